@@ -1,0 +1,143 @@
+// Record files of the record store: Btrieve-style keyed files of fixed-length records.
+//
+// A record file is opened into a control block (KQ_FCB). The caller works through the block's record buffer
+// (`rec`, record length bytes) and key buffer (`key`, key length bytes) and runs operations with _bt.
+// Operation numbers and status codes follow the classic Btrieve numbering (see kBt* and kBs* below).
+#pragma once
+
+#include <cstdint>
+
+// Operations of _bt.
+enum : int {
+    kBtOpen = 0,            // reserved (use _btopen)
+    kBtClose = 1,           // reserved (use _btclose)
+    kBtInsert = 2,          // insert the record buffer
+    kBtUpdate = 3,          // replace the record of the last successful get (keys may change)
+    kBtDelete = 4,          // delete the record of the last successful get
+    kBtGetEqual = 5,        // first record whose key equals the key buffer
+    kBtGetNext = 6,         // next record in the order of the key of the last get
+    kBtGetPrevious = 7,     // previous record in the order of the key of the last get
+    kBtGetGreater = 8,      // first record whose key is above the key buffer
+    kBtGetGreaterEqual = 9, // first record whose key is at or above the key buffer
+    kBtGetLess = 10,        // last record whose key is below the key buffer
+    kBtGetLessEqual = 11,   // last record whose key is at or below the key buffer
+    kBtGetFirst = 12,       // first record in key order
+    kBtGetLast = 13,        // last record in key order
+    kBtKeyOnly = 50,        // added to a get operation: fill the key buffer only (55 = get equal key-only, 60 = get less)
+};
+
+// Statuses returned by _bt and _btopen.
+enum : int {
+    kBsOk = 0,
+    kBsInvalidOperation = 1,   // unknown operation number
+    kBsIoError = 2,            // the underlying storage failed (disk full, I/O error)
+    kBsFileNotOpen = 3,        // the control block is null or closed
+    kBsKeyNotFound = 4,        // no record matches
+    kBsDuplicateKey = 5,       // an insert or update would duplicate a key that allows no duplicates
+    kBsInvalidKeyNumber = 6,   // the key number is not one of the file's keys
+    kBsDifferentKeyNumber = 7, // get next/previous with another key than the last get
+    kBsInvalidPositioning = 8, // update/delete/next/previous without a current record
+    kBsEndOfFile = 9,          // get next/previous/first/last ran off the file
+    kBsModifiableKeyChanged = 10,
+    kBsInvalidFileName = 11,   // a name that is empty, too long or holds a path separator
+    kBsFileNotFound = 12,      // no such record file (only _btcreate creates files)
+    kBsRecordManagerInactive = 20,
+    kBsKeyBufferTooShort = 21, // the key length given is shorter than the file's key
+    kBsDataBufferLength = 22,  // the record length given does not match the file's, or a record is too long
+    kBsWriteProtected = 25,    // write operation on a file opened read-only
+    kBsNotARecordFile = 30,    // the file exists but is not a record file (corrupt or foreign)
+    kBsFileAlreadyExists = 59, // _btcreate on an existing file without replace
+    kBsInvalidOwner = 51,      // the owner name does not match the file's
+    kBsBadKeySpec = 27,        // _btcreate with an invalid key specification
+    kBsBusy = 85,              // the file stayed locked by another process beyond the wait limit
+};
+
+// Open modes of _btopen.
+enum : int {
+    kBtModeNormal = 0,
+    kBtModeReadOnly = -2,
+};
+
+// One segment of a key: where it lies in the record and how it compares.
+enum class KeyType : std::uint8_t {
+    Bytes = 0,     // byte string, compared bytewise (text, fixed-width blocks)
+    Unsigned = 1,  // unsigned little-endian integer of 1, 2, 4 or 8 bytes, compared by value
+    Signed = 2,    // signed little-endian integer of 1, 2, 4 or 8 bytes, compared by value
+};
+
+struct KeySegment {
+    std::uint16_t offset;  // offset in the record
+    std::uint16_t length;  // bytes
+    KeyType type;
+};
+
+// A key: its segments in order; the key buffer holds the segments packed one after another.
+struct KeySpec {
+    static constexpr int kMaxSegments = 12;
+    std::uint8_t segment_count = 0;
+    bool duplicates = false;  // more than one record may carry the same key value
+    KeySegment segments[kMaxSegments] = {};
+};
+
+struct FileSpec {
+    static constexpr int kMaxKeys = 8;
+    std::uint16_t record_length = 0;
+    std::uint8_t key_count = 0;
+    KeySpec keys[kMaxKeys] = {};
+};
+
+namespace recordstore {
+struct OpenFile;  // the store's side of an open file
+}
+
+// Control block of an open record file.
+struct KQ_FCB {
+    char* rec = nullptr;             // record buffer, record_length bytes (zero-filled at open)
+    char* key = nullptr;             // key buffer, key_length bytes
+    std::uint16_t record_length = 0; // as given to _btopen (equals the file's record length)
+    std::uint16_t key_length = 0;    // as given to _btopen (at least the longest key of the file)
+    std::uint16_t data_length = 0;   // bytes of the record buffer that the last get filled or the next write stores;
+                                     // set to record_length by _btopen and by gets
+    int last_status = 0;             // status of the last operation
+    int last_operation = -1;         // number of the last operation
+    int open_mode = 0;
+    char file_name[64] = {};         // as given to _btopen
+    recordstore::OpenFile* impl = nullptr;
+};
+
+// Opens `file_name` in `folder`. On success *fcb points to a new control block; on failure it is null.
+// record_length and key_length must match the file (record length exactly; key length at least the longest key).
+// report = 1 makes the store report a failure through _exbt_error.
+int _btopen(KQ_FCB** fcb, int reserved1, int reserved2, int record_length, int key_length, const char* folder,
+            const char* file_name, const char* owner, int open_mode, const char* source_file, int line, int report);
+
+// Runs one operation. Gets fill `rec` and `key` (key-only gets only `key`). Update and delete act on the record of
+// the last successful get of this control block.
+int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int line, int report);
+
+// Closes and frees the block, and sets *fcb to null. Closing a null block is a no-op returning 0.
+int _btclose(KQ_FCB** fcb, const char* source_file, int line, int report);
+
+// Creates the record file `file_name` in `folder` with the given layout and owner. replace = true recreates an
+// existing file empty; otherwise an existing file gives kBsFileAlreadyExists.
+int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, const char* owner, bool replace,
+              const char* source_file, int line, int report);
+
+namespace recordstore {
+
+// The suite's record files whose layouts the store knows, so that any of them can be created by name.
+struct KnownFile {
+    const char* name;  // as the suite spells it; matched without regard to case
+    FileSpec spec;
+};
+const KnownFile* FindKnownFile(const char* name);     // null when unknown; <chart> codes match by prefix rules
+int KnownFileCount();
+const KnownFile& KnownFileAt(int index);
+
+// Creates a known file by name (see FindKnownFile). Status as _btcreate; kBsInvalidFileName when unknown.
+int CreateKnownFile(const char* folder, const char* file_name, const char* owner, bool replace);
+
+// Text describing a status, for messages.
+const char* StatusText(int status);
+
+}  // namespace recordstore
