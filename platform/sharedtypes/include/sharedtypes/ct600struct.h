@@ -1,0 +1,570 @@
+#pragma once
+// The return record of a CTAP: every CT600 box and supplementary page as the page readers last read them.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sharedtypes/dates.h"
+
+// An amount that is worked out (the original) and may be overridden by the user, held by value in page
+// records. Trivially copyable: page blocks move it with byte copies.
+struct ORValue {
+    double original;
+    double override_amount;
+    std::uint8_t overridden;
+
+    void SetOriginal(double amount, bool flag) {
+        original = amount;
+        overridden = flag ? 1 : 0;
+    }
+    double GetOriginal() const { return original; }
+    void SetOverride(double amount) {
+        override_amount = amount;
+        overridden = 1;
+    }
+    double GetOverride() const { return override_amount; }
+    bool GetOverridden() const { return overridden != 0; }
+    double GetVal() const { return overridden != 0 ? override_amount : original; }
+};
+
+// Tax chargeable of a CTAP's one or two financial years: for each year the year, profit, rate (percent)
+// and tax of its main line. Filled by the tax-chargeable calculation.
+struct CTChargeStruct {
+    std::uint16_t fy1_year;
+    double fy1_profit;
+    double fy1_rate;
+    double fy1_tax;
+    std::uint16_t fy2_year;              // 0 when the CTAP lies in one financial year
+    double fy2_profit;
+    double fy2_rate;
+    double fy2_tax;
+};
+
+// A block whose inner layout belongs to its page: the page's record image of N bytes whose last byte is
+// the loaded flag. The page that owns the block replaces it with its typed layout.
+template <std::size_t N>
+struct CT600PageBlock {
+    static_assert(N >= 1);
+    static constexpr std::size_t kImageSize = N;
+    unsigned char data[N - 1];
+    std::uint8_t loaded;
+};
+
+// A block or part of a block held as raw bytes (no loaded flag of its own).
+template <std::size_t N>
+struct CT600Bytes {
+    static constexpr std::size_t kImageSize = N;
+    unsigned char data[N];
+};
+
+// Nodes of the lists that hang from the return record; each list's page defines its node.
+struct CT600DirectorNode;                // directors' remuneration list node (553 bytes in the original)
+struct CT600DirectorsReconciliationRow;  // directors' reconciliation row (269 bytes)
+struct CT600ReliefForLossesRow;          // relief for losses on shares row (321 bytes)
+struct CT600CrossBorderRoyaltyNode;      // CT600H row (403 bytes: link and 387-byte record)
+struct CT600ScheduleDVListNode;          // rows of the dividends, interest-and-patents, overseas property lists
+
+// Block 2: company information (page record type 5 and the figures rebuilt at every read). Filled by the
+// company-information reader; the CTAP dates, company type and kind are read by the period predicates and
+// the rate selection.
+struct CT600CompanyInformation {
+    std::uint16_t name_choice;           // 27, 28 or 29: which business name goes on the return
+    char company_name[123];
+    char registration_number[21];
+    char tax_office_prefix[4];           // CT200 reference: office prefix
+    char tax_district[6];                // first five characters of the tax reference
+    char tax_reference[6];               // last five characters of the tax reference
+    std::uint16_t address_choice;        // 30: the address goes on the return; 31: it does not
+    char address[6][41];
+    fpw_DATE_VALUE ctap_start;           // byte 414 of the original record
+    fpw_DATE_VALUE ctap_end;             // byte 418
+    std::int32_t company_type;           // 422: 17 for a close investment-holding company, else 0
+    std::int32_t company_kind;           // 426: code of the return's company "Type" box
+    std::int32_t further_choice;         // 430
+    std::uint8_t ni_trading_activity;    // 434: the company trades in Northern Ireland
+    std::uint8_t ni_employer;
+    std::uint8_t ni_sme;
+    std::uint8_t ni_special_circumstances;
+    std::uint8_t loaded;                 // 438
+};
+
+// Block 3: summary page (record type 10). Filled by the summary reader; the supplementary-page indicators
+// are set by the CT600 data load and read by the navigation tree.
+struct CT600Summary {
+    std::uint16_t repayment_claimed;     // 22 yes, 23 no, 24 as computed (0 shows as 24)
+    std::uint16_t repayment_earlier_period;
+    std::uint16_t more_than_one_return;
+    std::uint16_t field_303;
+    std::uint16_t accounts_for_return_period;
+    std::uint16_t accounts_for_different_period;
+    std::uint16_t accounts_in_pdf;
+    std::uint16_t estimated_figures;
+    std::uint16_t group_not_small;
+    char no_accounts_reason_text[256];
+    std::uint16_t no_accounts_reason;    // 1-based position in the reason list, 0 none
+    std::uint16_t computation_for_return_period;
+    std::uint16_t computation_for_different_period;
+    char no_computation_reason_text[256];
+    std::uint16_t no_computation_reason;
+    std::int16_t supplementary_page_required[12];  // CT600A to CT600L (original bytes 977 to 999)
+    std::uint16_t supplementary_page_included[12];  // CT600A to CT600L: yes, no or as computed
+    std::uint16_t compensating_adjustment;
+    std::uint16_t sme_exemption;
+    std::uint16_t disclosable_avoidance_schemes;
+    std::uint8_t loaded;
+};
+
+// Block 4: declaration, from the business objects.
+struct CT600Declaration {
+    char declarant_name[57];
+    char declarant_status[41];
+    std::uint16_t blank_date;            // 1: the declaration date is left blank
+    fpw_DATE_VALUE date;
+    std::uint8_t loaded;
+};
+
+// Block 6: income page records (type 88, then type 89). Only the figures read outside the income page are
+// named; the income page gives the rest of the layout.
+struct CT600Income {
+    double profit;                       // original byte 1160: the CTAP's profit for the UITF40 adjustment
+    unsigned char record88_8[52];
+    double amount_60;                    // original byte 1220 (offset 60 of record 88)
+    unsigned char record88_68[8];
+    double amount_76;                    // original byte 1236 (offset 76 of record 88)
+    unsigned char record88_84[24];
+    std::uint8_t record88_loaded;        // original byte 1268
+    unsigned char record89[84];
+    std::uint8_t record89_loaded;        // original byte 1353
+};
+
+// Block 7: deductions and reliefs page (record type 35) and the profits chargeable after it. Filled by the
+// deductions-and-reliefs reader and its reliefs cascade; read by the losses and profits steps.
+struct CT600DeductionsAndReliefs {
+    std::uint16_t TradingLossesIncludeCarryBack;  // tick: box 275 includes losses carried back
+    double TradingLosses;                // trading losses of this or a later period
+    double NonTradeCapitalAllowances;
+    double ProfitsBeforeChargesAndGroupRelief;
+    double QualifyingDonations;          // charges paid
+    double ProfitsBeforeOtherDeductionsAndReliefs;
+    double UnquotedSharesLosses;         // keyed on the CVS loss relief form
+    std::uint16_t CVSLossReliefIncluded;  // tick "Box 22 includes CVS loss relief"
+    double ManagementExpenses;
+    double InterestDistributions;
+    double ScheduleALosses;
+    double CapitalAllowances;            // capital allowances of the management of the business
+    ORValue NonTradeDeficits;
+    std::uint8_t IntangiblesUtilisedOverridden;  // copy of the intangibles' "utilised" override flag
+    double IntangiblesUtilisedOverride;  // its overriding amount
+    double IntangiblesUtilisedAgainstGains;  // non-trading intangible losses utilised against gains
+    double NonTradingLosses;             // non-trading losses on intangible fixed assets
+    double TotalDeductionsAndReliefs;
+    double GroupRelief;
+    double CVSLossRelief;                // losses on unquoted shares as shown in the box
+    double RingFencedProfitsIncluded;
+    double CarriedForwardNonTradeDeficits;
+    double TradingLossesCarriedForwardClaimed;
+    double GroupReliefForCarriedForwardLosses;
+    double NorthernIrelandProfitsIncluded;
+    std::uint8_t loaded;                 // original byte 1548
+    double profits;                      // 1549: profits chargeable to corporation tax (box 315)
+    std::uint8_t spare;                  // 1557
+};
+
+// A tax-calculation line: profit, rate (percent) and tax.
+struct CT600TaxLine {
+    double profit;
+    double rate;
+    double tax;
+};
+
+// Block 8: tax calculation, worked out by the tax-calculation readers (never stored).
+struct CT600TaxCalculation {
+    double franked_investment_income;    // sum of the two slices' franked investment income
+    std::uint16_t fy1_year;
+    std::uint32_t fy1_associates;
+    std::uint16_t fy2_year;              // FY1 year + 1, set only with FY2 associated companies
+    std::uint32_t fy2_associates;
+    unsigned char spare_header[9];
+    CTChargeStruct main_lines;           // original byte 1587: main line of each financial year
+    double corporation_tax;              // sum of the six line taxes
+    double corporation_tax_less_ring_fence_relief;
+    double corporation_tax_chargeable;
+    CT600TaxLine ring_fence_fy1;
+    CT600TaxLine ring_fence_fy2;
+    CT600TaxLine northern_ireland_fy1;
+    CT600TaxLine northern_ireland_fy2;
+    std::uint8_t spare;
+};
+
+// Block 9: tax payable deductions (record type 55). Filled by the deductions reader.
+struct CT600Deductions {
+    double MarginalReliefRingFence;      // original byte 1760
+    double CVSInvestmentRelief;
+    double CommunityInvestmentRelief;
+    double AdvanceCorporationTax;
+    double TotalReliefsInTermsOfTax;
+    double TaxChargeable;
+    double IncomeTaxDeducted;
+    double IncomeTaxRepayable;
+    double CoronavirusOverpaymentsDue;
+    double DTRExcludingTrainingAllowance;  // 1832
+    double DTRBroughtBack;
+    double DoubleTaxationRelief;
+    std::int32_t UnderlyingRateRelief;   // tick
+    double NetCorporationTaxLiability;
+    std::int32_t CT600ABoxCompleted;     // tick
+    double TaxPayableOnLoansToParticipators;
+    double CFCTaxPayable;
+    double LegacyDeduction;              // 1888: amount deducted from the tax payable (legacy screen)
+    double Unused144;
+    double CFCBankLevyAndSurchargePayable;
+    double BankSurchargePayable;
+    double BankLevyPayable;
+    std::uint16_t DTRIncludesCarriedBack;  // tick
+    std::uint8_t loaded;                 // 1930
+};
+
+// The credit and payable rate of one creative sector in the reconciliation.
+struct CT600CreditPair {
+    double TaxCredit;
+    double PayableCreditRate;
+};
+
+// Block 10: reconciliation (tax outstanding or overpaid). Filled from the business objects and the
+// computation by the CT600 updater.
+struct CT600Reconciliation {
+    double TaxPayable;                   // original byte 1931
+    double TaxPayableIncludingRestitutionTax;
+    std::uint8_t Unused1947;
+    double CISDeductions;                // 1948: income tax and construction-industry deductions
+    double IncomeTaxRepayable;
+    double TaxAlreadyPaid;
+    double TaxOutstanding;
+    double TaxOverpaid;
+    double TaxRefund;
+    double ResearchDevTaxCredit;
+    double Unused2004;
+    double LandRemediationPayable;
+    double ResearchDevCreditPayable;
+    double Unused2028;
+    double SurrenderedTaxLoss;
+    double TaxAdjustment;
+    double Unused2052;
+    double GrossedUpScheduleCredits;
+    double SchDITaxCredit;
+    double SchATaxCredit;
+    double TotalSchedules;               // land-remediation total
+    double RAndDAndVaccTaxCredit;
+    CT600CreditPair Film;                // 2100
+    CT600CreditPair Drama;
+    CT600CreditPair Documentary;
+    CT600CreditPair Animation;
+    CT600CreditPair Television;
+    CT600CreditPair ChildrensProgramming;
+    CT600CreditPair VideoGames;
+    CT600CreditPair TheatreTouring;
+    CT600CreditPair TheatreMainRate;
+    CT600CreditPair Orchestra;
+    CT600CreditPair PermanentMuseum;
+    CT600CreditPair TouringMuseum;
+    double AboveTheLineTaxCredit;        // 2292
+    double RAndDAndVaccCreditPayable;
+    double PayableFilmTaxCredit;
+    double CapitalAllowancesTaxCredit;
+    double VaccineTaxCredit;
+    double LifeAssuranceCompanyTaxCredit;
+    double RAndDTaxCreditsSurrenderedToCompany;
+    std::uint8_t FromBusinessObjects;    // 2348: 1 when taken from the business objects (loaded flag)
+};
+
+// Block 12: directors' remuneration. Filled by the directors' readers; the list is freed with the record.
+struct CT600DirectorsRemuneration {
+    unsigned char details[228];          // details, reconciliation figures and the rows list
+    CT600DirectorNode* directors;        // original byte 2600: head of the directors list
+    unsigned char flags[19];
+    std::uint8_t remuneration_read;      // 2623: the once-per-CTAP remuneration read is done
+};
+
+// Block 14: repayment claims (record type 73).
+struct CT600RepaymentClaims {
+    double first_figure;                 // original byte 3479
+    unsigned char rest[25];
+    std::uint8_t loaded;                 // 3512
+};
+
+// Block 15: repayments (record type 72).
+struct CT600Repayments {
+    unsigned char lead[24];
+    double PayableResearchAndDevelopmentTaxCredit;  // original byte 3537
+    unsigned char rest[34];
+    std::uint8_t loaded;                 // 3579
+};
+
+// Block 16: losses, deficits and excess amounts (record type 71). Filled by the losses reader; the
+// computation reads the amounts available for group relief.
+struct CT600Losses {
+    double TradingLossesCaseIArising;
+    double ScheduleALossesArising;
+    double OverseasPropertyBusinessLossesCaseVArising;
+    double CapitalLossesArising;
+    double ExcessChargesMaxAvail;
+    double TradingLossesCaseVArising;
+    double NonTradeDeficitsOnLoanRelationshipsArising;
+    double LossesCaseVArising;
+    double NonTradingLossesOnIntangiableFixedAssetsArising;
+    double ExcessManagementExpensesArising;
+    double ExcessInterestDistributionsArising;
+    double NIGroupReliefNILossesAgainstRestOfUK;
+    double NIGroupReliefNILossesAgainstNI;
+    double NIGroupReliefRestOfUKLossesAgainstNI;
+    double TradingLossesCaseIMaxAvail;
+    double NonTradeDeficitsOnLoanRelationshipsMaxAvail;
+    double ScheduleALossesMaxAvail;
+    double ExcessNonTradeCapitalAllowancesMaxAvail;
+    double ExcessManagementExpensesMaxAvail;
+    double NonTradingLossesOnIntangiableFixedAssetsMaxAvail;
+    std::uint8_t loaded;
+};
+
+// Block 17: charges and allowances, filled by the CT600 updater from the computation.
+struct CT600ChargesAndAllowances {
+    std::int32_t ExpenditureOnMachineryWhereFYAIsClaimed;  // original byte 3741, whole pounds
+    double QualifyingExpenditureOnMachineryAndPlantOnLLAssets;
+    double QualifyingExpenditureOnMachineryAndPlantOnOthAssets;
+    double CarsOutsideGeneralPoolBalancingCharges;
+    double MachineryAndPlantLongLifeBalancingCharges;
+    double MachineryAndPlantOtherBalancingCharges;
+    double IndustrialBuildingsAndStructuresBalancingCharges;
+    double OtherChargesAndAllowancesBalancingCharges;
+    double CarsOutsideGeneralPoolCapitalAllowances;
+    double MachineryAndPlantLongLifeCapitalAllowances;
+    double MachineryAndPlantOtherCapitalAllowances;
+    double IndustrialBuildingsAndStructuresCapitalAllowances;
+    double OtherChargesAndAllowancesCapitalAllowances;
+    double BusinessPremisesRenovationCapitalAllowances;
+    double BusinessPremisesRenovationBalancingCharges;
+    double EnterpriseZonesCapitalAllowances;
+    double EnterpriseZonesBalancingCharges;
+    double ZeroEmissionsGoodsVehiclesCapitalAllowances;
+    double ZeroEmissionsGoodsVehiclesBalancingCharges;
+    double ZeroEmissionsCarsCapitalAllowances;
+    double ZeroEmissionsCarsBalancingCharges;
+    double Unused3905;
+    double ElectricChargePointsAllowances;
+    double ElectricChargePointsCharges;
+};
+
+// Enhanced expenditure of one creative sector and its adjustment to the trading result.
+struct CT600EnhancedPair {
+    double EnhancedExpenditure;
+    double AdjDI;
+};
+
+// Block 18: enhanced expenditure, filled from the business objects' capital allowances.
+struct CT600EnhancedExpenditure {
+    std::int16_t CompanySize;            // original byte 3929
+    double SubconResearchExpenditure;
+    double SubconResearchExpenditureAdjDI;
+    double VaccineResearch;
+    double VaccineResearchDeductionAdjDI;
+    double RAndD;
+    double RAndDEnhancedExpenditureAdjDI;
+    double LandRemEnhancedExpenditureCT600;
+    double LandRemEnhancedExpenditureAdjDI;
+    double LandRemEnhancedExpenditureAdjSchA;
+    CT600EnhancedPair Films;             // 4003
+    CT600EnhancedPair Drama;
+    CT600EnhancedPair Documentary;
+    CT600EnhancedPair Animation;
+    CT600EnhancedPair Television;
+    CT600EnhancedPair ChildrensProgramming;
+    CT600EnhancedPair VideoGames;
+    CT600EnhancedPair TheatreTouring;
+    CT600EnhancedPair TheatreMainRate;
+    CT600EnhancedPair Orchestra;
+    CT600EnhancedPair TouringMuseum;     // touring before permanent here
+    CT600EnhancedPair PermanentMuseum;
+    double RAndDAndFilmsTotal;           // 4195
+};
+
+// Block 20: Schedule D case III (record type 86) and the deficit figures.
+struct CT600ScheduleDIII {
+    unsigned char record86_lead[65];
+    double amount_65;                    // offset 65 of record 86, read by the trading-loss step
+    unsigned char record86_rest[58];
+    unsigned char deficit_figures[74];
+};
+
+// Block 25: two further figures.
+struct CT600FurtherFigures {
+    double management_expenses_figure;   // original byte 7618
+    double ntifa_loss_figure;            // 7626: non-trading intangible-asset loss figure
+    unsigned char spare[12];
+};
+
+// Block 27: Schedule C part 3.
+struct CT600ScheduleCPart3 {
+    unsigned char lead[339];
+    double EUFTClaimed;                  // original byte 8523
+    unsigned char rest[526];
+};
+
+// Block 29: CT600E charities, four pages.
+struct CT600Charities {
+    CT600Bytes<622> exemptions;          // original byte 9191
+    CT600Bytes<60> repayments;           // 9813
+    CT600Bytes<138> income_and_expenditure;  // 9873
+    CT600Bytes<98> assets;               // 10011
+};
+
+// Block 30: CT600F tonnage tax.
+struct CT600TonnageTax {
+    unsigned char information_lead[87];  // information, original byte 10109
+    double training_allowance;           // 10196
+    unsigned char information_rest[10];
+    CT600Bytes<14> profits;              // 10214
+    CT600Bytes<42> relevant_shipping_profits;  // 10228
+};
+
+// Block 32: relief for losses on shares (header type 221 and rows of type 220).
+struct CT600ReliefForLosses {
+    double amount;                       // header amount
+    CT600ReliefForLossesRow* rows;       // rows list
+    std::uint8_t has_data;               // has-data marker read by the navigation tree
+    std::uint8_t loaded;
+};
+
+// Block 34: Northern Ireland trading page.
+struct CT600NorthernIreland {
+    CT600Bytes<288> trading[3];          // original bytes 10304, 10592, 10880
+    unsigned char spare[16];
+    std::uint16_t has_data;              // 11184: the page record exists
+};
+
+// The trading losses page record (record type 201) with its loaded flag.
+struct CT600TradingLossesRecord {
+    double set_against_interest;         // total of bytes 8 and 16
+    double set_against_interest_pre;     // part from losses before 1 April 2017
+    double set_against_interest_post;    // part from losses from 1 April 2017
+    double surrendered_group_relief;     // trading loss of this period surrendered as group relief
+    std::uint8_t utilised_overridden;    // trading losses utilised are overridden
+    double utilised_override;            // overriding amount
+    std::uint8_t used_entered;           // losses utilised against trading income are entered
+    double used_pre;                     // utilised against trading income, before 1 April 2017
+    double used_post;                    // utilised against trading income, from 1 April 2017
+    double claimed_against_total_profits;  // brought-forward losses claimed against total profits
+    double cf_surrendered_group_relief;  // brought-forward losses surrendered as group relief
+    std::uint8_t loaded;
+};
+
+// Block 35: trading losses.
+struct CT600TradingLosses {
+    CT600TradingLossesRecord record;
+    unsigned char rest[49];
+};
+
+// Block 38: the four Schedule D Case V lists and their total.
+struct CT600ScheduleDV {
+    double* trade;                       // original byte 11426: trade rows as an array of doubles
+    std::uint8_t trade_loaded;
+    CT600ScheduleDVListNode* dividends;  // 11431
+    std::uint8_t dividends_loaded;
+    CT600ScheduleDVListNode* interest_and_patents;  // 11436
+    std::uint8_t interest_and_patents_loaded;
+    CT600ScheduleDVListNode* overseas_property;  // 11441
+    std::uint8_t overseas_property_loaded;
+    double total;                        // 11446: Schedule D Case V total (computation)
+};
+
+// Block 40: CT600H cross-border royalties.
+struct CT600CrossBorderRoyalties {
+    CT600CrossBorderRoyaltyNode* rows;   // original byte 11489
+    std::uint8_t loaded;
+    std::uint8_t spare;
+};
+
+// Block 41: CT600I ring-fence trades (record type 232) and its figures.
+struct CT600RingFenceTrades {
+    CT600Bytes<144> record232;           // original byte 11495
+    unsigned char figures[42];
+    double income_figure;                // 11681: a further figure of the income page
+    unsigned char spare[8];
+};
+
+// Block 44: deferred tax.
+struct CT600DeferredTax {
+    CT600Bytes<194> calculation;         // original byte 11783
+    CT600Bytes<239> final_figures;       // 11977
+};
+
+// Block 45: non-corporate distributions, the currency element that the NCD mapping fills.
+struct CT600NonCorporateDistributions {
+    double currency_element[6];          // original byte 12216
+    std::int32_t ncd_applies;            // 12264: 1 when the NCD rules apply to the CTAP
+};
+
+// Block 46: exchange rate of the CTAP and the functional-currency note.
+struct CT600ExchangeRate {
+    double exchange_rate;                // original byte 12268
+    char functional_currency_note[24];   // 12276; empty after allocation
+};
+
+// Block 48: research and development flags.
+struct CT600ResearchAndDevelopmentFlags {
+    std::uint8_t above_the_line_loaded;  // original byte 12471
+    std::uint8_t figures_usable;         // 12472
+};
+
+// The return record of one CTAP: 48 blocks in the original order (the comment gives the byte at which each
+// block started in the original layout). Allocated zeroed as a chain, one per CTAP, from the client
+// record's `ct600`; each page's reader fills its block and sets its loaded flag.
+struct CT600Struct {
+    unsigned char lead[4];                                          //  1 @0: used by no block
+    CT600CompanyInformation company_information;                    //  2 @4
+    CT600Summary summary;                                           //  3 @439
+    CT600Declaration declaration;                                   //  4 @1032
+    CT600PageBlock<23> turnover;                                    //  5 @1137 record type 20
+    CT600Income income;                                             //  6 @1160
+    CT600DeductionsAndReliefs deductions_and_reliefs;               //  7 @1354
+    CT600TaxCalculation tax_calculation;                            //  8 @1558
+    CT600Deductions deductions;                                     //  9 @1760
+    CT600Reconciliation reconciliation;                             // 10 @1931
+    CT600PageBlock<23> indicators;                                  // 11 @2349 record type 70
+    CT600DirectorsRemuneration directors_remuneration;              // 12 @2372
+    CT600PageBlock<855> payment_to_person;                          // 13 @2624 record type 74
+    CT600RepaymentClaims repayment_claims;                          // 14 @3479
+    CT600Repayments repayments;                                     // 15 @3513
+    CT600Losses losses;                                             // 16 @3580
+    CT600ChargesAndAllowances charges_and_allowances;               // 17 @3741
+    CT600EnhancedExpenditure enhanced_expenditure;                  // 18 @3929
+    CT600Bytes<55> controlled_foreign_companies;                    // 19 @4204 figures and list
+    CT600ScheduleDIII schedule_d_case_3;                            // 20 @4259
+    CT600Bytes<107> management_expenses;                            // 21 @4464
+    CT600Bytes<1584> schedule_c_part_1;                             // 22 @4571
+    CT600Bytes<311> group_relief_claimed;                           // 23 @6155
+    CT600Bytes<1152> group_relief_surrendered;                      // 24 @6466
+    CT600FurtherFigures further_figures;                            // 25 @7618
+    CT600Bytes<538> euft_surrenders;                                // 26 @7646
+    CT600ScheduleCPart3 schedule_c_part_3;                          // 27 @8184
+    CT600Bytes<134> insurance;                                      // 28 @9057
+    CT600Charities charities;                                       // 29 @9191
+    CT600TonnageTax tonnage_tax;                                    // 30 @10109
+    CT600Bytes<14> investment_relief;                               // 31 @10270
+    CT600ReliefForLosses relief_for_losses_on_shares;               // 32 @10284
+    CT600Bytes<6> deferral_relief;                                  // 33 @10298
+    CT600NorthernIreland northern_ireland;                          // 34 @10304
+    CT600TradingLosses trading_losses;                              // 35 @11186
+    CT600Bytes<83> schedule_a_losses;                               // 36 @11310
+    CT600Bytes<33> excess_charges;                                  // 37 @11393
+    CT600ScheduleDV schedule_d_case_5;                              // 38 @11426
+    CT600Bytes<34> schedule_d_case_6;                               // 39 @11455
+    CT600CrossBorderRoyalties cross_border_royalties;               // 40 @11489
+    CT600RingFenceTrades ring_fence_trades;                         // 41 @11495
+    CT600Bytes<82> non_trading_intangible_fixed_assets;             // 42 @11697
+    CT600Struct* next;                                              // 43 @11779: next CTAP's record
+    CT600DeferredTax deferred_tax;                                  // 44 @11783
+    CT600NonCorporateDistributions non_corporate_distributions;     // 45 @12216
+    CT600ExchangeRate exchange_rate;                                // 46 @12268
+    CT600Bytes<171> restitution_tax;                                // 47 @12300 to 12470
+    CT600ResearchAndDevelopmentFlags research_and_development_flags;  // 48 @12471
+};
