@@ -1,0 +1,55 @@
+// Legislation dates: the numbered dates of the business objects (`CBusinessTaxLegislationDates`), the fixed dates
+// of the shared business-tax library (`CDatesDEvu`) and the losses legislation type. All dates are day numbers.
+// docs/legislation-dates.md lists every date with its meaning.
+#pragma once
+
+#include <cstdint>
+
+#include "taxdata/daynumber.h"
+
+// Fixed dates of the shared business-tax library.
+class CDatesDEvu {
+public:
+    // Capital allowances.
+    static constexpr std::int32_t CA2008LTDStartDate = taxdata::DayNumber(2008, 4, 1);     // AIA, special-rate pool
+    static constexpr std::int32_t CA2008TradesStartDate = taxdata::DayNumber(2008, 4, 6);  // the same, income tax
+    static constexpr std::int32_t CA2009LTDStartDate = taxdata::DayNumber(2009, 4, 1);     // 40% FYA, CO2 car rules
+    static constexpr std::int32_t CA2009LTDEndDate = taxdata::DayNumber(2010, 3, 31);      // last day of 40% FYA
+    static constexpr std::int32_t CA2009TradesStartDate = taxdata::DayNumber(2009, 4, 6);  // CO2 car rules, income tax
+    static constexpr std::int32_t CA2010LTDStartDate = taxdata::DayNumber(2010, 4, 1);
+    static constexpr std::int32_t CAEnterpriseZonesStartDate = taxdata::DayNumber(2012, 4, 1);
+    static constexpr std::int32_t CAZeroEmissionsGoodsVehicleEndDate = taxdata::DayNumber(2025, 3, 31);
+    static constexpr std::int32_t IT100FYAEnd = taxdata::DayNumber(2004, 3, 31);  // 100% FYA on ICT
+    // Advance corporation tax: the cut-off day itself still falls under the ACT rules.
+    static constexpr std::int32_t ACTCutOffDate = taxdata::DayNumber(1999, 4, 5);
+    static constexpr std::int32_t ShadowACTStartDate = taxdata::DayNumber(1999, 4, 6);
+    // Non-corporate distribution rate.
+    static constexpr std::int32_t NCDLegislationStartDate = taxdata::DayNumber(2004, 4, 1);
+    static constexpr std::int32_t NCDLegislationEndDate = taxdata::DayNumber(2006, 3, 31);
+    // Adoption of UITF abstract 40.
+    static constexpr std::int32_t UITF40AdjustmentAdoptedDateOfIssueStart = taxdata::DayNumber(2005, 6, 22);
+
+    static constexpr std::uint32_t NumberOfDaysInYear = 365;
+    static constexpr std::uint32_t NumberOfDaysInLeapYear = 366;
+};
+
+// Numbered legislation dates of the business objects.
+class CBusinessTaxLegislationDates {
+public:
+    // The date of an id; 0 (and an error report) for an id that has no date.
+    static std::int32_t GetDate(int id);
+    // True when the id has a date.
+    static bool HasDate(int id);
+    // True when the period starts before the id's date and ends on or after it. False for an unknown id.
+    static bool DoesPeriodStraddleDate(int id, std::int32_t start, std::int32_t end);
+};
+
+// Dated rules of the business objects.
+class CBusinessTaxLegislation {
+public:
+    // Losses legislation type of a period against the losses reform of 1 April 2017 (legislation date 120):
+    // 0 when the period ends before it, 1 when it starts before it and ends on or after it, 2 when it starts on or
+    // after it.
+    static int GetLossesLegislationType(std::int32_t start, std::int32_t end);
+    static bool IsLeapYear(int year) { return taxdata::IsLeapYear(year); }
+};

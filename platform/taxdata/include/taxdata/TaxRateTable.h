@@ -1,0 +1,58 @@
+// The corporation-tax rate table: one row per date range, in percent and pounds.
+//
+// A row covers a financial year (1 April to 31 March), or the part of one on either side of a change of the
+// annual investment allowance cap. The slots follow the rate row of the shared library: eight-byte positions
+// 0 to 16, positions 5, 9 and 12 each holding a fraction (numerator, denominator). Slots that nothing uses hold 0.
+//
+// Limits of the row model: a row has one pair of small-profits limits. Up to financial year 2022 they serve
+// ring-fence profits (the ordinary profits pay one rate from 2015); from 2023 the ordinary profits' 50,000 /
+// 250,000 are the only pair, so ring-fence profits are tested against those limits too.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace taxdata {
+
+struct RateFraction {
+    std::int32_t numerator = 0;
+    std::int32_t denominator = 1;
+};
+
+struct TaxRateRow {
+    std::int32_t first_day = 0;  // day number of the first day the row applies
+    std::int32_t last_day = 0;   // day number of the last day (inclusive)
+    int financial_year = 0;      // the year in which the financial year starts
+
+    double upper_limit = 0;                   // 0: small-profits upper limit
+    double lower_limit = 0;                   // 1: small-profits lower limit
+    double rate_kind1 = 0;                    // 2: authorised unit trusts and OEICs; grossing up of taxed income
+    double main_rate = 0;                     // 3
+    double small_profits_rate = 0;            // 4
+    RateFraction marginal_fraction;           // 5
+    double starting_upper_limit = 0;          // 6
+    double starting_lower_limit = 0;          // 7
+    double starting_rate = 0;                 // 8
+    RateFraction starting_fraction;           // 9
+    double unused_10 = 0;                     // 10
+    double ring_fence_small_profits_rate = 0; // 11
+    RateFraction ring_fence_fraction;         // 12
+    double aia_cap = 0;                       // 13: annual investment allowance cap in force
+    double ring_fence_main_rate = 0;          // 14
+    double unused_15 = 0;                     // 15
+    double northern_ireland_rate = 0;         // 16
+};
+
+// All rows, in date order, without gaps, from 1 April 1997.
+std::span<const TaxRateRow> TaxRateRows();
+
+// The row in force on a day number; null before the first row (1 April 1997).
+const TaxRateRow* FindTaxRateRow(std::int32_t day_number);
+
+// Rate (percent) of non-corporate distributions in a financial year; 0 when the rule did not apply.
+double NonCorporateDistributionRateForYear(int financial_year);
+
+// Rate (percent) of income tax deducted at source on a day; false (and rate 0) before 6 April 1997.
+bool IncomeTaxDeductedAtSourceRate(std::int32_t day_number, double& rate);
+
+}  // namespace taxdata

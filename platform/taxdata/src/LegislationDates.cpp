@@ -1,0 +1,72 @@
+#include "taxdata/LegislationDates.h"
+
+#include <string>
+
+#include "recordstore/kqerror.h"
+
+namespace {
+
+using taxdata::DayNumber;
+
+struct LegislationDate {
+    int id;
+    std::int32_t date;
+};
+
+// Every numbered legislation date. docs/legislation-dates.md gives each one's meaning.
+constexpr LegislationDate kLegislationDates[] = {
+    {34, CDatesDEvu::CA2008LTDStartDate},  // annual investment allowance and special-rate pool (companies)
+    {52, DayNumber(2014, 4, 1)},    // old expensive-car rules end for cars bought before April 2009
+    {64, DayNumber(2006, 1, 1)},    // supplementary charge 10% -> 20%
+    {65, DayNumber(2011, 3, 24)},   // supplementary charge 20% -> 32%
+    {66, DayNumber(2015, 1, 1)},    // supplementary charge 32% -> 20%
+    {67, DayNumber(2016, 1, 1)},    // supplementary charge 20% -> 10%
+    {95, DayNumber(2010, 4, 1)},    // loans to participators: s455 CTA 2010 replaces s419 ICTA
+    {115, DayNumber(2014, 4, 1)},   // dimensional tagged computation
+    {117, DayNumber(2015, 4, 1)},   // version-3 CT600 pages
+    {120, DayNumber(2017, 4, 1)},   // losses reform
+    {124, DayNumber(2017, 4, 1)},   // losses reform: excess amounts split before / after
+    {125, DayNumber(2020, 4, 1)},   // corporate capital loss restriction
+    {126, DayNumber(2019, 4, 1)},   // quarterly instalments of very large companies
+    {127, DayNumber(2018, 1, 1)},   // R&D expenditure credit 11% -> 12%
+    {128, DayNumber(2018, 4, 1)},   // first-year tax credits end
+    {129, DayNumber(2019, 4, 1)},   // quarterly instalments of very large companies (instalment size)
+    {130, DayNumber(2017, 4, 1)},   // business premises renovation allowance ends (buildings allowances)
+    {135, DayNumber(2016, 11, 23)}, // 100% FYA on electric vehicle charge points
+};
+
+const LegislationDate* Find(int id) {
+    for (const LegislationDate& d : kLegislationDates) {
+        if (d.id == id) return &d;
+    }
+    return nullptr;
+}
+
+constexpr int kLossesReformId = 120;
+
+}  // namespace
+
+std::int32_t CBusinessTaxLegislationDates::GetDate(int id) {
+    if (const LegislationDate* d = Find(id)) return d->date;
+    kq::ErrorReport report;
+    report.kind = kq::ErrorKind::BusinessTax;
+    report.message = "No legislation date is known for id " + std::to_string(id);
+    report.source_file = "LegislationDates.cpp";
+    report.line = __LINE__;
+    kq::ReportError(report);
+    return 0;
+}
+
+bool CBusinessTaxLegislationDates::HasDate(int id) { return Find(id) != nullptr; }
+
+bool CBusinessTaxLegislationDates::DoesPeriodStraddleDate(int id, std::int32_t start, std::int32_t end) {
+    const LegislationDate* d = Find(id);
+    return d != nullptr && start < d->date && d->date <= end;
+}
+
+int CBusinessTaxLegislation::GetLossesLegislationType(std::int32_t start, std::int32_t end) {
+    const std::int32_t reform = CBusinessTaxLegislationDates::GetDate(kLossesReformId);
+    if (start >= reform) return 2;
+    if (end >= reform) return 1;
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "recordstore/kqerror.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+
+using taxdata::DayNumber;
+
+namespace {
+
+TEST(LegislationDates, KnownIds) {
+    const struct {
+        int id;
+        std::int32_t date;
+    } cases[] = {
+        {34, DayNumber(2008, 4, 1)},  {117, DayNumber(2015, 4, 1)}, {120, DayNumber(2017, 4, 1)},
+        {124, DayNumber(2017, 4, 1)}, {126, DayNumber(2019, 4, 1)}, {129, DayNumber(2019, 4, 1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CTaxBusinessObjectBroker::GetBusinessTaxLegislationDates().GetDate(c.id), c.date) << c.id;
+    }
+    EXPECT_EQ(CBusinessTaxLegislationDates::GetDate(34), CDatesDEvu::CA2008LTDStartDate);
+}
+
+TEST(LegislationDates, UnknownIdIsReportedAndGivesZero) {
+    kq::ClearErrors();
+    EXPECT_FALSE(CBusinessTaxLegislationDates::HasDate(1));
+    EXPECT_EQ(CBusinessTaxLegislationDates::GetDate(1), 0);
+    ASSERT_EQ(kq::Errors().size(), 1u);
+    EXPECT_NE(kq::Errors()[0].message.find("1"), std::string::npos);
+    EXPECT_FALSE(CBusinessTaxLegislationDates::DoesPeriodStraddleDate(1, 0, 100000));
+    kq::ClearErrors();
+}
+
+TEST(LegislationDates, StraddleMeansStartBeforeAndEndOnOrAfter) {
+    const std::int32_t d = DayNumber(2020, 4, 1);  // id 125
+    EXPECT_TRUE(CBusinessTaxLegislationDates::DoesPeriodStraddleDate(125, d - 1, d));
+    EXPECT_FALSE(CBusinessTaxLegislationDates::DoesPeriodStraddleDate(125, d, d + 364));
+    EXPECT_FALSE(CBusinessTaxLegislationDates::DoesPeriodStraddleDate(125, d - 365, d - 1));
+}
+
+TEST(LossesLegislationType, AgainstFirstApril2017) {
+    const std::int32_t reform = DayNumber(2017, 4, 1);
+    const struct {
+        std::int32_t start, end;
+        int type;
+    } cases[] = {
+        {reform - 365, reform - 1, 0},
+        {reform - 365, reform, 1},
+        {reform - 1, reform + 300, 1},
+        {reform, reform + 364, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CTaxBusinessObjectBroker::GetBusinessTaxLegislation().GetLossesLegislationType(c.start, c.end),
+                  c.type)
+            << c.start << ".." << c.end;
+    }
+}
+
+}  // namespace

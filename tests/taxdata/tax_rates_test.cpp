@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "taxdata/TaxRatesDataAccess.h"
+#include "taxdata/daynumber.h"
+
+using taxdata::DayNumber;
+
+namespace {
+
+struct RowCase {
+    const char* name;
+    std::int32_t date;
+    double main, small, upper, lower;
+    int num, den;
+    double rf_main, rf_small;
+    int rf_num, rf_den;
+};
+
+class RateRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RateRows, FiguresInTheirPositions) {
+    const RowCase& c = GetParam();
+    TAX_RATES r{};
+    ASSERT_TRUE(CTaxRatesDataAccess::GetTaxRates(c.date, &r));
+    EXPECT_DOUBLE_EQ(r.main_rate, c.main);
+    EXPECT_DOUBLE_EQ(r.small_profits_rate, c.small);
+    EXPECT_DOUBLE_EQ(r.upper_limit, c.upper);
+    EXPECT_DOUBLE_EQ(r.lower_limit, c.lower);
+    EXPECT_EQ(r.fraction_numerator, c.num);
+    EXPECT_EQ(r.fraction_denominator, c.den);
+    EXPECT_DOUBLE_EQ(r.rate_d, c.rf_main);
+    EXPECT_DOUBLE_EQ(r.rate_b, c.rf_small);
+    EXPECT_EQ(r.ring_fence_numerator, c.rf_num);
+    EXPECT_EQ(r.ring_fence_denominator, c.rf_den);
+    EXPECT_DOUBLE_EQ(r.rate_a, 20);
+    EXPECT_DOUBLE_EQ(r.rate_f, c.main);  // Northern Ireland rate equals the main rate
+    EXPECT_DOUBLE_EQ(r.rate_10, 0);
+    EXPECT_DOUBLE_EQ(r.rate_e, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, RateRows,
+    ::testing::Values(
+        RowCase{"fy1997", DayNumber(1997, 4, 1), 31, 21, 1'500'000, 300'000, 1, 40, 31, 21, 1, 40},
+        RowCase{"fy2007_ring_fence_as_other_profits", DayNumber(2008, 3, 31), 30, 20, 1'500'000, 300'000, 1, 40,
+                30, 20, 1, 40},
+        RowCase{"fy2008", DayNumber(2008, 6, 15), 28, 21, 1'500'000, 300'000, 7, 400, 30, 19, 11, 400},
+        RowCase{"fy2010_ring_fence", DayNumber(2010, 9, 30), 28, 21, 1'500'000, 300'000, 7, 400, 30, 19, 11, 400},
+        RowCase{"fy2015_one_rate", DayNumber(2015, 6, 1), 20, 20, 1'500'000, 300'000, 0, 1, 30, 19, 11, 400},
+        RowCase{"fy2022_last_day", DayNumber(2023, 3, 31), 19, 19, 1'500'000, 300'000, 0, 1, 30, 19, 11, 400},
+        RowCase{"fy2023", DayNumber(2023, 4, 1), 25, 19, 250'000, 50'000, 3, 200, 30, 19, 11, 400},
+        RowCase{"fy2030_runs_on", DayNumber(2030, 7, 1), 25, 19, 250'000, 50'000, 3, 200, 30, 19, 11, 400}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RateRows, StartingRateBand) {
+    TAX_RATES r{};
+    ASSERT_TRUE(CTaxRatesDataAccess::GetTaxRates(DayNumber(2001, 1, 1), &r));
+    EXPECT_DOUBLE_EQ(r.starting_rate, 10);
+    EXPECT_EQ(r.starting_numerator, 1);
+    EXPECT_EQ(r.starting_denominator, 40);
+    EXPECT_DOUBLE_EQ(r.starting_upper_limit, 50'000);
+    EXPECT_DOUBLE_EQ(r.starting_lower_limit, 10'000);
+
+    ASSERT_TRUE(CTaxRatesDataAccess::GetTaxRates(DayNumber(2005, 4, 1), &r));
+    EXPECT_DOUBLE_EQ(r.starting_rate, 0);
+    EXPECT_EQ(r.starting_numerator, 19);
+    EXPECT_EQ(r.starting_denominator, 400);
+    EXPECT_DOUBLE_EQ(r.starting_upper_limit, 50'000);
+
+    ASSERT_TRUE(CTaxRatesDataAccess::GetTaxRates(DayNumber(2006, 4, 1), &r));
+    EXPECT_DOUBLE_EQ(r.starting_upper_limit, 0);
+    EXPECT_DOUBLE_EQ(r.starting_lower_limit, 0);
+}
+
+TEST(RateRows, NoRowsBefore1997) {
+    TAX_RATES r{};
+    r.main_rate = 99;
+    EXPECT_FALSE(CTaxRatesDataAccess::GetTaxRates(DayNumber(1997, 3, 31), &r));
+    EXPECT_DOUBLE_EQ(r.main_rate, 0);
+    EXPECT_FALSE(CTaxRatesDataAccess::GetTaxRates(0, &r));
+    EXPECT_FALSE(CTaxRatesDataAccess::GetTaxRates(DayNumber(2008, 4, 1), nullptr));
+    EXPECT_EQ(CTaxRatesDataAccess::GetDateOfFirstTaxRate(), DayNumber(1997, 4, 1));
+}
+
+TEST(RateRows, RowsRunWithoutGapsAndSplitOnlyAtCapChanges) {
+    const auto rows = taxdata::TaxRateRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().first_day, DayNumber(1997, 4, 1));
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first_day, rows[i - 1].last_day + 1) << "row " << i;
+        const taxdata::CivilDate c = taxdata::ToCivil(rows[i].first_day);
+        const bool year_start = c.month == 4 && c.day == 1;
+        EXPECT_TRUE(year_start || rows[i].aia_cap != rows[i - 1].aia_cap) << "row " << i;
+        EXPECT_EQ(rows[i].financial_year, taxdata::FinancialYearOf(rows[i].first_day));
+    }
+}
+
+TEST(AiaCap, AroundEachChange) {
+    const struct {
+        int y, m, d;
+        double cap;
+    } cases[] = {
+        {2008, 3, 31, 0},        {2008, 4, 1, 50'000},   {2010, 3, 31, 50'000},    {2010, 4, 1, 100'000},
+        {2012, 3, 31, 100'000},  {2012, 4, 1, 25'000},   {2012, 12, 31, 25'000},   {2013, 1, 1, 250'000},
+        {2014, 3, 31, 250'000},  {2014, 4, 1, 500'000},  {2015, 12, 31, 500'000},  {2016, 1, 1, 200'000},
+        {2018, 12, 31, 200'000}, {2019, 1, 1, 1'000'000}, {2024, 6, 1, 1'000'000},
+    };
+    for (const auto& c : cases) {
+        TAX_RATES r{};
+        ASSERT_TRUE(CTaxRatesDataAccess::GetTaxRates(DayNumber(c.y, c.m, c.d), &r));
+        EXPECT_DOUBLE_EQ(r.aia_cap, c.cap) << c.d << "/" << c.m << "/" << c.y;
+        EXPECT_DOUBLE_EQ(r.rate_c, c.cap) << "position 13, " << c.d << "/" << c.m << "/" << c.y;
+    }
+}
+
+TEST(BothYears, SecondYearOrCopyOfFirst) {
+    TAX_RATES fy1{}, fy2{};
+    EXPECT_TRUE(CTaxRatesDataAccess::getTaxRates(&fy1, &fy2, DayNumber(2022, 4, 1), DayNumber(2023, 4, 1)));
+    EXPECT_DOUBLE_EQ(fy1.main_rate, 19);
+    EXPECT_DOUBLE_EQ(fy2.main_rate, 25);
+
+    EXPECT_TRUE(CTaxRatesDataAccess::getTaxRates(&fy1, &fy2, DayNumber(2011, 4, 1), 0));
+    EXPECT_DOUBLE_EQ(fy1.main_rate, 26);
+    EXPECT_DOUBLE_EQ(fy2.main_rate, 26);
+
+    EXPECT_FALSE(CTaxRatesDataAccess::getTaxRates(&fy1, &fy2, DayNumber(1996, 4, 1), DayNumber(1997, 4, 1)));
+    EXPECT_DOUBLE_EQ(fy1.main_rate, 0);
+    EXPECT_DOUBLE_EQ(fy2.main_rate, 31);
+}
+
+TEST(IncomeTaxAtSource, ByDate) {
+    const struct {
+        int y, m, d;
+        double rate;
+    } cases[] = {
+        {1997, 4, 5, 0}, {1997, 4, 6, 23}, {2000, 4, 5, 23}, {2000, 4, 6, 22}, {2008, 4, 5, 22}, {2008, 4, 6, 20},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::get_tax_rate(DayNumber(c.y, c.m, c.d), 0), c.rate)
+            << c.d << "/" << c.m << "/" << c.y;
+    }
+    // Without a date of its own the period end decides.
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::get_tax_rate(0, DayNumber(2008, 4, 5)), 22);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::get_tax_rate(DayNumber(2008, 4, 6), DayNumber(2008, 4, 5)), 20);
+}
+
+TEST(NonCorporateDistributions, Rate) {
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateByYear(2003), 0);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateByYear(2004), 19);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateByYear(2005), 19);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateByYear(2006), 0);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateFromFile(DayNumber(2004, 3, 31)), 0);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateFromFile(DayNumber(2004, 4, 1)), 19);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateFromFile(DayNumber(2006, 3, 31)), 19);
+    EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::GetNCDRateFromFile(DayNumber(2006, 4, 1)), 0);
+}
+
+}  // namespace
