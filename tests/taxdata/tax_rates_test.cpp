@@ -109,7 +109,7 @@ TEST(AiaCap, AroundEachChange) {
         TAX_RATES r{};
         ASSERT_TRUE(CTaxRatesDataAccess::GetTaxRates(DayNumber(c.y, c.m, c.d), &r));
         EXPECT_DOUBLE_EQ(r.aia_cap, c.cap) << c.d << "/" << c.m << "/" << c.y;
-        EXPECT_DOUBLE_EQ(r.rate_c, c.cap) << "position 13, " << c.d << "/" << c.m << "/" << c.y;
+        EXPECT_DOUBLE_EQ(r.rate_c, 0) << "no rate may carry the cap, " << c.d << "/" << c.m << "/" << c.y;
     }
 }
 

@@ -35,8 +35,7 @@ void CTaxRatesDataAccess::FillTaxRates(const taxdata::TaxRateRow& row, TAX_RATES
     rates.rate_b = row.ring_fence_small_profits_rate;
     rates.ring_fence_numerator = row.ring_fence_fraction.numerator;
     rates.ring_fence_denominator = row.ring_fence_fraction.denominator;
-    // Position 13, the fourteenth eight-byte slot, is where the allowance cap is read; the record also names it.
-    rates.rate_c = row.aia_cap;
+    rates.rate_c = 0;  // no rate of this position is in force in any year the table covers
     rates.aia_cap = row.aia_cap;
     rates.rate_d = row.ring_fence_main_rate;
     rates.rate_e = row.unused_15;

@@ -37,7 +37,7 @@ struct TaxRateRow {
     double unused_10 = 0;                     // 10
     double ring_fence_small_profits_rate = 0; // 11
     RateFraction ring_fence_fraction;         // 12
-    double aia_cap = 0;                       // 13: annual investment allowance cap in force
+    double aia_cap = 0;                       // annual investment allowance cap in force (the rate row's aia_cap)
     double ring_fence_main_rate = 0;          // 14
     double unused_15 = 0;                     // 15
     double northern_ireland_rate = 0;         // 16
