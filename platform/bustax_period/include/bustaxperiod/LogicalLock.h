@@ -1,0 +1,35 @@
+// Logical locks: a guard on a client's period (or another keyed object) across users and processes.
+//
+// A lock is a lock file in the data folder, "<data folder>/locks/<type>-<key>.lock", held with an exclusive
+// flock(2) for as long as the lock is held. The key is the lock's bytes: a 4-byte key is written as its
+// 32-bit number (type 1, the period id: "locks/1-1001.lock"), any other key as hexadecimal. The operating
+// system drops the flock when the holder's process ends, so a crashed holder never leaves a period locked.
+// One process holds a lock once: taking a lock it already holds succeeds again.
+#pragma once
+
+#include <string>
+
+class CLogicalLock {
+public:
+    // Lock types.
+    static constexpr int kPeriodLock = 1;  // key: the 32-bit period id
+    static constexpr int kClientLock = 2;  // key: the 32-bit client number
+
+    // Takes the lock. True when this process now holds it; false when another holder has it (reported with
+    // the message "This accounting period is in use by another user." for type 1, and "This client is in
+    // use by another user." otherwise) or when the lock file cannot be made (reported).
+    static bool GetLock(int type, const void* key, int keyLength);
+
+    // Releases a lock this process holds; releasing one it does not hold does nothing. Returns true when a
+    // lock was released.
+    static bool ReleaseLock(int reserved, int type, const void* key, int keyLength);
+
+    // True when this process holds the lock.
+    static bool IsHeld(int type, const void* key, int keyLength);
+
+    // Releases every lock the process holds.
+    static void ReleaseAll();
+
+    // The lock file's path for a type and key (for messages and tests).
+    static std::string LockFilePath(int type, const void* key, int keyLength);
+};

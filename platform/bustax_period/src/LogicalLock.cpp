@@ -1,0 +1,123 @@
+#include "bustaxperiod/LogicalLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "base/datafolder.h"
+#include "bustax/bustaxerror.h"
+
+namespace {
+
+std::mutex g_mutex;
+// Lock file path -> open descriptor holding the flock, for this process. A child made by fork() inherits the
+// parent's descriptors, which share the parent's locks: the child drops them (without unlocking, which would
+// release the parent's lock) and holds nothing of its own.
+std::map<std::string, int>& Held() {
+    static std::map<std::string, int> held;
+    static pid_t owner = ::getpid();
+    if (owner != ::getpid()) {
+        for (auto& entry : held) ::close(entry.second);
+        held.clear();
+        owner = ::getpid();
+    }
+    return held;
+}
+
+std::string KeyText(const void* key, int keyLength) {
+    if (key == nullptr || keyLength <= 0) return "0";
+    const auto* bytes = static_cast<const unsigned char*>(key);
+    if (keyLength == 4) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, bytes, 4);
+        return std::to_string(v);
+    }
+    std::string text;
+    char hex[3];
+    for (int i = 0; i < keyLength; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        text += hex;
+    }
+    return text;
+}
+
+std::filesystem::path LockFolder() {
+    std::string folder = kq::GetDataFolder();
+    if (folder.empty()) folder = ".";
+    return std::filesystem::path(folder) / "locks";
+}
+
+}  // namespace
+
+std::string CLogicalLock::LockFilePath(int type, const void* key, int keyLength) {
+    return (LockFolder() / (std::to_string(type) + "-" + KeyText(key, keyLength) + ".lock")).string();
+}
+
+bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
+    const std::string path = LockFilePath(type, key, keyLength);
+    std::lock_guard<std::mutex> guard(g_mutex);
+    if (Held().count(path) != 0) return true;
+
+    std::error_code ec;
+    std::filesystem::create_directories(LockFolder(), ec);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        _BusTaxError(0, ("The lock file " + path + " cannot be opened: " + std::strerror(errno)).c_str(), 0,
+                     "LogicalLock", __LINE__);
+        return false;
+    }
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            _BusTaxError(0,
+                         type == kPeriodLock ? "This accounting period is in use by another user."
+                                             : "This client is in use by another user.",
+                         0, "LogicalLock", __LINE__);
+        } else {
+            _BusTaxError(0, ("The lock file " + path + " cannot be locked: " + std::strerror(err)).c_str(), 0,
+                         "LogicalLock", __LINE__);
+        }
+        return false;
+    }
+    Held()[path] = fd;
+    return true;
+}
+
+bool CLogicalLock::ReleaseLock(int /*reserved*/, int type, const void* key, int keyLength) {
+    const std::string path = LockFilePath(type, key, keyLength);
+    std::lock_guard<std::mutex> guard(g_mutex);
+    auto it = Held().find(path);
+    if (it == Held().end()) return false;
+    ::flock(it->second, LOCK_UN);
+    ::close(it->second);
+    Held().erase(it);
+    return true;
+}
+
+bool CLogicalLock::IsHeld(int type, const void* key, int keyLength) {
+    const std::string path = LockFilePath(type, key, keyLength);
+    std::lock_guard<std::mutex> guard(g_mutex);
+    return Held().count(path) != 0;
+}
+
+void CLogicalLock::ReleaseAll() {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    for (auto& [path, fd] : Held()) {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+    Held().clear();
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "base/datafolder.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "recordstore/kqerror.h"
+
+namespace {
+
+class LogicalLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("ctax_lock_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        kq::SetDataFolder(folder_.string());
+        kq::ClearErrors();
+    }
+    void TearDown() override {
+        CLogicalLock::ReleaseAll();
+        kq::SetDataFolder("");
+        std::filesystem::remove_all(folder_);
+    }
+    // Runs `what` in a child process and gives its exit code.
+    template <class F>
+    static int InChild(F what) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(what());
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(LogicalLockTest, AnotherProcessIsRefusedWhileThePeriodIsHeld) {
+    std::uint32_t period = 1001;
+    ASSERT_TRUE(CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "locks" / "1-1001.lock"));
+    EXPECT_TRUE(CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4));  // held already: still ours
+
+    EXPECT_EQ(InChild([&] {
+                  kq::ClearErrors();
+                  const bool got = CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4);
+                  const auto errors = kq::Errors();
+                  const bool told = !errors.empty() &&
+                                    errors.back().message == "This accounting period is in use by another user.";
+                  return got ? 1 : (told ? 0 : 2);
+              }),
+              0);
+
+    // Another period and another lock type are free.
+    std::uint32_t other = 1002;
+    EXPECT_EQ(InChild([&] { return CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &other, 4) ? 0 : 1; }), 0);
+    EXPECT_EQ(InChild([&] { return CLogicalLock::GetLock(CLogicalLock::kClientLock, &period, 4) ? 0 : 1; }), 0);
+
+    EXPECT_TRUE(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4));
+    EXPECT_FALSE(CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4));
+    EXPECT_EQ(InChild([&] { return CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4) ? 0 : 1; }), 0);
+}
+
+TEST_F(LogicalLockTest, AHolderThatEndsLeavesNoLockBehind) {
+    std::uint32_t period = 55;
+    // The child takes the lock and ends without releasing it.
+    EXPECT_EQ(InChild([&] { return CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4) ? 0 : 1; }), 0);
+    EXPECT_TRUE(CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4));
+}
+
+TEST_F(LogicalLockTest, ReleasingALockNotHeldDoesNothing) {
+    std::uint32_t period = 9;
+    EXPECT_FALSE(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4));
+    EXPECT_TRUE(kq::Errors().empty());
+}
+
+TEST_F(LogicalLockTest, KeysOtherThanFourBytesAreNamedInHex) {
+    const unsigned char key[2] = {0xab, 0x01};
+    EXPECT_EQ(std::filesystem::path(CLogicalLock::LockFilePath(3, key, 2)).filename().string(), "3-ab01.lock");
+}
+
+}  // namespace

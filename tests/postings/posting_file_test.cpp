@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/datafolder.h"
+#include "bustax/paths.h"
+#include "postings/PostingFile.h"
+#include "recordstore/btrieve.h"
+
+namespace {
+
+class PostingFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("ctax_postings_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        kq::SetDataFolder(folder_.string());
+        char path[260];
+        GetPostingPath(path, sizeof path);
+        ASSERT_EQ(recordstore::CreateKnownFile(path, "ELTDABCp.kql", owner, false), kBsOk);
+    }
+    void TearDown() override {
+        ORBAPostingsDataAccess::ClosePostFCB();
+        kq::SetDataFolder("");
+        std::filesystem::remove_all(folder_);
+    }
+    static PostingEntryRecord Entry(std::uint32_t entry, std::uint32_t period, const char* text,
+                                    std::uint32_t variant) {
+        PostingEntryRecord r;
+        r.entry = entry;
+        r.period_id = period;
+        std::strncpy(r.description, text, sizeof r.description - 1);
+        r.field_103 = entry * 10;
+        r.variant = variant;
+        return r;
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(PostingFileTest, EntryRecordsRoundTripThroughTheirFields) {
+    KQ_FCB* fcb = ORBAPostingsDataAccess::OpenPostFCB("ABC", "ELTD");
+    ASSERT_NE(fcb, nullptr);
+    EXPECT_EQ(ORBAPostingsDataAccess::GetOpenFileName(), "ELTDABCp.kql");
+    ASSERT_EQ(WritePostingEntryRecord(fcb, Entry(3, 1001, "Year to March", 7)), kBsOk);
+    ASSERT_EQ(WritePostingEntryRecord(fcb, Entry(3, 1002, "Changed", 8)), kBsOk);  // update in place
+
+    PostingEntryRecord r;
+    ASSERT_EQ(ReadPostingEntryRecord(fcb, 3, &r), kBsOk);
+    EXPECT_EQ(r.entry, 3u);
+    EXPECT_EQ(r.period_id, 1002u);
+    EXPECT_STREQ(r.description, "Changed");
+    EXPECT_EQ(r.field_103, 30u);
+    EXPECT_EQ(r.variant, 8u);
+
+    r.period_id = 99;
+    EXPECT_EQ(ReadPostingEntryRecord(fcb, 4, &r), kBsKeyNotFound);
+    EXPECT_EQ(r.period_id, 0u);  // cleared
+}
+
+TEST_F(PostingFileTest, TheWalkVisitsOnlyEntryRecordsInOrder) {
+    KQ_FCB* fcb = ORBAPostingsDataAccess::OpenPostFCB("ABC", "ELTD");
+    ASSERT_NE(fcb, nullptr);
+    for (std::uint32_t e : {5u, 1u, 3u}) ASSERT_EQ(WritePostingEntryRecord(fcb, Entry(e, 100 + e, "x", 0)), kBsOk);
+    // A posting record of another kind after the entries.
+    std::memset(fcb->rec, 0, fcb->record_length);
+    const std::uint32_t kind = 3, number = 1;
+    std::memcpy(fcb->rec, &kind, 4);
+    std::memcpy(fcb->rec + 4, &number, 4);
+    fcb->data_length = fcb->record_length;
+    ASSERT_EQ(_bt(kBtInsert, fcb, 0, "test", __LINE__, 1), kBsOk);
+
+    std::vector<std::uint32_t> seen;
+    EXPECT_EQ(ForEachPostingEntryRecord(fcb, [&](const PostingEntryRecord& r) {
+                  seen.push_back(r.entry);
+                  EXPECT_EQ(r.period_id, 100 + r.entry);
+                  return true;
+              }),
+              3);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 3, 5}));
+    EXPECT_EQ(ForEachPostingEntryRecord(fcb, [](const PostingEntryRecord&) { return false; }), 1);
+}
+
+TEST_F(PostingFileTest, OpeningAnotherFileClosesTheFirstAndMissingCodesOpenNothing) {
+    ASSERT_NE(ORBAPostingsDataAccess::OpenPostFCB("ABC", "ELTD"), nullptr);
+    EXPECT_EQ(ORBAPostingsDataAccess::OpenPostFCB("abc", "eltd"), g_post_fcb);  // same file, any case
+    EXPECT_EQ(ORBAPostingsDataAccess::OpenPostFCB("", "ELTD"), nullptr);
+    EXPECT_EQ(g_post_fcb, nullptr);
+    EXPECT_EQ(PostingFileName("ELTD", ""), "");
+    EXPECT_EQ(ORBAPostingsDataAccess::OpenPostFCB("XYZ", "ELTD"), nullptr);  // no such file
+    EXPECT_EQ(ORBAPostingsDataAccess::GetOpenFileName(), "");
+}
+
+}  // namespace
