@@ -1,0 +1,87 @@
+// The agents: a keying script, the terminal, and the unattended agent.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "useragent/useragent.h"
+
+namespace ua {
+
+// Runs a keying script line by line. Where the script has nothing for a box, the box takes its default button;
+// when the script ends, whatever waits takes its way out (a form Cancel, a box its default, a list menu Esc, the
+// message loop leaves the module), each noted in the transcript.
+class ScriptAgent : public UserAgent {
+public:
+    ScriptAgent() = default;
+    // A script given as text; file names the script in messages.
+    static ScriptAgent FromText(const std::string& text, const std::string& file = "script");
+    // Reads a keying file; false (with the reason in error) when it cannot be read.
+    bool LoadFile(const std::string& path, std::string* error);
+    void LoadText(const std::string& text, const std::string& file);
+
+    Action NextFormAction(const FormView& form) override;
+    Action NextListAction(const ListMenuView& list) override;
+    Action NextLoopAction(const LoopView& loop) override;
+    int AnswerBox(const BoxView& box) override;
+    void Fail(const Action& action, const std::string& reason) override;
+
+    bool Finished() const { return next_ >= lines_.size(); }
+
+private:
+    enum class Point { Form, Box, List, Loop };
+    // The next keyed action, with parse errors and expectations dealt with; none at the end of the script or when
+    // the run stopped.
+    std::optional<Action> Peek(Point point, const std::string& title);
+    void Consume() { ++next_; }
+
+    std::vector<std::string> lines_;
+    std::vector<int> line_numbers_;
+    std::string file_;
+    size_t next_ = 0;
+};
+
+// Shows what waits as text on a terminal and reads the keying language from it. A line that cannot be carried
+// out is reported and the person is asked again; the end of input acts as the end of a script.
+class ConsoleAgent : public UserAgent {
+public:
+    ConsoleAgent(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+
+    Action NextFormAction(const FormView& form) override;
+    Action NextListAction(const ListMenuView& list) override;
+    Action NextLoopAction(const LoopView& loop) override;
+    int AnswerBox(const BoxView& box) override;
+    void Fail(const Action& action, const std::string& reason) override;
+
+    // The text the console shows for a form, a box and a list menu.
+    static std::string Render(const FormView& form);
+    static std::string Render(const BoxView& box);
+    static std::string Render(const ListMenuView& list);
+
+private:
+    // Reads one action; false at the end of input.
+    bool Read(const std::string& shown, Action* action);
+    void Print(const std::string& text);
+    std::FILE* in_;
+    std::FILE* out_;
+    bool ended_ = false;
+    int line_ = 0;
+};
+
+// Answers nothing and records everything: a box takes its default, a form that opens is cancelled, a list menu
+// is left and the loop leaves the module; each is an error of the run.
+class UnattendedAgent : public UserAgent {
+public:
+    Action NextFormAction(const FormView& form) override;
+    Action NextListAction(const ListMenuView& list) override;
+    Action NextLoopAction(const LoopView& loop) override;
+    int AnswerBox(const BoxView& box) override;
+
+    const std::vector<std::string>& RunErrors() const { return errors_; }
+
+private:
+    std::vector<std::string> errors_;
+};
+
+}  // namespace ua

@@ -1,0 +1,125 @@
+// The person at the keyboard. Every modal point (a form's process, a message or prompt box, a list menu, the
+// module's message loop) asks the session's UserAgent what the person does next.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "useragent/keying.h"
+#include "useragent/transcript.h"
+
+namespace ua {
+
+// What a person sees of one field of a form.
+struct FieldView {
+    long id = 0;
+    std::string caption;  // the field's caption, or its id when it has none
+    std::string kind;     // "text", "money", "tick", "combo", "radio", "button", "date", "integer", ...
+    std::string value;    // as shown
+    bool enabled = true;
+    bool visible = true;
+    std::vector<std::string> choices;  // combo entries, list-view rows, tree nodes
+};
+
+struct FormView {
+    int dialog_id = 0;
+    std::string title;
+    std::vector<FieldView> fields;  // in tab order
+    long focus = 0;                 // the field that has the focus, 0 when none
+    std::vector<std::string> tabs;  // a tabbed container's pages
+    int tab = -1;                   // the page shown, -1 when not tabbed
+};
+
+struct BoxView {
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;  // as shown, '&' marks included
+    int default_button = 0;
+    int cancel_button = 0;             // the button that stopping a run takes
+};
+
+struct ListMenuView {
+    std::string title;
+    std::vector<std::string> headings;
+    std::vector<std::string> rows;
+    int selected = 0;
+    std::vector<std::string> buttons;
+};
+
+struct LoopView {
+    std::string status;  // the status line
+};
+
+// Where a run that stopped on a bad line or a failed expectation stopped.
+struct RunFailure {
+    std::string file;
+    int line = 0;
+    std::string reason;
+    std::string Message() const;  // "file:line: reason"
+};
+
+class UserAgent {
+public:
+    virtual ~UserAgent() = default;
+
+    virtual Action NextFormAction(const FormView& form) = 0;
+    virtual Action NextListAction(const ListMenuView& list) = 0;
+    virtual Action NextLoopAction(const LoopView& loop) = 0;
+    // The index of the button the person takes.
+    virtual int AnswerBox(const BoxView& box) = 0;
+
+    // An action could not be carried out (unknown field, wrong value kind, no such button). A script stops the
+    // run naming the line; the console tells the person and asks again.
+    virtual void Fail(const Action& action, const std::string& reason);
+
+    // Ends the run: from now on forms are cancelled, boxes take their cancelling button and the loop is left.
+    void RequestStop(const std::string& why);
+    bool Stopping() const { return stopping_; }
+    const std::optional<RunFailure>& Failure() const { return failure_; }
+
+    Transcript& transcript() { return transcript_; }
+    const Transcript& transcript() const { return transcript_; }
+
+    // How many boxes came while the run was stopping (the guard against a box that keeps coming back).
+    int boxes_while_stopping = 0;
+
+protected:
+    void RecordFailure(const Action& action, const std::string& reason);
+
+private:
+    bool stopping_ = false;
+    std::optional<RunFailure> failure_;
+    Transcript transcript_;
+};
+
+// The session's agent. Until one is set, an unattended agent answers.
+UserAgent& Agent();
+void SetAgent(UserAgent* agent);  // nullptr puts the unattended agent back
+
+// Sets an agent for a scope and puts the previous one back.
+class ScopedAgent {
+public:
+    explicit ScopedAgent(UserAgent& agent);
+    ~ScopedAgent();
+    ScopedAgent(const ScopedAgent&) = delete;
+    ScopedAgent& operator=(const ScopedAgent&) = delete;
+
+private:
+    UserAgent* previous_;
+};
+
+// Shows a box through the session's agent, records it in the transcript and returns the index of the button
+// taken. While the run is stopping the cancelling button is taken without asking; a box that keeps coming back
+// then gets its default button, and after that each of its buttons in turn, so that no loop of boxes runs on.
+int ShowBox(const BoxView& box);
+
+// Writes the status line (recorded in the transcript).
+void ShowStatus(const std::string& text);
+const std::string& StatusLine();
+
+// Error reports of the record store show a box titled with this title through the agent.
+void InstallErrorBoxes(const std::string& title = "Vazivudi Rur");
+
+}  // namespace ua

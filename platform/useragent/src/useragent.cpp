@@ -1,0 +1,107 @@
+#include "useragent/useragent.h"
+
+#include "recordstore/kqerror.h"
+#include "useragent/agents.h"
+
+namespace ua {
+namespace {
+
+UnattendedAgent& DefaultAgent() {
+    static UnattendedAgent agent;
+    return agent;
+}
+
+UserAgent* g_agent = nullptr;
+std::string g_status;
+
+// Boxes answered while a run stops: first the cancelling button; a box that keeps coming back then gets its
+// default, and after that each button in turn.
+constexpr int kCancelAnswers = 10;
+constexpr int kDefaultAnswers = 20;
+
+std::string ButtonList(const BoxView& box) {
+    std::string out;
+    for (size_t i = 0; i < box.buttons.size(); ++i) {
+        if (i) out += '|';
+        out += box.buttons[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string RunFailure::Message() const { return file + ":" + std::to_string(line) + ": " + reason; }
+
+void UserAgent::RecordFailure(const Action& action, const std::string& reason) {
+    if (!failure_) failure_ = RunFailure{action.file, action.line, reason};
+    transcript_.Add(EntryKind::Error, "error: " + action.Where() + ": " + reason);
+}
+
+void UserAgent::Fail(const Action& action, const std::string& reason) {
+    RecordFailure(action, reason);
+    RequestStop(reason);
+}
+
+void UserAgent::RequestStop(const std::string& why) {
+    if (stopping_) return;
+    stopping_ = true;
+    transcript_.Add(EntryKind::Note, "run stopping: " + why);
+}
+
+UserAgent& Agent() { return g_agent != nullptr ? *g_agent : DefaultAgent(); }
+
+void SetAgent(UserAgent* agent) { g_agent = agent; }
+
+ScopedAgent::ScopedAgent(UserAgent& agent) : previous_(g_agent) { g_agent = &agent; }
+ScopedAgent::~ScopedAgent() { g_agent = previous_; }
+
+int ShowBox(const BoxView& box) {
+    UserAgent& agent = Agent();
+    const int count = static_cast<int>(box.buttons.size());
+    int answer = 0;
+    std::string how;
+    if (count == 0) {
+        answer = -1;
+    } else if (agent.Stopping()) {
+        const int n = agent.boxes_while_stopping++;
+        if (n < kCancelAnswers) {
+            answer = box.cancel_button;
+            how = " (run stopping: cancelling button)";
+        } else if (n < kCancelAnswers + kDefaultAnswers) {
+            answer = box.default_button;
+            how = " (run stopping, box keeps coming back: default button)";
+        } else {
+            answer = (n - kCancelAnswers - kDefaultAnswers) % count;
+            how = " (run stopping, box keeps coming back: next button)";
+        }
+    } else {
+        answer = agent.AnswerBox(box);
+        if (answer < 0 || answer >= count) answer = box.cancel_button;
+    }
+    if (answer < 0 || answer >= count) answer = count > 0 ? 0 : -1;
+    std::string text = "box \"" + box.title + "\": " + box.text + " [" + ButtonList(box) + "]";
+    if (answer >= 0) text += " -> " + box.buttons[static_cast<size_t>(answer)] + how;
+    agent.transcript().Add(EntryKind::Box, text);
+    return answer;
+}
+
+void ShowStatus(const std::string& text) {
+    g_status = text;
+    Agent().transcript().Add(EntryKind::Status, "status: " + text);
+}
+
+const std::string& StatusLine() { return g_status; }
+
+void InstallErrorBoxes(const std::string& title) {
+    kq::SetErrorBoxHook([title](const kq::ErrorReport& r) {
+        BoxView box;
+        box.title = title;
+        box.text = r.message;
+        if (r.code != 0) box.text = "Error " + std::to_string(r.code) + ": " + box.text;
+        if (!r.source_file.empty()) box.text += " (" + r.source_file + ", line " + std::to_string(r.line) + ")";
+        box.buttons = {"OK"};
+        ShowBox(box);
+    });
+}
+
+}  // namespace ua
