@@ -6,6 +6,7 @@
 #include "sharedtypes/ctapcodes.h"
 #include "sharedtypes/ctapdata.h"
 #include "sharedtypes/dates.h"
+#include "sharedtypes/perioddata.h"
 #include "sharedtypes/recordkeys.h"
 #include "sharedtypes/taxrates.h"
 #include "sharedtypes/toolbar.h"

@@ -1,0 +1,536 @@
+#include "client/AccountPeriodSetup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bustax/bustaxerror.h"
+#include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "capital_allowances/PeriodApportionment.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "computation/ResultRecord.h"
+#include "postings/PostingFile.h"
+#include "practice/paeh080.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/DatesDataAccess.h"
+#include "taxdata/FactorCalculation.h"
+#include "taxdata/LegislationDates.h"
+
+PERIOD_DATA g_PeriodData{};
+bool g_RestoringSavedPeriod = false;
+bool g_DriverRunsUnattended = false;
+
+namespace {
+
+// A module file: the module's open control block when there is one, else a block opened for this use.
+class FileInUse {
+public:
+    FileInUse(KQ_FCB* shared, int recordLength, int keyLength, const char* name, const char* source)
+        : fcb_(shared), source_(source) {
+        if (fcb_ == nullptr) {
+            _btopen(&own_, 0, 0, recordLength, keyLength, GetDBPath(), name, owner, kBtModeNormal, source, __LINE__,
+                    0);
+            fcb_ = own_;
+        }
+    }
+    ~FileInUse() {
+        if (own_ != nullptr) _btclose(&own_, source_, __LINE__, 0);
+    }
+    FileInUse(const FileInUse&) = delete;
+    FileInUse& operator=(const FileInUse&) = delete;
+    KQ_FCB* get() const { return fcb_; }
+
+private:
+    KQ_FCB* fcb_ = nullptr;
+    KQ_FCB* own_ = nullptr;
+    const char* source_;
+};
+
+void Put32(char* at, std::uint32_t v) { std::memcpy(at, &v, 4); }
+void Put16(char* at, std::uint16_t v) { std::memcpy(at, &v, 2); }
+std::uint32_t Get32(const char* at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+std::uint16_t Get16(const char* at) {
+    std::uint16_t v = 0;
+    std::memcpy(&v, at, 2);
+    return v;
+}
+
+constexpr int kPeriodPoolsKeyLength = 10;  // {u32 period id, u16 record code, u32 trade}
+
+void SetPoolsKey(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
+    std::memset(fcb->key, 0, fcb->key_length);
+    Put32(fcb->key, periodId);
+    Put16(fcb->key + 4, code);
+    Put32(fcb->key + 6, trade);
+}
+
+// The numbered fields of the period record, in the record's order (the key fields 1, 2, 3 are its fixed part).
+std::vector<FAC_ROW> PeriodFields(PERIOD_DATA& p) {
+    auto n = [](std::uint32_t id, void* var, std::uint32_t width) { return FAC_ROW{id, width, kFacNumber, var}; };
+    auto t = [](std::uint32_t id, char* var, std::uint32_t width) { return FAC_ROW{id, width, kFacText, var}; };
+    return {
+        t(10, p.field_10, 4),   t(11, p.field_11, 6),    t(12, p.field_12, 6),     n(13, &p.field_13, 4),
+        n(14, &p.field_14, 4),  n(15, &p.field_15, 1),   n(16, &p.last_yr, 1),     n(30, &p.field_30, 8),
+        n(31, &p.field_31, 8),  n(32, &p.field_32, 8),   n(40, &p.field_40, 8),    n(41, &p.field_41, 8),
+        n(42, &p.field_42, 8),  n(43, &p.field_43, 8),   n(50, &p.field_50, 8),    n(261, &p.field_261, 8),
+        n(262, &p.field_262, 8), n(254, &p.field_254, 8), n(51, &p.field_51, 8),   n(263, &p.field_263, 8),
+        n(264, &p.field_264, 8), n(265, &p.field_265, 4), n(52, &p.loss_bb, 8),    n(53, &p.field_53, 8),
+        n(60, &p.field_60, 8),  n(61, &p.field_61, 8),   n(70, &p.field_70, 8),    n(71, &p.field_71, 8),
+        n(72, &p.field_72, 8),  n(73, &p.field_73, 8),   n(74, &p.field_74, 8),    n(80, &p.field_80, 8),
+        n(81, &p.field_81, 8),  n(82, &p.field_82, 8),   n(229, &p.field_229, 4),  n(90, &p.field_90, 8),
+        n(91, &p.field_91, 8),  n(92, &p.field_92, 8),   n(93, &p.field_93, 8),    n(94, &p.field_94, 8),
+        n(120, &p.pflag, 1),    n(127, &p.spflag, 1),    n(121, &p.field_121, 8),  n(122, &p.field_122, 8),
+        n(126, &p.flags, 1),    n(95, &p.transitional_basis_kind, 2), n(96, &p.field_96, 8),
+        n(98, &p.field_98, 8),  n(97, &p.field_97, 8),   n(75, &p.field_75, 8),    n(76, &p.field_76, 8),
+        n(77, &p.field_77, 8),  n(78, &p.field_78, 8),   n(79, &p.field_79, 8),    n(300, &p.field_300, 8),
+        n(226, &p.green_flag, 4), n(227, &p.field_227, 4), n(228, &p.field_228, 4), n(245, &p.aia_limit, 8),
+        n(246, &p.aia_used, 8), n(247, &p.aia_limit_override, 4), n(248, &p.pooled_additions_at_100_percent, 8),
+        n(249, &p.field_249, 1), FAC_ROW{},
+    };
+}
+
+// Trading losses brought forward split at the losses reform of 1 April 2017.
+void AdjustLossesForLegislation(PERIOD_DATA& p, std::uint32_t clientNo) {
+    bool found = false;
+    const long end = CDatesDataAccess::GetPeriodEndDate(p.period_id, &found);
+    if (!found) return;
+    const PMCO_INT_REF client{kClientKindCompany, clientNo};
+    const long start = CDatesDataAccess::GetPeriodStart(client, end);
+    const int type = CBusinessTaxLegislation::GetLossesLegislationType(static_cast<std::int32_t>(start),
+                                                                       static_cast<std::int32_t>(end));
+    if (type == 0 || type == 1) {
+        p.field_261 = p.field_50;
+        p.field_262 = 0;
+        return;
+    }
+    if (kqdoubcmp(p.field_50, 0.0) <= 0) {
+        p.field_50 = p.field_261 = p.field_262 = 0;
+        return;
+    }
+    if (kqdoubcmp(p.field_50, p.field_261 + p.field_262) != 0) {
+        // The losses came from the period before: after the reform they are all post-reform losses.
+        const bool previousAfterReform =
+            start > 1 && CBusinessTaxLegislation::GetLossesLegislationType(static_cast<std::int32_t>(start - 1),
+                                                                           static_cast<std::int32_t>(start - 1)) == 2;
+        p.field_261 = previousAfterReform ? 0 : p.field_50;
+        p.field_262 = previousAfterReform ? p.field_50 : 0;
+    }
+}
+
+// Walks the accounting-period index from {client, date, 1} with `operation` to the first period record.
+std::int32_t IndexWalk(std::uint32_t clientNo, long date, int operation) {
+    FileInUse file(dvar1202_fcb, 14, 10, "dvar1202.kql", "AccountPeriodHelper");
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return -1;
+    std::memset(fcb->key, 0, fcb->key_length);
+    Put32(fcb->key, clientNo);
+    Put32(fcb->key + 4, static_cast<std::uint32_t>(date));
+    Put16(fcb->key + 8, 1);
+    for (;;) {
+        if (_bt(operation, fcb, 0, "AccountPeriodHelper", __LINE__, 0) != kBsOk) return -1;
+        if (Get32(fcb->rec) != clientNo) return -1;
+        if (Get16(fcb->rec + 8) == 1) return static_cast<std::int32_t>(Get32(fcb->rec + 10));
+        // The key buffer now holds the record's key: the next operation moves on from it.
+    }
+}
+
+}  // namespace
+
+// ---- AccountPeriodDetailsDataAccess ----
+
+bool AccountPeriodDetailsDataAccess::ReadPeriodDetails(G_CURRENCY* record) {
+    if (record == nullptr) return false;
+    if (record->posting_code[0] == '\0') ClientSetup(record).GetPostingCode(false);
+    ReadPostingEntryPeriod(record);
+    bool read = true;
+    if (record->period_id != 0) read = ReadPeriodRecord(record);
+    record->period_no =
+        static_cast<std::uint32_t>(AccountPeriodHelper().GetPeriodNumber(record, record->entry_period_end.GetDay(), true));
+    record->period_no_end.SetDay(
+        static_cast<std::int32_t>(CDatesDataAccess::GetPeriodEndDate(static_cast<std::int32_t>(record->period_no))));
+    return record->period_id != 0 && read;
+}
+
+void AccountPeriodDetailsDataAccess::ReadPostingEntryPeriod(G_CURRENCY* record) {
+    std::int32_t variant = record->entry_variant;
+    record->period_id =
+        LookupPostingEntryPeriod(record->chart_code, record->posting_code, record->posting_entry_no, &variant);
+    record->entry_variant = variant;
+}
+
+std::uint32_t AccountPeriodDetailsDataAccess::LookupPostingEntryPeriod(const char* chart, const char* postingCode,
+                                                                       std::uint32_t entry, std::int32_t* variant) {
+    if (chart == nullptr || postingCode == nullptr || *chart == '\0' || *postingCode == '\0') return 0;
+    KQ_FCB* fcb = ORBAPostingsDataAccess::OpenPostFCB(postingCode, chart);
+    if (fcb == nullptr) return 0;
+    PostingEntryRecord rec;
+    if (ReadPostingEntryRecord(fcb, entry, &rec) != kBsOk) return 0;
+    if (variant != nullptr) *variant = static_cast<std::int32_t>(rec.variant);
+    return rec.period_id;
+}
+
+bool AccountPeriodDetailsDataAccess::PostingEntryExists(const char* chart, const char* postingCode,
+                                                        std::uint32_t entry) {
+    std::int32_t variant = 0;
+    return LookupPostingEntryPeriod(chart, postingCode, entry, &variant) > 0;
+}
+
+bool AccountPeriodDetailsDataAccess::ReadPeriodRecord(G_CURRENCY* record) {
+    FileInUse file(dvar1202_fcb, 14, 10, "dvar1202.kql", "AccountPeriodDetailsDataAccess");
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) {
+        _exgen_error(0, "Post entry points to missing 1202 record", 0, "AccountPeriodDetailsDataAccess", __LINE__);
+        return false;
+    }
+    std::memset(fcb->key, 0, fcb->key_length);
+    Put32(fcb->key, record->period_id);
+    if (_bt(kBtGetEqual, fcb, 1, "AccountPeriodDetailsDataAccess", __LINE__, 0) != kBsOk) {
+        _exgen_error(0, "Post entry points to missing 1202 record", 0, "AccountPeriodDetailsDataAccess", __LINE__);
+        return false;
+    }
+    if (Get32(fcb->rec) != record->client_no) {
+        _exgen_error(0, "This ORBA 4 posting file is for the wrong business", 0, "AccountPeriodDetailsDataAccess",
+                     __LINE__);
+        return false;
+    }
+    const auto end = static_cast<std::int32_t>(Get32(fcb->rec + 4));
+    record->entry_period_end.SetDay(end);
+    record->period_end.SetDay(end);
+
+    bool answer = true;
+    if (record->period_start.GetDay() == 0) {
+        bool found = false;
+        const PMCO_INT_REF client{kClientKindCompany, record->client_no};
+        const long start = CDatesDataAccess::GetPeriodStart(client, end, &found);
+        if (found && start > 0 && start <= end) {
+            record->period_start.SetDay(static_cast<std::int32_t>(start));
+        } else if (record->ctap_data != nullptr) {
+            // Nobody can be asked for the start here: the period cannot be set up without it.
+            _exgen_error(0, "The start of the accounting period is not known", 0, "AccountPeriodDetailsDataAccess",
+                         __LINE__);
+            answer = false;
+        }
+    }
+    record->period_length = static_cast<std::uint8_t>(
+        get_period_len(record->period_start.GetDay(), record->period_end.GetDay()));
+    record->ca_basis = 0;
+    BusinessTaxPeriods().ReadPeriodData(record->client_no, record->period_id, &g_PeriodData, record->period_id,
+                                        record->trade_no);
+    return answer;
+}
+
+// ---- AccountPeriodHelper ----
+
+std::int32_t AccountPeriodHelper::GetPeriodNumber(const G_CURRENCY* record, long date, bool lookup) {
+    if (record == nullptr) return -1;
+    if (!lookup) return static_cast<std::int32_t>(record->period_no);
+    return IndexWalk(record->client_no, date, kBtGetLess);
+}
+
+std::int32_t AccountPeriodHelper::GetFollowingPeriodNumber(const G_CURRENCY* record, long date) {
+    if (record == nullptr) return -1;
+    return IndexWalk(record->client_no, date, kBtGetGreater);
+}
+
+// ---- BusinessTaxPeriods ----
+
+bool BusinessTaxPeriods::ReadPeriodData(std::uint32_t clientNo, std::uint32_t periodId, PERIOD_DATA* out,
+                                        std::uint32_t /*ignoredPeriodId*/, std::uint32_t trade) {
+    const PERIOD_DATA saved = g_PeriodData;
+    g_PeriodData = PERIOD_DATA{};
+    PERIOD_DATA& p = g_PeriodData;
+
+    {
+        FileInUse file(dvar1203_fcb, 16400, 16, "DVAR1203.kql", "BusinessTaxPeriods");
+        if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
+            std::memset(fcb->key, 0, fcb->key_length);
+            Put32(fcb->key, clientNo);
+            Put32(fcb->key + 4, 4);
+            const int status = _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0);
+            if (status == kBsOk) {
+                const FAC_ROW rows[] = {{300, 51, kFacText, p.client_text_300}, {301, 41, kFacText, p.client_text_301},
+                                        {302, 41, kFacText, p.paye_district},   {303, 16, kFacText, p.paye_reference},
+                                        {305, 256, kFacText, p.client_text_305}, {}};
+                get_fac(rows, fcb, 16);
+                p.client_details_read = 1;
+            } else if (status != kBsKeyNotFound) {
+                _exbt_error(0, fcb, 0, "BusinessTaxPeriods", __LINE__);
+            }
+        }
+    }
+    {
+        FileInUse file(dvar1204_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "BusinessTaxPeriods");
+        if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
+            SetPoolsKey(fcb, periodId, 1, trade);
+            const int status = _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0);
+            if (status == kBsOk) {
+                std::vector<FAC_ROW> rows = PeriodFields(p);
+                get_fac(rows.data(), fcb, kPeriodPoolsKeyLength);
+                p.record_found = 1;
+            } else if (status != kBsKeyNotFound) {
+                _exbt_error(0, fcb, 0, "BusinessTaxPeriods", __LINE__);
+            }
+        }
+    }
+    p.period_id = periodId;
+    p.trade_no = trade;
+    if (p.record_found) AdjustLossesForLegislation(p, clientNo);
+    const bool found = p.record_found != 0;
+
+    if (out != &g_PeriodData) {
+        if (out != nullptr) *out = g_PeriodData;
+        g_PeriodData = saved;
+    }
+    const PERIOD_DATA& result = out != nullptr ? *out : g_PeriodData;
+    if (ctap_datastruct* r = GetCTAPDataForDvar1204Value(g_ReportCTAPCode); r != nullptr) {
+        r->environmental_fya = static_cast<std::uint32_t>(result.green_flag);
+        r->environmental_fya_kept = static_cast<std::uint32_t>(result.field_227);
+        r->building_allowances_flag = result.field_249;
+    }
+    return found;
+}
+
+bool BusinessTaxPeriods::WritePeriodData(const G_CURRENCY* record, std::uint32_t trade) {
+    if (record == nullptr) return false;
+    FileInUse file(dvar1204_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "BusinessTaxPeriods");
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return false;
+    std::vector<FAC_ROW> rows = PeriodFields(g_PeriodData);
+    bool changed = false;
+    SetPoolsKey(fcb, g_PeriodData.period_id, 1, trade);
+    if (_bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0) == kBsOk) {
+        if (g_PeriodData.record_found) {
+            const int used = kPeriodPoolsKeyLength + insert_fac(fcb, rows.data(), kPeriodPoolsKeyLength);
+            if (used < 11) {
+                changed = _bt(kBtDelete, fcb, 0, "BusinessTaxPeriods", __LINE__, 1) == kBsOk;
+                g_PeriodData.record_found = 0;
+            } else {
+                fcb->data_length = fcb->record_length;
+                changed = _bt(kBtUpdate, fcb, 0, "BusinessTaxPeriods", __LINE__, 1) == kBsOk;
+            }
+        }
+    } else {
+        std::memset(fcb->rec, 0, fcb->record_length);
+        Put32(fcb->rec, record->period_id);
+        Put16(fcb->rec + 4, 1);
+        Put32(fcb->rec + 6, trade);
+        const int used = kPeriodPoolsKeyLength + insert_fac(fcb, rows.data(), kPeriodPoolsKeyLength);
+        if (used > 10) {
+            fcb->data_length = fcb->record_length;
+            changed = _bt(kBtInsert, fcb, 0, "BusinessTaxPeriods", __LINE__, 1) == kBsOk;
+            if (changed) g_PeriodData.record_found = 1;
+        }
+    }
+    return changed;
+}
+
+// ---- CTAPsInitialisation ----
+
+void CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
+    if (record == nullptr) return;
+    delete record->account_period;
+    record->account_period = new CAccountPeriod(record->period_start.GetDay(), record->period_end.GetDay(),
+                                                record->period_id);
+    SetAccountPeriodTaxRates(record->account_period);
+    BuildCTAPs(record);
+    SetTradingDays(record);
+    if (record->ctap_data == nullptr) return;
+    if (record->ctap_data->next == nullptr) {
+        RemoveSingleCTAPRecords(record, record->trade_no);
+        ApportionPeriodDataToCTAPs(&g_PeriodData, record);
+    } else if (!ReadAssetCTAPData(record)) {
+        ApportionPeriodDataToCTAPs(&g_PeriodData, record);
+    }
+}
+
+void CTAPsInitialisation::BuildCTAPs(G_CURRENCY* record) {
+    const PMCO_INT_REF client{kClientKindCompany, record->client_no};
+    PAEH_CTAP_DATES* rows =
+        paeh080_get_ctap_dates(&client, static_cast<std::uint32_t>(record->period_end.GetDay()),
+                               static_cast<std::uint32_t>(record->period_start.GetDay()));
+    if (record->account_period == nullptr) {
+        _BusTaxError(0, 384, 0, "CTAPsInitialisation", __LINE__);
+        paeh080_free_ctap_dates(rows);
+        return;
+    }
+    CCTAPCollection* collection = record->account_period->GetCTAPCollection();
+    ctap_datastruct** link = &record->ctap_data;
+    ctap_datastruct* previous = nullptr;
+    std::uint32_t number = 0;
+    for (const PAEH_CTAP_DATES* row = rows; row != nullptr && row->start != 0; ++row) {
+        ctap_datastruct* r = AllocateCTAPData();
+        if (r == nullptr) continue;
+        if (!ResultRecordHasBlocks(r)) {
+            _BusTaxError(9001, 283, 0, "CTAPsInitialisation", __LINE__);
+            FreeCTAPData(r);
+            continue;
+        }
+        *link = r;
+        r->previous = previous;
+        r->ctap_no = ++number;
+        r->row_ctap_no = row->ctap_no;
+        r->ctap_start.SetDay(static_cast<std::int32_t>(row->start));
+        r->ctap_end.SetDay(static_cast<std::int32_t>(row->end));
+        r->period_start = record->period_start;
+        r->period_end = record->period_end;
+        r->row_factor = row->row_factor;
+        r->period_share = row->period_share;
+        r->year_factor = CPeriodFactorCalculation::CalculateFactorYear(
+            record->business_type, static_cast<std::int32_t>(row->start), static_cast<std::int32_t>(row->end));
+        auto ctap = std::make_unique<CCTAP>(r);
+        SetCTAPTaxRates(ctap.get());
+        ctap->SetPAEHCTAPData(*row);
+        collection->Add(std::move(ctap));
+        previous = r;
+        link = &r->next;
+    }
+    paeh080_free_ctap_dates(rows);
+}
+
+void CTAPsInitialisation::SetTradingDays(G_CURRENCY* record) {
+    if (record == nullptr || record->account_period == nullptr) return;
+    const long days = record->account_period->GetTradingDays();
+    const CCTAPCollection* collection = record->account_period->GetCTAPCollection();
+    for (ctap_datastruct* r = record->ctap_data; r != nullptr; r = r->next) {
+        const CCTAP* ctap = collection->FindByResult(r);
+        if (ctap == nullptr) continue;
+        // A period without trading days gives every CTAP no share rather than a division by zero.
+        r->trading_days_fraction =
+            (ctap->GetIsTrading() && days > 0) ? static_cast<double>(ctap->GetDays()) / static_cast<double>(days) : 0.0;
+    }
+}
+
+void CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade) {
+    {
+        FileInUse file(dvar1204_pools_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "CTAPsInitialisation");
+        if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
+            for (std::uint16_t code : {2, 3, 17, 18}) {
+                SetPoolsKey(fcb, record->period_id, code, trade);
+                if (_bt(kBtGetEqual, fcb, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk)
+                    _bt(kBtDelete, fcb, 0, "CTAPsInitialisation", __LINE__, 1);
+            }
+        }
+    }
+    KQ_FCB* notes = nullptr;
+    if (_btopen(&notes, 0, 0, 16010, 10, GetDBPath(), "dvar1205.kql", owner, kBtModeNormal, "CTAPsInitialisation",
+                __LINE__, 0) != kBsOk)
+        return;
+    std::memset(notes->key, 0, notes->key_length);
+    Put16(notes->key, 2);
+    Put16(notes->key + 2, 1);
+    Put32(notes->key + 4, record->period_id);
+    Put16(notes->key + 8, 2);
+    if (_bt(kBtGetEqual, notes, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk)
+        _bt(kBtDelete, notes, 0, "CTAPsInitialisation", __LINE__, 1);
+    _btclose(&notes, "CTAPsInitialisation", __LINE__, 0);
+}
+
+ctap_datastruct* CTAPsInitialisation::AllocateCTAPData() { return AllocateResultRecord(); }
+
+void CTAPsInitialisation::FreeCTAPData(ctap_datastruct* data) { FreeResultRecord(data); }
+
+void CTAPsInitialisation::FreeCTAPChain(G_CURRENCY* record) {
+    if (record != nullptr) FreeResultChain(record->ctap_data);
+}
+
+ctap_datastruct* CTAPsInitialisation::CopyCTAPData(const ctap_datastruct* source) { return CopyResultRecord(source); }
+
+// ---- CTAPDataCheck ----
+
+std::int32_t CTAPDataCheck::FindLastCTAPWithPoolRecord(std::uint32_t periodId) {
+    FileInUse file(dvar1204_pools_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "CTAPDataCheck");
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return 0;
+    for (CCTAPEnumerationSupport it(CTAPNo_4); it.IsValid(); --it) {
+        const auto code = static_cast<std::uint16_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1204CTAPPoolsValue(it.enumVal()));
+        SetPoolsKey(fcb, periodId, code, 0);
+        if (_bt(kBtGetEqual, fcb, 0, "CTAPDataCheck", __LINE__, 0) == kBsOk) return code;
+    }
+    return 0;
+}
+
+namespace {
+
+std::int32_t FindLastCTAPWith(std::uint32_t periodId, std::uint16_t recordType, bool list) {
+    FileInUse file(dvar1350_fcb, 2018, 18, "dvar1350.kql", "CTAPDataCheck");
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return -1;
+    const std::uint32_t client = g_CTaxCurrency.client_no;
+    for (CCTAPEnumerationSupport it(CTAPNo_4); it.IsValid(); --it) {
+        const auto code = static_cast<std::uint32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(it.enumVal()));
+        CT600RecordKey key{recordType, client, periodId, code, 0};
+        std::memset(fcb->key, 0, fcb->key_length);
+        std::memcpy(fcb->key, &key, sizeof key);
+        if (_bt(list ? kBtGetGreaterEqual : kBtGetEqual, fcb, 0, "CTAPDataCheck", __LINE__, 0) != kBsOk) continue;
+        CT600RecordKey found;
+        std::memcpy(&found, fcb->rec, sizeof found);
+        if (found.record_type == recordType && found.client_no == client && found.period_id == periodId &&
+            found.ctap_code == code)
+            return static_cast<std::int32_t>(code);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::int32_t CTAPDataCheck::FindLastCTAPWithRecordList(std::uint32_t periodId, std::uint16_t recordType) {
+    return FindLastCTAPWith(periodId, recordType, true);
+}
+
+std::int32_t CTAPDataCheck::FindLastCTAPWithRecord(std::uint32_t periodId, std::uint16_t recordType) {
+    return FindLastCTAPWith(periodId, recordType, false);
+}
+
+// ---- Posting info ----
+
+int LoadPostingInfo(std::uint32_t periodFilter, const char* chart, std::uint32_t clientNo, std::uint32_t** rows) {
+    if (rows != nullptr) *rows = nullptr;
+    if (chart == nullptr || *chart == '\0') return 0;
+    const std::string codeFile = std::string("dvcp") + chart + ".kql";
+    KQ_FCB* codes = nullptr;
+    if (_btopen(&codes, 0, 0, 8, 4, GetDBPath(), codeFile.c_str(), owner, kBtModeNormal, "PostingInfo", __LINE__, 0) !=
+        kBsOk)
+        return 0;
+    std::memset(codes->key, 0, codes->key_length);
+    Put32(codes->key, clientNo);
+    char postingCode[4] = {};
+    if (_bt(kBtGetEqual, codes, 0, "PostingInfo", __LINE__, 0) == kBsOk) strncpy2(postingCode, codes->rec + 4, 4);
+    int count = 0;
+    std::size_t used = 0;
+    KQ_FCB* post = postingCode[0] != '\0' ? ORBAPostingsDataAccess::OpenPostFCB(postingCode, chart) : nullptr;
+    if (post != nullptr) {
+        ForEachPostingEntryRecord(post, [&](const PostingEntryRecord& e) {
+            if (periodFilter != 0 && e.period_id != periodFilter) return true;
+            ++count;
+            if (rows == nullptr) return true;
+            auto* grown = static_cast<std::uint32_t*>(std::realloc(*rows, (used + 2) * 2 * sizeof(std::uint32_t)));
+            if (grown == nullptr) {
+                _BusTaxError(0, 290, 0, "PostingInfo", __LINE__);
+                return false;
+            }
+            *rows = grown;
+            grown[used * 2] = e.entry;
+            grown[used * 2 + 1] = e.period_id;
+            ++used;
+            grown[used * 2] = 0;
+            grown[used * 2 + 1] = 0;
+            return true;
+        });
+    }
+    _btclose(&codes, "PostingInfo", __LINE__, 0);
+    return count;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The accounting period and its CTAPs: the period details of the client record, the period record of the
+// period-pools file, the CTAP collection with one result record per CTAP, and small helpers over periods,
+// CTAP data and unattended runs. The helper classes are stateless; build them on the stack.
+
+#include <cstdint>
+
+#include "sharedtypes/sharedtypes.h"
+
+class CCTAP;
+
+// The period record of the loaded period (period-pools record code 1).
+extern PERIOD_DATA g_PeriodData;
+// Set while a saved posting entry is being restored (an unattended run).
+extern bool g_RestoringSavedPeriod;
+// Set while a computation driver runs without a user.
+extern bool g_DriverRunsUnattended;
+
+class AccountPeriodDetailsDataAccess {
+public:
+    // Fills the period members of the record from its posting entry. True when a period was found and read;
+    // false when the entry has no period, the period's index record is missing or belongs to another client,
+    // or the period's start is not known.
+    bool ReadPeriodDetails(G_CURRENCY* record);
+    // `period_id` and `entry_variant` from the posting file's entry record of `posting_entry_no`.
+    void ReadPostingEntryPeriod(G_CURRENCY* record);
+    // The period id of a posting entry (0 when none); its variant into *variant.
+    std::uint32_t LookupPostingEntryPeriod(const char* chart, const char* postingCode, std::uint32_t entry,
+                                           std::int32_t* variant);
+    bool PostingEntryExists(const char* chart, const char* postingCode, std::uint32_t entry);
+    // Reads the period's index record and the period record; see ReadPeriodDetails for the answer.
+    bool ReadPeriodRecord(G_CURRENCY* record);
+};
+
+class AccountPeriodHelper {
+public:
+    // Without lookup the record's `period_no`; with it, the period number found walking the accounting-period
+    // index down from the date (-1 when none).
+    std::int32_t GetPeriodNumber(const G_CURRENCY* record, long date, bool lookup);
+    // The period number found walking the index up from the date (-1 when none).
+    std::int32_t GetFollowingPeriodNumber(const G_CURRENCY* record, long date);
+};
+
+class BusinessTaxPeriods {
+public:
+    // Reads the client's details and the period record {period id, 1, trade} into *out (g_PeriodData when out
+    // is it; otherwise g_PeriodData is kept as it was). Answers true when the period record was found.
+    bool ReadPeriodData(std::uint32_t clientNo, std::uint32_t periodId, PERIOD_DATA* out,
+                        std::uint32_t ignoredPeriodId, std::uint32_t trade);
+    // Writes g_PeriodData as the period record of the record's period and the trade: updated, inserted, or
+    // deleted when it holds nothing.
+    bool WritePeriodData(const G_CURRENCY* record, std::uint32_t trade);
+};
+
+class CTAPsInitialisation {
+public:
+    // Builds the record's CAccountPeriod with its CTAPs and result records.
+    void InitialiseCTAPs(G_CURRENCY* record);
+    void BuildCTAPs(G_CURRENCY* record);
+    void SetTradingDays(G_CURRENCY* record);
+    void RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade);
+
+    ctap_datastruct* AllocateCTAPData();
+    void FreeCTAPData(ctap_datastruct* data);
+    void FreeCTAPChain(G_CURRENCY* record);
+    // A deep copy with links cleared, or null (never a partial record).
+    ctap_datastruct* CopyCTAPData(const ctap_datastruct* source);
+};
+
+class CTAPDataCheck {
+public:
+    // Period-pools code of the last CTAP that has a pool record for the period; 0 when none.
+    std::int32_t FindLastCTAPWithPoolRecord(std::uint32_t periodId);
+    // CTAP code of the last CTAP with any page record of the type; -1 when none.
+    std::int32_t FindLastCTAPWithRecordList(std::uint32_t periodId, std::uint16_t recordType);
+    // CTAP code of the last CTAP with the single page record (sequence 0) of the type; -1 when none.
+    std::int32_t FindLastCTAPWithRecord(std::uint32_t periodId, std::uint16_t recordType);
+};
+
+class UnattendedRunCheck {
+public:
+    bool IsUnattended() const { return g_RestoringSavedPeriod || g_DriverRunsUnattended; }
+};
+
+// Number of the posting entries of the client's posting file whose period id is `periodFilter` (every entry
+// with 0). With `rows`, also a malloc'ed array of {entry id, period id} pairs ended by a zero pair, the
+// caller's to free; null when there are none.
+int LoadPostingInfo(std::uint32_t periodFilter, const char* chart, std::uint32_t clientNo, std::uint32_t** rows);
+

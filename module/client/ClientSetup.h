@@ -1,0 +1,70 @@
+#pragma once
+// Client set-up on a client record: the reset at every load, the posting code, the accounting period and its
+// CTAPs, and the per-CTAP return records with the reading of every page into them.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sharedtypes/sharedtypes.h"
+
+class ClientSetup {
+public:
+    explicit ClientSetup(G_CURRENCY* record) : record_(record) {}
+
+    // Clears the per-client members of the record; the chains, the account period and the objects the record
+    // owns stay. False only without a record.
+    bool ResetClient();
+
+    // Reads the client's posting code from dvcp<chart>.kql into `posting_code`. True when found.
+    bool GetPostingCode(bool reserved);
+
+    // Reads the period details, frees the result chain and the first return record's directors list, and
+    // builds the CTAPs. True only when the period was read.
+    bool SetupAccountPeriod(G_CURRENCY* record);
+
+    // Builds the return records and reads every page into them. With `reset` the old chain is released and a
+    // new zeroed one allocated, one record per CTAP. False when the records cannot be allocated (reported;
+    // the chain is then empty).
+    bool SetUpCT600Structure(bool reset);
+
+    // Allocates a chain of `count` zeroed return records (at most four) from `ct600`. False (reported, nothing
+    // left allocated) when a record cannot be had.
+    bool AllocateCTAPData(G_CURRENCY* record, int count);
+    // Releases every return record of the chain and clears `ct600`.
+    void FreeCTAPData(G_CURRENCY* record);
+
+    // Zeroes the pages' working buffers (see RegisterCT600WorkingBuffer).
+    static void ClearAllCT600Structures();
+    // Frees the directors list of a return record and clears its head.
+    void FreeDirList(CT600Struct* record);
+
+    // Reads every page of the CTAP into its return record, in the pages' fixed order; nothing when the CTAP
+    // has no return record.
+    void CT600ReadAll(std::int32_t code, const std::string& preamble);
+    // "Corporation Tax Period <start> to <end> - " for g_CurrentCTAPCode's CTAP.
+    std::string BuildCTAPPreamble(long start, long end);
+
+    void CT600Read_ExchangeRate(std::int32_t code);
+    void CT600Read_Reconciliation(std::int32_t code);
+    void CT600Read_ChargesAllowances(std::int32_t code);
+    void CT600Read_NCD(std::int32_t code);
+
+    // Called with each reader's name and the CTAP code just before the reader runs (tests follow the order).
+    using ReaderTrace = std::function<void(const char* reader, std::int32_t code)>;
+    static void SetReaderTrace(ReaderTrace trace);
+
+private:
+    G_CURRENCY* record_;
+};
+
+// A page's working buffer, zeroed by ClientSetup::ClearAllCT600Structures. Pages register theirs once.
+void RegisterCT600WorkingBuffer(void* buffer, std::size_t size);
+
+// The progress window of the return-record set-up: open (title, steps), step (text), close. The texts go to
+// the trace log; the last text is kept for tests.
+void CT600ProgressOpen(const char* title, int steps);
+void CT600ProgressStep(const std::string& text);
+void CT600ProgressClose();
+const std::string& CT600ProgressLastText();

@@ -1,0 +1,5 @@
+#include "computation/ComputationCurrency.h"
+
+bool EnsureComputationCurrentFromPage() { return true; }
+
+bool EnsureComputationCurrentFromMenu() { return true; }

@@ -1,0 +1,3 @@
+#include "computation/ResearchAndDevelopmentRead.h"
+
+int CT600ReadResearchAndDevelopment(int /*code*/, bool /*force*/) { return 1; }

@@ -1,0 +1,12 @@
+#pragma once
+// Readers of the losses pages and pages D, H, I, J (summary, turnover, losses, Schedule D case III, cross-border
+// royalties, ring-fence trades). Until a page is built its reader leaves its block as it is.
+
+#include <cstdint>
+
+bool ReadSummary(std::int32_t code);
+int ReadTurnover(int code);
+int ReadLosses(int code, bool force);
+int ReadScheduleDIII(int code);
+int ReadCrossBorderRoyalties(int code, bool force);
+int ReadRingFenceTrades(int code, bool force);

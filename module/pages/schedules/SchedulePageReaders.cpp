@@ -1,0 +1,3 @@
+#include "pages/schedules/SchedulePageReaders.h"
+
+int ReadReliefForLosses(int /*code*/) { return 1; }

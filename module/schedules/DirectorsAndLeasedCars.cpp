@@ -1,0 +1,12 @@
+#include "schedules/DirectorsAndLeasedCars.h"
+
+int ReadDirectorsRemunerationDetails(int /*code*/) { return 1; }
+int ReadDirectorsRemuneration(int /*code*/) { return 1; }
+int ReadDirectorsReconciliation(int /*code*/) { return 1; }
+
+void FreeDirectorsList(CT600DirectorNode* /*head*/, bool /*version2*/) {}
+
+LeasedCarList* GetLeasedCarList() {
+    static LeasedCarList list;
+    return &list;
+}

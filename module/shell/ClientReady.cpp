@@ -1,0 +1,3 @@
+#include "shell/ClientReady.h"
+
+bool RefreshClientState(int /*refreshType*/) { return true; }

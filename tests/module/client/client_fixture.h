@@ -1,0 +1,158 @@
+// A fresh data folder with the module's record files, and the session state cleared around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/datafolder.h"
+#include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/ClientCollections.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "computation/ResultRecord.h"
+#include "postings/PostingFile.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/toolbar.h"
+#include "taxdata/daynumber.h"
+
+inline long Day(int y, int m, int d) { return taxdata::DayNumber(y, m, d); }
+
+class ClientFixture : public ::testing::Test {
+public:
+    static constexpr std::uint32_t kClient = 42;
+    static constexpr const char* kChart = "ELTD";
+    static constexpr const char* kPostingCode = "ABC";
+
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("ctax_client_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        kq::SetDataFolder(folder_.string());
+        for (const char* f : {"dvar1350.kql", "dvar1202.kql", "DVAR1203.kql", "dvar1204.kql", "dvar1205.kql",
+                              "dvar3000.kql", "dvcpELTD.kql", "dvcaELTD.kql", "dvcsELTD.kql"})
+            ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), f, owner, false), kBsOk) << f;
+        char path[260];
+        GetPostingPath(path, sizeof path);
+        ASSERT_EQ(recordstore::CreateKnownFile(path, "ELTDABCp.kql", owner, false), kBsOk);
+        std::strcpy(GetToolBar()->chart_code, kChart);
+        ClearSession();
+        kq::ClearErrors();
+    }
+
+    void TearDown() override {
+        ClearSession();
+        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
+        ORBAPostingsDataAccess::ClosePostFCB();
+        CLogicalLock::ReleaseAll();
+        kq::SetDataFolder("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    static void ClearSession() {
+        ClientSetup setup(&g_CTaxCurrency);
+        setup.FreeCTAPData(&g_CTaxCurrency);
+        FreeResultChain(g_CTaxCurrency.ctap_data);
+        delete g_CTaxCurrency.account_period;
+        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
+        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+        g_CurrentCTAPCode = 6;
+        g_ComputeCTAPCode = 0;
+        g_SavedCTAPCode = 0;
+        g_ReportCTAPCode = 0;
+        g_IsFirstCTAP = 0;
+    }
+
+public:
+    // Runs `fill` on an open file's buffers and inserts the record.
+    template <class Fill>
+    static void Insert(const char* folder, const char* file, int recordLength, int keyLength, Fill fill) {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(_btopen(&fcb, 0, 0, recordLength, keyLength, folder, file, owner, kBtModeNormal, "test", __LINE__, 1),
+                  kBsOk);
+        std::memset(fcb->rec, 0, fcb->record_length);
+        fill(fcb);
+        fcb->data_length = fcb->record_length;
+        EXPECT_EQ(_bt(kBtInsert, fcb, 0, "test", __LINE__, 1), kBsOk);
+        _btclose(&fcb, "test", __LINE__, 1);
+    }
+
+    // An accounting period of the client in the period index: its end and its id.
+    static void AddPeriod(std::uint32_t client, long end, std::uint32_t periodId) {
+        Insert(GetDBPath(), "dvar1202.kql", 14, 10, [&](KQ_FCB* fcb) {
+            const std::uint32_t date = static_cast<std::uint32_t>(end);
+            const std::uint16_t kind = 1;
+            std::memcpy(fcb->rec, &client, 4);
+            std::memcpy(fcb->rec + 4, &date, 4);
+            std::memcpy(fcb->rec + 8, &kind, 2);
+            std::memcpy(fcb->rec + 10, &periodId, 4);
+        });
+    }
+
+    // The company's incorporation date (the start of its earliest period).
+    static void AddIncorporation(std::uint32_t client, long date) {
+        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* fcb) {
+            const std::uint32_t kind = 5, day = static_cast<std::uint32_t>(date);
+            std::memcpy(fcb->rec, &client, 4);
+            std::memcpy(fcb->rec + 4, &kind, 4);
+            std::uint32_t value = day;
+            const FAC_ROW rows[] = {{312, 4, kFacNumber, &value}, {}};
+            insert_fac(fcb, rows, 16);
+        });
+    }
+
+    static void AddPostingCode(std::uint32_t client, const char* code) {
+        Insert(GetDBPath(), "dvcpELTD.kql", 8, 4, [&](KQ_FCB* fcb) {
+            std::memcpy(fcb->rec, &client, 4);
+            std::memcpy(fcb->rec + 4, code, std::strlen(code));
+        });
+    }
+
+    static void AddPostingEntry(std::uint32_t entry, std::uint32_t periodId, std::uint32_t variant) {
+        KQ_FCB* fcb = ORBAPostingsDataAccess::OpenPostFCB(kPostingCode, kChart);
+        ASSERT_NE(fcb, nullptr);
+        PostingEntryRecord r;
+        r.entry = entry;
+        r.period_id = periodId;
+        r.variant = variant;
+        std::strcpy(r.description, "Business tax entry");
+        ASSERT_EQ(WritePostingEntryRecord(fcb, r), kBsOk);
+        ORBAPostingsDataAccess::ClosePostFCB();
+    }
+
+    // The client record as client loading leaves it before the period set-up.
+    static void PrepareClient(std::uint32_t client, std::uint32_t entry) {
+        ClientSetup(&g_CTaxCurrency).ResetClient();
+        g_CTaxCurrency.client_no = client;
+        g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client};
+        g_CTaxCurrency.business_type = 8002;
+        std::strcpy(g_CTaxCurrency.chart_code, kChart);
+        g_CTaxCurrency.posting_entry_no = entry;
+    }
+
+    // A client whose period runs from `start` to `end` with id `periodId`, loaded up to its CTAPs.
+    static bool LoadPeriod(long start, long end, std::uint32_t periodId) {
+        AddIncorporation(kClient, start);
+        AddPeriod(kClient, end, periodId);
+        AddPostingCode(kClient, kPostingCode);
+        AddPostingEntry(3, periodId, 9);
+        PrepareClient(kClient, 3);
+        return ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency);
+    }
+
+    std::filesystem::path folder_;
+};

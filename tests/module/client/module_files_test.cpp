@@ -1,0 +1,102 @@
+#include "client_fixture.h"
+#include "recordstore/kqhelpers.h"
+
+namespace {
+
+class ModuleFilesTest : public ClientFixture {};
+
+TEST_F(ModuleFilesTest, NestedOpensCloseOnlyAtTheOutermostClose) {
+    OpenModuleFiles();
+    ASSERT_NE(dvar1350_fcb, nullptr);
+    KQ_FCB* const first = dvar1350_fcb;
+    EXPECT_NE(dvar1202_fcb, nullptr);
+    EXPECT_NE(dvar1203_fcb, nullptr);
+    EXPECT_NE(dvar1204_fcb, nullptr);
+    EXPECT_NE(dvar1204_pools_fcb, nullptr);
+    EXPECT_NE(dvca_fcb, nullptr);
+    EXPECT_EQ(dvcs_open, 1);
+    EXPECT_EQ(g_ChartAccountsOpen, 1);
+
+    OpenModuleFiles();
+    EXPECT_EQ(dvar1350_fcb, first);  // not opened again over the outer handles
+    acc_block = static_cast<totals_block*>(_kqbc_init_struct(nullptr, 64, 0, "test", __LINE__));
+    const std::size_t blocks = kq::TrackedAllocationCount();
+
+    CloseModuleFiles();
+    EXPECT_EQ(g_ModuleFilesOpenCount, 1);
+    EXPECT_EQ(dvar1350_fcb, first);
+    EXPECT_NE(dvar1202_fcb, nullptr);
+    EXPECT_NE(acc_block, nullptr);
+
+    CloseModuleFiles();
+    EXPECT_EQ(g_ModuleFilesOpenCount, 0);
+    for (KQ_FCB* f : {dvar1350_fcb, dvar1202_fcb, dvar1203_fcb, dvar1204_fcb, dvar1204_pools_fcb, dvca_fcb, dvcs_fcb})
+        EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(dvcs_open, 0);
+    EXPECT_EQ(acc_block, nullptr);
+    EXPECT_EQ(kq::TrackedAllocationCount(), blocks - 1);
+
+    CloseModuleFiles();  // an unmatched close changes nothing
+    EXPECT_EQ(g_ModuleFilesOpenCount, 0);
+}
+
+TEST_F(ModuleFilesTest, WithoutAChartCodeTheChartFilesStayClosed) {
+    GetToolBar()->chart_code[0] = '\0';
+    OpenModuleFiles();
+    EXPECT_NE(dvar1350_fcb, nullptr);
+    EXPECT_EQ(dvca_fcb, nullptr);
+    EXPECT_EQ(dvcs_fcb, nullptr);
+    EXPECT_EQ(dvcs_open, 0);
+    EXPECT_EQ(g_ChartAccountsOpen, 0);
+    CloseModuleFiles();
+    EXPECT_EQ(dvar1350_fcb, nullptr);
+}
+
+TEST_F(ModuleFilesTest, ClosingAlsoClosesThePostingFile) {
+    OpenModuleFiles();
+    ASSERT_NE(ORBAPostingsDataAccess::OpenPostFCB(kPostingCode, kChart), nullptr);
+    CloseModuleFiles();
+    EXPECT_EQ(ORBAPostingsDataAccess::GetPostFCB(), nullptr);
+}
+
+void AddReportOptions(std::uint16_t user, std::uint16_t flags) {
+    ClientFixture::Insert(GetDBPath(), "dvar3000.kql", 512, 6, [&](KQ_FCB* fcb) {
+        const std::uint32_t type = 11;
+        std::memcpy(fcb->rec, &type, 4);
+        std::memcpy(fcb->rec + 4, &user, 2);
+        std::uint16_t f501 = flags;
+        const FAC_ROW rows[] = {{501, 2, kFacNumber, &f501}, {}};
+        insert_fac(fcb, rows, 6);
+    });
+}
+
+TEST_F(ModuleFilesTest, ReportOptionsFallBackToUserZero) {
+    g_ReportOptionFlag = 0;
+    g_SessionUserNumber = 5;
+    LoadReportOptions();
+    EXPECT_EQ(g_ReportOptionFlag, 0u);  // nobody has options: the defaults
+    EXPECT_STREQ(g_SingleRule, "───────────");
+    EXPECT_STREQ(g_DoubleRule, "═══════════");
+
+    AddReportOptions(0, 0x10);
+    LoadReportOptions();
+    EXPECT_EQ(g_ReportOptionFlag, 0x10u);  // user 5 has none: user 0's
+
+    g_ReportOptionFlag = 0;
+    AddReportOptions(5, 0x01);
+    LoadReportOptions();
+    EXPECT_EQ(g_ReportOptionFlag, 0u);  // user 5's own options, without the flag
+    g_SessionUserNumber = 0;
+}
+
+TEST_F(ModuleFilesTest, StartUpClearsTheClientRecordAndOpensTheFiles) {
+    g_CTaxCurrency.client_no = 12;
+    InitialiseModuleState();
+    EXPECT_EQ(g_CTaxCurrency.client_no, 0u);
+    EXPECT_EQ(g_ModuleFilesOpenCount, 1);
+    EXPECT_NE(dvar1350_fcb, nullptr);
+    EXPECT_EQ(kqsess_getwincompat(), 1);
+    CloseModuleFiles();
+}
+
+}  // namespace

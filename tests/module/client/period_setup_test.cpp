@@ -1,0 +1,209 @@
+#include "client/AccountPeriodSetup.h"
+#include "client/CTAPAccessors.h"
+#include "client_fixture.h"
+#include "recordstore/kqhelpers.h"
+
+namespace {
+
+class PeriodSetupTest : public ClientFixture {};
+
+TEST_F(PeriodSetupTest, AnEighteenMonthPeriodGivesTwelveAndSixMonthCTAPs) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
+    const G_CURRENCY& r = g_CTaxCurrency;
+    EXPECT_EQ(r.period_id, 1001u);
+    EXPECT_EQ(r.entry_variant, 9);
+    EXPECT_STREQ(r.posting_code, "ABC");
+    EXPECT_EQ(r.period_start.GetDay(), Day(2020, 1, 1));
+    EXPECT_EQ(r.period_end.GetDay(), Day(2021, 6, 30));
+    EXPECT_EQ(r.entry_period_end.GetDay(), Day(2021, 6, 30));
+    EXPECT_EQ(r.period_length, 18);
+
+    ASSERT_NE(r.account_period, nullptr);
+    ASSERT_EQ(r.account_period->GetCTAPCollection()->GetNumberOfCTAPs(), 2);
+    const ctap_datastruct* first = r.ctap_data;
+    ASSERT_NE(first, nullptr);
+    const ctap_datastruct* second = first->next;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->next, nullptr);
+    EXPECT_EQ(second->previous, first);
+    EXPECT_EQ(first->previous, nullptr);
+    EXPECT_EQ(first->ctap_no, 1u);
+    EXPECT_EQ(second->ctap_no, 2u);
+    EXPECT_EQ(first->ctap_start.GetDay(), Day(2020, 1, 1));
+    EXPECT_EQ(first->ctap_end.GetDay(), Day(2020, 12, 31));
+    EXPECT_EQ(second->ctap_start.GetDay(), Day(2021, 1, 1));
+    EXPECT_EQ(second->ctap_end.GetDay(), Day(2021, 6, 30));
+    EXPECT_EQ(second->period_start.GetDay(), Day(2020, 1, 1));
+    EXPECT_EQ(second->period_end.GetDay(), Day(2021, 6, 30));
+    EXPECT_EQ(first->computed, 0u);
+    EXPECT_NEAR(first->period_share + second->period_share, 1.0, 1e-12);
+    EXPECT_NEAR(first->trading_days_fraction + second->trading_days_fraction, 1.0, 1e-12);
+    EXPECT_NEAR(first->trading_days_fraction, 366.0 / 547.0, 1e-12);
+    EXPECT_NEAR(first->year_factor, 1.0, 1e-12);
+
+    const CCTAP* ctap2 = r.account_period->GetCTAPCollection()->Get(CTAPNo_2);
+    ASSERT_NE(ctap2, nullptr);
+    EXPECT_EQ(ctap2->GetCTAXResult(), second);
+    EXPECT_DOUBLE_EQ(ctap2->GetTradingPeriodFactor(), second->trading_days_fraction);
+    ASSERT_NE(ctap2->GetTaxRatesFY1(), nullptr);
+    EXPECT_DOUBLE_EQ(ctap2->GetTaxRatesFY1()->main_rate, 19);
+    ASSERT_NE(r.account_period->GetTaxRatesFY1(), nullptr);
+}
+
+TEST_F(PeriodSetupTest, ATwelveMonthPeriodGivesOneCTAP) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 4, 1), Day(2021, 3, 31), 7));
+    ASSERT_NE(g_CTaxCurrency.ctap_data, nullptr);
+    EXPECT_EQ(g_CTaxCurrency.ctap_data->next, nullptr);
+    EXPECT_DOUBLE_EQ(g_CTaxCurrency.ctap_data->period_share, 1.0);
+    EXPECT_EQ(g_CTaxCurrency.account_period->GetCTAPCollection()->GetNumberOfCTAPs(), 1);
+}
+
+TEST_F(PeriodSetupTest, ReloadingReplacesTheChainWithoutLeaking) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
+    const std::size_t blocks = kq::TrackedAllocationCount();
+    g_CTaxCurrency.period_start.Clear();
+    ASSERT_TRUE(ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency));
+    EXPECT_EQ(kq::TrackedAllocationCount(), blocks);
+}
+
+TEST_F(PeriodSetupTest, AnEntryWithoutPeriodFailsTheSetUp) {
+    AddPostingCode(kClient, kPostingCode);
+    AddPostingEntry(3, 0, 0);
+    PrepareClient(kClient, 3);
+    EXPECT_FALSE(ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency));
+    EXPECT_EQ(g_CTaxCurrency.ctap_data, nullptr);
+}
+
+TEST_F(PeriodSetupTest, AnEntryPointingAtAMissingPeriodFailsAndSaysSo) {
+    AddPostingCode(kClient, kPostingCode);
+    AddPostingEntry(3, 555, 0);  // no index record for period 555
+    PrepareClient(kClient, 3);
+    EXPECT_FALSE(ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency));
+    EXPECT_EQ(g_CTaxCurrency.ctap_data, nullptr);
+    EXPECT_EQ(g_CTaxCurrency.account_period, nullptr);
+    const auto errors = kq::Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().message, "Post entry points to missing 1202 record");
+}
+
+TEST_F(PeriodSetupTest, APeriodOfAnotherBusinessFailsAndSaysSo) {
+    AddIncorporation(99, Day(2020, 1, 1));
+    AddPeriod(99, Day(2020, 12, 31), 1001);  // the period belongs to client 99
+    AddPostingCode(kClient, kPostingCode);
+    AddPostingEntry(3, 1001, 0);
+    PrepareClient(kClient, 3);
+    EXPECT_FALSE(ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency));
+    EXPECT_EQ(g_CTaxCurrency.ctap_data, nullptr);
+    const auto errors = kq::Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().message, "This ORBA 4 posting file is for the wrong business");
+}
+
+TEST_F(PeriodSetupTest, NoTradingDaysGiveNoTradingShare) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
+    CCTAPCollection* c = g_CTaxCurrency.account_period->GetCTAPCollection();
+    c->Get(CTAPNo_1)->SetIsTrading(false);
+    CTAPsInitialisation().SetTradingDays(&g_CTaxCurrency);
+    EXPECT_DOUBLE_EQ(g_CTaxCurrency.ctap_data->trading_days_fraction, 0.0);
+    EXPECT_DOUBLE_EQ(g_CTaxCurrency.ctap_data->next->trading_days_fraction, 1.0);
+    c->Get(CTAPNo_2)->SetIsTrading(false);  // a dormant period: no trading days at all
+    CTAPsInitialisation().SetTradingDays(&g_CTaxCurrency);
+    EXPECT_DOUBLE_EQ(g_CTaxCurrency.ctap_data->trading_days_fraction, 0.0);
+    EXPECT_DOUBLE_EQ(g_CTaxCurrency.ctap_data->next->trading_days_fraction, 0.0);
+}
+
+TEST_F(PeriodSetupTest, ThePeriodRecordIsWrittenReadAndDeletedWhenEmpty) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
+    g_PeriodData = PERIOD_DATA{};
+    g_PeriodData.period_id = 1001;
+    g_PeriodData.field_40 = 1234.5;
+    g_PeriodData.field_13 = 2;
+    std::strcpy(g_PeriodData.field_11, "12345");
+    EXPECT_TRUE(BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, 0));
+    EXPECT_EQ(g_PeriodData.record_found, 1);
+
+    PERIOD_DATA other{};
+    other.field_40 = -1;
+    g_PeriodData.field_40 = 77;  // kept: another output leaves g_PeriodData as it was
+    EXPECT_TRUE(BusinessTaxPeriods().ReadPeriodData(kClient, 1001, &other, 1001, 0));
+    EXPECT_DOUBLE_EQ(other.field_40, 1234.5);
+    EXPECT_EQ(other.field_13, 2);
+    EXPECT_STREQ(other.field_11, "12345");
+    EXPECT_EQ(other.period_id, 1001u);
+    EXPECT_DOUBLE_EQ(g_PeriodData.field_40, 77);
+
+    g_PeriodData = PERIOD_DATA{};
+    g_PeriodData.period_id = 1001;
+    g_PeriodData.record_found = 1;
+    EXPECT_TRUE(BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, 0));  // nothing left: deleted
+    EXPECT_EQ(g_PeriodData.record_found, 0);
+    EXPECT_FALSE(BusinessTaxPeriods().ReadPeriodData(kClient, 1001, &other, 1001, 0));
+}
+
+TEST_F(PeriodSetupTest, LossesBroughtForwardAreSplitAtTheLossesReform) {
+    // A period wholly before the reform: all losses are earlier losses.
+    ASSERT_TRUE(LoadPeriod(Day(2016, 1, 1), Day(2016, 12, 31), 1001));
+    g_PeriodData = PERIOD_DATA{};
+    g_PeriodData.period_id = 1001;
+    g_PeriodData.field_50 = 500;
+    g_PeriodData.field_262 = 40;
+    ASSERT_TRUE(BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, 0));
+    ASSERT_TRUE(BusinessTaxPeriods().ReadPeriodData(kClient, 1001, &g_PeriodData, 1001, 0));
+    EXPECT_DOUBLE_EQ(g_PeriodData.field_261, 500);
+    EXPECT_DOUBLE_EQ(g_PeriodData.field_262, 0);
+}
+
+TEST_F(PeriodSetupTest, LastCTAPWithRecordsIsFoundFromTheFourthDown) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
+    Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {
+        CT600RecordKey key{70, kClient, 1001, 7, 0};
+        std::memcpy(fcb->rec, &key, sizeof key);
+    });
+    Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {
+        CT600RecordKey key{80, kClient, 1001, 6, 3};
+        std::memcpy(fcb->rec, &key, sizeof key);
+    });
+    CTAPDataCheck check;
+    EXPECT_EQ(check.FindLastCTAPWithRecord(1001, 70), 7);
+    EXPECT_EQ(check.FindLastCTAPWithRecord(1001, 80), -1);  // only a list item, no single record
+    EXPECT_EQ(check.FindLastCTAPWithRecordList(1001, 80), 6);
+    EXPECT_EQ(check.FindLastCTAPWithRecordList(1001, 90), -1);
+    EXPECT_EQ(check.FindLastCTAPWithPoolRecord(1001), 0);
+    Insert(GetDBPath(), "dvar1204.kql", 1010, 10, [&](KQ_FCB* fcb) {
+        const std::uint32_t period = 1001;
+        const std::uint16_t code = 3;
+        std::memcpy(fcb->rec, &period, 4);
+        std::memcpy(fcb->rec + 4, &code, 2);
+    });
+    EXPECT_EQ(check.FindLastCTAPWithPoolRecord(1001), 3);
+}
+
+TEST_F(PeriodSetupTest, PostingInfoListsTheEntriesOfAPeriod) {
+    AddPostingCode(kClient, kPostingCode);
+    AddPostingEntry(1, 1001, 0);
+    AddPostingEntry(2, 1002, 0);
+    AddPostingEntry(5, 1001, 0);
+    std::uint32_t* rows = nullptr;
+    EXPECT_EQ(LoadPostingInfo(1001, kChart, kClient, &rows), 2);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows[0], 1u);
+    EXPECT_EQ(rows[1], 1001u);
+    EXPECT_EQ(rows[2], 5u);
+    EXPECT_EQ(rows[4], 0u);
+    EXPECT_EQ(rows[5], 0u);
+    std::free(rows);
+    EXPECT_EQ(LoadPostingInfo(0, kChart, kClient, nullptr), 3);
+    EXPECT_EQ(LoadPostingInfo(0, kChart, 77, nullptr), 0);  // a client without posting code
+}
+
+TEST_F(PeriodSetupTest, UnattendedRunsAreSeen) {
+    EXPECT_FALSE(UnattendedRunCheck().IsUnattended());
+    g_RestoringSavedPeriod = true;
+    EXPECT_TRUE(UnattendedRunCheck().IsUnattended());
+    g_RestoringSavedPeriod = false;
+    g_DriverRunsUnattended = true;
+    EXPECT_TRUE(UnattendedRunCheck().IsUnattended());
+    g_DriverRunsUnattended = false;
+}
+
+}  // namespace
