@@ -1,0 +1,206 @@
+// KQ.INI: reading and writing the suite's INI file.
+#include "recordstore/kqini.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "base/datafolder.h"
+#include "base/filemanagement.h"
+#include "recordstore/kqhelpers.h"
+
+struct KQ_INI {
+    std::string path;
+    std::vector<std::string> lines;
+};
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+bool SameName(const std::string& a, const char* b) {
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    bool first = true;
+    lines->clear();
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        first = false;
+        lines->push_back(line);
+    }
+    return true;
+}
+
+bool IsComment(const std::string& t) { return t.empty() || t[0] == ';' || t[0] == '#'; }
+
+// Section name when the trimmed line is "[name]".
+bool SectionLine(const std::string& t, std::string* name) {
+    if (t.size() < 2 || t.front() != '[') return false;
+    const auto close = t.find(']');
+    if (close == std::string::npos) return false;
+    *name = Trim(t.substr(1, close - 1));
+    return true;
+}
+
+bool KeyLine(const std::string& t, std::string* key, std::string* value) {
+    if (IsComment(t)) return false;
+    const auto eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    *key = Trim(t.substr(0, eq));
+    *value = Trim(t.substr(eq + 1));
+    if (value->size() >= 2 && value->front() == '"' && value->back() == '"') *value = value->substr(1, value->size() - 2);
+    return true;
+}
+
+// Index of the key's line within the section, -1 when missing; *section_end is the index after the section's last
+// line (or -1 when the section is missing).
+int FindKey(const std::vector<std::string>& lines, const char* section, const char* key, int* section_end,
+            std::string* value) {
+    bool in_section = false;
+    *section_end = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const std::string t = Trim(lines[i]);
+        std::string name, k, v;
+        if (SectionLine(t, &name)) {
+            if (in_section) return -1;
+            in_section = SameName(name, section);
+            if (in_section) *section_end = i + 1;
+            continue;
+        }
+        if (!in_section) continue;
+        if (!IsComment(t)) *section_end = i + 1;
+        if (KeyLine(t, &k, &v) && SameName(k, key)) {
+            if (value != nullptr) *value = v;
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool Lookup(const std::vector<std::string>& lines, const char* section, const char* key, std::string* value) {
+    int end;
+    return FindKey(lines, section != nullptr ? section : "", key != nullptr ? key : "", &end, value) >= 0;
+}
+
+bool Save(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return kq::ReplaceFileAtomically(path, text);
+}
+
+void ApplyWrite(std::vector<std::string>* lines, const char* section, const char* key, const char* value) {
+    int end;
+    const int at = FindKey(*lines, section, key, &end, nullptr);
+    if (value == nullptr) {
+        if (at >= 0) lines->erase(lines->begin() + at);
+        return;
+    }
+    const std::string line = std::string(key) + "=" + value;
+    if (at >= 0) {
+        (*lines)[at] = line;
+    } else if (end >= 0) {
+        lines->insert(lines->begin() + end, line);
+    } else {
+        if (!lines->empty() && !Trim(lines->back()).empty()) lines->push_back("");
+        lines->push_back("[" + std::string(section) + "]");
+        lines->push_back(line);
+    }
+}
+
+}  // namespace
+
+int kqcomini_path(char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return -1;
+    const std::string path = kq::IniPath();
+    if (path.size() + 1 > static_cast<std::size_t>(size)) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return 0;
+}
+
+KQ_INI* kq_iniopen(const char* path) {
+    if (path == nullptr || *path == '\0') return nullptr;
+    auto* ini = new KQ_INI;
+    ini->path = path;
+    if (!LoadLines(ini->path, &ini->lines)) {
+        delete ini;
+        return nullptr;
+    }
+    return ini;
+}
+
+int kq_iniread(KQ_INI* ini, const char* section, const char* key, const char* default_value, char* buffer,
+               int size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    std::string value;
+    if (ini == nullptr || !Lookup(ini->lines, section, key, &value)) value = default_value != nullptr ? default_value : "";
+    strncpy2(buffer, value.c_str(), size);
+    return static_cast<int>(std::strlen(buffer));
+}
+
+int kq_inireadint(KQ_INI* ini, const char* section, const char* key, int default_value) {
+    std::string value;
+    if (ini == nullptr || !Lookup(ini->lines, section, key, &value) || value.empty()) return default_value;
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0') return default_value;
+    return static_cast<int>(n);
+}
+
+int kq_iniwrite(KQ_INI* ini, const char* section, const char* key, const char* value) {
+    if (ini == nullptr || section == nullptr || key == nullptr || *key == '\0') return -1;
+    // Start from the file as it is now, so that changes made since the open are kept.
+    std::vector<std::string> lines;
+    if (!LoadLines(ini->path, &lines)) lines = ini->lines;
+    ApplyWrite(&lines, section, key, value);
+    if (!Save(ini->path, lines)) return -1;
+    ini->lines = std::move(lines);
+    return 0;
+}
+
+void kq_iniclose(KQ_INI* ini) { delete ini; }
+
+namespace kq {
+
+std::string IniPath() { return GetDataFolder() + "/KQ.INI"; }
+
+std::string IniGetString(const std::string& section, const std::string& key, const std::string& default_value) {
+    std::vector<std::string> lines;
+    std::string value;
+    if (!LoadLines(IniPath(), &lines) || !Lookup(lines, section.c_str(), key.c_str(), &value)) return default_value;
+    return value;
+}
+
+bool IniSetString(const std::string& section, const std::string& key, const std::string& value) {
+    if (key.empty()) return false;
+    std::vector<std::string> lines;
+    LoadLines(IniPath(), &lines);  // a missing file starts empty
+    ApplyWrite(&lines, section.c_str(), key.c_str(), value.c_str());
+    return Save(IniPath(), lines);
+}
+
+}  // namespace kq
