@@ -6,8 +6,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Operations of _bt.
+//
+// Positioning: a get that succeeds makes the found record the current record and its place in the order of the
+// key used the current position. Get next and get previous move on from the current position (status 8 without
+// one, 7 with another key number than the last get). Update and delete act on the current record (status 8
+// without one). A key-only get (operation + 50) fills only the key buffer and sets the position, not the current
+// record. An insert makes the new record current; a delete leaves the position where the record was, so get next
+// and get previous still work, but no current record. A get that fails changes neither position nor buffers.
 enum : int {
     kBtOpen = 0,            // reserved (use _btopen)
     kBtClose = 1,           // reserved (use _btclose)
@@ -32,7 +40,7 @@ enum : int {
     kBsInvalidOperation = 1,   // unknown operation number
     kBsIoError = 2,            // the underlying storage failed (disk full, I/O error)
     kBsFileNotOpen = 3,        // the control block is null or closed
-    kBsKeyNotFound = 4,        // no record matches
+    kBsKeyNotFound = 4,        // no record matches (get equal, greater, greater or equal, less, less or equal)
     kBsDuplicateKey = 5,       // an insert or update would duplicate a key that allows no duplicates
     kBsInvalidKeyNumber = 6,   // the key number is not one of the file's keys
     kBsDifferentKeyNumber = 7, // get next/previous with another key than the last get
@@ -49,6 +57,7 @@ enum : int {
     kBsFileAlreadyExists = 59, // _btcreate on an existing file without replace
     kBsInvalidOwner = 51,      // the owner name does not match the file's
     kBsBadKeySpec = 27,        // _btcreate with an invalid key specification
+    kBsConflict = 80,          // update/delete: another process deleted the current record meanwhile
     kBsBusy = 85,              // the file stayed locked by another process beyond the wait limit
 };
 
@@ -105,6 +114,9 @@ struct KQ_FCB {
     recordstore::OpenFile* impl = nullptr;
 };
 
+// File names are kept in lower case on disk and found without regard to case; `folder` null or empty means the
+// current folder. Only _btcreate creates files: opening a missing file gives kBsFileNotFound.
+//
 // Opens `file_name` in `folder`. On success *fcb points to a new control block; on failure it is null.
 // record_length and key_length must match the file (record length exactly; key length at least the longest key).
 // report = 1 makes the store report a failure through _exbt_error.
@@ -112,14 +124,20 @@ int _btopen(KQ_FCB** fcb, int reserved1, int reserved2, int record_length, int k
             const char* file_name, const char* owner, int open_mode, const char* source_file, int line, int report);
 
 // Runs one operation. Gets fill `rec` and `key` (key-only gets only `key`). Update and delete act on the record of
-// the last successful get of this control block.
+// the last successful get of this control block. The key buffer holds the key's segments packed one after
+// another (its first bytes; the rest of the buffer is not read or written). Insert and update store the first
+// `data_length` bytes of `rec` (the rest of the record reads back as zero bytes); a data_length below the end of
+// the last key segment or above the record length gives kBsDataBufferLength. Every write is one transaction.
 int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int line, int report);
 
 // Closes and frees the block, and sets *fcb to null. Closing a null block is a no-op returning 0.
 int _btclose(KQ_FCB** fcb, const char* source_file, int line, int report);
 
-// Creates the record file `file_name` in `folder` with the given layout and owner. replace = true recreates an
-// existing file empty; otherwise an existing file gives kBsFileAlreadyExists.
+// Creates the record file `file_name` in `folder` with the given layout and owner (null or empty: none; only a
+// salted hash of it is stored). replace = true recreates an existing file empty (it must be a record file, and
+// the owner must match its owner); otherwise an existing file gives kBsFileAlreadyExists. A layout needs 1 to
+// kMaxKeys keys of 1 to kMaxSegments segments inside the record; integer segments are 1, 2, 4 or 8 bytes; a key
+// is at most 255 bytes; otherwise kBsBadKeySpec.
 int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, const char* owner, bool replace,
               const char* source_file, int line, int report);
 
@@ -139,5 +157,8 @@ int CreateKnownFile(const char* folder, const char* file_name, const char* owner
 
 // Text describing a status, for messages.
 const char* StatusText(int status);
+
+// The path of a record file on disk: the folder and the name in lower case.
+std::string RecordFilePath(const char* folder, const char* file_name);
 
 }  // namespace recordstore

@@ -1,0 +1,735 @@
+// Record files on SQLite: one database file per record file.
+//
+// A record file holds two tables:
+//   kq_meta   one row: magic text, format version, record length, the key layout, owner salt and owner hash;
+//   records   id (rowid), one column per key holding the key's sortable form (k0, k1, ...), and the record
+//             image with its trailing zero bytes left out (data).
+// Each key has an index on its column (unique when the key allows no duplicates); duplicates come back in id
+// order, which is the order they were inserted. Every get is a fresh indexed seek: nothing is cached between
+// calls, so each process sees what others committed. Writes run in BEGIN IMMEDIATE ... COMMIT; the database runs
+// in WAL mode with synchronous=NORMAL.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <unordered_set>
+
+#include "btrieve_internal.h"
+#include "recordstore/kqerror.h"
+
+using recordstore::detail::Bytes;
+
+namespace recordstore {
+
+namespace {
+
+constexpr const char* kMagic = "kq-record-file";
+constexpr int kFormatVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kMaxKeyBuffer = 255;
+constexpr std::size_t kSaltBytes = 16;
+
+// The kinds of get, each with its own statement per key.
+// kSameAfter and kSameBefore are the halves of next and previous on a key with duplicates: the next duplicate of the
+// same value, else the next value.
+enum GetKind {
+    kEqual, kGreater, kGreaterEqual, kLess, kLessEqual, kFirst, kLast, kNext, kPrevious, kSameAfter, kSameBefore,
+    kGetKinds
+};
+
+}  // namespace
+
+struct OpenFile {
+    sqlite3* db = nullptr;
+    FileSpec spec;
+    bool read_only = false;
+    int extent = 0;  // end of the furthest key segment
+
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* erase = nullptr;
+    sqlite3_stmt* gets[FileSpec::kMaxKeys][kGetKinds][2] = {};
+
+    // Position in the order of key pos_key, and the current record for update and delete.
+    bool positioned = false;
+    int pos_key = 0;
+    Bytes pos_sort;
+    sqlite3_int64 pos_id = 0;
+    bool current = false;
+    sqlite3_int64 current_id = 0;
+
+    Bytes search;                        // sortable form of the key buffer
+    Bytes found;                         // sortable form of the key of the record a get found
+    Bytes sorts[FileSpec::kMaxKeys];     // sortable forms of a record being written
+
+    ~OpenFile() {
+        for (auto& key : gets)
+            for (auto& kind : key)
+                for (sqlite3_stmt* s : kind) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {begin, commit, rollback, insert, update, erase}) sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+    }
+};
+
+namespace {
+
+using recordstore::detail::Lower;
+
+// Control blocks handed out and not yet closed, so that a stale or foreign pointer is refused, not followed.
+std::mutex g_blocks_mutex;
+std::unordered_set<const KQ_FCB*>& LiveBlocks() {
+    static auto* blocks = new std::unordered_set<const KQ_FCB*>;
+    return *blocks;
+}
+bool IsLive(const KQ_FCB* fcb) {
+    std::lock_guard lock(g_blocks_mutex);
+    return fcb != nullptr && LiveBlocks().count(fcb) != 0;
+}
+
+int StatusFromSqlite(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return kBsOk;
+        case SQLITE_CONSTRAINT:
+            return kBsDuplicateKey;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return kBsBusy;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return kBsNotARecordFile;
+        case SQLITE_READONLY:
+            return kBsWriteProtected;
+        default:
+            return kBsIoError;
+    }
+}
+
+bool ValidName(const char* name) {
+    if (name == nullptr) return false;
+    const std::size_t n = strnlen(name, sizeof(KQ_FCB::file_name));
+    if (n == 0 || n >= sizeof(KQ_FCB::file_name)) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return std::strpbrk(name, "/\\") == nullptr;
+}
+
+std::string FolderOf(const char* folder) { return folder == nullptr || *folder == '\0' ? std::string(".") : folder; }
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The path of an existing file named `name` in `folder` regardless of case; empty when there is none.
+std::string FindFile(const char* folder, const char* name) {
+    const std::string path = RecordFilePath(folder, name);
+    if (Exists(path)) return path;
+    const std::string dir = FolderOf(folder);
+    const std::string want = Lower(name);
+    std::string found;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            if (Lower(e->d_name) == want) {
+                found = dir + "/" + e->d_name;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+bool Exec(sqlite3* db, const char* sql, int* rc_out = nullptr) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc_out != nullptr) *rc_out = rc;
+    return rc == SQLITE_OK;
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql, int* rc_out = nullptr) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc_out != nullptr) *rc_out = rc;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+// Runs a statement that returns no rows; the SQLite result.
+int StepDone(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+Bytes OwnerHash(const Bytes& salt, const char* owner) {
+    Bytes input(salt);
+    input.insert(input.end(), owner, owner + std::strlen(owner));
+    const auto digest = detail::Sha256(input.data(), input.size());
+    return Bytes(digest.begin(), digest.end());
+}
+
+bool HasOwner(const char* owner) { return owner != nullptr && *owner != '\0'; }
+
+// What a file's meta row says.
+struct Meta {
+    FileSpec spec;
+    Bytes salt;
+    Bytes owner_hash;
+};
+
+// Opens an existing record file and reads its meta row; on success *db is open and the caller owns it.
+int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta* meta) {
+    *db_out = nullptr;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return kBsFileNotFound;
+    if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK && read_only) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return rc == SQLITE_CANTOPEN ? kBsFileNotFound : StatusFromSqlite(rc);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_stmt* stmt =
+        Prepare(db, "SELECT magic, version, record_length, keyspec, owner_salt, owner_hash FROM kq_meta WHERE id = 1", &rc);
+    int status = kBsOk;
+    if (stmt == nullptr) {
+        // No such table (another kind of database, or an empty file), or not a database at all.
+        status = (rc & 0xFF) == SQLITE_BUSY ? kBsBusy : (rc & 0xFF) == SQLITE_IOERR ? kBsIoError : kBsNotARecordFile;
+    } else {
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) {
+            status = rc == SQLITE_DONE ? kBsNotARecordFile : StatusFromSqlite(rc);
+            if (status == kBsDuplicateKey) status = kBsNotARecordFile;
+        } else {
+            const auto* magic = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            const void* blob = sqlite3_column_blob(stmt, 3);
+            const int blob_size = sqlite3_column_bytes(stmt, 3);
+            if (magic == nullptr || std::strcmp(magic, kMagic) != 0 || sqlite3_column_int(stmt, 1) != kFormatVersion ||
+                !detail::DecodeSpec(blob, std::size_t(blob_size), &meta->spec) ||
+                sqlite3_column_int(stmt, 2) != meta->spec.record_length) {
+                status = kBsNotARecordFile;
+            } else {
+                auto column = [stmt](int i) {
+                    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
+                    return p == nullptr ? Bytes() : Bytes(p, p + sqlite3_column_bytes(stmt, i));
+                };
+                meta->salt = column(4);
+                meta->owner_hash = column(5);
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (status != kBsOk) {
+        sqlite3_close_v2(db);
+        return status;
+    }
+    *db_out = db;
+    return kBsOk;
+}
+
+bool OwnerMatches(const Meta& meta, const char* owner) {
+    if (meta.owner_hash.empty()) return true;
+    return HasOwner(owner) && OwnerHash(meta.salt, owner) == meta.owner_hash;
+}
+
+// Creates the tables of a record file in an open database, inside the caller's transaction.
+bool CreateSchema(sqlite3* db, const FileSpec& spec, const char* owner) {
+    std::string sql = "CREATE TABLE kq_meta(id INTEGER PRIMARY KEY CHECK (id = 1), magic TEXT NOT NULL, "
+                      "version INTEGER NOT NULL, record_length INTEGER NOT NULL, keyspec BLOB NOT NULL, "
+                      "owner_salt BLOB, owner_hash BLOB);\nCREATE TABLE records(id INTEGER PRIMARY KEY";
+    for (int k = 0; k < spec.key_count; ++k) sql += ", k" + std::to_string(k) + " BLOB NOT NULL";
+    sql += ", data BLOB NOT NULL);\n";
+    for (int k = 0; k < spec.key_count; ++k) {
+        const std::string col = "k" + std::to_string(k);
+        sql += std::string("CREATE ") + (spec.keys[k].duplicates ? "" : "UNIQUE ") + "INDEX records_" + col +
+               " ON records(" + col + ");\n";
+    }
+    if (!Exec(db, sql.c_str())) return false;
+    sqlite3_stmt* stmt = Prepare(db,
+                                 "INSERT INTO kq_meta(id, magic, version, record_length, keyspec, owner_salt, owner_hash) "
+                                 "VALUES(1, ?1, ?2, ?3, ?4, ?5, ?6)");
+    if (stmt == nullptr) return false;
+    const Bytes encoded = detail::EncodeSpec(spec);
+    Bytes salt, hash;
+    if (HasOwner(owner)) {
+        std::random_device random;
+        while (salt.size() < kSaltBytes) salt.push_back(std::uint8_t(random()));
+        hash = OwnerHash(salt, owner);
+    }
+    sqlite3_bind_text(stmt, 1, kMagic, -1, SQLITE_STATIC);
+    sqlite3_bind_int(stmt, 2, kFormatVersion);
+    sqlite3_bind_int(stmt, 3, spec.record_length);
+    sqlite3_bind_blob(stmt, 4, encoded.data(), int(encoded.size()), SQLITE_STATIC);
+    if (HasOwner(owner)) {
+        sqlite3_bind_blob(stmt, 5, salt.data(), int(salt.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(stmt, 6, hash.data(), int(hash.size()), SQLITE_STATIC);
+    }
+    const int rc = StepDone(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
+// Settings of every connection. The page cache and the memory map are upper limits, used as the file grows.
+void TuneConnection(sqlite3* db, bool read_only) {
+    Exec(db, "PRAGMA synchronous = NORMAL");
+    Exec(db, "PRAGMA cache_size = -65536");   // 64 MiB
+    Exec(db, "PRAGMA mmap_size = 1073741824");  // 1 GiB of address space
+    if (read_only) Exec(db, "PRAGMA query_only = 1");
+}
+
+std::string KeyColumn(int k) { return "k" + std::to_string(k); }
+
+sqlite3_stmt* GetStatement(OpenFile& f, int key, GetKind kind, bool key_only) {
+    sqlite3_stmt*& slot = f.gets[key][kind][key_only ? 1 : 0];
+    if (slot != nullptr) return slot;
+    const std::string k = KeyColumn(key);
+    const bool unique = !f.spec.keys[key].duplicates;
+    const std::string asc = unique ? " ORDER BY " + k : " ORDER BY " + k + ", id";
+    const std::string desc = unique ? " ORDER BY " + k + " DESC" : " ORDER BY " + k + " DESC, id DESC";
+    std::string sql = "SELECT id, " + k + (key_only ? "" : ", data") + " FROM records";
+    switch (kind) {
+        case kEqual: sql += " WHERE " + k + " = ?1" + asc; break;
+        case kGreater: sql += " WHERE " + k + " > ?1" + asc; break;
+        case kGreaterEqual: sql += " WHERE " + k + " >= ?1" + asc; break;
+        case kLess: sql += " WHERE " + k + " < ?1" + desc; break;
+        case kLessEqual: sql += " WHERE " + k + " <= ?1" + desc; break;
+        case kFirst: sql += asc; break;
+        case kLast: sql += desc; break;
+        case kSameAfter: sql += " WHERE " + k + " = ?1 AND id > ?2 ORDER BY id"; break;
+        case kSameBefore: sql += " WHERE " + k + " = ?1 AND id < ?2 ORDER BY id DESC"; break;
+        default: return nullptr;
+    }
+    sql += " LIMIT 1";
+    slot = Prepare(f.db, sql);
+    return slot;
+}
+
+int PrepareWriteStatements(OpenFile& f) {
+    const int n = f.spec.key_count;
+    std::string cols, params, sets;
+    for (int k = 0; k < n; ++k) {
+        cols += KeyColumn(k) + ", ";
+        params += "?" + std::to_string(k + 1) + ", ";
+        sets += KeyColumn(k) + " = ?" + std::to_string(k + 1) + ", ";
+    }
+    const std::string data_param = "?" + std::to_string(n + 1);
+    f.begin = Prepare(f.db, "BEGIN IMMEDIATE");
+    f.commit = Prepare(f.db, "COMMIT");
+    f.rollback = Prepare(f.db, "ROLLBACK");
+    f.insert = Prepare(f.db, "INSERT INTO records(" + cols + "data) VALUES(" + params + data_param + ")");
+    f.update = Prepare(f.db, "UPDATE records SET " + sets + "data = " + data_param + " WHERE id = ?" +
+                                 std::to_string(n + 2));
+    f.erase = Prepare(f.db, "DELETE FROM records WHERE id = ?1");
+    const bool ok = f.begin && f.commit && f.rollback && f.insert && f.update && f.erase;
+    return ok ? kBsOk : kBsNotARecordFile;
+}
+
+// Runs `body` (returning a status) inside one write transaction.
+template <typename Body>
+int InTransaction(OpenFile& f, Body body) {
+    int rc = StepDone(f.begin);
+    if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+    int status = body();
+    if (status == kBsOk) {
+        rc = StepDone(f.commit);
+        if (rc == SQLITE_OK) return kBsOk;
+        status = StatusFromSqlite(rc);
+    }
+    if (!sqlite3_get_autocommit(f.db)) StepDone(f.rollback);
+    return status;
+}
+
+// Bytes of the record buffer that a write stores: data_length, less trailing zero bytes.
+int StoredLength(const KQ_FCB& fcb) {
+    int n = fcb.data_length;
+    while (n > 0 && fcb.rec[n - 1] == 0) --n;
+    return n;
+}
+
+int CheckWrite(const KQ_FCB& fcb, const OpenFile& f) {
+    if (f.read_only) return kBsWriteProtected;
+    if (fcb.data_length > fcb.record_length || fcb.data_length < f.extent || fcb.data_length == 0)
+        return kBsDataBufferLength;
+    return kBsOk;
+}
+
+void BindKeys(OpenFile& f, const KQ_FCB& fcb, sqlite3_stmt* stmt) {
+    const auto* rec = reinterpret_cast<const std::uint8_t*>(fcb.rec);
+    for (int k = 0; k < f.spec.key_count; ++k) {
+        detail::SortableFromRecord(f.spec.keys[k], rec, fcb.data_length, &f.sorts[k]);
+        sqlite3_bind_blob(stmt, k + 1, f.sorts[k].data(), int(f.sorts[k].size()), SQLITE_STATIC);
+    }
+}
+
+void SetPosition(OpenFile& f, int key, const Bytes& sort, sqlite3_int64 id, bool current) {
+    f.positioned = true;
+    f.pos_key = key;
+    f.pos_sort = sort;
+    f.pos_id = id;
+    f.current = current;
+    f.current_id = id;
+}
+
+void WriteKeyBuffer(KQ_FCB& fcb, const KeySpec& key, const Bytes& sort) {
+    detail::PackedFromSortable(key, sort.data(), sort.size(), reinterpret_cast<std::uint8_t*>(fcb.key));
+}
+
+int Insert(KQ_FCB& fcb, OpenFile& f, int key_number) {
+    if (int s = CheckWrite(fcb, f)) return s;
+    if (key_number < 0 || key_number >= f.spec.key_count) return kBsInvalidKeyNumber;
+    const int n = f.spec.key_count;
+    sqlite3_int64 id = 0;
+    const int status = InTransaction(f, [&] {
+        BindKeys(f, fcb, f.insert);
+        sqlite3_bind_blob(f.insert, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
+        const int rc = StepDone(f.insert);
+        id = sqlite3_last_insert_rowid(f.db);
+        return StatusFromSqlite(rc);
+    });
+    if (status != kBsOk) return status;
+    SetPosition(f, key_number, f.sorts[key_number], id, true);
+    WriteKeyBuffer(fcb, f.spec.keys[key_number], f.sorts[key_number]);
+    return kBsOk;
+}
+
+int Update(KQ_FCB& fcb, OpenFile& f) {
+    if (int s = CheckWrite(fcb, f)) return s;
+    if (!f.current) return kBsInvalidPositioning;
+    const int n = f.spec.key_count;
+    const int status = InTransaction(f, [&] {
+        BindKeys(f, fcb, f.update);
+        sqlite3_bind_blob(f.update, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
+        sqlite3_bind_int64(f.update, n + 2, f.current_id);
+        const int rc = StepDone(f.update);
+        if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+        return sqlite3_changes(f.db) == 1 ? int(kBsOk) : int(kBsConflict);
+    });
+    if (status != kBsOk) return status;
+    // The record keeps its place in the order of the new key value.
+    SetPosition(f, f.pos_key, f.sorts[f.pos_key], f.current_id, true);
+    return kBsOk;
+}
+
+int Delete(OpenFile& f) {
+    if (f.read_only) return kBsWriteProtected;
+    if (!f.current) return kBsInvalidPositioning;
+    const int status = InTransaction(f, [&] {
+        sqlite3_bind_int64(f.erase, 1, f.current_id);
+        const int rc = StepDone(f.erase);
+        if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+        return sqlite3_changes(f.db) == 1 ? int(kBsOk) : int(kBsConflict);
+    });
+    if (status != kBsOk) return status;
+    f.current = false;  // the position stays where the record was
+    return kBsOk;
+}
+
+// Runs one get statement; SQLITE_ROW with the row's id and key in `found`, data copied to the record buffer.
+int Seek(KQ_FCB& fcb, OpenFile& f, sqlite3_stmt* stmt, const KeySpec& key, bool key_only, sqlite3_int64* id,
+         int* status) {
+    const int rc = sqlite3_step(stmt);
+    *status = kBsOk;
+    if (rc == SQLITE_ROW) {
+        *id = sqlite3_column_int64(stmt, 0);
+        const auto* sort = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 1));
+        const int sort_size = sqlite3_column_bytes(stmt, 1);
+        if (sort_size != detail::PackedKeyLength(key)) {
+            *status = kBsNotARecordFile;
+        } else if (!key_only) {
+            const void* data = sqlite3_column_blob(stmt, 2);
+            const int size = sqlite3_column_bytes(stmt, 2);
+            if (size > fcb.record_length) {
+                *status = kBsNotARecordFile;
+            } else {
+                if (size > 0) std::memcpy(fcb.rec, data, std::size_t(size));
+                std::memset(fcb.rec + size, 0, std::size_t(fcb.record_length - size));
+                fcb.data_length = fcb.record_length;
+            }
+        }
+        if (*status == kBsOk) f.found.assign(sort, sort + sort_size);
+    } else if (rc != SQLITE_DONE) {
+        *status = StatusFromSqlite(rc);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc;
+}
+
+int Get(KQ_FCB& fcb, OpenFile& f, GetKind kind, bool key_only, int key_number) {
+    if (key_number < 0 || key_number >= f.spec.key_count) return kBsInvalidKeyNumber;
+    const KeySpec& key = f.spec.keys[key_number];
+    const bool moves = kind == kNext || kind == kPrevious;
+    if (moves && !f.positioned) return kBsInvalidPositioning;
+    if (moves && f.pos_key != key_number) return kBsDifferentKeyNumber;
+    sqlite3_int64 id = 0;
+    int status = kBsOk;
+    int rc = SQLITE_DONE;
+    if (moves) {
+        // Next: a later duplicate of the current value, else the first record of a greater value.
+        const Bytes& at = f.pos_sort;
+        if (key.duplicates) {
+            sqlite3_stmt* same = GetStatement(f, key_number, kind == kNext ? kSameAfter : kSameBefore, key_only);
+            if (same == nullptr) return StatusFromSqlite(sqlite3_errcode(f.db));
+            sqlite3_bind_blob(same, 1, at.data(), int(at.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(same, 2, f.pos_id);
+            rc = Seek(fcb, f, same, key, key_only, &id, &status);
+        }
+        if (rc == SQLITE_DONE) {
+            sqlite3_stmt* stmt = GetStatement(f, key_number, kind == kNext ? kGreater : kLess, key_only);
+            if (stmt == nullptr) return StatusFromSqlite(sqlite3_errcode(f.db));
+            sqlite3_bind_blob(stmt, 1, at.data(), int(at.size()), SQLITE_STATIC);
+            rc = Seek(fcb, f, stmt, key, key_only, &id, &status);
+        }
+    } else {
+        sqlite3_stmt* stmt = GetStatement(f, key_number, kind, key_only);
+        if (stmt == nullptr) return StatusFromSqlite(sqlite3_errcode(f.db));
+        if (kind != kFirst && kind != kLast) {
+            detail::SortableFromPacked(key, reinterpret_cast<const std::uint8_t*>(fcb.key), &f.search);
+            sqlite3_bind_blob(stmt, 1, f.search.data(), int(f.search.size()), SQLITE_STATIC);
+        }
+        rc = Seek(fcb, f, stmt, key, key_only, &id, &status);
+    }
+    if (rc == SQLITE_DONE) return kind == kFirst || kind == kLast || moves ? kBsEndOfFile : kBsKeyNotFound;
+    if (status != kBsOk) return status;
+    WriteKeyBuffer(fcb, key, f.found);
+    SetPosition(f, key_number, f.found, id, !key_only);
+    return kBsOk;
+}
+
+int Report(int status, KQ_FCB* fcb, const char* source_file, int line, int report) {
+    if (status != kBsOk && report == 1) _exbt_error(status, fcb, 0, source_file, line);
+    return status;
+}
+
+// Reports a failure of a call that has no control block of its own.
+int ReportFor(int status, int operation, const char* file_name, const char* source_file, int line, int report) {
+    if (status == kBsOk || report != 1) return status;
+    KQ_FCB note;
+    if (file_name != nullptr) std::strncpy(note.file_name, file_name, sizeof note.file_name - 1);
+    note.last_status = status;
+    note.last_operation = operation;
+    _exbt_error(status, &note, 0, source_file, line);
+    return status;
+}
+
+int CreateNew(const std::string& folder, const std::string& path, const std::string& lower, const FileSpec& spec,
+              const char* owner) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kBsFileNotFound;
+    static std::atomic<unsigned> counter{0};
+    const std::string tmp = folder + "/." + lower + "." + std::to_string(::getpid()) + "." +
+                            std::to_string(counter.fetch_add(1)) + ".tmp";
+    auto remove_tmp = [&tmp] {
+        ::unlink(tmp.c_str());
+        ::unlink((tmp + "-wal").c_str());
+        ::unlink((tmp + "-shm").c_str());
+        ::unlink((tmp + "-journal").c_str());
+    };
+    remove_tmp();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "BEGIN IMMEDIATE") &&
+              CreateSchema(db, spec, owner) && Exec(db, "COMMIT", &rc);
+    if (!ok && rc == SQLITE_OK) rc = sqlite3_errcode(db);
+    // Closing the only connection checkpoints the log into the file and removes it.
+    if (sqlite3_close(db) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        ok = false;
+    }
+    if (!ok) {
+        remove_tmp();
+        return rc == SQLITE_CANTOPEN ? kBsIoError : StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
+    }
+    // Publish the finished file under its name; link fails when another process created it meanwhile.
+    int status = kBsOk;
+    if (::link(tmp.c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST) {
+            status = kBsFileAlreadyExists;
+        } else if (Exists(path)) {
+            status = kBsFileAlreadyExists;
+        } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
+            status = kBsIoError;
+        }
+    }
+    remove_tmp();
+    return status;
+}
+
+int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
+    sqlite3* db = nullptr;
+    Meta meta;
+    int status = OpenDatabase(path, false, &db, &meta);
+    if (status != kBsOk) return status;
+    if (!OwnerMatches(meta, owner)) {
+        sqlite3_close_v2(db);
+        return kBsInvalidOwner;
+    }
+    int rc = SQLITE_OK;
+    const bool ok = Exec(db, "BEGIN IMMEDIATE", &rc) && Exec(db, "DROP TABLE records; DROP TABLE kq_meta;", &rc) &&
+                    CreateSchema(db, spec, owner) && Exec(db, "COMMIT", &rc);
+    if (!ok) {
+        if (rc == SQLITE_OK) rc = sqlite3_errcode(db);
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        status = StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
+    }
+    sqlite3_close_v2(db);
+    return status;
+}
+
+}  // namespace
+
+std::string RecordFilePath(const char* folder, const char* file_name) {
+    return FolderOf(folder) + "/" + Lower(file_name == nullptr ? "" : file_name);
+}
+
+const char* StatusText(int status) {
+    switch (status) {
+        case kBsOk: return "no error";
+        case kBsInvalidOperation: return "invalid operation";
+        case kBsIoError: return "input/output error";
+        case kBsFileNotOpen: return "file not open";
+        case kBsKeyNotFound: return "key value not found";
+        case kBsDuplicateKey: return "duplicate key value";
+        case kBsInvalidKeyNumber: return "invalid key number";
+        case kBsDifferentKeyNumber: return "different key number";
+        case kBsInvalidPositioning: return "invalid positioning";
+        case kBsEndOfFile: return "end of file";
+        case kBsModifiableKeyChanged: return "modifiable key value changed";
+        case kBsInvalidFileName: return "invalid file name";
+        case kBsFileNotFound: return "file not found";
+        case kBsRecordManagerInactive: return "record manager inactive";
+        case kBsKeyBufferTooShort: return "key buffer length wrong";
+        case kBsDataBufferLength: return "data buffer length wrong";
+        case kBsWriteProtected: return "file opened read-only";
+        case kBsBadKeySpec: return "invalid key specification";
+        case kBsNotARecordFile: return "not a record file";
+        case kBsInvalidOwner: return "invalid owner";
+        case kBsFileAlreadyExists: return "file already exists";
+        case kBsConflict: return "record changed by another user";
+        case kBsBusy: return "file locked";
+        default: return "unknown status";
+    }
+}
+
+}  // namespace recordstore
+
+using namespace recordstore;
+
+int _btopen(KQ_FCB** fcb, int /*reserved1*/, int /*reserved2*/, int record_length, int key_length, const char* folder,
+            const char* file_name, const char* owner, int open_mode, const char* source_file, int line, int report) {
+    auto fail = [&](int status) { return ReportFor(status, kBtOpen, file_name, source_file, line, report); };
+    if (fcb == nullptr) return fail(kBsFileNotOpen);
+    *fcb = nullptr;
+    if (!ValidName(file_name)) return fail(kBsInvalidFileName);
+    if (open_mode != kBtModeNormal && open_mode != kBtModeReadOnly) return fail(kBsInvalidOperation);
+    const std::string path = FindFile(folder, file_name);
+    if (path.empty()) return fail(kBsFileNotFound);
+    const bool read_only = open_mode == kBtModeReadOnly;
+    Meta meta;
+    auto file = std::make_unique<OpenFile>();
+    int status = OpenDatabase(path, read_only, &file->db, &meta);
+    if (status != kBsOk) return fail(status);
+    if (!OwnerMatches(meta, owner)) return fail(kBsInvalidOwner);
+    if (record_length != meta.spec.record_length) return fail(kBsDataBufferLength);
+    int longest = 0;
+    for (int k = 0; k < meta.spec.key_count; ++k) longest = std::max(longest, detail::PackedKeyLength(meta.spec.keys[k]));
+    if (key_length < longest || key_length > kMaxKeyBuffer) return fail(kBsKeyBufferTooShort);
+    file->spec = meta.spec;
+    file->read_only = read_only;
+    file->extent = detail::KeyExtent(meta.spec);
+    TuneConnection(file->db, read_only);
+    status = PrepareWriteStatements(*file);
+    if (status != kBsOk) return fail(status);
+
+    auto* block = new KQ_FCB;
+    block->rec = new char[std::size_t(record_length)]();
+    block->key = new char[std::size_t(key_length)]();
+    block->record_length = std::uint16_t(record_length);
+    block->key_length = std::uint16_t(key_length);
+    block->data_length = std::uint16_t(record_length);
+    block->last_operation = kBtOpen;
+    block->open_mode = open_mode;
+    std::strncpy(block->file_name, file_name, sizeof block->file_name - 1);
+    block->impl = file.release();
+    {
+        std::lock_guard lock(g_blocks_mutex);
+        LiveBlocks().insert(block);
+    }
+    *fcb = block;
+    return kBsOk;
+}
+
+int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int line, int report) {
+    if (!IsLive(fcb) || fcb->impl == nullptr) return ReportFor(kBsFileNotOpen, operation, nullptr, source_file, line, report);
+    OpenFile& f = *fcb->impl;
+    const bool key_only = operation >= kBtKeyOnly;
+    const int base = key_only ? operation - kBtKeyOnly : operation;
+    int status = kBsInvalidOperation;
+    switch (base) {
+        case kBtInsert: if (!key_only) status = Insert(*fcb, f, key_number); break;
+        case kBtUpdate: if (!key_only) status = Update(*fcb, f); break;
+        case kBtDelete: if (!key_only) status = Delete(f); break;
+        case kBtGetEqual: status = Get(*fcb, f, kEqual, key_only, key_number); break;
+        case kBtGetNext: status = Get(*fcb, f, kNext, key_only, key_number); break;
+        case kBtGetPrevious: status = Get(*fcb, f, kPrevious, key_only, key_number); break;
+        case kBtGetGreater: status = Get(*fcb, f, kGreater, key_only, key_number); break;
+        case kBtGetGreaterEqual: status = Get(*fcb, f, kGreaterEqual, key_only, key_number); break;
+        case kBtGetLess: status = Get(*fcb, f, kLess, key_only, key_number); break;
+        case kBtGetLessEqual: status = Get(*fcb, f, kLessEqual, key_only, key_number); break;
+        case kBtGetFirst: status = Get(*fcb, f, kFirst, key_only, key_number); break;
+        case kBtGetLast: status = Get(*fcb, f, kLast, key_only, key_number); break;
+        default: break;
+    }
+    fcb->last_operation = operation;
+    fcb->last_status = status;
+    return Report(status, fcb, source_file, line, report);
+}
+
+int _btclose(KQ_FCB** fcb, const char* source_file, int line, int report) {
+    if (fcb == nullptr || *fcb == nullptr) return kBsOk;
+    KQ_FCB* block = *fcb;
+    {
+        std::lock_guard lock(g_blocks_mutex);
+        if (LiveBlocks().erase(block) == 0) return ReportFor(kBsFileNotOpen, kBtClose, nullptr, source_file, line, report);
+    }
+    delete block->impl;
+    delete[] block->rec;
+    delete[] block->key;
+    delete block;
+    *fcb = nullptr;
+    return kBsOk;
+}
+
+int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, const char* owner, bool replace,
+              const char* source_file, int line, int report) {
+    auto done = [&](int status) { return ReportFor(status, -1, file_name, source_file, line, report); };
+    if (!ValidName(file_name)) return done(kBsInvalidFileName);
+    if (!detail::ValidSpec(spec)) return done(kBsBadKeySpec);
+    const std::string existing = FindFile(folder, file_name);
+    if (!existing.empty()) return done(replace ? Recreate(existing, spec, owner) : kBsFileAlreadyExists);
+    return done(CreateNew(FolderOf(folder), RecordFilePath(folder, file_name), Lower(file_name), spec, owner));
+}

@@ -1,0 +1,198 @@
+// Record files shared between processes: a writer killed mid-write, and two processes on one file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "btrieve_test_util.h"
+
+using namespace rstest;
+
+namespace {
+
+const char* const kHere = "btrieve_process_test";
+constexpr int kRecord = 2018;
+
+// The bytes of a record after its key: a version word, then a pattern fixed by sequence and version.
+void Fill(char* rec, std::uint32_t seq, std::uint32_t version) {
+    Put(rec, 18, version);
+    for (int j = 22; j < kRecord; ++j) rec[j] = char((seq * 131 + version * 17 + std::uint32_t(j)) & 0xFF);
+}
+
+// True when the record is whole: its data matches its key and version throughout.
+bool Whole(const char* rec) {
+    const std::uint32_t seq = Take<std::uint32_t>(rec, 14);
+    const std::uint32_t version = Take<std::uint32_t>(rec, 18);
+    for (int j = 22; j < kRecord; ++j)
+        if (rec[j] != char((seq * 131 + version * 17 + std::uint32_t(j)) & 0xFF)) return false;
+    return true;
+}
+
+KQ_FCB* OpenPages(const TempFolder& folder, const char* name) {
+    KQ_FCB* f = nullptr;
+    _btopen(&f, 0, 0, kRecord, 18, folder.c_str(), name, "", 0, kHere, __LINE__, 0);
+    return f;
+}
+
+int Insert(KQ_FCB* f, std::uint32_t client, std::uint32_t seq, std::uint32_t version) {
+    std::memset(f->rec, 0, kRecord);
+    PageKey(f->rec, 1, client, 0, 6, seq);
+    Fill(f->rec, seq, version);
+    return _bt(kBtInsert, f, 0, kHere, __LINE__, 0);
+}
+
+// Reads record {1, client, 0, 6, seq}; its version, or -1 when it is missing or not whole.
+long long ReadVersion(KQ_FCB* f, std::uint32_t client, std::uint32_t seq) {
+    PageKey(f->key, 1, client, 0, 6, seq);
+    if (_bt(kBtGetEqual, f, 0, kHere, __LINE__, 0) != kBsOk || !Whole(f->rec)) return -1;
+    return Take<std::uint32_t>(f->rec, 18);
+}
+
+std::string IntegrityCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+bool WriteByte(int fd) {
+    const char b = 1;
+    return ::write(fd, &b, 1) == 1;
+}
+bool ReadByte(int fd) {
+    char b = 0;
+    return ::read(fd, &b, 1) == 1;
+}
+
+TEST(RecordFileProcesses, KilledWriterLeavesEveryRecordWhole) {
+    TempFolder folder;
+    ASSERT_EQ(_btcreate(folder.c_str(), "kill.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    std::mt19937 random(17);
+    for (std::uint32_t round = 1; round <= 4; ++round) {
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The writer: inserts, and rewrites earlier records with a new version, until it is killed.
+            ::close(progress[0]);
+            ::fcntl(progress[1], F_SETFL, O_NONBLOCK);
+            KQ_FCB* f = OpenPages(folder, "kill.kql");
+            if (f == nullptr) ::_exit(2);
+            for (std::uint32_t seq = 0;; ++seq) {
+                if (Insert(f, round, seq, 0) != kBsOk) ::_exit(3);
+                if (seq % 3 == 2) {
+                    PageKey(f->key, 1, round, 0, 6, seq / 2);
+                    if (_bt(kBtGetEqual, f, 0, kHere, __LINE__, 0) != kBsOk) ::_exit(4);
+                    Fill(f->rec, seq / 2, Take<std::uint32_t>(f->rec, 18) + 1);
+                    if (_bt(kBtUpdate, f, 0, kHere, __LINE__, 0) != kBsOk) ::_exit(5);
+                }
+                (void)WriteByte(progress[1]);
+            }
+        }
+        ::close(progress[1]);
+        for (int n = 0; n < 150; ++n) ASSERT_TRUE(ReadByte(progress[0])) << "the writer stopped early";
+        ::usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+        ::kill(child, SIGKILL);
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+        ::close(progress[0]);
+        ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the writer exited with " << WEXITSTATUS(wstatus);
+
+        EXPECT_EQ(IntegrityCheck(folder.File("kill.kql")), "ok") << "round " << round;
+        KQ_FCB* f = OpenPages(folder, "kill.kql");
+        ASSERT_NE(f, nullptr);
+        std::uint32_t count = 0, highest = 0;
+        for (int s = _bt(kBtGetFirst, f, 0, kHere, __LINE__, 0), n = 0; s == kBsOk && n < 10000000; s = _bt(kBtGetNext, f, 0, kHere, __LINE__, 0), ++n) {
+            EXPECT_TRUE(Whole(f->rec)) << "record " << Take<std::uint32_t>(f->rec, 14) << " of client "
+                                       << Take<std::uint32_t>(f->rec, 2);
+            if (Take<std::uint32_t>(f->rec, 2) == round) {
+                ++count;
+                highest = std::max(highest, Take<std::uint32_t>(f->rec, 14));
+            }
+        }
+        EXPECT_EQ(f->last_status, kBsEndOfFile);
+        EXPECT_GE(count, 150u);
+        EXPECT_EQ(count, highest + 1) << "a committed insert is missing";
+        // The file takes writes again.
+        EXPECT_EQ(Insert(f, round, highest + 1, 0), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+    }
+}
+
+TEST(RecordFileProcesses, TwoProcessesSeeEachOthersCommits) {
+    TempFolder folder;
+    ASSERT_EQ(_btcreate(folder.c_str(), "two.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    constexpr std::uint32_t kRounds = 40, kBulk = 300;
+    int to_child[2], to_parent[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(to_parent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(to_child[1]);
+        ::close(to_parent[0]);
+        int failures = 0;
+        KQ_FCB* f = OpenPages(folder, "two.kql");
+        if (f == nullptr) ::_exit(2);
+        for (std::uint32_t i = 0; i < kRounds; ++i) {
+            failures += Insert(f, 1, 2 * i + 1, 0) != kBsOk;
+            if (!WriteByte(to_parent[1]) || !ReadByte(to_child[0])) ::_exit(3);
+            // The parent has added its record and rewritten ours.
+            failures += ReadVersion(f, 1, 2 * i + 2) != 0;
+            failures += ReadVersion(f, 1, 2 * i + 1) != 1;
+        }
+        // Both write at once.
+        if (!ReadByte(to_child[0])) ::_exit(3);
+        for (std::uint32_t i = 0; i < kBulk; ++i) failures += Insert(f, 2, i, 0) != kBsOk;
+        if (!WriteByte(to_parent[1]) || !ReadByte(to_child[0])) ::_exit(3);
+        std::uint32_t seen = 0;
+        PageKey(f->key, 1, 2, 0, 0, 0);
+        while (seen < 10 * kBulk && _bt(kBtGetGreater, f, 0, kHere, __LINE__, 0) == kBsOk) seen += Whole(f->rec) ? 1 : 0;
+        failures += seen != 2 * kBulk;
+        _btclose(&f, kHere, __LINE__, 0);
+        ::_exit(failures == 0 ? 0 : 1);
+    }
+    ::close(to_child[0]);
+    ::close(to_parent[1]);
+    KQ_FCB* f = OpenPages(folder, "two.kql");
+    ASSERT_NE(f, nullptr);
+    for (std::uint32_t i = 0; i < kRounds; ++i) {
+        ASSERT_TRUE(ReadByte(to_parent[0]));
+        EXPECT_EQ(ReadVersion(f, 1, 2 * i + 1), 0) << "round " << i;
+        EXPECT_EQ(Insert(f, 1, 2 * i + 2, 0), kBsOk);
+        PageKey(f->key, 1, 1, 0, 6, 2 * i + 1);
+        ASSERT_EQ(_bt(kBtGetEqual, f, 0, kHere, __LINE__, 0), kBsOk);
+        Fill(f->rec, 2 * i + 1, 1);
+        EXPECT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+        ASSERT_TRUE(WriteByte(to_child[1]));
+    }
+    ASSERT_TRUE(WriteByte(to_child[1]));
+    for (std::uint32_t i = 0; i < kBulk; ++i) EXPECT_EQ(Insert(f, 3, i, 0), kBsOk);
+    ASSERT_TRUE(ReadByte(to_parent[0]));
+    ASSERT_TRUE(WriteByte(to_child[1]));
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "the child saw wrong records";
+    std::uint32_t seen = 0;
+    PageKey(f->key, 1, 2, 0, 0, 0);
+    while (seen < 10 * kBulk && _bt(kBtGetGreater, f, 0, kHere, __LINE__, 0) == kBsOk) seen += Whole(f->rec) ? 1 : 0;
+    EXPECT_EQ(seen, 2 * kBulk);
+    _btclose(&f, kHere, __LINE__, 0);
+    ::close(to_child[1]);
+    ::close(to_parent[0]);
+    EXPECT_EQ(IntegrityCheck(folder.File("two.kql")), "ok");
+}
+
+}  // namespace
