@@ -5,3 +5,6 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClientSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReturnRecord.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/StringTableCTax.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StringTableCTaxData.cpp)
