@@ -24,7 +24,7 @@ void CCleanUpCurrency::DeleteCurrencyItems(G_CURRENCY* record) {
     delete record->comp_driver;
     record->comp_driver = nullptr;
     if (record->posting_master != nullptr) {
-        record->posting_master->Clear();
+        record->posting_master->ClearAll();
         delete record->posting_master;
         record->posting_master = nullptr;
     }

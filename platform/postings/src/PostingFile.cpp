@@ -7,9 +7,11 @@
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
+#include "sharedtypes/client.h"
 
 KQ_FCB* g_post_fcb = nullptr;
 KQ_FCB* btpost_fcb = nullptr;
+ORBA_POSTING orba_posting{};
 
 namespace {
 
@@ -20,15 +22,25 @@ struct EntryFields {
     char description[41] = {};
     std::uint32_t field_103 = 0;
     std::uint32_t variant = 0;
+    char currency[4] = {};
 };
 
-void Table(EntryFields& f, FAC_ROW (&rows)[5]) {
+void Table(EntryFields& f, FAC_ROW (&rows)[6]) {
     rows[0] = FAC_ROW{101, 4, kFacNumber, &f.period_id};
     rows[1] = FAC_ROW{102, 41, kFacText, f.description};
     rows[2] = FAC_ROW{103, 4, kFacNumber, &f.field_103};
     rows[3] = FAC_ROW{121, 4, kFacNumber, &f.variant};
-    rows[4] = FAC_ROW{};
+    rows[4] = FAC_ROW{130, 4, kFacText, f.currency};
+    rows[5] = FAC_ROW{};
 }
+
+const FAC_ROW kLedgerTable[] = {
+    {110, 4, kFacNumber, &orba_posting.date},
+    {111, 8, kFacNumber, &orba_posting.amount},
+    {112, 1, kFacNumber, &orba_posting.flags},
+    {113, 61, kFacText, orba_posting.narrative},
+    {},
+};
 
 void SetKey(KQ_FCB* fcb, std::uint32_t kind, std::uint32_t number) {
     std::memset(fcb->key, 0, fcb->key_length);
@@ -38,7 +50,7 @@ void SetKey(KQ_FCB* fcb, std::uint32_t kind, std::uint32_t number) {
 
 void Unpack(KQ_FCB* fcb, PostingEntryRecord* out) {
     EntryFields f;
-    FAC_ROW rows[5];
+    FAC_ROW rows[6];
     Table(f, rows);
     get_fac(rows, fcb, kPostingDataOffset);
     std::memcpy(&out->entry, fcb->rec + 4, 4);
@@ -46,6 +58,7 @@ void Unpack(KQ_FCB* fcb, PostingEntryRecord* out) {
     std::memcpy(out->description, f.description, sizeof out->description);
     out->field_103 = f.field_103;
     out->variant = f.variant;
+    std::memcpy(out->currency, f.currency, sizeof out->currency);
 }
 
 }  // namespace
@@ -107,7 +120,9 @@ int WritePostingEntryRecord(KQ_FCB* fcb, const PostingEntryRecord& record) {
     f.description[40] = '\0';
     f.field_103 = record.field_103;
     f.variant = record.variant;
-    FAC_ROW rows[5];
+    std::memcpy(f.currency, record.currency, sizeof f.currency);
+    f.currency[3] = '\0';
+    FAC_ROW rows[6];
     Table(f, rows);
     insert_fac(fcb, rows, kPostingDataOffset);
     fcb->data_length = fcb->record_length;
@@ -130,4 +145,78 @@ int ForEachPostingEntryRecord(KQ_FCB* fcb, const std::function<bool(const Postin
         status = _bt(kBtGetNext, fcb, 0, "PostingFile", __LINE__, 0);
     }
     return count;
+}
+
+const FAC_ROW* ftabpost = kLedgerTable;
+
+char* PostKeyBuffer() { return g_post_fcb != nullptr ? g_post_fcb->key : nullptr; }
+char* PostRecordBuffer() { return g_post_fcb != nullptr ? g_post_fcb->rec : nullptr; }
+
+int UnpackORBAPosting() {
+    if (g_post_fcb == nullptr) {
+        orba_posting = ORBA_POSTING{};
+        return kBsFileNotOpen;
+    }
+    std::uint32_t words[6];
+    std::memcpy(words, g_post_fcb->rec, sizeof words);
+    const int status = get_fac(ftabpost, g_post_fcb, kPostingDataOffset);
+    if (status != 0) {
+        orba_posting = ORBA_POSTING{};
+        return status;
+    }
+    orba_posting.entry_word = words[0];
+    orba_posting.posting_no = words[1];
+    orba_posting.debit_account = words[2];
+    orba_posting.debit_sub_account = words[3];
+    orba_posting.credit_account = words[4];
+    orba_posting.credit_sub_account = words[5];
+    return 0;
+}
+
+int WriteLedgerLine(KQ_FCB* fcb, const ORBA_POSTING& line) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    SetKey(fcb, line.entry_word, line.posting_no);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, "PostingFile", __LINE__, 0) == kBsOk;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    const std::uint32_t words[6] = {line.entry_word,     line.posting_no,     line.debit_account,
+                                    line.debit_sub_account, line.credit_account, line.credit_sub_account};
+    std::memcpy(fcb->rec, words, sizeof words);
+    ORBA_POSTING copy = line;
+    const FAC_ROW rows[] = {
+        {110, 4, kFacNumber, &copy.date},
+        {111, 8, kFacNumber, &copy.amount},
+        {112, 1, kFacNumber, &copy.flags},
+        {113, 61, kFacText, copy.narrative},
+        {},
+    };
+    insert_fac(fcb, rows, kPostingDataOffset);
+    fcb->data_length = fcb->record_length;
+    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, "PostingFile", __LINE__, 1);
+}
+
+bool IsIncomePostingType(std::uint32_t postingType) {
+    switch (postingType) {
+        case 1: case 4: case 8: case 13: case 15: case 18: return true;
+        default: return false;
+    }
+}
+
+bool ORBAPostingsDataAccess::GetORBAPosting(const G_CURRENCY* record, std::uint32_t entry, std::uint32_t number,
+                                            POSTING* out) {
+    if (out == nullptr) return false;
+    out->account = BT_ORBA_ACCOUNT{};
+    out->date = 0;
+    out->amount = 0.0;
+    if (g_post_fcb == nullptr && record != nullptr) OpenPostFCB(record->posting_code, record->chart_code);
+    if (g_post_fcb == nullptr) return false;
+    SetKey(g_post_fcb, entry + 9999, number);
+    if (_bt(kBtGetEqual, g_post_fcb, 0, "PostingFile", __LINE__, 0) != kBsOk) return false;
+    if (UnpackORBAPosting() != 0) return false;
+    if (IsIncomePostingType(out->posting_type))
+        out->account = BT_ORBA_ACCOUNT{orba_posting.credit_account, orba_posting.credit_sub_account, 0, 0};
+    else
+        out->account = BT_ORBA_ACCOUNT{orba_posting.debit_account, orba_posting.debit_sub_account, 0, 0};
+    out->date = orba_posting.date;
+    out->amount = orba_posting.amount;
+    return true;
 }

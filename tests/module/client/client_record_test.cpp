@@ -24,14 +24,19 @@ private:
 
 class CountingMaster : public CPostingMasterCTAX {
 public:
-    explicit CountingMaster(Tally& t) : t_(t) {}
+    explicit CountingMaster(Tally& t) : CPostingMasterCTAX(8002, nullptr), t_(t) {}
     ~CountingMaster() override {
-        t_.master_cleared_first = WasCleared();
+        t_.master_cleared_first = cleared_;
         ++t_.master_deleted;
+    }
+    void ClearAll() override {
+        cleared_ = true;
+        CPostingMasterCTAX::ClearAll();
     }
 
 private:
     Tally& t_;
+    bool cleared_ = false;
 };
 
 TEST(CleanUpCurrency, DeletesEveryOwnedObjectAndLeavesTheRest) {

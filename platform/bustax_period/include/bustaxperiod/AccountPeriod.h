@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "bustaxperiod/ClientCollections.h"
 #include "practice/paeh080.h"
 #include "sharedtypes/ctapdata.h"
 #include "sharedtypes/taxrates.h"
@@ -56,7 +57,11 @@ public:
     // a result record.
     double GetTradingPeriodFactor() const;
 
+    // The account totals of the CTAP summed from the ledger, kept for the life of the CTAP.
+    CORBAAccountCollection* GetAccountTotals() { return &account_totals_; }
+
 private:
+    CORBAAccountCollection account_totals_;
     ctap_datastruct* result_ = nullptr;
     CTAPNo number_ = CTAPNo_Invalid;
     long start_ = 0;

@@ -8,13 +8,27 @@
 //   102  text (41)  the entry's description
 //   103  u32        the entry's third value (kept as it is)
 //   121  u32        the entry's variant
+//   130  text (4)   the entry's posting-account currency code ("GBP" or empty for sterling)
+//
+// Ledger lines (the postings of an entry) are keyed {entry + 9999, posting number}; their six leading words are
+// {entry + 9999, posting number, debit account, debit sub-account, credit account, credit sub-account} and keys 1
+// to 4 run by {word 0, debit account}, {word 0, debit account, debit sub-account}, {word 0, credit account} and
+// {word 0, credit account, credit sub-account}. Their fields:
+//   110  u32        the line's date (day number, 0 none)
+//   111  double     the amount moved from the credit account to the debit account
+//   112  u8         flags: 0x10 and 0x20 leave the line out of every total
+//   113  text (61)  the narrative
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "sharedtypes/postings.h"
+
 struct KQ_FCB;
+struct FAC_ROW;
+struct G_CURRENCY;
 
 inline constexpr int kPostingRecordLength = 4136;
 inline constexpr int kPostingKeyLength = 16;
@@ -27,6 +41,7 @@ struct PostingEntryRecord {
     char description[41] = {};    // field 102
     std::uint32_t field_103 = 0;  // field 103
     std::uint32_t variant = 0;    // field 121
+    char currency[4] = {};        // field 130
 };
 
 // "<chart><posting code>p.kql"; empty when either code is empty.
@@ -44,7 +59,33 @@ public:
     // The shared block (null when none is open) and the file name it was opened under.
     static KQ_FCB* GetPostFCB();
     static std::string GetOpenFileName();
+    // Closes the shared posting file so that the next use opens the one of the newly selected entry.
+    static void CloseNEPostFCB() { ClosePostFCB(); }
+    // Fetches ledger posting `number` of accounts-production entry `entry` into the posting buffer: the account
+    // the link resolves to (the credit account for income-family posting types, else the debit account), the
+    // line's date and amount. Opens the client's posting file when none is open. False when there is no such line
+    // (the buffer's account, date and amount are then cleared).
+    static bool GetORBAPosting(const G_CURRENCY* record, std::uint32_t entry, std::uint32_t number, POSTING* out);
 };
+
+// The open posting file's key and record buffers (null while none is open).
+char* PostKeyBuffer();
+char* PostRecordBuffer();
+
+// The ledger posting buffer and the field table that unpacks a ledger line's fields into it.
+extern ORBA_POSTING orba_posting;
+extern const FAC_ROW* ftabpost;
+
+// Unpacks the ledger line in the open posting file's record buffer into orba_posting. 0, or the record store's
+// status when the line's data area is damaged (orba_posting then cleared).
+int UnpackORBAPosting();
+
+// Writes a ledger line (key {entry_word, posting_no}), inserting or replacing it. 0 or the record store's status.
+int WriteLedgerLine(KQ_FCB* fcb, const ORBA_POSTING& line);
+
+// True for the posting types whose figures are income (1, 4, 8, 13, 15, 18); their ledger links resolve to the
+// credit account.
+bool IsIncomePostingType(std::uint32_t postingType);
 
 // The shared control block of the open posting file (ORBAPostingsDataAccess) and the business-tax posting
 // file's block.

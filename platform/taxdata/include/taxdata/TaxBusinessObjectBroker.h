@@ -1,6 +1,7 @@
 // The business-object broker: where the module gets the taxation rule objects.
 #pragma once
 
+#include "taxdata/BusinessObjects.h"
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/LegislationDates.h"
 
@@ -12,4 +13,13 @@ public:
     }
     static CBusinessTaxLegislationDates GetBusinessTaxLegislationDates() { return {}; }
     static CBusinessTaxLegislation GetBusinessTaxLegislation() { return {}; }
+
+    // The exchange rate of a CTAP (0 when none is kept), the client's names and a CTAP's data flags.
+    static CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
+        return taxdata::bo::GetExchangeRate(client, periodId, ctap);
+    }
+    static CName GetName(const PMCO_INT_REF& client) { return taxdata::bo::GetName(client); }
+    static CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
+        return taxdata::bo::GetDataFlags(client, periodId, ctap);
+    }
 };

@@ -1,0 +1,114 @@
+// The chart's accounts as the shared library reads them: account descriptions, account groups and the group
+// control tables.
+//
+// Chart structure file dvcs<chart>.kql (1040-byte records, key {u32 record type, u32 business record (client
+// number, 0 for the chart's default), u32, u32}; data area from byte 16):
+//   record type 2, {2, client or 0, account, sub-account}: an account; field 1 its description (text 61).
+//   record type 10 (companies) or 11 (property companies, business sub-type 1), {type, client or 0, group id,
+//     sequence}: the accounts the chart (client 0) or the client files under a group. Sequence 0 marks that the
+//     mapping exists (it may list no account); sequences from 1 each carry one account: fields 20 account,
+//     21 sub-account, 22 third word, 23 fourth word (u32 each).
+// Chart descriptions dvar0503.kql (1051-byte records, key 35 bytes: chart code (5 bytes, NUL-padded), u32 1,
+// u32 account, u32 0, then zero): field 501 the account's description (text 61); data area from byte 35.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bustaxperiod/ClientCollections.h"
+#include "sharedtypes/postings.h"
+#include "sharedtypes/recordkeys.h"
+
+struct KQ_FCB;
+
+inline constexpr std::uint32_t kChartAccountRecordType = 2;
+
+// A row of a group control table. A table ends with a row whose group id is -1.
+struct GROUP_CONTROL {
+    std::int32_t group_id;         // -1 ends the table
+    std::uint32_t second;          // kept as the shared library sets it
+    std::uint8_t source;           // 0 not read, 1 the chart's default mapping, 2 the client's own mapping
+    char key[5];                   // source 1: the chart code; source 2: the client number in the first 4 bytes
+    std::uint32_t count;           // accounts in the list
+    BT_ORBA_ACCOUNT* accounts;     // that many keys
+};
+
+// The two tables the business-tax accounts object gives client loading: the chart's default mappings (read only,
+// owned by the shared library) and the account-group table that the module fills (same number of rows).
+extern GROUP_CONTROL* g_DefaultGroupControl;
+extern GROUP_CONTROL* g_GroupControl;
+
+class CDevuAccountRecordType {
+public:
+    // The chart record type of the client's account groups: 11 for business sub-type 1, else 10.
+    static std::uint32_t SelectRecordType(std::uint32_t clientNo, std::int32_t subtype, const char* chartCode);
+};
+
+class CBusinessTaxAccountsDAO {
+public:
+    CBusinessTaxAccountsDAO(const std::string& chartCode, std::uint32_t businessRecord, std::int32_t subtype);
+    // Reads the mapping of a group (of the business record given) into the collection, in sequence order. False
+    // when the chart holds no mapping of the group for that business record. Reads through the chart file's
+    // prefill cache when one was installed and requested for this call (ChartDatabase.h), else through the open
+    // chart file (dvcs_fcb), else through the chart file opened for the call.
+    bool ReadAccountsList(std::int32_t groupId, CORBAAccountCollection& out);
+
+private:
+    std::string chart_;
+    std::uint32_t business_;
+    std::int32_t subtype_;
+};
+
+// The business-tax accounts object: builds the group control tables of a client's chart.
+class CBusinessTaxAccounts {
+public:
+    CBusinessTaxAccounts(const char* chartCode, int version2, const PMCO_INT_REF& client, bool flag, bool ctFlag,
+                         int baseChartId, int variant);
+    // Builds the default table from the chart's default mappings (one row per group id the chart maps, in group
+    // order, source 1) and a group table of the same rows, and makes them g_DefaultGroupControl and
+    // g_GroupControl. The shared library owns both tables (and the default rows' lists) until the next Populate.
+    bool Populate();
+    GROUP_CONTROL* GetDefaultGroupControl() const { return g_DefaultGroupControl; }
+    GROUP_CONTROL* GetGroupControl() const { return g_GroupControl; }
+
+private:
+    std::string chart_;
+    PMCO_INT_REF client_;
+};
+
+// True when the row's group applies to the business type (every group but 312 for a charity, 8005).
+bool GetIsValidGroupControlCTax(const GROUP_CONTROL& row, std::int32_t businessType);
+
+class AccountDescriptions {
+public:
+    // The account's description from the chart structure file: the client's own account record, else the
+    // chart's default one (the key's sub-account, then sub-account 0). Up to 60 characters into out (61 bytes).
+    // False (out empty) when neither has a description.
+    static bool GetAccountDescriptionCTax(const PMCO_INT_REF& client, int version2, const BT_ORBA_ACCOUNT* key,
+                                          const char* chartCode, char* out);
+};
+
+// Writers used by the host's import and by tests.
+int WriteChartAccount(const char* chartCode, std::uint32_t client, std::uint32_t account, std::uint32_t sub,
+                      const char* description);
+// Writes a group mapping: its marker row and one row per account (an empty list writes the marker alone).
+int WriteChartGroupMapping(const char* chartCode, std::uint32_t recordType, std::uint32_t client,
+                           std::int32_t groupId, const BT_ORBA_ACCOUNT* accounts, int count);
+int WriteChartDescription(const char* chartCode, std::uint32_t account, const char* description);
+
+// Business types and sub-types of clients.
+//
+// Assets file dvar1201.kql (61-byte records, key {u32 client number, 39 bytes}): the client's record (the rest
+// of the key zero) holds the business type (u16) at byte 45 and the business sub-type (i16) at byte 47.
+// Client database DVAR1005.KQL (28-byte records, key the visible id, 15 bytes NUL-padded): the client number (u32)
+// at byte 12, status words at bytes 20 (bit 0: active) and 24 (bit 0: closed).
+class BusinessTypeDataAccess {
+public:
+    static std::int32_t GetBusinessType(const PMCO_INT_REF& client);
+    // The business type of the client with this visible id; 0 when none.
+    static std::int32_t GetBusinessType(const char* visibleId);
+    static std::int32_t GetBusinessSubTypeFromBusinessNumber(std::uint32_t clientNo);
+};
+int WriteClientBusinessType(std::uint32_t clientNo, std::int32_t businessType, std::int32_t subtype);
+int WriteClientDatabaseRecord(const char* visibleId, std::uint32_t clientNo, std::uint32_t status20,
+                              std::uint32_t status24);

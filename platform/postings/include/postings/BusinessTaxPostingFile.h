@@ -1,0 +1,71 @@
+// The business-tax posting file of a client's chart: "bt<chart code><posting code>.kql" in the posting folder,
+// records of 512 bytes under a 16-byte key. Every record begins with the same fixed part:
+//
+//   offset  width  field
+//   0       u16    record type: 2 posting entry, 3 specific posting (and directors' details), 4 ledger posting
+//                  link, 5 ledger account total
+//   2       u32    business-tax posting entry number
+//   6       u16    posting type (0 in an entry record)
+//   8       u32    number: the sequence of a specific posting, the director's index + 1 for directors' details,
+//                  the ledger posting number of a link, the account number of a total; in an entry record the
+//                  accounts-production posting entry the entry belongs to
+//   12      u32    the sub-account of a total, the trade number of directors' details, else 0
+//
+// Key 0 is these 16 bytes in record order; key 1 is {entry, posting type, record type, number, last field}. The
+// data area from byte 16 holds numbered fields (record-store field access):
+//   entry records: 201 description (text 41), 202 time last used (u32, seconds since 1970)
+//   postings:      10 amount (double), 11 description (text 61), 12 date (u32), 15 trade flag (char),
+//                  16 not-trade flag (u8), 17 and 18 the two further amounts (double), 20-24 the five directors'
+//                  amounts (double), 30 account (u32), 31 sub-account (u32), 103 use posting date (u8),
+//                  104 income, expense or charge tag (i32), 105 trade number (u32)
+// Links and totals keep no amount of their own: the reader fills it from the ledger (see CPostingsHelper).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sharedtypes/postings.h"
+
+struct KQ_FCB;
+
+inline constexpr int kBtPostingRecordLength = 512;
+inline constexpr int kBtPostingKeyLength = 16;
+inline constexpr int kBtPostingDataOffset = 16;
+
+// "bt<chart><posting code>.kql"; empty when either code is empty.
+std::string BusinessTaxPostingFileName(const char* chartCode, const char* postingCode);
+
+// Creates an empty business-tax posting file in the posting folder (replace: recreate it empty). Record-store
+// status.
+int CreateBusinessTaxPostingFile(const char* chartCode, const char* postingCode, bool replace);
+
+// The shared handle of the business-tax posting file and its buffers (null while it is not open).
+extern char* btpost_key;
+extern char* btpost_rec;
+// The shared business-tax posting buffer.
+extern POSTING posting;
+// The shared entry fields of the last entry record read.
+extern char entry_description[41];
+extern std::uint32_t last_post;
+
+// The shared library's file broker.
+class FCBBroker {
+public:
+    // File 10: the business-tax posting file of the chart and posting code, opened into btpost_fcb (another one
+    // is closed first; the same one is answered again). Null when it cannot be opened (reported by the store).
+    static KQ_FCB* Get(int fileNumber, const char* chartCode, const char* postingCode);
+    // Closes file 10 when it is open.
+    static void Release(int fileNumber);
+};
+
+// Writes a business-tax entry record {2, entry, 0, accounts-production entry, 0}. Record-store status.
+int WriteBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry, const char* description,
+                          std::uint32_t lastUsed);
+// Writes a posting record from a buffer (its kind, entry, posting type, number and last field form the key);
+// inserted or replaced. Record-store status.
+int WriteBusinessTaxPosting(KQ_FCB* fcb, const POSTING& p);
+// Unpacks the record in the file's record buffer into a posting buffer (key fields and data fields as stored).
+// 0, or the store's status when the data area is damaged (buffer cleared).
+int UnpackBusinessTaxPosting(KQ_FCB* fcb, POSTING* out);
+// Packs the 16-byte key-1 value {entry, posting type} (the rest zero) into a key buffer.
+void SetBusinessTaxPostingKey1(char* key, std::uint32_t entry, std::uint16_t postingType);

@@ -1,0 +1,179 @@
+#include "postings/BusinessTaxPostingFile.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "bustax/paths.h"
+#include "postings/PostingFile.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+
+char* btpost_key = nullptr;
+char* btpost_rec = nullptr;
+POSTING posting{};
+char entry_description[41] = {};
+std::uint32_t last_post = 0;
+
+namespace {
+
+constexpr const char* kSource = "BusinessTaxPostingFile";
+std::string g_open_name;
+
+FileSpec Spec() {
+    FileSpec spec;
+    spec.record_length = kBtPostingRecordLength;
+    spec.key_count = 2;
+    const KeySegment rt{0, 2, KeyType::Unsigned}, entry{2, 4, KeyType::Unsigned}, type{6, 2, KeyType::Unsigned},
+        number{8, 4, KeyType::Unsigned}, last{12, 4, KeyType::Unsigned};
+    spec.keys[0].segment_count = 5;
+    spec.keys[0].segments[0] = rt;
+    spec.keys[0].segments[1] = entry;
+    spec.keys[0].segments[2] = type;
+    spec.keys[0].segments[3] = number;
+    spec.keys[0].segments[4] = last;
+    spec.keys[1].segment_count = 5;
+    spec.keys[1].segments[0] = entry;
+    spec.keys[1].segments[1] = type;
+    spec.keys[1].segments[2] = rt;
+    spec.keys[1].segments[3] = number;
+    spec.keys[1].segments[4] = last;
+    return spec;
+}
+
+// The data fields of a posting, over a buffer.
+void PostingTable(POSTING& p, FAC_ROW (&rows)[18]) {
+    int i = 0;
+    rows[i++] = {10, 8, kFacNumber, &p.amount};
+    rows[i++] = {11, 61, kFacText, p.description};
+    rows[i++] = {12, 4, kFacNumber, &p.date};
+    rows[i++] = {15, 1, kFacNumber, &p.trade_flag};
+    rows[i++] = {16, 1, kFacNumber, &p.not_trade};
+    rows[i++] = {17, 8, kFacNumber, &p.further_amounts[0]};
+    rows[i++] = {18, 8, kFacNumber, &p.further_amounts[1]};
+    for (int d = 0; d < 5; ++d) rows[i++] = {std::uint32_t(20 + d), 8, kFacNumber, &p.directors[d]};
+    rows[i++] = {30, 4, kFacNumber, &p.account.account};
+    rows[i++] = {31, 4, kFacNumber, &p.account.sub_account};
+    rows[i++] = {103, 1, kFacNumber, &p.use_posting_date};
+    rows[i++] = {104, 4, kFacNumber, &p.tag};
+    rows[i++] = {105, 4, kFacNumber, &p.trade_no};
+    rows[i] = FAC_ROW{};
+}
+
+void PutKey0(char* rec, std::uint16_t rt, std::uint32_t entry, std::uint16_t type, std::uint32_t number,
+             std::uint32_t last) {
+    std::memcpy(rec, &rt, 2);
+    std::memcpy(rec + 2, &entry, 4);
+    std::memcpy(rec + 6, &type, 2);
+    std::memcpy(rec + 8, &number, 4);
+    std::memcpy(rec + 12, &last, 4);
+}
+
+int Upsert(KQ_FCB* fcb) {
+    // The record buffer holds the new record: find an existing one under its key 0 first.
+    char image[kBtPostingRecordLength];
+    std::memcpy(image, fcb->rec, sizeof image);
+    std::memcpy(fcb->key, fcb->rec, 16);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    std::memcpy(fcb->rec, image, sizeof image);
+    fcb->data_length = fcb->record_length;
+    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+}
+
+}  // namespace
+
+std::string BusinessTaxPostingFileName(const char* chartCode, const char* postingCode) {
+    if (chartCode == nullptr || postingCode == nullptr || *chartCode == '\0' || *postingCode == '\0') return {};
+    return std::string("bt") + chartCode + postingCode + ".kql";
+}
+
+int CreateBusinessTaxPostingFile(const char* chartCode, const char* postingCode, bool replace) {
+    const std::string name = BusinessTaxPostingFileName(chartCode, postingCode);
+    if (name.empty()) return kBsInvalidFileName;
+    char folder[260];
+    GetPostingPath(folder, sizeof folder);
+    return _btcreate(folder, name.c_str(), Spec(), owner, replace, kSource, __LINE__, 1);
+}
+
+KQ_FCB* FCBBroker::Get(int fileNumber, const char* chartCode, const char* postingCode) {
+    if (fileNumber != 10) return nullptr;
+    const std::string name = BusinessTaxPostingFileName(chartCode, postingCode);
+    if (btpost_fcb != nullptr) {
+        if (!name.empty() && strcasecmp(name.c_str(), g_open_name.c_str()) == 0) return btpost_fcb;
+        Release(10);
+    }
+    if (name.empty()) return nullptr;
+    char folder[260];
+    GetPostingPath(folder, sizeof folder);
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, kBtPostingRecordLength, kBtPostingKeyLength, folder, name.c_str(), owner, kBtModeNormal,
+                kSource, __LINE__, 1) != kBsOk)
+        return nullptr;
+    btpost_fcb = fcb;
+    btpost_key = fcb->key;
+    btpost_rec = fcb->rec;
+    g_open_name = name;
+    return fcb;
+}
+
+void FCBBroker::Release(int fileNumber) {
+    if (fileNumber != 10 || btpost_fcb == nullptr) return;
+    _btclose(&btpost_fcb, kSource, __LINE__, 1);
+    btpost_fcb = nullptr;
+    btpost_key = nullptr;
+    btpost_rec = nullptr;
+    g_open_name.clear();
+}
+
+int WriteBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry, const char* description,
+                          std::uint32_t lastUsed) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    PutKey0(fcb->rec, 2, entry, 0, apEntry, 0);
+    char text[41] = {};
+    if (description != nullptr) std::strncpy(text, description, sizeof text - 1);
+    std::uint32_t used = lastUsed;
+    const FAC_ROW rows[] = {{201, 41, kFacText, text}, {202, 4, kFacNumber, &used}, {}};
+    insert_fac(fcb, rows, kBtPostingDataOffset);
+    return Upsert(fcb);
+}
+
+int WriteBusinessTaxPosting(KQ_FCB* fcb, const POSTING& p) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    PutKey0(fcb->rec, std::uint16_t(p.kind), p.entry, std::uint16_t(p.posting_type), p.number, p.last_field);
+    POSTING copy = p;
+    FAC_ROW rows[18];
+    PostingTable(copy, rows);
+    insert_fac(fcb, rows, kBtPostingDataOffset);
+    return Upsert(fcb);
+}
+
+int UnpackBusinessTaxPosting(KQ_FCB* fcb, POSTING* out) {
+    if (fcb == nullptr || out == nullptr) return kBsFileNotOpen;
+    POSTING p{};
+    std::uint16_t rt = 0, type = 0;
+    std::memcpy(&rt, fcb->rec, 2);
+    std::memcpy(&p.entry, fcb->rec + 2, 4);
+    std::memcpy(&type, fcb->rec + 6, 2);
+    std::memcpy(&p.number, fcb->rec + 8, 4);
+    std::memcpy(&p.last_field, fcb->rec + 12, 4);
+    p.kind = rt;
+    p.posting_type = type;
+    FAC_ROW rows[18];
+    PostingTable(p, rows);
+    const int status = get_fac(rows, fcb, kBtPostingDataOffset);
+    if (status != 0) {
+        *out = POSTING{};
+        return status;
+    }
+    *out = p;
+    return 0;
+}
+
+void SetBusinessTaxPostingKey1(char* key, std::uint32_t entry, std::uint16_t postingType) {
+    if (key == nullptr) return;
+    std::memset(key, 0, kBtPostingKeyLength);
+    std::memcpy(key, &entry, 4);
+    std::memcpy(key + 4, &postingType, 2);
+}

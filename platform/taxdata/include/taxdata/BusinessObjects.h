@@ -1,0 +1,79 @@
+// Business objects of the taxation rules that the module asks for per client, period and CTAP: the exchange
+// rate of a CTAP, the business name of a client and the data flags of a CTAP.
+//
+// They are kept in the business-object store dvbo0100.kql in the data folder (64-byte records, key 15 bytes:
+// {u8 client kind, u32 client number, u32 period id, u32 CTAP number, u16 object type}; data area from byte 15):
+//   object type 1, exchange rate of the CTAP: field 1 the rate (double, units of the posting currency per pound)
+//   object type 2, data flags of the CTAP: field 1 client in use (u8)
+//   object type 3, the client's names (period 0, CTAP 0): field 2 the business name (text 41)
+// A missing store or record reads as zeros and empty texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sharedtypes/recordkeys.h"
+
+namespace taxdata::bo {
+inline constexpr const char* kStoreFile = "dvbo0100.kql";
+// Creates the store (replace: recreate it empty). Record-store status.
+int CreateStore(bool replace);
+}  // namespace taxdata::bo
+
+class CExchangeRate {
+public:
+    CExchangeRate() = default;
+    explicit CExchangeRate(double rate) : rate_(rate) {}
+    double GetExchangeRate() const { return rate_; }
+
+private:
+    double rate_ = 0.0;
+};
+
+class CBusinessName {
+public:
+    explicit CBusinessName(std::string text) : text_(std::move(text)) {}
+    const std::string& GetText() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class CName {
+public:
+    explicit CName(std::string businessName) : business_(std::move(businessName)) {}
+    CBusinessName GetBusinessName() const { return business_; }
+
+private:
+    CBusinessName business_;
+};
+
+class CBusinessObjectBase {
+public:
+    virtual ~CBusinessObjectBase() = default;
+    // Writes the object to the store. True when written.
+    virtual bool EnsurePersisted() = 0;
+};
+
+class CDataFlags : public CBusinessObjectBase {
+public:
+    CDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, bool inUse)
+        : client_(client), period_(periodId), ctap_(ctap), in_use_(inUse) {}
+    bool GetClientIsInUse() const { return in_use_; }
+    void SetClientIsInUse(bool inUse) { in_use_ = inUse; }
+    bool EnsurePersisted() override;
+
+private:
+    PMCO_INT_REF client_;
+    std::uint32_t period_;
+    std::uint32_t ctap_;
+    bool in_use_;
+};
+
+namespace taxdata::bo {
+CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
+bool SetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, double rate);
+CName GetName(const PMCO_INT_REF& client);
+bool SetBusinessName(const PMCO_INT_REF& client, const char* name);
+CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
+}  // namespace taxdata::bo

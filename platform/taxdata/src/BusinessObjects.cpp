@@ -1,0 +1,122 @@
+#include "taxdata/BusinessObjects.h"
+
+#include <cstring>
+#include <vector>
+
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "recordstore/kqhelpers.h"
+
+namespace {
+
+constexpr const char* kSource = "BusinessObjects";
+constexpr int kRecord = 64;
+constexpr int kKey = 15;
+
+struct Values {
+    double rate = 0.0;
+    char name[41] = {};
+    std::uint8_t in_use = 0;
+};
+
+void Table(Values& v, std::uint16_t type, FAC_ROW (&rows)[2]) {
+    if (type == 1) rows[0] = {1, 8, kFacNumber, &v.rate};
+    else if (type == 2) rows[0] = {1, 1, kFacNumber, &v.in_use};
+    else rows[0] = {2, 41, kFacText, v.name};
+    rows[1] = FAC_ROW{};
+}
+
+void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type) {
+    at[0] = static_cast<char>(client.kind);
+    std::memcpy(at + 1, &client.client_no, 4);
+    std::memcpy(at + 5, &period, 4);
+    std::memcpy(at + 9, &ctap, 4);
+    std::memcpy(at + 13, &type, 2);
+}
+
+KQ_FCB* Open(bool write) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, kRecord, kKey, GetDBPath(0, nullptr, 0, 0), taxdata::bo::kStoreFile, owner,
+                write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+        return nullptr;
+    return fcb;
+}
+
+Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type) {
+    Values v;
+    KQ_FCB* fcb = Open(false);
+    if (fcb == nullptr) return v;
+    PutKey(fcb->key, client, period, ctap, type);
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+        FAC_ROW rows[2];
+        Table(v, type, rows);
+        get_fac(rows, fcb, kKey);
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return v;
+}
+
+bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type, Values v) {
+    KQ_FCB* fcb = Open(true);
+    if (fcb == nullptr && taxdata::bo::CreateStore(false) == kBsOk) fcb = Open(true);
+    if (fcb == nullptr) return false;
+    PutKey(fcb->key, client, period, ctap, type);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    PutKey(fcb->rec, client, period, ctap, type);
+    FAC_ROW rows[2];
+    Table(v, type, rows);
+    insert_fac(fcb, rows, kKey);
+    fcb->data_length = fcb->record_length;
+    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk;
+}
+
+}  // namespace
+
+namespace taxdata::bo {
+
+int CreateStore(bool replace) {
+    FileSpec spec;
+    spec.record_length = kRecord;
+    spec.key_count = 1;
+    spec.keys[0].segment_count = 5;
+    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
+    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
+    spec.keys[0].segments[2] = {5, 4, KeyType::Unsigned};
+    spec.keys[0].segments[3] = {9, 4, KeyType::Unsigned};
+    spec.keys[0].segments[4] = {13, 2, KeyType::Unsigned};
+    return _btcreate(GetDBPath(0, nullptr, 0, 0), kStoreFile, spec, owner, replace, kSource, __LINE__, 1);
+}
+
+CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
+    return CExchangeRate(Read(client, periodId, ctap, 1).rate);
+}
+
+bool SetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, double rate) {
+    Values v;
+    v.rate = rate;
+    return Write(client, periodId, ctap, 1, v);
+}
+
+CName GetName(const PMCO_INT_REF& client) { return CName(Read(client, 0, 0, 3).name); }
+
+bool SetBusinessName(const PMCO_INT_REF& client, const char* name) {
+    Values v;
+    strncpy2(v.name, name, sizeof v.name);
+    return Write(client, 0, 0, 3, v);
+}
+
+CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
+    return CDataFlags(client, periodId, ctap, Read(client, periodId, ctap, 2).in_use != 0);
+}
+
+}  // namespace taxdata::bo
+
+bool CDataFlags::EnsurePersisted() {
+    Values v;
+    v.in_use = in_use_ ? 1 : 0;
+    return Write(client_, period_, ctap_, 2, v);
+}
