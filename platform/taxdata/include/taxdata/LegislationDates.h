@@ -52,4 +52,9 @@ public:
     // after it.
     static int GetLossesLegislationType(std::int32_t start, std::int32_t end);
     static bool IsLeapYear(int year) { return taxdata::IsLeapYear(year); }
+    // The number of companies that share the small-profits limits on a date: the company and its associated
+    // companies (a negative count counts as none). The rule has been the same on every date that has limits.
+    static int GetNumberOfGroupCompanies(std::int32_t /*date*/, int associatedCompanies) {
+        return (associatedCompanies > 0 ? associatedCompanies : 0) + 1;
+    }
 };

@@ -1,0 +1,53 @@
+// The trades of a client that carries on more than one trade (the managed multiple-trade wrapper).
+//
+// Record file botrades.kql in the data folder (64-byte records, packed, little-endian), one record per trade of a
+// client; the host's import fills it:
+//     0 u32 client number | 4 u32 trade id (non-zero) | 8 u32 day number the trade began (0: before any period
+//     kept) | 12 u32 day number the trade ceased (0: still carried on) | 16 char[41] trade name (UTF-8, NUL-ended)
+//     | 57 7 bytes reserved (0)
+//   key 0 = {client, trade id}, unique.
+// A client has multiple trades when it has more than one trade record. A missing file holds no trades.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sharedtypes/recordkeys.h"
+
+inline constexpr const char* kMultipleTradeFile = "botrades.kql";
+inline constexpr int kMultipleTradeRecordLength = 64;
+
+namespace Orba::Tax::DAL::Wrappers {
+
+class CMultipleTrade {
+public:
+    CMultipleTrade() = default;
+    CMultipleTrade(long tradeId, std::string name, long start, long end)
+        : id_(tradeId), name_(std::move(name)), start_(start), end_(end) {}
+
+    long GetMultipleTradeId() const { return id_; }
+    const std::string& GetName() const { return name_; }
+    long GetStartDate() const { return start_; }  // 0 when not known
+    long GetEndDate() const { return end_; }      // 0 while the trade is carried on
+
+    // True when the client has more than one trade.
+    static bool HasMultipleTrades(const PMCO_INT_REF& client);
+
+    // The client's trades carried on at some time from `start` to `end` (day numbers), in trade-id order.
+    static std::vector<CMultipleTrade> ReadTrades(const PMCO_INT_REF& client, long start, long end);
+    // The client's trades carried on at `date`.
+    static std::vector<CMultipleTrade> ReadTrades(const PMCO_INT_REF& client, long date);
+
+    // Stores (inserts or replaces) a trade of the client, creating the file when it does not exist. False for
+    // trade id 0 and when the record store refuses (reported by it).
+    static bool StoreTrade(const PMCO_INT_REF& client, const CMultipleTrade& trade);
+
+private:
+    long id_ = 0;
+    std::string name_;
+    long start_ = 0;
+    long end_ = 0;
+};
+
+}  // namespace Orba::Tax::DAL::Wrappers

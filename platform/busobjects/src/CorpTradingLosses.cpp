@@ -1,0 +1,108 @@
+#include "busobjects/CorpTradingLosses.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
+
+namespace {
+
+const busobjects::detail::Layout kLayout{
+    kCorpTradingLossesFile, kCorpTradingLossesRecordLength, {0, 4, 8, 12}, {4, 4, 4, 4}, 4};
+
+void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap, long trade) {
+    const std::uint32_t words[4] = {client.client_no, period, std::uint32_t(ctap), std::uint32_t(trade)};
+    std::memcpy(key, words, 16);
+}
+
+double Get(const unsigned char* r, int offset) {
+    double v;
+    std::memcpy(&v, r + offset, 8);
+    return v;
+}
+
+void Put(unsigned char* r, int offset, double v) { std::memcpy(r + offset, &v, 8); }
+
+double NotBelowZero(double v) { return v > 0 ? v : 0.0; }
+
+}  // namespace
+
+CCorpTradingLosses::CCorpTradingLosses(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, long tradeId)
+    : client_(client), period_id_(periodId), ctap_no_(ctapNo), trade_id_(tradeId) {
+    unsigned char key[16];
+    unsigned char r[kCorpTradingLossesRecordLength];
+    PackKey(key, client, periodId, ctapNo, tradeId);
+    if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
+    bf_ = Get(r, 16);
+    bf_pre_ = Get(r, 24);
+    bf_post_ = Get(r, 32);
+    result_ = Get(r, 40);
+    used_ = Get(r, 48);
+    other_trades_ = Get(r, 56);
+    total_profits_ = Get(r, 64);
+    surrendered_ = Get(r, 72);
+    cf_ = Get(r, 80);
+    cf_pre_ = Get(r, 88);
+    cf_post_ = Get(r, 96);
+    cf_overridden_ = r[104] != 0;
+}
+
+void CCorpTradingLosses::SetAmountToCarryForwardOverride(double total, double pre2017, double post2017) {
+    cf_ = total;
+    cf_pre_ = pre2017;
+    cf_post_ = post2017;
+    cf_overridden_ = true;
+}
+
+void CCorpTradingLosses::CalculateAmountToCarryForward(long start, long end) {
+    if (cf_overridden_) return;
+    // Brought forward: the utilised amount comes out of the part before 1 April 2017 first.
+    double pre = NotBelowZero(bf_pre_), post = NotBelowZero(bf_post_);
+    double used = NotBelowZero(std::min(used_, pre + post));
+    const double fromPre = std::min(used, pre);
+    pre -= fromPre;
+    post = NotBelowZero(post - (used - fromPre));
+
+    // The CTAP's own loss, less the reliefs taken from it.
+    const double own = NotBelowZero(NotBelowZero(-result_) - NotBelowZero(other_trades_) -
+                                    NotBelowZero(total_profits_) - NotBelowZero(surrendered_));
+    switch (CBusinessTaxLegislation::GetLossesLegislationType(std::int32_t(start), std::int32_t(end))) {
+        case 0:
+            pre += own;
+            break;
+        case 1: {
+            const long reform = taxdata::DayNumber(2017, 4, 1);
+            const double days = double(end - start + 1);
+            const double before = days > 0 ? double(reform - start) / days : 0.0;
+            pre += own * before;
+            post += own - own * before;
+            break;
+        }
+        default:
+            post += own;
+            break;
+    }
+    cf_pre_ = pre;
+    cf_post_ = post;
+    cf_ = pre + post;
+}
+
+bool CCorpTradingLosses::EnsurePersisted() {
+    unsigned char r[kCorpTradingLossesRecordLength] = {};
+    PackKey(r, client_, period_id_, ctap_no_, trade_id_);
+    Put(r, 16, bf_);
+    Put(r, 24, bf_pre_);
+    Put(r, 32, bf_post_);
+    Put(r, 40, result_);
+    Put(r, 48, used_);
+    Put(r, 56, other_trades_);
+    Put(r, 64, total_profits_);
+    Put(r, 72, surrendered_);
+    Put(r, 80, cf_);
+    Put(r, 88, cf_pre_);
+    Put(r, 96, cf_post_);
+    r[104] = cf_overridden_ ? 1 : 0;
+    return busobjects::detail::StoreRecord(kLayout, r, r);
+}

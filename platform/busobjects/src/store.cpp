@@ -1,0 +1,84 @@
+#include "store.h"
+
+#include <cstring>
+#include <vector>
+
+#include "bustax/paths.h"
+
+namespace busobjects::detail {
+namespace {
+
+constexpr const char* kSource = "busobjects";
+
+FileSpec SpecOf(const Layout& layout) {
+    FileSpec spec;
+    spec.record_length = static_cast<std::uint16_t>(layout.record_length);
+    spec.key_count = 1;
+    spec.keys[0].segment_count = static_cast<std::uint8_t>(layout.key_segments);
+    for (int i = 0; i < layout.key_segments; ++i)
+        spec.keys[0].segments[i] = KeySegment{layout.key_offsets[i], layout.key_lengths[i], KeyType::Unsigned};
+    return spec;
+}
+
+KQ_FCB* Open(const Layout& layout, int mode) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, layout.record_length, KeyLength(layout), GetDBPath(0, nullptr, 0, 0), layout.file, owner,
+                mode, kSource, __LINE__, 0) != kBsOk)
+        return nullptr;
+    return fcb;
+}
+
+}  // namespace
+
+int KeyLength(const Layout& layout) {
+    int n = 0;
+    for (int i = 0; i < layout.key_segments; ++i) n += layout.key_lengths[i];
+    return n;
+}
+
+bool ReadRecord(const Layout& layout, const void* key, void* out) {
+    KQ_FCB* fcb = Open(layout, kBtModeReadOnly);
+    if (fcb == nullptr) return false;
+    std::memcpy(fcb->key, key, std::size_t(KeyLength(layout)));
+    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    if (found) std::memcpy(out, fcb->rec, std::size_t(layout.record_length));
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return found;
+}
+
+void ForEachRecord(const Layout& layout, const void* key, int prefixLength,
+                   const std::function<void(const unsigned char* record)>& visit) {
+    KQ_FCB* fcb = Open(layout, kBtModeReadOnly);
+    if (fcb == nullptr) return;
+    const int keyLength = KeyLength(layout);
+    std::vector<unsigned char> want(static_cast<const unsigned char*>(key),
+                                    static_cast<const unsigned char*>(key) + keyLength);
+    std::memcpy(fcb->key, want.data(), std::size_t(keyLength));
+    std::vector<unsigned char> record(std::size_t(layout.record_length));
+    for (int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0); status == kBsOk;
+         status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+        if (std::memcmp(fcb->key, want.data(), std::size_t(prefixLength)) != 0) break;
+        std::memcpy(record.data(), fcb->rec, record.size());
+        visit(record.data());
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+}
+
+bool StoreRecord(const Layout& layout, const void* key, const void* record) {
+    KQ_FCB* fcb = Open(layout, kBtModeNormal);
+    if (fcb == nullptr) {
+        if (_btcreate(GetDBPath(), layout.file, SpecOf(layout), owner, false, kSource, __LINE__, 1) != kBsOk)
+            return false;
+        fcb = Open(layout, kBtModeNormal);
+        if (fcb == nullptr) return false;
+    }
+    std::memcpy(fcb->key, key, std::size_t(KeyLength(layout)));
+    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    std::memcpy(fcb->rec, record, std::size_t(layout.record_length));
+    fcb->data_length = fcb->record_length;
+    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk;
+}
+
+}  // namespace busobjects::detail

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../base/base_test_folder.h"
+#include "busobjects/CorpTradingLosses.h"
+#include "busobjects/MarginalReliefComputation.h"
+#include "busobjects/MultipleTrade.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
+
+namespace {
+
+using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+
+long Day(int y, int m, int d) { return taxdata::DayNumber(y, m, d); }
+
+const PMCO_INT_REF kClient{kClientKindCompany, 42};
+const PMCO_INT_REF kOtherClient{kClientKindCompany, 43};
+
+struct MarginalCase {
+    double profits, fii, upper;
+    long numerator, denominator;
+    double relief;
+};
+
+TEST(MarginalReliefComputation, FollowsTheStatutoryFormula) {
+    const MarginalCase cases[] = {
+        // 3/200 × (250,000 − 100,000) × 100,000 / 100,000
+        {100000, 0, 250000, 3, 200, 2250},
+        // with franked investment income: 3/200 × (250,000 − 120,000) × 100,000 / 120,000
+        {100000, 20000, 250000, 3, 200, 3.0 / 200 * 130000 * 100000 / 120000},
+        // profits plus income reach the upper limit: none
+        {230000, 20000, 250000, 3, 200, 0},
+        {250000, 0, 250000, 3, 200, 0},
+        // no profits, and a fraction without denominator: none (and no division by zero)
+        {0, 0, 250000, 3, 200, 0},
+        {-5000, 10000, 250000, 3, 200, 0},
+        {100000, 0, 250000, 3, 0, 0},
+    };
+    for (const MarginalCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.profits << " + " << c.fii << " against " << c.upper);
+        EXPECT_NEAR(CMarginalReliefComputation(c.profits, c.fii, c.upper, c.numerator, c.denominator).Calculate(),
+                    c.relief, 1e-9);
+    }
+}
+
+TEST(GroupCompanies, TheLimitsAreSharedByTheCompanyAndItsAssociates) {
+    EXPECT_EQ(CBusinessTaxLegislation::GetNumberOfGroupCompanies(Day(2023, 4, 1), 0), 1);
+    EXPECT_EQ(CBusinessTaxLegislation::GetNumberOfGroupCompanies(Day(2023, 4, 1), 3), 4);
+    EXPECT_EQ(CBusinessTaxLegislation::GetNumberOfGroupCompanies(Day(2010, 4, 1), -2), 1);
+}
+
+class BusinessObjectsTest : public DataFolderTest {};
+
+TEST_F(BusinessObjectsTest, WithoutTheFileAClientHasNoTrades) {
+    EXPECT_FALSE(CMultipleTrade::HasMultipleTrades(kClient));
+    EXPECT_TRUE(CMultipleTrade::ReadTrades(kClient, Day(2020, 1, 1), Day(2020, 12, 31)).empty());
+}
+
+TEST_F(BusinessObjectsTest, TradesAreReadForTheirClientAndTheirDates) {
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(2, "Haulage", Day(2019, 1, 1), 0)));
+    EXPECT_FALSE(CMultipleTrade::HasMultipleTrades(kClient));  // one trade is a single trade
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(1, "Retail", 0, Day(2020, 3, 31))));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(5, "Consulting", Day(2021, 1, 1), 0)));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kOtherClient, CMultipleTrade(9, "Other", 0, 0)));
+    EXPECT_TRUE(CMultipleTrade::HasMultipleTrades(kClient));
+    EXPECT_FALSE(CMultipleTrade::HasMultipleTrades(kOtherClient));
+    EXPECT_FALSE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(0, "No id", 0, 0)));
+
+    const auto in2020 = CMultipleTrade::ReadTrades(kClient, Day(2020, 1, 1), Day(2020, 12, 31));
+    ASSERT_EQ(in2020.size(), 2u);
+    EXPECT_EQ(in2020[0].GetMultipleTradeId(), 1);
+    EXPECT_EQ(in2020[0].GetName(), "Retail");
+    EXPECT_EQ(in2020[0].GetEndDate(), Day(2020, 3, 31));
+    EXPECT_EQ(in2020[1].GetMultipleTradeId(), 2);
+
+    const auto onDay = CMultipleTrade::ReadTrades(kClient, Day(2021, 6, 30));
+    ASSERT_EQ(onDay.size(), 2u);
+    EXPECT_EQ(onDay[0].GetMultipleTradeId(), 2);
+    EXPECT_EQ(onDay[1].GetMultipleTradeId(), 5);
+
+    // Storing a trade again replaces it.
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(2, "Haulage and storage", Day(2019, 1, 1), 0)));
+    EXPECT_EQ(CMultipleTrade::ReadTrades(kClient, Day(2019, 6, 1))[1].GetName(), "Haulage and storage");
+}
+
+TEST_F(BusinessObjectsTest, TradingLossesAreKeptPerPeriodCTAPAndTrade) {
+    CCorpTradingLosses fresh(kClient, 1001, 2, 7);
+    EXPECT_EQ(fresh.GetBroughtForward(), 0);
+    EXPECT_FALSE(fresh.GetAmountToCarryForwardOverridden());
+
+    CCorpTradingLosses losses(kClient, 1001, 2, 7);
+    losses.SetBroughtForward(1500);
+    losses.SetBroughtForwardPre2017(1000);
+    losses.SetBroughtForwardPost2017(500);
+    losses.SetTradingProfitLoss(-800);
+    losses.SetSurrenderedToGroup(100);
+    losses.SetLessUtilizedAgainstTotalProfits(50);
+    ASSERT_TRUE(losses.Save());
+
+    const CCorpTradingLosses again(kClient, 1001, 2, 7);
+    EXPECT_EQ(again.GetBroughtForward(), 1500);
+    EXPECT_EQ(again.GetBroughtForwardPre2017(), 1000);
+    EXPECT_EQ(again.GetBroughtForwardPost2017(), 500);
+    EXPECT_EQ(again.GetTradingProfitLoss(), -800);
+    EXPECT_EQ(again.GetSurrenderedToGroup(), 100);
+    EXPECT_EQ(again.GetLessUtilizedAgainstTotalProfits(), 50);
+    // Another CTAP, trade or period is another object.
+    EXPECT_EQ(CCorpTradingLosses(kClient, 1001, 1, 7).GetBroughtForward(), 0);
+    EXPECT_EQ(CCorpTradingLosses(kClient, 1001, 2, 8).GetBroughtForward(), 0);
+    EXPECT_EQ(CCorpTradingLosses(kClient, 1002, 2, 7).GetBroughtForward(), 0);
+}
+
+struct CarryCase {
+    const char* name;
+    long start, end;
+    double bfPre, bfPost, result, used;
+    double cf, cfPre, cfPost;
+};
+
+TEST_F(BusinessObjectsTest, TheAmountToCarryForwardFollowsTheLossesRules) {
+    const CarryCase cases[] = {
+        // Wholly before 1 April 2017: the CTAP's loss joins the earlier losses.
+        {"before the reform", Day(2015, 1, 1), Day(2015, 12, 31), 1000, 0, -400, 0, 1400, 1400, 0},
+        // Wholly after it: the loss is a later loss; a profit uses the earlier losses first.
+        {"after the reform, a loss", Day(2019, 1, 1), Day(2019, 12, 31), 1000, 300, -400, 0, 1700, 1000, 700},
+        {"after the reform, a profit", Day(2019, 1, 1), Day(2019, 12, 31), 1000, 300, 1200, 1200, 100, 0, 100},
+        // Straddling it: the loss is shared by days (90 of 365 days fall before 1 April 2017).
+        {"straddling", Day(2017, 1, 1), Day(2017, 12, 31), 0, 0, -3650, 0, 3650, 900, 2750},
+        // Using more than was brought forward leaves nothing, never a negative amount.
+        {"over-used", Day(2019, 1, 1), Day(2019, 12, 31), 100, 0, 500, 900, 0, 0, 0},
+    };
+    for (const CarryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCorpTradingLosses l(kClient, 1, 1, 0);
+        l.SetBroughtForwardPre2017(c.bfPre);
+        l.SetBroughtForwardPost2017(c.bfPost);
+        l.SetBroughtForward(c.bfPre + c.bfPost);
+        l.SetTradingProfitLoss(c.result);
+        l.SetUtilisedAgainstTradingProfit(c.used);
+        l.CalculateAmountToCarryForward(c.start, c.end);
+        EXPECT_NEAR(l.GetAmountToCarryForward(), c.cf, 1e-9);
+        EXPECT_NEAR(l.GetAmountToCarryForwardPre2017(), c.cfPre, 1e-9);
+        EXPECT_NEAR(l.GetAmountToCarryForwardPost2017(), c.cfPost, 1e-9);
+    }
+}
+
+TEST_F(BusinessObjectsTest, ReliefsTakenFromTheLossAreNotCarriedForwardAndAnOverrideStays) {
+    CCorpTradingLosses l(kClient, 1, 1, 0);
+    l.SetTradingProfitLoss(-1000);
+    l.SetLessUtilisedAgainstOtherMultipleTradesIncome(200);
+    l.SetLessUtilizedAgainstTotalProfits(300);
+    l.SetSurrenderedToGroup(100);
+    l.CalculateAmountToCarryForward(Day(2020, 1, 1), Day(2020, 12, 31));
+    EXPECT_DOUBLE_EQ(l.GetAmountToCarryForward(), 400);
+
+    l.SetAmountToCarryForwardOverride(250, 50, 200);
+    l.CalculateAmountToCarryForward(Day(2020, 1, 1), Day(2020, 12, 31));
+    EXPECT_DOUBLE_EQ(l.GetAmountToCarryForward(), 250);
+    ASSERT_TRUE(l.Save());
+    const CCorpTradingLosses stored(kClient, 1, 1, 0);
+    EXPECT_TRUE(stored.GetAmountToCarryForwardOverridden());
+    EXPECT_DOUBLE_EQ(stored.GetAmountToCarryForwardPre2017(), 50);
+    EXPECT_DOUBLE_EQ(stored.GetAmountToCarryForwardPost2017(), 200);
+}
+
+}  // namespace
