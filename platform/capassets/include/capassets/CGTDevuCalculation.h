@@ -1,0 +1,37 @@
+// The capital-assets module's calculation of a CTAP's chargeable gains.
+//
+// Results file kelvcgt.kql in the data folder (128-byte records, key 17 bytes {u8 client kind, u32 client number,
+// u32 assets period, u32 period id, u32 CTAP code}); from byte 17 the results block packed: eleven doubles in the
+// member order of CAPASS_RESULTS without the flag (gains, losses of the period, losses brought forward, further,
+// overridden allowable losses, net gains, further 1-4, reserved), then the override flag (u8).
+#pragma once
+
+#include <cstdint>
+
+#include "sharedtypes/recordkeys.h"
+
+struct CAPASS_RESULTS {
+    double gains;
+    double losses_of_period;
+    double losses_bf;
+    double further;
+    std::uint8_t override_flag;
+    double overridden_allowable_losses;
+    double net_gains;
+    double further_1;
+    double further_2;
+    double further_3;
+    double further_4;
+};
+
+inline constexpr const char* kCapAssResultsFile = "kelvcgt.kql";
+int CreateCapAssResultsFile(bool replace);
+int WriteCapAssResults(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId,
+                       std::int32_t ctapCode, const CAPASS_RESULTS& results);
+
+// Start, fetch and end one calculation. GetResults clears the block and fills it from the results file when the
+// CTAP has results there. Start answers 0.
+int CGTDevuCalculationStart(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId, long start,
+                            long end, std::int32_t ctapCode);
+int CGTDevuCalculationGetResults(CAPASS_RESULTS* out);
+int CGTDevuCalculationEnd();

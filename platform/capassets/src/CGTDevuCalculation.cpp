@@ -1,0 +1,112 @@
+#include "capassets/CGTDevuCalculation.h"
+
+#include <cstring>
+
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
+
+namespace {
+
+constexpr const char* kSource = "CGTDevuCalculation";
+constexpr int kRecord = 128;
+constexpr int kKey = 17;
+
+struct Calculation {
+    bool open = false;
+    PMCO_INT_REF client{};
+    std::uint32_t assets = 0, period = 0;
+    std::int32_t code = 0;
+} g_calc;
+
+void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t assets, std::uint32_t period, std::int32_t code) {
+    at[0] = static_cast<char>(client.kind);
+    std::memcpy(at + 1, &client.client_no, 4);
+    std::memcpy(at + 5, &assets, 4);
+    std::memcpy(at + 9, &period, 4);
+    std::memcpy(at + 13, &code, 4);
+}
+
+void Pack(char* at, const CAPASS_RESULTS& r) {
+    const double values[11] = {r.gains,     r.losses_of_period, r.losses_bf, r.further,   r.overridden_allowable_losses,
+                               r.net_gains, r.further_1,        r.further_2, r.further_3, r.further_4, 0.0};
+    std::memcpy(at, values, sizeof values);
+    at[sizeof values] = static_cast<char>(r.override_flag);
+}
+
+void Unpack(const char* at, CAPASS_RESULTS* r) {
+    double v[11];
+    std::memcpy(v, at, sizeof v);
+    r->gains = v[0];
+    r->losses_of_period = v[1];
+    r->losses_bf = v[2];
+    r->further = v[3];
+    r->overridden_allowable_losses = v[4];
+    r->net_gains = v[5];
+    r->further_1 = v[6];
+    r->further_2 = v[7];
+    r->further_3 = v[8];
+    r->further_4 = v[9];
+    r->override_flag = static_cast<std::uint8_t>(at[sizeof v]);
+}
+
+KQ_FCB* Open(bool write) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, kRecord, kKey, GetDBPath(0, nullptr, 0, 0), kCapAssResultsFile, owner,
+                write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+        return nullptr;
+    return fcb;
+}
+
+}  // namespace
+
+int CreateCapAssResultsFile(bool replace) {
+    FileSpec spec;
+    spec.record_length = kRecord;
+    spec.key_count = 1;
+    spec.keys[0].segment_count = 5;
+    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
+    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
+    spec.keys[0].segments[2] = {5, 4, KeyType::Unsigned};
+    spec.keys[0].segments[3] = {9, 4, KeyType::Unsigned};
+    spec.keys[0].segments[4] = {13, 4, KeyType::Signed};
+    return _btcreate(GetDBPath(0, nullptr, 0, 0), kCapAssResultsFile, spec, owner, replace, kSource, __LINE__, 1);
+}
+
+int WriteCapAssResults(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId,
+                       std::int32_t ctapCode, const CAPASS_RESULTS& results) {
+    KQ_FCB* fcb = Open(true);
+    if (fcb == nullptr && CreateCapAssResultsFile(false) == kBsOk) fcb = Open(true);
+    if (fcb == nullptr) return kBsFileNotFound;
+    PutKey(fcb->key, client, assetsPeriod, periodId, ctapCode);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    PutKey(fcb->rec, client, assetsPeriod, periodId, ctapCode);
+    Pack(fcb->rec + kKey, results);
+    fcb->data_length = fcb->record_length;
+    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status;
+}
+
+int CGTDevuCalculationStart(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId, long,
+                            long, std::int32_t ctapCode) {
+    g_calc = Calculation{true, client, assetsPeriod, periodId, ctapCode};
+    return 0;
+}
+
+int CGTDevuCalculationGetResults(CAPASS_RESULTS* out) {
+    if (out == nullptr) return -1;
+    *out = CAPASS_RESULTS{};
+    if (!g_calc.open) return -1;
+    KQ_FCB* fcb = Open(false);
+    if (fcb == nullptr) return 0;
+    PutKey(fcb->key, g_calc.client, g_calc.assets, g_calc.period, g_calc.code);
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) Unpack(fcb->rec + kKey, out);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return 0;
+}
+
+int CGTDevuCalculationEnd() {
+    g_calc = Calculation{};
+    return 0;
+}

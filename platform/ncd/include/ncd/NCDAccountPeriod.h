@@ -1,0 +1,91 @@
+// The non-corporate-distributions module: what the corporation-tax module hands it per CTAP and what it gives
+// back for the return.
+//
+// Its data file kelvcncd.kql in the data folder (64-byte records, key 13 bytes {u8 client kind, u32 client number,
+// u32 period id, u32 CTAP number}) holds, at byte 13, the distributions to non-corporate shareholders of the CTAP
+// (double) that the module's own screen keeps. Compute charges, in each financial year of a CTAP, the part of the
+// profits of that year that was distributed to non-corporate shareholders at the year's NCD rate:
+//   charged = min(distributions x f, profits x f) for a year with fraction f and a rate above 0; tax = charged x
+//   rate / 100. The currency element of a CTAP is {distributions, charged, tax, profits, second figure, rate of
+//   the first year}; the NCD rules apply to the CTAP when something was charged.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sharedtypes/ct600struct.h"
+#include "sharedtypes/recordkeys.h"
+
+class CORBAAccountCollection;
+
+inline constexpr const char* kNCDDataFile = "kelvcncd.kql";
+int CreateNCDDataFile(bool replace);
+int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions);
+// 0 when none is kept.
+double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap);
+
+struct CNCDFinancialYear {
+    long start = 0;
+    long end = 0;
+    int year = 0;
+    double rate = 0.0;             // NCD rate of the year (percent)
+    double marginal_relief = 0.0;
+    double amount = 0.0;           // the slice's profits
+    double fraction = 1.0;         // share of the CTAP in the year
+};
+using CNCDFinancialYearCollection = std::vector<CNCDFinancialYear>;
+
+class CNCDCTAPData {
+public:
+    int ctap = 0;
+    double profits = 0.0;
+    double second = 0.0;
+    CNCDFinancialYearCollection years;
+    long start = 0;
+    long end = 0;
+    double rate = 0.0;
+    double distributions = 0.0;
+    double charged = 0.0;
+    double tax = 0.0;
+
+    // Writes the CTAP's figures into the return record's NCD block.
+    void MapToCurrencyElement(CT600NonCorporateDistributions* block) const;
+};
+
+class CNCDAccountPeriod {
+public:
+    CNCDAccountPeriod(const PMCO_INT_REF& client, std::uint32_t periodId, long start, long end,
+                      CORBAAccountCollection* accounts, const char* chartCode, const char* postingCode,
+                      std::uint32_t postingEntry, bool version2);
+    virtual ~CNCDAccountPeriod() = default;
+
+    const PMCO_INT_REF& GetClientRef() const { return client_; }
+    std::uint32_t GetPeriodId() const { return period_id_; }
+    long GetStartDate() const { return start_; }
+    long GetEndDate() const { return end_; }
+    std::uint32_t GetPostingEntry() const { return posting_entry_; }
+
+    void Add(int ctap, double profits, double second, const CNCDFinancialYearCollection& years, long start, long end,
+             double rate);
+    // Reads each CTAP's distributions and charges them (see the file comment).
+    void Compute();
+    // Writes each CTAP's distributions back to the data file. True when every write succeeded.
+    bool SaveToFile() const;
+    // The CTAP's data; null when the CTAP was not added.
+    const CNCDCTAPData* GetCTAPData(int ctap) const;
+    CNCDCTAPData* GetCTAPData(int ctap);
+
+private:
+    PMCO_INT_REF client_;
+    std::uint32_t period_id_;
+    long start_;
+    long end_;
+    std::uint32_t posting_entry_;
+    std::map<int, CNCDCTAPData> ctaps_;
+};
+
+// The module's data-entry screen for the period. This port has no screen of its own: it answers false and
+// changes nothing.
+bool RunNCDDataEntry(CNCDAccountPeriod* period);

@@ -1,0 +1,129 @@
+#include "ncd/NCDAccountPeriod.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
+
+namespace {
+
+constexpr const char* kSource = "NCDAccountPeriod";
+constexpr int kRecord = 64;
+constexpr int kKey = 13;
+
+void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
+    at[0] = static_cast<char>(client.kind);
+    std::memcpy(at + 1, &client.client_no, 4);
+    std::memcpy(at + 5, &period, 4);
+    const std::uint32_t c = static_cast<std::uint32_t>(ctap);
+    std::memcpy(at + 9, &c, 4);
+}
+
+KQ_FCB* Open(bool write) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, kRecord, kKey, GetDBPath(0, nullptr, 0, 0), kNCDDataFile, owner,
+                write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+        return nullptr;
+    return fcb;
+}
+
+}  // namespace
+
+int CreateNCDDataFile(bool replace) {
+    FileSpec spec;
+    spec.record_length = kRecord;
+    spec.key_count = 1;
+    spec.keys[0].segment_count = 4;
+    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
+    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
+    spec.keys[0].segments[2] = {5, 4, KeyType::Unsigned};
+    spec.keys[0].segments[3] = {9, 4, KeyType::Unsigned};
+    return _btcreate(GetDBPath(0, nullptr, 0, 0), kNCDDataFile, spec, owner, replace, kSource, __LINE__, 1);
+}
+
+int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions) {
+    KQ_FCB* fcb = Open(true);
+    if (fcb == nullptr && CreateNCDDataFile(false) == kBsOk) fcb = Open(true);
+    if (fcb == nullptr) return kBsFileNotFound;
+    PutKey(fcb->key, client, periodId, ctap);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    PutKey(fcb->rec, client, periodId, ctap);
+    std::memcpy(fcb->rec + kKey, &distributions, 8);
+    fcb->data_length = fcb->record_length;
+    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status;
+}
+
+double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
+    KQ_FCB* fcb = Open(false);
+    if (fcb == nullptr) return 0.0;
+    PutKey(fcb->key, client, periodId, ctap);
+    double value = 0.0;
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) std::memcpy(&value, fcb->rec + kKey, 8);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return value;
+}
+
+void CNCDCTAPData::MapToCurrencyElement(CT600NonCorporateDistributions* block) const {
+    if (block == nullptr) return;
+    block->currency_element[0] = distributions;
+    block->currency_element[1] = charged;
+    block->currency_element[2] = tax;
+    block->currency_element[3] = profits;
+    block->currency_element[4] = second;
+    block->currency_element[5] = years.empty() ? 0.0 : years.front().rate;
+    block->ncd_applies = charged > 0.0 ? 1 : 0;
+}
+
+CNCDAccountPeriod::CNCDAccountPeriod(const PMCO_INT_REF& client, std::uint32_t periodId, long start, long end,
+                                     CORBAAccountCollection*, const char*, const char*, std::uint32_t postingEntry,
+                                     bool)
+    : client_(client), period_id_(periodId), start_(start), end_(end), posting_entry_(postingEntry) {}
+
+void CNCDAccountPeriod::Add(int ctap, double profits, double second, const CNCDFinancialYearCollection& years,
+                            long start, long end, double rate) {
+    CNCDCTAPData& d = ctaps_[ctap];
+    d.ctap = ctap;
+    d.profits = profits;
+    d.second = second;
+    d.years = years;
+    d.start = start;
+    d.end = end;
+    d.rate = rate;
+}
+
+void CNCDAccountPeriod::Compute() {
+    for (auto& [number, d] : ctaps_) {
+        d.distributions = ReadNCDDistributions(client_, period_id_, number);
+        d.charged = 0.0;
+        d.tax = 0.0;
+        for (const CNCDFinancialYear& y : d.years) {
+            if (y.rate <= 0.0) continue;
+            const double charged = std::max(0.0, std::min(d.distributions * y.fraction, d.profits * y.fraction));
+            d.charged += charged;
+            d.tax += charged * y.rate / 100.0;
+        }
+    }
+}
+
+bool CNCDAccountPeriod::SaveToFile() const {
+    bool ok = true;
+    for (const auto& [number, d] : ctaps_)
+        ok = WriteNCDDistributions(client_, period_id_, number, d.distributions) == kBsOk && ok;
+    return ok;
+}
+
+const CNCDCTAPData* CNCDAccountPeriod::GetCTAPData(int ctap) const {
+    const auto it = ctaps_.find(ctap);
+    return it == ctaps_.end() ? nullptr : &it->second;
+}
+
+CNCDCTAPData* CNCDAccountPeriod::GetCTAPData(int ctap) {
+    const auto it = ctaps_.find(ctap);
+    return it == ctaps_.end() ? nullptr : &it->second;
+}
+
+bool RunNCDDataEntry(CNCDAccountPeriod*) { return false; }
