@@ -1,9 +1,28 @@
 #pragma once
-// Keeping the computation current before a page or a menu command reads the results.
+// Keeping the computation of every CTAP of the loaded period current before a page or a command reads the
+// results, and computing all CTAPs in order with each CTAP's opening balances carried from the previous one.
 
-// Makes sure every CTAP's result record is computed before a page reads it. True when the results may be
-// read. Until the computation of all CTAPs is in place every CTAP counts as current and the answer is true.
+#include "sharedtypes/sharedtypes.h"
+
+// Recomputes every CTAP when a result record is not marked computed (or there is none). True when the results
+// may be used: after a recomputation only when it ran to the end; otherwise when the last record is marked
+// computed (exactly 1). The argument is not used.
+bool EnsureComputationCurrent(int fromMenu);
+
+// EnsureComputationCurrent(0): after a page has been saved.
 bool EnsureComputationCurrentFromPage();
 
-// The same before a menu command; true likewise.
+// EnsureComputationCurrent(1): before a menu command.
 bool EnsureComputationCurrentFromMenu();
+
+// Computes every CTAP of the client record's period in CTAP order (the codes g_CurrentCTAPCode and
+// g_ComputeCTAPCode are set to each CTAP in turn and put back afterwards), then runs the capital-allowance passes
+// and shows "Computation complete". True when every CTAP was computed; false when the run stopped at a CTAP
+// missing from the period's collection or without a result record (then no passes and no message), or when the
+// client has no period.
+bool RunComputationForAllCTAPs(G_CURRENCY* client);
+
+// Sets the opening balances of the CTAP about to be computed (`result`) from the previous CTAP's closing
+// balances: capital losses, property losses, ACT and shadow ACT for every client; trading losses in total and
+// before and from 1 April 2017, per trade for a client with several trades. Nothing for the first CTAP.
+void CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result);

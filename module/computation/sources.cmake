@@ -2,3 +2,9 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ComputationCurrency.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResearchAndDevelopmentRead.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultRecord.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BatchCorpTax.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FinancialYears.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LossFunctions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PendingSteps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReliefCalculations.cpp)

@@ -1,0 +1,52 @@
+#include "bustax/ctaxlog.h"
+#include "bustaxaccounts/PostingsHelper.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "client/AccountPeriodSetup.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "computation/FinancialYears.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges) {
+    CTaxLog log("batch_corp_tax", g_CTaxCurrency);
+    if (client == nullptr || result == nullptr) return 0;
+
+    CCTAPCollection* ctaps = client->account_period != nullptr ? client->account_period->GetCTAPCollection() : nullptr;
+    CCTAP* ctap = ctaps != nullptr ? ctaps->Get(static_cast<CTAPNo>(result->ctap_no)) : nullptr;
+
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    CT600Struct* returnRecord = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode);
+    g_ReportCTAPCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1204Value(ctapNo));
+
+    int ran = 0;
+    if (CPostingsHelper::FindPostings(client)) {
+        // The financial-year set-up and the steps that take the CTAP need it; without one the CTAP cannot be
+        // computed, and the record is not marked computed.
+        if (ctap == nullptr) return 0;
+        if (SetUpCTAPFinancialYears(ctap)) {
+            ApplyExchangeRateToNetProfit(result);
+            do_capallow(client, result, &g_PeriodData);
+            do_sdc1(client, result);
+            DoLoanRelationshipsTotal(client, result);
+            DoPostingType15Total(client, result);
+            DoScheduleDCaseVI(client, result);
+            DoPostingsByFinancialYear(client, ctap);
+            do_sa(client, result);
+            DoLossCarriedForward(result);
+            DoScheduleDCaseVTotal();
+            DoProfits(result);
+            do_trade_loss(client, result);
+            do_charges(client, result, carryMultipleTradeCharges);
+            DoPCCT(result);
+            do_fii(client, ctap);
+            DoACT(client, result);
+            DoMapToCurrencyElement(result);
+            ran = 1;
+        }
+        result->computed = 1;
+    }
+    UpdateProfitAndLossWithoutGroupRelief(returnRecord, client, static_cast<int>(ctapNo), result);
+    return ran;
+}

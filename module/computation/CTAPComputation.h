@@ -1,0 +1,58 @@
+#pragma once
+// The computation of one CTAP: `batch_corp_tax` runs the financial-year set-up and then seventeen steps in a
+// fixed order on the CTAP's result record, marks it computed and writes the CTAP's figures before group relief
+// back. The caller sets g_ComputeCTAPCode and g_CurrentCTAPCode to the CTAP's code first.
+
+#include <cstdint>
+
+#include "sharedtypes/sharedtypes.h"
+
+class CCTAP;
+
+// Computes the CTAP whose result record is `result`. 1 when the seventeen steps ran; 0 when the client has no
+// business-tax postings (the record is then left as it was) or when the period has no CTAP for the record (the
+// record is then not marked computed). `carryMultipleTradeCharges` is true only when the income page
+// recalculates.
+int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges);
+
+// ---- The steps, in their order ----
+
+// 1. The CTAP's exchange rate and currency factor (FinancialYears.h): ApplyExchangeRateToNetProfit.
+// 2. Capital allowances.
+void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* periodData);
+// 3. Trading income (Schedule D Case I).
+void do_sdc1(G_CURRENCY* client, ctap_datastruct* result);
+// 4 to 10. Non-trading income.
+void DoLoanRelationshipsTotal(G_CURRENCY* client, ctap_datastruct* result);
+void DoPostingType15Total(G_CURRENCY* client, ctap_datastruct* result);
+void DoScheduleDCaseVI(G_CURRENCY* client, ctap_datastruct* result);
+void DoPostingsByFinancialYear(G_CURRENCY* client, CCTAP* ctap);
+void do_sa(G_CURRENCY* client, ctap_datastruct* result);
+void DoLossCarriedForward(ctap_datastruct* result);
+void DoScheduleDCaseVTotal();
+// 11. Total profits.
+void DoProfits(ctap_datastruct* result);
+// 12. Trading losses.
+void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result);
+// 13. Charges.
+void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges);
+// 14. Profits chargeable.
+void DoPCCT(ctap_datastruct* result);
+// 15. Franked investment income, the financial-year slices and marginal relief.
+void do_fii(G_CURRENCY* client, CCTAP* ctap);
+// 16. Advance corporation tax.
+void DoACT(G_CURRENCY* client, ctap_datastruct* result);
+// 17. The non-corporate-distribution figures into the currency element of the return record.
+void DoMapToCurrencyElement(ctap_datastruct* result);
+
+// Last, with or without postings: the surrendered group relief into the loss pages and the CTAP's profit and
+// losses before group relief into the business objects. `ctapNo` is the CTAP number 1-4.
+void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* returnRecord, G_CURRENCY* client, int ctapNo,
+                                           ctap_datastruct* result);
+
+// ---- The capital-allowance passes after all CTAPs are computed ----
+
+// Gathers the CTAPs' capital-allowance figures back into the accounting-period record.
+void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client);
+// Writes the per-CTAP pool records of the current trade.
+void WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client);
