@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "../client/client_fixture.h"
+#include "computation_report/CorpTaxComputationOptionsModel.h"
+
+namespace {
+
+class ComputationOptionsTest : public ClientFixture {};
+
+TEST_F(ComputationOptionsTest, MissingRecordReadsEveryOptionFalse) {
+    CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
+    EXPECT_FALSE(model.getSuppressTradeComputation());
+    EXPECT_FALSE(model.getSuppressExchangeRateNote());
+    EXPECT_FALSE(model.getSCAAW());
+    EXPECT_FALSE(model.getSuppressGroupRelief());
+}
+
+TEST_F(ComputationOptionsTest, SavedOptionsReadBackForTheirCTAPOnly) {
+    {
+        CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
+        model.setSuppressTradeComputation(true, true);
+        model.setSuppressExchangeRateNote(true, true);
+        model.setSuppressGroupRelief(true, true);
+        model.Save();
+    }
+    {
+        CCorpTaxComputationOptionsModel model(kClient, 1001, 6);
+        model.setSuppressQuarterlyInstalmentWarning(true, true);
+        model.Save();
+    }
+    CCorpTaxComputationOptionsModel period(kClient, 1001, 0);
+    EXPECT_TRUE(period.getSuppressTradeComputation());
+    EXPECT_TRUE(period.getSuppressExchangeRateNote());
+    EXPECT_TRUE(period.getSuppressGroupRelief());
+    EXPECT_FALSE(period.getSuppressQuarterlyInstalmentWarning());
+    CCorpTaxComputationOptionsModel ctap1(kClient, 1001, 6);
+    EXPECT_TRUE(ctap1.getSuppressQuarterlyInstalmentWarning());
+    EXPECT_FALSE(ctap1.getSuppressTradeComputation());
+    CCorpTaxComputationOptionsModel ctap2(kClient, 1001, 7);
+    EXPECT_FALSE(ctap2.getSuppressQuarterlyInstalmentWarning());
+}
+
+TEST_F(ComputationOptionsTest, UnchangedModelWritesNothingAndClearingEveryOptionRemovesTheRecord) {
+    {
+        CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
+        model.setSuppressCoversheet(true, false);  // not marked changed
+        model.Save();
+    }
+    EXPECT_FALSE(CCorpTaxComputationOptionsModel(kClient, 1001, 0).getSuppressCoversheet());
+    {
+        CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
+        model.setSuppressCoversheet(true, true);
+        model.Save();
+    }
+    EXPECT_TRUE(CCorpTaxComputationOptionsModel(kClient, 1001, 0).getSuppressCoversheet());
+    {
+        CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
+        model.setSuppressCoversheet(false, true);
+        model.Save();
+    }
+    CCorpTaxComputationOptionsModel after(kClient, 1001, 0);
+    EXPECT_FALSE(after.getSuppressCoversheet());
+}
+
+}  // namespace
