@@ -20,6 +20,16 @@ public:
     // Reads the client's posting code from dvcp<chart>.kql into `posting_code`. True when found.
     bool GetPostingCode(bool reserved);
 
+    // Frees acc_block and reads the totals of the record's posting entry again. False when the ledger posting
+    // file will not open or the block holds no totals (the block is then freed): the load must fail.
+    bool SetupAccountTotals();
+    // Builds the chart's group control tables (the default and the account-group table). True.
+    bool SetupAccountGroupMaps(int version2);
+    // Frees and rebuilds the account-group table.
+    void SetupGroups();
+    // Replaces the posting master by a freshly loaded one when the record has one.
+    void RefreshPostings();
+
     // Reads the period details, frees the result chain and the first return record's directors list, and
     // builds the CTAPs. True only when the period was read.
     bool SetupAccountPeriod(G_CURRENCY* record);

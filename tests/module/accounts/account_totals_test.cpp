@@ -145,3 +145,23 @@ TEST_F(AccountTotalsTest, PostingCurrencyComesFromTheEntryRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+class SetupAccountTotalsTest : public AccountsFixture {};
+
+TEST_F(SetupAccountTotalsTest, FailsWhenThePostingFileWillNotOpenOrHoldsNoTotals) {
+    LoadWithShares(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    ClientSetup setup(&g_CTaxCurrency);
+    EXPECT_FALSE(setup.SetupAccountTotals());  // no ledger lines: no totals
+    EXPECT_EQ(acc_block, nullptr);
+    AddLedgerLine(1, 1200, 4000, 10.0, Day(2021, 2, 1));
+    EXPECT_TRUE(setup.SetupAccountTotals());
+    EXPECT_NE(acc_block, nullptr);
+    ORBAPostingsDataAccess::ClosePostFCB();
+    std::strcpy(g_CTaxCurrency.posting_code, "ZZZ");
+    EXPECT_FALSE(setup.SetupAccountTotals());
+    EXPECT_EQ(acc_block, nullptr);
+}
+
+}  // namespace
