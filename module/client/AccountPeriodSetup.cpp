@@ -21,6 +21,7 @@
 #include "recordstore/fac.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "sharedtypes/bytes.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/FactorCalculation.h"
@@ -56,26 +57,16 @@ private:
     const char* source_;
 };
 
-void Put32(char* at, std::uint32_t v) { std::memcpy(at, &v, 4); }
-void Put16(char* at, std::uint16_t v) { std::memcpy(at, &v, 2); }
-std::uint32_t Get32(const char* at) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-std::uint16_t Get16(const char* at) {
-    std::uint16_t v = 0;
-    std::memcpy(&v, at, 2);
-    return v;
-}
+using le::Put;
+using le::Take;
 
 constexpr int kPeriodPoolsKeyLength = 10;  // {u32 period id, u16 record code, u32 trade}
 
 void SetPoolsKey(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
     std::memset(fcb->key, 0, fcb->key_length);
-    Put32(fcb->key, periodId);
-    Put16(fcb->key + 4, code);
-    Put32(fcb->key + 6, trade);
+    Put<std::uint32_t>(fcb->key, 0, periodId);
+    Put<std::uint16_t>(fcb->key, 4, code);
+    Put<std::uint32_t>(fcb->key, 6, trade);
 }
 
 // The numbered fields of the period record, in the record's order (the key fields 1, 2, 3 are its fixed part).
@@ -137,13 +128,13 @@ std::int32_t IndexWalk(std::uint32_t clientNo, long date, int operation) {
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return -1;
     std::memset(fcb->key, 0, fcb->key_length);
-    Put32(fcb->key, clientNo);
-    Put32(fcb->key + 4, static_cast<std::uint32_t>(date));
-    Put16(fcb->key + 8, 1);
+    Put<std::uint32_t>(fcb->key, 0, clientNo);
+    Put<std::uint32_t>(fcb->key, 4, static_cast<std::uint32_t>(date));
+    Put<std::uint16_t>(fcb->key, 8, 1);
     for (;;) {
         if (_bt(operation, fcb, 0, "AccountPeriodHelper", __LINE__, 0) != kBsOk) return -1;
-        if (Get32(fcb->rec) != clientNo) return -1;
-        if (Get16(fcb->rec + 8) == 1) return static_cast<std::int32_t>(Get32(fcb->rec + 10));
+        if (Take<std::uint32_t>(fcb->rec) != clientNo) return -1;
+        if (Take<std::uint16_t>(fcb->rec, 8) == 1) return static_cast<std::int32_t>(Take<std::uint32_t>(fcb->rec, 10));
         // The key buffer now holds the record's key: the next operation moves on from it.
     }
 }
@@ -197,17 +188,17 @@ bool AccountPeriodDetailsDataAccess::ReadPeriodRecord(G_CURRENCY* record) {
         return false;
     }
     std::memset(fcb->key, 0, fcb->key_length);
-    Put32(fcb->key, record->period_id);
+    Put<std::uint32_t>(fcb->key, 0, record->period_id);
     if (_bt(kBtGetEqual, fcb, 1, "AccountPeriodDetailsDataAccess", __LINE__, 0) != kBsOk) {
         _exgen_error(0, "Post entry points to missing 1202 record", 0, "AccountPeriodDetailsDataAccess", __LINE__);
         return false;
     }
-    if (Get32(fcb->rec) != record->client_no) {
+    if (Take<std::uint32_t>(fcb->rec) != record->client_no) {
         _exgen_error(0, "This ORBA 4 posting file is for the wrong business", 0, "AccountPeriodDetailsDataAccess",
                      __LINE__);
         return false;
     }
-    const auto end = static_cast<std::int32_t>(Get32(fcb->rec + 4));
+    const auto end = static_cast<std::int32_t>(Take<std::uint32_t>(fcb->rec, 4));
     record->entry_period_end.SetDay(end);
     record->period_end.SetDay(end);
 
@@ -258,8 +249,8 @@ bool BusinessTaxPeriods::ReadPeriodData(std::uint32_t clientNo, std::uint32_t pe
         FileInUse file(dvar1203_fcb, 16400, 16, "DVAR1203.kql", "BusinessTaxPeriods");
         if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
             std::memset(fcb->key, 0, fcb->key_length);
-            Put32(fcb->key, clientNo);
-            Put32(fcb->key + 4, 4);
+            Put<std::uint32_t>(fcb->key, 0, clientNo);
+            Put<std::uint32_t>(fcb->key, 4, 4);
             const int status = _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0);
             if (status == kBsOk) {
                 const FAC_ROW rows[] = {{300, 51, kFacText, p.client_text_300}, {301, 41, kFacText, p.client_text_301},
@@ -325,9 +316,9 @@ bool BusinessTaxPeriods::WritePeriodData(const G_CURRENCY* record, std::uint32_t
         }
     } else {
         std::memset(fcb->rec, 0, fcb->record_length);
-        Put32(fcb->rec, record->period_id);
-        Put16(fcb->rec + 4, 1);
-        Put32(fcb->rec + 6, trade);
+        Put<std::uint32_t>(fcb->rec, 0, record->period_id);
+        Put<std::uint16_t>(fcb->rec, 4, 1);
+        Put<std::uint32_t>(fcb->rec, 6, trade);
         const int used = kPeriodPoolsKeyLength + insert_fac(fcb, rows.data(), kPeriodPoolsKeyLength);
         if (used > 10) {
             fcb->data_length = fcb->record_length;
@@ -430,10 +421,10 @@ void CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint3
                 __LINE__, 0) != kBsOk)
         return;
     std::memset(notes->key, 0, notes->key_length);
-    Put16(notes->key, 2);
-    Put16(notes->key + 2, 1);
-    Put32(notes->key + 4, record->period_id);
-    Put16(notes->key + 8, 2);
+    Put<std::uint16_t>(notes->key, 0, 2);
+    Put<std::uint16_t>(notes->key, 2, 1);
+    Put<std::uint32_t>(notes->key, 4, record->period_id);
+    Put<std::uint16_t>(notes->key, 8, 2);
     if (_bt(kBtGetEqual, notes, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk)
         _bt(kBtDelete, notes, 0, "CTAPsInitialisation", __LINE__, 1);
     _btclose(&notes, "CTAPsInitialisation", __LINE__, 0);
@@ -506,7 +497,7 @@ int LoadPostingInfo(std::uint32_t periodFilter, const char* chart, std::uint32_t
         kBsOk)
         return 0;
     std::memset(codes->key, 0, codes->key_length);
-    Put32(codes->key, clientNo);
+    Put<std::uint32_t>(codes->key, 0, clientNo);
     char postingCode[4] = {};
     if (_bt(kBtGetEqual, codes, 0, "PostingInfo", __LINE__, 0) == kBsOk) strncpy2(postingCode, codes->rec + 4, 4);
     int count = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "recordstore/btrieve.h"
+#include "sharedtypes/bytes.h"
 
 namespace rstest {
 
@@ -38,16 +39,8 @@ inline FileSpec Spec(std::uint16_t record_length, std::initializer_list<KeySpec>
 // The page data table's layout: 2018-byte records, the 18-byte key in five segments.
 inline FileSpec PageSpec() { return Spec(2018, {Key(false, {U(0, 2), U(2, 4), U(6, 4), U(10, 4), U(14, 4)})}); }
 
-template <typename T>
-void Put(char* buffer, std::size_t offset, T value) {
-    std::memcpy(buffer + offset, &value, sizeof value);
-}
-template <typename T>
-T Take(const char* buffer, std::size_t offset) {
-    T value;
-    std::memcpy(&value, buffer + offset, sizeof value);
-    return value;
-}
+using le::Put;
+using le::Take;
 
 // Packs a page key {type, client, period, ctap, sequence} at `out`.
 inline void PageKey(char* out, std::uint16_t type, std::uint32_t client, std::uint32_t period, std::uint32_t ctap,

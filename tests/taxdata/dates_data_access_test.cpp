@@ -13,6 +13,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqerror.h"
+#include "sharedtypes/bytes.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/daynumber.h"
 
@@ -33,10 +34,7 @@ const long kEnd2022 = DayNumber(2022, 6, 30);
 
 PMCO_INT_REF Ref(std::uint32_t client) { return PMCO_INT_REF{kClientKindCompany, client}; }
 
-template <typename T>
-void Put(char* buffer, std::size_t offset, T value) {
-    std::memcpy(buffer + offset, &value, sizeof value);
-}
+using le::Put;
 
 struct Dates {
     long begun = 0, ended = 0, incorporated = 0, first_start = 0;

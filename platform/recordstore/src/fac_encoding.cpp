@@ -6,29 +6,15 @@
 #include "fac_internal.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
+#include "sharedtypes/bytes.h"
 
 namespace recordstore::fac {
 namespace {
 
+using le::Put;
+using le::Take;
+
 constexpr std::uint16_t kLongId = 0xFFFF;  // id word that announces a 32-bit id
-
-std::uint16_t Read16(const char* p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
-}
-
-std::uint32_t Read32(const char* p) {
-    return static_cast<std::uint32_t>(Read16(p)) | (static_cast<std::uint32_t>(Read16(p + 2)) << 16);
-}
-
-void Write16(char* p, std::uint16_t v) {
-    p[0] = static_cast<char>(v & 0xFF);
-    p[1] = static_cast<char>(v >> 8);
-}
-
-void Write32(char* p, std::uint32_t v) {
-    Write16(p, static_cast<std::uint16_t>(v & 0xFFFF));
-    Write16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
 
 char* VarOf(const FAC_ROW& row, const void* base) {
     if (base == nullptr) return static_cast<char*>(row.var);
@@ -65,12 +51,12 @@ bool ParseArea(const char* area, std::size_t size, std::vector<Entry>* entries, 
     std::size_t pos = 0;
     std::uint32_t last_id = 0;
     while (size - pos >= 2) {
-        const std::uint16_t word = Read16(area + pos);
+        const std::uint16_t word = Take<std::uint16_t>(area, pos);
         if (word == 0) break;
         const std::size_t header = word == kLongId ? 8 : 4;
         if (size - pos < header) return false;
-        const std::uint32_t id = word == kLongId ? Read32(area + pos + 2) : word;
-        const std::uint16_t length = Read16(area + pos + header - 2);
+        const std::uint32_t id = word == kLongId ? Take<std::uint32_t>(area, pos + 2) : word;
+        const std::uint16_t length = Take<std::uint16_t>(area, pos + header - 2);
         if (id <= last_id || (word == kLongId && id < kLongId) || length == 0) return false;
         if (size - pos - header < length) return false;
         if (entries != nullptr) entries->push_back(Entry{id, area + pos + header, length});
@@ -186,13 +172,13 @@ PackResult Pack(const Layout& layout, const FAC_ROW* table, const void* base, Pa
     for (const auto& [id, bytes] : fields) {
         const auto length = static_cast<std::uint16_t>(bytes.size());
         if (id >= kLongId) {
-            Write16(out.data() + pos, kLongId);
-            Write32(out.data() + pos + 2, id);
-            Write16(out.data() + pos + 6, length);
+            Put(out.data(), pos, kLongId);
+            Put(out.data(), pos + 2, id);
+            Put(out.data(), pos + 6, length);
             pos += 8;
         } else {
-            Write16(out.data() + pos, static_cast<std::uint16_t>(id));
-            Write16(out.data() + pos + 2, length);
+            Put(out.data(), pos, static_cast<std::uint16_t>(id));
+            Put(out.data(), pos + 2, length);
             pos += 4;
         }
         std::memcpy(out.data() + pos, bytes.data(), bytes.size());

@@ -4,42 +4,21 @@
 #include <cstring>
 
 #include "recordstore/kqhelpers.h"
+#include "sharedtypes/dates.h"
 
 namespace {
 
-// Days from 1 January 1970 of a civil date (valid for every proleptic Gregorian date).
-long DaysFromCivil(long y, int m, int d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long z, int* y, int* m, int* d) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    *y = static_cast<int>(yoe + era * 400 + (month <= 2));
-    *m = month;
-    *d = day;
-}
-
-constexpr long kEpochOffset = 25569;  // day number of 1 January 1970
 constexpr int kMinYear = 1, kMaxYear = 9999;
 
-long FirstDay() { return DaysFromCivil(kMinYear, 1, 1) + kEpochOffset; }
-long LastDay() { return DaysFromCivil(kMaxYear, 12, 31) + kEpochOffset; }
+constexpr long FirstDay() { return civil::DayNumber(kMinYear, 1, 1); }
+constexpr long LastDay() { return civil::DayNumber(kMaxYear, 12, 31); }
 
 bool Split(long date, int* day, int* month, int* year) {
     if (date < FirstDay() || date > LastDay()) return false;
-    CivilFromDays(date - kEpochOffset, year, month, day);
+    const civil::CivilDate c = civil::ToCivil(static_cast<std::int32_t>(date));
+    *day = c.day;
+    *month = c.month;
+    *year = c.year;
     return true;
 }
 
@@ -55,20 +34,16 @@ long AddMonthsRolling(int day, int month, int year, long months) {
             ++y;
         }
     }
-    return DaysFromCivil(y, m, day) + kEpochOffset;
+    return civil::DayNumber(y, m, day);
 }
 
 }  // namespace
 
 namespace kq {
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) { return civil::IsLeapYear(year); }
 
-int DaysInMonth(int month, int year) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
+int DaysInMonth(int month, int year) { return civil::DaysInMonth(year, month); }
 
 std::string DateText(long date) {
     char text[16];
@@ -104,10 +79,8 @@ bool ParseDateText(const char* text, long* date) {
 }  // namespace kq
 
 long date_to_int(int day, int month, int year) {
-    if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 ||
-        day > kq::DaysInMonth(month, year))
-        return 0;
-    return DaysFromCivil(year, month, day) + kEpochOffset;
+    if (!civil::IsValidCivilDate(year, month, day)) return 0;
+    return civil::DayNumber(year, month, day);
 }
 
 long date_to_int(const char* text) {

@@ -1,13 +1,13 @@
 #include "taxdata/DatesDataAccess.h"
 
 #include <climits>
-#include <cstring>
 #include <string>
 
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqerror.h"
+#include "sharedtypes/bytes.h"
 
 namespace {
 
@@ -23,16 +23,8 @@ constexpr const char* kClientDataFile = "DVAR1203.kql";
 constexpr int kClientDataRecordLength = 16400;
 constexpr int kClientDataKeyLength = 16;
 
-template <typename T>
-void Put(char* buffer, std::size_t offset, T value) {
-    std::memcpy(buffer + offset, &value, sizeof value);
-}
-template <typename T>
-T Take(const char* buffer, std::size_t offset) {
-    T value;
-    std::memcpy(&value, buffer + offset, sizeof value);
-    return value;
-}
+using le::Put;
+using le::Take;
 
 // A record file opened read-only for the length of one call. A file that does not exist is simply not open;
 // any other failure to open is reported.
