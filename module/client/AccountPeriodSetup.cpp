@@ -525,3 +525,21 @@ int LoadPostingInfo(std::uint32_t periodFilter, const char* chart, std::uint32_t
     _btclose(&codes, "PostingInfo", __LINE__, 0);
     return count;
 }
+
+// ---- CTAP rows ----
+
+std::int32_t GetCTAPNoForDates(const G_CURRENCY* client, long start, long end) {
+    // Without a period there are no CTAP rows to look in.
+    if (client == nullptr || client->period_start.IsEmpty() || client->period_end.IsEmpty()) return 1;
+    const PMCO_INT_REF ref{kClientKindCompany, client->client_no};
+    PAEH_CTAP_DATES* rows = paeh080_get_ctap_dates(&ref, static_cast<std::uint32_t>(client->period_end.GetDay()),
+                                                   static_cast<std::uint32_t>(client->period_start.GetDay()));
+    std::int32_t number = 1;
+    for (const PAEH_CTAP_DATES* row = rows; row != nullptr && row->start != 0; ++row)
+        if (static_cast<long>(row->start) == start && static_cast<long>(row->end) == end) {
+            number = row->ctap_no;
+            break;
+        }
+    paeh080_free_ctap_dates(rows);
+    return number;
+}

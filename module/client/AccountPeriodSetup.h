@@ -87,3 +87,6 @@ public:
 // caller's to free; null when there are none.
 int LoadPostingInfo(std::uint32_t periodFilter, const char* chart, std::uint32_t clientNo, std::uint32_t** rows);
 
+// The CTAP number of the client's CTAP row (as the practice-management service splits the client's period) with
+// exactly these dates; 1 when no row has them.
+std::int32_t GetCTAPNoForDates(const G_CURRENCY* client, long start, long end);
