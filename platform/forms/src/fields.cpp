@@ -179,7 +179,7 @@ void fp_DATE_FIELD::set(fpw_DATE_VALUE value) {
 bool fp_DATE_FIELD::key(const std::string& keyed, std::string* error) {
     long d = 0;
     if (!fp::ParseDate(keyed, &d, error)) return false;
-    set(fpw_DATE_VALUE(d));
+    set(d);
     return true;
 }
 

@@ -114,7 +114,7 @@ public:
             }
             case FPT_MONEY: *static_cast<double*>(r.data) = static_cast<fp_MONEY_FIELD*>(r.field)->get(); break;
             case FPT_RATE: *static_cast<double*>(r.data) = static_cast<fp_NUMBER_FIELD*>(r.field)->get(); break;
-            case FPT_DATE: *static_cast<long*>(r.data) = static_cast<fp_DATE_FIELD*>(r.field)->get().get(); break;
+            case FPT_DATE: *static_cast<long*>(r.data) = static_cast<fp_DATE_FIELD*>(r.field)->get().day; break;
             case FPT_INTEGER: *static_cast<long*>(r.data) = static_cast<fp_INTEGER_FIELD*>(r.field)->get(); break;
             case FPT_LIST: *static_cast<int*>(r.data) = static_cast<fp_COMBO_FIELD*>(r.field)->get_index(); break;
             case FPT_BUTTON: break;

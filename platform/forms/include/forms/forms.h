@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "forms/format.h"
+#include "sharedtypes/dates.h"
 #include "useragent/useragent.h"
 #include "windows/windows.h"
 
@@ -51,17 +52,7 @@ constexpr double FP_MONEY_MAX = 2147483647.0;
 
 // ---- Dates --------------------------------------------------------------------------------------------------------
 
-// A date as a day number (0 = none).
-struct fpw_DATE_VALUE {
-    long value = 0;
-    fpw_DATE_VALUE() = default;
-    explicit fpw_DATE_VALUE(long day_number) : value(day_number) {}
-    long get() const { return value; }
-    void set(long day_number) { value = day_number; }
-    bool is_null() const { return value == 0; }
-    std::string text() const { return fp::FormatDate(value); }
-    auto operator<=>(const fpw_DATE_VALUE&) const = default;
-};
+// A date as a day number (0 = none): the shared record type fpw_DATE_VALUE of sharedtypes/dates.h.
 
 // A day number split.
 struct fpw_DATE {
@@ -237,13 +228,13 @@ public:
     explicit fp_DATE_FIELD(long id, unsigned flags = 0);
     fpw_DATE_VALUE get() const { return value_; }
     void set(fpw_DATE_VALUE value);
-    void set(long day_number) { set(fpw_DATE_VALUE(day_number)); }
-    std::string text() const override { return value_.text(); }
+    void set(long day_number) { set(fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(day_number))); }
+    std::string text() const override { return fp::FormatDate(value_.day); }
     std::string kind() const override { return "date"; }
     bool key(const std::string& keyed, std::string* error) override;
 
 private:
-    fpw_DATE_VALUE value_;
+    fpw_DATE_VALUE value_{};
 };
 
 class fp_TICK_FIELD : public fp_FIELD {
