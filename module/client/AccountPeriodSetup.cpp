@@ -14,6 +14,8 @@
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "client/ModuleFiles.h"
+#include "client/PageForms.h"
+#include "computation/ComputationCurrency.h"
 #include "computation/ResultRecord.h"
 #include "postings/PostingFile.h"
 #include "practice/paeh080.h"
@@ -139,6 +141,27 @@ std::int32_t IndexWalk(std::uint32_t clientNo, long date, int operation) {
     }
 }
 
+// Asks the person for the start of the period that ends on `end` until they give one or cancel; a start before
+// the end becomes the record's `period_start`. Answers whether the person confirmed the last dialog. Nobody is
+// asked in an unattended run: the period cannot be set up without its start.
+bool AskForPeriodStart(G_CURRENCY* record, const PMCO_INT_REF& client, long end) {
+    if (UnattendedRunCheck().IsUnattended()) {
+        _exgen_error(0, "The start of the accounting period is not known", 0, "AccountPeriodDetailsDataAccess",
+                     __LINE__);
+        return false;
+    }
+    bool confirmed = true;
+    long given = 0;
+    while (confirmed && given == 0) {
+        EnsureComputationCurrentFromMenu();
+        CTaxPeriodStartDateNotKnownDialog dialog(client, end);
+        confirmed = dialog.ShowDialog();
+        given = dialog.GetStartDate();
+    }
+    if (given > 0 && given < end) record->period_start.SetDay(static_cast<std::int32_t>(given));
+    return confirmed;
+}
+
 }  // namespace
 
 // ---- AccountPeriodDetailsDataAccess ----
@@ -210,10 +233,7 @@ bool AccountPeriodDetailsDataAccess::ReadPeriodRecord(G_CURRENCY* record) {
         if (found && start > 0 && start <= end) {
             record->period_start.SetDay(static_cast<std::int32_t>(start));
         } else if (record->ctap_data != nullptr) {
-            // Nobody can be asked for the start here: the period cannot be set up without it.
-            _exgen_error(0, "The start of the accounting period is not known", 0, "AccountPeriodDetailsDataAccess",
-                         __LINE__);
-            answer = false;
+            answer = AskForPeriodStart(record, client, end);
         }
     }
     record->period_length = static_cast<std::uint8_t>(

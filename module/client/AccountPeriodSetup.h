@@ -20,7 +20,8 @@ class AccountPeriodDetailsDataAccess {
 public:
     // Fills the period members of the record from its posting entry. True when a period was found and read;
     // false when the entry has no period, the period's index record is missing or belongs to another client,
-    // or the period's start is not known.
+    // or the period's start is not known and the person cancelled the period-start dialog (asked only when the
+    // record already has a result chain; an unattended run fails without asking).
     bool ReadPeriodDetails(G_CURRENCY* record);
     // `period_id` and `entry_variant` from the posting file's entry record of `posting_entry_no`.
     void ReadPostingEntryPeriod(G_CURRENCY* record);

@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "sharedtypes/postings.h"
 #include "sharedtypes/sharedtypes.h"
+
+// The client's automatically disallowed accounts (account and sub-account of each; the other words 0), built at
+// every client load by ClientSetup::GenerateAutoDisallowedList.
+extern std::vector<BT_ORBA_ACCOUNT> g_AutoDisallowedList;
 
 class ClientSetup {
 public:
@@ -25,8 +31,15 @@ public:
     bool SetupAccountTotals();
     // Builds the chart's group control tables (the default and the account-group table). True.
     bool SetupAccountGroupMaps(int version2);
-    // Frees and rebuilds the account-group table.
+    // Frees and rebuilds the account-group table, then sets the default tags of group 313 and builds the list
+    // of automatically disallowed accounts.
     void SetupGroups();
+    // Group 313 of the account-group table: an item with neither tag nor sub-account gets tag 1 for account 295
+    // and tag 12 for account 321.
+    void SetXBRLTagDefaults();
+    // Rebuilds g_AutoDisallowedList: each account total flagged disallowed (flag bit 0) whose account and
+    // sub-account are an item of a group valid for the business type, other than group 312.
+    void GenerateAutoDisallowedList();
     // Replaces the posting master by a freshly loaded one when the record has one.
     void RefreshPostings();
 

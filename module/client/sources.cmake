@@ -13,3 +13,7 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Brokers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClientSetupAccounts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageHelpers.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AccountDescriptionHelper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageForms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UITF40Spread.cpp)

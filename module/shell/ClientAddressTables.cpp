@@ -120,3 +120,7 @@ unsigned char* GetClientAddress(std::uint32_t clientNo, int index, int kind) {
 }
 
 const unsigned char* GetPracticeManagerBridge() { return pmfh2000_get_CS_bridge(); }
+
+void EnableFormField(FP_FORMHANDLE form, long field) { fp_enablefield(form, field, 1); }
+
+void DisableFormField(FP_FORMHANDLE form, long field) { fp_disablefield(form, field, 1, 1); }

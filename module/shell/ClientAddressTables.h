@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "forms/oldforms.h"
+
 struct TKCONF;
 
 // The client address result (221 bytes, zeroed first): line 1 (41), line 2 (41), line 3 (41), line 4 (26),
@@ -35,6 +37,10 @@ void CloseAddressTables();
 unsigned char* GetClientAddress(std::uint32_t clientNo, int index, int kind);
 // The practice manager's client-services bridge record; byte 6 set while its link is on.
 const unsigned char* GetPracticeManagerBridge();
+
+// Enables or disables one field of an old form (null names the current form).
+void EnableFormField(FP_FORMHANDLE form, long field);
+void DisableFormField(FP_FORMHANDLE form, long field);
 
 // The number of period slots of a posting record: 30 for a version-2 chart, else 12.
 class PostingPeriods {
