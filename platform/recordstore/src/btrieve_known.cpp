@@ -57,8 +57,9 @@ const std::vector<KnownFile>& Table() {
         {"dvar4002.kql", File(1042, {Dups({U(0, 1), U(1, 4), U(5, 4), U(13, 1)}),
                                      Dups({U(0, 1), U(1, 4), U(13, 1), U(5, 4)}),
                                      Dups({U(0, 1), U(1, 4), U(14, 4), U(13, 1)})})},
-        // Client database: the visible id.
-        {"dvar1005.kql", File(28, {Unique({B(0, 15)})})},
+        // Client database: the visible id (11 characters and the terminator); the client number follows at byte 12,
+        // so the key must not reach into it (callers pass a 15-byte key buffer).
+        {"dvar1005.kql", File(28, {Unique({B(0, 12)})})},
         // Assets (client details): the key starts with the client number.
         {"dvar1201.kql", File(61, {Unique({U(0, 4), B(4, 39)})})},
         // Users: the user number.

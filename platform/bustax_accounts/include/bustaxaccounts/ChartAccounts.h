@@ -100,8 +100,8 @@ int WriteChartDescription(const char* chartCode, std::uint32_t account, const ch
 //
 // Assets file dvar1201.kql (61-byte records, key {u32 client number, 39 bytes}): the client's record (the rest
 // of the key zero) holds the business type (u16) at byte 45 and the business sub-type (i16) at byte 47.
-// Client database DVAR1005.KQL (28-byte records, key the visible id, 15 bytes NUL-padded): the client number (u32)
-// at byte 12, status words at bytes 20 (bit 0: active) and 24 (bit 0: closed).
+// Client database DVAR1005.KQL (28-byte records, key the visible id: 11 characters NUL-padded to 12 bytes, read
+// with a 15-byte key buffer): the client number (u32) at byte 12, status words at bytes 20 (bit 0: active) and 24 (bit 0: closed).
 class BusinessTypeDataAccess {
 public:
     static std::int32_t GetBusinessType(const PMCO_INT_REF& client);
