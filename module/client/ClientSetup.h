@@ -15,9 +15,44 @@
 // every client load by ClientSetup::GenerateAutoDisallowedList.
 extern std::vector<BT_ORBA_ACCOUNT> g_AutoDisallowedList;
 
+// What a client load came to (ClientSetup::LoadClient and ProcessLoadClientResult).
+enum LoadClientResult {
+    LoadClientLoaded = 0,          // loaded
+    LoadClientFailed = 1,          // failed or stopped: the caller must not go on with the client
+    LoadClientNoBtEntry = 2,       // the posting file has no business-tax posting entry for the posting entry
+    LoadClientSeveralBtEntries = 3,  // it has several
+    LoadClientNoChart = 4,         // no chart is connected to the client
+    LoadClientSeveralCharts = 5,   // more than one chart is connected
+    LoadClientTooManyCTAPs = 6,    // the period has more CTAPs than the module handles
+    LoadClientSA700Declined = 8,   // an SA700 client without a business-tax posting entry; the person declined one
+};
+
 class ClientSetup {
 public:
     explicit ClientSetup(G_CURRENCY* record) : record_(record) {}
+
+    // ---- Client loading (ClientLoading.cpp) ----
+
+    // Takes the toolbar's client, chart and posting entry, then loads it (LoadBusinessTaxClient).
+    int SelectCtaxClient(bool full);
+    // Loads the client set in the record: LoadClient, then the CTAP count check. The load result.
+    int LoadBusinessTaxClient(bool full);
+    // Reads the client, its chart and posting code, the business-tax posting entry, the period and CTAPs, takes
+    // the period lock, reads the totals and postings and builds the posting master. The load result.
+    int LoadClient(bool full, long oldPeriodId, long oldPostingEntryNo);
+    // Always takes the toolbar's client, chart and posting entry (the arguments are not used). True.
+    bool SetupBusinessInformation(const std::string& visibleId, const std::string& chartCode, long postingEntry);
+    // Turns a load result into the person's dialogs; the result the caller acts on.
+    int ProcessLoadClientResult(int result, G_CURRENCY* record);
+    // Reads the totals again and rebuilds the return records.
+    void RecalculatePCCT();
+    // The business-tax posting entry chosen for the load (0 none).
+    std::uint32_t SelectedEntry() const { return selected_entry_; }
+    void SetSelectedEntry(std::uint32_t entry) { selected_entry_ = entry; }
+
+    // Called with "take" or "release" and the period id at each period-lock operation of a load (tests).
+    using LockTrace = std::function<void(const char* operation, std::uint32_t periodId)>;
+    static void SetLockTrace(LockTrace trace);
 
     // Clears the per-client members of the record; the chains, the account period and the objects the record
     // owns stay. False only without a record.
@@ -79,7 +114,39 @@ public:
     static void SetReaderTrace(ReaderTrace trace);
 
 private:
+    bool SetupBusinessInformationFromToolbar();
+    bool OpenClientFiles();
+    void CloseClientFiles();
+    void GetBusiness(int* chartResult);
+    int GetChart();
+    void GetChartType();
+    int GetBusinessTaxPosting();
+    int GetBustaxPostingsCount();
+    bool SwitchLocks(long oldPeriodId);
+    bool NeedToRefreshAccountTotals();
+    void SetupAIACap();
+    int CheckClient();
+    std::uint32_t CreateBusinessTaxEntry();
+    std::uint32_t ChooseBusinessTaxEntry();
+
     G_CURRENCY* record_;
+    std::uint32_t selected_entry_ = 0;
+};
+
+// When the toolbar's client is an SA700 client (8004): marks it not liable for corporation tax, clears the
+// toolbar's answer and asks the message loop to stop and reload the client (reason 10, code 3000).
+void SetLiableForCorporationTaxFromToolbar();
+
+// The period id on which this process holds the period lock taken by the last load (0 none). The shell releases
+// it at a stop and clears it.
+extern std::uint32_t g_LockedPeriodId;
+// Set when tax figures have been posted to accounts production; the next load reads the totals again.
+extern int g_AccountsPostingsWritten;
+
+// Other modules call this after they changed a client's postings: the client is reloaded in place.
+class BusinessTaxRefresh {
+public:
+    void Refresh(const PMCO_INT_REF& client, int refreshType);
 };
 
 // A page's working buffer, zeroed by ClientSetup::ClearAllCT600Structures. Pages register theirs once.

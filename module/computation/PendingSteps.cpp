@@ -24,9 +24,5 @@ void UpdateProfitAndLossWithoutGroupRelief(CT600Struct*, G_CURRENCY*, int, ctap_
 void GatherCTAPDataIntoPeriodData(PERIOD_DATA*, G_CURRENCY*) {}
 void WriteAssetCTAPDataForCurrentTrade(G_CURRENCY*) {}
 
-int ManagementExpensesDataAccess::Read(int) { return 1; }
-int ManagementExpensesDataAccess::SaveGroupRelief(int) { return 1; }
 int SaveScheduleALossesResults(int) { return 1; }
-int SaveTradingLossesGroupRelief(int) { return 1; }
-int SaveScheduleDIIIGroupRelief(int) { return 1; }
 int SaveExcessChargesGroupRelief(int) { return 1; }

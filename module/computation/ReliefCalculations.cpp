@@ -18,25 +18,12 @@ double NotBelowZero(double v) { return v < 0 ? 0.0 : v; }
 
 // Figures of the loss pages' sections of the return record that have no member of their own: each section holds
 // its page record's image, so a figure is read and written at its offset in that record.
-//   management expenses (record type 202): 32 brought-forward expenses surrendered, 64 utilisation override
-//     flag, 65 overriding amount utilised, 73 expenses of the CTAP surrendered as group relief;
 //   Schedule A losses (record type 96): 32 utilisation override flag, 66 losses surrendered to group,
 //     74 brought-forward losses surrendered to group;
-//   Schedule D case III (record type 86): 73 deficit surrendered as group relief, 122 brought-forward deficit
-//     surrendered as group relief (both in the part of the record that the section keeps after its amount at 65);
-//   excess charges: 24 excess charges surrendered as group relief;
-//   group relief surrendered (record type 101): 287 trading losses, 319 non-trading deficits on loan
-//     relationships, 327 excess charges, 335 excess Schedule A losses, 343 excess management expenses,
-//     1431 trading losses brought forward, 1447 loan-relationship deficits brought forward, 1455 property
-//     losses brought forward, 1463 management expenses brought forward.
+//   excess charges: 24 excess charges surrendered as group relief.
 namespace offsets {
-constexpr std::size_t kMgmtBfSurrendered = 32, kMgmtOverridden = 64, kMgmtOverride = 65, kMgmtSurrendered = 73;
 constexpr std::size_t kSchAOverridden = 32, kSchASurrendered = 66, kSchABfSurrendered = 74;
-constexpr std::size_t kDIIIRestStart = 73, kDIIISurrendered = 73, kDIIIBfSurrendered = 122;
 constexpr std::size_t kExcessChargesSurrendered = 24;
-constexpr std::size_t kGrTrading = 287, kGrLoanDeficits = 319, kGrExcessCharges = 327, kGrSchA = 335,
-                      kGrMgmt = 343, kGrTradingBf = 1431, kGrLoanDeficitsBf = 1447, kGrPropertyBf = 1455,
-                      kGrMgmtBf = 1463;
 }  // namespace offsets
 
 template <class Block>
@@ -61,20 +48,10 @@ void WriteDouble(Block& block, std::size_t offset, double v) {
     if (Fits(block, offset, sizeof v)) std::memcpy(reinterpret_cast<unsigned char*>(&block) + offset, &v, sizeof v);
 }
 
-// Copies a group-relief amount from the surrendered-group-relief section into a page section. An amount that
-// lies beyond the end of the surrendered-group-relief section in the return record cannot be read there; the
-// page's own figure is then left as it is rather than cleared.
-template <class From, class To>
-void CopyAmount(const From& from, std::size_t fromOffset, To& to, std::size_t toOffset) {
-    if (!Fits(from, fromOffset, sizeof(double))) return;
-    WriteDouble(to, toOffset, ReadDouble(from, fromOffset));
-}
-
-// The same into the Schedule D case III section, whose figures after its amount at 65 are kept as bytes.
-template <class From>
-void CopyAmountToDIII(const From& from, std::size_t fromOffset, CT600ScheduleDIII& to, std::size_t recordOffset) {
-    if (recordOffset < offsets::kDIIIRestStart) return;
-    CopyAmount(from, fromOffset, to.record86_rest, recordOffset - offsets::kDIIIRestStart);
+// Copies a group-relief amount into a page section kept as bytes.
+template <class To>
+void CopyAmount(double amount, To& to, std::size_t toOffset) {
+    WriteDouble(to, toOffset, amount);
 }
 
 }  // namespace
@@ -143,14 +120,14 @@ double ReliefCalculations::GetTradingLosses(double limit, double b, double c, do
 
 double ReliefCalculations::GetAmountOfManagementExpensesLossesUtilisedCalculated(std::int32_t code) const {
     const CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr || ReadByte(r->management_expenses, offsets::kMgmtOverridden) != 0) return 0.0;
+    if (r == nullptr || r->management_expenses.utilised_overridden != 0) return 0.0;
     return r->deductions_and_reliefs.ManagementExpenses;
 }
 
 double ReliefCalculations::GetAmountOfManagementExpensesLossesUtilisedOverridden(std::int32_t code) const {
     const CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr || ReadByte(r->management_expenses, offsets::kMgmtOverridden) != 1) return 0.0;
-    return ReadDouble(r->management_expenses, offsets::kMgmtOverride);
+    if (r == nullptr || r->management_expenses.utilised_overridden != 1) return 0.0;
+    return r->management_expenses.utilised_override;
 }
 
 double ReliefCalculations::GetAmountOfScheduleALossesUtilisedCalculated(std::int32_t code) const {
@@ -283,24 +260,22 @@ void ReliefCalculations::SaveGroupReliefToMainReturn(int code) const {
 
     ManagementExpensesDataAccess management;
     management.Read(code);
-    CopyAmount(gr, kGrMgmt, r->management_expenses, kMgmtSurrendered);
-    CopyAmount(gr, kGrMgmtBf, r->management_expenses, kMgmtBfSurrendered);
+    r->management_expenses.surrendered = gr.excess_management_expenses;
+    r->management_expenses.bf_surrendered = gr.management_expenses_bf;
     management.SaveGroupRelief(code);
 
-    CopyAmount(gr, kGrSchA, r->schedule_a_losses, kSchASurrendered);
-    CopyAmount(gr, kGrPropertyBf, r->schedule_a_losses, kSchABfSurrendered);
+    CopyAmount(gr.excess_schedule_a_losses, r->schedule_a_losses, kSchASurrendered);
+    CopyAmount(gr.property_losses_bf, r->schedule_a_losses, kSchABfSurrendered);
     SaveScheduleALossesResults(code);
 
-    if (Fits(gr, kGrTrading, sizeof(double)))
-        r->trading_losses.record.surrendered_group_relief = ReadDouble(gr, kGrTrading);
-    if (Fits(gr, kGrTradingBf, sizeof(double)))
-        r->trading_losses.record.cf_surrendered_group_relief = ReadDouble(gr, kGrTradingBf);
+    r->trading_losses.record.surrendered_group_relief = gr.trading_losses;
+    r->trading_losses.record.cf_surrendered_group_relief = gr.trading_losses_bf;
     SaveTradingLossesGroupRelief(code);
 
-    CopyAmountToDIII(gr, kGrLoanDeficits, r->schedule_d_case_3, kDIIISurrendered);
-    CopyAmountToDIII(gr, kGrLoanDeficitsBf, r->schedule_d_case_3, kDIIIBfSurrendered);
+    r->schedule_d_case_3.record.surrendered_group_relief = gr.loan_relationship_deficits;
+    r->schedule_d_case_3.record.bf_surrendered_group_relief = gr.loan_relationship_deficits_bf;
     SaveScheduleDIIIGroupRelief(code);
 
-    CopyAmount(gr, kGrExcessCharges, r->excess_charges, kExcessChargesSurrendered);
+    CopyAmount(gr.excess_charges, r->excess_charges, kExcessChargesSurrendered);
     SaveExcessChargesGroupRelief(code);
 }

@@ -8,3 +8,7 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LossFunctions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReliefCalculations.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CompDriverAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RefreshData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UIAccess.cpp)

@@ -1,6 +1,48 @@
 #pragma once
-// The client-ready protocol: checks the client selected on the host's toolbar and loads it when needed.
+// The client-ready protocol: before a command works on the client, the module asks whether its copy of the
+// client is still current and, when not, selects the toolbar's client afresh, recomputes every CTAP, rebuilds the
+// return records and brings the menus, the tree and the title up to date.
 
-// Checks the toolbar's client and loads it (refresh type as the caller gives it). Answers true when the module
-// may go on. Client loading is not in place yet: nothing is loaded and the answer is true.
+#include <cstdint>
+
+#include "sharedtypes/sharedtypes.h"
+
+// What the toolbar showed when the client was last loaded.
+struct SavedToolbarSelection {
+    char visible_id[11] = {};
+    char chart_code[5] = {};
+    std::uint32_t posting_entry = 0;
+    std::int32_t tax_year = 0;
+};
+extern SavedToolbarSelection g_SavedToolbarSelection;
+// Writes the toolbar's selection into g_SavedToolbarSelection.
+void SaveToolbarSelection();
+
+// Sets g_ReportCTAPCode to 6, then CheckClientReady. True when the client is loaded and usable.
+bool PrepareClientForCommand(int refreshType, bool flag, bool atLoad);
+// PrepareClientForCommand(1, true, false): the first call of most data-entry and edit commands.
+bool EnsureClientReady();
+// PrepareClientForCommand(2, true, false): the first call of the report commands.
+bool EnsureClientRefreshed();
+// PrepareClientForCommand(1, false, false), after a page or drill-down screen has saved.
+void RefreshClientAfterEdit();
+// PrepareClientForCommand(type, not data mining, true); used at start-up (type 0) and after commands that
+// changed the client's data.
 bool RefreshClientState(int refreshType);
+// The check itself.
+bool CheckClientReady(int refreshType, bool flag, bool atLoad);
+
+// 0 the toolbar's client is selected and loaded; 1 no client could be loaded; 2 the toolbar's client is an
+// SA700 client to be handed back (or its load ended with result 8).
+int ReselectToolbarClient(bool atLoad);
+int EnsurePostingEntryForClient();
+int SelectToolbarClient(bool atLoad);
+
+// The reload after a stop of the message loop and the driver's reload. *stop is set when the module must end,
+// with *result the module's result.
+void LoadToolbarClient(bool* stop, int* result, int* loadMode, bool force, int refreshType);
+// Which module owns the client: the business type, 8002 for a liable SA700 client, -1 for an empty chart code.
+std::int32_t GetClientBusinessTypeForModule(const char* chartCode, const PMCO_INT_REF& client, bool fromToolbar);
+
+// The g_CurrentCTAPCode saved by the last successful data load.
+extern std::int32_t g_CTAPCodeAfterLoad;

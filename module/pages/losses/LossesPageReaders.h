@@ -10,3 +10,7 @@ int ReadLosses(int code, bool force);
 int ReadScheduleDIII(int code);
 int ReadCrossBorderRoyalties(int code, bool force);
 int ReadRingFenceTrades(int code, bool force);
+// Excess charges and the group-relief surrender limit.
+int ReadExcessCharges(int code);
+// Schedule C part 3 (EUFT surrender): the header with the total of the rows' amounts claimed, and the rows.
+int ReadScheduleCPart3(int code, bool force);

@@ -28,3 +28,5 @@ std::int32_t ReadRepaymentClaims(std::int32_t code);
 int ReadPaymentToPerson(int code);
 int ReadNorthernIreland(int code, bool force);
 int ReadNonTradingIntangibleFixedAssets(int code);
+// Restitution tax (CT600K): the stored interest and withheld tax and the tax worked out from them.
+int ReadRestitutionTax(int code, bool force);

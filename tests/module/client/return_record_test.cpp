@@ -75,14 +75,14 @@ TEST_F(ReturnRecordTest, WithoutResetTheExistingRecordsStayAndOnlyExistingOnesAr
     ClientSetup setup(&g_CTaxCurrency);
     ASSERT_TRUE(setup.AllocateCTAPData(&g_CTaxCurrency, 1));  // a chain shorter than the period
     CT600Struct* kept = g_CTaxCurrency.ct600;
-    kept->deductions_and_reliefs.profits = 12;
+    kept->lead[0] = 12;  // a byte no page reader writes
     std::vector<std::int32_t> codes;
     ClientSetup::SetReaderTrace([&](const char*, std::int32_t code) { codes.push_back(code); });
     g_SavedCTAPCode = 13;
     g_CurrentCTAPCode = 6;
     ASSERT_TRUE(setup.SetUpCT600Structure(false));
     EXPECT_EQ(g_CTaxCurrency.ct600, kept);
-    EXPECT_DOUBLE_EQ(kept->deductions_and_reliefs.profits, 12);
+    EXPECT_EQ(kept->lead[0], 12);
     EXPECT_EQ(codes.size(), kReaderOrder.size());  // the second CTAP has no record: skipped
     for (std::int32_t c : codes) EXPECT_EQ(c, 6);
     EXPECT_EQ(g_CurrentCTAPCode, 13);

@@ -103,8 +103,8 @@ TEST_F(ReliefCalculationsTest, AnOverriddenUtilisationIsTakenFromTheBaseAndGiven
     EXPECT_DOUBLE_EQ(Left(RC::NON_TRADE_DEFICITS), 40000);
 
     // Management expenses overridden at 1,200 (flag and amount of the management-expenses page).
-    SetByte(r_->management_expenses.data, 64, 1);
-    SetDouble(r_->management_expenses.data, 65, 1200);
+    r_->management_expenses.utilised_overridden = 1;
+    r_->management_expenses.utilised_override = 1200;
     EXPECT_DOUBLE_EQ(ReliefCalculations().GetAmountOfManagementExpensesLossesUtilisedCalculated(6), 0);
     EXPECT_DOUBLE_EQ(ReliefCalculations().AmountOfLossAlreadyUtilisedByOverriddenFigures(6), 3200);
     EXPECT_DOUBLE_EQ(Left(RC::MANAGEMENT_EXPENSES), 48000);  // 46,800 + 1,200
@@ -154,19 +154,24 @@ TEST_F(ReliefCalculationsTest, TradingLossesAreCappedForSingleAndMultipleTrades)
 }
 
 TEST_F(ReliefCalculationsTest, SurrenderedGroupReliefReachesTheLossPages) {
-    unsigned char* gr = r_->group_relief_surrendered.data;
-    SetDouble(gr, 287, 100);  // trading losses
-    SetDouble(gr, 319, 200);  // loan-relationship deficits
-    SetDouble(gr, 327, 300);  // excess charges
-    SetDouble(gr, 335, 400);  // property losses
-    SetDouble(gr, 343, 500);  // management expenses
+    CT600GroupReliefSurrendered& gr = r_->group_relief_surrendered;
+    gr.loaded = 1;  // as the reliefs cascade read it
+    gr.trading_losses = 100;
+    gr.loan_relationship_deficits = 200;
+    gr.excess_charges = 300;
+    gr.excess_schedule_a_losses = 400;
+    gr.excess_management_expenses = 500;
+    gr.trading_losses_bf = 600;
+    gr.management_expenses_bf = 700;
     ReliefCalculations().SaveGroupReliefToMainReturn(6);
     EXPECT_DOUBLE_EQ(r_->trading_losses.record.surrendered_group_relief, 100);
-    EXPECT_DOUBLE_EQ(r_->schedule_d_case_3.amount_65, 0);  // a neighbouring figure is left alone
-    EXPECT_DOUBLE_EQ(GetDouble(r_->schedule_d_case_3.record86_rest, 0), 200);  // offset 73 of record 86
+    EXPECT_DOUBLE_EQ(r_->trading_losses.record.cf_surrendered_group_relief, 600);
+    EXPECT_DOUBLE_EQ(r_->schedule_d_case_3.record.set_against_interest, 0);  // a neighbouring figure is left alone
+    EXPECT_DOUBLE_EQ(r_->schedule_d_case_3.record.surrendered_group_relief, 200);
     EXPECT_DOUBLE_EQ(GetDouble(r_->excess_charges.data, 24), 300);
     EXPECT_DOUBLE_EQ(GetDouble(r_->schedule_a_losses.data, 66), 400);
-    EXPECT_DOUBLE_EQ(GetDouble(r_->management_expenses.data, 73), 500);
+    EXPECT_DOUBLE_EQ(r_->management_expenses.surrendered, 500);
+    EXPECT_DOUBLE_EQ(r_->management_expenses.bf_surrendered, 700);
 }
 
 }  // namespace

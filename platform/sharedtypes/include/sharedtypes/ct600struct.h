@@ -28,7 +28,7 @@ struct ORValue {
 };
 
 // Tax chargeable of a CTAP's one or two financial years: for each year the year, profit, rate (percent)
-// and tax of its main line. Filled by the tax-chargeable calculation.
+// and tax of its main line, and the two taxes together. Filled by the tax-chargeable calculation.
 struct CTChargeStruct {
     std::uint16_t fy1_year;
     double fy1_profit;
@@ -38,6 +38,7 @@ struct CTChargeStruct {
     double fy2_profit;
     double fy2_rate;
     double fy2_tax;
+    double total_tax;                    // fy1_tax + fy2_tax
 };
 
 // A block whose inner layout belongs to its page: the page's record image of N bytes whose last byte is
@@ -387,12 +388,114 @@ struct CT600EnhancedExpenditure {
     double RAndDAndFilmsTotal;           // 4195
 };
 
+// Schedule D case III page record (record type 86): the non-trading loan relationship deficits of a CTAP.
+// Dictionary field ids in the comments.
+struct CT600ScheduleDIIIRecord {
+    double bf_total;                     // 3200: deficit brought forward
+    double bf_pre;                       // 3209: part arising before 1 April 2017
+    double bf_post;                      // 3210: part arising on or after 1 April 2017
+    double brought_back;                 // 3201: deficit brought back from later periods
+    double cf_total;                     // 3202: deficit carried forward
+    double cf_pre;                       // 3211
+    double cf_post;                      // 3212
+    std::uint8_t cf_split_entered;       // 3213: the carried-forward split is the user's
+    double carried_back;                 // 3203: deficit of this period carried back
+    double set_against_interest;         // 3204: trading loss set against interest (also field 5100)
+    double surrendered_group_relief;     // 3205: deficit of this period surrendered as group relief
+    std::uint8_t bf_utilised_overridden;  // 3206: brought-forward deficit utilised is overridden
+    double bf_utilised;                  // 3207: brought-forward deficit utilised (total)
+    double bf_utilised_pre;              // 3214: utilised against non-trading profits, before 1 April 2017
+    double bf_utilised_post;             // 3215: utilised against non-trading profits, from 1 April 2017
+    double bf_utilised_against_total_profits;  // 3216
+    double unavailable_cf;               // 3208: deficit unavailable to carry forward
+    double bf_surrendered_group_relief;  // 3217: brought-forward deficit surrendered as group relief
+};
+
 // Block 20: Schedule D case III (record type 86) and the deficit figures.
 struct CT600ScheduleDIII {
-    unsigned char record86_lead[65];
-    double amount_65;                    // offset 65 of record 86, read by the trading-loss step
-    unsigned char record86_rest[58];
+    CT600ScheduleDIIIRecord record;
+    std::uint8_t loaded;
     unsigned char deficit_figures[74];
+};
+
+// Block 21: management expenses (record type 202). Dictionary field ids in the comments.
+struct CT600ManagementExpenses {
+    double bf_pre;                       // 5206: brought forward, arising before 1 April 2017
+    double bf_post;                      // 5207: brought forward, arising on or after 1 April 2017
+    double bf_total;                     // 5200: brought forward
+    double reserved;                     // not stored, not used
+    double bf_surrendered;               // not stored: brought-forward expenses surrendered to group companies
+    double incurred_pre;                 // 5208: incurred in the CTAP before 1 April 2017
+    double incurred_post;                // 5209: incurred in the CTAP on or after 1 April 2017
+    double incurred_total;               // 5201: incurred in the CTAP
+    std::uint8_t utilised_overridden;    // 5205: the amount utilised is overridden
+    double utilised_override;            // 5204: overriding amount utilised
+    double surrendered;                  // 5202: expenses of the CTAP surrendered to group companies
+    std::uint8_t cf_split_entered;       // 5212: the carried-forward split is the user's
+    double cf_pre;                       // 5210
+    double cf_post;                      // 5211
+    double cf_total;                     // 5203: carried forward
+    std::uint8_t loaded;
+};
+
+// Group relief surrendered to a claimant company (row record type 102). The amounts are kept only when above 0.
+struct CT600GroupReliefSurrenderedRow {
+    std::uint32_t sequence;              // from the record key
+    char claimant_name[256];             // 4900
+    std::uint32_t period_start;          // 4901: claimant's accounting period
+    std::uint32_t period_end;            // 4906
+    char tax_reference_1[5];             // 4902
+    char tax_reference_2[7];             // 4903
+    char tax_reference_3[7];             // 4904
+    double amount;                       // 4905: amount surrendered
+    double bf_amount;                    // 4907: brought-forward amount surrendered
+    std::uint8_t has_amount;
+    std::uint8_t has_bf_amount;
+    CT600GroupReliefSurrenderedRow* next;
+};
+
+// Block 24: group relief surrendered (CT600C header, record type 101, and its claimant rows).
+struct CT600GroupReliefSurrendered {
+    char company_name[256];              // 5000
+    char tax_reference_1[5];             // 5001
+    char tax_reference_2[7];             // 5002
+    char tax_reference_3[7];             // 5003
+    std::uint32_t period_from;           // 5004
+    std::uint32_t period_to;             // 5005
+    std::uint32_t consent_indicator_5018;  // 5018
+    double trading_losses;               // 5006
+    double trading_losses_ni;            // 5032: Northern Ireland (not in the total)
+    double excess_non_trade_capital_allowances;  // 5007
+    double non_trading_intangibles_losses;  // 5017
+    double loan_relationship_deficits;   // 5008
+    double excess_charges;               // 5009
+    double excess_schedule_a_losses;     // 5010
+    double excess_management_expenses;   // 5011
+    double total;                        // 5012: total surrendered
+    double rows_total;                   // 5013: total of the rows' amounts surrendered
+    char consent_name[256];              // 5014
+    char consent_status[256];            // 5015
+    std::uint32_t consent_indicator_5016;  // 5016
+    std::uint32_t consent_indicator_5019;  // 5019
+    CT600GroupReliefSurrenderedRow* rows;  // not stored: the claimant rows
+    double rows_bf_total;                // not stored: total of the rows' brought-forward amounts
+    double total_bf;                     // 5020: total brought forward surrendered
+    char bf_consent_name[256];           // 5021
+    char bf_consent_status[256];         // 5022
+    std::uint32_t bf_consent_indicator_5023;  // 5023
+    std::uint32_t bf_consent_indicator_5024;  // 5024
+    std::uint32_t bf_consent_indicator_5025;  // 5025
+    double trading_losses_bf;            // 5026
+    double trading_losses_ni_bf;         // 5033: Northern Ireland (not in the total)
+    double loan_relationship_deficits_bf;  // 5027
+    double property_losses_bf;           // 5028
+    double management_expenses_bf;       // 5029
+    double intangibles_deficits_bf;      // 5030
+    double further_bf;                   // 5031: stored only (not in the total)
+    std::uint8_t rows_have_amounts;      // not stored
+    std::uint8_t rows_have_bf_amounts;   // not stored
+    std::uint8_t has_data;               // not stored: the page has data
+    std::uint8_t loaded;
 };
 
 // Block 25: two further figures.
@@ -539,10 +642,10 @@ struct CT600Struct {
     CT600EnhancedExpenditure enhanced_expenditure;                  // 18 @3929
     CT600Bytes<55> controlled_foreign_companies;                    // 19 @4204 figures and list
     CT600ScheduleDIII schedule_d_case_3;                            // 20 @4259
-    CT600Bytes<107> management_expenses;                            // 21 @4464
+    CT600ManagementExpenses management_expenses;                    // 21 @4464
     CT600Bytes<1584> schedule_c_part_1;                             // 22 @4571
     CT600Bytes<311> group_relief_claimed;                           // 23 @6155
-    CT600Bytes<1152> group_relief_surrendered;                      // 24 @6466
+    CT600GroupReliefSurrendered group_relief_surrendered;           // 24 @6466
     CT600FurtherFigures further_figures;                            // 25 @7618
     CT600Bytes<538> euft_surrenders;                                // 26 @7646
     CT600ScheduleCPart3 schedule_c_part_3;                          // 27 @8184

@@ -1,6 +1,7 @@
 // The business-object broker: where the module gets the taxation rule objects.
 #pragma once
 
+#include "taxdata/BrokerEvents.h"
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/LegislationDates.h"
@@ -22,4 +23,11 @@ public:
     static CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
         return taxdata::bo::GetDataFlags(client, periodId, ctap);
     }
+
+    // Events to the business-object model and its answer whether the client changed elsewhere (BrokerEvents.h).
+    static void Event(int event, const PMCO_INT_REF& client) { taxdata::bo::RaiseEvent(event, client); }
+    static void Event(int event, const PMCO_INT_REF& client, const char* /*chartCode*/, std::uint32_t periodId) {
+        taxdata::bo::RaiseEvent(event, client, periodId);
+    }
+    static bool IsRefreshRequired(const PMCO_INT_REF& client) { return taxdata::bo::IsRefreshRequired(client); }
 };

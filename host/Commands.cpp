@@ -1,0 +1,449 @@
+#include "Commands.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "CtapJson.h"
+#include "Practice.h"
+#include "base/datafolder.h"
+#include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "client/AccountPeriodSetup.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "client/Brokers.h"
+#include "accounts/ReadAccountTotals.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "computation/ResultRecord.h"
+#include "computation/ComputationCurrency.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/toolbar.h"
+#include "shell/MainEntry.h"
+#include "suite/toolbar.h"
+#include "useragent/agents.h"
+#include "useragent/useragent.h"
+#include "winctl/loop.h"
+#include "winctl/menu.h"
+#include "winctl/window.h"
+
+#ifndef CTAX_SOURCE_DIR
+#define CTAX_SOURCE_DIR "."
+#endif
+
+namespace host {
+
+namespace {
+
+using nlohmann::json;
+
+const std::map<std::string, std::string> kHelp = {
+    {"", "usage: ctax COMMAND [ARGS]\n"
+         "commands:\n"
+         "  init DIR                  create an empty data folder\n"
+         "  import DIR FILE.json      add or replace client companies from a practice file\n"
+         "  clients DIR [--json]      list the clients\n"
+         "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE]\n"
+         "                            enter the module for a client\n"
+         "  compute DIR --client ID [--period END] [--json]\n"
+         "                            compute every CTAP of a period unattended\n"
+         "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
+         "Each command takes --help.\n"},
+    {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
+             "settings file. An existing data folder is left as it is.\n"},
+    {"import", "usage: ctax import DIR FILE.json\nAdds or replaces the client companies of a practice file "
+               "(docs/practice-format.md). The file is checked whole first; an error names the place in the file "
+               "and changes nothing.\n"},
+    {"clients", "usage: ctax clients DIR [--json]\nLists the clients: visible id, name, business type and "
+                "accounting periods.\n"},
+    {"run", "usage: ctax run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE]\n"
+            "Selects the client and period (END as YYYY-MM-DD; the latest period by default) on the toolbar and "
+            "enters the module. A keying script (docs/keying.md) or the terminal drives it; without either the "
+            "module loads and computes the client and is left with File > Exit.\n"
+            "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
+            "1 otherwise.\n"},
+    {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client and computes every "
+                "CTAP of the period without anyone at the keyboard; prints each CTAP's dates and figures.\n"},
+    {"demo", "usage: ctax demo [--dir DIR]\nCreates the demo practice (data/demo/practice.json) in DIR (default "
+             "./ctax-demo) when it is not there yet, then computes every demo client and prints a table.\n"},
+};
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "ctax: " << message << "\n";
+    return 1;
+}
+
+// Options: "--name value" pairs and flags; positional arguments in order.
+struct Options {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> flags;
+    std::string error;
+    bool Flag(const std::string& f) const { return std::find(flags.begin(), flags.end(), f) != flags.end(); }
+    std::string Value(const std::string& k) const {
+        auto it = values.find(k);
+        return it == values.end() ? std::string() : it->second;
+    }
+};
+
+Options Parse(const std::vector<std::string>& args, const std::vector<std::string>& withValue,
+              const std::vector<std::string>& flags) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0) {
+            if (std::find(withValue.begin(), withValue.end(), a) != withValue.end()) {
+                if (i + 1 >= args.size()) {
+                    o.error = a + " needs a value";
+                    return o;
+                }
+                o.values[a] = args[++i];
+            } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+                o.flags.push_back(a);
+            } else {
+                o.error = "unknown option " + a;
+                return o;
+            }
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return o;
+}
+
+bool OpenFolder(const std::string& dir, std::string* error) {
+    if (!IsDataFolder(dir)) {
+        *error = dir + " is not a data folder (make one with: ctax init " + dir + ")";
+        return false;
+    }
+    kq::SetDataFolder(dir);
+    return true;
+}
+
+// Puts the client and period on the toolbar. The period is the one ending on `periodEnd` (ISO) or the latest.
+bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, ClientSummary* chosen, size_t* periodIndex,
+                     std::string* error) {
+    const std::vector<ClientSummary> clients = ListClients();
+    const ClientSummary* found = nullptr;
+    for (const ClientSummary& c : clients)
+        if (c.id == id) found = &c;
+    if (found == nullptr) {
+        *error = "no client \"" + id + "\" in the data folder";
+        return false;
+    }
+    if (found->periods.empty()) {
+        *error = "client " + id + " has no accounting period";
+        return false;
+    }
+    size_t index = found->periods.size() - 1;
+    if (!periodEnd.empty()) {
+        long end = 0;
+        if (!ParseIsoDate(periodEnd, &end)) {
+            *error = "--period: not a date (YYYY-MM-DD): " + periodEnd;
+            return false;
+        }
+        bool match = false;
+        for (size_t i = 0; i < found->periods.size(); ++i)
+            if (found->periods[i].second == end) {
+                index = i;
+                match = true;
+            }
+        if (!match) {
+            *error = "client " + id + " has no period ending on " + periodEnd;
+            return false;
+        }
+    }
+    TBCTRL* toolbar = GetToolBar();
+    std::memset(toolbar->visible_id, 0, sizeof toolbar->visible_id);
+    std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
+    strncpy2(toolbar->visible_id, found->id.c_str(), sizeof toolbar->visible_id);
+    strncpy2(toolbar->chart_code, found->chart.c_str(), sizeof toolbar->chart_code);
+    // The client's posting entries are numbered by period, from 1.
+    toolbar->posting_entry = static_cast<std::uint32_t>(index + 1);
+    toolbar->business_no = found->client_no;
+    toolbar->liable_for_ct = 1;
+    toolbar->tax_year = 0;
+    *chosen = *found;
+    *periodIndex = index;
+    return true;
+}
+
+std::string Money(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    std::string s = text;
+    const size_t dot = s.find('.');
+    const size_t start = s[0] == '-' ? 1 : 0;
+    for (long i = static_cast<long>(dot) - 3; i > static_cast<long>(start); i -= 3) s.insert(static_cast<size_t>(i), ",");
+    return s;
+}
+
+const char* BusinessTypeName(int type) {
+    switch (type) {
+        case 8002: return "company";
+        case 8004: return "SA700 company";
+        case 8005: return "charity";
+        case 8000: case 8001: case 8003: return "other business tax";
+        default: return "unknown";
+    }
+}
+
+// Gives back everything the loaded client holds.
+void ReleaseSession() {
+    ClientSetup setup(&g_CTaxCurrency);
+    setup.FreeCTAPData(&g_CTaxCurrency);
+    FreeResultChain(g_CTaxCurrency.ctap_data);
+    g_CTaxCurrency.ctap_data = nullptr;
+    delete g_CTaxCurrency.account_period;
+    g_CTaxCurrency.account_period = nullptr;
+    CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
+    FreeAccountGroupTable();
+    DestroyCapAssDataCollection();
+    CLogicalLock::ReleaseAll();
+}
+
+}  // namespace
+
+int Usage(const std::string& command) {
+    auto it = kHelp.find(command);
+    std::cout << (it != kHelp.end() ? it->second : kHelp.at(""));
+    return 0;
+}
+
+int RunExitCode(int moduleResult) {
+    if (moduleResult == kModuleEndNormal) return 0;
+    if (moduleResult == kModuleEndNoClient) return 2;
+    return 1;
+}
+
+int CmdInit(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage("init");
+    if (args.size() != 1) return Fail("init needs one folder (ctax init --help)");
+    std::string error;
+    if (!InitDataFolder(args[0], &error)) return Fail(error);
+    std::cout << "Data folder " << args[0] << " is ready.\n";
+    return 0;
+}
+
+int CmdImport(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage("import");
+    if (args.size() != 2) return Fail("import needs a data folder and a practice file (ctax import --help)");
+    std::string error;
+    Practice practice;
+    if (!LoadPractice(args[1], &practice, &error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    if (!OpenFolder(args[0], &error)) return Fail(error);
+    if (!WritePractice(practice, &error)) return Fail(error);
+    std::cout << "Imported " << practice.clients.size() << " client(s) into " << args[0] << ".\n";
+    return 0;
+}
+
+int CmdClients(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage("clients");
+    const Options o = Parse(args, {}, {"--json"});
+    if (!o.error.empty()) return Fail(o.error);
+    if (o.positional.size() != 1) return Fail("clients needs a data folder (ctax clients --help)");
+    std::string error;
+    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    const std::vector<ClientSummary> clients = ListClients();
+    if (o.Flag("--json")) {
+        json out = json::array();
+        for (const ClientSummary& c : clients) {
+            json periods = json::array();
+            for (const auto& [start, end] : c.periods) periods.push_back({{"start", IsoDate(start)}, {"end", IsoDate(end)}});
+            out.push_back({{"id", c.id}, {"name", c.name}, {"business_type", c.business_type}, {"periods", periods}});
+        }
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    for (const ClientSummary& c : clients) {
+        std::printf("%-10s  %-40s  %d %s\n", c.id.c_str(), c.name.c_str(), c.business_type,
+                    BusinessTypeName(c.business_type));
+        for (const auto& [start, end] : c.periods)
+            std::printf("            period %s to %s\n", IsoDate(start).c_str(), IsoDate(end).c_str());
+    }
+    return 0;
+}
+
+namespace {
+LRESULT HostFrameProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+void HostAttachMenu(void* menu, int flag) { wp_attachmenu(static_cast<HMENU>(menu), flag); }
+void HostDetachMenu(void* menu) { wp_detachmenu(static_cast<HMENU>(menu)); }
+}  // namespace
+
+int CmdRun(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage("run");
+    const Options o = Parse(args, {"--client", "--period", "--script", "--transcript"}, {"--interactive"});
+    if (!o.error.empty()) return Fail(o.error);
+    if (o.positional.size() != 1 || o.Value("--client").empty())
+        return Fail("run needs a data folder and --client ID (ctax run --help)");
+    if (!o.Value("--script").empty() && o.Flag("--interactive"))
+        return Fail("--script and --interactive cannot be used together");
+    std::string error;
+    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    ClientSummary client;
+    size_t period = 0;
+    if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
+
+    ua::ScriptAgent script;
+    ua::ConsoleAgent console(stdin, stdout);
+    ua::UserAgent* agent = &script;
+    if (o.Flag("--interactive")) {
+        agent = &console;
+    } else if (!o.Value("--script").empty()) {
+        if (!script.LoadFile(o.Value("--script"), &error)) return Fail(error);
+    } else {
+        script.LoadText("menu 11842   # File > Exit\n", "ctax run");
+    }
+    ua::ScopedAgent scoped(*agent);
+    ua::InstallErrorBoxes("Vazivudi Rur");
+
+    HWND frame = CreateWindowExA(0, "HostFrame", "Vazivudi Rur", 0, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+    frame->proc = &HostFrameProc;
+    wp_parentwindow(frame, 0);
+    SetActiveWindow(frame);
+    devuToolbar::Create(frame);
+    kqdllctl context{};
+    context.frame_window_proc = reinterpret_cast<void*>(&HostFrameProc);
+    context.attach_menu = &HostAttachMenu;
+    context.detach_menu = &HostDetachMenu;
+    DllMain(nullptr, 1, nullptr);
+    const int result = KQCTAXWinMain(&context);
+
+    if (!o.Value("--transcript").empty()) {
+        std::ofstream out(o.Value("--transcript"));
+        out << agent->transcript().Text();
+        if (!out) std::cerr << "ctax: cannot write " << o.Value("--transcript") << "\n";
+    }
+    devuToolbar::Destroy();
+    ReleaseSession();
+    const int code = RunExitCode(result);
+    if (agent->Failure()) std::cerr << agent->Failure()->Message() << "\n";
+    if (code == 2)
+        std::cerr << "ctax: no client is selected (module result " << result << ")\n";
+    else if (code != 0)
+        std::cerr << "ctax: the module ended with code " << result << "\n";
+    return agent->Failure() && code == 0 ? 1 : code;
+}
+
+int CmdCompute(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage("compute");
+    const Options o = Parse(args, {"--client", "--period"}, {"--json"});
+    if (!o.error.empty()) return Fail(o.error);
+    if (o.positional.size() != 1 || o.Value("--client").empty())
+        return Fail("compute needs a data folder and --client ID (ctax compute --help)");
+    std::string error;
+    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    ClientSummary client;
+    size_t period = 0;
+    if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
+
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    g_DriverRunsUnattended = true;
+    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+    GetPostingPath(posting_path, sizeof posting_path);
+    OpenModuleFiles();
+    ClientSetup setup(&g_CTaxCurrency);
+    int result = setup.SelectCtaxClient(true);
+    result = setup.ProcessLoadClientResult(result, &g_CTaxCurrency);
+    if (result == LoadClientSeveralBtEntries) result = setup.SelectCtaxClient(true);
+    bool computed = false;
+    if (result == LoadClientLoaded) {
+        setup.SetUpCT600Structure(true);
+        computed = RunComputationForAllCTAPs(&g_CTaxCurrency);
+    }
+    int code = 0;
+    if (result != LoadClientLoaded) {
+        code = Fail("client " + client.id + " could not be loaded (load result " + std::to_string(result) + ")");
+    } else if (!computed) {
+        code = Fail("the computation of client " + client.id + " did not run to the end");
+    } else if (o.Flag("--json")) {
+        json out;
+        out["client"] = client.id;
+        out["name"] = client.name;
+        out["period_start"] = IsoDate(g_CTaxCurrency.period_start.GetDay());
+        out["period_end"] = IsoDate(g_CTaxCurrency.period_end.GetDay());
+        out["ctaps"] = json::array();
+        for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
+            json c = CtapToJson(*r);
+            c["start"] = IsoDate(r->ctap_start.GetDay());
+            c["end"] = IsoDate(r->ctap_end.GetDay());
+            out["ctaps"].push_back(c);
+        }
+        std::cout << out.dump(2) << "\n";
+    } else {
+        std::printf("%s  %s\nAccounting period %s to %s\n", client.id.c_str(), client.name.c_str(),
+                    IsoDate(g_CTaxCurrency.period_start.GetDay()).c_str(),
+                    IsoDate(g_CTaxCurrency.period_end.GetDay()).c_str());
+        int n = 0;
+        for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
+            std::printf("  CTAP %d  %s to %s\n", ++n, IsoDate(r->ctap_start.GetDay()).c_str(),
+                        IsoDate(r->ctap_end.GetDay()).c_str());
+            std::printf("    %-34s %16s\n", "Trading profits", Money(r->sch_d_case1).c_str());
+            std::printf("    %-34s %16s\n", "Trading losses brought forward", Money(r->trading_losses_bf).c_str());
+            std::printf("    %-34s %16s\n", "Total profits", Money(r->total_profits).c_str());
+            std::printf("    %-34s %16s\n", "Profits chargeable", Money(r->pcct).c_str());
+            std::printf("    %-34s %16s\n", "Marginal relief", Money(r->marginal_relief).c_str());
+            std::printf("    %-34s %16s\n", "Corporation tax", Money(r->tax_calculation_figure).c_str());
+            std::printf("    %-34s %16s\n", "Trading losses carried forward", Money(r->trading_losses_cf).c_str());
+        }
+    }
+    ReleaseSession();
+    CloseModuleFiles();
+    return code;
+}
+
+int CmdDemo(const std::vector<std::string>& args, const std::string& self) {
+    if (WantsHelp(args)) return Usage("demo");
+    const Options o = Parse(args, {"--dir"}, {});
+    if (!o.error.empty()) return Fail(o.error);
+    if (!o.positional.empty()) return Fail("demo takes no positional arguments (ctax demo --help)");
+    const std::string dir = o.Value("--dir").empty() ? "ctax-demo" : o.Value("--dir");
+    std::string error;
+    if (!IsDataFolder(dir)) {
+        std::string file = std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json";
+        if (const char* env = std::getenv("CTAX_DEMO_PRACTICE")) file = env;
+        Practice practice;
+        if (!LoadPractice(file, &practice, &error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+        if (!InitDataFolder(dir, &error)) return Fail(error);
+        if (!WritePractice(practice, &error)) return Fail(error);
+        std::cout << "Created the demo practice in " << dir << ".\n\n";
+    }
+    if (!OpenFolder(dir, &error)) return Fail(error);
+    int failures = 0;
+    for (const ClientSummary& c : ListClients()) {
+        std::fflush(stdout);
+        // Each client is computed by a process of its own, as the suite runs one client at a time.
+        const std::string command = "'" + self + "' compute '" + dir + "' --client '" + c.id + "'";
+        const int status = std::system(command.c_str());
+        if (status != 0) ++failures;
+        std::printf("\n");
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace host

@@ -1,0 +1,578 @@
+#include "Practice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "base/datafolder.h"
+#include "base/registry.h"
+#include "bustax/paths.h"
+#include "bustaxaccounts/ChartAccounts.h"
+#include "bustaxaccounts/ChartDatabase.h"
+#include "busobjects/MultipleTrade.h"
+#include "postings/BusinessTaxPostingFile.h"
+#include "postings/PostingFile.h"
+#include "practice/addressbook.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/BusinessObjects.h"
+#include "taxdata/DatesDataAccess.h"
+#include "taxdata/daynumber.h"
+
+namespace host {
+
+namespace {
+
+using nlohmann::json;
+constexpr const char* kSource = "ctax";
+
+// The tax account groups a chart account may belong to.
+const std::set<int> kGroups = {300, 301, 303, 304, 305, 306, 310, 311, 312, 313, 314, 315, 316, 317, 319, 320};
+// The data folder's own record files.
+const char* const kDataFiles[] = {"dvar1350.kql", "dvar1202.kql", "DVAR1203.kql", "dvar1204.kql", "dvar1205.kql",
+                                  "dvar1000.kql", "dvar3000.kql", "dvar1325.kql", "dvar3101.kql", "dvar1460.kql",
+                                  "dvar4002.kql", "DVAR1005.KQL", "dvar1201.kql", "dvar1008.kql", "dvar1009.kql",
+                                  "dvar1001.kql", "dvar1003.kql", "dvar0503.kql"};
+
+struct Check {
+    std::string file;
+    std::string error;
+    bool Fail(const std::string& path, const std::string& reason) {
+        if (error.empty()) error = file + ": " + path + ": " + reason;
+        return false;
+    }
+};
+
+bool Text(Check& c, const json& o, const std::string& path, const char* name, std::string* out, bool required,
+          size_t maxChars) {
+    const auto it = o.find(name);
+    if (it == o.end()) return required ? c.Fail(path, std::string("missing field \"") + name + "\"") : true;
+    if (!it->is_string()) return c.Fail(path + "." + name, "must be a text");
+    *out = it->get<std::string>();
+    if (required && out->empty()) return c.Fail(path + "." + name, "must not be empty");
+    if (maxChars != 0 && out->size() > maxChars)
+        return c.Fail(path + "." + name, "is longer than " + std::to_string(maxChars) + " characters");
+    return true;
+}
+
+bool Date(Check& c, const json& o, const std::string& path, const char* name, long* out, bool required) {
+    const auto it = o.find(name);
+    if (it == o.end()) return required ? c.Fail(path, std::string("missing field \"") + name + "\"") : true;
+    if (!it->is_string() || !ParseIsoDate(it->get<std::string>(), out))
+        return c.Fail(path + "." + name, "not a date (YYYY-MM-DD)");
+    return true;
+}
+
+bool Integer(Check& c, const json& o, const std::string& path, const char* name, long long* out, bool required,
+             long long lo, long long hi) {
+    const auto it = o.find(name);
+    if (it == o.end()) return required ? c.Fail(path, std::string("missing field \"") + name + "\"") : true;
+    if (!it->is_number_integer()) return c.Fail(path + "." + name, "must be a whole number");
+    *out = it->get<long long>();
+    if (*out < lo || *out > hi)
+        return c.Fail(path + "." + name, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return true;
+}
+
+bool Amount(Check& c, const json& o, const std::string& path, const char* name, double* out) {
+    const auto it = o.find(name);
+    if (it == o.end()) return c.Fail(path, std::string("missing field \"") + name + "\"");
+    if (!it->is_number()) return c.Fail(path + "." + name, "must be an amount");
+    *out = it->get<double>();
+    return true;
+}
+
+bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!Text(c, j, path, "id", &out->id, true, 10) || !Text(c, j, path, "name", &out->name, true, 40)) return false;
+    for (char ch : out->id)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_')
+            return c.Fail(path + ".id", "may hold only letters, digits, '-' and '_'");
+    long long type = 8002;
+    if (!Integer(c, j, path, "business_type", &type, false, 8000, 8005)) return false;
+    out->business_type = static_cast<std::int32_t>(type);
+    long long subtype = 0;
+    if (!Integer(c, j, path, "subtype", &subtype, false, 0, 9)) return false;
+    out->subtype = static_cast<std::int32_t>(subtype);
+    if (!Text(c, j, path, "company_number", &out->company_number, false, 20) ||
+        !Text(c, j, path, "tax_reference", &out->tax_reference, false, 10) ||
+        !Text(c, j, path, "chart", &out->chart, false, 4) ||
+        !Text(c, j, path, "posting_code", &out->posting_code, false, 3))
+        return false;
+    if (out->chart.empty()) return c.Fail(path + ".chart", "must not be empty");
+    for (std::string* code : {&out->chart, &out->posting_code})
+        for (char& ch : *code) {
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                return c.Fail(path + (code == &out->chart ? ".chart" : ".posting_code"), "letters and digits only");
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+    if (auto a = j.find("address"); a != j.end()) {
+        if (!a->is_array() || a->size() > 6) return c.Fail(path + ".address", "must be a list of at most 6 lines");
+        for (size_t i = 0; i < a->size(); ++i) {
+            if (!(*a)[i].is_string()) return c.Fail(path + ".address[" + std::to_string(i) + "]", "must be a text");
+            out->address.push_back((*a)[i].get<std::string>());
+        }
+    }
+
+    const auto accounts = j.find("accounts");
+    if (accounts == j.end()) return c.Fail(path, "missing field \"accounts\"");
+    if (!accounts->is_array()) return c.Fail(path + ".accounts", "must be a list");
+    std::set<std::uint32_t> numbers;
+    for (size_t i = 0; i < accounts->size(); ++i) {
+        const std::string ap = path + ".accounts[" + std::to_string(i) + "]";
+        const json& a = (*accounts)[i];
+        if (!a.is_object()) return c.Fail(ap, "must be an object");
+        AccountSpec spec;
+        long long number = 0, group = 0;
+        if (!Integer(c, a, ap, "number", &number, true, 1, 999999) ||
+            !Text(c, a, ap, "description", &spec.description, true, 60) ||
+            !Integer(c, a, ap, "group", &group, false, 0, 999))
+            return false;
+        if (group != 0 && kGroups.count(static_cast<int>(group)) == 0)
+            return c.Fail(ap + ".group", "unknown account group " + std::to_string(group));
+        spec.number = static_cast<std::uint32_t>(number);
+        spec.group = static_cast<std::int32_t>(group);
+        if (!numbers.insert(spec.number).second)
+            return c.Fail(ap + ".number", "account " + std::to_string(number) + " is listed twice");
+        out->accounts.push_back(spec);
+    }
+
+    const auto periods = j.find("periods");
+    if (periods == j.end()) return c.Fail(path, "missing field \"periods\"");
+    if (!periods->is_array() || periods->empty()) return c.Fail(path + ".periods", "must be a list of periods");
+    long previousEnd = 0;
+    for (size_t i = 0; i < periods->size(); ++i) {
+        const std::string pp = path + ".periods[" + std::to_string(i) + "]";
+        const json& p = (*periods)[i];
+        if (!p.is_object()) return c.Fail(pp, "must be an object");
+        PeriodSpec spec;
+        if (!Date(c, p, pp, "start", &spec.start, true) || !Date(c, p, pp, "end", &spec.end, true)) return false;
+        if (spec.end < spec.start) return c.Fail(pp + ".end", "ends before it starts");
+        if (spec.end - spec.start > 731) return c.Fail(pp + ".end", "a period runs for at most two years");
+        if (previousEnd != 0 && spec.start != previousEnd + 1)
+            return c.Fail(pp + ".start", "must be the day after the previous period's end");
+        previousEnd = spec.end;
+        if (auto t = p.find("totals"); t != p.end()) {
+            if (!t->is_object()) return c.Fail(pp + ".totals", "must map account numbers to amounts");
+            for (auto it = t->begin(); it != t->end(); ++it) {
+                const std::string tp = pp + ".totals." + it.key();
+                char* endp = nullptr;
+                const unsigned long number = std::strtoul(it.key().c_str(), &endp, 10);
+                if (it.key().empty() || *endp != '\0') return c.Fail(tp, "not an account number");
+                if (numbers.count(static_cast<std::uint32_t>(number)) == 0)
+                    return c.Fail(tp, "account " + it.key() + " is not in the client's chart");
+                if (!it.value().is_number()) return c.Fail(tp, "must be an amount");
+                spec.totals[static_cast<std::uint32_t>(number)] = it.value().get<double>();
+            }
+        }
+        if (auto ps = p.find("postings"); ps != p.end()) {
+            if (!ps->is_array()) return c.Fail(pp + ".postings", "must be a list");
+            for (size_t k = 0; k < ps->size(); ++k) {
+                const std::string kp = pp + ".postings[" + std::to_string(k) + "]";
+                const json& q = (*ps)[k];
+                if (!q.is_object()) return c.Fail(kp, "must be an object");
+                PostingSpec posting;
+                long long type = 0, account = 0;
+                if (!Integer(c, q, kp, "type", &type, true, 1, 18) || !Amount(c, q, kp, "amount", &posting.amount) ||
+                    !Text(c, q, kp, "description", &posting.description, false, 60) ||
+                    !Date(c, q, kp, "date", &posting.date, false) ||
+                    !Integer(c, q, kp, "account", &account, false, 0, 999999))
+                    return false;
+                if (posting.date != 0 && (posting.date < spec.start || posting.date > spec.end))
+                    return c.Fail(kp + ".date", "falls outside the period");
+                posting.type = static_cast<std::uint32_t>(type);
+                posting.account = static_cast<std::uint32_t>(account);
+                spec.postings.push_back(posting);
+            }
+        }
+        out->periods.push_back(spec);
+    }
+    if (auto ts = j.find("trades"); ts != j.end()) {
+        if (!ts->is_array()) return c.Fail(path + ".trades", "must be a list");
+        for (size_t k = 0; k < ts->size(); ++k) {
+            const std::string tp = path + ".trades[" + std::to_string(k) + "]";
+            TradeSpec trade;
+            long long id = 0;
+            if (!(*ts)[k].is_object()) return c.Fail(tp, "must be an object");
+            if (!Integer(c, (*ts)[k], tp, "id", &id, true, 1, 9999) ||
+                !Text(c, (*ts)[k], tp, "name", &trade.name, true, 40) ||
+                !Date(c, (*ts)[k], tp, "start", &trade.start, false) || !Date(c, (*ts)[k], tp, "end", &trade.end, false))
+                return false;
+            trade.id = static_cast<std::uint32_t>(id);
+            out->trades.push_back(trade);
+        }
+    }
+    return true;
+}
+
+// Creates a known record file when it does not exist yet.
+bool Ensure(const char* folder, const std::string& name, std::string* error) {
+    const int status = recordstore::CreateKnownFile(folder, name.c_str(), owner, false);
+    if (status == kBsOk || status == kBsFileAlreadyExists) return true;
+    *error = "cannot create " + name + " (record store status " + std::to_string(status) + ")";
+    return false;
+}
+
+std::string PostingFolder() {
+    char path[260];
+    GetPostingPath(path, sizeof path);
+    return path;
+}
+
+template <class Fill>
+int InsertRecord(const char* folder, const std::string& file, int recordLength, int keyLength, Fill fill) {
+    KQ_FCB* fcb = nullptr;
+    int status = _btopen(&fcb, 0, 0, recordLength, keyLength, folder, file.c_str(), owner, kBtModeNormal, kSource,
+                         __LINE__, 1);
+    if (status != kBsOk) return status;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    fill(fcb);
+    fcb->data_length = fcb->record_length;
+    status = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    _btclose(&fcb, kSource, __LINE__, 1);
+    return status;
+}
+
+// Deletes every record of a file whose key starts with the bytes given (walking key 0 from them).
+void DeleteWhere(const char* folder, const std::string& file, int recordLength, int keyLength,
+                 const std::function<void(char*)>& setKey, const std::function<bool(const char*)>& matches) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, recordLength, keyLength, folder, file.c_str(), owner, kBtModeNormal, kSource, __LINE__,
+                0) != kBsOk)
+        return;
+    for (;;) {
+        std::memset(fcb->key, 0, fcb->key_length);
+        setKey(fcb->key);
+        int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+        bool deleted = false;
+        while (status == kBsOk) {
+            if (matches(fcb->rec)) {
+                _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+                deleted = true;
+                break;
+            }
+            status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+        }
+        if (!deleted) break;
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+}
+
+std::uint32_t Word(const char* at) {
+    std::uint32_t w = 0;
+    std::memcpy(&w, at, 4);
+    return w;
+}
+
+bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) {
+    const char* db = GetDBPath();
+    const PMCO_INT_REF ref{kClientKindCompany, number};
+    char code[4] = {};
+    if (c.posting_code.empty())
+        std::snprintf(code, sizeof code, "%03u", number % 1000);
+    else
+        strncpy2(code, c.posting_code.c_str(), sizeof code);
+    const std::string chart = c.chart;
+
+    for (const std::string& f : {"dvca" + chart + ".kql", "dvcs" + chart + ".kql", "dvcp" + chart + ".kql"})
+        if (!Ensure(db, f, error)) return false;
+
+    // The client's earlier records go first.
+    DeleteWhere(db, "dvar1202.kql", 14, 10, [&](char* k) { std::memcpy(k, &number, 4); },
+                [&](const char* r) { return Word(r) == number; });
+    DeleteWhere(db, "dvcs" + chart + ".kql", 1040, 16, [&](char*) {},
+                [&](const char* r) { return Word(r + 4) == number; });
+    DeleteWhere(db, "dvcp" + chart + ".kql", 8, 4, [&](char* k) { std::memcpy(k, &number, 4); },
+                [&](const char* r) { return Word(r) == number; });
+    DeleteWhere(db, "DVAR1203.kql", 16400, 16, [&](char* k) { std::memcpy(k, &number, 4); },
+                [&](const char* r) { return Word(r) == number && Word(r + 4) == 5; });
+    DeleteWhere(db, "DVAR1005.KQL", 28, 15, [&](char*) {}, [&](const char* r) { return Word(r + 12) == number; });
+
+    int status = WriteClientDatabaseRecord(c.id.c_str(), number, 1, 0);
+    if (status == kBsOk) status = WriteClientBusinessType(number, c.business_type, c.subtype);
+    if (status != kBsOk) {
+        *error = "cannot write the client index for " + c.id;
+        return false;
+    }
+    taxdata::bo::SetBusinessName(ref, c.name.c_str());
+    if (!c.address.empty()) {
+        unsigned char record[kAddressRecordSize] = {};
+        const int offsets[6] = {0, 41, 82, 123, 149, 170};
+        const int widths[6] = {41, 41, 41, 26, 21, 9};
+        for (size_t i = 0; i < c.address.size() && i < 6; ++i)
+            strncpy2(reinterpret_cast<char*>(record) + offsets[i], c.address[i].c_str(), widths[i]);
+        WriteAddressBookEntry(number, 16, 0, record);
+    }
+
+    // Chart: the chart-level markers of every group, then the client's own accounts and mappings.
+    for (int group : kGroups) WriteChartGroupMapping(chart.c_str(), 10, 0, group, nullptr, 0);
+    std::map<int, std::vector<BT_ORBA_ACCOUNT>> groups;
+    for (const AccountSpec& a : c.accounts) {
+        WriteChartAccount(chart.c_str(), number, a.number, a.sub_account, a.description.c_str());
+        if (a.group != 0) groups[a.group].push_back(BT_ORBA_ACCOUNT{a.number, a.sub_account, 0, 0});
+    }
+    const std::uint32_t recordType = c.subtype == 1 ? 11 : 10;
+    for (auto& [group, list] : groups)
+        WriteChartGroupMapping(chart.c_str(), recordType, number, group, list.data(), static_cast<int>(list.size()));
+    status = InsertRecord(db, "dvcp" + chart + ".kql", 8, 4, [&](KQ_FCB* f) {
+        std::memcpy(f->rec, &number, 4);
+        std::memcpy(f->rec + 4, code, std::strlen(code));
+    });
+    if (status != kBsOk) {
+        *error = "cannot write the posting code of " + c.id;
+        return false;
+    }
+
+    // The company's dates: its first period's start.
+    InsertRecord(db, "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
+        const std::uint32_t kind = 5;
+        std::memcpy(f->rec, &number, 4);
+        std::memcpy(f->rec + 4, &kind, 4);
+        std::uint32_t first = static_cast<std::uint32_t>(c.periods.front().start);
+        const FAC_ROW rows[] = {{313, 4, kFacNumber, &first}, {}};
+        insert_fac(f, rows, 16);
+    });
+
+    // Posting files of the client: recreated empty.
+    const std::string posting = PostingFolder();
+    if (recordstore::CreateKnownFile(posting.c_str(), PostingFileName(chart.c_str(), code).c_str(), owner, true) !=
+            kBsOk ||
+        CreateBusinessTaxPostingFile(chart.c_str(), code, true) != kBsOk) {
+        *error = "cannot create the posting files of " + c.id;
+        return false;
+    }
+    KQ_FCB* ledger = ORBAPostingsDataAccess::OpenPostFCB(code, chart.c_str());
+    KQ_FCB* bt = FCBBroker::Get(10, chart.c_str(), code);
+    if (ledger == nullptr || bt == nullptr) {
+        *error = "cannot open the posting files of " + c.id;
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < c.periods.size() && ok; ++i) {
+        const PeriodSpec& p = c.periods[i];
+        const std::uint32_t entry = static_cast<std::uint32_t>(i + 1);
+        const std::uint32_t periodId = number * 100 + entry;
+        ok = InsertRecord(db, "dvar1202.kql", 14, 10, [&](KQ_FCB* f) {
+                 const std::uint32_t end = static_cast<std::uint32_t>(p.end);
+                 const std::uint16_t kind = 1;
+                 std::memcpy(f->rec, &number, 4);
+                 std::memcpy(f->rec + 4, &end, 4);
+                 std::memcpy(f->rec + 8, &kind, 2);
+                 std::memcpy(f->rec + 10, &periodId, 4);
+             }) == kBsOk;
+        PostingEntryRecord er;
+        er.entry = entry;
+        er.period_id = periodId;
+        std::snprintf(er.description, sizeof er.description, "Accounts to %s", IsoDate(p.end).c_str());
+        ok = ok && WritePostingEntryRecord(ledger, er) == kBsOk;
+        std::uint32_t line = 0;
+        for (const auto& [account, total] : p.totals) {
+            ORBA_POSTING l{};
+            l.entry_word = entry + 9999;
+            l.posting_no = ++line;
+            if (total >= 0) {
+                l.credit_account = account;
+                l.amount = total;
+            } else {
+                l.debit_account = account;
+                l.amount = -total;
+            }
+            l.date = static_cast<std::uint32_t>(p.end);
+            std::snprintf(l.narrative, sizeof l.narrative, "Balance at %s", IsoDate(p.end).c_str());
+            ok = ok && WriteLedgerLine(ledger, l) == kBsOk;
+        }
+        ok = ok && WriteBusinessTaxEntry(bt, entry, entry, "Corporation tax", 0) == kBsOk;
+        std::uint32_t sequence = 0;
+        for (const PostingSpec& s : p.postings) {
+            POSTING q{};
+            q.kind = kPostingKindSpecific;
+            q.entry = entry;
+            q.posting_type = s.type;
+            q.number = ++sequence;
+            q.amount = s.amount;
+            q.date = static_cast<std::uint32_t>(s.date);
+            q.account.account = s.account;
+            strncpy2(q.description, s.description.c_str(), sizeof q.description);
+            ok = ok && WriteBusinessTaxPosting(bt, q) == kBsOk;
+        }
+    }
+    ORBAPostingsDataAccess::ClosePostFCB();
+    FCBBroker::Release(10);
+    for (const TradeSpec& t : c.trades)
+        Orba::Tax::DAL::Wrappers::CMultipleTrade::StoreTrade(
+            ref, Orba::Tax::DAL::Wrappers::CMultipleTrade(static_cast<long>(t.id), t.name, t.start, t.end));
+    if (!ok) *error = "cannot write the periods of " + c.id;
+    return ok;
+}
+
+}  // namespace
+
+std::string IsoDate(long day) {
+    if (day <= 0) return "";
+    const taxdata::CivilDate c = taxdata::ToCivil(static_cast<std::int32_t>(day));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+    return text;
+}
+
+bool ParseIsoDate(const std::string& text, long* day) {
+    int y = 0, m = 0, d = 0;
+    char extra = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3) return false;
+    if (y < 1900 || y > 2199 || m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > days[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+    *day = taxdata::DayNumber(y, m, d);
+    return true;
+}
+
+bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
+    Check c{file, {}};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = file + ": cannot be read";
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    json j = json::parse(buffer.str(), nullptr, false);
+    if (j.is_discarded()) {
+        *error = file + ": $: not valid JSON";
+        return false;
+    }
+    if (!j.is_object()) {
+        *error = file + ": $: must be an object";
+        return false;
+    }
+    const auto clients = j.find("clients");
+    if (clients == j.end() || !clients->is_array()) {
+        *error = file + ": $: missing field \"clients\" (a list)";
+        return false;
+    }
+    std::set<std::string> ids;
+    for (size_t i = 0; i < clients->size(); ++i) {
+        const std::string path = "$.clients[" + std::to_string(i) + "]";
+        ClientSpec spec;
+        if (!ReadClient(c, (*clients)[i], path, &spec)) {
+            *error = c.error;
+            return false;
+        }
+        std::string upper = spec.id;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        if (!ids.insert(upper).second) {
+            *error = file + ": " + path + ".id: duplicate client id \"" + spec.id + "\"";
+            return false;
+        }
+        out->clients.push_back(std::move(spec));
+    }
+    return true;
+}
+
+bool IsDataFolder(const std::string& folder) {
+    return std::filesystem::exists(std::filesystem::path(folder) / "KQ.INI");
+}
+
+bool InitDataFolder(const std::string& folder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::path(folder) / "postings", ec);
+    if (ec) {
+        *error = "cannot create " + folder + ": " + ec.message();
+        return false;
+    }
+    const fs::path ini = fs::path(folder) / "KQ.INI";
+    if (!fs::exists(ini)) {
+        std::ofstream out(ini);
+        out << "[CTAX]\nPOSTINGPATH=postings\n";
+        if (!out) {
+            *error = "cannot write " + ini.string();
+            return false;
+        }
+    }
+    kq::SetDataFolder(folder);
+    for (const char* f : kDataFiles)
+        if (!Ensure(GetDBPath(), f, error)) return false;
+    const int status = taxdata::bo::CreateStore(false);
+    if (status != kBsOk && status != kBsFileAlreadyExists) {
+        *error = "cannot create the business-object store";
+        return false;
+    }
+    if (!kq::registry::KeyExists(kq::registry::kProductRoot) &&
+        !kq::registry::SetString(kq::registry::kProductRoot, "DataFolder", folder)) {
+        *error = "cannot write the settings file";
+        return false;
+    }
+    return true;
+}
+
+bool WritePractice(const Practice& practice, std::string* error) {
+    std::vector<ClientSummary> existing = ListClients();
+    std::uint32_t next = 1;
+    for (const ClientSummary& s : existing) next = std::max(next, s.client_no + 1);
+    for (const ClientSpec& c : practice.clients) {
+        std::uint32_t number = 0;
+        for (const ClientSummary& s : existing)
+            if (s.id == c.id) number = s.client_no;
+        if (number == 0) number = next++;
+        if (!WriteClient(c, number, error)) return false;
+    }
+    return true;
+}
+
+std::vector<ClientSummary> ListClients() {
+    std::vector<ClientSummary> out;
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) !=
+        kBsOk)
+        return out;
+    int status = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0);
+    while (status == kBsOk) {
+        ClientSummary s;
+        char id[16] = {};
+        std::memcpy(id, fcb->rec, 11);
+        s.id = id;
+        s.client_no = Word(fcb->rec + 12);
+        out.push_back(s);
+        status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    for (ClientSummary& s : out) {
+        const PMCO_INT_REF ref{kClientKindCompany, s.client_no};
+        s.name = taxdata::bo::GetName(ref).GetBusinessName().GetText();
+        s.business_type = BusinessTypeDataAccess::GetBusinessType(ref);
+        KQ_FCB* periods = nullptr;
+        if (_btopen(&periods, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__,
+                    0) == kBsOk) {
+            std::memset(periods->key, 0, periods->key_length);
+            std::memcpy(periods->key, &s.client_no, 4);
+            int st = _bt(kBtGetGreaterEqual, periods, 0, kSource, __LINE__, 0);
+            while (st == kBsOk && Word(periods->rec) == s.client_no) {
+                std::uint16_t kind = 0;
+                std::memcpy(&kind, periods->rec + 8, 2);
+                if (kind == 1) {
+                    const long end = static_cast<long>(Word(periods->rec + 4));
+                    const long start = CDatesDataAccess::GetPeriodStart(ref, end);
+                    s.periods.emplace_back(start, end);
+                    s.period_ids.push_back(Word(periods->rec + 10));
+                }
+                st = _bt(kBtGetNext, periods, 0, kSource, __LINE__, 0);
+            }
+            _btclose(&periods, kSource, __LINE__, 0);
+        }
+        char chart[16] = {};
+        if (CICOREGetClientChart(s.client_no, chart, sizeof chart) >= 1) s.chart = chart;
+    }
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,3 @@
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ClientWarnings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavigationPanel.cpp)

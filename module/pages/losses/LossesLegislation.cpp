@@ -1,0 +1,50 @@
+#include "pages/losses/LossesLegislation.h"
+
+#include "client/CTAPAccessors.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
+
+namespace {
+
+constexpr std::int32_t kReformDate = taxdata::DayNumber(2017, 4, 1);
+
+double Floor(double v) { return v < 0 ? 0.0 : v; }
+double Cap(double v, double limit) { return v > limit ? limit : v; }
+
+}  // namespace
+
+int GetLossesLegislationTypeForCTAP(std::int32_t code) {
+    const long start = GetCTAPStartDate(code), end = GetCTAPEndDate(code);
+    if (start == 0 && end == 0) return 0;
+    return CBusinessTaxLegislation::GetLossesLegislationType(static_cast<std::int32_t>(start),
+                                                             static_cast<std::int32_t>(end));
+}
+
+int GetLossesLegislationTypeForPreviousCTAP(std::int32_t code) {
+    std::int32_t previous = 0;
+    switch (code) {
+        case 7: previous = 6; break;
+        case 13: previous = 7; break;
+        case 14: previous = 13; break;
+        default: break;
+    }
+    if (previous != 0 && (GetCTAPStartDate(previous) != 0 || GetCTAPEndDate(previous) != 0))
+        return GetLossesLegislationTypeForCTAP(previous);
+    const long start = GetCTAPStartDate(code);
+    return start - 1 < kReformDate ? 0 : 2;
+}
+
+double CalcManagementExpensesCFwdPre(double broughtForwardPre, double incurredPre, double utilised,
+                                     double surrendered, double carriedForwardTotal) {
+    return Cap(Floor(broughtForwardPre + incurredPre - utilised - surrendered), Floor(carriedForwardTotal));
+}
+
+double CalcLoanRelationshipDeficitsCFwdPre(double broughtForwardPre, double utilisedPre, double carriedForwardTotal) {
+    return Cap(Floor(broughtForwardPre - utilisedPre), Floor(carriedForwardTotal));
+}
+
+double LossesAmountHelper::GetAmountAvailable(double a, double b, double c, double d, double e) const {
+    return Floor(a + b - e - c - d);
+}
+
+double LossesAmountHelper::ChooseByFlag(double a, std::uint8_t flag, double b) const { return flag == 1 ? b : a; }

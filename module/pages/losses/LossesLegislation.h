@@ -1,0 +1,32 @@
+#pragma once
+// The losses rules of a CTAP against the reform of 1 April 2017, the shared arithmetic of the loss records and
+// the split of an amount carried forward into its part arising before that date.
+
+#include <cstdint>
+
+// The losses legislation type of a CTAP: 0 before the reform, 1 a CTAP that straddles 1 April 2017, 2 a CTAP
+// wholly after it. From the CTAP's dates; 0 when the period has no such CTAP.
+int GetLossesLegislationTypeForCTAP(std::int32_t code);
+// The type of the CTAP before it: the previous CTAP of the period, or for the first CTAP the period that ends the
+// day before it starts (0 when that day is before 1 April 2017, else 2).
+int GetLossesLegislationTypeForPreviousCTAP(std::int32_t code);
+
+// The part arising before 1 April 2017 of the management expenses carried forward: the part brought forward and
+// incurred before that date less the amount utilised and the amount surrendered, not below 0 and not above the
+// total carried forward.
+double CalcManagementExpensesCFwdPre(double broughtForwardPre, double incurredPre, double utilised,
+                                     double surrendered, double carriedForwardTotal);
+// The part arising before 1 April 2017 of the non-trading loan relationship deficit carried forward: the part
+// brought forward less the part of it utilised against non-trading profits, not below 0 and not above the total
+// carried forward. The period's own deficit arises under the reformed rules.
+double CalcLoanRelationshipDeficitsCFwdPre(double broughtForwardPre, double utilisedPre, double carriedForwardTotal);
+
+// Amounts of the loss records.
+class LossesAmountHelper {
+public:
+    // a + b − e − c − d, not below 0.
+    double GetAmountAvailable(double a, double b, double c, double d, double e) const;
+    // b when the flag is 1, else a.
+    double ChooseByFlag(double a, std::uint8_t flag, double b) const;
+    int GetLossesLegislationType(std::int32_t code) const { return GetLossesLegislationTypeForCTAP(code); }
+};

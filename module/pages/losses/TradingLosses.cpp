@@ -1,0 +1,144 @@
+#include "pages/losses/TradingLosses.h"
+
+#include <cstring>
+
+#include "client/AccountPeriodSetup.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "pages/losses/LossesLegislation.h"
+#include "pages/losses/ScheduleDIII.h"
+#include "pages/return/PageRecordIO.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/LegislationDates.h"
+
+CT600TradingLossesRecord g_TradingLossesImage{};
+
+namespace {
+
+constexpr const char* kSource = "TradingLossesDataAccess";
+constexpr std::uint16_t kRecordType = 201;
+
+CT600TradingLossesRecord g_caches[4]{};
+
+CT600TradingLossesRecord& W() { return g_TradingLossesImage; }
+
+const FAC_ROW g_table[] = {
+    {5100, 8, kFacNumber, &W().set_against_interest},
+    {5101, 8, kFacNumber, &W().surrendered_group_relief},
+    {5102, 1, kFacNumber, &W().utilised_overridden},
+    {5103, 8, kFacNumber, &W().utilised_override},
+    {5104, 8, kFacNumber, &W().set_against_interest_pre},
+    {5105, 8, kFacNumber, &W().set_against_interest_post},
+    {5106, 1, kFacNumber, &W().used_entered},
+    {5107, 8, kFacNumber, &W().used_pre},
+    {5108, 8, kFacNumber, &W().used_post},
+    {5109, 8, kFacNumber, &W().claimed_against_total_profits},
+    {5110, 8, kFacNumber, &W().cf_surrendered_group_relief},
+    {},
+};
+
+// True while a read recomputes a CTAP, so that a reading pass inside that computation does not start another.
+bool g_recomputing = false;
+
+void Recompute(ctap_datastruct* result) {
+    if (result == nullptr || g_recomputing) return;
+    g_recomputing = true;
+    batch_corp_tax(&g_CTaxCurrency, result, false);
+    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    g_recomputing = false;
+}
+
+}  // namespace
+
+CT600TradingLossesRecord* TradingLossesCache(std::int32_t code) {
+    const int i = pagerecord::CacheIndex(code);
+    return i < 0 ? nullptr : &g_caches[i];
+}
+
+const FAC_ROW* TradingLossesFieldTable() { return g_table; }
+
+int ReadTradingLosses(std::int32_t code) {
+    g_CurrentCTAPCode = code;
+    g_ComputeCTAPCode = code;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return kBsKeyNotFound;
+    CT600TradingLossesRecord& section = r->trading_losses.record;
+    CT600TradingLossesRecord* cache = TradingLossesCache(code);
+
+    int status = 1;
+    if (section.loaded == 1) {
+        if (cache != nullptr) W() = *cache;
+    } else {
+        std::memset(&W(), 0, sizeof W());
+        status = pagerecord::Read(kRecordType, code, 0, g_table, kSource);
+        if (status != 0) std::memset(&W(), 0, sizeof W());
+        if (cache != nullptr) *cache = W();
+    }
+
+    ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const int type = result != nullptr ? CBusinessTaxLegislation::GetLossesLegislationType(
+                                             result->ctap_start.GetDay(), result->ctap_end.GetDay())
+                                       : GetLossesLegislationTypeForCTAP(code);
+
+    section.used_entered = W().used_entered;
+    section.used_pre = W().used_pre;
+    section.used_post = W().used_post;
+    section.set_against_interest = W().set_against_interest;
+    const bool partsAddUp = kqdoubcmp(W().set_against_interest_pre + W().set_against_interest_post,
+                                      W().set_against_interest) == 0;
+    if (type == 0 || !partsAddUp) {
+        section.set_against_interest_pre = W().set_against_interest;
+        section.set_against_interest_post = 0.0;
+    } else {
+        section.set_against_interest_pre = W().set_against_interest_pre;
+        section.set_against_interest_post = W().set_against_interest_post;
+    }
+    section.claimed_against_total_profits = W().claimed_against_total_profits;
+    section.surrendered_group_relief = W().surrendered_group_relief;
+    section.cf_surrendered_group_relief = W().cf_surrendered_group_relief;
+    section.utilised_overridden = W().utilised_overridden;
+    section.utilised_override = W().utilised_overridden == 1 ? W().utilised_override : 0.0;
+    section.loaded = 1;
+
+    // The brought-forward trading losses of a later CTAP follow the previous CTAP's losses carried forward.
+    if ((code == 7 || code == 13 || code == 14) && g_CTaxCurrency.ctap_data != nullptr) {
+        ctap_datastruct* previous = result != nullptr ? result->previous : nullptr;
+        if (result != nullptr && previous != nullptr) {
+            result->trading_losses_bf = previous->trading_losses_cf;
+            result->trading_losses_bf_pre = previous->trading_losses_cf_pre;
+            result->trading_losses_bf_post = previous->trading_losses_cf_post;
+            Recompute(result);
+        } else {
+            Recompute(g_CTaxCurrency.ctap_data);
+        }
+    }
+    return status;
+}
+
+int WriteTradingLosses(std::int32_t code) {
+    g_CurrentCTAPCode = code;
+    g_ComputeCTAPCode = code;
+    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r != nullptr) {
+        W() = r->trading_losses.record;
+        if (pagerecord::Write(kRecordType, code, 0, g_table, kSource)) r->trading_losses.record.loaded = 0;
+    }
+    WriteScheduleDIII(code);
+    return 1;
+}
+
+int SaveTradingLossesGroupRelief(int code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    std::memset(&W(), 0, sizeof W());
+    if (pagerecord::Read(kRecordType, code, 0, g_table, kSource) != 0) std::memset(&W(), 0, sizeof W());
+    W().surrendered_group_relief = r->trading_losses.record.surrendered_group_relief;
+    W().cf_surrendered_group_relief = r->trading_losses.record.cf_surrendered_group_relief;
+    pagerecord::Write(kRecordType, code, 0, g_table, kSource);
+    return 1;
+}

@@ -1,0 +1,253 @@
+#include "pages/return/DeductionsAndReliefs.h"
+
+#include <cstring>
+
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ReliefCalculations.h"
+#include "pages/losses/LossesPageReaders.h"
+#include "pages/losses/ManagementExpenses.h"
+#include "pages/losses/ScheduleDIII.h"
+#include "pages/losses/TradingLosses.h"
+#include "pages/return/PageRecordIO.h"
+#include "pages/schedules/GroupReliefSurrendered.h"
+#include "pages/schedules/SchedulePageReaders.h"
+#include "recordstore/kqhelpers.h"
+
+CT600DeductionsAndReliefs g_DeductionsAndReliefsImage{};
+
+namespace {
+
+constexpr const char* kSource = "DeductionsAndReliefsDataAccess.cpp";
+constexpr std::uint16_t kRecordType = 35;
+
+CT600DeductionsAndReliefs g_caches[4]{};
+
+double Floor(double v) { return v < 0 ? 0.0 : v; }
+double Min(double a, double b) { return a < b ? a : b; }
+bool NonZero(double v) { return kqdoubcmp(v, 0.0) != 0; }
+
+CT600DeductionsAndReliefs& W() { return g_DeductionsAndReliefsImage; }
+
+const FAC_ROW g_table[] = {
+    {100, 8, kFacNumber, &W().ProfitsBeforeOtherDeductionsAndReliefs},
+    {101, 8, kFacNumber, &W().UnquotedSharesLosses},
+    {108, 2, kFacNumber, &W().CVSLossReliefIncluded},
+    {102, 8, kFacNumber, &W().ManagementExpenses},
+    {103, 8, kFacNumber, &W().InterestDistributions},
+    {104, 8, kFacNumber, &W().ScheduleALosses},
+    {106, 8, kFacNumber, &W().NonTradeDeficits.original},
+    {111, 8, kFacNumber, &W().NonTradingLosses},
+    {110, 8, kFacNumber, &W().CVSLossRelief},
+    {112, 1, kFacNumber, &W().NonTradeDeficits.overridden},
+    {113, 8, kFacNumber, &W().NonTradeDeficits.override_amount},
+    {114, 8, kFacNumber, &W().RingFencedProfitsIncluded},
+    {115, 8, kFacNumber, &W().NorthernIrelandProfitsIncluded},
+    {},
+};
+
+// Figures of other pages' blocks that are kept as byte images of their records.
+double DoubleAt(const unsigned char* bytes, std::size_t offset) {
+    double v = 0.0;
+    std::memcpy(&v, bytes + offset, sizeof v);
+    return v;
+}
+
+// Income block B (record type 89): figure 5 the trading losses brought forward claimed against total profits,
+// figure 7 the profits before other deductions and reliefs.
+double IncomeTradingLossesClaimed(const CT600Struct& r) { return DoubleAt(r.income.record89, 32); }
+double IncomeProfitsBeforeOtherDeductions(const CT600Struct& r) { return DoubleAt(r.income.record89, 48); }
+
+// Schedule A losses (record type 96): 0 losses brought forward, 32 the flag that keeps the utilisation,
+// 66 current-year losses surrendered to group.
+double ScheduleALossesBroughtForward(const CT600Struct& r) { return DoubleAt(r.schedule_a_losses.data, 0); }
+bool ScheduleAKeepsUtilisation(const CT600Struct& r) { return r.schedule_a_losses.data[32] == 1; }
+double ScheduleASurrendered(const CT600Struct& r) { return DoubleAt(r.schedule_a_losses.data, 66); }
+
+// Schedule C1 header (record type 99): 0 the group relief claimed, 796 the group relief for carried-forward losses.
+double ScheduleC1GroupReliefClaimed(const CT600Struct& r) { return DoubleAt(r.schedule_c_part_1.data, 0); }
+double ScheduleC1GroupReliefCarriedForward(const CT600Struct& r) { return DoubleAt(r.schedule_c_part_1.data, 796); }
+
+}  // namespace
+
+CT600DeductionsAndReliefs* DeductionsAndReliefsCache(std::int32_t code) {
+    const int i = pagerecord::CacheIndex(code);
+    return i < 0 ? nullptr : &g_caches[i];
+}
+
+const FAC_ROW* DeductionsAndReliefsFieldTable() { return g_table; }
+
+std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 0;
+
+    // 1. The pages the cascade reads.
+    ReadIncome(code);
+    ReadScheduleDIII(code);
+    ManagementExpensesDataAccess().Read(code);
+    ReadLosses(code, false);
+    ReadTradingLosses(code);
+    ReadScheduleC1(code, false);
+    ReadExcessCharges(code);
+    ReadGroupRelief(code);
+    ReadNonTradingIntangibleFixedAssets(code);
+    ReadReliefForLosses(code);
+
+    // 2. The stored figures, from the file once per write and from the cache between writes.
+    CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    CT600DeductionsAndReliefs* cache = DeductionsAndReliefsCache(code);
+    int status = 0;
+    if (d.loaded != 1) {
+        std::memset(&W(), 0, sizeof W());
+        const double profits = d.profits;
+        std::memset(&d, 0, sizeof d);
+        d.profits = profits;
+        status = pagerecord::Read(kRecordType, code, 0, g_table, kSource);
+        if (status != 0) std::memset(&W(), 0, sizeof W());
+        if (cache != nullptr) *cache = W();
+    } else if (cache != nullptr) {
+        W() = *cache;
+    }
+    d.loaded = 1;
+
+    // 3. The tick of box 280 is set after the trading losses are worked out (step 15), from this read's figure.
+    ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const double carriedBack = result != nullptr ? result->losses_claimed_a : 0.0;
+
+    // 4. The computation steps the cascade relies on.
+    if (result != nullptr) {
+        do_charges(&g_CTaxCurrency, result, true);
+        do_sdc1(&g_CTaxCurrency, result);
+        do_sa(&g_CTaxCurrency, result);
+    }
+
+    // 5. Figures taken as stored or from other blocks.
+    d.RingFencedProfitsIncluded = W().RingFencedProfitsIncluded;
+    d.ScheduleALosses = W().ScheduleALosses;
+    d.NorthernIrelandProfitsIncluded = W().NorthernIrelandProfitsIncluded;
+    if (W().NonTradeDeficits.GetOverridden()) d.NonTradeDeficits.SetOverride(W().NonTradeDeficits.GetOverride());
+    d.CarriedForwardNonTradeDeficits = r->schedule_d_case_3.record.bf_utilised_against_total_profits;
+    d.TradingLossesCarriedForwardClaimed = r->trading_losses.record.claimed_against_total_profits;
+    // The intangibles' override and utilisation against gains come from the non-trading intangible fixed assets
+    // block, which its page fills; until it does they stay 0.
+    d.IntangiblesUtilisedAgainstGains = 0.0;
+    d.IntangiblesUtilisedOverridden = 0;
+    d.IntangiblesUtilisedOverride = 0.0;
+
+    const ReliefCalculations rc;
+    const double incomeProfits = IncomeProfitsBeforeOtherDeductions(*r);
+    const double cvsLossRelief = r->relief_for_losses_on_shares.amount;
+
+    // 6. The utilisations the user has overridden come out first, once.
+    double left = incomeProfits - rc.AmountOfLossAlreadyUtilisedByOverriddenFigures(code);
+
+    // 7. CVS loss relief and losses on unquoted shares.
+    const double cvsUsed = rc.GetAmountOfCVSPlusLossesOnUSUtilised(left, cvsLossRelief, W().UnquotedSharesLosses);
+    d.CVSLossRelief = cvsUsed;
+    left = Floor(left - cvsUsed);
+
+    // 8. Intangible losses already used against gains.
+    left = Floor(left - d.IntangiblesUtilisedAgainstGains);
+
+    // 9. Management expenses.
+    const CT600ManagementExpenses& m = r->management_expenses;
+    if (m.utilised_overridden == 1) {
+        d.ManagementExpenses = m.utilised_override;
+    } else {
+        d.ManagementExpenses = Floor(Min(m.bf_total + m.incurred_total, left));
+        left = Floor(left - d.ManagementExpenses);
+    }
+
+    // 10. Interest distributions.
+    d.InterestDistributions = Min(W().InterestDistributions, left);
+    left = Floor(left - d.InterestDistributions);
+
+    // 11. UK property business losses, unless Schedule A keeps their utilisation.
+    ReadScheduleALosses(code);
+    if (!ScheduleAKeepsUtilisation(*r)) {
+        double p = 0.0;
+        if (result != nullptr)
+            p = Floor(-(result->rents - result->property_expenses - result->property_allowances +
+                        result->property_charges));
+        const double y = p + ScheduleALossesBroughtForward(*r) - ScheduleASurrendered(*r);
+        d.ScheduleALosses = Floor(Min(y, left));
+        left = Floor(left - d.ScheduleALosses);
+    }
+
+    // 12. Capital allowances for the management of the business (none are claimed through this module's
+    // business objects yet).
+    const double managementAllowances = 0.0;
+    d.CapitalAllowances = rc.GetCapitalAllowances(managementAllowances, left);
+    left = Floor(left - d.CapitalAllowances);
+
+    // 13. Non-trade deficits of this period.
+    double deficit = 0.0;
+    if (result != nullptr && result->loan_relationships < 0) deficit = -result->loan_relationships;
+    deficit -= r->schedule_d_case_3.record.surrendered_group_relief;
+    const ORValue before = d.NonTradeDeficits;
+    d.NonTradeDeficits.SetOriginal(Min(left, deficit), false);
+    if (before.GetOverridden()) d.NonTradeDeficits.SetOverride(before.GetOverride());
+    WriteScheduleDIII(code);
+    if (!W().NonTradeDeficits.GetOverridden()) left = Floor(left - d.NonTradeDeficits.GetOriginal());
+
+    // 14. Non-trading losses on intangible fixed assets.
+    if (d.IntangiblesUtilisedOverridden == 1) {
+        d.NonTradingLosses = d.IntangiblesUtilisedOverride;
+    } else {
+        const double y = r->losses.NonTradingLossesOnIntangiableFixedAssetsArising -
+                         d.IntangiblesUtilisedAgainstGains - r->group_relief_surrendered.non_trading_intangibles_losses;
+        d.NonTradingLosses = Floor(Min(y, left));
+        left = Floor(left - d.NonTradingLosses);
+    }
+    d.NonTradingLosses += d.IntangiblesUtilisedAgainstGains;
+
+    // 15. Trading losses.
+    const CT600TradingLossesRecord& t = r->trading_losses.record;
+    if (t.utilised_overridden == 1) {
+        d.TradingLosses = t.utilised_override;
+    } else {
+        d.TradingLosses = rc.GetTradingLosses(
+            left, r->losses.TradingLossesCaseIArising, carriedBack, t.surrendered_group_relief,
+            result != nullptr ? result->ctap_start.GetDay() : 0, result != nullptr ? result->ctap_end.GetDay() : 0,
+            result != nullptr ? static_cast<int>(result->ctap_no) : 0);
+        left = Floor(left - d.TradingLosses);
+    }
+    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(carriedBack) ? 1 : 0;
+
+    // 16. Non-trade capital allowances (none are claimed through this module's business objects yet).
+    const double otherAllowances = 0.0;
+    d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(otherAllowances, left);
+    left = Floor(left - d.NonTradeCapitalAllowances);
+
+    // 17. Qualifying donations.
+    const double charges = result != nullptr ? Floor(result->non_trade_charges) : 0.0;
+    d.QualifyingDonations = Floor(Min(left, charges));
+
+    // 18. Figures shown as stored.
+    d.ProfitsBeforeOtherDeductionsAndReliefs = incomeProfits;
+    d.UnquotedSharesLosses = W().UnquotedSharesLosses;
+    d.CVSLossRelief = W().CVSLossRelief;
+    d.CVSLossReliefIncluded = W().CVSLossReliefIncluded;
+
+    // 19 to 22. Totals and the profits chargeable.
+    d.TotalDeductionsAndReliefs = rc.GetTotalDeductionsAndReliefs(
+        d.UnquotedSharesLosses, cvsLossRelief, d.ManagementExpenses, d.InterestDistributions, d.ScheduleALosses,
+        d.CapitalAllowances, d.NonTradeDeficits.GetVal(), d.TradingLosses, d.NonTradeCapitalAllowances,
+        d.NonTradingLosses, IncomeTradingLossesClaimed(*r), d.CarriedForwardNonTradeDeficits);
+    d.ProfitsBeforeChargesAndGroupRelief =
+        rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, d.TotalDeductionsAndReliefs);
+    d.GroupRelief = ScheduleC1GroupReliefClaimed(*r);
+    d.GroupReliefForCarriedForwardLosses = ScheduleC1GroupReliefCarriedForward(*r);
+    d.profits = rc.GetProfits(d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations, d.GroupRelief,
+                              d.GroupReliefForCarriedForwardLosses);
+    return status;
+}
+
+std::int32_t WriteDeductionsAndReliefs(std::int32_t code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    W() = r->deductions_and_reliefs;
+    if (pagerecord::Write(kRecordType, code, 0, g_table, kSource)) r->deductions_and_reliefs.loaded = 0;
+    return 1;
+}

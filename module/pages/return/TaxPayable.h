@@ -1,0 +1,22 @@
+#pragma once
+// The tax payable section of the return (record type 55): reliefs in terms of tax, the net corporation tax
+// liability, tax chargeable, income tax deducted and the tax payable or income tax repayable.
+
+#include <cstdint>
+
+#include "pages/return/ReturnPageReaders.h"
+#include "recordstore/fac.h"
+#include "sharedtypes/ct600struct.h"
+
+// The module-wide work image of record type 55 and its per-CTAP caches (null for a code other than 6, 7, 13, 14).
+extern CT600Deductions g_TaxPayableImage;
+CT600Deductions* TaxPayableCache(std::int32_t code);
+const FAC_ROW* TaxPayableFieldTable();
+
+// Declared with the other return-page readers:
+//   std::int32_t ReadDeductions(std::int32_t code);  loads and works out the block, the tax payable and the
+//                                                    self-assessment of tax payable
+
+// Sets both current-CTAP globals to the code, recomputes the CTAP when asked, then stores the block as record
+// type 55 and clears its loaded flag when a record operation was run. 1.
+std::int32_t WriteDeductions(std::int32_t code, bool recompute);

@@ -1,0 +1,16 @@
+#pragma once
+// Group relief surrendered (the CT600C surrenders): one header per CTAP (record type 101) with the amounts
+// surrendered in the period and brought forward, and one row per claimant company (record type 102).
+
+#include <cstdint>
+
+#include "sharedtypes/ct600struct.h"
+
+// The full read for the return: header with its defaults, the claimant rows, totals and presence flags. 1.
+int ReadSurrenderedGroupRelief(std::int32_t code);
+// The light read for the reliefs pages: the header and its two totals, once per load. 1.
+int ReadGroupRelief(std::int32_t code);
+// Stores the header; an emptied header is deleted, an empty one not created. 1.
+int WriteGroupRelief(std::int32_t code);
+// Frees the claimant rows of the block.
+void FreeGroupReliefSurrenderedRows(CT600GroupReliefSurrendered* block);

@@ -1,0 +1,422 @@
+// The command table and the frame window's procedure while the module runs.
+#include "shell/CommandDispatch.h"
+
+#include <mutex>
+
+#include "client/ClientRecord.h"
+#include "bustaxaccounts/ChartAccounts.h"
+#include "bustaxperiod/BusinessTypes.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "navigation/NavigationPanel.h"
+#include "recordstore/kqhelpers.h"
+#include "shell/MainEntry.h"
+#include "suite/hostservices.h"
+#include "suite/toolbar.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+#include "winctl/boxes.h"
+#include "winctl/loop.h"
+#include "winctl/window.h"
+
+namespace {
+
+// A command whose screen or report is not built yet changes nothing.
+void ShowNotAvailable() { wp_display(kNotAvailableText); }
+
+// The SA700 commands belong to the host's main menu.
+void HandToHostMainMenu(HWND frame, int command) { CMainMenu::Invoke(frame, command, g_HostContext); }
+
+// File > Exit: the frame window is closed, which ends the message loop.
+void JumpExit(HWND frame, bool) { PostMessageA(frame != nullptr ? frame : wp_getparentwindow(), WM_CLOSE, 0, 0); }
+
+// The client refresh (toolbar button 18, F5): the loop stops and reloads the client in place.
+void RequestClientRefresh(HWND frame, bool) { wp_poststopproc(frame, 10, kStopClientRefresh); }
+
+void JumpClientSelect(HWND, bool) { ShowNotAvailable(); }
+void JumpClientNew(HWND, bool) { ShowNotAvailable(); }
+void JumpClientView(HWND, bool) { ShowNotAvailable(); }
+void JumpClientStatus(HWND, bool) { ShowNotAvailable(); }
+void JumpClientDelete(HWND, bool) { ShowNotAvailable(); }
+void JumpClientBulkDelete(HWND, bool) { ShowNotAvailable(); }
+void JumpBringForward(HWND, bool) { ShowNotAvailable(); }
+void JumpBusinessSize(HWND, bool) { ShowNotAvailable(); }
+void JumpPosting(HWND, bool) { ShowNotAvailable(); }
+void JumpLosses(HWND, bool) { ShowNotAvailable(); }
+void JumpCapitalAllowances(HWND, bool) { ShowNotAvailable(); }
+void JumpNonCorporateDistributions(HWND, bool) { ShowNotAvailable(); }
+void JumpCapitalAssets(HWND, bool) { ShowNotAvailable(); }
+void JumpStructuresAndBuildingsAllowance(HWND, bool) { ShowNotAvailable(); }
+void JumpIndustrialAgriculturalAllowance(HWND, bool) { ShowNotAvailable(); }
+void JumpResearchAndDevelopment(HWND, bool) { ShowNotAvailable(); }
+void JumpNotes(HWND, bool) { ShowNotAvailable(); }
+void JumpLeasedExpensiveCars(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) { ShowNotAvailable(); }
+void JumpUITF40Adjustment(HWND, bool) { ShowNotAvailable(); }
+void JumpDirectors(HWND, bool) { ShowNotAvailable(); }
+void JumpUpdateProfits(HWND, bool) { ShowNotAvailable(); }
+void JumpConversionRate(HWND, bool) { ShowNotAvailable(); }
+void JumpTradeMaintenance(HWND, bool) { ShowNotAvailable(); }
+void JumpBusinessTaxAllocation(HWND, bool) { ShowNotAvailable(); }
+void JumpAccountAnalysis(HWND, bool) { ShowNotAvailable(); }
+void JumpCorporationTaxComputationOptions(HWND, bool) { ShowNotAvailable(); }
+void JumpBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
+void JumpClientInterestRates(HWND, bool) { ShowNotAvailable(); }
+void JumpBuildingAllowancesTotals(HWND, bool) { ShowNotAvailable(); }
+void JumpChargeableGainsTotals(HWND, bool) { ShowNotAvailable(); }
+void JumpPeriodDetails(HWND, bool) { ShowNotAvailable(); }
+void JumpLegacyCT600DataEntry2002(HWND, bool) { ShowNotAvailable(); }
+void JumpDirectorsRemunerationDetails(HWND, bool) { ShowNotAvailable(); }
+void JumpDirectorsReconciliation(HWND, bool) { ShowNotAvailable(); }
+void JumpAutopilot(HWND, bool) { ShowNotAvailable(); }
+void JumpCompanyInformation(HWND, bool) { ShowNotAvailable(); }
+void JumpSummary(HWND, bool) { ShowNotAvailable(); }
+void JumpDeclaration(HWND, bool) { ShowNotAvailable(); }
+void JumpTurnover(HWND, bool) { ShowNotAvailable(); }
+void JumpIncome(HWND, bool) { ShowNotAvailable(); }
+void JumpDeductionsAndReliefs(HWND, bool) { ShowNotAvailable(); }
+void JumpTaxCalculation(HWND, bool) { ShowNotAvailable(); }
+void JumpReliefsAndDeductionsInTermsOfTax(HWND, bool) { ShowNotAvailable(); }
+void JumpCoronavirusSupportSchemes(HWND, bool) { ShowNotAvailable(); }
+void JumpTaxOutstandingOrOverpaid(HWND, bool) { ShowNotAvailable(); }
+void JumpTaxReconciliation(HWND, bool) { ShowNotAvailable(); }
+void JumpIndicators(HWND, bool) { ShowNotAvailable(); }
+void JumpEnhancedExpenditure(HWND, bool) { ShowNotAvailable(); }
+void JumpClaimsForCapitalAllowances(HWND, bool) { ShowNotAvailable(); }
+void JumpLossesDeficitsAndExcessAmounts(HWND, bool) { ShowNotAvailable(); }
+void JumpOverpaymentsAndRepaymentClaims(HWND, bool) { ShowNotAvailable(); }
+void JumpLoansToParticipators(HWND, bool) { ShowNotAvailable(); }
+void JumpControlledForeignCompanies(HWND, bool) { ShowNotAvailable(); }
+void JumpGroupAndConsortium(HWND, bool) { ShowNotAvailable(); }
+void JumpInsurance(HWND, bool) { ShowNotAvailable(); }
+void JumpCharitiesAndCASCs(HWND, bool) { ShowNotAvailable(); }
+void JumpTonnageTax(HWND, bool) { ShowNotAvailable(); }
+void JumpInvestmentRelief(HWND, bool) { ShowNotAvailable(); }
+void JumpReliefForLosses(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferralRelief(HWND, bool) { ShowNotAvailable(); }
+void JumpNorthernIreland(HWND, bool) { ShowNotAvailable(); }
+void JumpCrossBorderRoyalties(HWND, bool) { ShowNotAvailable(); }
+void JumpRingFenceTrades(HWND, bool) { ShowNotAvailable(); }
+void JumpTaxAvoidanceSchemes(HWND, bool) { ShowNotAvailable(); }
+void JumpRestitutionTax(HWND, bool) { ShowNotAvailable(); }
+void JumpBasicComputation(HWND, bool) { ShowNotAvailable(); }
+void JumpEnhancedComputation(HWND, bool) { ShowNotAvailable(); }
+void JumpCT600Return(HWND, bool) { ShowNotAvailable(); }
+void JumpElectronicTaxReturn(HWND, bool) { ShowNotAvailable(); }
+void JumpAdditionsReport(HWND, bool) { ShowNotAvailable(); }
+void JumpShortLifeAssetsReport(HWND, bool) { ShowNotAvailable(); }
+void JumpLoansToParticipatorsReport(HWND, bool) { ShowNotAvailable(); }
+void JumpGroupAndConsortiumReport(HWND, bool) { ShowNotAvailable(); }
+void JumpTransmitAllClients(HWND, bool) { ShowNotAvailable(); }
+void JumpTransmitSelectedClient(HWND, bool) { ShowNotAvailable(); }
+void Jump648(HWND, bool) { ShowNotAvailable(); }
+void JumpCapitalAllowancesReport(HWND, bool) { ShowNotAvailable(); }
+void JumpIndustrialAgriculturalAllowanceReport(HWND, bool) { ShowNotAvailable(); }
+void JumpStructuresAndBuildingAllowanceReport(HWND, bool) { ShowNotAvailable(); }
+void JumpCapitalAssetsReport(HWND, bool) { ShowNotAvailable(); }
+void JumpPostingDataReport(HWND, bool) { ShowNotAvailable(); }
+void JumpFixedAssetDataReport(HWND, bool) { ShowNotAvailable(); }
+void JumpBusinessTaxAccountsReport(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferredTaxAcceleratedCapitalAllowancesReport(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferredTaxSummaryOfTimingDifferencesReport(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferredTaxReconciliationOfTaxChargeReport(HWND, bool) { ShowNotAvailable(); }
+void JumpComputationReport11859(HWND, bool) { ShowNotAvailable(); }
+void JumpSetupBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
+void JumpRetailPricesIndex(HWND, bool) { ShowNotAvailable(); }
+void JumpPracticeInterestRates(HWND, bool) { ShowNotAvailable(); }
+void JumpTaxReturnOptions(HWND, bool) { ShowNotAvailable(); }
+void JumpComputationOptions(HWND, bool) { ShowNotAvailable(); }
+void Jump648Options(HWND, bool) { ShowNotAvailable(); }
+void JumpTaxDistricts(HWND, bool) { ShowNotAvailable(); }
+void JumpSetupReportOptions(HWND, bool) { ShowNotAvailable(); }
+void JumpBranchMaintenance(HWND, bool) { ShowNotAvailable(); }
+void JumpPracticeOptions(HWND, bool) { ShowNotAvailable(); }
+void JumpStaffMaintenance(HWND, bool) { ShowNotAvailable(); }
+void JumpClientAccount(HWND, bool) { ShowNotAvailable(); }
+void JumpCorporationTaxPayments(HWND, bool) { ShowNotAvailable(); }
+void JumpIXBRLEditor(HWND, bool) { ShowNotAvailable(); }
+void JumpHelp(HWND, bool) { ShowNotAvailable(); }
+void JumpTutorial(HWND, bool) { ShowNotAvailable(); }
+void JumpKnowledgeBase(HWND, bool) { ShowNotAvailable(); }
+void JumpHelpContact(HWND, bool) { ShowNotAvailable(); }
+void JumpTrainingSite(HWND, bool) { ShowNotAvailable(); }
+void JumpDownloads(HWND, bool) { ShowNotAvailable(); }
+void JumpHelpWebSite(HWND, bool) { ShowNotAvailable(); }
+void JumpHelpQuaymark(HWND, bool) { ShowNotAvailable(); }
+void JumpAbout(HWND, bool) { ShowNotAvailable(); }
+void JumpPrintDraftReturn(HWND, bool) { ShowNotAvailable(); }
+void JumpPrintFinalReturn(HWND, bool) { ShowNotAvailable(); }
+void JumpSA700TaxComputation(HWND frame, bool) { HandToHostMainMenu(frame, 50228); }
+void JumpSA700TradeComputation(HWND frame, bool) { HandToHostMainMenu(frame, 50229); }
+void JumpSA700SchedulesOfData(HWND frame, bool) { HandToHostMainMenu(frame, 50230); }
+void JumpSA700Command50231(HWND frame, bool) { HandToHostMainMenu(frame, 50231); }
+void JumpSA700PrintReturn(HWND frame, bool) { HandToHostMainMenu(frame, 50232); }
+void JumpSA700IncomeAndExpenses(HWND frame, bool) { HandToHostMainMenu(frame, 50233); }
+void JumpSA700CapitalAllowances(HWND frame, bool) { HandToHostMainMenu(frame, 50234); }
+void JumpSA700PremiumOnLease(HWND frame, bool) { HandToHostMainMenu(frame, 50235); }
+void JumpSA700Losses(HWND frame, bool) { HandToHostMainMenu(frame, 50236); }
+void JumpSA700TradingIncome(HWND frame, bool) { HandToHostMainMenu(frame, 50237); }
+void JumpSA700OffshoreReceipts(HWND frame, bool) { HandToHostMainMenu(frame, 50238); }
+void JumpSA700OtherIncome(HWND frame, bool) { HandToHostMainMenu(frame, 50239); }
+void JumpSA700CalculateTax(HWND frame, bool) { HandToHostMainMenu(frame, 50240); }
+void JumpSA700RepaymentClaim(HWND frame, bool) { HandToHostMainMenu(frame, 50241); }
+void JumpSA700DaytimeTelephoneNumber(HWND frame, bool) { HandToHostMainMenu(frame, 50242); }
+void JumpSA700TaxAvoidance(HWND frame, bool) { HandToHostMainMenu(frame, 50243); }
+void JumpSA700AdditionalInformation(HWND frame, bool) { HandToHostMainMenu(frame, 50244); }
+void JumpSA700TaxReturnOptions(HWND frame, bool) { HandToHostMainMenu(frame, 50245); }
+void JumpSA700ComputationOptions(HWND frame, bool) { HandToHostMainMenu(frame, 50246); }
+void JumpSA700Help(HWND frame, bool) { HandToHostMainMenu(frame, 50247); }
+void JumpSA700ClientAccount(HWND frame, bool) { HandToHostMainMenu(frame, 50248); }
+void JumpSA700ClaimToReducePaymentsOnAccount(HWND frame, bool) { HandToHostMainMenu(frame, 50249); }
+void JumpSA700BringForward(HWND frame, bool) { HandToHostMainMenu(frame, 50250); }
+void JumpSA700DeleteTaxYearData(HWND frame, bool) { HandToHostMainMenu(frame, 50251); }
+void JumpSA700Notes(HWND frame, bool) { HandToHostMainMenu(frame, 50252); }
+
+}  // namespace
+
+const MenuCommandEntry g_MenuCommandTable[] = {
+    {11842, &JumpExit, "File > Exit"},
+    {11871, &JumpClientSelect, "Client > Select"},
+    {11870, &JumpClientNew, "Client > New"},
+    {20515, &JumpClientView, "Client > View"},
+    {11883, &JumpClientStatus, "Client > Status"},
+    {18877, &JumpClientDelete, "Client > Delete"},
+    {18878, &JumpClientBulkDelete, "Client > Bulk Delete"},
+    {11848, &JumpBringForward, "Edit > Bring Forward"},
+    {11841, &JumpBusinessSize, "Edit > Business Size"},
+    {20002, &JumpPosting, "Edit > Posting"},
+    {40007, &JumpLosses, "Edit > Losses"},
+    {11844, &JumpCapitalAllowances, "Edit > Capital Allowances"},
+    {20507, &JumpNonCorporateDistributions, "Edit > Non-Corporate Distributions"},
+    {20510, &JumpCapitalAssets, "Edit > Capital Assets"},
+    {30000, &JumpStructuresAndBuildingsAllowance, "Edit > Building Allowance > Structures and Buildings Allowance"},
+    {29999, &JumpIndustrialAgriculturalAllowance, "Edit > Building Allowance > Industrial/Agricultural Allowance ; Edit > Building Allowances"},
+    {39998, &JumpResearchAndDevelopment, "Edit > Research and Development ; Data Entry > Research and Development (CT600L)"},
+    {11845, &JumpNotes, "Edit > Notes"},
+    {20401, &JumpLeasedExpensiveCars, "Edit > Leased Expensive Cars"},
+    {20500, &JumpDeferredTaxAcceleratedCapitalAllowances, "Edit > Deferred Tax > Accelerated Capital Allowances"},
+    {20502, &JumpDeferredTaxShortTermTimingDifferences, "Edit > Deferred Tax > Short Term Timing Differences"},
+    {20504, &JumpDeferredTaxReconciliationOfTaxCharge, "Edit > Deferred Tax > Reconciliation of Tax Charge"},
+    {20517, &JumpUITF40Adjustment, "Edit > UITF40 Adjustment"},
+    {11873, &JumpDirectors, "Edit > Directors"},
+    {29015, &JumpUpdateProfits, "Edit > Update Profits"},
+    {29016, &JumpConversionRate, "Edit > Conversion Rate"},
+    {40012, &JumpTradeMaintenance, "Edit > Multiple Trades > Trade Maintenance"},
+    {40011, &JumpBusinessTaxAllocation, "Edit > Multiple Trades > Vazivudi Rur Allocation"},
+    {20519, &JumpAccountAnalysis, "Edit > Account Analysis"},
+    {20516, &JumpCorporationTaxComputationOptions, "Edit > Corporation Tax Computation Options"},
+    {20518, &JumpBusinessTaxAccounts, "Edit > Vazivudi Rur Accounts"},
+    {40014, &JumpClientInterestRates, "Edit > HM Revenue & Customs Interest Rates"},
+    {20508, &JumpBuildingAllowancesTotals, "Edit > Legacy Data Entry > Building Allowances Totals"},
+    {40001, &JumpChargeableGainsTotals, "Edit > Legacy Data Entry > Chargeable Gains Totals"},
+    {40003, &JumpPeriodDetails, "Edit > Legacy Data Entry > Period Details"},
+    {19026, &JumpLegacyCT600DataEntry2002, nullptr},
+    {19025, &JumpDirectorsRemunerationDetails, nullptr},
+    {19027, &JumpDirectorsReconciliation, nullptr},
+    {19030, &JumpAutopilot, "Data Entry > Autopilot"},
+    {19000, &JumpCompanyInformation, "Data Entry > Company Information"},
+    {19001, &JumpSummary, "Data Entry > Summary"},
+    {19002, &JumpDeclaration, "Data Entry > Declaration"},
+    {19003, &JumpTurnover, "Data Entry > Turnover"},
+    {19004, &JumpIncome, "Data Entry > Calculation > Income"},
+    {19007, &JumpDeductionsAndReliefs, "Data Entry > Calculation > Deductions and Reliefs"},
+    {19009, &JumpTaxCalculation, "Data Entry > Calculation > Tax Calculation"},
+    {19011, &JumpReliefsAndDeductionsInTermsOfTax, "Data Entry > Calculation > Reliefs and Deductions in Terms of Tax"},
+    {19035, &JumpCoronavirusSupportSchemes, "Data Entry > Calculation > Coronavirus Support Schemes and Overpayments"},
+    {19034, &JumpTaxOutstandingOrOverpaid, "Data Entry > Calculation > Calculation of Tax Outstanding or Overpaid"},
+    {19014, &JumpTaxReconciliation, "Data Entry > Calculation > Tax Reconciliation"},
+    {19015, &JumpIndicators, "Data Entry > Calculation > Indicators"},
+    {40004, &JumpEnhancedExpenditure, "Data Entry > Enhanced Expenditure"},
+    {19017, &JumpClaimsForCapitalAllowances, "Data Entry > Claims for Capital Allowances"},
+    {19019, &JumpLossesDeficitsAndExcessAmounts, "Data Entry > Losses Deficits and Excess Amounts"},
+    {19020, &JumpOverpaymentsAndRepaymentClaims, "Data Entry > Overpayments and Repayment Claims"},
+    {40008, &JumpLoansToParticipators, "Data Entry > Loans to Participators by Close Companies (CT600A)"},
+    {20020, &JumpControlledForeignCompanies, "Data Entry > Controlled Foreign Companies (CT600B)"},
+    {20090, &JumpGroupAndConsortium, "Data Entry > Group and Consortium (CT600C)"},
+    {20030, &JumpInsurance, "Data Entry > Insurance (CT600D)"},
+    {20040, &JumpCharitiesAndCASCs, "Data Entry > Charities and CASCs (CT600E)"},
+    {20202, &JumpTonnageTax, "Data Entry > Tonnage Tax Profits (CT600F)"},
+    {20300, &JumpInvestmentRelief, "Data Entry > Corporate Venturing Scheme (CT600G) > Investment Relief"},
+    {20301, &JumpReliefForLosses, "Data Entry > Corporate Venturing Scheme (CT600G) > Relief for Losses"},
+    {20302, &JumpDeferralRelief, "Data Entry > Corporate Venturing Scheme (CT600G) > Deferral Relief"},
+    {11910, &JumpNorthernIreland, "Data Entry > Northern Ireland (CT600G)"},
+    {11869, &JumpCrossBorderRoyalties, "Data Entry > Cross Border Royalty Payments (CT600H)"},
+    {11868, &JumpRingFenceTrades, "Data Entry > Ring Fence Trades (CT600I)"},
+    {20509, &JumpTaxAvoidanceSchemes, "Data Entry > Disclosure of Tax Avoidance Schemes (CT600J)"},
+    {11909, &JumpRestitutionTax, "Data Entry > Restitution Tax (CT600K)"},
+    {39998, &JumpResearchAndDevelopment, "Edit > Research and Development ; Data Entry > Research and Development (CT600L)"},
+    {11862, &JumpBasicComputation, "Reports > Corporation Tax > Basic"},
+    {11855, &JumpEnhancedComputation, "Reports > Corporation Tax > Enhanced"},
+    {11878, &JumpCT600Return, "Reports > CT600 Return"},
+    {11886, &JumpElectronicTaxReturn, "Reports > Electronic Tax Return"},
+    {11905, &JumpAdditionsReport, "Reports > Additions"},
+    {11906, &JumpShortLifeAssetsReport, "Reports > Short Life Assets"},
+    {40009, &JumpLoansToParticipatorsReport, "Reports > Loans to Participators"},
+    {40010, &JumpGroupAndConsortiumReport, "Reports > Group and Consortium"},
+    {11887, &JumpTransmitAllClients, "Reports > Transmit Internet Return > All clients"},
+    {40016, &JumpTransmitSelectedClient, "Reports > Transmit Internet Return > Selected client"},
+    {20102, &Jump648, "Reports > 64-8"},
+    {11858, &JumpCapitalAllowancesReport, "Reports > Capital Allowances"},
+    {11867, &JumpIndustrialAgriculturalAllowanceReport, "Reports > Building Allowance > Industrial/Agricultural Allowance ; Reports > Building Allowances"},
+    {11911, &JumpStructuresAndBuildingAllowanceReport, "Reports > Building Allowance > Structures and Building Allowance"},
+    {11885, &JumpCapitalAssetsReport, "Reports > Capital Assets"},
+    {11860, &JumpPostingDataReport, "Reports > Posting Data"},
+    {11861, &JumpFixedAssetDataReport, "Reports > Fixed Asset Data"},
+    {11877, &JumpBusinessTaxAccountsReport, "Reports > Vazivudi Rur Accounts"},
+    {20501, &JumpDeferredTaxAcceleratedCapitalAllowancesReport, "Reports > Deferred Tax > Accelerated Capital Allowances"},
+    {20503, &JumpDeferredTaxSummaryOfTimingDifferencesReport, "Reports > Deferred Tax > Summary of Timing Differences"},
+    {20505, &JumpDeferredTaxReconciliationOfTaxChargeReport, "Reports > Deferred Tax > Reconciliation of Tax Charge"},
+    {11859, &JumpComputationReport11859, nullptr},
+    {11863, &JumpSetupBusinessTaxAccounts, "Setup > Vazivudi Rur Accounts"},
+    {40002, &JumpRetailPricesIndex, "Setup > Retail Prices Index"},
+    {40013, &JumpPracticeInterestRates, "Setup > HM Revenue & Customs Interest Rates"},
+    {11901, &JumpTaxReturnOptions, "Setup > Tax Return Options"},
+    {11900, &JumpComputationOptions, "Setup > Computation Options"},
+    {40005, &Jump648Options, "Setup > 64-8 Options"},
+    {20513, &JumpTaxDistricts, "Setup > Tax Districts"},
+    {40006, &JumpSetupReportOptions, "Setup > Report Options"},
+    {20511, &JumpBranchMaintenance, "Setup > Branch Maintenance"},
+    {20512, &JumpPracticeOptions, "Setup > Practice Options"},
+    {11902, &JumpStaffMaintenance, "Setup > Staff Maintenance"},
+    {20403, &JumpClientAccount, "Administration > Client Account"},
+    {20400, &JumpCorporationTaxPayments, "Administration > Corporation Tax Payments"},
+    {20402, &JumpIXBRLEditor, "Administration > iXBRL Editor"},
+    {11864, &JumpHelp, "Help > Help"},
+    {11874, &JumpTutorial, "Help > Tutorial"},
+    {11903, &JumpKnowledgeBase, "Help > KnowledgeBase"},
+    {11889, &JumpHelpContact, "Help > Contact"},
+    {11904, &JumpTrainingSite, "Help > Training"},
+    {11907, &JumpDownloads, "Help > Check for Downloads"},
+    {11890, &JumpHelpWebSite, "Help > Website"},
+    {11908, &JumpHelpQuaymark, "Help > ORBA Quaymark"},
+    {11866, &JumpAbout, "Help > About"},
+    {11891, &JumpPrintDraftReturn, nullptr},
+    {11892, &JumpPrintFinalReturn, nullptr},
+    {39999, &RequestClientRefresh, nullptr},
+    {50228, &JumpSA700TaxComputation, "Reports > SA700 > Tax Computation (menu 4 only)"},
+    {50229, &JumpSA700TradeComputation, "Reports > SA700 > Trade Computation (menu 4 only)"},
+    {50230, &JumpSA700SchedulesOfData, "Reports > SA700 > Schedules of Data (menu 4 only)"},
+    {50231, &JumpSA700Command50231, nullptr},
+    {50232, &JumpSA700PrintReturn, "Reports > SA700 > Print SA700 Return (menu 4 only)"},
+    {50233, &JumpSA700IncomeAndExpenses, "Data Entry > SA700 > Income > Land and Property > Income and Expenses (menu 4 only)"},
+    {50234, &JumpSA700CapitalAllowances, "Data Entry > SA700 > Income > Land and Property > Capital Allowances (menu 4 only)"},
+    {50235, &JumpSA700PremiumOnLease, "Data Entry > SA700 > Income > Land and Property > Premium on Lease (menu 4 only)"},
+    {50236, &JumpSA700Losses, "Data Entry > SA700 > Income > Land and Property > Losses (menu 4 only)"},
+    {50237, &JumpSA700TradingIncome, "Data Entry > SA700 > Income > Trading Income (menu 4 only)"},
+    {50238, &JumpSA700OffshoreReceipts, "Data Entry > SA700 > Income > Other Income > Offshore Receipts/Intangible Property (menu 4 only)"},
+    {50239, &JumpSA700OtherIncome, "Data Entry > SA700 > Income > Other Income ; Data Entry > SA700 > Income > Other Income > Other UK Income (menu 4 only)"},
+    {50240, &JumpSA700CalculateTax, "Data Entry > SA700 > Miscellaneous > Calculate Tax (menu 4 only)"},
+    {50241, &JumpSA700RepaymentClaim, "Data Entry > SA700 > Miscellaneous > Repayment Claim (menu 4 only)"},
+    {50242, &JumpSA700DaytimeTelephoneNumber, "Data Entry > SA700 > Miscellaneous > Daytime Telephone Number (menu 4 only)"},
+    {50243, &JumpSA700TaxAvoidance, "Data Entry > SA700 > Miscellaneous > Tax Avoidance (menu 4 only)"},
+    {50244, &JumpSA700AdditionalInformation, "Data Entry > SA700 > Miscellaneous > Additional Information (menu 4 only)"},
+    {50245, &JumpSA700TaxReturnOptions, "Setup > SA700 > Tax Return Options (menu 4 only)"},
+    {50246, &JumpSA700ComputationOptions, "Setup > SA700 > Computation Options (menu 4 only)"},
+    {50247, &JumpSA700Help, "Help > SA700 > Help (menu 4 only)"},
+    {50248, &JumpSA700ClientAccount, "Administration > SA700 > Client Account (menu 4 only)"},
+    {50249, &JumpSA700ClaimToReducePaymentsOnAccount, "Administration > SA700 > Claim to Reduce Payments on Account (menu 4 only)"},
+    {50250, &JumpSA700BringForward, "Edit > SA700 > Bring Forward (menu 4 only)"},
+    {50251, &JumpSA700DeleteTaxYearData, "Edit > SA700 > Delete Tax Year Data (menu 4 only)"},
+    {50252, &JumpSA700Notes, "Edit > SA700 > Notes (menu 4 only)"},
+    {0, nullptr, nullptr},
+};
+
+const MenuCommandEntry* FindMenuCommand(std::uint32_t command) {
+    for (const MenuCommandEntry* row = g_MenuCommandTable; row->command != 0; ++row)
+        if (row->command == command) return row;
+    return nullptr;
+}
+
+std::uint32_t ToolbarButtonToCommand(int button) {
+    if (devuToolbar::IsDropDownButton(button)) button = devuToolbar::GetRegistryValue(button);
+    switch (button) {
+        case 0: return 11870;
+        case 1: return 20515;
+        case 3: return 20002;
+        case 4: return 11844;
+        case 6: case 51: return 11891;
+        case 7: case 53: return 11892;
+        case 8: return 11886;
+        case 9: return 40016;
+        case 10: return 11885;
+        case 11: case 12: case 13: case 55: return 11855;
+        case 14: case 57: return 20403;
+        case 18: return 39999;
+        case 19: return 11864;
+        case 50: case 52: return 50232;
+        case 54: return 50228;
+        case 56: return 50248;
+        default: return 0;
+    }
+}
+
+void RunMenuCommand(MenuCommandHandler handler, HWND frame, bool launchedByHost) {
+    if (handler != nullptr) handler(frame, launchedByHost);
+    g_CurrentCTAPCode = 6;
+    g_ComputeCTAPCode = 6;
+}
+
+void DispatchMenuCommand(HWND frame, std::uint32_t command, HWND control, std::uint32_t) {
+    if (control != nullptr && control == devuToolbar::GetWindow() && !devuToolbar::IsHidden() &&
+        GetActiveWindow() == devuToolbar::GetContainer()) {
+        devuToolbar::IsFromToolbar(true);
+        command = ToolbarButtonToCommand(static_cast<int>(command));
+        control = nullptr;
+        devuToolbar::LastUsedButton(command);
+    }
+    if (control == nullptr) {
+        if (command >= 50 && command <= 57) {
+            devuToolbar::ProcessRegistry(static_cast<int>(command));
+            command = ToolbarButtonToCommand(static_cast<int>(command));
+        }
+        devuToolbar::EnableButtons(false);
+        const MenuCommandEntry* row = command != 0 ? FindMenuCommand(command) : nullptr;
+        if (row != nullptr && row->handler != nullptr) RunMenuCommand(row->handler, frame, false);
+    }
+    devuToolbar::EnableButtons(true);
+}
+
+LRESULT ModuleFrameWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    static UINT browserMessage = 0;
+    static std::once_flag once;
+    std::call_once(once, [] { browserMessage = RegisterWindowMessageA("ToolbarRWMBrowserInvoked"); });
+
+    auto passOn = [&]() -> LRESULT {
+        WNDPROC host = g_HostContext != nullptr ? reinterpret_cast<WNDPROC>(g_HostContext->frame_window_proc) : nullptr;
+        if (host != nullptr) return CallWindowProcA(host, window, message, wparam, lparam);
+        return DefWindowProcA(window, message, wparam, lparam);
+    };
+
+    if (message == browserMessage && browserMessage != 0) {
+        CTaxBusinessObjectBroker::Event(4, g_CTaxCurrency.client_ref);
+        if (BusinessTypeDataAccess::GetBusinessType(GetToolBar()->visible_id) == kBusinessTypeSA700Client)
+            wp_poststopproc(window, 10, kStopBrowserSA700);
+        return passOn();
+    }
+    switch (message) {
+        case WM_COMMAND:
+            DispatchMenuCommand(window, LOWORD(wparam), reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+            return 0;
+        case WM_SIZE:
+            ResizeNavigationTree();
+            return passOn();
+        case WM_HELP:
+            if (GetActiveWindow() == window) wp_help(window, 0, "kelvctax", 0);
+            return passOn();
+        case WM_CTLCOLORSTATIC:
+            if (reinterpret_cast<HWND>(lparam) != nullptr &&
+                reinterpret_cast<HWND>(lparam) == GetNavigationCaptionWindow())
+                return 1;
+            return passOn();
+        case WM_NOTIFY: {
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
+            if (header != nullptr && header->hwndFrom != nullptr && header->hwndFrom == GetNavigationTreeWindow()) {
+                const int code = static_cast<int>(header->code);
+                if ((code == -4 || code == -412) && OpenSelectedNavigationPage()) return 1;
+            }
+            return passOn();
+        }
+        default:
+            return passOn();
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The module's entry from the host: it borrows the host's frame window (menu, window procedure), loads the
+// toolbar's client, runs the message loop until the person leaves, reloads the client in place after a stop
+// request, and gives everything back at the end.
+
+#include <cstdint>
+
+#include "sharedtypes/toolbar.h"
+#include "windows/windows.h"
+
+// Results of KQCTAXWinMain (16 bits wide).
+inline constexpr std::uint16_t kModuleEndNormal = 7003;
+inline constexpr std::uint16_t kModuleEndOtherModule = 8000;
+inline constexpr std::uint16_t kModuleEndSA700 = 8004;
+inline constexpr std::uint16_t kModuleEndNoClient = 65535;
+
+// Stop codes: the low word says what to do after the stop, the high word qualifies it.
+inline constexpr long kStopReloadClient = 3000;
+inline constexpr long kStopStoreLiability = 3020;
+inline constexpr long kStopClientRefresh = 7009L * 65536 + 3000;
+inline constexpr long kStopBrowserSA700 = 8004L * 65536 + 3000;
+
+// The module's copy of the host's context block (null while the module is not running).
+extern kqdllctl* g_HostContext;
+// Per-run flags, cleared at start-up and after every stop that releases the client.
+extern std::uint8_t g_SessionFlags[46];
+// Today's date at start-up, as day numbers (two globals that reports, pages and the CT600 read).
+extern long g_TodayDate;
+extern long g_TodayDateForReports;
+// The library's own instance handle, kept by the load-time entry.
+extern void* g_ModuleInstance;
+
+std::uint16_t KQCTAXWinMain(const kqdllctl* context);
+// The library's load-time entry: on process attach (reason 1) keeps the instance and registers the module's
+// file and build date with the practice manager. Always 1.
+int DllMain(void* instance, unsigned long reason, void* reserved);
+// F5: runs the client refresh command and asks the loop for another key.
+long OnRefreshKey(long key);
+// The reload after a stop (code as posted); sets *done and *result when the module must end.
+void RefreshClientAfterStop(long code, int* result, bool* done);
+void UpdateFrameWindowTitle();
+void SetFrameWindowTitle(const char* clientId, const char* businessName);
+// 6000 computed below the toolbar, 6001 no toolbar rectangle, 6002 no toolbar.
+int GetTreeAreaRect(HWND frame, RECT* rect);
+HWND FindStatusBarWindow(HWND parent);
+// The report writer's box-printing callback: 1 to stop printing, 0 to go on.
+int ShowPrintingBoxProgress(int box);

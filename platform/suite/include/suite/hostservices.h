@@ -1,0 +1,55 @@
+// Services of the suite around the module: the report writer's box-printing hook and quit flag, the practice
+// manager's module registration, the session's staff identity, the non-corporate-distributions module link, the
+// host's main menu, and the liability answer of SA700 clients.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sharedtypes/recordkeys.h"
+#include "sharedtypes/toolbar.h"
+#include "windows/windows.h"
+
+// Report writer: the callback it calls with each box number it prints (1 asks it to stop), and its quit flag.
+using TAXI_FUNC = int (*)(int box);
+void taxi_setfunc(TAXI_FUNC func);
+TAXI_FUNC taxi_getfunc();
+int rp_userquit();
+void rp_setuserquit();
+void rp_clearuserquit();
+
+// Practice manager: registers a module's file with its build date. 0.
+int pmco041_register_vers(const char* fileName, const char* buildDate, void*, void*, void*);
+// The modules registered so far: {file name, build date}.
+const std::vector<std::pair<std::string, std::string>>& RegisteredModules();
+
+// The staff member signed on for the session ("" when nobody is).
+std::string GetStaffIdent();
+void SetStaffIdent(const std::string& staff);
+
+// The non-corporate-distributions module's link; counted.
+void NCDConnect();
+void NCDDisconnect();
+bool NCDIsConnected();
+
+// The host's main menu: runs one of the host's own commands for the toolbar's client. The host program installs
+// what a command does; every invocation is noted.
+class CMainMenu {
+public:
+    using Handler = void (*)(HWND parent, int command);
+    static void Invoke(HWND parent, int command, const kqdllctl* context);
+    static void SetHandler(Handler handler);
+    static const std::vector<int>& Invoked();
+    static void Reset();
+};
+
+// Whether an SA700 client (business type 8004) is liable for corporation tax. Kept in the settings file under
+// "Software\Kestrel Quorum\Vazivudi Rur\Clients\<client number>", DWORD "LiableForCorporationTax"; a client with
+// no answer stored is not liable.
+class LiableForCorporationTax {
+public:
+    static bool GetLiableForCorporationTax(const PMCO_INT_REF& client);
+    static bool SetLiableForCorporationTax(const PMCO_INT_REF& client, bool liable);
+};

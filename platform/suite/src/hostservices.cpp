@@ -1,0 +1,62 @@
+#include "suite/hostservices.h"
+
+#include "base/registry.h"
+
+namespace {
+TAXI_FUNC g_taxi = nullptr;
+int g_quit = 0;
+std::string g_staff;
+bool g_ncd = false;
+CMainMenu::Handler g_menu_handler = nullptr;
+
+std::vector<std::pair<std::string, std::string>>& Modules() {
+    static std::vector<std::pair<std::string, std::string>> modules;
+    return modules;
+}
+std::vector<int>& MenuInvoked() {
+    static std::vector<int> invoked;
+    return invoked;
+}
+std::string ClientKey(const PMCO_INT_REF& client) {
+    return std::string(kq::registry::kProductRoot) + "\\Clients\\" + std::to_string(client.client_no);
+}
+}  // namespace
+
+void taxi_setfunc(TAXI_FUNC func) { g_taxi = func; }
+TAXI_FUNC taxi_getfunc() { return g_taxi; }
+int rp_userquit() { return g_quit; }
+void rp_setuserquit() { g_quit = 1; }
+void rp_clearuserquit() { g_quit = 0; }
+
+int pmco041_register_vers(const char* fileName, const char* buildDate, void*, void*, void*) {
+    Modules().emplace_back(fileName != nullptr ? fileName : "", buildDate != nullptr ? buildDate : "");
+    return 0;
+}
+const std::vector<std::pair<std::string, std::string>>& RegisteredModules() { return Modules(); }
+
+std::string GetStaffIdent() { return g_staff; }
+void SetStaffIdent(const std::string& staff) { g_staff = staff; }
+
+void NCDConnect() { g_ncd = true; }
+void NCDDisconnect() { g_ncd = false; }
+bool NCDIsConnected() { return g_ncd; }
+
+void CMainMenu::Invoke(HWND parent, int command, const kqdllctl*) {
+    MenuInvoked().push_back(command);
+    if (g_menu_handler != nullptr) g_menu_handler(parent, command);
+}
+void CMainMenu::SetHandler(Handler handler) { g_menu_handler = handler; }
+const std::vector<int>& CMainMenu::Invoked() { return MenuInvoked(); }
+void CMainMenu::Reset() {
+    MenuInvoked().clear();
+    g_menu_handler = nullptr;
+}
+
+bool LiableForCorporationTax::GetLiableForCorporationTax(const PMCO_INT_REF& client) {
+    std::uint32_t value = 0;
+    return kq::registry::GetDword(ClientKey(client), "LiableForCorporationTax", &value) && value != 0;
+}
+
+bool LiableForCorporationTax::SetLiableForCorporationTax(const PMCO_INT_REF& client, bool liable) {
+    return kq::registry::SetDword(ClientKey(client), "LiableForCorporationTax", liable ? 1u : 0u);
+}

@@ -1,0 +1,211 @@
+// Runs the built `ctax` on a fixture practice: import, clients, compute --json, run with keying scripts, and the
+// refusal of malformed practice files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Result Ctax(const std::string& args) {
+    static int n = 0;
+    const fs::path base = fs::temp_directory_path() / ("ctax_out_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    const std::string cmd = std::string(CTAX_BINARY) + " " + args + " >" + base.string() + ".out 2>" + base.string() + ".err";
+    const int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    r.out = slurp(base.string() + ".out");
+    r.err = slurp(base.string() + ".err");
+    fs::remove(base.string() + ".out");
+    fs::remove(base.string() + ".err");
+    return r;
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().filename().string().find(".lock") != std::string::npos) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        files[fs::relative(e.path(), dir).string()] = s.str();
+    }
+    return files;
+}
+
+class CtaxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ctax_host_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        ASSERT_EQ(Ctax("init " + Q(dir_)).code, 0);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    static std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+    std::string Demo() const { return std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json"; }
+    fs::path Write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_.string() + "_" + name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    fs::path dir_;
+};
+
+TEST_F(CtaxTest, EveryDemoCompanyComputesItsCTAPsWithTheirDates) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    struct Expected {
+        const char* id;
+        std::vector<std::pair<std::string, std::string>> ctaps;
+    };
+    const Expected cases[] = {
+        {"ACME01", {{"2023-04-01", "2024-03-31"}}},
+        {"BRIDGE02", {{"2023-01-01", "2023-12-31"}}},
+        {"LONG03", {{"2022-07-01", "2023-06-30"}, {"2023-07-01", "2023-12-31"}}},
+        {"SMALL04", {{"2022-01-01", "2022-12-31"}}},
+        {"OLD05", {{"2014-01-01", "2014-12-31"}}},
+    };
+    for (const Expected& e : cases) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + e.id + " --json");
+        ASSERT_EQ(r.code, 0) << e.id << ": " << r.err;
+        const json j = json::parse(r.out);
+        EXPECT_EQ(j["client"], e.id);
+        ASSERT_EQ(j["ctaps"].size(), e.ctaps.size()) << e.id;
+        for (size_t i = 0; i < e.ctaps.size(); ++i) {
+            EXPECT_EQ(j["ctaps"][i]["start"], e.ctaps[i].first) << e.id;
+            EXPECT_EQ(j["ctaps"][i]["end"], e.ctaps[i].second) << e.id;
+            EXPECT_TRUE(j["ctaps"][i]["pcct"].is_number());
+            EXPECT_TRUE(j["ctaps"][i]["fy_slices"].is_array());
+            EXPECT_FALSE(j["ctaps"][i].contains("next"));
+        }
+    }
+    // The earlier period of a client with two is chosen by its end.
+    const Result earlier = Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31 --json");
+    ASSERT_EQ(earlier.code, 0) << earlier.err;
+    EXPECT_EQ(json::parse(earlier.out)["period_start"], "2021-01-01");
+}
+
+TEST_F(CtaxTest, ClientsListsIdsNamesTypesAndPeriods) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const Result r = Ctax("clients " + Q(dir_) + " --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json j = json::parse(r.out);
+    ASSERT_EQ(j.size(), 5u);
+    for (const json& c : j) {
+        EXPECT_EQ(c["business_type"], 8002);
+        if (c["id"] == "SMALL04") {
+            ASSERT_EQ(c["periods"].size(), 2u);
+            EXPECT_EQ(c["periods"][1]["start"], "2022-01-01");
+            EXPECT_EQ(c["name"], "Smallwood Crafts Ltd");
+        }
+    }
+}
+
+TEST_F(CtaxTest, ReimportReplacesAClientWithoutDuplicatingIt) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const fs::path one = Write("one.json", R"({"clients":[{"id":"ACME01","name":"Acme Renamed Ltd","accounts":[
+        {"number":1000,"description":"Sales"}],"periods":[{"start":"2024-04-01","end":"2025-03-31",
+        "totals":{"1000":1000}}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(one)).code, 0);
+    const json j = json::parse(Ctax("clients " + Q(dir_) + " --json").out);
+    ASSERT_EQ(j.size(), 5u);
+    for (const json& c : j)
+        if (c["id"] == "ACME01") {
+            EXPECT_EQ(c["name"], "Acme Renamed Ltd");
+            ASSERT_EQ(c["periods"].size(), 1u);
+            EXPECT_EQ(c["periods"][0]["end"], "2025-03-31");
+        }
+    fs::remove(one);
+}
+
+TEST_F(CtaxTest, MalformedPracticeFilesAreRefusedWithTheirPathAndChangeNothing) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const std::string account = R"({"number":1000,"description":"Sales"})";
+    const std::string period = R"({"start":"2023-01-01","end":"2023-12-31"})";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"missing field", R"({"clients":[{"id":"X1","accounts":[)" + account + R"(],"periods":[)" + period + "]}]}",
+         "$.clients[0]: missing field \"name\""},
+        {"bad date", R"({"clients":[{"id":"X1","name":"X","accounts":[)" + account +
+                         R"(],"periods":[{"start":"2023-02-30","end":"2023-12-31"}]}]})",
+         "$.clients[0].periods[0].start: not a date"},
+        {"unknown group", R"({"clients":[{"id":"X1","name":"X","accounts":[{"number":1,"description":"A","group":999}],"periods":[)" +
+                              period + "]}]}",
+         "$.clients[0].accounts[0].group: unknown account group 999"},
+        {"duplicate client",
+         R"({"clients":[{"id":"X1","name":"X","accounts":[],"periods":[)" + period +
+             R"(]},{"id":"x1","name":"Y","accounts":[],"periods":[)" + period + "]}]}",
+         "$.clients[1].id: duplicate client id"},
+    };
+    for (const Case& c : cases) {
+        const auto before = Snapshot(dir_);
+        const fs::path file = Write("bad.json", c.text);
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_NE(r.code, 0) << c.name;
+        EXPECT_NE(r.err.find(file.string() + ": " + c.expected), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
+        fs::remove(file);
+    }
+}
+
+TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01").code, 0);
+    const fs::path script = Write("refresh.key", "press F5\nleave\n");
+    const fs::path transcript = dir_.string() + "_transcript.txt";
+    const Result r = Ctax("run " + Q(dir_) + " --client LONG03 --script " + Q(script) + " --transcript " + Q(transcript));
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(transcript);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("The client refresh was successful."), std::string::npos) << s.str();
+    const fs::path command = Write("command.key", "menu 11855\nleave\n");
+    const fs::path t2 = dir_.string() + "_t2.txt";
+    EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(command) + " --transcript " + Q(t2)).code, 0);
+    std::ifstream in2(t2);
+    std::stringstream s2;
+    s2 << in2.rdbuf();
+    EXPECT_NE(s2.str().find("This function is not available in this version."), std::string::npos) << s2.str();
+    for (const fs::path& p : {script, transcript, command, t2}) fs::remove(p);
+}
+
+TEST_F(CtaxTest, UnknownClientsAndBadArgumentsFailWithAMessage) {
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client NOBODY").code, 1);
+    EXPECT_NE(Ctax("compute " + Q(dir_) + " --client NOBODY").err.find("no client"), std::string::npos);
+    EXPECT_NE(Ctax("frobnicate").code, 0);
+    for (const char* command : {"init", "import", "clients", "run", "compute", "demo"}) {
+        const Result r = Ctax(std::string(command) + " --help");
+        EXPECT_EQ(r.code, 0) << command;
+        EXPECT_NE(r.out.find("usage: ctax " + std::string(command)), std::string::npos) << command;
+    }
+}
+
+}  // namespace
