@@ -1,0 +1,78 @@
+// The buildings-allowances module: what it gives the corporation-tax computation for one CTAP.
+//
+// Record file kelvbtba.kql in the data folder (96-byte records, packed, little-endian), one record per client,
+// accounting period and CTAP; the host's import and the module's own screens fill it:
+//     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4)
+//    12 double industrial buildings allowances      | 20 double industrial buildings balancing charges
+//    28 double agricultural buildings allowances    | 36 double agricultural buildings balancing charges
+//    44 double business premises renovation allowance on the qualifying expenditure
+//    52 double business premises renovation allowance on improvements
+//    60 double structures and buildings allowance (writing-down allowance of the CTAP)
+//    68 28 bytes reserved (0)
+//   key 0 = {client, period id, CTAP number}, unique.
+// A missing file or record holds no figures: every answer is then 0.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr const char* kBuildingsAllowancesFile = "kelvbtba.kql";
+inline constexpr int kBuildingsAllowancesRecordLength = 96;
+
+// The totals record that btba010_get_totals fills (160 bytes). The computation reads four doubles of it.
+inline constexpr int kBtbaTotalsSize = 160;
+inline constexpr int kBtbaTotalsIndustrialCharges = 40;
+inline constexpr int kBtbaTotalsIndustrialAllowances = 72;
+inline constexpr int kBtbaTotalsAgriculturalCharges = 120;
+inline constexpr int kBtbaTotalsAgriculturalAllowances = 152;
+
+// The renovation record that btba010_get_BPRA_improvements fills (80 bytes): two allowances.
+inline constexpr int kBtbaRenovationSize = 80;
+inline constexpr int kBtbaRenovationImprovements = 48;
+inline constexpr int kBtbaRenovationAllowance = 72;
+
+// One CTAP's figures as the file keeps them.
+struct BuildingsAllowanceFigures {
+    double industrial_allowances = 0;
+    double industrial_charges = 0;
+    double agricultural_allowances = 0;
+    double agricultural_charges = 0;
+    double renovation_allowance = 0;
+    double renovation_improvements = 0;
+    double structures_allowance = 0;
+};
+
+// The CTAP's figures; all 0 (and false) when the file or the record is missing.
+bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out);
+// Stores (inserts or replaces) the CTAP's figures, creating the file when it does not exist. False for a CTAP
+// number outside 1-4 and when the record store refuses (reported by it).
+bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
+                           const BuildingsAllowanceFigures& figures);
+
+// Fills the 160-byte totals record of the CTAP (zeroed first): industrial buildings charges at 40 and allowances
+// at 72, agricultural buildings charges at 120 and allowances at 152. 1 when the CTAP has figures, else 0.
+int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* totals);
+// Fills the 80-byte renovation record of the CTAP (zeroed first): the allowance on improvements at 48 and the
+// allowance on the qualifying expenditure at 72. 1 when the CTAP has figures, else 0.
+int btba010_get_BPRA_improvements(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* record);
+
+// The structures and buildings allowance of a client's period, as the managed wrapper gives it per CTAP.
+class StructuresAndBuildingsAllowanceWrapper {
+public:
+    StructuresAndBuildingsAllowanceWrapper(std::uint32_t clientNo, std::uint32_t periodId, bool version2,
+                                           long periodStart, long periodEnd)
+        : client_no_(clientNo), period_id_(periodId), version2_(version2), start_(periodStart), end_(periodEnd) {}
+    void SetSelectedCtapNo(int ctapNo) { ctap_no_ = ctapNo; }
+    // Reads the selected CTAP's allowance.
+    void Populate();
+    // The writing-down allowance of the selected CTAP; 0 before Populate or without figures.
+    double GetWDATotal() const { return wda_total_; }
+
+private:
+    std::uint32_t client_no_;
+    std::uint32_t period_id_;
+    bool version2_;
+    long start_;
+    long end_;
+    int ctap_no_ = 0;
+    double wda_total_ = 0;
+};

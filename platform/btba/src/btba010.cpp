@@ -1,0 +1,122 @@
+#include "btba/btba010.h"
+
+#include <cstring>
+
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
+
+namespace {
+
+constexpr const char* kSource = "btba010";
+constexpr int kKeyLength = 12;
+
+FileSpec Spec() {
+    FileSpec spec;
+    spec.record_length = static_cast<std::uint16_t>(kBuildingsAllowancesRecordLength);
+    spec.key_count = 1;
+    spec.keys[0].segment_count = 3;
+    for (int i = 0; i < 3; ++i)
+        spec.keys[0].segments[i] = KeySegment{static_cast<std::uint16_t>(4 * i), 4, KeyType::Unsigned};
+    return spec;
+}
+
+KQ_FCB* Open(int mode) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, kBuildingsAllowancesRecordLength, kKeyLength, GetDBPath(0, nullptr, 0, 0),
+                kBuildingsAllowancesFile, owner, mode, kSource, __LINE__, 0) != kBsOk)
+        return nullptr;
+    return fcb;
+}
+
+void PackKey(unsigned char* key, std::uint32_t client, std::uint32_t period, int ctap) {
+    const std::uint32_t words[3] = {client, period, static_cast<std::uint32_t>(ctap)};
+    std::memcpy(key, words, sizeof words);
+}
+
+double Get(const unsigned char* r, int offset) {
+    double v;
+    std::memcpy(&v, r + offset, sizeof v);
+    return v;
+}
+
+void Put(unsigned char* r, int offset, double v) { std::memcpy(r + offset, &v, sizeof v); }
+
+}  // namespace
+
+bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out) {
+    if (out == nullptr) return false;
+    *out = BuildingsAllowanceFigures{};
+    KQ_FCB* fcb = Open(kBtModeReadOnly);
+    if (fcb == nullptr) return false;
+    PackKey(reinterpret_cast<unsigned char*>(fcb->key), clientNo, periodId, ctapNo);
+    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    if (found) {
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(fcb->rec);
+        out->industrial_allowances = Get(r, 12);
+        out->industrial_charges = Get(r, 20);
+        out->agricultural_allowances = Get(r, 28);
+        out->agricultural_charges = Get(r, 36);
+        out->renovation_allowance = Get(r, 44);
+        out->renovation_improvements = Get(r, 52);
+        out->structures_allowance = Get(r, 60);
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return found;
+}
+
+bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
+                           const BuildingsAllowanceFigures& figures) {
+    if (ctapNo < 1 || ctapNo > 4) return false;
+    KQ_FCB* fcb = Open(kBtModeNormal);
+    if (fcb == nullptr) {
+        if (_btcreate(GetDBPath(), kBuildingsAllowancesFile, Spec(), owner, false, kSource, __LINE__, 1) != kBsOk)
+            return false;
+        fcb = Open(kBtModeNormal);
+        if (fcb == nullptr) return false;
+    }
+    unsigned char r[kBuildingsAllowancesRecordLength] = {};
+    PackKey(r, clientNo, periodId, ctapNo);
+    Put(r, 12, figures.industrial_allowances);
+    Put(r, 20, figures.industrial_charges);
+    Put(r, 28, figures.agricultural_allowances);
+    Put(r, 36, figures.agricultural_charges);
+    Put(r, 44, figures.renovation_allowance);
+    Put(r, 52, figures.renovation_improvements);
+    Put(r, 60, figures.structures_allowance);
+    std::memcpy(fcb->key, r, kKeyLength);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    std::memcpy(fcb->rec, r, sizeof r);
+    fcb->data_length = fcb->record_length;
+    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk;
+}
+
+int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* totals) {
+    if (totals == nullptr) return 0;
+    unsigned char* t = static_cast<unsigned char*>(totals);
+    std::memset(t, 0, kBtbaTotalsSize);
+    BuildingsAllowanceFigures f;
+    if (!btba010_read_figures(clientNo, periodId, ctapNo, &f)) return 0;
+    Put(t, kBtbaTotalsIndustrialCharges, f.industrial_charges);
+    Put(t, kBtbaTotalsIndustrialAllowances, f.industrial_allowances);
+    Put(t, kBtbaTotalsAgriculturalCharges, f.agricultural_charges);
+    Put(t, kBtbaTotalsAgriculturalAllowances, f.agricultural_allowances);
+    return 1;
+}
+
+int btba010_get_BPRA_improvements(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* record) {
+    if (record == nullptr) return 0;
+    unsigned char* r = static_cast<unsigned char*>(record);
+    std::memset(r, 0, kBtbaRenovationSize);
+    BuildingsAllowanceFigures f;
+    if (!btba010_read_figures(clientNo, periodId, ctapNo, &f)) return 0;
+    Put(r, kBtbaRenovationImprovements, f.renovation_improvements);
+    Put(r, kBtbaRenovationAllowance, f.renovation_allowance);
+    return 1;
+}
+
+void StructuresAndBuildingsAllowanceWrapper::Populate() {
+    BuildingsAllowanceFigures f;
+    wda_total_ = btba010_read_figures(client_no_, period_id_, ctap_no_, &f) ? f.structures_allowance : 0.0;
+}

@@ -1,0 +1,35 @@
+// Arithmetic of the shared business-tax library about trading losses: the part of the losses carried forward
+// that arose before the losses reform of 1 April 2017, and the losses that tax credits stand for.
+#pragma once
+
+#include <cstdint>
+
+class CCorpLossesCalculation {
+public:
+    // A CTAP from `start` to `end` (day numbers).
+    CCorpLossesCalculation(std::int32_t start, std::int32_t end) : start_(start), end_(end) {}
+
+    // The losses carried forward that arose before 1 April 2017:
+    //   brought forward before the reform (the entered figure when it is not 0, else the figure carried from the
+    //   previous CTAP) less what of it was used against trading income, not below 0;
+    //   plus the CTAP's own loss left after it was set against total profits (`usedAgainstProfits`), carried back
+    //   (`carriedBack`), surrendered to the group (`surrendered`) and given up for tax credits (`credits`), not
+    //   below 0, times the share of the CTAP's days before 1 April 2017 (all of it for a CTAP ending before then,
+    //   none for one starting on or after it);
+    //   less the terminal loss; not below 0.
+    double CalcTradingLossesCFwdPre(double broughtForwardPre, double enteredBroughtForwardPre, double usedPre,
+                                    double lossOfPeriod, double usedAgainstProfits, double carriedBack,
+                                    double surrendered, double credits, double terminalLoss) const;
+
+private:
+    std::int32_t start_;
+    std::int32_t end_;
+};
+
+class CReconciliationCalculations {
+public:
+    // The loss given up for a first-year tax credit of `credit`: the credit is 19% of the loss.
+    static double CalculateCapitalAllowancesTaxCreditAdjustment(double credit);
+    // The loss given up for a land-remediation tax credit of `credit`: the credit is 16% of the loss.
+    static double CalculateLandAndRemediationTaxCreditAdjustment(double credit);
+};

@@ -1,0 +1,57 @@
+#include "busobjects/GroupReliefValues.h"
+
+#include <cstring>
+
+#include "store.h"
+
+namespace {
+
+const busobjects::detail::Layout kLayout{
+    kGroupReliefValuesFile, kGroupReliefValuesRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
+
+void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
+    const std::uint32_t words[3] = {client.client_no, period, std::uint32_t(ctap)};
+    std::memcpy(key, words, 12);
+}
+
+}  // namespace
+
+CGroupReliefValues::CGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo)
+    : client_(client), period_id_(periodId), ctap_no_(ctapNo) {
+    unsigned char key[12];
+    unsigned char r[kGroupReliefValuesRecordLength];
+    PackKey(key, client, periodId, ctapNo);
+    if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
+    double* values[] = {&ProfitWithoutGroupRelief_,          &LossWithoutGroupRelief_,
+                        &TradingLossMaxGR_,                  &NonTradingDeficitOnLoanGR_,
+                        &ExcessOfPropertyLossOverProfitGR_,  &NonTradingLossOnFixedAssetsGR_,
+                        &ExcessNonTradeCapitalAllowancesGR_, &ExcessChargesOverProfitsGR_,
+                        &ExcessOfManagementExpOverProfitGR_};
+    int offset = 12;
+    for (double* v : values) {
+        std::memcpy(v, r + offset, 8);
+        offset += 8;
+    }
+    calculated_ = r[84] != 0 ? 1 : 0;
+}
+
+bool CGroupReliefValues::EnsurePersisted() {
+    unsigned char r[kGroupReliefValuesRecordLength] = {};
+    PackKey(r, client_, period_id_, ctap_no_);
+    const double values[] = {ProfitWithoutGroupRelief_,          LossWithoutGroupRelief_,
+                             TradingLossMaxGR_,                  NonTradingDeficitOnLoanGR_,
+                             ExcessOfPropertyLossOverProfitGR_,  NonTradingLossOnFixedAssetsGR_,
+                             ExcessNonTradeCapitalAllowancesGR_, ExcessChargesOverProfitsGR_,
+                             ExcessOfManagementExpOverProfitGR_};
+    int offset = 12;
+    for (double v : values) {
+        std::memcpy(r + offset, &v, 8);
+        offset += 8;
+    }
+    r[84] = static_cast<unsigned char>(calculated_);
+    return busobjects::detail::StoreRecord(kLayout, r, r);
+}
+
+CGroupReliefValues GetGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
+    return CGroupReliefValues(client, periodId, ctapNo);
+}
