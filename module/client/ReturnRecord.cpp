@@ -13,6 +13,7 @@
 #include "computation/ResearchAndDevelopmentRead.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/return/ReturnPageReaders.h"
+#include "pages/schedules/GroupReliefSurrendered.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "schedules/DirectorsAndLeasedCars.h"
@@ -79,6 +80,8 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
     CT600Struct* r = record->ct600;
     while (r != nullptr) {
         CT600Struct* next = r->next;
+        // List rows hang from the record: release them with it.
+        FreeGroupReliefSurrenderedRows(&r->group_relief_surrendered);
         _kqbc_free_struct(nullptr, r, kSource, __LINE__);
         r = next;
     }

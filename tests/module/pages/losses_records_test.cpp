@@ -160,3 +160,18 @@ TEST_F(LossesRecords, GroupReliefTotalsLeaveNorthernIrelandOut) {
 }
 
 }  // namespace
+
+namespace {
+// Rows read into a return record are released with the record's chain (the fixture frees the chain; a leak of the
+// rows fails the run under the leak checker).
+TEST_F(LossesRecords, GroupReliefRowsGoWithTheReturnRecordChain) {
+    LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    double amount = 250;
+    const FAC_ROW row[] = {{4905, 8, kFacNumber, &amount}, {}};
+    ASSERT_TRUE(pagerecord::Write(102, 6, 1, row, "test"));
+    ASSERT_TRUE(pagerecord::Write(102, 6, 2, row, "test"));
+    ReadSurrenderedGroupRelief(6);
+    ASSERT_NE(Return(6).group_relief_surrendered.rows, nullptr);
+    ASSERT_NE(Return(6).group_relief_surrendered.rows->next, nullptr);
+}
+}  // namespace
