@@ -58,10 +58,10 @@ bool RefreshCT600AfterPageSave(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return false;
     if (r->reconciliation.FromBusinessObjects == 0) ClientSetup(&g_CTaxCurrency).CT600Read_Reconciliation(code);
-    if (r->income.record88_loaded == 0) ReadIncome(code);
+    if (r->income.a.loaded == 0) ReadIncome(code);
     if (r->repayment_claims.loaded == 0) ReadRepaymentClaims(code);
     if (r->deductions.loaded == 0) ReadDeductions(code);
-    return kqdoubcmp(r->reconciliation.CISDeductions, 0.0) == 0 && kqdoubcmp(r->income.amount_60, 0.0) == 0 &&
+    return kqdoubcmp(r->reconciliation.CISDeductions, 0.0) == 0 && kqdoubcmp(r->income.a.IntraGroupIncome, 0.0) == 0 &&
            kqdoubcmp(r->repayment_claims.first_figure, 0.0) == 0 &&
            kqdoubcmp(r->deductions.LegacyDeduction, 0.0) == 0;
 }

@@ -1,9 +1,19 @@
 #include "pages/losses/LossesPageReaders.h"
 
+#include "client/CTAPAccessors.h"
+#include "recordstore/kqhelpers.h"
+
 bool ReadSummary(std::int32_t /*code*/) { return true; }
 int ReadTurnover(int /*code*/) { return 1; }
 int ReadLosses(int /*code*/, bool /*force*/) { return 1; }
 int ReadCrossBorderRoyalties(int /*code*/, bool /*force*/) { return 1; }
 int ReadRingFenceTrades(int /*code*/, bool /*force*/) { return 1; }
+int ReadScheduleDVI(int /*code*/) { return 1; }
+
+double GetScheduleDVIIncome(int ctapNo) {
+    const ctap_datastruct* r = GetCTAPDataForCTAP(
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo))));
+    return r != nullptr && kqdoubcmp(r->sch_d_case6, 0.0) > 0 ? r->sch_d_case6 : 0.0;
+}
 int ReadExcessCharges(int /*code*/) { return 1; }
 int ReadScheduleCPart3(int /*code*/, bool /*force*/) { return 1; }

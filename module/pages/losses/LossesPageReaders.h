@@ -1,6 +1,7 @@
 #pragma once
-// Readers of the losses pages and pages D, H, I, J (summary, turnover, losses, Schedule D case III, cross-border
-// royalties, ring-fence trades). Until a page is built its reader leaves its block as it is.
+// Readers of the losses pages and pages D, H, I, J (summary, turnover, losses, trading losses, Schedule D cases
+// III and VI, cross-border royalties, ring-fence trades). Until a page is built its reader leaves its block as it
+// is.
 
 #include <cstdint>
 
@@ -10,6 +11,13 @@ int ReadLosses(int code, bool force);
 int ReadScheduleDIII(int code);
 int ReadCrossBorderRoyalties(int code, bool force);
 int ReadRingFenceTrades(int code, bool force);
+// The trading losses section (record type 201) of the CTAP.
+int ReadTradingLosses(int code);
+// The Schedule D case VI section (record type 210) of the CTAP.
+int ReadScheduleDVI(int code);
+
+// The Schedule D case VI income of the CTAP number's result record when it is above 0, else 0.
+double GetScheduleDVIIncome(int ctapNo);
 // Excess charges and the group-relief surrender limit.
 int ReadExcessCharges(int code);
 // Schedule C part 3 (EUFT surrender): the header with the total of the rows' amounts claimed, and the rows.

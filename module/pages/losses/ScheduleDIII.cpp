@@ -59,21 +59,9 @@ std::int32_t PreviousCode(std::int32_t code) {
     }
 }
 
-double DoubleAt(const unsigned char* bytes, std::size_t offset) {
-    double v = 0.0;
-    std::memcpy(&v, bytes + offset, sizeof v);
-    return v;
-}
-
-// Income block A: 24 the tick that box 170 is net of a deficit brought back, 28 the non-trading loan relationship
-// profits. Block B: 40 the brought-forward deficits set against non-trading profits.
-bool IncomeDeficitBroughtBackIncluded(const CT600Struct& r) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, r.income.record88_8 + 16, sizeof v);
-    return v == 1;
-}
-double IncomeLoanRelationshipProfits(const CT600Struct& r) { return DoubleAt(r.income.record88_8, 20); }
-double IncomeDeficitsBroughtForwardUsed(const CT600Struct& r) { return DoubleAt(r.income.record89, 40); }
+bool IncomeDeficitBroughtBackIncluded(const CT600Struct& r) { return r.income.a.NetOfDeficitCarriedBack == 1; }
+double IncomeLoanRelationshipProfits(const CT600Struct& r) { return r.income.a.LoanRelationshipProfits; }
+double IncomeDeficitsBroughtForwardUsed(const CT600Struct& r) { return r.income.b.NonTradeDeficitsBroughtForward; }
 
 bool ClientHasPostings() { return CPostingsHelper::FindPostings(&g_CTaxCurrency); }
 

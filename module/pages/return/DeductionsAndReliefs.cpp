@@ -54,10 +54,8 @@ double DoubleAt(const unsigned char* bytes, std::size_t offset) {
     return v;
 }
 
-// Income block B (record type 89): figure 5 the trading losses brought forward claimed against total profits,
-// figure 7 the profits before other deductions and reliefs.
-double IncomeTradingLossesClaimed(const CT600Struct& r) { return DoubleAt(r.income.record89, 32); }
-double IncomeProfitsBeforeOtherDeductions(const CT600Struct& r) { return DoubleAt(r.income.record89, 48); }
+double IncomeTradingLossesClaimed(const CT600Struct& r) { return r.income.b.TradingLossesAgainstTotalProfits; }
+double IncomeProfitsBeforeOtherDeductions(const CT600Struct& r) { return r.income.b.ProfitsBeforeOtherDeductions; }
 
 // Schedule A losses (record type 96): 0 losses brought forward, 32 the flag that keeps the utilisation,
 // 66 current-year losses surrendered to group.

@@ -6,18 +6,10 @@
 
 #include <cstdint>
 
-class CompanyInformationDataAccess {
-public:
-    // Fills the company-information block of the CTAP's return record and sets its loaded flag.
-    int CT600Read_CompanyInformation(int code, bool force);
-    // Sets the CTAP's company type (17 for company kind 2, else 0) and saves the company information.
-    void CT600Check_CompanyType(int code);
-    // Reads the company information of every CTAP.
-    void CT600Read_CompanyInformation_AllCTAPs();
-};
+#include "pages/return/CompanyInformationDataAccess.h"
+#include "pages/return/IncomeDataAccess.h"
 
 int ReadDeclaration(int code);
-int ReadIncome(int code);
 std::int32_t ReadDeductionsAndReliefs(std::int32_t code);
 int ReadTaxCalculation(int code);
 std::int32_t CalculateTaxChargeable(std::int32_t code);
@@ -27,6 +19,7 @@ bool ReadRepayments(std::int32_t code);
 std::int32_t ReadRepaymentClaims(std::int32_t code);
 int ReadPaymentToPerson(int code);
 int ReadNorthernIreland(int code, bool force);
+// The non-trading intangible fixed-assets block (record type 234) of the CTAP.
 int ReadNonTradingIntangibleFixedAssets(int code);
 // Restitution tax (CT600K): the stored interest and withheld tax and the tax worked out from them.
 int ReadRestitutionTax(int code, bool force);

@@ -1,5 +1,10 @@
 list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReturnPageReaders.cpp)
 list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CompanyInformationDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CompanyInformationUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IncomeDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IncomeGainsFormFilling.cpp)
+list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PageRecordIO.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeductionsAndReliefs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaxCalculation.cpp

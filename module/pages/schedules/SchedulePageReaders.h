@@ -1,11 +1,19 @@
 #pragma once
-// Readers of the supplementary schedules that the return-record set-up runs. Until a page is built its reader
-// leaves its block as it is.
+// Readers of the supplementary schedules that the return-record set-up and the income section run. Until a page
+// is built its reader leaves its block as it is.
 
 // CT600G relief for losses on shares: the header amount and the rows into the CTAP's return record.
 int ReadReliefForLosses(int code);
 // Schedule A losses (record type 96) of the CTAP.
 int ReadScheduleALosses(int code);
+// Tonnage tax profits (header type 213 and the ship rows) of the CTAP.
+int ReadTonnageTaxProfits(int code, bool force);
+// The four Schedule DV lists of the CTAP.
+int ReadScheduleDVAll(int code, bool force);
+// The income of the CTAP's Schedule DV lists: each trade and overseas property row's profit less its loss brought
+// forward (not below 0), each dividend row's net dividend with its withholding and underlying tax, each interest
+// and patents row's amount with its withholding tax. 0 while the lists are not kept.
+double SumScheduleDVIncome(int code);
 // Schedule C1 claims to group relief: the header with its totals and the rows.
 int ReadScheduleC1(int code, bool force);
 // Controlled foreign companies (CT600B): the section's totals and the company list.

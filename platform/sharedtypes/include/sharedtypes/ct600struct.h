@@ -124,18 +124,46 @@ struct CT600Declaration {
     std::uint8_t loaded;
 };
 
-// Block 6: income page records (type 88, then type 89). Only the figures read outside the income page are
-// named; the income page gives the rest of the layout.
+// Block 6: the income and chargeable-gains section, two parts each with its own loaded flag. Only the intra-group
+// income (record type 88, field 3400) and the two brought-forward amounts (record type 89, fields 3500 and 3501)
+// are stored; the income reader works out every other figure from the computation and the other pages. Box
+// numbers are those of the third edition of the return, the earlier edition's in brackets.
+struct CT600IncomeBlockA {
+    double TradingProfits;               // box 155 (3), original byte 1160
+    double TradingLossesBroughtForward;  // box 160 (4): set against trading profits
+    double NetTradingProfits;            // box 165 (5)
+    std::uint32_t NetOfDeficitCarriedBack;  // box 172 (7) tick: box 170 is net of a deficit carried back
+    double LoanRelationshipProfits;      // box 170 (6): interest and non-trading loan-relationship profits
+    double AnnualPayments;               // box 175 (8)
+    double NonExemptDividends;           // box 180 (9): from the Schedule DV lists
+    double IncomeTaxDeducted;            // box 185 (10): income from which income tax has been deducted
+    double IntraGroupIncome;             // the legacy screen's figure (field 3400), original byte 1220
+    double PropertyIncome;               // box 190 (11)
+    double TonnageTaxProfits;            // box 200 (13), original byte 1236
+    double OtherIncome;                  // box 205 (14): income not falling under any other heading
+    double OtherIncomeSubtotal;          // tonnage tax + other income + intangibles gains, not below 0
+    double TotalIncome;                  // the page's total under box 205
+    std::uint8_t loaded;                 // original byte 1268
+};
+
+struct CT600IncomeBlockB {
+    double GrossChargeableGains;         // box 210 (16)
+    double AllowableLosses;              // box 215 (17): including losses brought forward
+    double NetChargeableGains;           // box 220 (18)
+    double LossesAgainstInvestmentIncome;  // box 225 (19): trading loss set against interest (field 3500)
+    double TradingLossesAgainstTotalProfits;  // brought-forward trading losses claimed against total profits
+    double NonTradeDeficitsBroughtForward;  // box 230 (20) (field 3501)
+    double ProfitsBeforeOtherDeductions;  // box 235 (21): profits before other deductions and reliefs
+    double TotalProfitsAndGains;         // the chargeable-gains page's total
+    std::uint32_t GainsFromCapitalAssets;  // 1: the gains come from the capital-assets module
+    double CapitalAssetsGrossGains;      // 0 when the capital-assets module is not used
+    double CapitalAssetsNetGains;
+    std::uint8_t loaded;                 // original byte 1353
+};
+
 struct CT600Income {
-    double profit;                       // original byte 1160: the CTAP's profit for the UITF40 adjustment
-    unsigned char record88_8[52];
-    double amount_60;                    // original byte 1220 (offset 60 of record 88)
-    unsigned char record88_68[8];
-    double amount_76;                    // original byte 1236 (offset 76 of record 88)
-    unsigned char record88_84[24];
-    std::uint8_t record88_loaded;        // original byte 1268
-    unsigned char record89[84];
-    std::uint8_t record89_loaded;        // original byte 1353
+    CT600IncomeBlockA a;                 // record type 88
+    CT600IncomeBlockB b;                 // record type 89
 };
 
 // Block 7: deductions and reliefs page (record type 35) and the profits chargeable after it. Filled by the
@@ -618,6 +646,18 @@ struct CT600ResearchAndDevelopmentFlags {
     std::uint8_t figures_usable;         // 12472
 };
 
+// The CTAP's figures from the capital-assets module, copied by the income reader when that module is the source of
+// the chargeable gains, else zero.
+struct CT600CapitalAssetsFigures {
+    double LossesOfPeriod;               // the first of the two loss figures the allowable losses add
+    double FurtherFigure;                // a further figure of the module's record
+    double AllowableLosses;              // CCapAssCTAPData::GetAllowableLosses
+    std::uint8_t LossesOverridden;       // 1 when the module's allowable losses are overridden
+    double OverriddenAllowableLosses;
+    double SecondFigure;                 // two further figures of the module's record
+    double ThirdFigure;
+};
+
 // The return record of one CTAP: 48 blocks in the original order (the comment gives the byte at which each
 // block started in the original layout). Allocated zeroed as a chain, one per CTAP, from the client
 // record's `ct600`; each page's reader fills its block and sets its loaded flag.
@@ -670,4 +710,5 @@ struct CT600Struct {
     CT600ExchangeRate exchange_rate;                                // 46 @12268
     CT600Bytes<171> restitution_tax;                                // 47 @12300 to 12470
     CT600ResearchAndDevelopmentFlags research_and_development_flags;  // 48 @12471
+    CT600CapitalAssetsFigures capital_assets;                       // 49: the capital-assets module's gains figures
 };

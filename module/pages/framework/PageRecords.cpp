@@ -1,0 +1,86 @@
+#include "pages/framework/PageRecords.h"
+
+#include "bustax/paths.h"
+#include "client/AccountPeriodSetup.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "client/ModuleFiles.h"
+#include "computation/CTAPComputation.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/bytes.h"
+
+PageFile::PageFile(const char* source) : fcb_(dvar1350_fcb), source_(source) {
+    if (fcb_ == nullptr) {
+        _btopen(&own_, 0, 0, kPageRecordLength, kPageKeyLength, GetDBPath(), "dvar1350.kql", owner, kBtModeNormal,
+                source_, __LINE__, 1);
+        fcb_ = own_;
+    }
+}
+
+PageFile::~PageFile() {
+    if (own_ != nullptr) _btclose(&own_, source_, __LINE__, 1);
+}
+
+void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence) {
+    std::memset(buffer, 0, kPageKeyLength);
+    le::Put<std::uint16_t>(buffer, 0, recordType);
+    le::Put<std::uint32_t>(buffer, 2, g_CTaxCurrency.client_no);
+    le::Put<std::uint32_t>(buffer, 6, g_CTaxCurrency.period_id);
+    le::Put<std::uint32_t>(buffer, 10, static_cast<std::uint32_t>(ctapCode));
+    le::Put<std::uint32_t>(buffer, 14, sequence);
+}
+
+int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
+                   const char* source) {
+    clear_fac(table);
+    PageFile file(source);
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return kBsFileNotOpen;
+    BuildPageKey(fcb->key, recordType, ctapCode, sequence);
+    const int status = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
+    if (status == kBsOk) get_fac(table, fcb, kPageKeyLength);
+    return status;
+}
+
+PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
+                          const FAC_ROW* table, const char* source) {
+    PageFile file(source);
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return PageStore::None;
+    BuildPageKey(fcb->key, recordType, ctapCode, sequence);
+    const bool found = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0) == kBsOk;
+    PageStore op = PageStore::None;
+    if (found) {
+        op = update_fac(fcb, table, kPageKeyLength) > 4 ? PageStore::Updated : PageStore::Deleted;
+    } else {
+        std::memset(fcb->rec, 0, fcb->record_length);
+        BuildPageKey(fcb->rec, recordType, ctapCode, sequence);
+        if (insert_fac(fcb, table, kPageKeyLength) > 4) op = PageStore::Inserted;
+    }
+    if (op != PageStore::None) {
+        fcb->data_length = fcb->record_length;
+        _bt(static_cast<int>(op), fcb, 0, source, __LINE__, 1);
+    }
+    return op;
+}
+
+void RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
+    ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);
+    if (result == nullptr) return;
+    batch_corp_tax(&g_CTaxCurrency, result, false);
+    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+}
+
+double FloorAtZero(double amount) { return kqdoubcmp(amount, 0.0) > 0 ? amount : 0.0; }
+
+double BlockDouble(const void* block, std::size_t offset) {
+    double value = 0;
+    std::memcpy(&value, static_cast<const unsigned char*>(block) + offset, sizeof value);
+    return value;
+}
+
+std::uint8_t BlockByte(const void* block, std::size_t offset) {
+    return static_cast<const unsigned char*>(block)[offset];
+}

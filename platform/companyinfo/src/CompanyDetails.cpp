@@ -1,0 +1,87 @@
+#include "companyinfo/CompanyDetails.h"
+
+#include <cstring>
+
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+
+namespace companyinfo {
+namespace {
+
+constexpr const char* kSource = "CompanyDetails.cpp";
+constexpr int kKeyLength = 5;
+constexpr int kRegisteredAt = 5, kRegisteredWidth = 123;
+constexpr int kTradingAt = 128, kTradingWidth = 123;
+constexpr int kNumberAt = 251, kNumberWidth = 21;
+
+void PutKey(char* buffer, const PMCO_INT_REF& client) {
+    buffer[0] = static_cast<char>(client.kind);
+    std::memcpy(buffer + 1, &client.client_no, 4);
+}
+
+std::string Text(const char* rec, int at, int width) {
+    char value[128] = {};
+    strncpy2(value, rec + at, width);  // stays within the field even when the stored text is not terminated
+    return value;
+}
+
+// Reads the client's record into `rec` (kCompanyDetailsRecordLength bytes). False when there is none.
+bool ReadDetails(const PMCO_INT_REF& client, char* rec) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, kCompanyDetailsRecordLength, kKeyLength, GetDBPath(), kCompanyDetailsFile, owner,
+                kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+        return false;
+    PutKey(fcb->key, client);
+    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    if (found) std::memcpy(rec, fcb->rec, kCompanyDetailsRecordLength);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return found;
+}
+
+}  // namespace
+
+std::optional<CCompanyBusinessName> GetBusinessName(const PMCO_INT_REF& client) {
+    char rec[kCompanyDetailsRecordLength] = {};
+    const bool details = ReadDetails(client, rec);
+    const std::string business = CTaxBusinessObjectBroker::GetName(client).GetBusinessName().GetText();
+    if (!details && business.empty()) return std::nullopt;
+    return CCompanyBusinessName(Text(rec, kRegisteredAt, kRegisteredWidth), business,
+                                Text(rec, kTradingAt, kTradingWidth));
+}
+
+std::string GetCompanyNumber(const PMCO_INT_REF& client) {
+    char rec[kCompanyDetailsRecordLength] = {};
+    return ReadDetails(client, rec) ? Text(rec, kNumberAt, kNumberWidth) : std::string();
+}
+
+bool StoreCompanyDetails(const PMCO_INT_REF& client, const char* registeredName, const char* tradingName,
+                         const char* companyNumber) {
+    FileSpec spec;
+    spec.record_length = kCompanyDetailsRecordLength;
+    spec.key_count = 1;
+    spec.keys[0].segment_count = 2;
+    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
+    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
+    const int created = _btcreate(GetDBPath(), kCompanyDetailsFile, spec, owner, false, kSource, __LINE__, 0);
+    if (created != kBsOk && created != kBsFileAlreadyExists) return false;
+
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, kCompanyDetailsRecordLength, kKeyLength, GetDBPath(), kCompanyDetailsFile, owner,
+                kBtModeNormal, kSource, __LINE__, 1) != kBsOk)
+        return false;
+    PutKey(fcb->key, client);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    std::memset(fcb->rec, 0, kCompanyDetailsRecordLength);
+    PutKey(fcb->rec, client);
+    strncpy2(fcb->rec + kRegisteredAt, registeredName, kRegisteredWidth);
+    strncpy2(fcb->rec + kTradingAt, tradingName, kTradingWidth);
+    strncpy2(fcb->rec + kNumberAt, companyNumber, kNumberWidth);
+    fcb->data_length = kCompanyDetailsRecordLength;
+    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    _btclose(&fcb, kSource, __LINE__, 1);
+    return status == kBsOk;
+}
+
+}  // namespace companyinfo

@@ -1,0 +1,52 @@
+// Page layouts of the CT600 facsimile and their boxes.
+//
+// A layout is loaded from a text file, one line per box:
+//     # a comment
+//     layout NAME                      the layout's name (optional)
+//     box ID PAGE X Y WIDTH            a box: its layout box id, page, position and width in characters
+// Blank lines are ignored. Box ids are unique within a layout. Values written into a box are kept in the layout's
+// page model (one text per box, at most the box's width in characters, never split inside a character), where the
+// renderers and tests read them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#pragma pack(push, 1)
+// One box of a loaded layout, as taxi_getbox hands it out (18 bytes).
+struct TAXI_BOXDATA {
+    std::uint32_t layout;  // handle of the layout the box belongs to (0: no box)
+    std::uint32_t box_id;  // layout box id
+    std::uint16_t page;
+    std::uint16_t x;
+    std::uint16_t y;
+    std::uint16_t width;  // characters
+    std::uint16_t flags;  // reserved, 0
+};
+#pragma pack(pop)
+static_assert(sizeof(TAXI_BOXDATA) == 18);
+
+// Loads a layout file. The handle (above 0), or 0 when the file cannot be read or a line is malformed (reported
+// through the error functions with the file and line; nothing is loaded).
+int taxi_loadlayout(const char* path, int reserved);
+// Releases a layout; the handle is no longer valid. Unknown handles are ignored.
+void taxi_freelayout(int layout);
+
+// The layout the CT600 driver has open for the page being filled (0 when none).
+int taxi_currentlayout();
+void taxi_setcurrentlayout(int layout);
+
+// Finds box `box_id` of the layout and describes it in *box. 0 when found; -1 when the layout has no such box or
+// the handle is unknown (*box is then cleared).
+int taxi_getbox(int layout, long box_id, int reserved, TAXI_BOXDATA* box);
+
+// Writes a text into the box (replacing what it held), cut to the box's width in characters. 0 when written; -1
+// for a box of no loaded layout.
+int taxi_putboxtext(const TAXI_BOXDATA* box, const char* text);
+
+// What the box of the layout holds; empty when nothing was written. taxi_boxwritten tells an empty text apart
+// from a box left alone.
+std::string taxi_boxtext(int layout, long box_id);
+bool taxi_boxwritten(int layout, long box_id);
+// Clears every text written into the layout.
+void taxi_clearboxes(int layout);

@@ -1,0 +1,145 @@
+#include "reportwriter/taxi.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "recordstore/kqerror.h"
+
+namespace {
+
+constexpr const char* kSource = "taxi.cpp";
+
+struct Box {
+    TAXI_BOXDATA data{};
+    bool written = false;
+    std::string text;
+};
+
+struct Layout {
+    std::string name;
+    std::map<long, Box> boxes;
+};
+
+std::map<int, Layout>& Layouts() {
+    static std::map<int, Layout> layouts;
+    return layouts;
+}
+
+int g_nextHandle = 1;
+int g_current = 0;
+
+// Bytes of the longest prefix of at most `chars` UTF-8 characters.
+std::size_t CutToCharacters(const std::string& text, std::size_t chars) {
+    std::size_t i = 0, n = 0;
+    while (i < text.size() && n < chars) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        if (i + len > text.size()) break;
+        i += len;
+        ++n;
+    }
+    return i;
+}
+
+}  // namespace
+
+int taxi_loadlayout(const char* path, int /*reserved*/) {
+    std::ifstream in(path != nullptr ? path : "");
+    if (!in) {
+        _exgen_error(0, (std::string("Page layout could not be read: ") + (path != nullptr ? path : "")).c_str(), 0,
+                     kSource, __LINE__);
+        return 0;
+    }
+    Layout layout;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#') continue;
+        bool ok = false;
+        if (verb == "layout") {
+            ok = static_cast<bool>(words >> layout.name);
+        } else if (verb == "box") {
+            long id = 0;
+            unsigned page = 0, x = 0, y = 0, width = 0;
+            ok = static_cast<bool>(words >> id >> page >> x >> y >> width) && id > 0 && width > 0 && width < 65536 &&
+                 page < 65536 && x < 65536 && y < 65536 && layout.boxes.count(id) == 0;
+            if (ok) {
+                Box& b = layout.boxes[id];
+                b.data.box_id = static_cast<std::uint32_t>(id);
+                b.data.page = static_cast<std::uint16_t>(page);
+                b.data.x = static_cast<std::uint16_t>(x);
+                b.data.y = static_cast<std::uint16_t>(y);
+                b.data.width = static_cast<std::uint16_t>(width);
+            }
+        }
+        std::string rest;
+        if (ok && (words >> rest) && rest[0] != '#') ok = false;
+        if (!ok) {
+            _exgen_error(0, (std::string(path) + ":" + std::to_string(number) + ": not a layout line").c_str(), 0,
+                         kSource, __LINE__);
+            return 0;
+        }
+    }
+    const int handle = g_nextHandle++;
+    for (auto& [id, box] : layout.boxes) box.data.layout = static_cast<std::uint32_t>(handle);
+    Layouts()[handle] = std::move(layout);
+    return handle;
+}
+
+void taxi_freelayout(int layout) {
+    Layouts().erase(layout);
+    if (g_current == layout) g_current = 0;
+}
+
+int taxi_currentlayout() { return g_current; }
+void taxi_setcurrentlayout(int layout) { g_current = layout; }
+
+int taxi_getbox(int layout, long box_id, int /*reserved*/, TAXI_BOXDATA* box) {
+    auto it = Layouts().find(layout);
+    const Box* found = nullptr;
+    if (it != Layouts().end()) {
+        auto b = it->second.boxes.find(box_id);
+        if (b != it->second.boxes.end()) found = &b->second;
+    }
+    if (box != nullptr) *box = found != nullptr ? found->data : TAXI_BOXDATA{};
+    return found != nullptr ? 0 : -1;
+}
+
+int taxi_putboxtext(const TAXI_BOXDATA* box, const char* text) {
+    if (box == nullptr) return -1;
+    auto it = Layouts().find(static_cast<int>(box->layout));
+    if (it == Layouts().end()) return -1;
+    auto b = it->second.boxes.find(static_cast<long>(box->box_id));
+    if (b == it->second.boxes.end()) return -1;
+    const std::string value = text != nullptr ? text : "";
+    b->second.text = value.substr(0, CutToCharacters(value, b->second.data.width));
+    b->second.written = true;
+    return 0;
+}
+
+std::string taxi_boxtext(int layout, long box_id) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end()) return {};
+    auto b = it->second.boxes.find(box_id);
+    return b != it->second.boxes.end() ? b->second.text : std::string();
+}
+
+bool taxi_boxwritten(int layout, long box_id) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end()) return false;
+    auto b = it->second.boxes.find(box_id);
+    return b != it->second.boxes.end() && b->second.written;
+}
+
+void taxi_clearboxes(int layout) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end()) return;
+    for (auto& [id, box] : it->second.boxes) {
+        box.text.clear();
+        box.written = false;
+    }
+}

@@ -1,0 +1,130 @@
+// The page framework: page keys, the single-record read and store with the empty-record rule, per-CTAP caches,
+// and the box fetching against a page layout that lacks a box.
+#include "pages_fixture.h"
+
+#include "ct600/CT600BoxWriters.h"
+#include "pages/framework/PageBoxes.h"
+#include "recordstore/kqerror.h"
+#include "reportwriter/BoxHelper.h"
+
+namespace {
+
+class PageFrameworkTest : public PagesFixture {};
+
+TEST_F(PageFrameworkTest, TheKeyIsTypeClientPeriodCTAPAndSequence) {
+    LoadOneCTAP();
+    unsigned char key[18];
+    std::memset(key, 0xAA, sizeof key);
+    BuildPageKey(key, 0x0158, 13, 0x01020304);
+    const unsigned char expected[18] = {0x58, 0x01, kClient, 0, 0, 0, 0xE9, 0x03, 0, 0, 13, 0, 0, 0, 4, 3, 2, 1};
+    EXPECT_EQ(std::memcmp(key, expected, sizeof key), 0);  // period id 1001 = 0x3E9
+}
+
+TEST_F(PageFrameworkTest, StoringFollowsTheEmptyRecordRule) {
+    LoadOneCTAP();
+    double amount = 0;
+    const FAC_ROW rows[] = {{3400, 8, kFacNumber, &amount}, {}};
+    EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::None) << "an empty page is not created";
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsKeyNotFound);
+
+    amount = 12.5;
+    EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Inserted);
+    amount = 99;
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsOk);
+    EXPECT_DOUBLE_EQ(amount, 12.5);
+    EXPECT_EQ(ReadPageRecord(88, 7, 0, rows, "test"), kBsKeyNotFound);
+    EXPECT_DOUBLE_EQ(amount, 0) << "a missing record reads as zero";
+
+    amount = 40;
+    EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Updated);
+    amount = 0;
+    EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Deleted);
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsKeyNotFound);
+    EXPECT_TRUE(kq::Errors().empty());
+}
+
+TEST_F(PageFrameworkTest, ThePageFileIsOpenedWhenTheModuleFilesAreClosed) {
+    LoadOneCTAP();
+    ASSERT_NE(dvar1350_fcb, nullptr);
+    double amount = 3;
+    const FAC_ROW rows[] = {{3400, 8, kFacNumber, &amount}, {}};
+    EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Inserted);
+    while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
+    ASSERT_EQ(dvar1350_fcb, nullptr);
+    amount = 0;
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsOk);
+    EXPECT_DOUBLE_EQ(amount, 3);
+}
+
+TEST_F(PageFrameworkTest, OnlyTheFourCTAPCodesHaveACache) {
+    PerCTAPCache<double> cache;
+    for (std::int32_t code : {6, 7, 13, 14}) ASSERT_NE(cache.For(code), nullptr) << code;
+    for (std::int32_t code : {0, 1, 5, 8, 12, 15}) EXPECT_EQ(cache.For(code), nullptr) << code;
+    *cache.For(13) = 5;
+    EXPECT_DOUBLE_EQ(*cache.For(13), 5);
+    EXPECT_DOUBLE_EQ(*cache.For(14), 0);
+}
+
+class PageBoxesTest : public PagesFixture {
+protected:
+    void SetUp() override {
+        PagesFixture::SetUp();
+        layout_ = taxi_loadlayout(TestLayoutPath().c_str(), 0);
+        ASSERT_GT(layout_, 0);
+        taxi_setcurrentlayout(layout_);
+    }
+    void TearDown() override {
+        taxi_freelayout(layout_);
+        PagesFixture::TearDown();
+    }
+    int layout_ = 0;
+    ua::ScriptAgent agent_;
+};
+
+TEST_F(PageBoxesTest, ABoxTheLayoutLacksIsReportedAndTheOthersAreFilled) {
+    const std::string missing = BoxNotRetrievedMessage("79");
+    const PageBoxRequest requests[] = {{9078, 0, "Box 78 could not be retrieved"},
+                                       {9079, 1, missing.c_str()},
+                                       {9080, 2, "Box 80 could not be retrieved"}};
+    TAXI_BOXDATA boxes[3] = {};
+    ua::ScopedAgent scoped(agent_);
+    EXPECT_EQ(FetchPageBoxes(requests, 3, boxes, 3, "TestFilling.cpp", 42), 2);
+    CBoxHelper::Money2Box(1, &boxes[0]);
+    CBoxHelper::Money2Box(2, &boxes[1]);
+    CBoxHelper::Money2Box(3, &boxes[2]);
+
+    const std::vector<std::string> shown = agent_.transcript().Of(ua::EntryKind::Box);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("CT600 Form Error"), std::string::npos);
+    EXPECT_NE(shown[0].find("Box 79 could not be retrieved"), std::string::npos);
+    const auto errors = kq::Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, 701);
+    EXPECT_EQ(errors[0].message, "Software - taxi_getbox()");
+    EXPECT_EQ(errors[0].source_file, "TestFilling.cpp");
+    EXPECT_EQ(taxi_boxtext(layout_, 9078), "1.00");
+    EXPECT_EQ(taxi_boxtext(layout_, 9080), "3.00");
+}
+
+TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
+    EXPECT_NE(FindCT600Callback(21), nullptr);
+    EXPECT_NE(FindCT600Callback(22), nullptr);
+    EXPECT_EQ(FindCT600Callback(99), nullptr);
+    const CT600CallbackEntry* row = GetCT600CallbackTable();
+    int rows = 0;
+    while (row[rows].number != 0) ++rows;
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(row[rows].fetcher, nullptr);
+}
+
+TEST_F(PageBoxesTest, TextsAreCutToTheBoxWidthAtACharacterBoundary) {
+    TAXI_BOXDATA box{};
+    ASSERT_EQ(taxi_getbox(layout_, 606, 0, &box), 0);  // one character wide
+    CBoxHelper::String2Box(kBoxTick, &box, 0);
+    EXPECT_EQ(taxi_boxtext(layout_, 606), "\u2713");
+    CBoxHelper::String2Box("\u00a3\u00a3", &box, 0);
+    EXPECT_EQ(taxi_boxtext(layout_, 606), "\u00a3");
+    EXPECT_STREQ(FlattenMultiLineText("1 High St\r\nTown"), "1 High St Town");
+}
+
+}  // namespace
