@@ -1,0 +1,332 @@
+// The module's entry and message loop, the command dispatch and the client loading, on a practice imported the
+// way the host imports it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Practice.h"
+#include "accounts/ReadAccountTotals.h"
+#include "base/datafolder.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "client/Brokers.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "computation/ResultRecord.h"
+#include "recordstore/kqhelpers.h"
+#include "shell/ClientReady.h"
+#include "shell/CommandDispatch.h"
+#include "shell/MainEntry.h"
+#include "suite/hostservices.h"
+#include "suite/toolbar.h"
+#include "taxdata/BrokerEvents.h"
+#include "useragent/agents.h"
+#include "winctl/loop.h"
+#include "winctl/menu.h"
+#include "winctl/window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int g_detached = 0;
+void* g_lastDetached = nullptr;
+LRESULT HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+void Attach(void* menu, int flag) { wp_attachmenu(static_cast<HMENU>(menu), flag); }
+void Detach(void* menu) {
+    ++g_detached;
+    g_lastDetached = menu;
+    wp_detachmenu(static_cast<HMENU>(menu));
+}
+
+host::ClientSpec Company(const std::string& id, int type, std::vector<std::pair<std::string, std::string>> periods) {
+    host::ClientSpec c;
+    c.id = id;
+    c.name = id + " Ltd";
+    c.business_type = type;
+    c.accounts = {{1000, 0, "Sales", 0}, {3200, 0, "Depreciation", 305}};
+    for (const auto& [s, e] : periods) {
+        host::PeriodSpec p;
+        host::ParseIsoDate(s, &p.start);
+        host::ParseIsoDate(e, &p.end);
+        p.totals = {{1000, 50000.0}, {3200, -2000.0}};
+        c.periods.push_back(p);
+    }
+    return c;
+}
+
+// An agent that runs one step of the test at each turn of the message loop, then leaves.
+class StepAgent : public ua::ScriptAgent {
+public:
+    std::vector<std::function<ua::Action()>> steps;
+    ua::Action NextLoopAction(const ua::LoopView& view) override {
+        if (next_ < steps.size()) return steps[next_++]();
+        return ScriptAgent::NextLoopAction(view);
+    }
+
+private:
+    size_t next_ = 0;
+};
+
+ua::Action Nothing() {
+    ua::Action a;
+    a.verb = ua::Verb::Menu;
+    a.number = 0;  // no command carries id 0
+    return a;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ctax_shell_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        std::string error;
+        ASSERT_TRUE(host::InitDataFolder(dir_.string(), &error)) << error;
+        host::Practice practice;
+        practice.clients = {Company("TRADE1", 8002, {{"2022-01-01", "2022-12-31"}, {"2023-01-01", "2023-12-31"}}),
+                            Company("SA7001", 8004, {{"2023-01-01", "2023-12-31"}})};
+        ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
+        Select("TRADE1", 2);
+        frame_ = CreateWindowExA(0, "HostFrame", "Host", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        frame_->proc = &HostProc;
+        wp_parentwindow(frame_, 0);
+        g_detached = 0;
+        taxdata::bo::ClearEvents();
+    }
+
+    void TearDown() override {
+        Release();
+        CLogicalLock::ReleaseAll();
+        g_LockedPeriodId = 0;
+        ClientSetup::SetLockTrace(nullptr);
+        devuToolbar::Reset();
+        CMainMenu::Reset();
+        wp_resetloop();
+        wp_destroyall();
+        g_SavedToolbarSelection = SavedToolbarSelection{};
+        kq::SetDataFolder("");
+        fs::remove_all(dir_);
+    }
+
+    // Gives back what the loaded client holds (the module clears the client record when it is entered again).
+    static void Release() {
+        ClientSetup setup(&g_CTaxCurrency);
+        setup.FreeCTAPData(&g_CTaxCurrency);
+        FreeResultChain(g_CTaxCurrency.ctap_data);
+        delete g_CTaxCurrency.account_period;
+        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
+        FreeAccountGroupTable();
+        DestroyCapAssDataCollection();
+        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
+        dvcs_open = 0;
+        g_ChartAccountsOpen = 0;
+        if (acc_block != nullptr) _kqbc_free_struct(nullptr, acc_block, "test", __LINE__);
+        acc_block = nullptr;
+    }
+
+    static void Select(const char* id, std::uint32_t entry) {
+        TBCTRL* t = GetToolBar();
+        std::memset(t, 0, sizeof *t);
+        std::strcpy(t->visible_id, id);
+        std::strcpy(t->chart_code, "ELTD");
+        t->posting_entry = entry;
+        t->liable_for_ct = 1;
+    }
+
+    int Enter(ua::UserAgent& agent) {
+        Release();
+        ua::ScopedAgent scoped(agent);
+        kqdllctl context{};
+        context.frame_window_proc = reinterpret_cast<void*>(&HostProc);
+        context.attach_menu = &Attach;
+        context.detach_menu = &Detach;
+        return KQCTAXWinMain(&context);
+    }
+
+    fs::path dir_;
+    HWND frame_ = nullptr;
+};
+
+TEST_F(ShellTest, ToolbarButtonsMapToTheirCommands) {
+    const std::pair<int, std::uint32_t> cases[] = {{0, 11870}, {6, 11891}, {7, 11892}, {11, 11855}, {13, 11855},
+                                                   {18, 39999}, {51, 11891}, {54, 50228}, {55, 11855}, {56, 50248},
+                                                   {99, 0}, {2, 0}};
+    for (const auto& [button, command] : cases) EXPECT_EQ(ToolbarButtonToCommand(button), command) << button;
+    // A drop-down button runs its remembered choice.
+    EXPECT_EQ(ToolbarButtonToCommand(23), 20403u);
+    devuToolbar::ProcessRegistry(56);
+    EXPECT_EQ(ToolbarButtonToCommand(23), 50248u);
+}
+
+TEST_F(ShellTest, EveryCommandLeavesBothCTAPCodesAtTheFirstCTAP) {
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    for (std::uint32_t command : {11855u, 19000u, 50248u, 12345u}) {
+        g_CurrentCTAPCode = 13;
+        g_ComputeCTAPCode = 14;
+        DispatchMenuCommand(frame_, command, nullptr, 0);
+        EXPECT_EQ(g_CurrentCTAPCode, command == 12345u ? 13 : 6) << command;
+        EXPECT_EQ(g_ComputeCTAPCode, command == 12345u ? 14 : 6) << command;
+        EXPECT_TRUE(devuToolbar::ButtonsEnabled());
+    }
+    EXPECT_TRUE(agent.transcript().Contains(kNotAvailableText));
+    // The SA700 command goes to the host's main menu.
+    ASSERT_EQ(CMainMenu::Invoked().size(), 1u);
+    EXPECT_EQ(CMainMenu::Invoked()[0], 50248);
+    // The table ends with its zero row and carries every command of the menus once at least.
+    int rows = 0;
+    while (g_MenuCommandTable[rows].command != 0) ++rows;
+    EXPECT_EQ(rows, 143);
+}
+
+TEST_F(ShellTest, LoadResultsTurnIntoTheirDialogs) {
+    ua::ScriptAgent agent;
+    ua::ScopedAgent scoped(agent);
+    ClientSetup setup(&g_CTaxCurrency);
+    EXPECT_EQ(setup.ProcessLoadClientResult(8, &g_CTaxCurrency), 8);
+    EXPECT_EQ(setup.ProcessLoadClientResult(0, &g_CTaxCurrency), 0);
+    EXPECT_TRUE(agent.transcript().Of(ua::EntryKind::Box).empty());
+    EXPECT_EQ(setup.ProcessLoadClientResult(5, &g_CTaxCurrency), 1);
+    const auto boxes = agent.transcript().Of(ua::EntryKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Client chart connections"), std::string::npos);
+    EXPECT_NE(boxes[0].find("The client is connected to more than one chart.\nPlease rectify this before continuing."),
+              std::string::npos);
+}
+
+TEST_F(ShellTest, DecliningOrCancellingEndsTheLoadInsteadOfAskingAgain) {
+    ua::UnattendedAgent agent;  // every box takes its default, every list is left
+    ua::ScopedAgent scoped(agent);
+    ClientSetup setup(&g_CTaxCurrency);
+    EXPECT_EQ(setup.ProcessLoadClientResult(3, &g_CTaxCurrency), 1);  // the entry chooser was closed
+    EXPECT_EQ(setup.ProcessLoadClientResult(4, &g_CTaxCurrency), 1);  // no chart connection can be made
+}
+
+TEST_F(ShellTest, PeriodLocksAreTakenBeforeTheOldOneIsReleased) {
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    std::vector<std::string> trace;
+    ClientSetup::SetLockTrace([&](const char* op, std::uint32_t id) { trace.push_back(op + std::to_string(id)); });
+    OpenModuleFiles();
+    ClientSetup setup(&g_CTaxCurrency);
+    Select("TRADE1", 1);
+    ASSERT_EQ(setup.SelectCtaxClient(true), 0);
+    const std::uint32_t first = g_CTaxCurrency.period_id;
+    EXPECT_EQ(trace, std::vector<std::string>{"take" + std::to_string(first)});
+    EXPECT_TRUE(CLogicalLock::IsHeld(1, &first, 4));
+
+    trace.clear();
+    Select("TRADE1", 2);
+    ASSERT_EQ(setup.SelectCtaxClient(true), 0);
+    const std::uint32_t second = g_CTaxCurrency.period_id;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(trace, (std::vector<std::string>{"take" + std::to_string(second), "release" + std::to_string(first)}));
+    EXPECT_FALSE(CLogicalLock::IsHeld(1, &first, 4));
+
+    // A stop releases the lock; the reload of the same period takes it again.
+    CLogicalLock::ReleaseLock(0, 1, &second, 4);
+    trace.clear();
+    ASSERT_EQ(setup.SelectCtaxClient(true), 0);
+    EXPECT_EQ(trace, std::vector<std::string>{"take" + std::to_string(second)});
+    EXPECT_TRUE(CLogicalLock::IsHeld(1, &second, 4));
+}
+
+TEST_F(ShellTest, LeavingEndsNormallyAndGivesBackWhatWasBorrowed) {
+    HMENU shown = nullptr;
+    StepAgent agent;
+    agent.steps = {[&] {
+        shown = GetMenu(frame_);
+        EXPECT_EQ(frame_->proc, &ModuleFrameWindowProc);
+        return Nothing();
+    }};
+    EXPECT_EQ(Enter(agent), 7003);
+    EXPECT_EQ(frame_->proc, &HostProc);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(g_lastDetached, shown);
+    EXPECT_EQ(GetMenu(frame_), nullptr);
+    EXPECT_EQ(g_HostContext, nullptr);
+    EXPECT_FALSE(wp_haskey(116));
+    EXPECT_NE(wp_gettext(frame_).find("TRADE1 Ltd"), std::string::npos);
+}
+
+TEST_F(ShellTest, TheRefreshReloadsTheSameClientAndSaysSo) {
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("press F5\nleave\n");
+    EXPECT_EQ(Enter(agent), 7003);
+    EXPECT_TRUE(agent.transcript().Contains("The client refresh was successful."));
+    // Start-up and the forced reload both told the business objects that the client is reloaded.
+    int reloads = 0;
+    for (const auto& e : taxdata::bo::RaisedEvents()) reloads += e.event == 5;
+    EXPECT_EQ(reloads, 2);
+    ASSERT_FALSE(CMainMenu::Invoked().empty());
+    EXPECT_EQ(CMainMenu::Invoked().back(), 40036);
+}
+
+TEST_F(ShellTest, StopsEndTheModuleWithTheirResults) {
+    {
+        StepAgent agent;
+        agent.steps = {[] {
+            wp_poststopproc(nullptr, 5, 0);
+            return Nothing();
+        }};
+        EXPECT_EQ(Enter(agent), 7003);
+    }
+    {
+        // The toolbar shows no client when the loop stops to reload.
+        StepAgent agent;
+        agent.steps = {[] {
+            std::memset(GetToolBar()->chart_code, 0, sizeof GetToolBar()->chart_code);
+            wp_poststopproc(nullptr, 10, 3000);
+            return Nothing();
+        }};
+        EXPECT_EQ(Enter(agent), 65535);
+    }
+    {
+        // An SA700 client whom the toolbar now says is not liable goes back to the host.
+        Select("SA7001", 1);
+        StepAgent agent;
+        agent.steps = {[] {
+            GetToolBar()->liable_for_ct = 0;
+            wp_poststopproc(nullptr, 10, 3020);
+            return Nothing();
+        }};
+        EXPECT_EQ(Enter(agent), 8004);
+    }
+}
+
+TEST_F(ShellTest, AStopThatReloadsTakesThePeriodLockAgain) {
+    std::uint32_t period = 0;
+    StepAgent agent;
+    agent.steps = {[&] {
+                       period = g_CTaxCurrency.period_id;
+                       wp_poststopproc(nullptr, 10, 3000);
+                       return Nothing();
+                   },
+                   [&] {
+                       EXPECT_TRUE(CLogicalLock::IsHeld(1, &period, 4));
+                       return Nothing();
+                   }};
+    EXPECT_EQ(Enter(agent), 7003);
+    EXPECT_NE(period, 0u);
+}
+
+TEST_F(ShellTest, PrintingProgressShowsTheBoxAndStopsOnQuit) {
+    ua::ScriptAgent agent;
+    ua::ScopedAgent scoped(agent);
+    rp_clearuserquit();
+    EXPECT_EQ(ShowPrintingBoxProgress(12), 0);
+    EXPECT_TRUE(agent.transcript().Contains("Printing box 12"));
+    rp_setuserquit();
+    EXPECT_EQ(ShowPrintingBoxProgress(13), 1);
+    rp_clearuserquit();
+}
+
+}  // namespace
