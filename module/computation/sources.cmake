@@ -12,3 +12,14 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CompDriverAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RefreshData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIAccess.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowancesStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChargesStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurrencyElementStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NonTradingIncomeSteps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfitsStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TradingIncomeStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TradingLossesStep.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CorporationTaxComputation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TaxChargeableCalculation.cpp)

@@ -32,6 +32,9 @@ TEST_F(BatchCorpTaxTest, ACodeOfNoCTAPIsTakenAsTheFirst) {
     LoadComputationClient(Day(2020, 1, 1), Day(2021, 6, 30), {0.7, 0.3});
     g_ComputeCTAPCode = 0;
     GetCT600StructForCTAP(6)->company_information.company_kind = 1;  // the first CTAP's return record is read
+    GetCT600StructForCTAP(6)->company_information.loaded = 1;
+    GetCT600StructForCTAP(6)->income.a.loaded = 1;
+    GetCT600StructForCTAP(6)->income.b.loaded = 1;
     EXPECT_EQ(batch_corp_tax(&g_CTaxCurrency, Result(1), false), 1);
     EXPECT_EQ(g_ComputeCTAPCode, 6);
     EXPECT_EQ(g_ReportCTAPCode, 2);

@@ -90,13 +90,16 @@ TEST_F(ComputeAllCTAPsTest, TheSecondCTAPBringsForwardWhatTheFirstCarriedForward
     first->capital_losses_bf = 12;
 
     ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
-    EXPECT_EQ(second->trading_losses_bf, 1500);
-    EXPECT_EQ(second->trading_losses_bf_pre, 1000);
-    EXPECT_EQ(second->trading_losses_bf_post, 500);
-    EXPECT_EQ(second->capital_losses_bf, 700);
-    EXPECT_EQ(second->sch_a_losses_bf, 300);
+    // The first CTAP's closing balances are those its own computation worked out.
+    EXPECT_EQ(second->trading_losses_bf, first->trading_losses_cf);
+    EXPECT_EQ(second->trading_losses_bf_pre, first->trading_losses_cf_pre);
+    EXPECT_EQ(second->trading_losses_bf_post, first->trading_losses_cf_post);
+    EXPECT_EQ(second->capital_losses_bf, first->capital_losses_cf);
+    EXPECT_EQ(second->sch_a_losses_bf, first->sch_a_losses_cf);
     EXPECT_EQ(second->act_bf, 40);
     EXPECT_EQ(second->shadow_act_bf, 20);
+    EXPECT_EQ(first->trading_losses_cf, 11);  // nothing of the trade used its losses
+    EXPECT_EQ(first->capital_losses_cf, 12);
     EXPECT_EQ(first->trading_losses_bf, 11);
     EXPECT_EQ(first->capital_losses_bf, 12);
 }

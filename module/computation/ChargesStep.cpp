@@ -1,0 +1,123 @@
+// Step 13 of a CTAP's computation: the charges on income of the CTAP (posting type 2) totalled into trading and
+// non-trading charges and by charge kind, and the trading charges brought forward, set against the trading
+// income and carried forward, with the carried-forward figure kept in the business objects' period data.
+
+#include "accounts/PostingMasterCTAX.h"
+#include "bustax/btshfunctions.h"
+#include "bustax/ctaxlog.h"
+#include "busobjects/MultipleTrade.h"
+#include "busobjects/PeriodData.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ComputationSteps.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/LegislationDates.h"
+
+#include <cstring>
+
+namespace {
+
+using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+
+constexpr int kLossesReformDate = 120;
+// The excess-charges section keeps its page record's image: the excess charges surrendered as group relief at 24.
+constexpr std::size_t kExcessChargesSurrendered = 24;
+
+double ExcessChargesSurrendered(const CT600Struct& r) {
+    double v;
+    std::memcpy(&v, r.excess_charges.data + kExcessChargesSurrendered, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) {
+    CTaxLog log("do_charges->SetupTradingChargesCarriedForward", g_CTaxCurrency);
+    if (result == nullptr) return;
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const int n = static_cast<int>(result->ctap_no);
+    CPeriodData data = GetPeriodData(client.client_ref, client.period_id, n, 0,
+                                     HasSingleCTAP(client.client_ref, client.period_start.GetDay(),
+                                                   client.period_end.GetDay()));
+
+    result->trade_charges_bf = data.GetTradingChargesBroughtForward();
+    const double total = charges + result->trade_charges_bf;
+    // The trading income before charges: the trading step took off what the previous computation set off.
+    const double incomeBeforeCharges = result->sch_d_case1 + result->trade_charges_used;
+    const double used = total < (incomeBeforeCharges > 0 ? incomeBeforeCharges : 0.0)
+                            ? total
+                            : (incomeBeforeCharges > 0 ? incomeBeforeCharges : 0.0);
+
+    // Non-trading charges neither relieved on the deductions page nor surrendered as group relief. They are the
+    // record's own, whichever CTAP the process-wide copy of a result record last held.
+    const CT600Struct* r = GetCT600StructForCTAP(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(
+        static_cast<CTAPNo>(result->ctap_no)));
+    if (r != nullptr) {
+        const double unrelieved = result->non_trade_charges -
+                                  (r->deductions_and_reliefs.QualifyingDonations + ExcessChargesSurrendered(*r));
+        result->charges_unrelieved = unrelieved > 0 ? unrelieved : 0.0;
+    } else {
+        result->charges_unrelieved = 0;
+    }
+
+    result->trade_charges_used = used > 0 ? used : 0.0;
+    const double excess = total - result->trade_charges_used > 0 ? total - result->trade_charges_used : 0.0;
+    if (result->ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(kLossesReformDate)) {
+        result->trade_charges_cf = excess;
+        result->trade_charges_excess_post = 0;
+    } else {
+        result->trade_charges_cf = 0;
+        result->trade_charges_excess_post = excess;
+    }
+
+    if (kqdoubcmp(data.GetTradingChargesCarriedForward(), result->trade_charges_cf) != 0) {
+        data.SetTradingChargesCarriedForward(result->trade_charges_cf);
+        data.EnsurePersisted();
+    }
+}
+
+void SetupMultipleTradeChargesCarriedForward(ctap_datastruct* result) {
+    CTaxLog log("do_charges->SetupMultipleTradeChargesCarriedForward", g_CTaxCurrency);
+    // Each trade's trading charges carried forward come from the computation report's charges-paid calculation
+    // of the CTAP, which is not here yet: the trades' period data is left as it is.
+    (void)result;
+}
+
+void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges) {
+    CTaxLog log("do_charges", g_CTaxCurrency);
+    if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    const int n = GetCurrentCTAPNumber();
+
+    double trade = 0, nonTrade = 0, trade0 = 0, nonTrade0 = 0, trade1 = 0, nonTrade1 = 0, kind3 = 0, kind4 = 0,
+           kind5 = 0;
+    for (const POSTING& posting : client->posting_master->GetType2PostingsForCTAP(n)) {
+        const double a = BTSHFunctions::round(posting.amount);
+        if (posting.trade_flag == 'Y') {
+            trade += a;
+            if (posting.tag == 0) trade0 += a;
+            if (posting.tag == 1) trade1 += a;
+        } else {
+            nonTrade += a;
+            if (posting.tag == 0) nonTrade0 += a;
+            if (posting.tag == 1) nonTrade1 += a;
+        }
+        if (posting.tag == 3) kind3 += a;
+        if (posting.tag == 4) kind4 += a;
+        if (posting.tag == 5) kind5 += a;
+    }
+    result->trade_charges = trade;
+    result->non_trade_charges = nonTrade;
+    result->trade_charges_kind0 = trade0;
+    result->non_trade_charges_kind0 = nonTrade0;
+    result->trade_charges_kind1 = trade1;
+    result->non_trade_charges_kind1 = nonTrade1;
+    result->charges_kind3 = kind3;
+    result->charges_kind4 = kind4;
+    result->charges_kind5 = kind5;
+
+    SetupTradingChargesCarriedForward(result, result->trade_charges);
+    if (carryMultipleTradeCharges && CMultipleTrade::HasMultipleTrades(client->client_ref))
+        SetupMultipleTradeChargesCarriedForward(result);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The operations the computation's steps are built from, beside the steps themselves (CTAPComputation.h):
+// capital-allowance totals and buildings allowances, the trading figure of a client with several trades, the
+// Schedule D case V total, chargeable gains, the trading-loss figures that the profits step and the pages read,
+// the charges carried forward.
+
+#include <vector>
+
+#include "sharedtypes/sharedtypes.h"
+
+// ---- Capital allowances ----
+
+// Zeroes the nine capital-allowance members and the five restricted-allowance blocks of the record.
+void ClearCapitalAllowanceTotals(ctap_datastruct* result);
+// The writing-down allowance of the pools: the general pool's WDA (with the motor pool's when either pool is
+// merged and the client has a single trade), the general pool's first-year allowances, the special-rate pool's WDA
+// and 100% first-year allowance, both pools' small-pool write-offs and annual investment allowances, and the AIA
+// on short-life assets. A missing pool block counts as empty.
+double CalculatePoolsWDA(const ctap_datastruct* result, double aiaOnShortLifeAssets, bool multipleTrades);
+// Fills the pooled allowance and the charges of the five restricted-allowance blocks.
+void CalculateRestrictedAllowances(ctap_datastruct* result);
+// True when the record holds a non-zero industrial buildings allowance or charge, or, unless
+// `building_allowances_flag` is 'Y', a non-zero agricultural buildings figure.
+bool HasBuildingAllowanceFigures(const ctap_datastruct* result);
+// Industrial (agricultural) buildings allowances less balancing charges of the CTAP of g_ComputeCTAPCode: the
+// record's own figures when it has any, else the buildings-allowances module's totals.
+double GetIndustrialBuildingAllowances(const ctap_datastruct* result, std::uint32_t clientNo, std::uint32_t periodId);
+double GetAgriculturalBuildingAllowances(const ctap_datastruct* result, std::uint32_t clientNo,
+                                         std::uint32_t periodId);
+
+// ---- Trading income ----
+
+// For a client with several trades: the sum over its trades (non-zero ids) carried on in the accounting period
+// of each profitable trade's profit and its amount utilised against the other trades' income. 0 otherwise.
+double GetMultipleTradeScheduleDCaseOneFigure(const ctap_datastruct* result);
+
+// ---- Non-trading income ----
+
+// `amount` grossed up at `rate` percent: amount x 100 / (100 - rate); 0 when the rate is 100 (nothing is left
+// to gross up from).
+double GrossUpAtRate(double amount, double rate);
+// The CTAP's property income (type-18 postings, not rounded one by one) and property expenses (type-5 postings,
+// each rounded).
+double GetSAIncome(G_CURRENCY* client, int ctapNo);
+double GetPropertyExpenses(G_CURRENCY* client, int ctapNo);
+
+// One row of the Schedule D case V lists as the total reads it.
+struct ScheduleDVRow {
+    double amount = 0;            // profit (negative a loss); for a dividend row the first of its three amounts
+    double losses_bf = 0;         // trade and overseas property rows
+    double second = 0, third = 0; // dividend rows: withholding and underlying tax
+};
+// The Schedule D case V total of the four lists: trade rows in order keep a running total that never goes below
+// 0 (amount less losses brought forward); dividend rows add their three amounts; interest-and-patents rows their
+// total (`amount`); overseas property rows each add their amount less losses brought forward when above 0.
+double ScheduleDCaseVTotal(const std::vector<ScheduleDVRow>& trades, const std::vector<ScheduleDVRow>& dividends,
+                           const std::vector<ScheduleDVRow>& interest, const std::vector<ScheduleDVRow>& property);
+
+// ---- Profits ----
+
+// The chargeable gains that the total profits take (see ProfitsStep.cpp).
+double GetChargeableGains(const ctap_datastruct* result);
+
+// ---- Trading losses ----
+
+// The losses brought forward set against the trading income (not below 0).
+double GetUtilisedAgainstTradingIncome(const ctap_datastruct* result, const CT600Struct* returnRecord);
+// The profit left for trading losses after every other kind of loss and relief of the deductions page.
+double GetProfitAvailableForTradingLosses(const CT600Struct* returnRecord);
+// The overridden utilisations of the deductions page.
+double SumOfOverriddenUtilisations(const CT600Struct* returnRecord);
+// For a client with several trades: the surrendered-to-group amount of every trade of the CTAP set to 0.
+void ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* result);
+
+// ---- Charges ----
+
+// Works out the trading charges brought forward, set off and carried forward for trading charges `charges` of
+// the CTAP, and stores the carried-forward figure in the period data when it changed.
+void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges);
+// For a client with several trades: each trade's trading charges carried forward into its period data.
+void SetupMultipleTradeChargesCarriedForward(ctap_datastruct* result);

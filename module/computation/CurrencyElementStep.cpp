@@ -1,0 +1,66 @@
+// Step 17 of a CTAP's computation, the non-corporate-distribution figures into the currency element of the
+// return record; and, last for every CTAP, the write-back of the group relief and of the CTAP's profit and losses
+// before group relief into the business objects.
+
+#include "bustax/ctaxlog.h"
+#include "busobjects/GroupReliefValues.h"
+#include "client/Brokers.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ReliefCalculations.h"
+#include "recordstore/kqhelpers.h"
+
+void DoMapToCurrencyElement(ctap_datastruct* result) {
+    CTaxLog log("DoMapToCurrencyElement", g_CTaxCurrency);
+    (void)result;
+    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (r == nullptr) return;
+    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode));
+    CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(&g_CTaxCurrency);
+    if (period == nullptr) return;
+    if (const CNCDCTAPData* data = period->GetCTAPData(n)) data->MapToCurrencyElement(&r->non_corporate_distributions);
+}
+
+void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* r, G_CURRENCY* client, int ctapNo, ctap_datastruct* result) {
+    CTaxLog log("UpdateProfitAndLossWithoutGroupRelief", g_CTaxCurrency);
+    (void)result;
+    if (r == nullptr || client == nullptr) return;
+    const ReliefCalculations relief;
+    relief.SaveGroupReliefToMainReturn(
+        static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo))));
+
+    const double beforeCharges = r->deductions_and_reliefs.ProfitsBeforeChargesAndGroupRelief;
+    const double profit = kqdoubcmp(beforeCharges, 0.0) >= 0 ? beforeCharges : 0.0;
+    const CT600Losses& l = r->losses;
+    const double loss = relief.GetLossesWithoutGroupRelief(
+        l.TradingLossesCaseIMaxAvail, l.NonTradeDeficitsOnLoanRelationshipsMaxAvail, l.ScheduleALossesMaxAvail,
+        l.NonTradingLossesOnIntangiableFixedAssetsMaxAvail, l.ExcessNonTradeCapitalAllowancesMaxAvail,
+        l.ExcessChargesMaxAvail, l.ExcessManagementExpensesMaxAvail);
+
+    CGroupReliefValues v = GetGroupReliefValues(client->client_ref, client->period_id, ctapNo);
+    const bool same = kqdoubcmp(profit, v.GetProfitWithoutGroupRelief()) == 0 &&
+                      kqdoubcmp(loss, v.GetLossWithoutGroupRelief()) == 0 &&
+                      kqdoubcmp(l.TradingLossesCaseIMaxAvail, v.GetTradingLossMaxGR()) == 0 &&
+                      kqdoubcmp(l.NonTradingLossesOnIntangiableFixedAssetsMaxAvail,
+                                v.GetNonTradingLossOnFixedAssetsGR()) == 0 &&
+                      kqdoubcmp(l.NonTradeDeficitsOnLoanRelationshipsMaxAvail, v.GetNonTradingDeficitOnLoanGR()) == 0 &&
+                      kqdoubcmp(l.ExcessChargesMaxAvail, v.GetExcessChargesOverProfitsGR()) == 0 &&
+                      kqdoubcmp(l.ScheduleALossesMaxAvail, v.GetExcessOfPropertyLossOverProfitGR()) == 0 &&
+                      kqdoubcmp(l.ExcessManagementExpensesMaxAvail, v.GetExcessOfManagementExpOverProfitGR()) == 0 &&
+                      kqdoubcmp(l.ExcessNonTradeCapitalAllowancesMaxAvail,
+                                v.GetExcessNonTradeCapitalAllowancesGR()) == 0;
+    if (same && v.GetGroupReliefValuesCalculated() == 1) return;
+
+    v.SetProfitWithoutGroupRelief(profit);
+    v.SetLossWithoutGroupRelief(loss);
+    v.SetTradingLossMaxGR(l.TradingLossesCaseIMaxAvail);
+    v.SetNonTradingLossOnFixedAssetsGR(l.NonTradingLossesOnIntangiableFixedAssetsMaxAvail);
+    v.SetNonTradingDeficitOnLoanGR(l.NonTradeDeficitsOnLoanRelationshipsMaxAvail);
+    v.SetExcessChargesOverProfitsGR(l.ExcessChargesMaxAvail);
+    v.SetExcessOfPropertyLossOverProfitGR(l.ScheduleALossesMaxAvail);
+    v.SetExcessOfManagementExpOverProfitGR(l.ExcessManagementExpensesMaxAvail);
+    v.SetExcessNonTradeCapitalAllowancesGR(l.ExcessNonTradeCapitalAllowancesMaxAvail);
+    v.SetGroupReliefValuesCalculated(1);
+    v.EnsurePersisted();
+}

@@ -1,0 +1,226 @@
+// Steps 4 to 10 of a CTAP's computation: the income that is not trading income (loan relationships, investment
+// income, Schedule D case VI, loan relationships taxed at source by financial year, the property business), the
+// capital losses carried forward and the Schedule D case V total of the return.
+
+#include <cstring>
+
+#include "accounts/PostingMasterCTAX.h"
+#include "bustax/btshfunctions.h"
+#include "bustax/ctaxlog.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "busobjects/ClaimsForCapitalAllowances.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ComputationSteps.h"
+#include "computation/FinancialYears.h"
+#include "computation/LossFunctions.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+#include "taxdata/TaxRatesDataAccess.h"
+
+namespace {
+
+constexpr std::int32_t kFirstCTAPCode = 6;
+
+double Round(double v) { return BTSHFunctions::round(v); }
+
+double Factor(const ctap_datastruct* result, int factorType) {
+    return CTaxBusinessObjectBroker::GetFactorCalculation(result->row_factor, result->trading_days_fraction,
+                                                          GetCTAPExchangeRate(), factorType)
+        .CalculateFactor();
+}
+
+template <class Block>
+double BlockDouble(const Block& block, std::size_t offset) {
+    static_assert(sizeof(Block) >= 8);
+    double v = 0.0;
+    if (offset + sizeof v <= sizeof(Block))
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(&block) + offset, sizeof v);
+    return v;
+}
+
+// The Schedule D case VI section keeps its page record's image: the other losses brought forward at 0.
+constexpr std::size_t kCaseVILossesBroughtForward = 0;
+// The Schedule A losses section keeps its page record's image: losses brought forward at 0, a further amount at
+// 24, the losses unavailable to carry forward (the amount the user enters) at 33, losses carried forward at 42.
+constexpr std::size_t kSchABroughtForward = 0, kSchAFurther = 24, kSchAEntered = 33, kSchACarriedForward = 42;
+
+}  // namespace
+
+double GrossUpAtRate(double amount, double rate) {
+    const double left = 100.0 - rate;
+    if (left == 0.0) return 0.0;
+    return amount * 100.0 / left;
+}
+
+void DoLoanRelationshipsTotal(G_CURRENCY* client, ctap_datastruct* result) {
+    if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
+    g_IsFirstCTAP = g_ComputeCTAPCode == kFirstCTAPCode ? 1 : 0;
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    CPostingMasterCTAX& master = *client->posting_master;
+    double total = 0.0;
+    for (const POSTING& posting : master.GetType8PostingsForCTAP(GetCurrentCTAPNumber())) total += Round(posting.amount);
+    // Without any loan-relationship posting the accounts' interest group stands for them.
+    if (master.GetPostingsForType(8).empty()) {
+        const double f = Factor(result, CFactorCalculation::kTradingDaysShare);
+        for (const POSTING& account : master.GetAccountGroup310()) total += Round(account.amount * f);
+    }
+    result->loan_relationships = Round(total);
+}
+
+void DoPostingType15Total(G_CURRENCY* client, ctap_datastruct* result) {
+    if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
+    const double f = Factor(result, CFactorCalculation::kPeriodShare);
+    double total = 0.0;
+    for (const POSTING& posting : client->posting_master->GetPostingsForType(15)) total += Round(posting.amount * f);
+    result->investment_income = total;
+}
+
+void DoScheduleDCaseVI(G_CURRENCY* client, ctap_datastruct* result) {
+    CTaxLog log("DoScheduleDCaseVI", g_CTaxCurrency);
+    if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
+    g_CurrentCTAPCode = NormaliseCTAPCode(g_CurrentCTAPCode);
+    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_CurrentCTAPCode));
+    const CT600Struct* r = GetCT600StructForCTAP(g_CurrentCTAPCode);
+    double income = 0.0;
+    for (const POSTING& posting : client->posting_master->GetType1PostingsForCTAP(n)) income += Round(posting.amount);
+    if (r != nullptr) {
+        const double lossesBroughtForward = BlockDouble(r->schedule_d_case_6, kCaseVILossesBroughtForward);
+        if (lossesBroughtForward != 0.0) income -= lossesBroughtForward;
+    }
+    const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(client->client_ref, client->period_id, n);
+    income += claims.GetBusinessManagementBalancingCharges() + claims.GetOtherNonTradingBalancingCharges();
+    result->sch_d_case6 = income;
+}
+
+void DoPostingsByFinancialYear(G_CURRENCY* client, CCTAP* ctap) {
+    if (client == nullptr || ctap == nullptr || client->posting_master == nullptr) return;
+    ctap_datastruct* result = ctap->GetCTAXResult();
+    if (result == nullptr) return;
+    g_CurrentCTAPCode = NormaliseCTAPCode(g_CurrentCTAPCode);
+    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_CurrentCTAPCode));
+    SplitPeriodAtFinancialYear(ctap->GetStartDate(), ctap->GetEndDate());
+
+    const TAX_RATES* fy1 = ctap->GetTaxRatesFY1();
+    const TAX_RATES* fy2 = ctap->GetTaxRatesFY2();
+    result->fy1_rate = GetRateByCompanyKind(fy1, g_ComputeCTAPCode);
+    result->fy2_rate = GetRateByCompanyKind(fy2, g_ComputeCTAPCode);
+
+    double total = 0.0;
+    for (const POSTING& posting : client->posting_master->GetType13PostingsForCTAP(n)) {
+        switch (posting.kind) {
+            case kPostingKindSpecific:
+                if (posting.further_amounts[0] == 0.0 && posting.further_amounts[1] == 0.0) {
+                    const double rate = CTaxRatesDataAccess::get_tax_rate(posting.date, client->period_end.GetDay());
+                    total += Round(GrossUpAtRate(posting.amount, rate));
+                } else if (g_IsFirstCTAP != 0) {
+                    total += Round(GrossUpAtRate(posting.further_amounts[0], fy1 != nullptr ? fy1->rate_a : 0.0));
+                } else {
+                    total += Round(GrossUpAtRate(posting.further_amounts[1], fy2 != nullptr ? fy2->rate_a : 0.0));
+                }
+                break;
+            case kPostingKindLink:
+            case kPostingKindTotal:
+                total += Round(posting.amount);
+                break;
+            default:
+                break;
+        }
+    }
+    result->taxed_income = total;
+}
+
+double GetSAIncome(G_CURRENCY* client, int ctapNo) {
+    CTaxLog log("GetSAIncome", g_CTaxCurrency);
+    if (client == nullptr || client->posting_master == nullptr) return 0.0;
+    double total = 0.0;
+    for (const POSTING& posting : client->posting_master->GetType18PostingsForCTAP(ctapNo)) total += posting.amount;
+    return total;
+}
+
+double GetPropertyExpenses(G_CURRENCY* client, int ctapNo) {
+    if (client == nullptr || client->posting_master == nullptr) return 0.0;
+    double total = 0.0;
+    for (const POSTING& posting : client->posting_master->GetType5PostingsForCTAP(ctapNo)) total += Round(posting.amount);
+    return total;
+}
+
+void do_sa(G_CURRENCY* client, ctap_datastruct* result) {
+    CTaxLog log("do_sa", g_CTaxCurrency);
+    if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
+    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    const int n = GetCurrentCTAPNumber();
+
+    double expenses = 0.0;
+    if (client->subtype == 1) {
+        // A property business: its trading figure is its property income.
+        result->rents = result->sch_d_case1;
+        result->sch_d_case1 = 0;
+    } else {
+        if (client->posting_master->GetPostingsForType(18).empty())
+            result->rents = result->property_income_accounts;
+        else
+            result->rents = Round(GetSAIncome(client, n));
+        expenses = GetPropertyExpenses(client, n);
+    }
+
+    const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(client->client_ref, client->period_id, n);
+    const double charges = claims.GetUKLandAndBuildingsBC() + claims.GetNonTradingBusinessPremisesRenovationBC() +
+                           claims.GetNonTradingEnterpriseZonesBC() +
+                           claims.GetNonTradingZeroEmissionsGoodsVehiclesBC();
+    const double aia = claims.GetNonTradingAnnualInvestmentAllowance();
+    const double allowances = claims.GetUKLandAndBuildingsCA() + claims.GetNonTradingBusinessPremisesRenovationCA() +
+                              claims.GetNonTradingEnterpriseZonesCA() +
+                              claims.GetNonTradingZeroEmissionsGoodsVehiclesCA() + (aia >= 0 ? aia : 0.0);
+
+    const double enteredBefore = Round(result->sch_a_losses_entered);
+    if (r != nullptr) {
+        result->sch_a_losses_bf = BlockDouble(r->schedule_a_losses, kSchABroughtForward);
+        result->sch_a_losses_entered = BlockDouble(r->schedule_a_losses, kSchAEntered);
+        result->sch_a_losses_other = BlockDouble(r->schedule_a_losses, kSchAFurther);
+        result->sch_a_losses_cf = BlockDouble(r->schedule_a_losses, kSchACarriedForward);
+        expenses += r->enhanced_expenditure.LandRemEnhancedExpenditureAdjSchA;
+    }
+
+    result->sch_a_net = result->rents + charges - expenses - allowances;
+    result->property_expenses = expenses;
+    result->property_allowances = allowances;
+    result->property_charges = charges;
+    result->sch_a_profit = result->sch_a_net > 0 ? result->sch_a_net : 0.0;
+    result->sch_a_losses_entered_prev = enteredBefore;
+    if (kqdoubcmp(result->sch_a_net, 0.0) < 0) result->sch_a_losses_cf += -result->sch_a_net;
+}
+
+void DoLossCarriedForward(ctap_datastruct* result) {
+    if (result == nullptr) return;
+    result->capital_losses_cf =
+        CalculateLossToCarryForward(result->capital_losses_bf, result->capital_loss_for_period, result->gains_for_period);
+}
+
+double ScheduleDCaseVTotal(const std::vector<ScheduleDVRow>& trades, const std::vector<ScheduleDVRow>& dividends,
+                           const std::vector<ScheduleDVRow>& interest, const std::vector<ScheduleDVRow>& property) {
+    double total = 0.0;
+    for (const ScheduleDVRow& row : trades) {
+        total = total + row.amount - row.losses_bf;
+        if (total < 0) total = 0.0;
+    }
+    for (const ScheduleDVRow& row : dividends) total += row.amount + row.second + row.third;
+    for (const ScheduleDVRow& row : interest) total += row.amount;
+    for (const ScheduleDVRow& row : property) {
+        const double net = row.amount - row.losses_bf;
+        if (net > 0) total += net;
+    }
+    return total;
+}
+
+void DoScheduleDCaseVTotal() {
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (r == nullptr) return;
+    // The four lists are built by the Schedule D case V page's readers; the return record holds no rows until they
+    // have run, and an empty list adds nothing.
+    const std::vector<ScheduleDVRow> none;
+    r->schedule_d_case_5.total = ScheduleDCaseVTotal(none, none, none, none);
+}

@@ -1,0 +1,73 @@
+// Steps 11 and 14 of a CTAP's computation: the total profits before charges and losses of the same period, and
+// the profits chargeable to corporation tax after the trading losses and charges steps.
+
+#include "bustax/btshfunctions.h"
+#include "bustax/ctaxlog.h"
+#include "client/Brokers.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "client/PageHelpers.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ComputationSteps.h"
+#include "pages/return/IncomeDataAccess.h"
+#include "recordstore/kqhelpers.h"
+
+double GetChargeableGains(const ctap_datastruct* result) {
+    CTaxLog log("GetChargeableGains", g_CTaxCurrency);
+    if (result == nullptr) return 0.0;
+    if (HasCapitalAssetsGains(g_ComputeCTAPCode)) {
+        const double gains = (result->gains_for_period - result->capital_loss_for_period) - result->capital_losses_bf;
+        return gains > 0 ? gains : 0.0;
+    }
+    // Without the capital-assets collection (no client loaded through the broker) there are no gains.
+    CCapAssDataCollection* collection = GetCapAssDataCollection();
+    if (collection == nullptr) return 0.0;
+    CCapAssCTAPData* data =
+        collection->GetCapAssCTAPData(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode));
+    if (data == nullptr) return 0.0;
+    const double gains = data->GetResults().gains - data->GetAllowableLosses();
+    return gains > 0 ? gains : 0.0;
+}
+
+void DoProfits(ctap_datastruct* result) {
+    CTaxLog log("DoProfits", g_CTaxCurrency);
+    if (result == nullptr) return;
+    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+
+    const double caseVI = kqdoubcmp(result->sch_d_case6, 0.0) > 0 ? result->sch_d_case6 : 0.0;
+    const double gains = GetChargeableGains(result);
+    const double used = GetUtilisedAgainstTradingIncome(result, r);
+    const double trading = result->sch_d_case1 - used > 0 ? result->sch_d_case1 - used : 0.0;
+    const bool loanProfit = kqdoubcmp(result->loan_relationships, 0.0) > 0;
+
+    double total = trading;
+    if (loanProfit) total += result->loan_relationships;
+    total += caseVI;
+    total += result->taxed_income;
+    total += result->sch_a_profit;
+    if (r != nullptr) {
+        const bool shortReturnFiguresZero = RefreshCT600AfterPageSave(g_CurrentCTAPCode);
+        total += r->schedule_d_case_5.total;
+        total += gains;
+        total += result->investment_income;
+        if (!(loanProfit && shortReturnFiguresZero)) total += r->income.a.IntraGroupIncome;
+        total += r->income.a.TonnageTaxProfits;
+        total += GetIntangiblesGains(r);
+    } else {
+        total += gains;
+        total += result->investment_income;
+    }
+    result->total_profits = total;
+}
+
+void DoPCCT(ctap_datastruct* result) {
+    CTaxLog log("DoPCCT", g_CTaxCurrency);
+    if (result == nullptr) return;
+    if (const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode)) {
+        result->pcct = r->deductions_and_reliefs.profits;
+        return;
+    }
+    const double p =
+        BTSHFunctions::round(result->total_profits - result->loss_against_total_profits - result->non_trade_charges);
+    result->pcct = p > 0 ? p : 0.0;
+}

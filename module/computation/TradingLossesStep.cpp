@@ -1,0 +1,167 @@
+// Step 12 of a CTAP's computation: the trading losses of the CTAP: brought forward from the previous CTAP, the
+// loss of the period and what of it is set against total profits, what is left for group relief, the losses
+// carried forward with their part that arose before 1 April 2017, and the loss kept for the cessation of the trade.
+
+#include "bustax/ctaxlog.h"
+#include "busobjects/CorpTradingLosses.h"
+#include "busobjects/LossesCalculation.h"
+#include "busobjects/MultipleTrade.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ComputationSteps.h"
+#include "computation/ReliefCalculations.h"
+#include "pages/return/IncomeDataAccess.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/DatesDataAccess.h"
+#include "taxdata/LegislationDates.h"
+
+namespace {
+
+using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+
+double Smaller(double a, double b) { return a > b ? b : a; }
+double NotBelowZero(double v) { return v > 0 ? v : 0.0; }
+
+std::uint8_t SchAOverridden(const CT600Struct* r) { return r->schedule_a_losses.data[32]; }
+
+}  // namespace
+
+double SumOfOverriddenUtilisations(const CT600Struct* r) {
+    if (r == nullptr) return 0.0;
+    const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    return d.NonTradeDeficits.GetOverride() + r->management_expenses.utilised_override +
+           d.IntangiblesUtilisedOverride + (SchAOverridden(r) == 1 ? d.ScheduleALosses : 0.0);
+}
+
+double GetProfitAvailableForTradingLosses(const CT600Struct* r) {
+    if (r == nullptr) return 0.0;
+    const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    const double overridden = SumOfOverriddenUtilisations(r);
+    const double management = r->management_expenses.utilised_overridden != 0 ? 0.0 : d.ManagementExpenses;
+    const double property = SchAOverridden(r) != 0 ? 0.0 : d.ScheduleALosses;
+    const double deficits = d.NonTradeDeficits.GetOverridden() ? 0.0 : d.NonTradeDeficits.GetOriginal();
+    const double intangibles =
+        d.IntangiblesUtilisedOverridden != 0 ? 0.0 : d.NonTradingLosses - d.IntangiblesUtilisedAgainstGains;
+    return NotBelowZero(d.ProfitsBeforeOtherDeductionsAndReliefs - overridden - d.CVSLossRelief - management -
+                        d.InterestDistributions - property - d.CapitalAllowances - deficits -
+                        d.IntangiblesUtilisedAgainstGains - intangibles);
+}
+
+double GetUtilisedAgainstTradingIncome(const ctap_datastruct* result, const CT600Struct* r) {
+    CTaxLog log("GetUtilisedAgainstTradingIncome", g_CTaxCurrency);
+    if (result == nullptr) return 0.0;
+    if (CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref))
+        return GetMultipleTradeLossesBroughtForwardUsed(result);
+    double used = result->trading_losses_bf;
+    if (r != nullptr) {
+        const int type =
+            CBusinessTaxLegislation::GetLossesLegislationType(result->ctap_start.GetDay(), result->ctap_end.GetDay());
+        if ((type == 1 || type == 2) && r->trading_losses.record.used_entered == 1)
+            used = r->trading_losses.record.used_pre + r->trading_losses.record.used_post;
+    }
+    return NotBelowZero(used);
+}
+
+void ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* result) {
+    CTaxLog log("ZeroAnyMultipleTradesSurrenderToGroupReliefData", g_CTaxCurrency);
+    const G_CURRENCY& client = g_CTaxCurrency;
+    if (result == nullptr || !CMultipleTrade::HasMultipleTrades(client.client_ref)) return;
+    for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, result->ctap_start.GetDay())) {
+        if (trade.GetMultipleTradeId() == 0) continue;
+        CCorpTradingLosses losses(client.client_ref, client.period_id, static_cast<int>(result->ctap_no),
+                                  trade.GetMultipleTradeId());
+        if (kqdoubcmp(losses.GetSurrenderedToGroup(), 0.0) > 0) {
+            losses.SetSurrenderedToGroup(0);
+            losses.Save();
+        }
+    }
+}
+
+void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
+    CTaxLog log("do_trade_loss", g_CTaxCurrency);
+    if (client == nullptr || result == nullptr) return;
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (r == nullptr) return;
+    const CT600TradingLossesRecord& page = r->trading_losses.record;
+
+    // Brought forward: the previous CTAP's carried forward replaces what the record held (kept in s).
+    double s = result->trading_losses_bf;
+    if (result->previous != nullptr) result->trading_losses_bf = result->previous->trading_losses_cf;
+    if (kqdoubcmp(result->trading_losses_bf, 0.0) < 0) result->trading_losses_bf = 0;
+
+    // The loss of the period, and the part of it that may go to group relief.
+    double loss = 0.0, forGroup = 0.0;
+    const bool multipleTrades = CMultipleTrade::HasMultipleTrades(client->client_ref);
+    if (multipleTrades) {
+        loss = forGroup = r->losses.TradingLossesCaseIArising;
+    } else if (kqdoubcmp(result->sch_d_case1, 0.0) <= 0) {
+        loss = forGroup = -result->sch_d_case1;
+    } else {
+        s -= Smaller(result->sch_d_case1, result->trading_losses_bf);
+    }
+    loss += result->losses_claimed_a;
+
+    const double available =
+        ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::TRADING_LOSSES,
+                                                                       g_CurrentCTAPCode);
+
+    // The loss set against total profits: the trading-losses page's override, else as much as the profits allow.
+    result->loss_against_total_profits =
+        page.utilised_overridden != 0 ? page.utilised_override : Smaller(loss, available);
+    loss -= result->loss_against_total_profits;
+    forGroup -= Smaller(forGroup, available);
+
+    ReliefCalculations().SaveGroupReliefToMainReturn(g_ComputeCTAPCode);
+    forGroup -= page.surrendered_group_relief;
+    if (kqdoubcmp(page.surrendered_group_relief, 0.0) == 0) ZeroAnyMultipleTradesSurrenderToGroupReliefData(result);
+
+    double cf = s + loss - page.surrendered_group_relief - page.cf_surrendered_group_relief - result->losses_claimed_b -
+                result->losses_claimed_a - result->rd_credit_loss_surrendered -
+                result->land_remediation_loss_surrendered - result->second_credit_loss_surrendered -
+                CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(
+                    r->reconciliation.CapitalAllowancesTaxCredit);
+    cf -= r->schedule_d_case_3.record.set_against_interest;
+    cf -= page.claimed_against_total_profits;
+    result->trading_losses_cf = cf;
+    if (kqdoubcmp(result->trading_losses_cf, 0.0) < 0) {
+        result->trading_losses_cf = 0;
+        result->trading_losses_cf_pre = 0;
+        result->trading_losses_cf_post = 0;
+    }
+
+    const long ended = CDatesDataAccess::GetDateTradeEnded(client->client_ref);
+    if (ended != 0 && ended == result->ctap_end.GetDay()) {
+        if (kqdoubcmp(result->trading_losses_cf, 0.0) > 0) result->terminal_loss = result->trading_losses_cf;
+        result->trading_losses_cf = 0;
+        result->trading_losses_cf_pre = 0;
+        result->trading_losses_cf_post = 0;
+    } else {
+        result->trading_losses_cf = NotBelowZero(result->trading_losses_cf - result->terminal_loss);
+        const std::int32_t start = result->ctap_start.GetDay(), end = result->ctap_end.GetDay();
+        const int type = CBusinessTaxLegislation::GetLossesLegislationType(start, end);
+        if (result->losses_split_skipped == 0 && type != 0) {
+            const double lossOfPeriod = r->losses.TradingLossesCaseIArising;
+            const double usedAgainstProfits =
+                Smaller(GetProfitAvailableForTradingLosses(r),
+                        lossOfPeriod + result->losses_claimed_a - page.surrendered_group_relief);
+            const double credits =
+                r->reconciliation.SurrenderedTaxLoss + r->reconciliation.TaxAdjustment +
+                CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(
+                    r->reconciliation.CapitalAllowancesTaxCredit) +
+                CReconciliationCalculations::CalculateLandAndRemediationTaxCreditAdjustment(
+                    r->reconciliation.SchDITaxCredit + r->reconciliation.SchATaxCredit);
+            const double pre = CCorpLossesCalculation(start, end).CalcTradingLossesCFwdPre(
+                result->trading_losses_bf_pre, page.set_against_interest_pre, page.used_pre, lossOfPeriod,
+                usedAgainstProfits, result->losses_claimed_b, page.surrendered_group_relief, credits,
+                result->terminal_loss);
+            result->trading_losses_cf_pre = NotBelowZero(pre);
+            result->trading_losses_cf_post = NotBelowZero(result->trading_losses_cf - result->trading_losses_cf_pre);
+        }
+    }
+
+    result->trading_losses_used =
+        kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? Smaller(result->trading_losses_bf, result->sch_d_case1) : 0.0;
+    result->loss_for_group_relief = forGroup;
+}

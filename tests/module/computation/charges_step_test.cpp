@@ -1,0 +1,111 @@
+#include "steps_fixture.h"
+
+#include "busobjects/PeriodData.h"
+
+namespace {
+
+class ChargesStepTest : public StepsFixture {
+protected:
+    // Trading charges of 3,000 with 1,000 brought forward in the period data.
+    void LoadCharges(long start, long end) {
+        LoadOneCTAP(start, end);
+        AddCharge(3000.0, true, 2, start + 10);
+        BuildPostingMaster();
+        CPeriodData data = GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, true);
+        data.SetTradingChargesBroughtForward(1000);
+        ASSERT_TRUE(data.EnsurePersisted());
+    }
+};
+
+TEST_F(ChargesStepTest, ChargesBeyondTheIncomeAreExcessFromTheReform) {
+    LoadCharges(Day(2021, 1, 1), Day(2021, 12, 31));
+    Result(1)->sch_d_case1 = 2500;
+    do_charges(&g_CTaxCurrency, Result(1), false);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges, 3000);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_bf, 1000);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_used, 2500);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_excess_post, 1500);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_cf, 0);
+}
+
+TEST_F(ChargesStepTest, ChargesBeyondTheIncomeAreCarriedForwardBeforeTheReformAndKeptInThePeriodData) {
+    LoadCharges(Day(2016, 1, 1), Day(2016, 12, 31));
+    Result(1)->sch_d_case1 = 2500;
+    do_charges(&g_CTaxCurrency, Result(1), false);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_used, 2500);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_cf, 1500);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_excess_post, 0);
+    EXPECT_DOUBLE_EQ(GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, true)
+                         .GetTradingChargesCarriedForward(),
+                     1500);
+}
+
+TEST_F(ChargesStepTest, NothingToSetOffReplacesAStoredCarriedForwardByZero) {
+    LoadOneCTAP(Day(2016, 1, 1), Day(2016, 12, 31));
+    BuildPostingMaster();
+    CPeriodData data = GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, true);
+    data.SetTradingChargesCarriedForward(800);
+    ASSERT_TRUE(data.EnsurePersisted());
+    Result(1)->sch_d_case1 = 2500;
+    do_charges(&g_CTaxCurrency, Result(1), false);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_used, 0);
+    EXPECT_DOUBLE_EQ(Result(1)->trade_charges_cf, 0);
+    EXPECT_DOUBLE_EQ(GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, true)
+                         .GetTradingChargesCarriedForward(),
+                     0);
+}
+
+TEST_F(ChargesStepTest, PostingsAreRoundedAndTotalledByTradeFlagAndKind) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    AddCharge(100.4, true, 0, Day(2021, 2, 1));
+    AddCharge(50.0, false, 4, Day(2021, 2, 1));
+    AddCharge(20.0, false, 1, Day(2021, 2, 1));
+    AddCharge(30.0, true, 5, Day(2021, 2, 1));
+    BuildPostingMaster();
+    // The charge kinds as the posting screen tags them.
+    PostingList& charges = g_CTaxCurrency.posting_master->GetType2PostingsForCTAP(1);
+    ASSERT_EQ(charges.size(), 4u);
+    const std::int32_t kinds[] = {0, 4, 1, 5};
+    for (std::size_t i = 0; i < charges.size(); ++i) charges[i].tag = kinds[i];
+    do_charges(&g_CTaxCurrency, Result(1), false);
+    const ctap_datastruct* r = Result(1);
+    EXPECT_DOUBLE_EQ(r->trade_charges, 130);
+    EXPECT_DOUBLE_EQ(r->trade_charges_kind0, 100);
+    EXPECT_DOUBLE_EQ(r->non_trade_charges, 70);
+    EXPECT_DOUBLE_EQ(r->non_trade_charges_kind1, 20);
+    EXPECT_DOUBLE_EQ(r->charges_kind4, 50);
+    EXPECT_DOUBLE_EQ(r->charges_kind5, 30);
+}
+
+TEST_F(ChargesStepTest, UnrelievedNonTradingChargesAreThoseOfTheRecordComputed) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    AddCharge(600.0, false, 2, Day(2021, 2, 1));
+    BuildPostingMaster();
+    Return()->deductions_and_reliefs.QualifyingDonations = 250;
+    g_CurrentCTAPData = ctap_datastruct{};
+    g_CurrentCTAPData.non_trade_charges = 5000;  // a copy of some other CTAP's record
+    do_charges(&g_CTaxCurrency, Result(1), false);
+    EXPECT_DOUBLE_EQ(Result(1)->charges_unrelieved, 350);
+}
+
+TEST_F(ChargesStepTest, TradingIncomeIsNetOfTheChargesFromTheSecondComputationAndThenSettles) {
+    LoadCharges(Day(2021, 1, 1), Day(2021, 12, 31));
+    // The income section is read already: reading it would compute the CTAP within the computation.
+    Return()->income.a.loaded = 1;
+    Return()->income.b.loaded = 1;
+    SetNetProfit(2500);
+    ctap_datastruct* r = Result(1);
+    ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
+    EXPECT_DOUBLE_EQ(r->sch_d_case1, 2500);
+    EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
+    ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
+    EXPECT_DOUBLE_EQ(r->sch_d_case1, 0);
+    EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
+    EXPECT_DOUBLE_EQ(r->trade_charges_excess_post, 1500);
+    ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, r, false), 1);
+    EXPECT_DOUBLE_EQ(r->sch_d_case1, 0);
+    EXPECT_DOUBLE_EQ(r->trade_charges_used, 2500);
+    EXPECT_DOUBLE_EQ(r->trade_charges_excess_post, 1500);
+}
+
+}  // namespace

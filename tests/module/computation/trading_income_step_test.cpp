@@ -1,0 +1,107 @@
+#include "steps_fixture.h"
+
+#include "btba/btba010.h"
+#include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "leasedcars/LeasedCars.h"
+
+namespace {
+
+class TradingIncomeStepTest : public StepsFixture {
+protected:
+    // Net profit 50,000; depreciation (group 305) of 8,000; trade expenses disallowed 1,200; trading expenses
+    // allowable 500; a writing-down allowance of 3,000 already in the record.
+    void LoadAccounts() {
+        LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+        AddLedgerLine(1, 6000, 1200, 8000.0, Day(2021, 6, 30));
+        MapGroup(305, {6000});
+        BuildGroups();
+        AddPosting(kPostingKindSpecific, 3, 1200.0);
+        AddPosting(kPostingKindSpecific, 16, 500.0);
+        BuildPostingMaster();
+        SetNetProfit(50000.0);
+        Result(1)->wda = 3000.0;
+    }
+};
+
+TEST_F(TradingIncomeStepTest, AccountsAdjustedForDepreciationPostingsAndAllowances) {
+    LoadAccounts();
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    // 50,000 + 8,000 depreciation + 1,200 disallowed - 500 allowable - 3,000 allowances.
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0);
+}
+
+TEST_F(TradingIncomeStepTest, SuppressedTradeComputationGivesNothing) {
+    LoadAccounts();
+    CCorpTaxComputationOptionsModel options(kClient, g_CTaxCurrency.period_id, 0);
+    options.setSuppressTradeComputation(true, true);
+    options.Save();
+    Result(1)->sch_d_case1 = 999.0;
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 0.0);
+}
+
+TEST_F(TradingIncomeStepTest, ChargesSetOffByTheLastComputationComeOffAndAShareApplies) {
+    LoadAccounts();
+    Result(1)->trade_charges_used = 700.0;
+    Result(1)->period_share = 0.5;
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    // Net profit and postings by share (25,000 + 1,200 - 500), depreciation by the currency factor (8,000).
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 25000.0 + 8000.0 + 1200.0 - 500.0 - 3000.0 - 700.0);
+}
+
+TEST_F(TradingIncomeStepTest, BuildingsAllowancesOfTheModuleAndTheStructuresAllowanceAreDeducted) {
+    LoadAccounts();
+    BuildingsAllowanceFigures f;
+    f.industrial_allowances = 900;
+    f.industrial_charges = 100;
+    f.agricultural_allowances = 300;
+    f.renovation_allowance = 50;
+    ASSERT_TRUE(btba010_store_figures(kClient, g_CTaxCurrency.period_id, 1, f));
+    Result(1)->sba_wda = 250;
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0 - 800.0 - 300.0 - 250.0 - 50.0);
+}
+
+TEST_F(TradingIncomeStepTest, LeasedCarsStartingInThePeriodOrStillRunningAddTheirDisallowance) {
+    LoadAccounts();
+    LeasedCar inPeriod;  // 15% of 4,000 above the emissions threshold
+    inPeriod.car_no = 1;
+    inPeriod.lease_start = Day(2021, 5, 1);
+    inPeriod.rental = 4000;
+    inPeriod.co2 = 120;
+    LeasedCar ended;  // ended before the period: nothing
+    ended.car_no = 2;
+    ended.lease_start = Day(2019, 5, 1);
+    ended.lease_end = Day(2020, 12, 31);
+    ended.rental = 4000;
+    ended.co2 = 200;
+    ASSERT_TRUE(StoreLeasedCar(kClient, inPeriod));
+    ASSERT_TRUE(StoreLeasedCar(kClient, ended));
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0 + 600.0);
+}
+
+TEST(LeasedCarDisallowance, RulesByLeaseStart) {
+    const long start = Day(2021, 1, 1), end = Day(2021, 12, 31);
+    struct Case {
+        long lease_start, lease_end;
+        double price, rental, co2, expected;
+    } cases[] = {
+        {Day(2008, 6, 1), 0, 20000, 3000, 0, 600},       // old rules: 3,000 x 8,000 / 40,000
+        {Day(2008, 6, 1), 0, 12000, 3000, 0, 0},         // old rules, price not above 12,000
+        {Day(2012, 6, 1), 0, 0, 1000, 161, 150},         // 160 g/km threshold
+        {Day(2012, 6, 1), 0, 0, 1000, 160, 0},
+        {Day(2019, 6, 1), 0, 0, 1000, 111, 150},         // 110 g/km threshold
+        {Day(2021, 6, 1), 0, 0, 1000, 51, 150},          // 50 g/km threshold
+        {Day(2019, 6, 1), Day(2020, 12, 31), 0, 1000, 200, 0},  // ended before the period
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(CalculateLeasedCarDisallowance(c.lease_start, c.lease_end, c.price, c.rental, c.co2, start, end),
+                         c.expected)
+            << c.lease_start << " " << c.co2;
+    EXPECT_EQ(GetLeasePositionInPeriod(Day(2020, 1, 1), 0, start, end), 1);
+    EXPECT_EQ(GetLeasePositionInPeriod(Day(2021, 3, 1), 0, start, end), 2);
+    EXPECT_EQ(GetLeasePositionInPeriod(Day(2022, 3, 1), 0, start, end), 3);
+}
+
+}  // namespace

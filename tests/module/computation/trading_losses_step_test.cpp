@@ -1,0 +1,110 @@
+#include "steps_fixture.h"
+
+#include "recordstore/fac.h"
+
+namespace {
+
+class TradingLossesStepTest : public StepsFixture {
+protected:
+    // The company's dates record with the date the trade ended.
+    static void SetTradeEnded(long incorporated, long ended) {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(_btopen(&fcb, 0, 0, 16400, 16, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal, "test", __LINE__, 1),
+                  kBsOk);
+        const std::uint32_t key[4] = {kClient, 5, 0, 0};
+        std::memcpy(fcb->key, key, sizeof key);
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) _bt(kBtDelete, fcb, 0, "test", __LINE__, 1);
+        _btclose(&fcb, "test", __LINE__, 1);
+        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
+            std::memcpy(f->rec, key, sizeof key);
+            std::uint32_t inc = std::uint32_t(incorporated), end = std::uint32_t(ended);
+            const FAC_ROW rows[] = {{311, 4, kFacNumber, &end}, {312, 4, kFacNumber, &inc}, {}};
+            insert_fac(f, rows, 16);
+        });
+    }
+};
+
+TEST_F(TradingLossesStepTest, LossIsSetAgainstTheProfitsAvailableAndTheRestIsLeftForGroupRelief) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    Return()->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs = 3000;
+    Result(1)->sch_d_case1 = -5000;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->loss_against_total_profits, 3000);
+    EXPECT_DOUBLE_EQ(Result(1)->loss_for_group_relief, 2000);
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_cf, 2000);
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_used, 0);
+}
+
+TEST_F(TradingLossesStepTest, AnOverrideOfThePageTakesThePlaceOfTheProfitsAvailable) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    Return()->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs = 3000;
+    Return()->trading_losses.record.utilised_overridden = 1;
+    Return()->trading_losses.record.utilised_override = 1500;
+    Result(1)->sch_d_case1 = -5000;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->loss_against_total_profits, 1500);
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_cf, 3500);
+}
+
+TEST_F(TradingLossesStepTest, AProfitUsesTheLossesBroughtForward) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    Result(1)->sch_d_case1 = 4000;
+    Result(1)->trading_losses_bf = 10000;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_used, 4000);
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_cf, 6000);
+    EXPECT_DOUBLE_EQ(Result(1)->loss_against_total_profits, 0);
+}
+
+TEST_F(TradingLossesStepTest, ACapitalAllowancesTaxCreditStandsForTheLossGivenUpForIt) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    Result(1)->trading_losses_bf = 5000;
+    Return()->reconciliation.CapitalAllowancesTaxCredit = 190;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_NEAR(Result(1)->trading_losses_cf, 4000, 1e-9);
+}
+
+TEST_F(TradingLossesStepTest, ALaterCTAPTakesThePreviousCTAPsLossesCarriedForward) {
+    LoadComputationClient(Day(2021, 1, 1), Day(2022, 6, 30), {0.7, 0.3});
+    Result(1)->trading_losses_cf = 2500;
+    Result(2)->trading_losses_bf = 99;
+    g_ComputeCTAPCode = 7;
+    g_CurrentCTAPCode = 7;
+    do_trade_loss(&g_CTaxCurrency, Result(2));
+    EXPECT_DOUBLE_EQ(Result(2)->trading_losses_bf, 2500);
+}
+
+TEST_F(TradingLossesStepTest, TradeEndingOnTheLastDayKeepsTheLossesAsTerminalLoss) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    SetTradeEnded(Day(2021, 1, 1), Day(2021, 12, 31));
+    Result(1)->trading_losses_bf = 7000;
+    Result(1)->trading_losses_cf_pre = 11;
+    Result(1)->trading_losses_cf_post = 12;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->terminal_loss, 7000);
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_cf, 0);
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_cf_pre, 0);
+    EXPECT_DOUBLE_EQ(Result(1)->trading_losses_cf_post, 0);
+}
+
+TEST_F(TradingLossesStepTest, WithoutAReturnRecordNothingIsWritten) {
+    LoadWithShares(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    g_ComputeCTAPCode = 6;
+    Result(1)->sch_d_case1 = -5000;
+    Result(1)->loss_for_group_relief = 42;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->loss_for_group_relief, 42);
+}
+
+TEST_F(TradingLossesStepTest, LossesEnteredAsUsedReplaceTheBroughtForwardAfterTheReform) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    Result(1)->trading_losses_bf = 10000;
+    EXPECT_DOUBLE_EQ(GetUtilisedAgainstTradingIncome(Result(1), Return()), 10000);
+    Return()->trading_losses.record.used_entered = 1;
+    Return()->trading_losses.record.used_pre = 300;
+    Return()->trading_losses.record.used_post = 200;
+    EXPECT_DOUBLE_EQ(GetUtilisedAgainstTradingIncome(Result(1), Return()), 500);
+    EXPECT_DOUBLE_EQ(GetUtilisedAgainstTradingIncome(Result(1), nullptr), 10000);
+}
+
+}  // namespace
