@@ -82,7 +82,7 @@ struct XFA_FILESPEC {
     const FAC_ROW* fields = nullptr;
 };
 
-// The specification of a record type. Declared here, defined (specialised) by whoever defines REC.
+// The file layout of a record type. Declared here, defined (specialised) by whoever defines REC.
 template <class REC>
 const XFA_FILESPEC& xfa_get_filespec();
 
@@ -90,7 +90,7 @@ const XFA_FILESPEC& xfa_get_filespec();
 template <class REC, class KEYBUF, class TLD>
 class XFA_TPLATE : public FA_BASIC {
 public:
-    // file_name null: the specification's name. owner: the owner name of the record files.
+    // file_name null: the layout's file name. owner: the owner name of the record files.
     XFA_TPLATE(const char* folder, const char* file_name, const char* owner, FA_CALLBACK read_callback = nullptr,
                FA_CALLBACK write_callback = nullptr, void* context = nullptr, int open_mode = kBtModeNormal)
         : FA_BASIC(folder, file_name != nullptr ? file_name : xfa_get_filespec<REC>().file_name,
