@@ -66,6 +66,10 @@ totals_block* CAccountTotalDataAccess::ReadAccountTotals(const G_CURRENCY* /*rec
         std::memcpy(at + 16, &total, 8);
         at += kAccTotalEntrySize;
     }
+    // The net profit of the entry: the balance of its accounts with credits positive (income less expenses).
+    double net = 0.0;
+    for (const auto& entryTotal : totals) net += entryTotal.second;
+    SetNetProfit(net);
     g_lastRead = static_cast<std::uint32_t>(std::time(nullptr));
     return reinterpret_cast<totals_block*>(block);
 }

@@ -60,6 +60,31 @@ TEST_F(AccountTotalsTest, TotalsAreCreditPositiveAndLeaveOutFlaggedLines) {
     EXPECT_DOUBLE_EQ(GetAccountTotalByNumber(9999), 0.0);
 }
 
+TEST_F(AccountTotalsTest, NetProfitIsTheBalanceOfTheEntrysAccounts) {
+    LoadWithShares(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    MakeBusinessType(8002);
+    // The profit-and-loss account as accounts production posts it: one line an account.
+    AddLedgerLine(1, 0, 1000, 850000.0, Day(2021, 12, 31));   // sales
+    AddLedgerLine(2, 2000, 0, 420000.0, Day(2021, 12, 31));   // cost of sales
+    AddLedgerLine(3, 3200, 0, 24000.0, Day(2021, 12, 31));    // depreciation
+    AddLedgerLine(4, 3400, 0, 900.0, Day(2021, 12, 31), 0x20);  // left out
+    // A transfer between two accounts leaves the net profit as it is.
+    AddLedgerLine(5, 3300, 3400, 1500.0, Day(2021, 12, 31));
+    SetNetProfit(99.0);
+    ReadTotals();
+    ASSERT_NE(acc_block, nullptr);
+    EXPECT_DOUBLE_EQ(g_net_profit, 406000.0);
+
+    // The next read starts again from the new totals; a client without a posting file has none.
+    AddLedgerLine(6, 3000, 0, 6000.0, Day(2021, 12, 31));
+    ReadTotals();
+    EXPECT_DOUBLE_EQ(g_net_profit, 400000.0);
+    ORBAPostingsDataAccess::ClosePostFCB();
+    std::strcpy(g_CTaxCurrency.posting_code, "ZZZ");
+    EXPECT_EQ(ReadClientAccountTotals(&g_CTaxCurrency, kApEntry), nullptr);
+    EXPECT_DOUBLE_EQ(g_net_profit, 0.0);
+}
+
 TEST_F(AccountTotalsTest, PostingFileThatWillNotOpenGivesNoBlock) {
     LoadWithShares(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     ORBAPostingsDataAccess::ClosePostFCB();

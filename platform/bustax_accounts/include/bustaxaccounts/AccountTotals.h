@@ -7,6 +7,10 @@
 // A total is the account's balance over the posting entry's ledger lines with credits positive: each line adds
 // its amount to its credit account and takes it from its debit account. Lines flagged 0x10 or 0x20 are left out.
 // Flag bit 0 of an entry marks an account whose balance is a disallowed expense; the reader leaves the flags 0.
+// The read also sets the net profit (g_net_profit): the sum of the block's totals. The ledger lines of an
+// accounts-production posting entry carry the profit-and-loss account of the period (the host's import writes one
+// line per account total), so that sum is income less expenses; a line posted to two accounts moves an amount
+// between them and leaves the net profit as it is.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +24,7 @@ struct totals_block;
 inline constexpr int kAccTotalEntrySize = 57;
 inline constexpr int kAccTotalHeaderSize = 4;
 
-// The net profit kept by the shared library (cleared by the totals read, overwritten for charities by the module).
+// The net profit kept by the shared library (set by the totals read, overwritten for charities by the module).
 extern double g_net_profit;
 void SetNetProfit(double value);
 
