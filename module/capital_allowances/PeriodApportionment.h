@@ -4,8 +4,11 @@
 
 #include "sharedtypes/sharedtypes.h"
 
-// Spreads the accounting period's period record over the CTAP chain of the client record. Not yet built:
-// the chain's figures stay as they are.
+// Spreads the accounting period's period record over the CTAP chain of the client record: texts, flags,
+// associated companies, losses and ACT figures to every CTAP; the once-only figures (gains, losses used, tax
+// suffered and paid, losses brought back from a later period) to the first, whose capital and property losses
+// then run on through the chain; the buildings and long-life figures shared by each CTAP's part of the period
+// in whole pounds, the last CTAP taking the remainder. Nothing without a record or a chain.
 void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record);
 
 // Reads the per-CTAP pool records (period-pools codes 2, 3, 17, 18) of the current trade into the result

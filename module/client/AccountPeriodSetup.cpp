@@ -8,7 +8,9 @@
 
 #include "bustax/bustaxerror.h"
 #include "bustax/paths.h"
+#include "accounts/ReadAccountTotals.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "busobjects/BusinessAccountPeriod.h"
 #include "capital_allowances/PeriodApportionment.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -238,6 +240,7 @@ bool AccountPeriodDetailsDataAccess::ReadPeriodRecord(G_CURRENCY* record) {
     }
     record->period_length = static_cast<std::uint8_t>(
         get_period_len(record->period_start.GetDay(), record->period_end.GetDay()));
+    FillClientAddressLines(record);
     record->ca_basis = 0;
     BusinessTaxPeriods().ReadPeriodData(record->client_no, record->period_id, &g_PeriodData, record->period_id,
                                         record->trade_no);
@@ -356,6 +359,7 @@ void CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
     delete record->account_period;
     record->account_period = new CAccountPeriod(record->period_start.GetDay(), record->period_end.GetDay(),
                                                 record->period_id);
+    SetCurrentBusinessAccountPeriod(record->period_start.GetDay(), record->period_end.GetDay(), record->period_id);
     SetAccountPeriodTaxRates(record->account_period);
     BuildCTAPs(record);
     SetTradingDays(record);

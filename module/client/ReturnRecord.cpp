@@ -6,6 +6,8 @@
 #include "bustax/bustaxerror.h"
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "bustaxaccounts/AccountTotals.h"
+#include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
@@ -18,6 +20,8 @@
 #include "recordstore/kqhelpers.h"
 #include "schedules/DirectorsAndLeasedCars.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+#include "winctl/window.h"
 
 namespace {
 
@@ -118,6 +122,7 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
     const int n = record->account_period != nullptr
                       ? record->account_period->GetCTAPCollection()->GetNumberOfCTAPs()
                       : 0;
+    wp_proceasynowait();
     CT600ProgressOpen("CTAP Information", 22 * n);
     CT600ProgressStep("Initialising");
 
@@ -131,6 +136,7 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
     if (EnsureComputationCurrentFromPage()) {
         if (reset) allocated = AllocateCTAPData(record, n);
         if (allocated) {
+            CNCDBroker::Instance().Reset(record);
             for (CCTAPEnumerationSupport it; it.IsValid() && it.enumVal() <= n; ++it) {
                 const auto code =
                     static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(it.enumVal()));
@@ -241,14 +247,27 @@ void ClientSetup::CT600ReadAll(std::int32_t code, const std::string& preamble) {
 
 void ClientSetup::CT600Read_ExchangeRate(std::int32_t code) {
     CT600Struct* record = GetCT600StructForCTAP(code);
-    if (record == nullptr) return;
-    // Postings in sterling need no conversion; a foreign posting currency gets its rate from the functional
-    // currency figures when they are read.
-    if (g_PostingCurrency.empty() || g_PostingCurrency == "GBP") record->exchange_rate.exchange_rate = 1.0;
+    if (record == nullptr || record_ == nullptr) return;
+    // The business objects keep the CTAP's rate (units of the posting currency per pound); none kept is sterling.
+    const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    const double rate = CTaxBusinessObjectBroker::GetExchangeRate(record_->client_ref, record_->period_id,
+                                                                  static_cast<std::uint32_t>(ctapNo))
+                            .GetExchangeRate();
+    record->exchange_rate.exchange_rate = kqdoubcmp(rate, 0.0) > 0 ? rate : 1.0;
+    // Postings in another currency are converted at the rate just read: load them again.
+    if (CAccountTotalHelper::GetPostingCurrency() != 0) RefreshPostings();
 }
 
 void ClientSetup::CT600Read_Reconciliation(std::int32_t /*code*/) {}
 
 void ClientSetup::CT600Read_ChargesAllowances(std::int32_t /*code*/) {}
 
-void ClientSetup::CT600Read_NCD(std::int32_t /*code*/) {}
+void ClientSetup::CT600Read_NCD(std::int32_t code) {
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr || record_ == nullptr) return;
+    CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(record_);
+    if (period == nullptr) return;
+    const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    if (const CNCDCTAPData* data = period->GetCTAPData(static_cast<int>(ctapNo)))
+        data->MapToCurrencyElement(&record->non_corporate_distributions);
+}

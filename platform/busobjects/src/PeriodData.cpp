@@ -23,6 +23,7 @@ CPeriodData::CPeriodData(const PMCO_INT_REF& client, std::uint32_t periodId, int
     if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
     std::memcpy(&charges_bf_, r + 16, 8);
     std::memcpy(&charges_cf_, r + 24, 8);
+    std::memcpy(&loss_bb_, r + 33, 8);
 }
 
 bool CPeriodData::EnsurePersisted() {
@@ -31,6 +32,7 @@ bool CPeriodData::EnsurePersisted() {
     std::memcpy(r + 16, &charges_bf_, 8);
     std::memcpy(r + 24, &charges_cf_, 8);
     r[32] = single_ctap_ ? 1 : 0;
+    std::memcpy(r + 33, &loss_bb_, 8);
     return busobjects::detail::StoreRecord(kLayout, r, r);
 }
 

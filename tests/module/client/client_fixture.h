@@ -14,6 +14,7 @@
 #include "bustaxperiod/ClientCollections.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
+#include "client/Brokers.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "client/ModuleFiles.h"
@@ -55,6 +56,8 @@ protected:
     }
 
     void TearDown() override {
+        // The NCD broker keeps its period across loads: drop it while this test's folder is still there.
+        CNCDBroker::Instance().Reset(nullptr);
         ClearSession();
         while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
         ORBAPostingsDataAccess::ClosePostFCB();

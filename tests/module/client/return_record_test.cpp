@@ -1,4 +1,6 @@
 #include "client/CTAPAccessors.h"
+#include "ncd/NCDAccountPeriod.h"
+#include "taxdata/BusinessObjects.h"
 #include "client_fixture.h"
 #include "recordstore/kqhelpers.h"
 
@@ -86,6 +88,33 @@ TEST_F(ReturnRecordTest, WithoutResetTheExistingRecordsStayAndOnlyExistingOnesAr
     EXPECT_EQ(codes.size(), kReaderOrder.size());  // the second CTAP has no record: skipped
     for (std::int32_t c : codes) EXPECT_EQ(c, 6);
     EXPECT_EQ(g_CurrentCTAPCode, 13);
+}
+
+TEST_F(ReturnRecordTest, TheExchangeRateAndTheDistributionsComeFromTheBusinessObjectsAndTheNCDModule) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
+    ASSERT_EQ(taxdata::bo::CreateStore(false), kBsOk);
+    ASSERT_TRUE(taxdata::bo::SetExchangeRate(g_CTaxCurrency.client_ref, 1001, 2, 1.25));  // none for CTAP 1
+    ASSERT_EQ(WriteNCDDistributions(g_CTaxCurrency.client_ref, 1001, 1, 500), kBsOk);
+
+    ClientSetup setup(&g_CTaxCurrency);
+    ASSERT_TRUE(setup.SetUpCT600Structure(true));
+    CT600Struct* first = GetCT600StructForCTAP(6);
+    CT600Struct* second = GetCT600StructForCTAP(7);
+    ASSERT_NE(second, nullptr);
+    EXPECT_DOUBLE_EQ(first->exchange_rate.exchange_rate, 1.0);  // no rate kept: sterling
+    EXPECT_DOUBLE_EQ(second->exchange_rate.exchange_rate, 1.25);
+    EXPECT_DOUBLE_EQ(first->non_corporate_distributions.currency_element[0], 500);
+    EXPECT_DOUBLE_EQ(second->non_corporate_distributions.currency_element[0], 0);
+
+    // The distributions screen changes the broker's period; the next set-up saves it and builds it again.
+    CNCDAccountPeriod* held = CNCDBroker::Instance().GetAccountPeriod(&g_CTaxCurrency);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(held->GetCTAPData(2), nullptr);
+    held->GetCTAPData(2)->distributions = 80;
+    ASSERT_TRUE(setup.SetUpCT600Structure(true));
+    EXPECT_DOUBLE_EQ(ReadNCDDistributions(g_CTaxCurrency.client_ref, 1001, 2), 80);
+    EXPECT_DOUBLE_EQ(GetCT600StructForCTAP(7)->non_corporate_distributions.currency_element[0], 80);
+    EXPECT_DOUBLE_EQ(GetCT600StructForCTAP(6)->non_corporate_distributions.currency_element[0], 500);
 }
 
 TEST_F(ReturnRecordTest, AllocationIsCappedAtFourAndFreedWhole) {
