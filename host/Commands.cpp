@@ -27,6 +27,7 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "computation/ResultRecord.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/CorporationTaxComputation.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/MainEntry.h"
@@ -387,6 +388,7 @@ int CmdCompute(const std::vector<std::string>& args) {
         out["ctaps"] = json::array();
         for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
             json c = CtapToJson(*r);
+            c["ct_chargeable"] = GetCorporationTaxChargeable(&g_CTaxCurrency, static_cast<int>(r->ctap_no));
             c["start"] = IsoDate(r->ctap_start.GetDay());
             c["end"] = IsoDate(r->ctap_end.GetDay());
             out["ctaps"].push_back(c);

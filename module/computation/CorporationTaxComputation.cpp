@@ -1,6 +1,8 @@
 #include "computation/CorporationTaxComputation.h"
 
+#include "accounts/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
+#include "bustaxaccounts/AccountTotals.h"
 #include "bustax/bustaxerror.h"
 #include "bustax/ctaxlog.h"
 #include "client/CTAPAccessors.h"
@@ -107,3 +109,80 @@ double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo) {
     }
     return total - result->marginal_relief;
 }
+
+double GrossUpAtSliceRate(const ctap_datastruct* result, int sliceIndex, double net) {
+    if (result == nullptr || result->fy_slices == nullptr || sliceIndex < 0 || sliceIndex > 1) return 0.0;
+    const double rate = result->fy_slices[sliceIndex].rate_a;
+    if (kqdoubcmp(rate, 100.0) == 0) return 0.0;
+    return BTSHFunctions::round(net * 100.0 / (100.0 - rate));
+}
+
+int HasFrankedPaymentFigures(const ctap_datastruct* result) {
+    if (result == nullptr) return 0;
+    const bool none = kqdoubcmp(result->act_bf, 0.0) == 0 && kqdoubcmp(result->act_brought_back, 0.0) == 0 &&
+                      kqdoubcmp(result->act_paid, 0.0) == 0;
+    return none ? 0 : 1;
+}
+
+int IsFinancialYearSliceReported(const ctap_datastruct* result, const FinancialYearSlice* slice,
+                                 const CT600Struct* returnRecord) {
+    if (slice == nullptr || returnRecord == nullptr || result == nullptr) {
+        _BusTaxError(0, 373, 0, kSource, __LINE__);
+        return 0;
+    }
+    const bool ncd = returnRecord->non_corporate_distributions.ncd_applies == 1;
+    if (!Above0(slice->profits) && (!ncd || slice->days == 0)) return 0;
+    if (result->fy2_days == 0) return Above0(result->marginal_relief) ? 1 : 0;
+    return 1;
+}
+
+double GetTotalLossesAndDeductions(const CT600Struct* returnRecord, const ctap_datastruct* result) {
+    if (returnRecord == nullptr || result == nullptr) return 0.0;
+    const CT600DeductionsAndReliefs& d = returnRecord->deductions_and_reliefs;
+    double total = d.UnquotedSharesLosses + returnRecord->relief_for_losses_on_shares.amount + d.ManagementExpenses +
+                   d.InterestDistributions + d.ScheduleALosses + d.CapitalAllowances + d.NonTradeDeficits.GetVal() +
+                   d.NonTradingLosses + d.NonTradeCapitalAllowances;
+    if (Above0(d.TradingLosses)) total += d.TradingLosses - result->losses_claimed_a;
+    if (Above0(result->losses_claimed_a)) total += result->losses_claimed_a;
+    return total;
+}
+
+double GetNetProfit() { return g_net_profit; }
+
+double GetTaxDividend() {
+    CTaxLog log("GetTaxDividend");
+    CPostingMasterCTAX* master = g_CTaxCurrency.posting_master;
+    if (master == nullptr) return 0.0;
+    double sum = 0.0;
+    for (const POSTING& p : master->GetAccountGroup300()) sum += p.amount;
+    return sum;
+}
+
+double GetLossOnDisposals(double factor) {
+    CTaxLog log("GetLossOnDisposals");
+    CPostingMasterCTAX* master = g_CTaxCurrency.posting_master;
+    if (master == nullptr) return 0.0;
+    double sum = 0.0;
+    for (const POSTING& p : master->GetAccountGroup301())
+        if (p.amount < 0) sum += -p.amount * factor;
+    return sum;
+}
+
+double GetProfitOnDisposals(double factor) {
+    CPostingMasterCTAX* master = g_CTaxCurrency.posting_master;
+    if (master == nullptr) return 0.0;
+    double sum = 0.0;
+    for (const POSTING& p : master->GetAccountGroup301())
+        if (p.amount > 0) sum += p.amount * factor;
+    return sum;
+}
+
+double LesserOfAmounts(double a, double b) { return a < b ? a : b; }
+
+double NetOfOptionalDeduction(double a, double b, double c) {
+    double v = Above0(b) ? a - b : a;
+    if (kqdoubcmp(c, 0.0) != 0) v -= c;
+    return v;
+}
+
+double DifferenceOfAmounts(double a, double b) { return a - b; }

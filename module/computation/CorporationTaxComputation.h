@@ -29,3 +29,36 @@ double TaxOnShareOfProfits(double component, double total, double profit, double
 
 // The CTAP's corporation tax chargeable: the tax of each of its financial-year slices less its marginal relief.
 double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo);
+
+// round (net × 100 / (100 − the slice's `rate_a`)) for slice 0 or 1 of the record; 0 for a missing record or
+// slice and for a `rate_a` of 100.
+double GrossUpAtSliceRate(const ctap_datastruct* result, int sliceIndex, double net);
+
+// ---- Tests for report sections ----
+
+// 0 when the ACT brought forward, brought back and paid are all 0; else 1.
+int HasFrankedPaymentFigures(const ctap_datastruct* result);
+// 0 (and an error report) for a null slice or return record; 0 for a slice without profits that is neither under
+// the NCD rules nor has days; 1 for a CTAP in one financial year only when it has marginal relief; else 1.
+int IsFinancialYearSliceReported(const ctap_datastruct* result, const FinancialYearSlice* slice,
+                                 const CT600Struct* returnRecord);
+
+// ---- Totals ----
+
+// The losses and deductions of the deductions-and-reliefs page together, with the trading losses net of the
+// losses brought back from a later period and those losses added back when above 0.
+double GetTotalLossesAndDeductions(const CT600Struct* returnRecord, const ctap_datastruct* result);
+// The shared library's net profit of the accounts.
+double GetNetProfit();
+// The amounts of account group 300 (dividends) of the posting master.
+double GetTaxDividend();
+// Over account group 301: the losses (negative amounts) as a positive sum, and the profits, each times `factor`.
+double GetLossOnDisposals(double factor);
+double GetProfitOnDisposals(double factor);
+
+// ---- Arithmetic for the printed computation ----
+
+double LesserOfAmounts(double a, double b);
+// a − b when b is above 0, else a; then less c unless c is 0.
+double NetOfOptionalDeduction(double a, double b, double c);
+double DifferenceOfAmounts(double a, double b);

@@ -3,9 +3,6 @@
 #include "computation/CTAPComputation.h"
 #include "computation/GroupReliefPageSaves.h"
 
-void do_fii(G_CURRENCY*, CCTAP*) {}
-void DoACT(G_CURRENCY*, ctap_datastruct*) {}
-
 void GatherCTAPDataIntoPeriodData(PERIOD_DATA*, G_CURRENCY*) {}
 void WriteAssetCTAPDataForCurrentTrade(G_CURRENCY*) {}
 

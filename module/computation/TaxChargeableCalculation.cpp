@@ -27,21 +27,16 @@ void TaxChargeableCalculation::CalculateChargeable(CTChargeStruct& out, double f
 
     out.fy1_profit = split ? fy1Profit : singleProfit;
     out.fy1_rate = rate1;
-    const int first = kqdoubcmp(out.fy1_profit, 0.0);
-    if (first == 0)
-        out.fy1_tax = 0.0;
-    else if (first > 0)
+    // A year without profits (nil or a loss) has no tax; nothing is kept from an earlier calculation.
+    out.fy1_tax = 0.0;
+    if (Above0(out.fy1_profit))
         out.fy1_tax = split ? LineTax(fy1Profit, fy1Amount, rate1) : LineTax(profitsChargeable, singleProfit, rate1);
 
     if (split) {
         out.fy2_year = static_cast<std::uint16_t>(out.fy1_year + 1);
         out.fy2_profit = fy2Profit;
         out.fy2_rate = rate2;
-        const int second = kqdoubcmp(fy2Profit, 0.0);
-        if (second == 0)
-            out.fy2_tax = 0.0;
-        else if (second > 0)
-            out.fy2_tax = LineTax(fy2Profit, fy2Amount, rate2);
+        out.fy2_tax = Above0(fy2Profit) ? LineTax(fy2Profit, fy2Amount, rate2) : 0.0;
     } else {
         out.fy2_year = 0;
         out.fy2_profit = 0.0;

@@ -13,7 +13,7 @@ public:
     //   CTAP lies in one year); singleProfit: the CTAP's profits chargeable; rate1, rate2: the years' rates
     //   (percent); fy1Amount, fy2Amount: the two financial-year slices' profits; profitsChargeable: the profits
     //   chargeable of the return.
-    // A line whose profit is below 0 keeps the tax the record held.
+    // A line whose profit is not above 0 has tax 0.
     void CalculateChargeable(CTChargeStruct& out, double fy1Profit, double fy2Profit, int fy1Year, int fy2Year,
                              double singleProfit, double rate1, double rate2, double fy1Amount, double fy2Amount,
                              double profitsChargeable) const;

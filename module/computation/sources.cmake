@@ -23,3 +23,6 @@ list(APPEND CTAX_MODULE_SOURCES
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CorporationTaxComputation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaxChargeableCalculation.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AdvanceCorporationTaxStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrankedInvestmentIncomeStep.cpp)

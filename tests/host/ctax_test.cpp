@@ -209,3 +209,27 @@ TEST_F(CtaxTest, UnknownClientsAndBadArgumentsFailWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Profits chargeable of 100,000 for the 12 months to 31 March 2024, with no associated companies: inside the
+// marginal band of financial year 2023 (limits 50,000 and 250,000, main rate 25%).
+TEST_F(CtaxTest, ComputeJsonGivesTheCorporationTaxChargeableAfterMarginalRelief) {
+    const fs::path practice = Write("marginal.json", R"({"clients": [{
+        "id": "MARGIN06", "name": "Marginal Relief Ltd",
+        "accounts": [{"number": 3300, "description": "Entertaining"}],
+        "periods": [{"start": "2023-04-01", "end": "2024-03-31",
+                     "postings": [{"type": 3, "amount": 100000, "description": "Disallowed", "account": 3300}]}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(practice)).code, 0);
+    const Result r = Ctax("compute " + Q(dir_) + " --client MARGIN06 --json");
+    fs::remove(practice);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json c = json::parse(r.out)["ctaps"].at(0);
+    EXPECT_DOUBLE_EQ(c["pcct"].get<double>(), 100000);
+    EXPECT_DOUBLE_EQ(c["marginal_relief"].get<double>(), 2250);  // 3/200 × (250,000 − 100,000)
+    EXPECT_DOUBLE_EQ(c["ct_chargeable"].get<double>(), 22750);   // 25,000 − 2,250
+    EXPECT_DOUBLE_EQ(c["fy_slices"][0]["upper_limit"].get<double>(), 250000);
+    EXPECT_DOUBLE_EQ(c["fy_slices"][0]["rate"].get<double>(), 25);
+}
+
+}  // namespace

@@ -41,8 +41,10 @@ TEST_F(BatchCorpTaxTest, ACodeOfNoCTAPIsTakenAsTheFirst) {
     EXPECT_EQ(g_IsFirstCTAP, 1);
     const TAX_RATES* fy1 = g_CTaxCurrency.account_period->GetCTAPCollection()->Get(CTAPNo_1)->GetTaxRatesFY1();
     ASSERT_NE(fy1, nullptr);
-    ASSERT_NE(fy1->rate_a, fy1->main_rate);  // so that the company kind shows
-    EXPECT_DOUBLE_EQ(Result(1)->fy1_rate, fy1->rate_a);
+    // The first CTAP's rate rows fill the first CTAP's slices.
+    EXPECT_DOUBLE_EQ(Result(1)->fy_slices[0].rate_a, fy1->rate_a);
+    EXPECT_DOUBLE_EQ(Result(1)->fy_slices[0].small_profits_rate, fy1->small_profits_rate);
+    EXPECT_EQ(Result(1)->fy_slices[0].days, Result(1)->fy1_days);
 }
 
 TEST_F(BatchCorpTaxTest, ARecordWithoutCTAPIsNotMarkedComputed) {

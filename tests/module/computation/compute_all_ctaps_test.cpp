@@ -84,8 +84,8 @@ TEST_F(ComputeAllCTAPsTest, TheSecondCTAPBringsForwardWhatTheFirstCarriedForward
     first->trading_losses_cf_post = 500;
     first->capital_losses_cf = 700;
     first->sch_a_losses_cf = 300;
-    first->act_cf = 40;
-    first->shadow_act_cf = 20;
+    first->act_bf = 40;  // nothing to set it against: carried forward whole
+    first->shadow_act_bf = 20;
     first->trading_losses_bf = 11;  // the first CTAP keeps its own opening balances
     first->capital_losses_bf = 12;
 

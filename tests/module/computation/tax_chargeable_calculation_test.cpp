@@ -43,12 +43,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {2022, 7000, 19, 1330, 0, 0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<ChargeCase>& i) { return std::string(i.param.name); });
 
-TEST(ChargeableLines, ALossLineKeepsTheTaxTheRecordHeld) {
+TEST(ChargeableLines, ALossYearHasNoTaxWhateverTheRecordHeld) {
     CTChargeStruct out{};
     out.fy1_tax = 123;
+    out.fy2_tax = 456;
     TaxChargeableCalculation().CalculateChargeable(out, 0, 0, 2021, 0, -500, 19, 0, 0, 0, -500);
     EXPECT_DOUBLE_EQ(out.fy1_profit, -500);
-    EXPECT_DOUBLE_EQ(out.fy1_tax, 123);
+    EXPECT_DOUBLE_EQ(out.fy1_tax, 0);
+    EXPECT_DOUBLE_EQ(out.total_tax, 0);
+    // A split CTAP whose second year made a loss: that year's tax is 0 too.
+    out.fy2_tax = 456;
+    TaxChargeableCalculation().CalculateChargeable(out, 1000, -300, 2022, 2023, 700, 19, 25, 1000, -300, 700);
+    EXPECT_DOUBLE_EQ(out.fy1_tax, 190);
+    EXPECT_DOUBLE_EQ(out.fy2_profit, -300);
+    EXPECT_DOUBLE_EQ(out.fy2_tax, 0);
+    EXPECT_DOUBLE_EQ(out.total_tax, 190);
 }
 
 class RateSelection : public ComputationFixture {

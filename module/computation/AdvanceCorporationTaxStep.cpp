@@ -1,0 +1,138 @@
+// Step 16 of a CTAP's computation: shadow ACT and then ACT set against the CTAP's corporation tax, limited to a
+// percentage of its profits chargeable apportioned between its years by days, with the surplus, excess and
+// carried-forward figures of both kinds.
+#include "bustax/btshfunctions.h"
+#include "bustax/ctaxlog.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/AdvanceCorporationTax.h"
+#include "computation/CTAPComputation.h"
+#include "taxdata/LegislationDates.h"
+
+namespace {
+
+double Min(double a, double b) { return a > b ? b : a; }
+double R2(double v) { return BTSHFunctions::round2(v); }
+
+enum class ActMode { Straddling, AfterCutOff, BeforeCutOff };
+
+// The shadow figure narrowed by the mode, for a CTAP with days in its second part.
+double NarrowByMode(ActMode mode, double l1, double l2, double amount) {
+    switch (mode) {
+        case ActMode::AfterCutOff: return Min(l1 + l2, amount);
+        case ActMode::BeforeCutOff: return Min(l1, amount);
+        case ActMode::Straddling: break;
+    }
+    return Min(l2, amount);
+}
+
+// ACT set off in the room the shadow ACT leaves: with days in both parts and shadow ACT set off, each part's
+// share of the ACT in the room of that part.
+double ActInRoom(double available, double shadowForRoom, double s1, double s2, double l1, double l2, double l,
+                 double d2, double shadowSetOff, double w) {
+    if (d2 == 0) return l >= shadowForRoom ? Min(available, l - shadowForRoom) : 0.0;
+    if (shadowSetOff > 0) {
+        const double a1 = R2(available * w);
+        const double a2 = R2(available - a1);
+        double total = 0.0;
+        if (l1 >= s1) total += Min(a1, l1 - s1);
+        if (l2 >= s2) total += Min(a2, l2 - s2);
+        return total;
+    }
+    return Min(available, l);
+}
+
+}  // namespace
+
+double GetACTLimit(long financialYear) {
+    if (financialYear <= 1992) return 25.0;
+    if (financialYear == 1993) return 22.5;
+    return 20.0;
+}
+
+void DoACT(G_CURRENCY* client, ctap_datastruct* r) {
+    CTaxLog log("DoACT");
+    if (r == nullptr) return;
+    const long k = CDatesDEvu::ACTCutOffDate;
+    long s = r->ctap_start.GetDay();
+    long e = r->ctap_end.GetDay();
+    if (client != nullptr && client->account_period != nullptr) {
+        if (const CCTAP* ctap = client->account_period->GetCTAPCollection()->Get(static_cast<CTAPNo>(r->ctap_no))) {
+            s = ctap->GetStartDate();
+            e = ctap->GetEndDate();
+        }
+    }
+
+    // 1. Which side of the cut-off the CTAP lies.
+    ActMode mode = ActMode::Straddling;
+    if (s > k) mode = ActMode::AfterCutOff;
+    else if (e < k) mode = ActMode::BeforeCutOff;
+
+    // 2. Amounts available, with and without the amounts brought back.
+    const double a = r->act_bf + r->act_brought_back + r->act_paid - r->act_written_off;
+    const double sa = r->shadow_act_bf + r->shadow_act_brought_back + r->shadow_act_paid;
+    const double aNoBack = r->act_bf + r->act_paid - r->act_written_off;
+    const double saNoBack = r->shadow_act_bf + r->shadow_act_paid;
+
+    // 3. Days of the two parts.
+    double d1 = r->fy1_days, d2 = r->fy2_days;
+    if (s <= k && k < e) {
+        d1 = static_cast<double>(k - s + 1);
+        d2 = static_cast<double>(e - k);
+    }
+    if (d1 < 0) d1 = 0;
+    if (d2 < 0) d2 = 0;
+    // A record without days puts everything in the first part.
+    const double w = d1 + d2 > 0 ? d1 / (d1 + d2) : 1.0;
+
+    // 4, 5. Profits and the limits of the parts.
+    const double p1 = R2(r->pcct * w);
+    const double p2 = R2(r->pcct - p1);
+    const double l1 = R2(p1 * GetACTLimit(r->fy1_year) / 100.0);
+    const double l2 = d2 > 0 ? R2(p2 * GetACTLimit(r->fy1_year + 1L) / 100.0) : 0.0;
+    double l = l1 + l2;
+
+    // 6. Never more than the corporation tax chargeable.
+    r->act_limited = 0;
+    if (client != nullptr && client->ct600 != nullptr) {
+        const CT600Struct* ret = GetCT600StructForCTAP(g_CurrentCTAPCode);
+        const double c = (ret != nullptr ? ret->tax_calculation.corporation_tax_chargeable : 0.0) -
+                         r->marginal_relief_starting;
+        if (l > c && c >= 0) {
+            l = c;
+            r->act_limited = 1;
+        }
+    }
+
+    // 7. Shadow ACT first.
+    r->shadow_act_set_off = d2 != 0 ? NarrowByMode(mode, l1, l2, Min(l1 + l2, sa)) : Min(l, sa);
+    const double s1 = R2(r->shadow_act_set_off * w);
+    const double s2 = R2(r->shadow_act_set_off - s1);
+
+    // 8. ACT in the room left.
+    r->act_set_off = ActInRoom(a, sa, s1, s2, l1, l2, l, d2, r->shadow_act_set_off, w);
+
+    // 9, 10. The shadow figures without the amounts brought back.
+    const double x = Min(l, saNoBack);
+    double y = Min(l, saNoBack);
+    if (d2 != 0) {
+        if (mode == ActMode::AfterCutOff) y = Min(l, y);
+        else if (mode == ActMode::BeforeCutOff) y = Min(l1, y);
+        else y = Min(l2, y);
+    }
+    const double y1 = R2(y * w);
+    const double y2 = R2(y - y1);
+
+    // 11. The ACT figure without the amounts brought back.
+    double z = ActInRoom(aNoBack, saNoBack, y1, y2, l1, l2, l, d2, r->shadow_act_set_off, w);
+    if (z >= r->pcct) z -= r->marginal_relief_starting;
+
+    // 12, 13. Excess, surplus and carried forward.
+    r->act_bf_excess = z - Min(z, r->act_paid);
+    r->shadow_act_excess = x - Min(x, r->shadow_act_paid);
+    r->act_surplus = r->act_paid - z > 0 ? r->act_paid - z : 0.0;
+    r->shadow_act_surplus = r->shadow_act_paid - x > 0 ? r->shadow_act_paid - x : 0.0;
+    r->act_cf = R2(a - r->act_set_off - r->act_carried_back);
+    r->shadow_act_cf = R2(sa - r->shadow_act_set_off - r->shadow_act_carried_back);
+}
