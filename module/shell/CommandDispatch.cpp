@@ -8,6 +8,7 @@
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "navigation/NavigationPanel.h"
+#include "pages/return/CompanyInformationUI.h"
 #include "recordstore/kqhelpers.h"
 #include "shell/MainEntry.h"
 #include "suite/hostservices.h"
@@ -69,7 +70,8 @@ void JumpLegacyCT600DataEntry2002(HWND, bool) { ShowNotAvailable(); }
 void JumpDirectorsRemunerationDetails(HWND, bool) { ShowNotAvailable(); }
 void JumpDirectorsReconciliation(HWND, bool) { ShowNotAvailable(); }
 void JumpAutopilot(HWND, bool) { ShowNotAvailable(); }
-void JumpCompanyInformation(HWND, bool) { ShowNotAvailable(); }
+// Data Entry > Company Information: the company information screen of the CTAP the pages work on.
+void OpenCompanyInformation(HWND frame, bool) { JumpCompanyInformation(frame, 0); }
 void JumpSummary(HWND, bool) { ShowNotAvailable(); }
 void JumpDeclaration(HWND, bool) { ShowNotAvailable(); }
 void JumpTurnover(HWND, bool) { ShowNotAvailable(); }
@@ -214,7 +216,7 @@ const MenuCommandEntry g_MenuCommandTable[] = {
     {19025, &JumpDirectorsRemunerationDetails, nullptr},
     {19027, &JumpDirectorsReconciliation, nullptr},
     {19030, &JumpAutopilot, "Data Entry > Autopilot"},
-    {19000, &JumpCompanyInformation, "Data Entry > Company Information"},
+    {19000, &OpenCompanyInformation, "Data Entry > Company Information"},
     {19001, &JumpSummary, "Data Entry > Summary"},
     {19002, &JumpDeclaration, "Data Entry > Declaration"},
     {19003, &JumpTurnover, "Data Entry > Turnover"},
