@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -14,17 +15,24 @@
 
 #include "base/datafolder.h"
 #include "base/registry.h"
+#include "btba/btba010.h"
+#include "busobjects/CorpTradingLosses.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/ChartDatabase.h"
+#include "capassets/CGTDevuCalculation.h"
+#include "companyinfo/CompanyDetails.h"
 #include "busobjects/MultipleTrade.h"
+#include "ncd/NCDAccountPeriod.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "practice/addressbook.h"
+#include "practice/paeh080.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/BusinessObjects.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/daynumber.h"
 
@@ -91,6 +99,73 @@ bool Amount(Check& c, const json& o, const std::string& path, const char* name, 
     return true;
 }
 
+// An optional amount of 0 or more; *present says whether it was given.
+bool OptionalAmount(Check& c, const json& o, const std::string& path, const char* name, double* out,
+                    bool* present) {
+    const auto it = o.find(name);
+    if (it == o.end()) return true;
+    if (!it->is_number()) return c.Fail(path + "." + name, "must be an amount");
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || value < 0) return c.Fail(path + "." + name, "must not be negative");
+    *out = value;
+    if (present != nullptr) *present = true;
+    return true;
+}
+
+// Refuses a field the object may not have: a misspelt figure would otherwise be dropped without a word.
+bool OnlyFields(Check& c, const json& o, const std::string& path, std::initializer_list<const char*> names) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        bool known = false;
+        for (const char* name : names) known = known || it.key() == name;
+        if (!known) return c.Fail(path + "." + it.key(), "unknown field");
+    }
+    return true;
+}
+
+bool AllOf(const std::string& text, const char* allowed) {
+    for (char ch : text)
+        if (!std::isdigit(static_cast<unsigned char>(ch)) && std::strchr(allowed, ch) == nullptr) return false;
+    return true;
+}
+
+// One CTAP's figures of the neighbouring modules.
+bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFiguresSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path,
+                    {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
+                     "non_corporate_distributions", "buildings_allowances"}))
+        return false;
+    if (!OptionalAmount(c, j, path, "chargeable_gains", &out->chargeable_gains, &out->has_gains) ||
+        !OptionalAmount(c, j, path, "allowable_losses", &out->allowable_losses, &out->has_gains) ||
+        !OptionalAmount(c, j, path, "capital_losses_brought_forward", &out->capital_losses_brought_forward,
+                        &out->has_gains) ||
+        !OptionalAmount(c, j, path, "non_corporate_distributions", &out->non_corporate_distributions,
+                        &out->has_distributions))
+        return false;
+    if (auto b = j.find("buildings_allowances"); b != j.end()) {
+        const std::string bp = path + ".buildings_allowances";
+        if (!b->is_object()) return c.Fail(bp, "must be an object");
+        const struct {
+            const char* name;
+            double* value;
+        } figures[] = {{"industrial_allowances", &out->industrial_allowances},
+                       {"industrial_charges", &out->industrial_charges},
+                       {"agricultural_allowances", &out->agricultural_allowances},
+                       {"agricultural_charges", &out->agricultural_charges},
+                       {"renovation_allowance", &out->renovation_allowance},
+                       {"renovation_improvements", &out->renovation_improvements},
+                       {"structures_allowance", &out->structures_allowance}};
+        if (!OnlyFields(c, *b, bp,
+                        {"industrial_allowances", "industrial_charges", "agricultural_allowances",
+                         "agricultural_charges", "renovation_allowance", "renovation_improvements",
+                         "structures_allowance"}))
+            return false;
+        for (const auto& f : figures)
+            if (!OptionalAmount(c, *b, bp, f.name, f.value, &out->has_buildings)) return false;
+    }
+    return true;
+}
+
 bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* out) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!Text(c, j, path, "id", &out->id, true, 10) || !Text(c, j, path, "name", &out->name, true, 40)) return false;
@@ -104,10 +179,23 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
     if (!Integer(c, j, path, "subtype", &subtype, false, 0, 9)) return false;
     out->subtype = static_cast<std::int32_t>(subtype);
     if (!Text(c, j, path, "company_number", &out->company_number, false, 20) ||
-        !Text(c, j, path, "tax_reference", &out->tax_reference, false, 10) ||
+        !Text(c, j, path, "tax_reference", &out->tax_reference, false, 20) ||
+        !Text(c, j, path, "tax_office", &out->tax_office, false, 3) ||
+        !Text(c, j, path, "registered_name", &out->registered_name, false, 122) ||
+        !Text(c, j, path, "trading_name", &out->trading_name, false, 122) ||
         !Text(c, j, path, "chart", &out->chart, false, 4) ||
         !Text(c, j, path, "posting_code", &out->posting_code, false, 3))
         return false;
+    if (!AllOf(out->tax_reference, " -/"))
+        return c.Fail(path + ".tax_reference", "digits only, with spaces, '-' or '/' between groups");
+    if (!out->tax_office.empty() && (out->tax_office.size() != 3 || !AllOf(out->tax_office, "")))
+        return c.Fail(path + ".tax_office", "must be three digits");
+    if (!Date(c, j, path, "incorporated", &out->incorporated, false) ||
+        !Date(c, j, path, "trade_began", &out->trade_began, false) ||
+        !Date(c, j, path, "trade_ended", &out->trade_ended, false))
+        return false;
+    if (out->trade_began != 0 && out->trade_ended != 0 && out->trade_ended < out->trade_began)
+        return c.Fail(path + ".trade_ended", "is before the trade began");
     if (out->chart.empty()) return c.Fail(path + ".chart", "must not be empty");
     for (std::string* code : {&out->chart, &out->posting_code})
         for (char& ch : *code) {
@@ -194,6 +282,36 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 spec.postings.push_back(posting);
             }
         }
+        const long reform = taxdata::DayNumber(2017, 4, 1);
+        bool hasPre = false;
+        if (!OptionalAmount(c, p, pp, "trading_losses_brought_forward", &spec.losses_brought_forward,
+                            &spec.has_losses_brought_forward) ||
+            !OptionalAmount(c, p, pp, "trading_losses_brought_forward_pre_2017",
+                            &spec.losses_brought_forward_pre_2017, &hasPre))
+            return false;
+        if (hasPre) {
+            const std::string prePath = pp + ".trading_losses_brought_forward_pre_2017";
+            if (!spec.has_losses_brought_forward) return c.Fail(prePath, "needs trading_losses_brought_forward");
+            if (spec.losses_brought_forward_pre_2017 > spec.losses_brought_forward)
+                return c.Fail(prePath, "is more than the trading losses brought forward");
+            if (spec.start <= reform && spec.losses_brought_forward_pre_2017 != spec.losses_brought_forward)
+                return c.Fail(prePath, "a period starting by 1 April 2017 brings forward only earlier losses");
+        } else {
+            // Losses brought forward to a start on or before 1 April 2017 all arose before it.
+            spec.losses_brought_forward_pre_2017 = spec.start <= reform ? spec.losses_brought_forward : 0.0;
+        }
+        if (auto cs = p.find("ctaps"); cs != p.end()) {
+            if (!cs->is_array()) return c.Fail(pp + ".ctaps", "must be a list");
+            const int count = CountCTAPs(spec.start, spec.end);
+            if (cs->size() > static_cast<size_t>(count))
+                return c.Fail(pp + ".ctaps", "the period has " + std::to_string(count) + " CTAP" +
+                                                 (count == 1 ? "" : "s"));
+            for (size_t k = 0; k < cs->size(); ++k) {
+                CtapFiguresSpec figures;
+                if (!ReadCtapFigures(c, (*cs)[k], pp + ".ctaps[" + std::to_string(k) + "]", &figures)) return false;
+                spec.ctaps.push_back(figures);
+            }
+        }
         out->periods.push_back(spec);
     }
     if (auto ts = j.find("trades"); ts != j.end()) {
@@ -273,6 +391,80 @@ std::uint32_t Word(const char* at) {
     return w;
 }
 
+// The period record of the period-pools file (dvar1204.kql, key {period id, record code 1, trade 0}): the office
+// prefix of the tax reference and the trading losses brought forward. The record's other fields stay as they were.
+int WritePeriodRecord(const char* folder, std::uint32_t periodId, const std::string& office, double broughtForward,
+                      double pre2017) {
+    KQ_FCB* fcb = nullptr;
+    int status = _btopen(&fcb, 0, 0, 1010, 10, folder, "dvar1204.kql", owner, kBtModeNormal, kSource, __LINE__, 1);
+    if (status != kBsOk) return status;
+    char prefix[4] = {};
+    strncpy2(prefix, office.c_str(), sizeof prefix);
+    double total = broughtForward, pre = pre2017, post = broughtForward - pre2017;
+    const FAC_ROW rows[] = {{10, 4, kFacText, prefix},
+                            {50, 8, kFacNumber, &total},
+                            {261, 8, kFacNumber, &pre},
+                            {262, 8, kFacNumber, &post},
+                            {}};
+    auto setKey = [&](char* at) {
+        const std::uint16_t code = 1;
+        const std::uint32_t trade = 0;
+        std::memcpy(at, &periodId, 4);
+        std::memcpy(at + 4, &code, 2);
+        std::memcpy(at + 6, &trade, 4);
+    };
+    std::memset(fcb->key, 0, fcb->key_length);
+    setKey(fcb->key);
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+        fcb->data_length = fcb->record_length;
+        status = update_fac(fcb, rows, 10) > 0 ? _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 1)
+                                               : _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+    } else {
+        std::memset(fcb->rec, 0, fcb->record_length);
+        setKey(fcb->rec);
+        status = kBsOk;
+        if (insert_fac(fcb, rows, 10) > 0) {
+            fcb->data_length = fcb->record_length;
+            status = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1);
+        }
+    }
+    _btclose(&fcb, kSource, __LINE__, 1);
+    return status;
+}
+
+// The figures that neighbouring modules keep for one CTAP of a period: chargeable gains, non-corporate
+// distributions, buildings allowances. False when one cannot be written.
+bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo, const CtapFiguresSpec& f) {
+    bool ok = true;
+    if (f.has_gains) {
+        CAPASS_RESULTS results{};
+        results.gains = f.chargeable_gains;
+        results.losses_of_period = f.allowable_losses;
+        results.losses_bf = f.capital_losses_brought_forward;
+        const double allowable = std::min(f.chargeable_gains, f.allowable_losses + f.capital_losses_brought_forward);
+        results.net_gains = f.chargeable_gains - allowable;
+        // The results are keyed by the assets period that client loading hands the capital-assets collection: the
+        // client record's, which loading leaves at 0.
+        const std::int32_t code = static_cast<std::int32_t>(
+            CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo)));
+        ok = WriteCapAssResults(ref, 0, periodId, code, results) == kBsOk;
+    }
+    if (ok && f.has_distributions)
+        ok = WriteNCDDistributions(ref, periodId, ctapNo, f.non_corporate_distributions) == kBsOk;
+    if (ok && f.has_buildings) {
+        BuildingsAllowanceFigures b;
+        b.industrial_allowances = f.industrial_allowances;
+        b.industrial_charges = f.industrial_charges;
+        b.agricultural_allowances = f.agricultural_allowances;
+        b.agricultural_charges = f.agricultural_charges;
+        b.renovation_allowance = f.renovation_allowance;
+        b.renovation_improvements = f.renovation_improvements;
+        b.structures_allowance = f.structures_allowance;
+        ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
+    }
+    return ok;
+}
+
 bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) {
     const char* db = GetDBPath();
     const PMCO_INT_REF ref{kClientKindCompany, number};
@@ -294,7 +486,22 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     DeleteWhere(db, "dvcp" + chart + ".kql", 8, 4, [&](char* k) { std::memcpy(k, &number, 4); },
                 [&](const char* r) { return Word(r) == number; });
     DeleteWhere(db, "DVAR1203.kql", 16400, 16, [&](char* k) { std::memcpy(k, &number, 4); },
-                [&](const char* r) { return Word(r) == number && Word(r + 4) == 5; });
+                [&](const char* r) { return Word(r) == number && (Word(r + 4) == 4 || Word(r + 4) == 5); });
+    // The files of the business objects and neighbouring modules: keyed by client kind and number, or by number.
+    const auto kindAndNumber = [&](char* k) {
+        k[0] = static_cast<char>(kClientKindCompany);
+        std::memcpy(k + 1, &number, 4);
+    };
+    const auto ofKindAndNumber = [&](const char* r) {
+        return static_cast<unsigned char>(r[0]) == kClientKindCompany && Word(r + 1) == number;
+    };
+    const auto byNumber = [&](char* k) { std::memcpy(k, &number, 4); };
+    const auto ofNumber = [&](const char* r) { return Word(r) == number; };
+    DeleteWhere(db, kCompanyDetailsFile, kCompanyDetailsRecordLength, 5, kindAndNumber, ofKindAndNumber);
+    DeleteWhere(db, kCapAssResultsFile, 128, 17, kindAndNumber, ofKindAndNumber);
+    DeleteWhere(db, kNCDDataFile, 64, 13, kindAndNumber, ofKindAndNumber);
+    DeleteWhere(db, kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, 12, byNumber, ofNumber);
+    DeleteWhere(db, kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 16, byNumber, ofNumber);
     DeleteWhere(db, "DVAR1005.KQL", 28, 15, [&](char*) {}, [&](const char* r) { return Word(r + 12) == number; });
 
     int status = WriteClientDatabaseRecord(c.id.c_str(), number, 1, 0);
@@ -332,15 +539,46 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
         return false;
     }
 
-    // The company's dates: its first period's start.
-    InsertRecord(db, "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
-        const std::uint32_t kind = 5;
-        std::memcpy(f->rec, &number, 4);
-        std::memcpy(f->rec + 4, &kind, 4);
-        std::uint32_t first = static_cast<std::uint32_t>(c.periods.front().start);
-        const FAC_ROW rows[] = {{313, 4, kFacNumber, &first}, {}};
-        insert_fac(f, rows, 16);
-    });
+    // The company details: its name as registered, trading name and registration number.
+    if ((!c.registered_name.empty() || !c.trading_name.empty() || !c.company_number.empty()) &&
+        !companyinfo::StoreCompanyDetails(ref, c.registered_name.c_str(), c.trading_name.c_str(),
+                                          c.company_number.c_str())) {
+        *error = "cannot write the company details of " + c.id;
+        return false;
+    }
+    // The client's details record: the tax reference as the practice keeps it.
+    if (!c.tax_reference.empty() &&
+        InsertRecord(db, "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
+            const std::uint32_t kind = 4;
+            std::memcpy(f->rec, &number, 4);
+            std::memcpy(f->rec + 4, &kind, 4);
+            char reference[51] = {};
+            strncpy2(reference, c.tax_reference.c_str(), sizeof reference);
+            const FAC_ROW rows[] = {{300, 51, kFacText, reference}, {}};
+            insert_fac(f, rows, 16);
+        }) != kBsOk) {
+        *error = "cannot write the tax reference of " + c.id;
+        return false;
+    }
+    // The company's dates: its first period's start, and the dates of incorporation and of the trade when given.
+    if (InsertRecord(db, "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
+            const std::uint32_t kind = taxdata::clientdates::kClientDatesKind;
+            std::memcpy(f->rec, &number, 4);
+            std::memcpy(f->rec + 4, &kind, 4);
+            std::uint32_t began = static_cast<std::uint32_t>(c.trade_began);
+            std::uint32_t ended = static_cast<std::uint32_t>(c.trade_ended);
+            std::uint32_t incorporated = static_cast<std::uint32_t>(c.incorporated);
+            std::uint32_t first = static_cast<std::uint32_t>(c.periods.front().start);
+            const FAC_ROW rows[] = {{taxdata::clientdates::kFieldTradeBegun, 4, kFacNumber, &began},
+                                    {taxdata::clientdates::kFieldTradeEnded, 4, kFacNumber, &ended},
+                                    {taxdata::clientdates::kFieldIncorporated, 4, kFacNumber, &incorporated},
+                                    {taxdata::clientdates::kFieldFirstPeriodStart, 4, kFacNumber, &first},
+                                    {}};
+            insert_fac(f, rows, 16);
+        }) != kBsOk) {
+        *error = "cannot write the company dates of " + c.id;
+        return false;
+    }
 
     // Posting files of the client: recreated empty.
     const std::string posting = PostingFolder();
@@ -390,6 +628,20 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
             std::snprintf(l.narrative, sizeof l.narrative, "Balance at %s", IsoDate(p.end).c_str());
             ok = ok && WriteLedgerLine(ledger, l) == kBsOk;
         }
+        // The period record: the office prefix and the trading losses brought forward into the first CTAP, which
+        // the losses business object of the company's single trade also holds.
+        const double pre = p.has_losses_brought_forward ? p.losses_brought_forward_pre_2017 : 0.0;
+        const double broughtForward = p.has_losses_brought_forward ? p.losses_brought_forward : 0.0;
+        ok = ok && WritePeriodRecord(db, periodId, c.tax_office, broughtForward, pre) == kBsOk;
+        if (ok && p.has_losses_brought_forward) {
+            CCorpTradingLosses losses(ref, periodId, 1, 0);
+            losses.SetBroughtForward(broughtForward);
+            losses.SetBroughtForwardPre2017(pre);
+            losses.SetBroughtForwardPost2017(broughtForward - pre);
+            ok = losses.Save();
+        }
+        for (size_t k = 0; k < p.ctaps.size() && ok; ++k)
+            ok = WriteCtapFigures(ref, periodId, static_cast<int>(k + 1), p.ctaps[k]);
         ok = ok && WriteBusinessTaxEntry(bt, entry, entry, "Corporation tax", 0) == kBsOk;
         std::uint32_t sequence = 0;
         for (const PostingSpec& s : p.postings) {
@@ -416,10 +668,19 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
 
 }  // namespace
 
+int CountCTAPs(long start, long end) {
+    PAEH_CTAP_DATES* rows =
+        paeh080_get_ctap_dates(nullptr, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(start));
+    int count = 0;
+    for (const PAEH_CTAP_DATES* row = rows; row != nullptr && row->start != 0; ++row) ++count;
+    paeh080_free_ctap_dates(rows);
+    return count;
+}
+
 std::string IsoDate(long day) {
     if (day <= 0) return "";
     const taxdata::CivilDate c = taxdata::ToCivil(static_cast<std::int32_t>(day));
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
     return text;
 }

@@ -24,11 +24,35 @@ struct PostingSpec {
     std::uint32_t account = 0;
 };
 
+// Figures of one CTAP that neighbouring modules keep (chargeable gains, non-corporate distributions, buildings
+// allowances). Amounts are 0 or more.
+struct CtapFiguresSpec {
+    bool has_gains = false;
+    double chargeable_gains = 0;
+    double allowable_losses = 0;            // capital losses of the CTAP
+    double capital_losses_brought_forward = 0;
+    bool has_distributions = false;
+    double non_corporate_distributions = 0;
+    bool has_buildings = false;
+    double industrial_allowances = 0;
+    double industrial_charges = 0;
+    double agricultural_allowances = 0;
+    double agricultural_charges = 0;
+    double renovation_allowance = 0;
+    double renovation_improvements = 0;
+    double structures_allowance = 0;
+};
+
 struct PeriodSpec {
     long start = 0;
     long end = 0;
     std::map<std::uint32_t, double> totals;  // account number -> total (credits positive)
     std::vector<PostingSpec> postings;
+    // Trading losses brought forward into the period's first CTAP, with the part that arose before 1 April 2017.
+    bool has_losses_brought_forward = false;
+    double losses_brought_forward = 0;
+    double losses_brought_forward_pre_2017 = 0;
+    std::vector<CtapFiguresSpec> ctaps;  // by CTAP number from 1; no more than the period has CTAPs
 };
 
 struct TradeSpec {
@@ -44,6 +68,12 @@ struct ClientSpec {
     std::vector<std::string> address;
     std::string company_number;
     std::string tax_reference;
+    std::string tax_office;       // the office prefix of the tax reference: three digits, or empty
+    std::string registered_name;  // the company's name as registered
+    std::string trading_name;
+    long incorporated = 0;        // the company's dates (day numbers; 0 when not given)
+    long trade_began = 0;
+    long trade_ended = 0;
     std::int32_t business_type = 8002;
     std::int32_t subtype = 0;
     std::string chart = "ELTD";
@@ -81,6 +111,9 @@ struct ClientSummary {
     std::string posting_code;
 };
 std::vector<ClientSummary> ListClients();
+
+// The number of CTAPs of an accounting period: one for each twelve months from its start, or part of them.
+int CountCTAPs(long start, long end);
 
 // Day number <-> "YYYY-MM-DD".
 std::string IsoDate(long day);

@@ -1,0 +1,365 @@
+// The practice import end to end: what `ctax import` writes is what the module and its neighbours read, the demo
+// practice's figures follow from its accounts, a loss is carried into the next period, and company information
+// keyed through the module's menu is kept.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Practice.h"
+#include "base/datafolder.h"
+#include "btba/btba010.h"
+#include "busobjects/CorpTradingLosses.h"
+#include "bustax/paths.h"
+#include "capassets/CGTDevuCalculation.h"
+#include "client/AccountPeriodSetup.h"
+#include "companyinfo/CompanyDetails.h"
+#include "ctax_runner.h"
+#include "ncd/NCDAccountPeriod.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "taxdata/DatesDataAccess.h"
+
+namespace {
+
+using namespace ctaxtest;
+using nlohmann::json;
+
+json ComputeJson(const fs::path& dir, const std::string& id, const std::string& period = "") {
+    const Result r = Ctax("compute " + Q(dir) + " --client " + id + " --json" +
+                          (period.empty() ? "" : " --period " + period));
+    EXPECT_EQ(r.code, 0) << id << ": " << r.err;
+    return json::parse(r.out, nullptr, false);
+}
+
+double Sum(const json& ctaps, const char* member) {
+    double sum = 0;
+    for (const json& c : ctaps) sum += c[member].get<double>();
+    return sum;
+}
+
+// The trading profit of a period as the accounts give it: the net profit (the sum of the totals, credits
+// positive), the depreciation added back, the disallowed expenses of the postings added back, and the interest
+// received taken out to be taxed as a loan relationship.
+struct FromAccounts {
+    double trading = 0;
+    double interest = 0;
+    double net_gains = 0;
+};
+
+FromAccounts WorkOut(const json& client, const json& period) {
+    std::map<std::string, int> group;
+    for (const json& a : client["accounts"]) group[std::to_string(a["number"].get<int>())] = a.value("group", 0);
+    FromAccounts f;
+    for (auto it = period["totals"].begin(); it != period["totals"].end(); ++it) {
+        const double total = it.value().get<double>();
+        f.trading += total;
+        if (group[it.key()] == 305) f.trading -= total;
+        if (group[it.key()] == 310) {
+            f.trading -= total;
+            f.interest += total;
+        }
+    }
+    for (const json& p : period.value("postings", json::array()))
+        if (p["type"] == 3) f.trading += p["amount"].get<double>();
+    for (const json& c : period.value("ctaps", json::array())) {
+        const double gains = c.value("chargeable_gains", 0.0);
+        const double losses = c.value("allowable_losses", 0.0) + c.value("capital_losses_brought_forward", 0.0);
+        f.net_gains += gains - std::min(gains, losses);
+    }
+    return f;
+}
+
+class DemoPracticeTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        demo_ = json::parse(Slurp(Demo()));
+    }
+    json demo_;
+};
+
+TEST_F(DemoPracticeTest, EachTradingCompanysProfitsFollowFromItsAccounts) {
+    for (const json& client : demo_["clients"]) {
+        const std::string id = client["id"];
+        const json& period = client["periods"].back();
+        const FromAccounts expected = WorkOut(client, period);
+        const json out = ComputeJson(dir_, id);
+        ASSERT_FALSE(out.is_discarded()) << id;
+        const json& ctaps = out["ctaps"];
+        ASSERT_FALSE(ctaps.empty()) << id;
+        for (const json& c : ctaps) EXPECT_NE(c["sch_d_case1"].get<double>(), 0.0) << id << " " << c["start"];
+        // A period of several CTAPs shares its profit between them, each share rounded to the pound.
+        EXPECT_NEAR(Sum(ctaps, "sch_d_case1"), expected.trading, 1.0) << id;
+        const double broughtForwardUsed = Sum(ctaps, "trading_losses_used");
+        EXPECT_NEAR(Sum(ctaps, "total_profits"),
+                    expected.trading - broughtForwardUsed + expected.interest + expected.net_gains, 1.0)
+            << id;
+        EXPECT_GT(Sum(ctaps, "total_profits"), 0.0) << id;
+    }
+}
+
+TEST_F(DemoPracticeTest, TheSmallCompanysLossIsCarriedIntoItsNextPeriod) {
+    const json first = ComputeJson(dir_, "SMALL04", "2021-12-31");
+    const json second = ComputeJson(dir_, "SMALL04", "2022-12-31");
+    ASSERT_EQ(first["ctaps"].size(), 1u);
+    ASSERT_EQ(second["ctaps"].size(), 1u);
+    const json& loss = first["ctaps"][0];
+    const json& next = second["ctaps"][0];
+    ASSERT_LT(loss["sch_d_case1"].get<double>(), 0.0);
+    EXPECT_EQ(loss["pcct"].get<double>(), 0.0);
+    // Nothing else to set the loss against: all of it goes forward, and the next period brings it in.
+    EXPECT_EQ(loss["trading_losses_cf"].get<double>(), -loss["sch_d_case1"].get<double>());
+    EXPECT_EQ(next["trading_losses_bf"].get<double>(), loss["trading_losses_cf"].get<double>());
+    ASSERT_GT(next["sch_d_case1"].get<double>(), next["trading_losses_bf"].get<double>());
+    EXPECT_EQ(next["trading_losses_used"].get<double>(), next["trading_losses_bf"].get<double>());
+    EXPECT_EQ(next["pcct"].get<double>(),
+              next["sch_d_case1"].get<double>() - next["trading_losses_bf"].get<double>());
+    EXPECT_EQ(next["trading_losses_cf"].get<double>(), 0.0);
+}
+
+// The company information page record (type 5) of the client's latest period and first CTAP.
+struct CompanyInformationRecord {
+    bool found = false;
+    std::uint16_t name_choice = 0;
+    std::int32_t company_type = 0;
+    std::int32_t type_code = 0;
+};
+
+CompanyInformationRecord ReadCompanyInformation(const fs::path& dir, const std::string& id) {
+    kq::SetDataFolder(dir.string());
+    CompanyInformationRecord out;
+    for (const host::ClientSummary& c : host::ListClients()) {
+        if (c.id != id || c.period_ids.empty()) continue;
+        KQ_FCB* fcb = nullptr;
+        if (_btopen(&fcb, 0, 0, 2018, 18, GetDBPath(), "dvar1350.kql", owner, kBtModeReadOnly, "test", __LINE__, 0) !=
+            kBsOk)
+            return out;
+        const CT600RecordKey key{5, c.client_no, c.period_ids.back(), 6, 0};
+        std::memset(fcb->key, 0, fcb->key_length);
+        std::memcpy(fcb->key, &key, sizeof key);
+        const FAC_ROW rows[] = {{200, 2, kFacNumber, &out.name_choice},
+                                {205, 4, kFacNumber, &out.company_type},
+                                {206, 4, kFacNumber, &out.type_code},
+                                {}};
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) {
+            out.found = true;
+            get_fac(rows, fcb, 18);
+        }
+        _btclose(&fcb, "test", __LINE__, 0);
+    }
+    return out;
+}
+
+TEST_F(DemoPracticeTest, CompanyInformationKeyedThroughTheMenuIsKeptAndShownAgain) {
+    EXPECT_FALSE(ReadCompanyInformation(dir_, "ACME01").found);
+    const fs::path keying = Write("company.key", R"(menu 19000        # Data Entry > Company Information
+expect form Company Information
+expect field Trading name = Acme Widgets
+expect field Company name = Acme Widgets Limited
+set Company type code = 2
+choose Name on return = Trading name
+ok
+leave
+)");
+    const Result first = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keying));
+    ASSERT_EQ(first.code, 0) << first.err;
+
+    const CompanyInformationRecord stored = ReadCompanyInformation(dir_, "ACME01");
+    ASSERT_TRUE(stored.found);
+    EXPECT_EQ(stored.type_code, 2);
+    EXPECT_EQ(stored.company_type, 17);  // a close investment-holding company
+    EXPECT_EQ(stored.name_choice, 28);   // the trading name
+
+    const fs::path again = Write("again.key", R"(menu 19000
+expect form Company Information
+expect field Company type code = 2
+expect field Name on return = Trading name
+cancel
+leave
+)");
+    const fs::path transcript = Write("again.txt", "");
+    const Result second =
+        Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(again) + " --transcript " + Q(transcript));
+    EXPECT_EQ(second.code, 0) << second.err << Slurp(transcript);
+    EXPECT_NE(Slurp(transcript).find("form \"Company Information\" (19000) opened"), std::string::npos);
+}
+
+// A practice with every optional figure, for one company with an 18-month period (two CTAPs).
+const char* const kFullPractice = R"({"clients":[{
+  "id":"FULL01","name":"Fullbright Ltd","registered_name":"Fullbright Café £ Limited",
+  "trading_name":"Fullbright Lighting","company_number":"SC123456","tax_reference":"1/1234567890",
+  "tax_office":"120","incorporated":"2015-02-10","trade_began":"2015-03-01","trade_ended":"2023-06-30",
+  "accounts":[{"number":1000,"description":"Sales"},{"number":2000,"description":"Costs"}],
+  "periods":[{"start":"2022-01-01","end":"2023-06-30","totals":{"1000":300000,"2000":-200000},
+    "trading_losses_brought_forward":4000,"trading_losses_brought_forward_pre_2017":1000,
+    "ctaps":[{"chargeable_gains":20000,"allowable_losses":3000,"capital_losses_brought_forward":2000},
+             {"non_corporate_distributions":7500,
+              "buildings_allowances":{"industrial_allowances":1200,"structures_allowance":900,
+                                      "renovation_improvements":300}}]}]}]})";
+
+class PracticeImportTest : public DataFolderTest {
+protected:
+    // The client's number and its only period's id, read in this process.
+    void Locate(const std::string& id) {
+        kq::SetDataFolder(dir_.string());
+        for (const host::ClientSummary& c : host::ListClients())
+            if (c.id == id && !c.period_ids.empty()) {
+                client_ = PMCO_INT_REF{kClientKindCompany, c.client_no};
+                period_ = c.period_ids.front();
+            }
+        const std::uint32_t number = client_.client_no;  // the key is packed: no reference to its member
+        ASSERT_NE(number, 0u) << id;
+    }
+    CAPASS_RESULTS Gains(std::int32_t ctapCode) {
+        CAPASS_RESULTS r{};
+        CGTDevuCalculationStart(client_, 0, period_, 0, 0, ctapCode);
+        CGTDevuCalculationGetResults(&r);
+        CGTDevuCalculationEnd();
+        return r;
+    }
+    PMCO_INT_REF client_{};
+    std::uint32_t period_ = 0;
+};
+
+TEST_F(PracticeImportTest, WritesWhatTheModuleAndItsNeighboursRead) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("full.json", kFullPractice))).code, 0);
+    Locate("FULL01");
+
+    const std::optional<CCompanyBusinessName> names = companyinfo::GetBusinessName(client_);
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(names->GetRegisteredName(), "Fullbright Café £ Limited");
+    EXPECT_EQ(names->GetTradingName(0, false), "Fullbright Lighting");
+    EXPECT_EQ(names->GetBusinessName(), "Fullbright Ltd");
+    EXPECT_EQ(companyinfo::GetCompanyNumber(client_), "SC123456");
+
+    long day = 0;
+    ASSERT_TRUE(host::ParseIsoDate("2015-02-10", &day));
+    EXPECT_EQ(CDatesDataAccess::GetDateOfIncorporation(client_), day);
+    ASSERT_TRUE(host::ParseIsoDate("2015-03-01", &day));
+    EXPECT_EQ(CDatesDataAccess::GetDateTradeBegun(client_), day);
+    ASSERT_TRUE(host::ParseIsoDate("2023-06-30", &day));
+    EXPECT_EQ(CDatesDataAccess::GetDateTradeEnded(client_), day);
+    ASSERT_TRUE(host::ParseIsoDate("2022-01-01", &day));
+    EXPECT_EQ(CDatesDataAccess::GetPeriodStart(client_, CDatesDataAccess::GetPeriodEndDate(period_)), day);
+
+    // The tax reference and office prefix where the company information reads them, and the losses brought
+    // forward with their split in the period record.
+    PERIOD_DATA p{};
+    ASSERT_TRUE(BusinessTaxPeriods().ReadPeriodData(client_.client_no, period_, &p, period_, 0));
+    EXPECT_STREQ(p.client_text_300, "1/1234567890");
+    EXPECT_STREQ(p.field_10, "120");
+    EXPECT_EQ(p.field_50, 4000);
+    EXPECT_EQ(p.field_261, 1000);
+    EXPECT_EQ(p.field_262, 3000);
+    const CCorpTradingLosses losses(client_, period_, 1, 0);
+    EXPECT_EQ(losses.GetBroughtForward(), 4000);
+    EXPECT_EQ(losses.GetBroughtForwardPre2017(), 1000);
+    EXPECT_EQ(losses.GetBroughtForwardPost2017(), 3000);
+
+    // Gains of the first CTAP (code 6); the second (code 7) has none.
+    const CAPASS_RESULTS gains = Gains(6);
+    EXPECT_EQ(gains.gains, 20000);
+    EXPECT_EQ(gains.losses_of_period, 3000);
+    EXPECT_EQ(gains.losses_bf, 2000);
+    EXPECT_EQ(gains.net_gains, 15000);
+    EXPECT_EQ(Gains(7).gains, 0);
+
+    EXPECT_EQ(ReadNCDDistributions(client_, period_, 1), 0);
+    EXPECT_EQ(ReadNCDDistributions(client_, period_, 2), 7500);
+    BuildingsAllowanceFigures b;
+    EXPECT_FALSE(btba010_read_figures(client_.client_no, period_, 1, &b));
+    ASSERT_TRUE(btba010_read_figures(client_.client_no, period_, 2, &b));
+    EXPECT_EQ(b.industrial_allowances, 1200);
+    EXPECT_EQ(b.structures_allowance, 900);
+    EXPECT_EQ(b.renovation_improvements, 300);
+    EXPECT_EQ(b.agricultural_allowances, 0);
+
+    // The computation takes them up: the losses and the reference in the first CTAP, the gains in its profits.
+    const json out = ComputeJson(dir_, "FULL01");
+    ASSERT_EQ(out["ctaps"].size(), 2u);
+    const json& first = out["ctaps"][0];
+    EXPECT_EQ(first["trading_losses_bf"], 4000);
+    EXPECT_EQ(first["field_10"], "120");
+    EXPECT_EQ(first["field_11"], "12345");
+    EXPECT_EQ(first["field_12"], "67890");
+    EXPECT_NEAR(first["total_profits"].get<double>(),
+                first["sch_d_case1"].get<double>() - first["trading_losses_used"].get<double>() + 15000, 1.0);
+}
+
+TEST_F(PracticeImportTest, AReplacedClientKeepsNoFigureItNoLongerHas) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("full.json", kFullPractice))).code, 0);
+    const fs::path bare = Write("bare.json", R"({"clients":[{"id":"FULL01","name":"Fullbright Ltd",
+      "accounts":[{"number":1000,"description":"Sales"}],
+      "periods":[{"start":"2022-01-01","end":"2023-06-30","totals":{"1000":1000}}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(bare)).code, 0);
+    Locate("FULL01");
+    const std::optional<CCompanyBusinessName> names = companyinfo::GetBusinessName(client_);
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(names->GetRegisteredName(), "");
+    EXPECT_EQ(names->GetTradingName(0, false), "");
+    EXPECT_EQ(companyinfo::GetCompanyNumber(client_), "");
+    EXPECT_EQ(CDatesDataAccess::GetDateOfIncorporation(client_), 0);
+    EXPECT_EQ(CDatesDataAccess::GetDateTradeEnded(client_), 0);
+    PERIOD_DATA p{};
+    BusinessTaxPeriods().ReadPeriodData(client_.client_no, period_, &p, period_, 0);
+    EXPECT_STREQ(p.client_text_300, "");
+    EXPECT_STREQ(p.field_10, "");
+    EXPECT_EQ(p.field_50, 0);
+    EXPECT_EQ(CCorpTradingLosses(client_, period_, 1, 0).GetBroughtForward(), 0);
+    EXPECT_EQ(Gains(6).gains, 0);
+    EXPECT_EQ(ReadNCDDistributions(client_, period_, 2), 0);
+    BuildingsAllowanceFigures b;
+    EXPECT_FALSE(btba010_read_figures(client_.client_no, period_, 2, &b));
+}
+
+TEST_F(PracticeImportTest, BadFiguresAreRefusedWithTheirPathAndChangeNothing) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const auto client = [](const std::string& fields, const std::string& period) {
+        return R"({"clients":[{"id":"X1","name":"X","accounts":[{"number":1000,"description":"Sales"}],)" + fields +
+               R"("periods":[{"start":"2022-01-01","end":"2022-12-31")" + period + "}]}]}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"negative gains", client("", R"(,"ctaps":[{"chargeable_gains":-5}])"),
+         "$.clients[0].periods[0].ctaps[0].chargeable_gains: must not be negative"},
+        {"more CTAPs than the period has", client("", R"(,"ctaps":[{},{"chargeable_gains":5}])"),
+         "$.clients[0].periods[0].ctaps: the period has 1 CTAP"},
+        {"misspelt figure", client("", R"(,"ctaps":[{"chargable_gains":5}])"),
+         "$.clients[0].periods[0].ctaps[0].chargable_gains: unknown field"},
+        {"misspelt allowance", client("", R"(,"ctaps":[{"buildings_allowances":{"sba":5}}])"),
+         "$.clients[0].periods[0].ctaps[0].buildings_allowances.sba: unknown field"},
+        {"amount as text", client("", R"(,"ctaps":[{"non_corporate_distributions":"5"}])"),
+         "$.clients[0].periods[0].ctaps[0].non_corporate_distributions: must be an amount"},
+        {"pre-2017 part larger than the losses",
+         client("", R"(,"trading_losses_brought_forward":100,"trading_losses_brought_forward_pre_2017":200)"),
+         "$.clients[0].periods[0].trading_losses_brought_forward_pre_2017: is more than"},
+        {"pre-2017 part alone", client("", R"(,"trading_losses_brought_forward_pre_2017":200)"),
+         "$.clients[0].periods[0].trading_losses_brought_forward_pre_2017: needs trading_losses_brought_forward"},
+        {"tax office", client(R"("tax_office":"12",)", ""), "$.clients[0].tax_office: must be three digits"},
+        {"tax reference", client(R"("tax_reference":"12345X7890",)", ""), "$.clients[0].tax_reference: digits only"},
+        {"trade ended before it began", client(R"("trade_began":"2020-01-01","trade_ended":"2019-12-31",)", ""),
+         "$.clients[0].trade_ended: is before the trade began"},
+        {"bad incorporation date", client(R"("incorporated":"2020-13-01",)", ""),
+         "$.clients[0].incorporated: not a date"},
+    };
+    for (const Case& c : cases) {
+        const auto before = Snapshot(dir_);
+        const fs::path file = Write("bad.json", c.text);
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_NE(r.code, 0) << c.name;
+        EXPECT_NE(r.err.find(file.string() + ": " + c.expected), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
+    }
+}
+
+}  // namespace
