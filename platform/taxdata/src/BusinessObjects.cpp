@@ -92,13 +92,20 @@ int CreateStore(bool replace) {
 }
 
 CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
-    return CExchangeRate(Read(client, periodId, ctap, 1).rate);
+    return CExchangeRate(Read(client, periodId, ctap, 1).rate, Read(client, periodId, ctap, 4).name);
 }
 
 bool SetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, double rate) {
     Values v;
     v.rate = rate;
     return Write(client, periodId, ctap, 1, v);
+}
+
+bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap,
+                                const char* note) {
+    Values v;
+    strncpy2(v.name, note, sizeof v.name);
+    return Write(client, periodId, ctap, 4, v);
 }
 
 CName GetName(const PMCO_INT_REF& client) { return CName(Read(client, 0, 0, 3).name); }

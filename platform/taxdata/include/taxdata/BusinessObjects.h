@@ -6,6 +6,7 @@
 //   object type 1, exchange rate of the CTAP: field 1 the rate (double, units of the posting currency per pound)
 //   object type 2, data flags of the CTAP: field 1 client in use (u8)
 //   object type 3, the client's names (period 0, CTAP 0): field 2 the business name (text 41)
+//   object type 4, the default functional-currency note of the CTAP's exchange rate: field 2 the note (text 41)
 // A missing store or record reads as zeros and empty texts.
 #pragma once
 
@@ -23,11 +24,15 @@ int CreateStore(bool replace);
 class CExchangeRate {
 public:
     CExchangeRate() = default;
-    explicit CExchangeRate(double rate) : rate_(rate) {}
+    explicit CExchangeRate(double rate, std::string defaultNote = {})
+        : rate_(rate), default_note_(std::move(defaultNote)) {}
     double GetExchangeRate() const { return rate_; }
+    // The note on the functional currency that the return carries by default; empty when none is kept.
+    const std::string& GetDefaultNote() const { return default_note_; }
 
 private:
     double rate_ = 0.0;
+    std::string default_note_;
 };
 
 class CBusinessName {
@@ -73,6 +78,8 @@ private:
 namespace taxdata::bo {
 CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
 bool SetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, double rate);
+bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap,
+                                const char* note);
 CName GetName(const PMCO_INT_REF& client);
 bool SetBusinessName(const PMCO_INT_REF& client, const char* name);
 CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);

@@ -1,0 +1,221 @@
+#include "computation/ResearchAndDevelopmentCalculations.h"
+
+#include <algorithm>
+
+#include "busobjects/CTRatesCalculation.h"
+#include "bustaxperiod/AccountPeriod.h"
+
+ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo(CT600Struct* record, const CAccountPeriod* period,
+                                                                   const PMCO_INT_REF& client, long periodId,
+                                                                   CTAPNo ctap, long extra)
+    : aboveTheLine_(busobjects::GetAboveTheLine(client, std::uint32_t(periodId), int(ctap), extra)),
+      aboveTheLineShared_(aboveTheLine_),
+      record_(record) {
+    aboveTheLine_->EnsurePopulated(false);
+    if (period != nullptr) {
+        periodStart_ = period->GetStartDate();
+        periodEnd_ = period->GetEndDate();
+    }
+    reconciliation_ =
+        busobjects::GetReconciliation(client, std::uint32_t(periodId), int(ctap), periodStart_, periodEnd_, extra);
+    corpLoan_ = busobjects::GetCorpLoan(client, std::uint32_t(periodId), int(ctap));
+}
+
+double ResearchAndDevelopmentReportInfoPostApril2019::GetCreditAmount() const {
+    return aboveTheLine_->GetAdditionalAddBackToProfits();
+}
+
+double ResearchAndDevelopmentReportInfoPreApril2019::GetCreditAmount() const {
+    return aboveTheLine_->GetCalculatedTaxCredit();
+}
+
+double ResearchAndDevelopmentReportInfo::GetTotalQualifyingExpenditure() const {
+    const CAboveTheLine& a = *aboveTheLine_;
+    return a.GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod::PreApril2020) +
+           a.GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod::PreApril2015) +
+           a.GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod::PostApril2020);
+}
+
+double ResearchAndDevelopmentReportInfo::GetSurrenderedByGroupMemberAndDischarged() const {
+    return aboveTheLine_->GetSurrenderedByGroupMember() + aboveTheLine_->GetCorpTaxDischarged();
+}
+
+double ResearchAndDevelopmentReportInfo::GetTotalCreditAvailable() const {
+    return GetCreditAmount() + GetSurrenderedByGroupMemberAndDischarged();
+}
+
+double ResearchAndDevelopmentReportInfo::GetCorporationTaxChargeable() const {
+    return record_ != nullptr ? record_->tax_calculation.corporation_tax_chargeable : 0.0;
+}
+
+double ResearchAndDevelopmentReportInfo::GetIncomeTaxDeducted() const {
+    return record_ != nullptr ? record_->deductions.IncomeTaxDeducted : 0.0;
+}
+
+double ResearchAndDevelopmentReportInfo::GetCorporationTaxLiability() const {
+    return std::max(0.0, GetCorporationTaxChargeable() - GetIncomeTaxDeducted());
+}
+
+double ResearchAndDevelopmentReportInfo::GetDischargedAgainstCorporationTax() const {
+    return aboveTheLine_->GetDischargeAgainstCorporationTax() + aboveTheLine_->GetCorpTaxDischarged();
+}
+
+double ResearchAndDevelopmentReportInfo::GetCreditAfterCorporationTaxDischarge() const {
+    return GetTotalCreditAvailable() - GetDischargedAgainstCorporationTax();
+}
+
+double ResearchAndDevelopmentReportInfo::GetCorporationTaxRateForPeriod() const {
+    return busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(periodStart_, periodEnd_);
+}
+
+double ResearchAndDevelopmentReportInfo::GetNotionalTax() const {
+    return GetCreditAmount() * GetCorporationTaxRateForPeriod();
+}
+
+double ResearchAndDevelopmentReportInfo::GetNetValueOfCredit() const { return GetCreditAmount() - GetNotionalTax(); }
+
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxDeduction() const {
+    return std::max(0.0, GetCreditAfterCorporationTaxDischarge() - GetNetValueOfCredit());
+}
+
+double ResearchAndDevelopmentReportInfo::GetCreditAfterNotionalTax() const {
+    return GetCreditAfterCorporationTaxDischarge() - GetNotionalTaxDeduction() +
+           aboveTheLine_->GetBfwdExpenditureCredit();
+}
+
+double ResearchAndDevelopmentReportInfo::GetPAYEAndNICCap() const {
+    return aboveTheLine_->GetPAYEAndClass1Liabilities();
+}
+
+double ResearchAndDevelopmentReportInfo::GetExcessOverPAYECap() const {
+    return std::max(0.0, GetCreditAfterNotionalTax() - GetPAYEAndNICCap());
+}
+
+double ResearchAndDevelopmentReportInfo::GetCreditAfterPAYECap() const {
+    return std::max(0.0, GetCreditAfterNotionalTax() - GetExcessOverPAYECap());
+}
+
+double ResearchAndDevelopmentReportInfo::GetDischargedAgainstOtherPeriods() const {
+    return LesserOf(aboveTheLine_->GetCorpTaxLiabilityDischargedAnyOtherPeriod(), GetCreditAfterPAYECap());
+}
+
+double ResearchAndDevelopmentReportInfo::GetCreditAfterOtherPeriods() const {
+    return GetCreditAfterPAYECap() - GetDischargedAgainstOtherPeriods();
+}
+
+double ResearchAndDevelopmentReportInfo::GetSurrenderedToGroup() const {
+    return LesserOf(aboveTheLine_->GetSurrenderedToGroup(), GetCreditAfterOtherPeriods());
+}
+
+double ResearchAndDevelopmentReportInfo::GetCreditAfterGroupSurrender() const {
+    return GetCreditAfterOtherPeriods() - GetSurrenderedToGroup();
+}
+
+double ResearchAndDevelopmentReportInfo::GetOtherLiabilitiesDue() const {
+    double due = corpLoan_->GetCorpLoansTotals().GetTaxDue(0);
+    if (record_ != nullptr) {
+        const CT600Deductions& d = record_->deductions;
+        // The tax chargeable of the deductions page is the net liability, the loans tax, the other charges (CFC
+        // tax, bank levy and surcharge) and the supplementary charge on ring-fence trades; the last is what is
+        // left of it once the others are taken.
+        const double supplementary = d.TaxChargeable - d.NetCorporationTaxLiability -
+                                     d.TaxPayableOnLoansToParticipators - d.CFCBankLevyAndSurchargePayable;
+        due += d.CFCBankLevyAndSurchargePayable + supplementary;
+    }
+    return due;
+}
+
+double ResearchAndDevelopmentReportInfo::GetDischargedAgainstOtherLiabilities() const {
+    return LesserOf(GetOtherLiabilitiesDue(), GetCreditAfterGroupSurrender());
+}
+
+double ResearchAndDevelopmentReportInfo::GetUsedToSettleOtherCompanyLiabilities() const {
+    return LesserOf(aboveTheLine_->GetUsedToSettleOtherCompanyLiability(),
+                    GetCreditAfterGroupSurrender() - GetDischargedAgainstOtherLiabilities());
+}
+
+double ResearchAndDevelopmentReportInfo::GetTotalUsedAgainstLiabilities() const {
+    return GetDischargedAgainstOtherLiabilities() + GetUsedToSettleOtherCompanyLiabilities();
+}
+
+double ResearchAndDevelopmentReportInfo::GetPayableCredit() const {
+    return GetCreditAfterGroupSurrender() - GetTotalUsedAgainstLiabilities();
+}
+
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxCarriedForward() const { return GetNotionalTaxDeduction(); }
+
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxSurrenderedToGroup() const {
+    return aboveTheLine_->GetNTaxCfwdSurrenderedToGroup();
+}
+
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxRetained() const {
+    return GetNotionalTaxCarriedForward() - GetNotionalTaxSurrenderedToGroup();
+}
+
+double ResearchAndDevelopmentReportInfo::GetExcessOverPAYECapCarriedForward() const { return GetExcessOverPAYECap(); }
+
+double ResearchAndDevelopmentReportInfo::GetTotalCarriedForward() const {
+    return GetNotionalTaxRetained() + GetExcessOverPAYECapCarriedForward();
+}
+
+double ResearchAndDevelopmentReportInfo::GetNotionalTaxSurrenderedLine() const {
+    return GetNotionalTaxSurrenderedToGroup();
+}
+
+double ResearchAndDevelopmentReportInfo::GetSurrenderedToGroupLine() const { return GetSurrenderedToGroup(); }
+
+double ResearchAndDevelopmentReportInfo::GetTotalSurrenderedToGroup() const {
+    return GetNotionalTaxSurrenderedLine() + GetSurrenderedToGroupLine();
+}
+
+double ResearchAndDevelopmentReportInfo::GetRAndDAndVaccineTaxCredit() const {
+    return reconciliation_->GetRAndDAndVaccTaxCreditPostLegislation();
+}
+
+double ResearchAndDevelopmentReportInfo::GetRAndDCreditDischargingOtherLiabilities() const {
+    return LesserOf(GetOtherLiabilitiesDue() - GetDischargedAgainstOtherLiabilities(), GetRAndDAndVaccineTaxCredit());
+}
+
+double ResearchAndDevelopmentReportInfo::GetRAndDCreditRemaining() const {
+    return GetRAndDAndVaccineTaxCredit() - GetRAndDCreditDischargingOtherLiabilities();
+}
+
+double ResearchAndDevelopmentReportInfo::GetWorkSubcontractedByLargeCompany() const {
+    return aboveTheLine_->GetWorkSubcontractedByLargeCompany();
+}
+
+double ResearchAndDevelopmentReportInfo::GetSubsidisedAndCappedWork() const {
+    return aboveTheLine_->GetSubsidisedAndCappedWork();
+}
+
+double ResearchAndDevelopmentReportInfo::GetDischargedAgainstCorporationTaxLine() const {
+    return GetDischargedAgainstCorporationTax();
+}
+
+double ResearchAndDevelopmentReportInfo::GetDischargedAgainstOtherLiabilitiesLine() const {
+    return GetDischargedAgainstOtherLiabilities();
+}
+
+double ResearchAndDevelopmentReportInfo::GetRAndDCreditDischargingOtherLiabilitiesLine() const {
+    return GetRAndDCreditDischargingOtherLiabilities();
+}
+
+double ResearchAndDevelopmentReportInfo::GetTotalDischarged() const {
+    return GetDischargedAgainstCorporationTax() + GetDischargedAgainstOtherLiabilities() +
+           GetRAndDCreditDischargingOtherLiabilities();
+}
+
+double CResearchAndDevelopmentCalculations::GetMaxTaxCredit(double a, double b, double c, double ratePercent) const {
+    return ratePercent / 100.0 * std::min(a, std::max(b, c));
+}
+
+double CResearchAndDevelopmentCalculations::GetAboveTheLineTaxCredit(const PMCO_INT_REF& client, long periodId,
+                                                                     CTAPNo ctap) const {
+    counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client, std::uint32_t(periodId), int(ctap), 0);
+    atl->EnsurePopulated(false);
+    return atl->GetAboveTheLineTaxCredit();
+}
+
+bool HasResearchAndDevelopmentFigures(const CT600Struct* record) {
+    return record != nullptr && record->research_and_development_flags.figures_usable != 0;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The above-the-line research and development expenditure credit of a CTAP as the R&D pages, the reconciliation
+// screen and the update of the return record show it: the credit, what discharges corporation tax, the notional
+// tax, the PAYE and NIC cap, the discharge against other periods and liabilities, the group surrenders and the
+// payable remainder. Every figure is read fresh from the CTAP's business objects; nothing is rounded here.
+
+#include <cstdint>
+
+#include "busobjects/AboveTheLine.h"
+#include "busobjects/Reconciliation.h"
+#include "sharedtypes/sharedtypes.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+class CAccountPeriod;
+
+class ResearchAndDevelopmentReportInfo {
+public:
+    // The CTAP's above-the-line credit, reconciliation and loans to participators. `record` is not owned and may
+    // be null (its figures then count as 0); so may `period` (its rate is then 0).
+    ResearchAndDevelopmentReportInfo(CT600Struct* record, const CAccountPeriod* period, const PMCO_INT_REF& client,
+                                     long periodId, CTAPNo ctap, long extra);
+    ResearchAndDevelopmentReportInfo(const ResearchAndDevelopmentReportInfo&) = delete;
+    ResearchAndDevelopmentReportInfo& operator=(const ResearchAndDevelopmentReportInfo&) = delete;
+    virtual ~ResearchAndDevelopmentReportInfo() = default;
+
+    // The credit on which notional tax is charged.
+    virtual double GetCreditAmount() const = 0;
+
+    double GetTotalQualifyingExpenditure() const;
+    double GetSurrenderedByGroupMemberAndDischarged() const;
+    double GetTotalCreditAvailable() const;
+    double GetCorporationTaxChargeable() const;
+    double GetIncomeTaxDeducted() const;
+    double GetCorporationTaxLiability() const;
+    double GetDischargedAgainstCorporationTax() const;
+    double GetCreditAfterCorporationTaxDischarge() const;
+    // The main rate of the accounting period as a fraction (0.19), days-weighted over two financial years.
+    double GetCorporationTaxRateForPeriod() const;
+    double GetNotionalTax() const;
+    double GetNetValueOfCredit() const;
+    double GetNotionalTaxDeduction() const;
+    double GetCreditAfterNotionalTax() const;
+    double GetPAYEAndNICCap() const;
+    double GetExcessOverPAYECap() const;
+    double GetCreditAfterPAYECap() const;
+    double GetDischargedAgainstOtherPeriods() const;
+    double GetCreditAfterOtherPeriods() const;
+    double GetSurrenderedToGroup() const;
+    double GetCreditAfterGroupSurrender() const;
+    double GetOtherLiabilitiesDue() const;
+    double GetDischargedAgainstOtherLiabilities() const;
+    double GetUsedToSettleOtherCompanyLiabilities() const;
+    double GetTotalUsedAgainstLiabilities() const;
+    double GetPayableCredit() const;
+    double GetNotionalTaxCarriedForward() const;
+    double GetNotionalTaxSurrenderedToGroup() const;
+    double GetNotionalTaxRetained() const;
+    double GetExcessOverPAYECapCarriedForward() const;
+    double GetTotalCarriedForward() const;
+    double GetNotionalTaxSurrenderedLine() const;
+    double GetSurrenderedToGroupLine() const;
+    double GetTotalSurrenderedToGroup() const;
+    double GetRAndDAndVaccineTaxCredit() const;
+    double GetRAndDCreditDischargingOtherLiabilities() const;
+    double GetRAndDCreditRemaining() const;
+    double GetWorkSubcontractedByLargeCompany() const;
+    double GetSubsidisedAndCappedWork() const;
+    double GetDischargedAgainstCorporationTaxLine() const;
+    double GetDischargedAgainstOtherLiabilitiesLine() const;
+    double GetRAndDCreditDischargingOtherLiabilitiesLine() const;
+    double GetTotalDischarged() const;
+
+    static double LesserOf(double a, double b) { return a > b ? b : a; }
+
+protected:
+    counted_ptr<CAboveTheLine> aboveTheLine_;
+    counted_ptr<CAboveTheLine> aboveTheLineShared_;
+    CT600Struct* record_;
+    counted_ptr<CReconciliation> reconciliation_;
+    counted_ptr<CCorpLoan> corpLoan_;
+    long periodStart_ = 0;
+    long periodEnd_ = 0;
+};
+
+// CTAPs starting on or after 1 April 2019: notional tax on the additional add-back to profits.
+class ResearchAndDevelopmentReportInfoPostApril2019 : public ResearchAndDevelopmentReportInfo {
+public:
+    using ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo;
+    double GetCreditAmount() const override;
+};
+
+// Earlier CTAPs: notional tax on the calculated tax credit.
+class ResearchAndDevelopmentReportInfoPreApril2019 : public ResearchAndDevelopmentReportInfo {
+public:
+    using ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo;
+    double GetCreditAmount() const override;
+};
+
+class CResearchAndDevelopmentCalculations {
+public:
+    CResearchAndDevelopmentCalculations() = default;
+    ~CResearchAndDevelopmentCalculations() = default;
+    // ratePercent / 100 × the smaller of a and the greater of b and c.
+    double GetMaxTaxCredit(double a, double b, double c, double ratePercent) const;
+    // The CTAP's above-the-line tax credit (periods before April 2015); 0 when the business objects hold none.
+    double GetAboveTheLineTaxCredit(const PMCO_INT_REF& client, long periodId, CTAPNo ctap) const;
+};
+
+// True when the record is present and its R&D figures usable flag is set.
+bool HasResearchAndDevelopmentFigures(const CT600Struct* record);

@@ -1,0 +1,121 @@
+// The business objects' above-the-line research and development expenditure credit of one CTAP (`CAboveTheLine`)
+// and the loans to participators (`CCorpLoan`), which the R&D figures of the reports read.
+//
+// Record file boatl.kql in the data folder (152-byte records, packed, little-endian):
+//     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4), then doubles from byte 12, in this order:
+//    12 above-the-line tax credit (the credit of periods before April 2015)
+//    20 calculated tax credit                     |  28 additional add-back to profits
+//    36 qualifying expenditure before April 2020  |  44 qualifying expenditure before April 2015
+//    52 qualifying expenditure from April 2020    |  60 surrendered by a group member
+//    68 corporation tax discharged                |  76 discharge against corporation tax
+//    84 expenditure credit brought forward        |  92 PAYE and class 1 NIC liabilities
+//   100 CT liability discharged in any other period | 108 surrendered to the group
+//   116 used to settle another company's liability  | 124 notional tax carried forward surrendered to the group
+//   132 work subcontracted by a large company       | 140 subsidised and capped work
+//   148 4 bytes reserved (0)
+//   key 0 = {client, period id, CTAP number}, unique.
+//
+// Record file bocorpln.kql (32-byte records): the same key, then at 12 the tax due on loans to participators
+// (double), 20 12 bytes reserved.
+// A missing file or record reads as zeros and the object is not populated.
+#pragma once
+
+#include <cstdint>
+
+#include "busobjects/CountedPtr.h"
+#include "sharedtypes/recordkeys.h"
+
+inline constexpr const char* kAboveTheLineFile = "boatl.kql";
+inline constexpr int kAboveTheLineRecordLength = 152;
+inline constexpr const char* kCorpLoanFile = "bocorpln.kql";
+inline constexpr int kCorpLoanRecordLength = 32;
+
+struct AboveTheLineFigures {
+    double AboveTheLineTaxCredit = 0;
+    double CalculatedTaxCredit = 0;
+    double AdditionalAddBackToProfits = 0;
+    double QualifyingExpenditurePreApril2020 = 0;
+    double QualifyingExpenditurePreApril2015 = 0;
+    double QualifyingExpenditurePostApril2020 = 0;
+    double SurrenderedByGroupMember = 0;
+    double CorpTaxDischarged = 0;
+    double DischargeAgainstCorporationTax = 0;
+    double BfwdExpenditureCredit = 0;
+    double PAYEAndClass1Liabilities = 0;
+    double CorpTaxLiabilityDischargedAnyOtherPeriod = 0;
+    double SurrenderedToGroup = 0;
+    double UsedToSettleOtherCompanyLiability = 0;
+    double NTaxCfwdSurrenderedToGroup = 0;
+    double WorkSubcontractedByLargeCompany = 0;
+    double SubsidisedAndCappedWork = 0;
+};
+
+// Which qualifying expenditure `GetAboveTheLineTotalQualifyingExpenditure` gives.
+enum class QualifyingExpenditurePeriod { PreApril2020, PreApril2015, PostApril2020 };
+
+class CAboveTheLine {
+public:
+    // Names the CTAP; nothing is read until `EnsurePopulated`.
+    CAboveTheLine(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo)
+        : client_(client), period_(periodId), ctap_(ctapNo) {}
+    // Reads the CTAP's figures unless they were read already (or `reload`). True when the CTAP has figures.
+    bool EnsurePopulated(bool reload);
+    bool IsPopulated() const { return populated_; }
+
+    double GetAboveTheLineTaxCredit() const { return f_.AboveTheLineTaxCredit; }
+    double GetCalculatedTaxCredit() const { return f_.CalculatedTaxCredit; }
+    double GetAdditionalAddBackToProfits() const { return f_.AdditionalAddBackToProfits; }
+    double GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod p) const;
+    double GetSurrenderedByGroupMember() const { return f_.SurrenderedByGroupMember; }
+    double GetCorpTaxDischarged() const { return f_.CorpTaxDischarged; }
+    double GetDischargeAgainstCorporationTax() const { return f_.DischargeAgainstCorporationTax; }
+    double GetBfwdExpenditureCredit() const { return f_.BfwdExpenditureCredit; }
+    double GetPAYEAndClass1Liabilities() const { return f_.PAYEAndClass1Liabilities; }
+    double GetCorpTaxLiabilityDischargedAnyOtherPeriod() const { return f_.CorpTaxLiabilityDischargedAnyOtherPeriod; }
+    double GetSurrenderedToGroup() const { return f_.SurrenderedToGroup; }
+    double GetUsedToSettleOtherCompanyLiability() const { return f_.UsedToSettleOtherCompanyLiability; }
+    double GetNTaxCfwdSurrenderedToGroup() const { return f_.NTaxCfwdSurrenderedToGroup; }
+    double GetWorkSubcontractedByLargeCompany() const { return f_.WorkSubcontractedByLargeCompany; }
+    double GetSubsidisedAndCappedWork() const { return f_.SubsidisedAndCappedWork; }
+
+    static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                      const AboveTheLineFigures& figures);
+    // How many times any object read the file: a caller that must not touch the business objects can be checked.
+    static long ReadCount();
+
+private:
+    PMCO_INT_REF client_;
+    std::uint32_t period_;
+    int ctap_;
+    AboveTheLineFigures f_;
+    bool read_ = false;
+    bool populated_ = false;
+};
+
+class CCorpLoanTotals {
+public:
+    explicit CCorpLoanTotals(double taxDue) : tax_due_(taxDue) {}
+    // Tax due on the loans; the argument selects nothing more in this model.
+    double GetTaxDue(int /*which*/) const { return tax_due_; }
+
+private:
+    double tax_due_;
+};
+
+class CCorpLoan {
+public:
+    CCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
+    bool IsPopulated() const { return populated_; }
+    CCorpLoanTotals GetCorpLoansTotals() const { return CCorpLoanTotals(tax_due_); }
+    static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double taxDue);
+
+private:
+    double tax_due_ = 0;
+    bool populated_ = false;
+};
+
+namespace busobjects {
+counted_ptr<CAboveTheLine> GetAboveTheLine(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                           long extra);
+counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
+}  // namespace busobjects

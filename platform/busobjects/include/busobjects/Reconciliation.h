@@ -1,0 +1,105 @@
+// The business objects' tax reconciliation of one CTAP (`CReconciliation`): the credits set against the tax, the
+// deductions and the figures of the reconciliation screen that the return record takes over.
+//
+// Record file boreconc.kql in the data folder (352-byte records, packed, little-endian):
+//     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4), then doubles from byte 12, in this order:
+//    12 surrendered tax loss                        |  20 R&D tax credit claimed besides the above-the-line credit
+//    28 land-remediation total                      |  36 land-remediation credit payable
+//    44 tax outstanding                             |  52 tax overpaid
+//    60 tax refund                                  |  68 R&D and vaccine credits
+//    76 R&D and vaccine credits (later legislation) |  84 income tax and construction-industry deductions
+//    92 Schedule A tax credit                       | 100 Schedule D Case I tax credit
+//   108 tax adjustment
+//   116 twelve pairs {tax credit, payable credit rate} of the creative sectors in `CreativeSector` order (to 307)
+//   308 vaccine tax credit                          | 316 life-assurance company tax credit
+//   324 R&D tax credits surrendered to the company  | 332 above-the-line tax credit
+//   340 capital-allowances tax credit               | 348 4 bytes reserved (0)
+//   key 0 = {client, period id, CTAP number}, unique.
+// A missing file or record reads as zeros and the object is not populated.
+#pragma once
+
+#include <cstdint>
+
+#include "busobjects/CountedPtr.h"
+#include "sharedtypes/recordkeys.h"
+
+inline constexpr const char* kReconciliationFile = "boreconc.kql";
+inline constexpr int kReconciliationRecordLength = 352;
+
+// The creative sectors whose credits the reconciliation keeps, in its order.
+enum class CreativeSector : int {
+    Film, Drama, Documentary, Animation, Television, ChildrensProgramming, VideoGames, TheatreTourProd,
+    TheatreMainRate, Orchestra, PermanentMuseum, TouringMuseum
+};
+inline constexpr int kCreativeSectorCount = 12;
+
+struct ReconciliationFigures {
+    double SurrTaxLoss = 0;
+    double ResearchDevTaxCredit = 0;
+    double TotalSchedules = 0;
+    double LandRemedTaxPay = 0;
+    double TaxOutstand = 0;
+    double TaxOverpaid = 0;
+    double TaxRefund = 0;
+    double RAndDAndVaccTaxCredit = 0;
+    double RAndDAndVaccTaxCreditPostLegislation = 0;
+    double CISDed = 0;
+    double SchATaxCredit = 0;
+    double SchDITaxCredit = 0;
+    double TaxAdjustment = 0;
+    double CreativeTaxCredit[kCreativeSectorCount] = {};
+    double CreativePayableCreditRate[kCreativeSectorCount] = {};
+    double VaccineTaxCredit = 0;
+    double LifeAssuranceCompanyTaxCredit = 0;
+    double RAndDTaxCreditsSurrenderedToTheCompany = 0;
+    double AboveTheLineTaxCredit = 0;
+    double CapAllowTaxCredit = 0;
+};
+
+class CReconciliation {
+public:
+    // Reads the reconciliation of the client, period and CTAP number.
+    CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
+    bool IsPopulated() const { return populated_; }
+
+    double GetSurrTaxLoss() const { return f_.SurrTaxLoss; }
+    // The R&D tax credit set against the tax: the credit given (the above-the-line credit, or what is left of it)
+    // together with the R&D tax credit claimed besides it.
+    double GetResearchDevTaxCredit(double credit) const { return credit + f_.ResearchDevTaxCredit; }
+    double GetTotalSchedules() const { return f_.TotalSchedules; }
+    double GetLandRemedTaxPay() const { return f_.LandRemedTaxPay; }
+    double GetTaxOutstand() const { return f_.TaxOutstand; }
+    double GetTaxOverpaid() const { return f_.TaxOverpaid; }
+    double GetTaxRefund() const { return f_.TaxRefund; }
+    double GetRAndDAndVaccTaxCredit() const { return f_.RAndDAndVaccTaxCredit; }
+    double GetRAndDAndVaccTaxCreditPostLegislation() const { return f_.RAndDAndVaccTaxCreditPostLegislation; }
+    double GetCISDed() const { return f_.CISDed; }
+    double GetSchATaxCredit() const { return f_.SchATaxCredit; }
+    double GetSchDITaxCredit() const { return f_.SchDITaxCredit; }
+    double GetTaxAdjustment() const { return f_.TaxAdjustment; }
+    double GetTaxCredit(CreativeSector s) const { return f_.CreativeTaxCredit[int(s)]; }
+    double GetPayableCreditRate(CreativeSector s) const { return f_.CreativePayableCreditRate[int(s)]; }
+    double GetFilmTaxCredit() const { return GetTaxCredit(CreativeSector::Film); }
+    double GetFilmPayableCreditRate() const { return GetPayableCreditRate(CreativeSector::Film); }
+    double GetVaccineTaxCredit() const { return f_.VaccineTaxCredit; }
+    double GetLifeAssuranceCompanyTaxCredit() const { return f_.LifeAssuranceCompanyTaxCredit; }
+    double GetResearchAndDevelopmentTaxCreditsSurrenderedToTheCompany() const {
+        return f_.RAndDTaxCreditsSurrenderedToTheCompany;
+    }
+    double GetAboveTheLineTaxCredit() const { return f_.AboveTheLineTaxCredit; }
+    double GetCapAllowTaxCredit() const { return f_.CapAllowTaxCredit; }
+
+    static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                      const ReconciliationFigures& figures);
+
+private:
+    ReconciliationFigures f_;
+    bool populated_ = false;
+};
+
+namespace busobjects {
+// The broker's accessor: the reconciliation of the CTAP (the dates and the last argument select nothing more, the
+// object being kept per CTAP).
+counted_ptr<CReconciliation> GetReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                               long start, long end, long extra);
+}  // namespace busobjects

@@ -1,0 +1,68 @@
+#include "busobjects/Reconciliation.h"
+
+#include <type_traits>
+
+#include "figures.h"
+
+namespace {
+
+// The figures lie in the record in the order of the structure, which holds nothing but doubles.
+static_assert(std::is_standard_layout_v<ReconciliationFigures>);
+static_assert(sizeof(ReconciliationFigures) == 42 * sizeof(double));
+constexpr int kCount = 42;
+
+// The record keeps the sector pairs interleaved {credit, rate}; the structure keeps them as two arrays.
+void ToRecord(const ReconciliationFigures& f, double* out) {
+    const double head[] = {f.SurrTaxLoss,   f.ResearchDevTaxCredit, f.TotalSchedules, f.LandRemedTaxPay,
+                           f.TaxOutstand,   f.TaxOverpaid,          f.TaxRefund,      f.RAndDAndVaccTaxCredit,
+                           f.RAndDAndVaccTaxCreditPostLegislation,  f.CISDed,         f.SchATaxCredit,
+                           f.SchDITaxCredit, f.TaxAdjustment};
+    int i = 0;
+    for (double v : head) out[i++] = v;
+    for (int s = 0; s < kCreativeSectorCount; ++s) {
+        out[i++] = f.CreativeTaxCredit[s];
+        out[i++] = f.CreativePayableCreditRate[s];
+    }
+    for (double v : {f.VaccineTaxCredit, f.LifeAssuranceCompanyTaxCredit, f.RAndDTaxCreditsSurrenderedToTheCompany,
+                     f.AboveTheLineTaxCredit, f.CapAllowTaxCredit})
+        out[i++] = v;
+}
+
+void FromRecord(const double* in, ReconciliationFigures& f) {
+    int i = 0;
+    for (double* v : {&f.SurrTaxLoss, &f.ResearchDevTaxCredit, &f.TotalSchedules, &f.LandRemedTaxPay, &f.TaxOutstand,
+                      &f.TaxOverpaid, &f.TaxRefund, &f.RAndDAndVaccTaxCredit, &f.RAndDAndVaccTaxCreditPostLegislation,
+                      &f.CISDed, &f.SchATaxCredit, &f.SchDITaxCredit, &f.TaxAdjustment})
+        *v = in[i++];
+    for (int s = 0; s < kCreativeSectorCount; ++s) {
+        f.CreativeTaxCredit[s] = in[i++];
+        f.CreativePayableCreditRate[s] = in[i++];
+    }
+    for (double* v : {&f.VaccineTaxCredit, &f.LifeAssuranceCompanyTaxCredit, &f.RAndDTaxCreditsSurrenderedToTheCompany,
+                      &f.AboveTheLineTaxCredit, &f.CapAllowTaxCredit})
+        *v = in[i++];
+}
+
+}  // namespace
+
+CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
+    double r[kCount];
+    populated_ = busobjects::detail::ReadFigures(kReconciliationFile, kReconciliationRecordLength, client, periodId,
+                                                 ctapNo, r, kCount);
+    if (populated_) FromRecord(r, f_);
+}
+
+bool CReconciliation::Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                            const ReconciliationFigures& figures) {
+    double r[kCount];
+    ToRecord(figures, r);
+    return busobjects::detail::StoreFigures(kReconciliationFile, kReconciliationRecordLength, client, periodId, ctapNo,
+                                            r, kCount);
+}
+
+namespace busobjects {
+counted_ptr<CReconciliation> GetReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                               long /*start*/, long /*end*/, long /*extra*/) {
+    return std::make_shared<CReconciliation>(client, periodId, ctapNo);
+}
+}  // namespace busobjects

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "busobjects/AboveTheLine.h"
+#include "busobjects/Reconciliation.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "computation/ResearchAndDevelopmentRead.h"
+#include "computation_fixture.h"
+
+namespace {
+
+class ResearchAndDevelopmentTest : public ComputationFixture {
+protected:
+    // A 2022-23 period (19%) with one CTAP.
+    void Load() { LoadComputationClient(Day(2022, 4, 1), Day(2023, 3, 31), {1.0}); }
+    static CT600Struct* Return() { return GetCT600StructForCTAP(6); }
+    void StoreATL(const AboveTheLineFigures& f) {
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, f));
+    }
+    template <class Info>
+    Info Make() const {
+        return Info(Return(), g_CTaxCurrency.account_period, g_CTaxCurrency.client_ref,
+                    long(g_CTaxCurrency.period_id), CTAPNo_1, 0);
+    }
+};
+
+TEST_F(ResearchAndDevelopmentTest, TheChainOfFiguresFromCreditToPayable) {
+    Load();
+    AboveTheLineFigures f;
+    f.AdditionalAddBackToProfits = 10000;  // the credit from April 2019
+    f.CalculatedTaxCredit = 4000;          // the credit before
+    f.SurrenderedByGroupMember = 500;
+    f.CorpTaxDischarged = 300;
+    f.DischargeAgainstCorporationTax = 1200;
+    f.BfwdExpenditureCredit = 100;
+    f.PAYEAndClass1Liabilities = 6000;
+    f.CorpTaxLiabilityDischargedAnyOtherPeriod = 1000;
+    f.SurrenderedToGroup = 700;
+    f.UsedToSettleOtherCompanyLiability = 50;
+    f.NTaxCfwdSurrenderedToGroup = 40;
+    StoreATL(f);
+    ASSERT_TRUE(CCorpLoan::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 200));
+    Return()->deductions.TaxChargeable = 900;  // net liability 500, loans 200, other charges 150, supplementary 50
+    Return()->deductions.NetCorporationTaxLiability = 500;
+    Return()->deductions.TaxPayableOnLoansToParticipators = 200;
+    Return()->deductions.CFCBankLevyAndSurchargePayable = 150;
+
+    const auto info = Make<ResearchAndDevelopmentReportInfoPostApril2019>();
+    EXPECT_DOUBLE_EQ(info.GetCreditAmount(), 10000);
+    EXPECT_DOUBLE_EQ(info.GetTotalCreditAvailable(), 10800);
+    EXPECT_DOUBLE_EQ(info.GetDischargedAgainstCorporationTax(), 1500);
+    EXPECT_DOUBLE_EQ(info.GetCreditAfterCorporationTaxDischarge(), 9300);
+    EXPECT_NEAR(info.GetCorporationTaxRateForPeriod(), 0.19, 1e-12);
+    EXPECT_NEAR(info.GetNotionalTax(), 1900, 1e-9);
+    EXPECT_NEAR(info.GetNetValueOfCredit(), 8100, 1e-9);
+    EXPECT_NEAR(info.GetNotionalTaxDeduction(), 1200, 1e-9);
+    EXPECT_NEAR(info.GetCreditAfterNotionalTax(), 8200, 1e-9);
+    EXPECT_NEAR(info.GetExcessOverPAYECap(), 2200, 1e-9);
+    EXPECT_NEAR(info.GetCreditAfterPAYECap(), 6000, 1e-9);
+    EXPECT_NEAR(info.GetDischargedAgainstOtherPeriods(), 1000, 1e-9);
+    EXPECT_NEAR(info.GetSurrenderedToGroup(), 700, 1e-9);
+    EXPECT_NEAR(info.GetCreditAfterGroupSurrender(), 4300, 1e-9);
+    // Loans tax 200 + other charges 150 + supplementary charge 50.
+    EXPECT_NEAR(info.GetOtherLiabilitiesDue(), 400, 1e-9);
+    EXPECT_NEAR(info.GetDischargedAgainstOtherLiabilities(), 400, 1e-9);
+    EXPECT_NEAR(info.GetUsedToSettleOtherCompanyLiabilities(), 50, 1e-9);
+    EXPECT_NEAR(info.GetPayableCredit(), 3850, 1e-9);
+    EXPECT_NEAR(info.GetNotionalTaxRetained(), 1160, 1e-9);
+    EXPECT_NEAR(info.GetTotalCarriedForward(), 1160 + 2200, 1e-9);
+    EXPECT_NEAR(info.GetTotalSurrenderedToGroup(), 740, 1e-9);
+    // Other liabilities all taken by the expenditure credit: none left for the R&D credits.
+    EXPECT_NEAR(info.GetRAndDCreditDischargingOtherLiabilities(), 0, 1e-9);
+    EXPECT_NEAR(info.GetTotalDischarged(), 1500 + 400, 1e-9);
+
+    const auto before = Make<ResearchAndDevelopmentReportInfoPreApril2019>();
+    EXPECT_DOUBLE_EQ(before.GetCreditAmount(), 4000);
+    EXPECT_NEAR(before.GetNotionalTax(), 760, 1e-9);
+}
+
+TEST_F(ResearchAndDevelopmentTest, ASmallRemainderHasNoNotionalTaxDeductionAndACapAboveItCutsNothing) {
+    Load();
+    AboveTheLineFigures f;
+    f.AdditionalAddBackToProfits = 10000;
+    f.DischargeAgainstCorporationTax = 5000;  // leaves 5,000, below the net value 8,100
+    f.BfwdExpenditureCredit = 250;
+    f.PAYEAndClass1Liabilities = 99999;
+    StoreATL(f);
+    const auto info = Make<ResearchAndDevelopmentReportInfoPostApril2019>();
+    EXPECT_DOUBLE_EQ(info.GetNotionalTaxDeduction(), 0);
+    EXPECT_DOUBLE_EQ(info.GetCreditAfterNotionalTax(), 5250);
+    EXPECT_DOUBLE_EQ(info.GetExcessOverPAYECap(), 0);
+    EXPECT_DOUBLE_EQ(info.GetCreditAfterPAYECap(), 5250);
+}
+
+TEST_F(ResearchAndDevelopmentTest, OtherLiabilitiesLeftOverAreDischargedByTheRAndDCredits) {
+    Load();
+    AboveTheLineFigures f;
+    f.AdditionalAddBackToProfits = 1000;
+    f.DischargeAgainstCorporationTax = 1000;  // nothing left after the corporation tax
+    StoreATL(f);
+    ASSERT_TRUE(CCorpLoan::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 300));
+    ReconciliationFigures rec;
+    rec.RAndDAndVaccTaxCreditPostLegislation = 1000;
+    ASSERT_TRUE(CReconciliation::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, rec));
+    const auto info = Make<ResearchAndDevelopmentReportInfoPostApril2019>();
+    EXPECT_NEAR(info.GetCreditAfterGroupSurrender(), 0, 1e-9);
+    EXPECT_NEAR(info.GetDischargedAgainstOtherLiabilities(), 0, 1e-9);
+    EXPECT_NEAR(info.GetRAndDCreditDischargingOtherLiabilities(), 300, 1e-9);
+    EXPECT_NEAR(info.GetRAndDCreditRemaining(), 700, 1e-9);
+}
+
+TEST_F(ResearchAndDevelopmentTest, ThePeriodRateIsWeightedOverTwoFinancialYears) {
+    LoadComputationClient(Day(2023, 1, 1), Day(2023, 12, 31), {1.0});
+    AboveTheLineFigures f;
+    f.AdditionalAddBackToProfits = 10000;
+    StoreATL(f);
+    const auto info = Make<ResearchAndDevelopmentReportInfoPostApril2019>();
+    EXPECT_NEAR(info.GetNotionalTax(), 10000 * (90 * 0.19 + 275 * 0.25) / 365, 1e-9);
+}
+
+TEST_F(ResearchAndDevelopmentTest, CalculationsOfTheOlderCredit) {
+    Load();
+    const CResearchAndDevelopmentCalculations calc;
+    EXPECT_DOUBLE_EQ(calc.GetMaxTaxCredit(1000, 400, 600, 10), 60);
+    EXPECT_DOUBLE_EQ(calc.GetMaxTaxCredit(500, 400, 600, 10), 50);
+    EXPECT_DOUBLE_EQ(calc.GetAboveTheLineTaxCredit(g_CTaxCurrency.client_ref, long(g_CTaxCurrency.period_id), CTAPNo_1),
+                     0);
+    AboveTheLineFigures f;
+    f.AboveTheLineTaxCredit = 1100;
+    StoreATL(f);
+    EXPECT_DOUBLE_EQ(calc.GetAboveTheLineTaxCredit(g_CTaxCurrency.client_ref, long(g_CTaxCurrency.period_id), CTAPNo_1),
+                     1100);
+}
+
+TEST_F(ResearchAndDevelopmentTest, ReadingTheFlagsOnceUnlessForced) {
+    Load();
+    EXPECT_FALSE(CT600ReadResearchAndDevelopment(13, false));
+    // Nothing kept: neither loaded nor usable.
+    EXPECT_FALSE(CT600ReadResearchAndDevelopment(6, false));
+    EXPECT_FALSE(HasResearchAndDevelopmentFigures(Return()));
+    EXPECT_FALSE(HasResearchAndDevelopmentFigures(nullptr));
+
+    AboveTheLineFigures f;
+    f.AdditionalAddBackToProfits = 10;
+    StoreATL(f);
+    EXPECT_TRUE(CT600ReadResearchAndDevelopment(6, false));
+    EXPECT_TRUE(HasResearchAndDevelopmentFigures(Return()));
+    const long reads = CAboveTheLine::ReadCount();
+    EXPECT_TRUE(CT600ReadResearchAndDevelopment(6, false));
+    EXPECT_EQ(CAboveTheLine::ReadCount(), reads);
+    // Forced, it reads again and resets both flags to what it finds.
+    Return()->research_and_development_flags.figures_usable = 0;
+    EXPECT_TRUE(CT600ReadResearchAndDevelopment(6, true));
+    EXPECT_EQ(CAboveTheLine::ReadCount(), reads + 1);
+    EXPECT_EQ(Return()->research_and_development_flags.figures_usable, 1);
+}
+
+TEST_F(ResearchAndDevelopmentTest, APeriodWithoutARateLeavesTheFiguresUnusable) {
+    LoadComputationClient(Day(1996, 4, 1), Day(1997, 3, 31), {1.0});
+    AboveTheLineFigures f;
+    f.AdditionalAddBackToProfits = 10;
+    StoreATL(f);
+    EXPECT_TRUE(CT600ReadResearchAndDevelopment(6, true));
+    EXPECT_FALSE(HasResearchAndDevelopmentFigures(Return()));
+}
+
+}  // namespace
