@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "client/ClientSetup.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/ResearchAndDevelopmentRead.h"
+#include "computation/UpdateCT600Values.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/schedules/GroupReliefSurrendered.h"
@@ -250,17 +252,35 @@ void ClientSetup::CT600Read_ExchangeRate(std::int32_t code) {
     if (record == nullptr || record_ == nullptr) return;
     // The business objects keep the CTAP's rate (units of the posting currency per pound); none kept is sterling.
     const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
-    const double rate = CTaxBusinessObjectBroker::GetExchangeRate(record_->client_ref, record_->period_id,
-                                                                  static_cast<std::uint32_t>(ctapNo))
-                            .GetExchangeRate();
-    record->exchange_rate.exchange_rate = kqdoubcmp(rate, 0.0) > 0 ? rate : 1.0;
+    UpdateCT600Values().UpdateCT600ExchangeRateFromBusinessObject(
+        code, std::make_shared<CExchangeRate>(CTaxBusinessObjectBroker::GetExchangeRate(
+                  record_->client_ref, record_->period_id, static_cast<std::uint32_t>(ctapNo))));
     // Postings in another currency are converted at the rate just read: load them again.
     if (CAccountTotalHelper::GetPostingCurrency() != 0) RefreshPostings();
 }
 
-void ClientSetup::CT600Read_Reconciliation(std::int32_t /*code*/) {}
+void ClientSetup::CT600Read_Reconciliation(std::int32_t code) {
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr || record_ == nullptr) return;
+    const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const long start = result != nullptr ? result->ctap_start.GetDay() : 0;
+    const long end = result != nullptr ? result->ctap_end.GetDay() : 0;
+    const UpdateCT600Values update;
+    update.UpdateCT600ReconciliationFromBusinessObject(
+        code, busobjects::GetReconciliation(record_->client_ref, record_->period_id, int(ctapNo), start, end, 0));
+    update.UpdateCT600Reconciliation(code);
+}
 
-void ClientSetup::CT600Read_ChargesAllowances(std::int32_t /*code*/) {}
+void ClientSetup::CT600Read_ChargesAllowances(std::int32_t code) {
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr || record_ == nullptr) return;
+    const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    const UpdateCT600Values update;
+    update.UpdateCT600CapAllowancesFromBusinessObject(
+        code, busobjects::GetCapitalAllowances(record_->client_ref, record_->period_id, int(ctapNo)));
+    update.UpdateCT600CapitalAllowances(code);
+}
 
 void ClientSetup::CT600Read_NCD(std::int32_t code) {
     CT600Struct* record = GetCT600StructForCTAP(code);

@@ -8,8 +8,22 @@
 #include "computation/FinancialYears.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
+namespace {
+int g_computationDepth = 0;
+
+struct ComputationScope {
+    ComputationScope() { ++g_computationDepth; }
+    ~ComputationScope() { --g_computationDepth; }
+    ComputationScope(const ComputationScope&) = delete;
+    ComputationScope& operator=(const ComputationScope&) = delete;
+};
+}  // namespace
+
+bool IsCTAPComputationRunning() { return g_computationDepth > 0; }
+
 int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges) {
     CTaxLog log("batch_corp_tax", g_CTaxCurrency);
+    const ComputationScope scope;
     if (client == nullptr || result == nullptr) return 0;
 
     CCTAPCollection* ctaps = client->account_period != nullptr ? client->account_period->GetCTAPCollection() : nullptr;

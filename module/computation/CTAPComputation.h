@@ -14,6 +14,8 @@ class CCTAP;
 // record is then not marked computed). `carryMultipleTradeCharges` is true only when the income page
 // recalculates.
 int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges);
+// True while a CTAP's computation runs (readers it calls must not start the steps again).
+bool IsCTAPComputationRunning();
 
 // ---- The steps, in their order ----
 

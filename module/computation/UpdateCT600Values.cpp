@@ -1,6 +1,24 @@
 #include "computation/UpdateCT600Values.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "accounts/FunctionalCurrency.h"
+#include "btba/btba010.h"
+#include "bustaxaccounts/AccountTotals.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "pages/losses/LossesPageReaders.h"
+#include "pages/return/IncomeDataAccess.h"
+#include "pages/return/ReturnPageReaders.h"
+#include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -70,4 +88,261 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, const ct
             c.RAndDAndVaccCreditPayable = returnRecord->repayments.PayableResearchAndDevelopmentTaxCredit;
         }
     }
+}
+
+namespace {
+
+// The result record keeps its restricted allowances in this order.
+enum RestrictedKind { kEnterpriseZones = 0, kZeroEmissionGoodsVehicles = 1, kElectricChargePoints = 2,
+                      kZeroEmissionCars = 3 };
+
+double DoubleAt(const unsigned char* block, int offset) {
+    double v;
+    std::memcpy(&v, block + offset, sizeof v);
+    return v;
+}
+
+double SpecialPoolAllowances(const ap_data& s) { return s.wda + s.fya100; }
+double BalancingAllowance(const ap_data& s) { return s.bchg < 0 ? -s.bchg : 0.0; }
+double BalancingCharge(const ap_data& s) { return s.bchg >= 0 ? s.bchg : 0.0; }
+
+const ap_data kNoPool{};
+
+}  // namespace
+
+double UpdateCT600Values::GetAllAllowances(const RestrictedAllowances& values) const {
+    return values.pooled_allowance + values.non_pooled_allowance;
+}
+
+// The additions of the special-rate pool: those attracting no allowance and those on which the annual investment
+// allowance is claimed. The pools hold every asset of the CTAP, individually treated assets having no additions
+// of their own here.
+double UpdateCT600Values::GetMachineryAndPlantOnLLA(const ctap_datastruct* result) const {
+    const ap_data& s = result->special_pool != nullptr ? *result->special_pool : kNoPool;
+    return kqround(s.add + s.add_aia, 0, 0);
+}
+
+double UpdateCT600Values::GetQualExpOnMachineryAndPlantOnOtherAssets(const ctap_datastruct* result) const {
+    const ap_data& g = result->general_pool != nullptr ? *result->general_pool : kNoPool;
+    return kqround(g.add + g.add_aia, 0, 0);
+}
+
+void UpdateCT600Values::UpdateLongLifeAssets(const ctap_datastruct* result, CT600Struct* returnRecord) const {
+    CT600ChargesAndAllowances& c = returnRecord->charges_and_allowances;
+    const ap_data& s = result->special_pool != nullptr ? *result->special_pool : kNoPool;
+    const long start = result->ctap_start.GetDay();
+    const long end = result->ctap_end.GetDay();
+    const long cutover = CDatesDEvu::CA2008LTDStartDate;
+    // The result record keeps the long-life pool's expenditure (f98), allowances (f96) and charges (f97).
+    const double ownExpenditure = result->field_98;
+    const double ownAllowances = result->field_96;
+    const double ownCharges = result->field_97;
+    const double specialAllowances = SpecialPoolAllowances(s) + BalancingAllowance(s) + s.write_off_small_pool_value;
+    if (end < cutover) {
+        c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets = ownExpenditure;
+        c.MachineryAndPlantLongLifeCapitalAllowances = ownAllowances;
+        c.MachineryAndPlantLongLifeBalancingCharges = ownCharges;
+    } else if (start < cutover) {
+        c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets = ownExpenditure + GetMachineryAndPlantOnLLA(result);
+        c.MachineryAndPlantLongLifeCapitalAllowances = ownAllowances + specialAllowances;
+        c.MachineryAndPlantLongLifeBalancingCharges = BalancingCharge(s) + ownCharges;
+    } else {
+        c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets = GetMachineryAndPlantOnLLA(result);
+        c.MachineryAndPlantLongLifeCapitalAllowances = specialAllowances;
+        c.MachineryAndPlantLongLifeBalancingCharges = BalancingCharge(s);
+    }
+}
+
+void UpdateCT600Values::UpdateCT600CapitalAllowances(int code) const {
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    const ctap_datastruct* r = GetCTAPDataForCTAP(code);
+    if (returnRecord == nullptr || r == nullptr) return;
+    CT600ChargesAndAllowances& c = returnRecord->charges_and_allowances;
+
+    c.ExpenditureOnMachineryWhereFYAIsClaimed = static_cast<std::int32_t>(r->fya_expenditure);
+    c.QualifyingExpenditureOnMachineryAndPlantOnOthAssets = GetQualExpOnMachineryAndPlantOnOtherAssets(r);
+    c.CarsOutsideGeneralPoolBalancingCharges = r->motor_balancing_charges;
+    UpdateLongLifeAssets(r, returnRecord);
+    c.MachineryAndPlantOtherBalancingCharges = r->balancing_charges;
+    c.CarsOutsideGeneralPoolCapitalAllowances = r->motor_balancing_allowances + r->motor_wda;
+    c.MachineryAndPlantOtherCapitalAllowances = r->balancing_allowances + r->wda;
+
+    // Industrial buildings: the result record's figures, or the buildings-allowance module's totals when it has
+    // none; the other charges and allowances (agricultural buildings) follow the same source.
+    c.IndustrialBuildingsAndStructuresBalancingCharges = r->iba_charges;
+    c.IndustrialBuildingsAndStructuresCapitalAllowances = r->iba_allowances;
+    bool fromModule = false;
+    unsigned char totals[kBtbaTotalsSize] = {};
+    if (kqdoubcmp(r->iba_charges, 0.0) == 0 && kqdoubcmp(r->iba_allowances, 0.0) == 0) {
+        btba010_get_totals(g_CTaxCurrency.client_ref.client_no, g_CTaxCurrency.period_id, static_cast<int>(r->ctap_no), totals);
+        c.IndustrialBuildingsAndStructuresBalancingCharges = DoubleAt(totals, kBtbaTotalsIndustrialCharges);
+        c.IndustrialBuildingsAndStructuresCapitalAllowances = DoubleAt(totals, kBtbaTotalsIndustrialAllowances);
+        fromModule = true;
+    }
+    if (kqdoubcmp(r->aba_charges, 0.0) != 0 || kqdoubcmp(r->aba_allowances, 0.0) != 0) {
+        c.OtherChargesAndAllowancesBalancingCharges = r->aba_charges;
+        c.OtherChargesAndAllowancesCapitalAllowances = r->aba_allowances;
+    } else if (fromModule) {
+        c.OtherChargesAndAllowancesBalancingCharges = DoubleAt(totals, kBtbaTotalsAgriculturalCharges);
+        c.OtherChargesAndAllowancesCapitalAllowances = DoubleAt(totals, kBtbaTotalsAgriculturalAllowances);
+    }
+
+    const RestrictedAllowances* k = r->restricted_allowances;
+    c.EnterpriseZonesCapitalAllowances = GetAllAllowances(k[kEnterpriseZones]);
+    c.EnterpriseZonesBalancingCharges = k[kEnterpriseZones].charges;
+    c.ZeroEmissionsGoodsVehiclesCapitalAllowances = GetAllAllowances(k[kZeroEmissionGoodsVehicles]);
+    c.ZeroEmissionsGoodsVehiclesBalancingCharges = k[kZeroEmissionGoodsVehicles].charges;
+    c.ElectricChargePointsAllowances = GetAllAllowances(k[kElectricChargePoints]);
+    c.ElectricChargePointsCharges = k[kElectricChargePoints].charges;
+    c.ZeroEmissionsCarsCapitalAllowances = GetAllAllowances(k[kZeroEmissionCars]);
+    c.ZeroEmissionsCarsBalancingCharges = k[kZeroEmissionCars].charges;
+}
+
+void UpdateCT600Values::UpdateCT600Reconciliation(int code) const {
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    const ctap_datastruct* r = GetCTAPDataForCTAP(code);
+    if (returnRecord == nullptr) return;
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, int(ctap), GetCTAPStartDate(code), GetCTAPEndDate(code),
+        0);
+    // The pages the reconciliation depends on run computation steps when they are read; within a computation (whose
+    // profits step refreshes the reconciliation) the figures are taken as they stand, so that the steps do not run
+    // again inside the one in hand.
+    if (!IsCTAPComputationRunning()) {
+        ReadRingFenceTrades(code, false);
+        ReadDeductions(code);
+        ReadIncome(code);
+        ReadDeductionsAndReliefs(code);
+    }
+    UpdateReconciliation(returnRecord, r, reconciliation->GetSurrTaxLoss());
+}
+
+void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
+    int code, const counted_ptr<CReconciliation>& reconciliation) const {
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    if (returnRecord == nullptr || reconciliation == nullptr) return;
+    const CReconciliation& b = *reconciliation;
+    CT600Reconciliation& c = returnRecord->reconciliation;
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+
+    // 1. The R&D credit: the above-the-line credit before April 2015, else what is left of the R&D credits once
+    // they have discharged other liabilities.
+    if (returnRecord->company_information.ctap_start.GetDay() < taxdata::DayNumber(2015, 4, 1)) {
+        c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(
+            g_CTaxCurrency.client_ref, long(g_CTaxCurrency.period_id), ctap));
+    } else if (CTAPStartsOnOrAfter1April2019(code)) {
+        const ResearchAndDevelopmentReportInfoPostApril2019 info(returnRecord, g_CTaxCurrency.account_period,
+                                                                 g_CTaxCurrency.client_ref,
+                                                                 long(g_CTaxCurrency.period_id), ctap, 0);
+        c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
+    } else {
+        const ResearchAndDevelopmentReportInfoPreApril2019 info(returnRecord, g_CTaxCurrency.account_period,
+                                                                g_CTaxCurrency.client_ref,
+                                                                long(g_CTaxCurrency.period_id), ctap, 0);
+        c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
+    }
+
+    // 2. The figures of the business objects.
+    c.TotalSchedules = b.GetTotalSchedules();
+    c.LandRemediationPayable = b.GetLandRemedTaxPay();
+    if (const ctap_datastruct* r = GetCTAPDataForCTAP(code)) c.TaxAlreadyPaid = r->reconciliation_figure;
+    c.TaxOutstanding = b.GetTaxOutstand();
+    c.TaxOverpaid = b.GetTaxOverpaid();
+    c.TaxRefund = b.GetTaxRefund();
+    c.RAndDAndVaccTaxCredit = b.GetRAndDAndVaccTaxCredit() + b.GetRAndDAndVaccTaxCreditPostLegislation();
+    c.CISDeductions = b.GetCISDed();
+    c.SchATaxCredit = b.GetSchATaxCredit();
+    c.SchDITaxCredit = b.GetSchDITaxCredit();
+    c.TaxAdjustment = b.GetTaxAdjustment();
+    CT600CreditPair* pairs[kCreativeSectorCount] = {
+        &c.Film,       &c.Drama,      &c.Documentary,     &c.Animation, &c.Television,      &c.ChildrensProgramming,
+        &c.VideoGames, &c.TheatreTouring, &c.TheatreMainRate, &c.Orchestra, &c.PermanentMuseum, &c.TouringMuseum};
+    for (int s = 0; s < kCreativeSectorCount; ++s) {
+        pairs[s]->TaxCredit = b.GetTaxCredit(CreativeSector(s));
+        pairs[s]->PayableCreditRate = b.GetPayableCreditRate(CreativeSector(s));
+    }
+    c.VaccineTaxCredit = b.GetVaccineTaxCredit();
+    c.LifeAssuranceCompanyTaxCredit = b.GetLifeAssuranceCompanyTaxCredit();
+    c.RAndDTaxCreditsSurrenderedToCompany = b.GetResearchAndDevelopmentTaxCreditsSurrenderedToTheCompany();
+    c.AboveTheLineTaxCredit = b.GetAboveTheLineTaxCredit();
+    c.CapitalAllowancesTaxCredit = GetCTAPEndDate(code) >= CDatesDEvu::CA2008LTDStartDate ? b.GetCapAllowTaxCredit() : 0.0;
+
+    // 3. Taken from the business objects.
+    c.FromBusinessObjects = 1;
+}
+
+void UpdateCT600Values::UpdateCT600CapAllowancesClaimsFromBusinessObject(
+    int code, const counted_ptr<CClaimsForCapitalAllowances>& claims) const {
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    if (returnRecord == nullptr) return;
+    CT600ChargesAndAllowances& c = returnRecord->charges_and_allowances;
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    unsigned char renovation[kBtbaRenovationSize] = {};
+    btba010_get_BPRA_improvements(g_CTaxCurrency.client_ref.client_no, g_CTaxCurrency.period_id, int(ctap), renovation);
+    c.BusinessPremisesRenovationCapitalAllowances =
+        DoubleAt(renovation, kBtbaRenovationImprovements) + DoubleAt(renovation, kBtbaRenovationAllowance);
+    c.BusinessPremisesRenovationBalancingCharges =
+        claims != nullptr && claims->IsPopulated() && !(c.BusinessPremisesRenovationCapitalAllowances > 0)
+            ? claims->GetBusinessPremisesRenovationBC()
+            : 0.0;
+}
+
+void UpdateCT600Values::UpdateCT600CapAllowancesFromBusinessObject(
+    int code, const counted_ptr<CCapitalAllowances>& allowances) const {
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    if (returnRecord == nullptr || allowances == nullptr) return;
+    const CCapitalAllowances& a = *allowances;
+    CT600EnhancedExpenditure& e = returnRecord->enhanced_expenditure;
+    e.CompanySize = a.GetCompanySize();
+    CT600EnhancedPair* pairs[kEnhancedSectorCount] = {
+        &e.Films,      &e.Drama,          &e.Documentary,     &e.Animation, &e.Television,    &e.ChildrensProgramming,
+        &e.VideoGames, &e.TheatreTouring, &e.TheatreMainRate, &e.Orchestra, &e.TouringMuseum, &e.PermanentMuseum};
+    for (int s = 0; s < kEnhancedSectorCount; ++s) {
+        pairs[s]->EnhancedExpenditure = a.GetEnhancedExpenditureCT600(EnhancedSector(s));
+        pairs[s]->AdjDI = a.GetEnhancedExpenditureAdjDI(EnhancedSector(s));
+    }
+    e.LandRemEnhancedExpenditureCT600 = a.GetLandRemEnhancedExpenditureCT600();
+    e.LandRemEnhancedExpenditureAdjDI = a.GetLandRemEnhancedExpenditureAdjDI();
+    e.LandRemEnhancedExpenditureAdjSchA = a.GetLandRemEnhancedExpenditureAdjSchA();
+    e.RAndDAndFilmsTotal = a.GetRAndDAndFilmsTotal();
+    const long start = GetCTAPStartDate(code);
+    const long end = GetCTAPEndDate(code);
+    e.RAndD = a.GetRAndD(start, end);
+    e.SubconResearchExpenditure = a.GetSubconResearchExpenditure(start, end);
+    e.VaccineResearch = a.GetVaccineResearch(start, end);
+    e.RAndDEnhancedExpenditureAdjDI = a.GetRAndDEnhancedExpenditureAdjDI();
+    e.SubconResearchExpenditureAdjDI = a.GetSubconResearchExpenditureAdjDI();
+    e.VaccineResearchDeductionAdjDI = a.GetVaccineResearchDeductionAdjDI();
+}
+
+void UpdateCT600Values::UpdateCT600ExchangeRateFromBusinessObject(int code,
+                                                                  const counted_ptr<CExchangeRate>& rate) const {
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    if (returnRecord == nullptr) return;
+    CT600ExchangeRate& x = returnRecord->exchange_rate;
+    const double value = rate != nullptr ? rate->GetExchangeRate() : 0.0;
+    x.exchange_rate = value > 0 ? value : 1.0;
+
+    // The note belongs to a client whose accounts are kept in another currency.
+    const std::string currency = GetPostingCurrencyCode();
+    if (acc_block == nullptr || CAccountTotalHelper::GetPostingCurrency() == 0 || currency.empty() ||
+        currency == "GBP")
+        return;
+    std::string note = rate != nullptr ? rate->GetDefaultNote() : std::string();
+    if (note.empty()) {
+        char fixed[16];
+        std::snprintf(fixed, sizeof fixed, "%.4f", x.exchange_rate);
+        note = "The annual accounts have been prepared in " + currency +
+               ". The values as per the financial statements as calculated on the corporation tax computation "
+               "report has been converted at an exchange rate of \u00A31.00GBP = " +
+               fixed;
+    }
+    const std::size_t n = recordstore::fac::Utf8Cut(note.c_str(), note.size(), sizeof x.functional_currency_note - 1);
+    std::memcpy(x.functional_currency_note, note.data(), n);
+    x.functional_currency_note[n] = '\0';
+}
+
+void UpdateCT600Values::RefreshPostingCollectionWithConversionRate() const {
+    ClientSetup(&g_CTaxCurrency).RefreshPostings();
 }

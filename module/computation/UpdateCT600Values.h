@@ -1,14 +1,41 @@
 #pragma once
-// Figures of the computation combined into a CTAP's return record. Stateless; build it on the stack.
+// Figures of the computation and of the business objects combined into a CTAP's return record. Stateless; build it
+// on the stack. Every operation that takes a CTAP code does nothing when the code has no return record.
 
+#include "busobjects/CapitalAllowances.h"
+#include "busobjects/ClaimsForCapitalAllowances.h"
+#include "busobjects/CountedPtr.h"
+#include "busobjects/Reconciliation.h"
 #include "sharedtypes/sharedtypes.h"
+#include "taxdata/BusinessObjects.h"
 
 class UpdateCT600Values {
 public:
+    // The capital-allowance boxes (block 17) from the CTAP's result record; nothing without one.
+    void UpdateCT600CapitalAllowances(int code) const;
+    // Rereads the pages the reconciliation depends on, then works the reconciliation out again.
+    void UpdateCT600Reconciliation(int code) const;
     // The tax reconciliation of the return from its tax payable, credits and deductions and the tax already paid
     // of the result record: the R&D credit payable, the income tax repayable, the tax outstanding or overpaid,
     // the land-remediation credit payable and the R&D and creative-industry credits payable. Nothing for a null
     // record.
     void UpdateReconciliation(CT600Struct* returnRecord, const ctap_datastruct* result,
                               double surrenderedTaxLoss) const;
+    // The credits and reconciliation figures of the business objects (block 10), marked as taken from them.
+    void UpdateCT600ReconciliationFromBusinessObject(int code, const counted_ptr<CReconciliation>& reconciliation) const;
+    // The business premises renovation boxes.
+    void UpdateCT600CapAllowancesClaimsFromBusinessObject(int code,
+                                                          const counted_ptr<CClaimsForCapitalAllowances>& claims) const;
+    // The enhanced-expenditure figures (block 18).
+    void UpdateCT600CapAllowancesFromBusinessObject(int code, const counted_ptr<CCapitalAllowances>& allowances) const;
+    // The exchange rate (1.0 when none above 0 is kept) and, for a client whose accounts are in another currency,
+    // the functional-currency note.
+    void UpdateCT600ExchangeRateFromBusinessObject(int code, const counted_ptr<CExchangeRate>& rate) const;
+
+private:
+    void UpdateLongLifeAssets(const ctap_datastruct* result, CT600Struct* returnRecord) const;
+    double GetMachineryAndPlantOnLLA(const ctap_datastruct* result) const;
+    double GetQualExpOnMachineryAndPlantOnOtherAssets(const ctap_datastruct* result) const;
+    double GetAllAllowances(const RestrictedAllowances& values) const;
+    void RefreshPostingCollectionWithConversionRate() const;
 };

@@ -4,6 +4,7 @@
 #include "client_fixture.h"
 #include "recordstore/kqhelpers.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,12 @@ TEST_F(ReturnRecordTest, ResetOnTwoCTAPsReadsEveryPageInOrderIntoFreshRecords) {
     EXPECT_EQ(second->next, nullptr);
     EXPECT_EQ(GetCT600StructForCTAP(13), nullptr);
     EXPECT_DOUBLE_EQ(first->deductions_and_reliefs.profits, 0.0);
-    // Cleared apart from what the set-up itself fills: the CTAP's dates and the sterling exchange rate.
+    // Cleared apart from what the set-up itself fills: the CTAP's dates, the sterling exchange rate and the
+    // reconciliation, taken from business objects that hold nothing for the client.
     EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(&second->summary), sizeof second->summary));
     EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(&second->reconciliation),
-                        sizeof second->reconciliation));
+                        offsetof(CT600Reconciliation, FromBusinessObjects)));
+    EXPECT_EQ(second->reconciliation.FromBusinessObjects, 1);
     EXPECT_EQ(second->company_information.ctap_start.GetDay(), Day(2021, 1, 1));
     EXPECT_EQ(second->company_information.ctap_end.GetDay(), Day(2021, 6, 30));
     EXPECT_DOUBLE_EQ(second->exchange_rate.exchange_rate, 1.0);

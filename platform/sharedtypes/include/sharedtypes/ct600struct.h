@@ -637,7 +637,8 @@ struct CT600NonCorporateDistributions {
 // Block 46: exchange rate of the CTAP and the functional-currency note.
 struct CT600ExchangeRate {
     double exchange_rate;                // original byte 12268
-    char functional_currency_note[24];   // 12276; empty after allocation
+    // 12276: the note on the functional currency (UTF-8, cut at a character boundary); empty after allocation.
+    char functional_currency_note[256];
 };
 
 // Block 48: research and development flags.
