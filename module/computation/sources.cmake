@@ -29,3 +29,6 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrankedInvestmentIncomeStep.cpp)
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UpdateCT600Values.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MultipleTradesHelper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReconciliationMultipleTradeTotalsCalculation.cpp)

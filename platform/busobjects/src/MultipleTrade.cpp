@@ -45,6 +45,8 @@ std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& clien
     return trades;
 }
 
+std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& client) { return AllTrades(client); }
+
 std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& client, long date) {
     return ReadTrades(client, date, date);
 }

@@ -45,24 +45,26 @@ void FromRecord(const double* in, ReconciliationFigures& f) {
 
 }  // namespace
 
-CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
+CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                 std::uint32_t tradeId) {
     double r[kCount];
-    populated_ = busobjects::detail::ReadFigures(kReconciliationFile, kReconciliationRecordLength, client, periodId,
-                                                 ctapNo, r, kCount);
+    populated_ = busobjects::detail::ReadFigures(kReconciliationFile, kReconciliationRecordLength,
+                                                 busobjects::detail::TradeKey(client, periodId, ctapNo, tradeId), r,
+                                                 kCount);
     if (populated_) FromRecord(r, f_);
 }
 
 bool CReconciliation::Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                            const ReconciliationFigures& figures) {
+                            const ReconciliationFigures& figures, std::uint32_t tradeId) {
     double r[kCount];
     ToRecord(figures, r);
-    return busobjects::detail::StoreFigures(kReconciliationFile, kReconciliationRecordLength, client, periodId, ctapNo,
-                                            r, kCount);
+    return busobjects::detail::StoreFigures(kReconciliationFile, kReconciliationRecordLength,
+                                            busobjects::detail::TradeKey(client, periodId, ctapNo, tradeId), r, kCount);
 }
 
 namespace busobjects {
 counted_ptr<CReconciliation> GetReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                                               long /*start*/, long /*end*/, long /*extra*/) {
-    return std::make_shared<CReconciliation>(client, periodId, ctapNo);
+                                               long /*start*/, long /*end*/, long tradeId) {
+    return std::make_shared<CReconciliation>(client, periodId, ctapNo, std::uint32_t(tradeId > 0 ? tradeId : 0));
 }
 }  // namespace busobjects

@@ -8,36 +8,30 @@
 namespace busobjects::detail {
 namespace {
 
-Layout LayoutOf(const char* file, int recordLength) {
-    return Layout{file, recordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
+Layout LayoutOf(const char* file, int recordLength, int keyWords) {
+    Layout layout{file, recordLength, {0, 4, 8, 12}, {4, 4, 4, 4}, keyWords};
+    return layout;
 }
 
-void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
-    const std::uint32_t words[3] = {client.client_no, period, std::uint32_t(ctap)};
-    std::memcpy(key, words, 12);
-}
+int KeyBytes(const FiguresKey& key) { return 4 * key.count; }
 
 }  // namespace
 
-bool ReadFigures(const char* file, int recordLength, const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                 double* out, int count) {
+bool ReadFigures(const char* file, int recordLength, const FiguresKey& key, double* out, int count) {
     std::memset(out, 0, sizeof(double) * std::size_t(count));
-    if (12 + 8 * count > recordLength) return false;
-    unsigned char key[12];
+    if (KeyBytes(key) + 8 * count > recordLength) return false;
     std::vector<unsigned char> r(static_cast<std::size_t>(recordLength));
-    PackKey(key, client, periodId, ctapNo);
-    if (!ReadRecord(LayoutOf(file, recordLength), key, r.data())) return false;
-    std::memcpy(out, r.data() + 12, sizeof(double) * std::size_t(count));
+    if (!ReadRecord(LayoutOf(file, recordLength, key.count), key.words, r.data())) return false;
+    std::memcpy(out, r.data() + KeyBytes(key), sizeof(double) * std::size_t(count));
     return true;
 }
 
-bool StoreFigures(const char* file, int recordLength, const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                  const double* figures, int count) {
-    if (12 + 8 * count > recordLength) return false;
-    std::vector<unsigned char> r(std::size_t(recordLength), 0);
-    PackKey(r.data(), client, periodId, ctapNo);
-    std::memcpy(r.data() + 12, figures, sizeof(double) * std::size_t(count));
-    return StoreRecord(LayoutOf(file, recordLength), r.data(), r.data());
+bool StoreFigures(const char* file, int recordLength, const FiguresKey& key, const double* figures, int count) {
+    if (KeyBytes(key) + 8 * count > recordLength) return false;
+    std::vector<unsigned char> r(static_cast<std::size_t>(recordLength), 0);
+    std::memcpy(r.data(), key.words, std::size_t(KeyBytes(key)));
+    std::memcpy(r.data() + KeyBytes(key), figures, sizeof(double) * std::size_t(count));
+    return StoreRecord(LayoutOf(file, recordLength, key.count), r.data(), r.data());
 }
 
 }  // namespace busobjects::detail

@@ -36,6 +36,8 @@ public:
 
     // The client's trades carried on at some time from `start` to `end` (day numbers), in trade-id order.
     static std::vector<CMultipleTrade> ReadTrades(const PMCO_INT_REF& client, long start, long end);
+    // Every trade of the client, whatever its dates, in trade-id order.
+    static std::vector<CMultipleTrade> ReadTrades(const PMCO_INT_REF& client);
     // The client's trades carried on at `date`.
     static std::vector<CMultipleTrade> ReadTrades(const PMCO_INT_REF& client, long date);
 

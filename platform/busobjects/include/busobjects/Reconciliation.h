@@ -2,19 +2,20 @@
 // deductions and the figures of the reconciliation screen that the return record takes over.
 //
 // Record file boreconc.kql in the data folder (352-byte records, packed, little-endian):
-//     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4), then doubles from byte 12, in this order:
-//    12 surrendered tax loss                        |  20 R&D tax credit claimed besides the above-the-line credit
-//    28 land-remediation total                      |  36 land-remediation credit payable
-//    44 tax outstanding                             |  52 tax overpaid
-//    60 tax refund                                  |  68 R&D and vaccine credits
-//    76 R&D and vaccine credits (later legislation) |  84 income tax and construction-industry deductions
-//    92 Schedule A tax credit                       | 100 Schedule D Case I tax credit
-//   108 tax adjustment
-//   116 twelve pairs {tax credit, payable credit rate} of the creative sectors in `CreativeSector` order (to 307)
-//   308 vaccine tax credit                          | 316 life-assurance company tax credit
-//   324 R&D tax credits surrendered to the company  | 332 above-the-line tax credit
-//   340 capital-allowances tax credit               | 348 4 bytes reserved (0)
-//   key 0 = {client, period id, CTAP number}, unique.
+//     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4) | 12 u32 trade id (0: the company's own
+//     figures; a trade's id for the figures of one trade of a multiple-trade client), then doubles from byte 16:
+//    16 surrendered tax loss                        |  24 R&D tax credit claimed besides the above-the-line credit
+//    32 land-remediation total                      |  40 land-remediation credit payable
+//    48 tax outstanding                             |  56 tax overpaid
+//    64 tax refund                                  |  72 R&D and vaccine credits
+//    80 R&D and vaccine credits (later legislation) |  88 income tax and construction-industry deductions
+//    96 Schedule A tax credit                       | 104 Schedule D Case I tax credit
+//   112 tax adjustment
+//   120 twelve pairs {tax credit, payable credit rate} of the creative sectors in `CreativeSector` order (to 311)
+//   312 vaccine tax credit                          | 320 life-assurance company tax credit
+//   328 R&D tax credits surrendered to the company  | 336 above-the-line tax credit
+//   344 capital-allowances tax credit
+//   key 0 = {client, period id, CTAP number, trade id}, unique.
 // A missing file or record reads as zeros and the object is not populated.
 #pragma once
 
@@ -58,8 +59,8 @@ struct ReconciliationFigures {
 
 class CReconciliation {
 public:
-    // Reads the reconciliation of the client, period and CTAP number.
-    CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
+    // Reads the reconciliation of the client, period and CTAP number: the company's own (trade 0) or one trade's.
+    CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, std::uint32_t tradeId = 0);
     bool IsPopulated() const { return populated_; }
 
     double GetSurrTaxLoss() const { return f_.SurrTaxLoss; }
@@ -89,8 +90,23 @@ public:
     double GetAboveTheLineTaxCredit() const { return f_.AboveTheLineTaxCredit; }
     double GetCapAllowTaxCredit() const { return f_.CapAllowTaxCredit; }
 
+    // Setters of the figures that the totals over a client's trades replace.
+    void SetRAndDAndVaccTaxCredit(double v) { f_.RAndDAndVaccTaxCredit = v; }
+    void SetRAndDAndVaccTaxCreditPostLegislation(double v) { f_.RAndDAndVaccTaxCreditPostLegislation = v; }
+    void SetTaxCredit(CreativeSector s, double v) { f_.CreativeTaxCredit[int(s)] = v; }
+    void SetPayableCreditRate(CreativeSector s, double v) { f_.CreativePayableCreditRate[int(s)] = v; }
+    void SetFilmTaxCredit(double v) { SetTaxCredit(CreativeSector::Film, v); }
+    void SetFilmPayableCreditRate(double v) { SetPayableCreditRate(CreativeSector::Film, v); }
+    void SetTaxAdjustment(double v) { f_.TaxAdjustment = v; }
+    void SetVaccineTaxCredit(double v) { f_.VaccineTaxCredit = v; }
+    void SetLifeAssuranceCompanyTaxCredit(double v) { f_.LifeAssuranceCompanyTaxCredit = v; }
+    void SetSchATaxCredit(double v) { f_.SchATaxCredit = v; }
+    void SetSchDITaxCredit(double v) { f_.SchDITaxCredit = v; }
+    void SetTotalSchedules(double v) { f_.TotalSchedules = v; }
+    void SetCapAllowTaxCredit(double v) { f_.CapAllowTaxCredit = v; }
+
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                      const ReconciliationFigures& figures);
+                      const ReconciliationFigures& figures, std::uint32_t tradeId = 0);
 
 private:
     ReconciliationFigures f_;
@@ -98,8 +114,8 @@ private:
 };
 
 namespace busobjects {
-// The broker's accessor: the reconciliation of the CTAP (the dates and the last argument select nothing more, the
-// object being kept per CTAP).
+// The broker's accessor: the reconciliation of the CTAP, the company's own or, with a trade id as the last argument,
+// one trade's (the dates select nothing more, the object being kept per CTAP).
 counted_ptr<CReconciliation> GetReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                                long start, long end, long extra);
 }  // namespace busobjects
