@@ -5,6 +5,7 @@
 
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "pages/return/DeductionsFormFilling.h"
 #include "pages/return/IncomeGainsFormFilling.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 const CT600CallbackEntry kCallbackTable[] = {
     {FetchIncomeBoxes, kIncomeCallback},
     {FetchChargeableGainsBoxes, kChargeableGainsCallback},
+    {FetchDeductionsBoxes, kDeductionsCallback},
     {nullptr, 0},
 };
 

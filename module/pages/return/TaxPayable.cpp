@@ -67,10 +67,11 @@ constexpr std::size_t kCFCChargeTotal = 32, kCFCBankLevy = 40;
 
 double InvestmentReliefTotal(const CT600Struct& r) { return DoubleAt(r.investment_relief.data, 0); }
 double RingFenceTaxAtSupplementaryRate(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.record232.data, 112); }
-double RingFenceSupplementaryCharge(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.figures, 24); }
 double RestitutionTax(const CT600Struct& r) { return DoubleAt(r.restitution_tax.data, 96); }
 
 }  // namespace
+
+double RingFenceSupplementaryCharge(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.figures, 24); }
 
 CT600Deductions* TaxPayableCache(std::int32_t code) {
     const int i = pagerecord::CacheIndex(code);

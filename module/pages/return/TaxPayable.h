@@ -13,6 +13,9 @@ extern CT600Deductions g_TaxPayableImage;
 CT600Deductions* TaxPayableCache(std::int32_t code);
 const FAC_ROW* TaxPayableFieldTable();
 
+// The supplementary charge on ring-fence trades as the ring-fence section last derived it.
+double RingFenceSupplementaryCharge(const CT600Struct& r);
+
 // Declared with the other return-page readers:
 //   std::int32_t ReadDeductions(std::int32_t code);  loads and works out the block, the tax payable and the
 //                                                    self-assessment of tax payable

@@ -8,4 +8,5 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PageRecordIO.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeductionsAndReliefs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaxCalculation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TaxPayable.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TaxPayable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeductionsFormFilling.cpp)
