@@ -48,3 +48,14 @@ double LossesAmountHelper::GetAmountAvailable(double a, double b, double c, doub
 }
 
 double LossesAmountHelper::ChooseByFlag(double a, std::uint8_t flag, double b) const { return flag == 1 ? b : a; }
+
+double LossesAmountHelper::GetUtilisedLimited(int flag, double limit, double a, double b) const {
+    return flag == 0 ? 0.0 : GetUtilisedUpTo(limit, a, b);
+}
+
+double LossesAmountHelper::GetUtilisedByLegislation(int legislationType, double limit, double a, double b,
+                                                    double c) const {
+    return GetUtilisedLimited(legislationType, limit, a, legislationType == 1 ? c : b);
+}
+
+double LossesAmountHelper::GetUtilisedUpTo(double limit, double a, double b) const { return a + b > limit ? limit : a + b; }

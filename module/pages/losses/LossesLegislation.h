@@ -29,4 +29,11 @@ public:
     // b when the flag is 1, else a.
     double ChooseByFlag(double a, std::uint8_t flag, double b) const;
     int GetLossesLegislationType(std::int32_t code) const { return GetLossesLegislationTypeForCTAP(code); }
+    // 0 when the flag is 0; else a + b, but no more than the limit.
+    double GetUtilisedLimited(int flag, double limit, double a, double b) const;
+    // GetUtilisedLimited with the legislation type as the flag: a + c for a CTAP straddling the reform (type 1),
+    // a + b for one after it, 0 before it.
+    double GetUtilisedByLegislation(int legislationType, double limit, double a, double b, double c) const;
+    // a + b, but no more than the limit.
+    double GetUtilisedUpTo(double limit, double a, double b) const;
 };
