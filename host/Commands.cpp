@@ -407,7 +407,8 @@ int CmdCompute(const std::vector<std::string>& args) {
             std::printf("    %-34s %16s\n", "Total profits", Money(r->total_profits).c_str());
             std::printf("    %-34s %16s\n", "Profits chargeable", Money(r->pcct).c_str());
             std::printf("    %-34s %16s\n", "Marginal relief", Money(r->marginal_relief).c_str());
-            std::printf("    %-34s %16s\n", "Corporation tax", Money(r->tax_calculation_figure).c_str());
+            std::printf("    %-34s %16s\n", "Corporation tax chargeable",
+                        Money(GetCorporationTaxChargeable(&g_CTaxCurrency, static_cast<int>(r->ctap_no))).c_str());
             std::printf("    %-34s %16s\n", "Trading losses carried forward", Money(r->trading_losses_cf).c_str());
         }
     }

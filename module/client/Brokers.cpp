@@ -147,8 +147,9 @@ void GetNCDDataForCTAP(int ctap, CT600NonCorporateDistributions* out) {
 CCapAssCTAPData::CCapAssCTAPData(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId,
                                  long start, long end, CTAPNo ctap)
     : client_(client), assets_period_(assetsPeriod), period_id_(periodId), start_(start), end_(end), ctap_(ctap) {
-    if (client.client_no == 0 || assetsPeriod == 0 || periodId == 0 || start == 0 || end == 0 ||
-        ctap < CTAPNo_1 || ctap > CTAPNo_4)
+    // The keys checked are the collection's: the assets-period key is 0 until the capital-assets module numbers
+    // its periods, and every client would otherwise report an error at each load.
+    if (client.client_no == 0 || periodId == 0 || start == 0 || end == 0 || ctap < CTAPNo_1 || ctap > CTAPNo_4)
         _BusTaxError(8300, 314, 0, "CCapAssCTAPData", 75);
 }
 

@@ -104,6 +104,16 @@ TEST_F(BrokerTest, CapitalAssetsFiguresComeFromTheResultsFile) {
     EXPECT_FALSE(HasCapitalAssetsGains(13));
 }
 
+TEST_F(BrokerTest, CTAPDataChecksTheKeysOfTheCollection) {
+    ASSERT_TRUE(LoadPeriod(Day(2021, 1, 1), Day(2021, 12, 31), 1001));
+    kq::ClearErrors();
+    CCapAssCTAPData unnumbered(g_CTaxCurrency.client_ref, 0, 1001, Day(2021, 1, 1), Day(2021, 12, 31), CTAPNo_1);
+    EXPECT_TRUE(kq::Errors().empty());  // no assets-period number yet: not an error
+    CCapAssCTAPData noPeriod(g_CTaxCurrency.client_ref, 0, 0, Day(2021, 1, 1), Day(2021, 12, 31), CTAPNo_1);
+    ASSERT_EQ(kq::Errors().size(), 1u);
+    EXPECT_EQ(kq::Errors().back().code, 8300);
+}
+
 TEST_F(BrokerTest, MissingCollectionIsReported) {
     kq::ClearErrors();
     EXPECT_EQ(GetCapAssDataCollection(), nullptr);
