@@ -84,3 +84,5 @@ double BlockDouble(const void* block, std::size_t offset) {
 std::uint8_t BlockByte(const void* block, std::size_t offset) {
     return static_cast<const unsigned char*>(block)[offset];
 }
+
+std::int32_t g_LastPageCTAPCode = kCTAPCode1;

@@ -86,3 +86,6 @@ double FloorAtZero(double amount);
 // Reads and writes a double or a 32-bit word at a byte position of a block held as raw bytes.
 double BlockDouble(const void* block, std::size_t offset);
 std::uint8_t BlockByte(const void* block, std::size_t offset);
+
+// The CTAP that a page screen leaves behind when it closes (a CTAP code; 6 until a page screen has closed).
+extern std::int32_t g_LastPageCTAPCode;
