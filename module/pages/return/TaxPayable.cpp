@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "busobjects/AboveTheLine.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -111,8 +112,12 @@ std::int32_t ReadDeductions(std::int32_t code) {
     b.MarginalReliefRingFence = result != nullptr ? result->marginal_relief : 0.0;
     t.corporation_tax_less_ring_fence_relief = t.corporation_tax - b.MarginalReliefRingFence;
 
-    // 4. Loans to participators: the business objects hold no loans object for this module yet, so the stored
-    // figures stand.
+    // 4. Loans to participators: the tax due on them when the business objects hold the CTAP's loans. The loans
+    // object does not say yet whether relief is due after nine months, so the stored tick of box A70 stands.
+    if (const counted_ptr<CCorpLoan> loans =
+            busobjects::GetCorpLoan(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo);
+        loans != nullptr && loans->IsPopulated())
+        b.TaxPayableOnLoansToParticipators = loans->GetCorpLoansTotals().GetTaxDue(0);
 
     // 5-6. Corporation tax chargeable, investment relief and advance corporation tax.
     t.corporation_tax_chargeable = kqround(GetCorporationTaxChargeable(&g_CTaxCurrency, ctapNo), 2, 2);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "busobjects/AboveTheLine.h"
 #include "ct600/CT600BoxWriters.h"
 #include "pages/return/DeductionsFormFilling.h"
 #include "pages/return/TaxPayable.h"
@@ -126,6 +127,27 @@ TEST_F(DeductionsBoxes, TheFillerReadsTheCTAPBeingFilledAfresh) {
     EXPECT_EQ(Box(563), "0.00");
     EXPECT_FALSE(taxi_boxwritten(layout_, 868)) << "the detailed return's boxes are not written";
     EXPECT_EQ(Return(6).deductions.loaded, 1);
+}
+
+TEST_F(DeductionsBoxes, TaxOnLoansToParticipatorsComesFromTheLoansAndReachesBox66) {
+    Chargeable();
+    ReadDeductions(6);
+    Return(6).deductions.TaxPayableOnLoansToParticipators = 99;  // a stored figure stands without the loans
+    WriteDeductions(6, false);
+    ReadDeductions(6);
+    EXPECT_DOUBLE_EQ(Return(6).deductions.TaxPayableOnLoansToParticipators, 99);
+    EXPECT_DOUBLE_EQ(Return(6).deductions.TaxChargeable, 3099);
+
+    ASSERT_TRUE(CCorpLoan::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 1250));
+    OpenLayout(kAll);
+    SetFullReturnRequested(true);
+    g_ComputeCTAPCode = 6;
+    ua::ScopedAgent scoped(agent_);
+    FetchDeductionsBoxes();
+    EXPECT_DOUBLE_EQ(Return(6).deductions.TaxPayableOnLoansToParticipators, 1250);
+    EXPECT_EQ(Box(866), "1250.00");
+    EXPECT_EQ(Box(868), "4250.00");  // tax chargeable: 3,000 and the tax on the loans
+    EXPECT_EQ(Box(872), "4250.00");  // tax payable
 }
 
 }  // namespace
