@@ -95,6 +95,7 @@ void BuildNCDAccountingPeriod(CNCDAccountPeriod* period) {
         first.marginal_relief = ret->deductions.MarginalReliefRingFence;
         first.amount = result != nullptr && result->fy_slices != nullptr ? result->fy_slices[0].profits : 0.0;
         first.fraction = f;
+        first.underlying_rate = result != nullptr && result->fy_slices != nullptr ? result->fy_slices[0].rate : 0.0;
         years.push_back(first);
         if (split != 0) {
             CNCDFinancialYear second_year;
@@ -105,6 +106,8 @@ void BuildNCDAccountingPeriod(CNCDAccountPeriod* period) {
             second_year.amount =
                 result != nullptr && result->fy_slices != nullptr ? result->fy_slices[1].profits : 0.0;
             second_year.fraction = 1.0 - f;
+            second_year.underlying_rate =
+                result != nullptr && result->fy_slices != nullptr ? result->fy_slices[1].rate : 0.0;
             years.push_back(second_year);
         }
         const TAX_RATES* rates = ctap->GetTaxRates();

@@ -6,7 +6,9 @@
 #include "bustax/bustaxerror.h"
 #include "bustax/ctaxlog.h"
 #include "client/CTAPAccessors.h"
+#include "client/Brokers.h"
 #include "client/ClientRecord.h"
+#include "computation/LossFunctions.h"
 #include "computation/TaxChargeableCalculation.h"
 #include "pages/return/TaxCalculation.h"
 #include "recordstore/kqhelpers.h"
@@ -99,15 +101,54 @@ double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo) {
     const ctap_datastruct* result = ResultOf(client, ctapNo);
     if (result == nullptr || result->fy_slices == nullptr) return 0.0;
     const std::int32_t code = CodeOf(ctapNo);
+    const CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(client);
+    const CNCDCTAPData* ncdData = period != nullptr ? period->GetCTAPData(ctapNo) : nullptr;
+    const bool ncd = returnRecord != nullptr && returnRecord->non_corporate_distributions.ncd_applies == 1;
+
     double total = 0.0;
-    // The non-corporate-distribution alternative of each year's tax is not available to this module: every slice
-    // is charged at its own rates.
     for (int k = 0; k < 2; ++k) {
         const FinancialYearSlice* slice = &result->fy_slices[k];
         if (slice->days == 0) break;
-        total += GetSliceTax(slice, code);
+        const CNCDFinancialYearData* year =
+            ncdData != nullptr ? ncdData->GetPeriodsData().Item(static_cast<std::size_t>(k)) : nullptr;
+        if (ncd && year != nullptr) {
+            // The distributed part at the NCD rate; the rest at the underlying rate while the rules applied (to
+            // financial year 2005), the year's own tax after.
+            total += year->GetTaxAtNCDRate();
+            total += year->GetFinancialYear() <= 2005 ? year->GetTaxAtUnderlyingRate() : year->GetTax();
+        } else {
+            total += GetSliceTax(slice, code);
+        }
     }
-    return total - result->marginal_relief;
+    total -= result->marginal_relief;
+
+    double tax = 0.0, ncdTax = 0.0;
+    if (IsNCDTaxHigher(ncdData, &tax, &ncdTax)) return ncdTax;
+    return total;
+}
+
+int GetNumberOfPeriods(const CNCDAccountPeriod* period) {
+    CTaxLog log("GetNumberOfPeriods");
+    const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_CurrentCTAPCode));
+    const CNCDCTAPData* data = period != nullptr ? period->GetCTAPData(ctapNo) : nullptr;
+    if (data == nullptr || data->GetPeriodsData().Size() == 0) {
+        _BusTaxError(0, 373, 0, kSource, __LINE__);
+        return 0;
+    }
+    return static_cast<int>(data->GetPeriodsData().Size());
+}
+
+bool DoesCTAPMarginalReliefApply(int ctapNo, const FinancialYearSlice* slice, const CNCDCTAPData* ncdData) {
+    if (ReportNullSlice(slice, __LINE__)) return false;
+    const CT600Struct* returnRecord = GetCT600StructForCTAP(CodeOf(ctapNo));
+    const long companyType = returnRecord != nullptr ? returnRecord->company_information.company_type : 0;
+    const bool ncd = returnRecord != nullptr && returnRecord->non_corporate_distributions.ncd_applies == 1;
+    const double underlying = ncdData != nullptr ? ncdData->GetUnderlyingRate() : 0.0;
+    const double ncdRate = ncdData != nullptr ? ncdData->GetNCDRate() : 0.0;
+    return DoesMarginalReliefApply(companyType, ncd, underlying, ncdRate, slice->profits + slice->fii,
+                                   slice->lower_limit, slice->upper_limit, slice->starting_lower_limit,
+                                   slice->starting_upper_limit);
 }
 
 double GrossUpAtSliceRate(const ctap_datastruct* result, int sliceIndex, double net) {

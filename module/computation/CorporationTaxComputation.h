@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ncd/NCDAccountPeriod.h"
 #include "sharedtypes/sharedtypes.h"
 
 // True when the CTAP (number 1-4) has a return record whose company type is 17.
@@ -27,8 +28,18 @@ double TaxOnComponent(const FinancialYearSlice* slice, double component, double 
 // CalculateTaxAtRate (round (profit × component / total), rate).
 double TaxOnShareOfProfits(double component, double total, double profit, double rate);
 
-// The CTAP's corporation tax chargeable: the tax of each of its financial-year slices less its marginal relief.
+// The CTAP's corporation tax chargeable: the tax of each of its financial-year slices less its marginal relief. Under
+// the non-corporate distribution rules a year's tax is the NCD module's: the distributed part at the NCD rate and
+// the rest at the underlying rate (the year's own tax after financial year 2005); when the tax under the rules is
+// higher than without them, that tax is the answer.
 double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo);
+// The number of financial years of the NCD data of the CTAP of g_CurrentCTAPCode; 0 (and error 373) for a null
+// period or a CTAP without NCD years.
+int GetNumberOfPeriods(const CNCDAccountPeriod* period);
+// Whether marginal relief applies to the slice of CTAP number `ctapNo`: by the company type, the NCD rules and the
+// rates of the CTAP's NCD data, and the slice's profits with its franked investment income against its limits.
+// False (and error 373) for a null slice.
+bool DoesCTAPMarginalReliefApply(int ctapNo, const FinancialYearSlice* slice, const CNCDCTAPData* ncdData);
 
 // round (net × 100 / (100 − the slice's `rate_a`)) for slice 0 or 1 of the record; 0 for a missing record or
 // slice and for a `rate_a` of 100.

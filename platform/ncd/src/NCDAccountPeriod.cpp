@@ -100,11 +100,15 @@ void CNCDAccountPeriod::Compute() {
         d.distributions = ReadNCDDistributions(client_, period_id_, number);
         d.charged = 0.0;
         d.tax = 0.0;
-        for (const CNCDFinancialYear& y : d.years) {
-            if (y.rate <= 0.0) continue;
-            const double charged = std::max(0.0, std::min(d.distributions * y.fraction, d.profits * y.fraction));
-            d.charged += charged;
-            d.tax += charged * y.rate / 100.0;
+        d.periods_.Clear();
+        for (CNCDFinancialYear& y : d.years) {
+            y.charged = 0.0;
+            if (y.rate > 0.0) {
+                y.charged = std::max(0.0, std::min(d.distributions * y.fraction, d.profits * y.fraction));
+                d.charged += y.charged;
+                d.tax += y.charged * y.rate / 100.0;
+            }
+            d.periods_.Add(CNCDFinancialYearData(y.year, y.amount, y.charged, y.rate, y.underlying_rate));
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ncd/NCDFinancialYearData.h"
 #include "sharedtypes/ct600struct.h"
 #include "sharedtypes/recordkeys.h"
 
@@ -34,6 +35,8 @@ struct CNCDFinancialYear {
     double marginal_relief = 0.0;
     double amount = 0.0;           // the slice's profits
     double fraction = 1.0;         // share of the CTAP in the year
+    double underlying_rate = 0.0;  // rate (percent) the year's profits pay without the NCD rules
+    double charged = 0.0;          // part of the year's profits charged at the NCD rate (set by Compute)
 };
 using CNCDFinancialYearCollection = std::vector<CNCDFinancialYear>;
 
@@ -52,6 +55,15 @@ public:
 
     // Writes the CTAP's figures into the return record's NCD block.
     void MapToCurrencyElement(CT600NonCorporateDistributions* block) const;
+    // The tax of each financial year of the CTAP under the rules (filled by Compute; empty before).
+    const CNCDFinancialYearDataCollection& GetPeriodsData() const { return periods_; }
+    // The first year's underlying and NCD rates (percent); 0 without years.
+    double GetUnderlyingRate() const { return years.empty() ? 0.0 : years.front().underlying_rate; }
+    double GetNCDRate() const { return years.empty() ? 0.0 : years.front().rate; }
+
+private:
+    friend class CNCDAccountPeriod;
+    CNCDFinancialYearDataCollection periods_;
 };
 
 class CNCDAccountPeriod {
