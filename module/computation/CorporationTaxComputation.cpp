@@ -13,6 +13,7 @@
 #include "pages/return/TaxCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/daynumber.h"
 
 namespace {
 
@@ -227,3 +228,30 @@ double NetOfOptionalDeduction(double a, double b, double c) {
 }
 
 double DifferenceOfAmounts(double a, double b) { return a - b; }
+
+double GetPostingType11FirstTotal(const G_CURRENCY* client, double factor) {
+    if (client == nullptr || client->posting_master == nullptr) return 0.0;
+    double sum = 0.0;
+    for (const POSTING& director : client->posting_master->GetPostingsForType(11))
+        sum += BTSHFunctions::round(director.directors[4] * factor);
+    return sum;
+}
+
+double GetPostingType11SecondTotal(const G_CURRENCY* client, double factor) {
+    if (client == nullptr || client->posting_master == nullptr) return 0.0;
+    double sum = 0.0;
+    for (const POSTING& director : client->posting_master->GetPostingsForType(11))
+        sum += BTSHFunctions::round(director.directors[1] * factor);
+    return sum;
+}
+
+double GetTaxCreditsAndDeductionsTotal() {
+    const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (r == nullptr) return 0.0;
+    const CT600Reconciliation& c = r->reconciliation;
+    double total = c.CISDeductions + c.ResearchDevTaxCredit + c.TotalSchedules;
+    // The return of periods from 1 April 2015 sets the life-assurance company's credit against the tax as well.
+    if (r->company_information.ctap_start.GetDay() >= taxdata::DayNumber(2015, 4, 1))
+        total += c.LifeAssuranceCompanyTaxCredit;
+    return total + c.CapitalAllowancesTaxCredit;
+}

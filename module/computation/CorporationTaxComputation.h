@@ -66,6 +66,14 @@ double GetTaxDividend();
 // Over account group 301: the losses (negative amounts) as a positive sum, and the profits, each times `factor`.
 double GetLossOnDisposals(double factor);
 double GetProfitOnDisposals(double factor);
+// Over the client's directors' postings (type 11): the remuneration now paid, and the remuneration not paid by the
+// statutory date, each times `factor` and rounded per director. 0 without a posting master.
+double GetPostingType11FirstTotal(const G_CURRENCY* client, double factor);
+double GetPostingType11SecondTotal(const G_CURRENCY* client, double factor);
+// The credits and deductions set against the tax in the reconciliation of the CTAP of g_ComputeCTAPCode: the income
+// tax and construction-industry deductions, the R&D credit, the land-remediation total, the life-assurance company's
+// credit on the return of periods from 1 April 2015, and the capital-allowances credit. 0 without a return record.
+double GetTaxCreditsAndDeductionsTotal();
 
 // ---- Arithmetic for the printed computation ----
 
