@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "accounts/PostingMasterCTAX.h"
+#include "busobjects/MarginalReliefComputation.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
-#include "busobjects/MarginalReliefComputation.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/FinancialYears.h"
-#include "pages/return/PageRecordIO.h"
+#include "pages/framework/PageRecords.h"
 #include "pages/return/TaxCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -71,7 +71,7 @@ double GetFrankedInvestmentIncome(G_CURRENCY* client, ctap_datastruct* result) {
     const CTAPNo number = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode);
     const std::int32_t code = number >= 1 && number <= 4 ? g_ComputeCTAPCode : 0;
     const FAC_ROW table[] = {{kFiiEnteredField, 8, kFacNumber, &entered}, {}};
-    if (pagerecord::Read(kFiiRecordType, code, 0, table, kSource) != 0) entered = 0.0;
+    if (ReadPageRecord(kFiiRecordType, code, 0, table, kSource, PageFileUse::ModuleFileOnly) != 0) entered = 0.0;
     return entered + SumFIIItems(client, result != nullptr ? result->currency_factor : 0.0);
 }
 

@@ -10,8 +10,8 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/bytes.h"
 
-PageFile::PageFile(const char* source) : fcb_(dvar1350_fcb), source_(source) {
-    if (fcb_ == nullptr) {
+PageFile::PageFile(const char* source, PageFileUse use) : fcb_(dvar1350_fcb), source_(source) {
+    if (fcb_ == nullptr && use == PageFileUse::OpenWhenClosed) {
         _btopen(&own_, 0, 0, kPageRecordLength, kPageKeyLength, GetDBPath(), "dvar1350.kql", owner, kBtModeNormal,
                 source_, __LINE__, 1);
         fcb_ = own_;
@@ -32,20 +32,20 @@ void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode,
 }
 
 int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
-                   const char* source) {
+                   const char* source, PageFileUse use) {
     clear_fac(table);
-    PageFile file(source);
+    PageFile file(source, use);
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return kBsFileNotOpen;
     BuildPageKey(fcb->key, recordType, ctapCode, sequence);
     const int status = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
-    if (status == kBsOk) get_fac(table, fcb, kPageKeyLength);
-    return status;
+    if (status != kBsOk) return status;
+    return get_fac(table, fcb, kPageKeyLength);
 }
 
 PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
-                          const FAC_ROW* table, const char* source) {
-    PageFile file(source);
+                          const FAC_ROW* table, const char* source, PageFileUse use) {
+    PageFile file(source, use);
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return PageStore::None;
     BuildPageKey(fcb->key, recordType, ctapCode, sequence);
@@ -63,6 +63,15 @@ PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::
         _bt(static_cast<int>(op), fcb, 0, source, __LINE__, 1);
     }
     return op;
+}
+
+std::int32_t PreviousCTAPCode(std::int32_t code) {
+    switch (code) {
+        case kCTAPCode2: return kCTAPCode1;
+        case kCTAPCode3: return kCTAPCode2;
+        case kCTAPCode4: return kCTAPCode3;
+        default: return 0;
+    }
 }
 
 void RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {

@@ -22,6 +22,11 @@ struct KQ_FCB;
 inline constexpr int kPageRecordLength = 2018;
 inline constexpr int kPageKeyLength = 18;
 
+// Where a page record operation finds its table. OpenWhenClosed: the module's open dvar1350.kql, or the table opened
+// for the one operation while the module files are closed. ModuleFileOnly: the module's open table only; while the
+// module files are closed a read answers the not-open status and a store runs nothing.
+enum class PageFileUse { OpenWhenClosed, ModuleFileOnly };
+
 // Operations a single-record store ran: none (an empty page that was never stored), insert, update or delete.
 enum class PageStore { None = 0, Inserted = 2, Updated = 3, Deleted = 4 };
 
@@ -29,7 +34,7 @@ enum class PageStore { None = 0, Inserted = 2, Updated = 3, Deleted = 4 };
 // or, while the module files are closed, the table opened here and closed again at the end of the scope.
 class PageFile {
 public:
-    explicit PageFile(const char* source);
+    explicit PageFile(const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
@@ -45,16 +50,29 @@ private:
 void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence);
 
 // Reads one page record: clears the table's variables, gets the record by its key (report 0) and, when found,
-// copies its fields into the variables. The get-equal status: 0 when found, else the record store's status (4
-// when missing, 3 when the table cannot be opened).
+// copies its fields into the variables. 0 when found and read; else the record store's status (4 when missing, 3
+// when the table is not open or cannot be opened, the field access's status when the stored data area is damaged,
+// the variables then being cleared).
 int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
-                   const char* source);
+                   const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
 
 // Stores the table's variables as one page record by the single-record writing steps: found and not empty: update;
 // found and empty: delete; missing and not empty: insert; missing and empty: nothing. Insert, update and delete
 // report their own failures. The operation chosen; the caller clears its block's loaded flag unless it is None.
 PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
-                          const FAC_ROW* table, const char* source);
+                          const FAC_ROW* table, const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
+
+// Reads the single record (sequence 0) of a page whose field table points into `image`: the whole image is cleared
+// first and stays cleared unless the record is found and read, so members outside the table always read as zero.
+// The status of ReadPageRecord.
+template <class Image>
+int ReadPageImage(std::uint16_t recordType, std::int32_t ctapCode, const FAC_ROW* table, Image* image,
+                  const char* source, PageFileUse use = PageFileUse::OpenWhenClosed) {
+    std::memset(static_cast<void*>(image), 0, sizeof *image);
+    const int status = ReadPageRecord(recordType, ctapCode, 0, table, source, use);
+    if (status != 0) std::memset(static_cast<void*>(image), 0, sizeof *image);
+    return status;
+}
 
 // One copy of a page's record image for each CTAP code 6, 7, 13 and 14.
 template <class Image>
@@ -75,6 +93,9 @@ public:
 private:
     Image slots_[4]{};
 };
+
+// The CTAP code before `code` in the period (6 before 7, 7 before 13, 13 before 14); 0 for the first or any other.
+std::int32_t PreviousCTAPCode(std::int32_t code);
 
 // After a page has been stored: the CTAP recomputation (batch_corp_tax on the CTAP's result record, then the period
 // and pool records are gathered and written). Nothing when the CTAP has no result record.

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "client/CTAPAccessors.h"
+#include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesLegislation.h"
-#include "pages/return/PageRecordIO.h"
 #include "pages/schedules/GroupReliefSurrendered.h"
 #include "recordstore/kqhelpers.h"
 
@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kSource = "ManagementExpensesDataAccess";
 constexpr std::uint16_t kRecordType = 202;
 
-CT600ManagementExpenses g_caches[4]{};
+PerCTAPCache<CT600ManagementExpenses> g_caches;
 
 CT600ManagementExpenses& W() { return g_ManagementExpensesImage; }
 
@@ -38,21 +38,9 @@ const FAC_ROW g_table[] = {
 
 bool Differ(double a, double b) { return kqdoubcmp(a, b) != 0; }
 
-std::int32_t PreviousCode(std::int32_t code) {
-    switch (code) {
-        case 7: return 6;
-        case 13: return 7;
-        case 14: return 13;
-        default: return 0;
-    }
-}
-
 }  // namespace
 
-CT600ManagementExpenses* ManagementExpensesCache(std::int32_t code) {
-    const int i = pagerecord::CacheIndex(code);
-    return i < 0 ? nullptr : &g_caches[i];
-}
+CT600ManagementExpenses* ManagementExpensesCache(std::int32_t code) { return g_caches.For(code); }
 
 const FAC_ROW* ManagementExpensesFieldTable() { return g_table; }
 
@@ -65,9 +53,8 @@ int ManagementExpensesDataAccess::Read(int code) {
 
     if (s.loaded != 1) {
         if (cache != nullptr) std::memset(cache, 0, sizeof *cache);
-        std::memset(&W(), 0, sizeof W());
         std::memset(&s, 0, sizeof s);  // the brought-forward surrendered amount is not stored: 0 until written back
-        if (pagerecord::Read(kRecordType, code, 0, g_table, kSource) == 0) {
+        if (ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly) == 0) {
             if (type == 0) W().bf_pre = W().bf_total;
             if (Differ(W().cf_pre + W().cf_post, W().cf_total)) {
                 if (type == 0) {
@@ -78,8 +65,6 @@ int ManagementExpensesDataAccess::Read(int code) {
                     W().cf_post = W().cf_total;
                 }
             }
-        } else {
-            std::memset(&W(), 0, sizeof W());
         }
         if (cache != nullptr) *cache = W();
     } else if (cache != nullptr) {
@@ -90,7 +75,7 @@ int ManagementExpensesDataAccess::Read(int code) {
     s.bf_total = W().bf_total;
     s.bf_pre = W().bf_pre;
     s.bf_post = W().bf_post;
-    if (const CT600Struct* previous = GetCT600StructForCTAP(PreviousCode(code))) {
+    if (const CT600Struct* previous = GetCT600StructForCTAP(PreviousCTAPCode(code))) {
         s.bf_total = previous->management_expenses.cf_total;
         s.bf_pre = previous->management_expenses.cf_pre;
         s.bf_post = previous->management_expenses.cf_post;
@@ -127,7 +112,8 @@ int ManagementExpensesDataAccess::Write(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     W() = r->management_expenses;
-    if (pagerecord::Write(kRecordType, code, 0, g_table, kSource)) r->management_expenses.loaded = 0;
+    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
+        r->management_expenses.loaded = 0;
     ReadGroupRelief(code);
     return 1;
 }
@@ -135,10 +121,9 @@ int ManagementExpensesDataAccess::Write(int code) {
 int ManagementExpensesDataAccess::SaveGroupRelief(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    std::memset(&W(), 0, sizeof W());
-    if (pagerecord::Read(kRecordType, code, 0, g_table, kSource) != 0) std::memset(&W(), 0, sizeof W());
+    ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
     W().surrendered = r->management_expenses.surrendered;
-    pagerecord::Write(kRecordType, code, 0, g_table, kSource);
+    WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     ReadGroupRelief(code);
     return 1;
 }

@@ -7,8 +7,8 @@
 #include "bustaxaccounts/PostingsHelper.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesLegislation.h"
-#include "pages/return/PageRecordIO.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kSource = "ScheduleDIIIDataAccess";
 constexpr std::uint16_t kRecordType = 86;
 
-CT600ScheduleDIIIRecord g_caches[4]{};
+PerCTAPCache<CT600ScheduleDIIIRecord> g_caches;
 
 CT600ScheduleDIIIRecord& W() { return g_ScheduleDIIIImage; }
 
@@ -50,15 +50,6 @@ bool Differ(double a, double b) { return kqdoubcmp(a, b) != 0; }
 double Floor(double v) { return v < 0 ? 0.0 : v; }
 double Min(double a, double b) { return a < b ? a : b; }
 
-std::int32_t PreviousCode(std::int32_t code) {
-    switch (code) {
-        case 7: return 6;
-        case 13: return 7;
-        case 14: return 13;
-        default: return 0;
-    }
-}
-
 bool IncomeDeficitBroughtBackIncluded(const CT600Struct& r) { return r.income.a.NetOfDeficitCarriedBack == 1; }
 double IncomeLoanRelationshipProfits(const CT600Struct& r) { return r.income.a.LoanRelationshipProfits; }
 double IncomeDeficitsBroughtForwardUsed(const CT600Struct& r) { return r.income.b.NonTradeDeficitsBroughtForward; }
@@ -67,10 +58,7 @@ bool ClientHasPostings() { return CPostingsHelper::FindPostings(&g_CTaxCurrency)
 
 }  // namespace
 
-CT600ScheduleDIIIRecord* ScheduleDIIICache(std::int32_t code) {
-    const int i = pagerecord::CacheIndex(code);
-    return i < 0 ? nullptr : &g_caches[i];
-}
+CT600ScheduleDIIIRecord* ScheduleDIIICache(std::int32_t code) { return g_caches.For(code); }
 
 const FAC_ROW* ScheduleDIIIFieldTable() { return g_table; }
 
@@ -83,10 +71,8 @@ int ReadScheduleDIII(int code) {
     if (section.loaded == 1) {
         if (cache != nullptr) W() = *cache;
     } else {
-        std::memset(&W(), 0, sizeof W());
         if (cache != nullptr) std::memset(cache, 0, sizeof *cache);
-        status = pagerecord::Read(kRecordType, code, 0, g_table, kSource);
-        if (status != 0) std::memset(&W(), 0, sizeof W());
+        status = ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
         if (cache != nullptr) *cache = W();
     }
     CT600ScheduleDIIIRecord& d = section.record;
@@ -113,7 +99,7 @@ int ReadScheduleDIII(int code) {
 
     const bool postings = ClientHasPostings();
     if (postings) {
-        if (CT600Struct* previous = GetCT600StructForCTAP(PreviousCode(code))) {
+        if (CT600Struct* previous = GetCT600StructForCTAP(PreviousCTAPCode(code))) {
             d.bf_total = previous->schedule_d_case_3.record.cf_total;
             d.bf_pre = previous->schedule_d_case_3.record.cf_pre;
             d.bf_post = previous->schedule_d_case_3.record.cf_post;
@@ -132,18 +118,18 @@ int WriteScheduleDIII(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     W() = r->schedule_d_case_3.record;
-    if (pagerecord::Write(kRecordType, code, 0, g_table, kSource)) r->schedule_d_case_3.loaded = 0;
+    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
+        r->schedule_d_case_3.loaded = 0;
     return 1;
 }
 
 int SaveScheduleDIIIGroupRelief(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    std::memset(&W(), 0, sizeof W());
-    if (pagerecord::Read(kRecordType, code, 0, g_table, kSource) != 0) std::memset(&W(), 0, sizeof W());
+    ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
     W().surrendered_group_relief = r->schedule_d_case_3.record.surrendered_group_relief;
     W().bf_surrendered_group_relief = r->schedule_d_case_3.record.bf_surrendered_group_relief;
-    pagerecord::Write(kRecordType, code, 0, g_table, kSource);
+    WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     return 1;
 }
 

@@ -6,9 +6,9 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
+#include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesLegislation.h"
 #include "pages/losses/ScheduleDIII.h"
-#include "pages/return/PageRecordIO.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kSource = "TradingLossesDataAccess";
 constexpr std::uint16_t kRecordType = 201;
 
-CT600TradingLossesRecord g_caches[4]{};
+PerCTAPCache<CT600TradingLossesRecord> g_caches;
 
 CT600TradingLossesRecord& W() { return g_TradingLossesImage; }
 
@@ -53,10 +53,7 @@ void Recompute(ctap_datastruct* result) {
 
 }  // namespace
 
-CT600TradingLossesRecord* TradingLossesCache(std::int32_t code) {
-    const int i = pagerecord::CacheIndex(code);
-    return i < 0 ? nullptr : &g_caches[i];
-}
+CT600TradingLossesRecord* TradingLossesCache(std::int32_t code) { return g_caches.For(code); }
 
 const FAC_ROW* TradingLossesFieldTable() { return g_table; }
 
@@ -72,9 +69,7 @@ int ReadTradingLosses(std::int32_t code) {
     if (section.loaded == 1) {
         if (cache != nullptr) W() = *cache;
     } else {
-        std::memset(&W(), 0, sizeof W());
-        status = pagerecord::Read(kRecordType, code, 0, g_table, kSource);
-        if (status != 0) std::memset(&W(), 0, sizeof W());
+        status = ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
         if (cache != nullptr) *cache = W();
     }
 
@@ -126,7 +121,8 @@ int WriteTradingLosses(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r != nullptr) {
         W() = r->trading_losses.record;
-        if (pagerecord::Write(kRecordType, code, 0, g_table, kSource)) r->trading_losses.record.loaded = 0;
+        if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
+            r->trading_losses.record.loaded = 0;
     }
     WriteScheduleDIII(code);
     return 1;
@@ -135,10 +131,9 @@ int WriteTradingLosses(std::int32_t code) {
 int SaveTradingLossesGroupRelief(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    std::memset(&W(), 0, sizeof W());
-    if (pagerecord::Read(kRecordType, code, 0, g_table, kSource) != 0) std::memset(&W(), 0, sizeof W());
+    ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
     W().surrendered_group_relief = r->trading_losses.record.surrendered_group_relief;
     W().cf_surrendered_group_relief = r->trading_losses.record.cf_surrendered_group_relief;
-    pagerecord::Write(kRecordType, code, 0, g_table, kSource);
+    WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     return 1;
 }

@@ -6,11 +6,11 @@
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ReliefCalculations.h"
+#include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/losses/ManagementExpenses.h"
 #include "pages/losses/ScheduleDIII.h"
 #include "pages/losses/TradingLosses.h"
-#include "pages/return/PageRecordIO.h"
 #include "pages/schedules/GroupReliefSurrendered.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kSource = "DeductionsAndReliefsDataAccess.cpp";
 constexpr std::uint16_t kRecordType = 35;
 
-CT600DeductionsAndReliefs g_caches[4]{};
+PerCTAPCache<CT600DeductionsAndReliefs> g_caches;
 
 double Floor(double v) { return v < 0 ? 0.0 : v; }
 double Min(double a, double b) { return a < b ? a : b; }
@@ -69,10 +69,7 @@ double ScheduleC1GroupReliefCarriedForward(const CT600Struct& r) { return Double
 
 }  // namespace
 
-CT600DeductionsAndReliefs* DeductionsAndReliefsCache(std::int32_t code) {
-    const int i = pagerecord::CacheIndex(code);
-    return i < 0 ? nullptr : &g_caches[i];
-}
+CT600DeductionsAndReliefs* DeductionsAndReliefsCache(std::int32_t code) { return g_caches.For(code); }
 
 const FAC_ROW* DeductionsAndReliefsFieldTable() { return g_table; }
 
@@ -97,12 +94,10 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     CT600DeductionsAndReliefs* cache = DeductionsAndReliefsCache(code);
     int status = 0;
     if (d.loaded != 1) {
-        std::memset(&W(), 0, sizeof W());
         const double profits = d.profits;
         std::memset(&d, 0, sizeof d);
         d.profits = profits;
-        status = pagerecord::Read(kRecordType, code, 0, g_table, kSource);
-        if (status != 0) std::memset(&W(), 0, sizeof W());
+        status = ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
         if (cache != nullptr) *cache = W();
     } else if (cache != nullptr) {
         W() = *cache;
@@ -246,6 +241,7 @@ std::int32_t WriteDeductionsAndReliefs(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     W() = r->deductions_and_reliefs;
-    if (pagerecord::Write(kRecordType, code, 0, g_table, kSource)) r->deductions_and_reliefs.loaded = 0;
+    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
+        r->deductions_and_reliefs.loaded = 0;
     return 1;
 }

@@ -7,8 +7,8 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/TaxChargeableCalculation.h"
+#include "pages/framework/PageRecords.h"
 #include "pages/return/DeductionsAndReliefs.h"
-#include "pages/return/PageRecordIO.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -94,9 +94,8 @@ void TaxCalculation::Load(G_CURRENCY* client, std::int32_t code) {
     northern_ireland_ = 0.0;
     ring_fence_ = 0.0;
     if (client == nullptr) return;
-    std::memset(&g_DeductionsAndReliefsImage, 0, sizeof g_DeductionsAndReliefsImage);
-    if (pagerecord::Read(35, code, 0, DeductionsAndReliefsFieldTable(), kSource) != 0)
-        std::memset(&g_DeductionsAndReliefsImage, 0, sizeof g_DeductionsAndReliefsImage);
+    ReadPageImage(35, code, DeductionsAndReliefsFieldTable(), &g_DeductionsAndReliefsImage, kSource,
+                  PageFileUse::ModuleFileOnly);
     if (CT600DeductionsAndReliefs* cache = DeductionsAndReliefsCache(code)) *cache = g_DeductionsAndReliefsImage;
     northern_ireland_ = g_DeductionsAndReliefsImage.NorthernIrelandProfitsIncluded;
     ring_fence_ = g_DeductionsAndReliefsImage.RingFencedProfitsIncluded;

@@ -9,10 +9,10 @@
 #include "client/PageHelpers.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
-#include "pages/return/PageRecordIO.h"
+#include "pages/framework/PageRecords.h"
+#include "pages/losses/LossesPageReaders.h"
 #include "pages/return/TaxCalculation.h"
 #include "pages/schedules/SchedulePageReaders.h"
-#include "pages/losses/LossesPageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kSource = "Deductions.cpp";
 constexpr std::uint16_t kRecordType = 55;
 
-CT600Deductions g_caches[4]{};
+PerCTAPCache<CT600Deductions> g_caches;
 
 CT600Deductions& W() { return g_TaxPayableImage; }
 
@@ -74,10 +74,7 @@ double RestitutionTax(const CT600Struct& r) { return DoubleAt(r.restitution_tax.
 
 double RingFenceSupplementaryCharge(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.figures, 24); }
 
-CT600Deductions* TaxPayableCache(std::int32_t code) {
-    const int i = pagerecord::CacheIndex(code);
-    return i < 0 ? nullptr : &g_caches[i];
-}
+CT600Deductions* TaxPayableCache(std::int32_t code) { return g_caches.For(code); }
 
 const FAC_ROW* TaxPayableFieldTable() { return g_table; }
 
@@ -98,9 +95,8 @@ std::int32_t ReadDeductions(std::int32_t code) {
         ReadTonnageTaxInfo(code, false);
         ReadInvestmentRelief(code, false);
         ReadScheduleCPart3(code, false);
-        std::memset(&W(), 0, sizeof W());
         std::memset(&b, 0, sizeof b);
-        if (pagerecord::Read(kRecordType, code, 0, g_table, kSource) != 0) std::memset(&W(), 0, sizeof W());
+        ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
         if (cache != nullptr) *cache = W();
     }
     b = W();
@@ -193,6 +189,7 @@ std::int32_t WriteDeductions(std::int32_t code, bool recompute) {
         }
     }
     W() = r->deductions;
-    if (pagerecord::Write(kRecordType, code, 0, g_table, kSource)) r->deductions.loaded = 0;
+    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
+        r->deductions.loaded = 0;
     return 1;
 }

@@ -5,7 +5,6 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/IncomeDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IncomeGainsFormFilling.cpp)
 list(APPEND CTAX_MODULE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/PageRecordIO.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeductionsAndReliefs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaxCalculation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaxPayable.cpp

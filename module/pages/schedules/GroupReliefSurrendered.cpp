@@ -5,7 +5,7 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ModuleFiles.h"
-#include "pages/return/PageRecordIO.h"
+#include "pages/framework/PageRecords.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -89,9 +89,7 @@ void ClearBlock(CT600GroupReliefSurrendered& g) {
 }
 
 int ReadHeaderFor(std::int32_t code) {
-    std::memset(&H(), 0, sizeof H());
-    const int status = pagerecord::Read(kHeaderType, code, 0, g_headerTable, kSource);
-    if (status != 0) std::memset(&H(), 0, sizeof H());
+    const int status = ReadPageImage(kHeaderType, code, g_headerTable, &H(), kSource, PageFileUse::ModuleFileOnly);
     H().rows = nullptr;
     return status;
 }
@@ -116,7 +114,7 @@ void ReadRows(std::int32_t code, CT600GroupReliefSurrendered& g) {
             found.ctap_code != key.ctap_code)
             break;
         std::memset(&g_row, 0, sizeof g_row);
-        get_fac(g_rowTable, fcb, pagerecord::kKeyLength);
+        get_fac(g_rowTable, fcb, kPageKeyLength);
         auto* node = new CT600GroupReliefSurrenderedRow{};
         *node = g_row;
         node->sequence = found.sequence;
@@ -221,6 +219,7 @@ int WriteGroupRelief(std::int32_t code) {
     if (r == nullptr) return 1;
     H() = r->group_relief_surrendered;
     H().rows = nullptr;
-    if (pagerecord::Write(kHeaderType, code, 0, g_headerTable, kSource)) r->group_relief_surrendered.loaded = 0;
+    if (WritePageRecord(kHeaderType, code, 0, g_headerTable, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
+        r->group_relief_surrendered.loaded = 0;
     return 1;
 }

@@ -84,7 +84,7 @@ protected:
     void OneYear(double pcct, double ringFence) {
         double rf = ringFence;
         const FAC_ROW stored[] = {{114, 8, kFacNumber, &rf}, {}};
-        pagerecord::Write(35, 6, 0, stored, "test");  // none kept when 0
+        WritePageRecord(35, 6, 0, stored, "test");  // none kept when 0
         ctap_datastruct* r = Result(1);
         r->pcct = pcct;
         r->fy1_year = 2021;

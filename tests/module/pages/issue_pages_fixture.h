@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "client/ModuleFiles.h"
-#include "pages/return/PageRecordIO.h"
+#include "pages/framework/PageRecords.h"
 
 class ReliefPagesFixture : public ComputationFixture {
 protected:
@@ -31,9 +31,9 @@ protected:
     }
 
     static void Put(std::uint16_t type, std::int32_t code, const FAC_ROW* fields) {
-        ASSERT_TRUE(pagerecord::Write(type, code, 0, fields, "test"));
+        ASSERT_TRUE(WritePageRecord(type, code, 0, fields, "test") != PageStore::None);
     }
     static bool Get(std::uint16_t type, std::int32_t code, const FAC_ROW* fields) {
-        return pagerecord::Read(type, code, 0, fields, "test") == 0;
+        return ReadPageRecord(type, code, 0, fields, "test") == 0;
     }
 };

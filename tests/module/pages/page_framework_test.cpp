@@ -56,6 +56,71 @@ TEST_F(PageFrameworkTest, ThePageFileIsOpenedWhenTheModuleFilesAreClosed) {
     EXPECT_DOUBLE_EQ(amount, 3);
 }
 
+TEST_F(PageFrameworkTest, TheModuleFileOnlyUseLeavesAClosedTableAlone) {
+    LoadOneCTAP();
+    double amount = 3;
+    const FAC_ROW rows[] = {{3400, 8, kFacNumber, &amount}, {}};
+    ASSERT_EQ(WritePageRecord(88, 6, 0, rows, "test", PageFileUse::ModuleFileOnly), PageStore::Inserted);
+    amount = 0;
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test", PageFileUse::ModuleFileOnly), kBsOk);
+    EXPECT_DOUBLE_EQ(amount, 3);
+
+    while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
+    ASSERT_EQ(dvar1350_fcb, nullptr);
+    amount = 7;
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test", PageFileUse::ModuleFileOnly), kBsFileNotOpen);
+    EXPECT_DOUBLE_EQ(amount, 0) << "the variables are cleared whatever the answer";
+    amount = 0;
+    EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test", PageFileUse::ModuleFileOnly), PageStore::None)
+        << "nothing is stored, so the record is not deleted";
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsOk);
+    EXPECT_DOUBLE_EQ(amount, 3);
+}
+
+TEST_F(PageFrameworkTest, ADamagedRecordIsNotReadAsFound) {
+    LoadOneCTAP();
+    KQ_FCB* fcb = dvar1350_fcb;
+    ASSERT_NE(fcb, nullptr);
+    std::memset(fcb->rec, 0, fcb->record_length);
+    BuildPageKey(fcb->rec, 88, 6, 0);
+    // An entry of field 3400 that claims more bytes than the data area holds.
+    const unsigned char bad[] = {0x48, 0x0D, 0xFF, 0xFF, 1, 2, 3};
+    std::memcpy(fcb->rec + kPageKeyLength, bad, sizeof bad);
+    fcb->data_length = fcb->record_length;
+    ASSERT_EQ(_bt(kBtInsert, fcb, 0, "test", __LINE__, 1), kBsOk);
+
+    double amount = 9;
+    const FAC_ROW rows[] = {{3400, 8, kFacNumber, &amount}, {}};
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsNotARecordFile);
+    EXPECT_DOUBLE_EQ(amount, 0);
+    EXPECT_FALSE(kq::Errors().empty()) << "the damage is reported";
+    kq::ClearErrors();
+}
+
+TEST_F(PageFrameworkTest, APageImageKeepsNothingButTheRecordsFields) {
+    LoadOneCTAP();
+    struct Image {
+        double stored;
+        double not_stored;
+    } image{5, 6};
+    const FAC_ROW rows[] = {{3400, 8, kFacNumber, &image.stored}, {}};
+    EXPECT_EQ(ReadPageImage(88, 6, rows, &image, "test"), kBsKeyNotFound);
+    EXPECT_DOUBLE_EQ(image.stored, 0);
+    EXPECT_DOUBLE_EQ(image.not_stored, 0);
+
+    image = {12.5, 0};
+    ASSERT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Inserted);
+    image = {1, 2};
+    EXPECT_EQ(ReadPageImage(88, 6, rows, &image, "test"), kBsOk);
+    EXPECT_DOUBLE_EQ(image.stored, 12.5);
+    EXPECT_DOUBLE_EQ(image.not_stored, 0);
+}
+
+TEST_F(PageFrameworkTest, EachCTAPFollowsTheOneBeforeIt) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{6, 0}, {7, 6}, {13, 7}, {14, 13}, {0, 0}, {8, 0}, {12, 0}};
+    for (const auto& [code, previous] : cases) EXPECT_EQ(PreviousCTAPCode(code), previous) << code;
+}
+
 TEST_F(PageFrameworkTest, OnlyTheFourCTAPCodesHaveACache) {
     PerCTAPCache<double> cache;
     for (std::int32_t code : {6, 7, 13, 14}) ASSERT_NE(cache.For(code), nullptr) << code;
