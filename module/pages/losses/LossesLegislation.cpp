@@ -39,10 +39,6 @@ double CalcManagementExpensesCFwdPre(double broughtForwardPre, double incurredPr
     return Cap(Floor(broughtForwardPre + incurredPre - utilised - surrendered), Floor(carriedForwardTotal));
 }
 
-double CalcLoanRelationshipDeficitsCFwdPre(double broughtForwardPre, double utilisedPre, double carriedForwardTotal) {
-    return Cap(Floor(broughtForwardPre - utilisedPre), Floor(carriedForwardTotal));
-}
-
 double LossesAmountHelper::GetAmountAvailable(double a, double b, double c, double d, double e) const {
     return Floor(a + b - e - c - d);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The losses rules of a CTAP against the reform of 1 April 2017, the shared arithmetic of the loss records and
-// the split of an amount carried forward into its part arising before that date.
+// the split of the management expenses carried forward into their part arising before that date.
 
 #include <cstdint>
 
@@ -16,10 +16,6 @@ int GetLossesLegislationTypeForPreviousCTAP(std::int32_t code);
 // total carried forward.
 double CalcManagementExpensesCFwdPre(double broughtForwardPre, double incurredPre, double utilised,
                                      double surrendered, double carriedForwardTotal);
-// The part arising before 1 April 2017 of the non-trading loan relationship deficit carried forward: the part
-// brought forward less the part of it utilised against non-trading profits, not below 0 and not above the total
-// carried forward. The period's own deficit arises under the reformed rules.
-double CalcLoanRelationshipDeficitsCFwdPre(double broughtForwardPre, double utilisedPre, double carriedForwardTotal);
 
 // Amounts of the loss records.
 class LossesAmountHelper {

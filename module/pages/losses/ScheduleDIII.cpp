@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "accounts/PostingMasterCTAX.h"
+#include "busobjects/GroupReliefValues.h"
+#include "busobjects/LossesCalculation.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "client/CTAPAccessors.h"
@@ -11,6 +13,7 @@
 #include "pages/losses/LossesLegislation.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 CT600ScheduleDIIIRecord g_ScheduleDIIIImage{};
@@ -56,6 +59,17 @@ double IncomeDeficitsBroughtForwardUsed(const CT600Struct& r) { return r.income.
 
 bool ClientHasPostings() { return CPostingsHelper::FindPostings(&g_CTaxCurrency); }
 
+int CTAPNoOf(int code) { return static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)); }
+
+// Tells the group-relief model how much of the deficit brought forward arose under the reformed rules and may be
+// surrendered. The model's record is written only when the figure changes.
+void SetBroughtForwardSurrenderable(int code, double amount) {
+    CGroupReliefValues v = GetGroupReliefValues(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, CTAPNoOf(code));
+    if (!Differ(v.GetBroughtForwardLoanRelationshipDeficitLossSurrenderable(), amount)) return;
+    v.SetBroughtForwardLoanRelationshipDeficitLossSurrenderable(amount);
+    v.EnsurePersisted();
+}
+
 }  // namespace
 
 CT600ScheduleDIIIRecord* ScheduleDIIICache(std::int32_t code) { return g_caches.For(code); }
@@ -90,6 +104,7 @@ int ReadScheduleDIII(int code) {
         if (Differ(d.bf_pre + d.bf_post, d.bf_total)) {
             d.bf_pre = previousReformed ? 0.0 : d.bf_total;
             d.bf_post = previousReformed ? d.bf_total : 0.0;
+            SetBroughtForwardSurrenderable(code, d.bf_post);
         }
         if (Differ(d.bf_utilised_pre + d.bf_utilised_post + d.bf_utilised_against_total_profits, d.bf_utilised)) {
             d.bf_utilised_pre = previousReformed ? 0.0 : d.bf_utilised;
@@ -107,7 +122,13 @@ int ReadScheduleDIII(int code) {
         double result = 0.0;
         d.cf_total = Floor(CalculateNonTradeDeficitCarriedForward(code, &result) - d.unavailable_cf);
         if (d.cf_split_entered == 0 && type != 0 && kqdoubcmp(result, 0.0) != 0) {
-            d.cf_pre = CalcLoanRelationshipDeficitsCFwdPre(d.bf_pre, d.bf_utilised_pre, d.cf_total);
+            const CCorpLossesCalculation losses(static_cast<std::int32_t>(GetCTAPStartDate(code)),
+                                                static_cast<std::int32_t>(GetCTAPEndDate(code)));
+            const double pre = losses.CalcLoanRelationshipDeficitsCFwdPre(
+                d.bf_pre, d.bf_utilised_pre, -result, r->deductions_and_reliefs.NonTradeDeficits.GetVal(),
+                d.carried_back, d.surrendered_group_relief, d.brought_back, d.unavailable_cf);
+            // The part never exceeds the total, so the part after the reform is never negative.
+            d.cf_pre = Min(pre, d.cf_total);
             d.cf_post = d.cf_total - d.cf_pre;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "busobjects/ClaimsForCapitalAllowances.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
@@ -14,6 +15,7 @@
 #include "pages/schedules/GroupReliefSurrendered.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 
 CT600DeductionsAndReliefs g_DeductionsAndReliefsImage{};
 
@@ -168,10 +170,11 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
         left = Floor(left - d.ScheduleALosses);
     }
 
-    // 12. Capital allowances for the management of the business (none are claimed through this module's
-    // business objects yet).
-    const double managementAllowances = 0.0;
-    d.CapitalAllowances = rc.GetCapitalAllowances(managementAllowances, left);
+    // 12. Capital allowances for the management of the business, as the CTAP's claims give them.
+    const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+        static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
+    d.CapitalAllowances = rc.GetCapitalAllowances(claims.GetBusinessManagementCapitalAllowances(), left);
     left = Floor(left - d.CapitalAllowances);
 
     // 13. Non-trade deficits of this period.
@@ -208,9 +211,8 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     }
     d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(carriedBack) ? 1 : 0;
 
-    // 16. Non-trade capital allowances (none are claimed through this module's business objects yet).
-    const double otherAllowances = 0.0;
-    d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(otherAllowances, left);
+    // 16. Non-trade capital allowances.
+    d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(claims.GetOtherNonTradingCapitalAllowances(), left);
     left = Floor(left - d.NonTradeCapitalAllowances);
 
     // 17. Qualifying donations.

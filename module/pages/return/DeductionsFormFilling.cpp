@@ -1,5 +1,6 @@
 #include "pages/return/DeductionsFormFilling.h"
 
+#include "busobjects/AboveTheLine.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "ct600/CT600BoxWriters.h"
@@ -8,6 +9,7 @@
 #include "pages/return/TaxPayable.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "reportwriter/BoxHelper.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {
 
@@ -32,6 +34,14 @@ constexpr PageBoxRequest kBoxes[] = {
 static_assert(sizeof kBoxes / sizeof kBoxes[0] == kDeductionsBoxCount);
 
 void Money(double amount, TAXI_BOXDATA* boxes, int place) { CBoxHelper::Money2Box(amount, &boxes[place]); }
+// True when the CTAP's loans to participators call for the CT600A.
+bool CT600ARequired(std::int32_t code) {
+    const counted_ptr<CCorpLoan> loans =
+        busobjects::GetCorpLoan(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+                                static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
+    return loans != nullptr && loans->RequiredCT600A();
+}
+
 void Tick(bool set, TAXI_BOXDATA* boxes, int place) {
     if (set) CBoxHelper::String2Box(kBoxTick, &boxes[place], 0);
 }
@@ -79,9 +89,12 @@ bool FillDeductionsBoxes(TAXI_BOXDATA* boxes, int fillMode) {
     Money(b.TotalReliefsInTermsOfTax, boxes, 16);
     Money(b.NetCorporationTaxLiability, boxes, 17);
     Tick(b.CT600ABoxCompleted == 1, boxes, 18);
-    // Box 66: the tax on loans to participators when there is any. (A CT600A that is required with no tax due
-    // would print 0; the loans business object does not say yet whether it is required, so the box stays empty.)
-    if (b.TaxPayableOnLoansToParticipators != 0.0) Money(b.TaxPayableOnLoansToParticipators, boxes, 19);
+    // Box 66: the tax on loans to participators when there is any; 0 when there is none but the CT600A is
+    // required; otherwise empty.
+    if (b.TaxPayableOnLoansToParticipators != 0.0)
+        Money(b.TaxPayableOnLoansToParticipators, boxes, 19);
+    else if (CT600ARequired(code))
+        Money(0.0, boxes, 19);
     Money(b.CFCTaxPayable, boxes, 20);
     Money(b.TaxChargeable, boxes, 21);
     Money(b.IncomeTaxDeducted, boxes, 22);

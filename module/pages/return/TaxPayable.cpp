@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "busobjects/AboveTheLine.h"
+#include "busobjects/CoronavirusSupportSchemes.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -108,12 +109,15 @@ std::int32_t ReadDeductions(std::int32_t code) {
     b.MarginalReliefRingFence = result != nullptr ? result->marginal_relief : 0.0;
     t.corporation_tax_less_ring_fence_relief = t.corporation_tax - b.MarginalReliefRingFence;
 
-    // 4. Loans to participators: the tax due on them when the business objects hold the CTAP's loans. The loans
-    // object does not say yet whether relief is due after nine months, so the stored tick of box A70 stands.
+    // 4. Loans to participators: the tax due on them and the tick of box A70 when the business objects hold the
+    // CTAP's loans; otherwise both stay as stored.
     if (const counted_ptr<CCorpLoan> loans =
             busobjects::GetCorpLoan(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo);
-        loans != nullptr && loans->IsPopulated())
-        b.TaxPayableOnLoansToParticipators = loans->GetCorpLoansTotals().GetTaxDue(0);
+        loans != nullptr && loans->IsPopulated()) {
+        const CCorpLoanTotals totals = loans->GetCorpLoansTotals();
+        b.TaxPayableOnLoansToParticipators = totals.GetTaxDue(0);
+        b.CT600ABoxCompleted = totals.HasReliefAfter9Months() ? 1 : 0;
+    }
 
     // 5-6. Corporation tax chargeable, investment relief and advance corporation tax.
     t.corporation_tax_chargeable = kqround(GetCorporationTaxChargeable(&g_CTaxCurrency, ctapNo), 2, 2);
@@ -171,8 +175,13 @@ std::int32_t ReadDeductions(std::int32_t code) {
             taxPayable + RestitutionTax(*r) + b.CoronavirusOverpaymentsDue;
     }
 
-    // 16. The coronavirus overpayments now due come from the business objects, which hold none for this module
-    // yet: the stored figure stands.
+    // 16. The coronavirus overpayments now due, from the business objects when they hold the CTAP's figure;
+    // otherwise the stored figure stands.
+    if (const counted_ptr<CCoronavirusSupportSchemesAndOverpayments> coronavirus =
+            busobjects::GetCoronavirusSupportSchemesAndOverpayments(g_CTaxCurrency.client_ref,
+                                                                    g_CTaxCurrency.period_id, ctapNo);
+        coronavirus != nullptr && coronavirus->IsPopulated())
+        b.CoronavirusOverpaymentsDue = coronavirus->GetCoronavirusSupportSchemesOverpaymentsNowDue();
     return 1;
 }
 

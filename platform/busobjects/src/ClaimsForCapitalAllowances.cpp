@@ -23,7 +23,8 @@ void ForEachFigure(Figures& f, Visit visit) {
                     &f.NonTradingBusinessPremisesRenovationBC, &f.NonTradingEnterpriseZonesBC,
                     &f.NonTradingZeroEmissionsGoodsVehiclesBC, &f.UKLandAndBuildingsCA,
                     &f.NonTradingBusinessPremisesRenovationCA, &f.NonTradingEnterpriseZonesCA,
-                    &f.NonTradingZeroEmissionsGoodsVehiclesCA, &f.NonTradingAnnualInvestmentAllowance}) {
+                    &f.NonTradingZeroEmissionsGoodsVehiclesCA, &f.NonTradingAnnualInvestmentAllowance,
+                    &f.BusinessManagementCapitalAllowances, &f.OtherNonTradingCapitalAllowances}) {
         visit(v, offset);
         offset += 8;
     }

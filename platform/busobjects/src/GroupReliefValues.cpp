@@ -9,6 +9,8 @@ namespace {
 const busobjects::detail::Layout kLayout{
     kGroupReliefValuesFile, kGroupReliefValuesRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
 
+constexpr int kBroughtForwardSurrenderable = 88;
+
 void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
     const std::uint32_t words[3] = {client.client_no, period, std::uint32_t(ctap)};
     std::memcpy(key, words, 12);
@@ -33,6 +35,7 @@ CGroupReliefValues::CGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t
         offset += 8;
     }
     calculated_ = r[84] != 0 ? 1 : 0;
+    std::memcpy(&BroughtForwardLoanRelationshipDeficitLossSurrenderable_, r + kBroughtForwardSurrenderable, 8);
 }
 
 bool CGroupReliefValues::EnsurePersisted() {
@@ -49,6 +52,7 @@ bool CGroupReliefValues::EnsurePersisted() {
         offset += 8;
     }
     r[84] = static_cast<unsigned char>(calculated_);
+    std::memcpy(r + kBroughtForwardSurrenderable, &BroughtForwardLoanRelationshipDeficitLossSurrenderable_, 8);
     return busobjects::detail::StoreRecord(kLayout, r, r);
 }
 

@@ -15,16 +15,26 @@ double CCorpLossesCalculation::CalcTradingLossesCFwdPre(double broughtForwardPre
     const double bf = enteredBroughtForwardPre != 0.0 ? enteredBroughtForwardPre : broughtForwardPre;
     double pre = NotBelowZero(bf - usedPre);
     const double own = NotBelowZero(lossOfPeriod - usedAgainstProfits - carriedBack - surrendered - credits);
-    const std::int32_t reform = taxdata::DayNumber(2017, 4, 1);
-    double share = 0.0;
-    if (end_ < reform) {
-        share = 1.0;
-    } else if (start_ < reform) {
-        const double days = double(end_ - start_ + 1);
-        share = days > 0 ? double(reform - start_) / days : 0.0;
-    }
-    pre += own * share;
+    pre += own * ShareBeforeReform();
     return NotBelowZero(pre - terminalLoss);
+}
+
+double CCorpLossesCalculation::CalcLoanRelationshipDeficitsCFwdPre(double broughtForwardPre, double usedPre,
+                                                                   double deficitOfPeriod, double usedAgainstProfits,
+                                                                   double carriedBack, double surrendered,
+                                                                   double /*broughtBack*/, double unavailable) const {
+    double pre = NotBelowZero(broughtForwardPre - usedPre);
+    const double own = NotBelowZero(deficitOfPeriod - usedAgainstProfits - carriedBack - surrendered);
+    pre += own * ShareBeforeReform();
+    return NotBelowZero(pre - unavailable);
+}
+
+double CCorpLossesCalculation::ShareBeforeReform() const {
+    const std::int32_t reform = taxdata::DayNumber(2017, 4, 1);
+    if (end_ < reform) return 1.0;
+    if (start_ >= reform) return 0.0;
+    const double days = double(end_ - start_ + 1);
+    return days > 0 ? double(reform - start_) / days : 0.0;
 }
 
 double CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(double credit) {

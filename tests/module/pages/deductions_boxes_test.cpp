@@ -10,6 +10,7 @@
 #include "pages/return/DeductionsFormFilling.h"
 #include "pages/return/TaxPayable.h"
 #include "recordstore/kqerror.h"
+#include "reportwriter/BoxHelper.h"
 #include "reportwriter/taxi.h"
 #include "useragent/agents.h"
 
@@ -148,6 +149,24 @@ TEST_F(DeductionsBoxes, TaxOnLoansToParticipatorsComesFromTheLoansAndReachesBox6
     EXPECT_EQ(Box(866), "1250.00");
     EXPECT_EQ(Box(868), "4250.00");  // tax chargeable: 3,000 and the tax on the loans
     EXPECT_EQ(Box(872), "4250.00");  // tax payable
+}
+
+TEST_F(DeductionsBoxes, Box66ShowsNothingOwedWhenTheCT600AIsRequiredAndIsEmptyOtherwise) {
+    Chargeable();
+    OpenLayout(kAll);
+    SetFullReturnRequested(true);
+    g_ComputeCTAPCode = 6;
+    ua::ScopedAgent scoped(agent_);
+    // Loans with no tax due that do not call for the CT600A: box 66 stays empty.
+    ASSERT_TRUE(CCorpLoan::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, false, false));
+    FetchDeductionsBoxes();
+    EXPECT_FALSE(taxi_boxwritten(layout_, 866));
+    EXPECT_EQ(Box(868), "3000.00");
+    // The CT600A is required: box 66 shows 0.
+    ASSERT_TRUE(CCorpLoan::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, true, true));
+    FetchDeductionsBoxes();
+    EXPECT_EQ(Box(866), "0.00");
+    EXPECT_EQ(Box(865), kBoxTick) << "relief due after nine months ticks box 65";
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 //   key 0 = {client, period id, CTAP number}, unique.
 //
 // Record file bocorpln.kql (32-byte records): the same key, then at 12 the tax due on loans to participators
-// (double), 20 12 bytes reserved.
+// (double), 20 u8 1 when relief is due on loans repaid more than nine months after the period's end (box A70 of the
+// CT600A completed), 21 u8 1 when the CT600A is required for the period, 22 10 bytes reserved.
 // A missing file or record reads as zeros and the object is not populated.
 #pragma once
 
@@ -94,23 +95,32 @@ private:
 
 class CCorpLoanTotals {
 public:
-    explicit CCorpLoanTotals(double taxDue) : tax_due_(taxDue) {}
+    explicit CCorpLoanTotals(double taxDue, bool reliefAfter9Months = false)
+        : tax_due_(taxDue), relief_after_9_months_(reliefAfter9Months) {}
     // Tax due on the loans; the argument selects nothing more in this model.
     double GetTaxDue(int /*which*/) const { return tax_due_; }
+    // True when relief is due on loans repaid, released or written off more than nine months after the period's end.
+    bool HasReliefAfter9Months() const { return relief_after_9_months_; }
 
 private:
     double tax_due_;
+    bool relief_after_9_months_;
 };
 
 class CCorpLoan {
 public:
     CCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
     bool IsPopulated() const { return populated_; }
-    CCorpLoanTotals GetCorpLoansTotals() const { return CCorpLoanTotals(tax_due_); }
-    static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double taxDue);
+    CCorpLoanTotals GetCorpLoansTotals() const { return CCorpLoanTotals(tax_due_, relief_after_9_months_); }
+    // True when the period's loans to participators call for the CT600A supplementary page.
+    bool RequiredCT600A() const { return required_ct600a_; }
+    static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double taxDue,
+                      bool reliefAfter9Months = false, bool requiredCT600A = false);
 
 private:
     double tax_due_ = 0;
+    bool relief_after_9_months_ = false;
+    bool required_ct600a_ = false;
     bool populated_ = false;
 };
 

@@ -10,7 +10,9 @@
 //    52 non-trading enterprise zones charges         | 60 non-trading zero-emission goods vehicles charges
 //    68 UK land and buildings allowances             | 76 non-trading business premises renovation allowances
 //    84 non-trading enterprise zones allowances      | 92 non-trading zero-emission goods vehicles allowances
-//   100 non-trading annual investment allowance      | 108 20 bytes reserved (0)
+//   100 non-trading annual investment allowance
+//   108 capital allowances for the management of the business (set against total profits)
+//   116 other non-trading capital allowances (set against total profits) | 124 4 bytes reserved (0)
 //   key 0 = {client, period id, CTAP number}, unique.
 // A missing file or record reads as zeros and the object is not populated.
 #pragma once
@@ -35,6 +37,8 @@ struct CapitalAllowanceClaimFigures {
     double NonTradingEnterpriseZonesCA = 0;
     double NonTradingZeroEmissionsGoodsVehiclesCA = 0;
     double NonTradingAnnualInvestmentAllowance = 0;
+    double BusinessManagementCapitalAllowances = 0;
+    double OtherNonTradingCapitalAllowances = 0;
 };
 
 class CClaimsForCapitalAllowances {
@@ -56,6 +60,9 @@ public:
     double GetNonTradingEnterpriseZonesCA() const { return f_.NonTradingEnterpriseZonesCA; }
     double GetNonTradingZeroEmissionsGoodsVehiclesCA() const { return f_.NonTradingZeroEmissionsGoodsVehiclesCA; }
     double GetNonTradingAnnualInvestmentAllowance() const { return f_.NonTradingAnnualInvestmentAllowance; }
+    // The allowances the reliefs cascade sets against what is left of the total profits; 0 when none are claimed.
+    double GetBusinessManagementCapitalAllowances() const { return f_.BusinessManagementCapitalAllowances; }
+    double GetOtherNonTradingCapitalAllowances() const { return f_.OtherNonTradingCapitalAllowances; }
 
     // Stores figures for the client, period and CTAP (insert or replace), creating the file when needed.
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,

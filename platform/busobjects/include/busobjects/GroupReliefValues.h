@@ -7,7 +7,9 @@
 //    28 double trading loss available | 36 non-trading deficit on loan relationships | 44 excess of property loss
 //       over profit | 52 non-trading loss on intangible fixed assets | 60 excess non-trade capital allowances
 //       | 68 excess charges over profits | 76 excess of management expenses over profit (doubles)
-//    84 u8 1 when the values have been calculated | 85 11 bytes reserved (0)
+//    84 u8 1 when the values have been calculated | 85 3 bytes reserved (0)
+//    88 double non-trading loan relationship deficit brought forward that arose on or after 1 April 2017 and may
+//       be surrendered as group relief
 //   key 0 = {client, period id, CTAP number}, unique.
 // A missing file or record reads as zeros with the calculated flag clear.
 #pragma once
@@ -36,6 +38,7 @@ public:
     GROUP_RELIEF_VALUE(ExcessNonTradeCapitalAllowancesGR)
     GROUP_RELIEF_VALUE(ExcessChargesOverProfitsGR)
     GROUP_RELIEF_VALUE(ExcessOfManagementExpOverProfitGR)
+    GROUP_RELIEF_VALUE(BroughtForwardLoanRelationshipDeficitLossSurrenderable)
 #undef GROUP_RELIEF_VALUE
     int GetGroupReliefValuesCalculated() const { return calculated_; }
     void SetGroupReliefValuesCalculated(int v) { calculated_ = v != 0 ? 1 : 0; }
@@ -50,7 +53,7 @@ private:
     double ProfitWithoutGroupRelief_ = 0, LossWithoutGroupRelief_ = 0, TradingLossMaxGR_ = 0,
            NonTradingDeficitOnLoanGR_ = 0, ExcessOfPropertyLossOverProfitGR_ = 0, NonTradingLossOnFixedAssetsGR_ = 0,
            ExcessNonTradeCapitalAllowancesGR_ = 0, ExcessChargesOverProfitsGR_ = 0,
-           ExcessOfManagementExpOverProfitGR_ = 0;
+           ExcessOfManagementExpOverProfitGR_ = 0, BroughtForwardLoanRelationshipDeficitLossSurrenderable_ = 0;
     int calculated_ = 0;
 };
 

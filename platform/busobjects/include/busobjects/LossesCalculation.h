@@ -21,7 +21,21 @@ public:
                                     double lossOfPeriod, double usedAgainstProfits, double carriedBack,
                                     double surrendered, double credits, double terminalLoss) const;
 
+    // The non-trading loan relationship deficits carried forward that arose before 1 April 2017:
+    //   brought forward before the reform less what of it was used against non-trading profits, not below 0;
+    //   plus the CTAP's own deficit (`deficitOfPeriod`, positive) left after it was set against total profits
+    //   (`usedAgainstProfits`), carried back (`carriedBack`) and surrendered to the group (`surrendered`), not below
+    //   0, times the share of the CTAP's days before 1 April 2017 (as for the trading losses);
+    //   less the deficit unavailable to carry forward; not below 0.
+    // Deficits brought back from later periods arose after the CTAP and never count in this part.
+    double CalcLoanRelationshipDeficitsCFwdPre(double broughtForwardPre, double usedPre, double deficitOfPeriod,
+                                               double usedAgainstProfits, double carriedBack, double surrendered,
+                                               double broughtBack, double unavailable) const;
+
 private:
+    // The share of the CTAP's days that fall before 1 April 2017.
+    double ShareBeforeReform() const;
+
     std::int32_t start_;
     std::int32_t end_;
 };
