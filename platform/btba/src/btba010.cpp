@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bustax/paths.h"
+#include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 
 namespace {
@@ -11,21 +11,8 @@ constexpr const char* kSource = "btba010";
 constexpr int kKeyLength = 12;
 
 FileSpec Spec() {
-    FileSpec spec;
-    spec.record_length = static_cast<std::uint16_t>(kBuildingsAllowancesRecordLength);
-    spec.key_count = 1;
-    spec.keys[0].segment_count = 3;
-    for (int i = 0; i < 3; ++i)
-        spec.keys[0].segments[i] = KeySegment{static_cast<std::uint16_t>(4 * i), 4, KeyType::Unsigned};
-    return spec;
-}
-
-KQ_FCB* Open(int mode) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kBuildingsAllowancesRecordLength, kKeyLength, GetDBPath(0, nullptr, 0, 0),
-                kBuildingsAllowancesFile, owner, mode, kSource, __LINE__, 0) != kBsOk)
-        return nullptr;
-    return fcb;
+    return bustax::OneKeyFileSpec(kBuildingsAllowancesRecordLength,
+                                  {{0, 4, KeyType::Unsigned}, {4, 4, KeyType::Unsigned}, {8, 4, KeyType::Unsigned}});
 }
 
 void PackKey(unsigned char* key, std::uint32_t client, std::uint32_t period, int ctap) {
@@ -46,7 +33,8 @@ void Put(unsigned char* r, int offset, double v) { std::memcpy(r + offset, &v, s
 bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out) {
     if (out == nullptr) return false;
     *out = BuildingsAllowanceFigures{};
-    KQ_FCB* fcb = Open(kBtModeReadOnly);
+    KQ_FCB* fcb =
+        bustax::OpenDataFile(kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, kKeyLength, false, kSource);
     if (fcb == nullptr) return false;
     PackKey(reinterpret_cast<unsigned char*>(fcb->key), clientNo, periodId, ctapNo);
     const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
@@ -67,13 +55,8 @@ bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ct
 bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
                            const BuildingsAllowanceFigures& figures) {
     if (ctapNo < 1 || ctapNo > 4) return false;
-    KQ_FCB* fcb = Open(kBtModeNormal);
-    if (fcb == nullptr) {
-        if (_btcreate(GetDBPath(), kBuildingsAllowancesFile, Spec(), owner, false, kSource, __LINE__, 1) != kBsOk)
-            return false;
-        fcb = Open(kBtModeNormal);
-        if (fcb == nullptr) return false;
-    }
+    KQ_FCB* fcb = bustax::OpenOrCreateDataFile(kBuildingsAllowancesFile, Spec(), kKeyLength, kSource);
+    if (fcb == nullptr) return false;
     unsigned char r[kBuildingsAllowancesRecordLength] = {};
     PackKey(r, clientNo, periodId, ctapNo);
     Put(r, 12, figures.industrial_allowances);

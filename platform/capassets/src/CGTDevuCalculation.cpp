@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bustax/paths.h"
+#include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 
 namespace {
@@ -49,33 +49,23 @@ void Unpack(const char* at, CAPASS_RESULTS* r) {
     r->override_flag = static_cast<std::uint8_t>(at[sizeof v]);
 }
 
-KQ_FCB* Open(bool write) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kRecord, kKey, GetDBPath(0, nullptr, 0, 0), kCapAssResultsFile, owner,
-                write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return nullptr;
-    return fcb;
+FileSpec Spec() {
+    return bustax::OneKeyFileSpec(kRecord, {{0, 1, KeyType::Unsigned},
+                                            {1, 4, KeyType::Unsigned},
+                                            {5, 4, KeyType::Unsigned},
+                                            {9, 4, KeyType::Unsigned},
+                                            {13, 4, KeyType::Signed}});
 }
 
 }  // namespace
 
 int CreateCapAssResultsFile(bool replace) {
-    FileSpec spec;
-    spec.record_length = kRecord;
-    spec.key_count = 1;
-    spec.keys[0].segment_count = 5;
-    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
-    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
-    spec.keys[0].segments[2] = {5, 4, KeyType::Unsigned};
-    spec.keys[0].segments[3] = {9, 4, KeyType::Unsigned};
-    spec.keys[0].segments[4] = {13, 4, KeyType::Signed};
-    return _btcreate(GetDBPath(0, nullptr, 0, 0), kCapAssResultsFile, spec, owner, replace, kSource, __LINE__, 1);
+    return bustax::CreateDataFile(kCapAssResultsFile, Spec(), replace, kSource);
 }
 
 int WriteCapAssResults(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId,
                        std::int32_t ctapCode, const CAPASS_RESULTS& results) {
-    KQ_FCB* fcb = Open(true);
-    if (fcb == nullptr && CreateCapAssResultsFile(false) == kBsOk) fcb = Open(true);
+    KQ_FCB* fcb = bustax::OpenOrCreateDataFile(kCapAssResultsFile, Spec(), kKey, kSource);
     if (fcb == nullptr) return kBsFileNotFound;
     PutKey(fcb->key, client, assetsPeriod, periodId, ctapCode);
     const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
@@ -98,7 +88,7 @@ int CGTDevuCalculationGetResults(CAPASS_RESULTS* out) {
     if (out == nullptr) return -1;
     *out = CAPASS_RESULTS{};
     if (!g_calc.open) return -1;
-    KQ_FCB* fcb = Open(false);
+    KQ_FCB* fcb = bustax::OpenDataFile(kCapAssResultsFile, kRecord, kKey, false, kSource);
     if (fcb == nullptr) return 0;
     PutKey(fcb->key, g_calc.client, g_calc.assets, g_calc.period, g_calc.code);
     if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) Unpack(fcb->rec + kKey, out);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bustax/paths.h"
+#include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -29,10 +29,8 @@ std::string Text(const char* rec, int at, int width) {
 
 // Reads the client's record into `rec` (kCompanyDetailsRecordLength bytes). False when there is none.
 bool ReadDetails(const PMCO_INT_REF& client, char* rec) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kCompanyDetailsRecordLength, kKeyLength, GetDBPath(), kCompanyDetailsFile, owner,
-                kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return false;
+    KQ_FCB* fcb = bustax::OpenDataFile(kCompanyDetailsFile, kCompanyDetailsRecordLength, kKeyLength, false, kSource);
+    if (fcb == nullptr) return false;
     PutKey(fcb->key, client);
     const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     if (found) std::memcpy(rec, fcb->rec, kCompanyDetailsRecordLength);
@@ -58,19 +56,14 @@ std::string GetCompanyNumber(const PMCO_INT_REF& client) {
 
 bool StoreCompanyDetails(const PMCO_INT_REF& client, const char* registeredName, const char* tradingName,
                          const char* companyNumber) {
-    FileSpec spec;
-    spec.record_length = kCompanyDetailsRecordLength;
-    spec.key_count = 1;
-    spec.keys[0].segment_count = 2;
-    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
-    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
-    const int created = _btcreate(GetDBPath(), kCompanyDetailsFile, spec, owner, false, kSource, __LINE__, 0);
+    const FileSpec spec = bustax::OneKeyFileSpec(kCompanyDetailsRecordLength,
+                                                 {{0, 1, KeyType::Unsigned}, {1, 4, KeyType::Unsigned}});
+    const int created = bustax::CreateDataFile(kCompanyDetailsFile, spec, false, kSource, 0);
     if (created != kBsOk && created != kBsFileAlreadyExists) return false;
 
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kCompanyDetailsRecordLength, kKeyLength, GetDBPath(), kCompanyDetailsFile, owner,
-                kBtModeNormal, kSource, __LINE__, 1) != kBsOk)
-        return false;
+    KQ_FCB* fcb =
+        bustax::OpenDataFile(kCompanyDetailsFile, kCompanyDetailsRecordLength, kKeyLength, true, kSource, 1);
+    if (fcb == nullptr) return false;
     PutKey(fcb->key, client);
     const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     std::memset(fcb->rec, 0, kCompanyDetailsRecordLength);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "bustax/paths.h"
+#include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 #include "sharedtypes/dates.h"
 
@@ -23,22 +23,8 @@ ListState& State() {
     return state;
 }
 
-KQ_FCB* Open(int mode) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kLeasedCarsRecordLength, kKeyLength, GetDBPath(0, nullptr, 0, 0), kLeasedCarsFile, owner,
-                mode, kSource, __LINE__, 0) != kBsOk)
-        return nullptr;
-    return fcb;
-}
-
 FileSpec Spec() {
-    FileSpec spec;
-    spec.record_length = static_cast<std::uint16_t>(kLeasedCarsRecordLength);
-    spec.key_count = 1;
-    spec.keys[0].segment_count = 2;
-    spec.keys[0].segments[0] = KeySegment{0, 4, KeyType::Unsigned};
-    spec.keys[0].segments[1] = KeySegment{4, 4, KeyType::Unsigned};
-    return spec;
+    return bustax::OneKeyFileSpec(kLeasedCarsRecordLength, {{0, 4, KeyType::Unsigned}, {4, 4, KeyType::Unsigned}});
 }
 
 template <class T>
@@ -89,7 +75,7 @@ int ReadLeasedCars() {
     if (s.loaded) return 0;
     s.cars.clear();
     s.loaded = true;
-    KQ_FCB* fcb = Open(kBtModeReadOnly);
+    KQ_FCB* fcb = bustax::OpenDataFile(kLeasedCarsFile, kLeasedCarsRecordLength, kKeyLength, false, kSource);
     if (fcb == nullptr) return 1;
     const std::uint32_t first[2] = {s.client, 0};
     std::memcpy(fcb->key, first, sizeof first);
@@ -113,12 +99,8 @@ void CloseLeasedCarsFile() {
 
 bool StoreLeasedCar(std::uint32_t clientNo, const LeasedCar& car) {
     if (car.car_no == 0) return false;
-    KQ_FCB* fcb = Open(kBtModeNormal);
-    if (fcb == nullptr) {
-        if (_btcreate(GetDBPath(), kLeasedCarsFile, Spec(), owner, false, kSource, __LINE__, 1) != kBsOk) return false;
-        fcb = Open(kBtModeNormal);
-        if (fcb == nullptr) return false;
-    }
+    KQ_FCB* fcb = bustax::OpenOrCreateDataFile(kLeasedCarsFile, Spec(), kKeyLength, kSource);
+    if (fcb == nullptr) return false;
     unsigned char r[kLeasedCarsRecordLength] = {};
     Put<std::uint32_t>(r, 0, clientNo);
     Put<std::uint32_t>(r, 4, car.car_no);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bustax/paths.h"
+#include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
@@ -35,17 +35,17 @@ void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, std::uin
     std::memcpy(at + 13, &type, 2);
 }
 
-KQ_FCB* Open(bool write) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kRecord, kKey, GetDBPath(0, nullptr, 0, 0), taxdata::bo::kStoreFile, owner,
-                write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return nullptr;
-    return fcb;
+FileSpec Spec() {
+    return bustax::OneKeyFileSpec(kRecord, {{0, 1, KeyType::Unsigned},
+                                            {1, 4, KeyType::Unsigned},
+                                            {5, 4, KeyType::Unsigned},
+                                            {9, 4, KeyType::Unsigned},
+                                            {13, 2, KeyType::Unsigned}});
 }
 
 Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type) {
     Values v;
-    KQ_FCB* fcb = Open(false);
+    KQ_FCB* fcb = bustax::OpenDataFile(taxdata::bo::kStoreFile, kRecord, kKey, false, kSource);
     if (fcb == nullptr) return v;
     PutKey(fcb->key, client, period, ctap, type);
     if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
@@ -58,8 +58,7 @@ Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap
 }
 
 bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type, Values v) {
-    KQ_FCB* fcb = Open(true);
-    if (fcb == nullptr && taxdata::bo::CreateStore(false) == kBsOk) fcb = Open(true);
+    KQ_FCB* fcb = bustax::OpenOrCreateDataFile(taxdata::bo::kStoreFile, Spec(), kKey, kSource);
     if (fcb == nullptr) return false;
     PutKey(fcb->key, client, period, ctap, type);
     const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
@@ -78,18 +77,7 @@ bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap,
 
 namespace taxdata::bo {
 
-int CreateStore(bool replace) {
-    FileSpec spec;
-    spec.record_length = kRecord;
-    spec.key_count = 1;
-    spec.keys[0].segment_count = 5;
-    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
-    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
-    spec.keys[0].segments[2] = {5, 4, KeyType::Unsigned};
-    spec.keys[0].segments[3] = {9, 4, KeyType::Unsigned};
-    spec.keys[0].segments[4] = {13, 2, KeyType::Unsigned};
-    return _btcreate(GetDBPath(0, nullptr, 0, 0), kStoreFile, spec, owner, replace, kSource, __LINE__, 1);
-}
+int CreateStore(bool replace) { return bustax::CreateDataFile(kStoreFile, Spec(), replace, kSource); }
 
 CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
     return CExchangeRate(Read(client, periodId, ctap, 1).rate, Read(client, periodId, ctap, 4).name);
