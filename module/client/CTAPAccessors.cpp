@@ -79,7 +79,7 @@ ctap_datastruct* GetLastCTAPData() {
 double* GetCT600StructDoubleArray(CTAPNo ctapNo) {
     CT600Struct* r =
         GetCT600StructForCTAP(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctapNo)));
-    return r != nullptr ? r->schedule_d_case_5.trade : nullptr;
+    return r != nullptr ? reinterpret_cast<double*>(r->schedule_d_case_5.trade) : nullptr;
 }
 
 long GetCTAPStartDate(std::int32_t code) {

@@ -18,6 +18,7 @@
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/schedules/GroupReliefSurrendered.h"
+#include "pages/schedules/ScheduleDV.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "schedules/DirectorsAndLeasedCars.h"
@@ -88,6 +89,7 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
         CT600Struct* next = r->next;
         // List rows hang from the record: release them with it.
         FreeGroupReliefSurrenderedRows(&r->group_relief_surrendered);
+        FreeScheduleDVRows(&r->schedule_d_case_5);
         _kqbc_free_struct(nullptr, r, kSource, __LINE__);
         r = next;
     }

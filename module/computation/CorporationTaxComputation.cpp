@@ -14,6 +14,7 @@
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/daynumber.h"
+#include "pages/schedules/ScheduleDV.h"
 
 namespace {
 
@@ -176,6 +177,31 @@ int IsFinancialYearSliceReported(const ctap_datastruct* result, const FinancialY
     if (!Above0(slice->profits) && (!ncd || slice->days == 0)) return 0;
     if (result->fy2_days == 0) return Above0(result->marginal_relief) ? 1 : 0;
     return 1;
+}
+
+int CheckSchDVHeadingPrint() {
+    CTaxLog log("CheckSchDVHeadingPrint");
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    const std::int32_t code = g_ComputeCTAPCode;
+    ReadScheduleDVTrade(code, 0);
+    ReadScheduleDVDividend(code);
+    ReadScheduleDVInterestAndPatents(code);
+    ReadScheduleDVOverseasProperty(code, 0);
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 0;
+    const auto nonZero = [](double v) { return kqdoubcmp(v, 0.0) != 0; };
+    const CT600ScheduleDV& lists = r->schedule_d_case_5;
+    for (const ScheduleDVTradeRow* row = lists.trade; row != nullptr; row = row->next)
+        if (nonZero(row->profit_or_loss) || nonZero(row->loss_brought_forward)) return 1;
+    for (const ScheduleDVDividendRow* row = lists.dividends; row != nullptr; row = row->next)
+        if (nonZero(row->net_dividend) || nonZero(row->withholding_tax) || nonZero(row->underlying_tax) ||
+            nonZero(row->net_dividend + row->withholding_tax + row->underlying_tax))
+            return 1;
+    for (const ScheduleDVInterestRow* row = lists.interest_and_patents; row != nullptr; row = row->next)
+        if (nonZero(row->amount_received)) return 1;
+    for (const ScheduleDVTradeRow* row = lists.overseas_property; row != nullptr; row = row->next)
+        if (nonZero(row->profit_or_loss) || nonZero(row->loss_brought_forward)) return 1;
+    return 0;
 }
 
 double GetTotalLossesAndDeductions(const CT600Struct* returnRecord, const ctap_datastruct* result) {

@@ -15,6 +15,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
 #include "computation/LossFunctions.h"
+#include "pages/schedules/ScheduleDV.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "taxdata/TaxRatesDataAccess.h"
@@ -219,8 +220,20 @@ void DoScheduleDCaseVTotal() {
     g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
     CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (r == nullptr) return;
-    // The four lists are built by the Schedule D case V page's readers; the return record holds no rows until they
-    // have run, and an empty list adds nothing.
-    const std::vector<ScheduleDVRow> none;
-    r->schedule_d_case_5.total = ScheduleDCaseVTotal(none, none, none, none);
+    const std::int32_t code = g_ComputeCTAPCode;
+    ReadScheduleDVTrade(code, 0);
+    ReadScheduleDVDividend(code);
+    ReadScheduleDVInterestAndPatents(code);
+    ReadScheduleDVOverseasProperty(code, 0);
+    const CT600ScheduleDV& block = r->schedule_d_case_5;
+    std::vector<ScheduleDVRow> trades, dividends, interest, property;
+    for (const ScheduleDVTradeRow* row = block.trade; row != nullptr; row = row->next)
+        trades.push_back({row->profit_or_loss, row->loss_brought_forward, 0, 0});
+    for (const ScheduleDVDividendRow* row = block.dividends; row != nullptr; row = row->next)
+        dividends.push_back({row->net_dividend, 0, row->withholding_tax, row->underlying_tax});
+    for (const ScheduleDVInterestRow* row = block.interest_and_patents; row != nullptr; row = row->next)
+        interest.push_back({row->total_assessable, 0, 0, 0});
+    for (const ScheduleDVTradeRow* row = block.overseas_property; row != nullptr; row = row->next)
+        property.push_back({row->profit_or_loss, row->loss_brought_forward, 0, 0});
+    r->schedule_d_case_5.total = ScheduleDCaseVTotal(trades, dividends, interest, property);
 }

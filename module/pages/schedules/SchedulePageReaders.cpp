@@ -3,8 +3,6 @@
 int ReadReliefForLosses(int /*code*/) { return 1; }
 int ReadScheduleALosses(int /*code*/) { return 1; }
 int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
-int ReadScheduleDVAll(int /*code*/, bool /*force*/) { return 1; }
-double SumScheduleDVIncome(int /*code*/) { return 0.0; }
 int ReadScheduleC1(int /*code*/, bool /*force*/) { return 1; }
 int ReadControlledForeignCompanies(int /*code*/, bool /*force*/) { return 1; }
 int ReadTonnageTaxInfo(int /*code*/, bool /*force*/) { return 1; }

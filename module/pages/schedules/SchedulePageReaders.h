@@ -8,11 +8,12 @@ int ReadReliefForLosses(int code);
 int ReadScheduleALosses(int code);
 // Tonnage tax profits (header type 213 and the ship rows) of the CTAP.
 int ReadTonnageTaxProfits(int code, bool force);
-// The four Schedule DV lists of the CTAP.
+// The four Schedule DV lists of the CTAP (pages/schedules/ScheduleDV.h), each unless loaded; with force, each is read
+// again from the file. 1.
 int ReadScheduleDVAll(int code, bool force);
-// The income of the CTAP's Schedule DV lists: each trade and overseas property row's profit less its loss brought
-// forward (not below 0), each dividend row's net dividend with its withholding and underlying tax, each interest
-// and patents row's amount with its withholding tax. 0 while the lists are not kept.
+// The income of the CTAP's Schedule DV lists as they are held: each trade and overseas property row's profit less
+// its loss brought forward (not below 0), each dividend row's net dividend with its withholding and underlying tax,
+// each interest and patents row's amount with its withholding tax.
 double SumScheduleDVIncome(int code);
 // Schedule C1 claims to group relief: the header with its totals and the rows.
 int ReadScheduleC1(int code, bool force);

@@ -63,7 +63,6 @@ struct CT600DirectorNode;                // directors' remuneration list node (5
 struct CT600DirectorsReconciliationRow;  // directors' reconciliation row (269 bytes)
 struct CT600ReliefForLossesRow;          // relief for losses on shares row (321 bytes)
 struct CT600CrossBorderRoyaltyNode;      // CT600H row (403 bytes: link and 387-byte record)
-struct CT600ScheduleDVListNode;          // rows of the dividends, interest-and-patents, overseas property lists
 
 // Block 2: company information (page record type 5 and the figures rebuilt at every read). Filled by the
 // company-information reader; the CTAP dates, company type and kind are read by the period predicates and
@@ -594,15 +593,49 @@ struct CT600TradingLosses {
     unsigned char rest[49];
 };
 
+// Rows of the Schedule D Case V lists (page records 203 to 206), one node per row in file order. Each list is
+// owned by the block it hangs from.
+//
+// A row of the overseas trades list and of the overseas land and property list; a loss is a negative profit.
+struct ScheduleDVTradeRow {
+    char description[256];
+    double profit_or_loss;
+    double loss_brought_forward;
+    double loss_carried_forward;         // worked out at every read: max(0, brought forward - profit or loss)
+    std::uint32_t row_number;            // the record's sequence; 0 until the row is first stored
+    ScheduleDVTradeRow* next;
+};
+
+// A row of the overseas dividends list.
+struct ScheduleDVDividendRow {
+    char description[256];
+    double net_dividend;
+    double withholding_tax;
+    double underlying_tax;
+    double total_assessable;             // worked out at every read: the sum of the three
+    std::uint32_t row_number;
+    ScheduleDVDividendRow* next;
+};
+
+// A row of the overseas interest and patents list.
+struct ScheduleDVInterestRow {
+    char description[256];
+    double amount_received;
+    double withholding_tax;
+    double total_assessable;             // worked out at every read: the sum of the two
+    std::uint32_t row_number;
+    ScheduleDVInterestRow* next;
+};
+
 // Block 38: the four Schedule D Case V lists and their total.
 struct CT600ScheduleDV {
-    double* trade;                       // original byte 11426: trade rows as an array of doubles
+    ScheduleDVTradeRow* trade;           // original byte 11426
     std::uint8_t trade_loaded;
-    CT600ScheduleDVListNode* dividends;  // 11431
+    ScheduleDVDividendRow* dividends;    // 11431
     std::uint8_t dividends_loaded;
-    CT600ScheduleDVListNode* interest_and_patents;  // 11436
+    ScheduleDVInterestRow* interest_and_patents;  // 11436
     std::uint8_t interest_and_patents_loaded;
-    CT600ScheduleDVListNode* overseas_property;  // 11441
+    ScheduleDVTradeRow* overseas_property;  // 11441
     std::uint8_t overseas_property_loaded;
     double total;                        // 11446: Schedule D Case V total (computation)
 };
