@@ -1,5 +1,7 @@
 #include "computation/CorporationTaxComputation.h"
 
+#include <cstring>
+
 #include "accounts/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxaccounts/AccountTotals.h"
@@ -11,6 +13,7 @@
 #include "computation/LossFunctions.h"
 #include "computation/TaxChargeableCalculation.h"
 #include "pages/return/TaxCalculation.h"
+#include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/daynumber.h"
@@ -280,4 +283,58 @@ double GetTaxCreditsAndDeductionsTotal() {
     if (r->company_information.ctap_start.GetDay() >= taxdata::DayNumber(2015, 4, 1))
         total += c.LifeAssuranceCompanyTaxCredit;
     return total + c.CapitalAllowancesTaxCredit;
+}
+
+namespace {
+
+// The bank levy of the CFC page's figures (byte 40 of its block).
+double CFCBankLevy(const CT600Struct& r) {
+    double v = 0.0;
+    std::memcpy(&v, r.controlled_foreign_companies.data + 40, sizeof v);
+    return v;
+}
+
+bool Is0(double v) { return kqdoubcmp(v, 0.0) == 0; }
+
+}  // namespace
+
+int HasNoTaxCalculationFigures(const ctap_datastruct* result, const CT600Struct* returnRecord) {
+    if (returnRecord == nullptr || result == nullptr) return 0;
+    const CT600Reconciliation& c = returnRecord->reconciliation;
+    const CT600Deductions& d = returnRecord->deductions;
+    const double figures[] = {result->tax_calculation_figure,
+                              result->reconciliation_figure,
+                              c.CISDeductions,
+                              c.ResearchDevTaxCredit,
+                              c.TotalSchedules,
+                              returnRecord->investment_relief.total,
+                              returnRecord->tonnage_tax.training_allowance,
+                              d.DTRBroughtBack,
+                              returnRecord->schedule_c_part_3.EUFTClaimed,
+                              d.TaxPayableOnLoansToParticipators,
+                              d.CFCTaxPayable,
+                              d.LegacyDeduction,
+                              returnRecord->ring_fence_trades.TaxAt10Percent};
+    for (double v : figures)
+        if (!Is0(v)) return 0;
+    return 1;
+}
+
+double GetTaxReliefsTotal(int ctapNo) {
+    const CT600Struct* r = GetCT600StructForCTAP(CodeOf(ctapNo));
+    if (r == nullptr) return 0.0;
+    return r->investment_relief.total + r->tonnage_tax.training_allowance + r->deductions.DTRExcludingTrainingAllowance +
+           r->deductions.DTRBroughtBack + r->schedule_c_part_3.EUFTClaimed;
+}
+
+double GetOtherTaxPayableTotal(int ctapNo) {
+    const std::int32_t code = CodeOf(ctapNo);
+    ReadInvestmentRelief(code, false);
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 0.0;
+    const CT600Deductions& d = r->deductions;
+    const double cfcLevy = CFCBankLevy(*r);
+    const double levy = cfcLevy > d.BankLevyPayable ? cfcLevy : d.BankLevyPayable;
+    return levy + d.TaxPayableOnLoansToParticipators + d.CFCTaxPayable + r->ring_fence_trades.TaxAt10Percent +
+           d.BankSurchargePayable;
 }

@@ -86,3 +86,20 @@ double LesserOfAmounts(double a, double b);
 // a − b when b is above 0, else a; then less c unless c is 0.
 double NetOfOptionalDeduction(double a, double b, double c);
 double DifferenceOfAmounts(double a, double b);
+
+// ---- Tax figures of the return for the printed tax calculation ----
+
+// 0 without a return record; 1 when the income tax deducted and the tax already paid of the result record, and
+// the return's income tax and construction-industry deductions, R&D credit, land-remediation total, investment
+// relief, tonnage-tax training allowance, double taxation relief brought back, EUFT claimed, tax on loans to
+// participators, CFC tax, the further deduction from the tax payable and the ring-fence supplementary charge are
+// all 0; else 0.
+int HasNoTaxCalculationFigures(const ctap_datastruct* result, const CT600Struct* returnRecord);
+// The reliefs in terms of tax of the CTAP (number 1-4) other than advance corporation tax and community investment
+// relief: investment relief, the tonnage-tax training allowance, the double taxation relief (excluding the training
+// allowance and brought back) and the EUFT claimed. 0 without a return record.
+double GetTaxReliefsTotal(int ctapNo);
+// The tax payable besides corporation tax of the CTAP (number 1-4): the larger of the keyed bank levy and the CFC
+// page's bank levy, tax on loans to participators, CFC tax, the ring-fence supplementary charge and the bank
+// surcharge. Reads the investment relief page first. 0 without a return record.
+double GetOtherTaxPayableTotal(int ctapNo);

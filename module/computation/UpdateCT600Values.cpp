@@ -42,7 +42,7 @@ double CreativeCreditsTotal(const CT600Reconciliation& c) {
 
 }  // namespace
 
-void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, const ctap_datastruct* result,
+void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_datastruct* result,
                                              double surrenderedTaxLoss) const {
     if (returnRecord == nullptr || result == nullptr) return;
     CT600Reconciliation& c = returnRecord->reconciliation;
@@ -54,8 +54,13 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, const ct
 
     const double rdPayable = NotBelow0(d - t);
     c.ResearchDevCreditPayable = rdPayable;
+    // The losses given up for the credits reduce the trading losses carried forward: the loss surrendered for the
+    // R&D credit, the tax adjustment, and the loss behind the land-remediation credits (16% of it, so grossed up).
     c.SurrenderedTaxLoss = surrenderedTaxLoss;
+    result->rd_credit_loss_surrendered = c.SurrenderedTaxLoss;
+    result->second_credit_loss_surrendered = c.TaxAdjustment;
     c.GrossedUpScheduleCredits = (c.SchATaxCredit + c.SchDITaxCredit) * 100.0 / 16.0;
+    result->land_remediation_loss_surrendered = c.GrossedUpScheduleCredits;
 
     double repayable = NotBelow0(d + i - t);
     if (repayable > i) repayable = i;
@@ -200,7 +205,7 @@ void UpdateCT600Values::UpdateCT600CapitalAllowances(int code) const {
 
 void UpdateCT600Values::UpdateCT600Reconciliation(int code) const {
     CT600Struct* returnRecord = GetCT600StructForCTAP(code);
-    const ctap_datastruct* r = GetCTAPDataForCTAP(code);
+    ctap_datastruct* r = GetCTAPDataForCTAP(code);
     if (returnRecord == nullptr) return;
     const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
     const counted_ptr<CReconciliation> reconciliation = busobjects::GetReconciliation(

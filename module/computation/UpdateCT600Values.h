@@ -17,9 +17,10 @@ public:
     void UpdateCT600Reconciliation(int code) const;
     // The tax reconciliation of the return from its tax payable, credits and deductions and the tax already paid
     // of the result record: the R&D credit payable, the income tax repayable, the tax outstanding or overpaid,
-    // the land-remediation credit payable and the R&D and creative-industry credits payable. Nothing for a null
-    // record.
-    void UpdateReconciliation(CT600Struct* returnRecord, const ctap_datastruct* result,
+    // the land-remediation credit payable and the R&D and creative-industry credits payable. The losses given up
+    // for the credits (the surrendered tax loss, the tax adjustment and the grossed-up land-remediation credits)
+    // go to the result record as well. Nothing for a null record.
+    void UpdateReconciliation(CT600Struct* returnRecord, ctap_datastruct* result,
                               double surrenderedTaxLoss) const;
     // The credits and reconciliation figures of the business objects (block 10), marked as taken from them.
     void UpdateCT600ReconciliationFromBusinessObject(int code, const counted_ptr<CReconciliation>& reconciliation) const;

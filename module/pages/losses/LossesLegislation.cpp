@@ -1,6 +1,8 @@
 #include "pages/losses/LossesLegislation.h"
 
 #include "client/CTAPAccessors.h"
+#include "pages/framework/PageRecords.h"
+#include "pages/return/ReturnPageReaders.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
 
@@ -55,3 +57,15 @@ double LossesAmountHelper::GetUtilisedByLegislation(int legislationType, double 
 }
 
 double LossesAmountHelper::GetUtilisedUpTo(double limit, double a, double b) const { return a + b > limit ? limit : a + b; }
+
+double LossesAmountHelper::GetTotalLossesBroughtForward(PMCO_INT_REF* /*client*/, long /*period*/,
+                                                        CTAPNo ctap) const {
+    const std::int32_t code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap));
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (result == nullptr || r == nullptr) return 0.0;
+    ReadNonTradingIntangibleFixedAssets(code);
+    // The property losses block keeps the losses brought forward first.
+    return result->trading_losses_bf + r->schedule_d_case_3.record.bf_total + BlockDouble(r->schedule_a_losses.data, 0) +
+           r->management_expenses.bf_total + r->non_trading_intangible_fixed_assets.loss_bf;
+}

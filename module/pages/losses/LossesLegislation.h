@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "sharedtypes/sharedtypes.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
 // The losses legislation type of a CTAP: 0 before the reform, 1 a CTAP that straddles 1 April 2017, 2 a CTAP
 // wholly after it. From the CTAP's dates; 0 when the period has no such CTAP.
 int GetLossesLegislationTypeForCTAP(std::int32_t code);
@@ -32,4 +35,9 @@ public:
     double GetUtilisedByLegislation(int legislationType, double limit, double a, double b, double c) const;
     // a + b, but no more than the limit.
     double GetUtilisedUpTo(double limit, double a, double b) const;
+    // The losses the CTAP brings forward: its trading losses, and the non-trade deficits, property losses and
+    // management expenses of its return record as they stand, with the non-trading intangible fixed-asset losses
+    // read afresh from their record. For the loaded client and period (the callers pass them); 0 for a CTAP of the
+    // period without a result or return record.
+    double GetTotalLossesBroughtForward(PMCO_INT_REF* client, long period, CTAPNo ctap) const;
 };

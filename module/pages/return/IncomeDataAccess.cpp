@@ -68,7 +68,7 @@ void ResetIncomeState() {
 }
 
 double GetIntangiblesGains(const CT600Struct* record) {
-    return record != nullptr ? BlockDouble(&record->non_trading_intangible_fixed_assets, 0) : 0.0;
+    return record != nullptr ? record->non_trading_intangible_fixed_assets.gains : 0.0;
 }
 
 int ReadIncome(int code) {

@@ -19,7 +19,9 @@ bool ReadRepayments(std::int32_t code);
 std::int32_t ReadRepaymentClaims(std::int32_t code);
 int ReadPaymentToPerson(int code);
 int ReadNorthernIreland(int code, bool force);
-// The non-trading intangible fixed-assets block (record type 234) of the CTAP.
+// The non-trading intangible fixed-assets block of the CTAP from its losses record (record type 234), read afresh
+// each time; all 0 without the record. The loss brought forward is all of it before 1 April 2017 for a CTAP before
+// the reform or when its two parts do not add up to it.
 int ReadNonTradingIntangibleFixedAssets(int code);
 // Restitution tax (CT600K): the stored interest and withheld tax and the tax worked out from them.
 int ReadRestitutionTax(int code, bool force);

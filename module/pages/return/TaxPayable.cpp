@@ -61,19 +61,17 @@ void SetDoubleAt(unsigned char* bytes, std::size_t offset, double v) { std::memc
 
 // Figures of other pages' blocks kept as byte images of their records:
 //   CT600B section: 32 the CFC charge total, 40 the bank levy;
-//   investment relief block: 0 the total investment relief;
-//   ring-fence section: 112 of the record the tax at the supplementary charge rate, 24 of the derived figures the
-//     supplementary charge;
+//   ring-fence section: 112 of the record the tax at the supplementary charge rate;
 //   restitution tax block: 96 the total restitution tax.
 constexpr std::size_t kCFCChargeTotal = 32, kCFCBankLevy = 40;
 
-double InvestmentReliefTotal(const CT600Struct& r) { return DoubleAt(r.investment_relief.data, 0); }
+double InvestmentReliefTotal(const CT600Struct& r) { return r.investment_relief.total; }
 double RingFenceTaxAtSupplementaryRate(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.record232.data, 112); }
 double RestitutionTax(const CT600Struct& r) { return DoubleAt(r.restitution_tax.data, 96); }
 
 }  // namespace
 
-double RingFenceSupplementaryCharge(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.figures, 24); }
+double RingFenceSupplementaryCharge(const CT600Struct& r) { return r.ring_fence_trades.TaxAt10Percent; }
 
 CT600Deductions* TaxPayableCache(std::int32_t code) { return g_caches.For(code); }
 

@@ -97,4 +97,40 @@ TEST(UpdateReconciliation, LandRemediationCreditPayable) {
     EXPECT_DOUBLE_EQ(r.C().LandRemediationPayable, 700);
 }
 
+// The losses given up for the credits reach the result record, where the trading-loss step takes them off the
+// losses carried forward; figures left there from an earlier pass are replaced.
+TEST(UpdateReconciliation, LossesGivenUpForCreditsGoToTheResultRecord) {
+    Records r;
+    r.result.rd_credit_loss_surrendered = 999;
+    r.result.second_credit_loss_surrendered = 999;
+    r.result.land_remediation_loss_surrendered = 999;
+    r.C().TaxAdjustment = 1250;
+    r.C().SchATaxCredit = 160;
+    r.C().SchDITaxCredit = 320;
+    r.Update(4000);
+    EXPECT_DOUBLE_EQ(r.C().SurrenderedTaxLoss, 4000);
+    EXPECT_DOUBLE_EQ(r.result.rd_credit_loss_surrendered, 4000);
+    EXPECT_DOUBLE_EQ(r.result.second_credit_loss_surrendered, 1250);
+    EXPECT_DOUBLE_EQ(r.C().GrossedUpScheduleCredits, 3000);  // 480 is 16% of 3,000
+    EXPECT_DOUBLE_EQ(r.result.land_remediation_loss_surrendered, 3000);
+
+    r.C().TaxAdjustment = 0;
+    r.C().SchATaxCredit = 0;
+    r.C().SchDITaxCredit = 0;
+    r.Update(0);
+    EXPECT_DOUBLE_EQ(r.result.rd_credit_loss_surrendered, 0);
+    EXPECT_DOUBLE_EQ(r.result.second_credit_loss_surrendered, 0);
+    EXPECT_DOUBLE_EQ(r.result.land_remediation_loss_surrendered, 0);
+}
+
+TEST(UpdateReconciliation, NullRecordsChangeNothing) {
+    Records r;
+    r.C().TaxPayable = 1000;
+    UpdateCT600Values().UpdateReconciliation(r.ret.get(), nullptr, 500);
+    EXPECT_DOUBLE_EQ(r.C().SurrenderedTaxLoss, 0);
+    EXPECT_DOUBLE_EQ(r.C().TaxOutstanding, 0);
+    UpdateCT600Values().UpdateReconciliation(nullptr, &r.result, 500);
+    EXPECT_DOUBLE_EQ(r.result.rd_credit_loss_surrendered, 0);
+}
+
 }  // namespace

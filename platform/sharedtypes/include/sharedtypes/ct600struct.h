@@ -63,6 +63,7 @@ struct CT600DirectorNode;                // directors' remuneration list node (5
 struct CT600DirectorsReconciliationRow;  // directors' reconciliation row (269 bytes)
 struct CT600ReliefForLossesRow;          // relief for losses on shares row (321 bytes)
 struct CT600CrossBorderRoyaltyNode;      // CT600H row (403 bytes: link and 387-byte record)
+struct InvestmentReliefRow;              // CVS investment relief row (record type 218)
 
 // Block 2: company information (page record type 5 and the figures rebuilt at every read). Filled by the
 // company-information reader; the CTAP dates, company type and kind are read by the period predicates and
@@ -556,6 +557,14 @@ struct CT600TonnageTax {
     CT600Bytes<42> relevant_shipping_profits;  // 10228
 };
 
+// Block 31: CVS investment relief (header type 219 and rows of type 218).
+struct CT600InvestmentRelief {
+    double total;                        // original byte 10270: the sum of the rows' investment relief
+    InvestmentReliefRow* rows;           // rows list
+    std::uint8_t has_data;               // a row (or a non-zero total) was found
+    std::uint8_t loaded;
+};
+
 // Block 32: relief for losses on shares (header type 221 and rows of type 220).
 struct CT600ReliefForLosses {
     double amount;                       // header amount
@@ -650,9 +659,34 @@ struct CT600CrossBorderRoyalties {
 // Block 41: CT600I ring-fence trades (record type 232) and its figures.
 struct CT600RingFenceTrades {
     CT600Bytes<144> record232;           // original byte 11495
-    unsigned char figures[42];
+    // Worked out by the reader from the record, never stored.
+    double TotalI4;                      // 11639: total disallowed financing costs
+    double ProfitsCalculatedUnderS501A;
+    double NetProfitsSubjectToRingFenceCharge;
+    double TaxAt10Percent;               // 11663: the supplementary charge
+    double Losses;
+    std::uint8_t loaded;
+    std::uint8_t data_present;
     double income_figure;                // 11681: a further figure of the income page
     unsigned char spare[8];
+};
+
+// Block 42: non-trading intangible fixed assets, the figures of the CTAP's losses record (record type 234) as its
+// reader last read them. Dictionary field ids in the comments.
+struct CT600NonTradingIntangibleFixedAssets {
+    double gains;                        // 6933: non-trading gains on intangible fixed assets (box 195)
+    double loss_bf;                      // 6934: loss brought forward
+    double loss_bf_pre;                  // 6946: part arising before 1 April 2017
+    double loss_bf_post;                 // 6947: part arising after
+    double loss_cf;                      // 6935: loss carried forward
+    double loss_cf_pre;                  // 6948
+    double loss_cf_post;                 // 6949
+    std::uint32_t loss_cf_split_entered;  // 6952: the carried-forward split is the user's
+    double incurred_pre;                 // 6950: incurred in the CTAP, part before 1 April 2017
+    double incurred_post;                // 6951: part after
+    double utilised;                     // 6938: overriding amount utilised
+    std::uint32_t utilised_entered;      // 6939: the amount utilised is the user's
+    double utilised_against_gains;       // 6945: loss brought forward utilised against the gains
 };
 
 // Block 44: deferred tax.
@@ -726,7 +760,7 @@ struct CT600Struct {
     CT600Bytes<134> insurance;                                      // 28 @9057
     CT600Charities charities;                                       // 29 @9191
     CT600TonnageTax tonnage_tax;                                    // 30 @10109
-    CT600Bytes<14> investment_relief;                               // 31 @10270
+    CT600InvestmentRelief investment_relief;                        // 31 @10270
     CT600ReliefForLosses relief_for_losses_on_shares;               // 32 @10284
     CT600Bytes<6> deferral_relief;                                  // 33 @10298
     CT600NorthernIreland northern_ireland;                          // 34 @10304
@@ -737,7 +771,7 @@ struct CT600Struct {
     CT600Bytes<34> schedule_d_case_6;                               // 39 @11455
     CT600CrossBorderRoyalties cross_border_royalties;               // 40 @11489
     CT600RingFenceTrades ring_fence_trades;                         // 41 @11495
-    CT600Bytes<82> non_trading_intangible_fixed_assets;             // 42 @11697
+    CT600NonTradingIntangibleFixedAssets non_trading_intangible_fixed_assets;  // 42 @11697
     CT600Struct* next;                                              // 43 @11779: next CTAP's record
     CT600DeferredTax deferred_tax;                                  // 44 @11783
     CT600NonCorporateDistributions non_corporate_distributions;     // 45 @12216
