@@ -10,6 +10,7 @@
 #include "bustax/ctaxlog.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
@@ -194,6 +195,11 @@ void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
 
     if (const CT600Struct* rr = GetCT600StructForCTAP(g_ComputeCTAPCode))
         p -= EnhancedExpenditureAdjustments(rr->enhanced_expenditure);
+
+    // The research and development expenditure credit taken above the line is added back to the profits.
+    const counted_ptr<CAboveTheLine> aboveTheLine =
+        busobjects::GetAboveTheLine(client->client_ref, client->period_id, static_cast<int>(n), 0);
+    if (aboveTheLine->EnsurePopulated(false)) p += aboveTheLine->GetAdditionalAddBackToProfits();
 
     p += LeasedCarsDisallowance(*client, s);
 

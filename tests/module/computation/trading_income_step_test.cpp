@@ -1,6 +1,7 @@
 #include "steps_fixture.h"
 
 #include "btba/btba010.h"
+#include "busobjects/AboveTheLine.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "leasedcars/LeasedCars.h"
 
@@ -79,6 +80,31 @@ TEST_F(TradingIncomeStepTest, LeasedCarsStartingInThePeriodOrStillRunningAddThei
     ASSERT_TRUE(StoreLeasedCar(kClient, ended));
     do_sdc1(&g_CTaxCurrency, Result(1));
     EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0 + 600.0);
+}
+
+TEST_F(TradingIncomeStepTest, AboveTheLineAddBackOfTheCTAPIsAddedToTheProfits) {
+    LoadAccounts();
+    AboveTheLineFigures other;
+    other.AdditionalAddBackToProfits = 9999.0;
+    other.CalculatedTaxCredit = 9999.0;
+    // Figures of another CTAP and of another accounting period are not this CTAP's.
+    ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 2, other));
+    ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id + 1, 1, other));
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0);
+
+    AboveTheLineFigures own;
+    own.AdditionalAddBackToProfits = 1300.0;
+    own.CalculatedTaxCredit = 1300.0;  // the credit itself is not the add-back
+    own.AboveTheLineTaxCredit = 400.0;
+    ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, own));
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0 + 1300.0);
+
+    // The add-back is taken whole: the CTAP's share of the accounts does not apply to it.
+    Result(1)->period_share = 0.5;
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 25000.0 + 8000.0 + 1200.0 - 500.0 - 3000.0 + 1300.0);
 }
 
 TEST(LeasedCarDisallowance, RulesByLeaseStart) {
