@@ -1,8 +1,11 @@
 #include "pages/return/IncomeDataAccess.h"
 
+#include <memory>
 #include <vector>
 
 #include "bustaxperiod/AccountPeriod.h"
+#include "busobjects/CapitalAllowances.h"
+#include "busobjects/ClaimsForCapitalAllowances.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
 #include "client/Brokers.h"
@@ -10,6 +13,7 @@
 #include "client/ClientRecord.h"
 #include "client/PageHelpers.h"
 #include "computation/CTAPComputation.h"
+#include "computation/UpdateCT600Values.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesPageReaders.h"
@@ -138,6 +142,19 @@ void CalculateIncome(CT600Struct* R, int c) {
 
     // 3. The Schedule D case III section.
     ReadScheduleDIII(c);
+
+    // 4. The enhanced expenditure and the renovation claims of the CTAP's business objects, into this CTAP's own
+    // return record whichever CTAP the pages happen to be computing. The capital-allowance boxes taken from the
+    // result record are left as the client set-up filled them.
+    {
+        const int ctapNo = CTAPNumberOf(c);
+        const UpdateCT600Values update;
+        update.UpdateCT600CapAllowancesFromBusinessObject(
+            c, busobjects::GetCapitalAllowances(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo));
+        update.UpdateCT600CapAllowancesClaimsFromBusinessObject(
+            c, std::make_shared<CClaimsForCapitalAllowances>(
+                   GetClaimsForCapitalAllowances(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo)));
+    }
 
     // 5. The full computation of the CTAP with the multiple-trade charges carried.
     if (result != nullptr) batch_corp_tax(&g_CTaxCurrency, result, true);

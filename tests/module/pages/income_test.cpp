@@ -2,6 +2,8 @@
 // pages, the stored figures of record types 88 and 89, and the income boxes of the printed return.
 #include "pages_fixture.h"
 
+#include "busobjects/CapitalAllowances.h"
+#include "busobjects/ClaimsForCapitalAllowances.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "ct600/CT600BoxWriters.h"
 #include "pages/return/IncomeGainsFormFilling.h"
@@ -163,6 +165,33 @@ TEST_F(IncomeTest, TheClientSetUpReadsTheSection) {
     ASSERT_TRUE(ClientSetup(&g_CTaxCurrency).SetUpCT600Structure(false));
     EXPECT_EQ(Section().a.loaded, 1);
     EXPECT_DOUBLE_EQ(Section().a.TradingProfits, 4200);
+}
+
+TEST_F(IncomeTest, WorkingTheSectionOutTakesTheCapitalAllowanceClaimsIntoItsOwnCTAP) {
+    LoadTwoCTAPs();
+    CapitalAllowancesFigures allowances;
+    allowances.CompanySize = 1;
+    allowances.EnhancedExpenditureCT600[int(EnhancedSector::TouringMuseum)] = 31;
+    ASSERT_TRUE(CCapitalAllowances::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 2, allowances));
+    CapitalAllowanceClaimFigures claims;
+    claims.BusinessPremisesRenovationBC = 450;
+    ASSERT_TRUE(CClaimsForCapitalAllowances::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 2, claims));
+    CT600Struct* second = GetCT600StructForCTAP(7);
+    CT600Struct* first = GetCT600StructForCTAP(6);
+    second->enhanced_expenditure = CT600EnhancedExpenditure{};
+    second->charges_and_allowances = CT600ChargesAndAllowances{};
+    first->enhanced_expenditure = CT600EnhancedExpenditure{};
+    first->charges_and_allowances = CT600ChargesAndAllowances{};
+
+    g_ComputeCTAPCode = 6;  // the pages are on the first CTAP while the second is worked out
+    Fresh(7);
+    ReadIncome(7);
+    EXPECT_EQ(second->enhanced_expenditure.CompanySize, 1);
+    EXPECT_DOUBLE_EQ(second->enhanced_expenditure.TouringMuseum.EnhancedExpenditure, 31);
+    EXPECT_DOUBLE_EQ(second->charges_and_allowances.BusinessPremisesRenovationBalancingCharges, 450);
+    EXPECT_EQ(first->enhanced_expenditure.CompanySize, 0) << "another CTAP's record is left alone";
+    EXPECT_DOUBLE_EQ(first->enhanced_expenditure.TouringMuseum.EnhancedExpenditure, 0);
+    EXPECT_DOUBLE_EQ(first->charges_and_allowances.BusinessPremisesRenovationBalancingCharges, 0);
 }
 
 // ---- Boxes ----
