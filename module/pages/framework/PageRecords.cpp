@@ -65,6 +65,45 @@ PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::
     return op;
 }
 
+const TLD_DESC* PageTableDescriptor() {
+    static const TLD_SEGMENT kSegments[] = {{1, 0, 2}, {2, 2, 4}, {3, 6, 4}, {4, 10, 4}, {5, 14, 4}, {0, 0, 0}};
+    static const TLD_DESC kDescriptor{kPageKeyLength, kPageRecordLength, kPageKeyLength, "dvar1350.kql",
+                                      owner,          kSegments,         5,              1,
+                                      0};
+    return &kDescriptor;
+}
+
+int ReadTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
+                        const char* source) {
+    clear_fac(map);
+    KQ_TCB* handle = nullptr;
+    const int opened = _tldopen(&handle, PageTableDescriptor(), GetDBPath());
+    if (opened != 0 || handle == nullptr) return opened != 0 ? opened : kBsFileNotOpen;
+    BuildPageKey(handle->key(), recordType, ctapCode, sequence);
+    const int status = _tld(kBtGetEqual, handle, map, 0, source, __LINE__, 0);
+    if (status != kBsOk) clear_fac(map);
+    _tldclose(&handle, source, __LINE__, 1);
+    return status;
+}
+
+int WriteTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
+                         const char* source) {
+    KQ_TCB* handle = nullptr;
+    const int opened = _tldopen(&handle, PageTableDescriptor(), GetDBPath());
+    if (opened != 0 || handle == nullptr) return opened != 0 ? opened : kBsFileNotOpen;
+    BuildPageKey(handle->key(), recordType, ctapCode, sequence);
+    // The lookup reads no fields: the map's variables hold the figures to store.
+    static const FAC_ROW kNoFields[] = {{}};
+    const bool found = _tld(kBtGetEqual, handle, kNoFields, 0, source, __LINE__, 0) == kBsOk;
+    if (!found) {
+        std::memset(handle->rec(), 0, kPageRecordLength);
+        BuildPageKey(handle->rec(), recordType, ctapCode, sequence);
+    }
+    const int status = _tld(found ? kBtUpdate : kBtInsert, handle, map, 0, source, __LINE__, 1);
+    _tldclose(&handle, source, __LINE__, 1);
+    return status;
+}
+
 std::int32_t PreviousCTAPCode(std::int32_t code) {
     switch (code) {
         case kCTAPCode2: return kCTAPCode1;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "recordstore/fac.h"
+#include "recordstore/tld.h"
 #include "sharedtypes/sharedtypes.h"
 
 struct KQ_FCB;
@@ -61,6 +62,21 @@ int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_
 // report their own failures. The operation chosen; the caller clears its block's loaded flag unless it is None.
 PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
                           const FAC_ROW* table, const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
+
+// The typed-table descriptor of dvar1350.kql: key 18 bytes, record 2018, data area from byte 18, the five key
+// segments {1, 0, 2}, {2, 2, 4}, {3, 6, 4}, {4, 10, 4}, {5, 14, 4} followed by a zero row, one key.
+const TLD_DESC* PageTableDescriptor();
+
+// Typed-table read of one page record: opens dvar1350.kql through the descriptor in the data folder, clears the
+// map's variables, gets the record by its key (report 0) and, when found, copies its fields into the variables;
+// closes the table. 0 when found; else the record store's status (the variables then stay cleared).
+int ReadTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
+                        const char* source);
+// Typed-table write of one page record: the record is updated when it is found and inserted otherwise, each with
+// report 1. There is no empty-record rule on this path: a map whose variables are all zero is stored as it is.
+// The status of the update or insert (0 when stored), or of the open when the table cannot be opened.
+int WriteTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
+                         const char* source);
 
 // Reads the single record (sequence 0) of a page whose field table points into `image`: the whole image is cleared
 // first and stays cleared unless the record is found and read, so members outside the table always read as zero.

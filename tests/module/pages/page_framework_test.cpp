@@ -4,6 +4,7 @@
 
 #include "ct600/CT600BoxWriters.h"
 #include "pages/framework/PageBoxes.h"
+#include "bustax/paths.h"
 #include "recordstore/kqerror.h"
 #include "reportwriter/BoxHelper.h"
 
@@ -40,6 +41,52 @@ TEST_F(PageFrameworkTest, StoringFollowsTheEmptyRecordRule) {
     amount = 0;
     EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Deleted);
     EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsKeyNotFound);
+    EXPECT_TRUE(kq::Errors().empty());
+}
+
+TEST_F(PageFrameworkTest, TheTypedTableDescriptorGivesThePageKey) {
+    const TLD_DESC* d = PageTableDescriptor();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->key_length, 18);
+    EXPECT_EQ(d->record_length, 2018);
+    EXPECT_EQ(d->data_offset, 18);
+    EXPECT_STREQ(d->file_name, "dvar1350.kql");
+    EXPECT_STREQ(d->owner, static_cast<const char*>(owner));
+    ASSERT_EQ(d->segment_count, 5);
+    EXPECT_EQ(d->key_count, 1);
+    const TLD_SEGMENT expected[] = {{1, 0, 2}, {2, 2, 4}, {3, 6, 4}, {4, 10, 4}, {5, 14, 4}, {0, 0, 0}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(d->segments[i].segment, expected[i].segment) << i;
+        EXPECT_EQ(d->segments[i].offset, expected[i].offset) << i;
+        EXPECT_EQ(d->segments[i].length, expected[i].length) << i;
+    }
+}
+
+TEST_F(PageFrameworkTest, TypedTableRecordsAreThePagesRecordsWithoutTheEmptyRecordRule) {
+    LoadOneCTAP();
+    double tax = 0, interest = 0;
+    const FAC_ROW map[] = {{12500, 8, kFacNumber, &tax}, {12501, 8, kFacNumber, &interest}, {}};
+    tax = 7;
+    EXPECT_EQ(ReadTypedPageRecord(260, 6, 0, map, "test"), kBsKeyNotFound);
+    EXPECT_DOUBLE_EQ(tax, 0) << "a missing record reads as zero";
+
+    tax = 150.25;
+    interest = 12;
+    EXPECT_EQ(WriteTypedPageRecord(260, 6, 0, map, "test"), kBsOk);
+    tax = interest = 0;
+    ASSERT_EQ(ReadPageRecord(260, 6, 0, map, "test"), kBsOk) << "the module's own table sees the record";
+    EXPECT_DOUBLE_EQ(tax, 150.25);
+    EXPECT_DOUBLE_EQ(interest, 12);
+    EXPECT_EQ(ReadTypedPageRecord(260, 7, 0, map, "test"), kBsKeyNotFound) << "another CTAP's key";
+    EXPECT_EQ(ReadTypedPageRecord(260, 6, 1, map, "test"), kBsKeyNotFound) << "another sequence";
+
+    tax = 0;
+    interest = 0;
+    EXPECT_EQ(WriteTypedPageRecord(260, 6, 0, map, "test"), kBsOk) << "updated, not deleted";
+    tax = interest = 5;
+    ASSERT_EQ(ReadTypedPageRecord(260, 6, 0, map, "test"), kBsOk);
+    EXPECT_DOUBLE_EQ(tax, 0);
+    EXPECT_DOUBLE_EQ(interest, 0);
     EXPECT_TRUE(kq::Errors().empty());
 }
 
