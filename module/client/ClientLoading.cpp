@@ -455,9 +455,7 @@ int ClientSetup::ProcessLoadClientResult(int result, G_CURRENCY* record) {
                 }
             }
             SetLiableForCorporationTaxFromToolbar();
-            return GetToolBar()->business_no != 0 &&
-                           BusinessTypeDataAccess::GetBusinessType(GetToolBar()->visible_id) ==
-                               kBusinessTypeSA700Client
+            return BusinessTypeDataAccess::GetBusinessType(GetToolBar()->visible_id) == kBusinessTypeSA700Client
                        ? LoadClientSA700Declined
                        : LoadClientFailed;
         }

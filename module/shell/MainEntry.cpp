@@ -135,6 +135,8 @@ void RefreshClientAfterStop(long code, int* result, bool* done) {
             return;
         }
     }
+    // Client deletion takes the box-printing callback away from the report writer; the reload gives it back.
+    taxi_setfunc(&ShowPrintingBoxProgress);
     bool stop = false;
     int loadMode = 1;
     LoadToolbarClient(&stop, result, &loadMode, high == 7009, 0);

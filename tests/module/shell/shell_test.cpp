@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Practice.h"
+#include "accounts/BusinessDetails.h"
 #include "accounts/ReadAccountTotals.h"
 #include "base/datafolder.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -209,6 +210,53 @@ TEST_F(ShellTest, DecliningOrCancellingEndsTheLoadInsteadOfAskingAgain) {
     ClientSetup setup(&g_CTaxCurrency);
     EXPECT_EQ(setup.ProcessLoadClientResult(3, &g_CTaxCurrency), 1);  // the entry chooser was closed
     EXPECT_EQ(setup.ProcessLoadClientResult(4, &g_CTaxCurrency), 1);  // no chart connection can be made
+}
+
+TEST_F(ShellTest, DecliningAMissingBusinessTaxEntryHandsAnSA700ClientBack) {
+    struct Case {
+        const char* id;
+        int expected;
+        bool stops;
+    };
+    // The toolbar names the client by its visible id only (no business number): the id decides.
+    for (const Case& c : {Case{"SA7001", 8, true}, Case{"TRADE1", 1, false}}) {
+        wp_resetloop();
+        Select(c.id, 1);
+        const std::uint32_t number = static_cast<std::uint32_t>(GetClientNumberForVisibleId(c.id));
+        ASSERT_NE(number, 0u) << c.id;
+        const PMCO_INT_REF key{kClientKindCompany, number};
+        LiableForCorporationTax::SetLiableForCorporationTax(key, true);
+        ua::ScriptAgent agent = ua::ScriptAgent::FromText("answer No\n");
+        ua::ScopedAgent scoped(agent);
+        ClientSetup setup(&g_CTaxCurrency);
+        EXPECT_EQ(setup.ProcessLoadClientResult(2, &g_CTaxCurrency), c.expected) << c.id;
+        EXPECT_EQ(agent.transcript().Of(ua::EntryKind::Box).size(), 1u) << c.id;
+        // The SA700 client is no longer liable, and the loop is asked to reload it in place.
+        EXPECT_EQ(LiableForCorporationTax::GetLiableForCorporationTax(key), !c.stops) << c.id;
+        int reason = 0;
+        long code = 0;
+        EXPECT_EQ(wp_stopprocreason(&reason, &code) != 0, c.stops) << c.id;
+        if (c.stops) {
+            EXPECT_EQ(reason, 10);
+            EXPECT_EQ(code, 3000);
+        }
+    }
+}
+
+TEST_F(ShellTest, TheReloadAfterAStopRegistersTheBoxPrintingCallbackAgain) {
+    StepAgent agent;
+    agent.steps = {[] {
+                       EXPECT_EQ(taxi_getfunc(), &ShowPrintingBoxProgress);
+                       taxi_setfunc(nullptr);  // as client deletion leaves it
+                       wp_poststopproc(nullptr, 10, 3000);
+                       return Nothing();
+                   },
+                   [] {
+                       EXPECT_EQ(taxi_getfunc(), &ShowPrintingBoxProgress);
+                       return Nothing();
+                   }};
+    EXPECT_EQ(Enter(agent), 7003);
+    EXPECT_EQ(taxi_getfunc(), nullptr);
 }
 
 TEST_F(ShellTest, PeriodLocksAreTakenBeforeTheOldOneIsReleased) {
