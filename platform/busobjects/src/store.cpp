@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bustax/paths.h"
+#include "bustax/datafile.h"
 
 namespace busobjects::detail {
 namespace {
@@ -21,11 +21,7 @@ FileSpec SpecOf(const Layout& layout) {
 }
 
 KQ_FCB* Open(const Layout& layout, int mode) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, layout.record_length, KeyLength(layout), GetDBPath(0, nullptr, 0, 0), layout.file, owner,
-                mode, kSource, __LINE__, 0) != kBsOk)
-        return nullptr;
-    return fcb;
+    return bustax::OpenDataFile(layout.file, layout.record_length, KeyLength(layout), mode == kBtModeNormal, kSource);
 }
 
 }  // namespace
@@ -65,13 +61,8 @@ void ForEachRecord(const Layout& layout, const void* key, int prefixLength,
 }
 
 bool StoreRecord(const Layout& layout, const void* key, const void* record) {
-    KQ_FCB* fcb = Open(layout, kBtModeNormal);
-    if (fcb == nullptr) {
-        if (_btcreate(GetDBPath(), layout.file, SpecOf(layout), owner, false, kSource, __LINE__, 1) != kBsOk)
-            return false;
-        fcb = Open(layout, kBtModeNormal);
-        if (fcb == nullptr) return false;
-    }
+    KQ_FCB* fcb = bustax::OpenOrCreateDataFile(layout.file, SpecOf(layout), KeyLength(layout), kSource);
+    if (fcb == nullptr) return false;
     std::memcpy(fcb->key, key, std::size_t(KeyLength(layout)));
     const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     std::memcpy(fcb->rec, record, std::size_t(layout.record_length));

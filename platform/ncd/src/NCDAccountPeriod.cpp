@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bustax/paths.h"
+#include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 
 namespace {
@@ -20,26 +20,14 @@ void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, int ctap
     std::memcpy(at + 9, &c, 4);
 }
 
-KQ_FCB* Open(bool write) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kRecord, kKey, GetDBPath(0, nullptr, 0, 0), kNCDDataFile, owner,
-                write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return nullptr;
-    return fcb;
-}
+KQ_FCB* Open(bool write) { return bustax::OpenDataFile(kNCDDataFile, kRecord, kKey, write, kSource); }
 
 }  // namespace
 
 int CreateNCDDataFile(bool replace) {
-    FileSpec spec;
-    spec.record_length = kRecord;
-    spec.key_count = 1;
-    spec.keys[0].segment_count = 4;
-    spec.keys[0].segments[0] = {0, 1, KeyType::Unsigned};
-    spec.keys[0].segments[1] = {1, 4, KeyType::Unsigned};
-    spec.keys[0].segments[2] = {5, 4, KeyType::Unsigned};
-    spec.keys[0].segments[3] = {9, 4, KeyType::Unsigned};
-    return _btcreate(GetDBPath(0, nullptr, 0, 0), kNCDDataFile, spec, owner, replace, kSource, __LINE__, 1);
+    const FileSpec spec = bustax::OneKeyFileSpec(
+        kRecord, {{0, 1, KeyType::Unsigned}, {1, 4, KeyType::Unsigned}, {5, 4, KeyType::Unsigned}, {9, 4, KeyType::Unsigned}});
+    return bustax::CreateDataFile(kNCDDataFile, spec, replace, kSource);
 }
 
 int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions) {
