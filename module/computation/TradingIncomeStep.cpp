@@ -16,6 +16,7 @@
 #include "busobjects/MultipleTrade.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "client/UITF40Spread.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
@@ -139,6 +140,18 @@ void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
     p = Round(p * s);
     const double depreciation = Round(-SumOfBalances(master->GetAccountGroup305()) * f);
     p += depreciation + losses;
+
+    // The UITF40 adjustment that the spread gives this CTAP; a negative one is not taken here.
+    {
+        CUITF40AdjustmentCTax uitf40(client->client_ref, 0.0);
+        uitf40.SetReference(client->client_ref);
+        UITF40AdjustmentHelper(uitf40).SpreadUITF40Adjustment();
+        uitf40.Populate();
+        uitf40.Compute();
+        if (const CUITF40AdjustmentCTAP* ctap =
+                uitf40.GetCTAP(static_cast<std::int32_t>(client->period_id), g_ComputeCTAPCode))
+            if (ctap->GetAdjustment() > 0) p += ctap->GetAdjustment();
+    }
 
     if (client->version2 != 0) {
         for (PostingList* group : {&master->GetAccountGroup313(), &master->GetAccountGroup315(),

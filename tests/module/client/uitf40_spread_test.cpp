@@ -124,4 +124,44 @@ TEST_F(UITF40Test, LoadedPeriodsCTAPsTakeTheirProfitAndNothingIsSpreadWithoutAnA
     EXPECT_TRUE(later.GetAccountPeriods().empty());
 }
 
+TEST_F(UITF40Test, ComputeTakesTheLeastOfAThirdASixthOfProfitAndWhatIsLeftThenTheBalanceAtTheEnd) {
+    // 2005 to 2007 are the client's own periods; 2008 to 2010 are computed years up to the limit.
+    Periods({{2004, 12, 31}, {2005, 12, 31}, {2006, 12, 31}, {2007, 12, 31}});
+    ASSERT_TRUE(CUITF40AdjustmentCTax::StoreAdjustment(kClient, 30000.0));
+    ASSERT_TRUE(CUITF40AdjustmentCTax::StoreCTAPAdjustment(kClient, 4, 6, 2500.0));  // the user's own for 2007
+    UITF40AdjustmentHelper(adjustment_).SpreadUITF40Adjustment();
+    adjustment_.GetCTAP(2, 6)->SetProfit(90000.0);  // a sixth is 15,000: a third (10,000) applies
+    adjustment_.GetCTAP(3, 6)->SetProfit(24000.0);  // a sixth: 4,000
+    adjustment_.GetCTAP(4, 6)->SetProfit(600000.0);
+    ASSERT_TRUE(adjustment_.Populate());
+    EXPECT_DOUBLE_EQ(adjustment_.GetAdjustmentAmount(), 30000.0);
+    adjustment_.Compute();
+
+    std::vector<double> taken;
+    for (const auto& p : adjustment_.GetAccountPeriods())
+        for (const auto& c : p->GetCTAPs()) taken.push_back(c->GetAdjustment());
+    // Computed years have no profit, so nothing until the last, which takes the balance.
+    EXPECT_EQ(taken, (std::vector<double>{10000.0, 4000.0, 2500.0, 0.0, 0.0, 13500.0}));
+    EXPECT_DOUBLE_EQ(adjustment_.GetCTAP(4, 6)->GetComputedAdjustment(), 10000.0);
+    EXPECT_TRUE(adjustment_.GetCTAP(4, 6)->HasAdjustedAdjustment());
+
+    // A figure given to the constructor is spread in place of the stored one; nothing stored for a stranger.
+    CUITF40AdjustmentCTax given(PMCO_INT_REF{kClientKindCompany, kClient}, 600.0);
+    UITF40AdjustmentHelper(given).SpreadUITF40Adjustment();
+    given.Populate();
+    EXPECT_DOUBLE_EQ(given.GetAdjustmentAmount(), 600.0);
+    CUITF40AdjustmentCTax stranger(PMCO_INT_REF{kClientKindCompany, 9999}, 0.0);
+    EXPECT_FALSE(stranger.Populate());
+}
+
+TEST_F(UITF40Test, NegativeAdjustmentIsGivenWholeInTheFirstCTAP) {
+    Periods({{2004, 12, 31}, {2005, 12, 31}, {2006, 12, 31}});
+    ASSERT_TRUE(CUITF40AdjustmentCTax::StoreAdjustment(kClient, -900.0));
+    UITF40AdjustmentHelper(adjustment_).SpreadUITF40Adjustment();
+    adjustment_.Populate();
+    adjustment_.Compute();
+    EXPECT_DOUBLE_EQ(adjustment_.GetCTAP(2, 6)->GetAdjustment(), -900.0);
+    EXPECT_DOUBLE_EQ(adjustment_.GetCTAP(3, 6)->GetAdjustment(), 0.0);
+}
+
 }  // namespace

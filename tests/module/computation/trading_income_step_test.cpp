@@ -1,7 +1,10 @@
 #include "steps_fixture.h"
 
+#include <cstring>
+
 #include "btba/btba010.h"
 #include "busobjects/AboveTheLine.h"
+#include "busobjects/UITF40Adjustment.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "leasedcars/LeasedCars.h"
 
@@ -105,6 +108,29 @@ TEST_F(TradingIncomeStepTest, AboveTheLineAddBackOfTheCTAPIsAddedToTheProfits) {
     Result(1)->period_share = 0.5;
     do_sdc1(&g_CTaxCurrency, Result(1));
     EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 25000.0 + 8000.0 + 1200.0 - 500.0 - 3000.0 + 1300.0);
+}
+
+TEST_F(TradingIncomeStepTest, PositiveUITF40AdjustmentOfTheCTAPIsAddedWhole) {
+    // A period holding the adoption date (22 June 2005): its CTAP takes a third of the adjustment at most, or a
+    // sixth of its profit.
+    LoadOneCTAP(Day(2005, 1, 1), Day(2005, 12, 31));
+    BuildGroups();
+    BuildPostingMaster();
+    SetNetProfit(50000.0);
+    const double profit = 60000.0;
+    std::memcpy(&g_CTaxCurrency.ct600->income, &profit, sizeof profit);
+    ASSERT_TRUE(CUITF40AdjustmentCTax::StoreAdjustment(kClient, 36000.0));
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 50000.0 + 10000.0);
+
+    // The user's own figure for the CTAP, taken whole whatever the share; a negative one is not taken.
+    ASSERT_TRUE(CUITF40AdjustmentCTax::StoreCTAPAdjustment(kClient, g_CTaxCurrency.period_id, 6, 4500.0));
+    Result(1)->period_share = 0.5;
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 25000.0 + 4500.0);
+    ASSERT_TRUE(CUITF40AdjustmentCTax::StoreCTAPAdjustment(kClient, g_CTaxCurrency.period_id, 6, -4500.0));
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 25000.0);
 }
 
 TEST(LeasedCarDisallowance, RulesByLeaseStart) {
