@@ -96,7 +96,28 @@ bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t period
     return Write(client, periodId, ctap, 4, v);
 }
 
-CName GetName(const PMCO_INT_REF& client) { return CName(Read(client, 0, 0, 3).name); }
+CName GetName(const PMCO_INT_REF& client) {
+    BusinessNameLines lines;
+    lines.name[0] = Read(client, 0, 0, 3).name;
+    lines.name[1] = Read(client, 0, 0, 5).name;
+    lines.name[2] = Read(client, 0, 0, 6).name;
+    lines.trading_prefix = Read(client, 0, 0, 7).name;
+    for (int i = 0; i < 3; ++i) lines.trade[i] = Read(client, 0, 0, static_cast<std::uint16_t>(8 + i)).name;
+    return CName(std::move(lines));
+}
+
+bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines) {
+    const std::string* texts[7] = {&lines.name[0], &lines.name[1], &lines.name[2], &lines.trading_prefix,
+                                   &lines.trade[0], &lines.trade[1], &lines.trade[2]};
+    const std::uint16_t types[7] = {3, 5, 6, 7, 8, 9, 10};
+    bool ok = true;
+    for (int i = 0; i < 7; ++i) {
+        Values v;
+        strncpy2(v.name, texts[i]->c_str(), sizeof v.name);
+        ok = Write(client, 0, 0, types[i], v) && ok;
+    }
+    return ok;
+}
 
 bool SetBusinessName(const PMCO_INT_REF& client, const char* name) {
     Values v;

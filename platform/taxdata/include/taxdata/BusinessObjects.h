@@ -7,6 +7,8 @@
 //   object type 2, data flags of the CTAP: field 1 client in use (u8)
 //   object type 3, the client's names (period 0, CTAP 0): field 2 the business name (text 41)
 //   object type 4, the default functional-currency note of the CTAP's exchange rate: field 2 the note (text 41)
+//   object types 5 and 6, the client's second and third business name lines; 7 the trading prefix ("T/A "); 8, 9
+//   and 10 the three trade name lines (period 0, CTAP 0): field 2 the text (text 41)
 // A missing store or record reads as zeros and empty texts.
 #pragma once
 
@@ -35,18 +37,35 @@ private:
     std::string default_note_;
 };
 
+// The business name in its full form: up to three name lines (the first is the business name), the trading
+// prefix and up to three trade name lines.
+struct BusinessNameLines {
+    std::string name[3];
+    std::string trading_prefix;
+    std::string trade[3];
+};
+
 class CBusinessName {
 public:
-    explicit CBusinessName(std::string text) : text_(std::move(text)) {}
-    const std::string& GetText() const { return text_; }
+    explicit CBusinessName(std::string text) { lines_.name[0] = std::move(text); }
+    explicit CBusinessName(BusinessNameLines lines) : lines_(std::move(lines)) {}
+    const std::string& GetText() const { return lines_.name[0]; }
+    const std::string& GetFullBusName1() const { return lines_.name[0]; }
+    const std::string& GetFullBusName2() const { return lines_.name[1]; }
+    const std::string& GetFullBusName3() const { return lines_.name[2]; }
+    const std::string& GetTradingPrefix() const { return lines_.trading_prefix; }
+    const std::string& GetFullTradeName1() const { return lines_.trade[0]; }
+    const std::string& GetFullTradeName2() const { return lines_.trade[1]; }
+    const std::string& GetFullTradeName3() const { return lines_.trade[2]; }
 
 private:
-    std::string text_;
+    BusinessNameLines lines_;
 };
 
 class CName {
 public:
     explicit CName(std::string businessName) : business_(std::move(businessName)) {}
+    explicit CName(BusinessNameLines lines) : business_(std::move(lines)) {}
     CBusinessName GetBusinessName() const { return business_; }
 
 private:
@@ -82,5 +101,7 @@ bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t period
                                 const char* note);
 CName GetName(const PMCO_INT_REF& client);
 bool SetBusinessName(const PMCO_INT_REF& client, const char* name);
+// Stores every line of the full business name (the first line is the business name). False when a write fails.
+bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines);
 CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
 }  // namespace taxdata::bo

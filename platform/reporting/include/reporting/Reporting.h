@@ -1,0 +1,60 @@
+// Services of the shared business-tax library that the module's report output uses.
+//
+// - CConfigInfo: the shared configuration object; its reporting context tells the suite's output side what kind of
+//   report runs (0 none, 1 the CT600 print, 3 the internet-filing CT600). Kept for the process.
+// - ReportIDToRPUGConverter: the document tracker's report id of a report-table index. Fixed table: index n (0 to
+//   18) gives 7100 + n; any other index gives 0 (not tracked).
+// - GetFileNameFromRef: the client's file name, that is its visible id from the client database DVAR1005.KQL
+//   (28-byte records keyed by the visible id; the client number at byte 12), trailing blanks dropped.
+// - FilePaths / ClearFilePaths: the three default output paths of a report (word processor, PDF, HTML).
+// - CComputationOptions: the practice-wide computation options, kept in KQ.INI [REPORTS]: DATETIMESTAMP=1 puts the
+//   preparation date and time into the page footer of the reports.
+// - The month names of the shared library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sharedtypes/recordkeys.h"
+
+class CConfigInfo {
+public:
+    void SetReportingContext(int context) { context_ = context; }
+    int GetReportingContext() const { return context_; }
+
+private:
+    int context_ = 0;
+};
+// The process's configuration object.
+CConfigInfo* GetConfigInfo();
+
+class ReportIDToRPUGConverter {
+public:
+    static std::uint32_t Convert(int reportIndex);
+};
+
+// Writes the client's file name into out (size bytes with the terminator). True when the client key names a
+// client of the client database; false (out emptied) otherwise.
+bool GetFileNameFromRef(const PMCO_INT_REF* client, char* out, int size);
+
+struct FilePaths {
+    char word_processor[261];
+    char pdf[261];
+    char html[261];
+};
+void ClearFilePaths(FilePaths* paths);
+
+class CComputationOptions {
+public:
+    // Reads the options afresh. True (a missing setting reads as off).
+    bool Load();
+    bool GetDateTimeStamp() const { return date_time_stamp_; }
+    // Stores the setting in KQ.INI. False when the file cannot be written.
+    static bool SaveDateTimeStamp(bool on);
+
+private:
+    bool date_time_stamp_ = false;
+};
+
+// "January" to "December" for 1 to 12; "" for any other number.
+const char* GetMonthName(int month);

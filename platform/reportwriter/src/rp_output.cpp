@@ -1,0 +1,168 @@
+// The report writer's outputs: choosing one, opening and closing a report, writing the rendered files.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/datafolder.h"
+#include "base/filemanagement.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/kqhelpers.h"
+#include "rp_internal.h"
+#include "useragent/agents.h"
+#include "useragent/useragent.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSource = "rp_output.cpp";
+
+struct Outputs {
+    std::string last_output;
+    std::vector<std::string> written;
+    RpIxbrlSelection ixbrl;
+    bool shown = false;
+};
+
+Outputs& O() {
+    static Outputs o;
+    return o;
+}
+
+// A file name made of the text: characters that cannot stand in a file name become "_".
+std::string SafeStem(const std::string& text) {
+    std::string out;
+    for (char c : text) out += (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+                                c == '<' || c == '>' || c == '|' || static_cast<unsigned char>(c) < 0x20)
+                                   ? '_'
+                                   : c;
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    return out.empty() ? std::string("Report") : out;
+}
+
+std::string Resolve(const std::string& name) {
+    const fs::path p(name);
+    return p.is_absolute() ? p.string() : (fs::path(rp_outputfolder()) / p).string();
+}
+
+bool WriteFile(const std::string& path, const std::string& content) {
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!kq::ReplaceFileAtomically(path, content)) {
+        _exgen_error(0, ("The report could not be written to " + path).c_str(), 0, kSource, __LINE__);
+        return false;
+    }
+    O().written.push_back(path);
+    return true;
+}
+
+bool Unattended() { return dynamic_cast<ua::UnattendedAgent*>(&ua::Agent()) != nullptr; }
+
+}  // namespace
+
+namespace rp {
+void ResetOutputs() { O() = Outputs{}; }
+}  // namespace rp
+
+std::string rp_outputfolder() { return (fs::path(kq::GetDataFolder()) / "Reports").string(); }
+
+int rp_selectoutput(RP_INIT_t* block, const char* defaultStem) {
+    if (block == nullptr) return 0;
+    enum Choice { kPreview, kText, kHtml, kPrinter, kCancel };
+    int choice = kText;
+    if (!Unattended()) {
+        ua::BoxView box;
+        box.title = block->title[0] != '\0' ? block->title : "Report";
+        box.text = "Choose the output of the report.";
+        box.buttons = {"&Preview", "&Text file", "&HTML file", "P&rinter", "&Cancel"};
+        box.default_button = kText;
+        box.cancel_button = kCancel;
+        choice = ua::ShowBox(box);
+    }
+    std::uint16_t kind = 0;
+    const char* extension = ".txt";
+    switch (choice) {
+    case kPreview: kind = kRpOutputPreview | kRpOutputShow; break;
+    case kText: kind = kRpOutputTextFile; break;
+    case kHtml:
+        kind = kRpOutputHtml;
+        extension = ".html";
+        break;
+    case kPrinter: kind = kRpOutputPrinter; break;
+    default: return 0;
+    }
+    block->output_flags = static_cast<std::uint16_t>((block->output_flags & ~(kRpOutputKinds | kRpOutputShow)) | kind);
+    if ((kind & (kRpOutputTextFile | kRpOutputHtml)) != 0) {
+        std::string stem = defaultStem != nullptr && *defaultStem != '\0' ? defaultStem : SafeStem(block->title);
+        const fs::path p(stem);
+        if (p.has_extension()) stem = p.parent_path().empty() ? p.stem().string() : (p.parent_path() / p.stem()).string();
+        strncpy2(block->output_file, Resolve(stem + extension).c_str(), static_cast<int>(sizeof block->output_file));
+    }
+    return 1;
+}
+
+int rp_selectoutput_withdefaultfilenames_ixbrl(const char* title, const PMCO_INT_REF* client, std::uint32_t reportId) {
+    if (title == nullptr || *title == '\0' || client == nullptr) return 0;
+    PMCO_INT_REF key;
+    std::memcpy(&key, client, sizeof key);
+    if (key.client_no == 0) return 0;
+    O().ixbrl = RpIxbrlSelection{title, key, reportId};
+    return 1;
+}
+
+const RpIxbrlSelection& rp_ixbrlselection() { return O().ixbrl; }
+
+int rp_openVV(int, RP_INIT_t* block) {
+    if (block == nullptr) return 0;
+    rp::BeginReport(block);
+    O().shown = false;
+    return 1;
+}
+
+void rp_logicalclose() { rp::EndReportPages(); }
+
+int rp_close(int) {
+    RP_INIT_t* block = rp::Block();
+    rp::EndReportPages();
+    bool ok = true;
+    if (block != nullptr) {
+        const RpReport& report = rp_currentreport();
+        const std::uint16_t flags = block->output_flags;
+        const std::string stem = SafeStem(block->title);
+        if ((flags & kRpOutputHtml) != 0) {
+            const std::string path = Resolve(block->output_file[0] != '\0' ? block->output_file : stem + ".html");
+            ok = WriteFile(path, rp_renderhtml(report)) && ok;
+        }
+        if ((flags & kRpOutputTextFile) != 0) {
+            std::string path = Resolve(block->output_file[0] != '\0' ? block->output_file : stem + ".txt");
+            if ((flags & kRpOutputHtml) != 0) path = fs::path(path).replace_extension(".txt").string();
+            ok = WriteFile(path, rp_rendertext(report)) && ok;
+        }
+        if ((flags & kRpOutputPrinter) != 0) {
+            O().last_output = rp_rendertext(report);
+            ok = WriteFile(Resolve("Printer/" + stem + ".txt"), O().last_output) && ok;
+        }
+        if ((flags & kRpOutputPreview) != 0) {
+            O().last_output = rp_rendertext(report);
+            ua::BoxView box;
+            box.title = report.title.empty() ? std::string("Preview") : report.title;
+            box.text = O().last_output;
+            box.buttons = {"OK"};
+            ua::ShowBox(box);
+        }
+    }
+    rp::AfterClose();
+    return ok ? 1 : 0;
+}
+
+const std::string& rp_lastoutput() { return O().last_output; }
+const std::vector<std::string>& rp_writtenfiles() { return O().written; }
+
+void rp_initshow() { O().shown = true; }
+bool rp_shown() { return O().shown; }
+
+void rp_reset() {
+    rp::ResetState();
+    rp::ResetOutputs();
+}

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/datafolder.h"
+#include "recordstore/kqhelpers.h"
+#include "reportwriter/rp.h"
+#include "useragent/agents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ReportWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("ctax_rp_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        kq::SetDataFolder(folder_.string());
+        rp_reset();
+        block_ = RP_INIT_t{};
+        strncpy2(block_.title, "Test & <Report>", sizeof block_.title);
+    }
+    void TearDown() override {
+        rp_reset();
+        kq::SetDataFolder("");
+        fs::remove_all(folder_);
+    }
+    fs::path folder_;
+    RP_INIT_t block_{};
+};
+
+int g_HeaderCalls = 0;
+int Header() {
+    ++g_HeaderCalls;
+    rp_print("%aSMALL REPORT%a\n", 21, 0);
+    return 0;
+}
+int Footer() {
+    rp_columnheadingon();
+    rp_print("Page %d\n", rp_pageno());
+    rp_columnheadingoff();
+    return 0;
+}
+
+constexpr RP_COLUMN_ROW kRows[] = {{1000, 12, 0, 10, 10, 1, 0, 1}, {1001, 8, 0, 10, 10, 2, 0, 17}, {}};
+
+// A small report of two pages, rendered whole: header and footer on each page, columns at their positions, a
+// right-justified amount with its pound sign, rules, a two-row heading cell and a line that runs onto page 2.
+TEST_F(ReportWriterTest, SmallReportRendersWhole) {
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_setpagelength(4);
+    rp_setheader(&Header);
+    rp_setfooter(&Footer, 0, 0);
+    g_HeaderCalls = 0;
+    const std::uint16_t set = rp_columnset(0, kRows, 0, 0, 2);
+    ASSERT_NE(set, 0);
+    rp_selectset(set);
+    rp_print("@%s\n", 1001, "Year\n\u00a3");
+    rp_print("@%s@%ulf\n", 1000, "Income", 1001, 1234.4, "de:0 ne:br co:ye ze:bl");
+    rp_print("@%s@%ulf\n", 1000, "Loss", 1001, -56.0, "de:0 ne:br co:ye ze:bl");
+    rp_gotocolumn(1001);
+    rp_printIBM(1, -1, 1);
+    rp_print("\n");
+    rp_print("@%s@%ulf\n", 1000, "Total", 1001, 1178.4, "de:0 ne:br co:ye ze:bl");
+    rp_gotocolumn(1001);
+    rp_printIBM(2, -1, 1);
+    rp_flushlb();
+    EXPECT_EQ(rp_close(1), 1);
+    EXPECT_EQ(g_HeaderCalls, 2);
+    const std::string expected =
+        "SMALL REPORT\n"
+        "                Year\n"
+        "                   \u00a3\n"
+        "Income         1,234\n"
+        "Loss            (56)\n"
+        "            \u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\n"
+        "Page 1\n"
+        "\f\n"
+        "SMALL REPORT\n"
+        "Total          1,178\n"
+        "            \u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\n"
+        "Page 2\n";
+    EXPECT_EQ(rp_rendertext(rp_currentreport()), expected);
+    EXPECT_EQ(rp_lastreportlastpage(), 2);
+    ASSERT_EQ(rp_currentreport().pages.size(), 2u);
+    EXPECT_TRUE(rp_currentreport().pages[0].footer.at(0).heading);
+    EXPECT_EQ(rp_currentreport().pages[0].header.at(0).cells.at(0).attribute, 21);
+}
+
+TEST_F(ReportWriterTest, AmountsFollowTheirFieldSpec) {
+    struct Case {
+        double amount;
+        const char* spec;
+        const char* text;
+    } cases[] = {
+        {1234.5, "le:10 de:0 ne:br ro:ne co:ye ju:ri ze:bl", "     1,235"},
+        {-1234567.0, "de:0 ne:br co:ye", "(1,234,567)"},
+        {-5.0, "de:0 ne:ns", "-5"},
+        {-5.0, "de:0 ne:no", "5"},
+        {0.0, "de:0 ze:bl", ""},
+        {0.0, "de:0 ze:ni", "NIL"},
+        {0.0, "de:0 ze:da", "-"},
+        {0.0, "de:2 ze:ze", "0.00"},
+        {-0.004, "de:2 ne:br ze:bl", ""},
+        {12.345, "de:2 ro:no", "12.34"},
+        {7.0, "le:6 de:0 ju:le", "7     "},
+        {1000.0, "de:0", "1000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rp_formatamount(c.amount, c.spec), c.text) << c.spec << " " << c.amount;
+}
+
+TEST_F(ReportWriterTest, WidthsAndConversionsCountCharacters) {
+    constexpr RP_COLUMN_ROW rows[] = {{1000, 6, 0, 0, 0, 2, 0, 0}, {1001, 4, 0, 0, 0, 4, 0, 0}, {}};
+    rp_selectset(rp_columnset(0, rows, 0, 0, 0));
+    rp_print("@%s@%s\n", 1000, "\u00a3100", 1001, "\u2713");
+    rp_print("%-5.3s|%3d|%05.1lf|%c|%%\n", "\u00a3\u00a3\u00a3\u00a3", 7, 2.25, 'z');
+    // Text inserted through %s prints literally, an "@" too.
+    rp_print("%s\n", "a@b");
+    const auto& body = rp_currentreport().pages.at(0).body;
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_EQ(rp_renderline(body[0]).at(0), "  \u00a3100 \u2713");
+    EXPECT_EQ(rp_renderline(body[1]).at(0), "\u00a3\u00a3\u00a3  |  7|002.2|z|%");
+    EXPECT_EQ(rp_renderline(body[2]).at(0), "   a@b");  // right-justified in column 1000
+}
+
+TEST_F(ReportWriterTest, BufferedBlockStaysOnOnePage) {
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_setpagelength(5);
+    for (int i = 0; i < 3; ++i) rp_print("line %d\n", i);
+    rp_bufferon(-1, 0);
+    for (int i = 0; i < 3; ++i) rp_print("block %d\n", i);
+    EXPECT_EQ(rp_currentreport().pages.at(0).body.size(), 3u);  // held back
+    rp_bufferoff(0);
+    rp_close(1);
+    const auto& pages = rp_currentreport().pages;
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].body.size(), 3u);
+    ASSERT_EQ(pages[1].body.size(), 3u);
+    EXPECT_EQ(rp_renderline(pages[1].body[0]).at(0), "block 0");
+}
+
+TEST_F(ReportWriterTest, PageNumbersStartWhereSetAndLinesLeftEndThePage) {
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_setpage(7);
+    rp_setpagelength(10);
+    rp_print("one\n");
+    EXPECT_EQ(rp_pageno(), 7);
+    EXPECT_EQ(rp_linesleft(), 9);
+    rp_lines(rp_linesleft());
+    rp_print("two\n");
+    EXPECT_EQ(rp_pageno(), 8);
+    rp_throwpage();
+    rp_throwpage();  // an empty page is never started
+    rp_close(1);
+    EXPECT_EQ(rp_currentreport().pages.size(), 2u);
+    EXPECT_EQ(rp_lastreportlastpage(), 8);
+}
+
+TEST_F(ReportWriterTest, HtmlAndTextFilesAreWrittenAtClose) {
+    block_.output_flags = kRpOutputHtml | kRpOutputTextFile;
+    strncpy2(block_.output_file, "out/report.html", sizeof block_.output_file);
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_print("Profit & loss <\u00a3>\n");
+    ASSERT_EQ(rp_close(1), 1);
+    const std::string html = ReadFile((folder_ / "Reports/out/report.html").string());
+    EXPECT_NE(html.find("<title>Test &amp; &lt;Report&gt;</title>"), std::string::npos);
+    EXPECT_NE(html.find("<pre class=\"page\" id=\"page1\">Profit &amp; loss &lt;\u00a3&gt;\n</pre>"), std::string::npos);
+    EXPECT_EQ(ReadFile((folder_ / "Reports/out/report.txt").string()), "Profit & loss <\u00a3>\n");
+}
+
+TEST_F(ReportWriterTest, OutputChoiceSetsFlagsAndFile) {
+    {
+        auto agent = ua::ScriptAgent::FromText("answer html file\n");
+        ua::ScopedAgent scope(agent);
+        ASSERT_EQ(rp_selectoutput(&block_, "ACME-BTC.html"), 1);
+    }
+    EXPECT_EQ(block_.output_flags, kRpOutputHtml);
+    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "ACME-BTC.html").string());
+    {
+        auto agent = ua::ScriptAgent::FromText("answer cancel\n");
+        ua::ScopedAgent scope(agent);
+        const RP_INIT_t before = block_;
+        EXPECT_EQ(rp_selectoutput(&block_, "Other"), 0);
+        EXPECT_EQ(std::memcmp(&before, &block_, sizeof before), 0);
+    }
+    // Unattended: the text file, named after the title when no stem is given.
+    ASSERT_EQ(rp_selectoutput(&block_, nullptr), 1);
+    EXPECT_EQ(block_.output_flags, kRpOutputTextFile);
+    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "Test & _Report_.txt").string());
+}
+
+TEST_F(ReportWriterTest, IxbrlSelectionNeedsATitleAndAClient) {
+    const PMCO_INT_REF client{2, 42};
+    const PMCO_INT_REF none{2, 0};
+    EXPECT_EQ(rp_selectoutput_withdefaultfilenames_ixbrl("", &client, 7100), 0);
+    EXPECT_EQ(rp_selectoutput_withdefaultfilenames_ixbrl("Corporation Tax", &none, 7100), 0);
+    EXPECT_EQ(rp_selectoutput_withdefaultfilenames_ixbrl("Corporation Tax", &client, 7114), 1);
+    EXPECT_EQ(rp_ixbrlselection().report_id, 7114u);
+    EXPECT_EQ(rp_ixbrlselection().title, "Corporation Tax");
+}
+
+}  // namespace
