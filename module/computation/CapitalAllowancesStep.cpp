@@ -1,17 +1,24 @@
 // Step 2 of a CTAP's computation: the capital allowances and balancing adjustments of the CTAP, gathered into
-// the result record from its three pool blocks and from the structures and buildings allowance; and the
-// industrial and agricultural buildings allowances that the trading step deducts.
-//
-// The individual (non-pooled) assets, carrying the pools forward and their last-year flags belong to the asset
-// register of the capital-allowance pages. Until the register is here the step takes the pool blocks as they
-// stand (as the period apportionment or the pool records file left them) and no asset adds to the figures.
+// the result record from the individual (non-pooled) assets that fall in the CTAP, from its three pool blocks
+// after they are carried forward, from the structures and buildings allowance and, by restricted kind, for the
+// allowances of the restricted kinds; and the industrial and agricultural buildings allowances that the trading
+// step deducts.
 
 #include <cstring>
 
 #include "btba/btba010.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
-#include "busobjects/MultipleTrade.h"
+#include "busobjects/Assets.h"
+#include "busobjects/CapitalAllowancesCalculation.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/CapitalAllowancesShared.h"
+#include "capital_allowances/pools/AssetCTAPValues.h"
+#include "capital_allowances/pools/CapitalAllowanceArithmetic.h"
+#include "capital_allowances/pools/FirstYearAllowanceRate.h"
+#include "capital_allowances/pools/PoolsLastYearFlags.h"
+#include "client/AccountPeriodSetup.h"
+#include "computation/MultipleTradesHelper.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
@@ -19,8 +26,6 @@
 #include "recordstore/kqhelpers.h"
 
 namespace {
-
-using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
 // The restricted kinds and the block of `restricted_allowances` each feeds.
 enum RestrictedBlock { kEnterpriseZones = 0, kZeroEmissionGoodsVehicles = 1, kElectricChargePoints = 2,
@@ -48,12 +53,31 @@ void AddBalancingAdjustment(double adjustment, double& charges, double& allowanc
         allowances += -adjustment;
 }
 
-// The part of the pooled allowances `pooled` and of the balancing adjustments `adjustments` that falls to the
-// assets of a restricted kind, and the charges on its non-pooled assets. The shares come from the asset register;
-// without it no asset is of a restricted kind and every share is 0.
-double GetRestrictedPooledAllowance(int /*kind*/, double /*pooled*/) { return 0.0; }
-double GetNonPooledCharge(int /*kind*/) { return 0.0; }
-double GetRestrictedCharge(int /*kind*/, double /*adjustments*/) { return 0.0; }
+// The restricted-kind services for the CTAP of `result`.
+struct RestrictedContext {
+    const PMCO_INT_REF& client;
+    const char* chart;
+    long start;
+    long end;
+    std::uint32_t period;
+};
+
+RestrictedContext ContextOf(const ctap_datastruct* result) {
+    return RestrictedContext{g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, result->ctap_start.GetDay(),
+                             result->ctap_end.GetDay(), g_CTaxCurrency.period_id};
+}
+
+double GetRestrictedPooledAllowance(const RestrictedContext& c, int kind, double pooled) {
+    return CCapitalAllowancesShared::GetRestrictedPooledAllowance(kind, pooled, c.client, c.chart, c.start, c.end,
+                                                                  c.period);
+}
+double GetNonPooledCharge(const RestrictedContext& c, int kind) {
+    return CCapitalAllowancesShared::GetNonPooledCharge(kind, c.client, c.chart, c.start, c.end, c.period);
+}
+double GetRestrictedCharge(const RestrictedContext& c, int kind, double adjustments) {
+    return CCapitalAllowancesShared::GetRestrictedCharge(kind, adjustments, c.client, c.chart, c.start, c.end,
+                                                         c.period);
+}
 
 }  // namespace
 
@@ -78,8 +102,9 @@ double CalculatePoolsWDA(const ctap_datastruct* result, double aiaOnShortLifeAss
     const ap_data& sp = PoolOrEmpty(result->special_pool);
     double generalWDA = gp.wda;
     if (PoolsMerged(result) && !multipleTrades) generalWDA += mp.wda;
-    return generalWDA + gp.fya + gp.fya40 + gp.fya100 + sp.wda + sp.fya100 + gp.write_off_small_pool_value +
-           sp.write_off_small_pool_value + gp.aia + sp.aia + aiaOnShortLifeAssets;
+    return busobjects::GetCapitalAllowancesCalculation()->CalculateOPMWDA(
+        generalWDA, gp.fya, gp.fya40, gp.fya100, sp.wda, sp.fya100, gp.write_off_small_pool_value,
+        sp.write_off_small_pool_value, gp.aia, sp.aia, aiaOnShortLifeAssets);
 }
 
 void CalculateRestrictedAllowances(ctap_datastruct* result) {
@@ -89,11 +114,12 @@ void CalculateRestrictedAllowances(ctap_datastruct* result) {
     const double pooled100 = gp.fya100 + sp.fya100;
     const double adjustments = gp.bchg + sp.bchg;
     RestrictedAllowances* blocks = result->restricted_allowances;
+    const RestrictedContext c = ContextOf(result);
 
     RestrictedAllowances& goods = blocks[kZeroEmissionGoodsVehicles];
-    goods.pooled_allowance = GetRestrictedPooledAllowance(kKindZeroEmissionGoodsVehicles, pooled100);
-    const double goodsCharge = GetRestrictedCharge(kKindZeroEmissionGoodsVehicles, adjustments);
-    goods.charges = GetNonPooledCharge(kKindZeroEmissionGoodsVehicles) + goodsCharge;
+    goods.pooled_allowance = GetRestrictedPooledAllowance(c, kKindZeroEmissionGoodsVehicles, pooled100);
+    const double goodsCharge = GetRestrictedCharge(c, kKindZeroEmissionGoodsVehicles, adjustments);
+    goods.charges = GetNonPooledCharge(c, kKindZeroEmissionGoodsVehicles) + goodsCharge;
 
     const double pooledLeft = pooled100 - goods.pooled_allowance > 0 ? pooled100 - goods.pooled_allowance : 0.0;
     const struct {
@@ -103,13 +129,15 @@ void CalculateRestrictedAllowances(ctap_datastruct* result) {
                 {kKindElectricChargePoints, kElectricChargePoints},
                 {kKindResearchAndDevelopment, kResearchAndDevelopment}};
     for (const auto& r : rest) {
-        blocks[r.block].pooled_allowance = GetRestrictedPooledAllowance(r.kind, pooledLeft);
-        blocks[r.block].charges = GetNonPooledCharge(r.kind) + GetRestrictedCharge(r.kind, adjustments - goodsCharge);
+        blocks[r.block].pooled_allowance = GetRestrictedPooledAllowance(c, r.kind, pooledLeft);
+        blocks[r.block].charges =
+            GetNonPooledCharge(c, r.kind) + GetRestrictedCharge(c, r.kind, adjustments - goodsCharge);
     }
 
     RestrictedAllowances& cars = blocks[kZeroEmissionCars];
-    cars.pooled_allowance = GetRestrictedPooledAllowance(kKindZeroEmissionCars, pooled100);
-    cars.charges = GetNonPooledCharge(kKindZeroEmissionCars) + GetRestrictedCharge(kKindZeroEmissionCars, adjustments);
+    cars.pooled_allowance = GetRestrictedPooledAllowance(c, kKindZeroEmissionCars, pooled100);
+    cars.charges =
+        GetNonPooledCharge(c, kKindZeroEmissionCars) + GetRestrictedCharge(c, kKindZeroEmissionCars, adjustments);
 }
 
 bool HasBuildingAllowanceFigures(const ctap_datastruct* result) {
@@ -156,10 +184,107 @@ double GetAgriculturalBuildingAllowances(const ctap_datastruct* result, std::uin
                                 TotalsDouble(totals, kBtbaTotalsAgriculturalCharges));
 }
 
-void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* /*periodData*/) {
+RestrictedAllowances* GetRestrictedKindBlock(ctap_datastruct* result, const CAsset& asset) {
+    if (result == nullptr) return nullptr;
+    switch (CCapitalAllowancesShared::GetRestrictedKind(asset)) {
+        case kKindEnterpriseZones: return &result->restricted_allowances[kEnterpriseZones];
+        case kKindElectricChargePoints: return &result->restricted_allowances[kElectricChargePoints];
+        case kKindResearchAndDevelopment: return &result->restricted_allowances[kResearchAndDevelopment];
+        case kKindZeroEmissionCars: return &result->restricted_allowances[kZeroEmissionCars];
+        case kKindZeroEmissionGoodsVehicles: return &result->restricted_allowances[kZeroEmissionGoodsVehicles];
+        default: return nullptr;
+    }
+}
+
+namespace {
+
+// The figures of one individually treated asset that is in the CTAP (not excluded, not pooled).
+void AddIndividualAsset(G_CURRENCY* client, ctap_datastruct* result, const CCTAP& ctap, int numberOfCTAPs,
+                        const CAsset& asset, const CAssetPeriod& period) {
+    AssetCTAPValues values{};
+    CalculateAssetCTAPValues(client, ctap, values, asset, period);
+    RestrictedAllowances* block = GetRestrictedKindBlock(result, asset);
+    const bool motorCar = asset.GetPool_type() == 'M';
+
+    if (values.disposed != 0) {
+        const double adjustment = BTSHFunctions::round(values.balancing);
+        if (motorCar) {
+            AddBalancingAdjustment(adjustment, result->motor_balancing_charges, result->motor_balancing_allowances);
+        } else if (!asset.IsPatentAndLicences()) {
+            AddBalancingAdjustment(adjustment, result->balancing_charges, result->balancing_allowances);
+            if (adjustment < 0 && block != nullptr) block->non_pooled_allowance += -adjustment;
+        }
+    }
+
+    const double wda = BTSHFunctions::round(values.wda);
+    if (motorCar) {
+        if (!PoolsMerged(result))
+            result->motor_wda += wda;
+        else if (asset.GetPrice() >= CAsset::kExpensiveCarLimit || period.GetTrans_to_pool() != 'Y')
+            result->motor_wda += wda;
+    } else if (!asset.IsPatentAndLicences()) {
+        result->wda += wda;
+    }
+
+    const double addition = period.GetAddition(numberOfCTAPs, static_cast<int>(result->ctap_no));
+    if (addition > 0) {
+        CAsset working = asset;  // the FYA-100 flag is changed for this one rate only
+        if (working.GetEnvironFriendFlag() == 'Y' &&
+            QualifiesForEnvironAllow(client->period_start.GetDay(), client->period_end.GetDay()))
+            working.SetFYA100Flag('Y');
+        const double rate = FirstYearAllowanceRate().GetRateForClientAndDate(
+            working.GetPurchase_date(), working.GetPool_type(), working.GetGroup(), working.GetNoFYAFlag(),
+            working.GetFYA100Flag(), working.GetAdditionalFlags());
+        if (kqdoubcmp(rate, 0.0) == 0)
+            result->non_fya_expenditure += BTSHFunctions::round(addition);
+        else
+            result->fya_expenditure += BTSHFunctions::round(addition);
+    }
+}
+
+}  // namespace
+
+void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* periodData) {
     CTaxLog log("do_capallow", g_CTaxCurrency);
     if (result == nullptr || client == nullptr) return;
     ClearCapitalAllowanceTotals(result);
+
+    CCTAPCollection* collection =
+        client->account_period != nullptr ? client->account_period->GetCTAPCollection() : nullptr;
+    CCTAP* found = collection != nullptr ? collection->Get(static_cast<CTAPNo>(result->ctap_no)) : nullptr;
+    const CCTAP ownCTAP(result);
+    const CCTAP& ctap = found != nullptr ? *found : ownCTAP;
+    const int numberOfCTAPs = collection != nullptr ? collection->GetNumberOfCTAPs() : 1;
+    const long periodStart = client->period_start.GetDay();
+    const long periodEnd = client->period_end.GetDay();
+    const auto assets = busobjects::GetAssetCollection(client->client_ref, periodStart, periodEnd);
+    const auto periods =
+        busobjects::GetAssetPeriodCollection(client->client_ref, client->chart_code, client->period_id);
+
+    bool environmental = false;
+    bool assetPeriodSeen = false;
+    for (int i = 0; i < periods->GetNumberOfAssetPeriods(); ++i) {
+        const auto period = periods->GetAssetPeriod(i);
+        if (!period) continue;
+        const auto asset = assets->GetAsset(period->GetGroupNo(), period->GetAssetNo());
+        if (!asset) continue;
+        if (client->trade_no != 0 && asset->GetMultipleTradeID() != client->trade_no) continue;
+        assetPeriodSeen = true;
+        const bool inCTAP = ctap.IsAssetInCTAP(asset->GetPurchase_date(), asset->GetDisposal_date());
+        if (asset->GetEnvironFriendFlag() == 'Y' && asset->GetPooled_flag() == 'Y' &&
+            (inCTAP || asset->GetFYA100Flag() == 'Y'))
+            environmental = true;
+        if (asset->GetCAexclude_flag() == 'N' && asset->GetPooled_flag() != 'Y' && inCTAP)
+            AddIndividualAsset(client, result, ctap, numberOfCTAPs, *asset, *period);
+    }
+
+    // The last trading CTAP closes the pools when the trade ceases at its end (or the period record says this is
+    // the trade's last period): the cessation date is the date the trade ended, never the period's end, which every
+    // period's last CTAP would match.
+    const bool keep = periodData != nullptr && periodData->last_yr == 'Y';
+    PoolsLastYearFlags().Update(collection, keep, static_cast<std::int32_t>(client->trade_ended.GetDay()),
+                                static_cast<std::int32_t>(client->trade_no));
+    CarryForwardPools(result->general_pool, result->motor_pool, result->special_pool);
 
     const ap_data& gp = PoolOrEmpty(result->general_pool);
     const ap_data& mp = PoolOrEmpty(result->motor_pool);
@@ -168,9 +293,10 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* /*per
     AddBalancingAdjustment(gp.bchg, result->balancing_charges, result->balancing_allowances);
     AddBalancingAdjustment(sp.bchg, result->balancing_charges, result->balancing_allowances);
 
-    // No asset register yet: no AIA is claimed on short-life assets.
-    const bool multipleTrades = CMultipleTrade::HasMultipleTrades(client->client_ref);
-    result->wda += CalculatePoolsWDA(result, 0.0, multipleTrades);
+    const double shortLifeAIA = CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(
+        client, static_cast<int>(result->ctap_no), client->trade_no);
+    const bool multipleTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref);
+    result->wda += CalculatePoolsWDA(result, shortLifeAIA, multipleTrades);
     if (!PoolsMerged(result)) result->motor_wda += mp.wda;
 
     result->fya_expenditure += gp.add_fya + gp.add_fya40 + gp.add_fya100 + sp.add_fya100;
@@ -185,6 +311,19 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* /*per
     sba.SetSelectedCtapNo(static_cast<int>(result->ctap_no));
     sba.Populate();
     result->sba_wda = sba.GetWDATotal();
+
+    bool holdsAsset = false;
+    const auto all = busobjects::GetAssetCollection(client->client_ref, periodStart, periodEnd);
+    for (int i = 0; i < all->GetNumberOfAssets(); ++i) {
+        const auto asset = all->GetAsset(i);
+        if (!asset) continue;
+        holdsAsset = true;
+        if (asset->GetEnvironFriendFlag() == 'Y' && asset->GetPooled_flag() == 'Y' &&
+            client->account_period != nullptr && client->account_period->IsInPeriod(asset->GetPurchase_date()))
+            environmental = true;
+    }
+    if (result->environmental_fya_kept != 1 && assetPeriodSeen && holdsAsset)
+        result->environmental_fya = environmental ? 1 : 0;
 
     CalculateRestrictedAllowances(result);
 }

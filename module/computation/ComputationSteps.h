@@ -19,6 +19,9 @@ void ClearCapitalAllowanceTotals(ctap_datastruct* result);
 double CalculatePoolsWDA(const ctap_datastruct* result, double aiaOnShortLifeAssets, bool multipleTrades);
 // Fills the pooled allowance and the charges of the five restricted-allowance blocks.
 void CalculateRestrictedAllowances(ctap_datastruct* result);
+// The restricted-allowance block of the record that the asset's restricted kind feeds; null for none.
+class CAsset;
+RestrictedAllowances* GetRestrictedKindBlock(ctap_datastruct* result, const CAsset& asset);
 // True when the record holds a non-zero industrial buildings allowance or charge, or, unless
 // `building_allowances_flag` is 'Y', a non-zero agricultural buildings figure.
 bool HasBuildingAllowanceFigures(const ctap_datastruct* result);

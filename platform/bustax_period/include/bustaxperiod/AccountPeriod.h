@@ -30,6 +30,9 @@ public:
     // Days from start to end inclusive; 0 when the dates are missing or reversed.
     long GetDays() const;
     bool IsInPeriod(long date) const { return date >= start_ && date <= end_ && start_ != 0; }
+    // Whether an asset is held in the CTAP: bought on or before its end and not disposed of before its start
+    // (a disposal date of 0: not disposed of). CapitalAllowancesShared.cpp.
+    bool IsAssetInCTAP(long purchaseDate, long disposalDate) const;
 
     // False when the company does not trade in the CTAP (it is dormant); such a CTAP has no trading days.
     bool GetIsTrading() const { return trading_; }
@@ -106,6 +109,9 @@ public:
     std::uint32_t GetPeriodRecNo() const { return period_id_; }
     long GetDays() const;
     bool IsInPeriod(long date) const { return date >= start_ && date <= end_ && start_ != 0; }
+    // Whether the period reaches the enhanced allowances on environmentally beneficial plant
+    // (CapitalAllowancesShared.h).
+    bool QualifiesForEnvironAllow() const;
 
     CCTAPCollection* GetCTAPCollection() { return &ctaps_; }
     const CCTAPCollection* GetCTAPCollection() const { return &ctaps_; }

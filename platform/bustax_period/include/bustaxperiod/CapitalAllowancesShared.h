@@ -1,0 +1,62 @@
+// Capital-allowance services of the shared business-tax library: asset tests, the AIA claimed on short-life
+// (individually treated) assets, the window of the enhanced allowances on environmentally beneficial plant, and the
+// allowances and charges of the restricted kinds.
+//
+// Restricted kinds (bits of an asset's additional flags): 2 zero-emission goods vehicles, 32 enterprise zones,
+// 64 electric charge points, 128 research and development allowance, 256 zero-emission cars. An asset has at most
+// one restricted kind: the first of enterprise zones, electric charge point, research and development allowance,
+// zero-emission cars and zero-emission goods vehicle whose flag it carries.
+//
+// The restricted figures of a CTAP (client key, chart code, CTAP start and end, period id) are worked out from the
+// client's assets and their figures for the period; only assets that are not excluded from allowances count:
+// - `GetRestrictedPooledAllowance` (kind, pooled): the pooled additions at 100% of the kind in the CTAP (the
+//   initial written-down value of each pooled asset of the kind bought in the CTAP; every restricted kind is a
+//   100% first-year kind), never more than `pooled` (the pooled 100% first-year allowances given) and never below 0;
+// - `GetNonPooledCharge` (kind): the balancing charges of the non-pooled assets of the kind disposed of in the CTAP,
+//   each the disposal value plus the allowances of the period (WDA and AIA) less the value brought forward and the
+//   additions of the period, when that is above 0;
+// - `GetRestrictedCharge` (kind, adjustments): when the pools' balancing adjustments `adjustments` are a charge
+//   (above 0), its share in proportion to the disposal values (never more than the price) of the pooled assets of
+//   the kind disposed of in the CTAP among those of every pooled asset disposed of in it; otherwise 0.
+#pragma once
+
+#include <cstdint>
+
+#include "busobjects/Assets.h"
+#include "sharedtypes/client.h"
+#include "sharedtypes/recordkeys.h"
+
+// Whether the accounting period from `start` to `end` reaches the enhanced allowances on energy-saving and
+// environmentally beneficial plant (1 April 2001 to 31 March 2020): it ends on or after the first day and starts
+// on or before the last.
+bool QualifiesForEnvironAllow(long start, long end);
+
+class CCapitalAllowancesShared {
+public:
+    static constexpr int kKindZeroEmissionsGoodsVehicles = 2;
+    static constexpr int kKindEnterpriseZones = 32;
+    static constexpr int kKindElectricChargePoints = 64;
+    static constexpr int kKindResearchAndDevelopment = 128;
+    static constexpr int kKindZeroEmissionsCars = 256;
+
+    // The asset's restricted kind, 0 for none.
+    static int GetRestrictedKind(const CAsset& asset);
+    // Whether additional flags mark a kind that takes a 100% first-year allowance (every restricted kind).
+    static bool IsAssetOfFYA100Type(std::uint32_t additionalFlags);
+    // A car for the first-year allowances: an asset of the motor pool, unless bought from 1 April 2009 with the
+    // flag that the car rules do not apply.
+    static bool IsCar(int businessType, long purchaseDate, char poolType, std::uint32_t group,
+                      std::uint32_t additionalFlags);
+
+    // The AIA claimed in CTAP `ctapNo` on the client's individually treated (not pooled, not excluded) assets of
+    // the record's period; with `tradeNo` above 0 only the assets of that trade.
+    static double GetAIAClaimedForShortLifeAssets(const G_CURRENCY* client, int ctapNo, std::uint32_t tradeNo);
+
+    static double GetRestrictedPooledAllowance(int kind, double pooled, const PMCO_INT_REF& client,
+                                               const char* chartCode, long ctapStart, long ctapEnd,
+                                               std::uint32_t periodId);
+    static double GetNonPooledCharge(int kind, const PMCO_INT_REF& client, const char* chartCode, long ctapStart,
+                                     long ctapEnd, std::uint32_t periodId);
+    static double GetRestrictedCharge(int kind, double adjustments, const PMCO_INT_REF& client,
+                                      const char* chartCode, long ctapStart, long ctapEnd, std::uint32_t periodId);
+};
