@@ -6,11 +6,18 @@
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
 #include "busobjects/MultipleTrade.h"
+#include "busobjects/MultipleTradeAllocation.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "client/ClientSetup.h"
+#include "computation_report/calculators/AccountsExpenseTotalsSource.h"
+#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "busobjects/PeriodData.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
+#include "computation/MultipleTradesHelper.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
 
@@ -19,6 +26,7 @@
 namespace {
 
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
 
 constexpr int kLossesReformDate = 120;
 // The excess-charges section keeps its page record's image: the excess charges surrendered as group relief at 24.
@@ -79,9 +87,34 @@ void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) 
 
 void SetupMultipleTradeChargesCarriedForward(ctap_datastruct* result) {
     CTaxLog log("do_charges->SetupMultipleTradeChargesCarriedForward", g_CTaxCurrency);
-    // Each trade's trading charges carried forward come from the computation report's charges-paid calculation
-    // of the CTAP, which is not here yet: the trades' period data is left as it is.
-    (void)result;
+    if (result == nullptr) return;
+    G_CURRENCY& client = g_CTaxCurrency;
+    const int n = static_cast<int>(result->ctap_no);
+    const std::vector<CMultipleTrade> trades = CMultipleTrade::ReadTrades(client.client_ref, result->ctap_start.GetDay());
+    const std::vector<CMultipleTradeAllocation> allocations =
+        CMultipleTradeAllocation::ReadTradeAllocationList(client.client_ref, client.posting_entry_no);
+    if (client.account_period == nullptr) return;
+    CCTAP* ctap = client.account_period->GetCTAPCollection()->Get(static_cast<CTAPNo>(n));
+    if (ctap == nullptr) return;
+    CT600Struct* returnRecord =
+        GetCT600StructForCTAP(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n)));
+
+    AccountsExpenseTotalsSource source(client.client_ref, client.client_no, client.posting_entry_no,
+                                       &g_AutoDisallowedList);
+    CorpTaxCalcTradeProfitLoss profitLoss(&client, ctap, returnRecord, &source, &trades, &allocations);
+    profitLoss.Calculate();
+    CorpTaxCalcChargesPaid charges(&client, ctap, returnRecord, &trades, &profitLoss);
+    charges.Calculate();
+
+    const bool single = HasSingleCTAP(client.client_ref, client.period_start.GetDay(), client.period_end.GetDay());
+    for (const auto& [tradeId, row] : charges.trade_charges) {
+        if (tradeId == 0) continue;
+        CPeriodData data = GetPeriodData(client.client_ref, client.period_id, n, static_cast<long>(tradeId), single);
+        if (kqdoubcmp(data.GetTradingChargesCarriedForward(), row.carry_forward) != 0) {
+            data.SetTradingChargesCarriedForward(row.carry_forward);
+            data.EnsurePersisted();
+        }
+    }
 }
 
 void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges) {
@@ -118,6 +151,6 @@ void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleT
     result->charges_kind5 = kind5;
 
     SetupTradingChargesCarriedForward(result, result->trade_charges);
-    if (carryMultipleTradeCharges && CMultipleTrade::HasMultipleTrades(client->client_ref))
+    if (carryMultipleTradeCharges && MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref))
         SetupMultipleTradeChargesCarriedForward(result);
 }
