@@ -306,7 +306,12 @@ void AfterClose() {
     s.next_page_number = 1;
 }
 
-void ResetState() { S() = State{}; }
+void ResetState() {
+    // Handles are never reused, so that a handle kept from before a reset names no set afterwards.
+    const std::uint16_t next = S().next_handle;
+    S() = State{};
+    S().next_handle = next;
+}
 
 }  // namespace rp
 

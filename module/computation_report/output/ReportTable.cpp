@@ -1,0 +1,34 @@
+// The module's report table. No report of the table is built in this version yet: every row runs
+// ReportNotAvailable until its report is.
+#include "computation_report/output/ReportOutput.h"
+
+#include <string>
+
+#include "winctl/boxes.h"
+
+void ReportNotAvailable(RP_INIT_t* block) {
+    const std::string title = block != nullptr && block->title[0] != '\0' ? block->title : "Reports";
+    wp_messagebox(title.c_str(), kReportNotAvailableText);
+}
+
+ReportTableRow ReportTable[kReportTableRows] = {
+    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunTaggedComputationReport
+    {&ReportNotAvailable, "Capital Allowances", "BTCAP", "CAP", 3, {}},               // RunTaggedCapitalAllowancesReport
+    {&ReportNotAvailable, "Trading Period Details", "BTTRAD", "PER", 1, {}},          // RunTradingPeriodReport
+    {&ReportNotAvailable, "Posting Data", "BTPOST", "DAT", 3, {}},                    // RunPostingReport
+    {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
+    {&ReportNotAvailable, "Print CT600", "CT20093", "600", 1, {}},                    // PrintCT600
+    {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
+    {&ReportNotAvailable, "Print CT41G", "CT20093", "41G", 1, {}},                    // PrintCT41G
+    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunTaggedComputationForCurrentCTAP
+    {&ReportNotAvailable, "Capital Assets", "VARUDE", "CPN", 1, {}},                  // RunCapitalAssetsReport
+    {&ReportNotAvailable, "Internet Filing CT600", "CT20093", "CTE", 1, {}},          // PrintInternetFilingCT600
+    {&ReportNotAvailable, "Additions Report", "VARUDE", "ADD", 1, {}},                // RunAdditionsReport
+    {&ReportNotAvailable, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},     // RunShortLifeAdditionsReport
+    {&ReportNotAvailable, "Bring Forward Data Report", "VARUDE", "BFD", 1, {}},       // RunBringForwardDataReport
+    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunBasicComputationReport
+    {&ReportNotAvailable, "Loans to Participators", "VARUDE", "CPN", 1, {}},          // RunLoansToParticipatorsReport
+    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunTaggedComputationReport
+    {&ReportNotAvailable, "Group and Consortium", "VARUDE", "GRP", 1, {}},            // RunGroupAndConsortiumReport
+    {&ReportNotAvailable, "Structures and Buildings", "VARUDE", "GRP", 1, {}},        // RunStructuresAndBuildingsReport
+};

@@ -1,0 +1,4 @@
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ReportTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportOutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportHeadings.cpp)
