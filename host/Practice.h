@@ -2,6 +2,7 @@
 // A practice file (JSON, docs/practice-format.md): read, validated whole, and written into a data folder as the
 // record files the module reads.
 
+#include "busobjects/Assets.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,6 +54,8 @@ struct PeriodSpec {
     double losses_brought_forward = 0;
     double losses_brought_forward_pre_2017 = 0;
     std::vector<CtapFiguresSpec> ctaps;  // by CTAP number from 1; no more than the period has CTAPs
+    // Fixed assets of the register with their figures for the period (standing data, period figures).
+    std::vector<std::pair<AssetData, AssetPeriodData>> assets;
 };
 
 struct TradeSpec {

@@ -13,6 +13,7 @@
 #include "Practice.h"
 #include "base/datafolder.h"
 #include "btba/btba010.h"
+#include "busobjects/Assets.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "bustax/paths.h"
 #include "capassets/CGTDevuCalculation.h"
@@ -353,6 +354,88 @@ TEST_F(PracticeImportTest, BadFiguresAreRefusedWithTheirPathAndChangeNothing) {
          "$.clients[0].incorporated: not a date"},
     };
     for (const Case& c : cases) {
+        const auto before = Snapshot(dir_);
+        const fs::path file = Write("bad.json", c.text);
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_NE(r.code, 0) << c.name;
+        EXPECT_NE(r.err.find(file.string() + ": " + c.expected), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One company whose period lists two fixed assets: a machine treated on its own, sold in the period at a loss, and
+// a van of the main pool.
+const char* const kAssetsPractice = R"({"clients":[{
+  "id":"ASSET1","name":"Assets Ltd",
+  "accounts":[{"number":1000,"description":"Sales"}],
+  "periods":[{"start":"2021-01-01","end":"2021-12-31","totals":{"1000":50000},
+    "assets":[{"group":100,"number":1,"description":"Press","purchased":"2019-04-01","price":12000,
+               "disposed":"2021-06-30","disposal_value":3000,"value_brought_forward":7000.4,"disposal":3000,
+               "kinds":["enterprise_zone"]},
+              {"group":100,"number":2,"description":"Van","purchased":"2021-03-01","price":20000,"pooled":true,
+               "environmental":true}]}]}]})";
+
+TEST_F(PracticeImportTest, AssetsReachTheRegisterAndTheCapitalAllowances) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("assets.json", kAssetsPractice))).code, 0);
+    Locate("ASSET1");
+    const auto assets = busobjects::GetAssetCollection(client_, 0, 0, true);
+    ASSERT_EQ(assets->GetNumberOfAssets(), 2);
+    const auto press = assets->GetAsset(100, 1);
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->GetDesc1(), "Press");
+    EXPECT_TRUE(press->GetEnterpriseZonesApply());
+    EXPECT_EQ(press->GetPooled_flag(), 'N');
+    EXPECT_EQ(assets->GetAsset(100, 2)->GetInitial_wdv(), 20000);
+    const auto periods = busobjects::GetAssetPeriodCollection(client_, "", period_);
+    ASSERT_EQ(periods->GetNumberOfAssetPeriods(), 2);
+    EXPECT_DOUBLE_EQ(periods->GetAssetPeriod(100, 1)->GetWdv_bf(), 7000.4);
+
+    const json out = ComputeJson(dir_, "ASSET1");
+    ASSERT_EQ(out["ctaps"].size(), 1u);
+    EXPECT_EQ(out["ctaps"][0]["balancing_allowances"], 4000);  // the press: 3,000 against 7,000.40
+
+    // Importing the company again without assets leaves none behind.
+    const fs::path bare = Write("bare.json", R"({"clients":[{"id":"ASSET1","name":"Assets Ltd",
+      "accounts":[{"number":1000,"description":"Sales"}],
+      "periods":[{"start":"2021-01-01","end":"2021-12-31","totals":{"1000":50000}}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(bare)).code, 0);
+    EXPECT_EQ(busobjects::GetAssetCollection(client_, 0, 0, true)->GetNumberOfAssets(), 0);
+    EXPECT_EQ(busobjects::GetAssetPeriodCollection(client_, "", period_)->GetNumberOfAssetPeriods(), 0);
+}
+
+TEST_F(PracticeImportTest, BadAssetsAreRefusedWithTheirPathAndChangeNothing) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const auto with = [](const std::string& asset) {
+        return R"({"clients":[{"id":"X1","name":"X","accounts":[{"number":1000,"description":"Sales"}],)"
+               R"("periods":[{"start":"2022-01-01","end":"2022-12-31","assets":[)" +
+               asset + "]}]}]}";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"no purchase date", with(R"({"group":1,"number":1})"), "$.clients[0].periods[0].assets[0]: missing field"},
+        {"bought after the period", with(R"({"group":1,"number":1,"purchased":"2023-01-01"})"),
+         "$.clients[0].periods[0].assets[0].purchased: is after the period"},
+        {"unknown pool", with(R"({"group":1,"number":1,"purchased":"2022-01-01","pool":"X"})"),
+         "$.clients[0].periods[0].assets[0].pool: must be"},
+        {"unknown kind", with(R"({"group":1,"number":1,"purchased":"2022-01-01","kinds":["boat"]})"),
+         "$.clients[0].periods[0].assets[0].kinds[0]: unknown kind"},
+        {"listed twice",
+         with(R"({"group":1,"number":1,"purchased":"2022-01-01"},{"group":1,"number":1,"purchased":"2022-01-01"})"),
+         "$.clients[0].periods[0].assets[1].number: the asset is listed twice"},
+        {"negative price", with(R"({"group":1,"number":1,"purchased":"2022-01-01","price":-1})"),
+         "$.clients[0].periods[0].assets[0].price: must not be negative"},
+        {"more CTAP figures than CTAPs",
+         with(R"({"group":1,"number":1,"purchased":"2022-01-01","ctaps":[{},{}]})"),
+         "$.clients[0].periods[0].assets[0].ctaps: must be a list of at most one entry per CTAP"},
+    };
+    for (const auto& c : cases) {
         const auto before = Snapshot(dir_);
         const fs::path file = Write("bad.json", c.text);
         const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
