@@ -23,6 +23,7 @@
 #include "capassets/CGTDevuCalculation.h"
 #include "companyinfo/CompanyDetails.h"
 #include "busobjects/MultipleTrade.h"
+#include "busobjects/UITF40Adjustment.h"
 #include "ncd/NCDAccountPeriod.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
@@ -441,6 +442,12 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         }
         out->periods.push_back(spec);
     }
+    if (auto u = j.find("uitf40_adjustment"); u != j.end()) {
+        if (!u->is_number() || !std::isfinite(u->get<double>()))
+            return c.Fail(path + ".uitf40_adjustment", "must be an amount");
+        out->uitf40_adjustment = u->get<double>();
+        out->has_uitf40_adjustment = true;
+    }
     if (auto ts = j.find("trades"); ts != j.end()) {
         if (!ts->is_array()) return c.Fail(path + ".trades", "must be a list");
         for (size_t k = 0; k < ts->size(); ++k) {
@@ -631,6 +638,7 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     DeleteWhere(db, kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 16, byNumber, ofNumber);
     DeleteWhere(db, kAssetFile, kAssetRecordLength, 12, byNumber, ofNumber);
     DeleteWhere(db, kAssetPeriodFile, kAssetPeriodRecordLength, 16, byNumber, ofNumber);
+    DeleteWhere(db, kUITF40File, kUITF40RecordLength, 12, byNumber, ofNumber);
     DeleteWhere(db, "DVAR1005.KQL", 28, 15, [&](char*) {}, [&](const char* r) { return Word(r + 12) == number; });
 
     int status = WriteClientDatabaseRecord(c.id.c_str(), number, 1, 0);
@@ -796,6 +804,10 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     for (const TradeSpec& t : c.trades)
         Orba::Tax::DAL::Wrappers::CMultipleTrade::StoreTrade(
             ref, Orba::Tax::DAL::Wrappers::CMultipleTrade(static_cast<long>(t.id), t.name, t.start, t.end));
+    if (ok && c.has_uitf40_adjustment && !CUITF40AdjustmentCTax::StoreAdjustment(number, c.uitf40_adjustment)) {
+        *error = "cannot write the UITF40 adjustment of " + c.id;
+        return false;
+    }
     if (!ok) *error = "cannot write the periods of " + c.id;
     return ok;
 }

@@ -84,6 +84,8 @@ struct ClientSpec {
     std::vector<AccountSpec> accounts;
     std::vector<PeriodSpec> periods;
     std::vector<TradeSpec> trades;
+    bool has_uitf40_adjustment = false;  // the UITF40 adjustment on the change of accounting basis, when given
+    double uitf40_adjustment = 0;
 };
 
 struct Practice {

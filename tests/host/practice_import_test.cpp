@@ -15,6 +15,7 @@
 #include "btba/btba010.h"
 #include "busobjects/Assets.h"
 #include "busobjects/CorpTradingLosses.h"
+#include "busobjects/UITF40Adjustment.h"
 #include "bustax/paths.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "client/AccountPeriodSetup.h"
@@ -443,6 +444,43 @@ TEST_F(PracticeImportTest, BadAssetsAreRefusedWithTheirPathAndChangeNothing) {
         EXPECT_NE(r.err.find(file.string() + ": " + c.expected), std::string::npos) << c.name << ": " << r.err;
         EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PracticeImportTest, UITF40AdjustmentIsSpreadAndItsBalanceTakenAtTheEndOfTheSpread) {
+    // Yearly periods from 2004: the adoption (22 June 2005) falls in the 2005 period and the spread runs six years
+    // from there; the periods before 2011 are not loaded, so they give no profit and take nothing, and the 2011
+    // period, ending more than six years after the adoption, takes the whole adjustment.
+    std::string periods;
+    for (int year = 2004; year <= 2011; ++year)
+        periods += std::string(year > 2004 ? "," : "") + R"({"start":")" + std::to_string(year) +
+                   R"(-01-01","end":")" + std::to_string(year) + R"(-12-31","totals":{"1000":50000}})";
+    const std::string practice =
+        R"({"clients":[{"id":"UIT01","name":"Basis Change Ltd","incorporated":"2004-01-01","uitf40_adjustment":30000,)"
+        R"("accounts":[{"number":1000,"description":"Sales"}],"periods":[)" +
+        periods + "]}]}";
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("uitf.json", practice))).code, 0);
+    Locate("UIT01");
+    CUITF40AdjustmentCTax stored(client_, 0.0);
+    ASSERT_TRUE(stored.Populate());
+    EXPECT_DOUBLE_EQ(stored.GetAdjustmentAmount(), 30000.0);
+
+    const json out = ComputeJson(dir_, "UIT01", "2011-12-31");
+    ASSERT_EQ(out["ctaps"].size(), 1u);
+    EXPECT_EQ(out["ctaps"][0]["sch_d_case1"], 80000);
+
+    // Imported again without it, the client keeps no adjustment; an amount that is not a number is refused.
+    const std::string without = std::string(practice).replace(practice.find(R"("uitf40_adjustment":30000,)"),
+                                                               std::string(R"("uitf40_adjustment":30000,)").size(), "");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("plain.json", without))).code, 0);
+    EXPECT_FALSE(CUITF40AdjustmentCTax(client_, 0.0).Populate());
+    const std::string bad = std::string(practice).replace(practice.find("30000"), 5, "\"lots\"");
+    const Result refused = Ctax("import " + Q(dir_) + " " + Q(Write("bad.json", bad)));
+    EXPECT_NE(refused.code, 0);
+    EXPECT_NE(refused.err.find("uitf40_adjustment"), std::string::npos) << refused.err;
 }
 
 }  // namespace

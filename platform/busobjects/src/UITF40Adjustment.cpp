@@ -31,9 +31,6 @@ CUITF40AdjustmentCTAP* CUITF40AdjustmentCTax::GetCTAP(std::int32_t periodId, std
 
 namespace {
 
-constexpr const char* kUITF40File = "bouitf40.kql";
-constexpr int kUITF40RecordLength = 36;
-
 busobjects::detail::FiguresKey AdjustmentKey(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code) {
     return busobjects::detail::FiguresKey{{clientNo, periodId, static_cast<std::uint32_t>(code), 0}, 3};
 }

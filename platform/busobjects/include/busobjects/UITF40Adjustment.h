@@ -21,6 +21,9 @@
 
 #include "sharedtypes/recordkeys.h"
 
+inline constexpr const char* kUITF40File = "bouitf40.kql";
+inline constexpr int kUITF40RecordLength = 36;
+
 class CUITF40AdjustmentCTAP {
 public:
     CUITF40AdjustmentCTAP(int number, std::int32_t code, std::uint32_t value, long start, long end, int band)
