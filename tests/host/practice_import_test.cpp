@@ -45,8 +45,9 @@ double Sum(const json& ctaps, const char* member) {
 }
 
 // The trading profit of a period as the accounts give it: the net profit (the sum of the totals, credits
-// positive), the depreciation added back, the disallowed expenses of the postings added back, and the interest
-// received taken out to be taxed as a loan relationship.
+// positive), the depreciation added back, the disallowed expenses of the postings added back, the capital
+// allowances of the assets treated on their own deducted, and the interest received taken out to be taxed as a loan
+// relationship.
 struct FromAccounts {
     double trading = 0;
     double interest = 0;
@@ -68,6 +69,9 @@ FromAccounts WorkOut(const json& client, const json& period) {
     }
     for (const json& p : period.value("postings", json::array()))
         if (p["type"] == 3) f.trading += p["amount"].get<double>();
+    // The writing-down allowances of the assets treated on their own.
+    for (const json& a : period.value("assets", json::array()))
+        if (!a.value("pooled", false)) f.trading -= a.value("allowance", 0.0);
     for (const json& c : period.value("ctaps", json::array())) {
         const double gains = c.value("chargeable_gains", 0.0);
         const double losses = c.value("allowable_losses", 0.0) + c.value("capital_losses_brought_forward", 0.0);
