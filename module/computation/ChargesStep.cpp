@@ -14,6 +14,7 @@
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "busobjects/PeriodData.h"
 #include "client/CTAPAccessors.h"
+#include "client/ExcessChargesSection.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
@@ -29,14 +30,6 @@ using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
 
 constexpr int kLossesReformDate = 120;
-// The excess-charges section keeps its page record's image: the excess charges surrendered as group relief at 24.
-constexpr std::size_t kExcessChargesSurrendered = 24;
-
-double ExcessChargesSurrendered(const CT600Struct& r) {
-    double v;
-    std::memcpy(&v, r.excess_charges.data + kExcessChargesSurrendered, sizeof v);
-    return v;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/PeriodData.h"
 #include "client/CTAPAccessors.h"
+#include "client/ExcessChargesSection.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
@@ -17,14 +18,6 @@ using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 namespace {
 
 constexpr int kLossesReformDate = 120;
-// The excess-charges section keeps its page record's image: the excess charges surrendered as group relief at 24.
-constexpr std::size_t kExcessChargesSurrendered = 24;
-
-double ExcessChargesSurrendered(const CT600Struct& r) {
-    double v;
-    std::memcpy(&v, r.excess_charges.data + kExcessChargesSurrendered, sizeof v);
-    return v;
-}
 
 }  // namespace
 
