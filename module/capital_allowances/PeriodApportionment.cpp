@@ -121,5 +121,3 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
         }
     }
 }
-
-bool ReadAssetCTAPData(G_CURRENCY* /*record*/) { return false; }

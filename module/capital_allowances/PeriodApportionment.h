@@ -1,6 +1,6 @@
 #pragma once
-// What the CTAP set-up asks of the capital-allowance pools: spreading the period record over the CTAPs and
-// reading the per-CTAP pool records.
+// What the CTAP set-up asks of the capital-allowance pools: spreading the period record over the CTAPs (the
+// per-CTAP pool records are read by capital_allowances/pools/AssetCTAPPasses.h).
 
 #include "sharedtypes/sharedtypes.h"
 
@@ -10,7 +10,3 @@
 // then run on through the chain; the buildings and long-life figures shared by each CTAP's part of the period
 // in whole pounds, the last CTAP taking the remainder. Nothing without a record or a chain.
 void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record);
-
-// Reads the per-CTAP pool records (period-pools codes 2, 3, 17, 18) of the current trade into the result
-// records; false at the first missing record. Not yet built: answers false, so callers apportion instead.
-bool ReadAssetCTAPData(G_CURRENCY* record);

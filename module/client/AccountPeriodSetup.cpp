@@ -12,6 +12,8 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/BusinessAccountPeriod.h"
 #include "capital_allowances/PeriodApportionment.h"
+#include "capital_allowances/pools/AssetCTAPPasses.h"
+#include "busobjects/PeriodData.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
@@ -367,8 +369,12 @@ void CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
     if (record->ctap_data->next == nullptr) {
         RemoveSingleCTAPRecords(record, record->trade_no);
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
+        const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, true);
+        LoadCTAPPoolsFromPeriodData(pools, record, nullptr);
     } else if (!ReadAssetCTAPData(record)) {
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
+        const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, false);
+        CopyPeriodDataToCTAPPools(pools, record, nullptr);
     }
 }
 

@@ -3,8 +3,5 @@
 #include "computation/CTAPComputation.h"
 #include "computation/GroupReliefPageSaves.h"
 
-void GatherCTAPDataIntoPeriodData(PERIOD_DATA*, G_CURRENCY*) {}
-void WriteAssetCTAPDataForCurrentTrade(G_CURRENCY*) {}
-
 int SaveScheduleALossesResults(int) { return 1; }
 int SaveExcessChargesGroupRelief(int) { return 1; }

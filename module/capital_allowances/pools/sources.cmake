@@ -1,4 +1,5 @@
 list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AssetCTAPPasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssetCTAPValues.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowanceArithmetic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirstYearAllowanceRate.cpp
