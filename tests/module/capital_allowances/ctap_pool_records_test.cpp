@@ -166,6 +166,20 @@ TEST_F(CTAPPoolRecordsTest, AMissingSecondRecordSpreadsThePeriodRecordAndLoadsTh
     EXPECT_EQ(first->general_pool->wdvcf, 10000 - first->general_pool->wda);  // carried forward again
 }
 
+TEST_F(CTAPPoolRecordsTest, ASingleCTAPTakesItsPoolsFromThePeriodDataAndKeepsNoRecord) {
+    {
+        CPeriodData data(Client(), kPeriod, 1, 0, true);
+        data.SetGp_wdv_bf(5000.6);
+        data.SetMp_wdv_bf(1200.4);
+        ASSERT_TRUE(data.EnsurePersisted());
+    }
+    LoadComputationClient(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    EXPECT_EQ(Result(1)->general_pool->wdv_bf, 5001);
+    EXPECT_EQ(Result(1)->motor_pool->wdv_bf, 1200);
+    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);  // one CTAP of trade 0: no CTAP record
+    EXPECT_EQ(CTAPDataCheck().FindLastCTAPWithPoolRecord(kPeriod), 0);
+}
+
 TEST_F(CTAPPoolRecordsTest, GatheringTwoCTAPsTakesOpeningsFromTheFirstClosingsFromTheLastAndAddsTheRest) {
     LoadTwoCTAPs();
     ctap_datastruct* first = Result(1);
