@@ -8,6 +8,12 @@
 namespace {
 
 const busobjects::detail::Layout kLayout{kPeriodDataFile, kPeriodDataRecordLength, {0, 4, 8, 12}, {4, 4, 4, 4}, 4};
+const busobjects::detail::Layout kPoolsLayout{kPeriodPoolsDataFile, kPeriodPoolsDataRecordLength, {0, 4, 8, 12},
+                                              {4, 4, 4, 4}, 4};
+
+// The object is worked on as one image: the period data record's 48 bytes, then the pools record after its key.
+constexpr int kKeyLength = 16;
+constexpr int kImageLength = kPeriodDataRecordLength + kPeriodPoolsDataRecordLength - kKeyLength;
 
 // Where the pool blocks and the flags lie in the record (see the header).
 constexpr int kGeneralPoolAt = 48;
@@ -18,6 +24,7 @@ constexpr int kGpMergeAt = 376;
 constexpr int kMpMergeAt = 380;
 constexpr int kOverrideAt = 384;
 constexpr int kBytesAt = 388;  // nine one-byte flags in the order of the header
+static_assert(kImageLength == kBytesAt + 12, "the image ends with the flag bytes and their reserve");
 
 void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap, long trade) {
     const std::uint32_t words[4] = {client.client_no, period, std::uint32_t(ctap), std::uint32_t(trade)};
@@ -49,10 +56,15 @@ CPeriodData::CPeriodData(const PMCO_INT_REF& client, std::uint32_t periodId, int
     static_assert(sizeof(GeneralPool) == kMotorPoolAt - kGeneralPoolAt && sizeof(MotorPool) == kSpecialPoolAt - kMotorPoolAt &&
                       sizeof(SpecialPool) == kPooled100At - kSpecialPoolAt,
                   "the pool blocks fill their places in the record exactly");
-    unsigned char key[16];
-    unsigned char r[kPeriodDataRecordLength];
+    unsigned char key[kKeyLength];
+    unsigned char r[kImageLength] = {};
+    unsigned char pools[kPeriodPoolsDataRecordLength];
     PackKey(key, client, periodId, ctapNo, tradeId);
-    if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
+    const bool found = busobjects::detail::ReadRecord(kLayout, key, r);
+    const bool poolsFound = busobjects::detail::ReadRecord(kPoolsLayout, key, pools);
+    if (!found && !poolsFound) return;
+    if (poolsFound)
+        std::memcpy(r + kPeriodDataRecordLength, pools + kKeyLength, kPeriodPoolsDataRecordLength - kKeyLength);
     std::memcpy(&charges_bf_, r + 16, 8);
     std::memcpy(&charges_cf_, r + 24, 8);
     std::memcpy(&loss_bb_, r + 33, 8);
@@ -89,7 +101,7 @@ double CPeriodData::CalculateSPoolWDVCarriedForwards() const {
 }
 
 bool CPeriodData::EnsurePersisted() {
-    unsigned char r[kPeriodDataRecordLength] = {};
+    unsigned char r[kImageLength] = {};
     PackKey(r, client_, period_id_, ctap_no_, trade_id_);
     std::memcpy(r + 16, &charges_bf_, 8);
     std::memcpy(r + 24, &charges_cf_, 8);
@@ -105,7 +117,10 @@ bool CPeriodData::EnsurePersisted() {
     const char bytes[] = {gp_last_yr_, mp_last_yr_, sp_last_yr_, gp_balca_, mp_balca_,
                           flags_,      pflag_,      spflag_,     last_yr_};
     for (std::size_t i = 0; i < std::size(bytes); ++i) r[kBytesAt + i] = static_cast<unsigned char>(bytes[i]);
-    return busobjects::detail::StoreRecord(kLayout, r, r);
+    unsigned char pools[kPeriodPoolsDataRecordLength] = {};
+    std::memcpy(pools, r, kKeyLength);
+    std::memcpy(pools + kKeyLength, r + kPeriodDataRecordLength, kPeriodPoolsDataRecordLength - kKeyLength);
+    return busobjects::detail::StoreRecord(kLayout, r, r) && busobjects::detail::StoreRecord(kPoolsLayout, pools, pools);
 }
 
 CPeriodData GetPeriodData(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, long tradeId,

@@ -2,11 +2,14 @@
 // into the CTAP and carried forward out of it, the trading losses brought back into it from a later period, and
 // the stored view of the CTAP's three capital-allowance pools with the period flags that go with them.
 //
-// Record file boperiod.kql in the data folder (400-byte records, packed, little-endian):
+// Record file boperiod.kql in the data folder (48-byte records, packed, little-endian):
 //     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4) | 12 u32 trade id (0: the company as a
 //     whole) | 16 double trading charges brought forward | 24 double trading charges carried forward
 //    32 u8 1 when the period has a single CTAP | 33 double trading losses brought back into the CTAP from a
 //    later period | 41 7 bytes reserved (0)
+//   key 0 = {client, period id, CTAP number, trade id}, unique.
+// Record file bopools.kql (368-byte records) holds the pools of the same CTAP and trade under the same 16-byte key;
+// below, its offsets are counted as if its figures followed the 48 bytes above (record offset = offset - 32):
 //    48 general pool, 18 doubles: wdv_bf, add, add_aia, add_aia_fy1, add_aia_fy2, add_aia_fy3, add_fya,
 //       add_fya40, add_fya100, disp, wda, fya, fya40, fya100, bchg, wdvcf, aia, write_off_small_pool_value
 //   192 motor pool, 6 doubles: wdv_bf, add, disp, wda, bchg, wdvcf
@@ -17,9 +20,7 @@
 //   388 u8 general last year | 389 u8 motor last year | 390 u8 special-rate last year | 391 u8 general balca
 //   392 u8 motor balca | 393 u8 flags (bit 0: every asset of the motor pool disposed of) | 394 char pflag
 //   395 char spflag | 396 char last_yr ('Y' when the trade ceases in the period) | 397 3 bytes reserved (0)
-//   key 0 = {client, period id, CTAP number, trade id}, unique.
-// The record grew from 48 bytes when the pools were added (the first 48 bytes kept their places); a file written
-// with the shorter records must be created again. A missing file or record reads as zeros.
+// A missing file or record reads as zeros; each file is read on its own.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,9 @@
 #include "taxdata/BusinessObjects.h"
 
 inline constexpr const char* kPeriodDataFile = "boperiod.kql";
-inline constexpr int kPeriodDataRecordLength = 400;
+inline constexpr int kPeriodDataRecordLength = 48;
+inline constexpr const char* kPeriodPoolsDataFile = "bopools.kql";
+inline constexpr int kPeriodPoolsDataRecordLength = 368;
 
 class CPeriodData : public CBusinessObjectBase {
 public:
