@@ -17,8 +17,8 @@ public:
     static constexpr std::int32_t CA2009LTDEndDate = taxdata::DayNumber(2010, 3, 31);      // last day of 40% FYA
     static constexpr std::int32_t CA2009TradesStartDate = taxdata::DayNumber(2009, 4, 6);  // CO2 car rules, income tax
     static constexpr std::int32_t CA2010LTDStartDate = taxdata::DayNumber(2010, 4, 1);
-    // The separate motor pool ends: the first period ending on or after this day merges it into the main pool.
-    static constexpr std::int32_t MAPoolsCutOffDate = taxdata::DayNumber(2000, 4, 1);
+    // The separate pool of cars costing 12,000 or less ends (companies): from this day it merges into the main pool.
+    static constexpr std::int32_t MAPoolsCutOffDate = taxdata::DayNumber(2009, 4, 1);
     static constexpr std::int32_t CAEnterpriseZonesStartDate = taxdata::DayNumber(2012, 4, 1);
     static constexpr std::int32_t CAZeroEmissionsGoodsVehicleEndDate = taxdata::DayNumber(2025, 3, 31);
     static constexpr std::int32_t IT100FYAEnd = taxdata::DayNumber(2004, 3, 31);  // 100% FYA on ICT
