@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -97,9 +96,14 @@ TEST(StringTableDEvu, ReturnTypeValuesAreThoseOfTheSchema) {
     ASSERT_NE(end, std::string::npos);
     const std::string block = xsd.substr(start, end - start);
     std::set<std::string> values;
-    static const std::regex value_attr("<xsd:enumeration value=\"([^\"]+)\"");
-    for (std::sregex_iterator it(block.begin(), block.end(), value_attr), stop; it != stop; ++it)
-        values.insert((*it)[1]);
+    const std::string attr = "<xsd:enumeration value=\"";
+    for (std::size_t at = block.find(attr); at != std::string::npos; at = block.find(attr, at)) {
+        at += attr.size();
+        const std::size_t close = block.find('"', at);
+        if (close == std::string::npos) break;
+        values.insert(block.substr(at, close - at));
+        at = close;
+    }
     EXPECT_EQ(values.count(Text(473)), 1u);
     EXPECT_EQ(values.count(Text(474)), 1u);
 }

@@ -19,7 +19,7 @@ void CBoxHelper::Int2Box(long value, TAXI_BOXDATA* box) { taxi_putboxtext(box, s
 void CBoxHelper::Date2Box(long day, TAXI_BOXDATA* box) {
     if (day == 0) return;
     const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
     taxi_putboxtext(box, text);
 }

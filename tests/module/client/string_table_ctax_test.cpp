@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,8 +21,14 @@ std::set<std::string> SchemaNames() {
     std::stringstream text;
     text << in.rdbuf();
     const std::string xsd = text.str();
-    static const std::regex name_attr("name=\"([^\"]+)\"");
-    for (std::sregex_iterator it(xsd.begin(), xsd.end(), name_attr), end; it != end; ++it) names.insert((*it)[1]);
+    const std::string attr = "name=\"";
+    for (std::size_t at = xsd.find(attr); at != std::string::npos; at = xsd.find(attr, at)) {
+        at += attr.size();
+        const std::size_t close = xsd.find('"', at);
+        if (close == std::string::npos) break;
+        if (close > at) names.insert(xsd.substr(at, close - at));
+        at = close;
+    }
     return names;
 }
 
@@ -100,11 +106,18 @@ TEST(StringTableCTax, ResourceIdsAreSortedAndEachIdOnce) {
     }
 }
 
+// A name of letters, digits, '_', '.' and '-' that starts with a letter or '_'.
+bool IsXmlName(const std::string& text) {
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
+    for (char ch : text)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '.' && ch != '-') return false;
+    return true;
+}
+
 TEST(StringTableCTax, ElementNamesAreValidXmlNames) {
-    static const std::regex xml_name("[A-Za-z_][A-Za-z0-9_.-]*");
     for (const CTaxStringEntry& e : CTaxStringResource()) {
         if (e.id < 30001) continue;
-        EXPECT_TRUE(std::regex_match(std::string(e.text), xml_name)) << "id " << e.id << " \"" << e.text << "\"";
+        EXPECT_TRUE(IsXmlName(e.text)) << "id " << e.id << " \"" << e.text << "\"";
     }
 }
 
