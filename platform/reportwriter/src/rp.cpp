@@ -204,7 +204,7 @@ Conversion ReadConversion(const char* p) {
     c.letter = p[i];
     c.is_long = !lengthMod.empty() && lengthMod[0] == 'l';
     c.length = c.letter != '\0' ? i + 1 : i;
-    // The spec without the length modifier; the argument is passed at its promoted type below.
+    // The conversion without its length modifier; the argument is passed at its promoted type below.
     c.spec = std::string(p, p + (i - lengthMod.size()));
     return c;
 }
