@@ -4,17 +4,26 @@
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
+#include <vector>
 
 #include "bustax/btshfunctions.h"
 #include "accounts/PostingMasterCTAX.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CorpTradingLosses.h"
+#include "busobjects/PeriodData.h"
+#include "capital_allowances/files/AssetCTAPDataAccess.h"
+#include "capital_allowances/pools/AssetCTAPPasses.h"
+#include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/FinancialYears.h"
 #include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"
 
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
@@ -57,6 +66,75 @@ CorpTaxCalcTradeProfitLoss::CorpTaxCalcTradeProfitLoss(G_CURRENCY* client, CCTAP
     : client_(client), ctap_(ctap), return_record_(returnRecord), source_(source), trades_(trades),
       allocations_(allocations) {}
 
+CorpTaxCalcTradeProfitLoss::~CorpTaxCalcTradeProfitLoss() = default;
+
+// ---- What a recomputation per trade must leave as it found ----
+
+static_assert(std::is_trivially_copyable_v<ctap_datastruct> && std::is_trivially_copyable_v<ap_data> &&
+              std::is_trivially_copyable_v<FinancialYearSlice> && std::is_trivially_copyable_v<PERIOD_DATA>);
+
+struct CorpTaxCalcTradeProfitLoss::SavedComputation {
+    // One result record of the chain with its slices and pools, by value; `live` is the record itself.
+    struct Record {
+        ctap_datastruct* live;
+        ctap_datastruct values;
+        FinancialYearSlice slices[2];
+        ap_data general, motor, special;
+    };
+
+    std::vector<Record> chain;
+    std::uint32_t trade_no = 0;
+    std::int32_t compute_code = 0, current_code = 0, report_code = 0, is_first = 0;
+    PERIOD_DATA period_data{};
+    ctap_datastruct current_data{};
+
+    SavedComputation(const G_CURRENCY& client, ctap_datastruct* result)
+        : trade_no(client.trade_no), compute_code(g_ComputeCTAPCode), current_code(g_CurrentCTAPCode),
+          report_code(g_ReportCTAPCode), is_first(g_IsFirstCTAP), period_data(g_PeriodData),
+          current_data(g_CurrentCTAPData) {
+        // The whole chain: the pools' last-year flags and the merge note of a computation reach the other CTAPs.
+        ctap_datastruct* head = result;
+        while (head->previous != nullptr) head = head->previous;
+        for (ctap_datastruct* r = head; r != nullptr; r = r->next) {
+            Record saved{r, *r, {}, {}, {}, {}};
+            if (r->fy_slices != nullptr) std::copy(r->fy_slices, r->fy_slices + 2, saved.slices);
+            if (r->general_pool != nullptr) saved.general = *r->general_pool;
+            if (r->motor_pool != nullptr) saved.motor = *r->motor_pool;
+            if (r->special_pool != nullptr) saved.special = *r->special_pool;
+            chain.push_back(saved);
+        }
+    }
+
+    // Every record of the chain back to its saved figures; its links and blocks stay its own.
+    void RestoreRecords() const {
+        for (const Record& saved : chain) {
+            ctap_datastruct* r = saved.live;
+            ctap_datastruct values = saved.values;
+            values.next = r->next;
+            values.previous = r->previous;
+            values.fy_slices = r->fy_slices;
+            values.general_pool = r->general_pool;
+            values.motor_pool = r->motor_pool;
+            values.special_pool = r->special_pool;
+            *r = values;
+            if (r->fy_slices != nullptr) std::copy(std::begin(saved.slices), std::end(saved.slices), r->fy_slices);
+            if (r->general_pool != nullptr) *r->general_pool = saved.general;
+            if (r->motor_pool != nullptr) *r->motor_pool = saved.motor;
+            if (r->special_pool != nullptr) *r->special_pool = saved.special;
+        }
+    }
+
+    // The CTAP codes, the first-CTAP flag, the period record and the copy of a result record.
+    void RestoreGlobals() const {
+        g_ComputeCTAPCode = compute_code;
+        g_CurrentCTAPCode = current_code;
+        g_ReportCTAPCode = report_code;
+        g_IsFirstCTAP = is_first;
+        g_PeriodData = period_data;
+        g_CurrentCTAPData = current_data;
+    }
+};
+
 ctap_datastruct* CorpTaxCalcTradeProfitLoss::Result() const {
     return ctap_ != nullptr ? ctap_->GetCTAXResult() : nullptr;
 }
@@ -70,6 +148,10 @@ void CorpTaxCalcTradeProfitLoss::Calculate() {
                         ? static_cast<std::uint32_t>(client_->account_period->GetTradingDays())
                         : 0;
 
+    const std::uint32_t tradeBefore = client_->trade_no;
+    ctap_datastruct* result = Result();
+    if (!trades_->empty() && result != nullptr) saved_ = std::make_unique<SavedComputation>(*client_, result);
+
     for (const CMultipleTrade& trade : *trades_) {
         has_multiple_trades_ = 1;
         const long start = trade.GetStartDate(), end = trade.GetEndDate();
@@ -82,6 +164,17 @@ void CorpTaxCalcTradeProfitLoss::Calculate() {
     }
     CalculateTradeFigures(company_, trading_period_factor_, trading_days_);
     if (!trades_->empty()) RecomputeCTAPForTrade(company_);
+
+    // The company computed last stores the company's figures where the computation keeps them (the trading
+    // charges carried forward, the profit before group relief). The records go back to what the caller had:
+    // a computation of this CTAP that is under way goes on from its own figures, not from a copy read from
+    // the file, and the client's selected trade is kept.
+    if (saved_ != nullptr) {
+        saved_->RestoreRecords();
+        saved_->RestoreGlobals();
+        saved_.reset();
+    }
+    client_->trade_no = tradeBefore;
 }
 
 void CorpTaxCalcTradeProfitLoss::CalculateTradeFigures(TradeProfitLossFigures& record, double factor,
@@ -102,11 +195,34 @@ void CorpTaxCalcTradeProfitLoss::CalculateTradeFigures(TradeProfitLossFigures& r
     SetTradeLossFigures(record, charges);
 }
 
-void CorpTaxCalcTradeProfitLoss::RecomputeCTAPForTrade(const TradeProfitLossFigures& /*record*/) {
-    // The CTAP's result record would take the trade's own pools and be computed again for them. The pools are not
-    // kept per trade yet, so there is nothing of the trade's to read, and computing the record again would only
-    // repeat the figures it holds (from inside the charges step, in the middle of its own computation): the
-    // record keeps the company's figures.
+void CorpTaxCalcTradeProfitLoss::RecomputeCTAPForTrade(const TradeProfitLossFigures& record) {
+    if (trades_->empty() || saved_ == nullptr) return;
+    ctap_datastruct* result = Result();
+    if (result == nullptr) return;
+    // Each trade starts from the records as the caller had them, so nothing of an earlier trade stays behind.
+    saved_->RestoreRecords();
+
+    const CTAPNo number = ctap_->GetCTAPNo();
+    const bool singleCTAP = g_CTaxCurrency.account_period != nullptr &&
+                            g_CTaxCurrency.account_period->GetCTAPCollection()->GetNumberOfCTAPs() == 1;
+    const int index = static_cast<int>(number) - 1;
+    if (index < 0 || index >= static_cast<int>(std::size(kCTAPPoolRecordCodes))) return;
+    const std::uint16_t code = number == CTAPNo_1 && singleCTAP ? 1 : kCTAPPoolRecordCodes[index];
+    const bool read = AssetCTAPDataAccess().Read(client_, result, code, record.trade_id);
+    // A single CTAP's record is the period record, which keeps no pools; a trade without a record of its own
+    // has no pools there either. Either way the trade's pools are those of its period data.
+    if (singleCTAP || !read)
+        LoadOneCTAPPoolsFromPeriodData(GetPeriodData(client_->client_ref, client_->period_id,
+                                                     static_cast<int>(number), static_cast<long>(record.trade_id),
+                                                     singleCTAP),
+                                       client_, result);
+
+    // The computation works on the CTAP the codes name: they name this CTAP while it runs, and are given back.
+    const auto pageCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(number));
+    g_ComputeCTAPCode = pageCode;
+    g_CurrentCTAPCode = pageCode;
+    batch_corp_tax(client_, result, false);
+    saved_->RestoreGlobals();
 }
 
 void CorpTaxCalcTradeProfitLoss::GetTradeApportionmentFactor(const CMultipleTrade& trade, double& factor,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "busobjects/MultipleTrade.h"
@@ -26,9 +27,13 @@ public:
     CorpTaxCalcTradeProfitLoss(G_CURRENCY* client, CCTAP* ctap, CT600Struct* returnRecord,
                                AccountsExpenseTotalsSource* source, const Trades* trades,
                                const TradeAllocations* allocations);
+    ~CorpTaxCalcTradeProfitLoss();
     CorpTaxCalcTradeProfitLoss(const CorpTaxCalcTradeProfitLoss&) = delete;
     CorpTaxCalcTradeProfitLoss& operator=(const CorpTaxCalcTradeProfitLoss&) = delete;
 
+    // Works out the company's figures and each active trade's. For a client with trades the CTAP is computed
+    // again once per trade with that trade's pools; afterwards the CTAP's result records, the client record's
+    // current trade, the CTAP codes, the first-CTAP flag and the period record are as they were before.
     void Calculate();
 
     bool HasBuildingAllowances() const;
@@ -61,6 +66,10 @@ public:
     double GetAllocationShare(const BT_ORBA_ACCOUNT& key, std::uint32_t tradeId, bool bySubAccount) const;
 
 private:
+    // What the recomputations per trade change and the caller relies on afterwards (the calculator may run from
+    // inside the computation of the same CTAP).
+    struct SavedComputation;
+
     void CalculateTradeFigures(TradeProfitLossFigures& record, double factor, std::uint32_t days);
     void RecomputeCTAPForTrade(const TradeProfitLossFigures& record);
     void GetTradeApportionmentFactor(const Orba::Tax::DAL::Wrappers::CMultipleTrade& trade, double& factor,
@@ -106,4 +115,5 @@ private:
     std::uint8_t expense_type_missing_ = 0;
     std::uint8_t income_type_missing_ = 0;
     std::uint8_t has_multiple_trades_ = 0;
+    std::unique_ptr<SavedComputation> saved_;  // set only while Calculate runs for a client with trades
 };

@@ -255,13 +255,13 @@ void CorpTaxCalcTradeProfitLoss::CalculateAdditions(TradeProfitLossFigures& reco
     }
     total += record.group310_addback_total;
 
-    // 13. Balancing charges: the pools are the company's, so with the company and its first trade.
-    record.balancing_charges = 0;
-    if (result != nullptr && (id == 0 || IsFirstTrade(id)))
-        record.balancing_charges = Round(result->motor_balancing_charges + result->balancing_charges);
-    const bool owns = id == 0 || IsFirstTrade(id);
-    record.industrial_buildings_balancing_charges = owns ? GetIndustrialBuildingsBalancingCharge() : 0.0;
-    record.other_buildings_balancing_charges = owns ? GetOtherBuildingsBalancingCharge() : 0.0;
+    // 13. Balancing charges, from the pools and assets of the record's trade (the result record holds them while
+    // the record is worked out). The buildings module's figures are only in the block for the company and its
+    // first trade.
+    record.balancing_charges =
+        result != nullptr ? Round(result->motor_balancing_charges + result->balancing_charges) : 0.0;
+    record.industrial_buildings_balancing_charges = GetIndustrialBuildingsBalancingCharge();
+    record.other_buildings_balancing_charges = GetOtherBuildingsBalancingCharge();
     total += record.balancing_charges + record.industrial_buildings_balancing_charges +
              record.other_buildings_balancing_charges + record.renovation_balancing_charge;
 

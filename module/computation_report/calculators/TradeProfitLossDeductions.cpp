@@ -43,8 +43,9 @@ void CorpTaxCalcTradeProfitLoss::SetBuildingAllowancesSource(TradeProfitLossFigu
         building_allowance_source_ = 2;
         return;
     }
-    // The buildings-allowances module keeps its figures for the CTAP, not per trade: they go with the company
-    // and its first trade.
+    // The result record's building figures are the record's trade's (its pool record holds them). The
+    // buildings-allowances module keeps its figures for the CTAP, not per trade: they go with the company and its
+    // first trade.
     const bool owns = record.trade_id == 0 || IsFirstTrade(record.trade_id);
     if (result != nullptr && HasBuildingAllowanceFigures(result)) {
         building_allowance_source_ = 0;
@@ -194,12 +195,12 @@ void CorpTaxCalcTradeProfitLoss::CalculateDeductions(TradeProfitLossFigures& rec
         total += record.land_remediation_property;
     }
 
-    // 14 and 15. Capital allowances and the structures and buildings allowance: the pools and the buildings are
-    // the company's, so they go with the company and its first trade.
-    record.capital_allowances = 0;
+    // 14. Capital allowances, from the pools and assets of the record's trade.
+    record.capital_allowances = result != nullptr ? NotNegative(result->motor_wda + result->wda) : 0.0;
+    // 15. The structures and buildings allowance is kept for the company, not per trade: it goes with the company
+    // and its first trade.
     record.structures_allowance = 0;
-    if (owns && result != nullptr) {
-        record.capital_allowances = NotNegative(result->motor_wda + result->wda);
+    if (owns) {
         StructuresAndBuildingsAllowanceWrapper sba(client_->client_no, client_->period_id, version2,
                                                    client_->period_start.GetDay(), client_->period_end.GetDay());
         sba.SetSelectedCtapNo(n);
@@ -240,9 +241,8 @@ void CorpTaxCalcTradeProfitLoss::CalculateDeductions(TradeProfitLossFigures& rec
 
     // 18. Balancing allowance.
     record.balancing_allowance =
-        owns && result != nullptr
-            ? NotNegative(Round(result->motor_balancing_allowances + result->balancing_allowances))
-            : 0.0;
+        result != nullptr ? NotNegative(Round(result->motor_balancing_allowances + result->balancing_allowances))
+                          : 0.0;
     total += record.balancing_allowance;
 
     // 19. Industrial buildings.
@@ -255,7 +255,7 @@ void CorpTaxCalcTradeProfitLoss::CalculateDeductions(TradeProfitLossFigures& rec
     } else if (source == 0) {
         record.industrial_buildings_allowances = 0;
         record.industrial_buildings_balancing_allowances = 0;
-        record.industrial_buildings_result_allowances = owns && result != nullptr ? result->iba_allowances : 0.0;
+        record.industrial_buildings_result_allowances = result != nullptr ? result->iba_allowances : 0.0;
     }
     if (source == 0 || source == 1)
         total += record.industrial_buildings_allowances + record.industrial_buildings_balancing_allowances +
@@ -270,12 +270,12 @@ void CorpTaxCalcTradeProfitLoss::CalculateDeductions(TradeProfitLossFigures& rec
     } else if (source == 0) {
         record.agricultural_buildings_allowances = 0;
         record.agricultural_buildings_balancing_allowances = 0;
-        record.agricultural_buildings_result_allowances = owns && result != nullptr ? result->aba_allowances : 0.0;
+        record.agricultural_buildings_result_allowances = result != nullptr ? result->aba_allowances : 0.0;
     }
     total += record.agricultural_buildings_allowances + record.agricultural_buildings_balancing_allowances +
              record.agricultural_buildings_result_allowances;
 
-    // 21. Long-life assets.
+    // 21. Long-life assets: figures of the company's, not kept per trade, so with the company and its first trade.
     record.long_life_assets_allowances = 0;
     if (owns && result != nullptr && ctap_->GetStartDate() < CDatesDEvu::CA2008LTDStartDate) {
         record.long_life_assets_allowances = Round(result->pre_date_adjustment_new - result->pre_date_adjustment_old);

@@ -9,6 +9,9 @@
 #include "busobjects/MultipleTradeAllocation.h"
 #include "busobjects/PeriodData.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "capital_allowances/pools/AssetCTAPPasses.h"
+#include "client/AccountPeriodSetup.h"
+#include "client/ClientRecord.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 
@@ -193,6 +196,85 @@ TEST_F(TradeChargesTest, WithoutTheCarryFlagNoTradeIsWritten) {
     EXPECT_DOUBLE_EQ(StoredCarriedForward(1), 250);
     do_charges(&g_CTaxCurrency, Result(1), true);
     EXPECT_DOUBLE_EQ(StoredCarriedForward(1), 1000);
+}
+
+// Main pools of 10,000 for the first trade, 5,000 for the second and 15,000 for the company, with writing-down
+// allowances claimed of 1,800, 900 and 2,700, kept in each one's period data (a period of one CTAP keeps its
+// pools there).
+class TradePoolsTest : public TradeCalculatorsTest {
+protected:
+    void LoadPools() {
+        LoadTwoTrades(Day(2021, 1, 1), Day(2021, 12, 31));
+        AddTradePosting(2, 1000, 1, 'Y', Day(2021, 2, 1));
+        BuildPostingMaster();
+        for (const auto& [trade, value] : {std::pair{1L, 10000.0}, {2L, 5000.0}, {0L, 15000.0}}) {
+            *Result(1)->general_pool = ap_data{};
+            Result(1)->general_pool->wdv_bf = value;
+            Result(1)->general_pool->wda = value * 0.18;
+            CPeriodData data = GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, trade, true);
+            WritePoolsToPeriodData(data, Result(1));
+            ASSERT_TRUE(data.EnsurePersisted());
+        }
+        // The company's computation, settled (the trading charges set off feed the next run).
+        LoadOneCTAPPoolsFromPeriodData(
+            GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, true), &g_CTaxCurrency,
+            Result(1));
+        for (int run = 0; run < 2; ++run) ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, Result(1), false), 1);
+    }
+
+    // The company figures that the calculator's recomputations must not leave changed.
+    static std::vector<double> CompanyFigures() {
+        const ctap_datastruct* r = Result(1);
+        return {r->wda, r->motor_wda, r->balancing_charges, r->sch_d_case1, r->total_profits, r->pcct,
+                r->trade_charges, r->trade_charges_used, r->trade_charges_cf, r->trade_charges_excess_post,
+                r->general_pool->wdv_bf, r->general_pool->wda, r->general_pool->wdvcf};
+    }
+};
+
+TEST_F(TradePoolsTest, EachTradesDeductionsCarryItsOwnCapitalAllowances) {
+    LoadPools();
+    const double company = Result(1)->wda;
+    ASSERT_GT(company, 0);
+    const auto calc = Calculator();
+    const TradeProfitLossFigures* first = calc->FindTradeFigures(1);
+    const TradeProfitLossFigures* second = calc->FindTradeFigures(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The writing-down allowance goes with the pool: no trade is given the company's figure.
+    EXPECT_DOUBLE_EQ(first->capital_allowances, 1800);
+    EXPECT_DOUBLE_EQ(second->capital_allowances, 900);
+    EXPECT_DOUBLE_EQ(company, 2700);
+    EXPECT_DOUBLE_EQ(calc->GetCompanyFigures().capital_allowances, company);
+    EXPECT_DOUBLE_EQ(first->deductions_total - first->capital_allowances, 0);
+    EXPECT_DOUBLE_EQ(second->deductions_total - second->capital_allowances, 500);
+}
+
+TEST_F(TradePoolsTest, AfterTheCalculationTheRecordAndTheSessionAreAsBefore) {
+    LoadPools();
+    const std::vector<double> before = CompanyFigures();
+    g_CTaxCurrency.trade_no = 2;
+    g_ComputeCTAPCode = 6;
+    g_CurrentCTAPCode = 6;
+    g_PeriodData.last_yr = 'N';
+    const auto calc = Calculator();
+    EXPECT_EQ(CompanyFigures(), before);
+    EXPECT_EQ(g_CTaxCurrency.trade_no, 2u);
+    EXPECT_EQ(g_ComputeCTAPCode, 6);
+    EXPECT_EQ(g_CurrentCTAPCode, 6);
+    EXPECT_EQ(g_PeriodData.last_yr, 'N');
+    // The company computed last left its own trading charges carried forward in the period data.
+    EXPECT_DOUBLE_EQ(StoredCarriedForward(0), Result(1)->trade_charges_cf);
+}
+
+TEST_F(TradePoolsTest, TheChargesStepCarryingEachTradesChargesGivesTheCompanyTheSameFigures) {
+    LoadPools();
+    const std::vector<double> without = CompanyFigures();
+    ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, Result(1), true), 1);
+    EXPECT_EQ(CompanyFigures(), without);
+    ASSERT_EQ(batch_corp_tax(&g_CTaxCurrency, Result(1), false), 1);
+    EXPECT_EQ(CompanyFigures(), without);
+    EXPECT_EQ(g_CTaxCurrency.trade_no, 0u);
+    EXPECT_EQ(g_ComputeCTAPCode, 6);
 }
 
 }  // namespace
