@@ -79,6 +79,16 @@ protected:
     }
     std::string Demo() const { return std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json"; }
 
+    // Imports `text` and expects it refused with "FILE: expected" on standard error and the data folder unchanged.
+    void ExpectImportRefused(const std::string& name, const std::string& text, const std::string& expected) {
+        const auto before = Snapshot(dir_);
+        const fs::path file = Write("bad.json", text);
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_NE(r.code, 0) << name;
+        EXPECT_NE(r.err.find(file.string() + ": " + expected), std::string::npos) << name << ": " << r.err;
+        EXPECT_TRUE(Snapshot(dir_) == before) << name << ": the data folder changed";
+    }
+
     fs::path dir_;
     std::vector<fs::path> written_;
 };

@@ -1,80 +1,23 @@
 // Runs the built `ctax` on a fixture practice: import, clients, compute --json, run with keying scripts, and the
 // refusal of malformed practice files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using namespace ctaxtest;
 
-Result Ctax(const std::string& args) {
-    static int n = 0;
-    const fs::path base = fs::temp_directory_path() / ("ctax_out_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    const std::string cmd = std::string(CTAX_BINARY) + " " + args + " >" + base.string() + ".out 2>" + base.string() + ".err";
-    const int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    r.out = slurp(base.string() + ".out");
-    r.err = slurp(base.string() + ".err");
-    fs::remove(base.string() + ".out");
-    fs::remove(base.string() + ".err");
-    return r;
-}
-
-// Every file of the folder with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        if (!e.is_regular_file() || e.path().filename().string().find(".lock") != std::string::npos) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        files[fs::relative(e.path(), dir).string()] = s.str();
-    }
-    return files;
-}
-
-class CtaxTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ctax_host_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        ASSERT_EQ(Ctax("init " + Q(dir_)).code, 0);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    static std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-    std::string Demo() const { return std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json"; }
-    fs::path Write(const std::string& name, const std::string& text) {
-        const fs::path p = dir_.string() + "_" + name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    fs::path dir_;
-};
+class CtaxTest : public DataFolderTest {};
 
 TEST_F(CtaxTest, EveryDemoCompanyComputesItsCTAPsWithTheirDates) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
@@ -166,13 +109,7 @@ TEST_F(CtaxTest, MalformedPracticeFilesAreRefusedWithTheirPathAndChangeNothing) 
          "$.clients[1].id: duplicate client id"},
     };
     for (const Case& c : cases) {
-        const auto before = Snapshot(dir_);
-        const fs::path file = Write("bad.json", c.text);
-        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
-        EXPECT_NE(r.code, 0) << c.name;
-        EXPECT_NE(r.err.find(file.string() + ": " + c.expected), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
-        fs::remove(file);
+        ExpectImportRefused(c.name, c.text, c.expected);
     }
 }
 

@@ -359,12 +359,7 @@ TEST_F(PracticeImportTest, BadFiguresAreRefusedWithTheirPathAndChangeNothing) {
          "$.clients[0].incorporated: not a date"},
     };
     for (const Case& c : cases) {
-        const auto before = Snapshot(dir_);
-        const fs::path file = Write("bad.json", c.text);
-        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
-        EXPECT_NE(r.code, 0) << c.name;
-        EXPECT_NE(r.err.find(file.string() + ": " + c.expected), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
+        ExpectImportRefused(c.name, c.text, c.expected);
     }
 }
 
@@ -441,12 +436,7 @@ TEST_F(PracticeImportTest, BadAssetsAreRefusedWithTheirPathAndChangeNothing) {
          "$.clients[0].periods[0].assets[0].ctaps: must be a list of at most one entry per CTAP"},
     };
     for (const auto& c : cases) {
-        const auto before = Snapshot(dir_);
-        const fs::path file = Write("bad.json", c.text);
-        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
-        EXPECT_NE(r.code, 0) << c.name;
-        EXPECT_NE(r.err.find(file.string() + ": " + c.expected), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
+        ExpectImportRefused(c.name, c.text, c.expected);
     }
 }
 
