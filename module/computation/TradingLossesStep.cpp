@@ -11,6 +11,7 @@
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/ReliefCalculations.h"
+#include "pages/return/DeductionsAndReliefs.h"
 #include "pages/return/IncomeDataAccess.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/DatesDataAccess.h"
@@ -101,6 +102,9 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     } else {
         s -= Smaller(result->sch_d_case1, result->trading_losses_bf);
     }
+    // The return's trading loss arising in the period, which the deductions set against total profits; a client with
+    // several trades has it from its trades.
+    if (!multipleTrades) r->losses.TradingLossesCaseIArising = loss;
     loss += result->losses_claimed_a;
 
     const double available =
@@ -111,6 +115,9 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     result->loss_against_total_profits =
         page.utilised_overridden != 0 ? page.utilised_override : Smaller(loss, available);
     loss -= result->loss_against_total_profits;
+    // The deductions set the same loss against total profits, so that it comes off the profits chargeable as it
+    // comes off the losses carried forward, whether or not a page has read the deductions since.
+    SetTradingLossesAgainstTotalProfits(g_ComputeCTAPCode, *result);
     forGroup -= Smaller(forGroup, available);
 
     ReliefCalculations().SaveGroupReliefToMainReturn(g_ComputeCTAPCode);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "busobjects/MultipleTrade.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
@@ -20,6 +21,8 @@
 CT600DeductionsAndReliefs g_DeductionsAndReliefsImage{};
 
 namespace {
+
+using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
 constexpr const char* kSource = "DeductionsAndReliefsDataAccess.cpp";
 constexpr std::uint16_t kRecordType = 35;
@@ -72,6 +75,39 @@ double ScheduleC1GroupReliefCarriedForward(const CT600Struct& r) { return Double
 }  // namespace
 
 CT600DeductionsAndReliefs* DeductionsAndReliefsCache(std::int32_t code) { return g_caches.For(code); }
+
+namespace {
+
+// The cascade after the trading losses, from the profit `left` for the kinds ranked after them: non-trade capital
+// allowances, qualifying donations, the totals and the profits chargeable.
+void WorkOutAfterTradingLosses(CT600Struct& r, const ctap_datastruct* result, const CClaimsForCapitalAllowances& claims,
+                               double left) {
+    CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
+    const ReliefCalculations rc;
+
+    // 16. Non-trade capital allowances.
+    d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(claims.GetOtherNonTradingCapitalAllowances(), left);
+    left = Floor(left - d.NonTradeCapitalAllowances);
+
+    // 17. Qualifying donations.
+    const double charges = result != nullptr ? Floor(result->non_trade_charges) : 0.0;
+    d.QualifyingDonations = Floor(Min(left, charges));
+
+    // 19 to 22. Totals and the profits chargeable.
+    d.TotalDeductionsAndReliefs = rc.GetTotalDeductionsAndReliefs(
+        d.UnquotedSharesLosses, r.relief_for_losses_on_shares.amount, d.ManagementExpenses, d.InterestDistributions,
+        d.ScheduleALosses, d.CapitalAllowances, d.NonTradeDeficits.GetVal(), d.TradingLosses,
+        d.NonTradeCapitalAllowances, d.NonTradingLosses, IncomeTradingLossesClaimed(r),
+        d.CarriedForwardNonTradeDeficits);
+    d.ProfitsBeforeChargesAndGroupRelief =
+        rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, d.TotalDeductionsAndReliefs);
+    d.GroupRelief = ScheduleC1GroupReliefClaimed(r);
+    d.GroupReliefForCarriedForwardLosses = ScheduleC1GroupReliefCarriedForward(r);
+    d.profits = rc.GetProfits(d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations, d.GroupRelief,
+                              d.GroupReliefForCarriedForwardLosses);
+}
+
+}  // namespace
 
 const FAC_ROW* DeductionsAndReliefsFieldTable() { return g_table; }
 
@@ -211,32 +247,31 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     }
     d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(carriedBack) ? 1 : 0;
 
-    // 16. Non-trade capital allowances.
-    d.NonTradeCapitalAllowances = rc.GetNonTradeCapitalAllowances(claims.GetOtherNonTradingCapitalAllowances(), left);
-    left = Floor(left - d.NonTradeCapitalAllowances);
-
-    // 17. Qualifying donations.
-    const double charges = result != nullptr ? Floor(result->non_trade_charges) : 0.0;
-    d.QualifyingDonations = Floor(Min(left, charges));
-
     // 18. Figures shown as stored.
     d.ProfitsBeforeOtherDeductionsAndReliefs = incomeProfits;
     d.UnquotedSharesLosses = W().UnquotedSharesLosses;
     d.CVSLossRelief = W().CVSLossRelief;
     d.CVSLossReliefIncluded = W().CVSLossReliefIncluded;
 
-    // 19 to 22. Totals and the profits chargeable.
-    d.TotalDeductionsAndReliefs = rc.GetTotalDeductionsAndReliefs(
-        d.UnquotedSharesLosses, cvsLossRelief, d.ManagementExpenses, d.InterestDistributions, d.ScheduleALosses,
-        d.CapitalAllowances, d.NonTradeDeficits.GetVal(), d.TradingLosses, d.NonTradeCapitalAllowances,
-        d.NonTradingLosses, IncomeTradingLossesClaimed(*r), d.CarriedForwardNonTradeDeficits);
-    d.ProfitsBeforeChargesAndGroupRelief =
-        rc.GetProfitsBeforeCharges(d.ProfitsBeforeOtherDeductionsAndReliefs, d.TotalDeductionsAndReliefs);
-    d.GroupRelief = ScheduleC1GroupReliefClaimed(*r);
-    d.GroupReliefForCarriedForwardLosses = ScheduleC1GroupReliefCarriedForward(*r);
-    d.profits = rc.GetProfits(d.ProfitsBeforeChargesAndGroupRelief, d.QualifyingDonations, d.GroupRelief,
-                              d.GroupReliefForCarriedForwardLosses);
+    // 16, 17 and 19 to 22.
+    WorkOutAfterTradingLosses(*r, result, claims, left);
     return status;
+}
+
+void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) return;
+    CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    if (kqdoubcmp(d.TradingLosses, result.loss_against_total_profits) == 0) return;
+    d.TradingLosses = result.loss_against_total_profits;
+    d.TradingLossesIncludeCarryBack = NonZero(d.TradingLosses) && NonZero(result.losses_claimed_a) ? 1 : 0;
+    const ReliefCalculations rc;
+    const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+        static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
+    WorkOutAfterTradingLosses(*r, &result, claims,
+                              rc.AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::AFTER_TRADING_LOSSES,
+                                                                           code));
 }
 
 std::int32_t WriteDeductionsAndReliefs(std::int32_t code) {

@@ -107,4 +107,61 @@ TEST_F(TradingLossesStepTest, LossesEnteredAsUsedReplaceTheBroughtForwardAfterTh
     EXPECT_DOUBLE_EQ(GetUtilisedAgainstTradingIncome(Result(1), nullptr), 10000);
 }
 
+// The losses step sets the loss it sets against total profits in the deductions too, so that what comes off the
+// losses carried forward comes off the profits chargeable: the loss is used once, never lost.
+TEST_F(TradingLossesStepTest, TheLossSetAgainstTotalProfitsComesOffTheProfitsChargeable) {
+    struct Case {
+        const char* name;
+        double profitsBefore;  // profits before other deductions and reliefs, as the deductions reader left them
+        double trading;        // the CTAP's trading figure
+        double override;       // an overriding loss set against total profits, or -1 for none
+        double charges;        // non-trade charges (qualifying donations) of the CTAP
+        double used, pcct, carried;
+    };
+    const Case cases[] = {
+        // Other profits of 40,000 take the whole loss of 12,000.
+        {"loss below the other profits", 40000, -12000, -1, 0, 12000, 28000, 0},
+        // Other profits of 3,000 take 3,000; the other 2,000 is carried forward.
+        {"loss above the other profits", 3000, -5000, -1, 0, 3000, 0, 2000},
+        // The override of the trading-losses page decides the amount.
+        {"override", 40000, -12000, 1500, 0, 1500, 38500, 10500},
+        // Donations come off what the loss leaves: 28,000 of the 30,000.
+        {"donations after the loss", 40000, -12000, -1, 30000, 12000, 0, 0},
+    };
+    LoadOneCTAP(Day(2023, 4, 1), Day(2024, 3, 31));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CT600Struct* r = Return();
+        // The deductions as a reader that saw no trading loss left them.
+        r->deductions_and_reliefs = CT600DeductionsAndReliefs{};
+        r->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs = c.profitsBefore;
+        r->deductions_and_reliefs.profits = c.profitsBefore;
+        r->trading_losses.record.utilised_overridden = c.override >= 0 ? 1 : 0;
+        r->trading_losses.record.utilised_override = c.override >= 0 ? c.override : 0;
+        Result(1)->sch_d_case1 = c.trading;
+        Result(1)->non_trade_charges = c.charges;
+        do_trade_loss(&g_CTaxCurrency, Result(1));
+        DoPCCT(Result(1));
+        EXPECT_DOUBLE_EQ(Result(1)->loss_against_total_profits, c.used);
+        EXPECT_DOUBLE_EQ(r->deductions_and_reliefs.TradingLosses, c.used);
+        EXPECT_DOUBLE_EQ(r->losses.TradingLossesCaseIArising, -c.trading);
+        EXPECT_DOUBLE_EQ(Result(1)->pcct, c.pcct);
+        EXPECT_DOUBLE_EQ(Result(1)->trading_losses_cf, c.carried);
+        EXPECT_DOUBLE_EQ(Result(1)->loss_against_total_profits + Result(1)->trading_losses_cf, -c.trading);
+    }
+}
+
+// A CTAP without a loss leaves the profits chargeable as the deductions reader worked them out.
+TEST_F(TradingLossesStepTest, WithoutALossTheDeductionsStayAsRead) {
+    LoadOneCTAP(Day(2023, 4, 1), Day(2024, 3, 31));
+    Return()->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs = 40000;
+    Return()->deductions_and_reliefs.profits = 39000;
+    Result(1)->sch_d_case1 = 5000;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    DoPCCT(Result(1));
+    EXPECT_DOUBLE_EQ(Return()->losses.TradingLossesCaseIArising, 0);
+    EXPECT_DOUBLE_EQ(Return()->deductions_and_reliefs.TradingLosses, 0);
+    EXPECT_DOUBLE_EQ(Result(1)->pcct, 39000);
+}
+
 }  // namespace
