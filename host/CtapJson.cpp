@@ -2,6 +2,7 @@
 #include "CtapJson.h"
 
 #include "Practice.h"
+#include "computation/CTAPComputation.h"
 
 namespace host {
 namespace {
@@ -129,6 +130,7 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
     j["capital_loss_for_period"] = r.capital_loss_for_period;
     j["capital_losses_bf"] = r.capital_losses_bf;
     j["capital_losses_cf"] = r.capital_losses_cf;
+    j["net_chargeable_gains"] = GetNetChargeableGains(&r);
     j["total_profits"] = r.total_profits;
     j["loss_against_total_profits"] = r.loss_against_total_profits;
     j["trade_charges"] = r.trade_charges;

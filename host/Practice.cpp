@@ -415,7 +415,14 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                                                  (count == 1 ? "" : "s"));
             for (size_t k = 0; k < cs->size(); ++k) {
                 CtapFiguresSpec figures;
-                if (!ReadCtapFigures(c, (*cs)[k], pp + ".ctaps[" + std::to_string(k) + "]", &figures)) return false;
+                const std::string cp = pp + ".ctaps[" + std::to_string(k) + "]";
+                if (!ReadCtapFigures(c, (*cs)[k], cp, &figures)) return false;
+                // A later CTAP brings forward what the CTAP before it carries forward; a figure given here as well
+                // would count those losses twice.
+                if (k > 0 && figures.capital_losses_brought_forward > 0)
+                    return c.Fail(cp + ".capital_losses_brought_forward",
+                                  "only the period's first CTAP brings capital losses forward; a later CTAP takes "
+                                  "those the CTAP before it carries forward");
                 spec.ctaps.push_back(figures);
             }
         }

@@ -57,6 +57,8 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
     ctap_datastruct* previous = nullptr;
     for (ctap_datastruct* r = first; r != nullptr; previous = r, r = r->next) {
         CopyToEveryCTAP(p, r);
+        // The period record keeps only keyed capital-gains figures.
+        r->capital_gains_collected = 0;
         if (r == first) {
             r->gains_for_period = p.field_40;
             r->capital_loss_for_period = p.field_41;

@@ -84,7 +84,8 @@ void CreateCapAssDataCollection(const PMCO_INT_REF& client, std::uint32_t assets
 void DestroyCapAssDataCollection();
 CCapAssDataCollection* GetCapAssDataCollection();
 
-// True when any capital-gains figure of the CTAP's result record is non-zero.
+// True when any capital-gains figure of the CTAP's result record is non-zero: figures keyed for the CTAP, or the
+// capital-assets module's that the computation took into the record, with the capital losses brought forward.
 bool HasCapitalAssetsGains(std::int32_t code);
 
 // `value` in `width` - 1 characters with `decimals` decimals, right-aligned, into `out` (`width` bytes with the

@@ -30,7 +30,16 @@ void DoPostingType15Total(G_CURRENCY* client, ctap_datastruct* result);
 void DoScheduleDCaseVI(G_CURRENCY* client, ctap_datastruct* result);
 void DoPostingsByFinancialYear(G_CURRENCY* client, CCTAP* ctap);
 void do_sa(G_CURRENCY* client, ctap_datastruct* result);
+// Step 9: the CTAP's capital-gains figures (TakeCapitalGainsFigures), then its capital losses carried forward.
 void DoLossCarriedForward(ctap_datastruct* result);
+// The gains and capital losses of the period of the CTAP, and its capital losses brought forward: figures keyed for
+// the CTAP stay; otherwise they are the capital-assets module's results for the CTAP, or 0 when it has none. A
+// later CTAP brings forward the capital losses that the CTAP before it carries forward (with, for a CTAP taking
+// the module's figures, any the module brings forward into it).
+void TakeCapitalGainsFigures(ctap_datastruct* result);
+// The net chargeable gains of the CTAP as its result record holds them: gains less the capital losses of the period
+// and those brought forward, not below 0.
+double GetNetChargeableGains(const ctap_datastruct* result);
 void DoScheduleDCaseVTotal();
 // 11. Total profits.
 void DoProfits(ctap_datastruct* result);

@@ -9,6 +9,7 @@
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
@@ -194,8 +195,58 @@ void do_sa(G_CURRENCY* client, ctap_datastruct* result) {
     if (kqdoubcmp(result->sch_a_net, 0.0) < 0) result->sch_a_losses_cf += -result->sch_a_net;
 }
 
+namespace {
+
+bool NonZero(double v) { return kqdoubcmp(v, 0.0) != 0; }
+
+// The capital-assets module's results for the CTAP, or null when no client's collection is loaded or it holds no
+// figures for the CTAP.
+const CAPASS_RESULTS* CollectedCapitalGains(std::uint32_t ctapNo) {
+    if (g_CapAssDataCollection == nullptr || ctapNo < 1 || ctapNo > 4) return nullptr;
+    const CCapAssCTAPData* data = g_CapAssDataCollection->GetCapAssCTAPData(static_cast<CTAPNo>(ctapNo));
+    if (data == nullptr) return nullptr;
+    const CAPASS_RESULTS& f = data->GetResults();
+    const bool any = NonZero(f.gains) || NonZero(f.losses_of_period) || NonZero(f.losses_bf) || f.override_flag != 0;
+    return any ? &f : nullptr;
+}
+
+}  // namespace
+
+void TakeCapitalGainsFigures(ctap_datastruct* result) {
+    if (result == nullptr) return;
+    const ctap_datastruct* previous = result->previous;
+    // A later CTAP brings forward what the one before it carries forward.
+    const double carried = previous != nullptr ? previous->capital_losses_cf : 0.0;
+    const bool keyed = result->capital_gains_collected == 0 &&
+                       (NonZero(result->gains_for_period) || NonZero(result->capital_loss_for_period) ||
+                        (previous == nullptr && NonZero(result->capital_losses_bf)));
+    if (keyed) {
+        if (previous != nullptr) result->capital_losses_bf = carried;
+        return;
+    }
+    const CAPASS_RESULTS* f = CollectedCapitalGains(result->ctap_no);
+    if (f == nullptr) {
+        result->gains_for_period = 0;
+        result->capital_loss_for_period = 0;
+        result->capital_losses_bf = carried;
+        result->capital_gains_collected = 0;
+        return;
+    }
+    result->gains_for_period = f->gains;
+    if (f->override_flag != 0) {
+        // The module's override fixes the losses allowed against the CTAP's gains, its own brought forward with them.
+        result->capital_loss_for_period = f->overridden_allowable_losses;
+        result->capital_losses_bf = carried;
+    } else {
+        result->capital_loss_for_period = f->losses_of_period;
+        result->capital_losses_bf = carried + f->losses_bf;
+    }
+    result->capital_gains_collected = 1;
+}
+
 void DoLossCarriedForward(ctap_datastruct* result) {
     if (result == nullptr) return;
+    TakeCapitalGainsFigures(result);
     result->capital_losses_cf =
         CalculateLossToCarryForward(result->capital_losses_bf, result->capital_loss_for_period, result->gains_for_period);
 }

@@ -12,13 +12,17 @@
 #include "pages/return/IncomeDataAccess.h"
 #include "recordstore/kqhelpers.h"
 
+double GetNetChargeableGains(const ctap_datastruct* result) {
+    if (result == nullptr) return 0.0;
+    const double gains = (result->gains_for_period - result->capital_loss_for_period) - result->capital_losses_bf;
+    return gains > 0 ? gains : 0.0;
+}
+
 double GetChargeableGains(const ctap_datastruct* result) {
     CTaxLog log("GetChargeableGains", g_CTaxCurrency);
     if (result == nullptr) return 0.0;
-    if (HasCapitalAssetsGains(g_ComputeCTAPCode)) {
-        const double gains = (result->gains_for_period - result->capital_loss_for_period) - result->capital_losses_bf;
-        return gains > 0 ? gains : 0.0;
-    }
+    // The record holds the CTAP's figures whether keyed or taken from the capital-assets module (step 9).
+    if (HasCapitalAssetsGains(g_ComputeCTAPCode)) return GetNetChargeableGains(result);
     // Without the capital-assets collection (no client loaded through the broker) there are no gains.
     CCapAssDataCollection* collection = GetCapAssDataCollection();
     if (collection == nullptr) return 0.0;

@@ -106,6 +106,9 @@ std::vector<FAC_ROW> CTAPRecordFields(ctap_datastruct& r) {
         Number(41, &r.capital_loss_for_period, 8),
         Number(42, &r.capital_losses_bf, 8),
         Number(43, &r.capital_losses_cf, 8),
+        // Whether fields 40 to 42 of the CTAP are the capital-assets module's figures rather than keyed ones: the
+        // computation takes the module's afresh, a keyed figure stays.
+        Number(44, &r.capital_gains_collected, 4),
         Number(50, &r.trading_losses_bf, 8),
         Number(261, &r.trading_losses_bf_pre, 8),
         Number(262, &r.trading_losses_bf_post, 8),

@@ -77,9 +77,14 @@ void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     std::memcpy(p.field_12, last->field_12, sizeof p.field_12);
     p.field_13 = first->associates_fy1;
     p.field_14 = first->associates_fy2;
-    p.field_40 = first->gains_for_period;
-    p.field_41 = first->capital_loss_for_period;
-    p.field_42 = first->capital_losses_bf;
+    // Only keyed capital-gains figures go to the period record: those the computation took from the capital-assets
+    // module are taken from it afresh, and kept here they would come back as keyed figures of the first CTAP.
+    const auto keyed = [](const ctap_datastruct* r, double ctap_datastruct::*member) {
+        return r->capital_gains_collected != 0 ? 0.0 : r->*member;
+    };
+    p.field_40 = keyed(first, &ctap_datastruct::gains_for_period);
+    p.field_41 = keyed(first, &ctap_datastruct::capital_loss_for_period);
+    p.field_42 = keyed(first, &ctap_datastruct::capital_losses_bf);
     p.field_43 = last->capital_losses_cf;
     p.field_50 = first->trading_losses_bf;
     p.field_261 = first->trading_losses_bf_pre;
@@ -125,8 +130,8 @@ void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     p.field_98 = first->field_98;
 
     for (const ctap_datastruct* r = first->next; r != nullptr; r = r->next) {
-        p.field_40 += r->gains_for_period;
-        p.field_41 += r->capital_loss_for_period;
+        p.field_40 += keyed(r, &ctap_datastruct::gains_for_period);
+        p.field_41 += keyed(r, &ctap_datastruct::capital_loss_for_period);
         p.field_81 += r->sch_a_losses_entered;
         p.field_70 += r->act_paid;
         p.field_300 += r->shadow_act_paid;

@@ -242,6 +242,36 @@ TEST_F(CTAPPoolRecordsTest, GatheringTwoCTAPsTakesOpeningsFromTheFirstClosingsFr
     EXPECT_EQ(stored.field_40, 1250.5);
 }
 
+// Capital-gains figures that the computation took from the capital-assets module stay out of the period record,
+// whose figures are spread back as keyed figures of the first CTAP; keyed ones go in; the balance carried forward
+// is the last CTAP's whichever they are.
+TEST_F(CTAPPoolRecordsTest, GatheringLeavesTheCapitalAssetsModulesGainsOutOfThePeriodRecord) {
+    LoadTwoCTAPs();
+    ctap_datastruct* first = Result(1);
+    ctap_datastruct* last = Result(2);
+    first->gains_for_period = 1000;
+    first->capital_loss_for_period = 8000;
+    first->capital_losses_bf = 300;
+    first->capital_gains_collected = 1;
+    last->gains_for_period = 250.5;
+    last->capital_loss_for_period = 40;
+    last->capital_losses_cf = 222;
+    g_PeriodData = PERIOD_DATA{};
+    g_PeriodData.period_id = kPeriod;
+    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    EXPECT_EQ(g_PeriodData.field_40, 250.5);
+    EXPECT_EQ(g_PeriodData.field_41, 40);
+    EXPECT_EQ(g_PeriodData.field_42, 0);
+    EXPECT_EQ(g_PeriodData.field_43, 222);
+
+    // The CTAP records keep which figures were taken, so that the next computation takes them afresh.
+    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    first->capital_gains_collected = 0;
+    ASSERT_TRUE(ReadAssetCTAPData(&g_CTaxCurrency));
+    EXPECT_EQ(first->capital_gains_collected, 1u);
+    EXPECT_EQ(last->capital_gains_collected, 0u);
+}
+
 TEST_F(CTAPPoolRecordsTest, GatheringWithoutAChainChangesNothing) {
     PERIOD_DATA p{};
     p.field_40 = 5;

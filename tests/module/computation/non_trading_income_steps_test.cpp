@@ -1,6 +1,8 @@
 #include "steps_fixture.h"
 
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "capassets/CGTDevuCalculation.h"
+#include "client/Brokers.h"
 
 namespace {
 
@@ -83,6 +85,100 @@ TEST_F(NonTradingIncomeStepsTest, CapitalLossesCarriedForward) {
     r.gains_for_period = 800;
     DoLossCarriedForward(&r);
     EXPECT_DOUBLE_EQ(r.capital_losses_cf, 700);
+}
+
+// The capital-gains figures of each CTAP of an 18-month period (two CTAPs), with the capital-assets module's
+// results written for them, as step 9 of each CTAP's computation takes them in order.
+class CapitalGainsFiguresTest : public StepsFixture {
+protected:
+    void SetUp() override {
+        StepsFixture::SetUp();
+        LoadComputationClient(Day(2022, 1, 1), Day(2023, 6, 30), {2.0 / 3, 1.0 / 3});
+    }
+    void TearDown() override {
+        DestroyCapAssDataCollection();
+        StepsFixture::TearDown();
+    }
+    void Collected(std::int32_t code, double gains, double losses, double broughtForward, double overridden = -1) {
+        CAPASS_RESULTS f{};
+        f.gains = gains;
+        f.losses_of_period = losses;
+        f.losses_bf = broughtForward;
+        if (overridden >= 0) {
+            f.override_flag = 1;
+            f.overridden_allowable_losses = overridden;
+        }
+        ASSERT_EQ(WriteCapAssResults(g_CTaxCurrency.client_ref, g_CTaxCurrency.assets_period, g_CTaxCurrency.period_id,
+                                     code, f),
+                  kBsOk);
+    }
+    // Step 9 of both CTAPs, in order, with the module's results read afresh.
+    void TakeBoth() {
+        DestroyCapAssDataCollection();
+        CreateCapAssDataCollection(g_CTaxCurrency.client_ref, g_CTaxCurrency.assets_period, g_CTaxCurrency.period_id,
+                                   Day(2022, 1, 1), Day(2023, 6, 30));
+        for (int n = 1; n <= 2; ++n) {
+            g_ComputeCTAPCode = n == 1 ? 6 : 7;
+            DoLossCarriedForward(Result(n));
+        }
+    }
+    struct Figures {
+        double gains, loss, broughtForward, carriedForward, net;
+        std::uint32_t collected;
+    };
+    static void Expect(int n, const Figures& f) {
+        SCOPED_TRACE("CTAP " + std::to_string(n));
+        const ctap_datastruct* r = Result(n);
+        EXPECT_DOUBLE_EQ(r->gains_for_period, f.gains);
+        EXPECT_DOUBLE_EQ(r->capital_loss_for_period, f.loss);
+        EXPECT_DOUBLE_EQ(r->capital_losses_bf, f.broughtForward);
+        EXPECT_DOUBLE_EQ(r->capital_losses_cf, f.carriedForward);
+        EXPECT_DOUBLE_EQ(GetNetChargeableGains(r), f.net);
+        EXPECT_EQ(r->capital_gains_collected, f.collected);
+    }
+};
+
+TEST_F(CapitalGainsFiguresTest, ALossOfTheFirstCTAPReducesTheGainsOfTheSecond) {
+    // 8,000 lost in the first CTAP, 20,000 gained in the second: 12,000 of gains are left, nothing carried.
+    Collected(6, 0, 8000, 0);
+    Collected(7, 20000, 0, 0);
+    TakeBoth();
+    Expect(1, {0, 8000, 0, 8000, 0, 1});
+    Expect(2, {20000, 0, 8000, 0, 12000, 1});
+}
+
+TEST_F(CapitalGainsFiguresTest, LossesTheGainsDoNotTakeAreCarriedOnAndBroughtForwardOnlyOnce) {
+    // 5,000 of gains against 3,000 lost and 4,000 brought forward: 2,000 carried into the second CTAP, whose
+    // 1,500 lost take it to 3,500.
+    Collected(6, 5000, 3000, 4000);
+    Collected(7, 0, 1500, 0);
+    TakeBoth();
+    Expect(1, {5000, 3000, 4000, 2000, 0, 1});
+    Expect(2, {0, 1500, 2000, 3500, 0, 1});
+    // Taken again (a second computation), nothing is counted twice.
+    TakeBoth();
+    Expect(2, {0, 1500, 2000, 3500, 0, 1});
+}
+
+TEST_F(CapitalGainsFiguresTest, KeyedFiguresStayAndTheModulesAreTakenAfresh) {
+    Collected(6, 0, 8000, 0);
+    Collected(7, 20000, 0, 0);
+    // Gains keyed for the first CTAP stand; the module's loss for it is not taken.
+    Result(1)->gains_for_period = 3000;
+    TakeBoth();
+    Expect(1, {3000, 0, 0, 0, 3000, 0});
+    Expect(2, {20000, 0, 0, 0, 20000, 1});
+    // Figures taken from the module earlier go when it no longer has any for the CTAP.
+    Collected(7, 0, 0, 0);
+    TakeBoth();
+    Expect(2, {0, 0, 0, 0, 0, 0});
+}
+
+TEST_F(CapitalGainsFiguresTest, AnOverrideOfTheAllowableLossesIsTheLossOfThePeriod) {
+    // The module allows 2,500 against gains of 10,000 whatever it brings forward: 7,500 chargeable.
+    Collected(6, 10000, 500, 4000, 2500);
+    TakeBoth();
+    Expect(1, {10000, 2500, 0, 0, 7500, 1});
 }
 
 TEST(ScheduleDCaseV, TradeRowsFloorAtZeroAsTheyGo) {

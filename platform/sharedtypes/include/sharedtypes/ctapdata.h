@@ -243,4 +243,6 @@ struct ctap_datastruct {
                                          // cut-off date for merging the motor pool
     double aia_additions_40_percent;     // AIA additions of assets marked as 40-percent AIA additions
     double deficitBroughtBackUsed;       // loan-relationship deficit brought back from a later period and used
+    std::uint32_t capital_gains_collected;  // 1: the CTAP's gains and capital losses of the period were taken from
+                                            // the capital-assets module's results, not keyed for the CTAP
 };
