@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +30,7 @@
 #include "computation/ResultRecord.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/CorporationTaxComputation.h"
+#include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/MainEntry.h"
@@ -73,8 +76,11 @@ const std::map<std::string, std::string> kHelp = {
             "module loads and computes the client and is left with File > Exit.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
             "1 otherwise.\n"},
-    {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client and computes every "
-                "CTAP of the period without anyone at the keyboard; prints each CTAP's dates and figures.\n"},
+    {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client (ID in any case) and "
+                "computes every CTAP of the period without anyone at the keyboard; prints each CTAP's dates and "
+                "figures to the penny: each financial year's tax, the marginal relief, the corporation tax chargeable "
+                "and the tax payable, lines that add up. A CTAP reaching a financial year without tax rates is "
+                "refused with the reason and exit code 1.\n"},
     {"demo", "usage: ctax demo [--dir DIR]\nCreates the demo practice (data/demo/practice.json) in DIR (default "
              "./ctax-demo) when it is not there yet, then computes every demo client and prints a table.\n"},
 };
@@ -143,13 +149,13 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     const std::vector<ClientSummary> clients = ListClients();
     const ClientSummary* found = nullptr;
     for (const ClientSummary& c : clients)
-        if (c.id == id) found = &c;
+        if (SameClientId(c.id, id)) found = &c;
     if (found == nullptr) {
         *error = "no client \"" + id + "\" in the data folder";
         return false;
     }
     if (found->periods.empty()) {
-        *error = "client " + id + " has no accounting period";
+        *error = "client " + found->id + " has no accounting period";
         return false;
     }
     size_t index = found->periods.size() - 1;
@@ -166,7 +172,7 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
                 match = true;
             }
         if (!match) {
-            *error = "client " + id + " has no period ending on " + periodEnd;
+            *error = "client " + found->id + " has no period ending on " + periodEnd;
             return false;
         }
     }
@@ -185,14 +191,65 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     return true;
 }
 
-std::string Money(double v) {
+// An amount to the penny with thousands separators.
+std::string MoneyText(double v) {
     char text[48];
-    std::snprintf(text, sizeof text, "%.2f", v);
+    std::snprintf(text, sizeof text, "%.2f", Money(v));
     std::string s = text;
     const size_t dot = s.find('.');
     const size_t start = s[0] == '-' ? 1 : 0;
     for (long i = static_cast<long>(dot) - 3; i > static_cast<long>(start); i -= 3) s.insert(static_cast<size_t>(i), ",");
     return s;
+}
+
+// Whole pounds with thousands separators.
+std::string PoundsText(double v) {
+    const std::string s = MoneyText(v);
+    return s.substr(0, s.size() - 3);
+}
+
+// A rate in percent without trailing zeros: 25, 20.5, 0.75.
+std::string RateText(double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", rate);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+void PrintLine(const std::string& label, double amount) {
+    std::printf("    %-40s %16s\n", label.c_str(), MoneyText(amount).c_str());
+}
+
+// The CTAP's figures as lines that add up: each financial year's tax, their sum, the marginal relief and the
+// corporation tax chargeable; then the reliefs in terms of tax down to the tax payable.
+void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
+    PrintLine("Trading profits", r.sch_d_case1);
+    PrintLine("Trading losses brought forward", r.trading_losses_bf);
+    PrintLine("Total profits", r.total_profits);
+    PrintLine("Profits chargeable", r.pcct);
+    for (const SliceTax& y : t.years) {
+        if (!y.present) continue;
+        PrintLine("Tax FY" + std::to_string(y.financial_year) + " on " + PoundsText(y.taxed_profits) + " at " +
+                      RateText(y.rate) + "%",
+                  y.tax);
+    }
+    PrintLine("Corporation tax", t.corporation_tax);
+    PrintLine("Marginal relief", t.marginal_relief);
+    if (t.ncd_tax_higher) std::printf("    (the tax under the non-corporate distribution rules is higher)\n");
+    PrintLine("Corporation tax chargeable", t.chargeable);
+    if (t.payable_known) {
+        PrintLine("Reliefs in terms of tax", t.reliefs);
+        PrintLine("Net corporation tax liability", t.net_liability);
+        PrintLine("Other tax chargeable", t.tax_chargeable - t.net_liability);
+        PrintLine("Income tax deducted", t.income_tax_deducted);
+        if (t.income_tax_repayable > 0)
+            PrintLine("Income tax repayable", t.income_tax_repayable);
+        else
+            PrintLine("Tax payable", t.tax_payable);
+    }
+    PrintLine("Trading losses carried forward", r.trading_losses_cf);
 }
 
 const char* BusinessTypeName(int type) {
@@ -370,6 +427,7 @@ int CmdCompute(const std::vector<std::string>& args) {
     result = setup.ProcessLoadClientResult(result, &g_CTaxCurrency);
     if (result == LoadClientSeveralBtEntries) result = setup.SelectCtaxClient(true);
     bool computed = false;
+    kq::ClearErrors();
     if (result == LoadClientLoaded) {
         setup.SetUpCT600Structure(true);
         computed = RunComputationForAllCTAPs(&g_CTaxCurrency);
@@ -378,7 +436,14 @@ int CmdCompute(const std::vector<std::string>& args) {
     if (result != LoadClientLoaded) {
         code = Fail("client " + client.id + " could not be loaded (load result " + std::to_string(result) + ")");
     } else if (!computed) {
-        code = Fail("the computation of client " + client.id + " did not run to the end");
+        // What stopped the computation, each reason once.
+        std::vector<std::string> said;
+        for (const kq::ErrorReport& e : kq::Errors()) {
+            if (e.message.empty() || std::find(said.begin(), said.end(), e.message) != said.end()) continue;
+            said.push_back(e.message);
+            std::cerr << "ctax: " << e.message << "\n";
+        }
+        code = Fail("the computation of client " + client.id + " did not run to the end; no figures are shown");
     } else if (o.Flag("--json")) {
         json out;
         out["client"] = client.id;
@@ -388,7 +453,9 @@ int CmdCompute(const std::vector<std::string>& args) {
         out["ctaps"] = json::array();
         for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
             json c = CtapToJson(*r);
-            c["ct_chargeable"] = GetCorporationTaxChargeable(&g_CTaxCurrency, static_cast<int>(r->ctap_no));
+            // The tax lines as the return states them; their marginal relief is the record's, to the penny.
+            c.update(TaxLinesToJson(ReadTaxLines(&g_CTaxCurrency, *r)));
+            c["return_company_information"] = ReturnCompanyJson(*r);
             c["start"] = IsoDate(r->ctap_start.GetDay());
             c["end"] = IsoDate(r->ctap_end.GetDay());
             out["ctaps"].push_back(c);
@@ -402,14 +469,7 @@ int CmdCompute(const std::vector<std::string>& args) {
         for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
             std::printf("  CTAP %d  %s to %s\n", ++n, IsoDate(r->ctap_start.GetDay()).c_str(),
                         IsoDate(r->ctap_end.GetDay()).c_str());
-            std::printf("    %-34s %16s\n", "Trading profits", Money(r->sch_d_case1).c_str());
-            std::printf("    %-34s %16s\n", "Trading losses brought forward", Money(r->trading_losses_bf).c_str());
-            std::printf("    %-34s %16s\n", "Total profits", Money(r->total_profits).c_str());
-            std::printf("    %-34s %16s\n", "Profits chargeable", Money(r->pcct).c_str());
-            std::printf("    %-34s %16s\n", "Marginal relief", Money(r->marginal_relief).c_str());
-            std::printf("    %-34s %16s\n", "Corporation tax chargeable",
-                        Money(GetCorporationTaxChargeable(&g_CTaxCurrency, static_cast<int>(r->ctap_no))).c_str());
-            std::printf("    %-34s %16s\n", "Trading losses carried forward", Money(r->trading_losses_cf).c_str());
+            PrintCtapSummary(*r, ReadTaxLines(&g_CTaxCurrency, *r));
         }
     }
     ReleaseSession();

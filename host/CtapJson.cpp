@@ -1,39 +1,53 @@
-// Generated from the members of the CTAP result record: each member under its own name.
+// The CTAP result record as JSON, each member under its own name, money to the penny; and the CTAP's tax lines as
+// the return states them.
 #include "CtapJson.h"
 
 #include "Practice.h"
 #include "computation/CTAPComputation.h"
+#include "bustax/btshfunctions.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/CorporationTaxComputation.h"
+#include "pages/return/TaxPayable.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 
 namespace host {
+
+double Money(double amount) {
+    // Adding 0 turns a rounded -0.00 into 0.00.
+    return kqround(amount, 2, 2) + 0.0;
+}
+
 namespace {
 using nlohmann::json;
 
 std::string Text(const char* s, size_t n) { size_t k = 0; while (k < n && s[k] != 0) ++k; return std::string(s, k); }
 json ApData(const ap_data& p) {
     json j;
-    j["wdv_bf"] = p.wdv_bf;
-    j["add"] = p.add;
-    j["add_aia"] = p.add_aia;
-    j["add_aia_fy1"] = p.add_aia_fy1;
-    j["add_aia_fy2"] = p.add_aia_fy2;
-    j["add_aia_fy3"] = p.add_aia_fy3;
-    j["add_fya"] = p.add_fya;
-    j["add_fya40"] = p.add_fya40;
-    j["add_fya100"] = p.add_fya100;
-    j["disp"] = p.disp;
-    j["wda"] = p.wda;
-    j["fya"] = p.fya;
-    j["fya40"] = p.fya40;
-    j["fya100"] = p.fya100;
-    j["bchg"] = p.bchg;
-    j["wdvcf"] = p.wdvcf;
-    j["aia"] = p.aia;
-    j["fromLLP"] = p.fromLLP;
+    j["wdv_bf"] = Money(p.wdv_bf);
+    j["add"] = Money(p.add);
+    j["add_aia"] = Money(p.add_aia);
+    j["add_aia_fy1"] = Money(p.add_aia_fy1);
+    j["add_aia_fy2"] = Money(p.add_aia_fy2);
+    j["add_aia_fy3"] = Money(p.add_aia_fy3);
+    j["add_fya"] = Money(p.add_fya);
+    j["add_fya40"] = Money(p.add_fya40);
+    j["add_fya100"] = Money(p.add_fya100);
+    j["disp"] = Money(p.disp);
+    j["wda"] = Money(p.wda);
+    j["fya"] = Money(p.fya);
+    j["fya40"] = Money(p.fya40);
+    j["fya100"] = Money(p.fya100);
+    j["bchg"] = Money(p.bchg);
+    j["wdvcf"] = Money(p.wdvcf);
+    j["aia"] = Money(p.aia);
+    j["fromLLP"] = Money(p.fromLLP);
     j["last_yr"] = static_cast<long long>(p.last_yr);
     j["alldisp"] = static_cast<long long>(p.alldisp);
     j["balca"] = static_cast<long long>(p.balca);
     j["mergeassets"] = static_cast<long long>(p.mergeassets);
-    j["write_off_small_pool_value"] = p.write_off_small_pool_value;
+    j["write_off_small_pool_value"] = Money(p.write_off_small_pool_value);
     return j;
 }
 json Slice(const FinancialYearSlice& s) {
@@ -44,18 +58,18 @@ json Slice(const FinancialYearSlice& s) {
     j["limit_year_days"] = static_cast<long long>(s.limit_year_days);
     j["starting_limit_year_days"] = static_cast<long long>(s.starting_limit_year_days);
     j["days"] = static_cast<long long>(s.days);
-    j["upper_limit"] = s.upper_limit;
-    j["lower_limit"] = s.lower_limit;
+    j["upper_limit"] = Money(s.upper_limit);
+    j["lower_limit"] = Money(s.lower_limit);
     j["rate_a"] = s.rate_a;
     j["rate"] = s.rate;
     j["small_profits_rate"] = s.small_profits_rate;
     j["fraction_numerator"] = static_cast<long long>(s.fraction_numerator);
     j["fraction_denominator"] = static_cast<long long>(s.fraction_denominator);
-    j["profits"] = s.profits;
-    j["second_profits"] = s.second_profits;
-    j["fii"] = s.fii;
-    j["starting_upper_limit"] = s.starting_upper_limit;
-    j["starting_lower_limit"] = s.starting_lower_limit;
+    j["profits"] = Money(s.profits);
+    j["second_profits"] = Money(s.second_profits);
+    j["fii"] = Money(s.fii);
+    j["starting_upper_limit"] = Money(s.starting_upper_limit);
+    j["starting_lower_limit"] = Money(s.starting_lower_limit);
     j["starting_rate"] = s.starting_rate;
     j["starting_numerator"] = static_cast<long long>(s.starting_numerator);
     j["starting_denominator"] = static_cast<long long>(s.starting_denominator);
@@ -88,15 +102,15 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
     j["trading_days_fraction"] = r.trading_days_fraction;
     j["period_share"] = r.period_share;
     j["year_factor"] = r.year_factor;
-    j["sch_d_case1"] = r.sch_d_case1;
-    j["trading_losses_bf"] = r.trading_losses_bf;
-    j["trading_losses_bf_pre"] = r.trading_losses_bf_pre;
-    j["trading_losses_bf_post"] = r.trading_losses_bf_post;
-    j["trading_losses_used"] = r.trading_losses_used;
-    j["terminal_loss"] = r.terminal_loss;
-    j["trading_losses_cf"] = r.trading_losses_cf;
-    j["trading_losses_cf_pre"] = r.trading_losses_cf_pre;
-    j["trading_losses_cf_post"] = r.trading_losses_cf_post;
+    j["sch_d_case1"] = Money(r.sch_d_case1);
+    j["trading_losses_bf"] = Money(r.trading_losses_bf);
+    j["trading_losses_bf_pre"] = Money(r.trading_losses_bf_pre);
+    j["trading_losses_bf_post"] = Money(r.trading_losses_bf_post);
+    j["trading_losses_used"] = Money(r.trading_losses_used);
+    j["terminal_loss"] = Money(r.terminal_loss);
+    j["trading_losses_cf"] = Money(r.trading_losses_cf);
+    j["trading_losses_cf_pre"] = Money(r.trading_losses_cf_pre);
+    j["trading_losses_cf_post"] = Money(r.trading_losses_cf_post);
     j["losses_split_skipped"] = static_cast<long long>(r.losses_split_skipped);
     j["fy1_year"] = static_cast<long long>(r.fy1_year);
     j["fy2_year"] = static_cast<long long>(r.fy2_year);
@@ -104,119 +118,203 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
     j["fy2_rate"] = r.fy2_rate;
     j["fy1_days"] = static_cast<long long>(r.fy1_days);
     j["fy2_days"] = static_cast<long long>(r.fy2_days);
-    j["rd_credit_loss_surrendered"] = r.rd_credit_loss_surrendered;
-    j["second_credit_loss_surrendered"] = r.second_credit_loss_surrendered;
-    j["land_remediation_loss_surrendered"] = r.land_remediation_loss_surrendered;
-    j["losses_claimed_a"] = r.losses_claimed_a;
-    j["losses_claimed_b"] = r.losses_claimed_b;
-    j["loss_for_group_relief"] = r.loss_for_group_relief;
-    j["loan_relationships"] = r.loan_relationships;
-    j["sch_d_case6"] = r.sch_d_case6;
-    j["investment_income"] = r.investment_income;
-    j["taxed_income"] = r.taxed_income;
-    j["property_income_accounts"] = r.property_income_accounts;
-    j["sch_a_net"] = r.sch_a_net;
-    j["sch_a_profit"] = r.sch_a_profit;
-    j["rents"] = r.rents;
-    j["property_expenses"] = r.property_expenses;
-    j["property_allowances"] = r.property_allowances;
-    j["property_charges"] = r.property_charges;
-    j["sch_a_losses_bf"] = r.sch_a_losses_bf;
-    j["sch_a_losses_entered"] = r.sch_a_losses_entered;
-    j["sch_a_losses_entered_prev"] = r.sch_a_losses_entered_prev;
-    j["sch_a_losses_cf"] = r.sch_a_losses_cf;
-    j["sch_a_losses_other"] = r.sch_a_losses_other;
-    j["gains_for_period"] = r.gains_for_period;
-    j["capital_loss_for_period"] = r.capital_loss_for_period;
-    j["capital_losses_bf"] = r.capital_losses_bf;
-    j["capital_losses_cf"] = r.capital_losses_cf;
-    j["net_chargeable_gains"] = GetNetChargeableGains(&r);
-    j["total_profits"] = r.total_profits;
-    j["loss_against_total_profits"] = r.loss_against_total_profits;
-    j["trade_charges"] = r.trade_charges;
-    j["non_trade_charges"] = r.non_trade_charges;
-    j["trade_charges_kind0"] = r.trade_charges_kind0;
-    j["non_trade_charges_kind0"] = r.non_trade_charges_kind0;
-    j["trade_charges_kind1"] = r.trade_charges_kind1;
-    j["non_trade_charges_kind1"] = r.non_trade_charges_kind1;
-    j["trade_charges_excess_post"] = r.trade_charges_excess_post;
-    j["charges_unrelieved"] = r.charges_unrelieved;
-    j["trade_charges_used"] = r.trade_charges_used;
-    j["trade_charges_cf"] = r.trade_charges_cf;
-    j["trade_charges_bf"] = r.trade_charges_bf;
-    j["pcct"] = r.pcct;
-    j["fii_fy1"] = r.fii_fy1;
-    j["fii_fy2"] = r.fii_fy2;
-    j["charges_kind3"] = r.charges_kind3;
-    j["charges_kind4"] = r.charges_kind4;
-    j["charges_kind5"] = r.charges_kind5;
+    j["rd_credit_loss_surrendered"] = Money(r.rd_credit_loss_surrendered);
+    j["second_credit_loss_surrendered"] = Money(r.second_credit_loss_surrendered);
+    j["land_remediation_loss_surrendered"] = Money(r.land_remediation_loss_surrendered);
+    j["losses_claimed_a"] = Money(r.losses_claimed_a);
+    j["losses_claimed_b"] = Money(r.losses_claimed_b);
+    j["loss_for_group_relief"] = Money(r.loss_for_group_relief);
+    j["loan_relationships"] = Money(r.loan_relationships);
+    j["sch_d_case6"] = Money(r.sch_d_case6);
+    j["investment_income"] = Money(r.investment_income);
+    j["taxed_income"] = Money(r.taxed_income);
+    j["property_income_accounts"] = Money(r.property_income_accounts);
+    j["sch_a_net"] = Money(r.sch_a_net);
+    j["sch_a_profit"] = Money(r.sch_a_profit);
+    j["rents"] = Money(r.rents);
+    j["property_expenses"] = Money(r.property_expenses);
+    j["property_allowances"] = Money(r.property_allowances);
+    j["property_charges"] = Money(r.property_charges);
+    j["sch_a_losses_bf"] = Money(r.sch_a_losses_bf);
+    j["sch_a_losses_entered"] = Money(r.sch_a_losses_entered);
+    j["sch_a_losses_entered_prev"] = Money(r.sch_a_losses_entered_prev);
+    j["sch_a_losses_cf"] = Money(r.sch_a_losses_cf);
+    j["sch_a_losses_other"] = Money(r.sch_a_losses_other);
+    j["gains_for_period"] = Money(r.gains_for_period);
+    j["capital_loss_for_period"] = Money(r.capital_loss_for_period);
+    j["capital_losses_bf"] = Money(r.capital_losses_bf);
+    j["capital_losses_cf"] = Money(r.capital_losses_cf);
+    j["net_chargeable_gains"] = Money(GetNetChargeableGains(&r));
+    j["total_profits"] = Money(r.total_profits);
+    j["loss_against_total_profits"] = Money(r.loss_against_total_profits);
+    j["trade_charges"] = Money(r.trade_charges);
+    j["non_trade_charges"] = Money(r.non_trade_charges);
+    j["trade_charges_kind0"] = Money(r.trade_charges_kind0);
+    j["non_trade_charges_kind0"] = Money(r.non_trade_charges_kind0);
+    j["trade_charges_kind1"] = Money(r.trade_charges_kind1);
+    j["non_trade_charges_kind1"] = Money(r.non_trade_charges_kind1);
+    j["trade_charges_excess_post"] = Money(r.trade_charges_excess_post);
+    j["charges_unrelieved"] = Money(r.charges_unrelieved);
+    j["trade_charges_used"] = Money(r.trade_charges_used);
+    j["trade_charges_cf"] = Money(r.trade_charges_cf);
+    j["trade_charges_bf"] = Money(r.trade_charges_bf);
+    j["pcct"] = Money(r.pcct);
+    j["fii_fy1"] = Money(r.fii_fy1);
+    j["fii_fy2"] = Money(r.fii_fy2);
+    j["charges_kind3"] = Money(r.charges_kind3);
+    j["charges_kind4"] = Money(r.charges_kind4);
+    j["charges_kind5"] = Money(r.charges_kind5);
     j["associates_fy1"] = static_cast<long long>(r.associates_fy1);
     j["associates_fy2"] = static_cast<long long>(r.associates_fy2);
     j["associates_used_fy1"] = static_cast<long long>(r.associates_used_fy1);
     j["associates_used_fy2"] = static_cast<long long>(r.associates_used_fy2);
-    j["marginal_relief"] = r.marginal_relief;
-    j["marginal_relief_starting"] = r.marginal_relief_starting;
-    j["act_paid"] = r.act_paid;
-    j["act_bf"] = r.act_bf;
-    j["act_carried_back"] = r.act_carried_back;
-    j["act_brought_back"] = r.act_brought_back;
-    j["act_bf_excess"] = r.act_bf_excess;
-    j["act_surplus"] = r.act_surplus;
-    j["act_set_off"] = r.act_set_off;
-    j["act_cf"] = r.act_cf;
-    j["tax_calculation_figure"] = r.tax_calculation_figure;
-    j["reconciliation_figure"] = r.reconciliation_figure;
-    j["motor_balancing_charges"] = r.motor_balancing_charges;
-    j["motor_balancing_allowances"] = r.motor_balancing_allowances;
-    j["motor_wda"] = r.motor_wda;
-    j["balancing_charges"] = r.balancing_charges;
-    j["balancing_allowances"] = r.balancing_allowances;
-    j["wda"] = r.wda;
-    j["sba_wda"] = r.sba_wda;
-    j["fya_expenditure"] = r.fya_expenditure;
-    j["non_fya_expenditure"] = r.non_fya_expenditure;
-    j["iba_allowances"] = r.iba_allowances;
-    j["iba_charges"] = r.iba_charges;
-    j["aba_allowances"] = r.aba_allowances;
-    j["aba_charges"] = r.aba_charges;
-    j["pre_date_adjustment_old"] = r.pre_date_adjustment_old;
-    j["pre_date_adjustment_new"] = r.pre_date_adjustment_new;
-    j["act_written_off"] = r.act_written_off;
-    j["shadow_act_bf"] = r.shadow_act_bf;
-    j["shadow_act_cf"] = r.shadow_act_cf;
-    j["shadow_act_brought_back"] = r.shadow_act_brought_back;
-    j["shadow_act_carried_back"] = r.shadow_act_carried_back;
-    j["shadow_act_paid"] = r.shadow_act_paid;
-    j["shadow_act_excess"] = r.shadow_act_excess;
-    j["shadow_act_surplus"] = r.shadow_act_surplus;
-    j["shadow_act_set_off"] = r.shadow_act_set_off;
+    j["marginal_relief"] = Money(r.marginal_relief);
+    j["marginal_relief_starting"] = Money(r.marginal_relief_starting);
+    j["act_paid"] = Money(r.act_paid);
+    j["act_bf"] = Money(r.act_bf);
+    j["act_carried_back"] = Money(r.act_carried_back);
+    j["act_brought_back"] = Money(r.act_brought_back);
+    j["act_bf_excess"] = Money(r.act_bf_excess);
+    j["act_surplus"] = Money(r.act_surplus);
+    j["act_set_off"] = Money(r.act_set_off);
+    j["act_cf"] = Money(r.act_cf);
+    j["tax_calculation_figure"] = Money(r.tax_calculation_figure);
+    j["reconciliation_figure"] = Money(r.reconciliation_figure);
+    j["motor_balancing_charges"] = Money(r.motor_balancing_charges);
+    j["motor_balancing_allowances"] = Money(r.motor_balancing_allowances);
+    j["motor_wda"] = Money(r.motor_wda);
+    j["balancing_charges"] = Money(r.balancing_charges);
+    j["balancing_allowances"] = Money(r.balancing_allowances);
+    j["wda"] = Money(r.wda);
+    j["sba_wda"] = Money(r.sba_wda);
+    j["fya_expenditure"] = Money(r.fya_expenditure);
+    j["non_fya_expenditure"] = Money(r.non_fya_expenditure);
+    j["iba_allowances"] = Money(r.iba_allowances);
+    j["iba_charges"] = Money(r.iba_charges);
+    j["aba_allowances"] = Money(r.aba_allowances);
+    j["aba_charges"] = Money(r.aba_charges);
+    j["pre_date_adjustment_old"] = Money(r.pre_date_adjustment_old);
+    j["pre_date_adjustment_new"] = Money(r.pre_date_adjustment_new);
+    j["act_written_off"] = Money(r.act_written_off);
+    j["shadow_act_bf"] = Money(r.shadow_act_bf);
+    j["shadow_act_cf"] = Money(r.shadow_act_cf);
+    j["shadow_act_brought_back"] = Money(r.shadow_act_brought_back);
+    j["shadow_act_carried_back"] = Money(r.shadow_act_carried_back);
+    j["shadow_act_paid"] = Money(r.shadow_act_paid);
+    j["shadow_act_excess"] = Money(r.shadow_act_excess);
+    j["shadow_act_surplus"] = Money(r.shadow_act_surplus);
+    j["shadow_act_set_off"] = Money(r.shadow_act_set_off);
     j["act_limited"] = static_cast<long long>(r.act_limited);
     j["spare_after_act_limited"] = json::array();
     for (auto v : r.spare_after_act_limited) j["spare_after_act_limited"].push_back(static_cast<long long>(v));
     j["environmental_fya"] = static_cast<long long>(r.environmental_fya);
     j["environmental_fya_kept"] = static_cast<long long>(r.environmental_fya_kept);
-    j["pooled_additions_100"] = r.pooled_additions_100;
+    j["pooled_additions_100"] = Money(r.pooled_additions_100);
     j["restricted_allowances"] = json::array();
-    for (const auto& r : r.restricted_allowances) j["restricted_allowances"].push_back(json{{"pooled_allowance", r.pooled_allowance}, {"non_pooled_allowance", r.non_pooled_allowance}, {"charges", r.charges}});
+    for (const auto& a : r.restricted_allowances)
+        j["restricted_allowances"].push_back(json{{"pooled_allowance", Money(a.pooled_allowance)},
+                                                  {"non_pooled_allowance", Money(a.non_pooled_allowance)},
+                                                  {"charges", Money(a.charges)}});
     j["exchange_rate"] = r.exchange_rate;
     j["building_allowances_flag"] = std::string(1, r.building_allowances_flag == 0 ? ' ' : r.building_allowances_flag);
     j["currency_factor"] = r.currency_factor;
-    j["field_10"] = Text(r.field_10, sizeof r.field_10);
-    j["field_11"] = Text(r.field_11, sizeof r.field_11);
-    j["field_12"] = Text(r.field_12, sizeof r.field_12);
-    j["field_96"] = r.field_96;
-    j["field_97"] = r.field_97;
-    j["field_98"] = r.field_98;
-    j["field_200"] = r.field_200;
+    j["ct200_tax_office_prefix"] = Text(r.field_10, sizeof r.field_10);
+    j["ct200_tax_district"] = Text(r.field_11, sizeof r.field_11);
+    j["ct200_tax_reference"] = Text(r.field_12, sizeof r.field_12);
+    j["long_life_assets_allowances"] = Money(r.field_96);
+    j["long_life_assets_balancing_charges"] = Money(r.field_97);
+    j["long_life_assets_expenditure"] = Money(r.field_98);
     j["override_gp_wdvbf"] = static_cast<long long>(r.override_gp_wdvbf);
-    j["field_229"] = static_cast<long long>(r.field_229);
-    j["aia_limit"] = r.aia_limit;
-    j["aia_used"] = r.aia_used;
+    j["brought_forward_marker"] = static_cast<long long>(r.field_229);
+    j["aia_limit"] = Money(r.aia_limit);
+    j["aia_used"] = Money(r.aia_used);
     j["aia_limit_override"] = static_cast<long long>(r.aia_limit_override);
-    j["field_254"] = r.field_254;
     j["merge_cut_off"] = static_cast<long long>(r.merge_cut_off);
-    j["aia_additions_40_percent"] = r.aia_additions_40_percent;
-    j["deficitBroughtBackUsed"] = r.deficitBroughtBackUsed;
+    j["aia_additions_40_percent"] = Money(r.aia_additions_40_percent);
+    j["deficitBroughtBackUsed"] = Money(r.deficitBroughtBackUsed);
+    return j;
+}
+
+TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& r) {
+    TaxLines t;
+    const int ctapNo = static_cast<int>(r.ctap_no);
+    const auto code =
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo)));
+    const CorporationTaxChargeableLines lines = GetCorporationTaxChargeableLines(client, ctapNo);
+    for (int k = 0; k < 2; ++k) {
+        SliceTax& y = t.years[k];
+        y.financial_year = k == 0 ? r.fy1_year : r.fy2_year;
+        if (r.fy_slices == nullptr || r.fy_slices[k].days == 0 || y.financial_year == 0) continue;
+        const FinancialYearSlice* slice = &r.fy_slices[k];
+        y.present = true;
+        y.profits = Money(slice->profits);
+        y.taxed_profits = BTSHFunctions::round(slice->profits);
+        y.rate = GetSliceRateByCompanyType(slice, code);
+        y.main = Money(CalculateCorporationTax(slice, code));
+        y.ring_fence = Money(CalculateCorporationTaxAtProfitLimitRate(slice, code));
+        y.northern_ireland = Money(CalculateCorporationTaxOnSecondComponent(slice, code));
+        y.tax = lines.year_tax[k];
+    }
+    t.corporation_tax = lines.corporation_tax;
+    t.marginal_relief = lines.marginal_relief;
+    t.ncd_tax_higher = lines.ncd_tax_higher;
+    t.chargeable = lines.chargeable;
+
+    // The reliefs in terms of tax down to the tax payable, worked out afresh from the computed figures.
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr) return t;
+    record->deductions.loaded = 0;
+    if (ReadDeductions(code) != 1) return t;
+    const CT600Deductions& d = record->deductions;
+    t.payable_known = true;
+    t.reliefs = Money(d.TotalReliefsInTermsOfTax);
+    t.net_liability = Money(d.NetCorporationTaxLiability);
+    t.tax_chargeable = Money(d.TaxChargeable);
+    t.income_tax_deducted = Money(d.IncomeTaxDeducted);
+    t.tax_payable = Money(record->reconciliation.TaxPayable);
+    t.income_tax_repayable = Money(d.IncomeTaxRepayable);
+    return t;
+}
+
+nlohmann::json ReturnCompanyJson(const ctap_datastruct& r) {
+    const auto code =
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(r.ctap_no)));
+    const CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr) return nullptr;
+    const CT600CompanyInformation& ci = record->company_information;
+    json address = json::array();
+    for (const auto& line : ci.address) address.push_back(Text(line, sizeof line));
+    return json{{"company_name", Text(ci.company_name, sizeof ci.company_name)},
+                {"registration_number", Text(ci.registration_number, sizeof ci.registration_number)},
+                {"address", address}};
+}
+
+nlohmann::json TaxLinesToJson(const TaxLines& t) {
+    json j;
+    j["years"] = json::array();
+    for (const SliceTax& y : t.years) {
+        if (!y.present) continue;
+        j["years"].push_back(json{{"financial_year", y.financial_year},
+                                  {"profits", y.profits},
+                                  {"taxed_profits", y.taxed_profits},
+                                  {"rate", y.rate},
+                                  {"tax_at_rate", y.main},
+                                  {"ring_fence_tax", y.ring_fence},
+                                  {"northern_ireland_tax", y.northern_ireland},
+                                  {"tax", y.tax}});
+    }
+    j["corporation_tax"] = t.corporation_tax;
+    j["marginal_relief"] = t.marginal_relief;
+    j["ncd_tax_higher"] = t.ncd_tax_higher;
+    j["ct_chargeable"] = t.chargeable;
+    if (t.payable_known) {
+        j["reliefs_in_terms_of_tax"] = t.reliefs;
+        j["net_corporation_tax_liability"] = t.net_liability;
+        j["tax_chargeable"] = t.tax_chargeable;
+        j["income_tax_deducted"] = t.income_tax_deducted;
+        j["tax_payable"] = t.tax_payable;
+        j["income_tax_repayable"] = t.income_tax_repayable;
+    }
     return j;
 }
 

@@ -32,9 +32,11 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/kqini.h"
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
+#include "taxdata/TaxRateTable.h"
 #include "taxdata/daynumber.h"
 
 namespace host {
@@ -355,6 +357,14 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         if (spec.end - spec.start > 731) return c.Fail(pp + ".end", "a period runs for at most two years");
         if (previousEnd != 0 && spec.start != previousEnd + 1)
             return c.Fail(pp + ".start", "must be the day after the previous period's end");
+        // A period reaching a financial year without tax rates could only be taxed at 0%.
+        if (!taxdata::TaxRatesCoverDays(static_cast<std::int32_t>(spec.start), static_cast<std::int32_t>(spec.end))) {
+            const int first = taxdata::FirstFinancialYearWithRates();
+            const int reached = taxdata::FinancialYearOf(static_cast<std::int32_t>(spec.start));
+            return c.Fail(pp + ".start", "reaches financial year " + std::to_string(reached) +
+                                             ", which has no tax rates; the earliest financial year supported is " +
+                                             std::to_string(first) + " (from 1 April " + std::to_string(first) + ")");
+        }
         previousEnd = spec.end;
         if (auto t = p.find("totals"); t != p.end()) {
             if (!t->is_object()) return c.Fail(pp + ".totals", "must map account numbers to amounts");
@@ -639,6 +649,8 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     const auto byNumber = [&](char* k) { std::memcpy(k, &number, 4); };
     const auto ofNumber = [&](const char* r) { return Word(r) == number; };
     DeleteWhere(db, kCompanyDetailsFile, kCompanyDetailsRecordLength, 5, kindAndNumber, ofKindAndNumber);
+    // The practice manager's address book: an address the file no longer gives must not stay on the return.
+    DeleteWhere(db, "DVAR1008.KQL", 4604, 16, kindAndNumber, ofKindAndNumber);
     DeleteWhere(db, kCapAssResultsFile, 128, 17, kindAndNumber, ofKindAndNumber);
     DeleteWhere(db, kNCDDataFile, 64, 13, kindAndNumber, ofKindAndNumber);
     DeleteWhere(db, kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, 12, byNumber, ofNumber);
@@ -661,7 +673,10 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
         const int widths[6] = {41, 41, 41, 26, 21, 9};
         for (size_t i = 0; i < c.address.size() && i < 6; ++i)
             strncpy2(reinterpret_cast<char*>(record) + offsets[i], c.address[i].c_str(), widths[i]);
-        WriteAddressBookEntry(number, 16, 0, record);
+        if (WriteAddressBookEntry(number, 16, 0, record) != kBsOk) {
+            *error = "cannot write the address of " + c.id;
+            return false;
+        }
     }
 
     // Chart: the chart-level markers of every group, then the client's own accounts and mappings.
@@ -892,6 +907,12 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
     return true;
 }
 
+bool SameClientId(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::toupper(x) == std::toupper(y);
+           });
+}
+
 bool IsDataFolder(const std::string& folder) {
     return std::filesystem::exists(std::filesystem::path(folder) / "KQ.INI");
 }
@@ -907,7 +928,9 @@ bool InitDataFolder(const std::string& folder, std::string* error) {
     const fs::path ini = fs::path(folder) / "KQ.INI";
     if (!fs::exists(ini)) {
         std::ofstream out(ini);
-        out << "[CTAX]\nPOSTINGPATH=postings\n";
+        // ctax plays the practice manager: its client-services link is on, so the module takes each client's address
+        // and company number from the practice's records.
+        out << "[CTAX]\nPOSTINGPATH=postings\n\n[PRACTICE]\nCLIENTSERVICES=1\n";
         if (!out) {
             *error = "cannot write " + ini.string();
             return false;
@@ -930,13 +953,20 @@ bool InitDataFolder(const std::string& folder, std::string* error) {
 }
 
 bool WritePractice(const Practice& practice, std::string* error) {
+    // A data folder made before ctax turned the practice manager's link on gets it now; a setting already there is
+    // left as it is.
+    if (kq::IniGetString("PRACTICE", "CLIENTSERVICES", "").empty() &&
+        !kq::IniSetString("PRACTICE", "CLIENTSERVICES", "1")) {
+        *error = "cannot write " + kq::IniPath();
+        return false;
+    }
     std::vector<ClientSummary> existing = ListClients();
     std::uint32_t next = 1;
     for (const ClientSummary& s : existing) next = std::max(next, s.client_no + 1);
     for (const ClientSpec& c : practice.clients) {
         std::uint32_t number = 0;
         for (const ClientSummary& s : existing)
-            if (s.id == c.id) number = s.client_no;
+            if (SameClientId(s.id, c.id)) number = s.client_no;
         if (number == 0) number = next++;
         if (!WriteClient(c, number, error)) return false;
     }

@@ -117,6 +117,10 @@ struct ClientSummary {
 };
 std::vector<ClientSummary> ListClients();
 
+// Client ids are compared ignoring case, by the import (which replaces a client of the same id) and by the commands
+// that select a client.
+bool SameClientId(const std::string& a, const std::string& b);
+
 // The number of CTAPs of an accounting period: one for each twelve months from its start, or part of them.
 int CountCTAPs(long start, long end);
 

@@ -58,8 +58,12 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
             DoACT(client, result);
             DoMapToCurrencyElement(result);
             ran = 1;
+            result->computed = kCTAPComputed;
+        } else {
+            // No figure of this CTAP can be relied on: it is marked so that no one takes it as computed.
+            result->computed = kCTAPRefused;
+            return 0;
         }
-        result->computed = 1;
     }
     UpdateProfitAndLossWithoutGroupRelief(returnRecord, client, static_cast<int>(ctapNo), result);
     return ran;

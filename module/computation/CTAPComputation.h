@@ -9,9 +9,15 @@
 
 class CCTAP;
 
+// States of a result record's `computed`: pages clear it to kCTAPNotComputed after a change.
+inline constexpr std::uint32_t kCTAPNotComputed = 0;
+inline constexpr std::uint32_t kCTAPComputed = 1;
+inline constexpr std::uint32_t kCTAPRefused = 2;  // the CTAP cannot be taxed: it reaches a year without tax rates
+
 // Computes the CTAP whose result record is `result`. 1 when the seventeen steps ran; 0 when the client has no
 // business-tax postings (the record is then left as it was) or when the period has no CTAP for the record (the
-// record is then not marked computed). `carryMultipleTradeCharges` is true only when the income page
+// record is then not marked computed); 0 with the record marked refused (kCTAPRefused) and the reason reported when
+// the CTAP reaches a financial year without tax rates. `carryMultipleTradeCharges` is true only when the income page
 // recalculates.
 int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges);
 // True while a CTAP's computation runs (readers it calls must not start the steps again).

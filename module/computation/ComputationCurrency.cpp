@@ -41,13 +41,13 @@ bool EnsureComputationCurrent(int /*fromMenu*/) {
     bool stale = record == nullptr;
     for (; record != nullptr; record = record->next) {
         last = record;
-        if (record->computed == 0) {
+        if (record->computed == kCTAPNotComputed) {
             stale = true;
             break;
         }
     }
     if (stale) return RunComputationForAllCTAPs(&g_CTaxCurrency);
-    return last->computed == 1;
+    return last->computed == kCTAPComputed;
 }
 
 bool EnsureComputationCurrentFromPage() { return EnsureComputationCurrent(0); }
@@ -72,6 +72,9 @@ bool RunComputationForAllCTAPs(G_CURRENCY* client) {
         CarryForwardMultipleTradeLosses(client, result);
         batch_corp_tax(client, result, false);
         g_IsFirstCTAP = 0;
+        // A refused CTAP ends the run: the CTAPs after it would start from balances it never worked out, and
+        // nothing of the period is gathered or written.
+        if (result->computed == kCTAPRefused) return false;
     }
     GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
     WriteAssetCTAPDataForCurrentTrade(client);

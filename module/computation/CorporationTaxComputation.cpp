@@ -101,17 +101,22 @@ double TaxOnShareOfProfits(double component, double total, double profit, double
     return CalculateTaxAtRate(BTSHFunctions::round(profit * (component / total)), rate);
 }
 
-double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo) {
-    CTaxLog log("GetCorporationTaxChargeable");
+namespace {
+
+// The tax of each financial-year slice of the CTAP as the chargeable figure takes it, and whether the tax under the
+// non-corporate distribution rules is higher (with that tax). False when the CTAP has no result record or slices.
+bool SliceTaxes(G_CURRENCY* client, int ctapNo, double yearTax[2], bool* ncdHigher, double* ncdTax) {
+    yearTax[0] = yearTax[1] = 0.0;
+    *ncdHigher = false;
+    *ncdTax = 0.0;
     const ctap_datastruct* result = ResultOf(client, ctapNo);
-    if (result == nullptr || result->fy_slices == nullptr) return 0.0;
+    if (result == nullptr || result->fy_slices == nullptr) return false;
     const std::int32_t code = CodeOf(ctapNo);
     const CT600Struct* returnRecord = GetCT600StructForCTAP(code);
     CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(client);
     const CNCDCTAPData* ncdData = period != nullptr ? period->GetCTAPData(ctapNo) : nullptr;
     const bool ncd = returnRecord != nullptr && returnRecord->non_corporate_distributions.ncd_applies == 1;
 
-    double total = 0.0;
     for (int k = 0; k < 2; ++k) {
         const FinancialYearSlice* slice = &result->fy_slices[k];
         if (slice->days == 0) break;
@@ -120,17 +125,43 @@ double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo) {
         if (ncd && year != nullptr) {
             // The distributed part at the NCD rate; the rest at the underlying rate while the rules applied (to
             // financial year 2005), the year's own tax after.
-            total += year->GetTaxAtNCDRate();
-            total += year->GetFinancialYear() <= 2005 ? year->GetTaxAtUnderlyingRate() : year->GetTax();
+            yearTax[k] = year->GetTaxAtNCDRate() +
+                         (year->GetFinancialYear() <= 2005 ? year->GetTaxAtUnderlyingRate() : year->GetTax());
         } else {
-            total += GetSliceTax(slice, code);
+            yearTax[k] = GetSliceTax(slice, code);
         }
     }
-    total -= result->marginal_relief;
+    double tax = 0.0;
+    *ncdHigher = IsNCDTaxHigher(ncdData, &tax, ncdTax);
+    return true;
+}
 
-    double tax = 0.0, ncdTax = 0.0;
-    if (IsNCDTaxHigher(ncdData, &tax, &ncdTax)) return ncdTax;
-    return total;
+}  // namespace
+
+double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo) {
+    CTaxLog log("GetCorporationTaxChargeable");
+    double yearTax[2];
+    bool ncdHigher = false;
+    double ncdTax = 0.0;
+    if (!SliceTaxes(client, ctapNo, yearTax, &ncdHigher, &ncdTax)) return 0.0;
+    if (ncdHigher) return ncdTax;
+    return yearTax[0] + yearTax[1] - ResultOf(client, ctapNo)->marginal_relief;
+}
+
+CorporationTaxChargeableLines GetCorporationTaxChargeableLines(G_CURRENCY* client, int ctapNo) {
+    CorporationTaxChargeableLines lines;
+    double yearTax[2];
+    double ncdTax = 0.0;
+    if (!SliceTaxes(client, ctapNo, yearTax, &lines.ncd_tax_higher, &ncdTax)) return lines;
+    lines.year_tax[0] = BTSHFunctions::round2(yearTax[0]);
+    lines.year_tax[1] = BTSHFunctions::round2(yearTax[1]);
+    lines.corporation_tax = BTSHFunctions::round2(lines.year_tax[0] + lines.year_tax[1]);
+    lines.marginal_relief = BTSHFunctions::round2(ResultOf(client, ctapNo)->marginal_relief);
+    // The relief is taken off as the return states it, to the penny: rounding the difference instead would lose or
+    // gain a penny whenever the relief ends in a half penny.
+    lines.chargeable = lines.ncd_tax_higher ? BTSHFunctions::round2(ncdTax)
+                                            : BTSHFunctions::round2(lines.corporation_tax - lines.marginal_relief);
+    return lines;
 }
 
 int GetNumberOfPeriods(const CNCDAccountPeriod* period) {

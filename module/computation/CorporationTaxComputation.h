@@ -33,6 +33,19 @@ double TaxOnShareOfProfits(double component, double total, double profit, double
 // the rest at the underlying rate (the year's own tax after financial year 2005); when the tax under the rules is
 // higher than without them, that tax is the answer.
 double GetCorporationTaxChargeable(G_CURRENCY* client, int ctapNo);
+
+// The corporation tax chargeable as the return states it, line by line and each line to the penny, so that the
+// lines add up: the tax of each financial year (as GetCorporationTaxChargeable takes it), their sum, the marginal
+// relief, and the sum less the relief; or, when the tax under the non-corporate distribution rules is higher, that
+// tax. All 0 for a CTAP without a result record.
+struct CorporationTaxChargeableLines {
+    double year_tax[2] = {0, 0};  // first and second financial year (0 for a year the CTAP does not reach)
+    double corporation_tax = 0;   // year_tax[0] + year_tax[1]
+    double marginal_relief = 0;
+    bool ncd_tax_higher = false;  // the chargeable figure is the tax under the non-corporate distribution rules
+    double chargeable = 0;
+};
+CorporationTaxChargeableLines GetCorporationTaxChargeableLines(G_CURRENCY* client, int ctapNo);
 // The number of financial years of the NCD data of the CTAP of g_CurrentCTAPCode; 0 (and error 373) for a null
 // period or a CTAP without NCD years.
 int GetNumberOfPeriods(const CNCDAccountPeriod* period);

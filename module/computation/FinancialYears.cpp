@@ -4,6 +4,7 @@
 
 #include "accounts/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
+#include "bustax/bustaxerror.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/CTAPAccessors.h"
@@ -11,6 +12,8 @@
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
+#include "taxdata/TaxRateTable.h"
+#include "taxdata/daynumber.h"
 
 std::int32_t g_CTAPInOneFinancialYear = 0;
 
@@ -43,7 +46,24 @@ int YearOf(long day) {
     return year;
 }
 
+std::string DayText(long day) {
+    char text[16] = {};
+    int_to_date(day, text, sizeof text);
+    return text;
+}
+
 }  // namespace
+
+std::string MissingTaxRatesReason(long start, long end) {
+    if (taxdata::TaxRatesCoverDays(static_cast<std::int32_t>(start), static_cast<std::int32_t>(end))) return {};
+    const int first = taxdata::FirstFinancialYearWithRates();
+    std::string reason = "The CTAP " + DayText(start) + " to " + DayText(end);
+    if (end < start) return reason + " has no days and cannot be taxed.";
+    const int reached = taxdata::FinancialYearOf(static_cast<std::int32_t>(start));
+    return reason + " reaches financial year " + std::to_string(reached) +
+           ", for which there are no tax rates: the earliest financial year supported is " + std::to_string(first) +
+           " (from 1 April " + std::to_string(first) + "). Nothing has been computed for it.";
+}
 
 double GetRateByCompanyKind(const TAX_RATES* rates, std::int32_t code) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
@@ -80,6 +100,11 @@ bool SetUpCTAPFinancialYears(CCTAP* ctap) {
 
     const long start = result->ctap_start.GetDay();
     const long end = result->ctap_end.GetDay();
+    // A year without a rate row would be taxed at 0% with limits of 0: the CTAP is refused instead.
+    if (const std::string reason = MissingTaxRatesReason(start, end); !reason.empty()) {
+        _BusTaxError(0, reason.c_str(), 0, "FinancialYears", __LINE__);
+        return false;
+    }
     SplitPeriodAtFinancialYear(start, end);
     const long nextBoundary = year_more(g_FY1Start);
     g_CTAPInOneFinancialYear = g_FY2Start == 0 ? 1 : 0;

@@ -3,6 +3,7 @@
 // income of the accounts, and the CTAP's exchange rate and currency factor.
 
 #include <cstdint>
+#include <string>
 
 #include "sharedtypes/sharedtypes.h"
 
@@ -13,8 +14,13 @@ extern std::int32_t g_CTAPInOneFinancialYear;
 
 // Fills the financial-year members of the CTAP's result record (years, days, rates), its property income from the
 // accounts, and clears its marginal relief and franked investment income. Sets g_IsFirstCTAP from
-// g_ComputeCTAPCode. Always true; a CTAP without a result record is left alone.
+// g_ComputeCTAPCode. A CTAP without a result record is left alone (true). False, with the reason reported as an
+// error, when the CTAP reaches a financial year the rate table has no rates for: it cannot be taxed.
 bool SetUpCTAPFinancialYears(CCTAP* ctap);
+
+// Why a CTAP of these dates (day numbers) cannot be taxed: the financial year it reaches that has no rates and the
+// first year that has. Empty when every day of it has rates.
+std::string MissingTaxRatesReason(long start, long end);
 
 // Property income of account group 306 for the CTAP: each account's total rounded, times the record's currency
 // factor, rounded; the sum rounded. 0 without a posting master.

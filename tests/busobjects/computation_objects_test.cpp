@@ -30,7 +30,7 @@ TEST(CTRatesCalculation, GivesTheMainRateAsAFractionWeightedByDays) {
         {Day(2023, 3, 31), Day(2023, 3, 31), 0.19},
         {Day(2008, 4, 1), Day(2009, 3, 31), 0.28},
         // no rate before the first row, none for an empty period
-        {Day(1997, 1, 1), Day(1997, 12, 31), 0.0},
+        {Day(1992, 1, 1), Day(1992, 12, 31), 0.0},
         {Day(2023, 5, 1), Day(2023, 4, 30), 0.0},
         {0, 0, 0.0},
     };

@@ -291,9 +291,9 @@ TEST_F(PracticeImportTest, WritesWhatTheModuleAndItsNeighboursRead) {
     ASSERT_EQ(out["ctaps"].size(), 2u);
     const json& first = out["ctaps"][0];
     EXPECT_EQ(first["trading_losses_bf"], 4000);
-    EXPECT_EQ(first["field_10"], "120");
-    EXPECT_EQ(first["field_11"], "12345");
-    EXPECT_EQ(first["field_12"], "67890");
+    EXPECT_EQ(first["ct200_tax_office_prefix"], "120");
+    EXPECT_EQ(first["ct200_tax_district"], "12345");
+    EXPECT_EQ(first["ct200_tax_reference"], "67890");
     EXPECT_NEAR(first["total_profits"].get<double>(),
                 first["sch_d_case1"].get<double>() - first["trading_losses_used"].get<double>() + 15000, 1.0);
 }

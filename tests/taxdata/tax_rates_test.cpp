@@ -14,6 +14,7 @@ struct RowCase {
     int num, den;
     double rf_main, rf_small;
     int rf_num, rf_den;
+    double unit_trusts = 20;
 };
 
 class RateRows : public ::testing::TestWithParam<RowCase> {};
@@ -32,7 +33,7 @@ TEST_P(RateRows, FiguresInTheirPositions) {
     EXPECT_DOUBLE_EQ(r.rate_b, c.rf_small);
     EXPECT_EQ(r.ring_fence_numerator, c.rf_num);
     EXPECT_EQ(r.ring_fence_denominator, c.rf_den);
-    EXPECT_DOUBLE_EQ(r.rate_a, 20);
+    EXPECT_DOUBLE_EQ(r.rate_a, c.unit_trusts);
     EXPECT_DOUBLE_EQ(r.rate_f, c.main);  // Northern Ireland rate equals the main rate
     EXPECT_DOUBLE_EQ(r.rate_10, 0);
     EXPECT_DOUBLE_EQ(r.rate_e, 0);
@@ -41,6 +42,14 @@ TEST_P(RateRows, FiguresInTheirPositions) {
 INSTANTIATE_TEST_SUITE_P(
     Years, RateRows,
     ::testing::Values(
+        // Before 1997: the small companies' limits of 250,000 and 1,250,000 to financial year 1993, 300,000 and
+        // 1,500,000 from 1994; 1/50 to 1995, 9/400 in 1996; unit trusts at the basic rate of income tax to 1995.
+        RowCase{"fy1992", DayNumber(1992, 4, 1), 33, 25, 1'250'000, 250'000, 1, 50, 33, 25, 1, 50, 25},
+        RowCase{"fy1993_last_day", DayNumber(1994, 3, 31), 33, 25, 1'250'000, 250'000, 1, 50, 33, 25, 1, 50, 25},
+        RowCase{"fy1994", DayNumber(1994, 4, 1), 33, 25, 1'500'000, 300'000, 1, 50, 33, 25, 1, 50, 25},
+        RowCase{"fy1995", DayNumber(1995, 10, 1), 33, 25, 1'500'000, 300'000, 1, 50, 33, 25, 1, 50, 25},
+        RowCase{"fy1996", DayNumber(1996, 4, 1), 33, 24, 1'500'000, 300'000, 9, 400, 33, 24, 9, 400, 20},
+        RowCase{"fy1996_last_day", DayNumber(1997, 3, 31), 33, 24, 1'500'000, 300'000, 9, 400, 33, 24, 9, 400, 20},
         RowCase{"fy1997", DayNumber(1997, 4, 1), 31, 21, 1'500'000, 300'000, 1, 40, 31, 21, 1, 40},
         RowCase{"fy2007_ring_fence_as_other_profits", DayNumber(2008, 3, 31), 30, 20, 1'500'000, 300'000, 1, 40,
                 30, 20, 1, 40},
@@ -72,20 +81,37 @@ TEST(RateRows, StartingRateBand) {
     EXPECT_DOUBLE_EQ(r.starting_lower_limit, 0);
 }
 
-TEST(RateRows, NoRowsBefore1997) {
+TEST(RateRows, NoRowsBefore1992) {
     TAX_RATES r{};
     r.main_rate = 99;
-    EXPECT_FALSE(CTaxRatesDataAccess::GetTaxRates(DayNumber(1997, 3, 31), &r));
+    EXPECT_FALSE(CTaxRatesDataAccess::GetTaxRates(DayNumber(1992, 3, 31), &r));
     EXPECT_DOUBLE_EQ(r.main_rate, 0);
     EXPECT_FALSE(CTaxRatesDataAccess::GetTaxRates(0, &r));
     EXPECT_FALSE(CTaxRatesDataAccess::GetTaxRates(DayNumber(2008, 4, 1), nullptr));
-    EXPECT_EQ(CTaxRatesDataAccess::GetDateOfFirstTaxRate(), DayNumber(1997, 4, 1));
+    EXPECT_EQ(CTaxRatesDataAccess::GetDateOfFirstTaxRate(), DayNumber(1992, 4, 1));
+    EXPECT_EQ(taxdata::FirstFinancialYearWithRates(), 1992);
+}
+
+TEST(RateRows, CoverageOfAPeriod) {
+    const struct {
+        const char* name;
+        std::int32_t first, last;
+        bool covered;
+    } cases[] = {
+        {"first year whole", DayNumber(1992, 4, 1), DayNumber(1993, 3, 31), true},
+        {"one day before the table", DayNumber(1992, 3, 31), DayNumber(1992, 12, 31), false},
+        {"wholly before", DayNumber(1989, 1, 1), DayNumber(1989, 12, 31), false},
+        {"straddling 1 April 1997", DayNumber(1997, 1, 1), DayNumber(1997, 12, 31), true},
+        {"far ahead", DayNumber(2040, 1, 1), DayNumber(2041, 6, 30), true},
+        {"empty range", DayNumber(2023, 5, 1), DayNumber(2023, 4, 30), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(taxdata::TaxRatesCoverDays(c.first, c.last), c.covered) << c.name;
 }
 
 TEST(RateRows, RowsRunWithoutGapsAndSplitOnlyAtCapChanges) {
     const auto rows = taxdata::TaxRateRows();
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front().first_day, DayNumber(1997, 4, 1));
+    EXPECT_EQ(rows.front().first_day, DayNumber(1992, 4, 1));
     for (std::size_t i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].first_day, rows[i - 1].last_day + 1) << "row " << i;
         const taxdata::CivilDate c = taxdata::ToCivil(rows[i].first_day);
@@ -123,9 +149,13 @@ TEST(BothYears, SecondYearOrCopyOfFirst) {
     EXPECT_DOUBLE_EQ(fy1.main_rate, 26);
     EXPECT_DOUBLE_EQ(fy2.main_rate, 26);
 
-    EXPECT_FALSE(CTaxRatesDataAccess::getTaxRates(&fy1, &fy2, DayNumber(1996, 4, 1), DayNumber(1997, 4, 1)));
-    EXPECT_DOUBLE_EQ(fy1.main_rate, 0);
+    EXPECT_TRUE(CTaxRatesDataAccess::getTaxRates(&fy1, &fy2, DayNumber(1996, 4, 1), DayNumber(1997, 4, 1)));
+    EXPECT_DOUBLE_EQ(fy1.main_rate, 33);
     EXPECT_DOUBLE_EQ(fy2.main_rate, 31);
+
+    EXPECT_FALSE(CTaxRatesDataAccess::getTaxRates(&fy1, &fy2, DayNumber(1991, 4, 1), DayNumber(1992, 4, 1)));
+    EXPECT_DOUBLE_EQ(fy1.main_rate, 0);
+    EXPECT_DOUBLE_EQ(fy2.main_rate, 33);
 }
 
 TEST(IncomeTaxAtSource, ByDate) {
@@ -133,7 +163,8 @@ TEST(IncomeTaxAtSource, ByDate) {
         int y, m, d;
         double rate;
     } cases[] = {
-        {1997, 4, 5, 0}, {1997, 4, 6, 23}, {2000, 4, 5, 23}, {2000, 4, 6, 22}, {2008, 4, 5, 22}, {2008, 4, 6, 20},
+        {1988, 4, 5, 0},  {1988, 4, 6, 25}, {1996, 4, 5, 25}, {1996, 4, 6, 24}, {1997, 4, 5, 24},
+        {1997, 4, 6, 23}, {2000, 4, 5, 23}, {2000, 4, 6, 22}, {2008, 4, 5, 22}, {2008, 4, 6, 20},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(CTaxRatesDataAccess::get_tax_rate(DayNumber(c.y, c.m, c.d), 0), c.rate)

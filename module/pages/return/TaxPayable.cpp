@@ -118,7 +118,8 @@ std::int32_t ReadDeductions(std::int32_t code) {
     }
 
     // 5-6. Corporation tax chargeable, investment relief and advance corporation tax.
-    t.corporation_tax_chargeable = kqround(GetCorporationTaxChargeable(&g_CTaxCurrency, ctapNo), 2, 2);
+    // Each year's tax and the marginal relief to the penny, so that the boxes of the return add up.
+    t.corporation_tax_chargeable = GetCorporationTaxChargeableLines(&g_CTaxCurrency, ctapNo).chargeable;
     b.CVSInvestmentRelief = InvestmentReliefTotal(*r);
     b.AdvanceCorporationTax = result != nullptr ? result->act_set_off : 0.0;
 

@@ -21,11 +21,17 @@ struct YearRates {
     double starting_rate;  // meaningful only when has_starting_band
     RateFraction starting_fraction;
     bool has_starting_band;
+    // Authorised unit trusts paid the basic rate of income tax to financial year 1995 and the lower rate from 1996;
+    // income taxed at source is grossed up at the same rate.
+    double rate_kind1 = 20;
 };
 
 constexpr RateFraction kNoFraction{0, 1};
 
 constexpr YearRates kYearRates[] = {
+    {1992, 33, 25, 1'250'000, 250'000, {1, 50}, 0, kNoFraction, false, 25},
+    {1994, 33, 25, 1'500'000, 300'000, {1, 50}, 0, kNoFraction, false, 25},
+    {1996, 33, 24, 1'500'000, 300'000, {9, 400}, 0, kNoFraction, false, 20},
     {1997, 31, 21, 1'500'000, 300'000, {1, 40}, 0, kNoFraction, false},
     {1999, 30, 20, 1'500'000, 300'000, {1, 40}, 0, kNoFraction, false},
     {2000, 30, 20, 1'500'000, 300'000, {1, 40}, 10, {1, 40}, true},
@@ -45,7 +51,6 @@ constexpr YearRates kYearRates[] = {
 
 constexpr double kStartingUpperLimit = 50'000;
 constexpr double kStartingLowerLimit = 10'000;
-constexpr double kRateKind1 = 20;  // authorised unit trusts and OEICs; grossing up of income taxed at source
 
 // Ring-fence profits (oil and gas) from financial year 2008; before it they paid the ordinary rates.
 constexpr int kRingFenceFirstYear = 2008;
@@ -83,7 +88,9 @@ struct SourceRate {
     int year, month, day;
     double rate;
 };
-constexpr SourceRate kSourceRates[] = {{1997, 4, 6, 23}, {2000, 4, 6, 22}, {2008, 4, 6, 20}};
+constexpr SourceRate kSourceRates[] = {
+    {1988, 4, 6, 25}, {1996, 4, 6, 24}, {1997, 4, 6, 23}, {2000, 4, 6, 22}, {2008, 4, 6, 20},
+};
 
 TaxRateRow MakeRow(const YearRates& r, int financial_year, std::int32_t first, std::int32_t last) {
     TaxRateRow row;
@@ -92,7 +99,7 @@ TaxRateRow MakeRow(const YearRates& r, int financial_year, std::int32_t first, s
     row.financial_year = financial_year;
     row.upper_limit = r.upper_limit;
     row.lower_limit = r.lower_limit;
-    row.rate_kind1 = kRateKind1;
+    row.rate_kind1 = r.rate_kind1;
     row.main_rate = r.main_rate;
     row.small_profits_rate = r.small_profits_rate;
     row.marginal_fraction = r.marginal_fraction;
@@ -150,6 +157,13 @@ const std::vector<TaxRateRow>& Rows() {
 }  // namespace
 
 std::span<const TaxRateRow> TaxRateRows() { return Rows(); }
+
+int FirstFinancialYearWithRates() { return kYearRates[0].first_year; }
+
+bool TaxRatesCoverDays(std::int32_t first_day, std::int32_t last_day) {
+    // The rows run without gaps from the first one on, so both ends being covered covers every day between.
+    return first_day <= last_day && FindTaxRateRow(first_day) != nullptr && FindTaxRateRow(last_day) != nullptr;
+}
 
 const TaxRateRow* FindTaxRateRow(std::int32_t day_number) {
     const std::vector<TaxRateRow>& rows = Rows();

@@ -165,9 +165,10 @@ TEST(TaxRateHelpers, CTAPRatesForBothYearsAndTheEndDate) {
     EXPECT_DOUBLE_EQ(ctap.GetTaxRatesFY2()->main_rate, 25);
     EXPECT_DOUBLE_EQ(ctap.GetTaxRates()->main_rate, 25);
 
-    CCTAP early(CTAPNo_1, Day(1995, 1, 1), Day(1995, 12, 31));
-    EXPECT_FALSE(SetCTAPTaxRates(&early));  // no rates before 1997
-    EXPECT_FALSE(TaxRatesExistForDate(Day(1996, 1, 1)));
+    CCTAP early(CTAPNo_1, Day(1991, 7, 1), Day(1992, 6, 30));
+    EXPECT_FALSE(SetCTAPTaxRates(&early));  // no rates before 1 April 1992
+    EXPECT_FALSE(TaxRatesExistForDate(Day(1992, 3, 31)));
+    EXPECT_TRUE(TaxRatesExistForDate(Day(1992, 4, 1)));
     EXPECT_TRUE(TaxRatesExistForDate(Day(2008, 4, 1)));
 
     TAX_RATES fy1{}, fy2{};

@@ -1,6 +1,8 @@
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/FinancialYears.h"
+#include "recordstore/kqerror.h"
 #include "computation_fixture.h"
 
 namespace {
@@ -68,6 +70,26 @@ TEST_F(ComputeAllCTAPsTest, ARunThatStopsEarlyIsNotCurrent) {
     EXPECT_EQ(Result(4)->computed, 0u);
     EXPECT_TRUE(Statuses().empty());
     EXPECT_EQ(g_ComputeCTAPCode, 0);  // as before the run
+}
+
+// The period from 1 October 1990 to 31 December 1992: the first CTAP (to 30 September 1991) lies before financial
+// year 1992, the first with tax rates. It is refused, the run stops there, and neither it nor the CTAP after it is
+// taken as computed; the reason names the year reached and the earliest year supported.
+TEST_F(ComputeAllCTAPsTest, ACTAPReachingAYearWithoutRatesIsRefusedAndEndsTheRun) {
+    LoadComputationClient(Day(1990, 10, 1), Day(1992, 9, 30), {0.5, 0.5});
+    kq::ClearErrors();
+    Result(1)->pcct = 999;  // no step runs: nothing of the CTAP is worked out
+    EXPECT_FALSE(EnsureComputationCurrentFromMenu());
+    EXPECT_EQ(Result(1)->computed, kCTAPRefused);
+    EXPECT_EQ(Result(2)->computed, kCTAPNotComputed);
+    EXPECT_EQ(Result(1)->pcct, 999);
+    EXPECT_TRUE(Statuses().empty());
+    bool named = false;
+    for (const kq::ErrorReport& e : kq::Errors())
+        named = named || (e.message.find("reaches financial year 1990") != std::string::npos &&
+                          e.message.find("the earliest financial year supported is 1992") != std::string::npos);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(MissingTaxRatesReason(Day(1992, 4, 1), Day(1993, 3, 31)), "");
 }
 
 TEST_F(ComputeAllCTAPsTest, WithoutALoadedPeriodNothingIsCurrent) {

@@ -155,7 +155,7 @@ TEST_F(ResearchAndDevelopmentTest, ReadingTheFlagsOnceUnlessForced) {
 }
 
 TEST_F(ResearchAndDevelopmentTest, APeriodWithoutARateLeavesTheFiguresUnusable) {
-    LoadComputationClient(Day(1996, 4, 1), Day(1997, 3, 31), {1.0});
+    LoadComputationClient(Day(1991, 4, 1), Day(1992, 3, 31), {1.0});
     AboveTheLineFigures f;
     f.AdditionalAddBackToProfits = 10;
     StoreATL(f);

@@ -43,16 +43,22 @@ struct TaxRateRow {
     double northern_ireland_rate = 0;         // 16
 };
 
-// All rows, in date order, without gaps, from 1 April 1997.
+// All rows, in date order, without gaps, from 1 April 1992 (financial year 1992); the last runs on.
 std::span<const TaxRateRow> TaxRateRows();
 
-// The row in force on a day number; null before the first row (1 April 1997).
+// The row in force on a day number; null before the first row (1 April 1992).
 const TaxRateRow* FindTaxRateRow(std::int32_t day_number);
+
+// The first financial year the table has rates for (1992). A period reaching an earlier year cannot be taxed.
+int FirstFinancialYearWithRates();
+
+// True when every day from `first_day` to `last_day` (inclusive) has a row; false for an empty range.
+bool TaxRatesCoverDays(std::int32_t first_day, std::int32_t last_day);
 
 // Rate (percent) of non-corporate distributions in a financial year; 0 when the rule did not apply.
 double NonCorporateDistributionRateForYear(int financial_year);
 
-// Rate (percent) of income tax deducted at source on a day; false (and rate 0) before 6 April 1997.
+// Rate (percent) of income tax deducted at source on a day; false (and rate 0) before 6 April 1988.
 bool IncomeTaxDeductedAtSourceRate(std::int32_t day_number, double& rate);
 
 }  // namespace taxdata
