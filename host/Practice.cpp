@@ -37,6 +37,7 @@
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/TaxRateTable.h"
+#include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
 
 namespace host {
@@ -346,7 +347,7 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
     const auto periods = j.find("periods");
     if (periods == j.end()) return c.Fail(path, "missing field \"periods\"");
     if (!periods->is_array() || periods->empty()) return c.Fail(path + ".periods", "must be a list of periods");
-    long previousEnd = 0;
+    long previousEnd = 0, previousStart = 0;
     for (size_t i = 0; i < periods->size(); ++i) {
         const std::string pp = path + ".periods[" + std::to_string(i) + "]";
         const json& p = (*periods)[i];
@@ -365,7 +366,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                                              ", which has no tax rates; the earliest financial year supported is " +
                                              std::to_string(first) + " (from 1 April " + std::to_string(first) + ")");
         }
+        const long previousPeriodStart = previousStart;
         previousEnd = spec.end;
+        previousStart = spec.start;
         if (auto t = p.find("totals"); t != p.end()) {
             if (!t->is_object()) return c.Fail(pp + ".totals", "must map account numbers to amounts");
             for (auto it = t->begin(); it != t->end(); ++it) {
@@ -414,8 +417,27 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             if (spec.start <= reform && spec.losses_brought_forward_pre_2017 != spec.losses_brought_forward)
                 return c.Fail(prePath, "a period starting by 1 April 2017 brings forward only earlier losses");
         } else {
-            // Losses brought forward to a start on or before 1 April 2017 all arose before it.
-            spec.losses_brought_forward_pre_2017 = spec.start <= reform ? spec.losses_brought_forward : 0.0;
+            // Losses brought forward to a start on or before 1 April 2017 all arose before it; into a later period
+            // they are later losses only when the CTAP before it lay wholly after that date (the last CTAP of the
+            // period listed before, or a year back when none is).
+            const bool afterReform =
+                spec.start > reform && CBusinessTaxLegislation::GetLossesLegislationTypeOfPreviousCTAP(
+                                           static_cast<std::int32_t>(spec.start),
+                                           static_cast<std::int32_t>(previousPeriodStart)) == 2;
+            spec.losses_brought_forward_pre_2017 = afterReform ? 0.0 : spec.losses_brought_forward;
+        }
+        // Advance corporation tax: paid only for distributions up to the day ACT ended, and kept for a period of
+        // one CTAP, whose figures the period record holds.
+        bool hasActPaid = false, hasActBroughtForward = false;
+        if (!OptionalAmount(c, p, pp, "advance_corporation_tax_paid", &spec.act_paid, &hasActPaid) ||
+            !OptionalAmount(c, p, pp, "advance_corporation_tax_brought_forward", &spec.act_brought_forward,
+                            &hasActBroughtForward))
+            return false;
+        if (hasActPaid && spec.act_paid != 0 && spec.start > CDatesDEvu::ACTCutOffDate)
+            return c.Fail(pp + ".advance_corporation_tax_paid", "advance corporation tax ended on 5 April 1999");
+        if ((hasActPaid || hasActBroughtForward) && CountCTAPs(spec.start, spec.end) != 1) {
+            const char* field = hasActPaid ? ".advance_corporation_tax_paid" : ".advance_corporation_tax_brought_forward";
+            return c.Fail(pp + field, "advance corporation tax is kept only for a period of one CTAP");
         }
         if (auto cs = p.find("ctaps"); cs != p.end()) {
             if (!cs->is_array()) return c.Fail(pp + ".ctaps", "must be a list");
@@ -545,7 +567,7 @@ std::uint32_t Word(const char* at) {
 // The period record of the period-pools file (dvar1204.kql, key {period id, record code 1, trade 0}): the office
 // prefix of the tax reference and the trading losses brought forward. The record's other fields stay as they were.
 int WritePeriodRecord(const char* folder, std::uint32_t periodId, const std::string& office, double broughtForward,
-                      double pre2017) {
+                      double pre2017, double actPaid, double actBroughtForward) {
     KQ_FCB* fcb = nullptr;
     int status = _btopen(&fcb, 0, 0, 1010, 10, folder, "dvar1204.kql", owner, kBtModeNormal, kSource, __LINE__, 1);
     if (status != kBsOk) return status;
@@ -556,6 +578,8 @@ int WritePeriodRecord(const char* folder, std::uint32_t periodId, const std::str
                             {50, 8, kFacNumber, &total},
                             {261, 8, kFacNumber, &pre},
                             {262, 8, kFacNumber, &post},
+                            {70, 8, kFacNumber, &actPaid},
+                            {72, 8, kFacNumber, &actBroughtForward},
                             {}};
     auto setKey = [&](char* at) {
         const std::uint16_t code = 1;
@@ -791,7 +815,8 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
         // the losses business object of the company's single trade also holds.
         const double pre = p.has_losses_brought_forward ? p.losses_brought_forward_pre_2017 : 0.0;
         const double broughtForward = p.has_losses_brought_forward ? p.losses_brought_forward : 0.0;
-        ok = ok && WritePeriodRecord(db, periodId, c.tax_office, broughtForward, pre) == kBsOk;
+        ok = ok && WritePeriodRecord(db, periodId, c.tax_office, broughtForward, pre, p.act_paid,
+                                     p.act_brought_forward) == kBsOk;
         if (ok && p.has_losses_brought_forward) {
             CCorpTradingLosses losses(ref, periodId, 1, 0);
             losses.SetBroughtForward(broughtForward);

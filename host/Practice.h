@@ -53,6 +53,9 @@ struct PeriodSpec {
     bool has_losses_brought_forward = false;
     double losses_brought_forward = 0;
     double losses_brought_forward_pre_2017 = 0;
+    // Advance corporation tax paid for the period and brought forward into it (a period of one CTAP).
+    double act_paid = 0;
+    double act_brought_forward = 0;
     std::vector<CtapFiguresSpec> ctaps;  // by CTAP number from 1; no more than the period has CTAPs
     // Fixed assets of the register with their figures for the period (standing data, period figures).
     std::vector<std::pair<AssetData, AssetPeriodData>> assets;

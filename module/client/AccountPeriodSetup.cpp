@@ -119,10 +119,14 @@ void AdjustLossesForLegislation(PERIOD_DATA& p, std::uint32_t clientNo) {
         return;
     }
     if (kqdoubcmp(p.field_50, p.field_261 + p.field_262) != 0) {
-        // The losses came from the period before: after the reform they are all post-reform losses.
+        // The losses came from the CTAP before the period: they are all post-reform losses only when that CTAP
+        // lay wholly after the reform; one that straddled it, or one not known, keeps them as earlier losses.
+        bool previousFound = false;
+        const long previousStart = start > 1 ? CDatesDataAccess::GetPeriodStart(client, start - 1, &previousFound) : 0;
         const bool previousAfterReform =
-            start > 1 && CBusinessTaxLegislation::GetLossesLegislationType(static_cast<std::int32_t>(start - 1),
-                                                                           static_cast<std::int32_t>(start - 1)) == 2;
+            start > 1 && CBusinessTaxLegislation::GetLossesLegislationTypeOfPreviousCTAP(
+                             static_cast<std::int32_t>(start),
+                             static_cast<std::int32_t>(previousFound ? previousStart : 0)) == 2;
         p.field_261 = previousAfterReform ? 0 : p.field_50;
         p.field_262 = previousAfterReform ? p.field_50 : 0;
     }

@@ -8,6 +8,8 @@
 #include "client/ClientRecord.h"
 #include "computation/AdvanceCorporationTax.h"
 #include "computation/CTAPComputation.h"
+#include "computation/CorporationTaxComputation.h"
+#include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
 
 namespace {
@@ -41,6 +43,36 @@ double ActInRoom(double available, double shadowForRoom, double s1, double s2, d
         return total;
     }
     return Min(available, l);
+}
+
+struct SetOff {
+    double shadow = 0.0;
+    double act = 0.0;
+};
+
+// Shadow ACT and then ACT set off within the limit `l` (L1 and L2 being the limits of the two parts). With days in
+// both parts the parts' own limits decide; the whole never goes beyond `l`, which is below L1 + L2 only when the
+// corporation tax chargeable cut it, so that no more ACT is set off than there is tax to set it against.
+SetOff SetOffWithin(double l, double a, double sa, double l1, double l2, double d2, double w, ActMode mode) {
+    SetOff out;
+    out.shadow = d2 != 0 ? Min(l, NarrowByMode(mode, l1, l2, Min(l1 + l2, sa))) : Min(l, sa);
+    const double s1 = R2(out.shadow * w);
+    const double s2 = R2(out.shadow - s1);
+    out.act = ActInRoom(a, sa, s1, s2, l1, l2, l, d2, out.shadow, w);
+    if (d2 != 0) out.act = Min(out.act, l > out.shadow ? l - out.shadow : 0.0);
+    return out;
+}
+
+// The corporation tax chargeable of the CTAP of result record `r`, to the penny as the return states it, from the
+// figures the computation has just worked out. False when there is nothing to take it from: no client, no return
+// records, or a record that is not one of the client's CTAPs.
+bool CorporationTaxChargeableOfRecord(G_CURRENCY* client, const ctap_datastruct* r, double* out) {
+    if (client == nullptr || client->ct600 == nullptr || r->fy_slices == nullptr) return false;
+    const ctap_datastruct* own = client->ctap_data;
+    for (std::uint32_t n = 1; own != nullptr && n < r->ctap_no; ++n) own = own->next;
+    if (own != r) return false;
+    *out = kqround(GetCorporationTaxChargeable(client, static_cast<int>(r->ctap_no)), 2, 2);
+    return true;
 }
 
 }  // namespace
@@ -93,25 +125,30 @@ void DoACT(G_CURRENCY* client, ctap_datastruct* r) {
     const double l2 = d2 > 0 ? R2(p2 * GetACTLimit(r->fy1_year + 1L) / 100.0) : 0.0;
     double l = l1 + l2;
 
-    // 6. Never more than the corporation tax chargeable.
-    r->act_limited = 0;
-    if (client != nullptr && client->ct600 != nullptr) {
-        const CT600Struct* ret = GetCT600StructForCTAP(g_CurrentCTAPCode);
-        const double c = (ret != nullptr ? ret->tax_calculation.corporation_tax_chargeable : 0.0) -
-                         r->marginal_relief_starting;
+    // 6. Never more than the corporation tax chargeable of the CTAP as this computation has just worked it out
+    // (the return's figure is only as fresh as the last reading of its page).
+    const double uncut = l;
+    bool cut = false;
+    double c = 0.0;
+    if (CorporationTaxChargeableOfRecord(client, r, &c)) {
+        c -= r->marginal_relief_starting;
         if (l > c && c >= 0) {
             l = c;
-            r->act_limited = 1;
+            cut = true;
         }
     }
 
-    // 7. Shadow ACT first.
-    r->shadow_act_set_off = d2 != 0 ? NarrowByMode(mode, l1, l2, Min(l1 + l2, sa)) : Min(l, sa);
-    const double s1 = R2(r->shadow_act_set_off * w);
-    const double s2 = R2(r->shadow_act_set_off - s1);
-
-    // 8. ACT in the room left.
-    r->act_set_off = ActInRoom(a, sa, s1, s2, l1, l2, l, d2, r->shadow_act_set_off, w);
+    // 7, 8. Shadow ACT first, then ACT in the room it leaves. The flag says the cut to the corporation tax
+    // chargeable took something off the set-off; a cut that changes nothing leaves it 0.
+    const SetOff done = SetOffWithin(l, a, sa, l1, l2, d2, w, mode);
+    r->shadow_act_set_off = done.shadow;
+    r->act_set_off = done.act;
+    r->act_limited = 0;
+    if (cut) {
+        const SetOff unlimited = SetOffWithin(uncut, a, sa, l1, l2, d2, w, mode);
+        if (kqdoubcmp(unlimited.shadow, done.shadow) != 0 || kqdoubcmp(unlimited.act, done.act) != 0)
+            r->act_limited = 1;
+    }
 
     // 9, 10. The shadow figures without the amounts brought back.
     const double x = Min(l, saNoBack);

@@ -92,6 +92,12 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     if (result->previous != nullptr) result->trading_losses_bf = result->previous->trading_losses_cf;
     if (kqdoubcmp(result->trading_losses_bf, 0.0) < 0) result->trading_losses_bf = 0;
 
+    // The losses brought forward that the CTAP's trading income takes.
+    const double usedAgainstTrade =
+        kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? Smaller(result->trading_losses_bf, result->sch_d_case1) : 0.0;
+    // The trade's own loss of the CTAP (single trade), before any of it is used.
+    const double ownLoss = kqdoubcmp(result->sch_d_case1, 0.0) <= 0 ? -result->sch_d_case1 : 0.0;
+
     // The loss of the period, and the part of it that may go to group relief.
     double loss = 0.0, forGroup = 0.0;
     const bool multipleTrades = CMultipleTrade::HasMultipleTrades(client->client_ref);
@@ -148,11 +154,21 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
         result->trading_losses_cf = NotBelowZero(result->trading_losses_cf - result->terminal_loss);
         const std::int32_t start = result->ctap_start.GetDay(), end = result->ctap_end.GetDay();
         const int type = CBusinessTaxLegislation::GetLossesLegislationType(start, end);
-        if (result->losses_split_skipped == 0 && type != 0) {
-            const double lossOfPeriod = r->losses.TradingLossesCaseIArising;
+        if (result->losses_split_skipped == 0 && type == 0) {
+            // Every loss of a CTAP that ends before 1 April 2017 arose before that date.
+            result->trading_losses_cf_pre = result->trading_losses_cf;
+            result->trading_losses_cf_post = 0;
+        } else if (result->losses_split_skipped == 0) {
+            // The CTAP's own loss: the trade's result when it made a loss (the losses page's figure for a company
+            // with several trades), of which the part set against total profits has been used.
+            const double lossOfPeriod = multipleTrades ? r->losses.TradingLossesCaseIArising : ownLoss;
             const double usedAgainstProfits =
-                Smaller(GetProfitAvailableForTradingLosses(r),
-                        lossOfPeriod + result->losses_claimed_a - page.surrendered_group_relief);
+                Smaller(NotBelowZero(result->loss_against_total_profits),
+                        NotBelowZero(lossOfPeriod + result->losses_claimed_a - page.surrendered_group_relief));
+            // Losses brought forward set against the trading income use up the older, pre-reform losses first,
+            // unless the page gives the parts used.
+            const double usedPre =
+                page.used_entered == 1 ? page.used_pre : Smaller(usedAgainstTrade, result->trading_losses_bf_pre);
             const double credits =
                 r->reconciliation.SurrenderedTaxLoss + r->reconciliation.TaxAdjustment +
                 CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(
@@ -160,15 +176,15 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
                 CReconciliationCalculations::CalculateLandAndRemediationTaxCreditAdjustment(
                     r->reconciliation.SchDITaxCredit + r->reconciliation.SchATaxCredit);
             const double pre = CCorpLossesCalculation(start, end).CalcTradingLossesCFwdPre(
-                result->trading_losses_bf_pre, page.set_against_interest_pre, page.used_pre, lossOfPeriod,
+                result->trading_losses_bf_pre, page.set_against_interest_pre, usedPre, lossOfPeriod,
                 usedAgainstProfits, result->losses_claimed_b, page.surrendered_group_relief, credits,
                 result->terminal_loss);
-            result->trading_losses_cf_pre = NotBelowZero(pre);
+            // The two parts always make up the losses carried forward.
+            result->trading_losses_cf_pre = Smaller(NotBelowZero(pre), result->trading_losses_cf);
             result->trading_losses_cf_post = NotBelowZero(result->trading_losses_cf - result->trading_losses_cf_pre);
         }
     }
 
-    result->trading_losses_used =
-        kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? Smaller(result->trading_losses_bf, result->sch_d_case1) : 0.0;
+    result->trading_losses_used = usedAgainstTrade;
     result->loss_for_group_relief = forGroup;
 }

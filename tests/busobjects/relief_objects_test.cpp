@@ -136,4 +136,36 @@ TEST(CorpLossesCalculation, LoanRelationshipDeficitsCarriedForwardBeforeTheRefor
     }
 }
 
+struct TradingLossCase {
+    const char* name;
+    std::int32_t start, end;
+    double bfPre, enteredPre, usedPre, loss, againstProfits, carriedBack, surrendered, credits, terminal;
+    double expected;
+};
+
+TEST(CorpLossesCalculation, TradingLossesCarriedForwardBeforeTheReform) {
+    // The year to 30 June 2017: 274 of its 365 days fall before 1 April 2017.
+    const std::int32_t s = Day(2016, 7, 1), e = Day(2017, 6, 30);
+    const TradingLossCase cases[] = {
+        {"straddling: the loss splits by days", s, e, 0, 0, 0, 73000, 0, 0, 0, 0, 0, 54800},
+        {"straddling: a share that is not whole pence is rounded to the penny", s, e, 0, 0, 0, 10000, 0, 0, 0, 0, 0,
+         7506.85},
+        {"uses of the loss come off before it is shared", s, e, 0, 0, 0, 73000, 36500, 0, 0, 0, 0, 27400},
+        {"losses brought forward before the reform less those used", s, e, 5000, 0, 2000, 0, 0, 0, 0, 0, 0, 3000},
+        {"an entered figure takes the place of the one brought forward", s, e, 5000, 800, 0, 0, 0, 0, 0, 0, 0, 800},
+        {"the terminal loss comes off the part", s, e, 5000, 0, 0, 0, 0, 0, 0, 0, 1500, 3500},
+        {"wholly after the reform: only what was brought forward", Day(2018, 1, 1), Day(2018, 12, 31), 900, 0, 0,
+         5000, 0, 0, 0, 0, 0, 900},
+        {"wholly before it: the whole loss left", Day(2016, 1, 1), Day(2016, 12, 31), 0, 0, 0, 5000, 1000, 500, 250,
+         250, 0, 3000},
+    };
+    for (const TradingLossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(CCorpLossesCalculation(c.start, c.end)
+                        .CalcTradingLossesCFwdPre(c.bfPre, c.enteredPre, c.usedPre, c.loss, c.againstProfits,
+                                                  c.carriedBack, c.surrendered, c.credits, c.terminal),
+                    c.expected, 1e-9);
+    }
+}
+
 }  // namespace

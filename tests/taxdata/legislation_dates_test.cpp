@@ -57,4 +57,31 @@ TEST(LossesLegislationType, AgainstFirstApril2017) {
     }
 }
 
+TEST(LossesLegislationType, OfTheCTAPBeforeAPeriod) {
+    const struct {
+        const char* name;
+        std::int32_t periodStart, previousStart;
+        int type;
+    } cases[] = {
+        {"a previous year across the reform", DayNumber(2017, 10, 1), DayNumber(2016, 10, 1), 1},
+        {"a previous year from the reform", DayNumber(2018, 4, 1), DayNumber(2017, 4, 1), 2},
+        {"a short previous period from after the reform", DayNumber(2017, 10, 1), DayNumber(2017, 6, 1), 2},
+        {"a previous year wholly before it", DayNumber(2017, 1, 1), DayNumber(2016, 1, 1), 0},
+        // Eighteen months from 1 October 2016: its last CTAP runs from 1 October 2017, wholly after the reform.
+        {"the last CTAP of a long previous period", DayNumber(2018, 4, 1), DayNumber(2016, 10, 1), 2},
+        // Eighteen months from 1 January 2016: its last CTAP, from 1 January 2017, crosses the reform.
+        {"a long previous period whose last CTAP crosses it", DayNumber(2017, 7, 1), DayNumber(2016, 1, 1), 1},
+        // No previous period known: a year back decides.
+        {"unknown, a year back crosses the reform", DayNumber(2018, 3, 1), 0, 1},
+        {"unknown, a year back is after it", DayNumber(2018, 4, 1), 0, 2},
+        {"unknown from 29 February", DayNumber(2020, 2, 29), 0, 2},
+        {"a previous start not before the period counts as unknown", DayNumber(2017, 10, 1), DayNumber(2017, 10, 1),
+         1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CBusinessTaxLegislation::GetLossesLegislationTypeOfPreviousCTAP(c.periodStart, c.previousStart),
+                  c.type)
+            << c.name;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "busobjects/LossesCalculation.h"
 
+#include "bustax/btshfunctions.h"
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -15,7 +16,8 @@ double CCorpLossesCalculation::CalcTradingLossesCFwdPre(double broughtForwardPre
     const double bf = enteredBroughtForwardPre != 0.0 ? enteredBroughtForwardPre : broughtForwardPre;
     double pre = NotBelowZero(bf - usedPre);
     const double own = NotBelowZero(lossOfPeriod - usedAgainstProfits - carriedBack - surrendered - credits);
-    pre += own * ShareBeforeReform();
+    // The share of the CTAP's own loss is money: to the penny, the rest of the loss being the later part.
+    pre += BTSHFunctions::round2(own * ShareBeforeReform());
     return NotBelowZero(pre - terminalLoss);
 }
 

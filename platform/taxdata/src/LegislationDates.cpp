@@ -70,3 +70,18 @@ int CBusinessTaxLegislation::GetLossesLegislationType(std::int32_t start, std::i
     if (end >= reform) return 1;
     return 0;
 }
+
+int CBusinessTaxLegislation::GetLossesLegislationTypeOfPreviousCTAP(std::int32_t periodStart,
+                                                                   std::int32_t previousPeriodStart) {
+    const std::int32_t end = periodStart - 1;
+    std::int32_t start = previousPeriodStart;
+    if (start <= 0 || start > end) {
+        // A year back from the period's start; 29 February falls back to 28 February.
+        const taxdata::CivilDate c = taxdata::ToCivil(periodStart);
+        const int last = taxdata::DaysInMonth(c.year - 1, c.month);
+        start = taxdata::DayNumber(c.year - 1, c.month, c.day <= last ? c.day : last);
+    }
+    // The last of the previous period's CTAPs.
+    while (taxdata::YearOn(start) - 1 < end) start = taxdata::YearOn(start);
+    return GetLossesLegislationType(start, end);
+}

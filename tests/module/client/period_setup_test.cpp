@@ -153,6 +153,37 @@ TEST_F(PeriodSetupTest, LossesBroughtForwardAreSplitAtTheLossesReform) {
     EXPECT_DOUBLE_EQ(g_PeriodData.field_262, 0);
 }
 
+// Losses brought forward into the year to 30 September 2018, stored without their split, after a previous period
+// that ended on 30 September 2017 and whose own previous period ended on `earlierEnd`: the split the reading makes.
+void ReadLossesAfterPreviousPeriod(long earlierEnd, double* pre, double* post) {
+    ClientFixture::AddPeriod(ClientFixture::kClient, earlierEnd, 998);
+    ClientFixture::AddPeriod(ClientFixture::kClient, Day(2017, 9, 30), 999);
+    ASSERT_TRUE(ClientFixture::LoadPeriod(Day(2017, 10, 1), Day(2018, 9, 30), 1001));
+    g_PeriodData = PERIOD_DATA{};
+    g_PeriodData.period_id = 1001;
+    g_PeriodData.field_50 = 40000;
+    ASSERT_TRUE(BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, 0));
+    ASSERT_TRUE(BusinessTaxPeriods().ReadPeriodData(ClientFixture::kClient, 1001, &g_PeriodData, 1001, 0));
+    *pre = g_PeriodData.field_261;
+    *post = g_PeriodData.field_262;
+}
+
+TEST_F(PeriodSetupTest, LossesAfterAPreviousCTAPAcrossTheReformStayEarlierLosses) {
+    // The previous period ran from 1 October 2016 to 30 September 2017, across 1 April 2017.
+    double pre = -1, post = -1;
+    ReadLossesAfterPreviousPeriod(Day(2016, 9, 30), &pre, &post);
+    EXPECT_DOUBLE_EQ(pre, 40000);
+    EXPECT_DOUBLE_EQ(post, 0);
+}
+
+TEST_F(PeriodSetupTest, LossesAfterAPreviousCTAPWhollyAfterTheReformAreLaterLosses) {
+    // The previous period ran for six months from 1 April 2017 (a year back would have crossed the reform).
+    double pre = -1, post = -1;
+    ReadLossesAfterPreviousPeriod(Day(2017, 3, 31), &pre, &post);
+    EXPECT_DOUBLE_EQ(pre, 0);
+    EXPECT_DOUBLE_EQ(post, 40000);
+}
+
 TEST_F(PeriodSetupTest, LastCTAPWithRecordsIsFoundFromTheFourthDown) {
     ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
     Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {

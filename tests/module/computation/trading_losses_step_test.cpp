@@ -164,4 +164,48 @@ TEST_F(TradingLossesStepTest, WithoutALossTheDeductionsStayAsRead) {
     EXPECT_DOUBLE_EQ(Result(1)->pcct, 39000);
 }
 
+struct ReformCase {
+    const char* name;
+    long start, end;
+    double tradingResult, profitsAvailable, broughtForwardPre, broughtForwardPost;
+    double staleCfPre;  // what the record held before the step
+    double cf, cfPre, cfPost;
+};
+
+class LossesAtTheReform : public TradingLossesStepTest, public ::testing::WithParamInterface<ReformCase> {};
+
+TEST_P(LossesAtTheReform, AreSplitByWhenTheyAroseAndAlwaysAddUp) {
+    const ReformCase& c = GetParam();
+    LoadOneCTAP(c.start, c.end);
+    Return()->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs = c.profitsAvailable;
+    Result(1)->sch_d_case1 = c.tradingResult;
+    Result(1)->trading_losses_bf = c.broughtForwardPre + c.broughtForwardPost;
+    Result(1)->trading_losses_bf_pre = c.broughtForwardPre;
+    Result(1)->trading_losses_bf_post = c.broughtForwardPost;
+    Result(1)->trading_losses_cf_pre = c.staleCfPre;
+    do_trade_loss(&g_CTaxCurrency, Result(1));
+    EXPECT_NEAR(Result(1)->trading_losses_cf, c.cf, 1e-6);
+    EXPECT_NEAR(Result(1)->trading_losses_cf_pre, c.cfPre, 1e-6);
+    EXPECT_NEAR(Result(1)->trading_losses_cf_post, c.cfPost, 1e-6);
+}
+
+// The year to 30 June 2017 has 274 days before 1 April 2017 and 91 from it.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LossesAtTheReform,
+    ::testing::Values(
+        ReformCase{"LossAcrossTheReformSplitsByDays", Day(2016, 7, 1), Day(2017, 6, 30), -73000, 0, 0, 0, 0, 73000,
+                   54800, 18200},
+        ReformCase{"SetAgainstTotalProfitsComesOffBeforeTheSplit", Day(2016, 7, 1), Day(2017, 6, 30), -73000, 36500,
+                   0, 0, 0, 36500, 27400, 9100},
+        ReformCase{"EarlierLossesBroughtForwardStayEarlier", Day(2016, 7, 1), Day(2017, 6, 30), -73000, 0, 10000, 0,
+                   0, 83000, 64800, 18200},
+        // Whatever the record held before, every loss of a CTAP wholly before the reform is an earlier one.
+        ReformCase{"CTAPWhollyBeforeTheReform", Day(2016, 1, 1), Day(2016, 12, 31), -5000, 0, 0, 0, 11, 5000, 5000,
+                   0},
+        ReformCase{"ProfitUsesTheEarlierLossesFirst", Day(2018, 1, 1), Day(2018, 12, 31), 25000, 0, 20000, 10000, 0,
+                   5000, 0, 5000},
+        ReformCase{"ProfitBelowTheEarlierLossesLeavesTheLaterOnes", Day(2018, 1, 1), Day(2018, 12, 31), 15000, 0,
+                   20000, 10000, 0, 15000, 5000, 10000}),
+    [](const ::testing::TestParamInfo<ReformCase>& i) { return std::string(i.param.name); });
+
 }  // namespace

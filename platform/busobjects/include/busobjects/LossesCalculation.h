@@ -15,7 +15,7 @@ public:
     //   plus the CTAP's own loss left after it was set against total profits (`usedAgainstProfits`), carried back
     //   (`carriedBack`), surrendered to the group (`surrendered`) and given up for tax credits (`credits`), not
     //   below 0, times the share of the CTAP's days before 1 April 2017 (all of it for a CTAP ending before then,
-    //   none for one starting on or after it);
+    //   none for one starting on or after it), to the penny;
     //   less the terminal loss; not below 0.
     double CalcTradingLossesCFwdPre(double broughtForwardPre, double enteredBroughtForwardPre, double usedPre,
                                     double lossOfPeriod, double usedAgainstProfits, double carriedBack,

@@ -211,7 +211,7 @@ struct ctap_datastruct {
     double shadow_act_excess;
     double shadow_act_surplus;
     double shadow_act_set_off;           // shadow ACT set off (utilised)
-    std::uint8_t act_limited;            // 1 when the ACT limit was cut to the corporation tax chargeable
+    std::uint8_t act_limited;            // 1 when the corporation tax chargeable held the ACT set off down
     std::uint8_t spare_after_act_limited[4];  // not used by the computation
     std::uint32_t environmental_fya;     // f226 of the period: pooled environmentally friendly expenditure
     std::uint32_t environmental_fya_kept;  // f227 of the period: `environmental_fya` is not recomputed

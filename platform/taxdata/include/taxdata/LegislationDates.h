@@ -53,6 +53,11 @@ public:
     // 0 when the period ends before it, 1 when it starts before it and ends on or after it, 2 when it starts on or
     // after it.
     static int GetLossesLegislationType(std::int32_t start, std::int32_t end);
+    // The losses legislation type of the CTAP that ends on the day before `periodStart`: the last CTAP of the
+    // accounting period that starts on `previousPeriodStart` (CTAPs run twelve months at a time from a period's
+    // start). With the previous period unknown (`previousPeriodStart` 0 or not before `periodStart`) it is taken
+    // as the longest a CTAP can be, a year, so that it counts as wholly after the reform only when it must be.
+    static int GetLossesLegislationTypeOfPreviousCTAP(std::int32_t periodStart, std::int32_t previousPeriodStart);
     static bool IsLeapYear(int year) { return taxdata::IsLeapYear(year); }
     // The number of companies that share the small-profits limits on a date: the company and its associated
     // companies (a negative count counts as none). The rule has been the same on every date that has limits.
