@@ -26,6 +26,7 @@
 #include "accounts/ReadAccountTotals.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "computation/ResultRecord.h"
+#include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/CorporationTaxComputation.h"
 #include "recordstore/kqhelpers.h"
@@ -361,24 +362,20 @@ int CmdCompute(const std::vector<std::string>& args) {
 
     ua::UnattendedAgent agent;
     ua::ScopedAgent scoped(agent);
-    g_DriverRunsUnattended = true;
     std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
     GetPostingPath(posting_path, sizeof posting_path);
     OpenModuleFiles();
-    ClientSetup setup(&g_CTaxCurrency);
-    int result = setup.SelectCtaxClient(true);
-    result = setup.ProcessLoadClientResult(result, &g_CTaxCurrency);
-    if (result == LoadClientSeveralBtEntries) result = setup.SelectCtaxClient(true);
-    bool computed = false;
-    if (result == LoadClientLoaded) {
-        setup.SetUpCT600Structure(true);
-        computed = RunComputationForAllCTAPs(&g_CTaxCurrency);
-    }
+    // The client is computed through the computation driver, as another module of the suite computes one: the
+    // record names the client and the period end, the driver finds the posting entry, loads and computes.
+    g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client.client_no};
+    g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(client.periods[period].second));
+    g_CTaxCurrency.external_driver = 1;
+    CTaxCompDriver driver;
+    const bool computed = driver.DoComputation(client.periods[period].second, 0, 0);
     int code = 0;
-    if (result != LoadClientLoaded) {
-        code = Fail("client " + client.id + " could not be loaded (load result " + std::to_string(result) + ")");
-    } else if (!computed) {
-        code = Fail("the computation of client " + client.id + " did not run to the end");
+    if (!computed) {
+        code = Fail("client " + client.id + " could not be loaded and computed for the period ending " +
+                    IsoDate(client.periods[period].second));
     } else if (o.Flag("--json")) {
         json out;
         out["client"] = client.id;
