@@ -37,4 +37,5 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CompResults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoanRelationshipDeficitsModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MultipleTradePreComputation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PreviousPeriodFigures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QuarterlyInstalmentWarningUI.cpp)
