@@ -351,3 +351,60 @@ TEST_F(CompDriverTest, DuringARunTheWarningsStaySilentAndTheRecalculationBoxIsAn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CompDriverTest, ThePersonChoosesAPostingEntryAndGetsItsPeriod) {
+    Name("SMALL1", Day("2022-12-31"), 2);
+    std::map<std::uint32_t, std::uint32_t> periodOfEntry;
+    for (const host::ClientSummary& c : host::ListClients())
+        if (c.id == "SMALL1")
+            for (size_t i = 0; i < c.period_ids.size(); ++i) periodOfEntry[static_cast<std::uint32_t>(i + 1)] = c.period_ids[i];
+    const PMCO_INT_REF key{kClientKindCompany, numbers_["SMALL1"]};
+    struct Case {
+        const char* name;
+        const char* script;
+        unsigned long expected;
+    };
+    const Case cases[] = {{"the first entry", "choose #1\n", periodOfEntry[1]},
+                          {"the second entry", "choose #2\n", periodOfEntry[2]},
+                          {"the list closed", "cancel\n", 0}};
+    for (const Case& c : cases) {
+        ua::ScriptAgent script;
+        script.LoadText(c.script, "test");
+        ua::ScopedAgent scoped(script);
+        EXPECT_EQ(CTaxCompDriver::SelectAccountingPeriodPosting(key, static_cast<long>(periodOfEntry[2])), c.expected)
+            << c.name;
+        EXPECT_TRUE(script.transcript().Contains("Select Posting Entry")) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompDriverTest, AStoppedLoadFailsExceptThatTheDataMiningExtractIsAnsweredTrue) {
+    // A client the practice does not know: no chart, so the reload stops.
+    struct Case {
+        const char* name;
+        bool mining;
+        bool expected;
+    };
+    for (const Case& c : {Case{"a driver run", false, false}, Case{"the data-mining extract", true, true}}) {
+        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+        g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, 9999};
+        g_CTaxCurrency.external_driver = 1;
+        g_DataMiningRun = c.mining;
+        CTaxCompDriver driver;
+        EXPECT_EQ(driver.DoComputation(Day("2022-12-31"), 1, 0), c.expected) << c.name;
+        g_DataMiningRun = false;
+        EXPECT_TRUE(driver.GetRows().empty()) << c.name;
+        ICompResults* results = nullptr;
+        driver.CreateResults(&results);
+        EXPECT_EQ(results != nullptr, c.expected) << c.name;
+        delete results;
+        EXPECT_EQ(GetRunningCompDriver(), nullptr);
+    }
+}
+
+}  // namespace
