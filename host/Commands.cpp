@@ -28,6 +28,8 @@
 #include "accounts/ReadAccountTotals.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "computation/ResultRecord.h"
+#include "computation/CTAPComputation.h"
+#include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/CorporationTaxComputation.h"
 #include "recordstore/kqerror.h"
@@ -418,23 +420,25 @@ int CmdCompute(const std::vector<std::string>& args) {
 
     ua::UnattendedAgent agent;
     ua::ScopedAgent scoped(agent);
-    g_DriverRunsUnattended = true;
     std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
     GetPostingPath(posting_path, sizeof posting_path);
     OpenModuleFiles();
-    ClientSetup setup(&g_CTaxCurrency);
-    int result = setup.SelectCtaxClient(true);
-    result = setup.ProcessLoadClientResult(result, &g_CTaxCurrency);
-    if (result == LoadClientSeveralBtEntries) result = setup.SelectCtaxClient(true);
-    bool computed = false;
+    // The client is computed through the computation driver, as another module of the suite computes one: the
+    // record names the client and the period end, the driver finds the posting entry, loads and computes.
+    g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client.client_no};
+    g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(client.periods[period].second));
+    g_CTaxCurrency.external_driver = 1;
     kq::ClearErrors();
-    if (result == LoadClientLoaded) {
-        setup.SetUpCT600Structure(true);
-        computed = RunComputationForAllCTAPs(&g_CTaxCurrency);
-    }
+    CTaxCompDriver driver;
+    const bool loaded = driver.DoComputation(client.periods[period].second, 0, 0);
+    // The driver answers for the load; every CTAP must also have been computed to the end.
+    bool computed = loaded && g_CTaxCurrency.ctap_data != nullptr;
+    for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; computed && r != nullptr; r = r->next)
+        if (r->computed != kCTAPComputed) computed = false;
     int code = 0;
-    if (result != LoadClientLoaded) {
-        code = Fail("client " + client.id + " could not be loaded (load result " + std::to_string(result) + ")");
+    if (!loaded) {
+        code = Fail("client " + client.id + " could not be loaded and computed for the period ending " +
+                    IsoDate(client.periods[period].second));
     } else if (!computed) {
         // What stopped the computation, each reason once.
         std::vector<std::string> said;
@@ -452,10 +456,7 @@ int CmdCompute(const std::vector<std::string>& args) {
         out["period_end"] = IsoDate(g_CTaxCurrency.period_end.GetDay());
         out["ctaps"] = json::array();
         for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
-            json c = CtapToJson(*r);
-            // The tax lines as the return states them; their marginal relief is the record's, to the penny.
-            c.update(TaxLinesToJson(ReadTaxLines(&g_CTaxCurrency, *r)));
-            c["return_company_information"] = ReturnCompanyJson(*r);
+            json c = CtapFiguresJson(&g_CTaxCurrency, *r);
             c["start"] = IsoDate(r->ctap_start.GetDay());
             c["end"] = IsoDate(r->ctap_end.GetDay());
             out["ctaps"].push_back(c);

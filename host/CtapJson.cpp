@@ -318,4 +318,12 @@ nlohmann::json TaxLinesToJson(const TaxLines& t) {
     return j;
 }
 
+nlohmann::json CtapFiguresJson(G_CURRENCY* client, const ctap_datastruct& record) {
+    nlohmann::json c = CtapToJson(record);
+    // The tax lines as the return states them; their marginal relief is the record's, to the penny.
+    c.update(TaxLinesToJson(ReadTaxLines(client, record)));
+    c["return_company_information"] = ReturnCompanyJson(record);
+    return c;
+}
+
 }  // namespace host

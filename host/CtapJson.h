@@ -51,4 +51,8 @@ nlohmann::json TaxLinesToJson(const TaxLines& lines);
 // The company name, registration number and address lines the CTAP's return record holds; null without one.
 nlohmann::json ReturnCompanyJson(const ctap_datastruct& record);
 
+// What `ctax compute --json` prints of a computed CTAP of the loaded client: the record, its tax lines and the
+// company information of its return.
+nlohmann::json CtapFiguresJson(G_CURRENCY* client, const ctap_datastruct& record);
+
 }  // namespace host

@@ -23,6 +23,7 @@
 #include "capassets/CGTDevuCalculation.h"
 #include "companyinfo/CompanyDetails.h"
 #include "busobjects/MultipleTrade.h"
+#include "client/ClientTransactions.h"
 #include "busobjects/UITF40Adjustment.h"
 #include "ncd/NCDAccountPeriod.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -502,6 +503,22 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             out->trades.push_back(trade);
         }
     }
+    if (auto ts = j.find("transactions"); ts != j.end()) {
+        if (!ts->is_array()) return c.Fail(path + ".transactions", "must be a list");
+        for (size_t k = 0; k < ts->size(); ++k) {
+            const std::string tp = path + ".transactions[" + std::to_string(k) + "]";
+            const json& t = (*ts)[k];
+            if (!t.is_object()) return c.Fail(tp, "must be an object");
+            TransactionSpec transaction;
+            long long type = 0;
+            if (!Integer(c, t, tp, "type", &type, true, 1, 255) || !Date(c, t, tp, "date", &transaction.date, true) ||
+                !Date(c, t, tp, "ctap_end", &transaction.ctap_end, true) ||
+                !Amount(c, t, tp, "amount", &transaction.amount))
+                return false;
+            transaction.type = static_cast<std::uint32_t>(type);
+            out->transactions.push_back(transaction);
+        }
+    }
     return true;
 }
 
@@ -682,6 +699,7 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     DeleteWhere(db, kAssetFile, kAssetRecordLength, 12, byNumber, ofNumber);
     DeleteWhere(db, kAssetPeriodFile, kAssetPeriodRecordLength, 16, byNumber, ofNumber);
     DeleteWhere(db, kUITF40File, kUITF40RecordLength, 12, byNumber, ofNumber);
+    DeleteWhere(db, "dvar4002.kql", 1042, 18, kindAndNumber, ofKindAndNumber);
     DeleteWhere(db, "DVAR1005.KQL", 28, 15, [&](char*) {}, [&](const char* r) { return Word(r + 12) == number; });
 
     int status = WriteClientDatabaseRecord(c.id.c_str(), number, 1, 0);
@@ -851,6 +869,13 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     for (const TradeSpec& t : c.trades)
         Orba::Tax::DAL::Wrappers::CMultipleTrade::StoreTrade(
             ref, Orba::Tax::DAL::Wrappers::CMultipleTrade(static_cast<long>(t.id), t.name, t.start, t.end));
+    for (const TransactionSpec& t : c.transactions) {
+        if (!AddClientTransaction(ref, static_cast<std::uint32_t>(t.ctap_end), static_cast<std::uint8_t>(t.type),
+                                  static_cast<std::uint32_t>(t.date), t.amount)) {
+            *error = "cannot write the transactions of " + c.id;
+            return false;
+        }
+    }
     if (ok && c.has_uitf40_adjustment && !CUITF40AdjustmentCTax::StoreAdjustment(number, c.uitf40_adjustment)) {
         *error = "cannot write the UITF40 adjustment of " + c.id;
         return false;

@@ -68,6 +68,15 @@ struct TradeSpec {
     long end = 0;
 };
 
+// A transaction of the client transactions table: a payment on account and the like, recorded by type under the
+// end date of the CTAP it belongs to.
+struct TransactionSpec {
+    std::uint32_t type = 0;  // 1-255
+    long date = 0;
+    long ctap_end = 0;
+    double amount = 0;
+};
+
 struct ClientSpec {
     std::string id;
     std::string name;
@@ -87,6 +96,7 @@ struct ClientSpec {
     std::vector<AccountSpec> accounts;
     std::vector<PeriodSpec> periods;
     std::vector<TradeSpec> trades;
+    std::vector<TransactionSpec> transactions;
     bool has_uitf40_adjustment = false;  // the UITF40 adjustment on the change of accounting basis, when given
     double uitf40_adjustment = 0;
 };

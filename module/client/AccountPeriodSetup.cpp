@@ -19,6 +19,7 @@
 #include "client/ClientSetup.h"
 #include "client/ModuleFiles.h"
 #include "client/PageForms.h"
+#include "computation/CompDriverAccess.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/ResultRecord.h"
 #include "postings/PostingFile.h"
@@ -35,7 +36,8 @@
 
 PERIOD_DATA g_PeriodData{};
 bool g_RestoringSavedPeriod = false;
-bool g_DriverRunsUnattended = false;
+
+bool UnattendedRunCheck::IsUnattended() const { return g_RestoringSavedPeriod || IsCompDriverRunning(); }
 
 namespace {
 

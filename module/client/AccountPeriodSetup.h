@@ -13,8 +13,6 @@ class CCTAP;
 extern PERIOD_DATA g_PeriodData;
 // Set while a saved posting entry is being restored (an unattended run).
 extern bool g_RestoringSavedPeriod;
-// Set while a computation driver runs without a user.
-extern bool g_DriverRunsUnattended;
 
 class AccountPeriodDetailsDataAccess {
 public:
@@ -80,7 +78,8 @@ public:
 
 class UnattendedRunCheck {
 public:
-    bool IsUnattended() const { return g_RestoringSavedPeriod || g_DriverRunsUnattended; }
+    // A computation driver is running, or the posting entry it saved is being restored.
+    bool IsUnattended() const;
 };
 
 // Number of the posting entries of the client's posting file whose period id is `periodFilter` (every entry

@@ -149,6 +149,13 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
                 const std::string preamble = BuildCTAPPreamble(GetCTAPStartDate(code), GetCTAPEndDate(code));
                 CT600ReadAll(code, preamble);
             }
+            // The computation that ran before the return records were read, and the recomputations of single
+            // CTAPs while their pages were read, saw a return only partly read: a later CTAP can have started
+            // from a CTAP's balances that its own later pages changed. Every CTAP is worked out again on the
+            // whole return, in order, so the figures do not depend on the order the pages were read in. A CTAP
+            // that cannot be computed is marked so in its result record, where the callers look.
+            if (reset && record->account_period != nullptr && !RunComputationForAllCTAPs(record))
+                CTaxLog::Write("SetUpCT600Structure: a CTAP of the period could not be computed\n");
         }
     }
     g_CurrentCTAPCode = g_SavedCTAPCode;

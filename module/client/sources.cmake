@@ -1,5 +1,6 @@
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AccountPeriodSetup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClientTransactions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTAPAccessors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClientRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClientSetup.cpp

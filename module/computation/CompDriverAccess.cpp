@@ -2,9 +2,10 @@
 
 #include "bustaxperiod/SessionGlobals.h"
 #include "client/ClientRecord.h"
+#include "computation/CompDriver.h"
 #include "sharedtypes/toolbar.h"
 
-bool IsCompDriverRunning() { return g_CTaxCurrency.comp_driver != nullptr; }
+bool IsCompDriverRunning() { return !IsNoDriverRunning(); }
 
 std::uint32_t GetCurrentPostingEntryForDriver() {
     if (IsCompDriverRunning()) return g_CTaxCurrency.posting_entry_no;

@@ -1,13 +1,12 @@
 #pragma once
 // What the client loading and the client-ready protocol ask of the computation driver that other modules run.
-// The driver itself is not in this build: no driver ever runs.
 
 #include <cstdint>
 
-// The accounts-production posting entry to load: the client record's entry while a driver runs; otherwise (always,
-// in this build) the posting entry held by the host's toolbar.
+// The accounts-production posting entry to load: the client record's entry while a driver runs; otherwise the
+// posting entry held by the host's toolbar.
 std::uint32_t GetCurrentPostingEntryForDriver();
-// True while a computation driver runs on the client record (never in this build).
+// True while a computation driver is linked from the client record and running.
 bool IsCompDriverRunning();
 
 // The business-tax posting entry the driver saved, restored while g_RestoringSavedPeriod is set.

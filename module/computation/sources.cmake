@@ -32,3 +32,10 @@ list(APPEND CTAX_MODULE_SOURCES
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MultipleTradesHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReconciliationMultipleTradeTotalsCalculation.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CompDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CompResults.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LoanRelationshipDeficitsModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MultipleTradePreComputation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PreviousPeriodFigures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuarterlyInstalmentWarningUI.cpp)

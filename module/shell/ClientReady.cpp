@@ -17,6 +17,9 @@
 #include "client/ClientSetup.h"
 #include "client/ModuleFiles.h"
 #include "computation/CTAPComputation.h"
+#include "computation/CompDriver.h"
+#include "computation/MultipleTradesHelper.h"
+#include "bustax/ctaxlog.h"
 #include "computation/CompDriverAccess.h"
 #include "computation/RefreshData.h"
 #include "navigation/ClientWarnings.h"
@@ -35,6 +38,7 @@
 
 SavedToolbarSelection g_SavedToolbarSelection;
 std::int32_t g_CTAPCodeAfterLoad = 6;
+int g_LastReselectResult = -1;
 
 namespace {
 
@@ -119,13 +123,21 @@ bool CheckClientReady(int refreshType, bool, bool atLoad) {
     if (!RefreshData().IsRefreshRequired(static_cast<RefreshData::RefreshTradesCurrencyType>(refreshType),
                                          client->client_ref))
         return true;
-    // The multiple-trade pre-computation goes through the computation driver, which is not in this build.
+    if (!atLoad && MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) {
+        // The trades' figures are refreshed through a driver run before the client is reloaded below; a run
+        // that cannot load leaves the reload below to report.
+        CTaxCompDriver driver;
+        driver.SetRefreshTypeValue(static_cast<std::uint32_t>(refreshType));
+        if (!driver.DoComputation(client->period_end.GetDay(), static_cast<long>(client->posting_entry_no), 1))
+            CTaxLog::Write("multiple-trade pre-computation: the client could not be loaded\n");
+    }
     CTaxBusinessObjectBroker::Event(5, client->client_ref, client->chart_code, client->period_id);
     const std::uint32_t periodId = client->period_id;
     g_CurrentCTAPCode = 6;
     g_ComputeCTAPCode = 6;
 
     const int result = ReselectToolbarClient(atLoad);
+    g_LastReselectResult = result;
     devuToolbar::set_client_disabled(result != 0);
     if (result == 1)
         ShowClientLoadFailed();

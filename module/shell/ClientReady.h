@@ -44,5 +44,9 @@ void LoadToolbarClient(bool* stop, int* result, int* loadMode, bool force, int r
 // Which module owns the client: the business type, 8002 for a liable SA700 client, -1 for an empty chart code.
 std::int32_t GetClientBusinessTypeForModule(const char* chartCode, const PMCO_INT_REF& client, bool fromToolbar);
 
+// What the check's last reselection of the toolbar's client answered (see ReselectToolbarClient); -1 when the
+// check has not reselected since it was last set to -1.
+extern int g_LastReselectResult;
+
 // The g_CurrentCTAPCode saved by the last successful data load.
 extern std::int32_t g_CTAPCodeAfterLoad;

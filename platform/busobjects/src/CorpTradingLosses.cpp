@@ -47,6 +47,7 @@ CCorpTradingLosses::CCorpTradingLosses(const PMCO_INT_REF& client, std::uint32_t
     cf_pre_ = Get(r, 88);
     cf_post_ = Get(r, 96);
     cf_overridden_ = r[104] != 0;
+    arising_ = Get(r, 112);
 }
 
 void CCorpTradingLosses::SetAmountToCarryForwardOverride(double total, double pre2017, double post2017) {
@@ -104,5 +105,6 @@ bool CCorpTradingLosses::EnsurePersisted() {
     Put(r, 88, cf_pre_);
     Put(r, 96, cf_post_);
     r[104] = cf_overridden_ ? 1 : 0;
+    Put(r, 112, arising_);
     return busobjects::detail::StoreRecord(kLayout, r, r);
 }

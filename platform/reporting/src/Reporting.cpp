@@ -59,7 +59,12 @@ void ClearFilePaths(FilePaths* paths) {
 
 bool CComputationOptions::Load() {
     date_time_stamp_ = kq::IniGetString("REPORTS", "DATETIMESTAMP", "0") == "1";
+    suppress_payment_due_date_ = kq::IniGetString("REPORTS", "SUPPRESSPAYMENTDUEDATE", "0") == "1";
     return true;
+}
+
+bool CComputationOptions::SaveSuppressPaymentDueDate(bool on) {
+    return kq::IniSetString("REPORTS", "SUPPRESSPAYMENTDUEDATE", on ? "1" : "0");
 }
 
 bool CComputationOptions::SaveDateTimeStamp(bool on) { return kq::IniSetString("REPORTS", "DATETIMESTAMP", on ? "1" : "0"); }

@@ -3,7 +3,7 @@
 #include "accounts/PostingMasterCTAX.h"
 #include "bustaxperiod/ClientCollections.h"
 #include "client/ClientRecord.h"
-#include "computation/CorpTaxCompDriver.h"
+#include "computation/CompDriver.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct Tally {
     bool master_cleared_first = false;
 };
 
-class CountingDriver : public ICorpTaxCompDriver {
+class CountingDriver : public CTaxCompDriver {
 public:
     explicit CountingDriver(Tally& t) : t_(t) {}
     ~CountingDriver() override { ++t_.driver_deleted; }

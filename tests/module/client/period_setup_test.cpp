@@ -232,9 +232,7 @@ TEST_F(PeriodSetupTest, UnattendedRunsAreSeen) {
     g_RestoringSavedPeriod = true;
     EXPECT_TRUE(UnattendedRunCheck().IsUnattended());
     g_RestoringSavedPeriod = false;
-    g_DriverRunsUnattended = true;
-    EXPECT_TRUE(UnattendedRunCheck().IsUnattended());
-    g_DriverRunsUnattended = false;
+    EXPECT_FALSE(UnattendedRunCheck().IsUnattended());
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ public:
     // The allowances the reliefs cascade sets against what is left of the total profits; 0 when none are claimed.
     double GetBusinessManagementCapitalAllowances() const { return f_.BusinessManagementCapitalAllowances; }
     double GetOtherNonTradingCapitalAllowances() const { return f_.OtherNonTradingCapitalAllowances; }
+    // Every balancing charge claimed outside the trade: management of the business, other non-trading, UK land
+    // and buildings, and the non-trading renovation, enterprise-zone and zero-emission goods vehicle charges.
+    double GetNonTradingChargesAndAllowancesBalancingCharges() const {
+        return f_.BusinessManagementBalancingCharges + f_.OtherNonTradingBalancingCharges + f_.UKLandAndBuildingsBC +
+               f_.NonTradingBusinessPremisesRenovationBC + f_.NonTradingEnterpriseZonesBC +
+               f_.NonTradingZeroEmissionsGoodsVehiclesBC;
+    }
 
     // Stores figures for the client, period and CTAP (insert or replace), creating the file when needed.
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,

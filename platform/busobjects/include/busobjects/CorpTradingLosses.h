@@ -2,7 +2,7 @@
 // brought forward with their parts that arose before and from 1 April 2017, the trade's result for the CTAP,
 // the reliefs taken from it and the losses carried forward.
 //
-// Record file botrloss.kql in the data folder (112-byte records, packed, little-endian), one record per client,
+// Record file botrloss.kql in the data folder (120-byte records, packed, little-endian), one record per client,
 // period, CTAP number and trade; the host's import and the losses pages fill it, the computation writes the
 // brought-forward amounts:
 //     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4) | 12 u32 trade id (0 for a single trade)
@@ -15,6 +15,7 @@
 //    72 double loss surrendered to group companies
 //    80 double amount to carry forward: total | 88 before 1 April 2017 | 96 from 1 April 2017
 //   104 u8 1 when the amount to carry forward is entered by the user (overridden) | 105 7 bytes reserved (0)
+//   112 double losses arising in the CTAP (a multiple-trade client's trade: the loss not used against other trades)
 //   key 0 = {client, period id, CTAP number, trade id}, unique.
 // A missing file or record reads as all zeros.
 #pragma once
@@ -24,7 +25,7 @@
 #include "sharedtypes/recordkeys.h"
 
 inline constexpr const char* kCorpTradingLossesFile = "botrloss.kql";
-inline constexpr int kCorpTradingLossesRecordLength = 112;
+inline constexpr int kCorpTradingLossesRecordLength = 120;
 
 class CCorpTradingLosses {
 public:
@@ -47,6 +48,8 @@ public:
     double GetLessUtilizedAgainstTotalProfits() const { return total_profits_; }
     void SetLessUtilizedAgainstTotalProfits(double v) { total_profits_ = v; }
     double GetSurrenderedToGroup() const { return surrendered_; }
+    double GetLossesArisingInTheCTAP() const { return arising_; }
+    void SetLossesArisingInTheCTAP(double v) { arising_ = v; }
     void SetSurrenderedToGroup(double v) { surrendered_ = v; }
 
     double GetAmountToCarryForward() const { return cf_; }
@@ -79,5 +82,6 @@ private:
     double bf_ = 0, bf_pre_ = 0, bf_post_ = 0;
     double result_ = 0, used_ = 0, other_trades_ = 0, total_profits_ = 0, surrendered_ = 0;
     double cf_ = 0, cf_pre_ = 0, cf_post_ = 0;
+    double arising_ = 0;
     bool cf_overridden_ = false;
 };

@@ -51,9 +51,13 @@ public:
     bool GetDateTimeStamp() const { return date_time_stamp_; }
     // Stores the setting in KQ.INI. False when the file cannot be written.
     static bool SaveDateTimeStamp(bool on);
+    // Practice-wide: the computation shows no payment due dates (KQ.INI [REPORTS] SUPPRESSPAYMENTDUEDATE=1).
+    bool GetSuppressPaymentDueDate() const { return suppress_payment_due_date_; }
+    static bool SaveSuppressPaymentDueDate(bool on);
 
 private:
     bool date_time_stamp_ = false;
+    bool suppress_payment_due_date_ = false;
 };
 
 // "January" to "December" for 1 to 12; "" for any other number.

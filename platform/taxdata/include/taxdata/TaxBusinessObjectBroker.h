@@ -5,6 +5,7 @@
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/LegislationValues.h"
 
 class CTaxBusinessObjectBroker {
 public:
@@ -14,6 +15,7 @@ public:
     }
     static CBusinessTaxLegislationDates GetBusinessTaxLegislationDates() { return {}; }
     static CBusinessTaxLegislation GetBusinessTaxLegislation() { return {}; }
+    static CBusinessTaxLegislationValues GetBusinessTaxLegislationValues() { return {}; }
 
     // The exchange rate of a CTAP (0 when none is kept), the client's names and a CTAP's data flags.
     static CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {

@@ -1,0 +1,130 @@
+#pragma once
+// The computation driver (`CTaxCompDriver`), its results (`CompResults`) and the bookkeeping that lets the module
+// go back to the client's own posting entry after outside runs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "computation/CorpTaxCompDriver.h"
+#include "sharedtypes/sharedtypes.h"
+
+namespace Orba::Tax::Wrappers {
+// A posting entry of a client: its accounts-production entry number and its business-tax entry number.
+struct PostingEntry {
+    std::string text1;
+    std::string text2;
+    std::uint32_t posting_entry_no = 0;
+    std::uint32_t bt_posting_entry = 0;
+};
+// The client's imported posting entry whose accounting period holds `date`; all zero when there is none. The
+// business-tax entry is the first one made for it (0 when none is).
+PostingEntry GetPostingEntry(const PMCO_INT_REF& client, long date);
+}  // namespace Orba::Tax::Wrappers
+
+// One row of figures per CTAP, taken at the end of every run.
+struct CompResultRow {
+    double non_trading_income_and_gains = 0;
+    double loan_relationship_deficits = 0;
+    double non_trading_charges_and_balancing_charges = 0;
+};
+
+class ICompResults {
+public:
+    virtual const std::vector<ctap_datastruct*>& GetResultRecords() const = 0;
+    virtual const std::vector<CT600Struct*>& GetCT600Structs() const = 0;
+    virtual const std::vector<CompResultRow>& GetResultRows() const = 0;
+    virtual ~ICompResults() = default;
+};
+
+struct ClientAccountFigures;
+
+class CTaxCompDriver : public ICorpTaxCompDriver {
+public:
+    CTaxCompDriver() = default;
+    ~CTaxCompDriver() override = default;
+    CTaxCompDriver(const CTaxCompDriver&) = delete;
+    CTaxCompDriver& operator=(const CTaxCompDriver&) = delete;
+
+    [[nodiscard]] bool DoComputation(long date, long postingEntryNo, int preCompute) override;
+    ICorpTaxCompDriver* SetOption(long option) override;
+    void CreateResults(ICompResults** results) override;
+    ICorpTaxCompDriver* SetRefreshType() override;
+
+    // The run behind the previous-period figures: no pre-computation, the client from the toolbar, refresh type 0;
+    // the rows are always collected. The success flag.
+    [[nodiscard]] bool DoComputationWithoutPreCompute(long date, long postingEntryNo);
+    // Refreshes the trading-losses objects of a multiple-trade client from the trade calculators (flag true only).
+    // False when an object could not be stored (reported by the record store).
+    [[nodiscard]] bool PreComputeMultipleTrades(bool preCompute);
+    // Appends one row per CTAP of the loaded period.
+    void CollectResults();
+
+    // Lets the person choose among the client's posting entries; the period of the chosen entry, or 0.
+    static unsigned long SelectAccountingPeriodPosting(const PMCO_INT_REF& client, long period);
+    // The comparative figures of the CTAP before the given one, the financial-year figures of both and the due
+    // dates of the given CTAP. True only when the comparative figures were computed through a posting entry.
+    static bool GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, long period, int ctapCode,
+                                                  ClientAccountFigures& figures);
+
+    // The refresh type handed to the client-ready protocol (the check's own mode when it builds a driver).
+    void SetRefreshTypeValue(std::uint32_t type) { refresh_type_ = type; }
+    std::uint32_t GetRefreshType() const { return refresh_type_; }
+    long GetOption() const { return option_; }
+    bool IsRunning() const { return running_; }
+    bool Succeeded() const { return success_; }
+    const std::vector<CompResultRow>& GetRows() const { return rows_; }
+    const Orba::Tax::Wrappers::PostingEntry& GetPostingEntry() const { return posting_entry_; }
+
+protected:
+    // Links the driver from the client record as a running driver (on) or unlinks it (off), as a run does while it
+    // reloads the client.
+    void LinkAsRunning(bool on);
+
+private:
+    [[nodiscard]] bool Run(long date, long postingEntryNo, int loadMode, std::uint32_t refreshType,
+                           bool miningStopAnswers);
+
+    std::int32_t option_ = 0;
+    Orba::Tax::Wrappers::PostingEntry posting_entry_;
+    bool success_ = false;
+    bool running_ = false;
+    std::vector<CompResultRow> rows_;
+    std::uint32_t refresh_type_ = 0;
+};
+
+// The deep copies of one successful run: every CTAP's result record and return record, and the driver's rows.
+// Independent of the client record once made.
+class CompResults : public ICompResults {
+public:
+    explicit CompResults(const CTaxCompDriver* driver);
+    ~CompResults() override;
+    CompResults(const CompResults&) = delete;
+    CompResults& operator=(const CompResults&) = delete;
+
+    const std::vector<ctap_datastruct*>& GetResultRecords() const override { return result_records_; }
+    const std::vector<CT600Struct*>& GetCT600Structs() const override { return return_records_; }
+    const std::vector<CompResultRow>& GetResultRows() const override { return rows_; }
+
+private:
+    std::vector<ctap_datastruct*> result_records_;
+    std::vector<CT600Struct*> return_records_;
+    std::vector<CompResultRow> rows_;
+    const CTaxCompDriver* driver_;
+};
+
+// Stores a new driver (null when it cannot be allocated) in *out; always 0.
+int CreateCompDriverBB(void** out);
+// The driver linked from the client record while it reloads the client; null otherwise.
+CTaxCompDriver* GetRunningCompDriver();
+// True unless a driver is linked and running.
+bool IsNoDriverRunning();
+// Goes back to the posting entry saved before the first driver run (see the driver); with force, even when the
+// record still holds it.
+void RestoreSavedPeriodAfterComputation(bool force);
+// The losses module's callback: computes the client and period asked for (on a copy of the client record when
+// they are not the loaded ones), then recomputes the loaded client. True when the other client was computed.
+bool RunComputation(long clientNo, long period);
+
+// The client record's posting entry saved before the first driver run since the last restore; 0 when none.
+extern std::uint32_t g_SavedPostingEntryNo;

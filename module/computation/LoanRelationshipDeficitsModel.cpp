@@ -1,0 +1,14 @@
+#include "computation/LoanRelationshipDeficitsModel.h"
+
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+
+CLoanRelationshipDeficitsModel::CLoanRelationshipDeficitsModel() {
+    const std::int32_t code = NormaliseCTAPCode(g_ComputeCTAPCode);
+    if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && result->loan_relationships < 0)
+        deficit_ = -result->loan_relationships;
+    if (const CT600Struct* record = GetCT600StructForCTAP(code)) {
+        brought_forward_ = record->schedule_d_case_3.record.bf_total;
+        brought_back_ = record->schedule_d_case_3.record.brought_back;
+    }
+}

@@ -1,0 +1,23 @@
+#include "bustax/uistrings.h"
+
+#include <cstdio>
+
+namespace {
+std::string Pounds(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return std::string("\xC2\xA3") + text;
+}
+}  // namespace
+
+std::string UserInterfaceStringGenerator::GetCapitalAllowanceFYATaxCreditWarning(double entered, int /*subType*/,
+                                                                                double loss, double maximum,
+                                                                                double percentage) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", percentage);
+    return "The first year tax credit entered (" + Pounds(entered) + ") is more than can be claimed.\n" +
+           "The credit is " + rate + "% of the loss surrendered (" + Pounds(loss) + "), at most " + Pounds(maximum) +
+           ".";
+}
+
+void PMErrors::CheckPMTasksForErrorsPrintWarnings() {}

@@ -1,0 +1,38 @@
+#include "taxdata/LegislationValues.h"
+
+#include <string>
+
+#include "recordstore/kqerror.h"
+
+namespace {
+
+struct LegislationValue {
+    int id;
+    double value;
+};
+
+// Every numbered legislation value. docs/legislation-dates.md gives each one's meaning.
+constexpr LegislationValue kLegislationValues[] = {
+    {13, 1500000.0},  // quarterly instalment payments: profits threshold of a large company
+};
+
+const LegislationValue* Find(int id) {
+    for (const LegislationValue& v : kLegislationValues)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+}  // namespace
+
+double CBusinessTaxLegislationValues::GetValue(int id) {
+    if (const LegislationValue* v = Find(id)) return v->value;
+    kq::ErrorReport report;
+    report.kind = kq::ErrorKind::BusinessTax;
+    report.message = "No legislation value is known for id " + std::to_string(id);
+    report.source_file = "LegislationValues.cpp";
+    report.line = __LINE__;
+    kq::ReportError(report);
+    return 0;
+}
+
+bool CBusinessTaxLegislationValues::HasValue(int id) { return Find(id) != nullptr; }

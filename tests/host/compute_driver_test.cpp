@@ -1,0 +1,113 @@
+// `ctax compute --json` goes through the computation driver; its figures must be those of a direct load and
+// computation of every CTAP of the same client and period.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "CtapJson.h"
+#include "Practice.h"
+#include "accounts/ReadAccountTotals.h"
+#include "base/datafolder.h"
+#include "client/Brokers.h"
+#include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "computation/ComputationCurrency.h"
+#include "computation/CorporationTaxComputation.h"
+#include "computation/ResultRecord.h"
+#include "ctax_runner.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/toolbar.h"
+#include "shell/ClientReady.h"
+#include "useragent/agents.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+class ComputeThroughDriverTest : public DataFolderTest {
+protected:
+    void TearDown() override {
+        Release();
+        kq::SetDataFolder("");
+        DataFolderTest::TearDown();
+    }
+
+    static void Release() {
+        ClientSetup setup(&g_CTaxCurrency);
+        setup.FreeCTAPData(&g_CTaxCurrency);
+        FreeResultChain(g_CTaxCurrency.ctap_data);
+        delete g_CTaxCurrency.account_period;
+        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
+        FreeAccountGroupTable();
+        DestroyCapAssDataCollection();
+        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
+        CLogicalLock::ReleaseAll();
+        g_LockedPeriodId = 0;
+        g_SavedToolbarSelection = SavedToolbarSelection{};
+    }
+
+    // The CTAPs of a direct load of the client's period (the n-th, from 0) and RunComputationForAllCTAPs.
+    json DirectRun(const host::ClientSummary& client, size_t period) {
+        Release();
+        kq::SetDataFolder(dir_.string());
+        TBCTRL* toolbar = GetToolBar();
+        std::memset(toolbar, 0, sizeof *toolbar);
+        strncpy2(toolbar->visible_id, client.id.c_str(), sizeof toolbar->visible_id);
+        strncpy2(toolbar->chart_code, client.chart.c_str(), sizeof toolbar->chart_code);
+        toolbar->posting_entry = static_cast<std::uint32_t>(period + 1);
+        toolbar->business_no = client.client_no;
+        toolbar->liable_for_ct = 1;
+        ua::UnattendedAgent agent;
+        ua::ScopedAgent scoped(agent);
+        GetPostingPath(posting_path, sizeof posting_path);
+        OpenModuleFiles();
+        ClientSetup setup(&g_CTaxCurrency);
+        int result = setup.ProcessLoadClientResult(setup.SelectCtaxClient(true), &g_CTaxCurrency);
+        EXPECT_EQ(result, LoadClientLoaded) << client.id;
+        json ctaps = json::array();
+        if (result != LoadClientLoaded) return ctaps;
+        EXPECT_TRUE(setup.SetUpCT600Structure(true));
+        EXPECT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency)) << client.id;
+        for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
+            ctaps.push_back(host::CtapFiguresJson(&g_CTaxCurrency, *r));
+        }
+        return ctaps;
+    }
+};
+
+TEST_F(ComputeThroughDriverTest, EveryDemoCompanyPrintsTheFiguresOfADirectComputation) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    kq::SetDataFolder(dir_.string());
+    const std::vector<host::ClientSummary> clients = host::ListClients();
+    ASSERT_EQ(clients.size(), 5u);
+    for (const host::ClientSummary& client : clients) {
+        for (size_t p = 0; p < client.periods.size(); ++p) {
+            SCOPED_TRACE(client.id + " period " + std::to_string(p));
+            const Result r = Ctax("compute " + Q(dir_) + " --client " + client.id + " --period " +
+                                  host::IsoDate(client.periods[p].second) + " --json");
+            ASSERT_EQ(r.code, 0) << r.err;
+            json driven = json::parse(r.out)["ctaps"];
+            for (json& c : driven) {
+                c.erase("start");  // the command adds the dates as ISO text; the record's own are compared
+                c.erase("end");
+            }
+            const json direct = DirectRun(client, p);
+            ASSERT_EQ(driven.size(), direct.size());
+            EXPECT_FALSE(direct.empty());
+            for (size_t i = 0; i < direct.size(); ++i) EXPECT_EQ(driven[i], direct[i]) << "CTAP " << i + 1;
+        }
+    }
+}
+
+}  // namespace
