@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/datafolder.h"
 #include "recordstore/kqhelpers.h"
@@ -199,10 +202,83 @@ TEST_F(ReportWriterTest, OutputChoiceSetsFlagsAndFile) {
         EXPECT_EQ(rp_selectoutput(&block_, "Other"), 0);
         EXPECT_EQ(std::memcmp(&before, &block_, sizeof before), 0);
     }
-    // Unattended: the text file, named after the title when no stem is given.
+    {
+        auto agent = ua::ScriptAgent::FromText("answer pdf file\n");
+        ua::ScopedAgent scope(agent);
+        ASSERT_EQ(rp_selectoutput(&block_, "ACME-CT2.pdf"), 1);
+    }
+    EXPECT_EQ(block_.output_flags, kRpOutputPdf);
+    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "ACME-CT2.pdf").string());
+    // Unattended: the PDF with the text beside it, named after the title when no stem is given.
     ASSERT_EQ(rp_selectoutput(&block_, nullptr), 1);
-    EXPECT_EQ(block_.output_flags, kRpOutputTextFile);
-    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "Test & _Report_.txt").string());
+    EXPECT_EQ(block_.output_flags, kRpOutputPdf | kRpOutputTextFile);
+    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "Test & _Report_.pdf").string());
+}
+
+// What pdftotext reads from a PDF file (pages separated by form feeds); empty when it cannot read it.
+std::string PdfText(const fs::path& pdf) {
+    const fs::path out = pdf.string() + ".extracted";
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + out.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    std::string text = ReadFile(out.string());
+    fs::remove(out);
+    return text;
+}
+
+TEST_F(ReportWriterTest, PdfHoldsEveryLineOfEveryPageWithTheTextBeside) {
+    block_.output_flags = kRpOutputPdf | kRpOutputTextFile;
+    strncpy2(block_.output_file, "ACME-CT2.pdf", sizeof block_.output_file);
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_orientation(1, 0);
+    rp_setpagelength(3);
+    rp_setheader(&Header);
+    const std::uint16_t set = rp_columnset(0, kRows, 0, 0, 2);
+    rp_selectset(set);
+    const char* labels[] = {"Turnover", "Expenses", "Profit", "Tax"};
+    const double amounts[] = {125000.0, -4500.5, 120499.5, 22894.9};
+    for (int i = 0; i < 4; ++i) rp_print("@%a%s%a@%ulf\n", 1000, i == 3 ? 2 : 0, labels[i], 0, 1001, amounts[i], "de:2 ne:br co:ye");
+    rp_gotocolumn(1001);
+    rp_printIBM(2, -1, 1);
+    rp_flushlb();
+    ASSERT_EQ(rp_close(1), 1);
+    const fs::path pdf = folder_ / "Reports" / "ACME-CT2.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadFile(pdf.string()).rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(fs::exists(folder_ / "Reports" / "ACME-CT2.txt"));
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty());
+    // Two pages: one form feed between them (pdftotext ends every page with one).
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+    const std::string page2 = text.substr(text.find('\f') + 1);
+    EXPECT_NE(page2.find("SMALL REPORT"), std::string::npos);
+    for (const char* line : {"Turnover", "125,000.00", "(4,500.50)", "120,499.50"})
+        EXPECT_NE(text.substr(0, text.find('\f')).find(line), std::string::npos) << line;
+    for (const char* line : {"Tax", "22,894.90"}) EXPECT_NE(page2.find(line), std::string::npos) << line;
+    // No rule character is left as text: rules are drawn.
+    EXPECT_EQ(text.find("\u2550"), std::string::npos);
+}
+
+// A PDF whose folder cannot be made (a file stands in its place) or whose name is taken by a folder is reported,
+// rp_close answers 0 and no file, whole or part, is left behind.
+TEST_F(ReportWriterTest, PdfThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+    const fs::path reports = folder_ / "Reports";
+    fs::create_directories(reports / "taken.pdf");
+    std::ofstream(reports / "taken.pdf" / "inside") << "x";
+    std::ofstream(reports / "notafolder") << "x";
+    for (const char* name : {"notafolder/out.pdf", "taken.pdf"}) {
+        rp_reset();
+        RP_INIT_t block = block_;
+        block.output_flags = kRpOutputPdf;
+        strncpy2(block.output_file, name, sizeof block.output_file);
+        ASSERT_EQ(rp_openVV(2, &block), 1);
+        rp_print("A line\n");
+        EXPECT_EQ(rp_close(1), 0) << name;
+        EXPECT_TRUE(rp_writtenfiles().empty()) << name;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(reports)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"inside", "notafolder", "taken.pdf"})) << name;
+    }
 }
 
 TEST_F(ReportWriterTest, IxbrlSelectionNeedsATitleAndAClient) {

@@ -39,6 +39,7 @@ struct State {
     int next_page_number = 1;   // the number the next page started gets
     int last_report_last_page = 0;
     int page_length = 60;
+    bool landscape = false;     // the orientation the next report opened takes
 
     RpLine pending;
     bool pending_used = false;
@@ -288,6 +289,7 @@ void BeginReport(RP_INIT_t* block) {
     State& s = S();
     s.report = RpReport{};
     s.report.title = block != nullptr ? block->title : "";
+    s.report.landscape = s.landscape;
     s.block = block;
     s.page_open = false;
     s.pending = RpLine{};
@@ -472,7 +474,11 @@ int rp_lastreportlastpage() { return S().last_report_last_page; }
 
 void rp_setpagelength(int lines) { S().page_length = lines > 0 ? lines : 60; }
 
-void rp_orientation(int, int) {}
+void rp_orientation(int landscape, int) {
+    State& s = S();
+    s.landscape = landscape == 1;
+    s.report.landscape = s.landscape;
+}
 
 void rp_bufferon(int, int) {
     rp::FlushPendingIfUsed();

@@ -25,6 +25,10 @@
 //   0x0008 show         the report shows its own progress (callers use rp_initshow instead of a status text)
 //   0x0040 HTML         an XHTML file (one <pre> per page) is written to the block's output file; with 0x0004 too,
 //                       the plain text goes beside it under the same name with ".txt"
+//   0x0080 PDF          a PDF file (A4) is written to the block's output file; with 0x0004 too, the plain text goes
+//                       beside it under the same name with ".txt"
+// The printer's copy is a PDF under "Reports/Printer". Every file is written whole and then put in place, so a
+// failed write leaves no half file.
 // The output folder is "Reports" in the data folder; a relative output file name is taken from there.
 #pragma once
 
@@ -39,7 +43,9 @@ inline constexpr std::uint16_t kRpOutputPreview = 0x0002;
 inline constexpr std::uint16_t kRpOutputTextFile = 0x0004;
 inline constexpr std::uint16_t kRpOutputShow = 0x0008;
 inline constexpr std::uint16_t kRpOutputHtml = 0x0040;
-inline constexpr std::uint16_t kRpOutputKinds = kRpOutputPrinter | kRpOutputPreview | kRpOutputTextFile | kRpOutputHtml;
+inline constexpr std::uint16_t kRpOutputPdf = 0x0080;
+inline constexpr std::uint16_t kRpOutputKinds =
+    kRpOutputPrinter | kRpOutputPreview | kRpOutputTextFile | kRpOutputHtml | kRpOutputPdf;
 
 // The report writer's settings block of one report. In-memory only (it never goes to a file).
 struct RP_INIT_t {
@@ -97,6 +103,7 @@ struct RpPage {
 
 struct RpReport {
     std::string title;
+    bool landscape = false;  // rp_orientation(1)
     std::vector<RpPage> pages;
 };
 
@@ -107,6 +114,8 @@ std::vector<std::string> rp_renderline(const RpLine& line);
 // The whole report as plain text: per page its header, body and footer lines; pages after the first are preceded
 // by a form feed line ("\f").
 std::string rp_rendertext(const RpReport& report);
+// The whole report as a PDF document (A4, landscape when the report is): false when cairo could not draw it.
+[[nodiscard]] bool rp_renderpdf(const RpReport& report, std::string* pdf);
 // The whole report as an XHTML document: the title, then one <pre class="page"> per page, text escaped.
 std::string rp_renderhtml(const RpReport& report);
 
@@ -114,10 +123,10 @@ std::string rp_renderhtml(const RpReport& report);
 
 // The output folder: "Reports" in the data folder.
 std::string rp_outputfolder();
-// Lets the person choose the output of a report ("Preview", "Text file", "HTML file", "Printer" or "Cancel";
-// unattended runs take the text file without asking) and sets the block's output flags and, for a file, its output
-// file: the default stem (a relative stem is taken in the output folder; an extension it has is dropped), or the
-// title, with ".txt" or ".html". 1 when an output was chosen, 0 when cancelled (the block is then unchanged).
+// Lets the person choose the output of a report ("Preview", "Text file", "HTML file", "PDF file", "Printer" or
+// "Cancel"; unattended runs take the PDF with the text beside it without asking) and sets the block's output flags
+// and, for a file, its output file: the default stem (a relative stem is taken in the output folder; an extension it
+// has is dropped), or the title, with ".txt", ".html" or ".pdf". 1 when an output was chosen, 0 when cancelled (the block is then unchanged).
 int rp_selectoutput(RP_INIT_t* block, const char* defaultStem);
 // The output of a report for iXBRL: notes the title, client and document tracker's report id for the next report
 // opened. 1, or 0 when the title is empty or the client key names no client.
