@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/datafolder.h"
+#include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
 #include "useragent/agents.h"
@@ -36,6 +38,7 @@ protected:
         fs::create_directories(folder_);
         kq::SetDataFolder(folder_.string());
         rp_reset();
+        kq::ClearErrors();
         block_ = RP_INIT_t{};
         strncpy2(block_.title, "Test & <Report>", sizeof block_.title);
     }
@@ -140,6 +143,49 @@ TEST_F(ReportWriterTest, WidthsAndConversionsCountCharacters) {
     EXPECT_EQ(rp_renderline(body[0]).at(0), "  \u00a3100 \u2713");
     EXPECT_EQ(rp_renderline(body[1]).at(0), "\u00a3\u00a3\u00a3  |  7|002.2|z|%");
     EXPECT_EQ(rp_renderline(body[2]).at(0), "   a@b");  // right-justified in column 1000
+}
+
+// A directive without its argument, or with one of another kind, is reported and ends the print there: nothing
+// is read past the arguments given.
+TEST_F(ReportWriterTest, DirectivesWithoutTheirArgumentAreReported) {
+    const struct {
+        std::function<int()> print;
+        const char* line;  // the line printed, up to a failing directive
+        bool reported;
+    } cases[] = {
+        {[] { return rp_print("Name: %s\n"); }, "Name:", true},
+        {[] { return rp_print("%d items %s\n", 3); }, "3 items", true},
+        {[] { return rp_print("@%s\n", "Acme"); }, "", true},  // a text where "@" wants a column
+        {[] { return rp_print("%ulf\n", 5.0); }, "", true},    // the field spec is missing
+        {[] { return rp_print("%s %d", "ok", 7); }, "ok 7", false},
+        {[] { return rp_print("%c%u|%.1lf|%ld", 'x', 7u, 1.25, 9L); }, "x7|1.2|9", false},
+    };
+    for (const auto& c : cases) {
+        kq::ClearErrors();
+        EXPECT_EQ(c.print(), c.reported ? 0 : 1) << c.line;
+        rp_flushlb();
+        const auto& body = rp_currentreport().pages.back().body;
+        EXPECT_EQ(rp_renderline(body.back()).at(0), c.line);
+        EXPECT_EQ(kq::Errors().size(), c.reported ? 1u : 0u) << c.line;
+    }
+}
+
+TEST_F(ReportWriterTest, CarriageReturnKeepsTheColumnAndUnknownColumnsKeepThePosition) {
+    rp_selectset(rp_columnset(0, kRows, 0, 0, 2));
+    rp_print("@%s\r", 1001, "one");
+    rp_print("%s\r", "two");
+    rp_print("@%s\n", 1001, "x");
+    rp_print("@%s@%s\n", 1000, "left", 4711, "y");  // no column 4711: "y" goes on in column 1000
+    rp_print("%s@", "end");                           // an "@" that ends the string takes nothing
+    rp_flushlb();
+    const auto& body = rp_currentreport().pages.at(0).body;
+    ASSERT_EQ(body.size(), 5u);
+    EXPECT_EQ(rp_renderline(body[0]).at(0), "                 one");
+    EXPECT_EQ(rp_renderline(body[1]).at(0), "                 two");
+    EXPECT_EQ(rp_renderline(body[2]).at(0), "                   x");
+    EXPECT_EQ(rp_renderline(body[3]).at(0), "lefty");
+    EXPECT_EQ(rp_renderline(body[4]).at(0), "end");
+    EXPECT_TRUE(kq::Errors().empty());
 }
 
 TEST_F(ReportWriterTest, BufferedBlockStaysOnOnePage) {

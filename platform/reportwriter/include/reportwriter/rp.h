@@ -33,7 +33,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sharedtypes/recordkeys.h"
@@ -165,7 +167,55 @@ void rp_destroyset(std::uint16_t handle, int reserved);
 // The width of the current set in characters.
 int rp_currentwidth();
 
-int rp_print(const char* format, ...);
+// One argument of rp_print, with its kind.
+struct RpArg {
+    enum class Kind { Signed, Unsigned, Real, Text };
+    Kind kind = Kind::Signed;
+    long long integer = 0;
+    unsigned long long natural = 0;
+    double real = 0;
+    const char* text = nullptr;
+
+    template <class T>
+        requires std::is_integral_v<T> || std::is_enum_v<T>
+    static RpArg From(T v) {
+        RpArg a;
+        if constexpr (std::is_enum_v<T>) {
+            a.integer = static_cast<long long>(v);
+        } else if constexpr (std::is_signed_v<T>) {
+            a.integer = v;
+        } else {
+            a.kind = Kind::Unsigned;
+            a.natural = v;
+        }
+        return a;
+    }
+    static RpArg From(double v) {
+        RpArg a;
+        a.kind = Kind::Real;
+        a.real = v;
+        return a;
+    }
+    static RpArg From(float v) { return From(static_cast<double>(v)); }
+    static RpArg From(const char* v) {
+        RpArg a;
+        a.kind = Kind::Text;
+        a.text = v;
+        return a;
+    }
+    static RpArg From(std::nullptr_t) { return From(static_cast<const char*>(nullptr)); }
+};
+
+// Prints by a print string over its arguments (see the top of this file); "\r" ends the line and goes on in the
+// same column on the next; an "@" that ends the print string takes no argument; an "@" naming a column the current
+// set lacks leaves the position where it was. A directive without its argument, or with an argument of the wrong
+// kind, is reported and ends the print there (0); 1 otherwise.
+int rp_printargs(const char* format, const RpArg* args, std::size_t count);
+template <class... A>
+int rp_print(const char* format, A... args) {
+    const RpArg list[] = {RpArg::From(args)..., RpArg{}};
+    return rp_printargs(format, list, sizeof...(A));
+}
 void rp_gotocolumn(int column);
 // A rule across the current column: 1 single ("─"), 2 double ("═").
 void rp_printIBM(int style, int reserved, int reserved2);
