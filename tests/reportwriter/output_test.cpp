@@ -327,6 +327,19 @@ TEST_F(ReportWriterTest, PdfThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     }
 }
 
+TEST_F(ReportWriterTest, OutputFolderSetByTheHostTakesRelativeNames) {
+    const fs::path out = folder_ / "elsewhere";
+    rp_setoutputfolder(out.string());
+    block_.output_flags = kRpOutputTextFile;
+    strncpy2(block_.output_file, "r.txt", sizeof block_.output_file);
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_print("x\n");
+    ASSERT_EQ(rp_close(1), 1);
+    rp_setoutputfolder("");
+    EXPECT_EQ(ReadFile((out / "r.txt").string()), "x\n");
+    EXPECT_EQ(rp_outputfolder(), (folder_ / "Reports").string());
+}
+
 TEST_F(ReportWriterTest, IxbrlSelectionNeedsATitleAndAClient) {
     const PMCO_INT_REF client{2, 42};
     const PMCO_INT_REF none{2, 0};

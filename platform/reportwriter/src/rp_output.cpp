@@ -74,7 +74,19 @@ namespace rp {
 void ResetOutputs() { O() = Outputs{}; }
 }  // namespace rp
 
-std::string rp_outputfolder() { return (fs::path(kq::GetDataFolder()) / "Reports").string(); }
+namespace {
+std::string& OutputFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+std::string rp_outputfolder() {
+    if (!OutputFolderOverride().empty()) return OutputFolderOverride();
+    return (fs::path(kq::GetDataFolder()) / "Reports").string();
+}
+
+void rp_setoutputfolder(const std::string& folder) { OutputFolderOverride() = folder; }
 
 int rp_selectoutput(RP_INIT_t* block, const char* defaultStem) {
     if (block == nullptr) return 0;

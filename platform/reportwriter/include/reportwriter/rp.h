@@ -29,7 +29,8 @@
 //                       beside it under the same name with ".txt"
 // The printer's copy is a PDF under "Reports/Printer". Every file is written whole and then put in place, so a
 // failed write leaves no half file.
-// The output folder is "Reports" in the data folder; a relative output file name is taken from there.
+// The output folder is "Reports" in the data folder (or the folder the host sets); a relative output file name is
+// taken from there.
 #pragma once
 
 #include <cstdint>
@@ -123,8 +124,10 @@ std::string rp_renderhtml(const RpReport& report);
 
 // ---- Output selection -----------------------------------------------------------------------------------------
 
-// The output folder: "Reports" in the data folder.
+// The output folder: "Reports" in the data folder, unless another folder was set.
 std::string rp_outputfolder();
+// Sets the output folder (the host's --out); an empty path gives back "Reports" in the data folder.
+void rp_setoutputfolder(const std::string& folder);
 // Lets the person choose the output of a report ("Preview", "Text file", "HTML file", "PDF file", "Printer" or
 // "Cancel"; unattended runs take the PDF with the text beside it without asking) and sets the block's output flags
 // and, for a file, its output file: the default stem (a relative stem is taken in the output folder; an extension it
