@@ -15,6 +15,7 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
+#include "reportwriter/taxi.h"
 #include "useragent/agents.h"
 
 namespace {
@@ -338,6 +339,41 @@ TEST_F(ReportWriterTest, OutputFolderSetByTheHostTakesRelativeNames) {
     rp_setoutputfolder("");
     EXPECT_EQ(ReadFile((out / "r.txt").string()), "x\n");
     EXPECT_EQ(rp_outputfolder(), (folder_ / "Reports").string());
+}
+
+// A page of a form: each box at its place with its number and what it holds, in the text and in the PDF; a page
+// without boxes adds nothing.
+TEST_F(ReportWriterTest, FormPageShowsEachBoxWithItsNumber) {
+    const fs::path layoutFile = folder_ / "form.layout";
+    std::ofstream(layoutFile) << "layout form\nbox 1 1 0 0 10\nbox 2 1 30 0 12\nbox 3 1 0 2 20 2\nbox 9 2 0 0 5\n";
+    const int layout = taxi_loadlayout(layoutFile.c_str(), 0);
+    ASSERT_GT(layout, 0);
+    TAXI_BOXDATA box{};
+    ASSERT_EQ(taxi_getbox(layout, 2, 0, &box), 0);
+    ASSERT_EQ(taxi_addboxtext(&box, "1234.50"), 0);
+    ASSERT_EQ(taxi_getbox(layout, 3, 0, &box), 0);
+    ASSERT_EQ(taxi_addboxtext(&box, "1 High Street"), 0);
+    ASSERT_EQ(taxi_addboxtext(&box, "Newtown"), 0);
+    block_.output_flags = kRpOutputPdf | kRpOutputTextFile;
+    strncpy2(block_.output_file, "form.pdf", sizeof block_.output_file);
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    EXPECT_EQ(taxi_printpage(layout, 1), 3);
+    EXPECT_EQ(taxi_printpage(layout, 7), -1);
+    EXPECT_EQ(taxi_printpage(layout + 100, 1), -1);
+    EXPECT_EQ(taxi_printpage(layout, 2), 1);
+    ASSERT_EQ(rp_close(1), 1);
+    EXPECT_EQ(rp_rendertext(rp_currentreport()),
+              "[1]                           [2] 1234.50\n"
+              "\n"
+              "[3] 1 High Street\n"
+              "    Newtown\n"
+              "\f\n"
+              "[9]\n");
+    const std::string text = PdfText(folder_ / "Reports" / "form.pdf");
+    for (const char* part : {"[1]", "[2] 1234.50", "[3] 1 High Street", "Newtown", "[9]"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+    taxi_freelayout(layout);
 }
 
 TEST_F(ReportWriterTest, IxbrlSelectionNeedsATitleAndAClient) {

@@ -506,6 +506,16 @@ void rp_throwpage() {
     if (s.page_open && !s.report.pages.back().body.empty()) EndPage();
 }
 
+void rp_printpage(const std::vector<RpLine>& body) {
+    State& s = S();
+    rp_throwpage();
+    if (s.target != Target::Body) return;
+    if (s.page_open) EndPage();
+    StartPage();
+    for (const RpLine& line : body) s.report.pages.back().body.push_back(line);
+    EndPage();
+}
+
 int rp_pageno() {
     State& s = S();
     return s.page_open ? s.report.pages.back().number : s.next_page_number;

@@ -84,6 +84,14 @@ void DrawCell(cairo_t* cr, const RpCell& cell, double x0, double top, double siz
         if (nl == std::string::npos) break;
         from = nl + 1;
     }
+    if (cell.boxed) {
+        // The frame of a form's box: around its width and every row of its text.
+        const int rows = 1 + static_cast<int>(std::count(cell.text.begin(), cell.text.end(), '\n'));
+        cairo_set_line_width(cr, size / 14);
+        cairo_rectangle(cr, x0 + cell.position * charWidth - charWidth / 4, top,
+                        (cell.width + 0.5) * charWidth, rows * lineHeight);
+        cairo_stroke(cr);
+    }
 }
 
 // cairo and fontconfig keep their font caches for the life of the process; they are given back at its end.

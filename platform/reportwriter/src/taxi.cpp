@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "recordstore/kqerror.h"
+#include "reportwriter/rp.h"
 
 namespace {
 
@@ -185,4 +186,30 @@ void taxi_clearboxes(int layout) {
         box.text.clear();
         box.written = false;
     }
+}
+
+int taxi_printpage(int layout, int page) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end()) return -1;
+    std::vector<RpLine> lines;
+    int printed = 0;
+    for (const auto& [id, box] : it->second.boxes) {
+        if (box.data.page != page) continue;
+        if (lines.size() <= box.data.y) lines.resize(static_cast<std::size_t>(box.data.y) + 1);
+        const std::string label = "[" + std::to_string(id) + "] ";
+        RpCell cell;
+        cell.column = static_cast<int>(id);
+        cell.position = box.data.x;
+        cell.width = static_cast<int>(label.size()) + box.data.width;
+        cell.boxed = true;
+        // Every line of the box's text under the first, after the label's width.
+        std::string text = label;
+        for (char c : box.text) text += c == '\n' ? "\n" + std::string(label.size(), ' ') : std::string(1, c);
+        cell.text = text;
+        lines[box.data.y].cells.push_back(std::move(cell));
+        ++printed;
+    }
+    if (printed == 0) return -1;
+    rp_printpage(lines);
+    return printed;
 }

@@ -90,6 +90,7 @@ struct RpCell {
     int justification = 1;
     int attribute = 0;    // attribute in force when the cell's text began
     std::string text;     // UTF-8; '\n' separates rows
+    bool boxed = false;   // a box of a form: drawn with its frame in the PDF
 };
 
 struct RpLine {
@@ -228,6 +229,9 @@ void rp_flushlb();
 void rp_lines(int n);
 int rp_linesleft();
 void rp_throwpage();
+// Adds a page laid out whole (a page of a form): the page being filled ends, the page gets these body lines as they
+// are (the page length does not cut them) and its header and footer callbacks as any page does, and ends.
+void rp_printpage(const std::vector<RpLine>& body);
 // Page numbers: the current page's; the number the next report starts at; the last page of the last report.
 int rp_pageno();
 void rp_setpage(int page);

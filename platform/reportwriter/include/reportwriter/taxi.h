@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #pragma pack(push, 1)
 // One box of a loaded layout, as taxi_getbox hands it out (18 bytes).
@@ -54,5 +55,9 @@ int taxi_addboxtext(const TAXI_BOXDATA* box, const char* text);
 // How many lines the box takes (0 for no such box).
 int taxi_boxlines(int layout, long box_id);
 bool taxi_boxwritten(int layout, long box_id);
+// Adds page `page` of the layout to the report as one page: each box at its position (x the character column, y
+// the line), shown as "[box id] text" and framed in the PDF. The number of boxes printed; -1 when the layout is
+// unknown or has no box on that page (nothing is added).
+int taxi_printpage(int layout, int page);
 // Clears every text written into the layout.
 void taxi_clearboxes(int layout);
