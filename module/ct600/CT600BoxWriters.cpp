@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "client/CTAPAccessors.h"
 #include "client/StringTableCTax.h"
@@ -78,6 +79,84 @@ const char* FlattenMultiLineText(const char* text) {
     std::memcpy(buffer, flat.data(), flat.size());
     buffer[flat.size()] = '\0';
     return buffer;
+}
+
+// ---- Element texts -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The characters of a text: UTF-8 sequences as code points, any other byte as the code point of its value.
+std::u32string CodePoints(const char* text) {
+    std::u32string out;
+    const std::string bytes = text != nullptr ? text : "";
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool valid = len > 0 && i + len <= bytes.size();
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; valid && k < len; ++k) {
+            const unsigned char n = static_cast<unsigned char>(bytes[i + k]);
+            valid = (n & 0xC0) == 0x80;
+            cp = (cp << 6) | (n & 0x3F);
+        }
+        if (!valid) {
+            out += static_cast<char32_t>(c);
+            ++i;
+            continue;
+        }
+        out += cp;
+        i += len;
+    }
+    return out;
+}
+
+void AppendUtf8(std::string* out, char32_t cp) {
+    if (cp < 0x80) {
+        *out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out += static_cast<char>(0xC0 | (cp >> 6));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out += static_cast<char>(0xE0 | (cp >> 12));
+        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (cp >> 18));
+        *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string SanitiseElementText(const char* text) {
+    std::string out;
+    for (char32_t c : CodePoints(text)) {
+        if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
+            std::u32string_view(U"\n &'()*,-./@").find(c) != std::u32string_view::npos)
+            out += static_cast<char>(c);
+        else if (c == U'\t') out += ' ';
+        else if (c == U':') out += '-';
+        else if (c == U';') out += '.';
+        else if (c == 0xA3 || c == 0x9C) out += "GBP";
+        else if (c == 0xE7) out += 'c';
+    }
+    return out;
+}
+
+std::string KeepPrintableText(const char* text) {
+    std::string out;
+    for (char32_t c : CodePoints(text)) {
+        const bool space = c == U' ' || (c >= U'\t' && c <= U'\r');
+        const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+        if (space || !control) AppendUtf8(&out, c);
+    }
+    return out;
+}
+
+std::string DateToXsdText(long date) {
+    return fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(date)).xsd_string_value();
 }
 
 // ---- Box writers ----------------------------------------------------------------------------------------------

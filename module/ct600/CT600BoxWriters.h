@@ -34,6 +34,15 @@ void SetFullReturnRequested(bool requested);
 // inside a character); the answer lives in one static buffer until the next call.
 const char* FlattenMultiLineText(const char* text);
 
+// A text kept to the electronic return's character set: letters, digits, line feed, blank and & ' ( ) * , - . / @
+// stay; a tab becomes a blank, ":" a "-", ";" a "."; the pound sign becomes "GBP" and "ç" "c"; anything else is
+// dropped. Bytes that are not UTF-8 are taken as the old code page's (0xA3 and 0x9C the pound sign, 0xE7 "ç").
+std::string SanitiseElementText(const char* text);
+// The text without its control characters: printable characters and white space stay, in order.
+std::string KeepPrintableText(const char* text);
+// A day number as an xsd date ("yyyy-mm-dd"); empty for 0.
+std::string DateToXsdText(long date);
+
 // ---- Box writers ----------------------------------------------------------------------------------------------
 // In fill mode 1 each writes the value into boxes[index] (a null array or a box that was never fetched takes
 // nothing); in fill mode 2 each hands it to the electronic return under its parent and element (ids of

@@ -194,6 +194,25 @@ TEST_F(BoxWriters, DetailedReturnByFillModeAndReportingContext) {
     EXPECT_EQ(GetConfigInfo()->GetReportingContext(), 1);
 }
 
+TEST(ElementTexts, SanitisedPrintableAndDates) {
+    const struct {
+        const char* in;
+        const char* out;
+    } sanitised[] = {
+        {"Costs: \u00a3100; paid", "Costs- GBP100. paid"},
+        {"Costs: \xa3" "100", "Costs- GBP100"},       // the old code page's pound sign
+        {"\x9c" "5", "GBP5"},
+        {"Fa\u00e7ade\t#1 (new) & co@x.uk", "Facade 1 (new) & co@x.uk"},
+        {"a\"b<c>%d_e\u2713", "abcde"},
+        {"line\nnext", "line\nnext"},
+    };
+    for (const auto& c : sanitised) EXPECT_EQ(SanitiseElementText(c.in), c.out) << c.in;
+    EXPECT_EQ(SanitiseElementText(nullptr), "");
+    EXPECT_EQ(KeepPrintableText("a\x01" "b\tc\u00a3\x7f\n"), "ab\tc\u00a3\n");
+    EXPECT_EQ(DateToXsdText(0), "");
+    EXPECT_EQ(DateToXsdText(civil::DayNumber(2024, 1, 5)), "2024-01-05");
+}
+
 TEST(XsdDate, DayNumbersAsXsdDates) {
     EXPECT_EQ(fpw_DATE_VALUE::FromDay(0).xsd_string_value(), "");
     EXPECT_EQ(fpw_DATE_VALUE::FromDay(civil::DayNumber(2000, 2, 29)).xsd_string_value(), "2000-02-29");
