@@ -34,6 +34,7 @@
 #include "computation/CorporationTaxComputation.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "reportwriter/rp.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/MainEntry.h"
 #include "suite/toolbar.h"
@@ -59,7 +60,7 @@ const std::map<std::string, std::string> kHelp = {
          "  init DIR                  create an empty data folder\n"
          "  import DIR FILE.json      add or replace client companies from a practice file\n"
          "  clients DIR [--json]      list the clients\n"
-         "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE]\n"
+         "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] [--out DIR]\n"
          "                            enter the module for a client\n"
          "  compute DIR --client ID [--period END] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
@@ -72,10 +73,12 @@ const std::map<std::string, std::string> kHelp = {
                "and changes nothing.\n"},
     {"clients", "usage: ctax clients DIR [--json]\nLists the clients: visible id, name, business type and "
                 "accounting periods.\n"},
-    {"run", "usage: ctax run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE]\n"
+    {"run", "usage: ctax run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] "
+            "[--out DIR]\n"
             "Selects the client and period (END as YYYY-MM-DD; the latest period by default) on the toolbar and "
             "enters the module. A keying script (docs/keying.md) or the terminal drives it; without either the "
             "module loads and computes the client and is left with File > Exit.\n"
+            "Printed reports go to --out DIR (default: Reports in the data folder).\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
             "1 otherwise.\n"},
     {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client (ID in any case) and "
@@ -353,10 +356,19 @@ void HostDetachMenu(void* menu) { wp_detachmenu(static_cast<HMENU>(menu)); }
 
 int CmdRun(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("run");
-    const Options o = Parse(args, {"--client", "--period", "--script", "--transcript"}, {"--interactive"});
+    const Options o = Parse(args, {"--client", "--period", "--script", "--transcript", "--out"}, {"--interactive"});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty())
         return Fail("run needs a data folder and --client ID (ctax run --help)");
+    std::string outFolder;
+    if (!o.Value("--out").empty()) {
+        std::error_code ec;
+        namespace fs = std::filesystem;
+        const fs::path out = fs::absolute(o.Value("--out"), ec);
+        if (!ec) fs::create_directories(out, ec);
+        if (ec || !fs::is_directory(out)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
+        outFolder = out.string();
+    }
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
         return Fail("--script and --interactive cannot be used together");
     std::string error;
@@ -364,6 +376,7 @@ int CmdRun(const std::vector<std::string>& args) {
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
+    rp_setoutputfolder(outFolder);
 
     ua::ScriptAgent script;
     ua::ConsoleAgent console(stdin, stdout);

@@ -134,6 +134,19 @@ TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
     for (const fs::path& p : {script, transcript, command, t2}) fs::remove(p);
 }
 
+TEST_F(CtaxTest, RunOutputFolderIsMadeOrRefused) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const fs::path out = dir_.string() + "_out/reports";
+    EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --out " + Q(out)).code, 0);
+    EXPECT_TRUE(fs::is_directory(out));
+    const fs::path file = Write("not-a-folder", "x");
+    const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --out " + Q(file));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("--out"), std::string::npos) << r.err;
+    fs::remove_all(out.parent_path());
+    fs::remove(file);
+}
+
 TEST_F(CtaxTest, UnknownClientsAndBadArgumentsFailWithAMessage) {
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client NOBODY").code, 1);
     EXPECT_NE(Ctax("compute " + Q(dir_) + " --client NOBODY").err.find("no client"), std::string::npos);

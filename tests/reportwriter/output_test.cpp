@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/datafolder.h"
+#include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
+#include "reportwriter/taxi.h"
 #include "useragent/agents.h"
 
 namespace {
@@ -33,6 +39,7 @@ protected:
         fs::create_directories(folder_);
         kq::SetDataFolder(folder_.string());
         rp_reset();
+        kq::ClearErrors();
         block_ = RP_INIT_t{};
         strncpy2(block_.title, "Test & <Report>", sizeof block_.title);
     }
@@ -139,6 +146,49 @@ TEST_F(ReportWriterTest, WidthsAndConversionsCountCharacters) {
     EXPECT_EQ(rp_renderline(body[2]).at(0), "   a@b");  // right-justified in column 1000
 }
 
+// A directive without its argument, or with one of another kind, is reported and ends the print there: nothing
+// is read past the arguments given.
+TEST_F(ReportWriterTest, DirectivesWithoutTheirArgumentAreReported) {
+    const struct {
+        std::function<int()> print;
+        const char* line;  // the line printed, up to a failing directive
+        bool reported;
+    } cases[] = {
+        {[] { return rp_print("Name: %s\n"); }, "Name:", true},
+        {[] { return rp_print("%d items %s\n", 3); }, "3 items", true},
+        {[] { return rp_print("@%s\n", "Acme"); }, "", true},  // a text where "@" wants a column
+        {[] { return rp_print("%ulf\n", 5.0); }, "", true},    // the field spec is missing
+        {[] { return rp_print("%s %d", "ok", 7); }, "ok 7", false},
+        {[] { return rp_print("%c%u|%.1lf|%ld", 'x', 7u, 1.25, 9L); }, "x7|1.2|9", false},
+    };
+    for (const auto& c : cases) {
+        kq::ClearErrors();
+        EXPECT_EQ(c.print(), c.reported ? 0 : 1) << c.line;
+        rp_flushlb();
+        const auto& body = rp_currentreport().pages.back().body;
+        EXPECT_EQ(rp_renderline(body.back()).at(0), c.line);
+        EXPECT_EQ(kq::Errors().size(), c.reported ? 1u : 0u) << c.line;
+    }
+}
+
+TEST_F(ReportWriterTest, CarriageReturnKeepsTheColumnAndUnknownColumnsKeepThePosition) {
+    rp_selectset(rp_columnset(0, kRows, 0, 0, 2));
+    rp_print("@%s\r", 1001, "one");
+    rp_print("%s\r", "two");
+    rp_print("@%s\n", 1001, "x");
+    rp_print("@%s@%s\n", 1000, "left", 4711, "y");  // no column 4711: "y" goes on in column 1000
+    rp_print("%s@", "end");                           // an "@" that ends the string takes nothing
+    rp_flushlb();
+    const auto& body = rp_currentreport().pages.at(0).body;
+    ASSERT_EQ(body.size(), 5u);
+    EXPECT_EQ(rp_renderline(body[0]).at(0), "                 one");
+    EXPECT_EQ(rp_renderline(body[1]).at(0), "                 two");
+    EXPECT_EQ(rp_renderline(body[2]).at(0), "                   x");
+    EXPECT_EQ(rp_renderline(body[3]).at(0), "lefty");
+    EXPECT_EQ(rp_renderline(body[4]).at(0), "end");
+    EXPECT_TRUE(kq::Errors().empty());
+}
+
 TEST_F(ReportWriterTest, BufferedBlockStaysOnOnePage) {
     ASSERT_EQ(rp_openVV(2, &block_), 1);
     rp_setpagelength(5);
@@ -199,10 +249,131 @@ TEST_F(ReportWriterTest, OutputChoiceSetsFlagsAndFile) {
         EXPECT_EQ(rp_selectoutput(&block_, "Other"), 0);
         EXPECT_EQ(std::memcmp(&before, &block_, sizeof before), 0);
     }
-    // Unattended: the text file, named after the title when no stem is given.
+    {
+        auto agent = ua::ScriptAgent::FromText("answer pdf file\n");
+        ua::ScopedAgent scope(agent);
+        ASSERT_EQ(rp_selectoutput(&block_, "ACME-CT2.pdf"), 1);
+    }
+    EXPECT_EQ(block_.output_flags, kRpOutputPdf);
+    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "ACME-CT2.pdf").string());
+    // Unattended: the PDF with the text beside it, named after the title when no stem is given.
     ASSERT_EQ(rp_selectoutput(&block_, nullptr), 1);
-    EXPECT_EQ(block_.output_flags, kRpOutputTextFile);
-    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "Test & _Report_.txt").string());
+    EXPECT_EQ(block_.output_flags, kRpOutputPdf | kRpOutputTextFile);
+    EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "Test & _Report_.pdf").string());
+}
+
+// What pdftotext reads from a PDF file (pages separated by form feeds); empty when it cannot read it.
+std::string PdfText(const fs::path& pdf) {
+    const fs::path out = pdf.string() + ".extracted";
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + out.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    std::string text = ReadFile(out.string());
+    fs::remove(out);
+    return text;
+}
+
+TEST_F(ReportWriterTest, PdfHoldsEveryLineOfEveryPageWithTheTextBeside) {
+    block_.output_flags = kRpOutputPdf | kRpOutputTextFile;
+    strncpy2(block_.output_file, "ACME-CT2.pdf", sizeof block_.output_file);
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_orientation(1, 0);
+    rp_setpagelength(3);
+    rp_setheader(&Header);
+    const std::uint16_t set = rp_columnset(0, kRows, 0, 0, 2);
+    rp_selectset(set);
+    const char* labels[] = {"Turnover", "Expenses", "Profit", "Tax"};
+    const double amounts[] = {125000.0, -4500.5, 120499.5, 22894.9};
+    for (int i = 0; i < 4; ++i) rp_print("@%a%s%a@%ulf\n", 1000, i == 3 ? 2 : 0, labels[i], 0, 1001, amounts[i], "de:2 ne:br co:ye");
+    rp_gotocolumn(1001);
+    rp_printIBM(2, -1, 1);
+    rp_flushlb();
+    ASSERT_EQ(rp_close(1), 1);
+    const fs::path pdf = folder_ / "Reports" / "ACME-CT2.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadFile(pdf.string()).rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(fs::exists(folder_ / "Reports" / "ACME-CT2.txt"));
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty());
+    // Two pages: one form feed between them (pdftotext ends every page with one).
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+    const std::string page2 = text.substr(text.find('\f') + 1);
+    EXPECT_NE(page2.find("SMALL REPORT"), std::string::npos);
+    for (const char* line : {"Turnover", "125,000.00", "(4,500.50)", "120,499.50"})
+        EXPECT_NE(text.substr(0, text.find('\f')).find(line), std::string::npos) << line;
+    for (const char* line : {"Tax", "22,894.90"}) EXPECT_NE(page2.find(line), std::string::npos) << line;
+    // No rule character is left as text: rules are drawn.
+    EXPECT_EQ(text.find("\u2550"), std::string::npos);
+}
+
+// A PDF whose folder cannot be made (a file stands in its place) or whose name is taken by a folder is reported,
+// rp_close answers 0 and no file, whole or part, is left behind.
+TEST_F(ReportWriterTest, PdfThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+    const fs::path reports = folder_ / "Reports";
+    fs::create_directories(reports / "taken.pdf");
+    std::ofstream(reports / "taken.pdf" / "inside") << "x";
+    std::ofstream(reports / "notafolder") << "x";
+    for (const char* name : {"notafolder/out.pdf", "taken.pdf"}) {
+        rp_reset();
+        RP_INIT_t block = block_;
+        block.output_flags = kRpOutputPdf;
+        strncpy2(block.output_file, name, sizeof block.output_file);
+        ASSERT_EQ(rp_openVV(2, &block), 1);
+        rp_print("A line\n");
+        EXPECT_EQ(rp_close(1), 0) << name;
+        EXPECT_TRUE(rp_writtenfiles().empty()) << name;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(reports)) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"inside", "notafolder", "taken.pdf"})) << name;
+    }
+}
+
+TEST_F(ReportWriterTest, OutputFolderSetByTheHostTakesRelativeNames) {
+    const fs::path out = folder_ / "elsewhere";
+    rp_setoutputfolder(out.string());
+    block_.output_flags = kRpOutputTextFile;
+    strncpy2(block_.output_file, "r.txt", sizeof block_.output_file);
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    rp_print("x\n");
+    ASSERT_EQ(rp_close(1), 1);
+    rp_setoutputfolder("");
+    EXPECT_EQ(ReadFile((out / "r.txt").string()), "x\n");
+    EXPECT_EQ(rp_outputfolder(), (folder_ / "Reports").string());
+}
+
+// A page of a form: each box at its place with its number and what it holds, in the text and in the PDF; a page
+// without boxes adds nothing.
+TEST_F(ReportWriterTest, FormPageShowsEachBoxWithItsNumber) {
+    const fs::path layoutFile = folder_ / "form.layout";
+    std::ofstream(layoutFile) << "layout form\nbox 1 1 0 0 10\nbox 2 1 30 0 12\nbox 3 1 0 2 20 2\nbox 9 2 0 0 5\n";
+    const int layout = taxi_loadlayout(layoutFile.c_str(), 0);
+    ASSERT_GT(layout, 0);
+    TAXI_BOXDATA box{};
+    ASSERT_EQ(taxi_getbox(layout, 2, 0, &box), 0);
+    ASSERT_EQ(taxi_addboxtext(&box, "1234.50"), 0);
+    ASSERT_EQ(taxi_getbox(layout, 3, 0, &box), 0);
+    ASSERT_EQ(taxi_addboxtext(&box, "1 High Street"), 0);
+    ASSERT_EQ(taxi_addboxtext(&box, "Newtown"), 0);
+    block_.output_flags = kRpOutputPdf | kRpOutputTextFile;
+    strncpy2(block_.output_file, "form.pdf", sizeof block_.output_file);
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    EXPECT_EQ(taxi_printpage(layout, 1), 3);
+    EXPECT_EQ(taxi_printpage(layout, 7), -1);
+    EXPECT_EQ(taxi_printpage(layout + 100, 1), -1);
+    EXPECT_EQ(taxi_printpage(layout, 2), 1);
+    ASSERT_EQ(rp_close(1), 1);
+    EXPECT_EQ(rp_rendertext(rp_currentreport()),
+              "[1]                           [2] 1234.50\n"
+              "\n"
+              "[3] 1 High Street\n"
+              "    Newtown\n"
+              "\f\n"
+              "[9]\n");
+    const std::string text = PdfText(folder_ / "Reports" / "form.pdf");
+    for (const char* part : {"[1]", "[2] 1234.50", "[3] 1 High Street", "Newtown", "[9]"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+    taxi_freelayout(layout);
 }
 
 TEST_F(ReportWriterTest, IxbrlSelectionNeedsATitleAndAClient) {

@@ -1,25 +1,42 @@
 #include "reportwriter/BoxHelper.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "sharedtypes/dates.h"
 
-void CBoxHelper::String2Box(const char* text, TAXI_BOXDATA* box, int /*reserved*/) { taxi_putboxtext(box, text); }
+bool IsUnfetchedBox(const TAXI_BOXDATA* box) {
+    if (box == nullptr) return true;
+    static const TAXI_BOXDATA kZero{};
+    return std::memcmp(box, &kZero, sizeof kZero) == 0;
+}
 
-void CBoxHelper::Money2Box(double amount, TAXI_BOXDATA* box) {
+namespace {
+
+int Add(TAXI_BOXDATA* box, const char* text) {
+    if (IsUnfetchedBox(box)) return -1;
+    return taxi_addboxtext(box, text);
+}
+
+}  // namespace
+
+int CBoxHelper::String2Box(const char* text, TAXI_BOXDATA* box, int /*boxFlag*/) { return Add(box, text); }
+
+int CBoxHelper::Money2Box(double amount, TAXI_BOXDATA* box) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", amount);
     if (std::string(text) == "-0.00") std::snprintf(text, sizeof text, "0.00");
-    taxi_putboxtext(box, text);
+    return Add(box, text);
 }
 
-void CBoxHelper::Int2Box(long value, TAXI_BOXDATA* box) { taxi_putboxtext(box, std::to_string(value).c_str()); }
+int CBoxHelper::Int2Box(long value, TAXI_BOXDATA* box) { return Add(box, std::to_string(value).c_str()); }
 
-void CBoxHelper::Date2Box(long day, TAXI_BOXDATA* box) {
-    if (day == 0) return;
+int CBoxHelper::Date2Box(long day, TAXI_BOXDATA* box) {
+    if (IsUnfetchedBox(box)) return -1;
+    if (day == 0) return 0;
     const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
     char text[40];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
-    taxi_putboxtext(box, text);
+    return Add(box, text);
 }

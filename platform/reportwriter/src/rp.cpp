@@ -2,13 +2,13 @@
 // buffered blocks.
 #include "reportwriter/rp.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "recordstore/kqerror.h"
 #include "rp_internal.h"
 
 namespace {
@@ -39,6 +39,7 @@ struct State {
     int next_page_number = 1;   // the number the next page started gets
     int last_report_last_page = 0;
     int page_length = 60;
+    bool landscape = false;     // the orientation the next report opened takes
 
     RpLine pending;
     bool pending_used = false;
@@ -209,41 +210,51 @@ Conversion ReadConversion(const char* p) {
     return c;
 }
 
-std::string FormatOne(const Conversion& c, va_list* args) {
+// The argument of one conversion as a number of the kind it asks for.
+long long AsSigned(const RpArg& a) {
+    switch (a.kind) {
+    case RpArg::Kind::Unsigned: return static_cast<long long>(a.natural);
+    case RpArg::Kind::Real: return static_cast<long long>(a.real);
+    default: return a.integer;
+    }
+}
+
+double AsReal(const RpArg& a) {
+    switch (a.kind) {
+    case RpArg::Kind::Unsigned: return static_cast<double>(a.natural);
+    case RpArg::Kind::Signed: return static_cast<double>(a.integer);
+    default: return a.real;
+    }
+}
+
+std::string FormatOne(const Conversion& c, const RpArg& arg) {
     char buffer[512];
     const std::string spec = c.spec;
     switch (c.letter) {
     case 'd':
-    case 'i': {
-        const long v = c.is_long ? va_arg(*args, long) : va_arg(*args, int);
-        std::snprintf(buffer, sizeof buffer, (spec + "ld").c_str(), v);
+    case 'i':
+        std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), AsSigned(arg));
         return buffer;
-    }
     case 'u':
     case 'x':
     case 'X':
     case 'o': {
-        const unsigned long v = c.is_long ? va_arg(*args, unsigned long) : va_arg(*args, unsigned);
-        std::snprintf(buffer, sizeof buffer, (spec + "l" + c.letter).c_str(), v);
+        const unsigned long long v = arg.kind == RpArg::Kind::Unsigned ? arg.natural
+                                                                       : static_cast<unsigned long long>(AsSigned(arg));
+        std::snprintf(buffer, sizeof buffer, (spec + "ll" + c.letter).c_str(), v);
         return buffer;
     }
-    case 'c': {
-        const int v = va_arg(*args, int);
-        return std::string(1, static_cast<char>(v));
-    }
+    case 'c': return std::string(1, static_cast<char>(AsSigned(arg)));
     case 'f':
     case 'F':
     case 'e':
     case 'E':
     case 'g':
-    case 'G': {
-        const double v = va_arg(*args, double);
-        std::snprintf(buffer, sizeof buffer, (spec + c.letter).c_str(), v);
+    case 'G':
+        std::snprintf(buffer, sizeof buffer, (spec + c.letter).c_str(), AsReal(arg));
         return buffer;
-    }
     case 's': {
-        const char* v = va_arg(*args, const char*);
-        if (v == nullptr) v = "";
+        const char* v = arg.text != nullptr ? arg.text : "";
         if (spec == "%") return v;
         // Width and precision count characters.
         return rp::FormatTextSpec(spec, v);
@@ -252,6 +263,9 @@ std::string FormatOne(const Conversion& c, va_list* args) {
         return spec + (c.letter != '\0' ? std::string(1, c.letter) : std::string());
     }
 }
+
+// The argument kind a conversion letter takes: text for "s", a number otherwise.
+bool TakesText(char letter) { return letter == 's'; }
 
 }  // namespace
 
@@ -288,6 +302,7 @@ void BeginReport(RP_INIT_t* block) {
     State& s = S();
     s.report = RpReport{};
     s.report.title = block != nullptr ? block->title : "";
+    s.report.landscape = s.landscape;
     s.block = block;
     s.page_open = false;
     s.pending = RpLine{};
@@ -360,37 +375,68 @@ void rp_destroyset(std::uint16_t handle, int) {
 
 int rp_currentwidth() { return CurrentSet().width; }
 
-int rp_print(const char* format, ...) {
+int rp_printargs(const char* format, const RpArg* args, std::size_t count) {
     if (format == nullptr) return 0;
     State& s = S();
-    va_list args;
-    va_start(args, format);
+    std::size_t next = 0;
     std::string text;
     auto flushText = [&] {
         AppendText(text);
         text.clear();
     };
+    // The next argument, of the kind wanted; null (reported) when there is none or it is of another kind.
+    auto take = [&](bool wantText, const char* directive) -> const RpArg* {
+        const char* problem = nullptr;
+        if (next >= count) problem = "has no argument for";
+        else if ((args[next].kind == RpArg::Kind::Text) != wantText) problem = "has an argument of the wrong kind for";
+        if (problem != nullptr) {
+            _exgen_error(0, (std::string("The print string \"") + format + "\" " + problem + " \"" + directive + "\"").c_str(),
+                         0, "rp.cpp", __LINE__);
+            return nullptr;
+        }
+        return &args[next++];
+    };
     for (const char* p = format; *p != '\0';) {
         if (*p == '@') {
             flushText();
-            s.column = va_arg(args, int);
             ++p;
+            if (*p == '\0') break;  // an "@" that ends the print string takes nothing
+            const RpArg* a = take(false, "@");
+            if (a == nullptr) return 0;
+            const int id = static_cast<int>(AsSigned(*a));
+            if (FindColumn(CurrentSet(), id) != nullptr || (id == 0 && s.current_set == 0)) s.column = id;
         } else if (*p == '\n') {
             flushText();
             rp::EmitPending();
+            ++p;
+        } else if (*p == '\r') {
+            // The next line, in the same column.
+            flushText();
+            const int column = s.column;
+            rp::EmitPending();
+            s.column = column;
             ++p;
         } else if (*p == '%') {
             if (p[1] == '%') {
                 text += '%';
                 p += 2;
             } else if (p[1] == 'a') {
+                const RpArg* a = take(false, "%a");
+                if (a == nullptr) {
+                    flushText();
+                    return 0;
+                }
                 flushText();
-                s.attribute = va_arg(args, int);
+                s.attribute = static_cast<int>(AsSigned(*a));
                 p += 2;
             } else if (p[1] == 'u' && p[2] == 'l' && p[3] == 'f') {
-                const double amount = va_arg(args, double);
-                const char* spec = va_arg(args, const char*);
-                text += rp_formatamount(amount, spec);
+                const RpArg* amount = take(false, "%ulf");
+                const RpArg* spec = amount != nullptr ? take(true, "%ulf") : nullptr;
+                if (spec == nullptr) {
+                    flushText();
+                    return 0;
+                }
+                text += rp_formatamount(AsReal(*amount), spec->text);
                 p += 4;
             } else {
                 const Conversion c = ReadConversion(p);
@@ -398,8 +444,12 @@ int rp_print(const char* format, ...) {
                     text += p;
                     break;
                 }
-                va_list* ap = &args;
-                text += FormatOne(c, ap);
+                const RpArg* a = take(TakesText(c.letter), std::string(p, c.length).c_str());
+                if (a == nullptr) {
+                    flushText();
+                    return 0;
+                }
+                text += FormatOne(c, *a);
                 p += c.length;
             }
         } else {
@@ -407,7 +457,6 @@ int rp_print(const char* format, ...) {
         }
     }
     flushText();
-    va_end(args);
     return 1;
 }
 
@@ -457,6 +506,16 @@ void rp_throwpage() {
     if (s.page_open && !s.report.pages.back().body.empty()) EndPage();
 }
 
+void rp_printpage(const std::vector<RpLine>& body) {
+    State& s = S();
+    rp_throwpage();
+    if (s.target != Target::Body) return;
+    if (s.page_open) EndPage();
+    StartPage();
+    for (const RpLine& line : body) s.report.pages.back().body.push_back(line);
+    EndPage();
+}
+
 int rp_pageno() {
     State& s = S();
     return s.page_open ? s.report.pages.back().number : s.next_page_number;
@@ -472,7 +531,11 @@ int rp_lastreportlastpage() { return S().last_report_last_page; }
 
 void rp_setpagelength(int lines) { S().page_length = lines > 0 ? lines : 60; }
 
-void rp_orientation(int, int) {}
+void rp_orientation(int landscape, int) {
+    State& s = S();
+    s.landscape = landscape == 1;
+    s.report.landscape = s.landscape;
+}
 
 void rp_bufferon(int, int) {
     rp::FlushPendingIfUsed();

@@ -57,6 +57,15 @@ bool WriteFile(const std::string& path, const std::string& content) {
     return true;
 }
 
+bool WritePdf(const std::string& path, const RpReport& report) {
+    std::string pdf;
+    if (!rp_renderpdf(report, &pdf)) {
+        _exgen_error(0, ("The report could not be drawn as PDF for " + path).c_str(), 0, kSource, __LINE__);
+        return false;
+    }
+    return WriteFile(path, pdf);
+}
+
 bool Unattended() { return dynamic_cast<ua::UnattendedAgent*>(&ua::Agent()) != nullptr; }
 
 }  // namespace
@@ -65,17 +74,29 @@ namespace rp {
 void ResetOutputs() { O() = Outputs{}; }
 }  // namespace rp
 
-std::string rp_outputfolder() { return (fs::path(kq::GetDataFolder()) / "Reports").string(); }
+namespace {
+std::string& OutputFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+std::string rp_outputfolder() {
+    if (!OutputFolderOverride().empty()) return OutputFolderOverride();
+    return (fs::path(kq::GetDataFolder()) / "Reports").string();
+}
+
+void rp_setoutputfolder(const std::string& folder) { OutputFolderOverride() = folder; }
 
 int rp_selectoutput(RP_INIT_t* block, const char* defaultStem) {
     if (block == nullptr) return 0;
-    enum Choice { kPreview, kText, kHtml, kPrinter, kCancel };
-    int choice = kText;
+    enum Choice { kPreview, kText, kHtml, kPdf, kPrinter, kCancel };
+    int choice = kPdf;
     if (!Unattended()) {
         ua::BoxView box;
         box.title = block->title[0] != '\0' ? block->title : "Report";
         box.text = "Choose the output of the report.";
-        box.buttons = {"&Preview", "&Text file", "&HTML file", "P&rinter", "&Cancel"};
+        box.buttons = {"&Preview", "&Text file", "&HTML file", "P&DF file", "P&rinter", "&Cancel"};
         box.default_button = kText;
         box.cancel_button = kCancel;
         choice = ua::ShowBox(box);
@@ -89,11 +110,16 @@ int rp_selectoutput(RP_INIT_t* block, const char* defaultStem) {
         kind = kRpOutputHtml;
         extension = ".html";
         break;
+    case kPdf:
+        // The PDF, and the plain text beside it unless the person chose the PDF alone.
+        kind = Unattended() ? static_cast<std::uint16_t>(kRpOutputPdf | kRpOutputTextFile) : kRpOutputPdf;
+        extension = ".pdf";
+        break;
     case kPrinter: kind = kRpOutputPrinter; break;
     default: return 0;
     }
     block->output_flags = static_cast<std::uint16_t>((block->output_flags & ~(kRpOutputKinds | kRpOutputShow)) | kind);
-    if ((kind & (kRpOutputTextFile | kRpOutputHtml)) != 0) {
+    if ((kind & (kRpOutputTextFile | kRpOutputHtml | kRpOutputPdf)) != 0) {
         std::string stem = defaultStem != nullptr && *defaultStem != '\0' ? defaultStem : SafeStem(block->title);
         const fs::path p(stem);
         if (p.has_extension()) stem = p.parent_path().empty() ? p.stem().string() : (p.parent_path() / p.stem()).string();
@@ -134,14 +160,18 @@ int rp_close(int) {
             const std::string path = Resolve(block->output_file[0] != '\0' ? block->output_file : stem + ".html");
             ok = WriteFile(path, rp_renderhtml(report)) && ok;
         }
+        if ((flags & kRpOutputPdf) != 0) {
+            const std::string path = Resolve(block->output_file[0] != '\0' ? block->output_file : stem + ".pdf");
+            ok = WritePdf(path, report) && ok;
+        }
         if ((flags & kRpOutputTextFile) != 0) {
             std::string path = Resolve(block->output_file[0] != '\0' ? block->output_file : stem + ".txt");
-            if ((flags & kRpOutputHtml) != 0) path = fs::path(path).replace_extension(".txt").string();
+            if ((flags & (kRpOutputHtml | kRpOutputPdf)) != 0) path = fs::path(path).replace_extension(".txt").string();
             ok = WriteFile(path, rp_rendertext(report)) && ok;
         }
         if ((flags & kRpOutputPrinter) != 0) {
             O().last_output = rp_rendertext(report);
-            ok = WriteFile(Resolve("Printer/" + stem + ".txt"), O().last_output) && ok;
+            ok = WritePdf(Resolve("Printer/" + stem + ".pdf"), report) && ok;
         }
         if ((flags & kRpOutputPreview) != 0) {
             O().last_output = rp_rendertext(report);

@@ -1,10 +1,13 @@
 #include "reportwriter/taxi.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "recordstore/kqerror.h"
+#include "reportwriter/rp.h"
 
 namespace {
 
@@ -12,8 +15,9 @@ constexpr const char* kSource = "taxi.cpp";
 
 struct Box {
     TAXI_BOXDATA data{};
+    int lines = 1;  // how many texts the box takes, one a line
     bool written = false;
-    std::string text;
+    std::string text;  // the texts written, one a line
 };
 
 struct Layout {
@@ -74,6 +78,17 @@ int taxi_loadlayout(const char* path, int /*reserved*/) {
                 b.data.x = static_cast<std::uint16_t>(x);
                 b.data.y = static_cast<std::uint16_t>(y);
                 b.data.width = static_cast<std::uint16_t>(width);
+                // An optional line capacity follows the width.
+                std::string lines;
+                if (words >> lines && lines[0] != '#') {
+                    char* end = nullptr;
+                    const long n = std::strtol(lines.c_str(), &end, 10);
+                    ok = *end == '\0' && n > 0 && n <= 100;
+                    b.lines = static_cast<int>(n);
+                } else if (!lines.empty()) {
+                    std::string comment;
+                    std::getline(words, comment);
+                }
             }
         }
         std::string rest;
@@ -106,7 +121,36 @@ int taxi_getbox(int layout, long box_id, int /*reserved*/, TAXI_BOXDATA* box) {
         if (b != it->second.boxes.end()) found = &b->second;
     }
     if (box != nullptr) *box = found != nullptr ? found->data : TAXI_BOXDATA{};
-    return found != nullptr ? 0 : -1;
+    if (found == nullptr) return -1;
+    // A box fetched anew is filled anew.
+    Box& fresh = it->second.boxes.find(box_id)->second;
+    fresh.text.clear();
+    fresh.written = false;
+    return 0;
+}
+
+int taxi_addboxtext(const TAXI_BOXDATA* box, const char* text) {
+    if (box == nullptr) return -1;
+    auto it = Layouts().find(static_cast<int>(box->layout));
+    if (it == Layouts().end()) return -1;
+    auto b = it->second.boxes.find(static_cast<long>(box->box_id));
+    if (b == it->second.boxes.end()) return -1;
+    Box& target = b->second;
+    int used = 0;
+    if (target.written) used = 1 + static_cast<int>(std::count(target.text.begin(), target.text.end(), '\n'));
+    if (used >= target.lines) return -1;
+    const std::string value = text != nullptr ? text : "";
+    if (target.written) target.text += '\n';
+    target.text += value.substr(0, CutToCharacters(value, target.data.width));
+    target.written = true;
+    return 0;
+}
+
+int taxi_boxlines(int layout, long box_id) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end()) return 0;
+    auto b = it->second.boxes.find(box_id);
+    return b != it->second.boxes.end() ? b->second.lines : 0;
 }
 
 int taxi_putboxtext(const TAXI_BOXDATA* box, const char* text) {
@@ -142,4 +186,30 @@ void taxi_clearboxes(int layout) {
         box.text.clear();
         box.written = false;
     }
+}
+
+int taxi_printpage(int layout, int page) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end()) return -1;
+    std::vector<RpLine> lines;
+    int printed = 0;
+    for (const auto& [id, box] : it->second.boxes) {
+        if (box.data.page != page) continue;
+        if (lines.size() <= box.data.y) lines.resize(static_cast<std::size_t>(box.data.y) + 1);
+        const std::string label = "[" + std::to_string(id) + "] ";
+        RpCell cell;
+        cell.column = static_cast<int>(id);
+        cell.position = box.data.x;
+        cell.width = static_cast<int>(label.size()) + box.data.width;
+        cell.boxed = true;
+        // Every line of the box's text under the first, after the label's width.
+        std::string text = label;
+        for (char c : box.text) text += c == '\n' ? "\n" + std::string(label.size(), ' ') : std::string(1, c);
+        cell.text = text;
+        lines[box.data.y].cells.push_back(std::move(cell));
+        ++printed;
+    }
+    if (printed == 0) return -1;
+    rp_printpage(lines);
+    return printed;
 }

@@ -129,7 +129,7 @@ TEST_F(ReportOutputTest, DefaultPathsFromTheClientsFileNameAndGroup) {
     EXPECT_STREQ(g_ReportFilePaths.word_processor, "ACME-BTC.doc");
     EXPECT_STREQ(g_ReportFilePaths.pdf, "ACME-BTC.pdf");
     EXPECT_STREQ(g_ReportFilePaths.html, "ACME-BTC.html");
-    // The wrapper prepared it with the row's group and the client's details; the output defaults to a text file.
+    // The wrapper prepared it with the row's group and the client's details; the output defaults to the PDF with its text.
     const WrapReportingLog& log = WrapReportingFactory::Log();
     ASSERT_EQ(log.calls, std::vector<std::string>{"prepare"});
     EXPECT_EQ(log.prepare_index, 1);
@@ -138,8 +138,8 @@ TEST_F(ReportOutputTest, DefaultPathsFromTheClientsFileNameAndGroup) {
     EXPECT_EQ(log.prepare_client_name, "Acme Ltd");
     EXPECT_EQ(log.prepare_html_path, "ACME-BTC.html");
     EXPECT_STREQ(ReportTable[1].block.title, "Capital Allowances");
-    EXPECT_EQ(ReportTable[1].block.output_flags, kRpOutputTextFile);
-    EXPECT_EQ(std::string(ReportTable[1].block.output_file), (Folder() / "Reports" / "ACME-BTC.txt").string());
+    EXPECT_EQ(ReportTable[1].block.output_flags, kRpOutputPdf | kRpOutputTextFile);
+    EXPECT_EQ(std::string(ReportTable[1].block.output_file), (Folder() / "Reports" / "ACME-BTC.pdf").string());
     EXPECT_EQ(g_ReportDate.year, 2024u);
     EXPECT_EQ(g_ReportDate.month, 3);
     EXPECT_EQ(g_ReportDate.day, 5);
@@ -178,7 +178,7 @@ TEST_F(ReportOutputTest, UnknownClientLeavesTheDefaultPathsClear) {
     g_CTaxCurrency.client_no = kClient + 1;
     ASSERT_TRUE(PrepareReportOutput(3, nullptr));
     EXPECT_STREQ(g_ReportFilePaths.html, "");
-    EXPECT_EQ(std::string(ReportTable[3].block.output_file), (Folder() / "Reports" / "Posting Data.txt").string());
+    EXPECT_EQ(std::string(ReportTable[3].block.output_file), (Folder() / "Reports" / "Posting Data.pdf").string());
     EXPECT_EQ(g_EntryCalls.size(), 1u);
 }
 
@@ -356,11 +356,11 @@ TEST_F(ReportOutputTest, IXBRLOutputWrittenUnderInternetAndCopiedOverTheChosenHt
 
 TEST_F(ReportOutputTest, IXBRLOutputWithoutHtmlChosenCopiesNothing) {
     ReportTable[14].entry = &PrintingEntry;
-    ASSERT_TRUE(SelectIXBRLReportOutput(14, "acme.html"));  // unattended: the text file
+    ASSERT_TRUE(SelectIXBRLReportOutput(14, "acme.html"));  // unattended: the PDF with its text
     EXPECT_TRUE(fs::exists(Folder() / "Internet" / "acme.html"));
-    EXPECT_FALSE(fs::exists(Folder() / "Reports" / "ACME-VAR.html"));
-    EXPECT_FALSE(fs::exists(Folder() / "Reports" / "ACME-VAR.txt"));
-    EXPECT_EQ(ReportTable[14].block.output_flags, kRpOutputTextFile);
+    for (const char* name : {"ACME-VAR.html", "ACME-VAR.txt", "ACME-VAR.pdf"})
+        EXPECT_FALSE(fs::exists(Folder() / "Reports" / name)) << name;
+    EXPECT_EQ(ReportTable[14].block.output_flags, kRpOutputPdf | kRpOutputTextFile);
 }
 
 TEST_F(ReportOutputTest, IXBRLOutputFailsWhenTheOldFileCannotBeDeleted) {

@@ -232,9 +232,13 @@ TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
 TEST_F(PageBoxesTest, TextsAreCutToTheBoxWidthAtACharacterBoundary) {
     TAXI_BOXDATA box{};
     ASSERT_EQ(taxi_getbox(layout_, 606, 0, &box), 0);  // one character wide
-    CBoxHelper::String2Box(kBoxTick, &box, 0);
+    EXPECT_EQ(CBoxHelper::String2Box(kBoxTick, &box, 0), 0);
     EXPECT_EQ(taxi_boxtext(layout_, 606), "\u2713");
-    CBoxHelper::String2Box("\u00a3\u00a3", &box, 0);
+    // A one-line box takes no second text; fetched anew, it takes the next one, cut at a whole character.
+    EXPECT_EQ(CBoxHelper::String2Box("\u00a3\u00a3", &box, 0), -1);
+    EXPECT_EQ(taxi_boxtext(layout_, 606), "\u2713");
+    ASSERT_EQ(taxi_getbox(layout_, 606, 0, &box), 0);
+    EXPECT_EQ(CBoxHelper::String2Box("\u00a3\u00a3", &box, 0), 0);
     EXPECT_EQ(taxi_boxtext(layout_, 606), "\u00a3");
     EXPECT_STREQ(FlattenMultiLineText("1 High St\r\nTown"), "1 High St Town");
 }

@@ -25,11 +25,18 @@
 //   0x0008 show         the report shows its own progress (callers use rp_initshow instead of a status text)
 //   0x0040 HTML         an XHTML file (one <pre> per page) is written to the block's output file; with 0x0004 too,
 //                       the plain text goes beside it under the same name with ".txt"
-// The output folder is "Reports" in the data folder; a relative output file name is taken from there.
+//   0x0080 PDF          a PDF file (A4) is written to the block's output file; with 0x0004 too, the plain text goes
+//                       beside it under the same name with ".txt"
+// The printer's copy is a PDF under "Reports/Printer". Every file is written whole and then put in place, so a
+// failed write leaves no half file.
+// The output folder is "Reports" in the data folder (or the folder the host sets); a relative output file name is
+// taken from there.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sharedtypes/recordkeys.h"
@@ -39,7 +46,9 @@ inline constexpr std::uint16_t kRpOutputPreview = 0x0002;
 inline constexpr std::uint16_t kRpOutputTextFile = 0x0004;
 inline constexpr std::uint16_t kRpOutputShow = 0x0008;
 inline constexpr std::uint16_t kRpOutputHtml = 0x0040;
-inline constexpr std::uint16_t kRpOutputKinds = kRpOutputPrinter | kRpOutputPreview | kRpOutputTextFile | kRpOutputHtml;
+inline constexpr std::uint16_t kRpOutputPdf = 0x0080;
+inline constexpr std::uint16_t kRpOutputKinds =
+    kRpOutputPrinter | kRpOutputPreview | kRpOutputTextFile | kRpOutputHtml | kRpOutputPdf;
 
 // The report writer's settings block of one report. In-memory only (it never goes to a file).
 struct RP_INIT_t {
@@ -81,6 +90,7 @@ struct RpCell {
     int justification = 1;
     int attribute = 0;    // attribute in force when the cell's text began
     std::string text;     // UTF-8; '\n' separates rows
+    bool boxed = false;   // a box of a form: drawn with its frame in the PDF
 };
 
 struct RpLine {
@@ -97,6 +107,7 @@ struct RpPage {
 
 struct RpReport {
     std::string title;
+    bool landscape = false;  // rp_orientation(1)
     std::vector<RpPage> pages;
 };
 
@@ -107,17 +118,21 @@ std::vector<std::string> rp_renderline(const RpLine& line);
 // The whole report as plain text: per page its header, body and footer lines; pages after the first are preceded
 // by a form feed line ("\f").
 std::string rp_rendertext(const RpReport& report);
+// The whole report as a PDF document (A4, landscape when the report is): false when cairo could not draw it.
+[[nodiscard]] bool rp_renderpdf(const RpReport& report, std::string* pdf);
 // The whole report as an XHTML document: the title, then one <pre class="page"> per page, text escaped.
 std::string rp_renderhtml(const RpReport& report);
 
 // ---- Output selection -----------------------------------------------------------------------------------------
 
-// The output folder: "Reports" in the data folder.
+// The output folder: "Reports" in the data folder, unless another folder was set.
 std::string rp_outputfolder();
-// Lets the person choose the output of a report ("Preview", "Text file", "HTML file", "Printer" or "Cancel";
-// unattended runs take the text file without asking) and sets the block's output flags and, for a file, its output
-// file: the default stem (a relative stem is taken in the output folder; an extension it has is dropped), or the
-// title, with ".txt" or ".html". 1 when an output was chosen, 0 when cancelled (the block is then unchanged).
+// Sets the output folder (the host's --out); an empty path gives back "Reports" in the data folder.
+void rp_setoutputfolder(const std::string& folder);
+// Lets the person choose the output of a report ("Preview", "Text file", "HTML file", "PDF file", "Printer" or
+// "Cancel"; unattended runs take the PDF with the text beside it without asking) and sets the block's output flags
+// and, for a file, its output file: the default stem (a relative stem is taken in the output folder; an extension it
+// has is dropped), or the title, with ".txt", ".html" or ".pdf". 1 when an output was chosen, 0 when cancelled (the block is then unchanged).
 int rp_selectoutput(RP_INIT_t* block, const char* defaultStem);
 // The output of a report for iXBRL: notes the title, client and document tracker's report id for the next report
 // opened. 1, or 0 when the title is empty or the client key names no client.
@@ -156,7 +171,55 @@ void rp_destroyset(std::uint16_t handle, int reserved);
 // The width of the current set in characters.
 int rp_currentwidth();
 
-int rp_print(const char* format, ...);
+// One argument of rp_print, with its kind.
+struct RpArg {
+    enum class Kind { Signed, Unsigned, Real, Text };
+    Kind kind = Kind::Signed;
+    long long integer = 0;
+    unsigned long long natural = 0;
+    double real = 0;
+    const char* text = nullptr;
+
+    template <class T>
+        requires std::is_integral_v<T> || std::is_enum_v<T>
+    static RpArg From(T v) {
+        RpArg a;
+        if constexpr (std::is_enum_v<T>) {
+            a.integer = static_cast<long long>(v);
+        } else if constexpr (std::is_signed_v<T>) {
+            a.integer = v;
+        } else {
+            a.kind = Kind::Unsigned;
+            a.natural = v;
+        }
+        return a;
+    }
+    static RpArg From(double v) {
+        RpArg a;
+        a.kind = Kind::Real;
+        a.real = v;
+        return a;
+    }
+    static RpArg From(float v) { return From(static_cast<double>(v)); }
+    static RpArg From(const char* v) {
+        RpArg a;
+        a.kind = Kind::Text;
+        a.text = v;
+        return a;
+    }
+    static RpArg From(std::nullptr_t) { return From(static_cast<const char*>(nullptr)); }
+};
+
+// Prints by a print string over its arguments (see the top of this file); "\r" ends the line and goes on in the
+// same column on the next; an "@" that ends the print string takes no argument; an "@" naming a column the current
+// set lacks leaves the position where it was. A directive without its argument, or with an argument of the wrong
+// kind, is reported and ends the print there (0); 1 otherwise.
+int rp_printargs(const char* format, const RpArg* args, std::size_t count);
+template <class... A>
+int rp_print(const char* format, A... args) {
+    const RpArg list[] = {RpArg::From(args)..., RpArg{}};
+    return rp_printargs(format, list, sizeof...(A));
+}
 void rp_gotocolumn(int column);
 // A rule across the current column: 1 single ("─"), 2 double ("═").
 void rp_printIBM(int style, int reserved, int reserved2);
@@ -166,6 +229,9 @@ void rp_flushlb();
 void rp_lines(int n);
 int rp_linesleft();
 void rp_throwpage();
+// Adds a page laid out whole (a page of a form): the page being filled ends, the page gets these body lines as they
+// are (the page length does not cut them) and its header and footer callbacks as any page does, and ends.
+void rp_printpage(const std::vector<RpLine>& body);
 // Page numbers: the current page's; the number the next report starts at; the last page of the last report.
 int rp_pageno();
 void rp_setpage(int page);

@@ -3,7 +3,8 @@
 // A layout is loaded from a text file, one line per box:
 //     # a comment
 //     layout NAME                      the layout's name (optional)
-//     box ID PAGE X Y WIDTH            a box: its layout box id, page, position and width in characters
+//     box ID PAGE X Y WIDTH [LINES]    a box: its layout box id, page, position, width in characters and how many
+//                                      texts it takes, one a line (1 unless given)
 // Blank lines are ignored. Box ids are unique within a layout. Values written into a box are kept in the layout's
 // page model (one text per box, at most the box's width in characters, never split inside a character), where the
 // renderers and tests read them.
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #pragma pack(push, 1)
 // One box of a loaded layout, as taxi_getbox hands it out (18 bytes).
@@ -37,7 +39,7 @@ int taxi_currentlayout();
 void taxi_setcurrentlayout(int layout);
 
 // Finds box `box_id` of the layout and describes it in *box. 0 when found; -1 when the layout has no such box or
-// the handle is unknown (*box is then cleared).
+// the handle is unknown (*box is then cleared). A box fetched is filled anew: what it held is cleared.
 int taxi_getbox(int layout, long box_id, int reserved, TAXI_BOXDATA* box);
 
 // Writes a text into the box (replacing what it held), cut to the box's width in characters. 0 when written; -1
@@ -47,6 +49,15 @@ int taxi_putboxtext(const TAXI_BOXDATA* box, const char* text);
 // What the box of the layout holds; empty when nothing was written. taxi_boxwritten tells an empty text apart
 // from a box left alone.
 std::string taxi_boxtext(int layout, long box_id);
+// Adds a text to the box as its next line, cut to the box's width. 0 when added; -1 when the box already holds as
+// many lines as it takes (nothing is added) or the box belongs to no loaded layout.
+int taxi_addboxtext(const TAXI_BOXDATA* box, const char* text);
+// How many lines the box takes (0 for no such box).
+int taxi_boxlines(int layout, long box_id);
 bool taxi_boxwritten(int layout, long box_id);
+// Adds page `page` of the layout to the report as one page: each box at its position (x the character column, y
+// the line), shown as "[box id] text" and framed in the PDF. The number of boxes printed; -1 when the layout is
+// unknown or has no box on that page (nothing is added).
+int taxi_printpage(int layout, int page);
 // Clears every text written into the layout.
 void taxi_clearboxes(int layout);

@@ -4,6 +4,8 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 // A date as a day number counted from 30 December 1899 (day 0); 0 also means "no date".
 // Kept trivial so that every record holding dates can be cleared with memset and copied bytewise.
@@ -15,6 +17,8 @@ struct fpw_DATE_VALUE {
     constexpr void SetDay(std::int32_t d) { day = d; }
     constexpr bool IsEmpty() const { return day == 0; }
     constexpr void Clear() { day = 0; }
+    // The date as an xsd date, "yyyy-mm-dd"; empty for no date.
+    std::string xsd_string_value() const;
 
     friend constexpr bool operator==(const fpw_DATE_VALUE&, const fpw_DATE_VALUE&) = default;
     friend constexpr auto operator<=>(const fpw_DATE_VALUE&, const fpw_DATE_VALUE&) = default;
@@ -78,3 +82,11 @@ static_assert(DayNumber(1970, 1, 1) == kDayNumberOf1970);
 static_assert(ToCivil(0).year == 1899 && ToCivil(0).month == 12 && ToCivil(0).day == 30);
 
 }  // namespace civil
+
+inline std::string fpw_DATE_VALUE::xsd_string_value() const {
+    if (day == 0) return {};
+    const civil::CivilDate d = civil::ToCivil(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return text;
+}
