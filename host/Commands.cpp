@@ -140,10 +140,8 @@ bool OpenFolder(const std::string& dir, std::string* error) {
 // Puts the client and period on the toolbar. The period is the one ending on `periodEnd` (ISO) or the latest.
 bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, ClientSummary* chosen, size_t* periodIndex,
                      std::string* error) {
-    const std::vector<ClientSummary> clients = ListClients();
-    const ClientSummary* found = nullptr;
-    for (const ClientSummary& c : clients)
-        if (c.id == id) found = &c;
+    ClientSummary client;
+    const ClientSummary* found = FindClient(id, &client) ? &client : nullptr;
     if (found == nullptr) {
         *error = "no client \"" + id + "\" in the data folder";
         return false;
