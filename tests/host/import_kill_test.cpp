@@ -69,23 +69,34 @@ TEST_F(ImportKillTest, AKilledImportLeavesEveryRecordFileWhole) {
     ASSERT_EQ(first.code, 0) << first.err;
     const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
+    // Twenty kills at random moments of an import; an import that ends before its moment shortens the window to
+    // what an import takes now (replacing clients costs less than the first import).
     std::mt19937 random(16);
-    int killed = 0;
-    for (int round = 0; round < 20; ++round) {
+    long window = whole.count();
+    int killed = 0, rounds = 0;
+    while (killed < 20 && rounds < 60) {
+        ++rounds;
+        const auto began = std::chrono::steady_clock::now();
         const pid_t child = StartImport(dir_, file);
         ASSERT_GT(child, 0);
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, whole.count())(random)));
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, window)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) ++killed;
+        if (WIFSIGNALED(status)) {
+            ++killed;
+        } else {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "an import failed";
+            window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
+                         .count();
+        }
         for (const auto& e : fs::recursive_directory_iterator(dir_)) {
             const std::string name = e.path().filename().string();
             if (!e.is_regular_file() || name.size() < 4 || name.substr(name.size() - 4) != ".kql") continue;
-            EXPECT_EQ(IntegrityCheck(e.path()), "ok") << e.path() << " after kill " << round;
+            EXPECT_EQ(IntegrityCheck(e.path()), "ok") << e.path() << " after round " << rounds;
         }
     }
-    EXPECT_GT(killed, 10) << "the imports ended before they could be killed";
+    EXPECT_EQ(killed, 20) << "the imports ended before they could be killed";
     const Result again = Ctax("import " + Q(dir_) + " " + Q(file));
     ASSERT_EQ(again.code, 0) << again.err;
     const Result list = Ctax("clients " + Q(dir_) + " --json");
