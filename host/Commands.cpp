@@ -151,10 +151,14 @@ bool OpenFolder(const std::string& dir, std::string* error) {
 // Puts the client and period on the toolbar. The period is the one ending on `periodEnd` (ISO) or the latest.
 bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, ClientSummary* chosen, size_t* periodIndex,
                      std::string* error) {
-    const std::vector<ClientSummary> clients = ListClients();
-    const ClientSummary* found = nullptr;
-    for (const ClientSummary& c : clients)
-        if (SameClientId(c.id, id)) found = &c;
+    // One keyed read of the client index for the id as given; ids differ ignoring case, so an id given in
+    // another case is looked up by the list.
+    ClientSummary client;
+    const ClientSummary* found = FindClient(id, &client) ? &client : nullptr;
+    if (found == nullptr) {
+        for (const ClientSummary& c : ListClients())
+            if (SameClientId(c.id, id) && FindClient(c.id, &client)) found = &client;
+    }
     if (found == nullptr) {
         *error = "no client \"" + id + "\" in the data folder";
         return false;

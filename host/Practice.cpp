@@ -522,6 +522,12 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
     return true;
 }
 
+std::uint32_t Word(const char* at) {
+    std::uint32_t w = 0;
+    std::memcpy(&w, at, 4);
+    return w;
+}
+
 // Creates a known record file when it does not exist yet.
 bool Ensure(const char* folder, const std::string& name, std::string* error) {
     const int status = recordstore::CreateKnownFile(folder, name.c_str(), owner, false);
@@ -550,35 +556,56 @@ int InsertRecord(const char* folder, const std::string& file, int recordLength, 
     return status;
 }
 
-// Deletes every record of a file whose key starts with the bytes given (walking key 0 from them).
-void DeleteWhere(const char* folder, const std::string& file, int recordLength, int keyLength,
-                 const std::function<void(char*)>& setKey, const std::function<bool(const char*)>& matches) {
+// Deletes the records of a file in one range of key 0: the walk starts at the key `setKey` gives and goes on from
+// each deletion while `inRange` holds; `matches` picks the records to delete. A file that does not exist holds
+// nothing to delete. The status of the first failed write or read, else kBsOk.
+int DeleteRange(const char* folder, const std::string& file, int recordLength, int keyLength,
+                const std::function<void(char*)>& setKey, const std::function<bool(const char*)>& inRange,
+                const std::function<bool(const char*)>& matches) {
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, recordLength, keyLength, folder, file.c_str(), owner, kBtModeNormal, kSource, __LINE__,
-                0) != kBsOk)
-        return;
-    for (;;) {
-        std::memset(fcb->key, 0, fcb->key_length);
-        setKey(fcb->key);
-        int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
-        bool deleted = false;
-        while (status == kBsOk) {
-            if (matches(fcb->rec)) {
-                _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
-                deleted = true;
-                break;
-            }
-            status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+    int status = _btopen(&fcb, 0, 0, recordLength, keyLength, folder, file.c_str(), owner, kBtModeNormal, kSource,
+                         __LINE__, 0);
+    if (status == kBsFileNotFound) return kBsOk;
+    if (status != kBsOk) return status;
+    std::memset(fcb->key, 0, fcb->key_length);
+    setKey(fcb->key);
+    status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+    while (status == kBsOk && inRange(fcb->rec)) {
+        if (matches(fcb->rec)) {
+            status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+            if (status != kBsOk) break;
         }
-        if (!deleted) break;
+        status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
     }
     _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk || status == kBsEndOfFile || status == kBsKeyNotFound ? kBsOk : status;
 }
 
-std::uint32_t Word(const char* at) {
-    std::uint32_t w = 0;
-    std::memcpy(&w, at, 4);
-    return w;
+// Deletes a client's records of a chart's mapping file, keyed {record type, client, group, line}: one range a record
+// type, from one type to the next by key.
+int DeleteChartMappings(const char* folder, const std::string& file, std::uint32_t client) {
+    KQ_FCB* fcb = nullptr;
+    int status = _btopen(&fcb, 0, 0, 1040, 16, folder, file.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0);
+    if (status == kBsFileNotFound) return kBsOk;
+    if (status != kBsOk) return status;
+    std::uint32_t type = 0;
+    for (;;) {
+        std::memset(fcb->key, 0, fcb->key_length);
+        std::memcpy(fcb->key, &type, 4);
+        std::memcpy(fcb->key + 4, &client, 4);
+        status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+        while (status == kBsOk && Word(fcb->rec) == type && Word(fcb->rec + 4) == client) {
+            status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+            if (status == kBsOk) status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+        }
+        if (status != kBsOk) break;
+        // Past the client's records of this type: on to the next type present.
+        const std::uint32_t next = Word(fcb->rec) == type ? type + 1 : Word(fcb->rec);
+        if (next <= type) break;  // the highest type
+        type = next;
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk || status == kBsEndOfFile || status == kBsKeyNotFound ? kBsOk : status;
 }
 
 // The period record of the period-pools file (dvar1204.kql, key {period id, record code 1, trade 0}): the office
@@ -657,28 +684,45 @@ bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapN
     return ok;
 }
 
-bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) {
+// Writes the chart's tax-group markers that it does not hold yet.
+int EnsureGroupMarkers(const char* folder, const std::string& chart) {
+    KQ_FCB* fcb = nullptr;
+    int status = _btopen(&fcb, 0, 0, 1040, 16, folder, ("dvcs" + chart + ".kql").c_str(), owner, kBtModeReadOnly,
+                         kSource, __LINE__, 1);
+    if (status != kBsOk) return status;
+    std::vector<int> missing;
+    for (int group : kGroups) {
+        const std::uint32_t key[4] = {10, 0, static_cast<std::uint32_t>(group), 0};
+        std::memcpy(fcb->key, key, sizeof key);
+        const int found = _bt(kBtGetEqual + kBtKeyOnly, fcb, 0, kSource, __LINE__, 0);
+        if (found == kBsKeyNotFound) {
+            missing.push_back(group);
+        } else if (found != kBsOk) {
+            status = found;
+            break;
+        }
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    for (size_t i = 0; i < missing.size() && status == kBsOk; ++i)
+        status = WriteChartGroupMapping(chart.c_str(), 10, 0, missing[i], nullptr, 0);
+    return status;
+}
+
+bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
+                 const std::string& replacedId, std::string* error) {
     const char* db = GetDBPath();
     const PMCO_INT_REF ref{kClientKindCompany, number};
     char code[4] = {};
-    if (c.posting_code.empty())
-        std::snprintf(code, sizeof code, "%03u", number % 1000);
-    else
-        strncpy2(code, c.posting_code.c_str(), sizeof code);
+    strncpy2(code, postingCode.c_str(), sizeof code);
     const std::string chart = c.chart;
 
     for (const std::string& f : {"dvca" + chart + ".kql", "dvcs" + chart + ".kql", "dvcp" + chart + ".kql"})
         if (!Ensure(db, f, error)) return false;
 
-    // The client's earlier records go first.
-    DeleteWhere(db, "dvar1202.kql", 14, 10, [&](char* k) { std::memcpy(k, &number, 4); },
-                [&](const char* r) { return Word(r) == number; });
-    DeleteWhere(db, "dvcs" + chart + ".kql", 1040, 16, [&](char*) {},
-                [&](const char* r) { return Word(r + 4) == number; });
-    DeleteWhere(db, "dvcp" + chart + ".kql", 8, 4, [&](char* k) { std::memcpy(k, &number, 4); },
-                [&](const char* r) { return Word(r) == number; });
-    DeleteWhere(db, "DVAR1203.kql", 16400, 16, [&](char* k) { std::memcpy(k, &number, 4); },
-                [&](const char* r) { return Word(r) == number && (Word(r + 4) == 4 || Word(r + 4) == 5); });
+    // The client's earlier records go first: each file's range of the client's keys.
+    const auto byNumber = [&](char* k) { std::memcpy(k, &number, 4); };
+    const auto ofNumber = [&](const char* r) { return Word(r) == number; };
+    const auto every = [](const char*) { return true; };
     // The files of the business objects and neighbouring modules: keyed by client kind and number, or by number.
     const auto kindAndNumber = [&](char* k) {
         k[0] = static_cast<char>(kClientKindCompany);
@@ -687,20 +731,51 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     const auto ofKindAndNumber = [&](const char* r) {
         return static_cast<unsigned char>(r[0]) == kClientKindCompany && Word(r + 1) == number;
     };
-    const auto byNumber = [&](char* k) { std::memcpy(k, &number, 4); };
-    const auto ofNumber = [&](const char* r) { return Word(r) == number; };
-    DeleteWhere(db, kCompanyDetailsFile, kCompanyDetailsRecordLength, 5, kindAndNumber, ofKindAndNumber);
-    // The practice manager's address book: an address the file no longer gives must not stay on the return.
-    DeleteWhere(db, "DVAR1008.KQL", 4604, 16, kindAndNumber, ofKindAndNumber);
-    DeleteWhere(db, kCapAssResultsFile, 128, 17, kindAndNumber, ofKindAndNumber);
-    DeleteWhere(db, kNCDDataFile, 64, 13, kindAndNumber, ofKindAndNumber);
-    DeleteWhere(db, kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, 12, byNumber, ofNumber);
-    DeleteWhere(db, kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 16, byNumber, ofNumber);
-    DeleteWhere(db, kAssetFile, kAssetRecordLength, 12, byNumber, ofNumber);
-    DeleteWhere(db, kAssetPeriodFile, kAssetPeriodRecordLength, 16, byNumber, ofNumber);
-    DeleteWhere(db, kUITF40File, kUITF40RecordLength, 12, byNumber, ofNumber);
-    DeleteWhere(db, "dvar4002.kql", 1042, 18, kindAndNumber, ofKindAndNumber);
-    DeleteWhere(db, "DVAR1005.KQL", 28, 15, [&](char*) {}, [&](const char* r) { return Word(r + 12) == number; });
+    struct Range {
+        const char* file;
+        int recordLength;
+        int keyLength;
+        bool kindAndNumber;
+    };
+    const Range ranges[] = {
+        {"dvar1202.kql", 14, 10, false},
+        {kCompanyDetailsFile, kCompanyDetailsRecordLength, 5, true},
+        // The practice manager's address book: an address the file no longer gives must not stay on the return.
+        {"DVAR1008.KQL", 4604, 16, true},
+        {kCapAssResultsFile, 128, 17, true},
+        {kNCDDataFile, 64, 13, true},
+        {kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, 12, false},
+        {kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 16, false},
+        {kAssetFile, kAssetRecordLength, 12, false},
+        {kAssetPeriodFile, kAssetPeriodRecordLength, 16, false},
+        {kUITF40File, kUITF40RecordLength, 12, false},
+        {"dvar4002.kql", 1042, 18, true},
+    };
+    int deleted = kBsOk;
+    for (const Range& r : ranges) {
+        if (deleted != kBsOk) break;
+        if (r.kindAndNumber)
+            deleted = DeleteRange(db, r.file, r.recordLength, r.keyLength, kindAndNumber, ofKindAndNumber, every);
+        else
+            deleted = DeleteRange(db, r.file, r.recordLength, r.keyLength, byNumber, ofNumber, every);
+    }
+    if (deleted == kBsOk) deleted = DeleteChartMappings(db, "dvcs" + chart + ".kql", number);
+    if (deleted == kBsOk) deleted = DeleteRange(db, "dvcp" + chart + ".kql", 8, 4, byNumber, ofNumber, every);
+    if (deleted == kBsOk)
+        deleted = DeleteRange(db, "DVAR1203.kql", 16400, 16, byNumber, ofNumber,
+                              [](const char* r) { return Word(r + 4) == 4 || Word(r + 4) == 5; });
+    // The client index entry under the client's id (as it was, when the import gives it in another case).
+    if (deleted == kBsOk) {
+        char key[12] = {};
+        strncpy2(key, (replacedId.empty() ? c.id : replacedId).c_str(), sizeof key);
+        deleted = DeleteRange(db, "DVAR1005.KQL", 28, 15, [&](char* k) { std::memcpy(k, key, sizeof key); },
+                              [&](const char* r) { return std::memcmp(r, key, sizeof key) == 0; },
+                              [&](const char* r) { return Word(r + 12) == number; });
+    }
+    if (deleted != kBsOk) {
+        *error = "cannot remove the earlier records of " + c.id + " (record store status " + std::to_string(deleted) + ")";
+        return false;
+    }
 
     int status = WriteClientDatabaseRecord(c.id.c_str(), number, 1, 0);
     if (status == kBsOk) status = WriteClientBusinessType(number, c.business_type, c.subtype);
@@ -708,7 +783,10 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
         *error = "cannot write the client index for " + c.id;
         return false;
     }
-    taxdata::bo::SetBusinessName(ref, c.name.c_str());
+    if (!taxdata::bo::SetBusinessName(ref, c.name.c_str())) {
+        *error = "cannot write the name of " + c.id;
+        return false;
+    }
     if (!c.address.empty()) {
         unsigned char record[kAddressRecordSize] = {};
         const int offsets[6] = {0, 41, 82, 123, 149, 170};
@@ -722,15 +800,21 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, std::string* error) 
     }
 
     // Chart: the chart-level markers of every group, then the client's own accounts and mappings.
-    for (int group : kGroups) WriteChartGroupMapping(chart.c_str(), 10, 0, group, nullptr, 0);
+    status = EnsureGroupMarkers(db, chart);
     std::map<int, std::vector<BT_ORBA_ACCOUNT>> groups;
-    for (const AccountSpec& a : c.accounts) {
-        WriteChartAccount(chart.c_str(), number, a.number, a.sub_account, a.description.c_str());
+    for (size_t i = 0; i < c.accounts.size() && status == kBsOk; ++i) {
+        const AccountSpec& a = c.accounts[i];
+        status = WriteChartAccount(chart.c_str(), number, a.number, a.sub_account, a.description.c_str());
         if (a.group != 0) groups[a.group].push_back(BT_ORBA_ACCOUNT{a.number, a.sub_account, 0, 0});
     }
     const std::uint32_t recordType = c.subtype == 1 ? 11 : 10;
-    for (auto& [group, list] : groups)
-        WriteChartGroupMapping(chart.c_str(), recordType, number, group, list.data(), static_cast<int>(list.size()));
+    for (auto it = groups.begin(); it != groups.end() && status == kBsOk; ++it)
+        status = WriteChartGroupMapping(chart.c_str(), recordType, number, it->first, it->second.data(),
+                                        static_cast<int>(it->second.size()));
+    if (status != kBsOk) {
+        *error = "cannot write the chart accounts of " + c.id + " (record store status " + std::to_string(status) + ")";
+        return false;
+    }
     status = InsertRecord(db, "dvcp" + chart + ".kql", 8, 4, [&](KQ_FCB* f) {
         std::memcpy(f->rec, &number, 4);
         std::memcpy(f->rec + 4, code, std::strlen(code));
@@ -1002,7 +1086,144 @@ bool InitDataFolder(const std::string& folder, std::string* error) {
     return true;
 }
 
+namespace {
+
+// The posting codes of a chart's clients (dvcp<chart>.kql, key: client number), by client number.
+std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart) {
+    std::map<std::uint32_t, std::string> codes;
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, 8, 4, GetDBPath(), ("dvcp" + chart + ".kql").c_str(), owner, kBtModeReadOnly, kSource,
+                __LINE__, 0) != kBsOk)
+        return codes;
+    for (int st = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); st == kBsOk; st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+        char code[4] = {};
+        std::memcpy(code, fcb->rec + 4, 3);
+        std::string text = code;
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        codes[Word(fcb->rec)] = text;
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return codes;
+}
+
+// The charts of the data folder (from the names of their posting-code files), upper case.
+std::vector<std::string> DataFolderCharts() {
+    std::set<std::string> charts;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(GetDBPath(), ec)) {
+        std::string name = item.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        if (name.size() > 8 && name.compare(0, 4, "DVCP") == 0 && name.compare(name.size() - 4, 4, ".KQL") == 0)
+            charts.insert(name.substr(4, name.size() - 8));
+    }
+    return std::vector<std::string>(charts.begin(), charts.end());
+}
+
+struct PlannedClient {
+    const ClientSpec* spec = nullptr;
+    std::uint32_t number = 0;
+    std::string code;
+    std::string replaced_id;  // the id of the client it replaces, as the data folder holds it
+};
+
+// Client numbers and posting codes of an import. Two clients on one chart with one posting code would share
+// posting files (importing the second would empty the first's), so a code given that another client of the chart
+// holds refuses the import, naming both; a client without a code keeps the one it has, else takes its number
+// modulo 1,000, else the next free code.
+bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& existing,
+                std::vector<PlannedClient>* plan, std::string* error) {
+    std::uint32_t next = 1;
+    for (const ClientSummary& s : existing) next = std::max(next, s.client_no + 1);
+    std::map<std::uint32_t, std::string> idOf;
+    for (const ClientSummary& s : existing) idOf[s.client_no] = s.id;
+    // Codes in use on each chart: code -> client number.
+    std::map<std::string, std::map<std::string, std::uint32_t>> used;
+    std::map<std::string, std::map<std::uint32_t, std::string>> held;
+    auto chartCodes = [&](const std::string& chart) -> std::map<std::string, std::uint32_t>& {
+        if (!used.count(chart)) {
+            held[chart] = ChartPostingCodes(chart);
+            auto& codes = used[chart];
+            for (const auto& [number, code] : held[chart]) codes[code] = number;
+        }
+        return used[chart];
+    };
+    for (const ClientSpec& c : practice.clients) {
+        PlannedClient p{&c, 0, {}};
+        for (const ClientSummary& s : existing)
+            if (SameClientId(s.id, c.id)) {
+                p.number = s.client_no;
+                p.replaced_id = s.id;
+            }
+        if (p.number == 0) p.number = next++;
+        idOf[p.number] = c.id;
+        plan->push_back(p);
+    }
+    // The import replaces its clients' codes: free them first.
+    for (const PlannedClient& p : *plan) {
+        auto& codes = chartCodes(p.spec->chart);
+        for (auto it = codes.begin(); it != codes.end();)
+            it = it->second == p.number ? codes.erase(it) : std::next(it);
+    }
+    // Codes given first, then the defaults around them.
+    for (PlannedClient& p : *plan) {
+        if (p.spec->posting_code.empty()) continue;
+        auto& codes = chartCodes(p.spec->chart);
+        const auto it = codes.find(p.spec->posting_code);
+        if (it != codes.end()) {
+            *error = "client " + p.spec->id + ": posting code " + p.spec->posting_code + " on chart " + p.spec->chart +
+                     " is already used by client " + idOf[it->second] +
+                     "; two clients of one chart cannot share posting files (give another \"posting_code\")";
+            return false;
+        }
+        p.code = p.spec->posting_code;
+        codes[p.code] = p.number;
+    }
+    for (PlannedClient& p : *plan) {
+        if (!p.code.empty()) continue;
+        auto& codes = chartCodes(p.spec->chart);
+        const auto kept = held[p.spec->chart].find(p.number);
+        std::vector<std::string> candidates;
+        if (kept != held[p.spec->chart].end()) candidates.push_back(kept->second);
+        for (std::uint32_t k = 0; k < 1000; ++k) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%03u", (p.number + k) % 1000);
+            candidates.push_back(text);
+        }
+        for (const std::string& candidate : candidates)
+            if (!candidate.empty() && !codes.count(candidate)) {
+                p.code = candidate;
+                break;
+            }
+        if (p.code.empty()) {
+            *error = "client " + p.spec->id + ": no posting code is free on chart " + p.spec->chart;
+            return false;
+        }
+        codes[p.code] = p.number;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WritePractice(const Practice& practice, std::string* error) {
+    std::vector<PlannedClient> plan;
+    if (!PlanImport(practice, ListClients(), &plan, error)) return false;
+    // One transaction a record file for the whole import: all of it lands, or none of it.
+    if (recordstore::BeginWriteBatch() != kBsOk) {
+        *error = "cannot start writing the import";
+        return false;
+    }
+    for (const PlannedClient& p : plan) {
+        if (!WriteClient(*p.spec, p.number, p.code, p.replaced_id, error)) {
+            (void)recordstore::EndWriteBatch(false);
+            return false;
+        }
+    }
+    const int status = recordstore::EndWriteBatch(true);
+    if (status != kBsOk) {
+        *error = "cannot write the import (record store status " + std::to_string(status) + ")";
+        return false;
+    }
     // A data folder made before ctax turned the practice manager's link on gets it now; a setting already there is
     // left as it is.
     if (kq::IniGetString("PRACTICE", "CLIENTSERVICES", "").empty() &&
@@ -1010,63 +1231,117 @@ bool WritePractice(const Practice& practice, std::string* error) {
         *error = "cannot write " + kq::IniPath();
         return false;
     }
-    std::vector<ClientSummary> existing = ListClients();
-    std::uint32_t next = 1;
-    for (const ClientSummary& s : existing) next = std::max(next, s.client_no + 1);
-    for (const ClientSpec& c : practice.clients) {
-        std::uint32_t number = 0;
-        for (const ClientSummary& s : existing)
-            if (SameClientId(s.id, c.id)) number = s.client_no;
-        if (number == 0) number = next++;
-        if (!WriteClient(c, number, error)) return false;
-    }
     return true;
 }
 
-std::vector<ClientSummary> ListClients() {
-    std::vector<ClientSummary> out;
+namespace {
+
+struct ClientEntry {
+    std::string id;
+    std::uint32_t number = 0;
+};
+
+ClientSummary Summarise(const ClientEntry& entry, const std::map<std::uint32_t, std::string>& charts,
+                        const std::vector<std::pair<long, std::uint32_t>>& periods) {
+    ClientSummary s;
+    s.id = entry.id;
+    s.client_no = entry.number;
+    const PMCO_INT_REF ref{kClientKindCompany, s.client_no};
+    s.name = taxdata::bo::GetName(ref).GetBusinessName().GetText();
+    s.business_type = BusinessTypeDataAccess::GetBusinessType(ref);
+    for (const auto& [end, id] : periods) {
+        s.periods.emplace_back(CDatesDataAccess::GetPeriodStart(ref, end), end);
+        s.period_ids.push_back(id);
+    }
+    if (const auto it = charts.find(s.client_no); it != charts.end()) s.chart = it->second;
+    return s;
+}
+
+// The chart of each client: the first chart, in name order, whose posting-code file holds the client.
+std::map<std::uint32_t, std::string> ClientCharts() {
+    std::map<std::uint32_t, std::string> charts;
+    for (const std::string& chart : DataFolderCharts())
+        for (const auto& [number, code] : ChartPostingCodes(chart)) charts.emplace(number, chart);
+    return charts;
+}
+
+// The periods of the accounting-period index (dvar1202.kql, key {client, end, kind}) from `client` on: end and
+// period id of each kind-1 record, by client. `only` keeps to that one client.
+std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> ReadPeriods(std::uint32_t client, bool only) {
+    std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> out;
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) !=
-        kBsOk)
+    if (_btopen(&fcb, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
         return out;
-    int status = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0);
-    while (status == kBsOk) {
-        ClientSummary s;
-        char id[16] = {};
-        std::memcpy(id, fcb->rec, 11);
-        s.id = id;
-        s.client_no = Word(fcb->rec + 12);
-        out.push_back(s);
-        status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, &client, 4);
+    for (int st = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0); st == kBsOk && (!only || Word(fcb->rec) == client);
+         st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+        std::uint16_t kind = 0;
+        std::memcpy(&kind, fcb->rec + 8, 2);
+        if (kind == 1) out[Word(fcb->rec)].emplace_back(static_cast<long>(Word(fcb->rec + 4)), Word(fcb->rec + 10));
     }
     _btclose(&fcb, kSource, __LINE__, 0);
-    for (ClientSummary& s : out) {
-        const PMCO_INT_REF ref{kClientKindCompany, s.client_no};
-        s.name = taxdata::bo::GetName(ref).GetBusinessName().GetText();
-        s.business_type = BusinessTypeDataAccess::GetBusinessType(ref);
-        KQ_FCB* periods = nullptr;
-        if (_btopen(&periods, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__,
-                    0) == kBsOk) {
-            std::memset(periods->key, 0, periods->key_length);
-            std::memcpy(periods->key, &s.client_no, 4);
-            int st = _bt(kBtGetGreaterEqual, periods, 0, kSource, __LINE__, 0);
-            while (st == kBsOk && Word(periods->rec) == s.client_no) {
-                std::uint16_t kind = 0;
-                std::memcpy(&kind, periods->rec + 8, 2);
-                if (kind == 1) {
-                    const long end = static_cast<long>(Word(periods->rec + 4));
-                    const long start = CDatesDataAccess::GetPeriodStart(ref, end);
-                    s.periods.emplace_back(start, end);
-                    s.period_ids.push_back(Word(periods->rec + 10));
-                }
-                st = _bt(kBtGetNext, periods, 0, kSource, __LINE__, 0);
-            }
-            _btclose(&periods, kSource, __LINE__, 0);
-        }
-        char chart[16] = {};
-        if (CICOREGetClientChart(s.client_no, chart, sizeof chart) >= 1) s.chart = chart;
+    return out;
+}
+
+}  // namespace
+
+std::vector<ClientSummary> ListClients() {
+    std::vector<ClientEntry> entries;
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+        return {};
+    for (int st = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); st == kBsOk; st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+        char id[16] = {};
+        std::memcpy(id, fcb->rec, 11);
+        entries.push_back({id, Word(fcb->rec + 12)});
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    const auto charts = ClientCharts();
+    const auto periods = ReadPeriods(0, false);
+    static const std::vector<std::pair<long, std::uint32_t>> kNone;
+    std::vector<ClientSummary> out;
+    out.reserve(entries.size());
+    for (const ClientEntry& e : entries) {
+        const auto it = periods.find(e.number);
+        out.push_back(Summarise(e, charts, it == periods.end() ? kNone : it->second));
     }
     return out;
+}
+
+bool FindClient(const std::string& id, ClientSummary* out) {
+    if (id.empty() || id.size() > 11) return false;
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+        return false;
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, id.data(), id.size());
+    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    ClientEntry entry{id, found ? Word(fcb->rec + 12) : 0};
+    _btclose(&fcb, kSource, __LINE__, 0);
+    if (!found) return false;
+    std::map<std::uint32_t, std::string> charts;
+    char chart[16] = {};
+    for (const std::string& c : DataFolderCharts()) {
+        KQ_FCB* codes = nullptr;
+        if (_btopen(&codes, 0, 0, 8, 4, GetDBPath(), ("dvcp" + c + ".kql").c_str(), owner, kBtModeReadOnly, kSource,
+                    __LINE__, 0) != kBsOk)
+            continue;
+        std::memset(codes->key, 0, codes->key_length);
+        std::memcpy(codes->key, &entry.number, 4);
+        const bool holds = _bt(kBtGetEqual + kBtKeyOnly, codes, 0, kSource, __LINE__, 0) == kBsOk;
+        _btclose(&codes, kSource, __LINE__, 0);
+        if (holds) {
+            strncpy2(chart, c.c_str(), sizeof chart);
+            charts[entry.number] = chart;
+            break;
+        }
+    }
+    const auto periods = ReadPeriods(entry.number, true);
+    static const std::vector<std::pair<long, std::uint32_t>> kNone;
+    const auto it = periods.find(entry.number);
+    *out = Summarise(entry, charts, it == periods.end() ? kNone : it->second);
+    return true;
 }
 
 }  // namespace host

@@ -113,8 +113,9 @@ bool InitDataFolder(const std::string& folder, std::string* error);
 // True when the folder looks like a data folder.
 bool IsDataFolder(const std::string& folder);
 
-// Adds or replaces the practice's clients in the data folder (which must be current: kq::SetDataFolder). False
-// with a reason when a record cannot be written.
+// Adds or replaces the practice's clients in the data folder (which must be current: kq::SetDataFolder), in one
+// transaction a record file. False with a reason when a record cannot be written (nothing of the import is then
+// kept) or when a posting code given collides with another client's on the same chart (nothing is written).
 bool WritePractice(const Practice& practice, std::string* error);
 
 // Clients of the data folder, in visible-id order.
@@ -129,6 +130,8 @@ struct ClientSummary {
     std::string posting_code;
 };
 std::vector<ClientSummary> ListClients();
+// The client of a visible id, found by its key in the client index; false when there is none.
+bool FindClient(const std::string& id, ClientSummary* out);
 
 // Client ids are compared ignoring case, by the import (which replaces a client of the same id) and by the commands
 // that select a client.

@@ -3,6 +3,9 @@
 // For each of insert (one transaction each), get equal in random order and a walk with get greater, the same
 // work is timed through the record store and through SQLite prepared statements used directly the way the store
 // must use them (a fresh indexed seek per call, the key in sortable form), on the same records in the same run.
+// Then the program's own pattern: open, get equal and close for each record read (against the get equal on a
+// file kept open, directly on SQLite), and get next over a key with duplicates (a walk over 100 values of 1% of
+// the records each).
 //
 //   recordstore_bench [records] [folder]
 #include <sqlite3.h>
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
     std::vector<char> raw_rec(kRecord);
     std::uint8_t sort[kKey];
 
-    Row rows[3] = {{"insert"}, {"get equal (random)"}, {"walk (get greater)"}};
+    Row rows[5] = {{"insert"}, {"get equal (random)"}, {"walk (get greater)"}, {"open+get+close"},
+                   {"get next (dups)"}};
     int walked_store = 0, walked_raw = 0;
 
     // Insert.
@@ -219,6 +223,96 @@ int main(int argc, char** argv) {
     rows[2].raw_kb = PeakKb();
     if (walked_store != n || walked_raw != n) {
         std::fprintf(stderr, "walks visited %d and %d of %d records\n", walked_store, walked_raw, n);
+        return 1;
+    }
+
+    // Open, get equal, close: one record a time, as the program reads most records.
+    const int opens = std::min(n, 20000);
+    t = std::chrono::steady_clock::now();
+    for (int j = 0; j < opens; ++j) {
+        KQ_FCB* g = nullptr;
+        if (int s = _btopen(&g, 0, 0, kRecord, kKey, folder.c_str(), "dvar1350.kql", "bench", 0, "bench", __LINE__, 0))
+            Fail("open", s);
+        Pack(g->key, keys[std::size_t(lookups[std::size_t(j)])]);
+        if (int s = _bt(kBtGetEqual, g, 0, "bench", __LINE__, 0)) Fail("get equal", s);
+        _btclose(&g, "bench", __LINE__, 0);
+    }
+    rows[3].store_seconds = Seconds(t) * n / opens;
+    rows[3].store_kb = PeakKb();
+    rows[3].raw_seconds = rows[1].raw_seconds;
+    rows[3].raw_kb = rows[1].raw_kb;
+
+    // Get next over a key with duplicates: 64-byte records, key {u32 value} with 100 values.
+    FileSpec dups;
+    dups.record_length = 64;
+    dups.key_count = 1;
+    dups.keys[0].segment_count = 1;
+    dups.keys[0].duplicates = true;
+    dups.keys[0].segments[0] = {0, 4, KeyType::Unsigned};
+    if (int s = _btcreate(folder.c_str(), "dups.kql", dups, "bench", true, "bench", __LINE__, 0)) Fail("create", s);
+    KQ_FCB* d = nullptr;
+    if (int s = _btopen(&d, 0, 0, 64, 4, folder.c_str(), "dups.kql", "bench", 0, "bench", __LINE__, 0)) Fail("open", s);
+    Check(db, sqlite3_exec(db,
+                           "CREATE TABLE dups(id INTEGER PRIMARY KEY, k0 BLOB NOT NULL, data BLOB NOT NULL);"
+                           "CREATE INDEX dups_k0 ON dups(k0); BEGIN",
+                           nullptr, nullptr, nullptr),
+          "dups schema");
+    sqlite3_stmt* raw_dup_insert = Prepare(db, "INSERT INTO dups(k0, data) VALUES(?1, ?2)");
+    for (int i = 0; i < n; ++i) {
+        std::memset(d->rec, 0, 64);
+        const std::uint32_t value = std::uint32_t(random() % 100);
+        std::memcpy(d->rec, &value, 4);
+        std::memcpy(d->rec + 4, &i, 4);
+        if (int s = _bt(kBtInsert, d, 0, "bench", __LINE__, 0)) Fail("insert", s);
+        std::uint8_t be[4] = {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8),
+                              std::uint8_t(value)};
+        sqlite3_bind_blob(raw_dup_insert, 1, be, 4, SQLITE_STATIC);
+        sqlite3_bind_blob(raw_dup_insert, 2, d->rec, 8, SQLITE_STATIC);
+        Check(db, sqlite3_step(raw_dup_insert), "raw dup insert");
+        sqlite3_reset(raw_dup_insert);
+    }
+    Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+    int walked_dups = 0, walked_dups_raw = 0;
+    t = std::chrono::steady_clock::now();
+    for (int s = _bt(kBtGetFirst, d, 0, "bench", __LINE__, 0); s == kBsOk; s = _bt(kBtGetNext, d, 0, "bench", __LINE__, 0))
+        ++walked_dups;
+    rows[4].store_seconds = Seconds(t);
+    rows[4].store_kb = PeakKb();
+    sqlite3_stmt* same = Prepare(db, "SELECT id, k0, data FROM dups WHERE k0 = ?1 AND id > ?2 ORDER BY id LIMIT 1");
+    sqlite3_stmt* above = Prepare(db, "SELECT id, k0, data FROM dups WHERE k0 > ?1 ORDER BY k0, id LIMIT 1");
+    t = std::chrono::steady_clock::now();
+    {
+        std::uint8_t at[4] = {};
+        sqlite3_int64 id = -1;
+        char rec[64];
+        for (;;) {
+            sqlite3_bind_blob(same, 1, at, 4, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(same, 2, id);
+            sqlite3_stmt* hit = same;
+            if (sqlite3_step(same) != SQLITE_ROW) {
+                sqlite3_reset(same);
+                sqlite3_bind_blob(above, 1, at, 4, SQLITE_TRANSIENT);
+                hit = above;
+                if (sqlite3_step(above) != SQLITE_ROW) {
+                    sqlite3_reset(above);
+                    break;
+                }
+            }
+            id = sqlite3_column_int64(hit, 0);
+            std::memcpy(at, sqlite3_column_blob(hit, 1), 4);
+            std::memcpy(rec, sqlite3_column_blob(hit, 2), std::size_t(sqlite3_column_bytes(hit, 2)));
+            sqlite3_reset(hit);
+            ++walked_dups_raw;
+        }
+    }
+    rows[4].raw_seconds = Seconds(t);
+    rows[4].raw_kb = PeakKb();
+    sqlite3_finalize(raw_dup_insert);
+    sqlite3_finalize(same);
+    sqlite3_finalize(above);
+    _btclose(&d, "bench", __LINE__, 0);
+    if (walked_dups != n || walked_dups_raw != n) {
+        std::fprintf(stderr, "duplicate walks visited %d and %d of %d records\n", walked_dups, walked_dups_raw, n);
         return 1;
     }
 

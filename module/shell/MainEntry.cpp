@@ -16,6 +16,7 @@
 #include "computation/UIAccess.h"
 #include "forms/forms.h"
 #include "navigation/NavigationPanel.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "shell/ClientReady.h"
 #include "shell/CommandDispatch.h"
@@ -206,6 +207,9 @@ std::uint16_t KQCTAXWinMain(const kqdllctl* context) {
                 if (!wp_stopprocreason(&reason, &code)) break;
                 if (reason == 3 || reason == 10) {
                     ReleasePeriodLock();
+                    // The suite stops the module to work on the files itself: the files no block holds really
+                    // close, and reopen on the next use.
+                    recordstore::CloseIdleFiles();
                     std::memset(g_SessionFlags, 0, sizeof g_SessionFlags);
                     const unsigned low = static_cast<unsigned>(code) & 0xffff;
                     if (low == kStopReloadClient || low == kStopStoreLiability)

@@ -478,3 +478,87 @@ TEST_F(PracticeImportTest, UITF40AdjustmentIsSpreadAndItsBalanceTakenAtTheEndOfT
 }
 
 }  // namespace
+
+namespace {
+
+std::string SmallClient(const std::string& id, const std::string& code, double sales) {
+    return R"({"id":")" + id + R"(","name":")" + id + R"( Ltd",)" +
+           (code.empty() ? std::string() : R"("posting_code":")" + code + R"(",)") +
+           R"("accounts":[{"number":1000,"description":"Sales"},{"number":2000,"description":"Costs"}],)"
+           R"("periods":[{"start":"2021-01-01","end":"2021-12-31","totals":{"1000":)" +
+           std::to_string(sales) + R"(,"2000":-1000}}]})";
+}
+
+std::string Clients(std::initializer_list<std::string> clients) {
+    std::string text = R"({"clients":[)";
+    for (const std::string& c : clients) text += (text.back() == '[' ? "" : ",") + c;
+    return text + "]}";
+}
+
+// Two clients of one chart with one posting code would share posting files: the second import would empty the
+// first's. A code given that another client holds is refused, naming both, with nothing written; a client without
+// a code is given a free one.
+TEST_F(PracticeImportTest, APostingCodeOfAnotherClientOfTheChartIsRefusedOrAvoided) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("a.json", Clients({SmallClient("ALPHA", "002", 50000)})))).code, 0);
+    const std::string alpha = Ctax("compute " + Q(dir_) + " --client ALPHA --json").out;
+    ASSERT_FALSE(alpha.empty());
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> named;
+    };
+    const Case refused[] = {
+        {"a code another client holds", Clients({SmallClient("BETA", "002", 70000)}), {"BETA", "ALPHA", "002"}},
+        {"two clients of the file, one code",
+         Clients({SmallClient("GAMMA", "300", 1000), SmallClient("DELTA", "300", 2000)}), {"DELTA", "GAMMA", "300"}},
+        {"the code given in lower case", Clients({SmallClient("BETA", "00a", 1), SmallClient("EPS", "00A", 1)}),
+         {"EPS", "BETA", "00A"}},
+    };
+    for (const Case& c : refused) {
+        const auto before = Snapshot(dir_);
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("refused.json", c.text)));
+        EXPECT_NE(r.code, 0) << c.name;
+        for (const std::string& word : c.named) EXPECT_NE(r.err.find(word), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
+    }
+
+    // BETA is client 2, whose default code 002 ALPHA holds: it gets another, and ALPHA keeps its figures.
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("b.json", Clients({SmallClient("BETA", "", 70000)})))).code, 0);
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ALPHA --json").out, alpha);
+    const json beta = ComputeJson(dir_, "BETA");
+    ASSERT_TRUE(beta.contains("ctaps"));
+    EXPECT_NEAR(Sum(beta["ctaps"], "total_profits"), 69000, 0.005);
+    // Imported again, each keeps its code and its figures.
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " +
+                   Q(Write("ab.json", Clients({SmallClient("BETA", "", 70000), SmallClient("ALPHA", "002", 50000)}))))
+                  .code,
+              0);
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ALPHA --json").out, alpha);
+    EXPECT_NEAR(Sum(ComputeJson(dir_, "BETA")["ctaps"], "total_profits"), 69000, 0.005);
+}
+
+// `ctax clients` and the toolbar find the same clients, periods and charts.
+TEST_F(PracticeImportTest, ClientsAreListedAndFoundByTheirIds) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    kq::SetDataFolder(dir_.string());
+    const std::vector<host::ClientSummary> all = host::ListClients();
+    ASSERT_EQ(all.size(), 5u);
+    for (const host::ClientSummary& c : all) {
+        host::ClientSummary found;
+        ASSERT_TRUE(host::FindClient(c.id, &found)) << c.id;
+        EXPECT_EQ(found.client_no, c.client_no) << c.id;
+        EXPECT_EQ(found.name, c.name) << c.id;
+        EXPECT_EQ(found.chart, c.chart) << c.id;
+        EXPECT_EQ(found.periods, c.periods) << c.id;
+        EXPECT_EQ(found.period_ids, c.period_ids) << c.id;
+        EXPECT_FALSE(c.periods.empty()) << c.id;
+        EXPECT_EQ(c.chart, "ELTD") << c.id;
+    }
+    host::ClientSummary none;
+    for (const std::string id : {"", "NOSUCH", "ACME0", "ACME01X", "A-VERY-LONG-CLIENT-ID"})
+        EXPECT_FALSE(host::FindClient(id, &none)) << id;
+    recordstore::CloseAllFiles();
+}
+
+}  // namespace

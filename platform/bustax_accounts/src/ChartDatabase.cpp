@@ -144,17 +144,45 @@ int CICOREUsePrefillCacheEmulator2(KQ_FCB* fcb, const char* filter) {
         }
         byOffset.emplace_back(field->offset, values);
     }
-    Cache cache;
-    int status = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0);
-    while (status == kBsOk) {
-        bool match = true;
+    auto matches = [&] {
         for (const auto& [offset, values] : byOffset) {
             std::uint32_t v = 0;
             std::memcpy(&v, fcb->rec + offset, 4);
-            if (values.count(static_cast<long>(v)) == 0) { match = false; break; }
+            if (values.count(static_cast<long>(v)) == 0) return false;
         }
-        if (match) cache.rows.emplace_back(fcb->rec, fcb->record_length);
-        status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+        return true;
+    };
+    const std::set<long>* types = nullptr;
+    const std::set<long>* businesses = nullptr;
+    for (const auto& [offset, values] : byOffset) {
+        if (offset == 0) types = &values;
+        if (offset == 4) businesses = &values;
+    }
+    Cache cache;
+    int status = kBsOk;
+    if (types != nullptr && businesses != nullptr && fcb->key_length >= 8) {
+        // The file's key starts {record type, business}: read only the key ranges the filter names, in key order
+        // (the sets are sorted), rather than the whole chart.
+        for (long type : *types)
+            for (long business : *businesses) {
+                if (type < 0 || business < 0 || type > 0xFFFFFFFFL || business > 0xFFFFFFFFL) continue;
+                const std::uint32_t t = static_cast<std::uint32_t>(type), b = static_cast<std::uint32_t>(business);
+                std::memset(fcb->key, 0, fcb->key_length);
+                std::memcpy(fcb->key, &t, 4);
+                std::memcpy(fcb->key + 4, &b, 4);
+                for (status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0); status == kBsOk;
+                     status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+                    std::uint32_t rt = 0, rb = 0;
+                    std::memcpy(&rt, fcb->rec, 4);
+                    std::memcpy(&rb, fcb->rec + 4, 4);
+                    if (rt != t || rb != b) break;
+                    if (matches()) cache.rows.emplace_back(fcb->rec, fcb->record_length);
+                }
+            }
+    } else {
+        for (status = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); status == kBsOk;
+             status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0))
+            if (matches()) cache.rows.emplace_back(fcb->rec, fcb->record_length);
     }
     Caches()[fcb] = std::move(cache);
     g_lastError.clear();

@@ -5,19 +5,30 @@
 //   records   id (rowid), one column per key holding the key's sortable form (k0, k1, ...), and the record
 //             image with its trailing zero bytes left out (data).
 // Each key has an index on its column (unique when the key allows no duplicates); duplicates come back in id
-// order, which is the order they were inserted. Every get is a fresh indexed seek: nothing is cached between
-// calls, so each process sees what others committed. Writes run in BEGIN IMMEDIATE ... COMMIT; the database runs
-// in WAL mode with synchronous=NORMAL.
+// order, which is the order they were inserted. Every get is a fresh indexed seek: no record is cached between
+// calls and no read transaction is held between them, so each process sees what others committed. Writes run in
+// BEGIN IMMEDIATE ... COMMIT; the database runs in WAL mode with synchronous=NORMAL.
+//
+// Files stay open for the life of the process: the connection of a file (with its prepared statements) is kept in
+// a cache keyed by path and kind of connection, shared by every control block open on the file and kept when the
+// last block closes. An open of a cached file checks that the file on disk is still the same record file (same
+// inode, the meta row readable and unchanged) and otherwise opens it afresh. Files really close when replaced,
+// when found deleted or replaced on disk, on CloseIdleFiles/CloseAllFiles (the latter also at exit), and when more
+// idle files are open than the cache keeps. A process made by fork never touches its parent's connections.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -37,6 +48,8 @@ constexpr int kFormatVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kMaxKeyBuffer = 255;
 constexpr std::size_t kSaltBytes = 16;
+// Idle files (no block open on them) kept open at most; the least recently used beyond this really close.
+constexpr std::size_t kMaxIdleFiles = 48;
 
 // The kinds of get, each with its own statement per key.
 // kSameAfter and kSameBefore are the halves of next and previous on a key with duplicates: the next duplicate of the
@@ -48,19 +61,59 @@ enum GetKind {
 
 }  // namespace
 
-struct OpenFile {
+// One record file's connection, shared by the control blocks open on it.
+struct SharedFile {
+    std::string path;
+    bool writable = false;  // the connection was opened read-write
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec mtime{};   // the file's time and size when its meta row was last read
+    off_t size = 0;
     sqlite3* db = nullptr;
     FileSpec spec;
-    bool read_only = false;
-    int extent = 0;  // end of the furthest key segment
+    Bytes encoded_spec;  // the layout as the meta row holds it
+    int extent = 0;      // end of the furthest key segment
+    Bytes salt, owner_hash;
+    std::vector<std::string> owners_matched;  // owner names already checked against the hash
 
-    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* meta = nullptr;  // the meta row, read again when a cached file is opened
+    sqlite3_stmt* begin = nullptr;  // write statements: prepared on the first write
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* gets[FileSpec::kMaxKeys][kGetKinds][2] = {};
+
+    int blocks = 0;            // control blocks open on it
+    bool in_batch = false;     // holds the write batch's open transaction
+    bool stale = false;        // out of the cache: closes when its last block closes
+    bool written = false;      // committed writes not yet copied from the log into the file
+    std::uint64_t last_use = 0;
+
+    void FinalizeStatements() {
+        for (auto& key : gets)
+            for (auto& kind : key)
+                for (sqlite3_stmt*& s : kind) {
+                    sqlite3_finalize(s);
+                    s = nullptr;
+                }
+        for (sqlite3_stmt** s : {&meta, &begin, &commit, &rollback, &insert, &update, &erase}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+    }
+    ~SharedFile() {
+        FinalizeStatements();
+        sqlite3_close_v2(db);
+    }
+};
+
+// A control block's side of an open file: its mode and position.
+struct OpenFile {
+    SharedFile* shared = nullptr;
+    sqlite3* db = nullptr;  // shared->db
+    bool read_only = false;
 
     // Position in the order of key pos_key, and the current record for update and delete.
     bool positioned = false;
@@ -73,14 +126,6 @@ struct OpenFile {
     Bytes search;                        // sortable form of the key buffer
     Bytes found;                         // sortable form of the key of the record a get found
     Bytes sorts[FileSpec::kMaxKeys];     // sortable forms of a record being written
-
-    ~OpenFile() {
-        for (auto& key : gets)
-            for (auto& kind : key)
-                for (sqlite3_stmt* s : kind) sqlite3_finalize(s);
-        for (sqlite3_stmt* s : {begin, commit, rollback, insert, update, erase}) sqlite3_finalize(s);
-        sqlite3_close_v2(db);
-    }
 };
 
 namespace {
@@ -134,10 +179,37 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Files this process found missing, by lower-case path: they stay missing, without a search of the folder, until
+// this process creates them or releases its files (CloseIdleFiles, CloseAllFiles). Other processes create record
+// files only under the folder's exclusive lock (an import), which waits for every process reading the folder.
+std::mutex g_missing_mutex;
+std::unordered_set<std::string>& MissingFiles() {
+    static auto* missing = new std::unordered_set<std::string>;
+    return *missing;
+}
+std::atomic<std::uint64_t> g_missing_remembered{0};
+
+void ForgetMissing(const std::string& path) {
+    std::lock_guard lock(g_missing_mutex);
+    MissingFiles().erase(path);
+}
+
+void ForgetAllMissing() {
+    std::lock_guard lock(g_missing_mutex);
+    MissingFiles().clear();
+}
+
 // The path of an existing file named `name` in `folder` regardless of case; empty when there is none.
 std::string FindFile(const char* folder, const char* name) {
     const std::string path = RecordFilePath(folder, name);
     if (Exists(path)) return path;
+    {
+        std::lock_guard lock(g_missing_mutex);
+        if (MissingFiles().count(path) != 0) {
+            ++g_missing_remembered;
+            return std::string();
+        }
+    }
     const std::string dir = FolderOf(folder);
     const std::string want = Lower(name);
     std::string found;
@@ -149,6 +221,10 @@ std::string FindFile(const char* folder, const char* name) {
             }
         }
         ::closedir(d);
+    }
+    if (found.empty()) {
+        std::lock_guard lock(g_missing_mutex);
+        MissingFiles().insert(path);
     }
     return found;
 }
@@ -189,21 +265,64 @@ bool HasOwner(const char* owner) { return owner != nullptr && *owner != '\0'; }
 // What a file's meta row says.
 struct Meta {
     FileSpec spec;
+    Bytes encoded_spec;
     Bytes salt;
     Bytes owner_hash;
 };
 
-// Opens an existing record file and reads its meta row; on success *db is open and the caller owns it.
-int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta* meta) {
+constexpr const char* kMetaQuery =
+    "SELECT magic, version, record_length, keyspec, owner_salt, owner_hash FROM kq_meta WHERE id = 1";
+
+// Status of a failed prepare of the meta query: no such table (another kind of database, or an empty file), or
+// not a database at all, unless the file was busy or unreadable.
+int MetaPrepareStatus(int rc) {
+    return (rc & 0xFF) == SQLITE_BUSY ? kBsBusy : (rc & 0xFF) == SQLITE_IOERR ? kBsIoError : kBsNotARecordFile;
+}
+
+// Reads the meta row with the prepared meta query.
+int ReadMeta(sqlite3_stmt* stmt, Meta* meta) {
+    int status = kBsOk;
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        status = rc == SQLITE_DONE ? kBsNotARecordFile : StatusFromSqlite(rc);
+        if (status == kBsDuplicateKey) status = kBsNotARecordFile;
+    } else {
+        const auto* magic = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const void* blob = sqlite3_column_blob(stmt, 3);
+        const int blob_size = sqlite3_column_bytes(stmt, 3);
+        if (magic == nullptr || std::strcmp(magic, kMagic) != 0 || sqlite3_column_int(stmt, 1) != kFormatVersion ||
+            !detail::DecodeSpec(blob, std::size_t(blob_size), &meta->spec) ||
+            sqlite3_column_int(stmt, 2) != meta->spec.record_length) {
+            status = kBsNotARecordFile;
+        } else {
+            auto column = [stmt](int i) {
+                const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
+                return p == nullptr ? Bytes() : Bytes(p, p + sqlite3_column_bytes(stmt, i));
+            };
+            meta->encoded_spec = column(3);
+            meta->salt = column(4);
+            meta->owner_hash = column(5);
+        }
+    }
+    sqlite3_reset(stmt);
+    return status;
+}
+
+// Opens an existing record file and reads its meta row; on success *db is open and the caller owns it, and
+// *meta_stmt (when asked for) is the prepared meta query. *writable says whether the connection is read-write.
+int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta* meta,
+                 sqlite3_stmt** meta_stmt = nullptr, bool* writable = nullptr) {
     *db_out = nullptr;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return kBsFileNotFound;
     if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
     sqlite3* db = nullptr;
+    bool read_write = true;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK && read_only) {
         sqlite3_close_v2(db);
         db = nullptr;
+        read_write = false;
         rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     }
     if (rc != SQLITE_OK) {
@@ -212,40 +331,15 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_stmt* stmt =
-        Prepare(db, "SELECT magic, version, record_length, keyspec, owner_salt, owner_hash FROM kq_meta WHERE id = 1", &rc);
-    int status = kBsOk;
-    if (stmt == nullptr) {
-        // No such table (another kind of database, or an empty file), or not a database at all.
-        status = (rc & 0xFF) == SQLITE_BUSY ? kBsBusy : (rc & 0xFF) == SQLITE_IOERR ? kBsIoError : kBsNotARecordFile;
-    } else {
-        rc = sqlite3_step(stmt);
-        if (rc != SQLITE_ROW) {
-            status = rc == SQLITE_DONE ? kBsNotARecordFile : StatusFromSqlite(rc);
-            if (status == kBsDuplicateKey) status = kBsNotARecordFile;
-        } else {
-            const auto* magic = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            const void* blob = sqlite3_column_blob(stmt, 3);
-            const int blob_size = sqlite3_column_bytes(stmt, 3);
-            if (magic == nullptr || std::strcmp(magic, kMagic) != 0 || sqlite3_column_int(stmt, 1) != kFormatVersion ||
-                !detail::DecodeSpec(blob, std::size_t(blob_size), &meta->spec) ||
-                sqlite3_column_int(stmt, 2) != meta->spec.record_length) {
-                status = kBsNotARecordFile;
-            } else {
-                auto column = [stmt](int i) {
-                    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
-                    return p == nullptr ? Bytes() : Bytes(p, p + sqlite3_column_bytes(stmt, i));
-                };
-                meta->salt = column(4);
-                meta->owner_hash = column(5);
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
+    sqlite3_stmt* stmt = Prepare(db, kMetaQuery, &rc);
+    const int status = stmt == nullptr ? MetaPrepareStatus(rc) : ReadMeta(stmt, meta);
+    if (status != kBsOk || meta_stmt == nullptr) sqlite3_finalize(stmt);
     if (status != kBsOk) {
         sqlite3_close_v2(db);
         return status;
     }
+    if (meta_stmt != nullptr) *meta_stmt = stmt;
+    if (writable != nullptr) *writable = read_write;
     *db_out = db;
     return kBsOk;
 }
@@ -292,21 +386,19 @@ bool CreateSchema(sqlite3* db, const FileSpec& spec, const char* owner) {
     return rc == SQLITE_OK;
 }
 
-// Settings of every connection. The page cache and the memory map are upper limits, used as the file grows.
-void TuneConnection(sqlite3* db, bool read_only) {
-    Exec(db, "PRAGMA synchronous = NORMAL");
-    Exec(db, "PRAGMA cache_size = -65536");   // 64 MiB
-    Exec(db, "PRAGMA mmap_size = 1073741824");  // 1 GiB of address space
-    if (read_only) Exec(db, "PRAGMA query_only = 1");
+// Settings of every connection (none of them is kept in the file). The page cache and the memory map are upper
+// limits, used as the file grows.
+void TuneConnection(sqlite3* db) {
+    Exec(db, "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA mmap_size = 1073741824");
 }
 
 std::string KeyColumn(int k) { return "k" + std::to_string(k); }
 
 sqlite3_stmt* GetStatement(OpenFile& f, int key, GetKind kind, bool key_only) {
-    sqlite3_stmt*& slot = f.gets[key][kind][key_only ? 1 : 0];
+    sqlite3_stmt*& slot = f.shared->gets[key][kind][key_only ? 1 : 0];
     if (slot != nullptr) return slot;
     const std::string k = KeyColumn(key);
-    const bool unique = !f.spec.keys[key].duplicates;
+    const bool unique = !f.shared->spec.keys[key].duplicates;
     const std::string asc = unique ? " ORDER BY " + k : " ORDER BY " + k + ", id";
     const std::string desc = unique ? " ORDER BY " + k + " DESC" : " ORDER BY " + k + " DESC, id DESC";
     std::string sql = "SELECT id, " + k + (key_only ? "" : ", data") + " FROM records";
@@ -327,8 +419,12 @@ sqlite3_stmt* GetStatement(OpenFile& f, int key, GetKind kind, bool key_only) {
     return slot;
 }
 
-int PrepareWriteStatements(OpenFile& f) {
-    const int n = f.spec.key_count;
+// The write statements of a file, prepared on its first write.
+int PrepareWriteStatements(SharedFile& s) {
+    if (s.begin != nullptr && s.commit != nullptr && s.rollback != nullptr && s.insert != nullptr &&
+        s.update != nullptr && s.erase != nullptr)
+        return kBsOk;
+    const int n = s.spec.key_count;
     std::string cols, params, sets;
     for (int k = 0; k < n; ++k) {
         cols += KeyColumn(k) + ", ";
@@ -336,29 +432,62 @@ int PrepareWriteStatements(OpenFile& f) {
         sets += KeyColumn(k) + " = ?" + std::to_string(k + 1) + ", ";
     }
     const std::string data_param = "?" + std::to_string(n + 1);
-    f.begin = Prepare(f.db, "BEGIN IMMEDIATE");
-    f.commit = Prepare(f.db, "COMMIT");
-    f.rollback = Prepare(f.db, "ROLLBACK");
-    f.insert = Prepare(f.db, "INSERT INTO records(" + cols + "data) VALUES(" + params + data_param + ")");
-    f.update = Prepare(f.db, "UPDATE records SET " + sets + "data = " + data_param + " WHERE id = ?" +
-                                 std::to_string(n + 2));
-    f.erase = Prepare(f.db, "DELETE FROM records WHERE id = ?1");
-    const bool ok = f.begin && f.commit && f.rollback && f.insert && f.update && f.erase;
-    return ok ? kBsOk : kBsNotARecordFile;
+    auto prepare = [&s](sqlite3_stmt** slot, const std::string& sql) {
+        if (*slot == nullptr) *slot = Prepare(s.db, sql);
+    };
+    prepare(&s.begin, "BEGIN IMMEDIATE");
+    prepare(&s.commit, "COMMIT");
+    prepare(&s.rollback, "ROLLBACK");
+    prepare(&s.insert, "INSERT INTO records(" + cols + "data) VALUES(" + params + data_param + ")");
+    prepare(&s.update, "UPDATE records SET " + sets + "data = " + data_param + " WHERE id = ?" + std::to_string(n + 2));
+    prepare(&s.erase, "DELETE FROM records WHERE id = ?1");
+    const bool ok = s.begin && s.commit && s.rollback && s.insert && s.update && s.erase;
+    if (ok) return kBsOk;
+    const int rc = sqlite3_errcode(s.db) & 0xFF;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? kBsBusy : rc == SQLITE_IOERR ? kBsIoError : kBsNotARecordFile;
 }
 
-// Runs `body` (returning a status) inside one write transaction.
+// The write batch of the process (BeginWriteBatch .. EndWriteBatch): writes join one open transaction per file.
+struct Batch {
+    bool active = false;
+    bool failed = false;  // a file's transaction was lost (rolled back by SQLite after an I/O error)
+    int failed_status = kBsOk;
+};
+Batch g_batch;
+
+// Runs `body` (returning a status) inside one write transaction: its own, or the file's transaction of the write
+// batch. A statement that fails leaves the batch's transaction as it was before it.
 template <typename Body>
 int InTransaction(OpenFile& f, Body body) {
-    int rc = StepDone(f.begin);
+    SharedFile& s = *f.shared;
+    if (int status = PrepareWriteStatements(s)) return status;
+    if (g_batch.active) {
+        if (!s.in_batch) {
+            const int rc = StepDone(s.begin);
+            if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+            s.in_batch = true;
+        }
+        const int status = body();
+        if (status != kBsOk && sqlite3_get_autocommit(s.db)) {
+            // SQLite rolled the whole transaction back: the batch's earlier writes to this file are gone.
+            s.in_batch = false;
+            g_batch.failed = true;
+            if (g_batch.failed_status == kBsOk) g_batch.failed_status = status;
+        }
+        return status;
+    }
+    int rc = StepDone(s.begin);
     if (rc != SQLITE_OK) return StatusFromSqlite(rc);
     int status = body();
     if (status == kBsOk) {
-        rc = StepDone(f.commit);
-        if (rc == SQLITE_OK) return kBsOk;
+        rc = StepDone(s.commit);
+        if (rc == SQLITE_OK) {
+            s.written = true;
+            return kBsOk;
+        }
         status = StatusFromSqlite(rc);
     }
-    if (!sqlite3_get_autocommit(f.db)) StepDone(f.rollback);
+    if (!sqlite3_get_autocommit(f.db)) StepDone(s.rollback);
     return status;
 }
 
@@ -371,15 +500,15 @@ int StoredLength(const KQ_FCB& fcb) {
 
 int CheckWrite(const KQ_FCB& fcb, const OpenFile& f) {
     if (f.read_only) return kBsWriteProtected;
-    if (fcb.data_length > fcb.record_length || fcb.data_length < f.extent || fcb.data_length == 0)
+    if (fcb.data_length > fcb.record_length || fcb.data_length < f.shared->extent || fcb.data_length == 0)
         return kBsDataBufferLength;
     return kBsOk;
 }
 
 void BindKeys(OpenFile& f, const KQ_FCB& fcb, sqlite3_stmt* stmt) {
     const auto* rec = reinterpret_cast<const std::uint8_t*>(fcb.rec);
-    for (int k = 0; k < f.spec.key_count; ++k) {
-        detail::SortableFromRecord(f.spec.keys[k], rec, fcb.data_length, &f.sorts[k]);
+    for (int k = 0; k < f.shared->spec.key_count; ++k) {
+        detail::SortableFromRecord(f.shared->spec.keys[k], rec, fcb.data_length, &f.sorts[k]);
         sqlite3_bind_blob(stmt, k + 1, f.sorts[k].data(), int(f.sorts[k].size()), SQLITE_STATIC);
     }
 }
@@ -399,31 +528,31 @@ void WriteKeyBuffer(KQ_FCB& fcb, const KeySpec& key, const Bytes& sort) {
 
 int Insert(KQ_FCB& fcb, OpenFile& f, int key_number) {
     if (int s = CheckWrite(fcb, f)) return s;
-    if (key_number < 0 || key_number >= f.spec.key_count) return kBsInvalidKeyNumber;
-    const int n = f.spec.key_count;
+    if (key_number < 0 || key_number >= f.shared->spec.key_count) return kBsInvalidKeyNumber;
+    const int n = f.shared->spec.key_count;
     sqlite3_int64 id = 0;
     const int status = InTransaction(f, [&] {
-        BindKeys(f, fcb, f.insert);
-        sqlite3_bind_blob(f.insert, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
-        const int rc = StepDone(f.insert);
+        BindKeys(f, fcb, f.shared->insert);
+        sqlite3_bind_blob(f.shared->insert, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
+        const int rc = StepDone(f.shared->insert);
         id = sqlite3_last_insert_rowid(f.db);
         return StatusFromSqlite(rc);
     });
     if (status != kBsOk) return status;
     SetPosition(f, key_number, f.sorts[key_number], id, true);
-    WriteKeyBuffer(fcb, f.spec.keys[key_number], f.sorts[key_number]);
+    WriteKeyBuffer(fcb, f.shared->spec.keys[key_number], f.sorts[key_number]);
     return kBsOk;
 }
 
 int Update(KQ_FCB& fcb, OpenFile& f) {
     if (int s = CheckWrite(fcb, f)) return s;
     if (!f.current) return kBsInvalidPositioning;
-    const int n = f.spec.key_count;
+    const int n = f.shared->spec.key_count;
     const int status = InTransaction(f, [&] {
-        BindKeys(f, fcb, f.update);
-        sqlite3_bind_blob(f.update, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
-        sqlite3_bind_int64(f.update, n + 2, f.current_id);
-        const int rc = StepDone(f.update);
+        BindKeys(f, fcb, f.shared->update);
+        sqlite3_bind_blob(f.shared->update, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
+        sqlite3_bind_int64(f.shared->update, n + 2, f.current_id);
+        const int rc = StepDone(f.shared->update);
         if (rc != SQLITE_OK) return StatusFromSqlite(rc);
         return sqlite3_changes(f.db) == 1 ? int(kBsOk) : int(kBsConflict);
     });
@@ -437,8 +566,8 @@ int Delete(OpenFile& f) {
     if (f.read_only) return kBsWriteProtected;
     if (!f.current) return kBsInvalidPositioning;
     const int status = InTransaction(f, [&] {
-        sqlite3_bind_int64(f.erase, 1, f.current_id);
-        const int rc = StepDone(f.erase);
+        sqlite3_bind_int64(f.shared->erase, 1, f.current_id);
+        const int rc = StepDone(f.shared->erase);
         if (rc != SQLITE_OK) return StatusFromSqlite(rc);
         return sqlite3_changes(f.db) == 1 ? int(kBsOk) : int(kBsConflict);
     });
@@ -479,8 +608,8 @@ int Seek(KQ_FCB& fcb, OpenFile& f, sqlite3_stmt* stmt, const KeySpec& key, bool 
 }
 
 int Get(KQ_FCB& fcb, OpenFile& f, GetKind kind, bool key_only, int key_number) {
-    if (key_number < 0 || key_number >= f.spec.key_count) return kBsInvalidKeyNumber;
-    const KeySpec& key = f.spec.keys[key_number];
+    if (key_number < 0 || key_number >= f.shared->spec.key_count) return kBsInvalidKeyNumber;
+    const KeySpec& key = f.shared->spec.keys[key_number];
     const bool moves = kind == kNext || kind == kPrevious;
     if (moves && !f.positioned) return kBsInvalidPositioning;
     if (moves && f.pos_key != key_number) return kBsDifferentKeyNumber;
@@ -517,6 +646,201 @@ int Get(KQ_FCB& fcb, OpenFile& f, GetKind kind, bool key_only, int key_number) {
     WriteKeyBuffer(fcb, key, f.found);
     SetPosition(f, key_number, f.found, id, !key_only);
     return kBsOk;
+}
+
+// ---- the cache of open files --------------------------------------------------------------------------------
+
+struct FileCache {
+    std::map<std::pair<std::string, bool>, SharedFile*> files;  // by path and read-write connection
+    std::vector<SharedFile*> stale;      // out of the cache, still used by open blocks
+    std::vector<SharedFile*> inherited;  // the parent's connections in a process made by fork: never used or closed
+    std::uint64_t clock = 0;
+    FileCounters counters;
+};
+std::recursive_mutex g_cache_mutex;
+FileCache& Cache() {
+    static auto* cache = new FileCache;
+    return *cache;
+}
+
+void AfterFork() {
+    // The child must not use or close its parent's connections (their locks belong to the parent); they are kept
+    // as they are, and the child opens files afresh.
+    FileCache& c = Cache();
+    for (auto& [key, file] : c.files) c.inherited.push_back(file);
+    for (SharedFile* file : c.stale) c.inherited.push_back(file);
+    c.files.clear();
+    c.stale.clear();
+    g_batch = Batch{};
+}
+
+void AtExit() { CloseAllFiles(); }
+
+void SetUpOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::pthread_atfork(nullptr, nullptr, &AfterFork);
+        std::atexit(&AtExit);
+    });
+}
+
+// Commits the batch's transaction a file holds; false when it could not be committed (it is rolled back).
+bool CommitBatchOf(SharedFile& s) {
+    if (!s.in_batch) return true;
+    s.in_batch = false;
+    if (!sqlite3_get_autocommit(s.db) && PrepareWriteStatements(s) == kBsOk && StepDone(s.commit) == SQLITE_OK) {
+        s.written = true;
+        return true;
+    }
+    const int rc = sqlite3_errcode(s.db);
+    if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
+    g_batch.failed = true;
+    if (g_batch.failed_status == kBsOk) g_batch.failed_status = StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
+    return false;
+}
+
+// Really closes a file that no block uses (a pending batch transaction is committed first).
+void CloseShared(SharedFile* s) {
+    CommitBatchOf(*s);
+    delete s;
+    ++Cache().counters.real_closes;
+}
+
+// Takes a file out of the cache: closed now when no block uses it, else when its last block closes.
+void Retire(SharedFile* s) {
+    FileCache& c = Cache();
+    for (auto it = c.files.begin(); it != c.files.end(); ++it)
+        if (it->second == s) {
+            c.files.erase(it);
+            break;
+        }
+    if (s->blocks == 0) {
+        CloseShared(s);
+    } else {
+        s->stale = true;
+        c.stale.push_back(s);
+    }
+}
+
+// Closes the least recently used idle files beyond the number the cache keeps.
+void TrimIdle() {
+    FileCache& c = Cache();
+    std::vector<SharedFile*> idle;
+    for (auto& [key, file] : c.files)
+        if (file->blocks == 0) idle.push_back(file);
+    if (idle.size() <= kMaxIdleFiles) return;
+    std::sort(idle.begin(), idle.end(), [](const SharedFile* a, const SharedFile* b) { return a->last_use < b->last_use; });
+    for (std::size_t i = 0; i + kMaxIdleFiles < idle.size(); ++i) Retire(idle[i]);
+}
+
+bool OwnerAccepted(SharedFile& s, const char* owner) {
+    if (s.owner_hash.empty()) return true;
+    const std::string name = owner == nullptr ? std::string() : std::string(owner);
+    if (std::find(s.owners_matched.begin(), s.owners_matched.end(), name) != s.owners_matched.end()) return true;
+    if (!HasOwner(owner) || OwnerHash(s.salt, owner) != s.owner_hash) return false;
+    s.owners_matched.push_back(name);
+    return true;
+}
+
+// True when a cached file is still the record file it was: the same file on disk with the same meta row.
+// The meta row is read again only when the file itself changed (in WAL mode only a checkpoint writes it).
+bool StillSame(SharedFile& s, const struct stat& st) {
+    if (s.device != st.st_dev || s.inode != st.st_ino || s.meta == nullptr) return false;
+    if (s.in_batch) return true;  // this process holds the file's write lock
+    if (s.size == st.st_size && s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return true;
+    Meta meta;
+    if (ReadMeta(s.meta, &meta) != kBsOk) return false;
+    if (meta.encoded_spec != s.encoded_spec || meta.salt != s.salt || meta.owner_hash != s.owner_hash) return false;
+    s.mtime = st.st_mtim;
+    s.size = st.st_size;
+    return true;
+}
+
+// A file for a new control block: the cached connection when the file on disk is still the one it opened, else a
+// new connection, cached. The caller holds the cache lock.
+int AcquireFile(const std::string& path, bool read_only, const char* owner, SharedFile** out) {
+    SetUpOnce();
+    FileCache& c = Cache();
+    *out = nullptr;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        for (bool writable : {true, false})
+            if (auto it = c.files.find({path, writable}); it != c.files.end()) Retire(it->second);
+        return kBsFileNotFound;
+    }
+    if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
+    for (bool writable : {true, false}) {
+        if (!writable && !read_only) break;
+        auto it = c.files.find({path, writable});
+        if (it == c.files.end()) continue;
+        SharedFile* s = it->second;
+        if (!StillSame(*s, st)) {
+            Retire(s);
+            continue;
+        }
+        if (!OwnerAccepted(*s, owner)) return kBsInvalidOwner;
+        ++s->blocks;
+        s->last_use = ++c.clock;
+        ++c.counters.cache_hits;
+        *out = s;
+        return kBsOk;
+    }
+    auto s = std::make_unique<SharedFile>();
+    Meta meta;
+    bool writable = false;
+    int status = OpenDatabase(path, read_only, &s->db, &meta, &s->meta, &writable);
+    if (status != kBsOk) return status;
+    s->path = path;
+    s->writable = writable;
+    s->device = st.st_dev;
+    s->inode = st.st_ino;
+    s->mtime = st.st_mtim;
+    s->size = st.st_size;
+    s->spec = meta.spec;
+    s->encoded_spec = meta.encoded_spec;
+    s->extent = detail::KeyExtent(meta.spec);
+    s->salt = meta.salt;
+    s->owner_hash = meta.owner_hash;
+    TuneConnection(s->db);
+    ++c.counters.real_opens;
+    if (!OwnerAccepted(*s, owner)) {
+        CloseShared(s.release());
+        return kBsInvalidOwner;
+    }
+    if (auto it = c.files.find({path, writable}); it != c.files.end()) Retire(it->second);
+    s->blocks = 1;
+    s->last_use = ++c.clock;
+    *out = s.get();
+    c.files[{path, writable}] = s.release();
+    return kBsOk;
+}
+
+// A control block lets go of its file; the file stays open for the next block unless it is out of the cache.
+void ReleaseFile(SharedFile* s) {
+    FileCache& c = Cache();
+    if (std::find(c.inherited.begin(), c.inherited.end(), s) != c.inherited.end()) return;
+    if (--s->blocks > 0) return;
+    if (s->stale) {
+        c.stale.erase(std::remove(c.stale.begin(), c.stale.end(), s), c.stale.end());
+        CloseShared(s);
+        return;
+    }
+    s->last_use = ++c.clock;
+    // The log of a file written outside a batch goes into the file when its last block closes, so the file on its
+    // own holds every record (for anyone reading or copying it while this process keeps it open). A checkpoint
+    // that cannot run now (another process reading) is left to a later one.
+    if (s->written && !s->in_batch) {
+        s->written = false;
+        sqlite3_wal_checkpoint_v2(s->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    TrimIdle();
+}
+
+// The cached read-write connection of a file, or null.
+SharedFile* CachedWritable(const std::string& path) {
+    const auto it = Cache().files.find({path, true});
+    return it == Cache().files.end() ? nullptr : it->second;
 }
 
 int Report(int status, KQ_FCB* fcb, const char* source_file, int line, int report) {
@@ -580,6 +904,68 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
 }
 
 int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
+    std::lock_guard lock(g_cache_mutex);
+    if (auto it = Cache().files.find({path, false}); it != Cache().files.end()) Retire(it->second);
+    SharedFile* cached = CachedWritable(path);
+    if (cached != nullptr && !g_batch.active && cached->blocks == 0) {
+        Retire(cached);  // really closed: the next open reads the new layout
+        cached = nullptr;
+    }
+    SharedFile* acquired = nullptr;
+    if (cached == nullptr && g_batch.active) {
+        // Inside a write batch the file is emptied in the batch's transaction, so that it is emptied only if the
+        // batch's writes land.
+        if (int status = AcquireFile(path, false, owner, &acquired)) return status;
+        cached = acquired;
+    }
+    if (cached != nullptr) {
+        // Blocks are open on the file, or a write batch is open: the file is rebuilt through the same connection
+        // (inside the batch's transaction when there is one) and keeps its place in the cache.
+        SharedFile& s = *cached;
+        struct Release {
+            SharedFile* file;
+            ~Release() {
+                if (file != nullptr) ReleaseFile(file);
+            }
+        } release{acquired};
+        if (!OwnerAccepted(s, owner)) return kBsInvalidOwner;
+        int rc = SQLITE_OK;
+        if (g_batch.active && !s.in_batch) {
+            if (PrepareWriteStatements(s) != kBsOk || !Exec(s.db, "BEGIN IMMEDIATE", &rc))
+                return StatusFromSqlite(rc == SQLITE_OK ? sqlite3_errcode(s.db) : rc);
+            s.in_batch = true;
+        }
+        const bool own = !s.in_batch;
+        bool ok = (!own || Exec(s.db, "BEGIN IMMEDIATE", &rc)) &&
+                  Exec(s.db, "DROP TABLE records; DROP TABLE kq_meta;", &rc) && CreateSchema(s.db, spec, owner);
+        Meta meta;
+        s.FinalizeStatements();
+        s.meta = Prepare(s.db, kMetaQuery, &rc);
+        ok = ok && s.meta != nullptr && ReadMeta(s.meta, &meta) == kBsOk;
+        if (ok && own) ok = Exec(s.db, "COMMIT", &rc);
+        if (!ok) {
+            if (rc == SQLITE_OK) rc = sqlite3_errcode(s.db);
+            if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
+            if (!own) {
+                s.in_batch = false;
+                g_batch.failed = true;
+            }
+            const int status = StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
+            if (!s.stale) {
+                ++s.blocks;  // held while it leaves the cache, closed by the last release
+                Retire(&s);
+                ReleaseFile(&s);
+            }
+            return status;
+        }
+        s.spec = meta.spec;
+        s.encoded_spec = meta.encoded_spec;
+        s.extent = detail::KeyExtent(meta.spec);
+        s.salt = meta.salt;
+        s.owner_hash = meta.owner_hash;
+        s.owners_matched.clear();
+        return kBsOk;
+    }
     sqlite3* db = nullptr;
     Meta meta;
     int status = OpenDatabase(path, false, &db, &meta);
@@ -635,6 +1021,74 @@ const char* StatusText(int status) {
     }
 }
 
+FileCounters Counters() {
+    std::lock_guard lock(g_cache_mutex);
+    FileCounters counters = Cache().counters;
+    counters.missing_remembered = g_missing_remembered.load();
+    return counters;
+}
+
+int OpenFileCount() {
+    std::lock_guard lock(g_cache_mutex);
+    return int(Cache().files.size() + Cache().stale.size());
+}
+
+void CloseIdleFiles() {
+    {
+        std::lock_guard lock(g_cache_mutex);
+        std::vector<SharedFile*> idle;
+        for (auto& [key, file] : Cache().files)
+            if (file->blocks == 0) idle.push_back(file);
+        for (SharedFile* file : idle) Retire(file);
+    }
+    ForgetAllMissing();
+}
+
+void CloseAllFiles() {
+    {
+        std::lock_guard lock(g_cache_mutex);
+        if (g_batch.active) (void)EndWriteBatch(false);
+        std::vector<SharedFile*> all;
+        for (auto& [key, file] : Cache().files) all.push_back(file);
+        for (SharedFile* file : all) Retire(file);
+    }
+    ForgetAllMissing();
+}
+
+int BeginWriteBatch() {
+    std::lock_guard lock(g_cache_mutex);
+    if (g_batch.active) return kBsInvalidOperation;
+    g_batch = Batch{};
+    g_batch.active = true;
+    return kBsOk;
+}
+
+int EndWriteBatch(bool commit) {
+    std::lock_guard lock(g_cache_mutex);
+    if (!g_batch.active) return kBsInvalidOperation;
+    FileCache& c = Cache();
+    std::vector<SharedFile*> files;
+    for (auto& [key, file] : c.files) files.push_back(file);
+    files.insert(files.end(), c.stale.begin(), c.stale.end());
+    for (SharedFile* file : files) {
+        if (!file->in_batch) continue;
+        if (commit && !g_batch.failed) {
+            CommitBatchOf(*file);
+        } else {
+            file->in_batch = false;
+            if (!sqlite3_get_autocommit(file->db)) Exec(file->db, "ROLLBACK");
+        }
+    }
+    const int status = g_batch.failed ? (g_batch.failed_status != kBsOk ? g_batch.failed_status : kBsIoError) : kBsOk;
+    g_batch = Batch{};
+    return commit ? status : kBsOk;
+}
+
+bool InWriteBatch() {
+    std::lock_guard lock(g_cache_mutex);
+    return g_batch.active;
+}
+
 }  // namespace recordstore
 
 using namespace recordstore;
@@ -649,21 +1103,26 @@ int _btopen(KQ_FCB** fcb, int /*reserved1*/, int /*reserved2*/, int record_lengt
     const std::string path = FindFile(folder, file_name);
     if (path.empty()) return fail(kBsFileNotFound);
     const bool read_only = open_mode == kBtModeReadOnly;
-    Meta meta;
     auto file = std::make_unique<OpenFile>();
-    int status = OpenDatabase(path, read_only, &file->db, &meta);
-    if (status != kBsOk) return fail(status);
-    if (!OwnerMatches(meta, owner)) return fail(kBsInvalidOwner);
-    if (record_length != meta.spec.record_length) return fail(kBsDataBufferLength);
-    int longest = 0;
-    for (int k = 0; k < meta.spec.key_count; ++k) longest = std::max(longest, detail::PackedKeyLength(meta.spec.keys[k]));
-    if (key_length < longest || key_length > kMaxKeyBuffer) return fail(kBsKeyBufferTooShort);
-    file->spec = meta.spec;
-    file->read_only = read_only;
-    file->extent = detail::KeyExtent(meta.spec);
-    TuneConnection(file->db, read_only);
-    status = PrepareWriteStatements(*file);
-    if (status != kBsOk) return fail(status);
+    {
+        std::lock_guard lock(g_cache_mutex);
+        SharedFile* shared = nullptr;
+        int status = AcquireFile(path, read_only, owner, &shared);
+        if (status == kBsOk) {
+            int longest = 0;
+            for (int k = 0; k < shared->spec.key_count; ++k)
+                longest = std::max(longest, detail::PackedKeyLength(shared->spec.keys[k]));
+            if (record_length != shared->spec.record_length)
+                status = kBsDataBufferLength;
+            else if (key_length < longest || key_length > kMaxKeyBuffer)
+                status = kBsKeyBufferTooShort;
+            if (status != kBsOk) ReleaseFile(shared);
+        }
+        if (status != kBsOk) return fail(status);
+        file->shared = shared;
+        file->db = shared->db;
+        file->read_only = read_only || !shared->writable;
+    }
 
     auto* block = new KQ_FCB;
     block->rec = new char[std::size_t(record_length)]();
@@ -716,6 +1175,10 @@ int _btclose(KQ_FCB** fcb, const char* source_file, int line, int report) {
         std::lock_guard lock(g_blocks_mutex);
         if (LiveBlocks().erase(block) == 0) return ReportFor(kBsFileNotOpen, kBtClose, nullptr, source_file, line, report);
     }
+    {
+        std::lock_guard lock(g_cache_mutex);
+        ReleaseFile(block->impl->shared);
+    }
     delete block->impl;
     delete[] block->rec;
     delete[] block->key;
@@ -731,5 +1194,8 @@ int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, c
     if (!detail::ValidSpec(spec)) return done(kBsBadKeySpec);
     const std::string existing = FindFile(folder, file_name);
     if (!existing.empty()) return done(replace ? Recreate(existing, spec, owner) : kBsFileAlreadyExists);
-    return done(CreateNew(FolderOf(folder), RecordFilePath(folder, file_name), Lower(file_name), spec, owner));
+    const std::string path = RecordFilePath(folder, file_name);
+    const int status = CreateNew(FolderOf(folder), path, Lower(file_name), spec, owner);
+    ForgetMissing(path);
+    return done(status);
 }

@@ -5,7 +5,9 @@
 // filter admits into a cache kept for the handle. The filter is a conjunction of groups, each `column = 'value'`
 // or a parenthesised `OR` of such tests on one column, joined by AND (for example
 // "rec_type = '10' AND ( bus_recno = '42' OR bus_recno = '0' )"); values are whole numbers, columns are the
-// names CICOREGetDbColumnInfoFromFixedFieldName gives. CICOREUsePrefillCacheForNextCall2 lets the next read
+// names CICOREGetDbColumnInfoFromFixedFieldName gives. A filter that names both the record type and the business
+// reads only those key ranges of the file (key {record type, business, group, sequence}), in key order as a whole
+// read gives them. CICOREUsePrefillCacheForNextCall2 lets the next read
 // through the handle take its rows from the cache; CICOREDropPrefillCacheEmulator2 drops the cache.
 #pragma once
 

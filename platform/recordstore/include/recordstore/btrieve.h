@@ -130,7 +130,8 @@ int _btopen(KQ_FCB** fcb, int reserved1, int reserved2, int record_length, int k
 // the last key segment or above the record length gives kBsDataBufferLength. Every write is one transaction.
 int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int line, int report);
 
-// Closes and frees the block, and sets *fcb to null. Closing a null block is a no-op returning 0.
+// Closes and frees the block, and sets *fcb to null. Closing a null block is a no-op returning 0. The file itself
+// stays open for the next _btopen of it (see recordstore::CloseIdleFiles).
 int _btclose(KQ_FCB** fcb, const char* source_file, int line, int report);
 
 // Creates the record file `file_name` in `folder` with the given layout and owner (null or empty: none; only a
@@ -154,6 +155,38 @@ const KnownFile& KnownFileAt(int index);
 
 // Creates a known file by name (see FindKnownFile). Status as _btcreate; kBsInvalidFileName when unknown.
 int CreateKnownFile(const char* folder, const char* file_name, const char* owner, bool replace);
+
+// Files stay open for the life of the process: the connection of a record file is shared by every control block
+// open on it and kept when the last one closes, so opening an open file costs a lookup. Every write still commits
+// when its operation ends (outside a write batch), and every get sees what other processes committed. A file
+// really closes when it is replaced (_btcreate with replace), when it is found deleted or replaced on disk at the
+// next open, when more idle files are open than the store keeps, and on these calls. A missing file, once
+// searched for, is remembered as missing until this process creates it or releases its files.
+struct FileCounters {
+    std::uint64_t real_opens = 0;          // connections opened
+    std::uint64_t cache_hits = 0;          // opens served by a connection already open
+    std::uint64_t real_closes = 0;         // connections closed
+    std::uint64_t missing_remembered = 0;  // opens of a missing file answered without searching the folder
+};
+FileCounters Counters();
+// Files held open (idle or in use).
+int OpenFileCount();
+// Really closes every file no control block has open (the suite's stop messages that release files; before the
+// files are copied, restored or replaced by other means), and forgets the files remembered as missing.
+void CloseIdleFiles();
+// As CloseIdleFiles, and files still in use close when their last block closes; a write batch still open is rolled
+// back. Runs at exit.
+void CloseAllFiles();
+
+// A write batch: until EndWriteBatch, the writes of this process to each record file go into one transaction of
+// that file, begun by its first write (a failed operation leaves it as it was before that operation). Gets through
+// any control block of the process see the batch's writes. EndWriteBatch(true) commits every file's transaction
+// (status of the first failure, kBsOk when all committed); EndWriteBatch(false) rolls them back. A file that must
+// really close during the batch (replaced, or idle beyond the number kept) commits its transaction then. Other
+// processes wait for a file's write lock (up to the busy limit) while the batch holds it.
+[[nodiscard]] int BeginWriteBatch();
+[[nodiscard]] int EndWriteBatch(bool commit);
+bool InWriteBatch();
 
 // Text describing a status, for messages.
 const char* StatusText(int status);

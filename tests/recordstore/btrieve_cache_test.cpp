@@ -1,0 +1,333 @@
+// Record files kept open for the life of the process: opens served by the open connection, files replaced or
+// deleted underneath, missing files, write batches, other processes' commits and kills.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "btrieve_test_util.h"
+
+using namespace rstest;
+
+namespace {
+
+const char* const kHere = "btrieve_cache_test";
+constexpr int kRecord = 2018;
+
+KQ_FCB* OpenPages(const TempFolder& folder, const char* name, int mode = kBtModeNormal, int* status = nullptr) {
+    KQ_FCB* f = nullptr;
+    const int s = _btopen(&f, 0, 0, kRecord, 18, folder.c_str(), name, "", mode, kHere, __LINE__, 0);
+    if (status != nullptr) *status = s;
+    return f;
+}
+
+int Insert(KQ_FCB* f, std::uint32_t client, std::uint32_t seq, std::uint32_t version = 0) {
+    std::memset(f->rec, 0, kRecord);
+    PageKey(f->rec, 1, client, 0, 6, seq);
+    Put(f->rec, 18, version);
+    std::memset(f->rec + 22, int(seq & 0x7F) + 1, 1000);
+    return _bt(kBtInsert, f, 0, kHere, __LINE__, 0);
+}
+
+// Records of `client`, or -1 when one of them is not whole.
+int CountClient(KQ_FCB* f, std::uint32_t client) {
+    int n = 0;
+    PageKey(f->key, 1, client, 0, 0, 0);
+    for (int s = _bt(kBtGetGreaterEqual, f, 0, kHere, __LINE__, 0); s == kBsOk && Take<std::uint32_t>(f->rec, 2) == client;
+         s = _bt(kBtGetNext, f, 0, kHere, __LINE__, 0)) {
+        const std::uint32_t seq = Take<std::uint32_t>(f->rec, 14);
+        for (int j = 22; j < 1022; ++j)
+            if (f->rec[j] != char(int(seq & 0x7F) + 1)) return -1;
+        ++n;
+    }
+    return n;
+}
+
+// Opens, counts and closes again: the program's own pattern of one read.
+int CountClientIn(const TempFolder& folder, const char* name, std::uint32_t client) {
+    KQ_FCB* f = OpenPages(folder, name, kBtModeReadOnly);
+    if (f == nullptr) return -2;
+    const int n = CountClient(f, client);
+    _btclose(&f, kHere, __LINE__, 0);
+    return n;
+}
+
+std::string IntegrityCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+bool WriteByte(int fd) {
+    const char b = 1;
+    return ::write(fd, &b, 1) == 1;
+}
+bool ReadByte(int fd) {
+    char b = 0;
+    return ::read(fd, &b, 1) == 1;
+}
+
+class FileCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recordstore::CloseAllFiles();
+        ASSERT_EQ(_btcreate(folder_.c_str(), "pages.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    }
+    void TearDown() override { recordstore::CloseAllFiles(); }
+    TempFolder folder_;
+};
+
+TEST_F(FileCacheTest, AnOpenOfAnOpenFileUsesItsConnectionAndStillSeesOtherProcessesCommits) {
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Insert(f, 1, 1), kBsOk);
+    _btclose(&f, kHere, __LINE__, 0);
+    const recordstore::FileCounters before = recordstore::Counters();
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(CountClientIn(folder_, "PAGES.KQL", 1), 1);
+    const recordstore::FileCounters after = recordstore::Counters();
+    EXPECT_EQ(after.real_opens, before.real_opens) << "a closed file was opened again";
+    EXPECT_EQ(after.cache_hits, before.cache_hits + 20);
+    EXPECT_EQ(recordstore::OpenFileCount(), 1);
+
+    // Another process writes while this one keeps the file open; every read here sees each commit at once.
+    int to_child[2], to_parent[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(to_parent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(to_child[1]);
+        ::close(to_parent[0]);
+        for (std::uint32_t seq = 0; seq < 10; ++seq) {
+            KQ_FCB* w = OpenPages(folder_, "pages.kql");
+            if (w == nullptr || Insert(w, 2, seq) != kBsOk) ::_exit(2);
+            _btclose(&w, kHere, __LINE__, 0);
+            if (!WriteByte(to_parent[1]) || !ReadByte(to_child[0])) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(to_child[0]);
+    ::close(to_parent[1]);
+    for (int seq = 0; seq < 10; ++seq) {
+        ASSERT_TRUE(ReadByte(to_parent[0]));
+        EXPECT_EQ(CountClientIn(folder_, "pages.kql", 2), seq + 1);
+        ASSERT_TRUE(WriteByte(to_child[1]));
+    }
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    ::close(to_child[1]);
+    ::close(to_parent[0]);
+    // The writes of this process are seen by the other blocks open on the file, read-only ones too.
+    KQ_FCB* w = OpenPages(folder_, "pages.kql");
+    KQ_FCB* r = OpenPages(folder_, "pages.kql", kBtModeReadOnly);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(Insert(w, 3, 0), kBsOk);
+    EXPECT_EQ(CountClient(r, 3), 1);
+    EXPECT_EQ(Insert(r, 3, 1), kBsWriteProtected) << "a read-only block wrote through the shared connection";
+    _btclose(&w, kHere, __LINE__, 0);
+    _btclose(&r, kHere, __LINE__, 0);
+}
+
+TEST_F(FileCacheTest, AFileReplacedOrDeletedOnDiskIsOpenedAfresh) {
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Insert(f, 1, 1), kBsOk);
+    _btclose(&f, kHere, __LINE__, 0);
+
+    // Another record file takes its place by rename: its records, not the cached file's.
+    ASSERT_EQ(_btcreate(folder_.c_str(), "other.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    KQ_FCB* o = OpenPages(folder_, "other.kql");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(Insert(o, 7, 1), kBsOk);
+    ASSERT_EQ(Insert(o, 7, 2), kBsOk);
+    _btclose(&o, kHere, __LINE__, 0);
+    recordstore::CloseIdleFiles();  // the copy on disk holds every record
+    ASSERT_EQ(CountClientIn(folder_, "pages.kql", 1), 1);
+    ASSERT_EQ(::rename(folder_.File("other.kql").c_str(), folder_.File("pages.kql").c_str()), 0);
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 1), 0);
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 7), 2);
+
+    // Deleted: not found, however long the connection stays open elsewhere.
+    std::filesystem::remove(folder_.File("pages.kql"));
+    int status = kBsOk;
+    EXPECT_EQ(OpenPages(folder_, "pages.kql", kBtModeNormal, &status), nullptr);
+    EXPECT_EQ(status, kBsFileNotFound);
+}
+
+TEST_F(FileCacheTest, ReplacingAFileEmptiesItForEveryBlock) {
+    KQ_FCB* kept = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(kept, nullptr);
+    for (std::uint32_t i = 0; i < 5; ++i) ASSERT_EQ(Insert(kept, 1, i), kBsOk);
+    // With a block open on it.
+    ASSERT_EQ(_btcreate(folder_.c_str(), "pages.kql", PageSpec(), "", true, kHere, __LINE__, 1), kBsOk);
+    EXPECT_EQ(CountClient(kept, 1), 0);
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 1), 0);
+    EXPECT_EQ(Insert(kept, 1, 9), kBsOk);
+    _btclose(&kept, kHere, __LINE__, 0);
+    // Idle.
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 1), 1);
+    ASSERT_EQ(_btcreate(folder_.c_str(), "pages.kql", PageSpec(), "", true, kHere, __LINE__, 1), kBsOk);
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 1), 0);
+    // With another layout: the open checks the new one.
+    ASSERT_EQ(_btcreate(folder_.c_str(), "pages.kql", Spec(8, {Key(false, {U(0, 4)})}), "", true, kHere, __LINE__, 1),
+              kBsOk);
+    int status = kBsOk;
+    EXPECT_EQ(OpenPages(folder_, "pages.kql", kBtModeNormal, &status), nullptr);
+    EXPECT_EQ(status, kBsDataBufferLength);
+    EXPECT_EQ(IntegrityCheck(folder_.File("pages.kql")), "ok");
+}
+
+TEST_F(FileCacheTest, AMissingFileIsRememberedUntilCreated) {
+    int status = kBsOk;
+    EXPECT_EQ(OpenPages(folder_, "later.kql", kBtModeNormal, &status), nullptr);
+    EXPECT_EQ(status, kBsFileNotFound);
+    const std::uint64_t remembered = recordstore::Counters().missing_remembered;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(OpenPages(folder_, "LATER.kql", kBtModeReadOnly, &status), nullptr);
+        EXPECT_EQ(status, kBsFileNotFound);
+    }
+    EXPECT_EQ(recordstore::Counters().missing_remembered, remembered + 3);
+    ASSERT_EQ(_btcreate(folder_.c_str(), "later.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    KQ_FCB* f = OpenPages(folder_, "later.kql", kBtModeNormal, &status);
+    EXPECT_EQ(status, kBsOk);
+    _btclose(&f, kHere, __LINE__, 0);
+    // Created by other means while remembered missing: found once the files are released.
+    EXPECT_EQ(OpenPages(folder_, "copy.kql", kBtModeNormal, &status), nullptr);
+    std::filesystem::copy_file(folder_.File("later.kql"), folder_.File("copy.kql"));
+    recordstore::CloseIdleFiles();
+    f = OpenPages(folder_, "copy.kql", kBtModeNormal, &status);
+    EXPECT_EQ(status, kBsOk);
+    _btclose(&f, kHere, __LINE__, 0);
+}
+
+TEST_F(FileCacheTest, FilesBeyondTheIdleLimitReallyClose) {
+    for (int i = 0; i < 70; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".kql";
+        ASSERT_EQ(_btcreate(folder_.c_str(), name.c_str(), PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+        KQ_FCB* f = OpenPages(folder_, name.c_str());
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(Insert(f, 1, std::uint32_t(i)), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+    }
+    EXPECT_LT(recordstore::OpenFileCount(), 70) << "every idle file was kept open";
+    for (int i = 0; i < 70; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".kql";
+        EXPECT_EQ(CountClientIn(folder_, name.c_str(), 1), 1) << name;
+        EXPECT_EQ(IntegrityCheck(folder_.File(name)), "ok") << name;
+    }
+    recordstore::CloseIdleFiles();
+    EXPECT_EQ(recordstore::OpenFileCount(), 0);
+}
+
+TEST_F(FileCacheTest, AWriteBatchCommitsEachFileOnceOrRollsBack) {
+    ASSERT_EQ(_btcreate(folder_.c_str(), "second.kql", PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Insert(f, 1, 0), kBsOk);  // committed before the batch
+
+    struct Case {
+        const char* what;
+        bool commit;
+        int expected;
+    };
+    for (const Case& c : {Case{"rolled back", false, 0}, Case{"committed", true, 3}}) {
+        ASSERT_EQ(recordstore::BeginWriteBatch(), kBsOk) << c.what;
+        EXPECT_EQ(recordstore::BeginWriteBatch(), kBsInvalidOperation) << "batches do not nest";
+        for (std::uint32_t i = 1; i <= 3; ++i) {
+            ASSERT_EQ(Insert(f, 2, i), kBsOk);
+            KQ_FCB* s = OpenPages(folder_, "second.kql");
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(Insert(s, 2, i), kBsOk);
+            _btclose(&s, kHere, __LINE__, 0);
+        }
+        // A failed write leaves the batch's earlier writes.
+        EXPECT_EQ(Insert(f, 2, 1), kBsDuplicateKey);
+        // This process sees the writes; another process sees none of them yet.
+        EXPECT_EQ(CountClientIn(folder_, "second.kql", 2), 3);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int a = CountClientIn(folder_, "pages.kql", 2), b = CountClientIn(folder_, "second.kql", 2);
+            const int z = CountClientIn(folder_, "pages.kql", 1);
+            ::_exit(a == 0 && b == 0 && z == 1 ? 0 : 1);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "another process saw an open batch";
+        EXPECT_EQ(recordstore::EndWriteBatch(c.commit), kBsOk) << c.what;
+        EXPECT_EQ(recordstore::EndWriteBatch(true), kBsInvalidOperation);
+        EXPECT_EQ(CountClient(f, 2), c.expected) << c.what;
+        EXPECT_EQ(CountClientIn(folder_, "second.kql", 2), c.expected) << c.what;
+        EXPECT_EQ(CountClient(f, 1), 1) << c.what;
+    }
+    _btclose(&f, kHere, __LINE__, 0);
+    // Closing every file rolls back a batch left open.
+    ASSERT_EQ(recordstore::BeginWriteBatch(), kBsOk);
+    f = OpenPages(folder_, "pages.kql");
+    ASSERT_EQ(Insert(f, 4, 1), kBsOk);
+    _btclose(&f, kHere, __LINE__, 0);
+    recordstore::CloseAllFiles();
+    EXPECT_FALSE(recordstore::InWriteBatch());
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 4), 0);
+    EXPECT_EQ(IntegrityCheck(folder_.File("pages.kql")), "ok");
+}
+
+// A writer with files kept open, killed at random moments: one record at a time (open, insert, close), or a batch
+// of records. Every file stays whole, every committed record is there, and a batch is all there or not at all.
+TEST_F(FileCacheTest, KilledWritersLeaveWholeFilesAndWholeBatches) {
+    std::mt19937 random(23);
+    for (std::uint32_t round = 1; round <= 6; ++round) {
+        const bool batches = round % 2 == 0;
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(progress[0]);
+            for (std::uint32_t seq = 0;; seq += batches ? 25 : 1) {
+                if (batches && recordstore::BeginWriteBatch() != kBsOk) ::_exit(2);
+                for (std::uint32_t i = 0; i < (batches ? 25u : 1u); ++i) {
+                    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+                    if (f == nullptr || Insert(f, round, seq + i) != kBsOk) ::_exit(3);
+                    _btclose(&f, kHere, __LINE__, 0);
+                }
+                if (batches && recordstore::EndWriteBatch(true) != kBsOk) ::_exit(4);
+                if (!WriteByte(progress[1])) ::_exit(5);
+            }
+        }
+        ::close(progress[1]);
+        for (int n = 0; n < (batches ? 8 : 100); ++n) ASSERT_TRUE(ReadByte(progress[0])) << "the writer stopped";
+        ::usleep(std::uniform_int_distribution<int>(0, 4000)(random));
+        ::kill(child, SIGKILL);
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+        ::close(progress[0]);
+        ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the writer exited with " << WEXITSTATUS(wstatus);
+
+        EXPECT_EQ(IntegrityCheck(folder_.File("pages.kql")), "ok") << "round " << round;
+        const int count = CountClientIn(folder_, "pages.kql", round);
+        EXPECT_GE(count, batches ? 8 * 25 : 100) << "round " << round;
+        if (batches) {
+            EXPECT_EQ(count % 25, 0) << "a batch landed in part, round " << round;
+        }
+        // The file takes writes again.
+        KQ_FCB* f = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(Insert(f, round, 1000000), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+    }
+}
+
+}  // namespace
