@@ -27,6 +27,7 @@
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
 #include "useragent/agents.h"
+#include "../module/shell/loaded_client.h"
 
 using nlohmann::json;
 
@@ -42,20 +43,7 @@ protected:
         DataFolderTest::TearDown();
     }
 
-    static void Release() {
-        ClientSetup setup(&g_CTaxCurrency);
-        setup.FreeCTAPData(&g_CTaxCurrency);
-        FreeResultChain(g_CTaxCurrency.ctap_data);
-        delete g_CTaxCurrency.account_period;
-        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
-        FreeAccountGroupTable();
-        DestroyCapAssDataCollection();
-        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
-        CLogicalLock::ReleaseAll();
-        g_LockedPeriodId = 0;
-        g_SavedToolbarSelection = SavedToolbarSelection{};
-    }
+    static void Release() { ctaxtest::ReleaseLoadedClient(); }
 
     // The CTAPs of a direct load of the client's period (the n-th, from 0) and RunComputationForAllCTAPs.
     json DirectRun(const host::ClientSummary& client, size_t period) {

@@ -29,6 +29,7 @@
 #include "shell/ClientReady.h"
 #include "taxdata/BusinessObjects.h"
 #include "useragent/agents.h"
+#include "loaded_client.h"
 
 namespace fs = std::filesystem;
 
@@ -108,20 +109,7 @@ protected:
 
     static void devuToolbar_Reset() { std::memset(GetToolBar(), 0, sizeof(TBCTRL)); }
 
-    static void Release() {
-        ClientSetup setup(&g_CTaxCurrency);
-        setup.FreeCTAPData(&g_CTaxCurrency);
-        FreeResultChain(g_CTaxCurrency.ctap_data);
-        delete g_CTaxCurrency.account_period;
-        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
-        FreeAccountGroupTable();
-        DestroyCapAssDataCollection();
-        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
-        CLogicalLock::ReleaseAll();
-        g_LockedPeriodId = 0;
-        g_SavedToolbarSelection = SavedToolbarSelection{};
-    }
+    static void Release() { ctaxtest::ReleaseLoadedClient(); }
 
     // Puts the client on the toolbar with its n-th posting entry (from 1), and names it in the client record, as
     // the host does before it computes through the driver.
@@ -259,9 +247,12 @@ TEST_F(CompDriverTest, ResultsAreIndependentDeepCopiesInCTAPOrder) {
     g_CTaxCurrency.ctap_data->pcct = pcct + 1234;
     delete first;
     EXPECT_EQ(second->GetResultRecords()[0]->pcct, pcct);
+    ASSERT_NE(g_CTaxCurrency.ctap_data->next, nullptr);
+    ASSERT_NE(g_CTaxCurrency.ctap_data->next->next, nullptr);
+    const double thirdPcct = g_CTaxCurrency.ctap_data->next->next->pcct;
     Release();
     EXPECT_EQ(second->GetResultRecords().size(), 3u);
-    EXPECT_EQ(second->GetResultRecords()[2]->pcct, second->GetResultRecords()[2]->pcct);
+    EXPECT_EQ(second->GetResultRecords()[2]->pcct, thirdPcct);
     delete second;
 
     // A failed run gives no results, and what the slot held is deleted.

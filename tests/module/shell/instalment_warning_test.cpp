@@ -31,6 +31,7 @@
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
 #include "useragent/agents.h"
+#include "loaded_client.h"
 
 namespace fs = std::filesystem;
 
@@ -80,19 +81,7 @@ protected:
     }
 
     void TearDown() override {
-        ClientSetup setup(&g_CTaxCurrency);
-        setup.FreeCTAPData(&g_CTaxCurrency);
-        FreeResultChain(g_CTaxCurrency.ctap_data);
-        delete g_CTaxCurrency.account_period;
-        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
-        FreeAccountGroupTable();
-        DestroyCapAssDataCollection();
-        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
-        CLogicalLock::ReleaseAll();
-        g_LockedPeriodId = 0;
-        g_SavedToolbarSelection = SavedToolbarSelection{};
-        g_SavedPostingEntryNo = 0;
+        ctaxtest::ReleaseLoadedClient();
         std::memset(GetToolBar(), 0, sizeof(TBCTRL));
         kq::SetDataFolder("");
         fs::remove_all(dir_);

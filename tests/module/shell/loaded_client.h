@@ -1,0 +1,39 @@
+#pragma once
+// Gives back everything a loaded client holds in a test process, so that the next test loads into a clean module:
+// the return and result chains, the account period, the client record's owned items, the account groups, the
+// capital-assets collection, the module's files, the logical locks and the saved toolbar selection and period.
+#include <cstring>
+
+#include "bustaxperiod/LogicalLock.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "accounts/ReadAccountTotals.h"
+#include "client/Brokers.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "computation/CompDriver.h"
+#include "computation/CompDriverAccess.h"
+#include "computation/ResultRecord.h"
+#include "shell/ClientReady.h"
+#include "sharedtypes/toolbar.h"
+
+namespace ctaxtest {
+
+inline void ReleaseLoadedClient() {
+    ClientSetup setup(&g_CTaxCurrency);
+    setup.FreeCTAPData(&g_CTaxCurrency);
+    FreeResultChain(g_CTaxCurrency.ctap_data);
+    delete g_CTaxCurrency.account_period;
+    CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
+    FreeAccountGroupTable();
+    DestroyCapAssDataCollection();
+    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+    while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
+    CLogicalLock::ReleaseAll();
+    g_LockedPeriodId = 0;
+    g_SavedToolbarSelection = SavedToolbarSelection{};
+    g_SavedPostingEntryNo = 0;
+    g_SavedBtPostingEntry = 0;
+}
+
+}  // namespace ctaxtest
