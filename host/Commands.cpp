@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CtapJson.h"
+#include "DataFolderGuard.h"
 #include "Practice.h"
 #include "base/datafolder.h"
 #include "bustax/paths.h"
@@ -32,6 +33,7 @@
 #include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/CorporationTaxComputation.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
@@ -139,13 +141,20 @@ Options Parse(const std::vector<std::string>& args, const std::vector<std::strin
     return o;
 }
 
-bool OpenFolder(const std::string& dir, std::string* error) {
+// The lock this process holds on its data folder, until it ends.
+FolderLock g_folderLock;
+
+// Points every library at the data folder, once this process holds it as `use` says (an import that a killed
+// process left is put back first) and every file `ctax init` created is there and whole.
+bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
     if (!IsDataFolder(dir)) {
-        *error = dir + " is not a data folder (make one with: ctax init " + dir + ")";
+        *error = dir + " is not a data folder: " + (std::filesystem::path(dir) / "KQ.INI").string() +
+                 " is missing (make one with: ctax init " + dir + ")";
         return false;
     }
     kq::SetDataFolder(dir);
-    return true;
+    if (!g_folderLock.Acquire(dir, use, error)) return false;
+    return CheckRequiredFiles(dir, error);
 }
 
 // Puts the client and period on the toolbar. The period is the one ending on `periodEnd` (ISO) or the latest.
@@ -303,7 +312,10 @@ int CmdInit(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("init");
     if (args.size() != 1) return Fail("init needs one folder (ctax init --help)");
     std::string error;
+    // An existing folder is made whole again alone (an import a killed process left is put back first).
+    if (IsDataFolder(args[0]) && !g_folderLock.Acquire(args[0], FolderUse::Exclusive, &error)) return Fail(error);
     if (!InitDataFolder(args[0], &error)) return Fail(error);
+    g_folderLock.Release();
     std::cout << "Data folder " << args[0] << " is ready.\n";
     return 0;
 }
@@ -317,8 +329,14 @@ int CmdImport(const std::vector<std::string>& args) {
         std::cerr << error << "\n";
         return 1;
     }
-    if (!OpenFolder(args[0], &error)) return Fail(error);
-    if (!WritePractice(practice, &error)) return Fail(error);
+    if (!OpenFolder(args[0], FolderUse::Exclusive, &error)) {
+        // Held by runs: when one of them has a client of the import open, that is the reason to give.
+        if (g_folderLock.RefusedForUse())
+            if (const std::string inUse = PeriodInUse(practice); !inUse.empty()) return Fail(inUse);
+        return Fail(error);
+    }
+    if (!ImportPractice(practice, args[0], &error)) return Fail(error);
+    g_folderLock.Release();
     std::cout << "Imported " << practice.clients.size() << " client(s) into " << args[0] << ".\n";
     return 0;
 }
@@ -329,7 +347,7 @@ int CmdClients(const std::vector<std::string>& args) {
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1) return Fail("clients needs a data folder (ctax clients --help)");
     std::string error;
-    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     const std::vector<ClientSummary> clients = ListClients();
     if (o.Flag("--json")) {
         json out = json::array();
@@ -376,7 +394,7 @@ int CmdRun(const std::vector<std::string>& args) {
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
         return Fail("--script and --interactive cannot be used together");
     std::string error;
-    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
@@ -430,7 +448,7 @@ int CmdCompute(const std::vector<std::string>& args) {
     if (o.positional.size() != 1 || o.Value("--client").empty())
         return Fail("compute needs a data folder and --client ID (ctax compute --help)");
     std::string error;
-    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
@@ -446,14 +464,19 @@ int CmdCompute(const std::vector<std::string>& args) {
     g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(client.periods[period].second));
     g_CTaxCurrency.external_driver = 1;
     kq::ClearErrors();
+    recordstore::ClearWriteFailure();
     CTaxCompDriver driver;
     const bool loaded = driver.DoComputation(client.periods[period].second, 0, 0);
     // The driver answers for the load; every CTAP must also have been computed to the end.
     bool computed = loaded && g_CTaxCurrency.ctap_data != nullptr;
     for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; computed && r != nullptr; r = r->next)
         if (r->computed != kCTAPComputed) computed = false;
+    // Figures whose results could not be kept are not shown as a success.
+    const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
     int code = 0;
-    if (!loaded) {
+    if (!unwritten.empty()) {
+        code = Fail("the results of client " + client.id + " could not be written: " + unwritten.Text());
+    } else if (!loaded) {
         code = Fail("client " + client.id + " could not be loaded and computed for the period ending " +
                     IsoDate(client.periods[period].second));
     } else if (!computed) {
@@ -511,10 +534,12 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& self) {
             return 1;
         }
         if (!InitDataFolder(dir, &error)) return Fail(error);
-        if (!WritePractice(practice, &error)) return Fail(error);
+        if (!OpenFolder(dir, FolderUse::Exclusive, &error)) return Fail(error);
+        if (!ImportPractice(practice, dir, &error)) return Fail(error);
+        g_folderLock.Release();
         std::cout << "Created the demo practice in " << dir << ".\n\n";
     }
-    if (!OpenFolder(dir, &error)) return Fail(error);
+    if (!OpenFolder(dir, FolderUse::Shared, &error)) return Fail(error);
     int failures = 0;
     for (const ClientSummary& c : ListClients()) {
         std::fflush(stdout);

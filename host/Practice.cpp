@@ -532,7 +532,7 @@ std::uint32_t Word(const char* at) {
 bool Ensure(const char* folder, const std::string& name, std::string* error) {
     const int status = recordstore::CreateKnownFile(folder, name.c_str(), owner, false);
     if (status == kBsOk || status == kBsFileAlreadyExists) return true;
-    *error = "cannot create " + name + " (record store status " + std::to_string(status) + ")";
+    *error = "cannot create " + name + " (" + recordstore::StatusText(status) + ")";
     return false;
 }
 
@@ -773,7 +773,7 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& p
                               [&](const char* r) { return Word(r + 12) == number; });
     }
     if (deleted != kBsOk) {
-        *error = "cannot remove the earlier records of " + c.id + " (record store status " + std::to_string(deleted) + ")";
+        *error = "cannot remove the earlier records of " + c.id + " (" + recordstore::StatusText(deleted) + ")";
         return false;
     }
 
@@ -812,7 +812,7 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& p
         status = WriteChartGroupMapping(chart.c_str(), recordType, number, it->first, it->second.data(),
                                         static_cast<int>(it->second.size()));
     if (status != kBsOk) {
-        *error = "cannot write the chart accounts of " + c.id + " (record store status " + std::to_string(status) + ")";
+        *error = "cannot write the chart accounts of " + c.id + " (" + recordstore::StatusText(status) + ")";
         return false;
     }
     status = InsertRecord(db, "dvcp" + chart + ".kql", 8, 4, [&](KQ_FCB* f) {
@@ -1047,6 +1047,12 @@ bool SameClientId(const std::string& a, const std::string& b) {
            });
 }
 
+std::vector<std::string> InitRecordFiles() {
+    std::vector<std::string> files(std::begin(kDataFiles), std::end(kDataFiles));
+    files.push_back(taxdata::bo::kStoreFile);
+    return files;
+}
+
 bool IsDataFolder(const std::string& folder) {
     return std::filesystem::exists(std::filesystem::path(folder) / "KQ.INI");
 }
@@ -1205,6 +1211,13 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
 
 }  // namespace
 
+// A message with the reason of the write the storage refused last, when there is one.
+std::string WithWriteFailure(std::string message) {
+    const recordstore::WriteFailure failure = recordstore::LastWriteFailure();
+    if (!failure.empty()) message += ": " + failure.Text();
+    return message;
+}
+
 bool WritePractice(const Practice& practice, std::string* error) {
     std::vector<PlannedClient> plan;
     if (!PlanImport(practice, ListClients(), &plan, error)) return false;
@@ -1215,13 +1228,14 @@ bool WritePractice(const Practice& practice, std::string* error) {
     }
     for (const PlannedClient& p : plan) {
         if (!WriteClient(*p.spec, p.number, p.code, p.replaced_id, error)) {
+            *error = WithWriteFailure(*error);
             (void)recordstore::EndWriteBatch(false);
             return false;
         }
     }
     const int status = recordstore::EndWriteBatch(true);
     if (status != kBsOk) {
-        *error = "cannot write the import (record store status " + std::to_string(status) + ")";
+        *error = WithWriteFailure("cannot write the import (" + std::string(recordstore::StatusText(status)) + ")");
         return false;
     }
     // A data folder made before ctax turned the practice manager's link on gets it now; a setting already there is

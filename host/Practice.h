@@ -144,4 +144,7 @@ int CountCTAPs(long start, long end);
 std::string IsoDate(long day);
 bool ParseIsoDate(const std::string& text, long* day);
 
+// The record files `ctax init` creates, as named when created.
+std::vector<std::string> InitRecordFiles();
+
 }  // namespace host

@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(dir_);
-        for (const fs::path& p : written_) fs::remove(p);
+        for (const fs::path& p : written_) fs::remove_all(p);
     }
     fs::path Write(const std::string& name, const std::string& text) {
         const fs::path p = dir_.string() + "_" + name;

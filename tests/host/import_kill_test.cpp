@@ -1,9 +1,8 @@
-// `ctax import` killed at random moments of a 200-client import that replaces the folder's clients: every record
-// file of the data folder stays whole (SQLite's integrity check), the folder takes the import again afterwards and
-// then lists and computes its clients.
+// `ctax import` killed at random moments of a 120-client import over the demo practice: the next command puts the
+// folder back whole, every record file passes SQLite's integrity check, and the folder holds exactly what it held
+// before the import or exactly what it holds after a whole one; the folder then takes the import again.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,25 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "folder_content.h"
 
 namespace {
 
 using namespace ctaxtest;
 using nlohmann::json;
-
-std::string IntegrityCheck(const fs::path& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 // Starts `ctax import DIR FILE` with its output thrown away.
 pid_t StartImport(const fs::path& dir, const fs::path& file) {
@@ -45,65 +31,91 @@ pid_t StartImport(const fs::path& dir, const fs::path& file) {
     return child;
 }
 
+void CopyFolder(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
 class ImportKillTest : public DataFolderTest {};
 
-TEST_F(ImportKillTest, AKilledImportLeavesEveryRecordFileWhole) {
-    // 200 clients made from the demo's companies.
+TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
+    // The demo practice, then 120 clients made from its companies, two of them replacing demo clients with other
+    // figures.
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
     std::ifstream in(Demo());
     const json demo = json::parse(in, nullptr, false);
     ASSERT_FALSE(demo.is_discarded());
     json practice;
     practice["clients"] = json::array();
-    constexpr int kClients = 200;
+    constexpr int kClients = 120;
     for (int i = 0; i < kClients; ++i) {
         json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
         c["id"] = "K" + std::to_string(1000 + i);
         c.erase("posting_code");
         practice["clients"].push_back(c);
     }
+    for (std::size_t i = 0; i < 2; ++i) {
+        json c = demo["clients"][i];
+        c["name"] = c["name"].get<std::string>() + " (re-imported)";
+        practice["clients"].push_back(c);
+    }
     const fs::path file = Write("many.json", practice.dump());
-    // The folder holds the clients already, and how long a whole import takes is known: each import killed below
-    // replaces them.
-    const auto start = std::chrono::steady_clock::now();
-    const Result first = Ctax("import " + Q(dir_) + " " + Q(file));
-    ASSERT_EQ(first.code, 0) << first.err;
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
-    // Twenty kills at random moments of an import; an import that ends before its moment shortens the window to
-    // what an import takes now (replacing clients costs less than the first import).
-    std::mt19937 random(16);
-    long window = whole.count();
-    int killed = 0, rounds = 0;
-    while (killed < 20 && rounds < 60) {
+    const fs::path pristine = dir_.string() + "_before";
+    written_.push_back(pristine);
+    CopyFolder(dir_, pristine);
+    const FolderContent before = Content(pristine);
+
+    // A whole import gives the after content, and how long an import takes.
+    const fs::path whole = dir_.string() + "_after";
+    written_.push_back(whole);
+    CopyFolder(pristine, whole);
+    const auto start = std::chrono::steady_clock::now();
+    const Result first = Ctax("import " + Q(whole) + " " + Q(file));
+    ASSERT_EQ(first.code, 0) << first.err;
+    const long duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(Ctax("clients " + Q(whole)).code, 0);
+    const FolderContent after = Content(whole);
+    ASSERT_NE(before, after);
+
+    std::mt19937 random(17);
+    int killed = 0, rounds = 0, asBefore = 0, asAfter = 0;
+    while (killed < 10 && rounds < 30) {
         ++rounds;
-        const auto began = std::chrono::steady_clock::now();
+        CopyFolder(pristine, dir_);
         const pid_t child = StartImport(dir_, file);
         ASSERT_GT(child, 0);
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, window)(random)));
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, duration)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) {
+        if (WIFSIGNALED(status))
             ++killed;
-        } else {
+        else
             ASSERT_EQ(WEXITSTATUS(status), 0) << "an import failed";
-            window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
-                         .count();
-        }
-        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
-            const std::string name = e.path().filename().string();
-            if (!e.is_regular_file() || name.size() < 4 || name.substr(name.size() - 4) != ".kql") continue;
-            EXPECT_EQ(IntegrityCheck(e.path()), "ok") << e.path() << " after round " << rounds;
-        }
+        // The next command puts the folder back before it reads it.
+        const Result list = Ctax("clients " + Q(dir_));
+        ASSERT_EQ(list.code, 0) << "round " << rounds << ": " << list.err;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
+                EXPECT_EQ(IntegrityCheck(e.path()), "ok") << e.path() << " after round " << rounds;
+        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "round " << rounds;
+        const FolderContent now = Content(dir_);
+        if (now == before)
+            ++asBefore;
+        else if (now == after)
+            ++asAfter;
+        else
+            ADD_FAILURE() << "round " << rounds << ": neither before nor after: " << Differences(before, now)
+                          << " | against after: " << Differences(after, now);
     }
-    EXPECT_EQ(killed, 20) << "the imports ended before they could be killed";
+    EXPECT_EQ(killed, 10) << "the imports ended before they could be killed";
+    std::cout << "kills: " << killed << ", folder as before: " << asBefore << ", as after: " << asAfter << "\n";
+
     const Result again = Ctax("import " + Q(dir_) + " " + Q(file));
     ASSERT_EQ(again.code, 0) << again.err;
-    const Result list = Ctax("clients " + Q(dir_) + " --json");
-    ASSERT_EQ(list.code, 0) << list.err;
-    const json clients = json::parse(list.out, nullptr, false);
-    ASSERT_TRUE(clients.is_array());
-    EXPECT_EQ(clients.size(), std::size_t(kClients));
+    EXPECT_TRUE(Content(dir_) == after) << Differences(after, Content(dir_));
     const Result compute = Ctax("compute " + Q(dir_) + " --client K1100 --json");
     EXPECT_EQ(compute.code, 0) << compute.err;
 }

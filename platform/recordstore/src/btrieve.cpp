@@ -253,6 +253,25 @@ int StepDone(sqlite3_stmt* stmt) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Keeps the reason of a write the storage refused (see LastWriteFailure). A duplicate key or a conflict is the
+// caller's affair, not the storage's, and is not kept.
+void NoteStorageFailure(const std::string& path, const char* operation, sqlite3* db, int rc) {
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_OK || primary == SQLITE_DONE || primary == SQLITE_ROW || primary == SQLITE_CONSTRAINT) return;
+    int err = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (primary == SQLITE_FULL && err == 0) err = ENOSPC;
+    std::string reason;
+    if (primary == SQLITE_READONLY)
+        reason = "the file cannot be written (read-only)";
+    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        reason = "the file stayed locked by another process";
+    else if (err != 0)
+        reason = std::strerror(err);
+    else
+        reason = sqlite3_errstr(rc);
+    NoteWriteFailure(path, operation, reason);
+}
+
 Bytes OwnerHash(const Bytes& salt, const char* owner) {
     Bytes input(salt);
     input.insert(input.end(), owner, owner + std::strlen(owner));
@@ -316,6 +335,7 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return kBsFileNotFound;
     if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
+    InstallTestWriteLimit();
     sqlite3* db = nullptr;
     bool read_write = true;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -458,16 +478,20 @@ Batch g_batch;
 // Runs `body` (returning a status) inside one write transaction: its own, or the file's transaction of the write
 // batch. A statement that fails leaves the batch's transaction as it was before it.
 template <typename Body>
-int InTransaction(OpenFile& f, Body body) {
+int InTransaction(OpenFile& f, const char* operation, Body body) {
     SharedFile& s = *f.shared;
     if (int status = PrepareWriteStatements(s)) return status;
     if (g_batch.active) {
         if (!s.in_batch) {
             const int rc = StepDone(s.begin);
-            if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+            if (rc != SQLITE_OK) {
+                NoteStorageFailure(s.path, operation, s.db, rc);
+                return StatusFromSqlite(rc);
+            }
             s.in_batch = true;
         }
         const int status = body();
+        if (status != kBsOk) NoteStorageFailure(s.path, operation, s.db, sqlite3_extended_errcode(s.db));
         if (status != kBsOk && sqlite3_get_autocommit(s.db)) {
             // SQLite rolled the whole transaction back: the batch's earlier writes to this file are gone.
             s.in_batch = false;
@@ -477,7 +501,10 @@ int InTransaction(OpenFile& f, Body body) {
         return status;
     }
     int rc = StepDone(s.begin);
-    if (rc != SQLITE_OK) return StatusFromSqlite(rc);
+    if (rc != SQLITE_OK) {
+        NoteStorageFailure(s.path, operation, s.db, rc);
+        return StatusFromSqlite(rc);
+    }
     int status = body();
     if (status == kBsOk) {
         rc = StepDone(s.commit);
@@ -485,7 +512,10 @@ int InTransaction(OpenFile& f, Body body) {
             s.written = true;
             return kBsOk;
         }
+        NoteStorageFailure(s.path, "commit", s.db, rc);
         status = StatusFromSqlite(rc);
+    } else if (status != kBsConflict) {
+        NoteStorageFailure(s.path, operation, s.db, sqlite3_extended_errcode(s.db));
     }
     if (!sqlite3_get_autocommit(f.db)) StepDone(s.rollback);
     return status;
@@ -499,7 +529,10 @@ int StoredLength(const KQ_FCB& fcb) {
 }
 
 int CheckWrite(const KQ_FCB& fcb, const OpenFile& f) {
-    if (f.read_only) return kBsWriteProtected;
+    if (f.read_only) {
+        if (!f.shared->writable) NoteWriteFailure(f.shared->path, "write", "the file cannot be written (read-only)");
+        return kBsWriteProtected;
+    }
     if (fcb.data_length > fcb.record_length || fcb.data_length < f.shared->extent || fcb.data_length == 0)
         return kBsDataBufferLength;
     return kBsOk;
@@ -531,7 +564,7 @@ int Insert(KQ_FCB& fcb, OpenFile& f, int key_number) {
     if (key_number < 0 || key_number >= f.shared->spec.key_count) return kBsInvalidKeyNumber;
     const int n = f.shared->spec.key_count;
     sqlite3_int64 id = 0;
-    const int status = InTransaction(f, [&] {
+    const int status = InTransaction(f, "insert", [&] {
         BindKeys(f, fcb, f.shared->insert);
         sqlite3_bind_blob(f.shared->insert, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
         const int rc = StepDone(f.shared->insert);
@@ -548,7 +581,7 @@ int Update(KQ_FCB& fcb, OpenFile& f) {
     if (int s = CheckWrite(fcb, f)) return s;
     if (!f.current) return kBsInvalidPositioning;
     const int n = f.shared->spec.key_count;
-    const int status = InTransaction(f, [&] {
+    const int status = InTransaction(f, "update", [&] {
         BindKeys(f, fcb, f.shared->update);
         sqlite3_bind_blob(f.shared->update, n + 1, fcb.rec, StoredLength(fcb), SQLITE_STATIC);
         sqlite3_bind_int64(f.shared->update, n + 2, f.current_id);
@@ -563,9 +596,12 @@ int Update(KQ_FCB& fcb, OpenFile& f) {
 }
 
 int Delete(OpenFile& f) {
-    if (f.read_only) return kBsWriteProtected;
+    if (f.read_only) {
+        if (!f.shared->writable) NoteWriteFailure(f.shared->path, "delete", "the file cannot be written (read-only)");
+        return kBsWriteProtected;
+    }
     if (!f.current) return kBsInvalidPositioning;
-    const int status = InTransaction(f, [&] {
+    const int status = InTransaction(f, "delete", [&] {
         sqlite3_bind_int64(f.shared->erase, 1, f.current_id);
         const int rc = StepDone(f.shared->erase);
         if (rc != SQLITE_OK) return StatusFromSqlite(rc);
@@ -693,6 +729,8 @@ bool CommitBatchOf(SharedFile& s) {
         return true;
     }
     const int rc = sqlite3_errcode(s.db);
+    NoteStorageFailure(s.path, "commit", s.db, sqlite3_extended_errcode(s.db) == SQLITE_OK ? SQLITE_IOERR
+                                                                                             : sqlite3_extended_errcode(s.db));
     if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
     g_batch.failed = true;
     if (g_batch.failed_status == kBsOk) g_batch.failed_status = StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
@@ -873,16 +911,38 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
         ::unlink((tmp + "-journal").c_str());
     };
     remove_tmp();
+    InstallTestWriteLimit();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "BEGIN IMMEDIATE") &&
               CreateSchema(db, spec, owner) && Exec(db, "COMMIT", &rc);
+    // The log goes into the file here, where a failure is seen: a file whose log could not be copied in (a full
+    // disk) would be published without its layout.
+    if (ok) {
+        int logged = -1, copied = -1;
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied);
+        ok = rc == SQLITE_OK && logged == copied;
+        if (!ok && rc == SQLITE_OK) rc = SQLITE_IOERR;
+    }
     if (!ok && rc == SQLITE_OK) rc = sqlite3_errcode(db);
-    // Closing the only connection checkpoints the log into the file and removes it.
+    if (!ok) NoteStorageFailure(path, "create", db, rc == SQLITE_OK ? SQLITE_IOERR : rc);
     if (sqlite3_close(db) != SQLITE_OK) {
         sqlite3_close_v2(db);
         ok = false;
+    }
+    // Only a whole file is published: synced, its log empty.
+    if (ok) {
+        struct stat log;
+        const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (!ok) NoteWriteFailure(path, "create", std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        if (ok && ::stat((tmp + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+            ok = false;
+            NoteWriteFailure(path, "create", "the new file's log could not be written into it");
+        }
+        if (!ok) rc = SQLITE_IOERR;
     }
     if (!ok) {
         remove_tmp();
@@ -896,10 +956,19 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
         } else if (Exists(path)) {
             status = kBsFileAlreadyExists;
         } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
+            NoteWriteFailure(path, "create", std::strerror(errno));
             status = kBsIoError;
         }
     }
     remove_tmp();
+    if (status == kBsOk) {
+        // The new name lasts only when the folder is written out.
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            (void)::fsync(dir);
+            ::close(dir);
+        }
+    }
     return status;
 }
 
@@ -945,6 +1014,7 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
         if (ok && own) ok = Exec(s.db, "COMMIT", &rc);
         if (!ok) {
             if (rc == SQLITE_OK) rc = sqlite3_errcode(s.db);
+            NoteStorageFailure(path, "recreate", s.db, rc == SQLITE_OK ? SQLITE_IOERR : rc);
             if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
             if (!own) {
                 s.in_batch = false;
@@ -979,6 +1049,7 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
                     CreateSchema(db, spec, owner) && Exec(db, "COMMIT", &rc);
     if (!ok) {
         if (rc == SQLITE_OK) rc = sqlite3_errcode(db);
+        NoteStorageFailure(path, "recreate", db, rc == SQLITE_OK ? SQLITE_IOERR : rc);
         if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
         status = StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
     }
@@ -990,6 +1061,44 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
 
 std::string RecordFilePath(const char* folder, const char* file_name) {
     return FolderOf(folder) + "/" + Lower(file_name == nullptr ? "" : file_name);
+}
+
+int CheckRecordFile(const std::string& path, std::string* reason) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        *reason = std::strerror(errno);
+        return errno == ENOENT ? kBsFileNotFound : kBsIoError;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = "not a file";
+        return kBsNotARecordFile;
+    }
+    if (::access(path.c_str(), R_OK) != 0) {
+        *reason = std::string("cannot be read: ") + std::strerror(errno);
+        return kBsIoError;
+    }
+    sqlite3* db = nullptr;
+    Meta meta;
+    const int status = OpenDatabase(path, true, &db, &meta);
+    if (status != kBsOk) {
+        *reason = status == kBsNotARecordFile ? "not a record file (damaged or foreign)"
+                                              : std::string("cannot be opened: ") + StatusText(status);
+        return status == kBsFileNotFound ? kBsIoError : status;
+    }
+    int result = kBsOk;
+    sqlite3_stmt* stmt = Prepare(db, "PRAGMA quick_check(1)");
+    const int rc = stmt == nullptr ? sqlite3_errcode(db) : sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        *reason = std::string("damaged: ") + sqlite3_errstr(rc);
+        result = StatusFromSqlite(rc) == kBsOk ? kBsIoError : StatusFromSqlite(rc);
+    } else if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+               text == nullptr || std::strcmp(text, "ok") != 0) {
+        *reason = std::string("damaged: ") + (text == nullptr ? "unreadable pages" : text);
+        result = kBsNotARecordFile;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return result;
 }
 
 const char* StatusText(int status) {

@@ -77,7 +77,10 @@ int Lock(KQ_FCB* fcb, std::int64_t* taken_at) {
                 const bool stale = HolderGone(holder) ||
                                    NowMs() - since > std::chrono::milliseconds(kStaleAfter).count();
                 if (stale) {
-                    _bt(kBtDelete, fcb, 0, kSource, __LINE__, 0);
+                    // A lock that cannot be cleared (a full disk) ends the wait: retrying it would never end.
+                    status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 0);
+                    if (status != 0 && status != kBsBusy && status != kBsConflict) return status;
+                    if (std::chrono::steady_clock::now() > give_up) return kBsBusy;
                     continue;
                 }
             } else if (status != kBsKeyNotFound && status != kBsBusy) {

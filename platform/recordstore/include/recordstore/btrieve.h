@@ -5,6 +5,7 @@
 // Operation numbers and status codes follow the classic Btrieve numbering (see kBt* and kBs* below).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -193,5 +194,31 @@ const char* StatusText(int status);
 
 // The path of a record file on disk: the folder and the name in lower case.
 std::string RecordFilePath(const char* folder, const char* file_name);
+
+// The last write of this process that the storage refused (a full disk, an I/O error, a read-only file): the file,
+// the operation (insert, update, delete, commit, create, recreate) and the system's reason ("No space left on
+// device"). Empty until a write fails; ClearWriteFailure empties it.
+struct WriteFailure {
+    std::string file;
+    std::string operation;
+    std::string reason;
+    bool empty() const { return file.empty() && reason.empty(); }
+    // "FILE: OPERATION failed: REASON".
+    std::string Text() const;
+};
+WriteFailure LastWriteFailure();
+
+// Checks the record file at `path` through a connection of its own: kBsOk when the store can open it and its pages
+// pass SQLite's quick check; else the status (kBsFileNotFound, kBsNotARecordFile, kBsIoError) with *reason saying
+// what is wrong ("not a record file", "damaged: ...").
+[[nodiscard]] int CheckRecordFile(const std::string& path, std::string* reason);
+void ClearWriteFailure();
+void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason);
+
+// Tests can make the disk fill: with CTAX_TEST_WRITE_LIMIT=N in the environment a process may write N bytes to
+// record files (and to whatever else charges its writes here); every write after that fails with "No space left on
+// device". ChargeTestWrite answers false (errno ENOSPC) once the limit is spent; without a limit it is always true.
+[[nodiscard]] bool ChargeTestWrite(std::size_t bytes);
+void InstallTestWriteLimit();
 
 }  // namespace recordstore

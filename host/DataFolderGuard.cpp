@@ -1,0 +1,574 @@
+#include "DataFolderGuard.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "Practice.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "recordstore/btrieve.h"
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kImportLock = ".ctax-import.lock";
+constexpr const char* kFolderLock = ".ctax-folder.lock";
+constexpr const char* kJournal = ".ctax-journal";
+constexpr const char* kJournalNew = ".ctax-journal.new";
+constexpr const char* kList = "files";  // the journal's list of what the folder held
+constexpr const char* kCopies = "data";
+
+std::string Reason(int err) { return std::strerror(err); }
+
+std::chrono::milliseconds LockWait() {
+    if (const char* text = std::getenv("CTAX_LOCK_WAIT_MS")) {
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && ms >= 0 && ms <= 600000) return std::chrono::milliseconds(ms);
+    }
+    return std::chrono::milliseconds(3000);
+}
+
+int OpenLockFile(const fs::path& path, std::string* error) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) *error = "cannot open the lock file " + path.string() + ": " + Reason(errno);
+    return fd;
+}
+
+// flock within the wait; false when another process keeps it.
+bool LockWithin(int fd, int operation, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+struct FolderView {
+    std::vector<fs::path> files;    // relative
+    std::vector<fs::path> folders;  // relative
+};
+
+bool SyncPath(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool ViewFolder(const fs::path& folder, FolderView* view, std::string* error);
+
+// Writes every file of the folder (as the journal sees it) and the folders' entries out to the disk.
+bool SyncFolder(const fs::path& folder) {
+    FolderView view;
+    std::string ignored;
+    if (!ViewFolder(folder, &view, &ignored)) return false;
+    for (const fs::path& f : view.files)
+        if (!SyncPath(folder / f)) return false;
+    for (const fs::path& d : view.folders)
+        if (!SyncPath(folder / d)) return false;
+    return SyncPath(folder);
+}
+
+// Whether a path of the folder (relative) belongs to the journal's view of the folder: record files, posting files,
+// KQ.INI and the settings file do; the journal itself, lock files, the period locks, logs, printed reports and
+// SQLite's shared-memory index (rebuilt from the files on the next open) do not.
+bool Journalled(const fs::path& relative) {
+    const std::string first = relative.begin()->string();
+    if (first.rfind(".ctax-", 0) == 0 || first == "locks" || first == "Reports") return false;
+    const std::string name = relative.filename().string();
+    auto endsWith = [&](const char* tail) {
+        const std::size_t n = std::strlen(tail);
+        return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+    };
+    return !endsWith(".log") && !endsWith("-shm");
+}
+
+bool ViewFolder(const fs::path& folder, FolderView* view, std::string* error) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(folder);
+        if (!Journalled(relative)) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            ec.clear();
+            continue;
+        }
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        if (fs::is_directory(st))
+            view->folders.push_back(relative);
+        else
+            view->files.push_back(relative);
+    }
+    if (ec) {
+        *error = "cannot read the data folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// Copies a file and syncs the copy. The copy's bytes count against the test write limit.
+bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *reason = from.string() + ": read failed: " + Reason(errno);
+        return false;
+    }
+    struct stat st;
+    const mode_t mode = ::fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (out < 0) {
+        *reason = to.string() + ": create failed: " + Reason(errno);
+        ::close(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *reason = from.string() + ": read failed: " + Reason(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (!recordstore::ChargeTestWrite(static_cast<std::size_t>(n))) {
+            *reason = to.string() + ": write failed: " + Reason(ENOSPC);
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                *reason = to.string() + ": write failed: " + Reason(errno);
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    if (ok && ::fsync(out) != 0) {
+        *reason = to.string() + ": sync failed: " + Reason(errno);
+        ok = false;
+    }
+    ::close(out);
+    ::close(in);
+    return ok;
+}
+
+bool ReadList(const fs::path& list, std::set<fs::path>* files, std::set<fs::path>* folders) {
+    std::ifstream in(list, std::ios::binary);
+    if (!in) return false;
+    std::string line;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        if (line == "end") {
+            ended = true;
+            break;
+        }
+        if (line.size() < 3 || line[1] != ' ') return false;
+        (line[0] == 'd' ? *folders : *files).insert(fs::path(line.substr(2)));
+    }
+    return ended;  // a list is whole only with its end mark
+}
+
+// Puts the folder back as the journal's list and copies say.
+bool RollBackFolder(const fs::path& folder, std::string* error) {
+    const fs::path journal = folder / kJournal;
+    std::set<fs::path> files, folders;
+    if (!ReadList(journal / kList, &files, &folders)) {
+        *error = "the import journal " + (journal / kList).string() + " cannot be read";
+        return false;
+    }
+    FolderView now;
+    if (!ViewFolder(folder, &now, error)) return false;
+    std::error_code ec;
+    // What the import made goes: files first, then folders, deepest first. SQLite's shared-memory index goes too
+    // (no process has the files open while the folder is held exclusively).
+    for (const fs::path& f : now.files)
+        if (!files.count(f) && ::unlink((folder / f).c_str()) != 0 && errno != ENOENT) {
+            *error = (folder / f).string() + ": delete failed: " + Reason(errno);
+            return false;
+        }
+    for (const auto& item : fs::recursive_directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0 &&
+            Journalled(fs::path(item.path()).lexically_relative(folder).parent_path() / "x"))
+            ::unlink(item.path().c_str());
+    }
+    ec.clear();
+    std::vector<fs::path> made;
+    for (const fs::path& d : now.folders)
+        if (!folders.count(d)) made.push_back(d);
+    std::sort(made.rbegin(), made.rend());
+    for (const fs::path& d : made) {
+        fs::remove_all(folder / d, ec);
+        if (ec) {
+            *error = (folder / d).string() + ": delete failed: " + ec.message();
+            return false;
+        }
+    }
+    // The copies go back by rename, which needs no space on a full disk. A copy already moved back by an earlier,
+    // interrupted roll-back is not there any more.
+    for (const fs::path& d : folders) fs::create_directories(folder / d, ec);
+    for (const fs::path& f : files) {
+        const fs::path copy = journal / kCopies / f;
+        if (::rename(copy.c_str(), (folder / f).c_str()) != 0 && errno != ENOENT) {
+            *error = (folder / f).string() + ": restore failed: " + Reason(errno);
+            return false;
+        }
+    }
+    if (!SyncFolder(folder)) {
+        *error = folder.string() + ": sync failed: " + Reason(errno);
+        return false;
+    }
+    if (::unlink((journal / kList).c_str()) != 0 && errno != ENOENT) {
+        *error = (journal / kList).string() + ": delete failed: " + Reason(errno);
+        return false;
+    }
+    (void)SyncPath(journal);
+    fs::remove_all(journal, ec);
+    return true;
+}
+
+}  // namespace
+
+bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* error) {
+    Release();
+    refused_for_use_ = false;
+    const fs::path base(folder);
+    import_fd_ = OpenLockFile(base / kImportLock, error);
+    if (import_fd_ < 0) return false;
+    folder_fd_ = OpenLockFile(base / kFolderLock, error);
+    if (folder_fd_ < 0) {
+        Release();
+        return false;
+    }
+    const auto wait = LockWait();
+    const auto exclusive = [&]() {
+        if (!LockWithin(import_fd_, LOCK_EX, wait)) {
+            *error = "the data folder is being imported into; try again when the import has ended";
+            return false;
+        }
+        if (!LockWithin(folder_fd_, LOCK_EX, wait)) {
+            refused_for_use_ = true;
+            *error = "the data folder is in use by another ctax command (run, compute or clients); try again when "
+                     "it has ended";
+            return false;
+        }
+        return RecoverDataFolder(folder, error);
+    };
+    if (use == FolderUse::Exclusive) {
+        if (!exclusive()) {
+            Release();
+            return false;
+        }
+        return true;
+    }
+    // Shared: an import waiting for the folder goes first (readers queue behind it on the import lock, so that a
+    // stream of readers cannot keep it out). After an import that a killed process left, the folder is first put
+    // back, alone.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!LockWithin(import_fd_, LOCK_SH, wait)) {
+            *error = "the data folder is being imported into; try again when the import has ended";
+            Release();
+            return false;
+        }
+        const bool reading = LockWithin(folder_fd_, LOCK_SH, wait);
+        ::flock(import_fd_, LOCK_UN);
+        if (!reading) {
+            *error = "the data folder is being imported into; try again when the import has ended";
+            Release();
+            return false;
+        }
+        if (!HasImportJournal(folder)) {
+            // Only importers hold the import lock; shared users need not keep it.
+            ::close(import_fd_);
+            import_fd_ = -1;
+            return true;
+        }
+        ::flock(folder_fd_, LOCK_UN);
+        const bool recovered = exclusive();
+        ::flock(folder_fd_, LOCK_UN);
+        ::flock(import_fd_, LOCK_UN);
+        if (!recovered) {
+            refused_for_use_ = false;
+            Release();
+            return false;
+        }
+    }
+    *error = "the data folder is being imported into; try again when the import has ended";
+    Release();
+    return false;
+}
+
+void FolderLock::Release() {
+    for (int* fd : {&folder_fd_, &import_fd_})
+        if (*fd >= 0) {
+            ::flock(*fd, LOCK_UN);
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+bool HasImportJournal(const std::string& folder) {
+    std::error_code ec;
+    return fs::exists(fs::path(folder) / kJournal, ec) || fs::exists(fs::path(folder) / kJournalNew, ec);
+}
+
+bool RecoverDataFolder(const std::string& folder, std::string* error) {
+    const fs::path base(folder);
+    std::error_code ec;
+    // A journal still being made: the import had not written anything yet.
+    if (fs::exists(base / kJournalNew, ec)) {
+        fs::remove_all(base / kJournalNew, ec);
+        if (ec) {
+            *error = (base / kJournalNew).string() + ": delete failed: " + ec.message();
+            return false;
+        }
+    }
+    if (!fs::exists(base / kJournal, ec)) return true;
+    // Without its list the journal belongs to an import that was committed: only the clearing up was left.
+    if (!fs::exists(base / kJournal / kList, ec)) {
+        fs::remove_all(base / kJournal, ec);
+        if (ec) {
+            *error = (base / kJournal).string() + ": delete failed: " + ec.message();
+            return false;
+        }
+        return true;
+    }
+    // Files this process may hold open are of the folder as it is now: let them go first.
+    recordstore::CloseAllFiles();
+    if (!RollBackFolder(base, error)) {
+        *error = "an interrupted import cannot be undone: " + *error;
+        return false;
+    }
+    return true;
+}
+
+bool ImportJournal::Begin(const std::string& folder, std::string* error) {
+    folder_ = folder;
+    live_ = false;
+    const fs::path base(folder);
+    const fs::path staging = base / kJournalNew;
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    FolderView view;
+    if (!ViewFolder(base, &view, error)) return false;
+    auto fail = [&](const std::string& reason) {
+        *error = "cannot keep a copy of the data folder before the import: " + reason;
+        fs::remove_all(staging, ec);
+        return false;
+    };
+    fs::create_directories(staging / kCopies, ec);
+    if (ec) return fail(staging.string() + ": create failed: " + ec.message());
+    for (const fs::path& d : view.folders) {
+        fs::create_directories(staging / kCopies / d, ec);
+        if (ec) return fail((staging / kCopies / d).string() + ": create failed: " + ec.message());
+    }
+    std::string list;
+    for (const fs::path& d : view.folders) list += "d " + d.string() + "\n";
+    for (const fs::path& f : view.files) {
+        std::string reason;
+        if (!CopyFile(base / f, staging / kCopies / f, &reason)) return fail(reason);
+        list += "f " + f.string() + "\n";
+    }
+    list += "end\n";
+    {
+        const fs::path listPath = staging / kList;
+        const int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return fail(listPath.string() + ": create failed: " + Reason(errno));
+        bool ok = recordstore::ChargeTestWrite(list.size());
+        int err = ok ? 0 : ENOSPC;
+        for (std::size_t done = 0; ok && done < list.size();) {
+            const ssize_t w = ::write(fd, list.data() + done, list.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                err = errno;
+                ok = false;
+                break;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        if (ok && ::fsync(fd) != 0) {
+            err = errno;
+            ok = false;
+        }
+        ::close(fd);
+        if (!ok) return fail(listPath.string() + ": write failed: " + Reason(err));
+    }
+    for (const fs::path& d : view.folders) (void)SyncPath(staging / kCopies / d);
+    (void)SyncPath(staging / kCopies);
+    (void)SyncPath(staging);
+    if (::rename(staging.c_str(), (base / kJournal).c_str()) != 0)
+        return fail((base / kJournal).string() + ": rename failed: " + Reason(errno));
+    if (!SyncPath(base)) {
+        // Without the folder on disk the journal might not survive a power cut: undo and refuse.
+        const int err = errno;
+        std::string ignored;
+        (void)RollBackFolder(base, &ignored);
+        *error = "cannot keep a copy of the data folder before the import: " + base.string() + ": sync failed: " +
+                 Reason(err);
+        return false;
+    }
+    live_ = true;
+    return true;
+}
+
+bool ImportJournal::Commit(std::string* error) {
+    if (!live_) {
+        *error = "the import has no journal to commit";
+        return false;
+    }
+    const fs::path base(folder_);
+    if (!SyncFolder(base)) {
+        *error = base.string() + ": sync failed: " + Reason(errno);
+        return false;
+    }
+    // Deleting the list is the moment the import is done.
+    if (::unlink((base / kJournal / kList).c_str()) != 0) {
+        *error = (base / kJournal / kList).string() + ": delete failed: " + Reason(errno);
+        return false;
+    }
+    live_ = false;
+    (void)SyncPath(base / kJournal);
+    std::error_code ec;
+    fs::remove_all(base / kJournal, ec);  // what is left the next command clears
+    return true;
+}
+
+bool ImportJournal::RollBack(std::string* error) {
+    if (!live_) return true;
+    recordstore::CloseAllFiles();
+    if (!RollBackFolder(fs::path(folder_), error)) return false;
+    live_ = false;
+    return true;
+}
+
+std::vector<std::string> RequiredFiles() {
+    std::vector<std::string> files;
+    for (const std::string& name : InitRecordFiles()) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        files.push_back(lower);
+    }
+    files.push_back("KQ.INI");
+    files.push_back("settings.reg");
+    return files;
+}
+
+namespace {
+
+// The existing clients that a practice replaces (same id ignoring case).
+std::vector<ClientSummary> Replaced(const Practice& practice) {
+    std::vector<ClientSummary> out;
+    for (const ClientSummary& s : ListClients())
+        for (const ClientSpec& c : practice.clients)
+            if (SameClientId(s.id, c.id)) {
+                out.push_back(s);
+                break;
+            }
+    return out;
+}
+
+}  // namespace
+
+std::string PeriodInUse(const Practice& practice) {
+    for (const ClientSummary& s : Replaced(practice))
+        for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
+            const std::uint32_t id = s.period_ids[i];
+            const std::string path = CLogicalLock::LockFilePath(CLogicalLock::kPeriodLock, &id, 4);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;  // never locked
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+            if (held)
+                return "client " + s.id + ": This accounting period is in use by another user. (period ending " +
+                       IsoDate(i < s.periods.size() ? s.periods[i].second : 0) + ")";
+        }
+    return {};
+}
+
+bool ImportPractice(const Practice& practice, const std::string& folder, std::string* error) {
+    // The periods of the clients replaced stay locked while the import writes: a run cannot open them meanwhile.
+    struct Locks {
+        ~Locks() { CLogicalLock::ReleaseAll(); }
+    } locks;
+    for (const ClientSummary& s : Replaced(practice))
+        for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
+            const std::uint32_t id = s.period_ids[i];
+            if (!CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &id, 4)) {
+                *error = "client " + s.id + ": This accounting period is in use by another user. (period ending " +
+                         IsoDate(i < s.periods.size() ? s.periods[i].second : 0) + ")";
+                return false;
+            }
+        }
+    ImportJournal journal;
+    if (!journal.Begin(folder, error)) return false;
+    recordstore::ClearWriteFailure();
+    bool ok = WritePractice(practice, error);
+    // Every record file closes, its log copied into it, before the import counts as done.
+    recordstore::CloseAllFiles();
+    if (ok) ok = journal.Commit(error);
+    if (!ok) {
+        std::string undo;
+        if (!journal.RollBack(&undo))
+            *error += "; the data folder could not be put back yet (" + undo +
+                      "), the next ctax command on it puts it back";
+    }
+    return ok;
+}
+
+bool CheckRequiredFiles(const std::string& folder, std::string* error) {
+    for (const std::string& name : RequiredFiles()) {
+        const fs::path path = fs::path(folder) / name;
+        const bool record = name.size() > 4 && name.compare(name.size() - 4, 4, ".kql") == 0;
+        std::string reason;
+        if (record) {
+            const int status = recordstore::CheckRecordFile(path.string(), &reason);
+            if (status == kBsOk) continue;
+            if (status == kBsFileNotFound) reason = "missing";
+        } else {
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0) {
+                reason = errno == ENOENT ? "missing" : Reason(errno);
+            } else if (!S_ISREG(st.st_mode)) {
+                reason = "not a file";
+            } else {
+                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    ::close(fd);
+                    continue;
+                }
+                reason = "cannot be read: " + Reason(errno);
+            }
+        }
+        *error = path.string() + ": " + reason + " (the data folder is damaged; restore it from a backup)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

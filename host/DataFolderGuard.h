@@ -1,0 +1,90 @@
+#pragma once
+// Keeping a data folder whole: the folder lock that orders the processes using it, the import journal that makes an
+// import land whole or not at all, and the check of the files `ctax init` creates.
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class FolderUse {
+    Shared,     // clients, compute, run: any number together, never during an import
+    Exclusive,  // import (and init of an existing folder): alone
+};
+
+// The folder lock, held from Acquire to Release (or the end of the process). Two lock files in the data folder are
+// held with flock(2): ".ctax-import.lock", exclusive for an import, so that importers queue, and ".ctax-folder.lock",
+// exclusive for an import and shared for every other command. A lock not had within the wait (CTAX_LOCK_WAIT_MS,
+// 3 seconds when unset) is refused with the reason. Shared users pass through the import lock on their way in, so
+// that an import waiting for the folder goes before readers that come after it. Before Acquire answers, an import that a killed process left
+// unfinished is rolled back (see ImportJournal).
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    [[nodiscard]] bool Acquire(const std::string& folder, FolderUse use, std::string* error);
+    void Release();
+    // After a refused exclusive Acquire: true when the import lock was had and only the folder was in use (by a run,
+    // a compute or a listing), false when another import holds the folder.
+    bool RefusedForUse() const { return refused_for_use_; }
+
+private:
+    int import_fd_ = -1;
+    int folder_fd_ = -1;
+    bool refused_for_use_ = false;
+};
+
+// The import journal. Before an import writes anything, every file of the data folder is copied into
+// ".ctax-journal.new" with a list of the files and folders there were; renaming it to ".ctax-journal" makes the
+// journal live. The import then writes in place. Commit syncs the folder and deletes the list (the moment the import
+// counts as done) and then the journal. RollBack, and the next command after a kill, put the folder back: files the
+// import made are deleted, the copies are renamed over the files they were taken from, then the journal goes.
+// Logs, lock files and printed reports are not part of it.
+class ImportJournal {
+public:
+    ImportJournal() = default;
+    ~ImportJournal() = default;
+    ImportJournal(const ImportJournal&) = delete;
+    ImportJournal& operator=(const ImportJournal&) = delete;
+
+    [[nodiscard]] bool Begin(const std::string& folder, std::string* error);
+    [[nodiscard]] bool Commit(std::string* error);
+    [[nodiscard]] bool RollBack(std::string* error);
+    bool Live() const { return live_; }
+
+private:
+    std::string folder_;
+    bool live_ = false;
+};
+
+// Finishes what an interrupted import left: a live journal is rolled back, a committed or unfinished one removed.
+// The caller holds the folder exclusively. False with the reason when the folder cannot be put back.
+[[nodiscard]] bool RecoverDataFolder(const std::string& folder, std::string* error);
+
+// True when the folder holds an import journal (live or committed) or the start of one.
+bool HasImportJournal(const std::string& folder);
+
+// The files `ctax init` creates, relative to the data folder: the record files, the business-object store, KQ.INI
+// and the settings file.
+std::vector<std::string> RequiredFiles();
+
+// Checks that every file `ctax init` creates is there, readable and whole (record files pass SQLite's quick check
+// and the record store opens them). False with "PATH: what is wrong" for the first that is not.
+[[nodiscard]] bool CheckRequiredFiles(const std::string& folder, std::string* error);
+
+struct Practice;
+
+// Imports a practice (checked whole) into the current data folder, which the caller holds exclusively: the periods
+// of the clients it replaces are locked for the import, the folder is journalled, the clients are written, and the
+// import is committed; any failure puts the folder back as it was. False with the reason ("FILE: OPERATION failed:
+// REASON" for a write the storage refused).
+[[nodiscard]] bool ImportPractice(const Practice& practice, const std::string& folder, std::string* error);
+
+// The first accounting period of a client that the practice replaces and that an open run holds locked:
+// "client ID: This accounting period is in use by another user. (period ending YYYY-MM-DD)"; empty when none is.
+std::string PeriodInUse(const Practice& practice);
+
+}  // namespace host

@@ -1,0 +1,411 @@
+// A data folder that stays whole: imports queue behind one another and never run beside the commands that read the
+// folder; an import does not replace a client a run has open; a disk that fills ends an import with the reason and
+// the folder as it was; a damaged or missing file of the folder stops every command with the file's name.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+#include "folder_content.h"
+
+namespace {
+
+using namespace ctaxtest;
+using nlohmann::json;
+
+// Sets an environment variable for the commands a test runs, and takes it away again.
+struct ScopedEnv {
+    std::string name;
+    ScopedEnv(const std::string& n, const std::string& value) : name(n) { ::setenv(n.c_str(), value.c_str(), 1); }
+    ~ScopedEnv() { ::unsetenv(name.c_str()); }
+};
+
+// Holds one of the folder's lock files as another process would.
+struct HeldLock {
+    int fd = -1;
+    HeldLock(const fs::path& path, int operation) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0 && ::flock(fd, operation | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~HeldLock() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+json DemoPractice(const std::string& file) {
+    std::ifstream in(file);
+    return json::parse(in, nullptr, false);
+}
+
+// `count` clients made from the demo companies, ids PREFIX000...
+json ManyClients(const json& demo, const std::string& prefix, int count) {
+    json practice;
+    practice["clients"] = json::array();
+    for (int i = 0; i < count; ++i) {
+        json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
+        char id[16];
+        std::snprintf(id, sizeof id, "%s%03d", prefix.c_str(), i);
+        c["id"] = id;
+        c.erase("posting_code");
+        practice["clients"].push_back(c);
+    }
+    return practice;
+}
+
+// The client index as stored: visible id -> client number.
+std::map<std::string, std::uint32_t> ClientIndex(const fs::path& dir) {
+    std::map<std::string, std::uint32_t> index;
+    for (const std::string& row : Records(dir / "dvar1005.kql")) {
+        if (row.size() < 16) continue;
+        std::uint32_t number = 0;
+        std::memcpy(&number, row.data() + 12, 4);
+        index[std::string(row.c_str(), strnlen(row.c_str(), 11))] = number;
+    }
+    return index;
+}
+
+pid_t Start(const std::vector<std::string>& args, int stdinFd = -1) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (stdinFd >= 0) ::dup2(stdinFd, 0);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>(CTAX_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(CTAX_BINARY, argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int Wait(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class FolderLockTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    }
+};
+
+TEST_F(FolderLockTest, AnImportWaitsForTheFolderAndRefusesWhenItStaysTaken) {
+    ScopedEnv wait("CTAX_LOCK_WAIT_MS", "200");
+    const FolderContent before = Content(dir_);
+    {
+        // Another import holds the folder.
+        HeldLock importing(dir_ / ".ctax-import.lock", LOCK_EX);
+        ASSERT_GE(importing.fd, 0);
+        HeldLock folder(dir_ / ".ctax-folder.lock", LOCK_EX);
+        ASSERT_GE(folder.fd, 0);
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+        EXPECT_EQ(imported.code, 1);
+        EXPECT_NE(imported.err.find("the data folder is being imported into"), std::string::npos) << imported.err;
+        // Readers wait for the import too, and say why they stop.
+        for (const std::string command : {"clients " + Q(dir_), "compute " + Q(dir_) + " --client ACME01",
+                                          "run " + Q(dir_) + " --client ACME01"}) {
+            const Result r = Ctax(command);
+            EXPECT_EQ(r.code, 1) << command;
+            EXPECT_NE(r.err.find("the data folder is being imported into"), std::string::npos) << command << r.err;
+            EXPECT_EQ(r.out.find("Tax payable"), std::string::npos) << command;
+        }
+    }
+    {
+        // A reader holds it: the import waits, then refuses.
+        HeldLock reading(dir_ / ".ctax-folder.lock", LOCK_SH);
+        ASSERT_GE(reading.fd, 0);
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+        EXPECT_EQ(imported.code, 1);
+        EXPECT_NE(imported.err.find("in use by another ctax command"), std::string::npos) << imported.err;
+        // Readers go together.
+        EXPECT_EQ(Ctax("clients " + Q(dir_)).code, 0);
+    }
+    EXPECT_TRUE(Content(dir_) == before) << Differences(before, Content(dir_));
+    // Let go, the folder takes the import.
+    EXPECT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+}
+
+TEST_F(FolderLockTest, TwoImportsStartedTogetherKeepEveryClientWithNumbersOfTheirOwn) {
+    // Long enough a wait that the second import queues behind the first rather than refusing.
+    ScopedEnv wait("CTAX_LOCK_WAIT_MS", "120000");
+    const json demo = DemoPractice(Demo());
+    const fs::path a = Write("a.json", ManyClients(demo, "A", 30).dump());
+    const fs::path b = Write("b.json", ManyClients(demo, "B", 30).dump());
+    const pid_t first = Start({"import", dir_.string(), a.string()});
+    const pid_t second = Start({"import", dir_.string(), b.string()});
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_EQ(Wait(second), 0);
+    const auto index = ClientIndex(dir_);
+    EXPECT_EQ(index.size(), 5u + 60u);
+    std::set<std::uint32_t> numbers;
+    for (const auto& [id, number] : index) EXPECT_TRUE(numbers.insert(number).second) << id << " shares " << number;
+    for (const std::string id : {"A000", "A029", "B000", "B029", "ACME01"}) {
+        EXPECT_EQ(index.count(id), 1u) << id;
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --json");
+        EXPECT_EQ(r.code, 0) << id << ": " << r.err;
+    }
+}
+
+TEST_F(FolderLockTest, AComputeDuringAnImportGivesTheFiguresBeforeOrAfterOrRefuses) {
+    json demo = DemoPractice(Demo());
+    json practice = ManyClients(demo, "C", 40);
+    // ACME01 again with its sales doubled: other figures after the import.
+    json acme = demo["clients"][0];
+    for (json& period : acme["periods"])
+        for (auto& [account, total] : period["totals"].items()) total = total.get<double>() * 2;
+    practice["clients"].push_back(acme);
+    const fs::path file = Write("c.json", practice.dump());
+    const Result beforeRun = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+    ASSERT_EQ(beforeRun.code, 0) << beforeRun.err;
+    const fs::path copy = dir_.string() + "_copy";
+    written_.push_back(copy);
+    fs::copy(dir_, copy, fs::copy_options::recursive);
+    ASSERT_EQ(Ctax("import " + Q(copy) + " " + Q(file)).code, 0);
+    const Result afterRun = Ctax("compute " + Q(copy) + " --client ACME01 --json");
+    ASSERT_EQ(afterRun.code, 0);
+    ASSERT_NE(beforeRun.out, afterRun.out);
+
+    // The import waits its turn as long as it takes; the computes give up soon.
+    pid_t import = -1;
+    {
+        ScopedEnv patient("CTAX_LOCK_WAIT_MS", "120000");
+        import = Start({"import", dir_.string(), file.string()});
+    }
+    ScopedEnv wait("CTAX_LOCK_WAIT_MS", "100");
+    int refused = 0, figures = 0;
+    for (int i = 0; i < 6; ++i) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+        if (r.code == 0) {
+            ++figures;
+            EXPECT_TRUE(r.out == beforeRun.out || r.out == afterRun.out) << r.out;
+        } else {
+            ++refused;
+            EXPECT_NE(r.err.find("the data folder is being imported into"), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+        }
+    }
+    EXPECT_EQ(Wait(import), 0);
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out, afterRun.out);
+    std::cout << "computes during the import: " << figures << " with figures, " << refused << " refused\n";
+}
+
+TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t run = Start({"run", dir_.string(), "--client", "ACME01", "--interactive"}, pipeFds[0]);
+    ::close(pipeFds[0]);
+    // The run has the client once one of its period locks is held.
+    bool open = false;
+    for (int i = 0; i < 600 && !open; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!fs::exists(dir_ / "locks")) continue;
+        for (const auto& e : fs::directory_iterator(dir_ / "locks")) {
+            const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) open = true;
+            ::close(fd);
+        }
+    }
+    ASSERT_TRUE(open) << "the run did not open the client";
+    {
+        ScopedEnv wait("CTAX_LOCK_WAIT_MS", "200");
+        // The run itself writes while it is open: what an import would change is the client index and periods.
+        const auto index = ClientIndex(dir_);
+        const auto periods = Records(dir_ / "dvar1202.kql");
+        const Result replacing = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+        EXPECT_EQ(replacing.code, 1);
+        EXPECT_NE(replacing.err.find("This accounting period is in use by another user."), std::string::npos)
+            << replacing.err;
+        EXPECT_NE(replacing.err.find("ACME01"), std::string::npos) << replacing.err;
+        // A client the run does not have: the folder is still in use.
+        const json demo = DemoPractice(Demo());
+        const Result other = Ctax("import " + Q(dir_) + " " + Q(Write("d.json", ManyClients(demo, "D", 1).dump())));
+        EXPECT_EQ(other.code, 1);
+        EXPECT_NE(other.err.find("in use by another ctax command"), std::string::npos) << other.err;
+        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal"));
+        EXPECT_EQ(ClientIndex(dir_), index);
+        EXPECT_EQ(Records(dir_ / "dvar1202.kql"), periods);
+    }
+    // The run ends at the end of its input.
+    ::close(pipeFds[1]);
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        int status = 0;
+        ended = ::waitpid(run, &status, WNOHANG) == run;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+        ::kill(run, SIGKILL);
+        ::waitpid(run, nullptr, 0);
+    }
+    EXPECT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+}
+
+// ---- A disk that fills ------------------------------------------------------------------------------------------
+
+class FullDiskTest : public DataFolderTest {};
+
+TEST_F(FullDiskTest, AnImportOnAFullDiskStopsWithTheReasonAndLeavesTheFolderAsItWas) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    const json demo = DemoPractice(Demo());
+    json practice = ManyClients(demo, "F", 12);
+    for (const json& c : demo["clients"]) practice["clients"].push_back(c);  // replacing the demo clients too
+    const fs::path file = Write("f.json", practice.dump());
+    const FolderContent before = Content(dir_);
+    // The disk fills at moments spread over the import: while the folder is copied, while the earlier records go,
+    // while the new ones are written, at the end.
+    std::uintmax_t folderBytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        if (e.is_regular_file()) folderBytes += e.file_size();
+    const std::vector<std::uintmax_t> limits = {0,
+                                                4096,
+                                                folderBytes / 2,
+                                                folderBytes + 1000,
+                                                folderBytes + 50000,
+                                                folderBytes + 400000,
+                                                folderBytes * 2,
+                                                folderBytes * 4};
+    int failed = 0;
+    for (std::uintmax_t limit : limits) {
+        const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(limit));
+        const auto started = std::chrono::steady_clock::now();
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LT(seconds, 120) << "limit " << limit;  // no endless retrying
+        if (r.code == 0) continue;  // enough room after all
+        ++failed;
+        EXPECT_EQ(r.code, 1) << "limit " << limit;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << "limit " << limit << ": " << r.err;
+        EXPECT_NE(r.err.find(dir_.string() + "/"), std::string::npos) << "no file named: " << r.err;
+        EXPECT_NE(r.err.find(" failed: "), std::string::npos) << "no operation named: " << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "limit " << limit;
+        const FolderContent now = Content(dir_);
+        EXPECT_TRUE(now == before) << "limit " << limit << ": " << Differences(before, now);
+        for (const auto& e : fs::directory_iterator(dir_))
+            EXPECT_FALSE(EndsWith(e.path().string(), ".tmp")) << "half-made file left: " << e.path();
+    }
+    EXPECT_GE(failed, 5);
+    // Room again: the import goes through and the clients compute.
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(file)).code, 0);
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client F003 --json").code, 0);
+}
+
+TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", "0");
+    for (const std::string format : {"", " --json"}) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client ACME01" + format);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+// ---- Damaged folders --------------------------------------------------------------------------------------------
+
+enum class Damage { Deleted, Truncated, Overwritten, Unreadable };
+
+const char* DamageName(Damage d) {
+    switch (d) {
+        case Damage::Deleted: return "deleted";
+        case Damage::Truncated: return "truncated";
+        case Damage::Overwritten: return "overwritten";
+        case Damage::Unreadable: return "unreadable";
+    }
+    return "";
+}
+
+void Inflict(const fs::path& file, Damage damage) {
+    const auto size = fs::file_size(file);
+    switch (damage) {
+        case Damage::Deleted:
+            fs::remove(file);
+            break;
+        case Damage::Truncated:
+            fs::resize_file(file, size / 2);
+            break;
+        case Damage::Overwritten: {
+            std::string junk;
+            while (junk.size() < size) junk += "this is not what the file held. ";
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << junk.substr(0, size);
+            break;
+        }
+        case Damage::Unreadable:
+            // Permissions do not stop the superuser reading: then a folder takes the file's place.
+            if (::geteuid() == 0) {
+                fs::remove(file);
+                fs::create_directory(file);
+            } else {
+                fs::permissions(file, fs::perms::none);
+            }
+            break;
+    }
+}
+
+class DamagedFolderTest : public DataFolderTest {};
+
+TEST_F(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    const fs::path pristine = dir_.string() + "_whole";
+    written_.push_back(pristine);
+    fs::copy(dir_, pristine, fs::copy_options::recursive);
+    std::vector<std::string> files = {"dvar1005.kql", "dvar1202.kql", "dvar1203.kql", "dvar1204.kql",
+                                      "dvar1350.kql", "dvar1201.kql", "dvar0503.kql", "dvar3000.kql",
+                                      "dvar1008.kql", "dvbo0100.kql", "dvar1000.kql", "dvar4002.kql",
+                                      "dvar1205.kql", "dvar1325.kql", "dvar3101.kql", "dvar1460.kql",
+                                      "dvar1009.kql", "dvar1001.kql", "dvar1003.kql", "settings.reg"};
+    for (const std::string& name : files) {
+        for (Damage damage : {Damage::Deleted, Damage::Truncated, Damage::Overwritten, Damage::Unreadable}) {
+            if (name == "settings.reg" && (damage == Damage::Truncated || damage == Damage::Overwritten)) continue;
+            const std::string what = name + " " + DamageName(damage);
+            fs::permissions(dir_, fs::perms::owner_all);
+            fs::remove_all(dir_);
+            fs::copy(pristine, dir_, fs::copy_options::recursive);
+            ASSERT_TRUE(fs::exists(dir_ / name)) << what;
+            Inflict(dir_ / name, damage);
+            // Every command on a damaged folder: a listing, a computation, a run; the first fails as the others.
+            std::vector<std::string> commands = {"clients " + Q(dir_), "compute " + Q(dir_) + " --client ACME01"};
+            if (name == files.front() || name == "dvar1204.kql") commands.push_back("run " + Q(dir_) + " --client ACME01");
+            for (const std::string& command : commands) {
+                const Result r = Ctax(command);
+                EXPECT_EQ(r.code, 1) << what << ": " << command;
+                EXPECT_NE(r.err.find((dir_ / name).string()), std::string::npos) << what << ": " << r.err;
+                EXPECT_TRUE(r.out.empty()) << what << ": " << command << " printed " << r.out;
+            }
+        }
+    }
+    // KQ.INI marks the data folder: without it the folder is not one.
+    fs::remove_all(dir_);
+    fs::copy(pristine, dir_, fs::copy_options::recursive);
+    fs::remove(dir_ / "KQ.INI");
+    const Result r = Ctax("compute " + Q(dir_) + " --client ACME01");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find((dir_ / "KQ.INI").string()), std::string::npos) << r.err;
+    // A damaged folder does not take an import either.
+    fs::remove_all(dir_);
+    fs::copy(pristine, dir_, fs::copy_options::recursive);
+    Inflict(dir_ / "dvar1202.kql", Damage::Truncated);
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_NE(imported.err.find((dir_ / "dvar1202.kql").string()), std::string::npos) << imported.err;
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// What a data folder holds, as the program sees it: the records of each record file (not its bytes: SQLite lays
+// the same rows out in many ways) and the bytes of every other file. Logs, lock files, the import journal and
+// SQLite's log and index files beside a record file are left out.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ctax_runner.h"
+
+namespace ctaxtest {
+
+inline bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// SQLite's integrity check of one file: "ok" when whole.
+inline std::string IntegrityCheck(const fs::path& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// The stored record images of a record file, sorted; "<unreadable>" when the file cannot be read.
+inline std::vector<std::string> Records(const fs::path& path) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {"<unreadable>"};
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT data FROM records", -1, &stmt, nullptr) != SQLITE_OK) {
+        rows = {"<unreadable>"};
+    } else {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+            rows.emplace_back(bytes == nullptr ? "" : std::string(bytes, std::size_t(sqlite3_column_bytes(stmt, 0))));
+        }
+        if (rc != SQLITE_DONE) rows.push_back("<unreadable>");
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+using FolderContent = std::map<std::string, std::vector<std::string>>;
+
+inline bool Kept(const fs::path& relative) {
+    const std::string first = relative.begin()->string();
+    if (first.rfind(".ctax-", 0) == 0 || first == "locks" || first == "Reports") return false;
+    const std::string name = relative.filename().string();
+    return !EndsWith(name, ".log") && !EndsWith(name, "-shm") && !EndsWith(name, "-wal") &&
+           !EndsWith(name, "-journal") && !EndsWith(name, ".lock");
+}
+
+inline FolderContent Content(const fs::path& dir) {
+    FolderContent content;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = it->path().lexically_relative(dir);
+        if (!Kept(relative)) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file()) continue;
+        const std::string name = relative.string();
+        content[name] = EndsWith(name, ".kql") ? Records(it->path()) : std::vector<std::string>{Slurp(it->path())};
+    }
+    return content;
+}
+
+// The files whose content differs, for messages.
+inline std::string Differences(const FolderContent& a, const FolderContent& b) {
+    std::string out;
+    for (const auto& [name, rows] : a) {
+        const auto it = b.find(name);
+        if (it == b.end())
+            out += name + " only before; ";
+        else if (it->second != rows)
+            out += name + " differs (" + std::to_string(rows.size()) + " / " + std::to_string(it->second.size()) +
+                   " rows); ";
+    }
+    for (const auto& [name, rows] : b)
+        if (!a.count(name)) out += name + " only after; ";
+    return out;
+}
+
+}  // namespace ctaxtest
