@@ -360,9 +360,10 @@ void Inflict(const fs::path& file, Damage damage) {
     }
 }
 
-class DamagedFolderTest : public DataFolderTest {};
+class DamagedFolderTest : public DataFolderTest, public ::testing::WithParamInterface<Damage> {};
 
-TEST_F(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
+TEST_P(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
+    const Damage damage = GetParam();
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
     const fs::path pristine = dir_.string() + "_whole";
     written_.push_back(pristine);
@@ -373,7 +374,8 @@ TEST_F(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
                                       "dvar1205.kql", "dvar1325.kql", "dvar3101.kql", "dvar1460.kql",
                                       "dvar1009.kql", "dvar1001.kql", "dvar1003.kql", "settings.reg"};
     for (const std::string& name : files) {
-        for (Damage damage : {Damage::Deleted, Damage::Truncated, Damage::Overwritten, Damage::Unreadable}) {
+        {
+            // The settings file is text: only its absence or unreadability is damage it can show.
             if (name == "settings.reg" && (damage == Damage::Truncated || damage == Damage::Overwritten)) continue;
             const std::string what = name + " " + DamageName(damage);
             fs::permissions(dir_, fs::perms::owner_all);
@@ -392,6 +394,7 @@ TEST_F(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
             }
         }
     }
+    if (damage != Damage::Truncated) return;
     // KQ.INI marks the data folder: without it the folder is not one.
     fs::remove_all(dir_);
     fs::copy(pristine, dir_, fs::copy_options::recursive);
@@ -407,5 +410,10 @@ TEST_F(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
     EXPECT_EQ(imported.code, 1);
     EXPECT_NE(imported.err.find((dir_ / "dvar1202.kql").string()), std::string::npos) << imported.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedFolderTest,
+                         ::testing::Values(Damage::Deleted, Damage::Truncated, Damage::Overwritten,
+                                           Damage::Unreadable),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(DamageName(info.param)); });
 
 }  // namespace

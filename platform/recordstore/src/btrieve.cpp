@@ -915,7 +915,9 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
-    bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "BEGIN IMMEDIATE") &&
+    // The new file is synced once, whole, before it is published; SQLite need not sync it on the way.
+    bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "PRAGMA synchronous = OFF") &&
+              Exec(db, "BEGIN IMMEDIATE") &&
               CreateSchema(db, spec, owner) && Exec(db, "COMMIT", &rc);
     // The log goes into the file here, where a failure is seen: a file whose log could not be copied in (a full
     // disk) would be published without its layout.
@@ -961,14 +963,6 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
         }
     }
     remove_tmp();
-    if (status == kBsOk) {
-        // The new name lasts only when the folder is written out.
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            (void)::fsync(dir);
-            ::close(dir);
-        }
-    }
     return status;
 }
 
