@@ -16,7 +16,10 @@
 #include "base/datafolder.h"
 #include "base/registry.h"
 #include "btba/btba010.h"
+#include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/CorpTradingLosses.h"
+#include "busobjects/PeriodData.h"
+#include "bustax/assetfiles.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/ChartDatabase.h"
@@ -459,6 +462,17 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 spec.ctaps.push_back(figures);
             }
         }
+        // The pools brought forward into the period's first CTAP, as keyed over what the earlier period carries.
+        if (auto pb = p.find("pools_brought_forward"); pb != p.end()) {
+            const std::string bp = pp + ".pools_brought_forward";
+            if (!pb->is_object()) return c.Fail(bp, "must be an object");
+            if (!OnlyFields(c, *pb, bp, {"main", "motor", "special"}) ||
+                !OptionalAmount(c, *pb, bp, "main", &spec.pools_brought_forward_main, nullptr) ||
+                !OptionalAmount(c, *pb, bp, "motor", &spec.pools_brought_forward_motor, nullptr) ||
+                !OptionalAmount(c, *pb, bp, "special", &spec.pools_brought_forward_special, nullptr))
+                return false;
+            spec.has_pools_brought_forward = true;
+        }
         if (auto as = p.find("assets"); as != p.end()) {
             if (!as->is_array()) return c.Fail(pp + ".assets", "must be a list");
             const int count = CountCTAPs(spec.start, spec.end);
@@ -487,6 +501,22 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             return c.Fail(path + ".uitf40_adjustment", "must be an amount");
         out->uitf40_adjustment = u->get<double>();
         out->has_uitf40_adjustment = true;
+    }
+    // The business size from given dates: 1 small, 2 medium, 3 large.
+    if (auto bs = j.find("business_size"); bs != j.end()) {
+        if (!bs->is_array()) return c.Fail(path + ".business_size", "must be a list");
+        for (size_t k = 0; k < bs->size(); ++k) {
+            const std::string sp = path + ".business_size[" + std::to_string(k) + "]";
+            if (!(*bs)[k].is_object()) return c.Fail(sp, "must be an object");
+            long from = 0;
+            long long size = 0;
+            if (!OnlyFields(c, (*bs)[k], sp, {"from", "size"}) || !Date(c, (*bs)[k], sp, "from", &from, true) ||
+                !Integer(c, (*bs)[k], sp, "size", &size, true, 1, 3))
+                return false;
+            for (const auto& [earlier, unused] : out->business_sizes)
+                if (earlier == from) return c.Fail(sp + ".from", "the list gives this date twice");
+            out->business_sizes.emplace_back(from, static_cast<int>(size));
+        }
     }
     if (auto ts = j.find("trades"); ts != j.end()) {
         if (!ts->is_array()) return c.Fail(path + ".trades", "must be a list");
@@ -746,8 +776,10 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& p
         {kNCDDataFile, 64, 13, true},
         {kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, 12, false},
         {kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 16, false},
-        {kAssetFile, kAssetRecordLength, 12, false},
-        {kAssetPeriodFile, kAssetPeriodRecordLength, 16, false},
+        {kBusinessSizeFile, kBusinessSizeRecordLength, 8, false},
+        // The period data of the client's CTAPs: pools brought forward that the new file no longer gives are gone.
+        {kPeriodDataFile, kPeriodDataRecordLength, 16, false},
+        {kPeriodPoolsDataFile, kPeriodPoolsDataRecordLength, 16, false},
         {kUITF40File, kUITF40RecordLength, 12, false},
         {"dvar4002.kql", 1042, 18, true},
     };
@@ -758,6 +790,32 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& p
             deleted = DeleteRange(db, r.file, r.recordLength, r.keyLength, kindAndNumber, ofKindAndNumber, every);
         else
             deleted = DeleteRange(db, r.file, r.recordLength, r.keyLength, byNumber, ofNumber, every);
+    }
+    // The client's fixed asset register: its standing records in the chart's client asset file and their figures in
+    // the individual-assets table under the chart and the client's period ids.
+    if (deleted == kBsOk)
+        deleted = DeleteRange(
+            db, bustax::ClientAssetFileName(chart.c_str()), kClientAssetRecordLength, kClientAssetKeyLength,
+            [&](char* k) {
+                std::memcpy(k, &kAssetRecordKind, 4);
+                std::memcpy(k + 4, &number, 4);
+            },
+            [&](const char* r) { return Word(r) == kAssetRecordKind && Word(r + 4) == number; }, every);
+    if (deleted == kBsOk) {
+        char chartKey[5] = {};
+        strncpy2(chartKey, chart.c_str(), sizeof chartKey);
+        const std::uint32_t firstPeriod = number * 100;
+        deleted = DeleteRange(
+            db, kAssetPeriodTableFile, kAssetPeriodTableRecordLength, kAssetPeriodTableKeyLength,
+            [&](char* k) {
+                std::memcpy(k, chartKey, sizeof chartKey);
+                std::memcpy(k + 5, &firstPeriod, 4);
+            },
+            [&](const char* r) {
+                return std::memcmp(r, chartKey, sizeof chartKey) == 0 && Word(r + 5) >= firstPeriod &&
+                       Word(r + 5) < firstPeriod + 100;
+            },
+            every);
     }
     if (deleted == kBsOk) deleted = DeleteChartMappings(db, "dvcs" + chart + ".kql", number);
     if (deleted == kBsOk) deleted = DeleteRange(db, "dvcp" + chart + ".kql", 8, 4, byNumber, ofNumber, every);
@@ -928,10 +986,19 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& p
         }
         for (size_t k = 0; k < p.ctaps.size() && ok; ++k)
             ok = WriteCtapFigures(ref, periodId, static_cast<int>(k + 1), p.ctaps[k]);
+        if (ok && p.has_pools_brought_forward) {
+            CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);
+            pools.SetGp_wdv_bf(p.pools_brought_forward_main);
+            pools.SetMp_wdv_bf(p.pools_brought_forward_motor);
+            pools.SetSp_wdv_bf(p.pools_brought_forward_special);
+            pools.SetOverride_gp_wdvbf(1);
+            ok = pools.EnsurePersisted();
+        }
         for (const auto& [asset, figures] : p.assets) {
             AssetPeriodData stored = figures;
             std::snprintf(stored.chart_code, sizeof stored.chart_code, "%s", chart.c_str());
-            ok = ok && busobjects::StoreAsset(ref, asset) && busobjects::StoreAssetPeriod(ref, periodId, stored);
+            ok = ok && busobjects::StoreAsset(ref, chart.c_str(), asset) &&
+                 busobjects::StoreAssetPeriod(ref, periodId, stored);
         }
         ok = ok && WriteBusinessTaxEntry(bt, entry, entry, "Corporation tax", 0) == kBsOk;
         std::uint32_t sequence = 0;
@@ -950,6 +1017,12 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& p
     }
     ORBAPostingsDataAccess::ClosePostFCB();
     FCBBroker::Release(10);
+    for (const auto& [from, size] : c.business_sizes) {
+        if (ok && !writeBusinessSizeForClientFromDate(number, from, size)) {
+            *error = "cannot write the business size of " + c.id;
+            return false;
+        }
+    }
     for (const TradeSpec& t : c.trades)
         Orba::Tax::DAL::Wrappers::CMultipleTrade::StoreTrade(
             ref, Orba::Tax::DAL::Wrappers::CMultipleTrade(static_cast<long>(t.id), t.name, t.start, t.end));

@@ -59,6 +59,11 @@ struct PeriodSpec {
     std::vector<CtapFiguresSpec> ctaps;  // by CTAP number from 1; no more than the period has CTAPs
     // Fixed assets of the register with their figures for the period (standing data, period figures).
     std::vector<std::pair<AssetData, AssetPeriodData>> assets;
+    // The pools brought forward into the first CTAP (main pool, motor pool, special-rate pool), when given.
+    bool has_pools_brought_forward = false;
+    double pools_brought_forward_main = 0;
+    double pools_brought_forward_motor = 0;
+    double pools_brought_forward_special = 0;
 };
 
 struct TradeSpec {
@@ -96,6 +101,8 @@ struct ClientSpec {
     std::vector<AccountSpec> accounts;
     std::vector<PeriodSpec> periods;
     std::vector<TradeSpec> trades;
+    // The business size from each date given (day number, 1 small, 2 medium, 3 large).
+    std::vector<std::pair<long, int>> business_sizes;
     std::vector<TransactionSpec> transactions;
     bool has_uitf40_adjustment = false;  // the UITF40 adjustment on the change of accounting basis, when given
     double uitf40_adjustment = 0;

@@ -257,7 +257,7 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* perio
     const int numberOfCTAPs = collection != nullptr ? collection->GetNumberOfCTAPs() : 1;
     const long periodStart = client->period_start.GetDay();
     const long periodEnd = client->period_end.GetDay();
-    const auto assets = busobjects::GetAssetCollection(client->client_ref, periodStart, periodEnd);
+    const auto assets = busobjects::GetAssetCollection(client->client_ref, client->chart_code, periodStart, periodEnd);
     const auto periods =
         busobjects::GetAssetPeriodCollection(client->client_ref, client->chart_code, client->period_id);
 
@@ -313,7 +313,7 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* perio
     result->sba_wda = sba.GetWDATotal();
 
     bool holdsAsset = false;
-    const auto all = busobjects::GetAssetCollection(client->client_ref, periodStart, periodEnd);
+    const auto all = busobjects::GetAssetCollection(client->client_ref, client->chart_code, periodStart, periodEnd);
     for (int i = 0; i < all->GetNumberOfAssets(); ++i) {
         const auto asset = all->GetAsset(i);
         if (!asset) continue;

@@ -14,7 +14,9 @@
 #include "base/datafolder.h"
 #include "btba/btba010.h"
 #include "busobjects/Assets.h"
+#include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/CorpTradingLosses.h"
+#include "busobjects/PeriodData.h"
 #include "busobjects/UITF40Adjustment.h"
 #include "bustax/paths.h"
 #include "capassets/CGTDevuCalculation.h"
@@ -25,6 +27,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "taxdata/DatesDataAccess.h"
+#include "taxdata/daynumber.h"
 
 namespace {
 
@@ -382,7 +385,7 @@ const char* const kAssetsPractice = R"({"clients":[{
 TEST_F(PracticeImportTest, AssetsReachTheRegisterAndTheCapitalAllowances) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("assets.json", kAssetsPractice))).code, 0);
     Locate("ASSET1");
-    const auto assets = busobjects::GetAssetCollection(client_, 0, 0, true);
+    const auto assets = busobjects::GetAssetCollection(client_, "ELTD", 0, 0, true);
     ASSERT_EQ(assets->GetNumberOfAssets(), 2);
     const auto press = assets->GetAsset(100, 1);
     ASSERT_TRUE(press);
@@ -390,7 +393,7 @@ TEST_F(PracticeImportTest, AssetsReachTheRegisterAndTheCapitalAllowances) {
     EXPECT_TRUE(press->GetEnterpriseZonesApply());
     EXPECT_EQ(press->GetPooled_flag(), 'N');
     EXPECT_EQ(assets->GetAsset(100, 2)->GetInitial_wdv(), 20000);
-    const auto periods = busobjects::GetAssetPeriodCollection(client_, "", period_);
+    const auto periods = busobjects::GetAssetPeriodCollection(client_, "ELTD", period_);
     ASSERT_EQ(periods->GetNumberOfAssetPeriods(), 2);
     EXPECT_DOUBLE_EQ(periods->GetAssetPeriod(100, 1)->GetWdv_bf(), 7000.4);
 
@@ -403,8 +406,111 @@ TEST_F(PracticeImportTest, AssetsReachTheRegisterAndTheCapitalAllowances) {
       "accounts":[{"number":1000,"description":"Sales"}],
       "periods":[{"start":"2021-01-01","end":"2021-12-31","totals":{"1000":50000}}]}]})");
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(bare)).code, 0);
-    EXPECT_EQ(busobjects::GetAssetCollection(client_, 0, 0, true)->GetNumberOfAssets(), 0);
-    EXPECT_EQ(busobjects::GetAssetPeriodCollection(client_, "", period_)->GetNumberOfAssetPeriods(), 0);
+    EXPECT_EQ(busobjects::GetAssetCollection(client_, "ELTD", 0, 0, true)->GetNumberOfAssets(), 0);
+    EXPECT_EQ(busobjects::GetAssetPeriodCollection(client_, "ELTD", period_)->GetNumberOfAssetPeriods(), 0);
+}
+
+// A company of chart ZQ9 with a pooled register over two periods, pools brought forward into the later one and two
+// business sizes.
+const char* const kRegisterPractice = R"({"clients":[{
+  "id":"REG1","name":"Register Ltd","chart":"ZQ9",
+  "business_size":[{"from":"2015-01-01","size":1},{"from":"2022-01-01","size":3}],
+  "accounts":[{"number":1000,"description":"Sales"}],
+  "periods":[{"start":"2021-01-01","end":"2021-12-31","totals":{"1000":50000},
+              "assets":[{"group":2,"number":1,"description":"Van","purchased":"2021-02-01","price":18000,
+                         "pooled":true,"addition":18000,"aia":18000}]},
+             {"start":"2022-01-01","end":"2022-12-31","totals":{"1000":60000},
+              "pools_brought_forward":{"main":1234.56,"special":800},
+              "assets":[{"group":2,"number":1,"description":"Van","purchased":"2021-02-01","price":18000,
+                         "pooled":true},{"group":3,"number":4,"description":"Chiller","purchased":"2022-06-01","price":5000,
+                         "pool":"S","pooled":true,"addition":5000}]}]}]})";
+
+TEST_F(PracticeImportTest, RegisterPoolsAndSizesAreWrittenUnderTheClientsChartAndReplacedOnImport) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("register.json", kRegisterPractice))).code, 0);
+    Locate("REG1");
+    const std::uint32_t number = client_.client_no;
+    const std::uint32_t later = period_ + 1;
+    EXPECT_EQ(busobjects::GetAssetCollection(client_, "ZQ9", 0, 0, true)->GetNumberOfAssets(), 2);
+    EXPECT_EQ(busobjects::GetAssetCollection(client_, "ELTD", 0, 0, true)->GetNumberOfAssets(), 0);
+    EXPECT_EQ(busobjects::GetAssetPeriodCollection(client_, "ZQ9", period_)->GetNumberOfAssetPeriods(), 1);
+    const auto second = busobjects::GetAssetPeriodCollection(client_, "ZQ9", later);
+    ASSERT_EQ(second->GetNumberOfAssetPeriods(), 2);
+    EXPECT_EQ(second->GetAssetPeriod(3, 4)->GetAdd_value(), 5000);
+    EXPECT_EQ(readBusinessSizeForClientAndDate(number, taxdata::DayNumber(2021, 6, 30)), 1);
+    EXPECT_EQ(readBusinessSizeForClientAndDate(number, taxdata::DayNumber(2022, 6, 30)), 3);
+    const CPeriodData pools(client_, later, 1, 0, true);
+    EXPECT_EQ(pools.GetGp_wdv_bf(), 1234.56);
+    EXPECT_EQ(pools.GetMp_wdv_bf(), 0);
+    EXPECT_EQ(pools.GetSp_wdv_bf(), 800);
+    EXPECT_EQ(pools.GetOverride_gp_wdvbf(), 1);
+    EXPECT_EQ(CPeriodData(client_, period_, 1, 0, true).GetOverride_gp_wdvbf(), 0);
+
+    // Imported again with one asset and one size, the register and the sizes are the new file's alone.
+    const std::string text = kRegisterPractice;
+    const std::string chiller = R"(,{"group":3)";
+    const std::string laterSize = R"(,{"from":"2022-01-01","size":3})";
+    ASSERT_NE(text.find(chiller), std::string::npos);
+    std::string again = text.substr(0, text.find(chiller)) + "]}]}]}";
+    again.replace(again.find(laterSize), laterSize.size(), "");
+    const std::string keyedPools = R"("pools_brought_forward":{"main":1234.56,"special":800},)";
+    ASSERT_NE(again.find(keyedPools), std::string::npos);
+    again.replace(again.find(keyedPools), keyedPools.size(), "");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("again.json", again))).code, 0) << again;
+    EXPECT_EQ(busobjects::GetAssetCollection(client_, "ZQ9", 0, 0, true)->GetNumberOfAssets(), 1);
+    EXPECT_EQ(busobjects::GetAssetPeriodCollection(client_, "ZQ9", later)->GetNumberOfAssetPeriods(), 1);
+    EXPECT_EQ(readBusinessSizeForClientAndDate(number, taxdata::DayNumber(2022, 6, 30)), 1);
+    const CPeriodData unkeyed(client_, later, 1, 0, true);
+    EXPECT_EQ(unkeyed.GetGp_wdv_bf(), 0);
+    EXPECT_EQ(unkeyed.GetOverride_gp_wdvbf(), 0);
+}
+
+TEST_F(PracticeImportTest, DemoCompaniesKeepTheirRegistersInTheClientAssetFileAndAcmeItsFigures) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    Locate("ACME01");
+    const auto acme = busobjects::GetAssetCollection(client_, "ELTD", 0, 0, true);
+    ASSERT_EQ(acme->GetNumberOfAssets(), 1);
+    EXPECT_EQ(acme->GetAsset(1, 1)->GetPool_type(), 'M');  // the director's car, treated on its own
+    EXPECT_EQ(busobjects::GetAssetPeriodCollection(client_, "ELTD", period_)->GetAssetPeriod(1, 1)->GetWdv_bf(),
+              39480);
+    const json out = ComputeJson(dir_, "ACME01");
+    ASSERT_EQ(out["ctaps"].size(), 1u);
+    EXPECT_EQ(out["ctaps"][0]["sch_d_case1"], 170631.0);
+    EXPECT_EQ(out["ctaps"][0]["ct_chargeable"], 41785.21);
+
+    for (const char* id : {"BRIDGE02", "LONG03"}) {
+        Locate(id);
+        EXPECT_GE(busobjects::GetAssetCollection(client_, "ELTD", 0, 0, true)->GetNumberOfAssets(), 2) << id;
+        EXPECT_EQ(CPeriodData(client_, period_, 1, 0, std::string(id) == "BRIDGE02").GetOverride_gp_wdvbf(), 1) << id;
+        EXPECT_GT(readBusinessSizeForClientAndDate(client_.client_no, taxdata::DayNumber(2023, 6, 30)), 0) << id;
+    }
+}
+
+TEST_F(PracticeImportTest, BadSizesAndPoolsBroughtForwardAreRefusedWithTheirPathAndChangeNothing) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const auto client = [](const std::string& sizes, const std::string& pools) {
+        return R"({"clients":[{"id":"X1","name":"X","accounts":[{"number":1000,"description":"Sales"}],)" + sizes +
+               R"("periods":[{"start":"2022-01-01","end":"2022-12-31")" + pools + "}]}]}";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"size 4", client(R"("business_size":[{"from":"2020-01-01","size":4}],)", ""),
+         "$.clients[0].business_size[0].size: must be from 1 to 3"},
+        {"size 0", client(R"("business_size":[{"from":"2020-01-01","size":0}],)", ""),
+         "$.clients[0].business_size[0].size: must be from 1 to 3"},
+        {"size without its date", client(R"("business_size":[{"size":2}],)", ""),
+         "$.clients[0].business_size[0]: missing field \"from\""},
+        {"a date twice",
+         client(R"("business_size":[{"from":"2020-01-01","size":2},{"from":"2020-01-01","size":3}],)", ""),
+         "$.clients[0].business_size[1].from: the list gives this date twice"},
+        {"negative pool", client("", R"(,"pools_brought_forward":{"main":-1})"),
+         "$.clients[0].periods[0].pools_brought_forward.main: must not be negative"},
+        {"unknown pool", client("", R"(,"pools_brought_forward":{"cars":10})"),
+         "$.clients[0].periods[0].pools_brought_forward"},
+    };
+    for (const auto& c : cases) ExpectImportRefused(c.name, c.text, c.expected);
 }
 
 TEST_F(PracticeImportTest, BadAssetsAreRefusedWithTheirPathAndChangeNothing) {
@@ -431,6 +537,9 @@ TEST_F(PracticeImportTest, BadAssetsAreRefusedWithTheirPathAndChangeNothing) {
          "$.clients[0].periods[0].assets[1].number: the asset is listed twice"},
         {"negative price", with(R"({"group":1,"number":1,"purchased":"2022-01-01","price":-1})"),
          "$.clients[0].periods[0].assets[0].price: must not be negative"},
+        {"disposal before the purchase",
+         with(R"({"group":1,"number":1,"purchased":"2022-05-01","disposed":"2022-04-30"})"),
+         "$.clients[0].periods[0].assets[0].disposed: is before the purchase"},
         {"more CTAP figures than CTAPs",
          with(R"({"group":1,"number":1,"purchased":"2022-01-01","ctaps":[{},{}]})"),
          "$.clients[0].periods[0].assets[0].ctaps: must be a list of at most one entry per CTAP"},

@@ -3,143 +3,231 @@
 #include <algorithm>
 #include <cstring>
 
-#include "store.h"
+#include <functional>
+#include <vector>
+
+#include "bustax/assetfiles.h"
+#include "bustax/datafile.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/kqhelpers.h"
+#include "recordstore/tld.h"
+#include "sharedtypes/bytes.h"
 
 namespace {
 
-using busobjects::detail::Layout;
+constexpr const char* kSource = "busobjects Assets";
 
-Layout AssetLayout() { return Layout{kAssetFile, kAssetRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3}; }
-Layout AssetPeriodLayout() {
-    return Layout{kAssetPeriodFile, kAssetPeriodRecordLength, {0, 4, 8, 12}, {4, 4, 4, 4}, 4};
+std::string Cut(const std::string& text, int width) {
+    std::string out(static_cast<std::size_t>(width), '\0');
+    strncpy2(out.data(), text.c_str(), width);
+    out.resize(std::strlen(out.c_str()));
+    return out;
 }
 
-template <class T>
-void Put(unsigned char* r, int at, T v) {
-    std::memcpy(r + at, &v, sizeof v);
+// A text member of a packed record: copied bounded, zero-ended and cut at a whole character.
+template <std::size_t N>
+void PutText(char (&field)[N], const std::string& text) {
+    strncpy2(field, text.c_str(), static_cast<int>(N));
 }
-template <class T>
-T Get(const unsigned char* r, int at) {
-    T v;
-    std::memcpy(&v, r + at, sizeof v);
-    return v;
-}
-
-// A text field of `width` bytes: UTF-8 cut at a character boundary, NUL-ended.
-void PutText(unsigned char* r, int at, int width, const std::string& text) {
-    std::size_t n = std::min(text.size(), std::size_t(width - 1));
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(r + at, text.data(), n);
-}
-std::string GetText(const unsigned char* r, int at, int width) {
-    const char* p = reinterpret_cast<const char*>(r + at);
-    return std::string(p, strnlen(p, std::size_t(width)));
+template <std::size_t N>
+std::string GetText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
 }
 
-constexpr int kAssetDescriptionWidth = 51;
-constexpr int kFiguresAt = 40;
-
-void PackAsset(const PMCO_INT_REF& client, const AssetData& a, unsigned char* r) {
-    Put<std::uint32_t>(r, 0, client.client_no);
-    Put<std::uint32_t>(r, 4, a.group);
-    Put<std::uint32_t>(r, 8, a.asset_no);
-    Put<std::int32_t>(r, 12, a.purchase_date);
-    Put<std::int32_t>(r, 16, a.disposal_date);
-    Put<double>(r, 20, a.price);
-    Put<double>(r, 28, a.disposal_value);
-    Put<double>(r, 36, a.initial_wdv);
-    const char flags[] = {a.pooled_flag, a.pool_type,          a.ca_exclude_flag, a.no_fya_flag,
-                          a.fya100_flag, a.environ_friend_flag, a.do_not_apply_aia};
-    std::memcpy(r + 44, flags, sizeof flags);
-    Put<std::uint32_t>(r, 52, a.additional_flags);
-    Put<std::uint32_t>(r, 56, a.multiple_trade_id);
-    PutText(r, 60, kAssetDescriptionWidth, a.description);
+// The client asset file of a chart, opened for reading or (created when missing) for writing. Null when there is
+// none.
+KQ_FCB* OpenClientAssets(const char* chart, bool write) {
+    const std::string name = bustax::ClientAssetFileName(chart);
+    if (name.empty()) return nullptr;
+    if (!write)
+        return bustax::OpenDataFile(name.c_str(), kClientAssetRecordLength, kClientAssetKeyLength, false, kSource);
+    const recordstore::KnownFile* known = recordstore::FindKnownFile(name.c_str());
+    if (known == nullptr) return nullptr;
+    return bustax::OpenOrCreateDataFile(name.c_str(), known->spec, kClientAssetKeyLength, kSource);
 }
 
-AssetData UnpackAsset(const unsigned char* r) {
+KQ_FCB* OpenAssetPeriods(bool write) {
+    if (!write)
+        return bustax::OpenDataFile(kAssetPeriodTableFile, kAssetPeriodTableRecordLength, kAssetPeriodTableKeyLength,
+                                    false, kSource);
+    const recordstore::KnownFile* known = recordstore::FindKnownFile(kAssetPeriodTableFile);
+    if (known == nullptr) return nullptr;
+    return bustax::OpenOrCreateDataFile(kAssetPeriodTableFile, known->spec, kAssetPeriodTableKeyLength, kSource);
+}
+
+// Inserts the record of `fields` or, when `findKey` finds one, merges the fields into it.
+bool Store(KQ_FCB* fcb, const TLD_DESC& desc, const FAC_ROW* fields, const std::function<void(char*)>& setKey,
+           int keyNumber) {
+    KQ_TCB tcb;
+    tcb.fcb = fcb;
+    tcb.desc = &desc;
+    std::memset(fcb->key, 0, fcb->key_length);
+    setKey(fcb->key);
+    const int found = _bt(kBtGetEqual, fcb, keyNumber, kSource, __LINE__, 0);
+    if (found != kBsOk && found != kBsKeyNotFound) {
+        _exbt_error(found, fcb, 0, kSource, __LINE__);
+        return false;
+    }
+    if (found != kBsOk) std::memset(fcb->rec, 0, fcb->record_length);
+    const int status = _tld(found == kBsOk ? kBtUpdate : kBtInsert, &tcb, fields, 0, kSource, __LINE__, 1);
+    return status == kBsOk;
+}
+
+}  // namespace
+
+namespace busobjects {
+
+ASSET_MAIN_DATA ToAssetRecord(const AssetData& a, std::uint32_t clientNo) {
+    ASSET_MAIN_DATA r{};
+    r.record_kind = kAssetRecordKind;
+    r.client_no = clientNo;
+    r.group = a.group;
+    r.asset_no = a.asset_no;
+    r.purchase_date = a.purchase_date;
+    r.price = a.price;
+    r.disposal_date = a.disposal_date;
+    r.lease_marker = a.lease_marker;
+    r.disposal_value = a.disposal_value;
+    PutText(r.desc1, a.description);
+    PutText(r.desc2, a.desc2);
+    r.wda_sdate = a.wda_sdate;
+    r.initial_wdv = a.initial_wdv;
+    r.pooled_flag = a.pooled_flag;
+    r.pool_type = a.pool_type;
+    PutText(r.make_model, a.make_model);
+    r.fuel_type = a.fuel_type;
+    r.co2 = a.co2;
+    r.CAexclude_flag = a.ca_exclude_flag;
+    r.no_fya_flag = a.no_fya_flag;
+    r.fya100_flag = a.fya100_flag;
+    r.environ_friend_flag = a.environ_friend_flag;
+    r.do_not_apply_aia = a.do_not_apply_aia;
+    r.additional_flags = a.additional_flags;
+    r.price_fraction = a.price_fraction;
+    r.full_price = a.full_price;
+    r.disposal_fraction = a.disposal_fraction;
+    r.full_disposal_value = a.full_disposal_value;
+    r.multiple_trade_id = a.multiple_trade_id;
+    return r;
+}
+
+AssetData FromAssetRecord(const ASSET_MAIN_DATA& r) {
     AssetData a;
-    a.group = Get<std::uint32_t>(r, 4);
-    a.asset_no = Get<std::uint32_t>(r, 8);
-    a.purchase_date = Get<std::int32_t>(r, 12);
-    a.disposal_date = Get<std::int32_t>(r, 16);
-    a.price = Get<double>(r, 20);
-    a.disposal_value = Get<double>(r, 28);
-    a.initial_wdv = Get<double>(r, 36);
-    a.pooled_flag = char(r[44]);
-    a.pool_type = char(r[45]);
-    a.ca_exclude_flag = char(r[46]);
-    a.no_fya_flag = char(r[47]);
-    a.fya100_flag = char(r[48]);
-    a.environ_friend_flag = char(r[49]);
-    a.do_not_apply_aia = char(r[50]);
-    a.additional_flags = Get<std::uint32_t>(r, 52);
-    a.multiple_trade_id = Get<std::uint32_t>(r, 56);
-    a.description = GetText(r, 60, kAssetDescriptionWidth);
+    a.group = r.group;
+    a.asset_no = r.asset_no;
+    a.purchase_date = r.purchase_date;
+    a.price = r.price;
+    a.disposal_date = r.disposal_date;
+    a.lease_marker = r.lease_marker;
+    a.disposal_value = r.disposal_value;
+    a.description = GetText(r.desc1);
+    a.desc2 = GetText(r.desc2);
+    a.wda_sdate = r.wda_sdate;
+    a.initial_wdv = r.initial_wdv;
+    a.pooled_flag = r.pooled_flag;
+    a.pool_type = r.pool_type;
+    a.make_model = GetText(r.make_model);
+    a.fuel_type = r.fuel_type;
+    a.co2 = r.co2;
+    a.ca_exclude_flag = r.CAexclude_flag;
+    a.no_fya_flag = r.no_fya_flag;
+    a.fya100_flag = r.fya100_flag;
+    a.environ_friend_flag = r.environ_friend_flag;
+    a.do_not_apply_aia = r.do_not_apply_aia;
+    a.additional_flags = r.additional_flags;
+    a.price_fraction = r.price_fraction;
+    a.full_price = r.full_price;
+    a.disposal_fraction = r.disposal_fraction;
+    a.full_disposal_value = r.full_disposal_value;
+    a.multiple_trade_id = r.multiple_trade_id;
     return a;
 }
 
-// The figures of an asset period in the record's order.
-std::vector<double*> Figures(AssetPeriodData& p) {
-    std::vector<double*> f{&p.wdv_bf, &p.wda};
-    for (double& v : p.wda_ctap) f.push_back(&v);
-    f.push_back(&p.add_value);
-    for (double& v : p.add_ctap) f.push_back(&v);
-    f.push_back(&p.disp);
-    f.push_back(&p.aia);
-    for (double& v : p.aia_ctap) f.push_back(&v);
-    f.push_back(&p.addfya100);
-    f.push_back(&p.fya100);
-    return f;
+ASSET_PERIOD_DATA ToAssetPeriodRecord(const AssetPeriodData& p, const char* chartCode, std::uint32_t periodId) {
+    ASSET_PERIOD_DATA r{};
+    if (chartCode != nullptr) strncpy2(r.code, std::string(chartCode, strnlen(chartCode, sizeof r.code)).c_str(), sizeof r.code);
+    r.period = static_cast<std::int32_t>(periodId);
+    r.group = static_cast<std::int32_t>(p.group);
+    r.asset_no = static_cast<std::int32_t>(p.asset_no);
+    r.wdv_bf = p.wdv_bf;
+    r.wda = p.wda;
+    r.wda_ctap1 = p.wda_ctap[0];
+    r.wda_ctap2 = p.wda_ctap[1];
+    r.wda_ctap3 = p.wda_ctap[2];
+    r.wda_ctap4 = p.wda_ctap[3];
+    r.add_value = p.add_value;
+    r.add_ctap1 = p.add_ctap[0];
+    r.add_ctap2 = p.add_ctap[1];
+    r.add_ctap3 = p.add_ctap[2];
+    r.add_ctap4 = p.add_ctap[3];
+    r.disp = p.disp;
+    r.trans_to_pool = p.trans_to_pool;
+    r.trans_ctap = p.trans_ctap;
+    r.disp_flag = p.disp_flag;
+    r.pte = p.pte;
+    r.ptef1 = p.ptef1;
+    r.ptef2 = p.ptef2;
+    r.add_flag = p.add_flag;
+    r.flags = p.flags;
+    r.environ_friend = p.environ_friend;
+    r.addfya100 = p.addfya100;
+    r.fya100 = p.fya100;
+    r.aia = p.aia;
+    r.aia_ctap1 = p.aia_ctap[0];
+    r.aia_ctap2 = p.aia_ctap[1];
+    r.aia_ctap3 = p.aia_ctap[2];
+    r.aia_ctap4 = p.aia_ctap[3];
+    r.applies_at_ten = p.applies_at_ten;
+    return r;
 }
 
-void PackAssetPeriod(const PMCO_INT_REF& client, std::uint32_t periodId, const AssetPeriodData& p,
-                     unsigned char* r) {
-    Put<std::uint32_t>(r, 0, client.client_no);
-    Put<std::uint32_t>(r, 4, periodId);
-    Put<std::uint32_t>(r, 8, p.group);
-    Put<std::uint32_t>(r, 12, p.asset_no);
-    std::memcpy(r + 16, p.chart_code, sizeof p.chart_code);
-    r[20] = 0;
-    r[21] = static_cast<unsigned char>(p.trans_to_pool);
-    r[22] = static_cast<unsigned char>(p.disp_flag);
-    r[23] = static_cast<unsigned char>(p.add_flag);
-    Put<std::int32_t>(r, 24, p.trans_ctap);
-    Put<std::int32_t>(r, 28, p.flags);
-    Put<std::int32_t>(r, 32, p.environ_friend);
-    r[36] = static_cast<unsigned char>(p.applies_at_ten);
-    AssetPeriodData copy = p;
-    int at = kFiguresAt;
-    for (double* v : Figures(copy)) {
-        Put<double>(r, at, *v);
-        at += 8;
-    }
-}
-
-AssetPeriodData UnpackAssetPeriod(const unsigned char* r) {
+AssetPeriodData FromAssetPeriodRecord(const ASSET_PERIOD_DATA& r) {
     AssetPeriodData p;
-    p.group = Get<std::uint32_t>(r, 8);
-    p.asset_no = Get<std::uint32_t>(r, 12);
-    std::memcpy(p.chart_code, r + 16, sizeof p.chart_code);
-    p.chart_code[4] = 0;
-    p.trans_to_pool = char(r[21]);
-    p.disp_flag = char(r[22]);
-    p.add_flag = char(r[23]);
-    p.trans_ctap = Get<std::int32_t>(r, 24);
-    p.flags = Get<std::int32_t>(r, 28);
-    p.environ_friend = Get<std::int32_t>(r, 32);
-    p.applies_at_ten = char(r[36]);
-    int at = kFiguresAt;
-    for (double* v : Figures(p)) {
-        *v = Get<double>(r, at);
-        at += 8;
-    }
+    p.group = static_cast<std::uint32_t>(r.group);
+    p.asset_no = static_cast<std::uint32_t>(r.asset_no);
+    strncpy2(p.chart_code, std::string(r.code, strnlen(r.code, sizeof r.code)).c_str(), sizeof p.chart_code);
+    p.wdv_bf = r.wdv_bf;
+    p.wda = r.wda;
+    p.wda_ctap[0] = r.wda_ctap1;
+    p.wda_ctap[1] = r.wda_ctap2;
+    p.wda_ctap[2] = r.wda_ctap3;
+    p.wda_ctap[3] = r.wda_ctap4;
+    p.add_value = r.add_value;
+    p.add_ctap[0] = r.add_ctap1;
+    p.add_ctap[1] = r.add_ctap2;
+    p.add_ctap[2] = r.add_ctap3;
+    p.add_ctap[3] = r.add_ctap4;
+    p.disp = r.disp;
+    p.trans_to_pool = r.trans_to_pool;
+    p.trans_ctap = r.trans_ctap;
+    p.disp_flag = r.disp_flag;
+    p.pte = r.pte;
+    p.ptef1 = r.ptef1;
+    p.ptef2 = r.ptef2;
+    p.add_flag = r.add_flag;
+    p.flags = r.flags;
+    p.environ_friend = r.environ_friend;
+    p.addfya100 = r.addfya100;
+    p.fya100 = r.fya100;
+    p.aia = r.aia;
+    p.aia_ctap[0] = r.aia_ctap1;
+    p.aia_ctap[1] = r.aia_ctap2;
+    p.aia_ctap[2] = r.aia_ctap3;
+    p.aia_ctap[3] = r.aia_ctap4;
+    p.applies_at_ten = r.applies_at_ten;
     return p;
 }
 
-static_assert(kFiguresAt + 19 * 8 == kAssetPeriodRecordLength, "asset period figures fill the record");
-static_assert(60 + kAssetDescriptionWidth <= kAssetRecordLength, "asset description fits the record");
+}  // namespace busobjects
 
-}  // namespace
+void AssetCopy::CopyAssetToAssRec(const CAsset& asset, std::uint32_t clientNo) const {
+    ass_rec = busobjects::ToAssetRecord(asset.Data(), clientNo);
+}
+
+void CAsset::SetDesc1(const std::string& text) { d_.description = Cut(text, kAssetDescriptionWidth); }
+void CAsset::SetDesc2(const std::string& text) { d_.desc2 = Cut(text, kAssetDescriptionWidth); }
+void CAsset::SetMakeModel(const std::string& text) { d_.make_model = Cut(text, kAssetMakeModelWidth); }
 
 double CAsset::GetLimitedDisposalValue() const { return std::min(d_.disposal_value, d_.price); }
 
@@ -169,45 +257,99 @@ counted_ptr<CAssetPeriod> CAssetPeriodCollection::GetAssetPeriod(std::uint32_t g
 
 namespace busobjects {
 
-counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, long start, long end, bool allAssets) {
+counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, const char* chartCode, long start,
+                                                 long end, bool allAssets) {
     auto out = std::make_shared<CAssetCollection>();
-    const std::uint32_t key[3] = {client.client_no, 0, 0};
-    detail::ForEachRecord(AssetLayout(), key, 4, [&](const unsigned char* r) {
-        AssetData a = UnpackAsset(r);
+    KQ_FCB* fcb = OpenClientAssets(chartCode, false);
+    if (fcb == nullptr) return out;
+    KQ_TCB tcb;
+    tcb.fcb = fcb;
+    tcb.desc = &bustax::ClientAssetDescriptor();
+    ASSET_MAIN_DATA record{};
+    const std::vector<FAC_ROW> fields = bustax::AssetMainFields(&record);
+    // Key 1: {client, group, asset, kind, ...}.
+    std::memset(fcb->key, 0, fcb->key_length);
+    le::Put<std::uint32_t>(fcb->key, 0, client.client_no);
+    for (int status = _bt(kBtGetGreaterEqual, fcb, 1, kSource, __LINE__, 0);
+         status == kBsOk && le::Take<std::uint32_t>(fcb->rec, 4) == client.client_no;
+         status = _bt(kBtGetNext, fcb, 1, kSource, __LINE__, 0)) {
+        if (le::Take<std::uint32_t>(fcb->rec, 0) != kAssetRecordKind) continue;
+        if (get_fac2(&tcb, fields.data()) != 0) {
+            _exbt_error(kBsNotARecordFile, fcb, 0, kSource, __LINE__);
+            continue;
+        }
+        AssetData a = FromAssetRecord(record);
         if (!allAssets) {
-            if (a.purchase_date > end) return;
-            if (a.disposal_date != 0 && a.disposal_date < start) return;
+            if (a.purchase_date > end) continue;
+            if (a.disposal_date != 0 && a.disposal_date < start) continue;
         }
         out->Add(std::make_shared<CAsset>(std::move(a)));
-    });
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
     return out;
 }
 
-counted_ptr<CAssetPeriodCollection> GetAssetPeriodCollection(const PMCO_INT_REF& client, const char* chartCode,
+counted_ptr<CAssetPeriodCollection> GetAssetPeriodCollection(const PMCO_INT_REF& /*client*/, const char* chartCode,
                                                              std::uint32_t periodId) {
     auto out = std::make_shared<CAssetPeriodCollection>();
-    const std::uint32_t key[4] = {client.client_no, periodId, 0, 0};
-    const bool anyChart = chartCode == nullptr || chartCode[0] == 0;
-    detail::ForEachRecord(AssetPeriodLayout(), key, 8, [&](const unsigned char* r) {
-        AssetPeriodData p = UnpackAssetPeriod(r);
-        if (!anyChart && std::strncmp(p.chart_code, chartCode, 4) != 0) return;
-        out->Add(std::make_shared<CAssetPeriod>(p));
-    });
+    if (!bustax::IsValidChartCode(chartCode)) return out;
+    KQ_FCB* fcb = OpenAssetPeriods(false);
+    if (fcb == nullptr) return out;
+    KQ_TCB tcb;
+    tcb.fcb = fcb;
+    tcb.desc = &bustax::AssetPeriodTableDescriptor();
+    ASSET_PERIOD_DATA record{};
+    const std::vector<FAC_ROW> fields = bustax::AssetPeriodFields(&record);
+    char code[5] = {};
+    strncpy2(code, chartCode, sizeof code);
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, code, sizeof code);
+    le::Put<std::uint32_t>(fcb->key, 5, periodId);
+    for (int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+         status == kBsOk && std::memcmp(fcb->rec, code, sizeof code) == 0 &&
+         le::Take<std::uint32_t>(fcb->rec, 5) == periodId;
+         status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+        if (get_fac2(&tcb, fields.data()) != 0) {
+            _exbt_error(kBsNotARecordFile, fcb, 0, kSource, __LINE__);
+            continue;
+        }
+        out->Add(std::make_shared<CAssetPeriod>(FromAssetPeriodRecord(record)));
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
     return out;
 }
 
-bool StoreAsset(const PMCO_INT_REF& client, const AssetData& asset) {
-    if (asset.group == 0 || asset.asset_no == 0) return false;
-    unsigned char r[kAssetRecordLength] = {};
-    PackAsset(client, asset, r);
-    return detail::StoreRecord(AssetLayout(), r, r);
+bool StoreAsset(const PMCO_INT_REF& client, const char* chartCode, const AssetData& asset) {
+    if (asset.group == 0 || asset.asset_no == 0 || !bustax::IsValidChartCode(chartCode)) return false;
+    KQ_FCB* fcb = OpenClientAssets(chartCode, true);
+    if (fcb == nullptr) return false;
+    ASSET_MAIN_DATA record = ToAssetRecord(asset, client.client_no);
+    const std::vector<FAC_ROW> fields = bustax::AssetMainFields(&record);
+    const bool ok = Store(fcb, bustax::ClientAssetDescriptor(), fields.data(), [&](char* k) {
+        le::Put<std::uint32_t>(k, 0, kAssetRecordKind);
+        le::Put<std::uint32_t>(k, 4, client.client_no);
+        le::Put<std::uint32_t>(k, 8, asset.group);
+        le::Put<std::uint32_t>(k, 12, asset.asset_no);
+    }, 0);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return ok;
 }
 
-bool StoreAssetPeriod(const PMCO_INT_REF& client, std::uint32_t periodId, const AssetPeriodData& period) {
-    if (period.group == 0 || period.asset_no == 0) return false;
-    unsigned char r[kAssetPeriodRecordLength] = {};
-    PackAssetPeriod(client, periodId, period, r);
-    return detail::StoreRecord(AssetPeriodLayout(), r, r);
+bool StoreAssetPeriod(const PMCO_INT_REF& /*client*/, std::uint32_t periodId, const AssetPeriodData& period) {
+    const std::string chart(period.chart_code, strnlen(period.chart_code, sizeof period.chart_code));
+    if (period.group == 0 || period.asset_no == 0 || !bustax::IsValidChartCode(chart.c_str())) return false;
+    KQ_FCB* fcb = OpenAssetPeriods(true);
+    if (fcb == nullptr) return false;
+    ASSET_PERIOD_DATA record = ToAssetPeriodRecord(period, chart.c_str(), periodId);
+    const std::vector<FAC_ROW> fields = bustax::AssetPeriodFields(&record);
+    const bool ok = Store(fcb, bustax::AssetPeriodTableDescriptor(), fields.data(), [&](char* k) {
+        std::memcpy(k, record.code, sizeof record.code);
+        le::Put<std::uint32_t>(k, 5, periodId);
+        le::Put<std::uint32_t>(k, 9, period.group);
+        le::Put<std::uint32_t>(k, 13, period.asset_no);
+    }, 0);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return ok;
 }
 
 }  // namespace busobjects

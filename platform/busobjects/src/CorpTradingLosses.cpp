@@ -6,6 +6,7 @@
 #include "store.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
+#include "bustax/writeaccess.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ void CCorpTradingLosses::CalculateAmountToCarryForward(long start, long end) {
 }
 
 bool CCorpTradingLosses::EnsurePersisted() {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the trading losses", "CorpTradingLosses", __LINE__);
     unsigned char r[kCorpTradingLossesRecordLength] = {};
     PackKey(r, client_, period_id_, ctap_no_, trade_id_);
     Put(r, 16, bf_);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "store.h"
+#include "bustax/writeaccess.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ CGroupReliefValues::CGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t
 }
 
 bool CGroupReliefValues::EnsurePersisted() {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the group relief values", "GroupReliefValues", __LINE__);
     unsigned char r[kGroupReliefValuesRecordLength] = {};
     PackKey(r, client_, period_id_, ctap_no_);
     const double values[] = {ProfitWithoutGroupRelief_,          LossWithoutGroupRelief_,

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "store.h"
+#include "bustax/writeaccess.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ double CPeriodData::CalculateSPoolWDVCarriedForwards() const {
 }
 
 bool CPeriodData::EnsurePersisted() {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the capital-allowance pools of the period", "PeriodData", __LINE__);
     unsigned char r[kImageLength] = {};
     PackKey(r, client_, period_id_, ctap_no_, trade_id_);
     std::memcpy(r + 16, &charges_bf_, 8);

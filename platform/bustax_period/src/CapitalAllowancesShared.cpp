@@ -57,7 +57,7 @@ double CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(const G_CURRENC
     if (client == nullptr) return 0.0;
     const long start = client->period_start.GetDay();
     const long end = client->period_end.GetDay();
-    const auto assets = busobjects::GetAssetCollection(client->client_ref, start, end);
+    const auto assets = busobjects::GetAssetCollection(client->client_ref, client->chart_code, start, end);
     const auto periods = busobjects::GetAssetPeriodCollection(client->client_ref, client->chart_code,
                                                               client->period_id);
     const int ctaps = NumberOfCTAPs(client);
@@ -74,10 +74,10 @@ double CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(const G_CURRENC
 }
 
 double CCapitalAllowancesShared::GetRestrictedPooledAllowance(int kind, double pooled, const PMCO_INT_REF& client,
-                                                              const char* /*chartCode*/, long ctapStart,
+                                                              const char* chartCode, long ctapStart,
                                                               long ctapEnd, std::uint32_t /*periodId*/) {
     if (!(pooled > 0.0)) return 0.0;
-    const auto assets = busobjects::GetAssetCollection(client, ctapStart, ctapEnd);
+    const auto assets = busobjects::GetAssetCollection(client, chartCode, ctapStart, ctapEnd);
     double additions = 0.0;
     for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
         const auto a = assets->GetAsset(i);
@@ -90,7 +90,7 @@ double CCapitalAllowancesShared::GetRestrictedPooledAllowance(int kind, double p
 
 double CCapitalAllowancesShared::GetNonPooledCharge(int kind, const PMCO_INT_REF& client, const char* chartCode,
                                                     long ctapStart, long ctapEnd, std::uint32_t periodId) {
-    const auto assets = busobjects::GetAssetCollection(client, ctapStart, ctapEnd);
+    const auto assets = busobjects::GetAssetCollection(client, chartCode, ctapStart, ctapEnd);
     const auto periods = busobjects::GetAssetPeriodCollection(client, chartCode, periodId);
     double charges = 0.0;
     for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
@@ -106,10 +106,10 @@ double CCapitalAllowancesShared::GetNonPooledCharge(int kind, const PMCO_INT_REF
 }
 
 double CCapitalAllowancesShared::GetRestrictedCharge(int kind, double adjustments, const PMCO_INT_REF& client,
-                                                     const char* /*chartCode*/, long ctapStart, long ctapEnd,
+                                                     const char* chartCode, long ctapStart, long ctapEnd,
                                                      std::uint32_t /*periodId*/) {
     if (!(adjustments > 0.0)) return 0.0;
-    const auto assets = busobjects::GetAssetCollection(client, ctapStart, ctapEnd);
+    const auto assets = busobjects::GetAssetCollection(client, chartCode, ctapStart, ctapEnd);
     double ofKind = 0.0;
     double all = 0.0;
     for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {

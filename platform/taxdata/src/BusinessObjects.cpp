@@ -7,6 +7,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "bustax/writeaccess.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std:
 }  // namespace taxdata::bo
 
 bool CDataFlags::EnsurePersisted() {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the data flags", "BusinessObjects", __LINE__);
     Values v;
     v.in_use = in_use_ ? 1 : 0;
     return Write(client_, period_, ctap_, 2, v);

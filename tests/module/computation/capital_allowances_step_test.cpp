@@ -38,7 +38,7 @@ protected:
 
     // An asset of the client and its figures for the loaded period.
     static void StoreAsset(const AssetData& asset, const AssetPeriodData& period) {
-        ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, asset));
+        ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, kChart, asset));
         AssetPeriodData p = period;
         p.group = asset.group;
         p.asset_no = asset.asset_no;

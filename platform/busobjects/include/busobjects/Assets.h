@@ -1,31 +1,9 @@
 // The business objects of the fixed asset register: an asset's standing data (`CAsset`), its capital-allowance
 // figures for one accounting period and its CTAPs (`CAssetPeriod`), and the collections the broker hands out.
 //
-// Record file boassets.kql in the data folder (160-byte records, packed, little-endian), one record per asset:
-//     0 u32 client number | 4 u32 group (asset category) | 8 u32 asset number within the group
-//    12 u32 purchase date (day number) | 16 u32 disposal date (day number, 0 = not disposed of)
-//    20 f64 price | 28 f64 disposal value | 36 f64 initial written-down value
-//    44 char pooled flag ('Y' included in a pool) | 45 char pool type ('G' main, 'M' motor car, 'S' special rate)
-//    46 char excluded flag ('Y' excluded from capital allowances, 'N' claimed)
-//    47 char no-FYA flag | 48 char FYA-100 flag | 49 char environmentally friendly flag
-//    50 char do-not-apply-AIA flag ('Y'/'N' each) | 51 1 byte reserved (0)
-//    52 u32 additional flags (1 car rules do not apply, 2 zero-emission goods vehicle, 32 enterprise zone,
-//       64 electric charge point, 128 research and development allowance, 256 zero-emission car)
-//    56 u32 multiple-trade id (0: no trade given) | 60 char[51] description (UTF-8, NUL-ended)
-//   111 49 bytes reserved (0)
-//   key 0 = {client, group, asset number}, unique.
-//
-// Record file boasstpd.kql in the data folder (192-byte records, packed, little-endian), one record per asset and
-// accounting period:
-//     0 u32 client number | 4 u32 period id | 8 u32 group | 12 u32 asset number
-//    16 char[5] chart code (NUL-ended) | 21 char transferred to a pool ('Y') | 22 char disposal flag ('Y')
-//    23 char addition flag ('Y') | 24 i32 CTAP of the transfer, counted from 0 | 28 i32 flags
-//    32 i32 environmentally friendly and pooled (1) | 36 char applies at the special rate ('Y') | 37 3 bytes (0)
-//    40 doubles, in this order: written-down value brought forward, WDA of the period, WDA of CTAPs 1-4,
-//       addition of the period, additions of CTAPs 1-4, disposal value (or the value moved into a pool by a
-//       transfer), AIA of the period, AIA of CTAPs 1-4, addition qualifying for 100% FYA, 100% FYA given (to 191)
-//   key 0 = {client, period id, group, asset number}, unique.
-// Missing files hold no assets.
+// Stored in the client asset file of the client's chart (dvcf<chart>.kql: the standing record of each asset) and the
+// individual-assets table dvar3101.kql (the figures of each asset and accounting period); bustax/assetfiles.h gives
+// both layouts and their field lists. Missing files hold no assets.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +11,9 @@
 #include <vector>
 
 #include "busobjects/CountedPtr.h"
+#include "sharedtypes/assetrecords.h"
 #include "sharedtypes/recordkeys.h"
 
-inline constexpr const char* kAssetFile = "boassets.kql";
-inline constexpr int kAssetRecordLength = 160;
-inline constexpr const char* kAssetPeriodFile = "boasstpd.kql";
-inline constexpr int kAssetPeriodRecordLength = 192;
 
 // Bits of an asset's additional flags.
 inline constexpr std::uint32_t kAssetCarRulesDoNotApply = 1;
@@ -66,8 +41,22 @@ struct AssetData {
     char do_not_apply_aia = 'N';
     std::uint32_t additional_flags = 0;
     std::uint32_t multiple_trade_id = 0;
-    std::string description;
+    std::string description;  // first description line
+    std::string desc2;        // second description line
+    std::int32_t wda_sdate = 0;  // date from which writing-down allowances start (0: none)
+    char lease_marker = 'N';     // 'F' leased
+    std::string make_model;      // make and model of a car
+    std::uint32_t fuel_type = 0;
+    double co2 = 0;              // grams per kilometre; negative when not known
+    double price_fraction = 0;
+    double full_price = 0;
+    double disposal_fraction = 0;
+    double full_disposal_value = 0;
 };
+
+// Widths of the asset record's texts (with their terminating zero).
+inline constexpr int kAssetDescriptionWidth = 51;
+inline constexpr int kAssetMakeModelWidth = 129;
 
 class CAsset {
 public:
@@ -94,6 +83,29 @@ public:
     std::uint32_t GetAdditionalFlags() const { return d_.additional_flags; }
     std::uint32_t GetMultipleTradeID() const { return d_.multiple_trade_id; }
     const std::string& GetDesc1() const { return d_.description; }
+    const std::string& GetDesc2() const { return d_.desc2; }
+    long GetWDAStartDate() const { return d_.wda_sdate; }
+    char GetLeaseMarker() const { return d_.lease_marker; }
+    const std::string& GetMakeModel() const { return d_.make_model; }
+    std::uint32_t GetFuelType() const { return d_.fuel_type; }
+    double GetCO2() const { return d_.co2; }
+    double GetPriceFraction() const { return d_.price_fraction; }
+    double GetFullPrice() const { return d_.full_price; }
+    double GetDisposalFraction() const { return d_.disposal_fraction; }
+    double GetFullDisposalValue() const { return d_.full_disposal_value; }
+
+    // Texts are kept as the record will hold them: cut at a whole UTF-8 character to fit the field.
+    void SetDesc1(const std::string& text);
+    void SetDesc2(const std::string& text);
+    void SetMakeModel(const std::string& text);
+    void SetWDAStartDate(long day) { d_.wda_sdate = static_cast<std::int32_t>(day); }
+    void SetLeaseMarker(char marker) { d_.lease_marker = marker; }
+    void SetFuelType(std::uint32_t fuel) { d_.fuel_type = fuel; }
+    void SetCO2(double co2) { d_.co2 = co2; }
+    void SetPriceFraction(double f) { d_.price_fraction = f; }
+    void SetFullPrice(double v) { d_.full_price = v; }
+    void SetDisposalFraction(double f) { d_.disposal_fraction = f; }
+    void SetFullDisposalValue(double v) { d_.full_disposal_value = v; }
 
     bool GetEnterpriseZonesApply() const { return (d_.additional_flags & kAssetEnterpriseZone) != 0; }
     bool GetIsZeroEmissionsGoodsVehicle() const {
@@ -134,6 +146,9 @@ struct AssetPeriodData {
     std::int32_t flags = 0;
     std::int32_t environ_friend = 0;
     char applies_at_ten = 'N';
+    double pte = 0;               // carried unchanged
+    std::int32_t ptef1 = 0;       // carried unchanged
+    std::int32_t ptef2 = 0;       // carried unchanged
     double wdv_bf = 0;
     double wda = 0;
     double wda_ctap[4] = {};
@@ -162,7 +177,45 @@ public:
     std::int32_t GetTrans_ctap() const { return d_.trans_ctap; }
     char GetDisp_flag() const { return d_.disp_flag; }
     char GetAdd_flag() const { return d_.add_flag; }
-    std::int32_t GetFlags() const { return d_.flags; }
+    // The flags word is 16 bits wide: its value sign-extended.
+    std::int16_t GetFlags() const { return static_cast<std::int16_t>(static_cast<std::uint16_t>(d_.flags & 0xFFFF)); }
+    double GetPte() const { return d_.pte; }
+    std::int32_t GetPtef1() const { return d_.ptef1; }
+    std::int32_t GetPtef2() const { return d_.ptef2; }
+    double GetWda_ctap1() const { return d_.wda_ctap[0]; }
+    double GetWda_ctap2() const { return d_.wda_ctap[1]; }
+    double GetWda_ctap3() const { return d_.wda_ctap[2]; }
+    double GetWda_ctap4() const { return d_.wda_ctap[3]; }
+    double GetAdd_ctap1() const { return d_.add_ctap[0]; }
+    double GetAdd_ctap2() const { return d_.add_ctap[1]; }
+    double GetAdd_ctap3() const { return d_.add_ctap[2]; }
+    double GetAdd_ctap4() const { return d_.add_ctap[3]; }
+    double GetAia_ctap1() const { return d_.aia_ctap[0]; }
+    double GetAia_ctap2() const { return d_.aia_ctap[1]; }
+    double GetAia_ctap3() const { return d_.aia_ctap[2]; }
+    double GetAia_ctap4() const { return d_.aia_ctap[3]; }
+
+    void SetWdv_bf(double v) { d_.wdv_bf = v; }
+    void SetWda(double v) { d_.wda = v; }
+    void SetAdd_value(double v) { d_.add_value = v; }
+    void SetDisp(double v) { d_.disp = v; }
+    void SetAia(double v) { d_.aia = v; }
+    void SetTrans_to_pool(char f) { d_.trans_to_pool = f; }
+    void SetTrans_ctap(std::int32_t ctap) { d_.trans_ctap = ctap; }
+    void SetDisp_flag(char f) { d_.disp_flag = f; }
+    void SetAdd_flag(char f) { d_.add_flag = f; }
+    void SetFlags(std::int32_t flags) { d_.flags = flags; }
+    void SetEnviron_friend(std::int32_t v) { d_.environ_friend = v; }
+    void SetAddfya100(double v) { d_.addfya100 = v; }
+    void SetFya100(double v) { d_.fya100 = v; }
+    void SetAppliesAtTenPercent(char f) { d_.applies_at_ten = f; }
+    void SetPte(double v) { d_.pte = v; }
+    void SetPtef1(std::int32_t v) { d_.ptef1 = v; }
+    void SetPtef2(std::int32_t v) { d_.ptef2 = v; }
+    // The figures of CTAP 1-4; any other number changes nothing.
+    void SetCTAPWDA(int ctapNo, double v) { if (InRange(ctapNo)) d_.wda_ctap[ctapNo - 1] = v; }
+    void SetCTAPAddition(int ctapNo, double v) { if (InRange(ctapNo)) d_.add_ctap[ctapNo - 1] = v; }
+    void SetCTAPAIA(int ctapNo, double v) { if (InRange(ctapNo)) d_.aia_ctap[ctapNo - 1] = v; }
     std::int32_t GetEnviron_friend() const { return d_.environ_friend; }
     double GetAddfya100() const { return d_.addfya100; }
     double GetFya100() const { return d_.fya100; }
@@ -214,18 +267,33 @@ private:
 
 namespace busobjects {
 
-// The client's assets held at some time from `start` to `end` (day numbers): bought on or before `end` and not
-// disposed of before `start`; with `allAssets` every asset of the client whatever its dates. In key order.
-counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, long start, long end,
-                                                 bool allAssets = false);
-// The asset periods of the client's accounting period `periodId` kept under `chartCode` (every chart when it is
-// empty or null), in key order.
+// The client's assets in the client asset file of chart `chartCode`, held at some time from `start` to `end` (day
+// numbers): bought on or before `end` and not disposed of before `start`; with `allAssets` every asset of the client
+// whatever its dates. In key order. Empty for a chart code that names no client asset file.
+counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, const char* chartCode, long start,
+                                                 long end, bool allAssets = false);
+// The asset periods of accounting period `periodId` kept under `chartCode` in dvar3101.kql, in key order. Empty for
+// a chart code that is not valid.
 counted_ptr<CAssetPeriodCollection> GetAssetPeriodCollection(const PMCO_INT_REF& client, const char* chartCode,
                                                              std::uint32_t periodId);
 
-// Stores (inserts or replaces) an asset of the client, or an asset period; the files are created when missing.
-// False for group or asset number 0, and when the record store refuses.
-bool StoreAsset(const PMCO_INT_REF& client, const AssetData& asset);
-bool StoreAssetPeriod(const PMCO_INT_REF& client, std::uint32_t periodId, const AssetPeriodData& period);
+// Stores (inserts or replaces) an asset of the client in the chart's client asset file, or an asset period (under
+// its own chart code) in dvar3101.kql; the files are created when missing. False, storing nothing, for group or asset
+// number 0, a chart code that is not valid, and when the record store refuses (reported).
+[[nodiscard]] bool StoreAsset(const PMCO_INT_REF& client, const char* chartCode, const AssetData& asset);
+[[nodiscard]] bool StoreAssetPeriod(const PMCO_INT_REF& client, std::uint32_t periodId, const AssetPeriodData& period);
+
+// The records of an asset and of its figures: every member as the object holds it.
+ASSET_MAIN_DATA ToAssetRecord(const AssetData& asset, std::uint32_t clientNo);
+AssetData FromAssetRecord(const ASSET_MAIN_DATA& record);
+// `period` and `code` come from the arguments (the code cut to 4 characters).
+ASSET_PERIOD_DATA ToAssetPeriodRecord(const AssetPeriodData& period, const char* chartCode, std::uint32_t periodId);
+AssetPeriodData FromAssetPeriodRecord(const ASSET_PERIOD_DATA& record);
 
 }  // namespace busobjects
+
+// The shared library's copy of an asset into the shared asset record `ass_rec`.
+class AssetCopy {
+public:
+    void CopyAssetToAssRec(const CAsset& asset, std::uint32_t clientNo) const;
+};

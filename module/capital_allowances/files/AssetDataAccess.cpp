@@ -1,0 +1,161 @@
+#include "capital_allowances/files/AssetDataAccess.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bustax/assetfiles.h"
+#include "bustax/paths.h"
+#include "capital_allowances/files/AssetRecords.h"
+#include "client/ModuleFiles.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/bytes.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+
+KQ_FCB* g_ClientAssetFCB = nullptr;
+KQ_FCB* g_Dvar3101FCB = nullptr;
+
+namespace {
+
+constexpr const char* kSource = "AssetDataAccess";
+constexpr std::uint16_t kPeriodIndexKind = 1;  // the period index's records of accounting periods
+
+// Opens a known file of the data folder, creating it when missing. The open status.
+int OpenOrCreate(KQ_FCB** fcb, const std::string& name, int recordLength, int keyLength) {
+    const char* folder = GetDBPath();
+    int status = _btopen(fcb, 0, 0, recordLength, keyLength, folder, name.c_str(), owner, kBtModeNormal, kSource,
+                         __LINE__, 0);
+    if (status == kBsFileNotFound) {
+        status = recordstore::CreateKnownFile(folder, name.c_str(), owner, false);
+        if (status != kBsOk && status != kBsFileAlreadyExists) {
+            _exbt_error(status, nullptr, 0, kSource, __LINE__);
+            return status;
+        }
+        status = _btopen(fcb, 0, 0, recordLength, keyLength, folder, name.c_str(), owner, kBtModeNormal, kSource,
+                         __LINE__, 0);
+    }
+    if (status != kBsOk) _exbt_error(status, *fcb, 0, kSource, __LINE__);
+    return status;
+}
+
+// The module's period index when its files are open, else one opened for this use.
+class PeriodIndex {
+public:
+    PeriodIndex() : fcb_(dvar1202_fcb) {
+        if (fcb_ == nullptr) {
+            _btopen(&own_, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0);
+            fcb_ = own_;
+        }
+    }
+    ~PeriodIndex() {
+        if (own_ != nullptr) _btclose(&own_, kSource, __LINE__, 0);
+    }
+    PeriodIndex(const PeriodIndex&) = delete;
+    PeriodIndex& operator=(const PeriodIndex&) = delete;
+    KQ_FCB* get() const { return fcb_; }
+
+private:
+    KQ_FCB* fcb_ = nullptr;
+    KQ_FCB* own_ = nullptr;
+};
+
+}  // namespace
+
+bool AssetDataAccess::OpenClientAssetFile(const char* chartCode) {
+    CloseClientAssetFile();
+    const std::string name = bustax::ClientAssetFileName(chartCode);
+    if (name.empty()) {
+        _exbt_error(kBsInvalidFileName, nullptr, 0, kSource, __LINE__);
+        return false;
+    }
+    return OpenOrCreate(&g_ClientAssetFCB, name, kClientAssetRecordLength, kClientAssetKeyLength) == kBsOk;
+}
+
+bool AssetDataAccess::OpenDvar3101() {
+    CloseDvar3101();
+    return OpenOrCreate(&g_Dvar3101FCB, kAssetPeriodTableFile, kAssetPeriodTableRecordLength,
+                        kAssetPeriodTableKeyLength) == kBsOk;
+}
+
+void AssetDataAccess::CloseClientAssetFile() {
+    if (g_ClientAssetFCB != nullptr) _btclose(&g_ClientAssetFCB, kSource, __LINE__, 0);
+}
+
+void AssetDataAccess::CloseDvar3101() {
+    if (g_Dvar3101FCB != nullptr) _btclose(&g_Dvar3101FCB, kSource, __LINE__, 0);
+}
+
+bool AssetDataAccess::PurgeAssetRecords(const G_CURRENCY* client, std::uint32_t group, std::uint32_t asset) {
+    if (client == nullptr || g_ClientAssetFCB == nullptr || g_Dvar3101FCB == nullptr) {
+        _exgen_error(0, "The asset files are not open: the asset was not removed.", 0, kSource, __LINE__);
+        return false;
+    }
+    KQ_FCB* assets = g_ClientAssetFCB;
+    KQ_FCB* periods = g_Dvar3101FCB;
+    const std::uint32_t clientNo = client->client_no;
+
+    // The client asset file's key is kept for the caller.
+    std::vector<char> keptKey(assets->key, assets->key + assets->key_length);
+    std::memset(assets->key, 0, assets->key_length);
+
+    // The asset's figures in every accounting period of the client.
+    char periodKey[kAssetPeriodTableKeyLength] = {};
+    const std::string chart(client->chart_code, strnlen(client->chart_code, sizeof client->chart_code));
+    strncpy2(periodKey, chart.c_str(), 5);
+    le::Put<std::uint32_t>(periodKey, 9, group);
+    le::Put<std::uint32_t>(periodKey, 13, asset);
+    PeriodIndex index;
+    if (KQ_FCB* idx = index.get(); idx != nullptr) {
+        std::memset(idx->key, 0, idx->key_length);
+        le::Put<std::uint32_t>(idx->key, 0, clientNo);
+        for (int status = _bt(kBtGetGreater, idx, 0, kSource, __LINE__, 0);
+             status == kBsOk && le::Take<std::uint32_t>(idx->rec, 0) == clientNo;
+             status = _bt(kBtGetNext, idx, 0, kSource, __LINE__, 0)) {
+            if (le::Take<std::uint16_t>(idx->rec, 8) != kPeriodIndexKind) continue;
+            std::memcpy(periodKey + 5, idx->rec + 10, 4);
+            std::memset(periods->key, 0, periods->key_length);
+            std::memcpy(periods->key, periodKey, sizeof periodKey);
+            if (_bt(kBtGetEqual, periods, 0, kSource, __LINE__, 0) == kBsOk)
+                (void)_bt(kBtDelete, periods, 0, kSource, __LINE__, 0);  // a record left is found again next time
+        }
+    }
+
+    // Every record of the asset in the client asset file, on key 1 {client, group, asset, kind, ...}.
+    bool ok = true;
+    le::Put<std::uint32_t>(assets->key, 0, clientNo);
+    le::Put<std::uint32_t>(assets->key, 4, group);
+    le::Put<std::uint32_t>(assets->key, 8, asset);
+    for (int status = _bt(kBtGetGreaterEqual, assets, 1, kSource, __LINE__, 0);
+         status == kBsOk && le::Take<std::uint32_t>(assets->rec, 4) == clientNo &&
+         le::Take<std::uint32_t>(assets->rec, 8) == group && le::Take<std::uint32_t>(assets->rec, 12) == asset;
+         status = _bt(kBtGetNext, assets, 1, kSource, __LINE__, 0)) {
+        if (_bt(kBtDelete, assets, 0, kSource, __LINE__, 0) != kBsOk) ok = false;
+    }
+
+    std::memcpy(assets->key, keptKey.data(), keptKey.size());
+    CTaxBusinessObjectBroker::Event(6, client->client_ref, chart.c_str(), client->period_id);
+    return ok;
+}
+
+KQ_TCB ClientAssetHandle() {
+    KQ_TCB tcb;
+    tcb.fcb = g_ClientAssetFCB;
+    tcb.desc = &bustax::ClientAssetDescriptor();
+    return tcb;
+}
+
+KQ_TCB Dvar3101Handle() {
+    KQ_TCB tcb;
+    tcb.fcb = g_Dvar3101FCB;
+    tcb.desc = &bustax::AssetPeriodTableDescriptor();
+    return tcb;
+}
+
+const FAC_ROW* AssetPeriodRecordFields() {
+    static const std::vector<FAC_ROW> rows = bustax::AssetPeriodFields(&g_AssetPeriodRecord);
+    return rows.data();
+}
+
+bool IsCutBackAssetPeriodRecord(int measure) { return measure <= bustax::AssetPeriodKeyAndFlagsMeasure(); }
