@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
 #include "sharedtypes/toolbar.h"
+#include "shell/ClientReady.h"
 #include "shell/MainEntry.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
@@ -169,6 +171,19 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
             if (SameClientId(c.id, id) && FindClient(c.id, &client)) found = &client;
     }
     if (found == nullptr) {
+        // A client index that cannot be read answers nothing: that is the fault to report, not a missing client.
+        KQ_FCB* fcb = nullptr;
+        int status = _btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, "ctax",
+                             __LINE__, 0);
+        if (status == kBsOk) {
+            status = _bt(kBtGetFirst, fcb, 0, "ctax", __LINE__, 0);
+            if (status == kBsEndOfFile) status = kBsOk;
+            _btclose(&fcb, "ctax", __LINE__, 0);
+        }
+        if (status != kBsOk) {
+            *error = std::string("the client index DVAR1005.KQL cannot be read: ") + recordstore::StatusText(status);
+            return false;
+        }
         *error = "no client \"" + id + "\" in the data folder";
         return false;
     }
@@ -394,6 +409,16 @@ int CmdRun(const std::vector<std::string>& args) {
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
         return Fail("--script and --interactive cannot be used together");
     std::string error;
+    // The transcript file is opened before the module runs: a run whose record could not be kept is refused
+    // before anything is keyed.
+    std::ofstream transcript;
+    if (!o.Value("--transcript").empty()) {
+        if (std::filesystem::is_directory(o.Value("--transcript")))
+            return Fail("--transcript: " + o.Value("--transcript") + " is a folder, not a file");
+        transcript.open(o.Value("--transcript"), std::ios::binary | std::ios::trunc);
+        if (!transcript)
+            return Fail("--transcript: cannot write " + o.Value("--transcript") + ": " + std::strerror(errno));
+    }
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     ClientSummary client;
     size_t period = 0;
@@ -423,22 +448,42 @@ int CmdRun(const std::vector<std::string>& args) {
     context.attach_menu = &HostAttachMenu;
     context.detach_menu = &HostDetachMenu;
     DllMain(nullptr, 1, nullptr);
+    kq::ClearErrors();
+    const int loadFailuresBefore = g_ClientLoadFailures;
     const int result = KQCTAXWinMain(&context);
+    const bool loadFailed = g_ClientLoadFailures != loadFailuresBefore;
 
-    if (!o.Value("--transcript").empty()) {
-        std::ofstream out(o.Value("--transcript"));
-        out << agent->transcript().Text();
-        if (!out) std::cerr << "ctax: cannot write " << o.Value("--transcript") << "\n";
+    bool transcriptWritten = true;
+    if (transcript.is_open()) {
+        transcript << agent->transcript().Text();
+        transcript.close();
+        if (transcript.fail()) {
+            std::cerr << "ctax: --transcript: cannot write " << o.Value("--transcript") << "\n";
+            transcriptWritten = false;
+        }
     }
     devuToolbar::Destroy();
     ReleaseSession();
-    const int code = RunExitCode(result);
+    // A run without a script is there to load and compute the client: when the load failed, so did the run.
+    const bool defaultRun = o.Value("--script").empty() && !o.Flag("--interactive");
+    const int code = defaultRun && loadFailed && RunExitCode(result) == 0 ? 1 : RunExitCode(result);
+    // A run that did not end well says first what the module met on the way (a client or period another user
+    // holds, a record file that cannot be read), each reason once, then where the keying stopped.
+    if (code != 0 || agent->Failure() || loadFailed) {
+        if (loadFailed) std::cerr << "ctax: client " << client.id << " could not be loaded\n";
+        std::vector<std::string> said;
+        for (const kq::ErrorReport& e : kq::Errors()) {
+            if (e.message.empty() || std::find(said.begin(), said.end(), e.message) != said.end()) continue;
+            said.push_back(e.message);
+            std::cerr << "ctax: client " << client.id << ": " << e.message << "\n";
+        }
+    }
     if (agent->Failure()) std::cerr << agent->Failure()->Message() << "\n";
     if (code == 2)
         std::cerr << "ctax: no client is selected (module result " << result << ")\n";
-    else if (code != 0)
+    else if (code != 0 && result != kModuleEndNormal)
         std::cerr << "ctax: the module ended with code " << result << "\n";
-    return agent->Failure() && code == 0 ? 1 : code;
+    return (agent->Failure() || !transcriptWritten) && code == 0 ? 1 : code;
 }
 
 int CmdCompute(const std::vector<std::string>& args) {

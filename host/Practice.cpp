@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/boundedread.h"
+
 #include "base/datafolder.h"
 #include "base/registry.h"
 #include "btba/btba010.h"
@@ -59,14 +61,54 @@ const char* const kDataFiles[] = {"dvar1350.kql", "dvar1202.kql", "DVAR1203.kql"
                                   "dvar4002.kql", "DVAR1005.KQL", "dvar1201.kql", "dvar1008.kql", "dvar1009.kql",
                                   "dvar1001.kql", "dvar1003.kql", "dvar0503.kql"};
 
+// The largest amount a practice file may give, either way: beyond it a figure is a keying slip, and the
+// computation's sums would lose their pennies.
+constexpr double kMaxAmount = 1e13;
+const char* const kMaxAmountText = "10000000000000";
+
+// A path inside the file as it is printed: a control character of a misspelt key is shown escaped.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch < 0x20 || ch == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+            out += escaped;
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out;
+}
+
 struct Check {
     std::string file;
     std::string error;
     bool Fail(const std::string& path, const std::string& reason) {
-        if (error.empty()) error = file + ": " + path + ": " + reason;
+        if (error.empty()) error = file + ": " + Printable(path) + ": " + reason;
         return false;
     }
 };
+
+// The characters of a UTF-8 text (the JSON reader has already refused ill-formed UTF-8).
+size_t Utf8Length(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char ch : text)
+        if ((ch & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// A text of at most `maxChars` characters whose UTF-8 fits the `maxBytes` bytes of its record field: a text is never
+// cut, least of all in the middle of a character. A NUL would end the text early in the record, so it is refused.
+bool CheckText(Check& c, const std::string& path, const std::string& text, size_t maxChars, size_t maxBytes) {
+    if (text.find('\0') != std::string::npos) return c.Fail(path, "must not hold a NUL character");
+    if (Utf8Length(text) > maxChars)
+        return c.Fail(path, "is longer than " + std::to_string(maxChars) + " characters");
+    if (text.size() > maxBytes)
+        return c.Fail(path, "takes " + std::to_string(text.size()) + " bytes in UTF-8, more than the " +
+                                std::to_string(maxBytes) + " its record holds (a letter such as \u00e9 takes two)");
+    return true;
+}
 
 bool Text(Check& c, const json& o, const std::string& path, const char* name, std::string* out, bool required,
           size_t maxChars) {
@@ -75,9 +117,7 @@ bool Text(Check& c, const json& o, const std::string& path, const char* name, st
     if (!it->is_string()) return c.Fail(path + "." + name, "must be a text");
     *out = it->get<std::string>();
     if (required && out->empty()) return c.Fail(path + "." + name, "must not be empty");
-    if (maxChars != 0 && out->size() > maxChars)
-        return c.Fail(path + "." + name, "is longer than " + std::to_string(maxChars) + " characters");
-    return true;
+    return CheckText(c, path + "." + name, *out, maxChars, maxChars);
 }
 
 bool Date(Check& c, const json& o, const std::string& path, const char* name, long* out, bool required) {
@@ -103,7 +143,11 @@ bool Amount(Check& c, const json& o, const std::string& path, const char* name, 
     const auto it = o.find(name);
     if (it == o.end()) return c.Fail(path, std::string("missing field \"") + name + "\"");
     if (!it->is_number()) return c.Fail(path + "." + name, "must be an amount");
-    *out = it->get<double>();
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > kMaxAmount)
+        return c.Fail(path + "." + name, std::string("must be an amount from -") + kMaxAmountText + " to " +
+                                             kMaxAmountText);
+    *out = value;
     return true;
 }
 
@@ -115,6 +159,7 @@ bool OptionalAmount(Check& c, const json& o, const std::string& path, const char
     if (!it->is_number()) return c.Fail(path + "." + name, "must be an amount");
     const double value = it->get<double>();
     if (!std::isfinite(value) || value < 0) return c.Fail(path + "." + name, "must not be negative");
+    if (value > kMaxAmount) return c.Fail(path + "." + name, std::string("must not be more than ") + kMaxAmountText);
     *out = value;
     if (present != nullptr) *present = true;
     return true;
@@ -280,14 +325,62 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
     return true;
 }
 
+// The fields of a client, of an account, of a period, of a posting, of a trade and of a transaction.
+const std::initializer_list<const char*> kClientFields = {
+    "id", "name", "business_type", "subtype", "company_number", "tax_reference", "tax_office", "registered_name",
+    "trading_name", "chart", "posting_code", "incorporated", "trade_began", "trade_ended", "address", "accounts",
+    "periods", "uitf40_adjustment", "trades", "transactions", "business_size"};
+const std::initializer_list<const char*> kAccountFields = {"number", "description", "group"};
+const std::initializer_list<const char*> kPeriodFields = {
+    "start", "end", "totals", "postings", "trading_losses_brought_forward", "trading_losses_brought_forward_pre_2017",
+    "advance_corporation_tax_paid", "advance_corporation_tax_brought_forward", "ctaps", "assets",
+    "pools_brought_forward"};
+const std::initializer_list<const char*> kPostingFields = {"type", "amount", "description", "date", "account"};
+const std::initializer_list<const char*> kTradeFields = {"id", "name", "start", "end"};
+const std::initializer_list<const char*> kTransactionFields = {"type", "date", "ctap_end", "amount"};
+
+// The bytes each address line's field holds: three lines, town, county, postcode.
+const size_t kAddressLineBytes[6] = {40, 40, 40, 25, 20, 8};
+
+// An account number as a key of `totals`: the account's number written out in decimal, as `accounts` gives it: no
+// sign, space or leading zero, and no number that would wrap round to another account's.
+bool AccountKey(const std::string& key, std::uint32_t* number) {
+    if (key.empty() || key.size() > 6 || key[0] == '0') return false;
+    std::uint32_t value = 0;
+    for (char ch : key) {
+        if (ch < '0' || ch > '9') return false;
+        value = value * 10 + static_cast<std::uint32_t>(ch - '0');
+    }
+    *number = value;
+    return true;
+}
+
+// The last day of a period of two years from `start`: the day before the same date two years on (for a start on
+// 29 February, the day before 1 March).
+long LastDayOfTwoYears(long start) {
+    const taxdata::CivilDate d = taxdata::ToCivil(static_cast<std::int32_t>(start));
+    const int year = d.year + 2;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (d.month == 2 && d.day == 29 && !leap) return taxdata::DayNumber(year, 3, 1) - 1;
+    return taxdata::DayNumber(year, d.month, d.day) - 1;
+}
+
 bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* out) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path, kClientFields)) return false;
     if (!Text(c, j, path, "id", &out->id, true, 10) || !Text(c, j, path, "name", &out->name, true, 40)) return false;
     for (char ch : out->id)
         if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_')
             return c.Fail(path + ".id", "may hold only letters, digits, '-' and '_'");
     long long type = 8002;
     if (!Integer(c, j, path, "business_type", &type, false, 8000, 8005)) return false;
+    // 8000, 8001 and 8003 are the business types of the suite's other business-tax modules: such a client could
+    // never be loaded here.
+    if (type == 8000 || type == 8001 || type == 8003)
+        return c.Fail(path + ".business_type",
+                      "business type " + std::to_string(type) +
+                          " belongs to another business-tax module; a company is 8002, an SA700 company 8004 and a "
+                          "charity 8005");
     out->business_type = static_cast<std::int32_t>(type);
     long long subtype = 0;
     if (!Integer(c, j, path, "subtype", &subtype, false, 0, 9)) return false;
@@ -320,8 +413,10 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
     if (auto a = j.find("address"); a != j.end()) {
         if (!a->is_array() || a->size() > 6) return c.Fail(path + ".address", "must be a list of at most 6 lines");
         for (size_t i = 0; i < a->size(); ++i) {
-            if (!(*a)[i].is_string()) return c.Fail(path + ".address[" + std::to_string(i) + "]", "must be a text");
+            const std::string lp = path + ".address[" + std::to_string(i) + "]";
+            if (!(*a)[i].is_string()) return c.Fail(lp, "must be a text");
             out->address.push_back((*a)[i].get<std::string>());
+            if (!CheckText(c, lp, out->address.back(), kAddressLineBytes[i], kAddressLineBytes[i])) return false;
         }
     }
 
@@ -333,6 +428,7 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         const std::string ap = path + ".accounts[" + std::to_string(i) + "]";
         const json& a = (*accounts)[i];
         if (!a.is_object()) return c.Fail(ap, "must be an object");
+        if (!OnlyFields(c, a, ap, kAccountFields)) return false;
         AccountSpec spec;
         long long number = 0, group = 0;
         if (!Integer(c, a, ap, "number", &number, true, 1, 999999) ||
@@ -356,10 +452,13 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         const std::string pp = path + ".periods[" + std::to_string(i) + "]";
         const json& p = (*periods)[i];
         if (!p.is_object()) return c.Fail(pp, "must be an object");
+        if (!OnlyFields(c, p, pp, kPeriodFields)) return false;
         PeriodSpec spec;
         if (!Date(c, p, pp, "start", &spec.start, true) || !Date(c, p, pp, "end", &spec.end, true)) return false;
         if (spec.end < spec.start) return c.Fail(pp + ".end", "ends before it starts");
-        if (spec.end - spec.start > 731) return c.Fail(pp + ".end", "a period runs for at most two years");
+        if (spec.end > LastDayOfTwoYears(spec.start))
+            return c.Fail(pp + ".end", "a period runs for at most two years (to " +
+                                           IsoDate(LastDayOfTwoYears(spec.start)) + ")");
         if (previousEnd != 0 && spec.start != previousEnd + 1)
             return c.Fail(pp + ".start", "must be the day after the previous period's end");
         // A period reaching a financial year without tax rates could only be taxed at 0%.
@@ -377,13 +476,15 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             if (!t->is_object()) return c.Fail(pp + ".totals", "must map account numbers to amounts");
             for (auto it = t->begin(); it != t->end(); ++it) {
                 const std::string tp = pp + ".totals." + it.key();
-                char* endp = nullptr;
-                const unsigned long number = std::strtoul(it.key().c_str(), &endp, 10);
-                if (it.key().empty() || *endp != '\0') return c.Fail(tp, "not an account number");
-                if (numbers.count(static_cast<std::uint32_t>(number)) == 0)
+                std::uint32_t number = 0;
+                if (!AccountKey(it.key(), &number))
+                    return c.Fail(tp, "not an account number (digits only, without sign, space or leading zero, "
+                                      "1 to 999999)");
+                if (numbers.count(number) == 0)
                     return c.Fail(tp, "account " + it.key() + " is not in the client's chart");
-                if (!it.value().is_number()) return c.Fail(tp, "must be an amount");
-                spec.totals[static_cast<std::uint32_t>(number)] = it.value().get<double>();
+                double total = 0;
+                if (!Amount(c, *t, pp + ".totals", it.key().c_str(), &total)) return false;
+                spec.totals[number] = total;
             }
         }
         if (auto ps = p.find("postings"); ps != p.end()) {
@@ -392,6 +493,7 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 const std::string kp = pp + ".postings[" + std::to_string(k) + "]";
                 const json& q = (*ps)[k];
                 if (!q.is_object()) return c.Fail(kp, "must be an object");
+                if (!OnlyFields(c, q, kp, kPostingFields)) return false;
                 PostingSpec posting;
                 long long type = 0, account = 0;
                 if (!Integer(c, q, kp, "type", &type, true, 1, 18) || !Amount(c, q, kp, "amount", &posting.amount) ||
@@ -497,9 +599,7 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         out->periods.push_back(spec);
     }
     if (auto u = j.find("uitf40_adjustment"); u != j.end()) {
-        if (!u->is_number() || !std::isfinite(u->get<double>()))
-            return c.Fail(path + ".uitf40_adjustment", "must be an amount");
-        out->uitf40_adjustment = u->get<double>();
+        if (!Amount(c, j, path, "uitf40_adjustment", &out->uitf40_adjustment)) return false;
         out->has_uitf40_adjustment = true;
     }
     // The business size from given dates: 1 small, 2 medium, 3 large.
@@ -525,6 +625,7 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             TradeSpec trade;
             long long id = 0;
             if (!(*ts)[k].is_object()) return c.Fail(tp, "must be an object");
+            if (!OnlyFields(c, (*ts)[k], tp, kTradeFields)) return false;
             if (!Integer(c, (*ts)[k], tp, "id", &id, true, 1, 9999) ||
                 !Text(c, (*ts)[k], tp, "name", &trade.name, true, 40) ||
                 !Date(c, (*ts)[k], tp, "start", &trade.start, false) || !Date(c, (*ts)[k], tp, "end", &trade.end, false))
@@ -539,6 +640,7 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             const std::string tp = path + ".transactions[" + std::to_string(k) + "]";
             const json& t = (*ts)[k];
             if (!t.is_object()) return c.Fail(tp, "must be an object");
+            if (!OnlyFields(c, t, tp, kTransactionFields)) return false;
             TransactionSpec transaction;
             long long type = 0;
             if (!Integer(c, t, tp, "type", &type, true, 1, 255) || !Date(c, t, tp, "date", &transaction.date, true) ||
@@ -1061,9 +1163,16 @@ std::string IsoDate(long day) {
 }
 
 bool ParseIsoDate(const std::string& text, long* day) {
-    int y = 0, m = 0, d = 0;
-    char extra = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3) return false;
+    // Exactly YYYY-MM-DD: digits where digits go, so no sign or space slips into a part.
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != 4 && i != 7 && (text[i] < '0' || text[i] > '9')) return false;
+    const auto part = [&](size_t at, size_t length) {
+        int value = 0;
+        for (size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const int y = part(0, 4), m = part(5, 2), d = part(8, 2);
     if (y < 1900 || y > 2199 || m < 1 || m > 12 || d < 1) return false;
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -1072,22 +1181,100 @@ bool ParseIsoDate(const std::string& text, long* day) {
     return true;
 }
 
+namespace {
+
+// Where the reader is in the file while it parses, to name a key given twice in one object or a nesting too deep.
+class KeyWatch {
+public:
+    // Deeper than any practice file goes (a client's asset figures by CTAP are six levels down).
+    static constexpr size_t kMaxDepth = 64;
+    struct Refused {
+        std::string path;
+        std::string reason;
+    };
+
+    bool operator()(int, json::parse_event_t event, const json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                NextElement();
+                if (frames_.size() >= kMaxDepth)
+                    throw Refused{Path(), "nested more than " + std::to_string(kMaxDepth) + " levels deep"};
+                frames_.push_back(Frame{event == json::parse_event_t::array_start, 0, {}, {}});
+                break;
+            case json::parse_event_t::key: {
+                Frame& top = frames_.back();
+                top.key = parsed.get<std::string>();
+                if (!top.keys.insert(top.key).second) throw Refused{Path(), "the key is given twice in one object"};
+                break;
+            }
+            case json::parse_event_t::value:
+                NextElement();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!frames_.empty()) frames_.pop_back();
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        size_t index;  // elements of an array begun so far
+        std::string key;
+        std::set<std::string> keys;
+    };
+    void NextElement() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    }
+    std::string Path() const {
+        std::string path = "$";
+        for (const Frame& f : frames_)
+            path += f.array ? "[" + std::to_string(f.index == 0 ? 0 : f.index - 1) + "]" : "." + f.key;
+        return path;
+    }
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
     Check c{file, {}};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = file + ": cannot be read";
+    out->file = file;
+    std::string text;
+    std::string reason;
+    if (!kq::ReadBoundedFile(file, kq::InputLimit(), &text, &reason)) {
+        *error = file + ": " + reason;
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json j = json::parse(buffer.str(), nullptr, false);
-    if (j.is_discarded()) {
-        *error = file + ": $: not valid JSON";
+    json j;
+    try {
+        KeyWatch watch;
+        j = json::parse(text, std::ref(watch), true, false);
+    } catch (const KeyWatch::Refused& refused) {
+        *error = file + ": " + Printable(refused.path) + ": " + refused.reason;
+        return false;
+    } catch (const json::parse_error& e) {
+        *error = file + ": $: not valid JSON (at byte " + std::to_string(e.byte) + ")";
+        return false;
+    } catch (const json::exception& e) {
+        // A number too large for a double, and the like.
+        std::string what = e.what();
+        if (const size_t end = what.find("] "); what.rfind("[json.", 0) == 0 && end != std::string::npos)
+            what = what.substr(end + 2);
+        *error = file + ": $: not valid JSON (" + Printable(what) + ")";
         return false;
     }
+    text.clear();
+    text.shrink_to_fit();
     if (!j.is_object()) {
         *error = file + ": $: must be an object";
+        return false;
+    }
+    if (!OnlyFields(c, j, "$", {"clients"})) {
+        *error = c.error;
         return false;
     }
     const auto clients = j.find("clients");
@@ -1226,12 +1413,20 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
         }
         return used[chart];
     };
-    for (const ClientSpec& c : practice.clients) {
+    for (size_t i = 0; i < practice.clients.size(); ++i) {
+        const ClientSpec& c = practice.clients[i];
         PlannedClient p{&c, 0, {}};
         for (const ClientSummary& s : existing)
             if (SameClientId(s.id, c.id)) {
                 p.number = s.client_no;
                 p.replaced_id = s.id;
+                // A client keeps its chart: its accounts, mappings and posting files belong to the chart it is on.
+                if (!s.chart.empty() && s.chart != c.chart) {
+                    *error = practice.file + ": $.clients[" + std::to_string(i) + "].chart: client " + s.id +
+                             " is on chart " + s.chart + " in the data folder and cannot be moved to chart " +
+                             c.chart + " by an import (import it on chart " + s.chart + ", or under a new id)";
+                    return false;
+                }
             }
         if (p.number == 0) p.number = next++;
         idOf[p.number] = c.id;

@@ -109,6 +109,7 @@ struct ClientSpec {
 };
 
 struct Practice {
+    std::string file;  // the practice file it was read from, to name places in it
     std::vector<ClientSpec> clients;
 };
 

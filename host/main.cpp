@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,20 @@ int main(int argc, char** argv) {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string selfPath = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
-    const int code = Dispatch(command, args, selfPath);
+    int code = 1;
+    // Whatever goes wrong ends the command with one line saying so and exit code 1, never an abort.
+    try {
+        code = Dispatch(command, args, selfPath);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "ctax: " << command << ": out of memory\n";
+        code = 1;
+    } catch (const std::exception& e) {
+        std::cerr << "ctax: " << command << ": " << e.what() << "\n";
+        code = 1;
+    } catch (...) {
+        std::cerr << "ctax: " << command << ": stopped by an unexpected error\n";
+        code = 1;
+    }
     // Every record file closes before the process ends (its log goes into the file).
     recordstore::CloseAllFiles();
     if (std::getenv("CTAX_STORE_COUNTERS") != nullptr) {

@@ -39,6 +39,7 @@
 SavedToolbarSelection g_SavedToolbarSelection;
 std::int32_t g_CTAPCodeAfterLoad = 6;
 int g_LastReselectResult = -1;
+int g_ClientLoadFailures = 0;
 
 namespace {
 
@@ -49,6 +50,7 @@ std::string SharedString(int id) { return CStringTableDEvu::GetString(static_cas
 bool DriverRunning() { return IsCompDriverRunning(); }
 
 void ShowClientLoadFailed() {
+    ++g_ClientLoadFailures;
     if (DriverRunning()) return;
     GreyMenusForNoClient();
     wp_messagebox(SharedString(143).c_str(), SharedString(388).c_str());

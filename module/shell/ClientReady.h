@@ -50,3 +50,7 @@ extern int g_LastReselectResult;
 
 // The g_CurrentCTAPCode saved by the last successful data load.
 extern std::int32_t g_CTAPCodeAfterLoad;
+
+// How many times a client could not be loaded since the process started (the person was told, or the driver
+// stopped): a host that runs the module to load a client reads its run as failed when this grew.
+extern int g_ClientLoadFailures;

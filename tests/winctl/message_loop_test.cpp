@@ -79,6 +79,16 @@ TEST_F(MessageLoopTest, GreyedMenuCommandStopsTheRun) {
     EXPECT_NE(agent_.Failure()->reason.find("is greyed"), std::string::npos);
 }
 
+TEST_F(MessageLoopTest, AnIdPastSixteenBitsStopsTheRunInsteadOfReachingAnotherCommand) {
+    // 77378 is 65536 + 11842: cut to 16 bits it would be File > Exit.
+    Script("menu 77378\nmenu 11842\n");
+    EXPECT_EQ(wp_proc(), WP_LEAVE);
+    EXPECT_TRUE(Commands().empty());
+    ASSERT_TRUE(agent_.Failure().has_value());
+    EXPECT_EQ(agent_.Failure()->line, 1);
+    EXPECT_NE(agent_.Failure()->reason.find("there is no menu command 77378"), std::string::npos);
+}
+
 TEST_F(MessageLoopTest, CommandThatPostsAStopComesBackAs0xff06WithReasonAndCode) {
     Script("menu 39999\nmenu 11842\n");
     EXPECT_EQ(wp_proc(), WP_STOPPED);

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/boundedread.h"
 #include "useragent/agents.h"
 
 namespace ua {
@@ -40,14 +41,12 @@ void ScriptAgent::LoadText(const std::string& text, const std::string& file) {
 }
 
 bool ScriptAgent::LoadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read keying file " + path;
+    std::string text, reason;
+    if (!kq::ReadBoundedFile(path, kq::InputLimit(), &text, &reason)) {
+        if (error) *error = "keying file " + path + " " + reason;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    LoadText(text.str(), path);
+    LoadText(text, path);
     return true;
 }
 

@@ -95,6 +95,11 @@ unsigned wp_proc() {
                     agent.Fail(a, "there is no window to send menu command " + std::to_string(a.number) + " to");
                     break;
                 }
+                // A command id is 16 bits: a larger number would reach another command.
+                if (a.number > 0xFFFF) {
+                    agent.Fail(a, "there is no menu command " + std::to_string(a.number));
+                    break;
+                }
                 if (HMENU menu = GetMenu(frame)) {
                     const auto* item = wp::FindMenuCommand(menu, static_cast<UINT>(a.number));
                     if (item != nullptr && (item->flags & (MF_GRAYED | MF_DISABLED))) {
