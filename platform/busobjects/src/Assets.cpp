@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 
 #include "store.h"
 
@@ -169,10 +175,53 @@ counted_ptr<CAssetPeriod> CAssetPeriodCollection::GetAssetPeriod(std::uint32_t g
 
 namespace busobjects {
 
+namespace {
+
+// The collections read while no record file has changed (recordstore::WriteGeneration) and within the same load
+// (recordstore::ValuesReadOnceEpoch): the computation asks for the same ones again and again. Assets and asset
+// periods cannot be changed through a collection, so each caller gets its own collection of the same objects.
+template <typename Key, typename Collection>
+class CollectionCache {
+public:
+    counted_ptr<Collection> Find(const Key& key) {
+        Refresh();
+        auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : std::make_shared<Collection>(*it->second);
+    }
+    void Keep(const Key& key, const counted_ptr<Collection>& collection) {
+        Refresh();
+        // Nothing is kept outside a load, nor what a write batch may still roll back.
+        if (epoch_ == 0 || recordstore::InWriteBatch()) return;
+        if (kept_.size() >= 64) kept_.clear();
+        kept_[key] = std::make_shared<Collection>(*collection);
+    }
+
+private:
+    void Refresh() {
+        const std::uint64_t generation = recordstore::WriteGeneration();
+        const std::uint64_t epoch = recordstore::ValuesReadOnceEpoch();
+        if (generation == generation_ && epoch == epoch_) return;
+        kept_.clear();
+        generation_ = generation;
+        epoch_ = epoch;
+    }
+    std::map<Key, counted_ptr<Collection>> kept_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t epoch_ = 0;
+};
+
+}  // namespace
+
 counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, long start, long end, bool allAssets) {
+    using Key = std::tuple<std::uint8_t, std::uint32_t, long, long, bool>;
+    static CollectionCache<Key, CAssetCollection> cache;
+    const std::uint8_t kind = client.kind;  // copied out of the packed client key
+    const std::uint32_t number = client.client_no;
+    const Key cacheKey{kind, number, start, end, allAssets};
+    if (auto kept = cache.Find(cacheKey)) return kept;
     auto out = std::make_shared<CAssetCollection>();
     const std::uint32_t key[3] = {client.client_no, 0, 0};
-    detail::ForEachRecord(AssetLayout(), key, 4, [&](const unsigned char* r) {
+    const bool whole = detail::ReadEachRecord(AssetLayout(), key, 4, [&](const unsigned char* r) {
         AssetData a = UnpackAsset(r);
         if (!allAssets) {
             if (a.purchase_date > end) return;
@@ -180,19 +229,27 @@ counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, lon
         }
         out->Add(std::make_shared<CAsset>(std::move(a)));
     });
+    if (whole) cache.Keep(cacheKey, out);
     return out;
 }
 
 counted_ptr<CAssetPeriodCollection> GetAssetPeriodCollection(const PMCO_INT_REF& client, const char* chartCode,
                                                              std::uint32_t periodId) {
+    using Key = std::tuple<std::uint8_t, std::uint32_t, std::string, std::uint32_t>;
+    static CollectionCache<Key, CAssetPeriodCollection> cache;
+    const bool anyChart = chartCode == nullptr || chartCode[0] == 0;
+    const std::uint8_t kind = client.kind;  // copied out of the packed client key
+    const std::uint32_t number = client.client_no;
+    const Key cacheKey{kind, number, anyChart ? std::string() : std::string(chartCode, strnlen(chartCode, 4)), periodId};
+    if (auto kept = cache.Find(cacheKey)) return kept;
     auto out = std::make_shared<CAssetPeriodCollection>();
     const std::uint32_t key[4] = {client.client_no, periodId, 0, 0};
-    const bool anyChart = chartCode == nullptr || chartCode[0] == 0;
-    detail::ForEachRecord(AssetPeriodLayout(), key, 8, [&](const unsigned char* r) {
+    const bool whole = detail::ReadEachRecord(AssetPeriodLayout(), key, 8, [&](const unsigned char* r) {
         AssetPeriodData p = UnpackAssetPeriod(r);
         if (!anyChart && std::strncmp(p.chart_code, chartCode, 4) != 0) return;
         out->Add(std::make_shared<CAssetPeriod>(p));
     });
+    if (whole) cache.Keep(cacheKey, out);
     return out;
 }
 
