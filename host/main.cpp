@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 
 namespace {
 
@@ -56,8 +57,11 @@ int main(int argc, char** argv) {
     recordstore::CloseAllFiles();
     if (std::getenv("CTAX_STORE_COUNTERS") != nullptr) {
         const recordstore::FileCounters c = recordstore::Counters();
+        const recordstore::OperationCounters o = recordstore::Operations();
         std::cerr << "record files: " << c.real_opens << " opened, " << c.cache_hits << " opens of open files, "
-                  << c.missing_remembered << " opens of files known missing\n";
+                  << c.missing_remembered << " opens of files known missing\n"
+                  << "record operations: " << o.gets << " gets, " << o.steps << " steps, " << o.writes
+                  << " writes, " << o.bytes_written << " bytes written, " << o.files_written << " files written\n";
     }
     return code;
 }

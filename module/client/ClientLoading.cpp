@@ -31,6 +31,7 @@
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/toolbar.h"
@@ -69,6 +70,8 @@ bool YesNo(int titleId, int textId) {
 void ClientSetup::SetLockTrace(LockTrace trace) { Trace() = std::move(trace); }
 
 int ClientSetup::SelectCtaxClient(bool full) {
+    // What was read once for the client loaded before is read again for this load.
+    recordstore::BeginValuesReadOnce();
     SetupBusinessInformationFromToolbar();
     return LoadBusinessTaxClient(full);
 }

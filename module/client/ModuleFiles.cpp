@@ -8,6 +8,7 @@
 #include "client/ClientRecord.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "shell/ClientReady.h"
@@ -79,6 +80,8 @@ void CloseModuleFiles() {
     }
     --g_ModuleFilesOpenCount;
     if (g_ModuleFilesOpenCount >= 1) return;
+    // The session's end: what was read once for the loaded client is no longer kept.
+    recordstore::ForgetValuesReadOnce();
 
     if (acc_block != nullptr) _kqbc_free_struct(nullptr, acc_block, kSource, __LINE__);
     acc_block = nullptr;

@@ -84,6 +84,7 @@ void ClientSetup::FreeDirList(CT600Struct* record) {
 
 void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
     if (record == nullptr) return;
+    NoteComputationInputsChanged();
     CT600Struct* r = record->ct600;
     while (r != nullptr) {
         CT600Struct* next = r->next;
@@ -166,6 +167,7 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
 void ClientSetup::CT600ReadAll(std::int32_t code, const std::string& preamble) {
     CT600Struct* record = GetCT600StructForCTAP(code);
     if (record == nullptr) return;  // no return record for this CTAP: nothing to read into
+    NoteComputationInputsChanged();
     auto step = [&](const char* label) { CT600ProgressStep(preamble + label); };
 
     // The CTAP's dates, which the period predicates read, until the company information gives them.

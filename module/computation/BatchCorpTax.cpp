@@ -5,11 +5,13 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
+#include "computation/ComputationCurrency.h"
 #include "computation/FinancialYears.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {
 int g_computationDepth = 0;
+std::uint64_t g_computationRuns = 0;
 
 struct ComputationScope {
     ComputationScope() { ++g_computationDepth; }
@@ -21,10 +23,16 @@ struct ComputationScope {
 
 bool IsCTAPComputationRunning() { return g_computationDepth > 0; }
 
+std::uint64_t CTAPComputationRunCount() { return g_computationRuns; }
+
 int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges) {
     CTaxLog log("batch_corp_tax", g_CTaxCurrency);
     const ComputationScope scope;
     if (client == nullptr || result == nullptr) return 0;
+    ++g_computationRuns;
+    // A CTAP computed on its own changes its result record and what later CTAPs start from: the last run of every
+    // CTAP no longer stands for the period.
+    NoteComputationInputsChanged();
 
     CCTAPCollection* ctaps = client->account_period != nullptr ? client->account_period->GetCTAPCollection() : nullptr;
     CCTAP* ctap = ctaps != nullptr ? ctaps->Get(static_cast<CTAPNo>(result->ctap_no)) : nullptr;

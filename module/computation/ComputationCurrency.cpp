@@ -7,6 +7,9 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
+#include "recordstore/kqini.h"
 #include "useragent/useragent.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -33,7 +36,65 @@ private:
     std::int32_t compute_;
 };
 
+bool ComputeEveryCTAP(G_CURRENCY* client);
+
+// FNV-1a over the bytes of an object, continued from `hash`.
+std::uint64_t HashBytes(std::uint64_t hash, const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= p[i];
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+// What the computation works from, in memory: the client record, the period record, each CTAP's result record and
+// each return record's own members (rows hanging from a return record change only through reads and page saves,
+// which are counted by the generations).
+std::uint64_t InputsFingerprint(const G_CURRENCY* client) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    hash = HashBytes(hash, client, sizeof *client);
+    hash = HashBytes(hash, &g_PeriodData, sizeof g_PeriodData);
+    for (const ctap_datastruct* r = client->ctap_data; r != nullptr; r = r->next) hash = HashBytes(hash, r, sizeof *r);
+    for (const CT600Struct* r = client->ct600; r != nullptr; r = r->next) hash = HashBytes(hash, r, sizeof *r);
+    return hash;
+}
+
+// The last complete run of every CTAP and what it worked from.
+struct LastFullRun {
+    bool valid = false;
+    const G_CURRENCY* client = nullptr;
+    const ctap_datastruct* results = nullptr;
+    const CT600Struct* returns = nullptr;
+    std::uint32_t client_no = 0;
+    std::uint32_t period_id = 0;
+    std::uint64_t store_generation = 0;
+    std::uint64_t ini_generation = 0;
+    std::uint64_t inputs_generation = 0;
+    std::uint64_t fingerprint = 0;
+};
+LastFullRun g_lastFullRun;
+std::uint64_t g_inputsGeneration = 0;
+
 }  // namespace
+
+void NoteComputationInputsChanged() { ++g_inputsGeneration; }
+
+bool IsEveryCTAPComputationCurrent(const G_CURRENCY* client) {
+    const LastFullRun& last = g_lastFullRun;
+    if (!last.valid || client == nullptr || client != last.client || client->account_period == nullptr ||
+        client->ctap_data == nullptr)
+        return false;
+    if (client->ctap_data != last.results || client->ct600 != last.returns ||
+        client->client_ref.client_no != last.client_no || client->period_id != last.period_id)
+        return false;
+    if (recordstore::WriteGeneration() != last.store_generation || kq::IniWriteGeneration() != last.ini_generation ||
+        g_inputsGeneration != last.inputs_generation)
+        return false;
+    for (const ctap_datastruct* r = client->ctap_data; r != nullptr; r = r->next)
+        if (r->computed != kCTAPComputed) return false;
+    return InputsFingerprint(client) == last.fingerprint;
+}
 
 bool EnsureComputationCurrent(int /*fromMenu*/) {
     ctap_datastruct* record = GetCTAPDataForCTAP(kFirstCTAPCode);
@@ -56,6 +117,30 @@ bool EnsureComputationCurrentFromMenu() { return EnsureComputationCurrent(1); }
 
 bool RunComputationForAllCTAPs(G_CURRENCY* client) {
     if (client == nullptr || client->account_period == nullptr) return false;
+    if (IsEveryCTAPComputationCurrent(client)) {
+        // Nothing the computation reads has changed since every CTAP was last worked out: its figures stand.
+        ua::ShowStatus("Computation complete");
+        return true;
+    }
+    g_lastFullRun.valid = false;
+    if (!ComputeEveryCTAP(client)) return false;
+    g_lastFullRun = LastFullRun{true,
+                                client,
+                                client->ctap_data,
+                                client->ct600,
+                                client->client_ref.client_no,
+                                client->period_id,
+                                recordstore::WriteGeneration(),
+                                kq::IniWriteGeneration(),
+                                g_inputsGeneration,
+                                InputsFingerprint(client)};
+    ua::ShowStatus("Computation complete");
+    return true;
+}
+
+namespace {
+
+bool ComputeEveryCTAP(G_CURRENCY* client) {
     g_IsFirstCTAP = 1;
     CTAPCodesRestorer restore;
     CCTAPCollection* ctaps = client->account_period->GetCTAPCollection();
@@ -78,9 +163,10 @@ bool RunComputationForAllCTAPs(G_CURRENCY* client) {
     }
     GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
     WriteAssetCTAPDataForCurrentTrade(client);
-    ua::ShowStatus("Computation complete");
     return true;
 }
+
+}  // namespace
 
 void CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result) {
     if (client == nullptr || result == nullptr) return;

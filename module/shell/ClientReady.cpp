@@ -18,6 +18,7 @@
 #include "client/ModuleFiles.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CompDriver.h"
+#include "computation/ComputationCurrency.h"
 #include "computation/MultipleTradesHelper.h"
 #include "bustax/ctaxlog.h"
 #include "computation/CompDriverAccess.h"
@@ -61,9 +62,10 @@ void LoadClientDataAndCompute() {
     G_CURRENCY* client = &g_CTaxCurrency;
     ClientSetup(client).SetUpCT600Structure(true);
     g_CTAPCodeAfterLoad = g_CurrentCTAPCode;
-    if (client->account_period != nullptr) {
-        CCTAPCollection* ctaps = client->account_period->GetCTAPCollection();
-        const int count = ctaps->GetNumberOfCTAPs();
+    // The set-up has just worked every CTAP out on the whole return; its figures stand unless something changed.
+    if (!IsEveryCTAPComputationCurrent(client)) {
+        CCTAPCollection* ctaps = client->account_period != nullptr ? client->account_period->GetCTAPCollection() : nullptr;
+        const int count = ctaps != nullptr ? ctaps->GetNumberOfCTAPs() : 0;
         for (int n = 1; n <= count && n <= 4; ++n) {
             CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
             if (ctap == nullptr) continue;
@@ -72,9 +74,9 @@ void LoadClientDataAndCompute() {
             g_ComputeCTAPCode = code;
             if (ctap->GetCTAXResult() != nullptr) batch_corp_tax(client, ctap->GetCTAXResult(), false);
         }
+        GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
+        WriteAssetCTAPDataForCurrentTrade(client);
     }
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
-    WriteAssetCTAPDataForCurrentTrade(client);
     BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
 
     client->has_profits_record = 0;

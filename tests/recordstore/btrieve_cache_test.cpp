@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 
 #include "btrieve_test_util.h"
+#include "recordstore/changes.h"
 
 using namespace rstest;
 
@@ -282,6 +284,71 @@ TEST_F(FileCacheTest, AWriteBatchCommitsEachFileOnceOrRollsBack) {
     EXPECT_FALSE(recordstore::InWriteBatch());
     EXPECT_EQ(CountClientIn(folder_, "pages.kql", 4), 0);
     EXPECT_EQ(IntegrityCheck(folder_.File("pages.kql")), "ok");
+}
+
+// The write generation moves with every change this process makes to a record file and with nothing else: what
+// was worked out from the files while it stays put was worked out from the same records.
+TEST_F(FileCacheTest, TheWriteGenerationMovesWithEveryChangeAndNoRead) {
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Insert(f, 1, 1), kBsOk);
+    struct Case {
+        const char* what;
+        bool changes;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"reads, opens and closes", false,
+         [&] {
+             EXPECT_EQ(CountClient(f, 1), 1);
+             EXPECT_EQ(CountClientIn(folder_, "pages.kql", 1), 1);
+             EXPECT_EQ(CountClientIn(folder_, "missing.kql", 1), -2);
+         }},
+        {"a failed insert", false, [&] { EXPECT_EQ(Insert(f, 1, 1), kBsDuplicateKey); }},
+        {"an insert", true, [&] { EXPECT_EQ(Insert(f, 1, 2), kBsOk); }},
+        {"an update", true,
+         [&] {
+             PageKey(f->key, 1, 1, 0, 6, 2);
+             ASSERT_EQ(_bt(kBtGetEqual, f, 0, kHere, __LINE__, 0), kBsOk);
+             f->rec[30] = 9;
+             EXPECT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+         }},
+        {"a delete", true,
+         [&] {
+             PageKey(f->key, 1, 1, 0, 6, 2);
+             ASSERT_EQ(_bt(kBtGetEqual, f, 0, kHere, __LINE__, 0), kBsOk);
+             EXPECT_EQ(_bt(kBtDelete, f, 0, kHere, __LINE__, 0), kBsOk);
+         }},
+        {"a file created", true,
+         [&] { EXPECT_EQ(_btcreate(folder_.c_str(), "new.kql", PageSpec(), "", false, kHere, __LINE__, 0), kBsOk); }},
+        {"a file replaced", true,
+         [&] { EXPECT_EQ(_btcreate(folder_.c_str(), "new.kql", PageSpec(), "", true, kHere, __LINE__, 0), kBsOk); }},
+        {"a write batch rolled back", true,
+         [&] {
+             ASSERT_EQ(recordstore::BeginWriteBatch(), kBsOk);
+             ASSERT_EQ(Insert(f, 3, 1), kBsOk);
+             const std::uint64_t inside = recordstore::WriteGeneration();
+             EXPECT_EQ(recordstore::EndWriteBatch(false), kBsOk);
+             EXPECT_NE(recordstore::WriteGeneration(), inside) << "the rolled-back insert is gone";
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = recordstore::WriteGeneration();
+        c.step();
+        EXPECT_EQ(recordstore::WriteGeneration() != before, c.changes) << c.what;
+    }
+    _btclose(&f, kHere, __LINE__, 0);
+
+    // Values read once are kept from a load's beginning until files are released; nothing is kept outside a load.
+    EXPECT_EQ(recordstore::ValuesReadOnceEpoch(), 0u);
+    recordstore::BeginValuesReadOnce();
+    const std::uint64_t epoch = recordstore::ValuesReadOnceEpoch();
+    EXPECT_NE(epoch, 0u);
+    EXPECT_EQ(recordstore::ValuesReadOnceEpoch(), epoch);
+    recordstore::BeginValuesReadOnce();  // the next load
+    EXPECT_NE(recordstore::ValuesReadOnceEpoch(), epoch);
+    recordstore::CloseIdleFiles();
+    EXPECT_EQ(recordstore::ValuesReadOnceEpoch(), 0u);
 }
 
 // A writer with files kept open, killed at random moments: one record at a time (open, insert, close), or a batch

@@ -6,6 +6,7 @@
 #include "client/ClientRecord.h"
 #include "client/ModuleFiles.h"
 #include "computation/CTAPComputation.h"
+#include "computation/ComputationCurrency.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/bytes.h"
@@ -31,8 +32,24 @@ void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode,
     le::Put<std::uint32_t>(buffer, 14, sequence);
 }
 
-int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
-                   const char* source, PageFileUse use) {
+namespace {
+
+// FNV-1a over the variables of a field table.
+std::uint64_t VariablesHash(const FAC_ROW* table) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const FAC_ROW* row = table; row != nullptr && row->field_id != kFacEndOfTable; ++row) {
+        if (row->var == nullptr) continue;
+        const auto* p = static_cast<const unsigned char*>(row->var);
+        for (std::uint32_t i = 0; i < row->width; ++i) {
+            hash ^= p[i];
+            hash *= 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+int ReadPageRecordInto(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
+                       const char* source, PageFileUse use) {
     clear_fac(table);
     PageFile file(source, use);
     KQ_FCB* fcb = file.get();
@@ -41,6 +58,17 @@ int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_
     const int status = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
     if (status != kBsOk) return status;
     return get_fac(table, fcb, kPageKeyLength);
+}
+
+}  // namespace
+
+int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
+                   const char* source, PageFileUse use) {
+    // The page's variables are working figures the computation may read: a read that changes them is a change.
+    const std::uint64_t before = VariablesHash(table);
+    const int status = ReadPageRecordInto(recordType, ctapCode, sequence, table, source, use);
+    if (VariablesHash(table) != before) NoteComputationInputsChanged();
+    return status;
 }
 
 PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,

@@ -159,7 +159,8 @@ void FreeGroupReliefSurrenderedRows(CT600GroupReliefSurrendered* block) {
 int ReadSurrenderedGroupRelief(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    CompanyInformationDataAccess().CT600Read_CompanyInformation(code, false);
+    // The company information is read once a load (a save clears its loaded flag).
+    if (r->company_information.loaded != 1) CompanyInformationDataAccess().CT600Read_CompanyInformation(code, false);
     ReadDeclaration(code);
 
     CT600GroupReliefSurrendered& g = r->group_relief_surrendered;
@@ -201,9 +202,9 @@ int ReadSurrenderedGroupRelief(std::int32_t code) {
 int ReadGroupRelief(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    CompanyInformationDataAccess().CT600Read_CompanyInformation(code, false);
     CT600GroupReliefSurrendered& g = r->group_relief_surrendered;
     if (g.loaded == 1) return 1;
+    if (r->company_information.loaded != 1) CompanyInformationDataAccess().CT600Read_CompanyInformation(code, false);
     ClearBlock(g);
     g.loaded = 1;
     ReadHeaderFor(code);

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-
+#include <map>
+#include <string>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "bustax/assetfiles.h"
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/tld.h"
@@ -257,9 +260,54 @@ counted_ptr<CAssetPeriod> CAssetPeriodCollection::GetAssetPeriod(std::uint32_t g
 
 namespace busobjects {
 
+namespace {
+
+// The collections read while no record file has changed (recordstore::WriteGeneration) and within the same load
+// (recordstore::ValuesReadOnceEpoch): the computation asks for the same ones again and again. Assets and asset
+// periods cannot be changed through a collection, so each caller gets its own collection of the same objects.
+template <typename Key, typename Collection>
+class CollectionCache {
+public:
+    counted_ptr<Collection> Find(const Key& key) {
+        Refresh();
+        auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : std::make_shared<Collection>(*it->second);
+    }
+    void Keep(const Key& key, const counted_ptr<Collection>& collection) {
+        Refresh();
+        // Nothing is kept outside a load, nor what a write batch may still roll back.
+        if (epoch_ == 0 || recordstore::InWriteBatch()) return;
+        if (kept_.size() >= 64) kept_.clear();
+        kept_[key] = std::make_shared<Collection>(*collection);
+    }
+
+private:
+    void Refresh() {
+        const std::uint64_t generation = recordstore::WriteGeneration();
+        const std::uint64_t epoch = recordstore::ValuesReadOnceEpoch();
+        if (generation == generation_ && epoch == epoch_) return;
+        kept_.clear();
+        generation_ = generation;
+        epoch_ = epoch;
+    }
+    std::map<Key, counted_ptr<Collection>> kept_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t epoch_ = 0;
+};
+
+}  // namespace
+
 counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, const char* chartCode, long start,
                                                  long end, bool allAssets) {
+    using Key = std::tuple<std::uint8_t, std::uint32_t, std::string, long, long, bool>;
+    static CollectionCache<Key, CAssetCollection> cache;
+    const std::uint8_t kind = client.kind;  // copied out of the packed client key
+    const std::uint32_t number = client.client_no;
+    const Key cacheKey{kind, number, chartCode == nullptr ? std::string() : std::string(chartCode, strnlen(chartCode, 4)),
+                       start, end, allAssets};
+    if (auto kept = cache.Find(cacheKey)) return kept;
     auto out = std::make_shared<CAssetCollection>();
+    bool whole = true;
     KQ_FCB* fcb = OpenClientAssets(chartCode, false);
     if (fcb == nullptr) return out;
     KQ_TCB tcb;
@@ -270,12 +318,13 @@ counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, con
     // Key 1: {client, group, asset, kind, ...}.
     std::memset(fcb->key, 0, fcb->key_length);
     le::Put<std::uint32_t>(fcb->key, 0, client.client_no);
-    for (int status = _bt(kBtGetGreaterEqual, fcb, 1, kSource, __LINE__, 0);
-         status == kBsOk && le::Take<std::uint32_t>(fcb->rec, 4) == client.client_no;
+    int status = _bt(kBtGetGreaterEqual, fcb, 1, kSource, __LINE__, 0);
+    for (; status == kBsOk && le::Take<std::uint32_t>(fcb->rec, 4) == client.client_no;
          status = _bt(kBtGetNext, fcb, 1, kSource, __LINE__, 0)) {
         if (le::Take<std::uint32_t>(fcb->rec, 0) != kAssetRecordKind) continue;
         if (get_fac2(&tcb, fields.data()) != 0) {
             _exbt_error(kBsNotARecordFile, fcb, 0, kSource, __LINE__);
+            whole = false;
             continue;
         }
         AssetData a = FromAssetRecord(record);
@@ -285,14 +334,25 @@ counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, con
         }
         out->Add(std::make_shared<CAsset>(std::move(a)));
     }
+    // A walk that stopped on anything but the end of the file read the collection only in part.
+    if (status != kBsOk && status != kBsEndOfFile && status != kBsKeyNotFound) whole = false;
     _btclose(&fcb, kSource, __LINE__, 0);
+    if (whole) cache.Keep(cacheKey, out);
     return out;
 }
 
-counted_ptr<CAssetPeriodCollection> GetAssetPeriodCollection(const PMCO_INT_REF& /*client*/, const char* chartCode,
+counted_ptr<CAssetPeriodCollection> GetAssetPeriodCollection(const PMCO_INT_REF& client, const char* chartCode,
                                                              std::uint32_t periodId) {
+    using Key = std::tuple<std::uint8_t, std::uint32_t, std::string, std::uint32_t>;
+    static CollectionCache<Key, CAssetPeriodCollection> cache;
+    const bool anyChart = chartCode == nullptr || chartCode[0] == 0;
+    const std::uint8_t kind = client.kind;  // copied out of the packed client key
+    const std::uint32_t number = client.client_no;
+    const Key cacheKey{kind, number, anyChart ? std::string() : std::string(chartCode, strnlen(chartCode, 4)), periodId};
+    if (auto kept = cache.Find(cacheKey)) return kept;
     auto out = std::make_shared<CAssetPeriodCollection>();
     if (!bustax::IsValidChartCode(chartCode)) return out;
+    bool whole = true;
     KQ_FCB* fcb = OpenAssetPeriods(false);
     if (fcb == nullptr) return out;
     KQ_TCB tcb;
@@ -305,17 +365,20 @@ counted_ptr<CAssetPeriodCollection> GetAssetPeriodCollection(const PMCO_INT_REF&
     std::memset(fcb->key, 0, fcb->key_length);
     std::memcpy(fcb->key, code, sizeof code);
     le::Put<std::uint32_t>(fcb->key, 5, periodId);
-    for (int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
-         status == kBsOk && std::memcmp(fcb->rec, code, sizeof code) == 0 &&
+    int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+    for (; status == kBsOk && std::memcmp(fcb->rec, code, sizeof code) == 0 &&
          le::Take<std::uint32_t>(fcb->rec, 5) == periodId;
          status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
         if (get_fac2(&tcb, fields.data()) != 0) {
             _exbt_error(kBsNotARecordFile, fcb, 0, kSource, __LINE__);
+            whole = false;
             continue;
         }
         out->Add(std::make_shared<CAssetPeriod>(FromAssetPeriodRecord(record)));
     }
+    if (status != kBsOk && status != kBsEndOfFile && status != kBsKeyNotFound) whole = false;
     _btclose(&fcb, kSource, __LINE__, 0);
+    if (whole) cache.Keep(cacheKey, out);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bustax/datafile.h"
+#include "bustax/paths.h"
 
 namespace busobjects::detail {
 namespace {
@@ -44,20 +45,29 @@ bool ReadRecord(const Layout& layout, const void* key, void* out) {
 
 void ForEachRecord(const Layout& layout, const void* key, int prefixLength,
                    const std::function<void(const unsigned char* record)>& visit) {
-    KQ_FCB* fcb = Open(layout, kBtModeReadOnly);
-    if (fcb == nullptr) return;
+    (void)ReadEachRecord(layout, key, prefixLength, visit);
+}
+
+bool ReadEachRecord(const Layout& layout, const void* key, int prefixLength,
+                    const std::function<void(const unsigned char* record)>& visit) {
+    KQ_FCB* fcb = nullptr;
+    const int opened = _btopen(&fcb, 0, 0, layout.record_length, KeyLength(layout), GetDBPath(0, nullptr, 0, 0),
+                               layout.file, owner, kBtModeReadOnly, kSource, __LINE__, 0);
+    if (opened == kBsFileNotFound) return true;  // no file: no records
+    if (opened != kBsOk) return false;
     const int keyLength = KeyLength(layout);
     std::vector<unsigned char> want(static_cast<const unsigned char*>(key),
                                     static_cast<const unsigned char*>(key) + keyLength);
     std::memcpy(fcb->key, want.data(), std::size_t(keyLength));
     std::vector<unsigned char> record(std::size_t(layout.record_length));
-    for (int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0); status == kBsOk;
-         status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+    int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+    for (; status == kBsOk; status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
         if (std::memcmp(fcb->key, want.data(), std::size_t(prefixLength)) != 0) break;
         std::memcpy(record.data(), fcb->rec, record.size());
         visit(record.data());
     }
     _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk || status == kBsEndOfFile || status == kBsKeyNotFound;
 }
 
 bool StoreRecord(const Layout& layout, const void* key, const void* record) {

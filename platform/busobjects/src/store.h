@@ -26,6 +26,10 @@ bool ReadRecord(const Layout& layout, const void* key, void* out);
 // Calls `visit` with each record whose key begins with the first `prefixLength` bytes of `key`, in key order.
 void ForEachRecord(const Layout& layout, const void* key, int prefixLength,
                    const std::function<void(const unsigned char* record)>& visit);
+// As ForEachRecord; false when the file could not be opened (other than missing) or a read failed before the
+// records of the prefix ended.
+[[nodiscard]] bool ReadEachRecord(const Layout& layout, const void* key, int prefixLength,
+                                  const std::function<void(const unsigned char* record)>& visit);
 
 // Inserts the record, or replaces the record with the same key; creates the file when it does not exist.
 bool StoreRecord(const Layout& layout, const void* key, const void* record);

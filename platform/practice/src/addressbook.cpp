@@ -6,6 +6,7 @@
 #include "base/datafolder.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
 
@@ -55,7 +56,18 @@ TKCONF* GetTkConf() {
 
 const unsigned char* pmfh2000_get_CS_bridge() {
     static unsigned char bridge[16] = {};
-    bridge[6] = kq::IniGetString("PRACTICE", "CLIENTSERVICES", "0") == "1" ? 1 : 0;
+    // While a client is loaded the setting is read once, and again after this process writes an INI file or at the
+    // next load; outside a load it is read each time.
+    static std::uint64_t readAtIni = 0, readAtEpoch = 0;
+    static bool read = false;
+    const std::uint64_t ini = kq::IniWriteGeneration();
+    const std::uint64_t epoch = recordstore::ValuesReadOnceEpoch();
+    if (!read || epoch == 0 || ini != readAtIni || epoch != readAtEpoch) {
+        bridge[6] = kq::IniGetString("PRACTICE", "CLIENTSERVICES", "0") == "1" ? 1 : 0;
+        read = true;
+        readAtIni = ini;
+        readAtEpoch = epoch;
+    }
     return bridge;
 }
 

@@ -34,7 +34,9 @@
 #include <random>
 #include <unordered_set>
 
+#include "base/datafolder.h"
 #include "btrieve_internal.h"
+#include "recordstore/changes.h"
 #include "recordstore/kqerror.h"
 
 using recordstore::detail::Bytes;
@@ -89,6 +91,7 @@ struct SharedFile {
     bool in_batch = false;     // holds the write batch's open transaction
     bool stale = false;        // out of the cache: closes when its last block closes
     bool written = false;      // committed writes not yet copied from the log into the file
+    bool counted_written = false;  // counted among the files written (FileCounters::files_written)
     std::uint64_t last_use = 0;
 
     void FinalizeStatements() {
@@ -475,6 +478,13 @@ struct Batch {
 };
 Batch g_batch;
 
+// Counts the changes this process made to record files (see WriteGeneration).
+std::atomic<std::uint64_t> g_write_generation{0};
+void NoteChange() { g_write_generation.fetch_add(1, std::memory_order_relaxed); }
+std::atomic<std::uint64_t> g_read_once_epoch{1};
+std::atomic<bool> g_read_once_open{false};
+OperationCounters g_operations;  // under g_cache_mutex
+
 // Runs `body` (returning a status) inside one write transaction: its own, or the file's transaction of the write
 // batch. A statement that fails leaves the batch's transaction as it was before it.
 template <typename Body>
@@ -815,6 +825,7 @@ int AcquireFile(const std::string& path, bool read_only, const char* owner, Shar
         SharedFile* s = it->second;
         if (!StillSame(*s, st)) {
             Retire(s);
+            NoteChange();  // another file now stands at the path
             continue;
         }
         if (!OwnerAccepted(*s, owner)) return kBsInvalidOwner;
@@ -1131,6 +1142,11 @@ FileCounters Counters() {
     return counters;
 }
 
+OperationCounters Operations() {
+    std::lock_guard lock(g_cache_mutex);
+    return g_operations;
+}
+
 int OpenFileCount() {
     std::lock_guard lock(g_cache_mutex);
     return int(Cache().files.size() + Cache().stale.size());
@@ -1145,6 +1161,7 @@ void CloseIdleFiles() {
         for (SharedFile* file : idle) Retire(file);
     }
     ForgetAllMissing();
+    ForgetValuesReadOnce();
 }
 
 void CloseAllFiles() {
@@ -1156,6 +1173,7 @@ void CloseAllFiles() {
         for (SharedFile* file : all) Retire(file);
     }
     ForgetAllMissing();
+    ForgetValuesReadOnce();
 }
 
 int BeginWriteBatch() {
@@ -1184,7 +1202,34 @@ int EndWriteBatch(bool commit) {
     }
     const int status = g_batch.failed ? (g_batch.failed_status != kBsOk ? g_batch.failed_status : kBsIoError) : kBsOk;
     g_batch = Batch{};
+    NoteChange();  // what the batch wrote is now committed, or gone
     return commit ? status : kBsOk;
+}
+
+std::uint64_t WriteGeneration() { return g_write_generation.load(std::memory_order_relaxed); }
+
+void BeginValuesReadOnce() {
+    g_read_once_epoch.fetch_add(1, std::memory_order_relaxed);
+    g_read_once_open.store(true, std::memory_order_relaxed);
+}
+
+void ForgetValuesReadOnce() {
+    g_read_once_epoch.fetch_add(1, std::memory_order_relaxed);
+    g_read_once_open.store(false, std::memory_order_relaxed);
+}
+
+std::uint64_t ValuesReadOnceEpoch() {
+    if (!g_read_once_open.load(std::memory_order_relaxed)) return 0;
+    // Values read in another data folder are not this folder's.
+    static std::mutex mutex;
+    static std::string folder;
+    const std::string now = kq::GetDataFolder();
+    std::lock_guard lock(mutex);
+    if (now != folder) {
+        folder = now;
+        g_read_once_epoch.fetch_add(1, std::memory_order_relaxed);
+    }
+    return g_read_once_epoch.load(std::memory_order_relaxed);
 }
 
 bool InWriteBatch() {
@@ -1266,6 +1311,24 @@ int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int
         case kBtGetLast: status = Get(*fcb, f, kLast, key_only, key_number); break;
         default: break;
     }
+    const bool write = base == kBtInsert || base == kBtUpdate || base == kBtDelete;
+    if (status == kBsOk && write) NoteChange();
+    {
+        std::lock_guard lock(g_cache_mutex);
+        OperationCounters& c = g_operations;
+        if (write) {
+            ++c.writes;
+            if (base != kBtDelete) c.bytes_written += std::uint64_t(fcb->record_length);
+            if (!f.shared->counted_written) {
+                f.shared->counted_written = true;
+                ++c.files_written;
+            }
+        } else if (base == kBtGetNext || base == kBtGetPrevious) {
+            ++c.steps;
+        } else {
+            ++c.gets;
+        }
+    }
     fcb->last_operation = operation;
     fcb->last_status = status;
     return Report(status, fcb, source_file, line, report);
@@ -1296,9 +1359,15 @@ int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, c
     if (!ValidName(file_name)) return done(kBsInvalidFileName);
     if (!detail::ValidSpec(spec)) return done(kBsBadKeySpec);
     const std::string existing = FindFile(folder, file_name);
-    if (!existing.empty()) return done(replace ? Recreate(existing, spec, owner) : kBsFileAlreadyExists);
+    if (!existing.empty()) {
+        if (!replace) return done(kBsFileAlreadyExists);
+        const int status = Recreate(existing, spec, owner);
+        NoteChange();
+        return done(status);
+    }
     const std::string path = RecordFilePath(folder, file_name);
     const int status = CreateNew(FolderOf(folder), path, Lower(file_name), spec, owner);
     ForgetMissing(path);
+    NoteChange();
     return done(status);
 }

@@ -1,6 +1,8 @@
 // KQ.INI: reading and writing the suite's INI file.
 #include "recordstore/kqini.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
+#include "recordstore/changes.h"
 #include "recordstore/kqhelpers.h"
 
 struct KQ_INI {
@@ -104,9 +107,13 @@ bool Lookup(const std::vector<std::string>& lines, const char* section, const ch
     return FindKey(lines, section != nullptr ? section : "", key != nullptr ? key : "", &end, value) >= 0;
 }
 
+std::atomic<std::uint64_t> g_ini_writes{0};
+
 bool Save(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
+    // Counted whether or not the write lands: a value read before may no longer be the file's.
+    g_ini_writes.fetch_add(1, std::memory_order_relaxed);
     return kq::ReplaceFileAtomically(path, text);
 }
 
@@ -187,6 +194,8 @@ void kq_iniclose(KQ_INI* ini) { delete ini; }
 namespace kq {
 
 std::string IniPath() { return GetDataFolder() + "/KQ.INI"; }
+
+std::uint64_t IniWriteGeneration() { return g_ini_writes.load(std::memory_order_relaxed); }
 
 std::string IniGetString(const std::string& section, const std::string& key, const std::string& default_value) {
     std::vector<std::string> lines;

@@ -1,10 +1,13 @@
 #include "taxdata/BusinessObjects.h"
 
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "bustax/writeaccess.h"
@@ -44,21 +47,55 @@ FileSpec Spec() {
                                             {13, 2, KeyType::Unsigned}});
 }
 
-Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type) {
+// The values of a record; empty when it is missing or cannot be read (`*sure` then false when given, unless the
+// record is simply not there).
+Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type,
+            bool* sure = nullptr) {
     Values v;
     KQ_FCB* fcb = bustax::OpenDataFile(taxdata::bo::kStoreFile, kRecord, kKey, false, kSource);
-    if (fcb == nullptr) return v;
+    if (fcb == nullptr) {
+        if (sure != nullptr) *sure = false;
+        return v;
+    }
     PutKey(fcb->key, client, period, ctap, type);
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+    const int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (status == kBsOk) {
         FAC_ROW rows[2];
         Table(v, type, rows);
         get_fac(rows, fcb, kKey);
+    } else if (status != kBsKeyNotFound && sure != nullptr) {
+        *sure = false;
     }
     _btclose(&fcb, kSource, __LINE__, 0);
     return v;
 }
 
+// The name lines of each client read since the values read once were last forgotten (ValuesReadOnceEpoch); a
+// write of a client's name lines drops that client's.
+struct NameCache {
+    std::uint64_t epoch = 0;
+    std::map<std::pair<std::uint8_t, std::uint32_t>, BusinessNameLines> names;
+};
+// The cache's key of a client (copied out of the packed client key).
+std::pair<std::uint8_t, std::uint32_t> NameKey(const PMCO_INT_REF& client) {
+    const std::uint8_t kind = client.kind;
+    const std::uint32_t number = client.client_no;
+    return {kind, number};
+}
+
+NameCache& Names() {
+    static NameCache cache;
+    if (cache.epoch != recordstore::ValuesReadOnceEpoch()) {
+        cache.names.clear();
+        cache.epoch = recordstore::ValuesReadOnceEpoch();
+    }
+    return cache;
+}
+
+bool IsNameType(std::uint16_t type) { return type == 3 || (type >= 5 && type <= 10); }
+
 bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type, Values v) {
+    if (IsNameType(type)) Names().names.erase(NameKey(client));
     KQ_FCB* fcb = bustax::OpenOrCreateDataFile(taxdata::bo::kStoreFile, Spec(), kKey, kSource);
     if (fcb == nullptr) return false;
     PutKey(fcb->key, client, period, ctap, type);
@@ -78,7 +115,10 @@ bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap,
 
 namespace taxdata::bo {
 
-int CreateStore(bool replace) { return bustax::CreateDataFile(kStoreFile, Spec(), replace, kSource); }
+int CreateStore(bool replace) {
+    Names().names.clear();
+    return bustax::CreateDataFile(kStoreFile, Spec(), replace, kSource);
+}
 
 CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
     return CExchangeRate(Read(client, periodId, ctap, 1).rate, Read(client, periodId, ctap, 4).name);
@@ -98,12 +138,18 @@ bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t period
 }
 
 CName GetName(const PMCO_INT_REF& client) {
+    NameCache& cache = Names();
+    const auto key = NameKey(client);
+    if (auto it = cache.names.find(key); it != cache.names.end()) return CName(it->second);
     BusinessNameLines lines;
-    lines.name[0] = Read(client, 0, 0, 3).name;
-    lines.name[1] = Read(client, 0, 0, 5).name;
-    lines.name[2] = Read(client, 0, 0, 6).name;
-    lines.trading_prefix = Read(client, 0, 0, 7).name;
-    for (int i = 0; i < 3; ++i) lines.trade[i] = Read(client, 0, 0, static_cast<std::uint16_t>(8 + i)).name;
+    bool sure = true;
+    lines.name[0] = Read(client, 0, 0, 3, &sure).name;
+    lines.name[1] = Read(client, 0, 0, 5, &sure).name;
+    lines.name[2] = Read(client, 0, 0, 6, &sure).name;
+    lines.trading_prefix = Read(client, 0, 0, 7, &sure).name;
+    for (int i = 0; i < 3; ++i) lines.trade[i] = Read(client, 0, 0, static_cast<std::uint16_t>(8 + i), &sure).name;
+    // Kept only when every line was read (or is not there), and never what a write batch may still roll back.
+    if (sure && cache.epoch != 0 && !recordstore::InWriteBatch()) cache.names[key] = lines;
     return CName(std::move(lines));
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// What lets a value worked out from record files be kept: a count of the changes this process made to them, the
+// epoch of the values read once a load, and counts of the record operations made.
+
+#include <cstdint>
+
+namespace recordstore {
+
+// A number that grows with every change this process makes to a record file: each insert, update and delete that
+// succeeds (inside a batch as well), each file created or replaced, each write batch ended (committed or rolled
+// back), and each cached file found replaced on disk. Figures worked out from record files while it stays the same
+// were worked out from the same records, as far as this process's own writes go.
+std::uint64_t WriteGeneration();
+
+// Values read once and kept for the rest of a load (a client's name, asset collections, the practice link setting)
+// are kept only while a load is open: from BeginValuesReadOnce (a client's load) to ForgetValuesReadOnce (the end
+// of the module's session, the suite's stop messages, files released by CloseIdleFiles or CloseAllFiles). A value
+// kept under another epoch is read again; the epoch changes with each of these calls and when the data folder
+// changes. ValuesReadOnceEpoch answers 0 while no load is open: nothing is kept then, as another program may change
+// the files between two reads.
+void BeginValuesReadOnce();
+void ForgetValuesReadOnce();
+std::uint64_t ValuesReadOnceEpoch();
+
+// The record operations of the process so far.
+struct OperationCounters {
+    std::uint64_t gets = 0;           // gets by key (equal, greater, first, ...)
+    std::uint64_t steps = 0;          // get next and get previous
+    std::uint64_t writes = 0;         // inserts, updates and deletes
+    std::uint64_t bytes_written = 0;  // record bytes inserted and updated
+    std::uint64_t files_written = 0;  // connections written at least once
+};
+OperationCounters Operations();
+
+}  // namespace recordstore
+
+namespace kq {
+// A number that grows with every INI file this process writes (through kq_iniwrite or IniSetString): a value read
+// from an INI file while it stays the same is still the one this process last left there.
+std::uint64_t IniWriteGeneration();
+}  // namespace kq
