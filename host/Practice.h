@@ -147,4 +147,8 @@ bool ParseIsoDate(const std::string& text, long* day);
 // The record files `ctax init` creates, as named when created.
 std::vector<std::string> InitRecordFiles();
 
+// The files of one client beyond those `ctax init` creates, as paths: its chart's account, mapping and posting-code
+// files and its two posting files.
+std::vector<std::string> ClientFiles(const ClientSummary& client);
+
 }  // namespace host
