@@ -529,6 +529,8 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
                 return false;
             }
         }
+    // An import refused for its posting codes is refused before anything of the folder is touched.
+    if (!CheckImportPlan(practice, error)) return false;
     ImportJournal journal;
     if (!journal.Begin(folder, error)) return false;
     recordstore::ClearWriteFailure();

@@ -1218,6 +1218,11 @@ std::string WithWriteFailure(std::string message) {
     return message;
 }
 
+bool CheckImportPlan(const Practice& practice, std::string* error) {
+    std::vector<PlannedClient> plan;
+    return PlanImport(practice, ListClients(), &plan, error);
+}
+
 bool WritePractice(const Practice& practice, std::string* error) {
     std::vector<PlannedClient> plan;
     if (!PlanImport(practice, ListClients(), &plan, error)) return false;

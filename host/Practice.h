@@ -151,4 +151,8 @@ std::vector<std::string> InitRecordFiles();
 // files and its two posting files.
 std::vector<std::string> ClientFiles(const ClientSummary& client);
 
+// The client numbers and posting codes an import would take, worked out without writing: false with the reason
+// when the import would be refused (see WritePractice).
+bool CheckImportPlan(const Practice& practice, std::string* error);
+
 }  // namespace host
