@@ -423,6 +423,7 @@ int CmdRun(const std::vector<std::string>& args) {
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
+    if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
     rp_setoutputfolder(outFolder);
 
     ua::ScriptAgent script;
@@ -497,6 +498,7 @@ int CmdCompute(const std::vector<std::string>& args) {
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
+    if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
 
     ua::UnattendedAgent agent;
     ua::ScopedAgent scoped(agent);

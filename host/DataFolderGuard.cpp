@@ -89,8 +89,9 @@ bool SyncFolder(const fs::path& folder) {
 }
 
 // Whether a path of the folder (relative) belongs to the journal's view of the folder: record files, posting files,
-// KQ.INI and the settings file do; the journal itself, lock files, the period locks, logs, printed reports and
-// SQLite's shared-memory index (rebuilt from the files on the next open) do not.
+// KQ.INI and the settings file do; the journal itself, lock files (held by other processes through their inodes),
+// the period locks, logs, printed reports and SQLite's shared-memory index (rebuilt from the files on the next open)
+// do not.
 bool Journalled(const fs::path& relative) {
     const std::string first = relative.begin()->string();
     if (first.rfind(".ctax-", 0) == 0 || first == "locks" || first == "Reports") return false;
@@ -99,7 +100,7 @@ bool Journalled(const fs::path& relative) {
         const std::size_t n = std::strlen(tail);
         return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
     };
-    return !endsWith(".log") && !endsWith("-shm");
+    return !endsWith(".log") && !endsWith("-shm") && !endsWith(".lock");
 }
 
 bool ViewFolder(const fs::path& folder, FolderView* view, std::string* error) {
@@ -212,11 +213,14 @@ bool RollBackFolder(const fs::path& folder, std::string* error) {
             *error = (folder / f).string() + ": delete failed: " + Reason(errno);
             return false;
         }
-    for (const auto& item : fs::recursive_directory_iterator(folder, ec)) {
-        const std::string name = item.path().filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0 &&
-            Journalled(fs::path(item.path()).lexically_relative(folder).parent_path() / "x"))
-            ::unlink(item.path().c_str());
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(folder);
+        const std::string name = relative.filename().string();
+        if (relative.begin()->string().rfind(".ctax-", 0) == 0) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) ::unlink(it->path().c_str());
     }
     ec.clear();
     std::vector<fs::path> made;
@@ -525,6 +529,8 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
                 return false;
             }
         }
+    // An import refused for its posting codes is refused before anything of the folder is touched.
+    if (!CheckImportPlan(practice, error)) return false;
     ImportJournal journal;
     if (!journal.Begin(folder, error)) return false;
     recordstore::ClearWriteFailure();
@@ -539,6 +545,18 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
                       "), the next ctax command on it puts it back";
     }
     return ok;
+}
+
+bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error) {
+    for (const std::string& path : paths) {
+        std::string reason;
+        const int status = recordstore::CheckRecordFile(path, &reason);
+        if (status == kBsOk) continue;
+        if (status == kBsFileNotFound) reason = "missing";
+        *error = path + ": " + reason + " (the data folder is damaged; restore it from a backup)";
+        return false;
+    }
+    return true;
 }
 
 bool CheckRequiredFiles(const std::string& folder, std::string* error) {

@@ -75,6 +75,9 @@ std::vector<std::string> RequiredFiles();
 // and the record store opens them). False with "PATH: what is wrong" for the first that is not.
 [[nodiscard]] bool CheckRequiredFiles(const std::string& folder, std::string* error);
 
+// Checks record files (full paths) as CheckRequiredFiles does.
+[[nodiscard]] bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error);
+
 struct Practice;
 
 // Imports a practice (checked whole) into the current data folder, which the caller holds exclusively: the periods

@@ -1486,6 +1486,11 @@ std::string WithWriteFailure(std::string message) {
     return message;
 }
 
+bool CheckImportPlan(const Practice& practice, std::string* error) {
+    std::vector<PlannedClient> plan;
+    return PlanImport(practice, ListClients(), &plan, error);
+}
+
 bool WritePractice(const Practice& practice, std::string* error) {
     std::vector<PlannedClient> plan;
     if (!PlanImport(practice, ListClients(), &plan, error)) return false;
@@ -1589,6 +1594,21 @@ std::vector<ClientSummary> ListClients() {
         out.push_back(Summarise(e, charts, it == periods.end() ? kNone : it->second));
     }
     return out;
+}
+
+std::vector<std::string> ClientFiles(const ClientSummary& client) {
+    std::vector<std::string> files;
+    if (client.chart.empty()) return files;
+    for (const char* kind : {"dvca", "dvcs", "dvcp"})
+        files.push_back(recordstore::RecordFilePath(GetDBPath(), (kind + client.chart + ".kql").c_str()));
+    const auto codes = ChartPostingCodes(client.chart);
+    if (const auto it = codes.find(client.client_no); it != codes.end()) {
+        const std::string posting = PostingFolder();
+        for (const std::string& name : {PostingFileName(client.chart.c_str(), it->second.c_str()),
+                                        BusinessTaxPostingFileName(client.chart.c_str(), it->second.c_str())})
+            files.push_back(recordstore::RecordFilePath(posting.c_str(), name.c_str()));
+    }
+    return files;
 }
 
 bool FindClient(const std::string& id, ClientSummary* out) {

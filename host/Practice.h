@@ -155,4 +155,12 @@ bool ParseIsoDate(const std::string& text, long* day);
 // The record files `ctax init` creates, as named when created.
 std::vector<std::string> InitRecordFiles();
 
+// The files of one client beyond those `ctax init` creates, as paths: its chart's account, mapping and posting-code
+// files and its two posting files.
+std::vector<std::string> ClientFiles(const ClientSummary& client);
+
+// The client numbers and posting codes an import would take, worked out without writing: false with the reason
+// when the import would be refused (see WritePractice).
+bool CheckImportPlan(const Practice& practice, std::string* error);
+
 }  // namespace host

@@ -118,7 +118,7 @@ TEST_F(FolderLockTest, AnImportWaitsForTheFolderAndRefusesWhenItStaysTaken) {
         EXPECT_EQ(imported.code, 1);
         EXPECT_NE(imported.err.find("the data folder is being imported into"), std::string::npos) << imported.err;
         // Readers wait for the import too, and say why they stop.
-        for (const std::string command : {"clients " + Q(dir_), "compute " + Q(dir_) + " --client ACME01",
+        for (const std::string& command : {"clients " + Q(dir_), "compute " + Q(dir_) + " --client ACME01",
                                           "run " + Q(dir_) + " --client ACME01"}) {
             const Result r = Ctax(command);
             EXPECT_EQ(r.code, 1) << command;
@@ -155,7 +155,7 @@ TEST_F(FolderLockTest, TwoImportsStartedTogetherKeepEveryClientWithNumbersOfThei
     EXPECT_EQ(index.size(), 5u + 60u);
     std::set<std::uint32_t> numbers;
     for (const auto& [id, number] : index) EXPECT_TRUE(numbers.insert(number).second) << id << " shares " << number;
-    for (const std::string id : {"A000", "A029", "B000", "B029", "ACME01"}) {
+    for (const std::string& id : {"A000", "A029", "B000", "B029", "ACME01"}) {
         EXPECT_EQ(index.count(id), 1u) << id;
         const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --json");
         EXPECT_EQ(r.code, 0) << id << ": " << r.err;
@@ -310,7 +310,7 @@ TEST_F(FullDiskTest, AnImportOnAFullDiskStopsWithTheReasonAndLeavesTheFolderAsIt
 TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
     const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", "0");
-    for (const std::string format : {"", " --json"}) {
+    for (const std::string& format : {"", " --json"}) {
         const Result r = Ctax("compute " + Q(dir_) + " --client ACME01" + format);
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
@@ -372,7 +372,8 @@ TEST_P(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
                                       "dvar1350.kql", "dvar1201.kql", "dvar0503.kql", "dvar3000.kql",
                                       "dvar1008.kql", "dvbo0100.kql", "dvar1000.kql", "dvar4002.kql",
                                       "dvar1205.kql", "dvar1325.kql", "dvar3101.kql", "dvar1460.kql",
-                                      "dvar1009.kql", "dvar1001.kql", "dvar1003.kql", "settings.reg"};
+                                      "dvar1009.kql", "dvar1001.kql", "dvar1003.kql", "settings.reg",
+                                      "dvcseltd.kql", "postings/eltd001p.kql", "postings/bteltd001.kql"};
     for (const std::string& name : files) {
         {
             // The settings file is text: only its absence or unreadability is damage it can show.
@@ -383,9 +384,13 @@ TEST_P(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
             fs::copy(pristine, dir_, fs::copy_options::recursive);
             ASSERT_TRUE(fs::exists(dir_ / name)) << what;
             Inflict(dir_ / name, damage);
-            // Every command on a damaged folder: a listing, a computation, a run; the first fails as the others.
-            std::vector<std::string> commands = {"clients " + Q(dir_), "compute " + Q(dir_) + " --client ACME01"};
-            if (name == files.front() || name == "dvar1204.kql") commands.push_back("run " + Q(dir_) + " --client ACME01");
+            // Every command on a damaged folder: a listing, a computation, a run. The files of one client's chart
+            // and postings stop the commands that load that client.
+            const bool ofClient = name.rfind("dvcs", 0) == 0 || name.rfind("postings/", 0) == 0;
+            std::vector<std::string> commands = {"compute " + Q(dir_) + " --client ACME01"};
+            if (!ofClient) commands.push_back("clients " + Q(dir_));
+            if (name == files.front() || name == "dvar1204.kql" || name == "dvcseltd.kql")
+                commands.push_back("run " + Q(dir_) + " --client ACME01");
             for (const std::string& command : commands) {
                 const Result r = Ctax(command);
                 EXPECT_EQ(r.code, 1) << what << ": " << command;

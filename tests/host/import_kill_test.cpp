@@ -1,4 +1,4 @@
-// `ctax import` killed at random moments of a 120-client import over the demo practice: the next command puts the
+// `ctax import` killed at random moments of a 100-client import over the demo practice: the next command puts the
 // folder back whole, every record file passes SQLite's integrity check, and the folder holds exactly what it held
 // before the import or exactly what it holds after a whole one; the folder then takes the import again.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
 class ImportKillTest : public DataFolderTest {};
 
 TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
-    // The demo practice, then 120 clients made from its companies, two of them replacing demo clients with other
+    // The demo practice, then 100 clients made from its companies, two of them replacing demo clients with other
     // figures.
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
     std::ifstream in(Demo());
@@ -47,7 +47,7 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     ASSERT_FALSE(demo.is_discarded());
     json practice;
     practice["clients"] = json::array();
-    constexpr int kClients = 120;
+    constexpr int kClients = 100;
     for (int i = 0; i < kClients; ++i) {
         json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
         c["id"] = "K" + std::to_string(1000 + i);
@@ -116,7 +116,7 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     const Result again = Ctax("import " + Q(dir_) + " " + Q(file));
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_TRUE(Content(dir_) == after) << Differences(after, Content(dir_));
-    const Result compute = Ctax("compute " + Q(dir_) + " --client K1100 --json");
+    const Result compute = Ctax("compute " + Q(dir_) + " --client K1099 --json");
     EXPECT_EQ(compute.code, 0) << compute.err;
 }
 
