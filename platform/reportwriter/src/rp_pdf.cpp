@@ -91,6 +91,13 @@ void DrawCell(cairo_t* cr, const RpCell& cell, double x0, double top, double siz
         cairo_rectangle(cr, x0 + cell.position * charWidth - charWidth / 4, top,
                         (cell.width + 0.5) * charWidth, rows * lineHeight);
         cairo_stroke(cr);
+        if (!cell.caption.empty()) {
+            // The caption in small print just above the frame.
+            cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_size(cr, size * 0.55);
+            cairo_move_to(cr, x0 + cell.position * charWidth, top - size * 0.1);
+            cairo_show_text(cr, cell.caption.c_str());
+        }
     }
 }
 

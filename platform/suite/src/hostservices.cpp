@@ -3,8 +3,6 @@
 #include "base/registry.h"
 
 namespace {
-TAXI_FUNC g_taxi = nullptr;
-int g_quit = 0;
 std::string g_staff;
 bool g_ncd = false;
 CMainMenu::Handler g_menu_handler = nullptr;
@@ -22,11 +20,6 @@ std::string ClientKey(const PMCO_INT_REF& client) {
 }
 }  // namespace
 
-void taxi_setfunc(TAXI_FUNC func) { g_taxi = func; }
-TAXI_FUNC taxi_getfunc() { return g_taxi; }
-int rp_userquit() { return g_quit; }
-void rp_setuserquit() { g_quit = 1; }
-void rp_clearuserquit() { g_quit = 0; }
 
 int pmco041_register_vers(const char* fileName, const char* buildDate, void*, void*, void*) {
     Modules().emplace_back(fileName != nullptr ? fileName : "", buildDate != nullptr ? buildDate : "");

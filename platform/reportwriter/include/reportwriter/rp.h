@@ -91,6 +91,7 @@ struct RpCell {
     int attribute = 0;    // attribute in force when the cell's text began
     std::string text;     // UTF-8; '\n' separates rows
     bool boxed = false;   // a box of a form: drawn with its frame in the PDF
+    std::string caption;  // a form box's caption, drawn above its frame in the PDF
 };
 
 struct RpLine {

@@ -1,4 +1,4 @@
-// Services of the suite around the module: the report writer's box-printing hook and quit flag, the practice
+// Services of the suite around the module: the practice
 // manager's module registration, the session's staff identity, the non-corporate-distributions module link, the
 // host's main menu, and the liability answer of SA700 clients.
 #pragma once
@@ -12,13 +12,8 @@
 #include "sharedtypes/toolbar.h"
 #include "windows/windows.h"
 
-// Report writer: the callback it calls with each box number it prints (1 asks it to stop), and its quit flag.
-using TAXI_FUNC = int (*)(int box);
-void taxi_setfunc(TAXI_FUNC func);
-TAXI_FUNC taxi_getfunc();
-int rp_userquit();
-void rp_setuserquit();
-void rp_clearuserquit();
+// The report writer's box-printing hook and quit flag live with the report writer.
+#include "reportwriter/taxi.h"
 
 // Practice manager: registers a module's file with its build date. 0.
 int pmco041_register_vers(const char* fileName, const char* buildDate, void*, void*, void*);
