@@ -2,6 +2,9 @@
 
 #include "base/registry.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 std::string g_staff;
 bool g_ncd = false;
@@ -52,4 +55,12 @@ bool LiableForCorporationTax::GetLiableForCorporationTax(const PMCO_INT_REF& cli
 
 bool LiableForCorporationTax::SetLiableForCorporationTax(const PMCO_INT_REF& client, bool liable) {
     return kq::registry::SetDword(ClientKey(client), "LiableForCorporationTax", liable ? 1u : 0u);
+}
+
+void GetSessionData(RP_SESSIONDATA* session) {
+    if (session == nullptr) return;
+    std::memset(session, 0, sizeof *session);
+    const std::string staff = GetStaffIdent();
+    std::snprintf(session->staff, sizeof session->staff, "%s", staff.c_str());
+    std::snprintf(session->user_section, sizeof session->user_section, "%s", rp_getusersection(staff.c_str()).c_str());
 }

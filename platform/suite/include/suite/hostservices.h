@@ -13,12 +13,16 @@
 #include "windows/windows.h"
 
 // The report writer's box-printing hook and quit flag live with the report writer.
+#include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 
 // Practice manager: registers a module's file with its build date. 0.
 int pmco041_register_vers(const char* fileName, const char* buildDate, void*, void*, void*);
 // The modules registered so far: {file name, build date}.
 const std::vector<std::pair<std::string, std::string>>& RegisteredModules();
+
+// The session a report runs for: the staff member signed on and the KQ.INI section of their report-writer settings.
+void GetSessionData(RP_SESSIONDATA* session);
 
 // The staff member signed on for the session ("" when nobody is).
 std::string GetStaffIdent();
