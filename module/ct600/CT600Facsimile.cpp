@@ -261,7 +261,7 @@ bool LayoutExists(int layout) {
     if (layout <= 0 || layout > 0xFFFF) return false;
     KQ_FCB* fcb = nullptr;
     if (_btopen(&fcb, 0, 0, kLayoutRecordLength, kLayoutKeyLength, GetDBPath(0, nullptr, 0, 0), kLayoutFileName,
-                "KQLRDW", kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+                kLayoutFileOwner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
         return false;
     const std::uint16_t key[2] = {static_cast<std::uint16_t>(layout), kLayoutHeaderMark};
     std::memcpy(fcb->key, key, sizeof key);

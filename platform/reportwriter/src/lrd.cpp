@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kSource = "lrd.cpp";
-constexpr const char* kOwner = "KQLRDW";
+constexpr const char* kOwner = kLayoutFileOwner;
 
 TAXI_FUNC g_taxi = nullptr;
 int g_quit = 0;

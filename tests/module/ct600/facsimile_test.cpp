@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +237,25 @@ TEST_F(Facsimile, ALayoutWithoutAHeaderIsNotRead) {
     lrd_reset();
     EXPECT_EQ(taxi_layoutnumber(handle), 0);
     EXPECT_EQ(taxi(1, 1, 1, handle), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Facsimile, AnOutputThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+    Install();
+    const fs::path blocked = fs::path(GetDBPath()) / "not-a-folder";
+    std::ofstream(blocked) << "a file where the folder should be";
+    block_.output_flags = kRpOutputPdf;
+    std::strcpy(block_.output_file, (blocked / "CT41G.pdf").c_str());
+    PrintCT41G(&block_);
+    bool reported = false;
+    for (const kq::ErrorReport& e : kq::Errors()) reported |= e.message == "The CT41G could not be written";
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(fs::exists(blocked / "CT41G.pdf"));
+    const std::vector<std::string>& calls = WrapReportingFactory::Log().calls;
+    EXPECT_EQ(calls, (std::vector<std::string>{"run", "begin", "end", "endrun"}));
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ inline constexpr const char* kLayoutFileName = "ctxlrdw.kql";
 inline constexpr std::uint16_t kLayoutHeaderMark = 32752;
 inline constexpr int kLayoutRecordLength = 14;
 inline constexpr int kLayoutKeyLength = 4;
+// The owner name the layout file is opened under.
+inline constexpr const char* kLayoutFileOwner = "KQLRDW";
 
 // Installs every "<number>.layout" of sourceDir into the data folder: the files under "layouts" and a header
 // record each in the layout file (created when missing). The number of layouts installed; -1 when the folder
