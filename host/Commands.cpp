@@ -37,7 +37,9 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "computation_report/output/ReportOutput.h"
 #include "reportwriter/rp.h"
+#include "reportwriter/taxi.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
 #include "shell/MainEntry.h"
@@ -68,6 +70,8 @@ const std::map<std::string, std::string> kHelp = {
          "                            enter the module for a client\n"
          "  compute DIR --client ID [--period END] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
+         "  report DIR --client ID --row N [--period END] [--script FILE] [--out DIR]\n"
+         "                            print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
          "Each command takes --help.\n"},
     {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
@@ -90,6 +94,13 @@ const std::map<std::string, std::string> kHelp = {
                 "figures to the penny: each financial year's tax, the marginal relief, the corporation tax chargeable "
                 "and the tax payable, lines that add up. A CTAP reaching a financial year without tax rates is "
                 "refused with the reason and exit code 1.\n"},
+    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--script FILE] [--out DIR]\n"
+               "Loads and computes the client's period as compute does, then prints row N (0 to 18) of the report "
+               "table: 7 the blank CT41G, 10 the internet-filing CT600. Without a script the report goes to a PDF with "
+               "the text beside it, named by the client and the report (for example ACME-CT2.pdf and ACME-CT2.txt), "
+               "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
+               "another output or stop the print (\"stop print\"). Prints the files written. Exit code 0 when the "
+               "report was written, 1 otherwise.\n"},
     {"demo", "usage: ctax demo [--dir DIR]\nCreates the demo practice (data/demo/practice.json) in DIR (default "
              "./ctax-demo) when it is not there yet, then computes every demo client and prints a table.\n"},
 };
@@ -330,6 +341,10 @@ int CmdInit(const std::vector<std::string>& args) {
     // An existing folder is made whole again alone (an import a killed process left is put back first).
     if (IsDataFolder(args[0]) && !g_folderLock.Acquire(args[0], FolderUse::Exclusive, &error)) return Fail(error);
     if (!InitDataFolder(args[0], &error)) return Fail(error);
+    // The facsimile layouts of the printed forms.
+    const std::string layouts = std::string(CTAX_SOURCE_DIR) + "/data/layouts";
+    if (lrd_installlayouts(layouts.c_str(), GetDBPath()) < 0)
+        return Fail("cannot install the form layouts of " + layouts + " into " + args[0]);
     g_folderLock.Release();
     std::cout << "Data folder " << args[0] << " is ready.\n";
     return 0;
@@ -559,6 +574,83 @@ int CmdCompute(const std::vector<std::string>& args) {
                         IsoDate(r->ctap_end.GetDay()).c_str());
             PrintCtapSummary(*r, ReadTaxLines(&g_CTaxCurrency, *r));
         }
+    }
+    ReleaseSession();
+    CloseModuleFiles();
+    return code;
+}
+
+int CmdReport(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage("report");
+    const Options o = Parse(args, {"--client", "--period", "--row", "--script", "--out"}, {});
+    if (!o.error.empty()) return Fail(o.error);
+    if (o.positional.size() != 1 || o.Value("--client").empty() || o.Value("--row").empty())
+        return Fail("report needs a data folder, --client ID and --row N (ctax report --help)");
+    const std::string rowText = o.Value("--row");
+    if (rowText.size() > 2 || rowText.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(rowText) >= kReportTableRows)
+        return Fail("--row: " + rowText + " is not a row of the report table (0 to " +
+                    std::to_string(kReportTableRows - 1) + ")");
+    const int row = std::stoi(rowText);
+    std::string outFolder;
+    if (!o.Value("--out").empty()) {
+        std::error_code ec;
+        namespace fs = std::filesystem;
+        const fs::path out = fs::absolute(o.Value("--out"), ec);
+        if (!ec) fs::create_directories(out, ec);
+        if (ec || !fs::is_directory(out)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
+        outFolder = out.string();
+    }
+    std::string error;
+    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    ClientSummary client;
+    size_t period = 0;
+    if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
+
+    ua::ScriptAgent script;
+    ua::UnattendedAgent unattended;
+    ua::UserAgent* agent = &unattended;
+    if (!o.Value("--script").empty()) {
+        if (!script.LoadFile(o.Value("--script"), &error)) return Fail(error);
+        agent = &script;
+    }
+    ua::ScopedAgent scoped(*agent);
+    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+    GetPostingPath(posting_path, sizeof posting_path);
+    OpenModuleFiles();
+    g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client.client_no};
+    g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(client.periods[period].second));
+    g_CTaxCurrency.external_driver = 1;
+    kq::ClearErrors();
+    CTaxCompDriver driver;
+    int code = 0;
+    if (!driver.DoComputation(client.periods[period].second, 0, 0)) {
+        code = Fail("client " + client.id + " could not be loaded for the period ending " +
+                    IsoDate(client.periods[period].second));
+    } else {
+        // The report is of the period's first CTAP.
+        g_ComputeCTAPCode = 6;
+        g_CurrentCTAPCode = 6;
+        rp_reset();
+        rp_setoutputfolder(outFolder);
+        kq::ClearErrors();
+        const bool ran = PrepareReportOutput(row, nullptr);
+        const std::vector<std::string> written = rp_writtenfiles();
+        for (const std::string& file : written) std::cout << file << "\n";
+        if (!ran || written.empty()) {
+            std::vector<std::string> said;
+            for (const kq::ErrorReport& e : kq::Errors()) {
+                const std::string text = (e.code != 0 ? std::to_string(e.code) + " " : std::string()) + e.message;
+                if (e.message.empty() || std::find(said.begin(), said.end(), text) != said.end()) continue;
+                said.push_back(text);
+                std::cerr << "ctax: " << text << "\n";
+            }
+            code = Fail(ReportTable[row].title + std::string(" was not written"));
+        }
+    }
+    if (agent->Failure()) {
+        std::cerr << agent->Failure()->Message() << "\n";
+        code = 1;
     }
     ReleaseSession();
     CloseModuleFiles();

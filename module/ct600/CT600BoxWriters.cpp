@@ -1,4 +1,5 @@
 #include "ct600/CT600BoxWriters.h"
+#include "ct600/CT600Facsimile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,24 +18,13 @@
 #include "pages/return/DeductionsFormFilling.h"
 #include "pages/return/IncomeGainsFormFilling.h"
 
-namespace {
-
-const CT600CallbackEntry kCallbackTable[] = {
-    {FetchIncomeBoxes, kIncomeCallback},
-    {FetchChargeableGainsBoxes, kChargeableGainsCallback},
-    {FetchDeductionsBoxes, kDeductionsCallback},
-    {nullptr, 0},
-};
-
-}  // namespace
-
 CT600BoxFetcher FindCT600Callback(std::uint16_t number) {
-    for (const CT600CallbackEntry* e = kCallbackTable; e->fetcher != nullptr; ++e)
+    for (const CT600CallbackEntry* e = GetFacsimileCallbackTable(); e->fetcher != nullptr; ++e)
         if (e->number == number) return e->fetcher;
     return nullptr;
 }
 
-const CT600CallbackEntry* GetCT600CallbackTable() { return kCallbackTable; }
+const CT600CallbackEntry* GetCT600CallbackTable() { return GetFacsimileCallbackTable(); }
 
 void SetFullReturnRequested(bool requested) {
     CConfigInfo* config = GetConfigInfo();

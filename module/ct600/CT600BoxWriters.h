@@ -7,19 +7,17 @@
 #include <string>
 
 #include "reportwriter/taxi.h"
+#include "sharedtypes/sharedtypes.h"
 
 // A box fetcher: fetches its page's boxes from the open layout and calls its filler in fill mode 1; returns 0.
 using CT600BoxFetcher = int (*)();
 
 // One row of the CT600 callback table: the fetcher and the callback number the facsimile layout names.
-struct CT600CallbackEntry {
-    CT600BoxFetcher fetcher;
-    std::uint16_t number;
-};
+using CT600CallbackEntry = TAXI_CALLBACK;
 
 // The fetcher of the callback number; null when no page has it.
 CT600BoxFetcher FindCT600Callback(std::uint16_t number);
-// The table: one row per page fetcher, ended by a zero row. Each page adds its row when it is built.
+// The table: one row per callback number, ended by a zero row (CT600Facsimile.h).
 const CT600CallbackEntry* GetCT600CallbackTable();
 
 // True in fill mode 2 (the electronic return) and whenever the reporting context asks for full returns (2 or 3).
@@ -27,6 +25,16 @@ bool IsFullReturnContext(int fillMode);
 // True when IsFullReturnContext is, or when the detailed-return word at the start of the return record of
 // g_ComputeCTAPCode is set.
 bool IsDetailedReturn(int fillMode);
+// Decides whether the main return of g_ComputeCTAPCode's CTAP is detailed (true) or short, stores the answer in
+// the detailed-return word of its return record and returns it: detailed in a full-return context, else by
+// NeedsDetailedReturn.
+bool DecideDetailedReturn(int fillMode);
+// Whether the return record's figures need the detailed return. Brings the CTAP's deductions, reliefs and the
+// blocks that tell the 2002-form amounts up to date first (g_ComputeCTAPCode names the record's CTAP).
+bool NeedsDetailedReturn(CT600Struct* record);
+// The test itself on figures already loaded: the current form's list when the record holds none of the 2002-form
+// amounts, the 2002 form's list otherwise; `filmFlag` is the creative-industry answer of the business objects.
+bool DetailedReturnRequired(const CT600Struct& record, bool no2002FormAmounts, bool filmFlag);
 // Test switch: asks for full returns through the reporting context (3), or gives a full-return context back (0).
 void SetFullReturnRequested(bool requested);
 

@@ -14,6 +14,7 @@
 #include "base/datafolder.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/kqini.h"
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 #include "useragent/agents.h"
@@ -384,6 +385,68 @@ TEST_F(ReportWriterTest, IxbrlSelectionNeedsATitleAndAClient) {
     EXPECT_EQ(rp_selectoutput_withdefaultfilenames_ixbrl("Corporation Tax", &client, 7114), 1);
     EXPECT_EQ(rp_ixbrlselection().report_id, 7114u);
     EXPECT_EQ(rp_ixbrlselection().title, "Corporation Tax");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportWriterTest, MarginsComeFromTheUsersSectionAndBadOnesAreRefused) {
+    EXPECT_EQ(rp_getusersection("J Smith"), "RPUSER-JSmith");
+    EXPECT_EQ(rp_getusersection(""), "RPUSER");
+    EXPECT_EQ(rp_getusersection(nullptr), "RPUSER");
+    ASSERT_TRUE(kq::IniSetString("RPUSER-JSmith", "LEFTMARGIN", "72"));
+    ASSERT_TRUE(kq::IniSetString("RPUSER-JSmith", "TOPMARGIN", "200"));
+    ASSERT_TRUE(kq::IniSetString("RPUSER-JSmith", "RIGHTMARGIN", "ten"));
+    RP_MARGINS m;
+    rp_get_margins_from_ini("RPUSER-JSmith", &m);
+    EXPECT_EQ(m.left, 72);
+    EXPECT_EQ(m.top, 36);     // beyond two inches: refused
+    EXPECT_EQ(m.right, 36);   // not a number: refused
+    EXPECT_EQ(m.bottom, 36);  // not set
+    EXPECT_EQ(kq::Errors().size(), 2u);
+
+    // The output chosen for the session takes the margins into the block; no client key, no output.
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    RP_SESSIONDATA session{};
+    std::strcpy(session.staff, "J Smith");
+    std::strcpy(session.user_section, "RPUSER-JSmith");
+    const PMCO_INT_REF none{2, 0};
+    EXPECT_EQ(rp_selectoutput_withdefaultfilenames("KQ REPORT", &session, &block_, 1, 0, 0, &none, 0), 0);
+    const PMCO_INT_REF client{2, 42};
+    std::strcpy(block_.output_file, "ACME-CT2");
+    ASSERT_EQ(rp_selectoutput_withdefaultfilenames("KQ REPORT", &session, &block_, 1, 0, 0, &client, 0), 1);
+    EXPECT_EQ(block_.margins.left, 72);
+    EXPECT_EQ(fs::path(block_.output_file).filename(), "ACME-CT2.pdf");
+}
+
+TEST_F(ReportWriterTest, LayoutLinesTakePagesCallbacksAndCaptions) {
+    const fs::path path = folder_ / "t.layout";
+    std::ofstream(path) << "layout t\npage 1 The first page\npage 3\ncallback 21 1\ncallback 88 1\n"
+                           "box 5 1 2 3 10 \"Turnover \u00a3\"  # a comment\nbox 6 1 2 5 10 2 \"Two lines\"\n";
+    const int layout = taxi_loadlayout(path.c_str(), 0);
+    ASSERT_GT(layout, 0);
+    std::vector<std::uint16_t> callbacks;
+    ASSERT_EQ(taxi_pagecallbacks(layout, 1, &callbacks), 0);
+    EXPECT_EQ(callbacks, (std::vector<std::uint16_t>{21, 88}));
+    EXPECT_EQ(taxi_pagecallbacks(layout, 2, &callbacks), -1);
+    EXPECT_EQ(taxi_boxlines(layout, 6), 2);
+    ASSERT_EQ(rp_openVV(0, &block_), 1);
+    EXPECT_EQ(taxi_printpage(layout, 1), 2);
+    EXPECT_EQ(taxi_printpage(layout, 3), 0);  // a page of its own without boxes
+    EXPECT_EQ(taxi_printpage(layout, 2), -1);
+    rp_logicalclose();
+    const RpReport& report = rp_currentreport();
+    ASSERT_EQ(report.pages.size(), 2u);
+    EXPECT_EQ(rp_renderline(report.pages[0].body[0])[0], "The first page");
+    EXPECT_EQ(report.pages[0].body[3].cells[0].caption, "Turnover \u00a3");
+    taxi_freelayout(layout);
+    for (const char* bad : {"box 7 1 2 3 10 \"unclosed\n", "box 7 1 2 3 10 \"a\" extra\n", "page 0\n",
+                            "callback 21\n"}) {
+        std::ofstream(path) << bad;
+        EXPECT_EQ(taxi_loadlayout(path.c_str(), 0), 0) << bad;
+    }
 }
 
 }  // namespace

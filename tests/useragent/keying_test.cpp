@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Good{"expect box \"Error\"", ua::Verb::ExpectBox, "Error", "", 0},
                       Good{"expect field Total = 1,434.50", ua::Verb::ExpectField, "Total", "1,434.50", 0},
                       Good{"ok", ua::Verb::Ok, "", "", 0}, Good{"stop", ua::Verb::Stop, "", "", 0},
+                      Good{"stop print", ua::Verb::StopPrint, "", "", 0}, Good{"Stop Print", ua::Verb::StopPrint, "", "", 0},
                       Good{"leave", ua::Verb::Leave, "", "", 0}, Good{"tab #2", ua::Verb::Tab, "#2", "", 0}));
 
 struct Bad {
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadParseTest,
                                            Bad{"menu abc", "menu needs a number"},
                                            Bad{"page -3", "page needs a number"},
                                            Bad{"ok now", "ok takes nothing"},
+                                           Bad{"stop now", "stop takes nothing"},
                                            Bad{"press Ctrl", "unknown key"},
                                            Bad{"expect window X", "expect needs form, box or field"},
                                            Bad{"set \"Name = 5", "no closing quote"}));

@@ -1,6 +1,8 @@
 // Preparing a report's output and running its entry.
 #include "computation_report/output/ReportOutput.h"
 
+#include "suite/hostservices.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +101,11 @@ bool SelectReportOutput(int index, ReportTableRow* row, FilePaths* paths) {
     }
     // The person chooses where the report goes; the default files name it.
     const std::string stem = paths != nullptr ? DefaultStem(*paths) : std::string();
-    return rp_selectoutput(&block, stem.empty() ? nullptr : stem.c_str()) != 0;
+    if (key.client_no == 0) return rp_selectoutput(&block, stem.empty() ? nullptr : stem.c_str()) != 0;
+    strncpy2(block.output_file, stem.c_str(), static_cast<int>(sizeof block.output_file));
+    RP_SESSIONDATA session;
+    GetSessionData(&session);
+    return rp_selectoutput_withdefaultfilenames("KQ REPORT", &session, &block, 1, 0, 0, &key, 0) != 0;
 }
 
 void SetReportingContext(int index, ReportTableRow* row) {

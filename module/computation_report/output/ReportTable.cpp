@@ -1,9 +1,9 @@
-// The module's report table. No report of the table is built in this version yet: every row runs
-// ReportNotAvailable until its report is.
+// The module's report table. A row whose report is not built in this version runs ReportNotAvailable.
 #include "computation_report/output/ReportOutput.h"
 
 #include <string>
 
+#include "ct600/CT600Facsimile.h"
 #include "winctl/boxes.h"
 
 void ReportNotAvailable(RP_INIT_t* block) {
@@ -19,10 +19,10 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
     {&ReportNotAvailable, "Print CT600", "CT20093", "600", 1, {}},                    // PrintCT600
     {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
-    {&ReportNotAvailable, "Print CT41G", "CT20093", "41G", 1, {}},                    // PrintCT41G
+    {&PrintCT41G, "Print CT41G", "CT20093", "41G", 1, {}},
     {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunTaggedComputationForCurrentCTAP
     {&ReportNotAvailable, "Capital Assets", "VARUDE", "CPN", 1, {}},                  // RunCapitalAssetsReport
-    {&ReportNotAvailable, "Internet Filing CT600", "CT20093", "CTE", 1, {}},          // PrintInternetFilingCT600
+    {&PrintInternetFilingCT600, "Internet Filing CT600", "CT20093", "CTE", 1, {}},
     {&ReportNotAvailable, "Additions Report", "VARUDE", "ADD", 1, {}},                // RunAdditionsReport
     {&ReportNotAvailable, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},     // RunShortLifeAdditionsReport
     {&ReportNotAvailable, "Bring Forward Data Report", "VARUDE", "BFD", 1, {}},       // RunBringForwardDataReport

@@ -20,9 +20,22 @@ public:
         g_Log.prepare_html_path = paths != nullptr ? paths->html : "";
         return !g_Refuse;
     }
+    void BeginReportRun(RP_INIT_t* block) override {
+        g_Log.calls.push_back("run");
+        open_ = rp_openVV(0, block) == 1;
+    }
+    bool EndReportRun() override {
+        g_Log.calls.push_back("endrun");
+        if (!open_) return false;
+        open_ = false;
+        return rp_close(0) == 1;
+    }
     void BeginReport(RP_INIT_t*) override { g_Log.calls.push_back("begin"); }
     void EndReport() override { g_Log.calls.push_back("end"); }
     void SetReportPeriod(int, const PMCO_INT_REF&, long, long, int) override { g_Log.calls.push_back("period"); }
+
+private:
+    bool open_ = false;
 };
 
 }  // namespace

@@ -303,6 +303,7 @@ void BeginReport(RP_INIT_t* block) {
     s.report = RpReport{};
     s.report.title = block != nullptr ? block->title : "";
     s.report.landscape = s.landscape;
+    if (block != nullptr) s.report.margins = block->margins;
     s.block = block;
     s.page_open = false;
     s.pending = RpLine{};

@@ -1,4 +1,5 @@
 // The report writer's outputs: choosing one, opening and closing a report, writing the rendered files.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "base/filemanagement.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/kqini.h"
 #include "rp_internal.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
@@ -195,4 +197,51 @@ bool rp_shown() { return O().shown; }
 void rp_reset() {
     rp::ResetState();
     rp::ResetOutputs();
+}
+
+std::string rp_getusersection(const char* staff) {
+    std::string name;
+    for (const char* p = staff != nullptr ? staff : ""; *p != '\0' && name.size() < 32; ++p)
+        if (*p != ' ' && *p != '[' && *p != ']' && *p != '=') name += *p;
+    return name.empty() ? std::string("RPUSER") : "RPUSER-" + name;
+}
+
+void rp_get_margins_from_ini(const char* section, RP_MARGINS* margins) {
+    if (margins == nullptr) return;
+    *margins = RP_MARGINS{};
+    if (section == nullptr || *section == '\0') return;
+    const struct {
+        const char* key;
+        int* value;
+    } settings[] = {{"TOPMARGIN", &margins->top},
+                    {"BOTTOMMARGIN", &margins->bottom},
+                    {"LEFTMARGIN", &margins->left},
+                    {"RIGHTMARGIN", &margins->right}};
+    for (const auto& s : settings) {
+        const std::string text = kq::IniGetString(section, s.key, "");
+        if (text.empty()) continue;
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (*end != '\0' || value < 0 || value > 144) {
+            _exgen_error(0, (std::string("KQ.INI [") + section + "] " + s.key + "=" + text +
+                             " is not a margin from 0 to 144 points; 36 is used")
+                                .c_str(),
+                         0, "rp_output.cpp", __LINE__);
+            continue;
+        }
+        *s.value = static_cast<int>(value);
+    }
+}
+
+int rp_selectoutput_withdefaultfilenames(const char* name, const RP_SESSIONDATA* session, RP_INIT_t* block,
+                                         int /*copies*/, int /*reserved1*/, int /*reserved2*/,
+                                         const PMCO_INT_REF* client, int /*reserved3*/) {
+    if (block == nullptr || client == nullptr || client->client_no == 0) return 0;
+    RP_MARGINS margins;
+    rp_get_margins_from_ini(session != nullptr ? session->user_section : nullptr, &margins);
+    const std::string stem = block->output_file[0] != '\0' ? block->output_file : std::string();
+    if (block->title[0] == '\0' && name != nullptr) strncpy2(block->title, name, static_cast<int>(sizeof block->title));
+    const int chosen = rp_selectoutput(block, stem.empty() ? nullptr : stem.c_str());
+    if (chosen != 0) block->margins = margins;
+    return chosen;
 }

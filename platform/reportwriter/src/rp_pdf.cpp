@@ -14,7 +14,6 @@ namespace {
 
 constexpr double kA4Short = 595.276;  // points
 constexpr double kA4Long = 841.89;
-constexpr double kMargin = 36.0;
 constexpr double kAdvance = 0.6021;   // advance of one DejaVu Sans Mono character, in ems
 constexpr double kLeading = 1.2;      // line height, in ems
 constexpr const char* kFont = "DejaVu Sans Mono";
@@ -91,6 +90,13 @@ void DrawCell(cairo_t* cr, const RpCell& cell, double x0, double top, double siz
         cairo_rectangle(cr, x0 + cell.position * charWidth - charWidth / 4, top,
                         (cell.width + 0.5) * charWidth, rows * lineHeight);
         cairo_stroke(cr);
+        if (!cell.caption.empty()) {
+            // The caption in small print just above the frame.
+            cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_size(cr, size * 0.55);
+            cairo_move_to(cr, x0 + cell.position * charWidth, top - size * 0.1);
+            cairo_show_text(cr, cell.caption.c_str());
+        }
     }
 }
 
@@ -118,15 +124,18 @@ bool rp_renderpdf(const RpReport& report, std::string* pdf) {
     int columns = 0;
     int rows = 0;
     Measure(report, &columns, &rows);
-    const double size = std::min({10.0, (width - 2 * kMargin) / (kAdvance * columns),
-                                  (height - 2 * kMargin) / (kLeading * rows)});
+    const RP_MARGINS& m = report.margins;
+    const double usableWidth = std::max(72.0, width - m.left - m.right);
+    const double usableHeight = std::max(72.0, height - m.top - m.bottom);
+    const double size = std::min({10.0, usableWidth / (kAdvance * std::max(columns, 1)),
+                                  usableHeight / (kLeading * std::max(rows, 1))});
     cairo_set_source_rgb(cr, 0, 0, 0);
     const std::vector<RpPage> blank(1);
     for (const RpPage& page : report.pages.empty() ? blank : report.pages) {
-        double top = kMargin;
+        double top = m.top;
         for (const auto* part : {&page.header, &page.body, &page.footer})
             for (const RpLine& line : *part) {
-                for (const RpCell& cell : line.cells) DrawCell(cr, cell, kMargin, top, size);
+                for (const RpCell& cell : line.cells) DrawCell(cr, cell, m.left, top, size);
                 top += static_cast<double>(rp_renderline(line).size()) * size * kLeading;
             }
         cairo_show_page(cr);

@@ -1,6 +1,7 @@
 #include "reportwriter/taxi.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -18,11 +19,18 @@ struct Box {
     int lines = 1;  // how many texts the box takes, one a line
     bool written = false;
     std::string text;  // the texts written, one a line
+    std::string caption;
+};
+
+struct Page {
+    std::string title;
+    std::vector<std::uint16_t> callbacks;  // callback numbers of the page's box groups, in file order
 };
 
 struct Layout {
     std::string name;
     std::map<long, Box> boxes;
+    std::map<int, Page> pages;
 };
 
 std::map<int, Layout>& Layouts() {
@@ -66,6 +74,20 @@ int taxi_loadlayout(const char* path, int /*reserved*/) {
         bool ok = false;
         if (verb == "layout") {
             ok = static_cast<bool>(words >> layout.name);
+        } else if (verb == "page") {
+            unsigned page = 0;
+            ok = static_cast<bool>(words >> page) && page > 0 && page < 65536;
+            if (ok) {
+                std::string title;
+                std::getline(words, title);
+                const std::size_t first = title.find_first_not_of(' ');
+                layout.pages[static_cast<int>(page)].title = first == std::string::npos ? "" : title.substr(first);
+                continue;
+            }
+        } else if (verb == "callback") {
+            unsigned number = 0, page = 0;
+            ok = static_cast<bool>(words >> number >> page) && number < 65536 && page > 0 && page < 65536;
+            if (ok) layout.pages[static_cast<int>(page)].callbacks.push_back(static_cast<std::uint16_t>(number));
         } else if (verb == "box") {
             long id = 0;
             unsigned page = 0, x = 0, y = 0, width = 0;
@@ -78,16 +100,33 @@ int taxi_loadlayout(const char* path, int /*reserved*/) {
                 b.data.x = static_cast<std::uint16_t>(x);
                 b.data.y = static_cast<std::uint16_t>(y);
                 b.data.width = static_cast<std::uint16_t>(width);
-                // An optional line capacity follows the width.
-                std::string lines;
-                if (words >> lines && lines[0] != '#') {
-                    char* end = nullptr;
-                    const long n = std::strtol(lines.c_str(), &end, 10);
-                    ok = *end == '\0' && n > 0 && n <= 100;
+                layout.pages[static_cast<int>(page)];
+                // An optional line capacity and an optional caption in double quotes follow the width.
+                std::string tail;
+                std::getline(words, tail);
+                std::size_t at = tail.find_first_not_of(' ');
+                if (at != std::string::npos && std::isdigit(static_cast<unsigned char>(tail[at]))) {
+                    const std::size_t end = tail.find(' ', at);
+                    const std::string lines = tail.substr(at, end == std::string::npos ? end : end - at);
+                    char* stop = nullptr;
+                    const long n = std::strtol(lines.c_str(), &stop, 10);
+                    ok = *stop == '\0' && n > 0 && n <= 100;
                     b.lines = static_cast<int>(n);
-                } else if (!lines.empty()) {
-                    std::string comment;
-                    std::getline(words, comment);
+                    at = end == std::string::npos ? end : tail.find_first_not_of(' ', end);
+                }
+                if (ok && at != std::string::npos && tail[at] == '"') {
+                    const std::size_t close = tail.find('"', at + 1);
+                    ok = close != std::string::npos;
+                    if (ok) {
+                        b.caption = tail.substr(at + 1, close - at - 1);
+                        at = tail.find_first_not_of(' ', close + 1);
+                    }
+                }
+                // Anything further must be a comment.
+                if (ok && at != std::string::npos && tail[at] != '#') ok = false;
+                if (ok) {
+                    words.clear();
+                    words.str("");
                 }
             }
         }
@@ -111,6 +150,15 @@ void taxi_freelayout(int layout) {
 }
 
 int taxi_currentlayout() { return g_current; }
+
+int taxi_pagecallbacks(int layout, int page, std::vector<std::uint16_t>* callbacks) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end()) return -1;
+    auto p = it->second.pages.find(page);
+    if (p == it->second.pages.end()) return -1;
+    if (callbacks != nullptr) *callbacks = p->second.callbacks;
+    return 0;
+}
 void taxi_setcurrentlayout(int layout) { g_current = layout; }
 
 int taxi_getbox(int layout, long box_id, int /*reserved*/, TAXI_BOXDATA* box) {
@@ -193,6 +241,16 @@ int taxi_printpage(int layout, int page) {
     if (it == Layouts().end()) return -1;
     std::vector<RpLine> lines;
     int printed = 0;
+    const auto declared = it->second.pages.find(page);
+    if (declared != it->second.pages.end() && !declared->second.title.empty()) {
+        RpCell title;
+        title.width = static_cast<int>(declared->second.title.size());
+        title.attribute = 2;
+        title.text = declared->second.title;
+        lines.resize(1);
+        lines[0].cells.push_back(std::move(title));
+    }
+    const TAXI_FUNC hook = taxi_getfunc();
     for (const auto& [id, box] : it->second.boxes) {
         if (box.data.page != page) continue;
         if (lines.size() <= box.data.y) lines.resize(static_cast<std::size_t>(box.data.y) + 1);
@@ -206,10 +264,15 @@ int taxi_printpage(int layout, int page) {
         std::string text = label;
         for (char c : box.text) text += c == '\n' ? "\n" + std::string(label.size(), ' ') : std::string(1, c);
         cell.text = text;
+        cell.caption = box.caption;
         lines[box.data.y].cells.push_back(std::move(cell));
         ++printed;
+        if (hook != nullptr && hook(static_cast<int>(id)) == 1) {
+            rp_setuserquit();
+            break;
+        }
     }
-    if (printed == 0) return -1;
+    if (printed == 0 && declared == it->second.pages.end()) return -1;
     rp_printpage(lines);
     return printed;
 }

@@ -2,9 +2,10 @@
 
 #include "base/registry.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
-TAXI_FUNC g_taxi = nullptr;
-int g_quit = 0;
 std::string g_staff;
 bool g_ncd = false;
 CMainMenu::Handler g_menu_handler = nullptr;
@@ -22,11 +23,6 @@ std::string ClientKey(const PMCO_INT_REF& client) {
 }
 }  // namespace
 
-void taxi_setfunc(TAXI_FUNC func) { g_taxi = func; }
-TAXI_FUNC taxi_getfunc() { return g_taxi; }
-int rp_userquit() { return g_quit; }
-void rp_setuserquit() { g_quit = 1; }
-void rp_clearuserquit() { g_quit = 0; }
 
 int pmco041_register_vers(const char* fileName, const char* buildDate, void*, void*, void*) {
     Modules().emplace_back(fileName != nullptr ? fileName : "", buildDate != nullptr ? buildDate : "");
@@ -59,4 +55,12 @@ bool LiableForCorporationTax::GetLiableForCorporationTax(const PMCO_INT_REF& cli
 
 bool LiableForCorporationTax::SetLiableForCorporationTax(const PMCO_INT_REF& client, bool liable) {
     return kq::registry::SetDword(ClientKey(client), "LiableForCorporationTax", liable ? 1u : 0u);
+}
+
+void GetSessionData(RP_SESSIONDATA* session) {
+    if (session == nullptr) return;
+    std::memset(session, 0, sizeof *session);
+    const std::string staff = GetStaffIdent();
+    std::snprintf(session->staff, sizeof session->staff, "%s", staff.c_str());
+    std::snprintf(session->user_section, sizeof session->user_section, "%s", rp_getusersection(staff.c_str()).c_str());
 }

@@ -85,3 +85,9 @@ int CBusinessTaxLegislation::GetLossesLegislationTypeOfPreviousCTAP(std::int32_t
     while (taxdata::YearOn(start) - 1 < end) start = taxdata::YearOn(start);
     return GetLossesLegislationType(start, end);
 }
+
+bool CBusinessTaxLegislation::TickBoxFilmsExpenditure(const double (&amounts)[12], std::int32_t /*ctapEnd*/) {
+    for (double amount : amounts)
+        if (amount != 0.0) return true;
+    return false;
+}

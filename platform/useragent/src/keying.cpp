@@ -98,6 +98,7 @@ const VerbRow kVerbs[] = {
     {"leave", Verb::Leave, "leave                  leave the module"},
     {"expect", Verb::ExpectForm, "expect form TITLE | expect box TITLE | expect field FIELD = VALUE"},
     {"stop", Verb::Stop, "stop                   stop the run (forms cancelled, the module left)"},
+    {"stop print", Verb::StopPrint, "stop print             stop a print before its next page"},
     {"help", Verb::Help, "help                   list the verbs"},
     {"show", Verb::Show, "show                   show what waits again"},
 };
@@ -304,10 +305,18 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
             }
             break;
         }
+        case Verb::Stop:
+            // "stop print": the person stops a print between two of its pages.
+            if (Lower(rest) == "print") {
+                a.verb = Verb::StopPrint;
+                break;
+            }
+            if (!no_args()) return result;
+            break;
+        case Verb::StopPrint:
         case Verb::Ok:
         case Verb::Cancel:
         case Verb::Leave:
-        case Verb::Stop:
         case Verb::Help:
         case Verb::Show:
             if (!no_args()) return result;

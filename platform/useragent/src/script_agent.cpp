@@ -161,3 +161,28 @@ void ScriptAgent::Fail(const Action& action, const std::string& reason) {
 }
 
 }  // namespace ua
+
+namespace ua {
+
+bool ScriptAgent::StopPrinting() {
+    // Blank and comment lines before it are passed over; anything else is left for what comes next.
+    std::size_t at = next_;
+    while (!Stopping() && at < lines_.size()) {
+        const ParsedLine parsed = ParseKeyingLine(lines_[at]);
+        if (!parsed.error.empty()) return false;
+        if (!parsed.action) {
+            ++at;
+            continue;
+        }
+        if (parsed.action->verb != Verb::StopPrint) return false;
+        Action a = *parsed.action;
+        a.file = file_;
+        a.line = line_numbers_[at];
+        transcript().Add(EntryKind::Action, a.Where() + ": " + a.text);
+        next_ = at + 1;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace ua

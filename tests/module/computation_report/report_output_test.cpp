@@ -11,6 +11,7 @@
 #include "client/AccountPeriodSetup.h"
 #include "client/ModuleFiles.h"
 #include "computation_report/output/ReportOutput.h"
+#include "ct600/CT600Facsimile.h"
 #include "recordstore/kqini.h"
 #include "reporting/WrapReporting.h"
 #include "shell/MainEntry.h"
@@ -110,8 +111,11 @@ TEST_F(ReportOutputTest, TableRowsAreTheModulesReports) {
             EXPECT_STREQ(row.category, r.category);
         }
         EXPECT_EQ(row.flag, r.flag);
-        EXPECT_EQ(row.entry, &ReportNotAvailable);
+        // The forms printed from their facsimile layouts have their entries; the rest are not in this version.
+        if (r.index == 10) EXPECT_EQ(row.entry, &PrintInternetFilingCT600);
+        else EXPECT_EQ(row.entry, &ReportNotAvailable);
     }
+    EXPECT_EQ(saved_[7].entry, &PrintCT41G);
 }
 
 TEST_F(ReportOutputTest, AccountMappingsRunDirectlyWithoutWrapperOrFontGroup) {

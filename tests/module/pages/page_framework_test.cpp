@@ -221,12 +221,18 @@ TEST_F(PageBoxesTest, ABoxTheLayoutLacksIsReportedAndTheOthersAreFilled) {
 TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
     EXPECT_NE(FindCT600Callback(21), nullptr);
     EXPECT_NE(FindCT600Callback(22), nullptr);
-    EXPECT_EQ(FindCT600Callback(99), nullptr);
+    EXPECT_NE(FindCT600Callback(99), nullptr);
+    // Numbers without a box group.
+    for (int number : {24, 26, 27, 29, 30, 33, 38, 51, 52, 89, 98, 100}) EXPECT_EQ(FindCT600Callback(number), nullptr) << number;
+    for (int number = 0; number <= 16; ++number) {
+        ASSERT_NE(FindCT600Callback(number), nullptr) << number;
+        EXPECT_EQ(FindCT600Callback(number)(), 0) << number;
+    }
     const CT600CallbackEntry* row = GetCT600CallbackTable();
     int rows = 0;
-    while (row[rows].number != 0) ++rows;
-    EXPECT_GE(rows, 2);
-    EXPECT_EQ(row[rows].fetcher, nullptr);
+    while (row[rows].fetcher != nullptr) ++rows;
+    EXPECT_EQ(rows, 81);
+    EXPECT_EQ(row[rows].number, 0);
 }
 
 TEST_F(PageBoxesTest, TextsAreCutToTheBoxWidthAtACharacterBoundary) {

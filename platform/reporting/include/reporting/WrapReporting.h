@@ -17,6 +17,10 @@ public:
     // client's name, the default output paths and the caller's parameters. True when the report may go on.
     virtual bool PrepareReport(int reportIndex, RP_INIT_t* block, const char* group, const PMCO_INT_REF& client,
                                long date, const std::string& clientName, FilePaths* paths, void* parameters) = 0;
+    // A report run: opens the report writer's report with the settings block / ends it, writing its outputs. The
+    // end answers false when an output could not be written (reported).
+    virtual void BeginReportRun(RP_INIT_t* block) = 0;
+    [[nodiscard]] virtual bool EndReportRun() = 0;
     // Before the report prints its first line / when it is finished or stopped.
     virtual void BeginReport(RP_INIT_t* block) = 0;
     virtual void EndReport() = 0;
@@ -24,7 +28,8 @@ public:
     virtual void SetReportPeriod(int reportKind, const PMCO_INT_REF& client, long start, long end, int flag) = 0;
 };
 
-// What the stand-in was asked, in order ("prepare", "begin", "end", "period"), with the last prepare's arguments.
+// What the stand-in was asked, in order ("prepare", "run", "endrun", "begin", "end", "period"), with the last
+// prepare's arguments.
 struct WrapReportingLog {
     std::vector<std::string> calls;
     int prepare_index = -1;

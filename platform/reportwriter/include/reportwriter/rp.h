@@ -50,6 +50,14 @@ inline constexpr std::uint16_t kRpOutputPdf = 0x0080;
 inline constexpr std::uint16_t kRpOutputKinds =
     kRpOutputPrinter | kRpOutputPreview | kRpOutputTextFile | kRpOutputHtml | kRpOutputPdf;
 
+// Page margins in points (1/72 inch) of the printed output (PDF).
+struct RP_MARGINS {
+    int top = 36;
+    int bottom = 36;
+    int left = 36;
+    int right = 36;
+};
+
 // The report writer's settings block of one report. In-memory only (it never goes to a file).
 struct RP_INIT_t {
     char title[72];                 // the report's title (at most 71 bytes, cut at a character boundary)
@@ -64,6 +72,7 @@ struct RP_INIT_t {
     std::uint32_t output_word;
     std::uint16_t output_flags;     // see above
     char output_file[261];          // the output file (260 characters)
+    RP_MARGINS margins;             // the person's margins (rp_selectoutput_withdefaultfilenames sets them)
 };
 
 #pragma pack(push, 1)
@@ -91,6 +100,7 @@ struct RpCell {
     int attribute = 0;    // attribute in force when the cell's text began
     std::string text;     // UTF-8; '\n' separates rows
     bool boxed = false;   // a box of a form: drawn with its frame in the PDF
+    std::string caption;  // a form box's caption, drawn above its frame in the PDF
 };
 
 struct RpLine {
@@ -108,6 +118,7 @@ struct RpPage {
 struct RpReport {
     std::string title;
     bool landscape = false;  // rp_orientation(1)
+    RP_MARGINS margins;      // of the PDF
     std::vector<RpPage> pages;
 };
 
@@ -134,6 +145,24 @@ void rp_setoutputfolder(const std::string& folder);
 // and, for a file, its output file: the default stem (a relative stem is taken in the output folder; an extension it
 // has is dropped), or the title, with ".txt", ".html" or ".pdf". 1 when an output was chosen, 0 when cancelled (the block is then unchanged).
 int rp_selectoutput(RP_INIT_t* block, const char* defaultStem);
+// The session a report runs for: the staff member signed on and the KQ.INI section of their report-writer settings.
+struct RP_SESSIONDATA {
+    char staff[33];
+    char user_section[64];
+};
+// The KQ.INI section of a staff member's report-writer settings: "RPUSER-<staff>" (blanks dropped, at most 32
+// characters of the name), "RPUSER" for no staff member.
+std::string rp_getusersection(const char* staff);
+// The margins of a KQ.INI section: TOPMARGIN, BOTTOMMARGIN, LEFTMARGIN, RIGHTMARGIN in points. A setting that is
+// missing keeps the default (36); one that is not a whole number from 0 to 144 is reported and keeps it too.
+void rp_get_margins_from_ini(const char* section, RP_MARGINS* margins);
+// The output of a report named `name` for the session: the block takes the margins of the session's user section,
+// then the person chooses the output as with rp_selectoutput, the block's output file (when set) naming the default
+// file. 1 when an output was chosen; 0 when cancelled or without a block or client key.
+int rp_selectoutput_withdefaultfilenames(const char* name, const RP_SESSIONDATA* session, RP_INIT_t* block,
+                                         int copies, int reserved1, int reserved2, const PMCO_INT_REF* client,
+                                         int reserved3);
+
 // The output of a report for iXBRL: notes the title, client and document tracker's report id for the next report
 // opened. 1, or 0 when the title is empty or the client key names no client.
 int rp_selectoutput_withdefaultfilenames_ixbrl(const char* title, const PMCO_INT_REF* client, std::uint32_t reportId);

@@ -3,8 +3,12 @@
 // A layout is loaded from a text file, one line per box:
 //     # a comment
 //     layout NAME                      the layout's name (optional)
-//     box ID PAGE X Y WIDTH [LINES]    a box: its layout box id, page, position, width in characters and how many
-//                                      texts it takes, one a line (1 unless given)
+//     page PAGE [TITLE]                a page of the layout and the title printed at its top (a page with boxes
+//                                      needs no line of its own)
+//     callback NUMBER PAGE             a box group of the page: taxi calls the callback table's entry of NUMBER
+//     box ID PAGE X Y WIDTH [LINES] ["CAPTION"]
+//                                      a box: its layout box id, page, position, width in characters, how many
+//                                      texts it takes, one a line (1 unless given), and its caption
 // Blank lines are ignored. Box ids are unique within a layout. Values written into a box are kept in the layout's
 // page model (one text per box, at most the box's width in characters, never split inside a character), where the
 // renderers and tests read them.
@@ -13,6 +17,51 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// One entry of a callback table handed to lrd_read: the function that fetches a box group's values and the
+// callback number the layout gives the group. A table ends with an entry whose function is null.
+struct TAXI_CALLBACK {
+    int (*fetcher)();
+    std::uint16_t number;
+};
+
+// The hook taxi calls with the number of each box it prints (1 asks it to stop printing), and the quit flag a
+// stopped print leaves set until cleared.
+using TAXI_FUNC = int (*)(int box);
+void taxi_setfunc(TAXI_FUNC func);
+TAXI_FUNC taxi_getfunc();
+int rp_userquit();
+void rp_setuserquit();
+void rp_clearuserquit();
+
+// ---- The facsimile layout file -------------------------------------------------------------------------------
+// "ctxlrdw.kql" in the data folder holds one header record per installed layout (14 bytes, keyed by
+// {u16 layout number, u16 32752}); the layout's pages, boxes and callback groups are in "layouts/<number>.layout"
+// beside it.
+inline constexpr const char* kLayoutFileName = "ctxlrdw.kql";
+inline constexpr std::uint16_t kLayoutHeaderMark = 32752;
+inline constexpr int kLayoutRecordLength = 14;
+inline constexpr int kLayoutKeyLength = 4;
+// The owner name the layout file is opened under.
+inline constexpr const char* kLayoutFileOwner = "KQLRDW";
+
+// Installs every "<number>.layout" of sourceDir into the data folder: the files under "layouts" and a header
+// record each in the layout file (created when missing). The number of layouts installed; -1 when the folder
+// could not be read or a file could not be written (reported).
+int lrd_installlayouts(const char* sourceDir, const char* folder);
+// Reads a layout of the layout file in folder with the callback table its callback groups are called through: its
+// handle, or 0 when the layout file has no header for it or its page file cannot be read (nothing is kept then).
+// The table is kept by pointer until lrd_reset.
+int lrd_read(int layoutNumber, const char* fileName, const TAXI_CALLBACK* table, const char* folder);
+// Releases every layout lrd_read gave.
+void lrd_reset();
+// Prints pages first to last of a layout read by lrd_read, each as a page of the open report. With fill flag 1
+// each callback group of a page is called first (its fetcher fills the boxes); with 0 the page prints blank.
+// Each box printed is handed to the taxi_setfunc hook; its answer 1 stops the print and sets the quit flag, as
+// does the person's answer between pages. The number of pages printed; -1 for a layout not read.
+int taxi(int first, int last, int fill, int layout);
+// The layout number a handle was read for (0 for none).
+int taxi_layoutnumber(int layout);
 
 #pragma pack(push, 1)
 // One box of a loaded layout, as taxi_getbox hands it out (18 bytes).
@@ -56,8 +105,11 @@ int taxi_addboxtext(const TAXI_BOXDATA* box, const char* text);
 int taxi_boxlines(int layout, long box_id);
 bool taxi_boxwritten(int layout, long box_id);
 // Adds page `page` of the layout to the report as one page: each box at its position (x the character column, y
-// the line), shown as "[box id] text" and framed in the PDF. The number of boxes printed; -1 when the layout is
-// unknown or has no box on that page (nothing is added).
+// the line), shown as "[box id] text" and framed in the PDF with its caption, under the page's title. Each box
+// printed is handed to the taxi_setfunc hook; its answer 1 ends the page there and sets the quit flag. The number
+// of boxes printed; -1 when the layout is unknown or has no such page (nothing is added).
 int taxi_printpage(int layout, int page);
+// The callback numbers of a page's box groups, in file order: 0, or -1 for a page the layout does not have.
+int taxi_pagecallbacks(int layout, int page, std::vector<std::uint16_t>* callbacks);
 // Clears every text written into the layout.
 void taxi_clearboxes(int layout);

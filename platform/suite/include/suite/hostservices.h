@@ -1,4 +1,4 @@
-// Services of the suite around the module: the report writer's box-printing hook and quit flag, the practice
+// Services of the suite around the module: the practice
 // manager's module registration, the session's staff identity, the non-corporate-distributions module link, the
 // host's main menu, and the liability answer of SA700 clients.
 #pragma once
@@ -12,18 +12,17 @@
 #include "sharedtypes/toolbar.h"
 #include "windows/windows.h"
 
-// Report writer: the callback it calls with each box number it prints (1 asks it to stop), and its quit flag.
-using TAXI_FUNC = int (*)(int box);
-void taxi_setfunc(TAXI_FUNC func);
-TAXI_FUNC taxi_getfunc();
-int rp_userquit();
-void rp_setuserquit();
-void rp_clearuserquit();
+// The report writer's box-printing hook and quit flag live with the report writer.
+#include "reportwriter/rp.h"
+#include "reportwriter/taxi.h"
 
 // Practice manager: registers a module's file with its build date. 0.
 int pmco041_register_vers(const char* fileName, const char* buildDate, void*, void*, void*);
 // The modules registered so far: {file name, build date}.
 const std::vector<std::pair<std::string, std::string>>& RegisteredModules();
+
+// The session a report runs for: the staff member signed on and the KQ.INI section of their report-writer settings.
+void GetSessionData(RP_SESSIONDATA* session);
 
 // The staff member signed on for the session ("" when nobody is).
 std::string GetStaffIdent();

@@ -49,6 +49,10 @@ public:
 // Dated rules of the business objects.
 class CBusinessTaxLegislation {
 public:
+    // Whether the creative-industry boxes of the return are ticked: any of the twelve enhanced-expenditure
+    // amounts (films, drama, documentary, animation, television, children's programming, video games, theatre
+    // touring and main rate, orchestra, the two museum amounts) of a CTAP ending on `ctapEnd` is not zero.
+    static bool TickBoxFilmsExpenditure(const double (&amounts)[12], std::int32_t ctapEnd);
     // Losses legislation type of a period against the losses reform of 1 April 2017 (legislation date 120):
     // 0 when the period ends before it, 1 when it starts before it and ends on or after it, 2 when it starts on or
     // after it.

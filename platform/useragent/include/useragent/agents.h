@@ -26,6 +26,8 @@ public:
     Action NextLoopAction(const LoopView& loop) override;
     int AnswerBox(const BoxView& box) override;
     void Fail(const Action& action, const std::string& reason) override;
+    // True when the next line is "stop print" (the line is taken).
+    bool StopPrinting() override;
 
     bool Finished() const { return next_ >= lines_.size(); }
 

@@ -27,6 +27,7 @@ enum class Verb {
     ExpectBox,    // expect box TITLE
     ExpectField,  // expect field FIELD = VALUE
     Stop,         // stop (ends the run: forms cancelled, boxes cancelled, the loop left)
+    StopPrint,    // stop print (a print stops before its next page)
     Help,         // help (console only)
     Show,         // show (console only: show what waits again)
 };

@@ -69,6 +69,8 @@ public:
     virtual Action NextLoopAction(const LoopView& loop) = 0;
     // The index of the button the person takes.
     virtual int AnswerBox(const BoxView& box) = 0;
+    // Asked by the report writer between two pages of a print: true when the person stops the print there.
+    virtual bool StopPrinting() { return false; }
 
     // An action could not be carried out (unknown field, wrong value kind, no such button). A script stops the
     // run naming the line; the console tells the person and asks again.

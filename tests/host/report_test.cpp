@@ -1,0 +1,98 @@
+// ctax report: a row of the report table printed for a client, to PDF with the text beside it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+
+class ReportTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        out_ = dir_ / "out";
+    }
+    Result Report(const std::string& more) {
+        return Ctax("report " + Q(dir_) + " --client acme01 --out " + Q(out_) + " " + more);
+    }
+    // The PDF's text as pdftotext reads it, pages parted by form feeds.
+    static std::string PdfText(const fs::path& pdf) {
+        const fs::path text = pdf.string() + ".pdftotext";
+        const std::string cmd = "pdftotext -layout " + Q(pdf) + " " + Q(text);
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        const std::string s = Slurp(text);
+        fs::remove(text);
+        return s;
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    fs::path out_;
+};
+
+TEST_F(ReportTest, InitInstallsTheFourteenFormLayouts) {
+    int layouts = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "layouts")) layouts += e.path().extension() == ".layout";
+    EXPECT_EQ(layouts, 14);
+    EXPECT_TRUE(fs::exists(dir_ / "ctxlrdw.kql"));
+}
+
+TEST_F(ReportTest, TheCT41GPrintsTwoBlankPagesAsPdfAndText) {
+    const Result r = Report("--row 7");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path pdf = out_ / "ACME01-CT2.pdf";
+    const fs::path txt = out_ / "ACME01-CT2.txt";
+    EXPECT_NE(r.out.find(pdf.string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(txt.string()), std::string::npos) << r.out;
+    const std::string text = Slurp(txt);
+    const std::string printed = PdfText(pdf);
+    EXPECT_EQ(Count(printed, "\f"), 2) << printed;  // two pages
+    for (const std::string& page : {"CT41G page 1 - New company details", "CT41G page 2 - Business and officers"}) {
+        EXPECT_NE(text.find(page), std::string::npos);
+        EXPECT_NE(printed.find(page), std::string::npos);
+    }
+    for (int box = 4101; box <= 4110; ++box) {
+        const std::string number = "[" + std::to_string(box) + "]";
+        EXPECT_EQ(Count(text, number), 1) << number;
+        EXPECT_EQ(Count(printed, number), 1) << number;
+    }
+    // The PDF carries each box's caption; the text only its number.
+    EXPECT_NE(printed.find("Company registration number"), std::string::npos);
+    EXPECT_EQ(text.find("Company registration number"), std::string::npos);
+}
+
+TEST_F(ReportTest, WithoutTheCT41GLayoutErrorSixHundredSixteenAndNoFile) {
+    fs::remove(dir_ / "layouts" / "49.layout");
+    const Result r = Report("--row 7");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("616 lrd_read() failed to fetch CT41G form"), std::string::npos) << r.err;
+    EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_));
+}
+
+TEST_F(ReportTest, AScriptChoosesTheOutputAndStopsThePrintAfterThePageItIsOn) {
+    const fs::path script = Write("stop.key", "answer PDF file\nstop print\n");
+    const Result r = Report("--row 7 --script " + Q(script));
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const std::string printed = PdfText(out_ / "ACME01-CT2.pdf");
+    EXPECT_EQ(Count(printed, "\f"), 1) << printed;
+    EXPECT_NE(printed.find("[4105]"), std::string::npos);
+    EXPECT_EQ(printed.find("[4106]"), std::string::npos);
+}
+
+TEST_F(ReportTest, ABadRowOrAMissingClientIsRefused) {
+    for (const std::string& args : {std::string("--row 19"), std::string("--row x"), std::string("--row -1"),
+                                    std::string("")}) {
+        const Result r = Report(args);
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_FALSE(r.err.empty()) << args;
+    }
+    EXPECT_EQ(Ctax("report " + Q(dir_) + " --client NOSUCH --row 7").code, 1);
+}
+
+}  // namespace
