@@ -8,6 +8,7 @@
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "navigation/NavigationPanel.h"
+#include "navigation/PageDispatcher.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "recordstore/kqhelpers.h"
 #include "shell/MainEntry.h"
@@ -23,8 +24,22 @@ namespace {
 // A command whose screen or report is not built yet changes nothing.
 void ShowNotAvailable() { wp_display(kNotAvailableText); }
 
-// The SA700 commands belong to the host's main menu.
-void HandToHostMainMenu(HWND frame, int command) { CMainMenu::Invoke(frame, command, g_HostContext); }
+// The SA700 commands belong to the host's main menu: each runs one of the host's own commands.
+int SA700HostCommand(int command) {
+    static constexpr int kHostCommands[][2] = {
+        {50228, 40019}, {50229, 40020}, {50230, 40021}, {50231, 40035}, {50232, 40022}, {50233, 40024},
+        {50234, 40007}, {50235, 40009}, {50236, 40010}, {50237, 40025}, {50238, 40026}, {50239, 40027},
+        {50240, 40011}, {50241, 40014}, {50242, 40015}, {50243, 40016}, {50244, 40018}, {50245, 11901},
+        {50246, 11900}, {50247, 11864}, {50248, 40012}, {50249, 40013}, {50250, 11848}, {50251, 40031},
+        {50252, 11845}};
+    for (const auto& row : kHostCommands)
+        if (row[0] == command) return row[1];
+    return 0;
+}
+void HandToHostMainMenu(HWND frame, int command) {
+    const int host = SA700HostCommand(command);
+    if (host != 0) CMainMenu::Invoke(frame, host, g_HostContext);
+}
 
 // File > Exit: the frame window is closed, which ends the message loop.
 void JumpExit(HWND frame, bool) { PostMessageA(frame != nullptr ? frame : wp_getparentwindow(), WM_CLOSE, 0, 0); }
@@ -69,7 +84,12 @@ void JumpPeriodDetails(HWND, bool) { ShowNotAvailable(); }
 void JumpLegacyCT600DataEntry2002(HWND, bool) { ShowNotAvailable(); }
 void JumpDirectorsRemunerationDetails(HWND, bool) { ShowNotAvailable(); }
 void JumpDirectorsReconciliation(HWND, bool) { ShowNotAvailable(); }
-void JumpAutopilot(HWND, bool) { ShowNotAvailable(); }
+// Data Entry > Autopilot: the Autopilot for the CTAP of the navigation panel's picker.
+void JumpAutopilot(HWND frame, bool) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    SectionRunContext context(client.client_ref, client.period_id, GetSelectedTreeviewCTAP());
+    context.RunAutopilot(frame, client.period_start);
+}
 // Data Entry > Company Information: the company information screen of the CTAP the pages work on.
 void OpenCompanyInformation(HWND frame, bool) { JumpCompanyInformation(frame, 0); }
 void JumpSummary(HWND, bool) { ShowNotAvailable(); }

@@ -91,3 +91,14 @@ bool CBusinessTaxLegislation::TickBoxFilmsExpenditure(const double (&amounts)[12
         if (amount != 0.0) return true;
     return false;
 }
+
+namespace {
+std::int32_t g_postingDateWarningCutOff = taxdata::DayNumber(2008, 4, 1);
+}  // namespace
+
+std::int32_t CDatesDEvu::PostingDateWarningCutOffDate() { return g_postingDateWarningCutOff; }
+void CDatesDEvu::SetPostingDateWarningCutOffDate(std::int32_t day) { g_postingDateWarningCutOff = day; }
+
+bool CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(std::int32_t start) {
+    return start != 0 && start >= CBusinessTaxLegislationDates::GetDate(117);
+}

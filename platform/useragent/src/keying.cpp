@@ -272,7 +272,8 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
         case Verb::Menu:
         case Verb::Page: {
             long n = 0;
-            if (!ParseNumber(rest, &n) || n <= 0) {
+            // A page id outside the tree's range is the page handler's to refuse; a menu command is positive.
+            if (!ParseNumber(rest, &n) || (a.verb == Verb::Menu && n <= 0)) {
                 err = std::string(row->word) + " needs a number, not \"" + rest + "\"";
                 return result;
             }

@@ -4,7 +4,7 @@
 // capital-assets collection, the module's files, the logical locks and the saved toolbar selection and period.
 #include <cstring>
 
-#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/AccountPeriod.h"  // the account period is deleted whole (its CTAPs with it)
 #include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "accounts/ReadAccountTotals.h"

@@ -182,7 +182,7 @@ TEST_F(ShellTest, EveryCommandLeavesBothCTAPCodesAtTheFirstCTAP) {
     EXPECT_TRUE(agent.transcript().Contains(kNotAvailableText));
     // The SA700 command goes to the host's main menu.
     ASSERT_EQ(CMainMenu::Invoked().size(), 1u);
-    EXPECT_EQ(CMainMenu::Invoked()[0], 50248);
+    EXPECT_EQ(CMainMenu::Invoked()[0], 40012);
     // The table ends with its zero row and carries every command of the menus once at least.
     int rows = 0;
     while (g_MenuCommandTable[rows].command != 0) ++rows;

@@ -31,6 +31,15 @@ public:
     // Adoption of UITF abstract 40.
     static constexpr std::int32_t UITF40AdjustmentAdoptedDateOfIssueStart = taxdata::DayNumber(2005, 6, 22);
 
+    // Structures and buildings allowance: expenditure on or after this day qualifies; a period ending before it
+    // has the older building allowances instead.
+    static constexpr std::int32_t StructuresAndBuildingsAllowanceStartDate = taxdata::DayNumber(2018, 10, 29);
+
+    // Postings last used before this day are warned of when a period has more than one CTAP. No law fixes it:
+    // the suite's value is 1 April 2008 and a practice (or a test) may move it.
+    static std::int32_t PostingDateWarningCutOffDate();
+    static void SetPostingDateWarningCutOffDate(std::int32_t day);
+
     static constexpr std::uint32_t NumberOfDaysInYear = 365;
     static constexpr std::uint32_t NumberOfDaysInLeapYear = 366;
 };
@@ -62,6 +71,8 @@ public:
     // start). With the previous period unknown (`previousPeriodStart` 0 or not before `periodStart`) it is taken
     // as the longest a CTAP can be, a year, so that it counts as wholly after the reform only when it must be.
     static int GetLossesLegislationTypeOfPreviousCTAP(std::int32_t periodStart, std::int32_t previousPeriodStart);
+    // True when a CTAP starting on `start` files the version-3 return (legislation date 117).
+    static bool GetIsUsingPostApril2015CT600(std::int32_t start);
     static bool IsLeapYear(int year) { return taxdata::IsLeapYear(year); }
     // The number of companies that share the small-profits limits on a date: the company and its associated
     // companies (a negative count counts as none). The rule has been the same on every date that has limits.

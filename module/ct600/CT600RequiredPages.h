@@ -1,0 +1,18 @@
+#pragma once
+// The supplementary pages of the current CTAP's return: their data are loaded and the page-required flags of the
+// return record's summary block (`supplementary_page_required`, pages A to L) are worked out from the data and the
+// summary page's print-choice words (`supplementary_page_included`).
+
+#include <cstdint>
+
+// Index of each supplementary page in the flags and choice words.
+enum CT600SupplementaryPage : int { kPageA = 0, kPageB, kPageC, kPageD, kPageE, kPageF, kPageG, kPageH, kPageI,
+                                    kPageJ, kPageK, kPageL };
+
+// The print-choice code that keeps a page off the return ("no"); -1 for pages K and L, which have none.
+std::int32_t SupplementaryPageNeverCode(int page);
+
+// Loads every supplementary page of g_CurrentCTAPCode's CTAP (the force flag goes to the readers that take one),
+// clears the twelve flags and sets those the return needs. A CTAP without a return record loads nothing and sets
+// no flag. Always 0.
+int LoadCT600DataAndRequiredPages(bool force);

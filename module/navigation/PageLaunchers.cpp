@@ -1,0 +1,50 @@
+// The launchers behind the page dispatcher.
+#include "navigation/PageLaunchers.h"
+
+#include <utility>
+
+#include "computation/ComputationCurrency.h"
+#include "navigation/Autopilot.h"
+#include "pages/return/CompanyInformationUI.h"
+#include "shell/ClientReady.h"
+#include "shell/CommandDispatch.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "winctl/boxes.h"
+
+namespace {
+
+PageLauncherHook& Hook() {
+    static PageLauncherHook hook;
+    return hook;
+}
+
+long Arg(const PageLaunch& launch, size_t i) { return i < launch.args.size() ? launch.args[i] : 0; }
+
+// A launcher whose screen is not in this build: the status line says so and the page counts as completed.
+long NotAvailable() {
+    wp_display(kNotAvailableText);
+    return 1;
+}
+
+}  // namespace
+
+PageLauncherHook SetPageLauncherHook(PageLauncherHook hook) { return std::exchange(Hook(), std::move(hook)); }
+
+bool IsPageLauncherBuilt(const std::string& launcher) {
+    return launcher == "ShowCompanyInformation" || launcher == "RunContinueAutoPilotUI";
+}
+
+long RunPageLaunch(const PageLaunch& launch) { return Hook() ? Hook()(launch) : RunPageLauncher(launch); }
+
+long RunPageLauncher(const PageLaunch& launch) {
+    if (launch.launcher == "ShowCompanyInformation")
+        return ShowCompanyInformation(static_cast<int>(Arg(launch, 0)), launch.parent, nullptr) ? 1 : 0;
+    if (launch.launcher == "RunContinueAutoPilotUI")
+        return static_cast<long>(RunContinueAutoPilotUI(launch.parent, static_cast<CTAPNo>(Arg(launch, 0))));
+    if (launch.launcher == "TonnageTaxEntry") {
+        // The tonnage-tax entry opens only for a ready client with a current computation.
+        if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return 1;
+        return NotAvailable();
+    }
+    return NotAvailable();
+}
