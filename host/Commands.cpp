@@ -602,10 +602,11 @@ int CmdReport(const std::vector<std::string>& args) {
         outFolder = out.string();
     }
     std::string error;
-    if (!OpenFolder(o.positional[0], &error)) return Fail(error);
+    if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     ClientSummary client;
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
+    if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
 
     ua::ScriptAgent script;
     ua::UnattendedAgent unattended;
