@@ -1148,7 +1148,7 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
         return used[chart];
     };
     for (const ClientSpec& c : practice.clients) {
-        PlannedClient p{&c, 0, {}};
+        PlannedClient p{&c, 0, {}, {}};
         for (const ClientSummary& s : existing)
             if (SameClientId(s.id, c.id)) {
                 p.number = s.client_no;

@@ -72,12 +72,12 @@ bool RunComputationForAllCTAPs(G_CURRENCY* client) {
         CarryForwardMultipleTradeLosses(client, result);
         batch_corp_tax(client, result, false);
         g_IsFirstCTAP = 0;
-        // A refused CTAP ends the run: the CTAPs after it would start from balances it never worked out, and
-        // nothing of the period is gathered or written.
-        if (result->computed == kCTAPRefused) return false;
+        // A CTAP not computed to the end (refused, or left as it was) ends the run: the CTAPs after it would start
+        // from balances it never worked out, and nothing of the period is gathered or written.
+        if (result->computed != kCTAPComputed) return false;
     }
     GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
-    WriteAssetCTAPDataForCurrentTrade(client);
+    if (!WriteAssetCTAPDataForCurrentTrade(client)) return false;
     ua::ShowStatus("Computation complete");
     return true;
 }
