@@ -72,9 +72,10 @@ bool RunComputationForAllCTAPs(G_CURRENCY* client) {
         CarryForwardMultipleTradeLosses(client, result);
         batch_corp_tax(client, result, false);
         g_IsFirstCTAP = 0;
-        // A CTAP not computed to the end (refused, or left as it was) ends the run: the CTAPs after it would start
-        // from balances it never worked out, and nothing of the period is gathered or written.
-        if (result->computed != kCTAPComputed) return false;
+        // A refused CTAP ends the run: the CTAPs after it would start from balances it never worked out, and
+        // nothing of the period is gathered or written. (A client without business-tax postings leaves its records
+        // as they were; callers that need every CTAP computed read each record's state.)
+        if (result->computed == kCTAPRefused) return false;
     }
     GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
     if (!WriteAssetCTAPDataForCurrentTrade(client)) return false;

@@ -19,8 +19,8 @@
 // g_ComputeCTAPCode are set to each CTAP in turn and put back afterwards), then runs the capital-allowance passes
 // and shows "Computation complete". True when every CTAP was computed; false when the run stopped at a CTAP
 // missing from the period's collection or without a result record (then no passes and no message), at a CTAP the
-// computation refused (a financial year without tax rates; the reason is reported) or did not mark computed, when
-// a pool record could not be stored, or when the client has no period.
+// computation refused (a financial year without tax rates; the reason is reported), when a pool record could not
+// be stored, or when the client has no period.
 [[nodiscard]] bool RunComputationForAllCTAPs(G_CURRENCY* client);
 
 // Sets the opening balances of the CTAP about to be computed (`result`) from the previous CTAP's closing
