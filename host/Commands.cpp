@@ -1,7 +1,5 @@
 #include "Commands.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +18,6 @@
 #include "Practice.h"
 #include "base/datafolder.h"
 #include "bustax/paths.h"
-#include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/ClientRecord.h"
@@ -36,6 +33,9 @@
 #include "computation/CorporationTaxComputation.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
+#include "ctax/compute.h"
+#include "ctax/entry.h"
+#include "ctax/session.h"
 #include "recordstore/kqhelpers.h"
 #include "computation_report/output/ReportOutput.h"
 #include "reportwriter/rp.h"
@@ -306,19 +306,8 @@ const char* BusinessTypeName(int type) {
     }
 }
 
-// Gives back everything the loaded client holds.
-void ReleaseSession() {
-    ClientSetup setup(&g_CTaxCurrency);
-    setup.FreeCTAPData(&g_CTaxCurrency);
-    FreeResultChain(g_CTaxCurrency.ctap_data);
-    g_CTaxCurrency.ctap_data = nullptr;
-    delete g_CTaxCurrency.account_period;
-    g_CTaxCurrency.account_period = nullptr;
-    CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
-    FreeAccountGroupTable();
-    DestroyCapAssDataCollection();
-    CLogicalLock::ReleaseAll();
-}
+// Gives back everything the loaded client holds and leaves the module as a fresh process has it.
+void ReleaseSession() { ctax::EndSession(); }
 
 }  // namespace
 
@@ -502,6 +491,76 @@ int CmdRun(const std::vector<std::string>& args) {
     return (agent->Failure() || !transcriptWritten) && code == 0 ? 1 : code;
 }
 
+std::string ComputeFailureText(const std::string& clientId, const ctax::ComputeRun& run) {
+    std::string text = "the computation of client " + clientId + " did not run to the end";
+    if (const ctax::CtapRun* c = run.FirstNotComputed()) {
+        text += ": CTAP " + std::to_string(c->number);
+        if (c->start != 0 && c->end != 0) text += " (" + IsoDate(c->start) + " to " + IsoDate(c->end) + ")";
+        text += c->has_result ? " was not computed" : " has no result record";
+    } else if (run.ctaps.empty()) {
+        text += ": the period has no CTAP";
+    }
+    return text + "; no figures are shown";
+}
+
+namespace {
+
+// Computes every CTAP of one client's period (the latest, or the one ending on `periodEnd`) in this process and
+// prints the figures; the data folder is open. The exit code: 0 when every CTAP was computed to the end.
+int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJson) {
+    std::string error;
+    ClientSummary client;
+    size_t period = 0;
+    if (!SelectOnToolbar(id, periodEnd, &client, &period, &error)) return Fail(error);
+    if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
+
+    recordstore::ClearWriteFailure();
+    const ctax::ComputeRun run = ctax::ComputeClientPeriod(client.client_no, client.periods[period].second);
+    G_CURRENCY& loaded = ctax::LoadedClient();
+    // Figures whose results could not be kept are not shown as a success.
+    const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
+    int code = 0;
+    if (!unwritten.empty()) {
+        code = Fail("the results of client " + client.id + " could not be written: " + unwritten.Text());
+    } else if (!run.loaded) {
+        code = Fail("client " + client.id + " could not be loaded and computed for the period ending " +
+                    IsoDate(client.periods[period].second));
+    } else if (!run.AllComputed()) {
+        for (const std::string& reason : run.reasons) std::cerr << "ctax: " << reason << "\n";
+        code = Fail(ComputeFailureText(client.id, run));
+    } else if (asJson) {
+        json out;
+        out["client"] = client.id;
+        out["name"] = client.name;
+        out["period_start"] = IsoDate(loaded.period_start.GetDay());
+        out["period_end"] = IsoDate(loaded.period_end.GetDay());
+        out["ctaps"] = json::array();
+        for (const ctap_datastruct* r = loaded.ctap_data; r != nullptr; r = r->next) {
+            json c = CtapFiguresJson(&loaded, *r);
+            c["start"] = IsoDate(r->ctap_start.GetDay());
+            c["end"] = IsoDate(r->ctap_end.GetDay());
+            out["ctaps"].push_back(c);
+        }
+        std::cout << out.dump(2) << "\n";
+    } else {
+        std::printf("%s  %s\nAccounting period %s to %s\n", client.id.c_str(), client.name.c_str(),
+                    IsoDate(loaded.period_start.GetDay()).c_str(),
+                    IsoDate(loaded.period_end.GetDay()).c_str());
+        int n = 0;
+        for (const ctap_datastruct* r = loaded.ctap_data; r != nullptr; r = r->next) {
+            std::printf("  CTAP %d  %s to %s\n", ++n, IsoDate(r->ctap_start.GetDay()).c_str(),
+                        IsoDate(r->ctap_end.GetDay()).c_str());
+            PrintCtapSummary(*r, ReadTaxLines(&loaded, *r));
+        }
+    }
+    ReleaseSession();
+    std::fflush(stdout);
+    std::cout.flush();
+    return code;
+}
+
+}  // namespace
+
 int CmdCompute(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("compute");
     const Options o = Parse(args, {"--client", "--period"}, {"--json"});
@@ -510,74 +569,7 @@ int CmdCompute(const std::vector<std::string>& args) {
         return Fail("compute needs a data folder and --client ID (ctax compute --help)");
     std::string error;
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
-    ClientSummary client;
-    size_t period = 0;
-    if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
-    if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
-
-    ua::UnattendedAgent agent;
-    ua::ScopedAgent scoped(agent);
-    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-    GetPostingPath(posting_path, sizeof posting_path);
-    OpenModuleFiles();
-    // The client is computed through the computation driver, as another module of the suite computes one: the
-    // record names the client and the period end, the driver finds the posting entry, loads and computes.
-    g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client.client_no};
-    g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(client.periods[period].second));
-    g_CTaxCurrency.external_driver = 1;
-    kq::ClearErrors();
-    recordstore::ClearWriteFailure();
-    CTaxCompDriver driver;
-    const bool loaded = driver.DoComputation(client.periods[period].second, 0, 0);
-    // The driver answers for the load; every CTAP must also have been computed to the end.
-    bool computed = loaded && g_CTaxCurrency.ctap_data != nullptr;
-    for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; computed && r != nullptr; r = r->next)
-        if (r->computed != kCTAPComputed) computed = false;
-    // Figures whose results could not be kept are not shown as a success.
-    const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
-    int code = 0;
-    if (!unwritten.empty()) {
-        code = Fail("the results of client " + client.id + " could not be written: " + unwritten.Text());
-    } else if (!loaded) {
-        code = Fail("client " + client.id + " could not be loaded and computed for the period ending " +
-                    IsoDate(client.periods[period].second));
-    } else if (!computed) {
-        // What stopped the computation, each reason once.
-        std::vector<std::string> said;
-        for (const kq::ErrorReport& e : kq::Errors()) {
-            if (e.message.empty() || std::find(said.begin(), said.end(), e.message) != said.end()) continue;
-            said.push_back(e.message);
-            std::cerr << "ctax: " << e.message << "\n";
-        }
-        code = Fail("the computation of client " + client.id + " did not run to the end; no figures are shown");
-    } else if (o.Flag("--json")) {
-        json out;
-        out["client"] = client.id;
-        out["name"] = client.name;
-        out["period_start"] = IsoDate(g_CTaxCurrency.period_start.GetDay());
-        out["period_end"] = IsoDate(g_CTaxCurrency.period_end.GetDay());
-        out["ctaps"] = json::array();
-        for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
-            json c = CtapFiguresJson(&g_CTaxCurrency, *r);
-            c["start"] = IsoDate(r->ctap_start.GetDay());
-            c["end"] = IsoDate(r->ctap_end.GetDay());
-            out["ctaps"].push_back(c);
-        }
-        std::cout << out.dump(2) << "\n";
-    } else {
-        std::printf("%s  %s\nAccounting period %s to %s\n", client.id.c_str(), client.name.c_str(),
-                    IsoDate(g_CTaxCurrency.period_start.GetDay()).c_str(),
-                    IsoDate(g_CTaxCurrency.period_end.GetDay()).c_str());
-        int n = 0;
-        for (const ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) {
-            std::printf("  CTAP %d  %s to %s\n", ++n, IsoDate(r->ctap_start.GetDay()).c_str(),
-                        IsoDate(r->ctap_end.GetDay()).c_str());
-            PrintCtapSummary(*r, ReadTaxLines(&g_CTaxCurrency, *r));
-        }
-    }
-    ReleaseSession();
-    CloseModuleFiles();
-    return code;
+    return ComputeClient(o.Value("--client"), o.Value("--period"), o.Flag("--json"));
 }
 
 int CmdReport(const std::vector<std::string>& args) {
@@ -658,7 +650,7 @@ int CmdReport(const std::vector<std::string>& args) {
     return code;
 }
 
-int CmdDemo(const std::vector<std::string>& args, const std::string& self) {
+int CmdDemo(const std::vector<std::string>& args, const std::string& /*self*/) {
     if (WantsHelp(args)) return Usage("demo");
     const Options o = Parse(args, {"--dir"}, {});
     if (!o.error.empty()) return Fail(o.error);
@@ -681,12 +673,9 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& self) {
     }
     if (!OpenFolder(dir, FolderUse::Shared, &error)) return Fail(error);
     int failures = 0;
+    // Every client in this process, one after another: each ends its session before the next is loaded.
     for (const ClientSummary& c : ListClients()) {
-        std::fflush(stdout);
-        // Each client is computed by a process of its own, as the suite runs one client at a time.
-        const std::string command = "'" + self + "' compute '" + dir + "' --client '" + c.id + "'";
-        const int status = std::system(command.c_str());
-        if (status != 0) ++failures;
+        if (ComputeClient(c.id, "", false) != 0) ++failures;
         std::printf("\n");
     }
     return failures == 0 ? 0 : 1;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ctax/compute.h"
+
 namespace host {
 int CmdInit(const std::vector<std::string>& args);
 int CmdImport(const std::vector<std::string>& args);
@@ -15,4 +17,7 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& self);
 int Usage(const std::string& command);
 // The exit code of `ctax run` for a module result: 0 for 7003, 2 for 65535, else 1.
 int RunExitCode(int moduleResult);
+// What `ctax compute` says when a computation of the client's period did not run to the end: the first CTAP not
+// computed, by number and dates, and whether its result record is missing.
+std::string ComputeFailureText(const std::string& clientId, const ctax::ComputeRun& run);
 }  // namespace host

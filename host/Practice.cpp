@@ -1415,7 +1415,7 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
     };
     for (size_t i = 0; i < practice.clients.size(); ++i) {
         const ClientSpec& c = practice.clients[i];
-        PlannedClient p{&c, 0, {}};
+        PlannedClient p{&c, 0, {}, {}};
         for (const ClientSummary& s : existing)
             if (SameClientId(s.id, c.id)) {
                 p.number = s.client_no;

@@ -163,7 +163,9 @@ bool AskForPeriodStart(G_CURRENCY* record, const PMCO_INT_REF& client, long end)
     bool confirmed = true;
     long given = 0;
     while (confirmed && given == 0) {
-        EnsureComputationCurrentFromMenu();
+        // The dialog asks only for a date; whether the figures could be brought current does not change it, and
+        // they are computed again once the period is set up.
+        (void)EnsureComputationCurrentFromMenu();
         CTaxPeriodStartDateNotKnownDialog dialog(client, end);
         confirmed = dialog.ShowDialog();
         given = dialog.GetStartDate();

@@ -3,6 +3,7 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClientTransactions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTAPAccessors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClientRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClientSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MasterUserCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleFiles.cpp

@@ -71,5 +71,5 @@ void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* returnRecord, G_CURRENCY
 
 // Gathers the CTAPs' capital-allowance figures back into the accounting-period record.
 void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client);
-// Writes the per-CTAP pool records of the current trade.
-void WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client);
+// Writes the per-CTAP pool records of the current trade. False when a record could not be stored.
+[[nodiscard]] bool WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client);

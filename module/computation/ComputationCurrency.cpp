@@ -158,12 +158,12 @@ bool ComputeEveryCTAP(G_CURRENCY* client) {
         batch_corp_tax(client, result, false);
         g_IsFirstCTAP = 0;
         // A refused CTAP ends the run: the CTAPs after it would start from balances it never worked out, and
-        // nothing of the period is gathered or written.
+        // nothing of the period is gathered or written. (A client without business-tax postings leaves its records
+        // as they were; callers that need every CTAP computed read each record's state.)
         if (result->computed == kCTAPRefused) return false;
     }
     GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
-    WriteAssetCTAPDataForCurrentTrade(client);
-    return true;
+    return WriteAssetCTAPDataForCurrentTrade(client);
 }
 
 }  // namespace

@@ -9,22 +9,22 @@
 // Recomputes every CTAP when a result record is not marked computed (or there is none). True when the results
 // may be used: after a recomputation only when it ran to the end; otherwise when the last record is marked
 // computed (exactly 1). The argument is not used.
-bool EnsureComputationCurrent(int fromMenu);
+[[nodiscard]] bool EnsureComputationCurrent(int fromMenu);
 
 // EnsureComputationCurrent(0): after a page has been saved.
-bool EnsureComputationCurrentFromPage();
+[[nodiscard]] bool EnsureComputationCurrentFromPage();
 
 // EnsureComputationCurrent(1): before a menu command.
-bool EnsureComputationCurrentFromMenu();
+[[nodiscard]] bool EnsureComputationCurrentFromMenu();
 
 // Computes every CTAP of the client record's period in CTAP order, unless IsEveryCTAPComputationCurrent (then the
 // figures of the last run stand, nothing is computed or written again, and the answer is true) (the codes g_CurrentCTAPCode and
 // g_ComputeCTAPCode are set to each CTAP in turn and put back afterwards), then runs the capital-allowance passes
 // and shows "Computation complete". True when every CTAP was computed; false when the run stopped at a CTAP
 // missing from the period's collection or without a result record (then no passes and no message), at a CTAP the
-// computation refused (a financial year without tax rates; the reason is reported), or when the client has no
-// period.
-bool RunComputationForAllCTAPs(G_CURRENCY* client);
+// computation refused (a financial year without tax rates; the reason is reported), when a pool record could not
+// be stored, or when the client has no period.
+[[nodiscard]] bool RunComputationForAllCTAPs(G_CURRENCY* client);
 
 // Whether the figures of the last complete RunComputationForAllCTAPs still stand for the client record: the same
 // client, period, result records and return records; no change to a record file by this process since

@@ -76,7 +76,8 @@ const Option kByteOptions[21] = {
 CCorpTaxComputationOptionsModel::CCorpTaxComputationOptionsModel(std::uint32_t business, std::uint32_t period,
                                                                  std::uint32_t ctap)
     : CTaxComputationOptionsModel(business, period, ctap) {
-    Load();
+    // A record that cannot be read leaves every option false, which is what a missing record means.
+    (void)Load();
 }
 
 bool CCorpTaxComputationOptionsModel::Load() { return CCorpTaxComputationOptionsDataAccess().Read(*this); }
@@ -117,25 +118,29 @@ bool CCorpTaxComputationOptionsDataAccess::Read(CCorpTaxComputationOptionsModel&
 }
 
 bool CCorpTaxComputationOptionsDataAccess::Write(CCorpTaxComputationOptionsModel& model) {
-    if (g_fcb == nullptr) return true;
+    // Without the page data table nothing can be stored (its open was reported).
+    if (g_fcb == nullptr) return false;
     for (int i = 0; i < 21; ++i) g_fields.flags[i] = kByteOptions[i].get(model) ? 1 : 0;
     g_fields.far_warning = model.getSuppressFARWarning() ? 1 : 0;
     g_fields.group_relief = model.getSuppressGroupRelief() ? 1 : 0;
     FAC_ROW rows[24];
     BuildTable(rows);
     PutKey(g_fcb->key, model);
-    if (_bt(kBtGetEqual, g_fcb, 0, kSource, __LINE__, 0) != kBsOk) {
+    int status = kBsOk;
+    const int lookup = _bt(kBtGetEqual, g_fcb, 0, kSource, __LINE__, 0);
+    if (lookup != kBsOk && lookup != kBsKeyNotFound) return false;
+    if (lookup == kBsKeyNotFound) {
         std::memset(g_fcb->rec, 0, g_fcb->record_length);
         PutKey(g_fcb->rec, model);
         if (insert_fac(g_fcb, rows, kKeyLength) > 4) {
             g_fcb->data_length = g_fcb->record_length;
-            _bt(kBtInsert, g_fcb, 0, kSource, __LINE__, 1);
+            status = _bt(kBtInsert, g_fcb, 0, kSource, __LINE__, 1);
         }
     } else if (update_fac(g_fcb, rows, kKeyLength) < 5) {
-        _bt(kBtDelete, g_fcb, 0, kSource, __LINE__, 1);
+        status = _bt(kBtDelete, g_fcb, 0, kSource, __LINE__, 1);
     } else {
         g_fcb->data_length = g_fcb->record_length;
-        _bt(kBtUpdate, g_fcb, 0, kSource, __LINE__, 1);
+        status = _bt(kBtUpdate, g_fcb, 0, kSource, __LINE__, 1);
     }
-    return true;
+    return status == kBsOk;
 }

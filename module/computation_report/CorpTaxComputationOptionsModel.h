@@ -10,8 +10,8 @@ public:
     CTaxComputationOptionsModel(std::uint32_t business, std::uint32_t period, std::uint32_t ctap)
         : business_(business), period_(period), ctap_(ctap) {}
     virtual ~CTaxComputationOptionsModel() = default;
-    virtual bool Save() = 0;
-    virtual bool Load() = 0;
+    [[nodiscard]] virtual bool Save() = 0;
+    [[nodiscard]] virtual bool Load() = 0;
 
     std::uint32_t getBusinessNumber() const { return business_; }
     std::uint32_t getPeriodRecordNumber() const { return period_; }
@@ -49,8 +49,8 @@ public:
     CCorpTaxComputationOptionsModel(std::uint32_t business, std::uint32_t period, std::uint32_t ctap);
     ~CCorpTaxComputationOptionsModel() override = default;
     // Writes the options when they were marked changed (a record holding nothing is deleted). True.
-    bool Save() override;
-    bool Load() override;
+    [[nodiscard]] bool Save() override;
+    [[nodiscard]] bool Load() override;
 
     CTAX_COMPUTATION_OPTION(SuppressDirectorsRemunerationMemo)
     CTAX_COMPUTATION_OPTION(SuppressNonTradingCTAPReports)
@@ -83,6 +83,8 @@ class CCorpTaxComputationOptionsDataAccess {
 public:
     CCorpTaxComputationOptionsDataAccess();
     virtual ~CCorpTaxComputationOptionsDataAccess();
-    virtual bool Read(CCorpTaxComputationOptionsModel& model);
-    virtual bool Write(CCorpTaxComputationOptionsModel& model);
+    [[nodiscard]] virtual bool Read(CCorpTaxComputationOptionsModel& model);
+    // True when the options record was stored (or deleted when it holds nothing); false, the store having
+    // reported it, when the table is not open or the store refused the operation.
+    [[nodiscard]] virtual bool Write(CCorpTaxComputationOptionsModel& model);
 };

@@ -259,7 +259,7 @@ int TaxReferenceKind(const char* district, const char* first, const char* second
 std::string BoxDate(long date) {
     if (date == 0) return {};
     const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(date));
-    char text[16];
+    char text[40];  // room for any int the fields could hold
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
     return text;
 }

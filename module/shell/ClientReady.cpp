@@ -75,7 +75,8 @@ void LoadClientDataAndCompute() {
             if (ctap->GetCTAXResult() != nullptr) batch_corp_tax(client, ctap->GetCTAXResult(), false);
         }
         GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
-        WriteAssetCTAPDataForCurrentTrade(client);
+        // A pool record the store could not write has been reported by it; the period record is still written.
+        if (!WriteAssetCTAPDataForCurrentTrade(client)) CTaxLog::Write("a CTAP's pool record could not be stored\n");
     }
     BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
 

@@ -5,14 +5,9 @@
 
 #include <cstdint>
 
+#include "ctax/entry.h"
 #include "sharedtypes/toolbar.h"
 #include "windows/windows.h"
-
-// Results of KQCTAXWinMain (16 bits wide).
-inline constexpr std::uint16_t kModuleEndNormal = 7003;
-inline constexpr std::uint16_t kModuleEndOtherModule = 8000;
-inline constexpr std::uint16_t kModuleEndSA700 = 8004;
-inline constexpr std::uint16_t kModuleEndNoClient = 65535;
 
 // Stop codes: the low word says what to do after the stop, the high word qualifies it.
 inline constexpr long kStopReloadClient = 3000;
@@ -30,10 +25,6 @@ extern long g_TodayDateForReports;
 // The library's own instance handle, kept by the load-time entry.
 extern void* g_ModuleInstance;
 
-std::uint16_t KQCTAXWinMain(const kqdllctl* context);
-// The library's load-time entry: on process attach (reason 1) keeps the instance and registers the module's
-// file and build date with the practice manager. Always 1.
-int DllMain(void* instance, unsigned long reason, void* reserved);
 // F5: runs the client refresh command and asks the loop for another key.
 long OnRefreshKey(long key);
 // The reload after a stop (code as posted); sets *done and *result when the module must end.

@@ -183,3 +183,52 @@ TEST_F(CtaxTest, ComputeJsonGivesTheCorporationTaxChargeableAfterMarginalRelief)
 }
 
 }  // namespace
+
+namespace {
+
+// A text as one word for the shell that runs the test's commands, whatever it holds.
+std::string ShellWord(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+// The demo computes every client in its own process; a folder name with a quote or a command substitution is
+// just a name: the figures are those each client gets from a process of its own, and nothing else is run.
+TEST_F(CtaxTest, DemoInAFolderWithQuotesComputesEveryClientAsComputeDoes) {
+    const fs::path parent = dir_.string() + "_demo";
+    fs::remove_all(parent);
+    fs::create_directories(parent);
+    const fs::path marker = parent / "ran";
+    for (const std::string& name : {std::string("o'brien"), "$(touch " + marker.string() + ")",
+                                   "`touch " + marker.string() + "`; touch " + marker.string()}) {
+        SCOPED_TRACE(name);
+        const fs::path demo = parent / name;
+        const Result r = Ctax("demo --dir " + ShellWord(demo.string()));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(fs::exists(marker)) << "a command in the folder name was run";
+        const std::string created = "Created the demo practice in " + demo.string() + ".\n\n";
+        ASSERT_EQ(r.out.rfind(created, 0), 0u) << r.out;
+        std::string expected = created;
+        int clients = 0;
+        const Result list = Ctax("clients " + ShellWord(demo.string()) + " --json");
+        ASSERT_EQ(list.code, 0) << list.err;
+        for (const json& c : json::parse(list.out)) {
+            const std::string id = c["id"];
+            const Result one = Ctax("compute " + ShellWord(demo.string()) + " --client " + id);
+            ASSERT_EQ(one.code, 0) << id << ": " << one.err;
+            expected += one.out + "\n";
+            ++clients;
+        }
+        EXPECT_EQ(clients, 5);
+        EXPECT_EQ(r.out, expected);
+        // A second run finds the practice there and computes the same figures again.
+        const Result again = Ctax("demo --dir " + ShellWord(demo.string()));
+        ASSERT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(again.out, expected.substr(created.size()));
+    }
+    fs::remove_all(parent);
+}
+
+}  // namespace

@@ -155,7 +155,7 @@ TEST_F(FolderLockTest, TwoImportsStartedTogetherKeepEveryClientWithNumbersOfThei
     EXPECT_EQ(index.size(), 5u + 60u);
     std::set<std::uint32_t> numbers;
     for (const auto& [id, number] : index) EXPECT_TRUE(numbers.insert(number).second) << id << " shares " << number;
-    for (const std::string& id : {"A000", "A029", "B000", "B029", "ACME01"}) {
+    for (const char* id : {"A000", "A029", "B000", "B029", "ACME01"}) {
         EXPECT_EQ(index.count(id), 1u) << id;
         const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --json");
         EXPECT_EQ(r.code, 0) << id << ": " << r.err;
@@ -310,7 +310,7 @@ TEST_F(FullDiskTest, AnImportOnAFullDiskStopsWithTheReasonAndLeavesTheFolderAsIt
 TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
     const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", "0");
-    for (const std::string& format : {"", " --json"}) {
+    for (const char* format : {"", " --json"}) {
         const Result r = Ctax("compute " + Q(dir_) + " --client ACME01" + format);
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;

@@ -90,16 +90,18 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status))
+        if (WIFSIGNALED(status)) {
             ++killed;
-        else
+        } else {
             ASSERT_EQ(WEXITSTATUS(status), 0) << "an import failed";
+        }
         // The next command puts the folder back before it reads it.
         const Result list = Ctax("clients " + Q(dir_));
         ASSERT_EQ(list.code, 0) << "round " << rounds << ": " << list.err;
         for (const auto& e : fs::recursive_directory_iterator(dir_))
-            if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
+            if (e.is_regular_file() && EndsWith(e.path().string(), ".kql")) {
                 EXPECT_EQ(IntegrityCheck(e.path()), "ok") << e.path() << " after round " << rounds;
+            }
         EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "round " << rounds;
         const FolderContent now = Content(dir_);
         if (now == before)

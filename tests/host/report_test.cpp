@@ -53,7 +53,7 @@ TEST_F(ReportTest, TheCT41GPrintsTwoBlankPagesAsPdfAndText) {
     const std::string text = Slurp(txt);
     const std::string printed = PdfText(pdf);
     EXPECT_EQ(Count(printed, "\f"), 2) << printed;  // two pages
-    for (const std::string& page : {"CT41G page 1 - New company details", "CT41G page 2 - Business and officers"}) {
+    for (const char* page : {"CT41G page 1 - New company details", "CT41G page 2 - Business and officers"}) {
         EXPECT_NE(text.find(page), std::string::npos);
         EXPECT_NE(printed.find(page), std::string::npos);
     }

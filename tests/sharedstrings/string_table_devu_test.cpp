@@ -86,7 +86,8 @@ TEST(StringTableDEvu, EntriesAreSortedEachIdOnceAndFoundByTheirId) {
 TEST(StringTableDEvu, ReturnTypeValuesAreThoseOfTheSchema) {
     const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
     std::ifstream in(std::string(root != nullptr ? root : ".") + "/../shared/hmrc/CT-2014-v1-991.xsd");
-    if (!in) GTEST_SKIP() << "return schema not found beside the project";
+    // The schema is kept beside the project (../shared/hmrc); a clone without it cannot check the values.
+    ASSERT_TRUE(in) << "return schema ../shared/hmrc/CT-2014-v1-991.xsd not found beside the project";
     std::stringstream text;
     text << in.rdbuf();
     const std::string xsd = text.str();

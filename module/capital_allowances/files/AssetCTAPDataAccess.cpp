@@ -198,21 +198,22 @@ bool AssetCTAPDataAccess::Read(const G_CURRENCY* client, ctap_datastruct* result
     return true;
 }
 
-void AssetCTAPDataAccess::Write(const G_CURRENCY* client, ctap_datastruct* result, std::uint16_t code,
-                                std::uint32_t trade) {
-    if (client == nullptr || result == nullptr) return;
+int AssetCTAPDataAccess::Write(const G_CURRENCY* client, ctap_datastruct* result, std::uint16_t code,
+                               std::uint32_t trade) {
+    if (client == nullptr || result == nullptr) return kBsOk;
+    int status = kBsOk;
     {
         PoolRecordsFile file;
         KQ_FCB* fcb = file.get();
-        if (fcb == nullptr) return;
+        if (fcb == nullptr) return kBsFileNotOpen;
         const std::vector<FAC_ROW> rows = AllFields(*result);
         if (Find(fcb, client->period_id, code, trade)) {
             const int used = kKeyLength + update_fac(fcb, rows.data(), kKeyLength);
             if (used <= kKeyLength) {
-                _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+                status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
             } else {
                 fcb->data_length = fcb->record_length;
-                _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 1);
+                status = _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 1);
             }
         } else {
             std::memset(fcb->rec, 0, fcb->record_length);
@@ -220,20 +221,24 @@ void AssetCTAPDataAccess::Write(const G_CURRENCY* client, ctap_datastruct* resul
             const int used = kKeyLength + insert_fac(fcb, rows.data(), kKeyLength);
             if (used > kKeyLength) {
                 fcb->data_length = fcb->record_length;
-                _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1);
+                status = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1);
             }
         }
     }
+    if (status != kBsOk) return status;
     CTaxBusinessObjectBroker::Event(9, client->client_ref, client->chart_code, client->period_id);
+    return kBsOk;
 }
 
-void WriteAssetCTAPData(const G_CURRENCY* client, std::uint32_t trade) {
-    if (client == nullptr || client->ctap_data == nullptr) return;
-    if (!IsCorporationTaxBusinessType(client->business_type)) return;
-    if (client->ctap_data->next == nullptr && trade == 0) return;
+bool WriteAssetCTAPData(const G_CURRENCY* client, std::uint32_t trade) {
+    if (client == nullptr || client->ctap_data == nullptr) return true;
+    if (!IsCorporationTaxBusinessType(client->business_type)) return true;
+    if (client->ctap_data->next == nullptr && trade == 0) return true;
+    bool stored = true;
     std::size_t i = 0;
     for (ctap_datastruct* r = client->ctap_data; r != nullptr && i < std::size(kCTAPPoolRecordCodes); r = r->next, ++i)
-        AssetCTAPDataAccess().Write(client, r, kCTAPPoolRecordCodes[i], trade);
+        if (AssetCTAPDataAccess().Write(client, r, kCTAPPoolRecordCodes[i], trade) != kBsOk) stored = false;
+    return stored;
 }
 
 void ClearCTAPPoolBlocks(G_CURRENCY* client) {

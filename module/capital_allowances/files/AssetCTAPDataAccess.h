@@ -27,14 +27,17 @@ public:
     bool Read(const G_CURRENCY* client, ctap_datastruct* result, std::uint16_t code, std::uint32_t trade);
     // Stores the result record and its pool blocks as the CTAP record {client's period id, code, trade}: updated
     // when present, inserted when missing; a record left holding nothing but its key is deleted (or not stored).
-    // Then tells the business objects (event 9). Nothing without a result record.
-    void Write(const G_CURRENCY* client, ctap_datastruct* result, std::uint16_t code, std::uint32_t trade);
+    // Then tells the business objects (event 9). Nothing without a result record. The store's status (0 when
+    // stored or when there was nothing to store); the business objects are told only of a stored record.
+    [[nodiscard]] int Write(const G_CURRENCY* client, ctap_datastruct* result, std::uint16_t code,
+                            std::uint32_t trade);
 };
 
 // Writes the CTAP records of the client's whole chain for the trade: nothing for a business that is not a
 // corporation-tax business, nor for a period with a single CTAP of trade 0; otherwise CTAP 1 under code 2 and
-// each later CTAP (up to the fourth) under its code.
-void WriteAssetCTAPData(const G_CURRENCY* client, std::uint32_t trade);
+// each later CTAP (up to the fourth) under its code. False when a record could not be stored (the store reports
+// it); the later CTAPs are still written.
+[[nodiscard]] bool WriteAssetCTAPData(const G_CURRENCY* client, std::uint32_t trade);
 
 // Replaces the pools of every CTAP of the client's period by their sums over the client's trades (each trade's
 // pools loaded from its business objects), and stores them as the company's pools (trade 0). Balancing figures,

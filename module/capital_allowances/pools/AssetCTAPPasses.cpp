@@ -60,9 +60,9 @@ bool ReadAssetCTAPData(G_CURRENCY* client) {
     return true;
 }
 
-void WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client) {
-    if (client == nullptr) return;
-    WriteAssetCTAPData(client, client->trade_no);
+bool WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client) {
+    if (client == nullptr) return true;
+    return WriteAssetCTAPData(client, client->trade_no);
 }
 
 void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {

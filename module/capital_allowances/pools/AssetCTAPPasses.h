@@ -13,8 +13,8 @@ class CPeriodData;
 // at the first that is missing. True when every CTAP of the chain was read; false for no chain, or a chain longer
 // than four CTAPs. Reports nothing: false is the caller's cue to spread the period record instead.
 bool ReadAssetCTAPData(G_CURRENCY* client);
-// Writes the CTAP records of the client's chain for its current trade.
-void WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client);
+// Writes the CTAP records of the client's chain for its current trade. False when a record could not be stored.
+[[nodiscard]] bool WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client);
 
 // Gathers the CTAPs' figures back into the period record (texts and opening balances from the first CTAP, closing
 // balances from the last, amounts of the period added up over the CTAPs, the advance corporation tax surpluses

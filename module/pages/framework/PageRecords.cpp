@@ -75,9 +75,12 @@ PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::
                           const FAC_ROW* table, const char* source, PageFileUse use) {
     PageFile file(source, use);
     KQ_FCB* fcb = file.get();
-    if (fcb == nullptr) return PageStore::None;
+    // Only a store that may run nothing while the module files are closed answers None without a table.
+    if (fcb == nullptr) return use == PageFileUse::ModuleFileOnly ? PageStore::None : PageStore::Failed;
     BuildPageKey(fcb->key, recordType, ctapCode, sequence);
-    const bool found = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0) == kBsOk;
+    const int lookup = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
+    if (lookup != kBsOk && lookup != kBsKeyNotFound) return PageStore::Failed;
+    const bool found = lookup == kBsOk;
     PageStore op = PageStore::None;
     if (found) {
         op = update_fac(fcb, table, kPageKeyLength) > 4 ? PageStore::Updated : PageStore::Deleted;
@@ -88,7 +91,7 @@ PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::
     }
     if (op != PageStore::None) {
         fcb->data_length = fcb->record_length;
-        _bt(static_cast<int>(op), fcb, 0, source, __LINE__, 1);
+        if (_bt(static_cast<int>(op), fcb, 0, source, __LINE__, 1) != kBsOk) return PageStore::Failed;
     }
     return op;
 }
@@ -141,12 +144,12 @@ std::int32_t PreviousCTAPCode(std::int32_t code) {
     }
 }
 
-void RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
+bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
     ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);
-    if (result == nullptr) return;
+    if (result == nullptr) return true;
     batch_corp_tax(&g_CTaxCurrency, result, false);
     GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
 }
 
 double FloorAtZero(double amount) { return kqdoubcmp(amount, 0.0) > 0 ? amount : 0.0; }

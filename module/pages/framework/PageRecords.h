@@ -28,8 +28,11 @@ inline constexpr int kPageKeyLength = 18;
 // module files are closed a read answers the not-open status and a store runs nothing.
 enum class PageFileUse { OpenWhenClosed, ModuleFileOnly };
 
-// Operations a single-record store ran: none (an empty page that was never stored), insert, update or delete.
-enum class PageStore { None = 0, Inserted = 2, Updated = 3, Deleted = 4 };
+// Operations a single-record store ran: none (an empty page that was never stored), insert, update or delete;
+// Failed when the table could not be had or the store refused the operation (the store reports it).
+enum class PageStore { Failed = -1, None = 0, Inserted = 2, Updated = 3, Deleted = 4 };
+// An insert, update or delete that the store carried out.
+inline bool IsStored(PageStore op) { return op != PageStore::None && op != PageStore::Failed; }
 
 // The module's open page data table for the duration of one page operation: the file the module opened at start,
 // or, while the module files are closed, the table opened here and closed again at the end of the scope.
@@ -59,8 +62,10 @@ int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_
 
 // Stores the table's variables as one page record by the single-record writing steps: found and not empty: update;
 // found and empty: delete; missing and not empty: insert; missing and empty: nothing. Insert, update and delete
-// report their own failures. The operation chosen; the caller clears its block's loaded flag unless it is None.
-PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
+// report their own failures. The operation carried out, after which the caller clears its block's loaded flag
+// (IsStored); Failed when the table cannot be opened (OpenWhenClosed) or the store's operation failed: the block
+// then keeps its figures and its loaded flag, and the caller answers the failure.
+[[nodiscard]] PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
                           const FAC_ROW* table, const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
 
 // The typed-table descriptor of dvar1350.kql: key 18 bytes, record 2018, data area from byte 18, the five key
@@ -75,7 +80,7 @@ int ReadTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::ui
 // Typed-table write of one page record: the record is updated when it is found and inserted otherwise, each with
 // report 1. There is no empty-record rule on this path: a map whose variables are all zero is stored as it is.
 // The status of the update or insert (0 when stored), or of the open when the table cannot be opened.
-int WriteTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
+[[nodiscard]] int WriteTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
                          const char* source);
 
 // Reads the single record (sequence 0) of a page whose field table points into `image`: the whole image is cleared
@@ -115,7 +120,7 @@ std::int32_t PreviousCTAPCode(std::int32_t code);
 
 // After a page has been stored: the CTAP recomputation (batch_corp_tax on the CTAP's result record, then the period
 // and pool records are gathered and written). Nothing when the CTAP has no result record.
-void RecomputeCTAPAfterPageSave(std::int32_t ctapCode);
+[[nodiscard]] bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode);
 
 // floor(x): x when above 0, else 0 (compared through kqdoubcmp).
 double FloorAtZero(double amount);

@@ -112,10 +112,10 @@ int ManagementExpensesDataAccess::Write(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     W() = r->management_expenses;
-    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
-        r->management_expenses.loaded = 0;
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+    if (IsStored(op)) r->management_expenses.loaded = 0;
     ReadGroupRelief(code);
-    return 1;
+    return op == PageStore::Failed ? 0 : 1;
 }
 
 int ManagementExpensesDataAccess::SaveGroupRelief(int code) {
@@ -123,7 +123,7 @@ int ManagementExpensesDataAccess::SaveGroupRelief(int code) {
     if (r == nullptr) return 1;
     ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
     W().surrendered = r->management_expenses.surrendered;
-    WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
     ReadGroupRelief(code);
-    return 1;
+    return op == PageStore::Failed ? 0 : 1;
 }

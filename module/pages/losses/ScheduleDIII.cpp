@@ -139,9 +139,9 @@ int WriteScheduleDIII(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     W() = r->schedule_d_case_3.record;
-    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
-        r->schedule_d_case_3.loaded = 0;
-    return 1;
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+    if (IsStored(op)) r->schedule_d_case_3.loaded = 0;
+    return op == PageStore::Failed ? 0 : 1;
 }
 
 int SaveScheduleDIIIGroupRelief(int code) {
@@ -150,8 +150,9 @@ int SaveScheduleDIIIGroupRelief(int code) {
     ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
     W().surrendered_group_relief = r->schedule_d_case_3.record.surrendered_group_relief;
     W().bf_surrendered_group_relief = r->schedule_d_case_3.record.bf_surrendered_group_relief;
-    WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
-    return 1;
+    return WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) == PageStore::Failed
+               ? 0
+               : 1;
 }
 
 double CalculateNonTradeDeficitCarriedForward(int code, double* periodResult) {

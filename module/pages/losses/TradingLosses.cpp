@@ -1,3 +1,4 @@
+#include "bustax/ctaxlog.h"
 #include "pages/losses/TradingLosses.h"
 
 #include <cstring>
@@ -47,7 +48,9 @@ void Recompute(ctap_datastruct* result) {
     g_recomputing = true;
     batch_corp_tax(&g_CTaxCurrency, result, false);
     GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    // A read goes on with the figures in memory; the store has reported a pool record it could not write.
+    if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency))
+        CTaxLog::Write("a CTAP's pool record could not be stored\n");
     g_recomputing = false;
 }
 
@@ -117,15 +120,16 @@ int WriteTradingLosses(std::int32_t code) {
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
     GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    bool stored = WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r != nullptr) {
         W() = r->trading_losses.record;
-        if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
-            r->trading_losses.record.loaded = 0;
+        const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+        if (IsStored(op)) r->trading_losses.record.loaded = 0;
+        if (op == PageStore::Failed) stored = false;
     }
-    WriteScheduleDIII(code);
-    return 1;
+    if (WriteScheduleDIII(code) == 0) stored = false;
+    return stored ? 1 : 0;
 }
 
 int SaveTradingLossesGroupRelief(int code) {
@@ -134,6 +138,7 @@ int SaveTradingLossesGroupRelief(int code) {
     ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
     W().surrendered_group_relief = r->trading_losses.record.surrendered_group_relief;
     W().cf_surrendered_group_relief = r->trading_losses.record.cf_surrendered_group_relief;
-    WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
-    return 1;
+    return WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) == PageStore::Failed
+               ? 0
+               : 1;
 }

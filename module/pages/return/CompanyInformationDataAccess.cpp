@@ -4,6 +4,7 @@
 #include <optional>
 #include <cstring>
 
+#include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
@@ -109,30 +110,33 @@ void CompanyInformationDataAccess::CT600Read_CompanyInformation_AllCTAPs() {
             static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n))), true);
 }
 
-void CompanyInformationDataAccess::CT600Save_CompanyInformation(int code) {
+bool CompanyInformationDataAccess::CT600Save_CompanyInformation(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr) return;
+    if (r == nullptr) return true;
     g_Image = r->company_information;
-    if (WritePageRecord(kCompanyInformationRecordType, code, 0, kFields, kSource) != PageStore::None) {
+    const PageStore op = WritePageRecord(kCompanyInformationRecordType, code, 0, kFields, kSource);
+    if (IsStored(op)) {
         r->company_information.loaded = 0;
         g_Loaded = false;
     }
+    return op != PageStore::Failed;
 }
 
 int CompanyInformationDataAccess::CT600Write_CompanyInformation(int code) {
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
-    CT600Save_CompanyInformation(code);
+    bool stored = CT600Save_CompanyInformation(code);
     SetupCT200Reference(code);
-    RecomputeCTAPAfterPageSave(code);
-    return 1;
+    if (!RecomputeCTAPAfterPageSave(code)) stored = false;
+    return stored ? 1 : 0;
 }
 
 void CompanyInformationDataAccess::CT600Check_CompanyType(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
     r->company_information.company_type = r->company_information.company_kind == 2 ? kCompanyTypeCloseInvestmentHolding : 0;
-    CT600Save_CompanyInformation(code);
+    // The store has shown what it could not write; the block keeps the type and its loaded flag for the next save.
+    if (!CT600Save_CompanyInformation(code)) CTaxLog::Write("CT600Check_CompanyType: the page could not be stored\n");
 }
 
 bool CompanyInformationDataAccess::ValidateShortTaxDistTest(const std::string& text) {

@@ -34,7 +34,7 @@ public:
     void CT600Read_CompanyInformation_AllCTAPs();
     // Stores the CTAP's block as record type 5 (deleting it when every stored field is empty); after a store the
     // block's loaded flag and the module-wide flag are cleared.
-    void CT600Save_CompanyInformation(int code);
+    [[nodiscard]] bool CT600Save_CompanyInformation(int code);
     // Makes the CTAP current, stores it, copies the CT200 reference into the CTAP's result record and recomputes
     // the CTAP. 1.
     int CT600Write_CompanyInformation(int code);

@@ -278,7 +278,7 @@ std::int32_t WriteDeductionsAndReliefs(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
     W() = r->deductions_and_reliefs;
-    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
-        r->deductions_and_reliefs.loaded = 0;
-    return 1;
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+    if (IsStored(op)) r->deductions_and_reliefs.loaded = 0;
+    return op == PageStore::Failed ? 0 : 1;
 }

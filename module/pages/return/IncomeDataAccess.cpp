@@ -1,5 +1,6 @@
 #include "pages/return/IncomeDataAccess.h"
 
+#include "bustax/ctaxlog.h"
 #include <memory>
 #include <vector>
 
@@ -102,21 +103,26 @@ int ReadIncome(int code) {
 }
 
 bool WriteIncome(int code) {
+    bool stored = true;
     if (CT600Struct* r = GetCT600StructForCTAP(code); r != nullptr) {
         g_ImageA = r->income.a;
-        if (WritePageRecord(kIncomeRecordTypeA, code, 0, kFieldsA, kSource) != PageStore::None) r->income.a.loaded = 0;
+        const PageStore a = WritePageRecord(kIncomeRecordTypeA, code, 0, kFieldsA, kSource);
+        if (IsStored(a)) r->income.a.loaded = 0;
         g_ImageB = r->income.b;
-        if (WritePageRecord(kIncomeRecordTypeB, code, 0, kFieldsB, kSource) != PageStore::None) r->income.b.loaded = 0;
+        const PageStore b = WritePageRecord(kIncomeRecordTypeB, code, 0, kFieldsB, kSource);
+        if (IsStored(b)) r->income.b.loaded = 0;
+        stored = a != PageStore::Failed && b != PageStore::Failed;
     }
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
-    RecomputeCTAPAfterPageSave(code);
-    return true;
+    if (!RecomputeCTAPAfterPageSave(code)) stored = false;
+    return stored;
 }
 
 void SaveIncome(int code) {
     if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr) g_CurrentCTAPData = *result;
-    WriteIncome(code);
+    // The store has shown the person what it could not write; the page keeps its figures to be saved again.
+    if (!WriteIncome(code)) CTaxLog::Write("SaveIncome: the income page could not be stored\n");
 }
 
 void CalculateIncome(CT600Struct* R, int c) {

@@ -189,15 +189,17 @@ std::int32_t WriteDeductions(std::int32_t code, bool recompute) {
     g_ComputeCTAPCode = code;
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
+    bool pools = true;
     if (recompute) {
         if (ctap_datastruct* result = GetCTAPDataForCTAP(code)) {
             batch_corp_tax(&g_CTaxCurrency, result, false);
             GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-            WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+            // The page itself is still stored when a pool record was not.
+            if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency)) pools = false;
         }
     }
     W() = r->deductions;
-    if (WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
-        r->deductions.loaded = 0;
-    return 1;
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+    if (IsStored(op)) r->deductions.loaded = 0;
+    return op == PageStore::Failed || !pools ? 0 : 1;
 }

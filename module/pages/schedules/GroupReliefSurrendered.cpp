@@ -220,7 +220,7 @@ int WriteGroupRelief(std::int32_t code) {
     if (r == nullptr) return 1;
     H() = r->group_relief_surrendered;
     H().rows = nullptr;
-    if (WritePageRecord(kHeaderType, code, 0, g_headerTable, kSource, PageFileUse::ModuleFileOnly) != PageStore::None)
-        r->group_relief_surrendered.loaded = 0;
-    return 1;
+    const PageStore op = WritePageRecord(kHeaderType, code, 0, g_headerTable, kSource, PageFileUse::ModuleFileOnly);
+    if (IsStored(op)) r->group_relief_surrendered.loaded = 0;
+    return op == PageStore::Failed ? 0 : 1;
 }

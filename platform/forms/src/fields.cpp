@@ -140,8 +140,7 @@ void fp_NUMBER_FIELD::set(double value) {
 
 bool fp_NUMBER_FIELD::key(const std::string& keyed, std::string* error) {
     double v = 0;
-    if (!fp::ParseNumber(keyed, decimals_, &v, error)) return false;
-    (void)digits_;
+    if (!fp::ParseNumber(keyed, digits_, decimals_, &v, error)) return false;
     if (no_negatives_ && v < 0) {
         *error = "the field takes no negative numbers";
         return false;

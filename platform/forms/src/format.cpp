@@ -1,6 +1,9 @@
 #include "forms/format.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 
@@ -168,7 +171,7 @@ bool ParseInteger(const std::string& text, int max_digits, long* value, std::str
     return true;
 }
 
-bool ParseNumber(const std::string& text, int decimals, double* value, std::string* error) {
+bool ParseNumber(const std::string& text, int max_digits, int decimals, double* value, std::string* error) {
     std::string s = Trim(text);
     if (s.empty()) {
         *value = 0;
@@ -196,7 +199,21 @@ bool ParseNumber(const std::string& text, int decimals, double* value, std::stri
         *error = "\"" + text + "\" has more than " + std::to_string(decimals) + " decimal places";
         return false;
     }
-    *value = std::stod(s);
+    // The whole part is bounded before converting: a double keeps 15 significant digits and a longer text
+    // would overflow the conversion.
+    const int limit = std::min(max_digits, kMaxNumberDigits);
+    if (digits > limit) {
+        *error = "\"" + text + "\" has more than " + std::to_string(limit) + " digits before the point";
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno == ERANGE || end == nullptr || *end != '\0') {
+        *error = "\"" + text + "\" is not a number";
+        return false;
+    }
+    *value = v == 0 ? 0 : v;  // no negative zero
     return true;
 }
 

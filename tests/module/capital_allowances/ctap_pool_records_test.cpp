@@ -96,7 +96,7 @@ TEST_F(CTAPPoolRecordsTest, TheRecordsOfTwoCTAPsComeBackExactlyAsWritten) {
     LoadTwoCTAPs();
     Fill(Result(1), 1);
     Fill(Result(2), 2);
-    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    ASSERT_TRUE(WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency));
     Clear(Result(1));
     Clear(Result(2));
 
@@ -114,7 +114,7 @@ TEST_F(CTAPPoolRecordsTest, RecordsOfAnotherTradeAreKeptApart) {
     LoadTwoCTAPs();
     Fill(Result(1), 1);
     Fill(Result(2), 2);
-    WriteAssetCTAPData(&g_CTaxCurrency, 3);
+    ASSERT_TRUE(WriteAssetCTAPData(&g_CTaxCurrency, 3));
     EXPECT_FALSE(ReadAssetCTAPData(&g_CTaxCurrency));  // trade 0 has none
     g_CTaxCurrency.trade_no = 3;
     Clear(Result(1));
@@ -127,9 +127,9 @@ TEST_F(CTAPPoolRecordsTest, ARecordLeftEmptyIsDeleted) {
     LoadTwoCTAPs();
     Fill(Result(1), 1);
     Fill(Result(2), 2);
-    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    ASSERT_TRUE(WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency));
     Clear(Result(2));
-    AssetCTAPDataAccess().Write(&g_CTaxCurrency, Result(2), 3, 0);
+    ASSERT_EQ(AssetCTAPDataAccess().Write(&g_CTaxCurrency, Result(2), 3, 0), kBsOk);
     EXPECT_EQ(CTAPDataCheck().FindLastCTAPWithPoolRecord(kPeriod), 2);  // only CTAP 1's record is left
     EXPECT_FALSE(ReadAssetCTAPData(&g_CTaxCurrency));
 }
@@ -150,7 +150,7 @@ TEST_F(CTAPPoolRecordsTest, AMissingSecondRecordSpreadsThePeriodRecordAndLoadsTh
     }
     // Only the first CTAP has a record of its own.
     Fill(Result(1), 1);
-    AssetCTAPDataAccess().Write(&g_CTaxCurrency, Result(1), 2, 0);
+    ASSERT_EQ(AssetCTAPDataAccess().Write(&g_CTaxCurrency, Result(1), 2, 0), kBsOk);
 
     SetUpAgain();
     ctap_datastruct* first = Result(1);
@@ -176,7 +176,7 @@ TEST_F(CTAPPoolRecordsTest, ASingleCTAPTakesItsPoolsFromThePeriodDataAndKeepsNoR
     LoadComputationClient(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     EXPECT_EQ(Result(1)->general_pool->wdv_bf, 5001);
     EXPECT_EQ(Result(1)->motor_pool->wdv_bf, 1200);
-    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);  // one CTAP of trade 0: no CTAP record
+    ASSERT_TRUE(WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency));  // one CTAP of trade 0: no CTAP record
     EXPECT_EQ(CTAPDataCheck().FindLastCTAPWithPoolRecord(kPeriod), 0);
 }
 
@@ -265,7 +265,7 @@ TEST_F(CTAPPoolRecordsTest, GatheringLeavesTheCapitalAssetsModulesGainsOutOfTheP
     EXPECT_EQ(g_PeriodData.field_43, 222);
 
     // The CTAP records keep which figures were taken, so that the next computation takes them afresh.
-    WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    ASSERT_TRUE(WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency));
     first->capital_gains_collected = 0;
     ASSERT_TRUE(ReadAssetCTAPData(&g_CTaxCurrency));
     EXPECT_EQ(first->capital_gains_collected, 1u);

@@ -19,6 +19,7 @@
 #include "client/ClientSetup.h"
 #include "client/ModuleFiles.h"
 #include "computation/ResultRecord.h"
+#include "ctax/session.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
@@ -56,29 +57,13 @@ protected:
     }
 
     void TearDown() override {
-        // The NCD broker keeps its period across loads: drop it while this test's folder is still there.
-        CNCDBroker::Instance().Reset(nullptr);
+        // Ended while this test's folder is still there: the session stores what it holds before dropping it.
         ClearSession();
-        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
-        ORBAPostingsDataAccess::ClosePostFCB();
-        CLogicalLock::ReleaseAll();
         kq::SetDataFolder("");
         std::filesystem::remove_all(folder_);
     }
 
-    static void ClearSession() {
-        ClientSetup setup(&g_CTaxCurrency);
-        setup.FreeCTAPData(&g_CTaxCurrency);
-        FreeResultChain(g_CTaxCurrency.ctap_data);
-        delete g_CTaxCurrency.account_period;
-        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
-        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-        g_CurrentCTAPCode = 6;
-        g_ComputeCTAPCode = 0;
-        g_SavedCTAPCode = 0;
-        g_ReportCTAPCode = 0;
-        g_IsFirstCTAP = 0;
-    }
+    static void ClearSession() { ctax::EndSession(); }
 
 public:
     // Runs `fill` on an open file's buffers and inserts the record.

@@ -100,7 +100,7 @@ TEST_F(FiiStepTest, MarginalReliefOfAFullYearAndTheRateAtEachLimit) {
         Result(1)->pcct = c.profits;
         // The franked investment income entered for the CTAP.
         const FAC_ROW row[] = {{4520, 8, kFacNumber, &fii}, {}};
-        WritePageRecord(45, 6, 0, row, "test");
+        ASSERT_NE(WritePageRecord(45, 6, 0, row, "test"), PageStore::Failed);
         ASSERT_DOUBLE_EQ(GetFrankedInvestmentIncome(&g_CTaxCurrency, Result(1)), c.fii);
         do_fii(&g_CTaxCurrency, Ctap());
         SCOPED_TRACE(c.profits);

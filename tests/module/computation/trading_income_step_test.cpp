@@ -38,7 +38,7 @@ TEST_F(TradingIncomeStepTest, SuppressedTradeComputationGivesNothing) {
     LoadAccounts();
     CCorpTaxComputationOptionsModel options(kClient, g_CTaxCurrency.period_id, 0);
     options.setSuppressTradeComputation(true, true);
-    options.Save();
+    ASSERT_TRUE(options.Save());
     Result(1)->sch_d_case1 = 999.0;
     do_sdc1(&g_CTaxCurrency, Result(1));
     EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 0.0);

@@ -21,12 +21,12 @@ TEST_F(ComputationOptionsTest, SavedOptionsReadBackForTheirCTAPOnly) {
         model.setSuppressTradeComputation(true, true);
         model.setSuppressExchangeRateNote(true, true);
         model.setSuppressGroupRelief(true, true);
-        model.Save();
+        EXPECT_TRUE(model.Save());
     }
     {
         CCorpTaxComputationOptionsModel model(kClient, 1001, 6);
         model.setSuppressQuarterlyInstalmentWarning(true, true);
-        model.Save();
+        EXPECT_TRUE(model.Save());
     }
     CCorpTaxComputationOptionsModel period(kClient, 1001, 0);
     EXPECT_TRUE(period.getSuppressTradeComputation());
@@ -44,22 +44,32 @@ TEST_F(ComputationOptionsTest, UnchangedModelWritesNothingAndClearingEveryOption
     {
         CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
         model.setSuppressCoversheet(true, false);  // not marked changed
-        model.Save();
+        EXPECT_TRUE(model.Save());
     }
     EXPECT_FALSE(CCorpTaxComputationOptionsModel(kClient, 1001, 0).getSuppressCoversheet());
     {
         CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
         model.setSuppressCoversheet(true, true);
-        model.Save();
+        EXPECT_TRUE(model.Save());
     }
     EXPECT_TRUE(CCorpTaxComputationOptionsModel(kClient, 1001, 0).getSuppressCoversheet());
     {
         CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
         model.setSuppressCoversheet(false, true);
-        model.Save();
+        EXPECT_TRUE(model.Save());
     }
     CCorpTaxComputationOptionsModel after(kClient, 1001, 0);
     EXPECT_FALSE(after.getSuppressCoversheet());
+}
+
+// A changed option that cannot be stored is a failed save, not a quiet success.
+TEST_F(ComputationOptionsTest, ChangedOptionsWithoutTheirTableAreNotSaved) {
+    CCorpTaxComputationOptionsModel model(kClient, 1001, 0);
+    model.setSuppressCoversheet(true, true);
+    std::filesystem::remove(std::filesystem::path(GetDBPath()) / "dvar1350.kql");
+    kq::ClearErrors();
+    EXPECT_FALSE(model.Save());
+    EXPECT_FALSE(kq::Errors().empty()) << "the failed open was not reported";
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
         ClearRequiredSchedules();
         g_printed.clear();
         taxi_setfunc(&NoteBox);
-        std::memset(&block_, 0, sizeof block_);
+        block_ = RP_INIT_t{};
         std::strcpy(block_.title, "Print CT600");
         ua::SetAgent(&agent_);
     }

@@ -147,7 +147,7 @@ TEST_F(CompanyInformationTest, TypeCodeTwoGivesCompanyType17AndRewritesTheRecord
 TEST_F(CompanyInformationTest, APageWhoseFieldsAreAllEmptyIsDeletedAndNeverCreated) {
     LoadOneCTAP();
     access_.CT600Read_CompanyInformation(6, false);
-    access_.CT600Save_CompanyInformation(6);
+    EXPECT_TRUE(access_.CT600Save_CompanyInformation(6));
     ASSERT_TRUE(RecordExists(kCompanyInformationRecordType, 6));
 
     access_.CT600Read_CompanyInformation(6, false);
@@ -156,12 +156,12 @@ TEST_F(CompanyInformationTest, APageWhoseFieldsAreAllEmptyIsDeletedAndNeverCreat
     b.address_choice = 0;
     std::memset(b.tax_office_prefix, 0, sizeof b.tax_office_prefix);
     std::strcpy(b.company_name, "Not stored");  // a field rebuilt at read does not keep the record
-    access_.CT600Save_CompanyInformation(6);
+    EXPECT_TRUE(access_.CT600Save_CompanyInformation(6));
     EXPECT_FALSE(RecordExists(kCompanyInformationRecordType, 6));
     EXPECT_EQ(b.loaded, 0);
 
     b.loaded = 1;
-    access_.CT600Save_CompanyInformation(6);
+    EXPECT_TRUE(access_.CT600Save_CompanyInformation(6));
     EXPECT_FALSE(RecordExists(kCompanyInformationRecordType, 6));
     EXPECT_EQ(b.loaded, 1) << "nothing stored: the loaded flag is left alone";
 }
@@ -180,7 +180,7 @@ TEST_F(CompanyInformationTest, TheClientSetUpReadsChecksAndStoresEveryCTAP) {
 TEST_F(CompanyInformationTest, ACodeOfNoCTAPHasNoBlockAndNoCache) {
     LoadOneCTAP();
     EXPECT_EQ(access_.CT600Read_CompanyInformation(9, true), 1);
-    access_.CT600Save_CompanyInformation(9);
+    EXPECT_TRUE(access_.CT600Save_CompanyInformation(9));
     EXPECT_FALSE(RecordExists(kCompanyInformationRecordType, 9));
 }
 

@@ -84,7 +84,7 @@ protected:
     void OneYear(double pcct, double ringFence) {
         double rf = ringFence;
         const FAC_ROW stored[] = {{114, 8, kFacNumber, &rf}, {}};
-        WritePageRecord(35, 6, 0, stored, "test");  // none kept when 0
+        ASSERT_NE(WritePageRecord(35, 6, 0, stored, "test"), PageStore::Failed);  // none kept when 0
         ctap_datastruct* r = Result(1);
         r->pcct = pcct;
         r->fy1_year = 2021;

@@ -31,7 +31,7 @@ protected:
     }
 
     static void Put(std::uint16_t type, std::int32_t code, const FAC_ROW* fields) {
-        ASSERT_TRUE(WritePageRecord(type, code, 0, fields, "test") != PageStore::None);
+        ASSERT_TRUE(IsStored(WritePageRecord(type, code, 0, fields, "test")));
     }
     static bool Get(std::uint16_t type, std::int32_t code, const FAC_ROW* fields) {
         return ReadPageRecord(type, code, 0, fields, "test") == 0;

@@ -142,7 +142,7 @@ TEST_F(LossesRecords, GroupReliefTotalsLeaveNorthernIrelandOut) {
     Put(101, 6, header);
     double negative = -10;
     const FAC_ROW row[] = {{4905, 8, kFacNumber, &negative}, {}};
-    ASSERT_TRUE(WritePageRecord(102, 6, 1, row, "test") != PageStore::None);
+    ASSERT_TRUE(IsStored(WritePageRecord(102, 6, 1, row, "test")));
 
     ReadGroupRelief(6);
     EXPECT_DOUBLE_EQ(Return(6).group_relief_surrendered.total, 100);
@@ -168,8 +168,8 @@ TEST_F(LossesRecords, GroupReliefRowsGoWithTheReturnRecordChain) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     double amount = 250;
     const FAC_ROW row[] = {{4905, 8, kFacNumber, &amount}, {}};
-    ASSERT_TRUE(WritePageRecord(102, 6, 1, row, "test") != PageStore::None);
-    ASSERT_TRUE(WritePageRecord(102, 6, 2, row, "test") != PageStore::None);
+    ASSERT_TRUE(IsStored(WritePageRecord(102, 6, 1, row, "test")));
+    ASSERT_TRUE(IsStored(WritePageRecord(102, 6, 2, row, "test")));
     ReadSurrenderedGroupRelief(6);
     ASSERT_NE(Return(6).group_relief_surrendered.rows, nullptr);
     ASSERT_NE(Return(6).group_relief_surrendered.rows->next, nullptr);

@@ -58,7 +58,7 @@ protected:
 
     // Stores one page record with the fields given (not through any page).
     static void PutRecord(std::uint16_t type, std::int32_t code, const FAC_ROW* fields) {
-        ASSERT_NE(WritePageRecord(type, code, 0, fields, "test"), PageStore::None);
+        ASSERT_TRUE(IsStored(WritePageRecord(type, code, 0, fields, "test")));
     }
 
     // The path of the small page layout kept with the report writer.

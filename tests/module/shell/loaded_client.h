@@ -15,26 +15,12 @@
 #include "computation/CompDriver.h"
 #include "computation/CompDriverAccess.h"
 #include "computation/ResultRecord.h"
+#include "ctax/session.h"
 #include "shell/ClientReady.h"
 #include "sharedtypes/toolbar.h"
 
 namespace ctaxtest {
 
-inline void ReleaseLoadedClient() {
-    ClientSetup setup(&g_CTaxCurrency);
-    setup.FreeCTAPData(&g_CTaxCurrency);
-    FreeResultChain(g_CTaxCurrency.ctap_data);
-    delete g_CTaxCurrency.account_period;
-    CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
-    FreeAccountGroupTable();
-    DestroyCapAssDataCollection();
-    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-    while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
-    CLogicalLock::ReleaseAll();
-    g_LockedPeriodId = 0;
-    g_SavedToolbarSelection = SavedToolbarSelection{};
-    g_SavedPostingEntryNo = 0;
-    g_SavedBtPostingEntry = 0;
-}
+inline void ReleaseLoadedClient() { ctax::EndSession(); }
 
 }  // namespace ctaxtest

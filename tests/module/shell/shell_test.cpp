@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ctax/session.h"
 #include "Practice.h"
 #include "accounts/BusinessDetails.h"
 #include "accounts/ReadAccountTotals.h"
@@ -105,34 +106,17 @@ protected:
 
     void TearDown() override {
         Release();
-        CLogicalLock::ReleaseAll();
-        g_LockedPeriodId = 0;
         ClientSetup::SetLockTrace(nullptr);
         devuToolbar::Reset();
         CMainMenu::Reset();
         wp_resetloop();
         wp_destroyall();
-        g_SavedToolbarSelection = SavedToolbarSelection{};
         kq::SetDataFolder("");
         fs::remove_all(dir_);
     }
 
     // Gives back what the loaded client holds (the module clears the client record when it is entered again).
-    static void Release() {
-        ClientSetup setup(&g_CTaxCurrency);
-        setup.FreeCTAPData(&g_CTaxCurrency);
-        FreeResultChain(g_CTaxCurrency.ctap_data);
-        delete g_CTaxCurrency.account_period;
-        CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
-        FreeAccountGroupTable();
-        DestroyCapAssDataCollection();
-        std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-        while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
-        dvcs_open = 0;
-        g_ChartAccountsOpen = 0;
-        if (acc_block != nullptr) _kqbc_free_struct(nullptr, acc_block, "test", __LINE__);
-        acc_block = nullptr;
-    }
+    static void Release() { ctax::EndSession(); }
 
     static void Select(const char* id, std::uint32_t entry) {
         TBCTRL* t = GetToolBar();

@@ -19,7 +19,10 @@ bool ParseDate(const std::string& text, long* day_number, std::string* error);
 
 // Whole numbers and decimal numbers without thousands separators.
 bool ParseInteger(const std::string& text, int max_digits, long* value, std::string* error);
-bool ParseNumber(const std::string& text, int decimals, double* value, std::string* error);
+// The most digits before the point a decimal number may have, whatever a field allows.
+inline constexpr int kMaxNumberDigits = 15;
+// At most `max_digits` digits before the point (never more than kMaxNumberDigits) and `decimals` after it.
+bool ParseNumber(const std::string& text, int max_digits, int decimals, double* value, std::string* error);
 std::string FormatNumber(double value, int decimals);
 
 // Characters (not bytes) in a UTF-8 text.

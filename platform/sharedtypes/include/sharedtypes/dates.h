@@ -86,7 +86,7 @@ static_assert(ToCivil(0).year == 1899 && ToCivil(0).month == 12 && ToCivil(0).da
 inline std::string fpw_DATE_VALUE::xsd_string_value() const {
     if (day == 0) return {};
     const civil::CivilDate d = civil::ToCivil(day);
-    char text[16];
+    char text[40];  // room for any int the fields could hold
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
     return text;
 }

@@ -1,0 +1,148 @@
+#include "client/Session.h"
+
+#include <cstring>
+
+#include "accounts/BusinessDetails.h"
+#include "accounts/FunctionalCurrency.h"
+#include "accounts/ReadAccountTotals.h"
+#include "bustaxaccounts/AccountTotals.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "capital_allowances/pools/AssetCTAPValues.h"
+#include "client/AccountPeriodSetup.h"
+#include "client/Brokers.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "client/PageHelpers.h"
+#include "computation/CompDriver.h"
+#include "computation/CompDriverAccess.h"
+#include "computation/FinancialYears.h"
+#include "computation/ResultRecord.h"
+#include "computation_report/output/ReportOutput.h"
+#include "ctax/session.h"
+#include "pages/framework/PageRecords.h"
+#include "pages/losses/ManagementExpenses.h"
+#include "pages/losses/ScheduleDIII.h"
+#include "pages/losses/TradingLosses.h"
+#include "pages/return/DeductionsAndReliefs.h"
+#include "pages/return/TaxPayable.h"
+#include "pages/schedules/ScheduleDV.h"
+#include "postings/BusinessTaxPostingFile.h"
+#include "schedules/DirectorsAndLeasedCars.h"
+#include "postings/PostingFile.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqhelpers.h"
+#include "shell/ClientReady.h"
+#include "shell/LaunchEvents.h"
+#include "shell/MainEntry.h"
+#include "shell/ReportShellHelpers.h"
+
+CTaxSession& CTaxSession::Current() {
+    static CTaxSession session;
+    return session;
+}
+
+void CTaxSession::End() {
+    ++ends_;
+    // The non-corporate distributions period held for the loaded client is stored, as loading another client
+    // would store it, and dropped.
+    CNCDBroker::Instance().Reset(nullptr);
+    // What the loaded client owns, in the order it was built.
+    FreeScheduleDVTradeWorkList();
+    FreeScheduleDVDividendWorkList();
+    FreeScheduleDVInterestWorkList();
+    FreeScheduleDVOverseasWorkList();
+    ClientSetup(&g_CTaxCurrency).FreeCTAPData(&g_CTaxCurrency);
+    FreeResultChain(g_CTaxCurrency.ctap_data);
+    g_CTaxCurrency.ctap_data = nullptr;
+    delete g_CTaxCurrency.account_period;
+    g_CTaxCurrency.account_period = nullptr;
+    CCleanUpCurrency::DeleteCurrencyItems(&g_CTaxCurrency);
+    FreeAccountGroupTable();
+    DestroyCapAssDataCollection();
+    ClientSetup::ClearAllCT600Structures();
+    GetLeasedCarList()->loaded = 0;
+
+    // Files: the module's own (every nested open), the posting files and the client's business-details files.
+    while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
+    if (acc_block != nullptr) _kqbc_free_struct(nullptr, acc_block, "Session", __LINE__);
+    acc_block = nullptr;
+    dvcs_open = 0;
+    g_ChartAccountsOpen = 0;
+    FCBBroker::Release(10);
+    ORBAPostingsDataAccess::ClosePostFCB();
+    CLogicalLock::ReleaseAll();
+    if (dvarclidb_fcb != nullptr) _btclose(&dvarclidb_fcb, "Session", __LINE__, 1);
+    if (dvar1201_fcb != nullptr) _btclose(&dvar1201_fcb, "Session", __LINE__, 1);
+    dvarclidb_fcb = nullptr;
+    dvar1201_fcb = nullptr;
+
+    // The client record and the CTAP codes.
+    std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
+    g_CurrentCTAPCode = 6;
+    g_ComputeCTAPCode = 0;
+    g_ReportCTAPCode = 0;
+    g_SavedCTAPCode = 0;
+    g_IsFirstCTAP = 0;
+    g_CurrentCTAPData = ctap_datastruct{};
+    g_PostingCurrency = "GBP";
+    g_CTAPCodeAfterLoad = 6;
+    g_LastPageCTAPCode = kCTAPCode1;
+
+    // Period data and the loading's bookkeeping.
+    g_PeriodData = PERIOD_DATA{};
+    g_RestoringSavedPeriod = false;
+    g_LockedPeriodId = 0;
+    g_AccountsPostingsWritten = 0;
+    g_AutoDisallowedList.clear();
+    g_FY1Start = 0;
+    g_FY2Start = 0;
+    fy1end = 0;
+    g_CTAPInOneFinancialYear = 0;
+    g_Version2Client = 0;
+    g_AverageExchangeRate = 1.0;
+    g_AccountTotalsReadTime = 0;
+    g_net_profit = 0.0;
+    fya_item_count = 0;
+    std::memset(g_TaxDistrictText, 0, sizeof g_TaxDistrictText);
+    std::memset(g_TaxDistrictName, 0, sizeof g_TaxDistrictName);
+    g_TaxDistrictNotFound = false;
+
+    // The driver's saved selection and the client-ready protocol's answers.
+    g_SavedToolbarSelection = SavedToolbarSelection{};
+    g_LastReselectResult = -1;
+    g_SavedPostingEntryNo = 0;
+    g_SavedBtPostingEntry = 0;
+    g_DataMiningRun = false;
+    g_LaunchEvent = 0;
+    std::memset(g_SessionFlags, 0, sizeof g_SessionFlags);
+
+    // Page images.
+    g_TradingLossesImage = CT600TradingLossesRecord{};
+    g_ScheduleDIIIImage = CT600ScheduleDIIIRecord{};
+    g_ManagementExpensesImage = CT600ManagementExpenses{};
+    g_TaxPayableImage = CT600Deductions{};
+    g_DeductionsAndReliefsImage = CT600DeductionsAndReliefs{};
+
+    // Report state.
+    g_CurrentReportIndex = 0;
+    g_CurrentReportRow = nullptr;
+    g_ReportFilePaths = FilePaths{};
+    g_ReportDate = ReportDate{};
+    g_ReportStartPage = 1;
+    g_GroupReliefLinesPrinted = false;
+    g_ReportTime = ReportTime{};
+    g_ReportRunStartClock = 0;
+    g_ReportLineSet = 0;
+}
+
+namespace ctax {
+
+void EndSession() { CTaxSession::Current().End(); }
+
+G_CURRENCY& LoadedClient() { return g_CTaxCurrency; }
+
+}  // namespace ctax

@@ -1,0 +1,96 @@
+// The unattended computation of one client's period, as the module's face offers it.
+#include <algorithm>
+#include <cstring>
+
+#include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "client/ClientRecord.h"
+#include "client/ModuleFiles.h"
+#include "computation/CTAPComputation.h"
+#include "computation/CompDriver.h"
+#include "computation/ComputationCurrency.h"
+#include "ctax/compute.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "useragent/agents.h"
+#include "useragent/useragent.h"
+
+namespace ctax {
+
+namespace {
+
+// The state of every CTAP of the loaded period and the reasons reported since the errors were last cleared.
+void DescribeLoadedPeriod(ComputeRun* run) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    run->period_start = client.period_start.GetDay();
+    run->period_end = client.period_end.GetDay();
+    if (client.account_period != nullptr) {
+        const CCTAPCollection* ctaps = client.account_period->GetCTAPCollection();
+        for (int number = 1; number <= ctaps->GetNumberOfCTAPs(); ++number) {
+            const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(number));
+            CtapRun c;
+            c.number = number;
+            if (ctap != nullptr) {
+                c.start = ctap->GetStartDate();
+                c.end = ctap->GetEndDate();
+                const ctap_datastruct* result = ctap->GetCTAXResult();
+                c.has_result = result != nullptr;
+                c.computed = result != nullptr && result->computed == kCTAPComputed;
+            }
+            run->ctaps.push_back(c);
+        }
+    }
+    for (const kq::ErrorReport& e : kq::Errors()) {
+        if (e.message.empty() || std::find(run->reasons.begin(), run->reasons.end(), e.message) != run->reasons.end())
+            continue;
+        run->reasons.push_back(e.message);
+    }
+}
+
+}  // namespace
+
+bool ComputeRun::AllComputed() const {
+    return loaded && completed && !ctaps.empty() && FirstNotComputed() == nullptr;
+}
+
+const CtapRun* ComputeRun::FirstNotComputed() const {
+    for (const CtapRun& c : ctaps)
+        if (!c.computed) return &c;
+    return nullptr;
+}
+
+ComputeRun ComputeClientPeriod(std::uint32_t clientNo, long periodEnd) {
+    ComputeRun run;
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
+    GetPostingPath(posting_path, sizeof posting_path);
+    OpenModuleFiles();
+    // The record names the client and the period end; the driver finds the posting entry, loads and computes.
+    g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, clientNo};
+    g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(periodEnd));
+    g_CTaxCurrency.external_driver = 1;
+    kq::ClearErrors();
+    CTaxCompDriver driver;
+    run.loaded = driver.DoComputation(periodEnd, 0, 0) && g_CTaxCurrency.account_period != nullptr;
+    // The load computes every CTAP; what each CTAP's result record says is its answer.
+    run.completed = run.loaded;
+    DescribeLoadedPeriod(&run);
+    return run;
+}
+
+ComputeRun RecomputeLoadedPeriod() {
+    ComputeRun run;
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    kq::ClearErrors();
+    for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = kCTAPNotComputed;
+    run.loaded = g_CTaxCurrency.account_period != nullptr;
+    run.completed = RunComputationForAllCTAPs(&g_CTaxCurrency);
+    DescribeLoadedPeriod(&run);
+    return run;
+}
+
+}  // namespace ctax
