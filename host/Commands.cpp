@@ -323,17 +323,21 @@ int RunExitCode(int moduleResult) {
     return 1;
 }
 
+// The facsimile layouts of the printed forms, into a data folder InitDataFolder has just made ready.
+static bool InstallFormLayouts(const std::string& folder, std::string* error) {
+    const std::string layouts = std::string(CTAX_SOURCE_DIR) + "/data/layouts";
+    if (lrd_installlayouts(layouts.c_str(), GetDBPath()) >= 0) return true;
+    *error = "cannot install the form layouts of " + layouts + " into " + folder;
+    return false;
+}
+
 int CmdInit(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("init");
     if (args.size() != 1) return Fail("init needs one folder (ctax init --help)");
     std::string error;
     // An existing folder is made whole again alone (an import a killed process left is put back first).
     if (IsDataFolder(args[0]) && !g_folderLock.Acquire(args[0], FolderUse::Exclusive, &error)) return Fail(error);
-    if (!InitDataFolder(args[0], &error)) return Fail(error);
-    // The facsimile layouts of the printed forms.
-    const std::string layouts = std::string(CTAX_SOURCE_DIR) + "/data/layouts";
-    if (lrd_installlayouts(layouts.c_str(), GetDBPath()) < 0)
-        return Fail("cannot install the form layouts of " + layouts + " into " + args[0]);
+    if (!InitDataFolder(args[0], &error) || !InstallFormLayouts(args[0], &error)) return Fail(error);
     g_folderLock.Release();
     std::cout << "Data folder " << args[0] << " is ready.\n";
     return 0;
@@ -665,7 +669,7 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& /*self*/) {
             std::cerr << error << "\n";
             return 1;
         }
-        if (!InitDataFolder(dir, &error)) return Fail(error);
+        if (!InitDataFolder(dir, &error) || !InstallFormLayouts(dir, &error)) return Fail(error);
         if (!OpenFolder(dir, FolderUse::Exclusive, &error)) return Fail(error);
         if (!ImportPractice(practice, dir, &error)) return Fail(error);
         g_folderLock.Release();

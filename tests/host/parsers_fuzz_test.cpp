@@ -245,8 +245,13 @@ TEST_F(ParsersFuzzTest, MutatedKeyingScriptsAreReadLineByLine) {
             const ua::ParsedLine parsed = ua::ParseKeyingLine(line);
             // A line is an action, or a fault with its reason, or nothing (blank or comment); never two of these.
             EXPECT_FALSE(parsed.action.has_value() && !parsed.error.empty()) << line;
-            if (parsed.action && (parsed.action->verb == ua::Verb::Menu || parsed.action->verb == ua::Verb::Page)) {
+            // A menu id is a command id; a page number of any value goes to the page handler, which refuses those
+            // outside 1 to 99.
+            if (parsed.action && parsed.action->verb == ua::Verb::Menu) {
                 EXPECT_GT(parsed.action->number, 0) << line;
+            }
+            if (parsed.action && parsed.action->verb == ua::Verb::Page) {
+                EXPECT_GE(parsed.action->number, 0) << line;
             }
         }
         if (HasFailure()) {

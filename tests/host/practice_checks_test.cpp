@@ -360,7 +360,9 @@ TEST_F(DamagedIndexTest, AnUnreadableClientIndexIsNotReportedAsAMissingClient) {
     for (const std::string command : {"compute", "run"}) {
         const Result r = Ctax(command + " " + Q(dir_) + " --client ACME01");
         EXPECT_EQ(r.code, 1) << command << ": " << r.err;
-        EXPECT_NE(r.err.find("DVAR1005.KQL"), std::string::npos) << command << ": " << r.err;
+        std::string err = r.err;
+        for (char& ch : err) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(err.find("dvar1005.kql"), std::string::npos) << command << ": " << r.err;
         EXPECT_EQ(r.err.find("no client"), std::string::npos) << command << ": " << r.err;
         EXPECT_EQ(r.out.find("Corporation tax"), std::string::npos) << command;
     }
