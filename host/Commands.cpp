@@ -323,6 +323,20 @@ int RunExitCode(int moduleResult) {
     return 1;
 }
 
+// The folder printed reports go to, made when missing: `given` as an absolute path, or "" (the default) when none
+// is given. False when it cannot be made or is not a folder.
+static bool OutputFolder(const std::string& given, std::string* folder) {
+    folder->clear();
+    if (given.empty()) return true;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path out = fs::absolute(given, ec);
+    if (!ec) fs::create_directories(out, ec);
+    if (ec || !fs::is_directory(out)) return false;
+    *folder = out.string();
+    return true;
+}
+
 // The facsimile layouts of the printed forms, into a data folder InitDataFolder has just made ready.
 static bool InstallFormLayouts(const std::string& folder, std::string* error) {
     const std::string layouts = std::string(CTAX_SOURCE_DIR) + "/data/layouts";
@@ -406,14 +420,7 @@ int CmdRun(const std::vector<std::string>& args) {
     if (o.positional.size() != 1 || o.Value("--client").empty())
         return Fail("run needs a data folder and --client ID (ctax run --help)");
     std::string outFolder;
-    if (!o.Value("--out").empty()) {
-        std::error_code ec;
-        namespace fs = std::filesystem;
-        const fs::path out = fs::absolute(o.Value("--out"), ec);
-        if (!ec) fs::create_directories(out, ec);
-        if (ec || !fs::is_directory(out)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
-        outFolder = out.string();
-    }
+    if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
         return Fail("--script and --interactive cannot be used together");
     std::string error;
@@ -589,14 +596,7 @@ int CmdReport(const std::vector<std::string>& args) {
                     std::to_string(kReportTableRows - 1) + ")");
     const int row = std::stoi(rowText);
     std::string outFolder;
-    if (!o.Value("--out").empty()) {
-        std::error_code ec;
-        namespace fs = std::filesystem;
-        const fs::path out = fs::absolute(o.Value("--out"), ec);
-        if (!ec) fs::create_directories(out, ec);
-        if (ec || !fs::is_directory(out)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
-        outFolder = out.string();
-    }
+    if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     std::string error;
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     ClientSummary client;
