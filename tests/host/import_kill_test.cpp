@@ -100,7 +100,7 @@ TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
         ASSERT_EQ(list.code, 0) << "round " << rounds << ": " << list.err;
         for (const auto& e : fs::recursive_directory_iterator(dir_))
             if (e.is_regular_file() && EndsWith(e.path().string(), ".kql")) {
-                EXPECT_EQ(IntegrityCheck(e.path()), "ok") << e.path() << " after round " << rounds;
+                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " after round " << rounds;
             }
         EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "round " << rounds;
         const FolderContent now = Content(dir_);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "btrieve_test_util.h"
+#include "sqlite_integrity.h"
 #include "recordstore/changes.h"
 
 using namespace rstest;
@@ -54,20 +55,6 @@ int CountClientIn(const TempFolder& folder, const char* name, std::uint32_t clie
     const int n = CountClient(f, client);
     _btclose(&f, kHere, __LINE__, 0);
     return n;
-}
-
-std::string IntegrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 bool WriteByte(int fd) {

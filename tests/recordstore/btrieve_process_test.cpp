@@ -8,6 +8,7 @@
 #include <random>
 
 #include "btrieve_test_util.h"
+#include "sqlite_integrity.h"
 
 using namespace rstest;
 
@@ -49,20 +50,6 @@ long long ReadVersion(KQ_FCB* f, std::uint32_t client, std::uint32_t seq) {
     PageKey(f->key, 1, client, 0, 6, seq);
     if (_bt(kBtGetEqual, f, 0, kHere, __LINE__, 0) != kBsOk || !Whole(f->rec)) return -1;
     return Take<std::uint32_t>(f->rec, 18);
-}
-
-std::string IntegrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 bool WriteByte(int fd) {
