@@ -118,11 +118,12 @@ bool CTaxClientWarningsCheck::TestQuarterlyInstalments() const {
 }
 
 bool CTaxClientWarningsCheck::AnyCTAPReturn(const std::function<bool(const CT600Struct&)>& test) const {
-    if (client_ == nullptr || client_->account_period == nullptr) return false;
-    const int count = GetNumberOfCTAPsInCurrentPeriod();
-    for (int n = 0; n < count && n < 4; ++n) {
-        const CT600Struct* record = GetCT600StructForCTAP(kCTAPCodes[n]);
-        if (record != nullptr && test(*record)) return true;
+    if (client_ == nullptr) return false;
+    // Every CTAP of the loaded period has its return record, chained in CTAP order.
+    for (std::int32_t code : kCTAPCodes) {
+        const CT600Struct* record = GetCT600StructForCTAP(code);
+        if (record == nullptr) break;
+        if (test(*record)) return true;
     }
     return false;
 }
