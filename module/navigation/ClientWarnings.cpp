@@ -1,9 +1,244 @@
 #include "navigation/ClientWarnings.h"
 
-#include "winctl/boxes.h"
+#include <utility>
 
-void RunClientWarningsScreen(const std::vector<std::string>& warnings) {
-    std::string text;
-    for (const std::string& w : warnings) text += w + "\n";
-    if (!text.empty()) wp_messagebox("Client warnings", text.c_str());
+#include "bustaxaccounts/AccountTotals.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "computation/QuarterlyInstalmentWarningUI.h"
+#include "computation/UIAccess.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+#include "winctl/boxes.h"
+#include "winctl/window.h"
+
+namespace {
+
+constexpr std::int32_t kCTAPCodes[4] = {6, 7, 13, 14};
+
+const fp_DIALOG_REGISTRATION kClientWarningsTable{
+    {kClientWarningsDialog,
+     "Client Warnings",
+     {{kClientWarningsList, "Warnings", fp_CONTROL_KIND::ListView}, {1, "OK"}}}};
+
+}  // namespace
+
+const ClientWarningCaptions g_ClientWarningCaptions = {
+    {"Annual Investment Allowance", kWarningAIA},
+    {"Creative Industries", kWarningCreativeIndustries},
+    {"Above the Line", kWarningAboveTheLine},
+    {"No Tax Rates Available", kWarningNoTaxRates},
+    {"Exchange Rates", kWarningExchangeRates},
+    {"Fixed Asset Register", kWarningFixedAssetRegister},
+    {"Capital Allowances", kWarningCapitalAllowances},
+    {"Posting date warning", kWarningPostingDate},
+    {"Multiple Trade unallocated data", kWarningMultipleTradeUnallocated},
+    {"Quarterly Instalment payments required", kWarningQuarterlyInstalments},
+    {"Loss restriction may be applicable", kWarningLossRestriction},
+    {"Northern Ireland Profits Included", kWarningNIProfits},
+    {"Ring Fenced Profits Included", kWarningRingFenceProfits},
+    {"Ring Fenced and Northern Ireland Profits Included", kWarningRingFenceAndNIProfits},
+    {"Northern Ireland data", kWarningNIData},
+    {"Multiple Trades", kWarningMultipleTrades},
+};
+
+// ---- The check ----
+
+void ClientWarningsCheck::AddWarningIdToCheckFuncMap(ClientWarningId id, std::function<bool()> test, bool flag) {
+    tests_.push_back({id, std::move(test), flag});
+}
+
+std::vector<ClientWarningId> ClientWarningsCheck::GetWarningsForClient() const {
+    std::vector<ClientWarningId> fired;
+    for (const Entry& e : tests_)
+        if (e.test && e.test()) fired.push_back(e.id);
+    return fired;
+}
+
+std::vector<ClientWarningId> ClientWarningsCheck::GetWarningsForClient(const std::vector<ClientWarningId>& ids) const {
+    std::vector<ClientWarningId> fired;
+    for (const Entry& e : tests_) {
+        bool asked = false;
+        for (ClientWarningId id : ids) asked = asked || id == e.id;
+        if (asked && e.test && e.test()) fired.push_back(e.id);
+    }
+    return fired;
+}
+
+std::vector<std::pair<ClientWarningId, bool>> ClientWarningsCheck::RegisteredWarnings() const {
+    std::vector<std::pair<ClientWarningId, bool>> out;
+    for (const Entry& e : tests_) out.emplace_back(e.id, e.flag);
+    return out;
+}
+
+CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32_t periodValue)
+    : client_(client), period_(periodValue) {
+    // Tests whose objects are not in this build answer no warning.
+    const auto none = [] { return false; };
+    AddWarningIdToCheckFuncMap(kWarningAIA, none, true);
+    AddWarningIdToCheckFuncMap(kWarningAboveTheLine, none, true);
+    AddWarningIdToCheckFuncMap(kWarningExchangeRates, [this] { return TestExchangeRates(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningCreativeIndustries, none, true);
+    AddWarningIdToCheckFuncMap(kWarningNoTaxRates, [this] { return TestNoTaxRates(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningFixedAssetRegister, none, true);
+    AddWarningIdToCheckFuncMap(kWarningCapitalAllowances, none, true);
+    AddWarningIdToCheckFuncMap(kWarningPostingDate, [this] { return TestPostingDate(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningMultipleTradeUnallocated, none, false);
+    AddWarningIdToCheckFuncMap(kWarningQuarterlyInstalments, [this] { return TestQuarterlyInstalments(); }, false);
+    AddWarningIdToCheckFuncMap(kWarningLossRestriction, none, true);
+    AddWarningIdToCheckFuncMap(kWarningNIProfits, [this] { return TestNIProfits(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningRingFenceProfits, [this] { return TestRingFenceProfits(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningRingFenceAndNIProfits, [this] { return TestRingFenceAndNIProfits(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningNIData, [this] { return TestNIData(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningMultipleTrades, [this] { return TestMultipleTrades(); }, true);
+}
+
+bool CTaxClientWarningsCheck::TestNoTaxRates() const {
+    if (client_ == nullptr || client_->account_period == nullptr) return false;
+    return !TaxRatesExistForDate(static_cast<long>(client_->period_start.GetDay()));
+}
+
+bool CTaxClientWarningsCheck::TestExchangeRates() const {
+    if (client_ == nullptr || client_->account_period == nullptr) return false;
+    if (CAccountTotalHelper::GetPostingCurrency() == 0) return false;
+    const double rate =
+        CTaxBusinessObjectBroker::GetExchangeRate(client_->client_ref, client_->period_id, 1).GetExchangeRate();
+    return !(rate > 0.0);
+}
+
+bool CTaxClientWarningsCheck::TestPostingDate() const {
+    // The postings' last-used date is not kept in this build: without it no posting can be shown to be stale.
+    return false;
+}
+
+bool CTaxClientWarningsCheck::TestQuarterlyInstalments() const {
+    if (client_ == nullptr) return false;
+    CQuarterlyInstalmentWarningUI form(static_cast<std::int32_t>(client_->client_no),
+                                       static_cast<std::int32_t>(client_->period_id), g_ComputeCTAPCode);
+    return form.IsQuarterlyInstalmentWarningNeeded();
+}
+
+bool CTaxClientWarningsCheck::AnyCTAPReturn(const std::function<bool(const CT600Struct&)>& test) const {
+    if (client_ == nullptr) return false;
+    // Every CTAP of the loaded period has its return record, chained in CTAP order.
+    for (std::int32_t code : kCTAPCodes) {
+        const CT600Struct* record = GetCT600StructForCTAP(code);
+        if (record == nullptr) break;
+        if (test(*record)) return true;
+    }
+    return false;
+}
+
+bool CTaxClientWarningsCheck::TestNIProfits() const {
+    return AnyCTAPReturn([](const CT600Struct& r) {
+        return r.deductions_and_reliefs.NorthernIrelandProfitsIncluded > r.deductions_and_reliefs.profits;
+    });
+}
+
+bool CTaxClientWarningsCheck::TestRingFenceProfits() const {
+    return AnyCTAPReturn([](const CT600Struct& r) {
+        return r.deductions_and_reliefs.RingFencedProfitsIncluded > r.deductions_and_reliefs.profits;
+    });
+}
+
+bool CTaxClientWarningsCheck::TestRingFenceAndNIProfits() const {
+    return AnyCTAPReturn([](const CT600Struct& r) {
+        const auto& d = r.deductions_and_reliefs;
+        return d.RingFencedProfitsIncluded + d.NorthernIrelandProfitsIncluded > d.profits;
+    });
+}
+
+bool CTaxClientWarningsCheck::TestNIData() const {
+    return AnyCTAPReturn([](const CT600Struct& r) {
+        return r.northern_ireland.has_data != 0 && r.company_information.ni_trading_activity != 0;
+    });
+}
+
+bool CTaxClientWarningsCheck::TestMultipleTrades() const {
+    // Trades held for the CTAPs are not in this build: no trade can be shown to start on a CTAP's end date.
+    return false;
+}
+
+// ---- The screen ----
+
+ClientWarningsUI::ClientWarningsUI(std::vector<ClientWarningId> warnings, const ClientWarningCaptions& captions)
+    : fp_FORM(kClientWarningsDialog), warnings_(std::move(warnings)) {
+    open_invisible(true);
+    HWND list = GetDlgItem(window(), static_cast<int>(kClientWarningsList));
+    wp::ListViewModel* model = list != nullptr ? wp_listview(list) : nullptr;
+    if (model == nullptr) return;
+    model->columns = {{"Warning", 300}};
+    for (ClientWarningId id : warnings_) {
+        std::string caption = "Warning " + std::to_string(static_cast<int>(id));
+        for (const auto& row : captions)
+            if (row.second == id) caption = row.first;
+        model->rows.push_back({caption});
+        model->row_data.push_back(static_cast<LPARAM>(id));
+    }
+}
+
+ClientWarningsUI::~ClientWarningsUI() = default;
+
+void ClientWarningsUI::RunScreen() {
+    show_form();
+    (void)process();  // the screen only informs: OK or cancel both just close it
+}
+
+bool ClientWarningsUI::dialog_procedure(unsigned message, unsigned long wparam, long lparam) {
+    if (message != WM_NOTIFY || static_cast<long>(wparam) != kClientWarningsList || lparam == 0) return false;
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lparam);
+    if (nm->hdr.code != NM_DBLCLK) return false;
+    if (nm->iItem < 0 || static_cast<size_t>(nm->iItem) >= warnings_.size()) return true;
+    ClientWarningId id = warnings_[static_cast<size_t>(nm->iItem)];
+    HandleWarning(id);
+    return true;
+}
+
+CTaxClientWarningsUI::CTaxClientWarningsUI(std::vector<ClientWarningId> warnings)
+    : ClientWarningsUI(std::move(warnings), g_ClientWarningCaptions) {}
+
+CTaxClientWarningsUI::~CTaxClientWarningsUI() = default;
+
+void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
+    CTaxWarningMessages messages;
+    switch (id) {
+        case kWarningFixedAssetRegister:
+            wp_messagebox("Fixed Asset Register",
+                          "The program has detected that Assets have been\ncreated and included for Capital "
+                          "Allowances.\n\nPlease select the Edit | Capital Allowances option and\neither select "
+                          "option \"B - Re-calculate\" or\n\"D - Re - calculate\" to update the pool.");
+            break;
+        case kWarningCapitalAllowances:
+            wp_messagebox("Capital Allowances",
+                          "The program has detected that the Writing down allowance\nhas been previously "
+                          "calculated for Motor Vehicles\nbut must be updated to reflect the changes to WDA.\n\n"
+                          "Please select the Edit | Capital Allowance option and either\nselect option \"B - "
+                          "Re-calculate\" to update the pool, or\nmanually update the pool by using option \"E - "
+                          "Maintain Pool\".");
+            break;
+        case kWarningExchangeRates: GetWrapUIAccess()->WarnMissingExchangeRates(g_CTaxCurrency.period_id); break;
+        case kWarningQuarterlyInstalments: {
+            CQuarterlyInstalmentWarningUI form(static_cast<std::int32_t>(g_CTaxCurrency.client_no),
+                                               static_cast<std::int32_t>(g_CTaxCurrency.period_id),
+                                               g_ComputeCTAPCode);
+            if (form.IsQuarterlyInstalmentWarningNeeded()) {
+                form.show_form();
+                (void)form.process();  // a dismissal is stored by the form itself
+            }
+            break;
+        }
+        case kWarningNIProfits: messages.ShowNIProfitsExceedChargeable(); break;
+        case kWarningRingFenceProfits: messages.ShowRingFenceProfitsExceedChargeable(); break;
+        case kWarningRingFenceAndNIProfits: messages.ShowRingFenceAndNIProfitsExceedChargeable(); break;
+        case kWarningNIData: (void)messages.ConfirmNIDataCannotBeFiled(false); break;
+        case kWarningMultipleTrades: messages.ShowMultipleTradeDatesInvalid(); break;
+        default: break;
+    }
+}
+
+void ShowClientWarningsScreen(G_CURRENCY* client, std::uint32_t periodValue) {
+    const CTaxClientWarningsCheck check(client, periodValue);
+    const std::vector<ClientWarningId> fired = check.GetWarningsForClient();
+    if (fired.empty()) return;
+    CTaxClientWarningsUI screen(fired);
+    screen.RunScreen();
 }

@@ -1,22 +1,111 @@
 #pragma once
-// The client warnings check: what is missing or inconsistent in the loaded client's data. The checks are not in
-// this build: the list of warnings is always empty, so the warnings screen never opens.
+// The client warnings: conditions in the loaded client's data that the user should deal with before going on
+// (a period without tax rates, missing instalment payments, profits included beyond the profits chargeable, ...).
+// The check runs one registered test per warning id; the screen lists the fired warnings by caption and acts on
+// the one the user double-clicks.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "forms/forms.h"
 #include "sharedtypes/sharedtypes.h"
 
-class CTaxClientWarningsCheck {
+enum ClientWarningId : int {
+    kWarningAIA = 2,
+    kWarningCreativeIndustries = 3,
+    kWarningAboveTheLine = 4,
+    kWarningNoTaxRates = 6,
+    kWarningExchangeRates = 7,
+    kWarningFixedAssetRegister = 11,
+    kWarningCapitalAllowances = 12,
+    kWarningPostingDate = 14,
+    kWarningMultipleTradeUnallocated = 15,
+    kWarningQuarterlyInstalments = 16,
+    kWarningLossRestriction = 17,
+    kWarningNIProfits = 20,
+    kWarningRingFenceProfits = 21,
+    kWarningRingFenceAndNIProfits = 22,
+    kWarningNIData = 23,
+    kWarningMultipleTrades = 24,
+};
+
+using ClientWarningCaptions = std::vector<std::pair<std::string, ClientWarningId>>;
+// Caption of every warning the module tests, in the order the screen lists them.
+extern const ClientWarningCaptions g_ClientWarningCaptions;
+
+// Runs registered tests, all or the ids asked for, and answers the ids that fired in registration order.
+class ClientWarningsCheck {
 public:
-    CTaxClientWarningsCheck(const G_CURRENCY* client, std::uint32_t periodId) : client_(client), period_(periodId) {}
-    std::vector<std::string> GetClientWarnings() const { return {}; }
+    virtual ~ClientWarningsCheck() = default;
+    void AddWarningIdToCheckFuncMap(ClientWarningId id, std::function<bool()> test, bool flag);
+    std::vector<ClientWarningId> GetWarningsForClient() const;
+    std::vector<ClientWarningId> GetWarningsForClient(const std::vector<ClientWarningId>& ids) const;
+    // The registered ids with their flags, in registration order.
+    std::vector<std::pair<ClientWarningId, bool>> RegisteredWarnings() const;
 
 private:
-    const G_CURRENCY* client_;
+    struct Entry {
+        ClientWarningId id;
+        std::function<bool()> test;
+        bool flag;
+    };
+    std::vector<Entry> tests_;
+};
+
+class CTaxClientWarningsCheck : public ClientWarningsCheck {
+public:
+    // The period value is kept for the caller's record; the tests read the client record and the module's
+    // current CTAP.
+    CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32_t periodValue);
+
+    bool TestNoTaxRates() const;
+    bool TestExchangeRates() const;
+    bool TestPostingDate() const;
+    bool TestQuarterlyInstalments() const;
+    bool TestNIProfits() const;
+    bool TestRingFenceProfits() const;
+    bool TestRingFenceAndNIProfits() const;
+    bool TestNIData() const;
+    bool TestMultipleTrades() const;
+
+private:
+    // True when some CTAP's return record answers true.
+    bool AnyCTAPReturn(const std::function<bool(const CT600Struct&)>& test) const;
+
+    G_CURRENCY* client_;
     std::uint32_t period_;
 };
 
-// Runs the client warnings screen with the list (never reached in this build).
-void RunClientWarningsScreen(const std::vector<std::string>& warnings);
+// The warnings screen "Client Warnings": a list view of the fired warnings' captions; a double-click on a row
+// runs that warning's handler; OK closes.
+inline constexpr int kClientWarningsDialog = 51600;
+inline constexpr long kClientWarningsList = 51601;
+
+class ClientWarningsUI : public fp_FORM {
+public:
+    ClientWarningsUI(std::vector<ClientWarningId> warnings, const ClientWarningCaptions& captions);
+    ~ClientWarningsUI() override;
+    // Shows the screen and runs it until it is closed.
+    void RunScreen();
+    bool dialog_procedure(unsigned message, unsigned long wparam, long lparam) override;
+    const std::vector<ClientWarningId>& warnings() const { return warnings_; }
+
+protected:
+    virtual void HandleWarning(ClientWarningId& id) = 0;
+
+private:
+    std::vector<ClientWarningId> warnings_;
+};
+
+class CTaxClientWarningsUI : public ClientWarningsUI {
+public:
+    explicit CTaxClientWarningsUI(std::vector<ClientWarningId> warnings);
+    ~CTaxClientWarningsUI() override;
+    void HandleWarning(ClientWarningId& id) override;
+};
+
+// Runs every test for the loaded client and shows the screen when any fired.
+void ShowClientWarningsScreen(G_CURRENCY* client, std::uint32_t periodValue);

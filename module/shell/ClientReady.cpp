@@ -94,8 +94,7 @@ void LoadClientDataAndCompute() {
 
 void ShowClientWarnings(G_CURRENCY* client, bool loaded, std::uint32_t periodId, bool atLoad) {
     if (!loaded || !atLoad || g_DataMiningRun || client->comp_driver != nullptr) return;
-    const std::vector<std::string> warnings = CTaxClientWarningsCheck(client, periodId).GetClientWarnings();
-    if (!warnings.empty()) RunClientWarningsScreen(warnings);
+    ShowClientWarningsScreen(client, periodId);
 }
 
 }  // namespace

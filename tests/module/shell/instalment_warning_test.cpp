@@ -26,6 +26,8 @@
 #include "computation/QuarterlyInstalmentWarningUI.h"
 #include "computation/ResultRecord.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "navigation/ClientWarnings.h"
+#include "winctl/window.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
 #include "sharedtypes/toolbar.h"
@@ -207,6 +209,133 @@ TEST_F(InstalmentWarningTest, DismissalAndSuppressionsSilenceTheWarning) {
     EXPECT_TRUE(CQuarterlyInstalmentWarningUI::IsPaymentDueDateSuppressed(static_cast<std::int32_t>(client_), period, 6));
     ASSERT_TRUE(CComputationOptions::SaveSuppressPaymentDueDate(false));
     EXPECT_TRUE(Due(7));
+}
+
+}  // namespace
+
+namespace {
+
+using ClientWarningsTest = InstalmentWarningTest;
+
+std::vector<ClientWarningId> Fired(const std::vector<ClientWarningId>& ids) {
+    const CTaxClientWarningsCheck check(&g_CTaxCurrency, g_CTaxCurrency.period_id);
+    return check.GetWarningsForClient(ids);
+}
+
+TEST_F(ClientWarningsTest, TestsAreRegisteredInTheirOrderWithTheirFlags) {
+    const CTaxClientWarningsCheck check(&g_CTaxCurrency, g_CTaxCurrency.period_id);
+    std::vector<int> ids;
+    std::vector<int> unflagged;
+    for (const auto& [id, flag] : check.RegisteredWarnings()) {
+        ids.push_back(id);
+        if (!flag) unflagged.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{2, 4, 7, 3, 6, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24}));
+    EXPECT_EQ(unflagged, (std::vector<int>{15, 16}));
+    // Every tested id has its caption, and the screen lists them in the same order.
+    std::vector<int> captioned;
+    for (const auto& row : g_ClientWarningCaptions) captioned.push_back(row.second);
+    EXPECT_EQ(captioned, (std::vector<int>{2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24}));
+}
+
+TEST_F(ClientWarningsTest, ProfitsIncludedBeyondTheProfitsChargeableOfAnyCTAP) {
+    CT600Struct* second = GetCT600StructForCTAP(7);
+    ASSERT_NE(second, nullptr);
+    struct Case {
+        const char* name;
+        double ni;
+        double ring_fence;
+        double chargeable;
+        std::vector<ClientWarningId> expected;
+    };
+    const Case cases[] = {
+        {"both within", 400.0, 500.0, 1000.0, {}},
+        {"together equal", 400.0, 600.0, 1000.0, {}},
+        {"together a penny over: 22 alone", 400.0, 600.01, 1000.0, {kWarningRingFenceAndNIProfits}},
+        {"Northern Ireland alone over",
+         1000.01,
+         0.0,
+         1000.0,
+         {kWarningNIProfits, kWarningRingFenceAndNIProfits}},
+        {"ring fence over with a loss",
+         10.0,
+         10.0,
+         -5.0,
+         {kWarningNIProfits, kWarningRingFenceProfits, kWarningRingFenceAndNIProfits}},
+    };
+    const std::vector<ClientWarningId> asked = {kWarningNIProfits, kWarningRingFenceProfits,
+                                                kWarningRingFenceAndNIProfits};
+    for (const Case& c : cases) {
+        second->deductions_and_reliefs.NorthernIrelandProfitsIncluded = c.ni;
+        second->deductions_and_reliefs.RingFencedProfitsIncluded = c.ring_fence;
+        second->deductions_and_reliefs.profits = c.chargeable;
+        EXPECT_EQ(Fired(asked), c.expected) << c.name;
+    }
+}
+
+TEST_F(ClientWarningsTest, InstalmentsNoRatesAndNorthernIrelandDataFireForTheLoadedClient) {
+    g_ComputeCTAPCode = 6;
+    GetCTAPDataForCTAP(6)->pcct = 1500000.0;
+    EXPECT_EQ(Fired({kWarningQuarterlyInstalments, kWarningNoTaxRates}),
+              std::vector<ClientWarningId>{kWarningQuarterlyInstalments});
+    Add(EndOf(6), 16);
+    EXPECT_TRUE(Fired({kWarningQuarterlyInstalments}).empty()) << "a payment under the CTAP's end";
+
+    // A period starting before the first tax rates on file.
+    const fpw_DATE_VALUE start = g_CTaxCurrency.period_start;
+    ASSERT_NE(g_CTaxCurrency.account_period, nullptr);
+    EXPECT_TRUE(Fired({kWarningNoTaxRates}).empty());
+    g_CTaxCurrency.period_start.SetDay(static_cast<std::int32_t>(Day("1950-01-01")));
+    EXPECT_EQ(Fired({kWarningNoTaxRates}), std::vector<ClientWarningId>{kWarningNoTaxRates});
+    g_CTaxCurrency.period_start = start;
+
+    // Northern Ireland page data counts only with the trading-activity tick.
+    CT600Struct* first = GetCT600StructForCTAP(6);
+    first->northern_ireland.has_data = 1;
+    EXPECT_TRUE(Fired({kWarningNIData}).empty());
+    first->company_information.ni_trading_activity = 1;
+    EXPECT_EQ(Fired({kWarningNIData}), std::vector<ClientWarningId>{kWarningNIData});
+    // Sterling postings never fire the exchange-rate warning.
+    EXPECT_TRUE(Fired({kWarningExchangeRates, kWarningPostingDate}).empty());
+}
+
+class RecordingWarningsUI : public ClientWarningsUI {
+public:
+    using ClientWarningsUI::ClientWarningsUI;
+    std::vector<ClientWarningId> handled;
+
+protected:
+    void HandleWarning(ClientWarningId& id) override { handled.push_back(id); }
+};
+
+TEST_F(ClientWarningsTest, TheScreenListsTheCaptionsAndADoubleClickHandlesThatRowsWarning) {
+    RecordingWarningsUI screen({kWarningNoTaxRates, kWarningQuarterlyInstalments}, g_ClientWarningCaptions);
+    EXPECT_EQ(screen.title(), "Client Warnings");
+    HWND list = GetDlgItem(screen.window(), static_cast<int>(kClientWarningsList));
+    ASSERT_NE(list, nullptr);
+    const wp::ListViewModel* model = wp_listview(list);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->rows.size(), 2u);
+    EXPECT_EQ(model->RowText(0), "No Tax Rates Available");
+    EXPECT_EQ(model->RowText(1), "Quarterly Instalment payments required");
+    NMLISTVIEW nm;
+    nm.hdr.hwndFrom = list;
+    nm.hdr.idFrom = static_cast<UINT_PTR>(kClientWarningsList);
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = 1;
+    const auto send = [&] {
+        return screen.dialog_procedure(WM_NOTIFY, static_cast<unsigned long>(kClientWarningsList),
+                                       reinterpret_cast<long>(&nm));
+    };
+    EXPECT_FALSE(send());
+    EXPECT_TRUE(screen.handled.empty()) << "a single click only selects";
+    nm.hdr.code = NM_DBLCLK;
+    EXPECT_TRUE(send());
+    nm.iItem = 2;  // past the last row
+    EXPECT_TRUE(send());
+    nm.iItem = -1;
+    EXPECT_TRUE(send());
+    EXPECT_EQ(screen.handled, std::vector<ClientWarningId>{kWarningQuarterlyInstalments});
 }
 
 }  // namespace
