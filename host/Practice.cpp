@@ -661,7 +661,7 @@ std::uint32_t Word(const char* at) {
 }
 
 // Creates a known record file when it does not exist yet.
-bool Ensure(const char* folder, const std::string& name, std::string* error) {
+[[nodiscard]] bool Ensure(const char* folder, const std::string& name, std::string* error) {
     const int status = recordstore::CreateKnownFile(folder, name.c_str(), owner, false);
     if (status == kBsOk || status == kBsFileAlreadyExists) return true;
     *error = "cannot create " + name + " (" + recordstore::StatusText(status) + ")";
@@ -675,7 +675,8 @@ std::string PostingFolder() {
 }
 
 template <class Fill>
-int InsertRecord(const char* folder, const std::string& file, int recordLength, int keyLength, Fill fill) {
+[[nodiscard]] int InsertRecord(const char* folder, const std::string& file, int recordLength, int keyLength,
+                               Fill fill) {
     KQ_FCB* fcb = nullptr;
     int status = _btopen(&fcb, 0, 0, recordLength, keyLength, folder, file.c_str(), owner, kBtModeNormal, kSource,
                          __LINE__, 1);
@@ -691,7 +692,7 @@ int InsertRecord(const char* folder, const std::string& file, int recordLength, 
 // Deletes the records of a file in one range of key 0: the walk starts at the key `setKey` gives and goes on from
 // each deletion while `inRange` holds; `matches` picks the records to delete. A file that does not exist holds
 // nothing to delete. The status of the first failed write or read, else kBsOk.
-int DeleteRange(const char* folder, const std::string& file, int recordLength, int keyLength,
+[[nodiscard]] int DeleteRange(const char* folder, const std::string& file, int recordLength, int keyLength,
                 const std::function<void(char*)>& setKey, const std::function<bool(const char*)>& inRange,
                 const std::function<bool(const char*)>& matches) {
     KQ_FCB* fcb = nullptr;
@@ -715,7 +716,7 @@ int DeleteRange(const char* folder, const std::string& file, int recordLength, i
 
 // Deletes a client's records of a chart's mapping file, keyed {record type, client, group, line}: one range a record
 // type, from one type to the next by key.
-int DeleteChartMappings(const char* folder, const std::string& file, std::uint32_t client) {
+[[nodiscard]] int DeleteChartMappings(const char* folder, const std::string& file, std::uint32_t client) {
     KQ_FCB* fcb = nullptr;
     int status = _btopen(&fcb, 0, 0, 1040, 16, folder, file.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0);
     if (status == kBsFileNotFound) return kBsOk;
@@ -742,7 +743,7 @@ int DeleteChartMappings(const char* folder, const std::string& file, std::uint32
 
 // The period record of the period-pools file (dvar1204.kql, key {period id, record code 1, trade 0}): the office
 // prefix of the tax reference and the trading losses brought forward. The record's other fields stay as they were.
-int WritePeriodRecord(const char* folder, std::uint32_t periodId, const std::string& office, double broughtForward,
+[[nodiscard]] int WritePeriodRecord(const char* folder, std::uint32_t periodId, const std::string& office, double broughtForward,
                       double pre2017, double actPaid, double actBroughtForward) {
     KQ_FCB* fcb = nullptr;
     int status = _btopen(&fcb, 0, 0, 1010, 10, folder, "dvar1204.kql", owner, kBtModeNormal, kSource, __LINE__, 1);
@@ -785,7 +786,7 @@ int WritePeriodRecord(const char* folder, std::uint32_t periodId, const std::str
 
 // The figures that neighbouring modules keep for one CTAP of a period: chargeable gains, non-corporate
 // distributions, buildings allowances. False when one cannot be written.
-bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo, const CtapFiguresSpec& f) {
+[[nodiscard]] bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo, const CtapFiguresSpec& f) {
     bool ok = true;
     if (f.has_gains) {
         CAPASS_RESULTS results{};
@@ -817,7 +818,7 @@ bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapN
 }
 
 // Writes the chart's tax-group markers that it does not hold yet.
-int EnsureGroupMarkers(const char* folder, const std::string& chart) {
+[[nodiscard]] int EnsureGroupMarkers(const char* folder, const std::string& chart) {
     KQ_FCB* fcb = nullptr;
     int status = _btopen(&fcb, 0, 0, 1040, 16, folder, ("dvcs" + chart + ".kql").c_str(), owner, kBtModeReadOnly,
                          kSource, __LINE__, 1);
@@ -840,7 +841,7 @@ int EnsureGroupMarkers(const char* folder, const std::string& chart) {
     return status;
 }
 
-bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
+[[nodiscard]] bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
                  const std::string& replacedId, std::string* error) {
     const char* db = GetDBPath();
     const PMCO_INT_REF ref{kClientKindCompany, number};
@@ -1125,9 +1126,13 @@ bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& p
             return false;
         }
     }
-    for (const TradeSpec& t : c.trades)
-        Orba::Tax::DAL::Wrappers::CMultipleTrade::StoreTrade(
-            ref, Orba::Tax::DAL::Wrappers::CMultipleTrade(static_cast<long>(t.id), t.name, t.start, t.end));
+    for (const TradeSpec& t : c.trades) {
+        if (ok && !Orba::Tax::DAL::Wrappers::CMultipleTrade::StoreTrade(
+                      ref, Orba::Tax::DAL::Wrappers::CMultipleTrade(static_cast<long>(t.id), t.name, t.start, t.end))) {
+            *error = "cannot write the trades of " + c.id;
+            return false;
+        }
+    }
     for (const TransactionSpec& t : c.transactions) {
         if (!AddClientTransaction(ref, static_cast<std::uint32_t>(t.ctap_end), static_cast<std::uint8_t>(t.type),
                                   static_cast<std::uint32_t>(t.date), t.amount)) {

@@ -124,7 +124,7 @@ bool IsDataFolder(const std::string& folder);
 // Adds or replaces the practice's clients in the data folder (which must be current: kq::SetDataFolder), in one
 // transaction a record file. False with a reason when a record cannot be written (nothing of the import is then
 // kept) or when a posting code given collides with another client's on the same chart (nothing is written).
-bool WritePractice(const Practice& practice, std::string* error);
+[[nodiscard]] bool WritePractice(const Practice& practice, std::string* error);
 
 // Clients of the data folder, in visible-id order.
 struct ClientSummary {
@@ -161,6 +161,6 @@ std::vector<std::string> ClientFiles(const ClientSummary& client);
 
 // The client numbers and posting codes an import would take, worked out without writing: false with the reason
 // when the import would be refused (see WritePractice).
-bool CheckImportPlan(const Practice& practice, std::string* error);
+[[nodiscard]] bool CheckImportPlan(const Practice& practice, std::string* error);
 
 }  // namespace host

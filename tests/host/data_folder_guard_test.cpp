@@ -307,6 +307,39 @@ TEST_F(FullDiskTest, AnImportOnAFullDiskStopsWithTheReasonAndLeavesTheFolderAsIt
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client F003 --json").code, 0);
 }
 
+// A client whose trades fill most of the import: the disk fills while they are written, and each run stops with
+// the reason and leaves the folder as it was.
+TEST_F(FullDiskTest, AnImportThatFillsTheDiskWhileWritingTradesStopsAndLeavesTheFolderAsItWas) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    const json demo = DemoPractice(Demo());
+    json practice = ManyClients(demo, "T", 1);
+    json& trades = practice["clients"][0]["trades"] = json::array();
+    for (int id = 1; id <= 3000; ++id)
+        trades.push_back({{"id", id}, {"name", "Trade " + std::to_string(id) + std::string(28, 'x')}});
+    const fs::path file = Write("t.json", practice.dump());
+    const FolderContent before = Content(dir_);
+    std::uintmax_t folderBytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        if (e.is_regular_file()) folderBytes += e.file_size();
+    int failed = 0;
+    for (std::uintmax_t extra : {20000u, 60000u, 120000u, 200000u, 300000u}) {
+        const std::uintmax_t limit = folderBytes + extra;
+        const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(limit));
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        if (r.code == 0) continue;
+        ++failed;
+        EXPECT_EQ(r.code, 1) << "limit " << limit;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << "limit " << limit << ": " << r.err;
+        EXPECT_NE(r.err.find(dir_.string() + "/"), std::string::npos) << "no file named: " << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "limit " << limit;
+        const FolderContent now = Content(dir_);
+        EXPECT_TRUE(now == before) << "limit " << limit << ": " << Differences(before, now);
+    }
+    EXPECT_GE(failed, 1);
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(file)).code, 0);
+    EXPECT_EQ(ClientIndex(dir_).count("T000"), 1u);
+}
+
 TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
     const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", "0");

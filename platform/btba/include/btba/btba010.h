@@ -45,7 +45,7 @@ struct BuildingsAllowanceFigures {
 bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out);
 // Stores (inserts or replaces) the CTAP's figures, creating the file when it does not exist. False for a CTAP
 // number outside 1-4 and when the record store refuses (reported by it).
-bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
+[[nodiscard]] bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
                            const BuildingsAllowanceFigures& figures);
 
 // Fills the 160-byte totals record of the CTAP (zeroed first): industrial buildings charges at 40 and allowances

@@ -57,4 +57,4 @@ inline counted_ptr<CCapitalAllowancesCalculation> GetCapitalAllowancesCalculatio
 // The business size of the client on `date` (the latest size given from a date on or before it); 0 when none.
 int readBusinessSizeForClientAndDate(std::uint32_t clientNo, long date);
 // Stores the size that holds from `from`; false when the record store refuses.
-bool writeBusinessSizeForClientFromDate(std::uint32_t clientNo, long from, int size);
+[[nodiscard]] bool writeBusinessSizeForClientFromDate(std::uint32_t clientNo, long from, int size);

@@ -43,7 +43,7 @@ public:
 
     // Stores (inserts or replaces) a trade of the client, creating the file when it does not exist. False for
     // trade id 0 and when the record store refuses (reported by it).
-    static bool StoreTrade(const PMCO_INT_REF& client, const CMultipleTrade& trade);
+    [[nodiscard]] static bool StoreTrade(const PMCO_INT_REF& client, const CMultipleTrade& trade);
 
 private:
     long id_ = 0;

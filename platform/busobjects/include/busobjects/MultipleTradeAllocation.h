@@ -35,7 +35,7 @@ public:
                                                                           std::uint32_t postingEntry);
     // Stores (inserts or replaces) an allocation, creating the file when it does not exist. False for trade id 0
     // and when the record store refuses (reported by it).
-    static bool StoreTradeAllocation(const PMCO_INT_REF& client, std::uint32_t postingEntry,
+    [[nodiscard]] static bool StoreTradeAllocation(const PMCO_INT_REF& client, std::uint32_t postingEntry,
                                      const CMultipleTradeAllocation& allocation);
 
 private:

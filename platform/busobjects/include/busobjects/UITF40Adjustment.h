@@ -109,7 +109,7 @@ public:
     void Compute();
 
     // Stores the client's adjustment, and the user's figure for one CTAP; false when the file cannot be written.
-    static bool StoreAdjustment(std::uint32_t clientNo, double amount);
+    [[nodiscard]] static bool StoreAdjustment(std::uint32_t clientNo, double amount);
     static bool StoreCTAPAdjustment(std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code, double amount);
 
     CUITF40AdjustmentAccountPeriod* AddAccountPeriod(std::int32_t id, int sequence, long start, long end, int actual);

@@ -89,10 +89,10 @@ public:
 };
 
 // Writers used by the host's import and by tests.
-int WriteChartAccount(const char* chartCode, std::uint32_t client, std::uint32_t account, std::uint32_t sub,
+[[nodiscard]] int WriteChartAccount(const char* chartCode, std::uint32_t client, std::uint32_t account, std::uint32_t sub,
                       const char* description);
 // Writes a group mapping: its marker row and one row per account (an empty list writes the marker alone).
-int WriteChartGroupMapping(const char* chartCode, std::uint32_t recordType, std::uint32_t client,
+[[nodiscard]] int WriteChartGroupMapping(const char* chartCode, std::uint32_t recordType, std::uint32_t client,
                            std::int32_t groupId, const BT_ORBA_ACCOUNT* accounts, int count);
 int WriteChartDescription(const char* chartCode, std::uint32_t account, const char* description);
 
@@ -109,6 +109,6 @@ public:
     static std::int32_t GetBusinessType(const char* visibleId);
     static std::int32_t GetBusinessSubTypeFromBusinessNumber(std::uint32_t clientNo);
 };
-int WriteClientBusinessType(std::uint32_t clientNo, std::int32_t businessType, std::int32_t subtype);
-int WriteClientDatabaseRecord(const char* visibleId, std::uint32_t clientNo, std::uint32_t status20,
+[[nodiscard]] int WriteClientBusinessType(std::uint32_t clientNo, std::int32_t businessType, std::int32_t subtype);
+[[nodiscard]] int WriteClientDatabaseRecord(const char* visibleId, std::uint32_t clientNo, std::uint32_t status20,
                               std::uint32_t status24);

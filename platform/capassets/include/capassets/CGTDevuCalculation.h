@@ -26,7 +26,7 @@ struct CAPASS_RESULTS {
 
 inline constexpr const char* kCapAssResultsFile = "kelvcgt.kql";
 int CreateCapAssResultsFile(bool replace);
-int WriteCapAssResults(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId,
+[[nodiscard]] int WriteCapAssResults(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId,
                        std::int32_t ctapCode, const CAPASS_RESULTS& results);
 
 // Start, fetch and end one calculation. GetResults clears the block and fills it from the results file when the

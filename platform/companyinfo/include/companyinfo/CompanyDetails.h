@@ -50,7 +50,7 @@ std::string GetCompanyNumber(const PMCO_INT_REF& client);
 
 // Stores the company details of a client (insert or replace), creating the file when it does not exist. Texts
 // longer than their fields are cut at a character boundary. False when the record store refuses (reported by it).
-bool StoreCompanyDetails(const PMCO_INT_REF& client, const char* registeredName, const char* tradingName,
+[[nodiscard]] bool StoreCompanyDetails(const PMCO_INT_REF& client, const char* registeredName, const char* tradingName,
                          const char* companyNumber);
 
 }  // namespace companyinfo

@@ -23,7 +23,7 @@ class CORBAAccountCollection;
 
 inline constexpr const char* kNCDDataFile = "kelvcncd.kql";
 int CreateNCDDataFile(bool replace);
-int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions);
+[[nodiscard]] int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions);
 // 0 when none is kept.
 double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap);
 

@@ -37,7 +37,7 @@ std::string BusinessTaxPostingFileName(const char* chartCode, const char* postin
 
 // Creates an empty business-tax posting file in the posting folder (replace: recreate it empty). Record-store
 // status.
-int CreateBusinessTaxPostingFile(const char* chartCode, const char* postingCode, bool replace);
+[[nodiscard]] int CreateBusinessTaxPostingFile(const char* chartCode, const char* postingCode, bool replace);
 
 // The shared handle of the business-tax posting file and its buffers (null while it is not open).
 extern char* btpost_key;
@@ -59,11 +59,11 @@ public:
 };
 
 // Writes a business-tax entry record {2, entry, 0, accounts-production entry, 0}. Record-store status.
-int WriteBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry, const char* description,
+[[nodiscard]] int WriteBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry, const char* description,
                           std::uint32_t lastUsed);
 // Writes a posting record from a buffer (its kind, entry, posting type, number and last field form the key);
 // inserted or replaced. Record-store status.
-int WriteBusinessTaxPosting(KQ_FCB* fcb, const POSTING& p);
+[[nodiscard]] int WriteBusinessTaxPosting(KQ_FCB* fcb, const POSTING& p);
 // Unpacks the record in the file's record buffer into a posting buffer (key fields and data fields as stored).
 // 0, or the store's status when the data area is damaged (buffer cleared).
 int UnpackBusinessTaxPosting(KQ_FCB* fcb, POSTING* out);

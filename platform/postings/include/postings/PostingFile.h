@@ -81,7 +81,7 @@ extern const FAC_ROW* ftabpost;
 int UnpackORBAPosting();
 
 // Writes a ledger line (key {entry_word, posting_no}), inserting or replacing it. 0 or the record store's status.
-int WriteLedgerLine(KQ_FCB* fcb, const ORBA_POSTING& line);
+[[nodiscard]] int WriteLedgerLine(KQ_FCB* fcb, const ORBA_POSTING& line);
 
 // True for the posting types whose figures are income (1, 4, 8, 13, 15, 18); their ledger links resolve to the
 // credit account.
@@ -97,7 +97,7 @@ extern KQ_FCB* btpost_fcb;
 int ReadPostingEntryRecord(KQ_FCB* fcb, std::uint32_t entry, PostingEntryRecord* out);
 
 // Inserts the entry record, or updates it when the entry exists. 0 or the record store's status.
-int WritePostingEntryRecord(KQ_FCB* fcb, const PostingEntryRecord& record);
+[[nodiscard]] int WritePostingEntryRecord(KQ_FCB* fcb, const PostingEntryRecord& record);
 
 // Calls `visit` for each entry record in entry order (a walk from {2, 0} while the records stay of kind 2);
 // the walk stops early when `visit` answers false. Returns the number of records visited.

@@ -65,7 +65,7 @@ int adac006_get_address(const PMCO_INT_REF* client, int type, int index, unsigne
 unsigned char* GetDefaultAddress(std::uint32_t clientNo, int reserved, int kind, const TKCONF* conf);
 
 // Writers for the host's import and tests.
-int WriteAddressBookEntry(std::uint32_t clientNo, int type, int index, const unsigned char* record);
+[[nodiscard]] int WriteAddressBookEntry(std::uint32_t clientNo, int type, int index, const unsigned char* record);
 int WriteOlderAddress(std::uint32_t clientNo, int kind, std::uint32_t addressId, const char* const lines[6],
                       const char* contact1, const char* contact2);
 

@@ -100,8 +100,8 @@ bool SetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::ui
 bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap,
                                 const char* note);
 CName GetName(const PMCO_INT_REF& client);
-bool SetBusinessName(const PMCO_INT_REF& client, const char* name);
+[[nodiscard]] bool SetBusinessName(const PMCO_INT_REF& client, const char* name);
 // Stores every line of the full business name (the first line is the business name). False when a write fails.
-bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines);
+[[nodiscard]] bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines);
 CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
 }  // namespace taxdata::bo
