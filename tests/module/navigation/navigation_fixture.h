@@ -19,6 +19,7 @@
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
+#include "../shell/step_agent.h"
 #include "winctl/loop.h"
 #include "winctl/menu.h"
 #include "winctl/window.h"
@@ -46,25 +47,8 @@ inline host::ClientSpec Company(const std::string& id, int type, const std::stri
     return c;
 }
 
-inline ua::Action Nothing() {
-    ua::Action a;
-    a.verb = ua::Verb::Menu;
-    a.number = 0;  // no command carries id 0
-    return a;
-}
-
-// Runs one step at each turn of the message loop, then goes on with the script's lines.
-class StepAgent : public ua::ScriptAgent {
-public:
-    std::vector<std::function<ua::Action()>> steps;
-    ua::Action NextLoopAction(const ua::LoopView& view) override {
-        if (next_ < steps.size()) return steps[next_++]();
-        return ScriptAgent::NextLoopAction(view);
-    }
-
-private:
-    size_t next_ = 0;
-};
+using ctaxtest::Nothing;
+using ctaxtest::StepAgent;
 
 class ModuleFixture : public ::testing::Test {
 protected:

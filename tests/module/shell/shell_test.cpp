@@ -30,6 +30,7 @@
 #include "suite/toolbar.h"
 #include "taxdata/BrokerEvents.h"
 #include "useragent/agents.h"
+#include "step_agent.h"
 #include "winctl/loop.h"
 #include "winctl/menu.h"
 #include "winctl/window.h"
@@ -64,25 +65,8 @@ host::ClientSpec Company(const std::string& id, int type, std::vector<std::pair<
     return c;
 }
 
-// An agent that runs one step of the test at each turn of the message loop, then leaves.
-class StepAgent : public ua::ScriptAgent {
-public:
-    std::vector<std::function<ua::Action()>> steps;
-    ua::Action NextLoopAction(const ua::LoopView& view) override {
-        if (next_ < steps.size()) return steps[next_++]();
-        return ScriptAgent::NextLoopAction(view);
-    }
-
-private:
-    size_t next_ = 0;
-};
-
-ua::Action Nothing() {
-    ua::Action a;
-    a.verb = ua::Verb::Menu;
-    a.number = 0;  // no command carries id 0
-    return a;
-}
+using ctaxtest::Nothing;
+using ctaxtest::StepAgent;
 
 class ShellTest : public ::testing::Test {
 protected:
