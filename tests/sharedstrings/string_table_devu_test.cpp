@@ -85,9 +85,9 @@ TEST(StringTableDEvu, EntriesAreSortedEachIdOnceAndFoundByTheirId) {
 
 TEST(StringTableDEvu, ReturnTypeValuesAreThoseOfTheSchema) {
     const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-    std::ifstream in(std::string(root != nullptr ? root : ".") + "/../shared/hmrc/CT-2014-v1-991.xsd");
-    // The schema is kept beside the project (../shared/hmrc); a clone without it cannot check the values.
-    ASSERT_TRUE(in) << "return schema ../shared/hmrc/CT-2014-v1-991.xsd not found beside the project";
+    std::ifstream in(std::string(root != nullptr ? root : ".") + "/data/hmrc/CT-2014-v1-991.xsd");
+    // The schema is kept in the project (data/hmrc); without it the test cannot check the values.
+    ASSERT_TRUE(in) << "return schema data/hmrc/CT-2014-v1-991.xsd not found in the project";
     std::stringstream text;
     text << in.rdbuf();
     const std::string xsd = text.str();

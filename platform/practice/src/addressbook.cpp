@@ -50,6 +50,8 @@ int Upsert(KQ_FCB* fcb, int keyLength) {
 
 TKCONF* GetTkConf() {
     static TKCONF conf{};
+    // The suite's folder (the first text) is the data folder too: the tax authority's files are installed there.
+    strncpy2(conf.head, kq::GetDataFolder().c_str(), sizeof conf.head);
     strncpy2(conf.data_path, kq::GetDataFolder().c_str(), sizeof conf.data_path);
     return &conf;
 }

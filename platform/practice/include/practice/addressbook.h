@@ -27,7 +27,8 @@ inline constexpr int kAddressContactEntries = 8;
 inline constexpr int kAddressContactOffset = 179;
 inline constexpr int kAddressContactSize = 84;
 
-// The shared configuration: the data folder stands at byte 262.
+// The shared configuration: the suite's folder (the first text) at byte 0, the data folder at byte 262. Both name
+// the data folder.
 struct TKCONF {
     char head[262];
     char data_path[260];
