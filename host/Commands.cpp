@@ -18,6 +18,7 @@
 #include "Practice.h"
 #include "base/datafolder.h"
 #include "bustax/paths.h"
+#include "bustax/xsdsearch.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/ClientRecord.h"
@@ -34,10 +35,12 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "ctax/compute.h"
+#include "ctax/datamining.h"
 #include "ctax/entry.h"
 #include "ctax/session.h"
 #include "recordstore/kqhelpers.h"
 #include "computation_report/output/ReportOutput.h"
+#include "practice/addressbook.h"
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 #include "sharedtypes/toolbar.h"
@@ -73,9 +76,11 @@ const std::map<std::string, std::string> kHelp = {
          "  report DIR --client ID --row N [--period END] [--script FILE] [--out DIR]\n"
          "                            print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
+         "  mine DIR [--client ID]    fill the data-mining table of every client (or one)\n"
          "Each command takes --help.\n"},
     {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
-             "settings file. An existing data folder is left as it is.\n"},
+             "settings file, the form layouts and the CT600 schemas (under \"Tax Files/Return Files\"). An existing "
+             "data folder is left as it is.\n"},
     {"import", "usage: ctax import DIR FILE.json\nAdds or replaces the client companies of a practice file "
                "(docs/practice-format.md). The file is checked whole first; an error names the place in the file "
                "and changes nothing.\n"},
@@ -101,6 +106,10 @@ const std::map<std::string, std::string> kHelp = {
                "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
                "another output or stop the print (\"stop print\"). Prints the files written. Exit code 0 when the "
                "report was written, 1 otherwise.\n"},
+    {"mine", "usage: ctax mine DIR [--client ID]\nFills the practice's data-mining table: for every client (or the "
+             "one given) the accounting periods without a record, up to ten, newest first, are computed without anyone "
+             "at the keyboard and one summary record is written per CTAP. Prints per client the periods computed and "
+             "the records written, then the total written. Exit code 0 only when every client ran to the end.\n"},
     {"demo", "usage: ctax demo [--dir DIR]\nCreates the demo practice (data/demo/practice.json) in DIR (default "
              "./ctax-demo) when it is not there yet, then computes every demo client and prints a table.\n"},
 };
@@ -337,12 +346,15 @@ static bool OutputFolder(const std::string& given, std::string* folder) {
     return true;
 }
 
-// The facsimile layouts of the printed forms, into a data folder InitDataFolder has just made ready.
+// The facsimile layouts of the printed forms and the CT600 schemas, into a data folder InitDataFolder has just made
+// ready.
 static bool InstallFormLayouts(const std::string& folder, std::string* error) {
     const std::string layouts = std::string(CTAX_SOURCE_DIR) + "/data/layouts";
-    if (lrd_installlayouts(layouts.c_str(), GetDBPath()) >= 0) return true;
-    *error = "cannot install the form layouts of " + layouts + " into " + folder;
-    return false;
+    if (lrd_installlayouts(layouts.c_str(), GetDBPath()) < 0) {
+        *error = "cannot install the form layouts of " + layouts + " into " + folder;
+        return false;
+    }
+    return InstallCT600Schemas(std::string(CTAX_SOURCE_DIR) + "/data/hmrc", GetTkConf()->head, error);
 }
 
 int CmdInit(const std::vector<std::string>& args) {
@@ -682,6 +694,60 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& /*self*/) {
         if (ComputeClient(c.id, "", false) != 0) ++failures;
         std::printf("\n");
     }
+    return failures == 0 ? 0 : 1;
+}
+
+int CmdMine(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) return Usage("mine");
+    const Options o = Parse(args, {"--client"}, {});
+    if (!o.error.empty()) return Fail(o.error);
+    if (o.positional.size() != 1) return Fail("mine needs a data folder (ctax mine --help)");
+    std::string error;
+    if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
+    // The clients are settled before anything is written: an unknown client changes nothing.
+    std::vector<ClientSummary> clients;
+    if (!o.Value("--client").empty()) {
+        ClientSummary client;
+        bool found = FindClient(o.Value("--client"), &client);
+        if (!found)
+            for (const ClientSummary& c : ListClients())
+                if (SameClientId(c.id, o.Value("--client")) && FindClient(c.id, &client)) found = true;
+        if (!found) return Fail("no client \"" + o.Value("--client") + "\" in the data folder");
+        clients.push_back(client);
+    } else {
+        clients = ListClients();
+    }
+    for (const ClientSummary& c : clients)
+        if (!CheckRecordFiles(ClientFiles(c), &error)) return Fail(error);
+
+    ua::UnattendedAgent unattended;
+    ua::ScopedAgent scoped(unattended);
+    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+    GetPostingPath(posting_path, sizeof posting_path);
+    (void)ct_init_data_mining();  // always 1
+    int total = 0;
+    int failures = 0;
+    for (const ClientSummary& c : clients) {
+        recordstore::ClearWriteFailure();
+        (void)ct_set_data_mining(static_cast<std::int32_t>(c.client_no));  // the record counts say what it did
+        const ctax::MiningRun run = ctax::LastMiningRun();
+        total += run.records_written;
+        std::printf("%-10s  %d period(s) computed, %d record(s) written\n", c.id.c_str(), run.periods_computed,
+                    run.records_written);
+        const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
+        if (run.periods_failed > 0)
+            std::cerr << "ctax: client " << c.id << ": " << run.periods_failed
+                      << " period(s) could not be loaded and computed\n";
+        if (run.write_failures > 0 || !unwritten.empty())
+            std::cerr << "ctax: client " << c.id << ": records could not be written"
+                      << (unwritten.empty() ? std::string() : ": " + unwritten.Text()) << "\n";
+        if (run.stopped) std::cerr << "ctax: client " << c.id << ": the run was stopped by the practice manager\n";
+        if (run.periods_failed > 0 || run.write_failures > 0 || !unwritten.empty() || run.stopped) ++failures;
+    }
+    (void)ct_free_data_mining();  // always 1
+    ReleaseSession();
+    std::printf("%d record(s) written\n", total);
+    std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }
 

@@ -13,6 +13,7 @@ int CmdClients(const std::vector<std::string>& args);
 int CmdRun(const std::vector<std::string>& args);
 int CmdCompute(const std::vector<std::string>& args);
 int CmdReport(const std::vector<std::string>& args);
+int CmdMine(const std::vector<std::string>& args);
 int CmdDemo(const std::vector<std::string>& args, const std::string& self);
 int Usage(const std::string& command);
 // The exit code of `ctax run` for a module result: 0 for 7003, 2 for 65535, else 1.

@@ -22,6 +22,7 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args, c
     if (command == "run") return host::CmdRun(args);
     if (command == "compute") return host::CmdCompute(args);
     if (command == "report") return host::CmdReport(args);
+    if (command == "mine") return host::CmdMine(args);
     if (command == "demo") return host::CmdDemo(args, selfPath);
     std::cerr << "ctax: unknown command \"" << command << "\" (ctax --help)\n";
     return 1;

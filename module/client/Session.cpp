@@ -19,6 +19,7 @@
 #include "client/PageHelpers.h"
 #include "computation/CompDriver.h"
 #include "computation/CompDriverAccess.h"
+#include "datamining/DataMiningWriter.h"
 #include "computation/FinancialYears.h"
 #include "computation/ResultRecord.h"
 #include "computation_report/output/ReportOutput.h"
@@ -117,6 +118,7 @@ void CTaxSession::End() {
     g_SavedPostingEntryNo = 0;
     g_SavedBtPostingEntry = 0;
     g_DataMiningRun = false;
+    ResetDataMiningState();
     g_LaunchEvent = 0;
     std::memset(g_SessionFlags, 0, sizeof g_SessionFlags);
 

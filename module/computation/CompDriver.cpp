@@ -137,6 +137,8 @@ private:
     TBCTRL saved_{};
 };
 
+}  // namespace
+
 // Gives back what a load of another client left in the record before the kept record is put back.
 void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId) {
     ClientSetup(record).FreeCTAPData(record);
@@ -151,7 +153,6 @@ void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId) {
     }
 }
 
-}  // namespace
 
 namespace Orba::Tax::Wrappers {
 

@@ -115,6 +115,10 @@ private:
 
 // Stores a new driver (null when it cannot be allocated) in *out; always 0.
 int CreateCompDriverBB(void** out);
+// Gives back what a load of another client or period left in the record: its CTAP data, result chain, account
+// period and owned items, and the lock of its period unless that is `keptPeriodId` (the period of the record that
+// is put back afterwards).
+void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId);
 // The driver linked from the client record while it reloads the client; null otherwise.
 CTaxCompDriver* GetRunningCompDriver();
 // True unless a driver is linked and running.

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 bool ReadSummary(std::int32_t code);
+// True when the CTAP g_CurrentCTAPCode names lies in two financial years whose rates differ.
+bool CTAPSpansRateChange();
 int ReadTurnover(int code);
 int ReadLosses(int code, bool force);
 int ReadScheduleDIII(int code);
