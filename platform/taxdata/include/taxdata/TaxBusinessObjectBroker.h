@@ -6,6 +6,24 @@
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/LegislationValues.h"
+#include "taxdata/daynumber.h"
+
+#include <string>
+
+// The wording of the companies that share the quarterly-instalment threshold on a date: associated companies up
+// to 31 March 2015, related 51% group companies from 1 April 2015.
+class CGroupCompanyText {
+public:
+    explicit CGroupCompanyText(long date) : date_(date) {}
+    // The caption's lead, followed by the financial year's number: "Associated companies in FY".
+    std::string GetQIPNumberOfGroupCompaniesFYInfo() const {
+        return date_ < civil::DayNumber(2015, 4, 1) ? "Associated companies in FY"
+                                                    : "Related 51% group companies in FY";
+    }
+
+private:
+    long date_;
+};
 
 class CTaxBusinessObjectBroker {
 public:
@@ -32,4 +50,6 @@ public:
         taxdata::bo::RaiseEvent(event, client, periodId);
     }
     static bool IsRefreshRequired(const PMCO_INT_REF& client) { return taxdata::bo::IsRefreshRequired(client); }
+    // The wording of the group companies of the quarterly instalments for a CTAP starting on `start`.
+    static CGroupCompanyText GetGroupCompanyText(long start) { return CGroupCompanyText(start); }
 };
