@@ -59,7 +59,7 @@ std::int32_t DataMiningWriter::RunDataMiningForClient() {
     for (int i = 0; !stop && i < count && i < kMaxPeriodsPerRun; ++i) {
         const CBrokerAccountPeriod* period = periods.GetAccountPeriodFromIndex(static_cast<std::size_t>(count - 1 - i));
         if (period == nullptr) continue;
-        MinePeriod(period->GetStartDate(), period->GetEndDate(), &stop);
+        MinePeriod(period->GetStartDate(), period->GetEndDate(), kept.PeriodId(), &stop);
         if (stats_.records_written >= kRecordsEndingTheWalk) break;
     }
     stats_.stopped = stop;
@@ -69,7 +69,7 @@ std::int32_t DataMiningWriter::RunDataMiningForClient() {
     return ToggleClientDataMiningMarker();
 }
 
-void DataMiningWriter::MinePeriod(long start, long end, bool* stop) {
+void DataMiningWriter::MinePeriod(long start, long end, std::uint32_t keptPeriodId, bool* stop) {
     PAEH_CTAP_DATES* rows =
         paeh080_get_ctap_dates(&client_, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(start));
     const bool hasRows = rows != nullptr && rows[0].start != 0;
@@ -78,7 +78,6 @@ void DataMiningWriter::MinePeriod(long start, long end, bool* stop) {
     // A period whose first CTAP has a record is mined already.
     if (!hasRows || table_.Exists(client_.client_no, firstEnd)) return;
 
-    const std::uint32_t keptPeriodId = g_CTaxCurrency.period_id;
     std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
     g_CTaxCurrency.client_ref = client_;
     g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(end));

@@ -42,8 +42,9 @@ public:
     const DataMiningRunStats& Stats() const { return stats_; }
 
 private:
-    // The run's part for one period of the client (its start and end): false when the walk of periods ends.
-    void MinePeriod(long start, long end, bool* stop);
+    // The run's part for one period of the client (its start and end); `keptPeriodId` is the period of the client
+    // record put back after the run, whose lock stays.
+    void MinePeriod(long start, long end, std::uint32_t keptPeriodId, bool* stop);
 
     PMCO_INT_REF client_;
     DataMiningTable table_;

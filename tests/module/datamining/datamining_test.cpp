@@ -15,6 +15,7 @@
 #include "base/datafolder.h"
 #include "bustax/paths.h"
 #include "bustax/xsdsearch.h"
+#include "bustaxperiod/LogicalLock.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ModuleFiles.h"
@@ -135,7 +136,9 @@ TEST_F(DataMiningTest, TwelvePeriodsMineTheTenNewestAndASecondRunComputesNothing
     EXPECT_EQ(Mine("TWELVE"), 1);
     EXPECT_EQ(ctax::LastMiningRun().periods_computed, 0);
     EXPECT_EQ(ctax::LastMiningRun().records_written, 0);
-    // The run leaves nothing loaded behind.
+    // The run leaves nothing loaded or locked behind.
+    for (const std::uint32_t id : clients_.at("TWELVE").period_ids)
+        EXPECT_FALSE(CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &id, 4)) << id;
     EXPECT_EQ(std::uint32_t{g_CTaxCurrency.client_ref.client_no}, 0u);
     EXPECT_EQ(g_CTaxCurrency.ctap_data, nullptr);
 }
