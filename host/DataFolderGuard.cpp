@@ -17,7 +17,9 @@
 
 #include "Practice.h"
 #include "bustaxperiod/LogicalLock.h"
+#include "base/registry.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/kqini.h"
 
 namespace host {
 
@@ -241,6 +243,19 @@ bool RollBackFolder(const fs::path& folder, std::string* error) {
         const fs::path copy = journal / kCopies / f;
         if (::rename(copy.c_str(), (folder / f).c_str()) != 0 && errno != ENOENT) {
             *error = (folder / f).string() + ": restore failed: " + Reason(errno);
+            return false;
+        }
+    }
+    // A write-ahead log copied while its record file was open here is empty when the file had nothing waiting in
+    // it; SQLite removes such a log when it closes the file, and so does the roll-back, which runs with every file
+    // closed and the folder held alone.
+    for (const fs::path& f : files) {
+        const std::string name = f.filename().string();
+        struct stat st;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 &&
+            ::stat((folder / f).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+            ::unlink((folder / f).c_str()) != 0 && errno != ENOENT) {
+            *error = (folder / f).string() + ": delete failed: " + Reason(errno);
             return false;
         }
     }
@@ -576,11 +591,16 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
                 reason = "not a file";
             } else {
                 const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd >= 0) {
+                if (fd < 0) {
+                    reason = "cannot be read: " + Reason(errno);
+                } else {
                     ::close(fd);
-                    continue;
+                    // Their text must be whole too: a damaged line would be read as a missing setting.
+                    const bool whole = name == "settings.reg" ? kq::registry::CheckSettingsFile(path.string(), &reason)
+                                                              : kq::CheckIniFile(path.string(), &reason);
+                    if (whole) continue;
+                    reason = "damaged (" + reason + ")";
                 }
-                reason = "cannot be read: " + Reason(errno);
             }
         }
         *error = path.string() + ": " + reason + " (the data folder is damaged; restore it from a backup)";

@@ -167,7 +167,9 @@ double ApportionAmountByMonths(double amount, long start, long end, long anniver
 void SetClientInUseForCTAP(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
     CDataFlags flags = CTaxBusinessObjectBroker::GetDataFlags(client, periodId, ctap);
     flags.SetClientIsInUse(true);
-    flags.EnsurePersisted();
+    // The in-use mark only tells other modules the client has been worked on; the store reports a failed write
+    // and nothing keyed depends on it.
+    (void)flags.EnsurePersisted();
 }
 
 void SetClientInUseForAllCTAPs(const G_CURRENCY* record) {

@@ -2,18 +2,38 @@
 
 #include <utility>
 
+#include "accounts/PostingMasterCTAX.h"
+#include "busobjects/AboveTheLine.h"
+#include "busobjects/MultipleTrade.h"
 #include "bustaxaccounts/AccountTotals.h"
+#include "bustaxaccounts/PostingsHelper.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/QuarterlyInstalmentWarningUI.h"
+#include "computation/ResultRecord.h"
 #include "computation/UIAccess.h"
+#include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "navigation/WarningForms.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedstrings/StringTableDEvu.h"
+#include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
+#include "taxdata/TaxRatesDataAccess.h"
 #include "winctl/boxes.h"
 #include "winctl/window.h"
 
 namespace {
 
 constexpr std::int32_t kCTAPCodes[4] = {6, 7, 13, 14};
+
+// The CTAPs of the client record's accounting period: 0 without a period or CTAP collection.
+int CTAPCount(const G_CURRENCY* client) {
+    if (client == nullptr || client->account_period == nullptr) return 0;
+    CCTAPCollection* ctaps = client->account_period->GetCTAPCollection();
+    const int count = ctaps != nullptr ? ctaps->GetNumberOfCTAPs() : 0;
+    return count < 4 ? count : 4;
+}
 
 const fp_DIALOG_REGISTRATION kClientWarningsTable{
     {kClientWarningsDialog,
@@ -75,7 +95,7 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     // Tests whose objects are not in this build answer no warning.
     const auto none = [] { return false; };
     AddWarningIdToCheckFuncMap(kWarningAIA, none, true);
-    AddWarningIdToCheckFuncMap(kWarningAboveTheLine, none, true);
+    AddWarningIdToCheckFuncMap(kWarningAboveTheLine, [this] { return TestAboveTheLineUpgrade(); }, true);
     AddWarningIdToCheckFuncMap(kWarningExchangeRates, [this] { return TestExchangeRates(); }, true);
     AddWarningIdToCheckFuncMap(kWarningCreativeIndustries, none, true);
     AddWarningIdToCheckFuncMap(kWarningNoTaxRates, [this] { return TestNoTaxRates(); }, true);
@@ -106,8 +126,19 @@ bool CTaxClientWarningsCheck::TestExchangeRates() const {
 }
 
 bool CTaxClientWarningsCheck::TestPostingDate() const {
-    // The postings' last-used date is not kept in this build: without it no posting can be shown to be stale.
-    return false;
+    if (client_ == nullptr || CTAPCount(client_) <= 1) return false;
+    const CCorpTaxComputationOptionsModel options(client_->client_no, client_->period_id, 0);
+    if (options.getSuppressPostingDateWarning()) return false;
+    // Only property income, loan relationships and their postings are allocated to CTAPs by date.
+    CPostingMasterCTAX* master = client_->posting_master;
+    if (master == nullptr) return false;
+    const std::size_t entries = master->GetPostingsByTypeIndex(8).size() + master->GetPostingsByTypeIndex(5).size() +
+                                master->GetPostingsByTypeIndex(18).size() + master->GetAccountGroup310().size() +
+                                master->GetAccountGroup306().size();
+    if (entries == 0) return false;
+    // An entry that was never stamped with a time of use has no date to be stale by.
+    const long lastUsed = CPostingsHelper::GetPostingLastUsedDate(client_);
+    return lastUsed != 0 && lastUsed < CDatesDEvu::PostingDateWarningCutOffDate();
 }
 
 bool CTaxClientWarningsCheck::TestQuarterlyInstalments() const {
@@ -154,8 +185,84 @@ bool CTaxClientWarningsCheck::TestNIData() const {
 }
 
 bool CTaxClientWarningsCheck::TestMultipleTrades() const {
-    // Trades held for the CTAPs are not in this build: no trade can be shown to start on a CTAP's end date.
+    using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+    if (client_ == nullptr || !CMultipleTrade::HasMultipleTrades(client_->client_ref)) return false;
+    const int count = CTAPCount(client_);
+    for (int n = 0; n < count; ++n) {
+        const ctap_datastruct* ctap = GetCTAPDataForCTAP(kCTAPCodes[n]);
+        if (ctap == nullptr) continue;
+        const long start = ctap->ctap_start.GetDay();
+        const long end = ctap->ctap_end.GetDay();
+        for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client_->client_ref, start, end))
+            if (trade.GetStartDate() == end) return true;
+    }
     return false;
+}
+
+bool CTaxClientWarningsCheck::TestAboveTheLineUpgrade() const {
+    return client_ != nullptr && !CTAPsNeedingAboveTheLineUpgrade(*client_, &AboveTheLineChangedByVer3).empty();
+}
+
+bool AboveTheLineChangedByVer3(int ctapNo) {
+    const counted_ptr<CAboveTheLine> atl =
+        busobjects::GetAboveTheLine(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo, 0);
+    return atl && atl->HasATLCalculationChangeV3AffectedNotionalTaxWitheld();
+}
+
+std::vector<int> CTAPsNeedingAboveTheLineUpgrade(const G_CURRENCY& client, const AboveTheLineChangedTest& changed) {
+    std::vector<int> out;
+    const int count = CTAPCount(&client);
+    for (int n = 1; n <= count; ++n) {
+        if (!changed(n)) continue;
+        const CDataFlags flags =
+            CTaxBusinessObjectBroker::GetDataFlags(client.client_ref, client.period_id, static_cast<std::uint32_t>(n));
+        if (!flags.GetAboveTheLineTaxCreditVer3Upgrade()) out.push_back(n);
+    }
+    return out;
+}
+
+bool RunAboveTheLineUpgradeWarning(const G_CURRENCY& client, const AboveTheLineChangedTest& changed) {
+    const std::vector<int> ctaps = CTAPsNeedingAboveTheLineUpgrade(client, changed);
+    if (ctaps.empty()) return true;
+    bool ticked = false;
+    {
+        AboveTheLineUpgradeWarningUI form;
+        (void)form.process();  // the form only informs: its tick is what counts
+        ticked = form.tick().get();
+    }
+    if (!ticked) return true;
+    bool stored = true;
+    for (int n : ctaps) {
+        CDataFlags flags =
+            CTaxBusinessObjectBroker::GetDataFlags(client.client_ref, client.period_id, static_cast<std::uint32_t>(n));
+        flags.SetAboveTheLineTaxCreditVer3Upgrade(true);
+        stored = flags.EnsurePersisted() && stored;
+    }
+    return stored;
+}
+
+bool RunCreativeIndustriesUpgradeWarning(const G_CURRENCY& client) {
+    wp_messagebox(CStringTableDEvu::GetString(208).c_str(),
+                  "The program has detected that Enhanced Expenditure and Tax Credit\nhas been previously calculated "
+                  "but must be updated to reflect\nthe April 2014 budget changes to Enhanced Expenditure and Tax "
+                  "Credit.\n\nPlease select the Data Entry | Enhanced Expenditure and\nData Entry | Calculation | "
+                  "Tax Reconciliation | Box 87 to\namend the entries accordingly");
+    bool stored = true;
+    const int count = CTAPCount(&client);
+    for (int n = 1; n <= count; ++n) {
+        CDataFlags flags =
+            CTaxBusinessObjectBroker::GetDataFlags(client.client_ref, client.period_id, static_cast<std::uint32_t>(n));
+        flags.SetCreativeIndustriesUpgrade(true);
+        stored = flags.EnsurePersisted() && stored;
+    }
+    return stored;
+}
+
+std::string NoTaxRatesMessage() {
+    std::string text = CStringTableDEvu::GetString(408).c_str();
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, kq::DateText(CTaxRatesDataAccess::GetDateOfFirstTaxRate()));
+    return text;
 }
 
 // ---- The screen ----
@@ -201,6 +308,18 @@ CTaxClientWarningsUI::~CTaxClientWarningsUI() = default;
 void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
     CTaxWarningMessages messages;
     switch (id) {
+        case kWarningCreativeIndustries:
+            if (!RunCreativeIndustriesUpgradeWarning(g_CTaxCurrency))
+                wp_display("The warning could not be marked as seen: it will be shown again.");
+            break;
+        case kWarningAboveTheLine:
+            if (!RunAboveTheLineUpgradeWarning(g_CTaxCurrency, &AboveTheLineChangedByVer3))
+                wp_display("The warning could not be marked as seen: it will be shown again.");
+            break;
+        case kWarningNoTaxRates:
+            wp_messagebox(CStringTableDEvu::GetString(143).c_str(), NoTaxRatesMessage().c_str());
+            break;
+        case kWarningPostingDate: ShowPostingDateWarning(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id); break;
         case kWarningFixedAssetRegister:
             wp_messagebox("Fixed Asset Register",
                           "The program has detected that Assets have been\ncreated and included for Capital "
@@ -241,4 +360,16 @@ void ShowClientWarningsScreen(G_CURRENCY* client, std::uint32_t periodValue) {
     if (fired.empty()) return;
     CTaxClientWarningsUI screen(fired);
     screen.RunScreen();
+}
+
+std::vector<ClientWarningId> ShowReportClientWarnings(G_CURRENCY* client) {
+    if (client == nullptr) return {};
+    const CTaxClientWarningsCheck check(client, client->period_no);
+    const std::vector<ClientWarningId> fired = check.GetWarningsForClient(
+        {kWarningPostingDate, kWarningMultipleTradeUnallocated, kWarningQuarterlyInstalments, kWarningLossRestriction});
+    if (!fired.empty()) {
+        CTaxClientWarningsUI screen(fired);
+        screen.RunScreen();
+    }
+    return fired;
 }

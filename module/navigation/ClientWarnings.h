@@ -70,6 +70,7 @@ public:
     bool TestRingFenceAndNIProfits() const;
     bool TestNIData() const;
     bool TestMultipleTrades() const;
+    bool TestAboveTheLineUpgrade() const;
 
 private:
     // True when some CTAP's return record answers true.
@@ -109,3 +110,24 @@ public:
 
 // Runs every test for the loaded client and shows the screen when any fired.
 void ShowClientWarningsScreen(G_CURRENCY* client, std::uint32_t periodValue);
+
+// The warnings that matter for a printed computation or return: the posting date (14), multiple-trade unallocated
+// data (15), quarterly instalments (16) and loss restriction (17). The enhanced computation report and the CT600
+// return call this after their options screen (the basic computation shows no client warnings); it shows the
+// screen when any fired and answers the ids that did.
+std::vector<ClientWarningId> ShowReportClientWarnings(G_CURRENCY* client);
+
+// Whether a CTAP's above-the-line credit was changed by the version-3 calculation (CTAP number 1 to 4).
+using AboveTheLineChangedTest = std::function<bool(int ctapNo)>;
+// The business objects' answer for the loaded client's period.
+bool AboveTheLineChangedByVer3(int ctapNo);
+// The CTAP numbers whose above-the-line credit was changed and whose upgrade warning has not been seen.
+std::vector<int> CTAPsNeedingAboveTheLineUpgrade(const G_CURRENCY& client, const AboveTheLineChangedTest& changed);
+// The above-the-line upgrade warning: for the CTAPs that need it, the warning form is shown once; when its tick is
+// set, every one of them is marked seen. False when a mark could not be stored.
+[[nodiscard]] bool RunAboveTheLineUpgradeWarning(const G_CURRENCY& client, const AboveTheLineChangedTest& changed);
+// The creative-industries upgrade: the message, then every CTAP of the period is marked seen. False when a mark
+// could not be stored.
+[[nodiscard]] bool RunCreativeIndustriesUpgradeWarning(const G_CURRENCY& client);
+// The text of the no-tax-rates message: the date of the first tax rates on file in the shared message.
+std::string NoTaxRatesMessage();

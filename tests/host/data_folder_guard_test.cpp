@@ -298,8 +298,13 @@ TEST_F(FullDiskTest, AnImportOnAFullDiskStopsWithTheReasonAndLeavesTheFolderAsIt
         EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << "limit " << limit;
         const FolderContent now = Content(dir_);
         EXPECT_TRUE(now == before) << "limit " << limit << ": " << Differences(before, now);
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
             EXPECT_FALSE(EndsWith(e.path().string(), ".tmp")) << "half-made file left: " << e.path();
+            // The files are closed: an empty write-ahead log would be one the roll-back put back for nothing.
+            if (EndsWith(e.path().string(), "-wal")) {
+                EXPECT_GT(fs::file_size(e.path()), 0u) << "limit " << limit << ": empty log left: " << e.path();
+            }
+        }
     }
     EXPECT_GE(failed, 5);
     // Room again: the import goes through and the clients compute.
@@ -409,8 +414,9 @@ TEST_P(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
                                       "dvcseltd.kql", "postings/eltd001p.kql", "postings/bteltd001.kql"};
     for (const std::string& name : files) {
         {
-            // The settings file is text: only its absence or unreadability is damage it can show.
-            if (name == "settings.reg" && (damage == Damage::Truncated || damage == Damage::Overwritten)) continue;
+            // The settings file is text: cut at a line's end it is still whole (the lines with damage inside it are
+            // the next test's).
+            if (name == "settings.reg" && damage == Damage::Truncated) continue;
             const std::string what = name + " " + DamageName(damage);
             fs::permissions(dir_, fs::perms::owner_all);
             fs::remove_all(dir_);
@@ -447,6 +453,50 @@ TEST_P(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
     const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
     EXPECT_EQ(imported.code, 1);
     EXPECT_NE(imported.err.find((dir_ / "dvar1202.kql").string()), std::string::npos) << imported.err;
+}
+
+// Damage inside the two text files the folder keeps: every command stops naming the file and the line.
+TEST_F(DataFolderTest, DamagedLinesInTheIniAndSettingsFilesStopEveryCommand) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    const std::string ini = Slurp(dir_ / "KQ.INI");
+    const std::string settings = Slurp(dir_ / "settings.reg");
+    ASSERT_FALSE(ini.empty());
+    ASSERT_FALSE(settings.empty());
+    const struct {
+        const char* name;
+        const char* file;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"a NUL byte in a setting", "KQ.INI", ini + "[EXTRA]\nKEY=va" + std::string(1, '\0') + "lue\n", "NUL"},
+        {"bytes that are not UTF-8", "KQ.INI", ini + "[EXTRA]\nKEY=\xC3\x28\n", "not UTF-8"},
+        {"a line of junk", "KQ.INI", ini + "this is not a setting\n", "neither a section"},
+        {"a section never closed", "KQ.INI", "[PRACTICE\n" + ini, "line 1"},
+        {"a setting before any section", "KQ.INI", "KEY=value\n" + ini, "before any section"},
+        {"a quote never closed", "settings.reg", settings + "[Extra]\n\"Name\"=\"text\n", "not a value line"},
+        {"a value before any key", "settings.reg", "\"Name\"=dword:00000001\n" + settings, "before any key"},
+        {"a NUL byte", "settings.reg", settings + std::string(1, '\0') + "\n", "NUL"},
+        {"a dword too short", "settings.reg", settings + "[Extra]\n\"Name\"=dword:1\n", "not a value line"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir_ / "KQ.INI", std::ios::binary | std::ios::trunc) << ini;
+        std::ofstream(dir_ / "settings.reg", std::ios::binary | std::ios::trunc) << settings;
+        std::ofstream(dir_ / c.file, std::ios::binary | std::ios::trunc) << c.text;
+        const std::vector<std::string> commands = {"compute " + Q(dir_) + " --client ACME01", "clients " + Q(dir_),
+                                                   "run " + Q(dir_) + " --client ACME01"};
+        for (const std::string& command : commands) {
+            const Result r = Ctax(command);
+            EXPECT_EQ(r.code, 1) << c.name << ": " << command;
+            EXPECT_NE(r.err.find((dir_ / c.file).string() + ": damaged (line "), std::string::npos)
+                << c.name << ": " << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
+            EXPECT_TRUE(r.out.empty()) << c.name << ": " << command << " printed " << r.out;
+        }
+    }
+    // Whole again: the commands work.
+    std::ofstream(dir_ / "KQ.INI", std::ios::binary | std::ios::trunc) << ini;
+    std::ofstream(dir_ / "settings.reg", std::ios::binary | std::ios::trunc) << settings;
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01").code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedFolderTest,

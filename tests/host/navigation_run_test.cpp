@@ -64,4 +64,34 @@ TEST_F(NavigationRunTest, PagesOutsideTheRangeStopTheScript) {
     }
 }
 
+// A company whose profits reach the quarterly-instalment threshold is warned at client open, unless an instalment
+// is recorded under its CTAP's end.
+TEST_F(NavigationRunTest, ClientOpenListsTheWarningsThatApply) {
+    const std::string company =
+        R"({"id":"BIG01","name":"Big Ltd","accounts":[{"number":1000,"description":"Sales"}],)"
+        R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":1500000}}])";
+    const struct {
+        const char* name;
+        std::string transactions;
+        bool warned;
+    } cases[] = {
+        {"no instalments", "", true},
+        {"an instalment under the CTAP's end",
+         R"(,"transactions":[{"type":16,"date":"2023-10-14","ctap_end":"2024-03-31","amount":100000}])", false},
+        {"a repayment only",
+         R"(,"transactions":[{"type":15,"date":"2023-10-14","ctap_end":"2024-03-31","amount":100000}])", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path practice = Write("big.json", R"({"clients":[)" + company + c.transactions + "}]}");
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(practice)).code, 0) << c.name;
+        int code = -1;
+        const std::string script = c.warned ? "expect form Client Warnings\nok\nleave\n" : "leave\n";
+        const std::string t = RunScript("BIG01", script, &code);
+        EXPECT_EQ(code, 0) << c.name << ": " << t;
+        EXPECT_EQ(t.find("Client Warnings") != std::string::npos, c.warned) << c.name << ": " << t;
+        EXPECT_EQ(t.find("Quarterly Instalment payments required") != std::string::npos, c.warned)
+            << c.name << ": " << t;
+    }
+}
+
 }  // namespace

@@ -301,6 +301,7 @@ TEST_F(PracticeChecksTest, RunRefusesWhatItCannotHonour) {
     const fs::path script = Write("script.keys", "menu 11842\n");
     const fs::path wrapping = Write("wrap.keys", "menu 99999\n");
     const fs::path wide = Write("wide.keys", "menu 65536\n");
+    const fs::path absent = Write("absent.keys", "menu 12345\nmenu 11842\n");
     const std::string run = "run " + Q(dir_) + " --client ACME01 ";
     const struct {
         const char* name;
@@ -313,6 +314,7 @@ TEST_F(PracticeChecksTest, RunRefusesWhatItCannotHonour) {
          "is a folder, not a file"},
         {"menu id past 16 bits", run + "--script " + Q(wrapping), "there is no menu command 99999"},
         {"menu id of 16 bits and more", run + "--script " + Q(wide), "there is no menu command 65536"},
+        {"menu id the menu does not hold", run + "--script " + Q(absent), "there is no menu command 12345 on the menu"},
     };
     for (const auto& c : cases) {
         const Result r = Ctax(c.args);

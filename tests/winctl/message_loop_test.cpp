@@ -41,6 +41,10 @@ protected:
         AppendMenuA(file, MF_STRING, 11842, "E&xit");
         AppendMenuA(file, MF_STRING | MF_GRAYED, 18878, "&Bulk Delete");
         AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+        HMENU tools = CreatePopupMenu();
+        AppendMenuA(tools, MF_STRING, 20002, "&Options");
+        AppendMenuA(tools, MF_STRING, 39999, "&Refresh");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), "&Tools");
         wp_attachmenu(bar, 1);
     }
     void TearDown() override {
@@ -87,6 +91,52 @@ TEST_F(MessageLoopTest, AnIdPastSixteenBitsStopsTheRunInsteadOfReachingAnotherCo
     ASSERT_TRUE(agent_.Failure().has_value());
     EXPECT_EQ(agent_.Failure()->line, 1);
     EXPECT_NE(agent_.Failure()->reason.find("there is no menu command 77378"), std::string::npos);
+}
+
+TEST_F(MessageLoopTest, AnIdTheMenuDoesNotHoldStopsTheRun) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {{"sixteen bits, on no item", "menu 12345\nmenu 11842\n"},
+                 {"the largest id of sixteen bits", "menu 65535\nmenu 11842\n"}};
+    for (const Case& c : cases) {
+        g_messages.clear();
+        auto agent = ua::ScriptAgent::FromText(c.script, "loop.key");
+        ua::ScopedAgent scoped(agent);
+        EXPECT_EQ(wp_proc(), WP_LEAVE) << c.name;
+        EXPECT_TRUE(Commands().empty()) << c.name;
+        ASSERT_TRUE(agent.Failure().has_value()) << c.name;
+        EXPECT_EQ(agent.Failure()->line, 1) << c.name;
+        EXPECT_NE(agent.Failure()->reason.find("on the menu"), std::string::npos) << agent.Failure()->reason;
+    }
+    // Without a menu on the frame no command can be chosen at all.
+    DestroyMenu(GetMenu(frame_));
+    wp_attachmenu(nullptr, 1);
+    g_messages.clear();
+    auto agent = ua::ScriptAgent::FromText("menu 11842\n", "loop.key");
+    ua::ScopedAgent scoped(agent);
+    EXPECT_EQ(wp_proc(), WP_LEAVE);
+    EXPECT_TRUE(Commands().empty());
+    ASSERT_TRUE(agent.Failure().has_value());
+}
+
+TEST_F(MessageLoopTest, AnAgentsIdleTurnDoesNothing) {
+    struct IdleOnce : ua::ScriptAgent {
+        bool idled = false;
+        ua::Action NextLoopAction(const ua::LoopView& view) override {
+            if (idled) return ScriptAgent::NextLoopAction(view);
+            idled = true;
+            ua::Action a;
+            a.verb = ua::Verb::Idle;
+            return a;
+        }
+    };
+    IdleOnce agent;
+    ua::ScopedAgent scoped(agent);
+    EXPECT_EQ(wp_proc(), WP_LEAVE);
+    EXPECT_TRUE(agent.idled);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_FALSE(agent.Failure().has_value());
 }
 
 TEST_F(MessageLoopTest, CommandThatPostsAStopComesBackAs0xff06WithReasonAndCode) {

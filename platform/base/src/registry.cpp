@@ -1,9 +1,11 @@
 #include "base/registry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -334,6 +336,40 @@ std::vector<std::string> SubKeyNames(const std::string& key) {
         if (!seen && !rest.empty()) names.push_back(rest);
     }
     return names;
+}
+
+bool CheckSettingsFile(const std::string& path, std::string* reason) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+        *reason = "cannot be read";
+        return false;
+    }
+    std::string line;
+    bool inKey = false;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto fault = [&](const char* what) {
+            *reason = "line " + std::to_string(number) + ": " + what;
+            return false;
+        };
+        if (line.find('\0') != std::string::npos) return fault("holds a NUL byte");
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') return fault("is not a whole \"[key]\" line");
+            inKey = true;
+            continue;
+        }
+        Value value;
+        if (!ParseValueLine(line, &value)) return fault("is not a value line (\"name\"=\"text\" or \"name\"=dword:...)");
+        if (!inKey) return fault("holds a value before any key");
+    }
+    if (in.bad()) {
+        *reason = "cannot be read";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kq::registry

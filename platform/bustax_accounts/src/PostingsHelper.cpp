@@ -7,6 +7,8 @@
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "sharedtypes/dates.h"
 
 namespace {
 constexpr const char* kSource = "PostingsHelper";
@@ -89,4 +91,12 @@ bool CPostingsHelper::FindPostings(const G_CURRENCY* record) {
     // Key 0 of an entry record: {2, entry, 0, accounts-production entry, 0}.
     std::memcpy(fcb->key + 8, &record->posting_entry_no, 4);
     return _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+}
+
+long CPostingsHelper::GetPostingLastUsedDate(const G_CURRENCY* record) {
+    if (!FindPostings(record)) return 0;
+    std::uint32_t seconds = 0;
+    const FAC_ROW rows[] = {{202, 4, kFacNumber, &seconds}, {}};
+    if (get_fac(rows, btpost_fcb, kBtPostingDataOffset) != 0 || seconds == 0) return 0;
+    return static_cast<long>(civil::kDayNumberOf1970) + static_cast<long>(seconds / 86400u);
 }

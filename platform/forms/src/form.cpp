@@ -192,6 +192,10 @@ std::string fp_FORM::describe() const {
         out += "\n  " + std::to_string(f.id) + " " + f.caption + " [" + f.kind + "]";
         if (f.kind != "button") out += " = " + f.value;
         if (!f.enabled) out += " (disabled)";
+        // A list view shows its rows: they are what the person reads on it.
+        if (f.kind == "list view")
+            for (size_t i = 0; i < f.choices.size(); ++i)
+                out += "\n    row " + std::to_string(i + 1) + ": " + f.choices[i];
     }
     return out;
 }

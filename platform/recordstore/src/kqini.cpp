@@ -11,6 +11,7 @@
 
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
+#include "base/utf8.h"
 #include "recordstore/changes.h"
 #include "recordstore/kqhelpers.h"
 
@@ -210,6 +211,46 @@ bool IniSetString(const std::string& section, const std::string& key, const std:
     LoadLines(IniPath(), &lines);  // a missing file starts empty
     ApplyWrite(&lines, section.c_str(), key.c_str(), value.c_str());
     return Save(IniPath(), lines);
+}
+
+}  // namespace kq
+
+namespace kq {
+
+bool CheckIniFile(const std::string& path, std::string* reason) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *reason = "cannot be read";
+        return false;
+    }
+    std::string line;
+    bool inSection = false;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        const auto fault = [&](const char* what) {
+            *reason = "line " + std::to_string(number) + ": " + what;
+            return false;
+        };
+        if (line.find('\0') != std::string::npos) return fault("holds a NUL byte");
+        if (!kq::utf8::IsValid(line)) return fault("is not UTF-8 text");
+        const std::string t = Trim(line);
+        std::string name, key, value;
+        if (IsComment(t)) continue;
+        if (t.front() == '[') {
+            if (!SectionLine(t, &name) || Trim(t.substr(t.find(']') + 1)) != "" || name.empty())
+                return fault("is not a whole \"[section]\" line");
+            inSection = true;
+            continue;
+        }
+        if (!KeyLine(t, &key, &value) || key.empty()) return fault("is neither a section, a setting nor a comment");
+        if (!inSection) return fault("holds a setting before any section");
+    }
+    if (in.bad()) {
+        *reason = "cannot be read";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kq

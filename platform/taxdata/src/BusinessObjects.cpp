@@ -22,13 +22,22 @@ struct Values {
     double rate = 0.0;
     char name[41] = {};
     std::uint8_t in_use = 0;
+    std::uint8_t creative_industries_upgrade = 0;
+    std::uint8_t above_the_line_ver3_upgrade = 0;
 };
 
-void Table(Values& v, std::uint16_t type, FAC_ROW (&rows)[2]) {
-    if (type == 1) rows[0] = {1, 8, kFacNumber, &v.rate};
-    else if (type == 2) rows[0] = {1, 1, kFacNumber, &v.in_use};
-    else rows[0] = {2, 41, kFacText, v.name};
-    rows[1] = FAC_ROW{};
+// The fields of an object type; a record written before a field existed reads it as 0.
+void Table(Values& v, std::uint16_t type, FAC_ROW (&rows)[4]) {
+    for (FAC_ROW& row : rows) row = FAC_ROW{};
+    if (type == 1) {
+        rows[0] = {1, 8, kFacNumber, &v.rate};
+    } else if (type == 2) {
+        rows[0] = {1, 1, kFacNumber, &v.in_use};
+        rows[1] = {2, 1, kFacNumber, &v.creative_industries_upgrade};
+        rows[2] = {3, 1, kFacNumber, &v.above_the_line_ver3_upgrade};
+    } else {
+        rows[0] = {2, 41, kFacText, v.name};
+    }
 }
 
 void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap, std::uint16_t type) {
@@ -60,7 +69,7 @@ Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap
     PutKey(fcb->key, client, period, ctap, type);
     const int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
     if (status == kBsOk) {
-        FAC_ROW rows[2];
+        FAC_ROW rows[4];
         Table(v, type, rows);
         get_fac(rows, fcb, kKey);
     } else if (status != kBsKeyNotFound && sure != nullptr) {
@@ -102,7 +111,7 @@ bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap,
     const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     std::memset(fcb->rec, 0, fcb->record_length);
     PutKey(fcb->rec, client, period, ctap, type);
-    FAC_ROW rows[2];
+    FAC_ROW rows[4];
     Table(v, type, rows);
     insert_fac(fcb, rows, kKey);
     fcb->data_length = fcb->record_length;
@@ -173,7 +182,9 @@ bool SetBusinessName(const PMCO_INT_REF& client, const char* name) {
 }
 
 CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
-    return CDataFlags(client, periodId, ctap, Read(client, periodId, ctap, 2).in_use != 0);
+    const Values v = Read(client, periodId, ctap, 2);
+    return CDataFlags(client, periodId, ctap, v.in_use != 0, v.creative_industries_upgrade != 0,
+                      v.above_the_line_ver3_upgrade != 0);
 }
 
 }  // namespace taxdata::bo
@@ -182,5 +193,7 @@ bool CDataFlags::EnsurePersisted() {
     if (!write_access()) return bustax::ReportNoWriteAccess("the data flags", "BusinessObjects", __LINE__);
     Values v;
     v.in_use = in_use_ ? 1 : 0;
+    v.creative_industries_upgrade = creative_industries_upgrade_ ? 1 : 0;
+    v.above_the_line_ver3_upgrade = above_the_line_ver3_upgrade_ ? 1 : 0;
     return Write(client_, period_, ctap_, 2, v);
 }

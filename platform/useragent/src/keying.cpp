@@ -320,6 +320,7 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
         case Verb::Leave:
         case Verb::Help:
         case Verb::Show:
+        case Verb::Idle:
             if (!no_args()) return result;
             break;
     }

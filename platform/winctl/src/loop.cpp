@@ -100,16 +100,23 @@ unsigned wp_proc() {
                     agent.Fail(a, "there is no menu command " + std::to_string(a.number));
                     break;
                 }
-                if (HMENU menu = GetMenu(frame)) {
-                    const auto* item = wp::FindMenuCommand(menu, static_cast<UINT>(a.number));
-                    if (item != nullptr && (item->flags & (MF_GRAYED | MF_DISABLED))) {
-                        agent.Fail(a, "menu command " + std::to_string(a.number) + " (" + item->text + ") is greyed");
-                        break;
-                    }
+                // Only what the menu offers can be chosen: an id it does not hold would reach a command the
+                // person could not pick (or none at all).
+                const HMENU menu = GetMenu(frame);
+                const auto* item = menu != nullptr ? wp::FindMenuCommand(menu, static_cast<UINT>(a.number)) : nullptr;
+                if (item == nullptr) {
+                    agent.Fail(a, "there is no menu command " + std::to_string(a.number) + " on the menu");
+                    break;
+                }
+                if (item->flags & (MF_GRAYED | MF_DISABLED)) {
+                    agent.Fail(a, "menu command " + std::to_string(a.number) + " (" + item->text + ") is greyed");
+                    break;
                 }
                 SendMessageA(frame, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a.number), 0), 0);
                 break;
             }
+            case ua::Verb::Idle:
+                break;
             case ua::Verb::Page:
                 if (!g_page_handler) {
                     agent.Fail(a, "there is no navigation tree to open page " + std::to_string(a.number));

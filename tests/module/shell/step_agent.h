@@ -8,11 +8,10 @@
 
 namespace ctaxtest {
 
-// An action the frame ignores: no command carries id 0.
+// A turn of the message loop that does nothing.
 inline ua::Action Nothing() {
     ua::Action a;
-    a.verb = ua::Verb::Menu;
-    a.number = 0;
+    a.verb = ua::Verb::Idle;
     return a;
 }
 

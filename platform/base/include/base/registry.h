@@ -48,4 +48,10 @@ bool KeyExists(const std::string& key);
 std::vector<std::string> ValueNames(const std::string& key);
 std::vector<std::string> SubKeyNames(const std::string& key);
 
+// Checks that a settings file (normally SettingsPath()) is whole: text without NUL bytes whose every line is
+// blank, a comment, a "[key]" line or a value line under a key (texts are kept as written, so the bytes of a
+// folder's name pass as they are). False with the first fault ("line N: ...") when it is not, or when it
+// cannot be read. A missing file is an empty store and passes.
+bool CheckSettingsFile(const std::string& path, std::string* reason);
+
 }  // namespace kq::registry

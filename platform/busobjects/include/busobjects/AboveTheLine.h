@@ -78,6 +78,9 @@ public:
     double GetNTaxCfwdSurrenderedToGroup() const { return f_.NTaxCfwdSurrenderedToGroup; }
     double GetWorkSubcontractedByLargeCompany() const { return f_.WorkSubcontractedByLargeCompany; }
     double GetSubsidisedAndCappedWork() const { return f_.SubsidisedAndCappedWork; }
+    // Whether the version-3 change to the credit's calculation altered the notional tax withheld of the CTAP's
+    // stored figures. The record keeps no notional tax withheld, so no stored figure can have been altered.
+    bool HasATLCalculationChangeV3AffectedNotionalTaxWitheld() const { return false; }
 
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                       const AboveTheLineFigures& figures);

@@ -27,6 +27,9 @@ public:
     // entry (`bt_posting_entry`), that is when there are business-tax postings to compute from. Opens the file
     // when none is open.
     static bool FindPostings(const G_CURRENCY* record);
+    // The day (day number, UTC) the client's chosen business-tax posting entry was last used: its entry record's
+    // time last used. 0 when the entry has no such time (never stamped) or cannot be read.
+    static long GetPostingLastUsedDate(const G_CURRENCY* record);
 };
 
 // True when the date lies in the result record's CTAP (its start and end included).

@@ -39,4 +39,8 @@ std::string IniPath();
 std::string IniGetString(const std::string& section, const std::string& key, const std::string& default_value);
 // Sets one value of KQ.INI in the data folder, creating the file when missing. False when it cannot be written.
 bool IniSetString(const std::string& section, const std::string& key, const std::string& value);
+// Checks that an INI file is whole text of the format above: UTF-8 without NUL bytes, every line blank, a comment,
+// a "[section]" line or a "key=value" line under a section. False with the first fault ("line N: ...") when it is
+// not, or when it cannot be read.
+bool CheckIniFile(const std::string& path, std::string* reason);
 }  // namespace kq

@@ -4,7 +4,8 @@
 // They are kept in the business-object store dvbo0100.kql in the data folder (64-byte records, key 15 bytes:
 // {u8 client kind, u32 client number, u32 period id, u32 CTAP number, u16 object type}; data area from byte 15):
 //   object type 1, exchange rate of the CTAP: field 1 the rate (double, units of the posting currency per pound)
-//   object type 2, data flags of the CTAP: field 1 client in use (u8)
+//   object type 2, data flags of the CTAP: field 1 client in use (u8), field 2 the creative-industries upgrade
+//   seen (u8), field 3 the above-the-line tax credit version-3 upgrade seen (u8)
 //   object type 3, the client's names (period 0, CTAP 0): field 2 the business name (text 41)
 //   object type 4, the default functional-currency note of the CTAP's exchange rate: field 2 the note (text 41)
 //   object types 5 and 6, the client's second and third business name lines; 7 the trading prefix ("T/A "); 8, 9
@@ -76,22 +77,37 @@ class CBusinessObjectBase {
 public:
     virtual ~CBusinessObjectBase() = default;
     // Writes the object to the store. True when written.
-    virtual bool EnsurePersisted() = 0;
+    [[nodiscard]] virtual bool EnsurePersisted() = 0;
 };
 
 class CDataFlags : public CBusinessObjectBase {
 public:
-    CDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, bool inUse)
-        : client_(client), period_(periodId), ctap_(ctap), in_use_(inUse) {}
+    CDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, bool inUse,
+               bool creativeIndustriesUpgrade = false, bool aboveTheLineVer3Upgrade = false)
+        : client_(client),
+          period_(periodId),
+          ctap_(ctap),
+          in_use_(inUse),
+          creative_industries_upgrade_(creativeIndustriesUpgrade),
+          above_the_line_ver3_upgrade_(aboveTheLineVer3Upgrade) {}
     bool GetClientIsInUse() const { return in_use_; }
     void SetClientIsInUse(bool inUse) { in_use_ = inUse; }
-    bool EnsurePersisted() override;
+    // The user has been told of the 2014 changes to the creative-industries relief for this CTAP.
+    bool GetCreativeIndustriesUpgrade() const { return creative_industries_upgrade_; }
+    void SetCreativeIndustriesUpgrade(bool seen) { creative_industries_upgrade_ = seen; }
+    // The user has been told of the version-3 change to the above-the-line tax credit for this CTAP.
+    bool GetAboveTheLineTaxCreditVer3Upgrade() const { return above_the_line_ver3_upgrade_; }
+    void SetAboveTheLineTaxCreditVer3Upgrade(bool seen) { above_the_line_ver3_upgrade_ = seen; }
+    // Writes every flag. True when written.
+    [[nodiscard]] bool EnsurePersisted() override;
 
 private:
     PMCO_INT_REF client_;
     std::uint32_t period_;
     std::uint32_t ctap_;
     bool in_use_;
+    bool creative_industries_upgrade_;
+    bool above_the_line_ver3_upgrade_;
 };
 
 namespace taxdata::bo {

@@ -30,6 +30,7 @@ enum class Verb {
     StopPrint,    // stop print (a print stops before its next page)
     Help,         // help (console only)
     Show,         // show (console only: show what waits again)
+    Idle,         // never keyed: an agent's turn of the module's message loop that does nothing
 };
 
 const char* VerbName(Verb verb);
