@@ -33,6 +33,7 @@
 #include "pages/schedules/ScheduleDV.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "schedules/DirectorsAndLeasedCars.h"
+#include "schedules/leased_cars/LeasedExpensiveCars1100.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -65,7 +66,7 @@ void CTaxSession::End() {
     FreeAccountGroupTable();
     DestroyCapAssDataCollection();
     ClientSetup::ClearAllCT600Structures();
-    GetLeasedCarList()->loaded = 0;
+    ResetLeasedCars();
 
     // Files: the module's own (every nested open), the posting files and the client's business-details files.
     while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();

@@ -51,6 +51,11 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
             ApplyExchangeRateToNetProfit(result);
             do_capallow(client, result, &g_PeriodData);
             do_sdc1(client, result);
+            if (LeasedCarsUnreadInTradingIncome()) {
+                // The trading income would lack the leased cars' add-back: no figure of the CTAP stands.
+                result->computed = kCTAPRefused;
+                return 0;
+            }
             DoLoanRelationshipsTotal(client, result);
             DoPostingType15Total(client, result);
             DoScheduleDCaseVI(client, result);

@@ -30,6 +30,8 @@ bool IsCTAPComputationRunning();
 void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* periodData);
 // 3. Trading income (Schedule D Case I).
 void do_sdc1(G_CURRENCY* client, ctap_datastruct* result);
+// True when the last do_sdc1 could not read the leased cars, so that its trading income lacks their add-back.
+bool LeasedCarsUnreadInTradingIncome();
 // 4 to 10. Non-trading income.
 void DoLoanRelationshipsTotal(G_CURRENCY* client, ctap_datastruct* result);
 void DoPostingType15Total(G_CURRENCY* client, ctap_datastruct* result);

@@ -21,8 +21,8 @@
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
-#include "leasedcars/LeasedCars.h"
 #include "recordstore/kqhelpers.h"
+#include "schedules/leased_cars/LeasedExpensiveCars1100.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
@@ -63,23 +63,23 @@ double EnhancedExpenditureAdjustments(const CT600EnhancedExpenditure& e) {
     return sum;
 }
 
-// The disallowed rentals of the client's leased cars for the accounting period, times the CTAP's share.
-double LeasedCarsDisallowance(const G_CURRENCY& client, double share) {
-    OpenLeasedCarsFile(client.client_no);
-    ReadLeasedCars();
-    const long periodStart = client.period_start.GetDay();
-    const long periodEnd = client.period_end.GetDay();
-    double total = 0.0;
-    for (const LeasedCar& car : GetLeasedCars()) {
-        const int position = GetLeasePositionInPeriod(car.lease_start, car.lease_end, periodStart, periodEnd);
-        const bool counts = position == 2 || (position == 1 && (car.lease_end == 0 || car.lease_end >= periodStart));
-        if (!counts) continue;
-        total += CalculateLeasedCarDisallowance(car.lease_start, car.lease_end, car.retail_price, car.rental, car.co2,
-                                                periodStart, periodEnd) *
-                 share;
-    }
+// The leased cars of the last do_sdc1 could not be read.
+bool g_leasedCarsUnread = false;
+
+// The disallowed rentals of the client's leased cars that count for the accounting period, times the CTAP's
+// share. False when the cars could not be read.
+bool LeasedCarsDisallowance(double share, double* total) {
+    *total = 0.0;
+    if (!OpenLeasedCarsFile()) return false;
+    const bool read = ReadLeasedCars() >= 0;
+    if (read)
+        for (const LeasedCarRecord* car = GetLeasedCarList()->cars; car != nullptr; car = car->next)
+            if (LeasedCarCountsForPeriod(car->lease_start, car->lease_end))
+                *total += CalculateLeasedCarDisallowance(car->lease_start, car->lease_end, car->retail_price,
+                                                         car->rental, car->co2) *
+                          share;
     CloseLeasedCarsFile();
-    return total;
+    return read;
 }
 
 }  // namespace
@@ -99,8 +99,11 @@ double GetMultipleTradeScheduleDCaseOneFigure(const ctap_datastruct* result) {
     return sum;
 }
 
+bool LeasedCarsUnreadInTradingIncome() { return g_leasedCarsUnread; }
+
 void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
     CTaxLog log("do_sdc1", g_CTaxCurrency);
+    g_leasedCarsUnread = false;
     if (client == nullptr || result == nullptr) return;
     if (CMultipleTrade::HasMultipleTrades(client->client_ref)) {
         result->sch_d_case1 = Round(GetMultipleTradeScheduleDCaseOneFigure(result));
@@ -214,7 +217,9 @@ void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
         busobjects::GetAboveTheLine(client->client_ref, client->period_id, static_cast<int>(n), 0);
     if (aboveTheLine->EnsurePopulated(false)) p += aboveTheLine->GetAdditionalAddBackToProfits();
 
-    p += LeasedCarsDisallowance(*client, s);
+    double leasedCars = 0.0;
+    if (!LeasedCarsDisallowance(s, &leasedCars)) g_leasedCarsUnread = true;
+    p += leasedCars;
 
     // Business premises renovation.
     unsigned char renovation[kBtbaRenovationSize];

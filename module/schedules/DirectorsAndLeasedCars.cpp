@@ -5,8 +5,3 @@ int ReadDirectorsRemuneration(int /*code*/) { return 1; }
 int ReadDirectorsReconciliation(int /*code*/) { return 1; }
 
 void FreeDirectorsList(CT600DirectorNode* /*head*/, bool /*version2*/) {}
-
-LeasedCarList* GetLeasedCarList() {
-    static LeasedCarList list;
-    return &list;
-}

@@ -14,11 +14,13 @@ int ReadDirectorsReconciliation(int code);
 // allocations otherwise). No nodes are made yet, so there is nothing to free.
 void FreeDirectorsList(CT600DirectorNode* head, bool version2);
 
-struct LeasedCarNode;
-// The process-wide leased-car list.
+struct LeasedCarRecord;
+// The module's leased-car list (schedules/leased_cars/LeasedExpensiveCars1100.h): the total disallowed rental of
+// the cars read, the cars in car-number order and the loaded flag (1 once read; cleared to read the file again).
 struct LeasedCarList {
     double total_disallowed_rental = 0;
-    LeasedCarNode* cars = nullptr;
-    std::uint8_t loaded = 0;
+    std::uint32_t reserved = 0;
+    LeasedCarRecord* cars = nullptr;
+    std::uint32_t loaded = 0;
 };
 LeasedCarList* GetLeasedCarList();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "client/ClientRecord.h"
+#include "computation/ComputationCurrency.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -11,6 +12,8 @@
 #include "navigation/PageDispatcher.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "recordstore/kqhelpers.h"
+#include "schedules/leased_cars/LeasedExpensiveCars1101.h"
+#include "shell/ClientReady.h"
 #include "shell/MainEntry.h"
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
@@ -64,7 +67,10 @@ void JumpStructuresAndBuildingsAllowance(HWND, bool) { ShowNotAvailable(); }
 void JumpIndustrialAgriculturalAllowance(HWND, bool) { ShowNotAvailable(); }
 void JumpResearchAndDevelopment(HWND, bool) { ShowNotAvailable(); }
 void JumpNotes(HWND, bool) { ShowNotAvailable(); }
-void JumpLeasedExpensiveCars(HWND, bool) { ShowNotAvailable(); }
+void JumpLeasedExpensiveCars(HWND, bool) {
+    if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
+    (void)EditLeasedExpensiveCars();  // the screen writes what the person confirms and reports its own failures
+}
 void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) { ShowNotAvailable(); }
 void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) { ShowNotAvailable(); }
 void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) { ShowNotAvailable(); }

@@ -60,6 +60,8 @@ public:
     bool HasMultipleTrades() const { return has_multiple_trades_ != 0; }
     bool IsExpenseTypeMissing() const { return expense_type_missing_ != 0; }
     bool IsIncomeTypeMissing() const { return income_type_missing_ != 0; }
+    // True when the leased cars could not be read: the figures then lack their disallowed rentals.
+    bool AreLeasedCarsUnread() const { return leased_cars_unread_ != 0; }
 
     // The share of an account-group entry or posting that belongs to a trade.
     double GetTradeShare(const POSTING& entry, std::uint32_t tradeId) const;
@@ -114,6 +116,7 @@ private:
     double factor_over_rate_ = 0;
     std::uint8_t expense_type_missing_ = 0;
     std::uint8_t income_type_missing_ = 0;
+    std::uint8_t leased_cars_unread_ = 0;
     std::uint8_t has_multiple_trades_ = 0;
     std::unique_ptr<SavedComputation> saved_;  // set only while Calculate runs for a client with trades
 };

@@ -14,8 +14,8 @@
 #include "computation_report/calculators/AccountsExpenseTotalsSource.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "forms/format.h"
-#include "leasedcars/LeasedCars.h"
 #include "recordstore/kqhelpers.h"
+#include "schedules/leased_cars/LeasedExpensiveCars1100.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -126,24 +126,24 @@ void CorpTaxCalcTradeProfitLoss::CalculateAdditions(TradeProfitLossFigures& reco
     const bool version2 = client_->version2 == 1;
     double total = 0;
 
-    // 1. Leased cars: a car belongs to the trade its trade number resolves to (the cars keep none, so the first).
+    // 1. Leased cars: each car belongs to the trade its trade id resolves to (a car without one, to the first).
     record.leased_cars_disallowed = 0;
-    OpenLeasedCarsFile(client_->client_no);
-    ReadLeasedCars();
-    const long periodStart = client_->period_start.GetDay(), periodEnd = client_->period_end.GetDay();
     const bool severalCTAPs = client_->account_period != nullptr &&
                               client_->account_period->GetCTAPCollection()->GetNumberOfCTAPs() > 1;
-    for (const LeasedCar& car : GetLeasedCars()) {
-        if (ResolveTrade(0) != id) continue;
-        const int position = GetLeasePositionInPeriod(car.lease_start, car.lease_end, periodStart, periodEnd);
-        const bool running = car.lease_end == 0 || car.lease_end >= periodStart;
-        if (!(position == 2 || (position == 1 && running))) continue;
-        double amount = CalculateLeasedCarDisallowance(car.lease_start, car.lease_end, car.retail_price, car.rental,
-                                                       car.co2, periodStart, periodEnd);
-        if (severalCTAPs && result != nullptr) amount *= result->period_share;
-        record.leased_cars_disallowed += amount;
+    if (OpenLeasedCarsFile()) {
+        if (ReadLeasedCars() < 0) leased_cars_unread_ = 1;
+        for (const LeasedCarRecord* car = GetLeasedCarList()->cars; car != nullptr; car = car->next) {
+            if (ResolveTrade(static_cast<std::uint32_t>(car->trade_id > 0 ? car->trade_id : 0)) != id) continue;
+            if (!LeasedCarCountsForPeriod(car->lease_start, car->lease_end)) continue;
+            double amount = CalculateLeasedCarDisallowance(car->lease_start, car->lease_end, car->retail_price,
+                                                           car->rental, car->co2);
+            if (severalCTAPs && result != nullptr) amount *= result->period_share;
+            record.leased_cars_disallowed += amount;
+        }
+        CloseLeasedCarsFile();
+    } else {
+        leased_cars_unread_ = 1;
     }
-    CloseLeasedCarsFile();
     total += Round(record.leased_cars_disallowed);
 
     // 2. Depreciation.

@@ -6,7 +6,7 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/UITF40Adjustment.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
-#include "leasedcars/LeasedCars.h"
+#include "../schedules/leased_cars_store.h"
 
 namespace {
 
@@ -66,23 +66,23 @@ TEST_F(TradingIncomeStepTest, BuildingsAllowancesOfTheModuleAndTheStructuresAllo
     EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0 - 800.0 - 300.0 - 250.0 - 50.0);
 }
 
-TEST_F(TradingIncomeStepTest, LeasedCarsStartingInThePeriodOrStillRunningAddTheirDisallowance) {
+TEST_F(TradingIncomeStepTest, LeasedCarsThatCountForThePeriodAddTheirDisallowanceByTheCTAPShare) {
     LoadAccounts();
-    LeasedCar inPeriod;  // 15% of 4,000 above the emissions threshold
-    inPeriod.car_no = 1;
-    inPeriod.lease_start = Day(2021, 5, 1);
-    inPeriod.rental = 4000;
-    inPeriod.co2 = 120;
-    LeasedCar ended;  // ended before the period: nothing
-    ended.car_no = 2;
-    ended.lease_start = Day(2019, 5, 1);
-    ended.lease_end = Day(2020, 12, 31);
-    ended.rental = 4000;
-    ended.co2 = 200;
-    ASSERT_TRUE(StoreLeasedCar(kClient, inPeriod));
-    ASSERT_TRUE(StoreLeasedCar(kClient, ended));
+    g_CTaxCurrency.business_type = 8002;
+    StoreLeasedCars({
+        {1, Day(2021, 5, 1), 0, 30000, 4000, 120},               // CO2 rules, above 110 g/km: 15% of 4,000
+        {2, Day(2019, 5, 1), Day(2020, 12, 31), 30000, 4000, 200},  // ended the day before the period: nothing
+        {3, Day(2005, 6, 1), Day(2021, 1, 1), 20000, 5000},        // ends on the period start: price rules, 1,000
+        {4, Day(2022, 1, 1), 0, 30000, 4000, 200},                // begins after the period: never counts
+    });
     do_sdc1(&g_CTaxCurrency, Result(1));
-    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0 + 600.0);
+    EXPECT_FALSE(LeasedCarsUnreadInTradingIncome());
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 55700.0 + 600.0 + 1000.0);
+
+    // Half the period's figures belong to the CTAP: so do half the add-backs.
+    Result(1)->period_share = 0.5;
+    do_sdc1(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 25000.0 + 8000.0 + 1200.0 - 500.0 - 3000.0 + 800.0);
 }
 
 TEST_F(TradingIncomeStepTest, AboveTheLineAddBackOfTheCTAPIsAddedToTheProfits) {
@@ -131,29 +131,6 @@ TEST_F(TradingIncomeStepTest, PositiveUITF40AdjustmentOfTheCTAPIsAddedWhole) {
     ASSERT_TRUE(CUITF40AdjustmentCTax::StoreCTAPAdjustment(kClient, g_CTaxCurrency.period_id, 6, -4500.0));
     do_sdc1(&g_CTaxCurrency, Result(1));
     EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 25000.0);
-}
-
-TEST(LeasedCarDisallowance, RulesByLeaseStart) {
-    const long start = Day(2021, 1, 1), end = Day(2021, 12, 31);
-    struct Case {
-        long lease_start, lease_end;
-        double price, rental, co2, expected;
-    } cases[] = {
-        {Day(2008, 6, 1), 0, 20000, 3000, 0, 600},       // old rules: 3,000 x 8,000 / 40,000
-        {Day(2008, 6, 1), 0, 12000, 3000, 0, 0},         // old rules, price not above 12,000
-        {Day(2012, 6, 1), 0, 0, 1000, 161, 150},         // 160 g/km threshold
-        {Day(2012, 6, 1), 0, 0, 1000, 160, 0},
-        {Day(2019, 6, 1), 0, 0, 1000, 111, 150},         // 110 g/km threshold
-        {Day(2021, 6, 1), 0, 0, 1000, 51, 150},          // 50 g/km threshold
-        {Day(2019, 6, 1), Day(2020, 12, 31), 0, 1000, 200, 0},  // ended before the period
-    };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(CalculateLeasedCarDisallowance(c.lease_start, c.lease_end, c.price, c.rental, c.co2, start, end),
-                         c.expected)
-            << c.lease_start << " " << c.co2;
-    EXPECT_EQ(GetLeasePositionInPeriod(Day(2020, 1, 1), 0, start, end), 1);
-    EXPECT_EQ(GetLeasePositionInPeriod(Day(2021, 3, 1), 0, start, end), 2);
-    EXPECT_EQ(GetLeasePositionInPeriod(Day(2022, 3, 1), 0, start, end), 3);
 }
 
 }  // namespace

@@ -278,3 +278,25 @@ TEST_F(TradePoolsTest, TheChargesStepCarryingEachTradesChargesGivesTheCompanyThe
 }
 
 }  // namespace
+
+#include "../schedules/leased_cars_store.h"
+
+namespace {
+
+TEST_F(TradeCalculatorsTest, ALeasedCarAddsItsDisallowedRentalToItsOwnTradeOnly) {
+    LoadTwoTrades(Day(2021, 1, 1), Day(2021, 12, 31));
+    g_CTaxCurrency.business_type = 8002;
+    BuildPostingMaster();
+    StoreLeasedCars({{1, Day(2005, 6, 1), 0, 20000, 5000, -1, 2},      // the second trade's: 1,000
+                     {2, Day(2019, 6, 1), 0, 40000, 2000, 150, 0}});  // no trade: the first trade's, 15% = 300
+    const auto calc = Calculator();
+    EXPECT_FALSE(calc->AreLeasedCarsUnread());
+    ASSERT_NE(calc->FindTradeFigures(1), nullptr);
+    ASSERT_NE(calc->FindTradeFigures(2), nullptr);
+    EXPECT_DOUBLE_EQ(calc->FindTradeFigures(1)->leased_cars_disallowed, 300.0);
+    EXPECT_DOUBLE_EQ(calc->FindTradeFigures(2)->leased_cars_disallowed, 1000.0);
+    EXPECT_DOUBLE_EQ(calc->FindTradeFigures(2)->adjusted_result, 3500.0 + 1000.0);
+    ResetLeasedCars();
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include "taxdata/BrokerEvents.h"
 #include "taxdata/BusinessObjects.h"
+#include "taxdata/CO2Limits.h"
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/LegislationValues.h"
@@ -34,6 +35,8 @@ public:
     static CBusinessTaxLegislationDates GetBusinessTaxLegislationDates() { return {}; }
     static CBusinessTaxLegislation GetBusinessTaxLegislation() { return {}; }
     static CBusinessTaxLegislationValues GetBusinessTaxLegislationValues() { return {}; }
+    // The CO2 limits of the car rules in force on `date` for a business of `taxType` (CO2Limits.h).
+    static CCO2Limits GetCO2Limits(std::int32_t taxType, std::int32_t date) { return CCO2Limits::ForDate(taxType, date); }
 
     // The exchange rate of a CTAP (0 when none is kept), the client's names and a CTAP's data flags.
     static CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
