@@ -11,6 +11,7 @@
 #include "client/Brokers.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
+#include "client/MasterUserCheck.h"
 #include "computation/ComputationCurrency.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/BusinessTypes.h"
@@ -152,7 +153,13 @@ void JumpTradeMaintenance(HWND, bool) {
 }
 void JumpBusinessTaxAllocation(HWND, bool) { ShowNotAvailable(); }
 void JumpAccountAnalysis(HWND, bool) { ShowNotAvailable(); }
-void JumpCorporationTaxComputationOptions(HWND, bool) { ShowNotAvailable(); }
+// Edit > Corporation Tax Computation Options: a client other than the loaded one must be made ready first.
+void JumpCorporationTaxComputationOptions(HWND, bool) {
+    PMCO_INT_REF client{};
+    if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
+    if (client.client_no != g_CTaxCurrency.client_no && !EnsureClientReady()) return;
+    ShowNotAvailable();
+}
 void JumpBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
 void JumpClientInterestRates(HWND, bool) { ShowNotAvailable(); }
 void JumpBuildingAllowancesTotals(HWND, bool) { GuardedNotAvailable(Guard::Ready); }
@@ -210,12 +217,16 @@ void JumpCrossBorderRoyalties(HWND, bool) { GuardedLaunch(Guard::Ready, "EditCro
 void JumpRingFenceTrades(HWND, bool) { GuardedLaunch(Guard::Ready, "ShowRingFenceTradesPage", {Ctap(), 0, 0, 0}); }
 void JumpTaxAvoidanceSchemes(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunTaxAvoidanceListView", {ClientNo(), PeriodId(), PeriodStart(), PeriodEnd(), Ctap()}); }
 void JumpRestitutionTax(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunRestitutionTaxDialog", {Ctap(), 0}); }
-void JumpSetupBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
+void JumpSetupBusinessTaxAccounts(HWND, bool) {
+    if (EnsureComputationCurrentFromMenu()) ShowNotAvailable();
+}
 void JumpRetailPricesIndex(HWND, bool) { ShowNotAvailable(); }
 void JumpPracticeInterestRates(HWND, bool) { ShowNotAvailable(); }
 void JumpTaxReturnOptions(HWND, bool) { ShowNotAvailable(); }
 void JumpComputationOptions(HWND, bool) { ShowNotAvailable(); }
-void JumpPracticeOptions(HWND, bool) { ShowNotAvailable(); }
+void JumpPracticeOptions(HWND, bool) {
+    if (CheckMasterRecord()) ShowNotAvailable();
+}
 void JumpSA700TaxComputation(HWND frame, bool) { HandToHostMainMenu(frame, 50228); }
 void JumpSA700TradeComputation(HWND frame, bool) { HandToHostMainMenu(frame, 50229); }
 void JumpSA700SchedulesOfData(HWND frame, bool) { HandToHostMainMenu(frame, 50230); }

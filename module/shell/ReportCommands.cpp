@@ -21,6 +21,7 @@
 #include "forms/forms.h"
 #include "navigation/ClientWarnings.h"
 #include "navigation/NavigationPanel.h"
+#include "pages/return/CompanyInformationDataAccess.h"
 #include "practice/links.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
@@ -261,8 +262,9 @@ void JumpPrintFinalReturn(HWND frame, bool) { PrintReturnWithFontGroup(frame, 3)
 void JumpElectronicTaxReturn(HWND, bool) {
     PMCO_INT_REF client{};
     if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
+    CompanyInformationDataAccess().CT600Read_CompanyInformation_AllCTAPs();
     if (!EnsureClientReady()) return;
-    // The electronic return's options and form are not in this version.
+    // The electronic return's options and form (CElectronicTaxReturnOptions) are not in this version.
     wp_display(kNotAvailableText);
 }
 
