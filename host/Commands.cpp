@@ -70,6 +70,7 @@ const std::map<std::string, std::string> kHelp = {
          "  import DIR FILE.json      add or replace client companies from a practice file\n"
          "  clients DIR [--json]      list the clients\n"
          "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] [--out DIR]\n"
+         "      [--event N [--ctap K]]\n"
          "                            enter the module for a client\n"
          "  compute DIR --client ID [--period END] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
@@ -87,11 +88,16 @@ const std::map<std::string, std::string> kHelp = {
     {"clients", "usage: ctax clients DIR [--json]\nLists the clients: visible id, name, business type and "
                 "accounting periods.\n"},
     {"run", "usage: ctax run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] "
-            "[--out DIR]\n"
+            "[--out DIR] [--event N [--ctap K]]\n"
             "Selects the client and period (END as YYYY-MM-DD; the latest period by default) on the toolbar and "
             "enters the module. A keying script (docs/keying.md) or the terminal drives it; without either the "
             "module loads and computes the client and is left with File > Exit.\n"
             "Printed reports go to --out DIR (default: Reports in the data folder).\n"
+            "--event N starts the module as the practice manager launches it for one task, which runs once the "
+            "client is loaded and before the script: 1001/1002 the computation (report status 2/3), 1003/1004 the "
+            "CT600 (report status 2/3), 1005 the electronic return, 1006-1008 the transmission of every client's "
+            "returns, 1009 the client account, 1010 the quarterly instalments; --ctap K (1 to 4) names the CTAP the "
+            "task works on. Without --event the module was not launched.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
             "1 otherwise.\n"},
     {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client (ID in any case) and "
@@ -425,12 +431,56 @@ void HostAttachMenu(void* menu, int flag) { wp_attachmenu(static_cast<HMENU>(men
 void HostDetachMenu(void* menu) { wp_detachmenu(static_cast<HMENU>(menu)); }
 }  // namespace
 
+namespace {
+
+// A whole number of at most nine digits, with nothing else.
+bool ParseSmallNumber(const std::string& text, int* out) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char ch : text)
+        if (ch < '0' || ch > '9') return false;
+    *out = std::stoi(text);
+    return true;
+}
+
+struct LaunchRequest {
+    bool launched = false;
+    int event = 0;
+    int ctap = 0;
+};
+
+// --event N [--ctap K]: the run is a launch of the practice manager for the task N, on CTAP K (1 to 4).
+bool ParseLaunch(const Options& o, LaunchRequest* launch, std::string* error) {
+    const bool hasEvent = o.values.count("--event") != 0;
+    const bool hasCtap = o.values.count("--ctap") != 0;
+    if (hasCtap && !hasEvent) {
+        *error = "--ctap is given with --event only";
+        return false;
+    }
+    if (!hasEvent) return true;
+    if (!ParseSmallNumber(o.Value("--event"), &launch->event)) {
+        *error = "--event: not a launch event number: " + o.Value("--event");
+        return false;
+    }
+    if (hasCtap && (!ParseSmallNumber(o.Value("--ctap"), &launch->ctap) || launch->ctap < 1 || launch->ctap > 4)) {
+        *error = "--ctap: not a CTAP number from 1 to 4: " + o.Value("--ctap");
+        return false;
+    }
+    launch->launched = true;
+    return true;
+}
+
+}  // namespace
+
 int CmdRun(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("run");
-    const Options o = Parse(args, {"--client", "--period", "--script", "--transcript", "--out"}, {"--interactive"});
+    const Options o =
+        Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"}, {"--interactive"});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty())
         return Fail("run needs a data folder and --client ID (ctax run --help)");
+    LaunchRequest launch;
+    std::string launchError;
+    if (!ParseLaunch(o, &launch, &launchError)) return Fail(launchError);
     std::string outFolder;
     if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
@@ -478,7 +528,12 @@ int CmdRun(const std::vector<std::string>& args) {
     DllMain(nullptr, 1, nullptr);
     kq::ClearErrors();
     const int loadFailuresBefore = g_ClientLoadFailures;
+    // A launch by the practice manager: the module runs the event's task once the client is loaded.
+    SetBTLaunchedFromPM(launch.launched);
+    if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(launch.event, true, launch.ctap);
     const int result = KQCTAXWinMain(&context);
+    SetBTLaunchedFromPM(false);
+    if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(0, true, 0);
     const bool loadFailed = g_ClientLoadFailures != loadFailuresBefore;
 
     bool transcriptWritten = true;

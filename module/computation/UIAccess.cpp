@@ -46,9 +46,19 @@ void CWrapUIAccessTestWithoutDialogs::EndLaunchedTask(HWND window, bool close) {
 
 }  // namespace Orba::Tax
 
+namespace {
+Orba::Tax::IWrapUIAccess* g_accessOverride = nullptr;
+}  // namespace
+
 Orba::Tax::IWrapUIAccess* GetWrapUIAccess() {
     static Orba::Tax::CWrapUIAccessWithDialogs access;
-    return &access;
+    return g_accessOverride != nullptr ? g_accessOverride : &access;
+}
+
+Orba::Tax::IWrapUIAccess* SetWrapUIAccess(Orba::Tax::IWrapUIAccess* access) {
+    Orba::Tax::IWrapUIAccess* previous = g_accessOverride;
+    g_accessOverride = access;
+    return previous;
 }
 
 namespace {

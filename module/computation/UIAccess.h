@@ -58,6 +58,8 @@ public:
 
 // The session's access object, created on first use (never null).
 Orba::Tax::IWrapUIAccess* GetWrapUIAccess();
+// Hands out another access object instead (tests); null gives the module's own back. Answers the previous one.
+Orba::Tax::IWrapUIAccess* SetWrapUIAccess(Orba::Tax::IWrapUIAccess* access);
 
 // The fixed warning boxes of the data-entry pages.
 class CTaxWarningMessages {

@@ -28,13 +28,15 @@ const CT600CallbackEntry* GetCT600CallbackTable() { return GetFacsimileCallbackT
 
 void SetFullReturnRequested(bool requested) {
     CConfigInfo* config = GetConfigInfo();
+    if (config == nullptr) return;
     if (requested) config->SetReportingContext(3);
     else if (IsFullReturnContext(1)) config->SetReportingContext(0);
 }
 
 bool IsFullReturnContext(int fillMode) {
     if (fillMode == 2) return true;
-    const int context = GetConfigInfo()->GetReportingContext();
+    const CConfigInfo* config = GetConfigInfo();
+    const int context = config != nullptr ? config->GetReportingContext() : 0;
     return context == 2 || context == 3;
 }
 

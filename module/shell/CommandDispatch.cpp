@@ -1,20 +1,31 @@
 // The command table and the frame window's procedure while the module runs.
 #include "shell/CommandDispatch.h"
 
+#include <cstdio>
+#include <ctime>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "bustax/paths.h"
+#include "client/Brokers.h"
 #include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/MasterUserCheck.h"
 #include "computation/ComputationCurrency.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "navigation/NavigationPanel.h"
 #include "navigation/PageDispatcher.h"
+#include "navigation/PageLaunchers.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "recordstore/kqhelpers.h"
 #include "schedules/leased_cars/LeasedExpensiveCars1101.h"
+#include "sharedstrings/StringTableDEvu.h"
 #include "shell/ClientReady.h"
 #include "shell/MainEntry.h"
+#include "shell/ShellCommands.h"
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -26,6 +37,49 @@ namespace {
 
 // A command whose screen or report is not built yet changes nothing.
 void ShowNotAvailable() { wp_display(kNotAvailableText); }
+
+// The checks a command makes before it opens its screen: none, the client ready, or the client ready and its
+// computation current. A failed check has told the person already.
+enum class Guard { None, Ready, ReadyCurrent };
+bool PassGuard(Guard guard) {
+    if (guard == Guard::None) return true;
+    if (!EnsureClientReady()) return false;
+    return guard == Guard::Ready || EnsureComputationCurrentFromMenu();
+}
+long Ctap() { return static_cast<long>(GetSelectedTreeviewCTAP()); }
+long ClientNo() { return static_cast<long>(g_CTaxCurrency.client_no); }
+long PeriodId() { return static_cast<long>(g_CTaxCurrency.period_id); }
+long PeriodStart() { return static_cast<long>(g_CTaxCurrency.period_start.GetDay()); }
+long PeriodEnd() { return static_cast<long>(g_CTaxCurrency.period_end.GetDay()); }
+
+// Opens a data-entry screen for the picker's CTAP after its checks; screens of a later version say so.
+void GuardedLaunch(Guard guard, const char* launcher, std::vector<long> args, HWND parent = nullptr) {
+    if (!PassGuard(guard)) return;
+    (void)RunPageLaunch(PageLaunch{launcher, std::move(args), parent});  // the page keeps the computation current
+}
+void GuardedNotAvailable(Guard guard) {
+    if (PassGuard(guard)) ShowNotAvailable();
+}
+
+void RebuildReturnRecords() {
+    ClientSetup setup(&g_CTaxCurrency);
+    if (!setup.SetUpCT600Structure(true))
+        wp_messagebox("Corporation Tax", "^eThe return records could not be rebuilt; reload the client (F5).");
+}
+void RebuildAfterFiguresChanged() {
+    CTaxBusinessObjectBroker::Event(6, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, g_CTaxCurrency.period_id);
+    RebuildReturnRecords();
+}
+
+constexpr const char* kStandardChartText =
+    "The chart in use is a standard chart; these charts have been discontinued.\nEnhancements including legislative "
+    "changes are no longer made on these charts. \nThe multiple trades feature that you are attempting to access has "
+    "been disabled. \nPlease upgrade this client to the enhanced chart. \n\nFor more information on Converting "
+    "existing clients to the Enhanced Charts \nplease go to Ruvizevo Duzedorada Help | Help | Quick Guides";
+constexpr const char* kUpdateProfitsText =
+    "If postings have been made\nfor this Business in Ruvizevo Duzedorada, then entries on the next screen will be "
+    "added\nto the postings made using Ruvizevo Duzedorada, and not override them.\n\nPress F1 for help\n\nDo you "
+    "wish to continue?";
 
 // The SA700 commands belong to the host's main menu: each runs one of the host's own commands.
 int SA700HostCommand(int command) {
@@ -50,46 +104,74 @@ void JumpExit(HWND frame, bool) { PostMessageA(frame != nullptr ? frame : wp_get
 // The client refresh (toolbar button 18, F5): the loop stops and reloads the client in place.
 void RequestClientRefresh(HWND frame, bool) { wp_poststopproc(frame, 10, kStopClientRefresh); }
 
-void JumpClientSelect(HWND, bool) { ShowNotAvailable(); }
-void JumpClientNew(HWND, bool) { ShowNotAvailable(); }
-void JumpClientView(HWND, bool) { ShowNotAvailable(); }
-void JumpClientStatus(HWND, bool) { ShowNotAvailable(); }
-void JumpClientDelete(HWND, bool) { ShowNotAvailable(); }
-void JumpClientBulkDelete(HWND, bool) { ShowNotAvailable(); }
-void JumpBringForward(HWND, bool) { ShowNotAvailable(); }
+void JumpBringForward(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpBusinessSize(HWND, bool) { ShowNotAvailable(); }
-void JumpPosting(HWND, bool) { ShowNotAvailable(); }
-void JumpLosses(HWND, bool) { ShowNotAvailable(); }
-void JumpCapitalAllowances(HWND, bool) { ShowNotAvailable(); }
-void JumpNonCorporateDistributions(HWND, bool) { ShowNotAvailable(); }
-void JumpCapitalAssets(HWND, bool) { ShowNotAvailable(); }
-void JumpStructuresAndBuildingsAllowance(HWND, bool) { ShowNotAvailable(); }
-void JumpIndustrialAgriculturalAllowance(HWND, bool) { ShowNotAvailable(); }
-void JumpResearchAndDevelopment(HWND, bool) { ShowNotAvailable(); }
-void JumpNotes(HWND, bool) { ShowNotAvailable(); }
+void JumpPosting(HWND frame, bool) { GuardedLaunch(Guard::None, "OpenPostingScreen", {0, 0}, frame); }
+// Edit > Capital Allowances: whether or not the client could be made ready, the business objects hear that the
+// figures may have changed and the return records are rebuilt.
+void JumpCapitalAllowances(HWND, bool) {
+    GuardedNotAvailable(Guard::ReadyCurrent);
+    RebuildAfterFiguresChanged();
+}
+void JumpNonCorporateDistributions(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+// Edit > Capital Assets for the first CTAP.
+void JumpCapitalAssets(HWND, bool) {
+    g_CurrentCTAPCode = 6;
+    if (HasCapitalAssetsGains(g_CurrentCTAPCode)) {
+        const std::string title = CStringTableDEvu::GetString(393).c_str();
+        const std::string text = CStringTableDEvu::GetString(394).c_str();
+        wp_messagebox(title.c_str(), text.c_str());
+        return;
+    }
+    ShowNotAvailable();
+}
+void JumpStructuresAndBuildingsAllowance(HWND, bool) {
+    if (EnsureClientReady() && EnsureComputationCurrentFromMenu() && EnsureClientReady())
+        (void)RunPageLaunch(PageLaunch{"ShowStructuresAndBuildingsAllowance", {Ctap(), 0, 0, 0}, nullptr});  // answers nothing to act on
+    RebuildReturnRecords();
+}
+void JumpIndustrialAgriculturalAllowance(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpResearchAndDevelopment(HWND, bool) { GuardedLaunch(Guard::None, "OpenResearchAndDevelopmentFromSection", {Ctap()}); }
+void JumpNotes(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpLeasedExpensiveCars(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
     (void)EditLeasedExpensiveCars();  // the screen writes what the person confirms and reports its own failures
 }
-void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) { ShowNotAvailable(); }
-void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) { ShowNotAvailable(); }
-void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) { ShowNotAvailable(); }
-void JumpUITF40Adjustment(HWND, bool) { ShowNotAvailable(); }
-void JumpDirectors(HWND, bool) { ShowNotAvailable(); }
-void JumpUpdateProfits(HWND, bool) { ShowNotAvailable(); }
-void JumpConversionRate(HWND, bool) { ShowNotAvailable(); }
-void JumpTradeMaintenance(HWND, bool) { ShowNotAvailable(); }
+void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpUITF40Adjustment(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpUpdateProfits(HWND, bool) {
+    if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
+    if (!IsCharityBaseChart(g_CTaxCurrency.base_chart) &&
+        wp_promptbox_with_help("Warning", kUpdateProfitsText, WP_YESNO, WP_YESKEY, "kelvctax.hlp", 1000000) != 'Y')
+        return;
+    ShowNotAvailable();
+}
+void JumpTradeMaintenance(HWND, bool) {
+    if (g_CTaxCurrency.version2 != 1) {
+        wp_messagebox(CStringTableDEvu::GetString(143).c_str(), kStandardChartText);
+        return;
+    }
+    ShowNotAvailable();
+}
 void JumpBusinessTaxAllocation(HWND, bool) { ShowNotAvailable(); }
 void JumpAccountAnalysis(HWND, bool) { ShowNotAvailable(); }
-void JumpCorporationTaxComputationOptions(HWND, bool) { ShowNotAvailable(); }
+// Edit > Corporation Tax Computation Options: a client other than the loaded one must be made ready first.
+void JumpCorporationTaxComputationOptions(HWND, bool) {
+    PMCO_INT_REF client{};
+    if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
+    if (client.client_no != g_CTaxCurrency.client_no && !EnsureClientReady()) return;
+    ShowNotAvailable();
+}
 void JumpBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
 void JumpClientInterestRates(HWND, bool) { ShowNotAvailable(); }
-void JumpBuildingAllowancesTotals(HWND, bool) { ShowNotAvailable(); }
+void JumpBuildingAllowancesTotals(HWND, bool) { GuardedNotAvailable(Guard::Ready); }
 void JumpChargeableGainsTotals(HWND, bool) { ShowNotAvailable(); }
-void JumpPeriodDetails(HWND, bool) { ShowNotAvailable(); }
-void JumpLegacyCT600DataEntry2002(HWND, bool) { ShowNotAvailable(); }
-void JumpDirectorsRemunerationDetails(HWND, bool) { ShowNotAvailable(); }
-void JumpDirectorsReconciliation(HWND, bool) { ShowNotAvailable(); }
+void JumpPeriodDetails(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpLegacyCT600DataEntry2002(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpDirectorsRemunerationDetails(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpDirectorsReconciliation(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 // Data Entry > Autopilot: the Autopilot for the CTAP of the navigation panel's picker.
 void JumpAutopilot(HWND frame, bool) {
     const G_CURRENCY& client = g_CTaxCurrency;
@@ -98,82 +180,57 @@ void JumpAutopilot(HWND frame, bool) {
 }
 // Data Entry > Company Information: the company information screen of the CTAP the pages work on.
 void OpenCompanyInformation(HWND frame, bool) { JumpCompanyInformation(frame, 0); }
-void JumpSummary(HWND, bool) { ShowNotAvailable(); }
-void JumpDeclaration(HWND, bool) { ShowNotAvailable(); }
-void JumpTurnover(HWND, bool) { ShowNotAvailable(); }
-void JumpIncome(HWND, bool) { ShowNotAvailable(); }
-void JumpDeductionsAndReliefs(HWND, bool) { ShowNotAvailable(); }
-void JumpTaxCalculation(HWND, bool) { ShowNotAvailable(); }
-void JumpReliefsAndDeductionsInTermsOfTax(HWND, bool) { ShowNotAvailable(); }
-void JumpCoronavirusSupportSchemes(HWND, bool) { ShowNotAvailable(); }
-void JumpTaxOutstandingOrOverpaid(HWND, bool) { ShowNotAvailable(); }
-void JumpTaxReconciliation(HWND, bool) { ShowNotAvailable(); }
-void JumpIndicators(HWND, bool) { ShowNotAvailable(); }
-void JumpEnhancedExpenditure(HWND, bool) { ShowNotAvailable(); }
-void JumpClaimsForCapitalAllowances(HWND, bool) { ShowNotAvailable(); }
-void JumpLossesDeficitsAndExcessAmounts(HWND, bool) { ShowNotAvailable(); }
-void JumpOverpaymentsAndRepaymentClaims(HWND, bool) { ShowNotAvailable(); }
-void JumpLoansToParticipators(HWND, bool) { ShowNotAvailable(); }
-void JumpControlledForeignCompanies(HWND, bool) { ShowNotAvailable(); }
-void JumpGroupAndConsortium(HWND, bool) { ShowNotAvailable(); }
-void JumpInsurance(HWND, bool) { ShowNotAvailable(); }
-void JumpCharitiesAndCASCs(HWND, bool) { ShowNotAvailable(); }
-void JumpTonnageTax(HWND, bool) { ShowNotAvailable(); }
-void JumpInvestmentRelief(HWND, bool) { ShowNotAvailable(); }
-void JumpReliefForLosses(HWND, bool) { ShowNotAvailable(); }
-void JumpDeferralRelief(HWND, bool) { ShowNotAvailable(); }
-void JumpNorthernIreland(HWND, bool) { ShowNotAvailable(); }
-void JumpCrossBorderRoyalties(HWND, bool) { ShowNotAvailable(); }
-void JumpRingFenceTrades(HWND, bool) { ShowNotAvailable(); }
-void JumpTaxAvoidanceSchemes(HWND, bool) { ShowNotAvailable(); }
-void JumpRestitutionTax(HWND, bool) { ShowNotAvailable(); }
-void JumpBasicComputation(HWND, bool) { ShowNotAvailable(); }
-void JumpEnhancedComputation(HWND, bool) { ShowNotAvailable(); }
-void JumpCT600Return(HWND, bool) { ShowNotAvailable(); }
-void JumpElectronicTaxReturn(HWND, bool) { ShowNotAvailable(); }
-void JumpAdditionsReport(HWND, bool) { ShowNotAvailable(); }
-void JumpShortLifeAssetsReport(HWND, bool) { ShowNotAvailable(); }
-void JumpLoansToParticipatorsReport(HWND, bool) { ShowNotAvailable(); }
-void JumpGroupAndConsortiumReport(HWND, bool) { ShowNotAvailable(); }
-void JumpTransmitAllClients(HWND, bool) { ShowNotAvailable(); }
-void JumpTransmitSelectedClient(HWND, bool) { ShowNotAvailable(); }
-void Jump648(HWND, bool) { ShowNotAvailable(); }
-void JumpCapitalAllowancesReport(HWND, bool) { ShowNotAvailable(); }
-void JumpIndustrialAgriculturalAllowanceReport(HWND, bool) { ShowNotAvailable(); }
-void JumpStructuresAndBuildingAllowanceReport(HWND, bool) { ShowNotAvailable(); }
-void JumpCapitalAssetsReport(HWND, bool) { ShowNotAvailable(); }
-void JumpPostingDataReport(HWND, bool) { ShowNotAvailable(); }
-void JumpFixedAssetDataReport(HWND, bool) { ShowNotAvailable(); }
-void JumpBusinessTaxAccountsReport(HWND, bool) { ShowNotAvailable(); }
-void JumpDeferredTaxAcceleratedCapitalAllowancesReport(HWND, bool) { ShowNotAvailable(); }
-void JumpDeferredTaxSummaryOfTimingDifferencesReport(HWND, bool) { ShowNotAvailable(); }
-void JumpDeferredTaxReconciliationOfTaxChargeReport(HWND, bool) { ShowNotAvailable(); }
-void JumpComputationReport11859(HWND, bool) { ShowNotAvailable(); }
-void JumpSetupBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
+void JumpSummary(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditSummary", {Ctap()}); }
+void JumpDeclaration(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditDeclaration", {Ctap(), 0}); }
+void JumpTurnover(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditTurnover", {Ctap(), 0}); }
+// Data Entry > Income; with SQL timing the time the client check took is shown first.
+void JumpIncome(HWND, bool) {
+    const std::clock_t start = std::clock();
+    if (!EnsureClientReady()) return;
+    if (IsSQLTimingActive()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Time Taken to run refresh trades currency : %f\n",
+                      static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        wp_messagebox("Time", text);
+    }
+    if (!EnsureComputationCurrentFromMenu()) return;
+    (void)RunPageLaunch(PageLaunch{"EditIncome", {Ctap(), 1}, nullptr});  // the page keeps the computation current
+}
+void JumpDeductionsAndReliefs(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditDeductionsAndReliefs", {Ctap(), 0}); }
+void JumpTaxCalculation(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditTaxCalculation", {Ctap()}); }
+void JumpReliefsAndDeductionsInTermsOfTax(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditReliefsAndDeductionsInTermsOfTax", {Ctap()}); }
+void JumpCoronavirusSupportSchemes(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunCoronavirusSupportSchemeAndOverpaymentsForm", {ClientNo(), Ctap(), PeriodId(), PeriodStart(), 0}); }
+void JumpTaxOutstandingOrOverpaid(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditTaxOutstandingOrOverpaid", {Ctap(), 1}); }
+void JumpTaxReconciliation(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunTaxReconciliationUI", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1}); }
+void JumpIndicators(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditIndicators", {Ctap(), 0}); }
+void JumpEnhancedExpenditure(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunEnhancedExpenditureUI", {PeriodId(), PeriodStart(), PeriodEnd(), ClientNo(), Ctap(), 0}); }
+void JumpClaimsForCapitalAllowances(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunClaimsForCapitalAllowances", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1, 0}); }
+void JumpLossesDeficitsAndExcessAmounts(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditLosses", {Ctap(), 0}); }
+void JumpOverpaymentsAndRepaymentClaims(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunOverpaymentsTabbedUI", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1, 0}); }
+void JumpLoansToParticipators(HWND frame, bool) { GuardedLaunch(Guard::None, "CT600Entry_CT600AParticipantLoans", {Ctap()}, frame); }
+void JumpControlledForeignCompanies(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "ShowControlledForeignCompaniesPage", {Ctap(), 0, 0}); }
+void JumpGroupAndConsortium(HWND frame, bool) { GuardedLaunch(Guard::None, "CT600Entry_CT600CGroupAndConsortium", {Ctap(), -1}, frame); }
+void JumpInsurance(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditInsurance", {Ctap()}); }
+void JumpCharitiesAndCASCs(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunCharitiesCASCsUI", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1, 0}); }
+void JumpTonnageTax(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunTonnageTaxTabbedUI", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1, 0}); }
+void JumpInvestmentRelief(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditInvestmentRelief", {Ctap()}); }
+void JumpReliefForLosses(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditReliefForLosses", {Ctap()}); }
+void JumpDeferralRelief(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditDeferralRelief", {Ctap()}); }
+void JumpNorthernIreland(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "ShowNorthernIrelandPage", {Ctap(), 0, 0}); }
+void JumpCrossBorderRoyalties(HWND, bool) { GuardedLaunch(Guard::Ready, "EditCrossBorderRoyalties", {Ctap()}); }
+void JumpRingFenceTrades(HWND, bool) { GuardedLaunch(Guard::Ready, "ShowRingFenceTradesPage", {Ctap(), 0, 0, 0}); }
+void JumpTaxAvoidanceSchemes(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunTaxAvoidanceListView", {ClientNo(), PeriodId(), PeriodStart(), PeriodEnd(), Ctap()}); }
+void JumpRestitutionTax(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunRestitutionTaxDialog", {Ctap(), 0}); }
+void JumpSetupBusinessTaxAccounts(HWND, bool) {
+    if (EnsureComputationCurrentFromMenu()) ShowNotAvailable();
+}
 void JumpRetailPricesIndex(HWND, bool) { ShowNotAvailable(); }
 void JumpPracticeInterestRates(HWND, bool) { ShowNotAvailable(); }
 void JumpTaxReturnOptions(HWND, bool) { ShowNotAvailable(); }
 void JumpComputationOptions(HWND, bool) { ShowNotAvailable(); }
-void Jump648Options(HWND, bool) { ShowNotAvailable(); }
-void JumpTaxDistricts(HWND, bool) { ShowNotAvailable(); }
-void JumpSetupReportOptions(HWND, bool) { ShowNotAvailable(); }
-void JumpBranchMaintenance(HWND, bool) { ShowNotAvailable(); }
-void JumpPracticeOptions(HWND, bool) { ShowNotAvailable(); }
-void JumpStaffMaintenance(HWND, bool) { ShowNotAvailable(); }
-void JumpClientAccount(HWND, bool) { ShowNotAvailable(); }
-void JumpCorporationTaxPayments(HWND, bool) { ShowNotAvailable(); }
-void JumpIXBRLEditor(HWND, bool) { ShowNotAvailable(); }
-void JumpHelp(HWND, bool) { ShowNotAvailable(); }
-void JumpTutorial(HWND, bool) { ShowNotAvailable(); }
-void JumpKnowledgeBase(HWND, bool) { ShowNotAvailable(); }
-void JumpHelpContact(HWND, bool) { ShowNotAvailable(); }
-void JumpTrainingSite(HWND, bool) { ShowNotAvailable(); }
-void JumpDownloads(HWND, bool) { ShowNotAvailable(); }
-void JumpHelpWebSite(HWND, bool) { ShowNotAvailable(); }
-void JumpHelpQuaymark(HWND, bool) { ShowNotAvailable(); }
-void JumpAbout(HWND, bool) { ShowNotAvailable(); }
-void JumpPrintDraftReturn(HWND, bool) { ShowNotAvailable(); }
-void JumpPrintFinalReturn(HWND, bool) { ShowNotAvailable(); }
+void JumpPracticeOptions(HWND, bool) {
+    if (CheckMasterRecord()) ShowNotAvailable();
+}
 void JumpSA700TaxComputation(HWND frame, bool) { HandToHostMainMenu(frame, 50228); }
 void JumpSA700TradeComputation(HWND frame, bool) { HandToHostMainMenu(frame, 50229); }
 void JumpSA700SchedulesOfData(HWND frame, bool) { HandToHostMainMenu(frame, 50230); }

@@ -1,5 +1,57 @@
 #include "shell/LaunchEvents.h"
 
+#include "bustax/bustaxerror.h"
+#include "client/ClientRecord.h"
+#include "computation/UIAccess.h"
+#include "reporting/Reporting.h"
+#include "shell/CommandDispatch.h"
+#include "shell/ShellCommands.h"
+
 int g_LaunchEvent = 0;
 
-void ProcessLaunchEvent(HWND) { g_LaunchEvent = 0; }
+namespace {
+
+constexpr const char* kSource = "MainEntryCTax";
+constexpr int kLaunchMessage = 386;
+
+// Runs the event's task; false for an id that names no task.
+bool RunLaunchTask(int event) {
+    auto report = [](std::int32_t status, MenuCommandHandler handler) {
+        g_CTaxCurrency.report_status = status;
+        RunMenuCommand(handler, nullptr, true);
+    };
+    switch (event) {
+        case 0: return true;
+        case 1001: report(2, &JumpEnhancedComputation); return true;
+        case 1002: report(3, &JumpEnhancedComputation); return true;
+        case 1003: report(2, &JumpCT600Return); return true;
+        case 1004: report(3, &JumpCT600Return); return true;
+        case 1005: JumpElectronicTaxReturn(nullptr, true); return true;
+        case 1006:
+        case 1007:
+        case 1008: JumpTransmitAllClients(nullptr, true); return true;
+        case 1009: JumpClientAccount(nullptr, true); return true;
+        case 1010: JumpQuarterlyInstalments(nullptr, true); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void ProcessLaunchEvent(HWND frame) {
+    if (!BTLaunchedFromPM()) return;
+    CConfigInfo* config = GetConfigInfo();
+    if (config == nullptr) {
+        _BusTaxError(6, kLaunchMessage, 0, kSource, 293);
+    } else {
+        int event = 0;
+        if (!config->GetCLIEventID(&event)) {
+            _BusTaxError(5, kLaunchMessage, 0, kSource, 287);
+        } else {
+            g_LaunchEvent = event;
+            if (RunLaunchTask(event)) config->ResetCLI();
+            else _BusTaxError(4, kLaunchMessage, 0, kSource, 281);
+        }
+    }
+    GetWrapUIAccess()->EndLaunchedTask(frame, true);
+}

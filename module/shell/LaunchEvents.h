@@ -1,9 +1,11 @@
 #pragma once
-// Launch events: the host may start the module for one task (events 1001 to 1010). The events are not handled in
-// this build: the module starts as for a person at the keyboard.
+// Launch events: the practice manager may start the module for one task (events 1001 to 1010), which runs once
+// after the client is loaded, without a window and with the launched-by-host flag, so that the commands skip
+// their options screens.
 
 #include "windows/windows.h"
 
-// The launch event the host gave for this run (0 none).
+// The launch event of this run as it was read at start-up (0 none); kept for the run's record.
 extern int g_LaunchEvent;
+// Runs the task of the launch event; nothing when the module was not launched by the practice manager.
 void ProcessLaunchEvent(HWND frame);

@@ -110,8 +110,10 @@ bool SelectReportOutput(int index, ReportTableRow* row, FilePaths* paths) {
 
 void SetReportingContext(int index, ReportTableRow* row) {
     if (row == nullptr) return;
-    if (index == 10) GetConfigInfo()->SetReportingContext(3);
-    else if (index == 5) GetConfigInfo()->SetReportingContext(1);
+    if (CConfigInfo* config = GetConfigInfo()) {
+        if (index == 10) config->SetReportingContext(3);
+        else if (index == 5) config->SetReportingContext(1);
+    }
     if (g_CTaxCurrency.report_status == 3) {
         row->block.tracking_client = PMCO_INT_REF{kClientKindCompany, g_CTaxCurrency.client_no};
         row->block.tracking_report_id = ReportIDToRPUGConverter::Convert(index);

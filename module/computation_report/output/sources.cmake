@@ -1,4 +1,5 @@
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReportTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportOutput.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ReportHeadings.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ReportHeadings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportingHelper.cpp)

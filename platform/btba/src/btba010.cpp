@@ -103,3 +103,6 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
     BuildingsAllowanceFigures f;
     wda_total_ = btba010_read_figures(client_no_, period_id_, ctap_no_, &f) ? f.structures_allowance : 0.0;
 }
+
+bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }
+bool btba010_do_legacy_totals_exist(std::uint32_t, int) { return false; }

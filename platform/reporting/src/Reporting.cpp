@@ -15,10 +15,25 @@ constexpr int kClientKey = 15;
 
 }  // namespace
 
+namespace {
+bool g_configAvailable = true;
+bool g_launchedFromPM = false;
+}  // namespace
+
 CConfigInfo* GetConfigInfo() {
     static CConfigInfo info;
-    return &info;
+    return g_configAvailable ? &info : nullptr;
 }
+void SetConfigInfoAvailable(bool available) { g_configAvailable = available; }
+
+bool CConfigInfo::GetCLIEventID(int* event) const {
+    if (event == nullptr || !cli_event_readable_) return false;
+    *event = cli_event_;
+    return true;
+}
+
+bool BTLaunchedFromPM() { return g_launchedFromPM; }
+void SetBTLaunchedFromPM(bool launched) { g_launchedFromPM = launched; }
 
 std::uint32_t ReportIDToRPUGConverter::Convert(int reportIndex) {
     return reportIndex >= 0 && reportIndex <= 18 ? 7100u + static_cast<std::uint32_t>(reportIndex) : 0u;

@@ -139,7 +139,7 @@ TEST_F(ShellTest, ToolbarButtonsMapToTheirCommands) {
 TEST_F(ShellTest, EveryCommandLeavesBothCTAPCodesAtTheFirstCTAP) {
     ua::UnattendedAgent agent;
     ua::ScopedAgent scoped(agent);
-    for (std::uint32_t command : {11855u, 19000u, 50248u, 12345u}) {
+    for (std::uint32_t command : {11855u, 19000u, 11841u, 50248u, 12345u}) {
         g_CurrentCTAPCode = 13;
         g_ComputeCTAPCode = 14;
         DispatchMenuCommand(frame_, command, nullptr, 0);

@@ -76,3 +76,23 @@ private:
     int ctap_no_ = 0;
     double wda_total_ = 0;
 };
+
+#pragma pack(push, 1)
+// The 33-byte block that names a client's period to the buildings-allowance module's screens and checks.
+struct BTBA_CLIENT_BLOCK {
+    std::uint32_t client_no;
+    std::uint32_t period_id;
+    char chart_code[5];
+    std::int32_t chart_type;
+    std::int32_t version2;
+    std::uint8_t reserved[12];
+};
+#pragma pack(pop)
+static_assert(sizeof(BTBA_CLIENT_BLOCK) == 33);
+
+// Whether the residues carried forward of the period are in order for a report. The module keeps no residues
+// apart from the CTAP figures, so they always are: true.
+bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int reserved1, int reserved2);
+// Whether the period's allowances were recorded as totals only (legacy data entry); no such records are kept
+// in this build: false.
+bool btba010_do_legacy_totals_exist(std::uint32_t periodId, int ctapCount);

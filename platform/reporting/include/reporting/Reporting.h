@@ -22,11 +22,33 @@ public:
     void SetReportingContext(int context) { context_ = context; }
     int GetReportingContext() const { return context_; }
 
+    // The launch of the practice manager: the task (launch event id) and the CTAP (1 to 4, 0 for none) it names.
+    // GetCLIEventID answers false when the launch carried no readable event id.
+    [[nodiscard]] bool GetCLIEventID(int* event) const;
+    int GetCLICTAP() const { return cli_ctap_; }
+    // Clears the event so that the task runs once (the CTAP stays for the run).
+    void ResetCLI() { cli_event_ = 0; }
+    // Set by the host before the module starts: event (with its readability) and CTAP.
+    void SetCLI(int event, bool readable, int ctap) {
+        cli_event_ = event;
+        cli_event_readable_ = readable;
+        cli_ctap_ = ctap;
+    }
+
 private:
     int context_ = 0;
+    int cli_event_ = 0;
+    bool cli_event_readable_ = true;
+    int cli_ctap_ = 0;
 };
-// The process's configuration object.
+// The process's configuration object; null while the host withholds it.
 CConfigInfo* GetConfigInfo();
+// The host withholds the configuration (false) or gives it again (true). Given by default.
+void SetConfigInfoAvailable(bool available);
+
+// Whether the practice manager launched the module for one task; the host sets it with the launch.
+bool BTLaunchedFromPM();
+void SetBTLaunchedFromPM(bool launched);
 
 class ReportIDToRPUGConverter {
 public:

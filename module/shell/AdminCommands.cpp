@@ -1,0 +1,164 @@
+// Administration, help and the links to other modules of the suite: the practice manager's module links, the
+// libraries reached by name, and the losses link other modules call.
+#include <cstring>
+#include <string>
+
+#include "accounts/BusinessDetails.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "computation/CompDriver.h"
+#include "practice/links.h"
+#include "practice/paeh080.h"
+#include "recordstore/kqhelpers.h"
+#include "shell/BlackBox.h"
+#include "shell/CommandDispatch.h"
+#include "shell/MainEntry.h"
+#include "shell/ShellCommands.h"
+#include "suite/hostservices.h"
+#include "suite/toolbar.h"
+#include "useragent/useragent.h"
+#include "winctl/boxes.h"
+#include "winctl/loop.h"
+
+namespace {
+
+constexpr int kLinkLosses = 2465;
+constexpr int kLinkDirectors = 1051;
+constexpr int kLink648Report = 2202;
+constexpr int kLink648Options = 2364;
+
+// Checks a practice-manager link and, when it is available, hands it the block. True when the link ran.
+bool CallPracticeLink(int link, const void* block, std::size_t size) {
+    const PM_CHECK_BLACK_BOX check(link, nullptr);
+    if (!check.OK(true, true)) return false;
+    SDM_DLL_LINK library(check.library());
+    return library.call_link(check.function(), block, size) == 0;
+}
+
+#pragma pack(push, 1)
+struct DirectorsLinkBlock {
+    PMCO_INT_REF client;
+};
+struct Authority648Block {
+    PMCO_INT_REF client;
+    std::int32_t value;
+};
+#pragma pack(pop)
+static_assert(sizeof(DirectorsLinkBlock) == 5);
+static_assert(sizeof(Authority648Block) == 9);
+
+PMCO_INT_REF CompanyKey(std::uint32_t clientNo) { return PMCO_INT_REF{kClientKindCompany, clientNo}; }
+
+// The losses module for a client and period, then the computation driver's saved period put back.
+void CallLossesModule(long clientNo, long period, int mode, int argument) {
+    LossesLinkBlock block{};
+    block.client = CompanyKey(static_cast<std::uint32_t>(clientNo));
+    block.period = static_cast<std::int32_t>(period);
+    block.mode = mode;
+    block.run_computation = &RunComputation;
+    block.group_browser = &GroupBrowser;
+    block.argument = argument;
+    block.context = g_HostContext;
+    const PM_CHECK_BLACK_BOX check(kLinkLosses, nullptr);
+    if (!check.OK(true, true)) return;
+    SDM_DLL_LINK library(check.library());
+    (void)library.call_link(check.function(), &block, sizeof block);  // the losses module answers nothing to act on
+    RestoreSavedPeriodAfterComputation(true);
+}
+
+// No browser starts here: the link is noted in the transcript, as help is.
+void ShowHelpLink(const char* what) { ua::Agent().transcript().Add(ua::EntryKind::Note, std::string("link: ") + what); }
+
+}  // namespace
+
+const char* getHelpFilePath(int file) { return file == 5 ? "kelvctax-tutorial.chm" : "kelvctax.chm"; }
+long getHelpFileDefaultContext() { return 1; }
+
+void GroupBrowser() { wp_display("Account groups of the client"); }
+
+void RunLossesModule(HWND, int mode, bool argument, int furtherArgument) {
+    (void)argument;
+    CallLossesModule(static_cast<long>(g_CTaxCurrency.client_no), static_cast<long>(g_CTaxCurrency.period_id), mode,
+                     furtherArgument);
+}
+
+extern "C" void JumpLossesExternal(long clientNo, long period, int mode) { CallLossesModule(clientNo, period, mode, 0); }
+
+void JumpLosses(HWND frame, bool launchedByHost) { RunLossesModule(frame, 0, launchedByHost, 0); }
+
+void JumpDirectors(HWND, bool) {
+    const DirectorsLinkBlock block{CompanyKey(g_CTaxCurrency.client_no)};
+    (void)CallPracticeLink(kLinkDirectors, &block, sizeof block);  // an unavailable link changes nothing
+    BusinessTaxRefresh().Refresh(g_CTaxCurrency.client_ref, 0);
+}
+
+void Jump648(HWND, bool) {
+    const Authority648Block block{CompanyKey(g_CTaxCurrency.client_no), 2};
+    if (CallPracticeLink(kLink648Report, &block, sizeof block)) {
+        ClientSetup setup(&g_CTaxCurrency);
+        setup.RefreshPostings();
+    }
+}
+
+void Jump648Options(HWND, bool) {
+    const DirectorsLinkBlock block{PMCO_INT_REF{0, 0}};
+    (void)CallPracticeLink(kLink648Options, &block, sizeof block);  // an unavailable link changes nothing
+}
+
+void JumpClientAccount(HWND, bool) {
+    PMCO_INT_REF client{};
+    if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
+    const BlackBoxTemplate::ModuleFunction f =
+        BlackBoxTemplate::MakeModuleHandle("kelvptcd.dll", "ClientAccountFunction", 33, "JumpClientAccount");
+    if (f.address == nullptr) return;
+    using ClientAccountFn = void (*)(PMCO_INT_REF, const RP_SESSIONDATA*, int, long);
+    RP_SESSIONDATA session{};
+    GetSessionData(&session);
+    void* kept = kq_getinstance();
+    kq_setinstance(f.handle->library_handle());
+    f.As<ClientAccountFn>()(client, &session, 1, static_cast<long>(g_CTaxCurrency.period_end.GetDay()));
+    kq_setinstance(kept);
+}
+
+void JumpQuarterlyInstalments(HWND, bool) {
+    const G_CURRENCY& c = g_CTaxCurrency;
+    PAEH_CTAP_DATES* rows = paeh080_get_ctap_dates(&c.client_ref, static_cast<std::uint32_t>(c.period_end.GetDay()),
+                                                   static_cast<std::uint32_t>(c.period_start.GetDay()));
+    if (rows == nullptr) return;
+    // The CTAP data of the period's end: the row of the CTAP that ends with the period.
+    const PAEH_CTAP_DATES* found = nullptr;
+    for (const PAEH_CTAP_DATES* r = rows; r->start != 0; ++r)
+        if (r->end == static_cast<std::uint32_t>(c.period_end.GetDay())) found = r;
+    std::int32_t value = 0;
+    const bool any = found != nullptr;
+    if (any) std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(found) + 69, sizeof value);
+    paeh080_free_ctap_dates(rows);
+    if (!any) return;
+    const BlackBoxTemplate::ModuleFunction f = BlackBoxTemplate::MakeModuleHandle(
+        kQuarterlyInstalmentsLibrary, kQuarterlyInstalmentsFunction, 74, "JumpQuarterlyInstalments");
+    if (f.address == nullptr) return;
+    PMCO_INT_REF client = c.client_ref;
+    using InstalmentsFn = bool (*)(PMCO_INT_REF*, std::int32_t);
+    if (!f.As<InstalmentsFn>()(&client, value)) wp_display("The quarterly instalments were not calculated.");
+}
+
+void JumpCorporationTaxPayments(HWND, bool) { (void)sdco004_call_DLL(2147, nullptr); }  // answers nothing to act on
+
+void JumpIXBRLEditor(HWND, bool) { wp_display(kNotAvailableText); }
+
+void JumpHelp(HWND frame, bool) {
+    const int search = wp_lastkeypressed() == 0x30070 ? 1 : 0;
+    wp_help(frame, search, getHelpFilePath(3), getHelpFileDefaultContext());
+}
+void JumpTutorial(HWND frame, bool) { wp_help(frame, 0, getHelpFilePath(5), getHelpFileDefaultContext()); }
+void JumpAbout(HWND, bool) { (void)pmco051_help_about(nullptr, nullptr, nullptr, nullptr); }  // a box, nothing to act on
+void JumpKnowledgeBase(HWND, bool) { ShowHelpLink("link: KnowledgeBase"); }
+void JumpHelpContact(HWND, bool) { ShowHelpLink("link: Contact"); }
+void JumpTrainingSite(HWND, bool) { ShowHelpLink("link: Training"); }
+void JumpDownloads(HWND, bool) { ShowHelpLink("link: Check for Downloads"); }
+void JumpHelpWebSite(HWND, bool) { ShowHelpLink("link: Website"); }
+void JumpHelpQuaymark(HWND, bool) { ShowHelpLink("link: Quaymark"); }
+void JumpTaxDistricts(HWND, bool) { wp_display(kNotAvailableText); }
+void JumpBranchMaintenance(HWND, bool) { wp_display(kNotAvailableText); }
+void JumpStaffMaintenance(HWND, bool) { wp_display(kNotAvailableText); }

@@ -1,0 +1,64 @@
+// `ctax run --event`: the practice manager's launch of the module for one task, and the refusal of a malformed
+// launch before the module starts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ctax_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace ctaxtest;
+
+class LaunchEventTest : public DataFolderTest {};
+
+TEST_F(LaunchEventTest, TheCT600EventPrintsWithoutTheOptionsScreen) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const fs::path transcript = dir_.string() + "_launch_transcript.txt";
+    const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event 1003 --ctap 1 --transcript " + Q(transcript));
+    const std::string t = Slurp(transcript);
+    fs::remove(transcript);
+    EXPECT_EQ(r.code, 0) << r.err << t;
+    EXPECT_EQ(t.find("Report Options"), std::string::npos) << t;
+    const size_t box = t.find("Print CT600");
+    ASSERT_NE(box, std::string::npos) << t;
+    EXPECT_NE(t.find("This report is not available in this version.", box), std::string::npos) << t;
+}
+
+TEST_F(LaunchEventTest, AMalformedLaunchIsRefusedBeforeTheModuleStarts) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const fs::path transcript = dir_.string() + "_bad_transcript.txt";
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {{"--event abc", "--event"},
+                          {"--event", "--event needs a value"},
+                          {"--event 1004 --ctap 5", "--ctap"},
+                          {"--event 1004 --ctap 0", "--ctap"},
+                          {"--event 1004 --ctap x", "--ctap"},
+                          {"--event -3", "--event"},
+                          {"--event 99999999999", "--event"},
+                          {"--ctap 2", "--ctap"}};
+    for (const Case& c : cases) {
+        fs::remove(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --transcript " + Q(transcript) + " " + c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+        // Nothing ran: the transcript was never written.
+        EXPECT_TRUE(!fs::exists(transcript) || Slurp(transcript).empty()) << c.args;
+    }
+    fs::remove(transcript);
+}
+
+TEST_F(LaunchEventTest, HelpNamesTheLaunchOptions) {
+    const Result r = Ctax("run --help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("--event N"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--ctap K"), std::string::npos) << r.out;
+}
+
+}  // namespace
