@@ -3,6 +3,7 @@
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -153,9 +154,20 @@ void CHeaderCallback::Prep(int reportType, const PMCO_INT_REF& client, long star
     contents_ = contents;
 }
 
+namespace {
+// "dd/mm/yyyy"; empty for no date.
+std::string PrintedDate(long day) {
+    if (day == 0) return {};
+    const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
+    char text[40];  // room for any int the fields could hold
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
+    return text;
+}
+}  // namespace
+
 int CHeaderCallback::Header() {
-    const std::string from = fpw_DATE_VALUE{static_cast<std::int32_t>(start_)}.xsd_string_value();
-    const std::string to = fpw_DATE_VALUE{static_cast<std::int32_t>(end_)}.xsd_string_value();
+    const std::string from = PrintedDate(start_);
+    const std::string to = PrintedDate(end_);
     if (!from.empty() || !to.empty()) PrintText("Period from " + from + " to " + to);
     if (contents_) PrintText("Contents");
     PrintText("");

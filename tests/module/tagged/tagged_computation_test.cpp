@@ -294,6 +294,33 @@ TEST_F(TaggedComputationTest, NoteKeysNameTheCTAPAndEarlyReturnsTakeNoNumber) {
     EXPECT_NE(report.GetDocument().find("Note 1 - Annual profits and gains"), std::string::npos);
 }
 
+TEST_F(TaggedComputationTest, PagesAfterTheCoverCarryTheDatesOfTheirCTAP) {
+    LoadTwoCTAPs();
+    struct Report : CCorpTaxReport {
+        using CCorpTaxReport::CCorpTaxReport;
+        void BuildSections() override {
+            AddSection(new CCorpTaxSectionCoverSheet());
+            CXBRLSection* contents = AddSection(new CCorpTaxSectionTableOfContents());
+            ASSERT_TRUE(ReportContext().CollectCTAPData(CCTAPEnumerationSupport(CTAPNo_1)));
+            ASSERT_TRUE(ReportContext().CollectCTAPData(CCTAPEnumerationSupport(CTAPNo_2)));
+            AddSubSection(contents, new NoteSection(CTAPNo_2, true))->SetStartOnNewPage();
+        }
+    } report(&g_CTaxCurrency, Day(2022, 1, 1), 0);
+    ASSERT_TRUE(report.Process(nullptr));
+    const RpReport& printed = rp_currentreport();
+    ASSERT_GE(printed.pages.size(), 3u);  // cover, contents, the CTAP's note
+    EXPECT_TRUE(printed.pages[0].header.empty());
+    auto headerText = [](const RpPage& page) {
+        std::string text;
+        for (const RpLine& line : page.header)
+            for (const std::string& row : rp_renderline(line)) text += row + "\n";
+        return text;
+    };
+    EXPECT_NE(headerText(printed.pages[1]).find("Contents"), std::string::npos);
+    EXPECT_NE(headerText(printed.pages[1]).find("01/01/2022 to 31/03/2023"), std::string::npos) << headerText(printed.pages[1]);
+    EXPECT_NE(headerText(printed.pages[2]).find("01/01/2023 to 31/03/2023"), std::string::npos) << headerText(printed.pages[2]);
+}
+
 // ---- The report context ---------------------------------------------------------------------------------------
 
 TEST_F(TaggedComputationTest, MoneyCellsAndTheirAttributeSets) {
