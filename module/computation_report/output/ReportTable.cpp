@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ct600/CT600Facsimile.h"
+#include "tagged/dimensional/TaggedReportEntries.h"
 #include "winctl/boxes.h"
 
 void ReportNotAvailable(RP_INIT_t* block) {
@@ -12,7 +13,7 @@ void ReportNotAvailable(RP_INIT_t* block) {
 }
 
 ReportTableRow ReportTable[kReportTableRows] = {
-    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunTaggedComputationReport
+    {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&ReportNotAvailable, "Capital Allowances", "BTCAP", "CAP", 3, {}},               // RunTaggedCapitalAllowancesReport
     {&ReportNotAvailable, "Trading Period Details", "BTTRAD", "PER", 1, {}},          // RunTradingPeriodReport
     {&ReportNotAvailable, "Posting Data", "BTPOST", "DAT", 3, {}},                    // RunPostingReport
@@ -20,15 +21,15 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&ReportNotAvailable, "Print CT600", "CT20093", "600", 1, {}},                    // PrintCT600
     {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
     {&PrintCT41G, "Print CT41G", "CT20093", "41G", 1, {}},
-    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunTaggedComputationForCurrentCTAP
+    {&RunTaggedComputationForCurrentCTAP, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&ReportNotAvailable, "Capital Assets", "VARUDE", "CPN", 1, {}},                  // RunCapitalAssetsReport
     {&PrintInternetFilingCT600, "Internet Filing CT600", "CT20093", "CTE", 1, {}},
     {&ReportNotAvailable, "Additions Report", "VARUDE", "ADD", 1, {}},                // RunAdditionsReport
     {&ReportNotAvailable, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},     // RunShortLifeAdditionsReport
     {&ReportNotAvailable, "Bring Forward Data Report", "VARUDE", "BFD", 1, {}},       // RunBringForwardDataReport
     {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunBasicComputationReport
-    {&ReportNotAvailable, "Loans to Participators", "VARUDE", "CPN", 1, {}},          // RunLoansToParticipatorsReport
-    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunTaggedComputationReport
-    {&ReportNotAvailable, "Group and Consortium", "VARUDE", "GRP", 1, {}},            // RunGroupAndConsortiumReport
-    {&ReportNotAvailable, "Structures and Buildings", "VARUDE", "GRP", 1, {}},        // RunStructuresAndBuildingsReport
+    {&RunLoansToParticipatorsReport, "Loans to Participators", "VARUDE", "CPN", 1, {}},
+    {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
+    {&RunGroupAndConsortiumReport, "Group and Consortium", "VARUDE", "GRP", 1, {}},
+    {&RunStructuresAndBuildingsReport, "Structures and Buildings", "VARUDE", "GRP", 1, {}},
 };

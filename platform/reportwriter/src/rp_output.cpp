@@ -23,6 +23,7 @@ struct Outputs {
     std::string last_output;
     std::vector<std::string> written;
     RpIxbrlSelection ixbrl;
+    std::string tagged;  // the open report's tagged document
     bool shown = false;
 };
 
@@ -145,10 +146,13 @@ int rp_openVV(int, RP_INIT_t* block) {
     if (block == nullptr) return 0;
     rp::BeginReport(block);
     O().shown = false;
+    O().tagged.clear();
     return 1;
 }
 
 void rp_logicalclose() { rp::EndReportPages(); }
+
+void rp_settaggeddocument(const std::string& xhtml) { O().tagged = xhtml; }
 
 int rp_close(int) {
     RP_INIT_t* block = rp::Block();
@@ -160,7 +164,10 @@ int rp_close(int) {
         const std::string stem = SafeStem(block->title);
         if ((flags & kRpOutputHtml) != 0) {
             const std::string path = Resolve(block->output_file[0] != '\0' ? block->output_file : stem + ".html");
-            ok = WriteFile(path, rp_renderhtml(report)) && ok;
+            ok = WriteFile(path, O().tagged.empty() ? rp_renderhtml(report) : O().tagged) && ok;
+        } else if (!O().tagged.empty() && (flags & (kRpOutputTextFile | kRpOutputPdf)) != 0) {
+            const std::string file = block->output_file[0] != '\0' ? block->output_file : stem + ".xhtml";
+            ok = WriteFile(fs::path(Resolve(file)).replace_extension(".xhtml").string(), O().tagged) && ok;
         }
         if ((flags & kRpOutputPdf) != 0) {
             const std::string path = Resolve(block->output_file[0] != '\0' ? block->output_file : stem + ".pdf");
@@ -184,6 +191,7 @@ int rp_close(int) {
             ua::ShowBox(box);
         }
     }
+    O().tagged.clear();
     rp::AfterClose();
     return ok ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 #include "reporting/WrapReporting.h"
 #include "shell/MainEntry.h"
 #include "shell/ReportShellHelpers.h"
+#include "tagged/dimensional/TaggedReportEntries.h"
 #include "taxdata/BusinessObjects.h"
 #include "useragent/agents.h"
 
@@ -113,6 +114,8 @@ TEST_F(ReportOutputTest, TableRowsAreTheModulesReports) {
         EXPECT_EQ(row.flag, r.flag);
         // The forms printed from their facsimile layouts have their entries; the rest are not in this version.
         if (r.index == 10) EXPECT_EQ(row.entry, &PrintInternetFilingCT600);
+        else if (r.index == 0) EXPECT_EQ(row.entry, &RunTaggedComputationReport);
+        else if (r.index == 18) EXPECT_EQ(row.entry, &RunStructuresAndBuildingsReport);
         else EXPECT_EQ(row.entry, &ReportNotAvailable);
     }
     EXPECT_EQ(saved_[7].entry, &PrintCT41G);

@@ -181,6 +181,10 @@ int rp_openVV(int mode, RP_INIT_t* block);
 // Ends the report: ends its last page and writes the outputs its block asks for. 1 when every output was written
 // (or none was asked for), 0 when a file could not be written (reported through the error functions).
 int rp_close(int mode);
+// The open report's tagged (iXBRL) document, UTF-8 XHTML: rp_close writes it whole in place of the page render when
+// the block asks for HTML, and otherwise, when the block writes a text or PDF file, beside it under the same name
+// with ".xhtml". Dropped at rp_openVV and after rp_close.
+void rp_settaggeddocument(const std::string& xhtml);
 // Ends the report's last page and notes its last page number without writing anything.
 void rp_logicalclose();
 // The plain text of the last report written for the preview or the printer.

@@ -1,0 +1,11 @@
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/TaxonomyRegistry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ContextSet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTAPReportData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CollectCTAPData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CorpTaxReportContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GatewayTestReference.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CorpTaxReport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TaggedReportEntries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PendingServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSections.cpp)

@@ -1,0 +1,246 @@
+// Processing a tagged report: the build, the printed report (through the report writer) and the tagged document
+// (XHTML with inline XBRL, written through libxml2's writer so that every text is escaped).
+#include <libxml/xmlwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "recordstore/kqerror.h"
+#include "sharedtypes/dates.h"
+#include "xbrl/XBRL.h"
+
+namespace {
+
+constexpr const char* kSource = "XBRLProcess.cpp";
+
+// Flag word bit: the section starts on a new page.
+constexpr unsigned kFlagNewPage = 1;
+
+// The report context printing now, for the report writer's page callbacks.
+CXBRLReportContext* g_Printing = nullptr;
+
+int HeaderThunk() { return g_Printing != nullptr ? g_Printing->PrintPageHeader() : 0; }
+int FooterThunk() { return g_Printing != nullptr ? g_Printing->PrintPageFooter() : 0; }
+
+// Characters (code points) of a UTF-8 text.
+int Width(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// A printed line composed from cells at fixed positions.
+class LineBuilder {
+public:
+    void Place(int position, int width, const std::string& text, bool right) {
+        const int length = Width(text);
+        int start = right ? position + width - length : position;
+        if (start < used_) start = used_;
+        if (start < position && !right) start = position;
+        if (start > used_) {
+            line_ += std::string(static_cast<std::size_t>(start - used_), ' ');
+            used_ = start;
+        }
+        line_ += text;
+        used_ += length;
+    }
+    const std::string& Text() const { return line_; }
+
+private:
+    std::string line_;
+    int used_ = 0;
+};
+
+void PrintText(const std::string& text) { static_cast<void>(rp_print("%s\n", text.c_str())); }
+
+// Lines of a text broken at "\r" and "\n" ("\r\n" is one break).
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    out.push_back(line);
+    return out;
+}
+
+// The cell text of a row's column and whether it stands against the right edge.
+std::string CellText(const CXBRLTableRow& row, int column, int width, const CXBRLReportContext* context,
+                     bool* right) {
+    std::string text;
+    *right = false;
+    for (const CXBRLDataValue* v : row.ValuesIn(column)) {
+        if (v->GetRule() != 0) {
+            text += Repeat(v->GetRule() == 2 ? "\u2550" : "\u2500", width);
+            *right = true;
+            continue;
+        }
+        text += v->GetPrintedText(context);
+        *right = *right || v->IsRightJustified();
+    }
+    return text;
+}
+
+void PrintTable(const CXBRLTable& table, const CXBRLReportContext* context) {
+    const auto& columns = table.GetColumns();
+    std::vector<int> positions;
+    int at = 0;
+    for (const auto& c : columns) {
+        at += static_cast<int>(c->GetSpacing());
+        positions.push_back(at);
+        at += c->GetWidth();
+    }
+    if (table.HasBlankLineBeforeTable()) PrintText("");
+    std::size_t headingLines = 0;
+    for (const auto& c : columns) headingLines = std::max(headingLines, c->GetHeading().size());
+    for (std::size_t line = 0; line < headingLines; ++line) {
+        LineBuilder b;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const auto& heading = columns[i]->GetHeading();
+            if (line >= heading.size()) continue;
+            const std::string text = heading[line]->GetPrintedText(context);
+            const int justify = columns[i]->GetHeadingJustify();
+            const int width = columns[i]->GetWidth();
+            if (justify == 4) {
+                const int pad = std::max(0, (width - Width(text)) / 2);
+                b.Place(positions[i] + pad, width - pad, text, false);
+            } else {
+                b.Place(positions[i], width, text, justify == 2);
+            }
+        }
+        PrintText(b.Text());
+    }
+    if (headingLines > 0 && table.HasBlankLineAfterHeadings()) PrintText("");
+    for (const auto& row : table.GetRows()) {
+        LineBuilder b;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            bool right = false;
+            const std::string text = CellText(*row, static_cast<int>(i), columns[i]->GetWidth(), context, &right);
+            if (!text.empty()) b.Place(positions[i], columns[i]->GetWidth(), text, right);
+        }
+        PrintText(b.Text());
+    }
+}
+
+}  // namespace
+
+// ---- Header callback ----------------------------------------------------------------------------------------
+
+void CHeaderCallback::Prep(int reportType, const PMCO_INT_REF& client, long start, long end, bool firstPage, bool,
+                           bool, bool contents) {
+    report_type_ = reportType;
+    client_ = client;
+    start_ = start;
+    end_ = end;
+    first_page_ = firstPage;
+    contents_ = contents;
+}
+
+namespace {
+// "dd/mm/yyyy"; empty for no date.
+std::string PrintedDate(long day) {
+    if (day == 0) return {};
+    const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
+    char text[40];  // room for any int the fields could hold
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
+    return text;
+}
+}  // namespace
+
+int CHeaderCallback::Header() {
+    const std::string from = PrintedDate(start_);
+    const std::string to = PrintedDate(end_);
+    if (!from.empty() || !to.empty()) PrintText("Period from " + from + " to " + to);
+    if (contents_) PrintText("Contents");
+    PrintText("");
+    return 0;
+}
+
+int CHeaderCallback::FooterContinued(bool continuing) {
+    PrintText("");
+    if (continuing) PrintText("continued ...");
+    return 0;
+}
+
+// ---- Process ------------------------------------------------------------------------------------------------
+
+bool CXBRLReport::Process(RP_INIT_t* block) {
+    CXBRLReportContext* context = GetContext();
+    if (context == nullptr) {
+        _exgen_error(0, "A tagged report has no report context", 0, kSource, __LINE__);
+        return false;
+    }
+    context->rp_init_ = block;
+    document_.clear();
+    BuildSections();
+    // A section's own build runs after those below it, so that a contents section sees the titles of the
+    // sections it lists.
+    for (CXBRLSection* s : top_) {
+        std::function<void(CXBRLSection*)> build = [&](CXBRLSection* section) {
+            for (CXBRLSection* sub : section->sub_sections_) build(sub);
+            context->current_section_ = section;
+            section->BuildContent(context);
+        };
+        build(s);
+    }
+    context->current_section_ = nullptr;
+    Print(context);
+    return Write(context);
+}
+
+void CXBRLReport::Print(CXBRLReportContext* context) {
+    g_Printing = context;
+    rp_setheader(&HeaderThunk);
+    rp_setfooter(&FooterThunk, 0, 0);
+    const std::uint16_t set = rp_columnset(0, std::vector<RP_COLUMN_ROW>{{1001, 160, 0, 0, 0, 1, 0, 0}, {}}.data(), 0, 0, 0);
+    const std::uint16_t previous = rp_selectset(set);
+    bool first = true;
+    for (const CXBRLSection* constSection : GetSectionsInPrintOrder()) {
+        auto* section = const_cast<CXBRLSection*>(constSection);
+        if (!section->HasContent()) continue;
+        if (!first && ((section->GetFlagWord() & kFlagNewPage) != 0 || section->StartsOnNewPage())) rp_throwpage();
+        first = false;
+        context->current_section_ = section;
+        section->first_page_ = 0;
+        section->continuing_ = true;
+        for (const CXBRLSection::Block& b : section->GetBlocks()) {
+            if (b.heading) {
+                for (const std::string& line : SplitLines(b.heading->GetText())) PrintText(line);
+            } else if (b.table) {
+                PrintTable(*b.table, context);
+            } else if (b.fragment) {
+                rp_flushlb();
+                section->PrintEmbededFragment(b.fragment->name, context);
+                rp_selectset(set);
+            }
+            if (section->first_page_ == 0) section->first_page_ = rp_pageno();
+        }
+        PrintText("");
+        section->continuing_ = false;
+    }
+    rp_throwpage();
+    context->current_section_ = nullptr;
+    rp_selectset(previous);
+    rp_destroyset(set, 0);
+    rp_setheader(nullptr);
+    rp_setfooter(nullptr, 0, 0);
+    g_Printing = nullptr;
+}

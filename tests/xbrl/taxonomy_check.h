@@ -1,0 +1,187 @@
+#pragma once
+// The check every tagged document of the tests goes through: it parses with libxml2's XML parser (no HTML
+// recovery), its root is `html` in the XHTML namespace, it names a computation taxonomy in its schemaRef, and every
+// fact name (ix:nonFraction, ix:nonNumeric), every dimension and every explicit member of its contexts is an
+// element of that taxonomy's published lists (the computation list, with the detailed profit-and-loss and FRC core
+// lists it imports) or a name that a newer taxonomy version adds and a section of the tagged computation uses.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ctaxtest {
+
+// Names of newer computation taxonomies than the published list held here, each with the section that uses it.
+struct LaterTaxonomyName {
+    const char* name;
+    const char* usedBy;
+};
+inline const std::vector<LaterTaxonomyName>& LaterTaxonomyNames() {
+    static const std::vector<LaterTaxonomyName> names{
+        {"ControlledForeignCompaniesChargeableProfits", "controlled foreign companies section"},
+        {"ControlledForeignCompaniesTaxChargeable", "controlled foreign companies section"},
+        {"ControlledForeignCompaniesNameOfCFC", "controlled foreign companies section"},
+        {"DeductionAllowance", "losses deduction allowance section"},
+    };
+    return names;
+}
+
+// The folder of the published element lists, beside the project.
+inline std::filesystem::path TaxonomyListFolder() {
+    const char* source = std::getenv("CTAX_TEST_SOURCE_DIR");
+    const std::filesystem::path root = source != nullptr ? source : CTAX_TAXONOMY_SOURCE_DIR;
+    return root.parent_path() / "shared" / "hmrc" / "taxonomy";
+}
+
+// The first column of a list file, comment lines left out; empty when the file cannot be read.
+inline std::set<std::string> ReadElementNames(const std::filesystem::path& file) {
+    std::set<std::string> names;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        names.insert(line.substr(0, line.find('\t')));
+    }
+    return names;
+}
+
+struct TaxonomyCheckResult {
+    bool ok = true;
+    std::string schema;               // the schemaRef's href
+    int facts = 0;                    // facts checked
+    std::vector<std::string> faults;  // what failed
+};
+
+namespace detail {
+
+struct Lists {
+    std::set<std::string> computation;
+    std::set<std::string> profitAndLoss;
+    std::set<std::string> core;
+};
+
+inline const Lists& ElementLists() {
+    static const Lists lists = [] {
+        Lists l;
+        const std::filesystem::path folder = TaxonomyListFolder();
+        l.computation = ReadElementNames(folder / "ct-comp-2015-02-01-elements.tsv");
+        for (const LaterTaxonomyName& n : LaterTaxonomyNames()) l.computation.insert(n.name);
+        l.profitAndLoss = ReadElementNames(folder / "dpl-2013-10-01-elements.tsv");
+        l.core = ReadElementNames(folder / "frc-core-2014-09-01-elements.tsv");
+        return l;
+    }();
+    return lists;
+}
+
+inline std::string Text(const xmlChar* s) { return s != nullptr ? reinterpret_cast<const char*>(s) : std::string(); }
+
+inline std::string Attribute(xmlNode* node, const char* name) {
+    xmlChar* v = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string out = Text(v);
+    xmlFree(v);
+    return out;
+}
+
+inline std::string Content(xmlNode* node) {
+    xmlChar* v = xmlNodeGetContent(node);
+    std::string out = Text(v);
+    xmlFree(v);
+    return out;
+}
+
+// Checks a QName against the list of its namespace.
+inline void CheckName(xmlDoc* doc, xmlNode* at, const std::string& qname, const std::string& what,
+                      TaxonomyCheckResult* r) {
+    const auto colon = qname.find(':');
+    const std::string prefix = colon == std::string::npos ? std::string() : qname.substr(0, colon);
+    const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
+    xmlNs* ns = xmlSearchNs(doc, at, prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
+    const std::string uri = ns != nullptr ? Text(ns->href) : std::string();
+    const Lists& lists = ElementLists();
+    const std::set<std::string>* list = nullptr;
+    if (uri.find("/ct/comp/") != std::string::npos || uri.find("ct-comp") != std::string::npos) list = &lists.computation;
+    else if (uri.find("dpl") != std::string::npos) list = &lists.profitAndLoss;
+    else if (uri.find("fr/core") != std::string::npos || uri.find("frc") != std::string::npos) list = &lists.core;
+    if (list == nullptr) {
+        r->ok = false;
+        r->faults.push_back(what + " " + qname + ": its namespace \"" + uri + "\" is not a taxonomy of the computation");
+    } else if (list->count(local) == 0) {
+        r->ok = false;
+        r->faults.push_back(what + " " + qname + " is not an element of its taxonomy");
+    }
+}
+
+inline bool Is(xmlNode* node, const char* uri, const char* name) {
+    return node->type == XML_ELEMENT_NODE && node->ns != nullptr && Text(node->ns->href) == uri &&
+           Text(node->name) == name;
+}
+
+inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {
+    for (xmlNode* n = node; n != nullptr; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        constexpr const char* kIx = "http://www.xbrl.org/2008/inlineXBRL";
+        constexpr const char* kDimensions = "http://xbrl.org/2006/xbrldi";
+        if (Is(n, kIx, "nonFraction") || Is(n, kIx, "nonNumeric")) {
+            ++r->facts;
+            CheckName(doc, n, Attribute(n, "name"), "fact", r);
+        } else if (Is(n, "http://www.xbrl.org/2003/linkbase", "schemaRef")) {
+            xmlChar* href = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("href"),
+                                         reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink"));
+            r->schema = Text(href);
+            xmlFree(href);
+        } else if (Is(n, kDimensions, "explicitMember")) {
+            CheckName(doc, n, Attribute(n, "dimension"), "dimension", r);
+            std::string member = Content(n);
+            member.erase(0, member.find_first_not_of(" \t\n"));
+            member.erase(member.find_last_not_of(" \t\n") + 1);
+            CheckName(doc, n, member, "member", r);
+        } else if (Is(n, kDimensions, "typedMember")) {
+            CheckName(doc, n, Attribute(n, "dimension"), "dimension", r);
+        }
+        Walk(doc, n->children, r);
+    }
+}
+
+}  // namespace detail
+
+inline TaxonomyCheckResult CheckTaggedDocument(const std::string& document) {
+    TaxonomyCheckResult r;
+    if (detail::ElementLists().computation.size() <= LaterTaxonomyNames().size()) {
+        r.ok = false;
+        r.faults.push_back("the published element lists are not in " + TaxonomyListFolder().string());
+        return r;
+    }
+    xmlDoc* doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "tagged.xhtml", "UTF-8",
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc == nullptr) {
+        r.ok = false;
+        r.faults.push_back("the document is not well-formed XML");
+        return r;
+    }
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (root == nullptr || !detail::Is(root, "http://www.w3.org/1999/xhtml", "html")) {
+        r.ok = false;
+        r.faults.push_back("the root is not html in the XHTML namespace");
+    } else {
+        detail::Walk(doc, root, &r);
+        if (r.schema.find("/schemas/ct/comp/") == std::string::npos) {
+            r.ok = false;
+            r.faults.push_back("the schemaRef \"" + r.schema + "\" names no computation taxonomy");
+        }
+    }
+    xmlFreeDoc(doc);
+    return r;
+}
+
+inline std::string Describe(const TaxonomyCheckResult& r) {
+    std::string out;
+    for (const std::string& f : r.faults) out += f + "\n";
+    return out;
+}
+
+}  // namespace ctaxtest
