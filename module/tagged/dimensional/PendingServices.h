@@ -8,16 +8,3 @@
 
 // Computes each CTAP's liability and hands its posting rows to the client account module (code 0: every CTAP).
 void WriteTaxPostingsToClientAccount(G_CURRENCY* client, long ctapCode);
-
-// The data-mining record of a CTAP.
-class DataMiningWriter {
-public:
-    DataMiningWriter(long clientNo, long ctapCode);
-    ~DataMiningWriter();
-    DataMiningWriter(const DataMiningWriter&) = delete;
-    DataMiningWriter& operator=(const DataMiningWriter&) = delete;
-    // Rewrites (or inserts) the CTAP's summary record.
-    void RefreshCTAPRecord();
-    // Tells the practice manager's data mining that the CTAP was recalculated.
-    void NotifyCTAPRecalculated(long ctapEndDate);
-};

@@ -18,7 +18,9 @@
 #include "client/PageHelpers.h"
 #include "computation/MultipleTradesHelper.h"
 #include "computation/UpdateCT600Values.h"
+#include "datamining/DataMiningWriter.h"
 #include "navigation/NavigationPanel.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/taxi.h"
@@ -51,8 +53,13 @@ const fp_DIALOG_REGISTRATION kSelectCtapTable{
 void WriteTaxPostings(G_CURRENCY* client, long code) { WriteTaxPostingsToClientAccount(client, code); }
 
 void RefreshDataMining(std::uint32_t clientNo, std::int32_t code) {
-    DataMiningWriter writer(static_cast<long>(clientNo), code);
-    writer.RefreshCTAPRecord();
+    DataMiningWriter writer(static_cast<std::int32_t>(clientNo), code);
+    if (const std::int32_t status = writer.RefreshCTAPRecord(); status != kBsOk) {
+        if (status != kBsKeyNotFound)  // a CTAP without a result record has nothing to mine
+            _exgen_error(0, ("The data-mining record of the CTAP could not be written (status " + std::to_string(status) + ")").c_str(), 0,
+                         kSource, __LINE__);
+        return;
+    }
     if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr)
         writer.NotifyCTAPRecalculated(result->ctap_end.GetDay());
 }
