@@ -103,3 +103,5 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
     BuildingsAllowanceFigures f;
     wda_total_ = btba010_read_figures(client_no_, period_id_, ctap_no_, &f) ? f.structures_allowance : 0.0;
 }
+
+int btba010_has_ba_data(std::uint32_t /*clientNo*/, std::uint32_t /*group*/, std::uint32_t /*assetNo*/) { return 0; }
