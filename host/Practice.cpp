@@ -634,6 +634,20 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             out->trades.push_back(trade);
         }
     }
+    // An asset of the register belongs to no trade (0) or to one of the company's trades: its pools are worked out
+    // trade by trade, so an asset of an unknown trade would reach no pool.
+    for (size_t p = 0; p < out->periods.size(); ++p) {
+        const auto& assets = out->periods[p].assets;
+        for (size_t k = 0; k < assets.size(); ++k) {
+            const std::uint32_t trade = assets[k].first.multiple_trade_id;
+            if (trade == 0) continue;
+            bool known = false;
+            for (const TradeSpec& t : out->trades) known = known || t.id == trade;
+            if (!known)
+                return c.Fail(path + ".periods[" + std::to_string(p) + "].assets[" + std::to_string(k) + "].trade",
+                              "names a trade the company does not have");
+        }
+    }
     if (auto ts = j.find("transactions"); ts != j.end()) {
         if (!ts->is_array()) return c.Fail(path + ".transactions", "must be a list");
         for (size_t k = 0; k < ts->size(); ++k) {

@@ -49,6 +49,19 @@ public:
     // Writes g_PeriodData as the period record of the record's period and the trade: updated, inserted, or
     // deleted when it holds nothing.
     bool WritePeriodData(const G_CURRENCY* record, std::uint32_t trade);
+
+    // Across the trades of a company with several (capital_allowances/pools/PoolRecalculation.cpp): the AIA the
+    // other trades active from `start` to `end` used (their pools' and their individually treated assets'), and
+    // their small-pool write-offs, in CTAP `ctapNo` of the loaded period or, with 0, in all its CTAPs; unrounded.
+    double GetAIAUsedByOtherTrades(const PMCO_INT_REF& client, long start, long end, std::uint32_t trade,
+                                   int ctapNo = 0);
+    double GetSpecialPoolWriteOffOfOtherTrades(const PMCO_INT_REF& client, long start, long end,
+                                               std::uint32_t trade);
+    double GetGeneralPoolWriteOffOfOtherTrades(const PMCO_INT_REF& client, long start, long end,
+                                               std::uint32_t trade);
+    // The AIA of every trade's pools of every CTAP of the loaded period set to 0 (before all trades are worked out
+    // again). False when a store failed.
+    [[nodiscard]] bool ResetAIAUsedForAllTrades(const PMCO_INT_REF& client);
 };
 
 class CTAPsInitialisation {

@@ -26,6 +26,7 @@
 #include "client/Brokers.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
+#include "busobjects/AIALimitCalculation.h"
 #include "computation/CompDriverAccess.h"
 #include "menus/listmenu.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -379,9 +380,7 @@ void ClientSetup::SetupAIACap() {
         }
         return;
     }
-    TAX_RATES rates{};
-    double cap = 0;
-    if (CTaxRatesDataAccess::GetTaxRates(end, &rates)) cap = rates.aia_cap;
+    const double cap = busobjects::GetAIALimitCalculation()->GetAIACap(record_->business_type, end);
     record_->aia_cap = kqround(cap, 0, 2);
 }
 

@@ -10,6 +10,7 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "capital_allowances/pools/AssetCTAPValues.h"
+#include "capital_allowances/pools/AssetPoolsCalculation.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
@@ -97,6 +98,7 @@ void CTaxSession::End() {
     // Period data and the loading's bookkeeping.
     g_PeriodData = PERIOD_DATA{};
     g_RestoringSavedPeriod = false;
+    g_PoolsRecalculated = 0;
     g_LockedPeriodId = 0;
     g_AccountsPostingsWritten = 0;
     g_AutoDisallowedList.clear();

@@ -8,6 +8,8 @@
 #include "btba/btba010.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/SessionGlobals.h"
+#include "busobjects/Assets.h"
+#include "capital_allowances/pools/AssetPoolsCalculation.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
@@ -113,6 +115,12 @@ double BalancingCharge(const ap_data& s) { return s.bchg >= 0 ? s.bchg : 0.0; }
 
 const ap_data kNoPool{};
 
+counted_ptr<CAssetCollection> RegisterOfPeriod() {
+    return busobjects::GetAssetCollection(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code,
+                                          g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay(),
+                                          false);
+}
+
 }  // namespace
 
 double UpdateCT600Values::GetAllAllowances(const RestrictedAllowances& values) const {
@@ -122,13 +130,21 @@ double UpdateCT600Values::GetAllAllowances(const RestrictedAllowances& values) c
 // The additions of the special-rate pool: those attracting no allowance and those on which the annual investment
 // allowance is claimed. The pools hold every asset of the CTAP, individually treated assets having no additions
 // of their own here.
+// While the pools' additions are what the register gives (nobody edited them), the figures come from the register
+// itself, which also holds the individually treated assets and tells long-life plant and cars apart.
 double UpdateCT600Values::GetMachineryAndPlantOnLLA(const ctap_datastruct* result) const {
     const ap_data& s = result->special_pool != nullptr ? *result->special_pool : kNoPool;
+    AssetPoolsCalculation pools;
+    if (!pools.HasUserEditedSpecialPoolAddition(result, s.add, s.add_aia))
+        return pools.CalculateMachineryAndPlantOnLLA(RegisterOfPeriod(), result);
     return kqround(s.add + s.add_aia, 0, 0);
 }
 
 double UpdateCT600Values::GetQualExpOnMachineryAndPlantOnOtherAssets(const ctap_datastruct* result) const {
     const ap_data& g = result->general_pool != nullptr ? *result->general_pool : kNoPool;
+    AssetPoolsCalculation pools;
+    if (!pools.HasUserEditedGeneralPoolAddition(result, g.add, g.add_aia))
+        return pools.CalculateQualExpOnMachineryAndPlantOnOtherAssets(RegisterOfPeriod(), result);
     return kqround(g.add + g.add_aia, 0, 0);
 }
 

@@ -1,16 +1,17 @@
 #include "capital_allowances/pools/CapitalAllowanceArithmetic.h"
 
 #include "busobjects/CapitalAllowancesCalculation.h"
+#include "bustax/assetfiles.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "capital_allowances/pools/AssetCTAPPasses.h"
+#include "capital_allowances/pools/PoolsLastYearFlags.h"
+#include "client/AccountPeriodSetup.h"
 #include "client/ClientRecord.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
 
 namespace {
-
-// The cap on an expensive car's allowance for a year, bought before the CO2 rules.
-constexpr double kExpensiveCarWDACap = 3000.0;
 
 bool Merged(const ctap_datastruct* result) {
     return result != nullptr && ((result->general_pool != nullptr && result->general_pool->mergeassets != 0) ||
@@ -20,6 +21,13 @@ bool Merged(const ctap_datastruct* result) {
 double Total(const ap_data& p) {
     return p.wdv_bf + p.add + p.add_aia + p.add_fya + p.add_fya40 + p.add_fya100 - p.aia - p.fya - p.fya40 -
            p.fya100 - p.disp - p.write_off_small_pool_value;
+}
+
+// Merged pools are rounded together later; a pool on its own is rounded to whole pounds here.
+double RoundByMerge(const ctap_datastruct* result, double wda) {
+    if (Merged(result)) return wda > 0 ? wda : 0.0;
+    const double rounded = kqround(wda, 0, 0);
+    return BTSHFunctions::round(rounded > 0 ? rounded : 0.0);
 }
 
 long PeriodStart() {
@@ -65,13 +73,10 @@ double CalculatePoolWDA(const ctap_datastruct* result, const ap_data* pool, bool
     double wda = CWDACalculation::CalculateWDA(value, g_CTaxCurrency.ca_basis, start, end, patentOrLicence,
                                                businessType, 0);
     if (expensiveCar && date < CDatesDEvu::CA2009LTDStartDate) {
-        const double cap = kExpensiveCarWDACap * result->year_factor;
+        const double cap = CBusinessTaxLegislation::GetExpensiveCarWDACap(date) * result->year_factor;
         if (cap < wda) wda = cap;
     }
-    // Merged pools are rounded together later; a pool on its own is rounded to whole pounds here.
-    if (Merged(result)) return wda > 0 ? wda : 0.0;
-    const double rounded = kqround(wda, 0, 0);
-    return BTSHFunctions::round(rounded > 0 ? rounded : 0.0);
+    return RoundByMerge(result, wda);
 }
 
 double GetPoolWDA(const ap_data* pool, const ctap_datastruct* result) {
@@ -149,4 +154,242 @@ double CalculateMergedPoolsWDA(const ap_data* general, const ap_data* motor, con
     work.wdvcf = BTSHFunctions::round(general->wdvcf + motor->wdvcf);
     work.wda = motor->alldisp != 0 ? GetPoolWDARounded(general, result) : GetPoolWDARounded(&work, result);
     return BTSHFunctions::round(work.wda);
+}
+
+double CalculateAssetWDA(const ctap_datastruct* result, double wdvBf, double additions, double disposal,
+                         double writeOff, bool expensiveCar, bool patentOrLicence, std::int32_t purchaseDate,
+                         std::int32_t businessType, int rateChangeType) {
+    if (result == nullptr) return 0.0;
+    const long start = result->ctap_start.GetDay();
+    const long end = result->ctap_end.GetDay();
+    const double value =
+        CWDACalculation::CalculateWDV(wdvBf, 0, 0, 0, 0, additions, 0, 0, 0, 0, disposal, writeOff);
+    double wda = CWDACalculation::CalculateWDA(value, g_CTaxCurrency.ca_basis, start, end, patentOrLicence,
+                                               businessType, rateChangeType);
+    if (expensiveCar && purchaseDate < CDatesDEvu::CA2009LTDStartDate &&
+        start < CBusinessTaxLegislationDates::GetDate(52)) {
+        const double cap = CBusinessTaxLegislation::GetExpensiveCarWDACap(purchaseDate) * result->year_factor;
+        if (cap < wda) wda = cap;
+    }
+    return RoundByMerge(result, wda);
+}
+
+double GetAssetWDAForCTAP(const CCTAP& ctap, double wdvBf, double additions, double disposal, bool expensiveCar,
+                          bool patentOrLicence, std::int32_t businessType, int rateChangeType) {
+    double wda = 0.0;
+    if (ctap.IsAssetInCTAP(ass_rec.purchase_date, ass_rec.disposal_date))
+        wda = CalculateAssetWDA(ctap.GetCTAXResult(), wdvBf, additions, disposal, 0, expensiveCar, patentOrLicence,
+                                ass_rec.purchase_date, businessType, rateChangeType);
+    return kqround(wda, 0, 0);
+}
+
+double GetPoolWDAForCTAP(const CCTAP& ctap, const ap_data* pool, bool expensiveCar, bool patentOrLicence,
+                         std::int32_t businessType) {
+    double wda = 0.0;
+    if (pool != nullptr && ctap.IsAssetInCTAP(ass_rec.purchase_date, ass_rec.disposal_date))
+        wda = CalculatePoolWDA(ctap.GetCTAXResult(), pool, expensiveCar, patentOrLicence, ass_rec.purchase_date,
+                               businessType);
+    return kqround(wda, 0, 0);
+}
+
+namespace {
+
+double Allowance(double additions, double percent, bool round) {
+    if (!(additions > 0)) return 0.0;
+    const double fya = additions * percent / 100.0;
+    return round ? BTSHFunctions::round(fya) : fya;
+}
+
+}  // namespace
+
+double CalculateFYA(const ap_data* pool, bool round) {
+    if (pool == nullptr) return 0.0;
+    // The standard first-year rate was 40% up to 31 October 1993 and 50% after it.
+    const double percent = PeriodStart() > taxdata::DayNumber(1993, 10, 31) ? 50.0 : 40.0;
+    return Allowance(pool->add_fya, percent, round);
+}
+
+double CalculateFYA40(const ap_data* pool, bool round) {
+    return pool == nullptr ? 0.0 : Allowance(pool->add_fya40, 40.0, round);
+}
+
+double CalculateFYA100(const ap_data* pool, bool round) {
+    return pool == nullptr ? 0.0 : Allowance(pool->add_fya100, 100.0, round);
+}
+
+void SetTransitionalBasisKind(std::int32_t transitionStatus, long periodStart, long periodLength) {
+    if (transitionStatus != 4) return;
+    g_PeriodData.transitional_basis_kind = 0;
+    const long reach = periodStart + periodLength;
+    if (reach > CDatesDEvu::TransDate) {
+        g_PeriodData.transitional_basis_kind = 3;
+        return;
+    }
+    const long yearMore = taxdata::YearOn(static_cast<std::int32_t>(periodStart));
+    if (yearMore > reach)
+        g_PeriodData.transitional_basis_kind = 1;
+    else if (yearMore < reach)
+        g_PeriodData.transitional_basis_kind = 2;
+}
+
+namespace {
+
+bool PeriodOverridden(const PERIOD_DATA* periodData) {
+    const ctap_datastruct* first = g_CTaxCurrency.ctap_data;
+    if (first != nullptr && first->next != nullptr) return first->override_gp_wdvbf != 0;
+    return periodData->override_gp_wdvbf != 0;
+}
+
+void UpdateLastYearFlags(const PERIOD_DATA* periodData) {
+    CCTAPCollection* collection =
+        g_CTaxCurrency.account_period != nullptr ? g_CTaxCurrency.account_period->GetCTAPCollection() : nullptr;
+    PoolsLastYearFlags().Update(collection, periodData->last_yr == 'Y',
+                                static_cast<std::int32_t>(g_CTaxCurrency.trade_ended.GetDay()),
+                                static_cast<std::int32_t>(g_CTaxCurrency.trade_no));
+}
+
+double Whole(double v) { return kqround(v, 0, 2); }
+
+}  // namespace
+
+void LoadPeriodPoolsAndCarryForward(const PERIOD_DATA* periodData, ap_data* general, ap_data* motor,
+                                    ap_data* special) {
+    if (periodData == nullptr) return;
+    const PERIOD_DATA& p = *periodData;
+    const long periodEnd = g_CTaxCurrency.account_period != nullptr ? g_CTaxCurrency.account_period->GetEndDate()
+                                                                    : g_CTaxCurrency.period_end.GetDay();
+    const bool merge = CheckIfMergeAssets(periodEnd);
+    const ctap_datastruct* first = g_CTaxCurrency.ctap_data;
+    const bool cutOffHere = first != nullptr && first->merge_cut_off != 0;
+    if (general != nullptr) {
+        *general = ap_data{};
+        ap_data& g = *general;
+        if (merge) {
+            g.wdv_bf = p.gp_wdv_bf;
+            g.add = p.gp_add;
+            g.add_fya = p.gp_add_fya;
+            g.add_fya40 = p.gp_add_fya40;
+            g.add_fya100 = p.gp_add_fya100;
+            g.disp = p.gp_disp;
+            g.wda = p.gp_wda;
+            g.fya = p.gp_fya;
+            g.fya40 = p.gp_fya40;
+            g.fya100 = p.gp_fya100;
+            g.add_aia = p.gp_add_aia;
+            g.add_aia_fy1 = p.gp_add_aia_fy1;
+            g.add_aia_fy2 = p.gp_add_aia_fy2;
+            g.add_aia_fy3 = p.gp_add_aia_fy3;
+            g.aia = p.gp_aia;
+            g.write_off_small_pool_value = p.gp_write_off_small_pool_value;
+            if (PeriodOverridden(periodData)) g.disp += p.mp_disp;
+            if (cutOffHere) g.mergeassets = p.gp_mergeassets;
+        } else {
+            g.wdv_bf = Whole(p.gp_wdv_bf);
+            g.add = Whole(p.gp_add);
+            g.add_fya = Whole(p.gp_add_fya);
+            g.add_fya40 = Whole(p.gp_add_fya40);
+            g.add_fya100 = Whole(p.gp_add_fya100);
+            g.disp = Whole(p.gp_disp);
+            g.wda = Whole(p.gp_wda);
+            g.fya = Whole(p.gp_fya);
+            g.fya40 = Whole(p.gp_fya40);
+            g.fya100 = Whole(p.gp_fya100);
+        }
+        UpdateLastYearFlags(periodData);
+        if (p.flags != 0) g.wda = BTSHFunctions::round(g.wda);
+        CarryForwardPool(general, kPoolTypeGeneral);
+    }
+    if (motor != nullptr) {
+        *motor = ap_data{};
+        ap_data& m = *motor;
+        if (p.gp_mergeassets != 0 || p.mp_mergeassets != 0) {
+            m.wdv_bf = p.mp_wdv_bf;
+            m.add = p.mp_add;
+            m.disp = p.mp_disp;
+            m.wda = p.mp_wda;
+        } else {
+            m.wdv_bf = Whole(p.mp_wdv_bf);
+            m.add = Whole(p.mp_add);
+            m.disp = Whole(p.mp_disp);
+            m.wda = Whole(p.mp_wda);
+        }
+        if (merge && cutOffHere) m.mergeassets = p.mp_mergeassets;
+        if ((p.flags & 1) != 0) m.alldisp = 1;
+        UpdateLastYearFlags(periodData);
+        if (p.flags != 0) m.wda = BTSHFunctions::round(m.wda);
+        CarryForwardPool(motor, kPoolTypeMotor);
+    }
+    if (special != nullptr) {
+        *special = ap_data{};
+        ap_data& sp = *special;
+        sp.wdv_bf = p.sp_wdv_bf;
+        sp.fromLLP = p.sp_fromLLP;
+        sp.add = p.sp_add;
+        sp.add_fya100 = p.sp_add_fya100;
+        sp.disp = p.sp_disp;
+        sp.wda = p.sp_wda;
+        sp.aia = p.sp_aia;
+        sp.add_aia = p.sp_add_aia;
+        sp.add_aia_fy1 = p.sp_add_aia_fy1;
+        sp.add_aia_fy2 = p.sp_add_aia_fy2;
+        sp.add_aia_fy3 = p.sp_add_aia_fy3;
+        sp.fya100 = p.sp_fya100;
+        sp.write_off_small_pool_value = p.sp_write_off_small_pool_value;
+        UpdateLastYearFlags(periodData);
+        CarryForwardSpecialPool(special);
+    }
+}
+
+void StorePoolsInPeriodRecord(PERIOD_DATA* periodData, const ap_data* general, const ap_data* motor,
+                              const ap_data* special, double pooledAdditionsAt100) {
+    if (periodData == nullptr) return;
+    PERIOD_DATA& p = *periodData;
+    if (general != nullptr) {
+        const ap_data& g = *general;
+        p.gp_wdv_bf = g.wdv_bf;
+        p.gp_add = g.add;
+        p.gp_add_fya = g.add_fya;
+        p.gp_add_fya40 = g.add_fya40;
+        p.gp_add_fya100 = g.add_fya100;
+        p.gp_disp = g.disp;
+        p.gp_wda = g.wda;
+        p.gp_fya = g.fya;
+        p.gp_fya40 = g.fya40;
+        p.gp_fya100 = g.fya100;
+        p.gp_mergeassets = g.mergeassets;
+        p.gp_aia = g.aia;
+        p.gp_add_aia = g.add_aia;
+        p.gp_add_aia_fy1 = g.add_aia_fy1;
+        p.gp_add_aia_fy2 = g.add_aia_fy2;
+        p.gp_add_aia_fy3 = g.add_aia_fy3;
+        p.gp_write_off_small_pool_value = g.write_off_small_pool_value;
+    }
+    if (motor != nullptr) {
+        const ap_data& m = *motor;
+        p.mp_wdv_bf = m.wdv_bf;
+        p.mp_add = m.add;
+        p.mp_disp = m.disp;
+        p.mp_wda = m.wda;
+        p.mp_mergeassets = m.mergeassets;
+        if (m.alldisp != 0)
+            p.flags = static_cast<std::uint8_t>(p.flags | 1u);
+        else
+            p.flags = static_cast<std::uint8_t>(p.flags & ~1u);
+    }
+    if (special != nullptr) {
+        const ap_data& sp = *special;
+        p.sp_wdv_bf = sp.wdv_bf;
+        p.sp_add = sp.add;
+        p.sp_add_fya100 = sp.add_fya100;
+        p.sp_disp = sp.disp;
+        p.sp_wda = sp.wda;
+        p.sp_fya100 = sp.fya100;
+        p.sp_aia = sp.aia;
+        p.sp_add_aia = sp.add_aia;
+        p.sp_add_aia_fy1 = sp.add_aia_fy1;
+        p.sp_add_aia_fy2 = sp.add_aia_fy2;
+        p.sp_add_aia_fy3 = sp.add_aia_fy3;
+        p.sp_fromLLP = sp.fromLLP;
+    }
+    p.pooled_additions_at_100_percent = pooledAdditionsAt100;
 }

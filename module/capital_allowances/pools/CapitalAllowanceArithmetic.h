@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "sharedtypes/ctapdata.h"
+#include "sharedtypes/perioddata.h"
+
+class CCTAP;
 
 // Pool types passed to the carry forward of the main and motor pools.
 inline constexpr int kPoolTypeGeneral = 1;
@@ -43,3 +46,39 @@ void CarryForwardPools(ap_data* general, ap_data* motor, ap_data* special);
 // The writing-down allowance of the general and motor pools taken together, rounded; 0 when either is in its last
 // year.
 double CalculateMergedPoolsWDA(const ap_data* general, const ap_data* motor, const ctap_datastruct* result);
+
+// The writing-down allowance of one asset treated as a pool of its own (its value brought forward, additions,
+// disposal value and small-pool write-off), for the CTAP of `result`; the expensive-car cap applies to a car bought
+// before 1 April 2009 in a CTAP starting before legislation date 52.
+double CalculateAssetWDA(const ctap_datastruct* result, double wdvBf, double additions, double disposal,
+                         double writeOff, bool expensiveCar, bool patentOrLicence, std::int32_t purchaseDate,
+                         std::int32_t businessType, int rateChangeType);
+// The allowance of the shared asset record `ass_rec` in the CTAP, rounded to whole pounds; 0 when the asset is not
+// held in the CTAP.
+double GetAssetWDAForCTAP(const CCTAP& ctap, double wdvBf, double additions, double disposal, bool expensiveCar,
+                          bool patentOrLicence, std::int32_t businessType, int rateChangeType);
+// The pool's allowance for the CTAP when `ass_rec` is held in it, else 0; rounded as `GetAssetWDAForCTAP`.
+double GetPoolWDAForCTAP(const CCTAP& ctap, const ap_data* pool, bool expensiveCar, bool patentOrLicence,
+                         std::int32_t businessType);
+
+// First-year allowances of a pool on its additions that qualify, 0 for additions of 0 or less: at the standard
+// rate on `add_fya` (40% for an accounting period starting on or before 31 October 1993, 50% after), at 40% on
+// `add_fya40` and at 100% on `add_fya100`; rounded to whole pounds when asked.
+double CalculateFYA(const ap_data* pool, bool round);
+double CalculateFYA40(const ap_data* pool, bool round);
+double CalculateFYA100(const ap_data* pool, bool round);
+
+// The transitional basis marker of the period record for the last account of a transition period (status 4): 3
+// when the period runs past the end of the transitional year, otherwise 1 for a period shorter than a year, 2 for
+// a longer one, 0 for a year exactly. Other statuses leave it alone.
+void SetTransitionalBasisKind(std::int32_t transitionStatus, long periodStart, long periodLength);
+
+// The three pools of a CTAP from the period record's totals, each then carried forward (null blocks skipped).
+void LoadPeriodPoolsAndCarryForward(const PERIOD_DATA* periodData, ap_data* general, ap_data* motor,
+                                    ap_data* special);
+// The blocks' figures back into the period record's totals (null blocks skipped).
+void StorePoolsInPeriodRecord(PERIOD_DATA* periodData, const ap_data* general, const ap_data* motor,
+                              const ap_data* special, double pooledAdditionsAt100);
+
+inline double PickByFlag(bool flag, double a, double b) { return flag ? b : a; }
+inline double PickIfOne(std::int32_t flag, double a, double b) { return flag == 1 ? a : b; }

@@ -1,6 +1,7 @@
 #include "capital_allowances/pools/FirstYearAllowanceRate.h"
 
 #include "busobjects/CapitalAllowancesCalculation.h"
+#include "busobjects/HybridRateCalculation.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "client/ClientRecord.h"
 #include "taxdata/CapitalAllowanceRates.h"
@@ -27,7 +28,10 @@ double FirstYearAllowanceRate::GetRateForSizeAndDate(int businessSize, long purc
     if (purchaseDate < g_CTaxCurrency.period_start.GetDay() || purchaseDate > g_CTaxCurrency.period_end.GetDay())
         return 0.0;
     if (noFYAFlag == 'Y') return 0.0;
-    if (businessSize == taxdata::BusinessSizeLarge) return 0.0;
+    // The temporary 40% allowance of 1 April 2009 to 31 March 2010 was given to businesses of every size.
+    const bool temporaryAllowance =
+        purchaseDate >= CDatesDEvu::CA2009LTDStartDate && purchaseDate <= CDatesDEvu::CA2009LTDEndDate;
+    if (businessSize == taxdata::BusinessSizeLarge && !temporaryAllowance) return 0.0;
     if (CCapitalAllowancesShared::IsCar(g_CTaxCurrency.business_type, purchaseDate, poolType, group,
                                         additionalFlags))
         return 0.0;
@@ -35,4 +39,15 @@ double FirstYearAllowanceRate::GetRateForSizeAndDate(int businessSize, long purc
     if (g_CTaxCurrency.version2 != 0 && g_CTaxCurrency.version2 != 1) return 0.0;
     return taxdata::getFYARateForDate(businessSize, static_cast<std::int32_t>(purchaseDate),
                                       g_CTaxCurrency.business_type);
+}
+
+double FirstYearAllowanceRate::GetRateForAsset(long purchaseDate, char poolType, std::uint32_t group, char noFYAFlag,
+                                               char fya100Flag, std::uint32_t additionalFlags, long firstDate,
+                                               long secondDate, std::int32_t /*unused1*/, std::int32_t /*unused2*/,
+                                               bool hybrid) const {
+    if (!hybrid)
+        return GetRateForClientAndDate(purchaseDate, poolType, group, noFYAFlag, fya100Flag, additionalFlags);
+    const auto rate = busobjects::GetHybridRateCalculation();
+    rate->Initialise(firstDate, secondDate, CHybridRateCalculation::kMainRate, g_CTaxCurrency.business_type);
+    return rate->CalculateHybridRate() * 100.0;
 }

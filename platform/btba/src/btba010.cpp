@@ -106,3 +106,4 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
 
 bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }
 bool btba010_do_legacy_totals_exist(std::uint32_t, int) { return false; }
+int btba010_has_ba_data(std::uint32_t /*clientNo*/, std::uint32_t /*group*/, std::uint32_t /*assetNo*/) { return 0; }

@@ -16,6 +16,8 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/tld.h"
 #include "sharedtypes/bytes.h"
+#include "taxdata/CapitalAllowanceRates.h"
+#include "taxdata/LegislationDates.h"
 
 namespace {
 
@@ -236,6 +238,27 @@ double CAsset::GetLimitedDisposalValue() const { return std::min(d_.disposal_val
 
 bool CAsset::IsExpensiveCar() const {
     return d_.pool_type == 'M' && d_.pooled_flag != 'Y' && d_.price > kExpensiveCarLimit;
+}
+
+bool CAsset::IsGreen(long start, long end) const {
+    return d_.environ_friend_flag == 'Y' && d_.purchase_date >= start && d_.purchase_date <= end &&
+           d_.purchase_date >= taxdata::kEnvironAllowanceStartDate && d_.purchase_date <= taxdata::kEnvironAllowanceEndDate;
+}
+
+bool CAsset::IsAssetAIAAdditions40Percent() const {
+    return d_.pool_type == 'G' && d_.no_fya_flag != 'Y' && d_.do_not_apply_aia != 'Y' &&
+           d_.purchase_date >= CDatesDEvu::CA2009LTDStartDate && d_.purchase_date <= CDatesDEvu::CA2009LTDEndDate;
+}
+
+bool CAsset::IsAssetCarWithCO2OverLimitInPeriod(long start, long end) const {
+    if (d_.purchase_date < start || d_.purchase_date > end || d_.co2 < 0) return false;
+    const bool car = d_.fuel_type != 0 || !d_.make_model.empty();
+    if (!car || d_.purchase_date < CDatesDEvu::CA2009LTDStartDate) return false;
+    double limit = 160;
+    if (d_.purchase_date >= taxdata::DayNumber(2013, 4, 1)) limit = 130;
+    if (d_.purchase_date >= taxdata::DayNumber(2018, 4, 1)) limit = 110;
+    if (d_.purchase_date >= taxdata::DayNumber(2021, 4, 1)) limit = 50;
+    return d_.co2 > limit;
 }
 
 counted_ptr<CAsset> CAssetCollection::GetAsset(int index) const {

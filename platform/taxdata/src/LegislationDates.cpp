@@ -102,3 +102,10 @@ void CDatesDEvu::SetPostingDateWarningCutOffDate(std::int32_t day) { g_postingDa
 bool CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(std::int32_t start) {
     return start != 0 && start >= CBusinessTaxLegislationDates::GetDate(117);
 }
+
+double CBusinessTaxLegislation::GetExpensiveCarWDACap(std::int32_t purchaseDate) {
+    // £3,000 a year for cars bought from 11 March 1992 (Finance Act 1992); the CO2 rules replaced the cap for cars
+    // bought from 1 April 2009.
+    if (purchaseDate >= CDatesDEvu::CA2009LTDStartDate) return 0.0;
+    return 3000.0;
+}

@@ -58,23 +58,14 @@ constexpr double kRingFenceMainRate = 30;
 constexpr double kRingFenceSmallProfitsRate = 19;
 constexpr RateFraction kRingFenceFraction{11, 400};
 
-// Annual investment allowance cap, each in force from its date until the next.
-struct AiaCap {
-    int year, month, day;
-    double cap;
+// Annual investment allowance cap, each in force from its date until the next. The increases of 1 January 2013,
+// 1 April 2014 and 1 January 2019 held spending before them to the earlier cap; that of 1 April 2010 did not.
+constexpr AiaCapRow kAiaCaps[] = {
+    {DayNumber(2008, 4, 1), 50'000, false},   {DayNumber(2010, 4, 1), 100'000, false},
+    {DayNumber(2012, 4, 1), 25'000, false},   {DayNumber(2013, 1, 1), 250'000, true},
+    {DayNumber(2014, 4, 1), 500'000, true},   {DayNumber(2016, 1, 1), 200'000, false},
+    {DayNumber(2019, 1, 1), 1'000'000, true},
 };
-constexpr AiaCap kAiaCaps[] = {
-    {2008, 4, 1, 50'000},  {2010, 4, 1, 100'000}, {2012, 4, 1, 25'000},    {2013, 1, 1, 250'000},
-    {2014, 4, 1, 500'000}, {2016, 1, 1, 200'000}, {2019, 1, 1, 1'000'000},
-};
-
-double AiaCapOn(std::int32_t day_number) {
-    double cap = 0;
-    for (const AiaCap& c : kAiaCaps) {
-        if (day_number >= DayNumber(c.year, c.month, c.day)) cap = c.cap;
-    }
-    return cap;
-}
 
 // Non-corporate distribution rate by financial year.
 struct NcdRate {
@@ -137,8 +128,8 @@ std::vector<TaxRateRow> BuildRows() {
                                                           : DayNumber(year + 1, 4, 1) - 1;
         // Split where the allowance cap changes inside the year.
         std::int32_t piece_start = start;
-        for (const AiaCap& c : kAiaCaps) {
-            const std::int32_t change = DayNumber(c.year, c.month, c.day);
+        for (const AiaCapRow& c : kAiaCaps) {
+            const std::int32_t change = c.from;
             if (change > piece_start && change <= end) {
                 rows.push_back(MakeRow(*rates, year, piece_start, change - 1));
                 piece_start = change;
@@ -157,6 +148,15 @@ const std::vector<TaxRateRow>& Rows() {
 }  // namespace
 
 std::span<const TaxRateRow> TaxRateRows() { return Rows(); }
+
+std::span<const AiaCapRow> AiaCapRows() { return kAiaCaps; }
+
+double AiaCapOn(std::int32_t day_number) {
+    double cap = 0;
+    for (const AiaCapRow& c : kAiaCaps)
+        if (day_number >= c.from) cap = c.cap;
+    return cap;
+}
 
 int FirstFinancialYearWithRates() { return kYearRates[0].first_year; }
 

@@ -41,6 +41,13 @@ TEST_F(FirstYearAllowanceRateTest, RatesFollowDateSizeAndFlags) {
         {"after the AIA came in", 1, Day(2008, 4, 1), 'G', 100, 'N', 'N', 0, 0},
         {"temporary 2009 allowance, last day", 1, Day(2010, 3, 31), 'G', 100, 'N', 'N', 0, 40},
         {"the day after it", 1, Day(2010, 4, 1), 'G', 100, 'N', 'N', 0, 0},
+        // The temporary 2009 allowance was given to businesses of every size; the other rules still hold.
+        {"large business, first day of the 2009 allowance", 3, Day(2009, 4, 1), 'G', 100, 'N', 'N', 0, 40},
+        {"large business, last day of the 2009 allowance", 3, Day(2010, 3, 31), 'G', 100, 'N', 'N', 0, 40},
+        {"large business, the day after it", 3, Day(2010, 4, 1), 'G', 100, 'N', 'N', 0, 0},
+        {"large business, March 2008", 3, Day(2008, 3, 15), 'G', 100, 'N', 'N', 0, 0},
+        {"large business's car in the 2009 allowance", 3, Day(2009, 6, 1), 'M', 100, 'N', 'N', 0, 0},
+        {"large business's no-FYA asset in the 2009 allowance", 3, Day(2009, 6, 1), 'G', 100, 'Y', 'N', 0, 0},
         {"car after 2009 outside the car rules", 1, Day(2009, 6, 1), 'M', 100, 'N', 'N', 1, 40},
         {"100% flag", 3, Day(2021, 6, 1), 'M', 148, 'Y', 'Y', 0, 100},
         {"zero-emission car", 3, Day(2021, 6, 1), 'M', 100, 'N', 'N', 256, 100},
@@ -69,6 +76,19 @@ TEST_F(FirstYearAllowanceRateTest, TheClientsBusinessSizeOnThePurchaseDateDecide
     FirstYearAllowanceRate r;
     EXPECT_DOUBLE_EQ(r.GetRateForClientAndDate(Day(2004, 6, 30), 'G', 100, 'N', 'N', 0), 50);
     EXPECT_DOUBLE_EQ(r.GetRateForClientAndDate(Day(2004, 7, 1), 'G', 100, 'N', 'N', 0), 0);
+}
+
+TEST_F(FirstYearAllowanceRateTest, HybridRateOfAnAssetWeighsTheMainRateOverItsDates) {
+    LoadOneCTAP(Day(2012, 1, 1), Day(2012, 12, 31));
+    FirstYearAllowanceRate r;
+    // 20% for 91 days and 18% for 275 days: 18.4973 rounded up to 18.50.
+    EXPECT_NEAR(r.GetRateForAsset(Day(2012, 6, 1), 'G', 100, 'N', 'N', 0, Day(2012, 1, 1), Day(2012, 12, 31), 0, 0,
+                                  true),
+                18.5, 1e-9);
+    // Without the hybrid flag the dates play no part.
+    EXPECT_DOUBLE_EQ(r.GetRateForAsset(Day(2012, 6, 1), 'G', 100, 'N', 'Y', 0, Day(2012, 1, 1), Day(2012, 12, 31), 0,
+                                       0, false),
+                     100);
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapN
 // allowance on the qualifying expenditure at 72. 1 when the CTAP has figures, else 0.
 int btba010_get_BPRA_improvements(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* record);
 
+// Non-zero when the buildings allowances hold figures of their own for an asset of the register (group, number).
+// The buildings allowances here are kept by CTAP, never by asset: always 0.
+int btba010_has_ba_data(std::uint32_t clientNo, std::uint32_t group, std::uint32_t assetNo);
+
 // The structures and buildings allowance of a client's period, as the managed wrapper gives it per CTAP.
 class StructuresAndBuildingsAllowanceWrapper {
 public:

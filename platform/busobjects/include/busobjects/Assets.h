@@ -118,6 +118,15 @@ public:
     bool IsPatentAndLicences() const { return d_.group == kPatentsAndLicencesGroup; }
     // A car kept in a single pool of its own: motor pool, not pooled, price above the expensive-car limit.
     bool IsExpensiveCar() const;
+    // Environmentally beneficial plant that qualifies: marked environmentally friendly and bought from `start` to
+    // `end` inside the years of the enhanced allowances (1 April 2001 to 31 March 2020).
+    bool IsGreen(long start, long end) const;
+    // A main-pool addition of the temporary 2009 allowance (bought from 1 April 2009 to 31 March 2010, first-year
+    // allowance and AIA not refused): it takes the AIA, and what the AIA does not cover takes 40%.
+    bool IsAssetAIAAdditions40Percent() const;
+    // A car with known CO2 emissions above the main-rate limit of its purchase date (160 g/km from 1 April 2009,
+    // 130 from 1 April 2013, 110 from 1 April 2018, 50 from 1 April 2021), bought from `start` to `end`.
+    bool IsAssetCarWithCO2OverLimitInPeriod(long start, long end) const;
     // Whether the asset's additions need a first-year rate worked out: it is not excluded from allowances.
     bool RequiresFYARateCalculation() const { return d_.ca_exclude_flag == 'N'; }
     // Disposed of from `start` to `end` inclusive.

@@ -126,6 +126,9 @@ public:
     char GetLast_yr() const { return last_yr_; }
     void SetLast_yr(char v) { last_yr_ = v; }
 
+    // The AIA the CTAP's pools used: that of the main and the special-rate pools.
+    double GetAia_used() const { return Gp_.aia + Sp_.aia; }
+
     // The written-down value each pool carries forward, worked out from the stored figures: the pool's total less
     // its writing-down allowance; 0 when the total is negative (a balancing charge) or the pool is closed (its
     // last year, a balancing adjustment made, or for the motor pool every asset disposed of).

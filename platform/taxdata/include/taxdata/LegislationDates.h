@@ -21,6 +21,9 @@ public:
     static constexpr std::int32_t MAPoolsCutOffDate = taxdata::DayNumber(2009, 4, 1);
     static constexpr std::int32_t CAEnterpriseZonesStartDate = taxdata::DayNumber(2012, 4, 1);
     static constexpr std::int32_t CAZeroEmissionsGoodsVehicleEndDate = taxdata::DayNumber(2025, 3, 31);
+    // End of the transitional year of the move of unincorporated businesses to the current-year basis (1996-97):
+    // the printed capital allowances mark a transitional basis period that ends after it.
+    static constexpr std::int32_t TransDate = taxdata::DayNumber(1997, 4, 5);
     static constexpr std::int32_t IT100FYAEnd = taxdata::DayNumber(2004, 3, 31);  // 100% FYA on ICT
     // Advance corporation tax: the cut-off day itself still falls under the ACT rules.
     static constexpr std::int32_t ACTCutOffDate = taxdata::DayNumber(1999, 4, 5);
@@ -74,6 +77,10 @@ public:
     // True when a CTAP starting on `start` files the version-3 return (legislation date 117).
     static bool GetIsUsingPostApril2015CT600(std::int32_t start);
     static bool IsLeapYear(int year) { return taxdata::IsLeapYear(year); }
+    // The yearly cap on the writing-down allowance of an expensive car (one costing more than £12,000) kept in a
+    // pool of its own under the rules for cars bought before `CDatesDEvu::CA2009LTDStartDate`; those rules end for
+    // periods starting on or after legislation date 52. 0 for a car bought from that date on: it has no cap.
+    static double GetExpensiveCarWDACap(std::int32_t purchaseDate);
     // The number of companies that share the small-profits limits on a date: the company and its associated
     // companies (a negative count counts as none). The rule has been the same on every date that has limits.
     static int GetNumberOfGroupCompanies(std::int32_t /*date*/, int associatedCompanies) {

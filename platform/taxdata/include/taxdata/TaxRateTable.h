@@ -58,6 +58,21 @@ bool TaxRatesCoverDays(std::int32_t first_day, std::int32_t last_day);
 // Rate (percent) of non-corporate distributions in a financial year; 0 when the rule did not apply.
 double NonCorporateDistributionRateForYear(int financial_year);
 
+// One change of the annual investment allowance cap: the yearly cap in force from `from` until the next row, and
+// whether expenditure before the change keeps the earlier cap for the period that straddles it (an increase that
+// gave no more room to earlier spending). A fall always holds spending from its date to the new cap.
+struct AiaCapRow {
+    std::int32_t from = 0;
+    double cap = 0;
+    bool holds_earlier_spending = false;
+};
+
+// The annual investment allowance caps of companies, in date order; before the first row there was none.
+std::span<const AiaCapRow> AiaCapRows();
+
+// The yearly cap in force on a day; 0 before the allowance began.
+double AiaCapOn(std::int32_t day_number);
+
 // Rate (percent) of income tax deducted at source on a day; false (and rate 0) before 6 April 1988.
 bool IncomeTaxDeductedAtSourceRate(std::int32_t day_number, double& rate);
 
