@@ -26,6 +26,8 @@ constexpr std::uint16_t kRecordKind = 1;
 LeasedCarList g_list;
 KQ_FCB* g_file = nullptr;
 int g_openCount = 0;
+// The file does not exist and could not be created: it holds no cars, and nothing can be written to it.
+bool g_fileAbsent = false;
 
 // The images the field tables move records through.
 struct CarImage {
@@ -138,7 +140,7 @@ void CopyLeasedCarText(char* to, std::size_t size, const char* from) {
 }
 
 bool OpenLeasedCarsFile() {
-    if (g_file != nullptr) {
+    if (g_file != nullptr || g_fileAbsent) {
         ++g_openCount;
         return true;
     }
@@ -147,8 +149,15 @@ bool OpenLeasedCarsFile() {
     if (status == kBsFileNotFound) {
         const recordstore::KnownFile* known = recordstore::FindKnownFile(kLeasedCarsFileName);
         if (known == nullptr) return false;
-        status = _btcreate(GetDBPath(), kLeasedCarsFileName, known->spec, owner, false, kSource, __LINE__, 1);
-        if (status != kBsOk && status != kBsFileAlreadyExists) return false;
+        // A folder that cannot take the file (read-only, full) still reads as one without cars; a write to it
+        // fails and is reported by its caller.
+        status = _btcreate(GetDBPath(), kLeasedCarsFileName, known->spec, owner, false, kSource, __LINE__, 0);
+        if (status != kBsOk && status != kBsFileAlreadyExists) {
+            g_file = nullptr;
+            g_fileAbsent = true;
+            g_openCount = 1;
+            return true;
+        }
         status = _btopen(&g_file, 0, 0, kLeasedCarsRecordLength, kLeasedCarsKeyLength, GetDBPath(),
                          kLeasedCarsFileName, owner, kBtModeNormal, kSource, __LINE__, 1);
     } else if (status != kBsOk) {
@@ -164,7 +173,9 @@ bool OpenLeasedCarsFile() {
 
 void CloseLeasedCarsFile() {
     if (g_openCount > 0) --g_openCount;
-    if (g_openCount == 0 && g_file != nullptr) (void)_btclose(&g_file, kSource, __LINE__, 1);  // reported by the store
+    if (g_openCount > 0) return;
+    g_fileAbsent = false;
+    if (g_file != nullptr) (void)_btclose(&g_file, kSource, __LINE__, 1);  // reported by the store
 }
 
 bool IsLeasedCarsFileOpen() { return g_file != nullptr; }
@@ -172,6 +183,10 @@ bool IsLeasedCarsFileOpen() { return g_file != nullptr; }
 int ReadLeasedCars() {
     if (g_list.loaded == 1) return 0;
     ClearList();
+    if (g_file == nullptr && g_fileAbsent) {
+        g_list.loaded = 1;
+        return 1;
+    }
     if (g_file == nullptr) return -1;
     if (FetchRecord(0, 0, kHeaderTable) < 0) return -1;
 
@@ -312,6 +327,7 @@ void ResetLeasedCars() {
     if (g_file != nullptr) (void)_btclose(&g_file, kSource, __LINE__, 1);  // reported by the store
     g_file = nullptr;
     g_openCount = 0;
+    g_fileAbsent = false;
 }
 
 int GetLeasePositionInPeriod(std::int32_t start, std::int32_t /*end*/) {

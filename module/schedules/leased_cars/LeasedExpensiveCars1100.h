@@ -56,8 +56,9 @@ struct LeasedCarRecord {
 void CopyLeasedCarText(char* to, std::size_t size, const char* from);
 
 // Opens dvar1325.kql for the module (creating it when it does not exist). Opens nest: each successful open is
-// ended by one CloseLeasedCarsFile, and the file closes with the last. False when the file cannot be opened
-// (reported by the record store).
+// ended by one CloseLeasedCarsFile, and the file closes with the last. A file that does not exist and cannot be
+// created holds no cars (its writes fail). False when the file is there but cannot be opened (reported by the
+// record store).
 [[nodiscard]] bool OpenLeasedCarsFile();
 void CloseLeasedCarsFile();
 bool IsLeasedCarsFileOpen();
