@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -772,8 +773,13 @@ int CmdMine(const std::vector<std::string>& args) {
     } else {
         clients = ListClients();
     }
+    // Clients share their chart's files: each file is checked once.
+    std::set<std::string> seen;
+    std::vector<std::string> files;
     for (const ClientSummary& c : clients)
-        if (!CheckRecordFiles(ClientFiles(c), &error)) return Fail(error);
+        for (const std::string& f : ClientFiles(c))
+            if (seen.insert(f).second) files.push_back(f);
+    if (!CheckRecordFiles(files, &error)) return Fail(error);
 
     ua::UnattendedAgent unattended;
     ua::ScopedAgent scoped(unattended);
