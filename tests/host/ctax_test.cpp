@@ -125,16 +125,18 @@ TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
     s << in.rdbuf();
     EXPECT_NE(s.str().find("The client refresh was successful."), std::string::npos) << s.str();
     // A command whose screen is not built says so; the enhanced computation runs through its options screen to
-    // its report, which says the same of itself.
-    const fs::path command =
-        Write("command.key", "menu 11841\nmenu 11855\nexpect form Report Options - Computation\nok\nleave\n");
+    // its report and writes the tagged document beside the text.
+    const fs::path command = Write(
+        "command.key", "menu 11841\nmenu 11855\nexpect form Report Options - Computation\nok\nanswer text file\nleave\n");
     const fs::path t2 = dir_.string() + "_t2.txt";
     EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(command) + " --transcript " + Q(t2)).code, 0);
     std::ifstream in2(t2);
     std::stringstream s2;
     s2 << in2.rdbuf();
     EXPECT_NE(s2.str().find("This function is not available in this version."), std::string::npos) << s2.str();
-    EXPECT_NE(s2.str().find("This report is not available in this version."), std::string::npos) << s2.str();
+    EXPECT_NE(s2.str().find("box \"Corporation Tax\": Choose the output of the report."), std::string::npos) << s2.str();
+    EXPECT_TRUE(fs::exists(dir_ / "Reports" / "ACME01-VAR.txt"));
+    EXPECT_TRUE(fs::exists(dir_ / "Reports" / "ACME01-VAR.xhtml"));
     for (const fs::path& p : {script, transcript, command, t2}) fs::remove(p);
 }
 
