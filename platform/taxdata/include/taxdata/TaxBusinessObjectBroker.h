@@ -4,6 +4,7 @@
 #include "taxdata/BrokerEvents.h"
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/FactorCalculation.h"
+#include "taxdata/GroupCompanyText.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/LegislationValues.h"
 
@@ -16,6 +17,8 @@ public:
     static CBusinessTaxLegislationDates GetBusinessTaxLegislationDates() { return {}; }
     static CBusinessTaxLegislation GetBusinessTaxLegislation() { return {}; }
     static CBusinessTaxLegislationValues GetBusinessTaxLegislationValues() { return {}; }
+    // The group-company texts of the printed computation for a CTAP starting on `ctapStart`.
+    static CGroupCompanyText GetGroupCompanyText(long ctapStart) { return CGroupCompanyText(ctapStart); }
 
     // The exchange rate of a CTAP (0 when none is kept), the client's names and a CTAP's data flags.
     static CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
