@@ -23,6 +23,7 @@
 #include "datamining/DataMiningWriter.h"
 #include "computation/FinancialYears.h"
 #include "computation/ResultRecord.h"
+#include "computation_report/basic/BasicComputation.h"
 #include "computation_report/output/ReportOutput.h"
 #include "ctax/session.h"
 #include "pages/framework/PageRecords.h"
@@ -142,6 +143,17 @@ void CTaxSession::End() {
     g_ReportTime = ReportTime{};
     g_ReportRunStartClock = 0;
     g_ReportLineSet = 0;
+    // The printed computation's flags and shared column sets (the sets go with the report writer's own reset).
+    g_LossesSetOffPresent = false;
+    g_ChargesPresent = false;
+    g_DeductionsPresent = false;
+    g_CurrentYearLossesPrinted = false;
+    g_LossesCarriedBackPrinted = false;
+    basic::g_MainSet = 0;
+    basic::g_HeadingSet = 0;
+    basic::g_FiveColumnSet = 0;
+    basic::g_WrappedSet = 0;
+    basic::g_SecondMainSet = 0;
 }
 
 namespace ctax {

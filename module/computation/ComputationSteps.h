@@ -39,8 +39,8 @@ double GetMultipleTradeScheduleDCaseOneFigure(const ctap_datastruct* result);
 
 // ---- Non-trading income ----
 
-// `amount` grossed up at `rate` percent: amount x 100 / (100 - rate); 0 when the rate is 100 (nothing is left
-// to gross up from).
+// `amount` grossed up at `rate` percent: amount x 100 / (100 - rate); 0 when the rate is 100 or more (nothing is
+// left to gross up from).
 double GrossUpAtRate(double amount, double rate);
 // The CTAP's property income (type-18 postings, not rounded one by one) and property expenses (type-5 postings,
 // each rounded).

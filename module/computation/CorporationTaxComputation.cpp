@@ -190,7 +190,8 @@ bool DoesCTAPMarginalReliefApply(int ctapNo, const FinancialYearSlice* slice, co
 double GrossUpAtSliceRate(const ctap_datastruct* result, int sliceIndex, double net) {
     if (result == nullptr || result->fy_slices == nullptr || sliceIndex < 0 || sliceIndex > 1) return 0.0;
     const double rate = result->fy_slices[sliceIndex].rate_a;
-    if (kqdoubcmp(rate, 100.0) == 0) return 0.0;
+    // A rate of 100 or more leaves nothing to gross up from.
+    if (kqdoubcmp(rate, 100.0) >= 0) return 0.0;
     return BTSHFunctions::round(net * 100.0 / (100.0 - rate));
 }
 

@@ -55,7 +55,7 @@ int GetNumberOfPeriods(const CNCDAccountPeriod* period);
 bool DoesCTAPMarginalReliefApply(int ctapNo, const FinancialYearSlice* slice, const CNCDCTAPData* ncdData);
 
 // round (net × 100 / (100 − the slice's `rate_a`)) for slice 0 or 1 of the record; 0 for a missing record or
-// slice and for a `rate_a` of 100.
+// slice and for a `rate_a` of 100 or more.
 double GrossUpAtSliceRate(const ctap_datastruct* result, int sliceIndex, double net);
 
 // ---- Tests for report sections ----

@@ -52,7 +52,8 @@ constexpr std::size_t kSchABroughtForward = 0, kSchAFurther = 24, kSchAEntered =
 
 double GrossUpAtRate(double amount, double rate) {
     const double left = 100.0 - rate;
-    if (left == 0.0) return 0.0;
+    // A rate of 100 or more leaves nothing to gross up from.
+    if (left <= 0.0) return 0.0;
     return amount * 100.0 / left;
 }
 

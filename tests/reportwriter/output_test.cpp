@@ -190,6 +190,19 @@ TEST_F(ReportWriterTest, CarriageReturnKeepsTheColumnAndUnknownColumnsKeepThePos
     EXPECT_TRUE(kq::Errors().empty());
 }
 
+// An amount padded wider than its right-justified column gives up its leading blanks, so that the padding never
+// blanks out the column before it; text longer than the column still prints whole.
+TEST_F(ReportWriterTest, PaddedAmountsNeverBlankTheColumnBefore) {
+    constexpr RP_COLUMN_ROW rows[] = {{1000, 6, 0, 0, 0, 2, 0, 0}, {1001, 6, 0, 0, 0, 2, 0, 0}, {}};
+    rp_selectset(rp_columnset(0, rows, 0, 0, 2));
+    rp_print("@%ulf@%ulf\n", 1000, 12345.0, "le:10 de:0 co:no ju:ri", 1001, 42.0, "le:10 de:0 co:no ju:ri");
+    rp_print("@%s\n", 1001, "longer text");
+    const auto& body = rp_currentreport().pages.at(0).body;
+    ASSERT_EQ(body.size(), 2u) << rp_rendertext(rp_currentreport());
+    EXPECT_EQ(rp_renderline(body[0]).at(0), " 12345    42");
+    EXPECT_EQ(rp_renderline(body[1]).at(0), "      longer text");
+}
+
 TEST_F(ReportWriterTest, BufferedBlockStaysOnOnePage) {
     ASSERT_EQ(rp_openVV(2, &block_), 1);
     rp_setpagelength(5);

@@ -84,4 +84,24 @@ TEST(LossesLegislationType, OfTheCTAPBeforeAPeriod) {
             << c.name;
 }
 
+// Who shares the company's limits: associated companies, then 51% group companies from 1 April 2015 to
+// 31 March 2023, then associated companies again; the printed computation and the instalment workings agree.
+TEST(LegislationDates, GroupCompanyTextsFollowTheCTAPStart) {
+    const struct {
+        std::int32_t start;
+        const char* title;
+        const char* instalments;
+    } cases[] = {
+        {DayNumber(2015, 3, 31), "ASSOCIATED COMPANIES\n", "Associated companies in FY"},
+        {DayNumber(2015, 4, 1), "51% GROUP COMPANIES\n", "Related 51% group companies in FY"},
+        {DayNumber(2023, 3, 31), "51% GROUP COMPANIES\n", "Related 51% group companies in FY"},
+        {DayNumber(2023, 4, 1), "ASSOCIATED COMPANIES\n", "Associated companies in FY"},
+    };
+    for (const auto& c : cases) {
+        const CGroupCompanyText t = CTaxBusinessObjectBroker::GetGroupCompanyText(c.start);
+        EXPECT_EQ(t.GetBasicReportTitle(), c.title) << c.start;
+        EXPECT_EQ(t.GetQIPNumberOfGroupCompaniesFYInfo(), c.instalments) << c.start;
+    }
+}
+
 }  // namespace

@@ -54,7 +54,14 @@ void DrawCell(cairo_t* cr, const RpCell& cell, double x0, double top, double siz
     for (int r = 0;; ++r) {
         const std::size_t nl = cell.text.find('\n', from);
         const std::string bytes = cell.text.substr(from, nl == std::string::npos ? nl : nl - from);
-        const std::u32string part = rp::Decode(bytes);
+        std::u32string part = rp::Decode(bytes);
+        // As in the plain text: a right-justified text gives up leading blanks down to its column's width.
+        if (cell.justification == 2 && static_cast<int>(part.size()) > cell.width) {
+            std::size_t blanks = 0;
+            while (blanks < part.size() && part[blanks] == U' ' && static_cast<int>(part.size() - blanks) > cell.width)
+                ++blanks;
+            part.erase(0, blanks);
+        }
         const int len = static_cast<int>(part.size());
         int start = cell.position;
         if (len <= cell.width) {

@@ -153,7 +153,17 @@ std::vector<std::string> rp_renderline(const RpLine& line) {
         std::size_t from = 0;
         while (true) {
             const std::size_t nl = cell.text.find('\n', from);
-            const std::u32string part = rp::Decode(cell.text.substr(from, nl == std::string::npos ? nl : nl - from));
+            std::u32string part = rp::Decode(cell.text.substr(from, nl == std::string::npos ? nl : nl - from));
+            // A right-justified text padded wider than its column (an amount of a field spec's length in a narrower
+            // column) gives up its leading blanks down to the column's width, so that the padding never blanks
+            // out the column before it.
+            if (cell.justification == 2 && static_cast<int>(part.size()) > cell.width) {
+                std::size_t blanks = 0;
+                while (blanks < part.size() && part[blanks] == U' ' &&
+                       static_cast<int>(part.size() - blanks) > cell.width)
+                    ++blanks;
+                part.erase(0, blanks);
+            }
             if (rows.size() <= r) rows.resize(r + 1);
             const int len = static_cast<int>(part.size());
             int start = cell.position;

@@ -81,7 +81,8 @@ TEST_F(InstalmentWorkingsTest, MarginalReliefWorkingsAndTotals) {
     EXPECT_DOUBLE_EQ(w.MainTaxPayable(), 49450);
     EXPECT_EQ(w.MainRateText(1), " @ 25%");
     EXPECT_EQ(w.FinancialYearText(1), "FY2023");
-    EXPECT_EQ(w.AssociatedCompaniesCaption(1), "Related 51% group companies in FY2023:");
+    // From 1 April 2023 the threshold is shared with associated companies again, as before April 2015.
+    EXPECT_EQ(w.AssociatedCompaniesCaption(1), "Associated companies in FY2023:");
     EXPECT_TRUE(w.MainMarginalReliefPresent(1));
     EXPECT_FALSE(w.MainMarginalReliefPresent(2));
 }

@@ -16,7 +16,8 @@
 // Column positions: the columns of a set stand side by side in the order of its rows, each starting where the
 // previous one ended. Justification 2 puts a cell's text against the column's right edge, 4 centres it, anything
 // else starts it at the column's left edge. A cell longer than its column is written whole (it runs on to the
-// right, or for right-justified text starts at the column's left edge), so nothing printed is lost.
+// right, or for right-justified text starts at the column's left edge), so nothing printed is lost; a
+// right-justified text first gives up leading blanks down to the column's width.
 //
 // Output flags of the settings block (RP_INIT_t::output_flags):
 //   0x0001 printer      the plain text is spooled to "Printer" in the output folder

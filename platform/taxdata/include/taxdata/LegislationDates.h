@@ -28,6 +28,10 @@ public:
     // Advance corporation tax: the cut-off day itself still falls under the ACT rules.
     static constexpr std::int32_t ACTCutOffDate = taxdata::DayNumber(1999, 4, 5);
     static constexpr std::int32_t ShadowACTStartDate = taxdata::DayNumber(1999, 4, 6);
+    // The companies that share the profit limits: 51% group companies from the first date, associated companies
+    // again from the second.
+    static constexpr std::int32_t GroupCompaniesStartDate = taxdata::DayNumber(2015, 4, 1);
+    static constexpr std::int32_t AssociatedCompaniesRestartDate = taxdata::DayNumber(2023, 4, 1);
     // Non-corporate distribution rate.
     static constexpr std::int32_t NCDLegislationStartDate = taxdata::DayNumber(2004, 4, 1);
     static constexpr std::int32_t NCDLegislationEndDate = taxdata::DayNumber(2006, 3, 31);

@@ -5,26 +5,12 @@
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/CO2Limits.h"
 #include "taxdata/FactorCalculation.h"
+#include "taxdata/GroupCompanyText.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/LegislationValues.h"
 #include "taxdata/daynumber.h"
 
 #include <string>
-
-// The wording of the companies that share the quarterly-instalment threshold on a date: associated companies up
-// to 31 March 2015, related 51% group companies from 1 April 2015.
-class CGroupCompanyText {
-public:
-    explicit CGroupCompanyText(long date) : date_(date) {}
-    // The caption's lead, followed by the financial year's number: "Associated companies in FY".
-    std::string GetQIPNumberOfGroupCompaniesFYInfo() const {
-        return date_ < civil::DayNumber(2015, 4, 1) ? "Associated companies in FY"
-                                                    : "Related 51% group companies in FY";
-    }
-
-private:
-    long date_;
-};
 
 class CTaxBusinessObjectBroker {
 public:
@@ -37,6 +23,8 @@ public:
     static CBusinessTaxLegislationValues GetBusinessTaxLegislationValues() { return {}; }
     // The CO2 limits of the car rules in force on `date` for a business of `taxType` (CO2Limits.h).
     static CCO2Limits GetCO2Limits(std::int32_t taxType, std::int32_t date) { return CCO2Limits::ForDate(taxType, date); }
+    // The group-company texts of the printed computation for a CTAP starting on `ctapStart`.
+    static CGroupCompanyText GetGroupCompanyText(long ctapStart) { return CGroupCompanyText(ctapStart); }
 
     // The exchange rate of a CTAP (0 when none is kept), the client's names and a CTAP's data flags.
     static CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
@@ -53,6 +41,4 @@ public:
         taxdata::bo::RaiseEvent(event, client, periodId);
     }
     static bool IsRefreshRequired(const PMCO_INT_REF& client) { return taxdata::bo::IsRefreshRequired(client); }
-    // The wording of the group companies of the quarterly instalments for a CTAP starting on `start`.
-    static CGroupCompanyText GetGroupCompanyText(long start) { return CGroupCompanyText(start); }
 };

@@ -1,0 +1,19 @@
+#pragma once
+// The memos that the non-corporate-distributions module prints into the printed computation of a CTAP under its
+// rules: the tax of one financial year, the underlying rate of tax and the distributions charged. Each prints
+// through the report writer into the report in hand, in the columns 1000 to 1003 of the selected set.
+
+#include "ncd/NCDAccountPeriod.h"
+#include "reportwriter/rp.h"
+#include "sharedtypes/ctapdata.h"
+
+// The tax of one financial year under the rules: the part charged at the NCD rate and the rest at the underlying
+// rate, each on a line; `atNCDRate` and `atUnderlyingRate` receive the two taxes. Nothing printed (both 0) for null
+// data.
+void RunCorporationTaxMemo(const CNCDFinancialYearData* year, RP_INIT_t* block, const CNCDCTAPData* data,
+                           const FinancialYearSlice* slice, bool twoYears, int sliceNumber, double* atNCDRate,
+                           double* atUnderlyingRate);
+// The underlying rate of each financial year of a CTAP with something charged under the rules; nothing otherwise.
+void RunUnderlyingRateOfTaxMemo(const CNCDCTAPData* data, RP_INIT_t* block);
+// The distributions to non-corporate shareholders and the part charged; nothing when nothing was charged.
+void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* block);

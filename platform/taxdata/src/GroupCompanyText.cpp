@@ -1,0 +1,19 @@
+// The associated-companies texts of the printed computation, by the CTAP's start date.
+
+#include "taxdata/GroupCompanyText.h"
+
+#include "taxdata/LegislationDates.h"
+
+CGroupCompanyText::CGroupCompanyText(long ctapStart) {
+    if (ctapStart >= CDatesDEvu::GroupCompaniesStartDate && ctapStart < CDatesDEvu::AssociatedCompaniesRestartDate) {
+        title_ = "51% GROUP COMPANIES\n";
+        fy1_info_ = "Financial year %d: 51% group companies %d";
+        memo_ = "MEMO: No 51% group companies\n\n";
+        qip_fy_info_ = "Related 51% group companies in FY";
+    } else {
+        title_ = "ASSOCIATED COMPANIES\n";
+        fy1_info_ = "Financial year %d: associated companies %d";
+        memo_ = "MEMO: No associated companies\n\n";
+        qip_fy_info_ = "Associated companies in FY";
+    }
+}
