@@ -76,7 +76,7 @@ class CBusinessObjectBase {
 public:
     virtual ~CBusinessObjectBase() = default;
     // Writes the object to the store. True when written.
-    virtual bool EnsurePersisted() = 0;
+    [[nodiscard]] virtual bool EnsurePersisted() = 0;
 };
 
 class CDataFlags : public CBusinessObjectBase {
@@ -85,7 +85,7 @@ public:
         : client_(client), period_(periodId), ctap_(ctap), in_use_(inUse) {}
     bool GetClientIsInUse() const { return in_use_; }
     void SetClientIsInUse(bool inUse) { in_use_ = inUse; }
-    bool EnsurePersisted() override;
+    [[nodiscard]] bool EnsurePersisted() override;
 
 private:
     PMCO_INT_REF client_;
