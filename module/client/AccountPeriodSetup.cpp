@@ -364,8 +364,8 @@ bool BusinessTaxPeriods::WritePeriodData(const G_CURRENCY* record, std::uint32_t
 
 // ---- CTAPsInitialisation ----
 
-void CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
-    if (record == nullptr) return;
+bool CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
+    if (record == nullptr) return true;
     delete record->account_period;
     record->account_period = new CAccountPeriod(record->period_start.GetDay(), record->period_end.GetDay(),
                                                 record->period_id);
@@ -373,7 +373,7 @@ void CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
     SetAccountPeriodTaxRates(record->account_period);
     BuildCTAPs(record);
     SetTradingDays(record);
-    if (record->ctap_data == nullptr) return;
+    if (record->ctap_data == nullptr) return true;
     if (record->ctap_data->next == nullptr) {
         RemoveSingleCTAPRecords(record, record->trade_no);
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
@@ -382,8 +382,9 @@ void CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
     } else if (!ReadAssetCTAPData(record)) {
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
         const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, false);
-        CopyPeriodDataToCTAPPools(pools, record, nullptr);
+        return CopyPeriodDataToCTAPPools(pools, record, nullptr);
     }
+    return true;
 }
 
 void CTAPsInitialisation::BuildCTAPs(G_CURRENCY* record) {

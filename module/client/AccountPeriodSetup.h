@@ -66,8 +66,9 @@ public:
 
 class CTAPsInitialisation {
 public:
-    // Builds the record's CAccountPeriod with its CTAPs and result records.
-    void InitialiseCTAPs(G_CURRENCY* record);
+    // Builds the record's CAccountPeriod with its CTAPs and result records. False when the trades' pools carried
+    // forward could not be stored (reported by the record store).
+    [[nodiscard]] bool InitialiseCTAPs(G_CURRENCY* record);
     void BuildCTAPs(G_CURRENCY* record);
     void SetTradingDays(G_CURRENCY* record);
     void RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade);

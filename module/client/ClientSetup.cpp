@@ -73,6 +73,6 @@ bool ClientSetup::SetupAccountPeriod(G_CURRENCY* record) {
     const bool read = AccountPeriodDetailsDataAccess().ReadPeriodDetails(record);
     CTAPsInitialisation().FreeCTAPChain(record);
     FreeDirList(record->ct600);
-    if (read) CTAPsInitialisation().InitialiseCTAPs(record);
-    return read;
+    // A period whose trades' pools could not be stored is not taken as loaded: the store has said why.
+    return read && CTAPsInitialisation().InitialiseCTAPs(record);
 }

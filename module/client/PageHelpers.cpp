@@ -164,28 +164,26 @@ double ApportionAmountByMonths(double amount, long start, long end, long anniver
     return left < 1.0 ? 1.0 : left;
 }
 
-void SetClientInUseForCTAP(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
+bool SetClientInUseForCTAP(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
     CDataFlags flags = CTaxBusinessObjectBroker::GetDataFlags(client, periodId, ctap);
     flags.SetClientIsInUse(true);
-    // The in-use mark only tells other modules the client has been worked on; the store reports a failed write
-    // and nothing keyed depends on it.
-    (void)flags.EnsurePersisted();
+    return flags.EnsurePersisted();
 }
 
-void SetClientInUseForAllCTAPs(const G_CURRENCY* record) {
-    if (record == nullptr || record->account_period == nullptr) return;
+bool SetClientInUseForAllCTAPs(const G_CURRENCY* record) {
+    if (record == nullptr || record->account_period == nullptr) return true;
     const int n = record->account_period->GetCTAPCollection()->GetNumberOfCTAPs();
-    for (int i = 1; i <= n; ++i) SetClientInUseForCTAP(record->client_ref, record->period_id, static_cast<std::uint32_t>(i));
+    bool stored = true;
+    for (int i = 1; i <= n; ++i)
+        if (!SetClientInUseForCTAP(record->client_ref, record->period_id, static_cast<std::uint32_t>(i))) stored = false;
+    return stored;
 }
 
-void SetClientInUse(std::int32_t code) {
-    if (code == 0) {
-        SetClientInUseForAllCTAPs(&g_CTaxCurrency);
-        return;
-    }
+bool SetClientInUse(std::int32_t code) {
+    if (code == 0) return SetClientInUseForAllCTAPs(&g_CTaxCurrency);
     const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
-    if (ctap == CTAPNo_Invalid) return;
-    SetClientInUseForCTAP(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, static_cast<std::uint32_t>(ctap));
+    if (ctap == CTAPNo_Invalid) return true;
+    return SetClientInUseForCTAP(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, static_cast<std::uint32_t>(ctap));
 }
 
 void NotifyPracticeManagerEvent(int event) {

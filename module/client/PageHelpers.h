@@ -31,7 +31,8 @@ bool IsValidTaxDistrictCharacter(char c);
 // `end` by whole months; what is left, never below 1.0.
 double ApportionAmountByMonths(double amount, long start, long end, long anniversary, double cap, double rate);
 
-void SetClientInUse(std::int32_t code);
-void SetClientInUseForAllCTAPs(const G_CURRENCY* record);
-void SetClientInUseForCTAP(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
+// Mark the client in use in the data flags of one CTAP (code 0: every CTAP). False when a flag could not be stored.
+[[nodiscard]] bool SetClientInUse(std::int32_t code);
+[[nodiscard]] bool SetClientInUseForAllCTAPs(const G_CURRENCY* record);
+[[nodiscard]] bool SetClientInUseForCTAP(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
 void NotifyPracticeManagerEvent(int event);

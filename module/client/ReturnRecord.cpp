@@ -138,7 +138,7 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
         g_SavedCTAPCode = g_CurrentCTAPCode;
     }
     bool allocated = true;
-    if (EnsureComputationCurrentFromPage()) {
+    if (reset || EnsureComputationCurrentFromPage()) {
         if (reset) allocated = AllocateCTAPData(record, n);
         if (allocated) {
             CNCDBroker::Instance().Reset(record);

@@ -12,6 +12,7 @@
 namespace {
 int g_computationDepth = 0;
 std::uint64_t g_computationRuns = 0;
+std::uint64_t g_computationWriteFailures = 0;
 
 struct ComputationScope {
     ComputationScope() { ++g_computationDepth; }
@@ -25,8 +26,11 @@ bool IsCTAPComputationRunning() { return g_computationDepth > 0; }
 
 std::uint64_t CTAPComputationRunCount() { return g_computationRuns; }
 
+void NoteComputationWriteFailed() { ++g_computationWriteFailures; }
+
 int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges) {
-    CTaxLog log("batch_corp_tax", g_CTaxCurrency);
+    // The log names the client computed, which need not be the loaded one.
+    CTaxLog log("batch_corp_tax", client != nullptr ? *client : g_CTaxCurrency);
     const ComputationScope scope;
     if (client == nullptr || result == nullptr) return 0;
     ++g_computationRuns;
@@ -48,6 +52,7 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
         // computed, and the record is not marked computed.
         if (ctap == nullptr) return 0;
         if (SetUpCTAPFinancialYears(ctap)) {
+            const std::uint64_t writeFailures = g_computationWriteFailures;
             ApplyExchangeRateToNetProfit(result);
             do_capallow(client, result, &g_PeriodData);
             do_sdc1(client, result);
@@ -70,6 +75,11 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
             do_fii(client, ctap);
             DoACT(client, result);
             DoMapToCurrencyElement(result);
+            if (g_computationWriteFailures != writeFailures) {
+                // What a step worked out is not all in the files: the CTAP is left to be computed again.
+                result->computed = kCTAPNotComputed;
+                return 0;
+            }
             ran = 1;
             result->computed = kCTAPComputed;
         } else {

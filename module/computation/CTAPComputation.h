@@ -17,11 +17,15 @@ inline constexpr std::uint32_t kCTAPRefused = 2;  // the CTAP cannot be taxed: i
 // Computes the CTAP whose result record is `result`. 1 when the seventeen steps ran; 0 when the client has no
 // business-tax postings (the record is then left as it was) or when the period has no CTAP for the record (the
 // record is then not marked computed); 0 with the record marked refused (kCTAPRefused) and the reason reported when
-// the CTAP reaches a financial year without tax rates. `carryMultipleTradeCharges` is true only when the income page
+// the CTAP reaches a financial year without tax rates; 0 with the record not marked computed when a step could not
+// write what it worked out (NoteComputationWriteFailed). `carryMultipleTradeCharges` is true only when the income page
 // recalculates.
 int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges);
 // True while a CTAP's computation runs (readers it calls must not start the steps again).
 bool IsCTAPComputationRunning();
+// A step could not write what it worked out (the record store has reported why): the CTAP being computed is not
+// marked computed, so its figures are not taken as the file's.
+void NoteComputationWriteFailed();
 
 // ---- The steps, in their order ----
 

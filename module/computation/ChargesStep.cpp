@@ -74,7 +74,7 @@ void SetupTradingChargesCarriedForward(ctap_datastruct* result, double charges) 
 
     if (kqdoubcmp(data.GetTradingChargesCarriedForward(), result->trade_charges_cf) != 0) {
         data.SetTradingChargesCarriedForward(result->trade_charges_cf);
-        data.EnsurePersisted();
+        if (!data.EnsurePersisted()) NoteComputationWriteFailed();
     }
 }
 
@@ -105,7 +105,7 @@ void SetupMultipleTradeChargesCarriedForward(ctap_datastruct* result) {
         CPeriodData data = GetPeriodData(client.client_ref, client.period_id, n, static_cast<long>(tradeId), single);
         if (kqdoubcmp(data.GetTradingChargesCarriedForward(), row.carry_forward) != 0) {
             data.SetTradingChargesCarriedForward(row.carry_forward);
-            data.EnsurePersisted();
+            if (!data.EnsurePersisted()) NoteComputationWriteFailed();
         }
     }
 }

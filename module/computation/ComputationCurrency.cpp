@@ -2,6 +2,7 @@
 
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
+#include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
@@ -154,13 +155,17 @@ bool ComputeEveryCTAP(G_CURRENCY* client) {
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(number)));
         g_CurrentCTAPCode = code;
         g_ComputeCTAPCode = code;
-        CarryForwardMultipleTradeLosses(client, result);
-        batch_corp_tax(client, result, false);
+        // A trade's losses brought forward that could not be stored would leave the CTAP computed from figures
+        // its file does not hold: the run stops there (the record store has said why).
+        if (!CarryForwardMultipleTradeLosses(client, result)) return false;
+        const int ran = batch_corp_tax(client, result, false);
         g_IsFirstCTAP = 0;
-        // A refused CTAP ends the run: the CTAPs after it would start from balances it never worked out, and
-        // nothing of the period is gathered or written. (A client without business-tax postings leaves its records
-        // as they were; callers that need every CTAP computed read each record's state.)
+        // A refused CTAP, or one left not computed although the client has business-tax postings (a step could
+        // not store what it worked out), ends the run: the CTAPs after it would start from balances it never
+        // worked out, and nothing of the period is gathered or written. A client without business-tax postings
+        // has nothing to compute: its records stand as they were, and the run goes on.
         if (result->computed == kCTAPRefused) return false;
+        if (ran == 0 && CPostingsHelper::FindPostings(client)) return false;
     }
     GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
     return WriteAssetCTAPDataForCurrentTrade(client);
@@ -168,10 +173,10 @@ bool ComputeEveryCTAP(G_CURRENCY* client) {
 
 }  // namespace
 
-void CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result) {
-    if (client == nullptr || result == nullptr) return;
+bool CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result) {
+    if (client == nullptr || result == nullptr) return true;
     const ctap_datastruct* previous = result->previous;
-    if (previous == nullptr) return;
+    if (previous == nullptr) return true;
 
     result->capital_losses_bf = previous->capital_losses_cf;
     result->sch_a_losses_bf = previous->sch_a_losses_cf;
@@ -187,7 +192,7 @@ void CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result
         result->trading_losses_bf = previous->trading_losses_cf;
         result->trading_losses_bf_pre = previous->trading_losses_cf_pre;
         result->trading_losses_bf_post = previous->trading_losses_cf_post;
-        return;
+        return true;
     }
 
     result->trading_losses_bf = 0;
@@ -195,6 +200,7 @@ void CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result
     result->trading_losses_bf_post = 0;
     const long start = client->period_start.GetDay();
     const long end = client->period_end.GetDay();
+    bool saved = true;
     for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client->client_ref, start, end)) {
         CCorpTradingLosses current(client->client_ref, client->period_id, result->row_ctap_no,
                                    trade.GetMultipleTradeId());
@@ -219,10 +225,11 @@ void CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result
         current.SetBroughtForward(total);
         current.SetBroughtForwardPre2017(pre);
         current.SetBroughtForwardPost2017(post);
-        current.Save();
+        if (!current.Save()) saved = false;
 
         result->trading_losses_bf += total;
         result->trading_losses_bf_pre += pre;
         result->trading_losses_bf_post += post;
     }
+    return saved;
 }

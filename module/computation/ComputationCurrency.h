@@ -22,8 +22,10 @@
 // g_ComputeCTAPCode are set to each CTAP in turn and put back afterwards), then runs the capital-allowance passes
 // and shows "Computation complete". True when every CTAP was computed; false when the run stopped at a CTAP
 // missing from the period's collection or without a result record (then no passes and no message), at a CTAP the
-// computation refused (a financial year without tax rates; the reason is reported), when a pool record could not
-// be stored, or when the client has no period.
+// computation refused (a financial year without tax rates; the reason is reported), at a CTAP left not computed
+// although the client has business-tax postings (a step or a trade's losses brought forward could not be stored),
+// when a pool record could not be stored, or when the client has no period. A client without business-tax
+// postings has nothing to compute: its CTAPs' records stay as they were and the answer is true.
 [[nodiscard]] bool RunComputationForAllCTAPs(G_CURRENCY* client);
 
 // Whether the figures of the last complete RunComputationForAllCTAPs still stand for the client record: the same
@@ -43,5 +45,6 @@ void NoteComputationInputsChanged();
 
 // Sets the opening balances of the CTAP about to be computed (`result`) from the previous CTAP's closing
 // balances: capital losses, property losses, ACT and shadow ACT for every client; trading losses in total and
-// before and from 1 April 2017, per trade for a client with several trades. Nothing for the first CTAP.
-void CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result);
+// before and from 1 April 2017, per trade for a client with several trades (stored in each trade's losses record).
+// Nothing for the first CTAP. False when a trade's losses record could not be stored (reported by the record store).
+[[nodiscard]] bool CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result);

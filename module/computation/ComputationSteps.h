@@ -72,8 +72,9 @@ double GetUtilisedAgainstTradingIncome(const ctap_datastruct* result, const CT60
 double GetProfitAvailableForTradingLosses(const CT600Struct* returnRecord);
 // The overridden utilisations of the deductions page.
 double SumOfOverriddenUtilisations(const CT600Struct* returnRecord);
-// For a client with several trades: the surrendered-to-group amount of every trade of the CTAP set to 0.
-void ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* result);
+// For a client with several trades: the surrendered-to-group amount of every trade of the CTAP set to 0. False when
+// a trade's losses record could not be saved (reported by the record store).
+[[nodiscard]] bool ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* result);
 
 // ---- Charges ----
 

@@ -62,5 +62,5 @@ void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* r, G_CURRENCY* client, i
     v.SetExcessOfManagementExpOverProfitGR(l.ExcessManagementExpensesMaxAvail);
     v.SetExcessNonTradeCapitalAllowancesGR(l.ExcessNonTradeCapitalAllowancesMaxAvail);
     v.SetGroupReliefValuesCalculated(1);
-    v.EnsurePersisted();
+    if (!v.EnsurePersisted()) NoteComputationWriteFailed();
 }

@@ -6,6 +6,7 @@
 
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/KeptTradeFigures.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/GroupReliefPageSaves.h"
@@ -109,11 +110,18 @@ double ReliefCalculations::GetTradingLosses(double limit, double b, double c, do
     if (!CMultipleTrade::HasMultipleTrades(client.client_ref)) {
         losses = b + c - d;
     } else {
-        for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
-            if (trade.GetMultipleTradeId() == 0) continue;
-            const CCorpTradingLosses trading(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
-            losses += trading.GetLessUtilizedAgainstTotalProfits();
-        }
+        const TradeFigureKey key{TradeFigure::LossesAgainstTotalProfits, client.client_ref.kind,
+                                 client.client_ref.client_no, client.period_id, ctapNo, start, end};
+        losses = KeptTradeFigure(key, [&]() -> std::optional<double> {
+            double sum = 0.0;
+            for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
+                if (trade.GetMultipleTradeId() == 0) continue;
+                const CCorpTradingLosses trading(client.client_ref, client.period_id, ctapNo,
+                                                 trade.GetMultipleTradeId());
+                sum += trading.GetLessUtilizedAgainstTotalProfits();
+            }
+            return sum;
+        });
     }
     return losses > limit ? limit : losses;
 }

@@ -14,6 +14,7 @@
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/KeptTradeFigures.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/UITF40Spread.h"
@@ -87,16 +88,20 @@ bool LeasedCarsDisallowance(double share, double* total) {
 double GetMultipleTradeScheduleDCaseOneFigure(const ctap_datastruct* result) {
     const G_CURRENCY& client = g_CTaxCurrency;
     if (result == nullptr || !CMultipleTrade::HasMultipleTrades(client.client_ref)) return 0.0;
-    double sum = 0.0;
-    for (const CMultipleTrade& trade :
-         CMultipleTrade::ReadTrades(client.client_ref, client.period_start.GetDay(), client.period_end.GetDay())) {
-        if (trade.GetMultipleTradeId() == 0) continue;
-        const CCorpTradingLosses losses(client.client_ref, client.period_id, static_cast<int>(result->ctap_no),
-                                        trade.GetMultipleTradeId());
-        if (losses.GetTradingProfitLoss() > 0)
-            sum += losses.GetTradingProfitLoss() + losses.GetLessUtilisedAgainstOtherMultipleTradesIncome();
-    }
-    return sum;
+    const long start = client.period_start.GetDay(), end = client.period_end.GetDay();
+    const auto ctapNo = static_cast<int>(result->ctap_no);
+    const TradeFigureKey key{TradeFigure::ScheduleDCaseOne, client.client_ref.kind, client.client_ref.client_no,
+                             client.period_id, ctapNo, start, end};
+    return KeptTradeFigure(key, [&]() -> std::optional<double> {
+        double sum = 0.0;
+        for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
+            if (trade.GetMultipleTradeId() == 0) continue;
+            const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
+            if (losses.GetTradingProfitLoss() > 0)
+                sum += losses.GetTradingProfitLoss() + losses.GetLessUtilisedAgainstOtherMultipleTradesIncome();
+        }
+        return sum;
+    });
 }
 
 bool LeasedCarsUnreadInTradingIncome() { return g_leasedCarsUnread; }

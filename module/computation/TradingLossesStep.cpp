@@ -6,6 +6,7 @@
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/LossesCalculation.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/KeptTradeFigures.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
@@ -64,19 +65,29 @@ double GetUtilisedAgainstTradingIncome(const ctap_datastruct* result, const CT60
     return NotBelowZero(used);
 }
 
-void ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* result) {
+bool ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* result) {
     CTaxLog log("ZeroAnyMultipleTradesSurrenderToGroupReliefData", g_CTaxCurrency);
     const G_CURRENCY& client = g_CTaxCurrency;
-    if (result == nullptr || !CMultipleTrade::HasMultipleTrades(client.client_ref)) return;
-    for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, result->ctap_start.GetDay())) {
-        if (trade.GetMultipleTradeId() == 0) continue;
-        CCorpTradingLosses losses(client.client_ref, client.period_id, static_cast<int>(result->ctap_no),
-                                  trade.GetMultipleTradeId());
-        if (kqdoubcmp(losses.GetSurrenderedToGroup(), 0.0) > 0) {
-            losses.SetSurrenderedToGroup(0);
-            losses.Save();
+    if (result == nullptr || !CMultipleTrade::HasMultipleTrades(client.client_ref)) return true;
+    const long date = result->ctap_start.GetDay();
+    const auto ctapNo = static_cast<int>(result->ctap_no);
+    const TradeFigureKey key{TradeFigure::SurrenderToGroupCleared, client.client_ref.kind, client.client_ref.client_no,
+                             client.period_id, ctapNo, date, date};
+    // Once every trade's surrender is cleared, it stays so until the losses file is written again.
+    bool saved = true;
+    static_cast<void>(KeptTradeFigure(key, [&]() -> std::optional<double> {
+        for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, date)) {
+            if (trade.GetMultipleTradeId() == 0) continue;
+            CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
+            if (kqdoubcmp(losses.GetSurrenderedToGroup(), 0.0) > 0) {
+                losses.SetSurrenderedToGroup(0);
+                if (!losses.Save()) saved = false;
+            }
         }
-    }
+        if (!saved) return std::nullopt;
+        return 1.0;
+    }));
+    return saved;
 }
 
 void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
@@ -128,7 +139,8 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
 
     ReliefCalculations().SaveGroupReliefToMainReturn(g_ComputeCTAPCode);
     forGroup -= page.surrendered_group_relief;
-    if (kqdoubcmp(page.surrendered_group_relief, 0.0) == 0) ZeroAnyMultipleTradesSurrenderToGroupReliefData(result);
+    if (kqdoubcmp(page.surrendered_group_relief, 0.0) == 0 && !ZeroAnyMultipleTradesSurrenderToGroupReliefData(result))
+        NoteComputationWriteFailed();
 
     double cf = s + loss - page.surrendered_group_relief - page.cf_surrendered_group_relief - result->losses_claimed_b -
                 result->losses_claimed_a - result->rd_credit_loss_surrendered -

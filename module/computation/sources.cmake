@@ -7,6 +7,7 @@ list(APPEND CTAX_MODULE_SOURCES
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BatchCorpTax.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FinancialYears.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeptTradeFigures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LossFunctions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReliefCalculations.cpp)

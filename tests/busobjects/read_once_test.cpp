@@ -9,6 +9,8 @@
 
 #include "../base/base_test_folder.h"
 #include "busobjects/Assets.h"
+#include "busobjects/CorpTradingLosses.h"
+#include "busobjects/MultipleTrade.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
 #include "taxdata/BusinessObjects.h"
@@ -145,6 +147,67 @@ TEST_F(ReadOnceTest, AssetCollectionsAreReadOnceUntilARecordFileChanges) {
     kq::SetDataFolder(folder_.string());
     EXPECT_EQ(busobjects::GetAssetCollection(kClient, "CH01", start, end)->GetNumberOfAssets(), 2);
     std::filesystem::remove_all(other);
+}
+
+// A client's trades are read once a load however often the computation asks (it asks in every step of every trade's
+// run); a trade stored, another file of the same name written, the next load or no load at all reads them again,
+// and writes to other files (the computation writes the losses records as it goes) do not.
+TEST_F(ReadOnceTest, TradesAreReadOnceUntilTheTradesFileIsWritten) {
+    using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(7, "Widgets", Day(2015, 4, 1), 0)));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(3, "Gadgets", Day(2015, 4, 1), Day(2020, 3, 31))));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kOtherClient, CMultipleTrade(1, "Other", 0, 0)));
+
+    // The losses file made before the trades are read: a file created may change any file.
+    ASSERT_TRUE(CCorpTradingLosses(kClient, 5, 1, 3).Save());
+    EXPECT_TRUE(CMultipleTrade::HasMultipleTrades(kClient));
+    std::uint64_t gets = Gets();
+    for (int i = 0; i < 3; ++i) {
+        CCorpTradingLosses losses(kClient, 5, 1, 7);
+        losses.SetTradingProfitLoss(100.0 * i);
+        ASSERT_TRUE(losses.Save());
+        gets = Gets();  // after the losses record's own read and write
+        EXPECT_TRUE(CMultipleTrade::HasMultipleTrades(kClient));
+        const auto trades = CMultipleTrade::ReadTrades(kClient);
+        ASSERT_EQ(trades.size(), 2u);
+        EXPECT_EQ(trades[0].GetMultipleTradeId(), 3);  // in trade-id order
+        CMultipleTrade found;
+        ASSERT_TRUE(CMultipleTrade::FindTrade(kClient, 7, &found));
+        EXPECT_EQ(found.GetName(), "Widgets");
+        EXPECT_EQ(Gets(), gets) << "the trades were read from the file again, round " << i;
+    }
+    EXPECT_FALSE(CMultipleTrade::FindTrade(kClient, 5, nullptr));
+    EXPECT_FALSE(CMultipleTrade::FindTrade(kClient, 1, nullptr)) << "another client's trade";
+    EXPECT_EQ(CMultipleTrade::ReadTrades(kClient, Day(2021, 1, 1)).size(), 1u) << "only the trade still carried on";
+
+    // Another client's trades are its own.
+    EXPECT_FALSE(CMultipleTrade::HasMultipleTrades(kOtherClient));
+    EXPECT_TRUE(CMultipleTrade::HasMultipleTrades(kClient));
+
+    // A trade stored is seen at once, and a trade's new dates too.
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(5, "Sprockets", 0, 0)));
+    EXPECT_TRUE(CMultipleTrade::FindTrade(kClient, 5, nullptr));
+    EXPECT_EQ(CMultipleTrade::ReadTrades(kClient).size(), 3u);
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(3, "Gadgets", Day(2015, 4, 1), 0)));
+    EXPECT_EQ(CMultipleTrade::ReadTrades(kClient, Day(2021, 1, 1)).size(), 3u);
+
+    // Read again at the next load and every time outside a load; never kept from inside a write batch.
+    gets = Gets();
+    recordstore::BeginValuesReadOnce();
+    EXPECT_EQ(CMultipleTrade::ReadTrades(kClient).size(), 3u);
+    EXPECT_GT(Gets(), gets);
+    recordstore::ForgetValuesReadOnce();
+    for (int i = 0; i < 2; ++i) {
+        gets = Gets();
+        EXPECT_TRUE(CMultipleTrade::HasMultipleTrades(kClient));
+        EXPECT_GT(Gets(), gets) << i;
+    }
+    recordstore::BeginValuesReadOnce();
+    ASSERT_EQ(recordstore::BeginWriteBatch(), kBsOk);
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(kClient, CMultipleTrade(9, "Never", 0, 0)));
+    EXPECT_EQ(CMultipleTrade::ReadTrades(kClient).size(), 4u);
+    ASSERT_EQ(recordstore::EndWriteBatch(false), kBsOk);
+    EXPECT_EQ(CMultipleTrade::ReadTrades(kClient).size(), 3u) << "the rolled-back trade is gone";
 }
 
 }  // namespace

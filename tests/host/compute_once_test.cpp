@@ -125,6 +125,9 @@ TEST_F(ComputeOnceTest, TheDriversLoadDoesNotComputeAgainAfterTheSetUp) {
     Load();
     const std::uint64_t setUpRuns = CTAPComputationRunCount() - before;
     RecordProperty("computations_of_the_set_up", static_cast<int>(setUpRuns));
+    // Each CTAP is computed once while its income is read and once more when every CTAP is worked out on the whole
+    // return; reading a part of a page, or a page whose losses brought forward stand, computes nothing again.
+    EXPECT_LE(setUpRuns, 2u * 2u);
     const json figures = Figures();
     before = CTAPComputationRunCount();
     LoadThroughDriver();

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "btrieve_test_util.h"
 #include "sqlite_integrity.h"
@@ -319,10 +322,18 @@ TEST_F(FileCacheTest, TheWriteGenerationMovesWithEveryChangeAndNoRead) {
              EXPECT_NE(recordstore::WriteGeneration(), inside) << "the rolled-back insert is gone";
          }},
     };
+    // A file's own generation moves with the writes of its records and with the changes that may touch any file
+    // (creates, replaces, batches ended); another file's writes leave it where it was. Names are matched in any case.
+    const std::vector<std::string> anyFile = {"a file created", "a file replaced", "a write batch rolled back"};
     for (const Case& c : cases) {
         const std::uint64_t before = recordstore::WriteGeneration();
+        const std::uint64_t pagesBefore = recordstore::FileWriteGeneration("pages.kql");
+        const std::uint64_t otherBefore = recordstore::FileWriteGeneration("other.kql");
         c.step();
         EXPECT_EQ(recordstore::WriteGeneration() != before, c.changes) << c.what;
+        EXPECT_EQ(recordstore::FileWriteGeneration("PAGES.KQL") != pagesBefore, c.changes) << c.what;
+        const bool touchesAny = std::find(anyFile.begin(), anyFile.end(), c.what) != anyFile.end();
+        EXPECT_EQ(recordstore::FileWriteGeneration("other.kql") != otherBefore, touchesAny) << c.what;
     }
     _btclose(&f, kHere, __LINE__, 0);
 

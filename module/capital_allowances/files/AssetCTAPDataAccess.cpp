@@ -248,19 +248,21 @@ void ClearCTAPPoolBlocks(G_CURRENCY* client) {
             if (pool != nullptr) *pool = ap_data{};
 }
 
-void StoreSummedPoolsInPeriodData(G_CURRENCY* client) {
-    if (client == nullptr) return;
+bool StoreSummedPoolsInPeriodData(G_CURRENCY* client) {
+    if (client == nullptr) return true;
     const int n = NumberOfCTAPs(client);
     ctap_datastruct* r = client->ctap_data;
+    bool stored = true;
     for (int k = 1; k <= n && r != nullptr; ++k, r = r->next) {
         CPeriodData data = GetPeriodData(client->client_ref, client->period_id, k, 0, n <= 1);
         WritePoolsToPeriodData(data, r);
-        data.EnsurePersisted();
+        if (!data.EnsurePersisted()) stored = false;
     }
+    return stored;
 }
 
-void SumMultipleTradePools(G_CURRENCY* client) {
-    if (client == nullptr) return;
+bool SumMultipleTradePools(G_CURRENCY* client) {
+    if (client == nullptr) return true;
     const int n = NumberOfCTAPs(client);
     std::vector<ap_data> general(std::size_t(n), ap_data{}), motor(std::size_t(n), ap_data{}),
         special(std::size_t(n), ap_data{});
@@ -285,7 +287,7 @@ void SumMultipleTradePools(G_CURRENCY* client) {
         if (r->motor_pool != nullptr) AddPool(*r->motor_pool, motor[i], kMotorSummed, std::size(kMotorSummed));
         if (r->special_pool != nullptr) AddPool(*r->special_pool, special[i], kSpecialSummed, std::size(kSpecialSummed));
     }
-    StoreSummedPoolsInPeriodData(client);
+    return StoreSummedPoolsInPeriodData(client);
 }
 
 double GetCTAPLossBroughtBack(int ctapNo, int numberOfCTAPs) {

@@ -41,11 +41,13 @@ public:
 
 // Replaces the pools of every CTAP of the client's period by their sums over the client's trades (each trade's
 // pools loaded from its business objects), and stores them as the company's pools (trade 0). Balancing figures,
-// values carried forward, the motor pool's value brought forward and the flags of the summed pools stay 0.
-void SumMultipleTradePools(G_CURRENCY* client);
+// values carried forward, the motor pool's value brought forward and the flags of the summed pools stay 0. False
+// when a CTAP's business objects could not be stored (reported by the record store).
+[[nodiscard]] bool SumMultipleTradePools(G_CURRENCY* client);
 // Zeroes the three pool blocks of every CTAP of the client's chain.
 void ClearCTAPPoolBlocks(G_CURRENCY* client);
-// Writes each CTAP's pools into the company's business objects of that CTAP and stores them.
-void StoreSummedPoolsInPeriodData(G_CURRENCY* client);
+// Writes each CTAP's pools into the company's business objects of that CTAP and stores them. False when one could
+// not be stored (reported by the record store); the others are stored all the same.
+[[nodiscard]] bool StoreSummedPoolsInPeriodData(G_CURRENCY* client);
 // The company-level loss brought back into CTAP `ctapNo` of the loaded client's period.
 double GetCTAPLossBroughtBack(int ctapNo, int numberOfCTAPs);

@@ -256,17 +256,17 @@ void LoadOneCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client,
     LoadCTAPPoolsFromPeriodData(data, client, result);
 }
 
-void CopyPeriodDataToCTAPPools(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
-    if (client == nullptr) return;
+bool CopyPeriodDataToCTAPPools(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
+    if (client == nullptr) return true;
     ctap_datastruct* rec = result != nullptr ? result : client->ctap_data;
-    if (rec == nullptr) return;
+    if (rec == nullptr) return true;
     LoadCTAPPoolsFromPeriodData(data, client, rec);
     for (ctap_datastruct* r = rec->next; r != nullptr && r->ctap_no <= 4; r = r->next) {
         const CPeriodData own = GetPeriodData(client->client_ref, client->period_id, static_cast<int>(r->ctap_no),
                                               static_cast<long>(client->trade_no), false);
         LoadCTAPPoolsFromPeriodData(own, client, r);
     }
-    CarryForwardTradePools();
+    return CarryForwardTradePools();
 }
 
 void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result) {
@@ -315,10 +315,11 @@ void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result) {
     data.SetSp_balca(sp.balca != 0 ? 1.0 : 0.0);
 }
 
-void CarryForwardTradePools() {
+bool CarryForwardTradePools() {
     G_CURRENCY* client = &g_CTaxCurrency;
-    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return;
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return true;
     const int n = NumberOfCTAPs(client);
+    bool stored = true;
     for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client->client_ref)) {
         const ctap_datastruct* chained = client->ctap_data;
         for (int k = 1; k <= n; ++k, chained = chained != nullptr ? chained->next : nullptr) {
@@ -338,10 +339,11 @@ void CarryForwardTradePools() {
             LoadOneCTAPPoolsFromPeriodData(data, client, rec);
             CarryForwardPools(rec->general_pool, rec->motor_pool, rec->special_pool);
             WritePoolsToPeriodData(data, rec);
-            data.EnsurePersisted();
+            if (!data.EnsurePersisted()) stored = false;
             CTAPsInitialisation().FreeCTAPData(rec);
         }
     }
+    return stored;
 }
 
 void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData) {
@@ -360,16 +362,18 @@ void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData) {
     }
 }
 
-void SumMultipleTradePoolsForClient(G_CURRENCY* client) {
-    if (client == nullptr) return;
-    if (NumberOfCTAPs(client) < 2 && client->trade_no < 1) return;
-    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return;
-    SumMultipleTradePools(client);
+bool SumMultipleTradePoolsForClient(G_CURRENCY* client) {
+    if (client == nullptr) return true;
+    if (NumberOfCTAPs(client) < 2 && client->trade_no < 1) return true;
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return true;
+    return SumMultipleTradePools(client);
 }
 
-void RefreshPeriodPoolsFromCTAPs(G_CURRENCY* client, PERIOD_DATA* periodData) {
-    if (client == nullptr || periodData == nullptr) return;
+bool RefreshPeriodPoolsFromCTAPs(G_CURRENCY* client, PERIOD_DATA* periodData) {
+    if (client == nullptr || periodData == nullptr) return true;
     CopyCTAPPoolsToPeriodData(client, periodData);
-    SumMultipleTradePoolsForClient(client);
-    BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
+    // The period record is written all the same: it holds the period's own totals, whatever the trades' sums.
+    const bool summed = SumMultipleTradePoolsForClient(client);
+    const bool written = BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
+    return summed && written;
 }

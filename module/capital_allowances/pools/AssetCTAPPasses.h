@@ -34,17 +34,21 @@ void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ct
 void LoadOneCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result);
 // Loads `result` (the first CTAP when null) from `data`, then each later CTAP of the chain, up to CTAP 4, from its
 // own period data of the current trade; then carries every trade's pools forward.
-void CopyPeriodDataToCTAPPools(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result);
+// False when a trade's pools could not be stored (reported by the record store).
+[[nodiscard]] bool CopyPeriodDataToCTAPPools(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result);
 // Writes a CTAP's three pool blocks into the business object (not the balancing figures, values carried forward,
 // transfers from the long-life pool, last-year or all-disposed flags). The caller stores the object.
 void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result);
 // For a client with several trades: every trade's pools of every CTAP loaded, carried forward and stored again.
-void CarryForwardTradePools();
+// False when one could not be stored (reported by the record store); the others are stored all the same.
+[[nodiscard]] bool CarryForwardTradePools();
 
 // The period record's pool totals from the client's CTAP chain.
 void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData);
 // For a client with several trades, when the period has two CTAPs or more or a trade is selected: the company's
 // CTAP pools become the sums over the trades.
-void SumMultipleTradePoolsForClient(G_CURRENCY* client);
+// False when the sums could not be stored (reported by the record store).
+[[nodiscard]] bool SumMultipleTradePoolsForClient(G_CURRENCY* client);
 // The period totals from the CTAPs, the trades' sums, and the period record written for the current trade.
-void RefreshPeriodPoolsFromCTAPs(G_CURRENCY* client, PERIOD_DATA* periodData);
+// False when the sums or the period record could not be stored.
+[[nodiscard]] bool RefreshPeriodPoolsFromCTAPs(G_CURRENCY* client, PERIOD_DATA* periodData);

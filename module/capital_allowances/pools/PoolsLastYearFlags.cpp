@@ -30,12 +30,9 @@ void PoolsLastYearFlags::Update(CCTAPCollection* collection, bool keep, std::int
 void PoolsLastYearFlags::UpdateForTrade(CCTAPCollection* collection, std::int32_t trade, ctap_datastruct* result) {
     if (collection == nullptr || !MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref))
         return;
-    const CMultipleTrade* found = nullptr;
-    const auto trades = CMultipleTrade::ReadTrades(g_CTaxCurrency.client_ref);
-    for (const CMultipleTrade& t : trades)
-        if (t.GetMultipleTradeId() == trade) found = &t;
-    if (found == nullptr) return;
-    const long tradeEnd = found->GetEndDate();
+    CMultipleTrade found;
+    if (!CMultipleTrade::FindTrade(g_CTaxCurrency.client_ref, trade, &found)) return;
+    const long tradeEnd = found.GetEndDate();
     for (int n = 1; n <= collection->GetNumberOfCTAPs(); ++n) {
         CCTAP* ctap = collection->Get(static_cast<CTAPNo>(n));
         if (ctap == nullptr) continue;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bustax/ctaxlog.h"
 #include "accounts/PostingMasterCTAX.h"
 #include "busobjects/GroupReliefValues.h"
 #include "busobjects/LossesCalculation.h"
@@ -62,12 +63,12 @@ bool ClientHasPostings() { return CPostingsHelper::FindPostings(&g_CTaxCurrency)
 int CTAPNoOf(int code) { return static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)); }
 
 // Tells the group-relief model how much of the deficit brought forward arose under the reformed rules and may be
-// surrendered. The model's record is written only when the figure changes.
-void SetBroughtForwardSurrenderable(int code, double amount) {
+// surrendered. The model's record is written only when the figure changes. False when it could not be stored.
+[[nodiscard]] bool SetBroughtForwardSurrenderable(int code, double amount) {
     CGroupReliefValues v = GetGroupReliefValues(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, CTAPNoOf(code));
-    if (!Differ(v.GetBroughtForwardLoanRelationshipDeficitLossSurrenderable(), amount)) return;
+    if (!Differ(v.GetBroughtForwardLoanRelationshipDeficitLossSurrenderable(), amount)) return true;
     v.SetBroughtForwardLoanRelationshipDeficitLossSurrenderable(amount);
-    v.EnsurePersisted();
+    return v.EnsurePersisted();
 }
 
 }  // namespace
@@ -104,7 +105,10 @@ int ReadScheduleDIII(int code) {
         if (Differ(d.bf_pre + d.bf_post, d.bf_total)) {
             d.bf_pre = previousReformed ? 0.0 : d.bf_total;
             d.bf_post = previousReformed ? d.bf_total : 0.0;
-            SetBroughtForwardSurrenderable(code, d.bf_post);
+            // The section keeps its split either way; the record store has shown what it could not write, and the
+            // figure is written again at the next read or save that finds it different.
+            if (!SetBroughtForwardSurrenderable(code, d.bf_post))
+                CTaxLog::Write("ReadScheduleDIII: the surrenderable deficit could not be stored\n");
         }
         if (Differ(d.bf_utilised_pre + d.bf_utilised_post + d.bf_utilised_against_total_profits, d.bf_utilised)) {
             d.bf_utilised_pre = previousReformed ? 0.0 : d.bf_utilised;

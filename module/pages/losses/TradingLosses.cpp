@@ -60,7 +60,9 @@ CT600TradingLossesRecord* TradingLossesCache(std::int32_t code) { return g_cache
 
 const FAC_ROW* TradingLossesFieldTable() { return g_table; }
 
-int ReadTradingLosses(std::int32_t code) {
+namespace {
+
+int ReadTradingLossesSection(std::int32_t code, bool computedNext) {
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -69,7 +71,8 @@ int ReadTradingLosses(std::int32_t code) {
     CT600TradingLossesRecord* cache = TradingLossesCache(code);
 
     int status = 1;
-    if (section.loaded == 1) {
+    const bool alreadyLoaded = section.loaded == 1;
+    if (alreadyLoaded) {
         if (cache != nullptr) W() = *cache;
     } else {
         status = ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
@@ -105,16 +108,28 @@ int ReadTradingLosses(std::int32_t code) {
     if ((code == 7 || code == 13 || code == 14) && g_CTaxCurrency.ctap_data != nullptr) {
         ctap_datastruct* previous = result != nullptr ? result->previous : nullptr;
         if (result != nullptr && previous != nullptr) {
+            // A CTAP computed since its page was read, from the losses the previous CTAP still carries forward,
+            // would come out the same: it is computed again only when one of them changed.
+            const bool broughtForwardStands = kqdoubcmp(result->trading_losses_bf, previous->trading_losses_cf) == 0 &&
+                                              kqdoubcmp(result->trading_losses_bf_pre, previous->trading_losses_cf_pre) == 0 &&
+                                              kqdoubcmp(result->trading_losses_bf_post, previous->trading_losses_cf_post) == 0;
             result->trading_losses_bf = previous->trading_losses_cf;
             result->trading_losses_bf_pre = previous->trading_losses_cf_pre;
             result->trading_losses_bf_post = previous->trading_losses_cf_post;
-            Recompute(result);
+            if (!computedNext && !(alreadyLoaded && broughtForwardStands && result->computed == kCTAPComputed))
+                Recompute(result);
         } else {
             Recompute(g_CTaxCurrency.ctap_data);
         }
     }
     return status;
 }
+
+}  // namespace
+
+int ReadTradingLosses(std::int32_t code) { return ReadTradingLossesSection(code, false); }
+
+int ReadTradingLossesBeforeComputing(std::int32_t code) { return ReadTradingLossesSection(code, true); }
 
 int WriteTradingLosses(std::int32_t code) {
     g_CurrentCTAPCode = code;

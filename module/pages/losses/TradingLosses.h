@@ -16,9 +16,13 @@ CT600TradingLossesRecord* TradingLossesCache(std::int32_t code);
 const FAC_ROW* TradingLossesFieldTable();
 
 // Sets both current-CTAP globals to the code and loads the CTAP's section. For the second to fourth CTAP the
-// brought-forward trading losses are carried from the previous CTAP's result and the CTAP is recomputed. 1 when
-// the section was already loaded, else 0 when the record was found or the record store's not-found status.
+// brought-forward trading losses are carried from the previous CTAP's result and the CTAP is recomputed, unless it
+// was computed since the section was loaded from the losses it still brings forward. 1 when the section was already
+// loaded, else 0 when the record was found or the record store's not-found status.
 int ReadTradingLosses(std::int32_t code);
+// ReadTradingLosses for a caller that computes the CTAP itself next: the brought-forward losses are carried, the
+// CTAP is not computed here.
+int ReadTradingLossesBeforeComputing(std::int32_t code);
 // Stores the section as record 201 (after the period and pool records), clears its loaded flag and stores the
 // Schedule D case III record of the CTAP. 1.
 int WriteTradingLosses(std::int32_t code);

@@ -9,6 +9,7 @@
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
+#include "computation/KeptTradeFigures.h"
 #include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -86,19 +87,23 @@ int ReadIncome(int code) {
     if (r->income.a.loaded == 1 && cacheA != nullptr) g_ImageA = *cacheA;
     if (r->income.b.loaded == 1 && cacheB != nullptr) g_ImageB = *cacheB;
 
+    // Each part not yet loaded is read, then the section is worked out once from both: worked out between the
+    // two reads it would only be worked out again from the second part.
+    bool read = false;
     if (r->income.a.loaded != 1) {
         r->income.a.loaded = 1;
         ReadPageRecord(kIncomeRecordTypeA, code, 0, kFieldsA, kSource);
         if (cacheA != nullptr) *cacheA = g_ImageA;
-        CalculateIncome(r, code);
+        read = true;
     }
     int status = 1;
     if (r->income.b.loaded != 1) {
         r->income.b.loaded = 1;
         status = ReadPageRecord(kIncomeRecordTypeB, code, 0, kFieldsB, kSource);
         if (cacheB != nullptr) *cacheB = g_ImageB;
-        CalculateIncome(r, code);
+        read = true;
     }
+    if (read) CalculateIncome(r, code);
     return status;
 }
 
@@ -129,7 +134,11 @@ void CalculateIncome(CT600Struct* R, int c) {
     if (R == nullptr) return;
     // 1. The sources.
     ReadScheduleDVAll(c, false);
-    ReadTradingLosses(c);
+    // The CTAP is computed below (5.) once the other sources are read.
+    if (GetCTAPDataForCTAP(c) != nullptr)
+        ReadTradingLossesBeforeComputing(c);
+    else
+        ReadTradingLosses(c);
     ReadScheduleDVI(c);
     ReadScheduleALosses(c);
     ReadTonnageTaxProfits(c, false);
@@ -302,21 +311,27 @@ double GetProfitsBeforeOtherDeductions(CT600Struct* R, int c) {
 double GetMultipleTradeLossesBroughtForwardUsed(const ctap_datastruct* D) {
     if (D == nullptr) return 0.0;
     const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
-    double total = 0.0;
-    for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client, D->ctap_start.GetDay(), D->ctap_end.GetDay())) {
-        if (trade.GetMultipleTradeId() == 0) continue;
-        const CCorpTradingLosses losses(client, g_CTaxCurrency.period_id, static_cast<int>(D->ctap_no),
-                                        trade.GetMultipleTradeId());
-        const double profit = losses.GetTradingProfitLoss();
-        if (kqdoubcmp(profit, 0.0) <= 0) continue;
-        const double x = losses.GetLessUtilisedAgainstOtherMultipleTradesIncome();
-        const double b = losses.GetBroughtForward() + (kqdoubcmp(x, 0.0) < 0 ? -x : 0.0);
-        // The trading-losses object keeps no overriding amount utilised against trading income: the brought-forward
-        // losses are used up to the trade's profit.
-        if (kqdoubcmp(b, 0.0) <= 0) continue;
-        total += kqdoubcmp(b, profit) <= 0 ? b : profit;
-    }
-    return total;
+    const std::uint32_t periodId = g_CTaxCurrency.period_id;
+    const long start = D->ctap_start.GetDay(), end = D->ctap_end.GetDay();
+    const auto ctapNo = static_cast<int>(D->ctap_no);
+    const TradeFigureKey key{TradeFigure::LossesBroughtForwardUsed, client.kind, client.client_no, periodId, ctapNo,
+                             start, end};
+    return KeptTradeFigure(key, [&]() -> std::optional<double> {
+        double total = 0.0;
+        for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client, start, end)) {
+            if (trade.GetMultipleTradeId() == 0) continue;
+            const CCorpTradingLosses losses(client, periodId, ctapNo, trade.GetMultipleTradeId());
+            const double profit = losses.GetTradingProfitLoss();
+            if (kqdoubcmp(profit, 0.0) <= 0) continue;
+            const double x = losses.GetLessUtilisedAgainstOtherMultipleTradesIncome();
+            const double b = losses.GetBroughtForward() + (kqdoubcmp(x, 0.0) < 0 ? -x : 0.0);
+            // The trading-losses object keeps no overriding amount utilised against trading income: the
+            // brought-forward losses are used up to the trade's profit.
+            if (kqdoubcmp(b, 0.0) <= 0) continue;
+            total += kqdoubcmp(b, profit) <= 0 ? b : profit;
+        }
+        return total;
+    });
 }
 
 double GetOverseasIncome(int code) {

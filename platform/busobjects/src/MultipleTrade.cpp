@@ -1,7 +1,11 @@
 #include "busobjects/MultipleTrade.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
+#include "recordstore/changes.h"
 #include "recordstore/kqhelpers.h"
 #include "store.h"
 
@@ -10,12 +14,13 @@ namespace {
 
 const busobjects::detail::Layout kLayout{kMultipleTradeFile, kMultipleTradeRecordLength, {0, 4}, {4, 4}, 2};
 
-std::vector<CMultipleTrade> AllTrades(const PMCO_INT_REF& client) {
+// Reads every trade of the client from the file; `whole` is false when the read failed part way.
+std::vector<CMultipleTrade> ReadAllTrades(const PMCO_INT_REF& client, bool* whole) {
     std::vector<CMultipleTrade> trades;
     unsigned char key[8] = {};
     const std::uint32_t number = client.client_no;
     std::memcpy(key, &number, 4);
-    busobjects::detail::ForEachRecord(kLayout, key, 4, [&](const unsigned char* r) {
+    *whole = busobjects::detail::ReadEachRecord(kLayout, key, 4, [&](const unsigned char* r) {
         std::uint32_t id = 0, start = 0, end = 0;
         char name[41] = {};
         std::memcpy(&id, r + 4, 4);
@@ -24,6 +29,37 @@ std::vector<CMultipleTrade> AllTrades(const PMCO_INT_REF& client) {
         std::memcpy(name, r + 16, 40);
         trades.emplace_back(long(id), std::string(name), long(start), long(end));
     });
+    return trades;
+}
+
+// The trades of the last client read, kept within a load while this process has not written the trades file: the
+// computation asks for them in every step of every trade's run, and a client may carry on thousands of trades.
+struct KeptTrades {
+    std::uint32_t client_no = 0;
+    std::uint64_t epoch = 0;
+    std::uint64_t generation = 0;
+    std::shared_ptr<const std::vector<CMultipleTrade>> trades;
+};
+
+std::shared_ptr<const std::vector<CMultipleTrade>> AllTrades(const PMCO_INT_REF& client) {
+    static std::mutex mutex;
+    static KeptTrades kept;
+    const std::uint32_t number = client.client_no;
+    const std::uint64_t epoch = recordstore::ValuesReadOnceEpoch();
+    const std::uint64_t generation = recordstore::FileWriteGeneration(kMultipleTradeFile);
+    {
+        std::lock_guard lock(mutex);
+        if (kept.trades != nullptr && epoch != 0 && kept.client_no == number && kept.epoch == epoch &&
+            kept.generation == generation)
+            return kept.trades;
+    }
+    bool whole = true;
+    auto trades = std::make_shared<const std::vector<CMultipleTrade>>(ReadAllTrades(client, &whole));
+    // Nothing is kept outside a load, from a read that failed, nor what a write batch may still roll back.
+    if (epoch != 0 && whole && !recordstore::InWriteBatch()) {
+        std::lock_guard lock(mutex);
+        kept = KeptTrades{number, epoch, generation, trades};
+    }
     return trades;
 }
 
@@ -36,16 +72,26 @@ bool Overlaps(const CMultipleTrade& t, long start, long end) {
 
 }  // namespace
 
-bool CMultipleTrade::HasMultipleTrades(const PMCO_INT_REF& client) { return AllTrades(client).size() > 1; }
+bool CMultipleTrade::HasMultipleTrades(const PMCO_INT_REF& client) { return AllTrades(client)->size() > 1; }
+
+bool CMultipleTrade::FindTrade(const PMCO_INT_REF& client, long tradeId, CMultipleTrade* trade) {
+    const auto trades = AllTrades(client);
+    const auto it = std::lower_bound(trades->begin(), trades->end(), tradeId,
+                                     [](const CMultipleTrade& t, long id) { return t.GetMultipleTradeId() < id; });
+    if (it == trades->end() || it->GetMultipleTradeId() != tradeId) return false;
+    if (trade != nullptr) *trade = *it;
+    return true;
+}
 
 std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& client, long start, long end) {
     std::vector<CMultipleTrade> trades;
-    for (const CMultipleTrade& t : AllTrades(client))
+    const auto all = AllTrades(client);
+    for (const CMultipleTrade& t : *all)
         if (Overlaps(t, start, end)) trades.push_back(t);
     return trades;
 }
 
-std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& client) { return AllTrades(client); }
+std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& client) { return *AllTrades(client); }
 
 std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& client, long date) {
     return ReadTrades(client, date, date);

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <random>
 #include <unordered_set>
 
@@ -480,7 +481,27 @@ Batch g_batch;
 
 // Counts the changes this process made to record files (see WriteGeneration).
 std::atomic<std::uint64_t> g_write_generation{0};
-void NoteChange() { g_write_generation.fetch_add(1, std::memory_order_relaxed); }
+// The generation of the last change that may have touched any file (a file created or replaced, a batch ended, a
+// cached file found replaced), and of the last write to each file by its lower-case name (see FileWriteGeneration).
+std::mutex g_file_generations_mutex;
+std::uint64_t g_any_file_generation = 0;
+std::unordered_map<std::string, std::uint64_t>& FileGenerations() {
+    static std::unordered_map<std::string, std::uint64_t> generations;
+    return generations;
+}
+void NoteChange() {
+    const std::uint64_t generation = g_write_generation.fetch_add(1, std::memory_order_relaxed) + 1;
+    std::lock_guard lock(g_file_generations_mutex);
+    g_any_file_generation = generation;
+}
+// A record written to, inserted into or deleted from the file at `path`.
+void NoteFileChange(const std::string& path) {
+    const std::uint64_t generation = g_write_generation.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::size_t slash = path.find_last_of('/');
+    std::string name = Lower(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
+    std::lock_guard lock(g_file_generations_mutex);
+    FileGenerations()[std::move(name)] = generation;
+}
 std::atomic<std::uint64_t> g_read_once_epoch{1};
 std::atomic<bool> g_read_once_open{false};
 OperationCounters g_operations;  // under g_cache_mutex
@@ -1208,6 +1229,13 @@ int EndWriteBatch(bool commit) {
 
 std::uint64_t WriteGeneration() { return g_write_generation.load(std::memory_order_relaxed); }
 
+std::uint64_t FileWriteGeneration(std::string_view file_name) {
+    const std::string name = Lower(file_name);
+    std::lock_guard lock(g_file_generations_mutex);
+    const auto it = FileGenerations().find(name);
+    return it == FileGenerations().end() ? g_any_file_generation : std::max(g_any_file_generation, it->second);
+}
+
 void BeginValuesReadOnce() {
     g_read_once_epoch.fetch_add(1, std::memory_order_relaxed);
     g_read_once_open.store(true, std::memory_order_relaxed);
@@ -1312,7 +1340,7 @@ int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int
         default: break;
     }
     const bool write = base == kBtInsert || base == kBtUpdate || base == kBtDelete;
-    if (status == kBsOk && write) NoteChange();
+    if (status == kBsOk && write) NoteFileChange(f.shared->path);
     {
         std::lock_guard lock(g_cache_mutex);
         OperationCounters& c = g_operations;

@@ -347,7 +347,7 @@ TEST_F(CTAPPoolRecordsTest, TheCompanysPoolsAreTheSumsOfItsTrades) {
         data.SetSp_fromLLP(trade * 10.0);
         ASSERT_TRUE(data.EnsurePersisted());
     }
-    SumMultipleTradePoolsForClient(&g_CTaxCurrency);
+    ASSERT_TRUE(SumMultipleTradePoolsForClient(&g_CTaxCurrency));
     const ap_data& gp = *Result(1)->general_pool;
     EXPECT_EQ(gp.add, 3500);
     EXPECT_EQ(gp.wdv_bf, 20000);

@@ -1,4 +1,8 @@
+#include <filesystem>
+
 #include "busobjects/CorpTradingLosses.h"
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
 #include "busobjects/MultipleTrade.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/FinancialYears.h"
@@ -142,7 +146,7 @@ TEST_F(ComputeAllCTAPsTest, ATradeByTradeClientBringsForwardEachTradesLosses) {
         haulage.SetAmountToCarryForwardOverride(600, 0, 0);  // kept, not recalculated
         ASSERT_TRUE(haulage.Save());
     }
-    CarryForwardMultipleTradeLosses(&g_CTaxCurrency, Result(2));
+    ASSERT_TRUE(CarryForwardMultipleTradeLosses(&g_CTaxCurrency, Result(2)));
     EXPECT_DOUBLE_EQ(Result(2)->trading_losses_bf, 1600);
     EXPECT_DOUBLE_EQ(Result(2)->trading_losses_bf_pre, 1600);
     EXPECT_DOUBLE_EQ(Result(2)->trading_losses_bf_post, 0);
@@ -155,8 +159,36 @@ TEST_F(ComputeAllCTAPsTest, ATradeByTradeClientBringsForwardEachTradesLosses) {
 
     // The first CTAP has no previous one.
     Result(1)->trading_losses_bf = 5;
-    CarryForwardMultipleTradeLosses(&g_CTaxCurrency, Result(1));
+    EXPECT_TRUE(CarryForwardMultipleTradeLosses(&g_CTaxCurrency, Result(1)));
     EXPECT_EQ(Result(1)->trading_losses_bf, 5);
+}
+
+// A trade's losses brought forward that cannot be stored stop the run at that CTAP: it is left not computed and the
+// answer is false, never a run reported complete from figures the files do not hold.
+TEST_F(ComputeAllCTAPsTest, ATradesLossesThatCannotBeStoredLeaveTheCTAPNotComputed) {
+    LoadComputationClient(Day(2020, 1, 1), Day(2021, 6, 30), {0.67, 0.33});
+    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(client, CMultipleTrade(1, "Retail", 0, 0)));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(client, CMultipleTrade(2, "Haulage", 0, 0)));
+    ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+    ASSERT_EQ(Result(2)->computed, kCTAPComputed);
+
+    // Something that is not a record file stands where the losses file was.
+    recordstore::CloseAllFiles();
+    const std::filesystem::path losses = std::filesystem::path(GetDBPath()) / kCorpTradingLossesFile;
+    std::filesystem::remove(losses);
+    std::filesystem::create_directory(losses);
+    MarkAll(0);
+    const std::size_t shown = Statuses().size();
+    EXPECT_FALSE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+    EXPECT_NE(Result(2)->computed, kCTAPComputed);
+    EXPECT_FALSE(IsEveryCTAPComputationCurrent(&g_CTaxCurrency));
+    EXPECT_EQ(Statuses().size(), shown) << "no \"Computation complete\"";
+
+    // Once the file can be written again the run completes.
+    std::filesystem::remove(losses);
+    EXPECT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+    EXPECT_EQ(Result(2)->computed, kCTAPComputed);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ public:
 
     // Stores the object (insert or update), creating the file when it does not exist. False when the record
     // store refuses (reported by it).
-    bool EnsurePersisted();
-    bool Save() { return EnsurePersisted(); }
+    [[nodiscard]] bool EnsurePersisted();
+    [[nodiscard]] bool Save() { return EnsurePersisted(); }
 
 private:
     PMCO_INT_REF client_;

@@ -44,7 +44,7 @@ public:
     void SetGroupReliefValuesCalculated(int v) { calculated_ = v != 0 ? 1 : 0; }
 
     // Stores the object (insert or update), creating the file when it does not exist.
-    bool EnsurePersisted() override;
+    [[nodiscard]] bool EnsurePersisted() override;
 
 private:
     PMCO_INT_REF client_;

@@ -34,6 +34,9 @@ public:
     // True when the client has more than one trade.
     static bool HasMultipleTrades(const PMCO_INT_REF& client);
 
+    // The client's trade with this id, copied to `trade` when given; false when the client has no such trade.
+    static bool FindTrade(const PMCO_INT_REF& client, long tradeId, CMultipleTrade* trade);
+
     // The client's trades carried on at some time from `start` to `end` (day numbers), in trade-id order.
     static std::vector<CMultipleTrade> ReadTrades(const PMCO_INT_REF& client, long start, long end);
     // Every trade of the client, whatever its dates, in trade-id order.

@@ -137,7 +137,7 @@ public:
     double CalculateSPoolWDVCarriedForwards() const;
 
     // Stores the object (insert or update), creating the file when it does not exist.
-    bool EnsurePersisted() override;
+    [[nodiscard]] bool EnsurePersisted() override;
 
 private:
     struct GeneralPool {

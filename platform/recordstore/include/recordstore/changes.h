@@ -3,6 +3,7 @@
 // epoch of the values read once a load, and counts of the record operations made.
 
 #include <cstdint>
+#include <string_view>
 
 namespace recordstore {
 
@@ -11,6 +12,13 @@ namespace recordstore {
 // back), and each cached file found replaced on disk. Figures worked out from record files while it stays the same
 // were worked out from the same records, as far as this process's own writes go.
 std::uint64_t WriteGeneration();
+
+// A number that grows with every change this process makes to a record file of this name (any case, in any
+// folder): a record inserted, updated or deleted, and every change WriteGeneration counts that is not a record's
+// (a file created or replaced, a write batch ended, a cached file found replaced), whichever file it was. A figure
+// worked out from the files of a few names stays right while their generations stay the same, however much other
+// files are written meanwhile.
+std::uint64_t FileWriteGeneration(std::string_view file_name);
 
 // Values read once and kept for the rest of a load (a client's name, asset collections, the practice link setting)
 // are kept only while a load is open: from BeginValuesReadOnce (a client's load) to ForgetValuesReadOnce (the end

@@ -1,0 +1,143 @@
+// A company carrying on many trades, computed through `ctax`: the demo's first company with 100, 300, 1,000 and
+// 3,000 trades, each imported into a data folder of its own and computed (`ctax compute --json`) a few times. Prints
+// the median wall-clock and processor time of a compute at each size, the processor time a trade, and the ratio of
+// the largest size's time a trade to the smallest's (linear growth gives a ratio near 1, quadratic the ratio of
+// the sizes).
+//
+//   trades_bench [--ctax PATH] [--sizes 100,300,1000,3000] [--repeat N]
+//
+// Processor time (user and system, from the child's resource usage) is the figure to compare on a shared machine:
+// the wall-clock time also counts the time other programs held the processors.
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string g_ctax = CTAX_BINARY;
+
+struct Timing {
+    double wall = -1;  // seconds; negative when the command failed
+    double cpu = 0;    // user and system seconds of the command
+};
+
+// Runs ctax with its output thrown away.
+Timing Run(const std::vector<std::string>& args) {
+    Timing t;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(g_ctax.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+            ::_exit(126);
+        ::execv(g_ctax.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return t;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& v) { return double(v.tv_sec) + double(v.tv_usec) / 1e6; };
+    t.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return t;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Fail(const std::string& what) {
+    std::cerr << "trades_bench: " << what << "\n";
+    std::exit(1);
+}
+
+struct Row {
+    int trades = 0;
+    double wall = 0, cpu = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes = {100, 300, 1000, 3000};
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--ctax" && i + 1 < argc) {
+            g_ctax = argv[++i];
+        } else if (a == "--sizes" && i + 1 < argc) {
+            sizes.clear();
+            std::stringstream list(argv[++i]);
+            for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::max(2, std::atoi(item.c_str())));
+        } else if (a == "--repeat" && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
+        } else {
+            Fail("usage: trades_bench [--ctax PATH] [--sizes 100,300,1000,3000] [--repeat N]");
+        }
+    }
+    std::ifstream in(CTAX_DEMO_PRACTICE);
+    const json demo = json::parse(in, nullptr, false);
+    if (demo.is_discarded() || !demo.contains("clients") || demo["clients"].empty()) Fail("cannot read the demo");
+
+    std::string pattern = (fs::temp_directory_path() / "ctaxtrades-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a folder");
+    const fs::path root = pattern;
+    std::vector<Row> rows;
+    for (int n : sizes) {
+        json client = demo["clients"][0];
+        client["id"] = "TRADES";
+        client["trades"] = json::array();
+        for (int t = 1; t <= n; ++t)
+            client["trades"].push_back({{"id", t}, {"name", "Trade " + std::to_string(t)}, {"start", "2015-04-01"}});
+        json practice;
+        practice["clients"] = json::array({client});
+        const fs::path file = root / ("trades" + std::to_string(n) + ".json");
+        std::ofstream(file) << practice.dump();
+        const fs::path dir = root / ("folder" + std::to_string(n));
+        if (Run({"init", dir.string()}).wall < 0) Fail("ctax init failed");
+        if (Run({"import", dir.string(), file.string()}).wall < 0) Fail("ctax import failed at " + std::to_string(n));
+        std::vector<double> wall, cpu;
+        for (int r = 0; r < repeat; ++r) {
+            const Timing t = Run({"compute", dir.string(), "--client", "TRADES", "--json"});
+            if (t.wall < 0) Fail("ctax compute failed at " + std::to_string(n));
+            wall.push_back(t.wall);
+            cpu.push_back(t.cpu);
+        }
+        rows.push_back(Row{n, Median(wall), Median(cpu)});
+        fs::remove_all(dir);
+    }
+    fs::remove_all(root);
+
+    std::printf("ctax: %s\n", g_ctax.c_str());
+    std::printf("%8s %12s %12s %18s\n", "trades", "wall s", "cpu s", "cpu ms/trade");
+    for (const Row& r : rows)
+        std::printf("%8d %12.2f %12.2f %18.3f\n", r.trades, r.wall, r.cpu, 1000 * r.cpu / r.trades);
+    if (rows.size() >= 2) {
+        const Row& a = rows.front();
+        const Row& b = rows.back();
+        std::printf("ratio %d:%d a trade (cpu): %.2f (sizes %.1fx)\n", b.trades, a.trades,
+                    (b.cpu / b.trades) / (a.cpu / a.trades), double(b.trades) / a.trades);
+    }
+    return 0;
+}
