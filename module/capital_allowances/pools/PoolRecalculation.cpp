@@ -649,7 +649,7 @@ bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades() {
         if (!done || !written) ok = false;
     }
     if (!TradePeriodTotals().SumTradePeriodRecords()) ok = false;
-    SumMultipleTradePools(client);
+    if (!SumMultipleTradePools(client)) ok = false;
     return ok;
 }
 

@@ -234,14 +234,17 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
             const int count = ctaps != nullptr ? ctaps->GetNumberOfCTAPs() : 0;
             const CPeriodData data = GetPeriodData(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1,
                                                    static_cast<long>(g_CTaxCurrency.trade_no), count <= 1);
-            CopyPeriodDataToCTAPPools(data, &g_CTaxCurrency, nullptr);
+            if (!CopyPeriodDataToCTAPPools(data, &g_CTaxCurrency, nullptr))
+                _exgen_error(0, "The pools of the period could not be put back after the tagged computation", 0, kSource,
+                             __LINE__);
             for (int n = 1; n <= count; ++n)
                 FollowUp().updateCapitalAllowances(
                     static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n))));
         }
         if (postAndMine && rp_userquit() == 0) FollowUp().refreshDataMining(g_CTaxCurrency.client_no, g_ComputeCTAPCode);
     }
-    SetClientInUse(static_cast<std::int32_t>(chosen));
+    if (!SetClientInUse(static_cast<std::int32_t>(chosen)))
+        _exgen_error(0, "The client could not be marked in use after the tagged computation", 0, kSource, __LINE__);
 }
 
 void RunTaggedComputationForCurrentCTAP(RP_INIT_t* row) {
