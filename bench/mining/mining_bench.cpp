@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/run_ctax.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,21 +27,10 @@ std::string g_ctax = CTAX_BINARY;
 
 // Runs ctax with its standard output into `out` (thrown away when empty); seconds taken, or -1 when it failed.
 double Run(const std::vector<std::string>& args, const std::string& out = "") {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(g_ctax.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (std::freopen(out.empty() ? "/dev/null" : out.c_str(), "w", stdout) == nullptr) ::_exit(126);
-        ::execv(g_ctax.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    bench::CtaxOutput output;
+    if (!out.empty()) output.out = out;
+    output.err.clear();  // the reasons of a failed run stay in view
+    return bench::RunCtax(g_ctax, args, output).wall;
 }
 
 // One client: two years to 31 March 2023 and 2024, twenty accounts with a total each and ten postings a period.

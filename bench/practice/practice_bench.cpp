@@ -30,7 +30,10 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
 #include <sqlite3.h>
+
+#include "../common/run_ctax.h"
 
 namespace {
 
@@ -42,24 +45,10 @@ std::string g_ctax = CTAX_BINARY;
 // Runs ctax with its output thrown away (standard error into `errors` when given, with the record operations
 // counted); seconds taken, or a negative number when it failed.
 double Run(const std::vector<std::string>& args, const std::string& errors = "") {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(g_ctax.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!errors.empty()) ::setenv("CTAX_STORE_COUNTERS", "1", 1);
-        if (std::freopen("/dev/null", "w", stdout) == nullptr ||
-            std::freopen(errors.empty() ? "/dev/null" : errors.c_str(), "w", stderr) == nullptr)
-            ::_exit(126);
-        ::execv(g_ctax.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    bench::CtaxOutput output;
+    if (!errors.empty()) output.err = errors;
+    output.count_operations = !errors.empty();
+    return bench::RunCtax(g_ctax, args, output).wall;
 }
 
 // What `ctax` counted of its record operations (its CTAX_STORE_COUNTERS lines).

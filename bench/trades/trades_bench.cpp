@@ -25,6 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../common/run_ctax.h"
+
 namespace {
 
 using nlohmann::json;
@@ -32,35 +34,10 @@ namespace fs = std::filesystem;
 
 std::string g_ctax = CTAX_BINARY;
 
-struct Timing {
-    double wall = -1;  // seconds; negative when the command failed
-    double cpu = 0;    // user and system seconds of the command
-};
+using Timing = bench::CtaxRun;
 
 // Runs ctax with its output thrown away.
-Timing Run(const std::vector<std::string>& args) {
-    Timing t;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(g_ctax.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
-            ::_exit(126);
-        ::execv(g_ctax.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return t;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
-    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto seconds = [](const timeval& v) { return double(v.tv_sec) + double(v.tv_usec) / 1e6; };
-    t.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return t;
-}
+Timing Run(const std::vector<std::string>& args) { return bench::RunCtax(g_ctax, args); }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
