@@ -893,6 +893,7 @@ template <class Fill>
         {kNCDDataFile, 64, 13, true},
         {kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, 12, false},
         {kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 16, false},
+        {kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, 16, false},
         {kBusinessSizeFile, kBusinessSizeRecordLength, 8, false},
         // The period data of the client's CTAPs: pools brought forward that the new file no longer gives are gone.
         {kPeriodDataFile, kPeriodDataRecordLength, 16, false},

@@ -12,6 +12,8 @@ namespace {
 
 const busobjects::detail::Layout kLayout{
     kCorpTradingLossesFile, kCorpTradingLossesRecordLength, {0, 4, 8, 12}, {4, 4, 4, 4}, 4};
+const busobjects::detail::Layout kReliefsLayout{
+    kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, {0, 4, 8, 12}, {4, 4, 4, 4}, 4};
 
 void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap, long trade) {
     const std::uint32_t words[4] = {client.client_no, period, std::uint32_t(ctap), std::uint32_t(trade)};
@@ -35,6 +37,21 @@ CCorpTradingLosses::CCorpTradingLosses(const PMCO_INT_REF& client, std::uint32_t
     unsigned char key[16];
     unsigned char r[kCorpTradingLossesRecordLength];
     PackKey(key, client, periodId, ctapNo, tradeId);
+    unsigned char x[kCorpTradingLossesReliefsRecordLength];
+    if (busobjects::detail::ReadRecord(kReliefsLayout, key, x)) {
+        reliefs_found_ = true;
+        brought_back_ = Get(x, 16);
+        carried_back_ = Get(x, 24);
+        unavailable_ = Get(x, 32);
+        against_investment_ = Get(x, 40);
+        against_non_trade_ = Get(x, 48);
+        bf_surrendered_ = Get(x, 56);
+        bf_other_trades_ = Get(x, 64);
+        used_override_pre_ = Get(x, 72);
+        used_override_post_ = Get(x, 80);
+        used_overridden_ = x[88] != 0;
+        no_claim_ = x[89] != 0;
+    }
     if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
     bf_ = Get(r, 16);
     bf_pre_ = Get(r, 24);
@@ -108,5 +125,29 @@ bool CCorpTradingLosses::EnsurePersisted() {
     Put(r, 96, cf_post_);
     r[104] = cf_overridden_ ? 1 : 0;
     Put(r, 112, arising_);
-    return busobjects::detail::StoreRecord(kLayout, r, r);
+    if (!busobjects::detail::StoreRecord(kLayout, r, r)) return false;
+    if (!reliefs_found_ && !HasReliefs()) return true;
+    unsigned char x[kCorpTradingLossesReliefsRecordLength] = {};
+    PackKey(x, client_, period_id_, ctap_no_, trade_id_);
+    Put(x, 16, brought_back_);
+    Put(x, 24, carried_back_);
+    Put(x, 32, unavailable_);
+    Put(x, 40, against_investment_);
+    Put(x, 48, against_non_trade_);
+    Put(x, 56, bf_surrendered_);
+    Put(x, 64, bf_other_trades_);
+    Put(x, 72, used_override_pre_);
+    Put(x, 80, used_override_post_);
+    x[88] = used_overridden_ ? 1 : 0;
+    x[89] = no_claim_ ? 1 : 0;
+    if (!busobjects::detail::StoreRecord(kReliefsLayout, x, x)) return false;
+    reliefs_found_ = true;
+    return true;
+}
+
+bool CCorpTradingLosses::HasReliefs() const {
+    for (double v : {brought_back_, carried_back_, unavailable_, against_investment_, against_non_trade_,
+                     bf_surrendered_, bf_other_trades_, used_override_pre_, used_override_post_})
+        if (v != 0.0) return true;
+    return used_overridden_ || no_claim_;
 }

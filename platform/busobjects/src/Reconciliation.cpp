@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "busobjects/LossesCalculation.h"
 #include "figures.h"
 
 namespace {
@@ -44,6 +45,13 @@ void FromRecord(const double* in, ReconciliationFigures& f) {
 }
 
 }  // namespace
+
+double CReconciliation::GetTotalTaxCreditAdjustment() const {
+    return f_.SurrTaxLoss + f_.TaxAdjustment +
+           CReconciliationCalculations::CalculateLandAndRemediationTaxCreditAdjustment(f_.SchDITaxCredit +
+                                                                                      f_.SchATaxCredit) +
+           CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(f_.CapAllowTaxCredit);
+}
 
 CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                  std::uint32_t tradeId) {

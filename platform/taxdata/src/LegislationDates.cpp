@@ -71,6 +71,27 @@ int CBusinessTaxLegislation::GetLossesLegislationType(std::int32_t start, std::i
     return 0;
 }
 
+void CBusinessTaxLegislation::GetLossesLegislationCTAPFractions(int type, std::int32_t start, std::int32_t end,
+                                                                double* pre2017, double* post2017) {
+    double pre = 0, post = 0;
+    const double days = static_cast<double>(end) - static_cast<double>(start) + 1.0;
+    if (days > 0) {
+        if (type == 0) {
+            pre = 1;
+        } else if (type == 2) {
+            post = 1;
+        } else if (type == 1) {
+            const std::int32_t reform = CBusinessTaxLegislationDates::GetDate(kLossesReformId);
+            pre = static_cast<double>(reform - start) / days;
+            if (pre < 0) pre = 0;
+            if (pre > 1) pre = 1;
+            post = 1 - pre;
+        }
+    }
+    if (pre2017 != nullptr) *pre2017 = pre;
+    if (post2017 != nullptr) *post2017 = post;
+}
+
 int CBusinessTaxLegislation::GetLossesLegislationTypeOfPreviousCTAP(std::int32_t periodStart,
                                                                    std::int32_t previousPeriodStart) {
     const std::int32_t end = periodStart - 1;

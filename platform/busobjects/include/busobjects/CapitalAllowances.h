@@ -67,6 +67,8 @@ public:
     double GetSubconResearchExpenditure(long /*start*/, long /*end*/) const { return f_.SubconResearchExpenditure; }
     double GetVaccineResearch(long /*start*/, long /*end*/) const { return f_.VaccineResearch; }
     double GetRAndDEnhancedExpenditureAdjDI() const { return f_.RAndDEnhancedExpenditureAdjDI; }
+    // The research and development expenditure the return shows for the CTAP.
+    double GetRAndDEnhancedExpenditureCT600() const { return f_.RAndD; }
     double GetSubconResearchExpenditureAdjDI() const { return f_.SubconResearchExpenditureAdjDI; }
     double GetVaccineResearchDeductionAdjDI() const { return f_.VaccineResearchDeductionAdjDI; }
 

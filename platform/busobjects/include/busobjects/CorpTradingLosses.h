@@ -17,6 +17,18 @@
 //   104 u8 1 when the amount to carry forward is entered by the user (overridden) | 105 7 bytes reserved (0)
 //   112 double losses arising in the CTAP (a multiple-trade client's trade: the loss not used against other trades)
 //   key 0 = {client, period id, CTAP number, trade id}, unique.
+// Record file botrlos2.kql (104-byte records) holds the further reliefs of the same CTAP and trade under the same
+// 16-byte key; a client whose losses never use them has no record there, and existing botrloss.kql files read as
+// they always did:
+//    16 double loss brought back into the CTAP from a later period
+//    24 double loss of the CTAP carried back to an earlier period
+//    32 double loss unavailable to carry forward
+//    40 double utilised against investment income   | 48 double utilised against non-trading income
+//    56 double brought forward surrendered to group companies
+//    64 double brought forward utilised against the income of the client's other trades
+//    72 double overridden utilisation against this trade's profit: before 1 April 2017 | 80 from 1 April 2017
+//    88 u8 1 when that utilisation is overridden | 89 u8 1 when no claim is made against total profits
+//    90 14 bytes reserved (0)
 // A missing file or record reads as all zeros.
 #pragma once
 
@@ -26,6 +38,8 @@
 
 inline constexpr const char* kCorpTradingLossesFile = "botrloss.kql";
 inline constexpr int kCorpTradingLossesRecordLength = 120;
+inline constexpr const char* kCorpTradingLossesReliefsFile = "botrlos2.kql";
+inline constexpr int kCorpTradingLossesReliefsRecordLength = 104;
 
 class CCorpTradingLosses {
 public:
@@ -52,6 +66,40 @@ public:
     void SetLossesArisingInTheCTAP(double v) { arising_ = v; }
     void SetSurrenderedToGroup(double v) { surrendered_ = v; }
 
+    // Names the losses pages use for the same figures.
+    double GetLessUtilizedAginstTradingIncome() const { return used_; }
+    double GetLessUtilizedAgainstTradingIncomePre2017() const { return used_override_pre_; }
+    double GetLessUtilizedAgainstTradingIncomePost2017() const { return used_override_post_; }
+    bool GetLessUtilizedAgainstTradingIncomeOverridden() const { return used_overridden_; }
+    // Overrides the utilisation against this trade's profit with its two parts.
+    void SetLessUtilizedAgainstTradingIncomeOverride(double pre2017, double post2017) {
+        used_override_pre_ = pre2017;
+        used_override_post_ = post2017;
+        used_overridden_ = true;
+    }
+    void ClearLessUtilizedAgainstTradingIncomeOverride() {
+        used_override_pre_ = used_override_post_ = 0;
+        used_overridden_ = false;
+    }
+
+    // The further reliefs (botrlos2.kql).
+    double GetBroughtBack() const { return brought_back_; }
+    void SetBroughtBack(double v) { brought_back_ = v; }
+    double GetLossCarriedBack() const { return carried_back_; }
+    void SetLossCarriedBack(double v) { carried_back_ = v; }
+    double GetLessUnavailableToCarryForward() const { return unavailable_; }
+    void SetLessUnavailableToCarryForward(double v) { unavailable_ = v; }
+    double GetLessUtilizedAgainstInvestIncome() const { return against_investment_; }
+    void SetLessUtilizedAgainstInvestIncome(double v) { against_investment_ = v; }
+    double GetLessUtilizedAgainstNonTradeIncome() const { return against_non_trade_; }
+    void SetLessUtilizedAgainstNonTradeIncome(double v) { against_non_trade_ = v; }
+    double GetLessBfwdSurrenderedToGroup() const { return bf_surrendered_; }
+    void SetLessBfwdSurrenderedToGroup(double v) { bf_surrendered_ = v; }
+    double GetLessBroughtForwardUtilisedAgainstOtherMultipleTradesIncome() const { return bf_other_trades_; }
+    void SetLessBroughtForwardUtilisedAgainstOtherMultipleTradesIncome(double v) { bf_other_trades_ = v; }
+    bool GetNoS393AClaim() const { return no_claim_; }
+    void SetNoS393AClaim(bool v) { no_claim_ = v; }
+
     double GetAmountToCarryForward() const { return cf_; }
     double GetAmountToCarryForwardPre2017() const { return cf_pre_; }
     double GetAmountToCarryForwardPost2017() const { return cf_post_; }
@@ -69,8 +117,9 @@ public:
     //   that date for type 2, and for type 1 (a CTAP straddling it) is shared by days. Nothing is below 0.
     void CalculateAmountToCarryForward(long start, long end);
 
-    // Stores the object (insert or update), creating the file when it does not exist. False when the record
-    // store refuses (reported by it).
+    // Stores the object (insert or update), creating the file when it does not exist; the further reliefs go to
+    // their own file when any is set or a record of theirs was read. False when the record store refuses (reported
+    // by it).
     [[nodiscard]] bool EnsurePersisted();
     [[nodiscard]] bool Save() { return EnsurePersisted(); }
 
@@ -84,4 +133,10 @@ private:
     double cf_ = 0, cf_pre_ = 0, cf_post_ = 0;
     double arising_ = 0;
     bool cf_overridden_ = false;
+    double brought_back_ = 0, carried_back_ = 0, unavailable_ = 0, against_investment_ = 0, against_non_trade_ = 0;
+    double bf_surrendered_ = 0, bf_other_trades_ = 0, used_override_pre_ = 0, used_override_post_ = 0;
+    bool used_overridden_ = false, no_claim_ = false;
+    bool reliefs_found_ = false;  // the object was read with a record of botrlos2.kql
+
+    bool HasReliefs() const;
 };

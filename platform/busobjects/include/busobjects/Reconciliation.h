@@ -89,6 +89,10 @@ public:
     }
     double GetAboveTheLineTaxCredit() const { return f_.AboveTheLineTaxCredit; }
     double GetCapAllowTaxCredit() const { return f_.CapAllowTaxCredit; }
+    // The losses the CTAP's tax credits stand for: the loss surrendered for a tax credit, the tax adjustment, the loss
+    // behind the land-remediation credits (Schedule D Case I and Schedule A) and the loss behind the first-year
+    // capital-allowances credit.
+    double GetTotalTaxCreditAdjustment() const;
 
     // Setters of the figures that the totals over a client's trades replace.
     void SetRAndDAndVaccTaxCredit(double v) { f_.RAndDAndVaccTaxCredit = v; }

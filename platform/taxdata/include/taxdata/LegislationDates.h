@@ -73,6 +73,11 @@ public:
     // 0 when the period ends before it, 1 when it starts before it and ends on or after it, 2 when it starts on or
     // after it.
     static int GetLossesLegislationType(std::int32_t start, std::int32_t end);
+    // The shares of a CTAP from `start` to `end` (day numbers) of losses legislation `type` that fall before the
+    // losses reform and from it: 1 and 0 for type 0, 0 and 1 for type 2, by days for type 1 (the days before the
+    // reform over the CTAP's days, and the rest). Any other type, or a CTAP without days, gives 0 and 0.
+    static void GetLossesLegislationCTAPFractions(int type, std::int32_t start, std::int32_t end, double* pre2017,
+                                                  double* post2017);
     // The losses legislation type of the CTAP that ends on the day before `periodStart`: the last CTAP of the
     // accounting period that starts on `previousPeriodStart` (CTAPs run twelve months at a time from a period's
     // start). With the previous period unknown (`previousPeriodStart` 0 or not before `periodStart`) it is taken
