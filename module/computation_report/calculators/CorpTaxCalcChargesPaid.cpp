@@ -5,6 +5,7 @@
 
 #include "accounts/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
+#include "bustax/bustaxerror.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/PeriodData.h"
 #include "client/CTAPAccessors.h"
@@ -34,7 +35,10 @@ double CorpTaxCalcChargesPaid::GetTradeCharges(std::uint32_t tradeId) const {
 void CorpTaxCalcChargesPaid::Calculate() {
     if (client == nullptr || ctap == nullptr) return;
     const ctap_datastruct* result = ctap->GetCTAXResult();
-    if (result == nullptr) return;
+    if (result == nullptr) {
+        _BusTaxError(0, 373, 0, "CorpTaxCalcChargesPaid", __LINE__);
+        return;
+    }
     const int n = static_cast<int>(ctap->GetCTAPNo());
     const bool single = HasSingleCTAP(client->client_ref, client->period_start.GetDay(), client->period_end.GetDay());
 

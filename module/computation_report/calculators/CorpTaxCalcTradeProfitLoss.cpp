@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bustax/btshfunctions.h"
+#include "bustax/bustaxerror.h"
 #include "accounts/PostingMasterCTAX.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -141,6 +142,10 @@ ctap_datastruct* CorpTaxCalcTradeProfitLoss::Result() const {
 
 void CorpTaxCalcTradeProfitLoss::Calculate() {
     if (client_ == nullptr || ctap_ == nullptr || trades_ == nullptr) return;
+    if (Result() == nullptr) {
+        _BusTaxError(0, 373, 0, "CorpTaxCalcTradeProfitLoss", __LINE__);
+        return;
+    }
     trading_period_factor_ = ctap_->GetTradingPeriodFactor();
     exchange_rate_ = GetCTAPExchangeRate();
     factor_over_rate_ = trading_period_factor_ / exchange_rate_;
@@ -370,8 +375,7 @@ void CorpTaxCalcTradeProfitLoss::SetTradeLossesBroughtForward(TradeProfitLossFig
     const CCorpTradingLosses losses(client->client_ref, client->period_id, static_cast<int>(ctap->GetCTAPNo()),
                                     static_cast<long>(figures.trade_id));
     figures.utilised_against_other_trades = losses.GetLessUtilisedAgainstOtherMultipleTradesIncome();
-    // The losses object keeps no brought-forward figure set against the other trades' income.
-    figures.bf_utilised_against_other_trades = 0;
+    figures.bf_utilised_against_other_trades = losses.GetLessBroughtForwardUtilisedAgainstOtherMultipleTradesIncome();
     if (kqdoubcmp(figures.adjusted_result, 0.0) < 0) {
         figures.losses_bf_used = 0;
         figures.profit_after_losses = 0;
@@ -379,9 +383,16 @@ void CorpTaxCalcTradeProfitLoss::SetTradeLossesBroughtForward(TradeProfitLossFig
     }
     double used = 0;
     if (figures.trade_id != 0) {
-        // The losses object keeps no overridden utilisation of a trade: its result for the CTAP is used.
-        if (losses.GetBroughtForward() > 0)
-            used = std::min(losses.GetTradingProfitLoss(), losses.GetBroughtForward());
+        // The trade's utilisation as overridden on its losses page, else its result for the CTAP; never more
+        // than it brought forward.
+        if (losses.GetBroughtForward() > 0) {
+            used = losses.GetLessUtilizedAgainstTradingIncomeOverridden()
+                       ? losses.GetLessUtilizedAgainstTradingIncomePre2017() +
+                             losses.GetLessUtilizedAgainstTradingIncomePost2017()
+                       : losses.GetTradingProfitLoss();
+            used = std::min(used, losses.GetBroughtForward());
+        }
+        used = std::max(used, 0.0);
     } else if (returnRecord != nullptr) {
         const ctap_datastruct* result = ctap->GetCTAXResult();
         const CT600TradingLossesRecord& page = returnRecord->trading_losses.record;

@@ -1,7 +1,9 @@
 #include "tagged/dimensional/CTAPReportData.h"
 
+#include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation_report/calculators/CorpTaxCalcTradingLosses.h"
 
 bool CTAPReportData::IsEmpty() const {
     return ctap == nullptr && returnRecord == nullptr && tradeProfitLoss == nullptr && profitGain == nullptr &&
@@ -22,6 +24,8 @@ bool CTAPReportData::IsEmpty() const {
 // filled (CollectCTAPData leaves them null), so there is nothing of theirs to free.
 void ReleaseCTAPReportData(CTAPReportData& data) {
     delete data.tradeProfitLoss;
+    delete data.tradingLosses;
+    delete data.chargeableGains;
     delete data.chargesPaid;
     delete data.aboveTheLine;
     data = CTAPReportData{};

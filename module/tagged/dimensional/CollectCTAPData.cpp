@@ -3,8 +3,10 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation_report/calculators/CorpTaxCalcTradingLosses.h"
 #include "tagged/dimensional/CorpTaxReportContext.h"
 
 bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapNo) {
@@ -31,9 +33,13 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
     data.tradeProfitLoss = new CorpTaxCalcTradeProfitLoss(&ClientRecordCopy, ctap, data.returnRecord, &AccountsExpenses,
                                                           &trades, &TradeAllocations);
     data.tradeProfitLoss->Calculate();
+    data.chargeableGains = new CorpTaxCalcChargeableGains(&ClientRecordCopy, ctap, data.returnRecord);
+    data.chargeableGains->Calculate();
     data.chargesPaid = new CorpTaxCalcChargesPaid(&ClientRecordCopy, ctap, data.returnRecord, &trades,
                                                   data.tradeProfitLoss);
     data.chargesPaid->Calculate();
+    data.tradingLosses = new CorpTaxCalcTradingLosses(&ClientRecordCopy, ctap, data.returnRecord, &trades);
+    data.tradingLosses->Calculate();
 
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
     return true;

@@ -192,6 +192,8 @@ TEST_F(TaggedComputationTest, TwoCTAPsTogetherGiveCoverContentsEachCTAPsSections
             EXPECT_EQ(data->returnRecord, GetCT600StructForCTAP(n == CTAPNo_1 ? 6 : 7));
             EXPECT_NE(data->tradeProfitLoss, nullptr);
             EXPECT_NE(data->chargesPaid, nullptr);
+            EXPECT_NE(data->chargeableGains, nullptr);
+            EXPECT_NE(data->tradingLosses, nullptr);
             ASSERT_NE(data->aboveTheLine, nullptr);
         }
         EXPECT_TRUE(context.GetCTAPData(CTAPNo_3)->IsEmpty());
