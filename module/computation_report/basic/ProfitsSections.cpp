@@ -86,7 +86,8 @@ void PrintChargeableGains() {
     const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode, false);
     CCapAssCTAPData* data = collection->GetCapAssCTAPData(ctapNo);
     if (data == nullptr) return;
-    const double gains = data->GetNetChargeableGains();
+    // Gross gains: the losses utilised are taken off below.
+    const double gains = data->GetResults().gains;
     const double used = data->GetAllowableLosses();
     if (!NonZero(gains) && !NonZero(used)) return;
     Heading("CHARGEABLE GAINS");

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "bustaxperiod/AccountPeriod.h"
+#include "capassets/CGTDevuCalculation.h"
+#include "client/Brokers.h"
 #include "computation_report/output/ReportOutput.h"
 
 namespace {
@@ -197,6 +199,29 @@ TEST_F(BasicProfitsSectionsTest, ChargeableGainsWithBothLossesShowASubtotalAndLo
     const std::size_t cf = FindLine(lines, "Losses carried forward");
     ASSERT_NE(cf, std::string::npos);
     EXPECT_EQ(ColumnOf(lines[cf], "500"), 1002);
+}
+
+TEST_F(BasicProfitsSectionsTest, CapitalAssetsGainsPrintGrossGainsLessTheLossesUtilisedOnce) {
+    // No capital figures in the result record: the capital-assets results are the source.
+    CAPASS_RESULTS r{};
+    r.gains = 1000;
+    r.losses_of_period = 100;
+    r.losses_bf = 200;
+    ASSERT_EQ(WriteCapAssResults(g_CTaxCurrency.client_ref, g_CTaxCurrency.assets_period, g_CTaxCurrency.period_id, 6,
+                                 r),
+              kBsOk);
+    CreateCapAssDataCollection(g_CTaxCurrency.client_ref, g_CTaxCurrency.assets_period, g_CTaxCurrency.period_id,
+                               Day(2021, 4, 1), Day(2022, 3, 31));
+    Begin();
+    PrintChargeableGains();
+    DestroyCapAssDataCollection();
+    const auto lines = Lines();
+    const std::size_t gross = FindLine(lines, "Gross gains");
+    ASSERT_NE(gross, std::string::npos) << Text();
+    EXPECT_EQ(ColumnOf(lines[gross], "1,000"), 1002) << Text();
+    EXPECT_EQ(ColumnOf(lines[FindLine(lines, "Losses utilised")], "300"), 1002) << Text();
+    EXPECT_NE(Text().find("700"), std::string::npos) << Text();
+    EXPECT_EQ(Text().find("400"), std::string::npos) << "losses taken off twice\n" << Text();
 }
 
 TEST_F(BasicProfitsSectionsTest, FrankedInvestmentIncomeOverTwoYearsAndTheMemoWithoutIt) {
