@@ -25,6 +25,7 @@
 #include "computation/ResultRecord.h"
 #include "computation_report/basic/BasicComputation.h"
 #include "computation_report/output/ReportOutput.h"
+#include "ct600/CT600Facsimile.h"
 #include "ctax/session.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/ManagementExpenses.h"
@@ -56,6 +57,8 @@ void CTaxSession::End() {
     CNCDBroker::Instance().Reset(nullptr);
     // What the loaded client owns, in the order it was built.
     FreeScheduleDVTradeWorkList();
+    FreeControlledForeignCompaniesList();
+    g_CT600PrintSelection = CT600PrintSelection{};
     FreeScheduleDVDividendWorkList();
     FreeScheduleDVInterestWorkList();
     FreeScheduleDVOverseasWorkList();

@@ -609,6 +609,10 @@ constexpr std::array kStrings{
     CTaxStringEntry{31525, "NonTradingDeficitsOnIntangibleFixedAssetsBFwd"},
     CTaxStringEntry{31530, "AmountsSurrenderedAsGroupReliefConsentBFwd"},
     CTaxStringEntry{31531, "ShouldHaveMadeInstalmentPaymentsAsVeryLargeCompany"},
+    CTaxStringEntry{51505, "NorthernIreland_NItradingActivity"},
+    CTaxStringEntry{51506, "NorthernIreland_NIemployer"},
+    CTaxStringEntry{51507, "NorthernIreland_SME"},
+    CTaxStringEntry{51508, "NorthernIreland_SpecialCircumstances"},
 };
 
 constexpr bool SortedUnique() {

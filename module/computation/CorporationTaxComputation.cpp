@@ -319,12 +319,8 @@ double GetTaxCreditsAndDeductionsTotal() {
 
 namespace {
 
-// The bank levy of the CFC page's figures (byte 40 of its block).
-double CFCBankLevy(const CT600Struct& r) {
-    double v = 0.0;
-    std::memcpy(&v, r.controlled_foreign_companies.data + 40, sizeof v);
-    return v;
-}
+// The bank levy of the CFC page's figures.
+double CFCBankLevy(const CT600Struct& r) { return r.controlled_foreign_companies.bank_levy; }
 
 bool Is0(double v) { return kqdoubcmp(v, 0.0) == 0; }
 

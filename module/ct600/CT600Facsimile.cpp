@@ -9,7 +9,10 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/PageHelpers.h"
+#include "ct600/CT600B.h"
 #include "ct600/CT600BoxWriters.h"
+#include "ct600/CT600Driver.h"
+#include "ct600/CT600Page1.h"
 #include "ct600/PrintedSchedules.h"
 #include "forms/forms.h"
 #include "pages/return/DeductionsFormFilling.h"
@@ -32,8 +35,6 @@ namespace {
 
 constexpr const char* kSource = "CT600Driver";
 constexpr const char* kCT41GSource = "CT41GDriver";
-// CFC rows a copy of page B's pages 2 and 3 takes.
-constexpr int kCT600BRowsPerCopy = 12;
 // The practice's return identification until its tax-return options are kept: the client's code.
 constexpr int kDefaultReturnId = 1;
 
@@ -60,7 +61,6 @@ CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage3Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage4Boxes)
-CT600_PENDING_FETCHER(FetchCT600BBoxes)
 CT600_PENDING_FETCHER(FetchCT600DBoxes)
 CT600_PENDING_FETCHER(FetchCT600EPage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage2Boxes)
@@ -82,8 +82,6 @@ CT600_PENDING_FETCHER(FetchCT600HPaymentDetailsBoxes)
 CT600_PENDING_FETCHER(FetchCT600HPaymentAmountsBoxes)
 CT600_PENDING_FETCHER(FetchCT600IBoxes)
 CT600_PENDING_FETCHER(FetchBankDetailsBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page1CompanyInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page1AboutThisReturnBoxes)
 CT600_PENDING_FETCHER(FetchCT600Page2TurnoverBoxes)
 CT600_PENDING_FETCHER(FetchCT600Page2IncomeBoxes)
 CT600_PENDING_FETCHER(FetchCT600Page2ChargeableGainsBoxes)
@@ -189,23 +187,19 @@ void PrintPages(int handle, int first, int last, bool blank) {
     static_cast<void>(taxi(first, last, blank ? 0 : 1, handle));
 }
 
-// Page B: pages 1-3 for up to twelve companies; with more, page 1 once and pages 2-3 once for each twelve.
+// Page B: pages 1-3 for up to twelve companies; with more, page 1 once and pages 2-3 once for each twelve. Every
+// page is filled afresh, so the start row is set before each page (the filler clears it after a single copy).
 void PrintPageB(int handle, bool blank) {
     static_cast<void>(ReadControlledForeignCompanies(g_ComputeCTAPCode, false));
-    g_CT600BStartRow = g_ControlledForeignCompanies;
     const int rows = CountControlledForeignCompanies();
-    if (rows <= kCT600BRowsPerCopy) {
-        PrintPages(handle, 1, 3, blank);
-    } else {
-        PrintPages(handle, 1, 1, blank);
-        const int copies = (rows + kCT600BRowsPerCopy - 1) / kCT600BRowsPerCopy;
-        for (int k = 0; k < copies && rp_userquit() == 0; ++k) {
-            CT600BRow* start = g_ControlledForeignCompanies;
-            for (int skip = 0; start != nullptr && skip < kCT600BRowsPerCopy * k; ++skip) start = start->next;
+    const int copies = rows <= kCT600BRowsPerCopy ? 1 : (rows + kCT600BRowsPerCopy - 1) / kCT600BRowsPerCopy;
+    CT600BRow* start = g_ControlledForeignCompanies;
+    for (int k = 0; k < copies && rp_userquit() == 0; ++k) {
+        for (int page = k == 0 ? 1 : 2; page <= 3 && rp_userquit() == 0; ++page) {
             g_CT600BStartRow = start;
-            PrintPages(handle, 2, 3, blank);
-            g_CT600BStartRow = g_ControlledForeignCompanies;
+            PrintPages(handle, page, page, blank);
         }
+        for (int skip = 0; start != nullptr && skip < kCT600BRowsPerCopy; ++skip) start = start->next;
     }
     FreeControlledForeignCompaniesList();
 }
@@ -355,6 +349,7 @@ void PrintCT600Facsimile(RP_INIT_t* block, bool detailed) {
     if (record != nullptr) PrintScheduleHeader(block, record);
     if (wrapper != nullptr && !wrapper->EndReportRun())
         _exgen_error(0, "The printed CT600 could not be written", 0, kSource, __LINE__);
+    RefreshDataMiningAfterRun(block, record, stopped);
 }
 
 void PrintInternetFilingCT600(RP_INIT_t* block) {

@@ -30,12 +30,22 @@ struct CT600PrintSelection {
 };
 extern CT600PrintSelection g_CT600PrintSelection;
 
-// A controlled foreign company of the CT600B list, in list order (row_number from 1).
-struct CT600BRow {
+// A controlled foreign company of the CT600B list, in the reader's order (row_number, the item number, from 1).
+struct ControlledForeignCompanyRow {
     std::uint32_t row_number;
-    char company_name[161];
-    CT600BRow* next;
+    char company_name[256];
+    char territory[256];
+    char exemption[256];
+    std::int32_t percentage;               // of apportioned profits and creditable tax, whole per cent
+    double chargeable_profits;
+    double tax_on_chargeable_profits;
+    double creditable_tax;
+    double reliefs;                        // in terms of tax
+    double act_as_restricted;
+    double tax_chargeable;
+    ControlledForeignCompanyRow* next;
 };
+using CT600BRow = ControlledForeignCompanyRow;
 // The CFC list of the CTAP the page reader last read, and the row page B's copy starts at (null when page B is
 // not printing).
 extern CT600BRow* g_ControlledForeignCompanies;

@@ -13,8 +13,8 @@
 
 namespace {
 
-// The "no" code of each page's print choice, A to J.
-constexpr std::int32_t kNeverCodes[12] = {2, 5, 8, 11, 14, 17, 20, 29, 37, 35, -1, -1};
+// The "no" code of each page's print choice, A to L.
+constexpr std::int32_t kNeverCodes[12] = {2, 5, 8, 11, 14, 17, 20, 29, 37, 35, 39, 42};
 
 }  // namespace
 
@@ -54,10 +54,11 @@ int LoadCT600DataAndRequiredPages(bool force) {
     CT600Summary& summary = r->summary;
     for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;
 
-    // What each page holds. Pages whose data have no store in this build (B, D, E, F's information and shipping,
+    // What each page holds. Pages whose data have no store in this build (D, E, F's information and shipping,
     // H's rows, K, L, and the opaque parts of C) count as holding none.
     bool present[12] = {};
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
+    present[kPageB] = r->controlled_foreign_companies.data_present == 1;
     present[kPageC] = r->group_relief_surrendered.has_data == 1;
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
                       (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);

@@ -9,7 +9,7 @@
 enum CT600SupplementaryPage : int { kPageA = 0, kPageB, kPageC, kPageD, kPageE, kPageF, kPageG, kPageH, kPageI,
                                     kPageJ, kPageK, kPageL };
 
-// The print-choice code that keeps a page off the return ("no"); -1 for pages K and L, which have none.
+// The print-choice code that keeps a page off the return ("no"); -1 for a number that names no page.
 std::int32_t SupplementaryPageNeverCode(int page);
 
 // Loads every supplementary page of g_CurrentCTAPCode's CTAP (the force flag goes to the readers that take one),

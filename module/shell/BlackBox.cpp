@@ -22,6 +22,7 @@ LinkedFunction Linked(F f) {
 // Every library function the module reaches by name, with the stand-in linked for it.
 const LinkedEntry kRegistry[] = {
     {"kelvptcd.dll", "ClientAccountFunction", Linked(&ClientAccountFunction)},
+    {"kelvptcd.dll", "WritePostingsToClientAccount", Linked(&WritePostingsToClientAccount)},
     {kQuarterlyInstalmentsLibrary, kQuarterlyInstalmentsFunction, Linked(&CalculateQuarterlyInstalmentPayments)},
     {"dvarbtch.dll", "TidyMenu", Linked(&TidyMenu)},
     {"dvarbtch.dll", "BulkDeleteBT", Linked(&BulkDeleteBT)},

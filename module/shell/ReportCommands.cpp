@@ -252,7 +252,8 @@ void JumpBasicComputation(HWND frame, bool launchedByHost) {
 void JumpCT600Return(HWND, bool launchedByHost) {
     if (!PrepareClientForReport(launchedByHost, "Time Taken to run pre CT600 : %f\n")) return;
     if (!SettleReportStatus(launchedByHost, 2)) return;
-    ShowReportWarnings();
+    // The warnings are shown to the person; the print goes on whichever fired.
+    static_cast<void>(ShowReportClientWarnings(&g_CTaxCurrency));
     RunReportRow(5, nullptr);
 }
 

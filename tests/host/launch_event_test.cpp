@@ -23,9 +23,10 @@ TEST_F(LaunchEventTest, TheCT600EventPrintsWithoutTheOptionsScreen) {
     fs::remove(transcript);
     EXPECT_EQ(r.code, 0) << r.err << t;
     EXPECT_EQ(t.find("Report Options"), std::string::npos) << t;
-    const size_t box = t.find("Print CT600");
-    ASSERT_NE(box, std::string::npos) << t;
-    EXPECT_NE(t.find("This report is not available in this version.", box), std::string::npos) << t;
+    // The launch names the CTAP and the main return is chosen: the selection form is not run.
+    EXPECT_EQ(t.find("Nothing Selected"), std::string::npos) << t;
+    EXPECT_EQ(t.find("This report is not available in this version."), std::string::npos) << t;
+    EXPECT_EQ(t.find("CT600 print has been cancelled"), std::string::npos) << t;
 }
 
 TEST_F(LaunchEventTest, AMalformedLaunchIsRefusedBeforeTheModuleStarts) {

@@ -132,8 +132,8 @@ void PrintNotesText(const char* text, std::size_t length);
 void PrintNonTradeDeficitsMemo(G_CURRENCY* client);
 
 // ---- Tax postings to the client account ----
-// The printed computation hands the tax of each CTAP to the client account through this interface. Until the
-// client-account writer is set it does nothing and answers true.
+// The printed computation hands the tax of each CTAP to the client account through this interface; by default
+// it goes to the client account module (WriteTaxPostingsToClientAccount), tests may set a writer of their own.
 class TaxPostingsWriter {
 public:
     virtual ~TaxPostingsWriter() = default;

@@ -3,6 +3,7 @@
 #include "computation_report/basic/BasicComputation.h"
 
 #include "bustax/btshfunctions.h"
+#include "computation_report/TaxPostings.h"
 #include "recordstore/kqhelpers.h"
 
 bool g_LossesSetOffPresent = false;
@@ -155,18 +156,23 @@ std::string FillIntegerText(const char* text, int first, int second, std::size_t
 
 namespace {
 
-class NoTaxPostings final : public TaxPostingsWriter {
+// The client account: the CTAP's rows go to its posting entry. A module that cannot be found has been reported
+// by the lookup; there is nothing more to tell the caller.
+class ClientAccountTaxPostings final : public TaxPostingsWriter {
 public:
-    bool WriteCTAP(G_CURRENCY*, std::int32_t) override { return true; }
+    bool WriteCTAP(G_CURRENCY* client, std::int32_t code) override {
+        WriteTaxPostingsToClientAccount(client, code);
+        return true;
+    }
 };
 
-NoTaxPostings g_NoTaxPostings;
+ClientAccountTaxPostings g_ClientAccountTaxPostings;
 TaxPostingsWriter* g_TaxPostingsWriter = nullptr;
 
 }  // namespace
 
 TaxPostingsWriter& GetTaxPostingsWriter() {
-    return g_TaxPostingsWriter != nullptr ? *g_TaxPostingsWriter : g_NoTaxPostings;
+    return g_TaxPostingsWriter != nullptr ? *g_TaxPostingsWriter : g_ClientAccountTaxPostings;
 }
 
 void SetTaxPostingsWriter(TaxPostingsWriter* writer) { g_TaxPostingsWriter = writer; }

@@ -364,8 +364,7 @@ double PrintTaxCalculation(double ct) {
     rp_selectset(g_WrappedSet);
     PrintTaxReliefs(*r, act);
     if (Above(act) && (NonZero(other) || Above(itd) || NonZero(f))) PrintCorporationTaxLine(a);
-    double cfcLevy = 0.0;
-    std::memcpy(&cfcLevy, r->controlled_foreign_companies.data + 40, sizeof cfcLevy);
+    const double cfcLevy = r->controlled_foreign_companies.bank_levy;
     const double levy = cfcLevy > r->deductions.BankLevyPayable ? cfcLevy : r->deductions.BankLevyPayable;
     PrintOtherTaxPayable(r->deductions.TaxPayableOnLoansToParticipators, r->deductions.CFCTaxPayable,
                          r->ring_fence_trades.TaxAt10Percent, levy, r->deductions.BankSurchargePayable, b,

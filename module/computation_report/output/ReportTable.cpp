@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ct600/CT600Driver.h"
 #include "ct600/CT600Facsimile.h"
 #include "tagged/dimensional/TaggedReportEntries.h"
 #include "winctl/boxes.h"
@@ -18,7 +19,7 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&ReportNotAvailable, "Trading Period Details", "BTTRAD", "PER", 1, {}},          // RunTradingPeriodReport
     {&ReportNotAvailable, "Posting Data", "BTPOST", "DAT", 3, {}},                    // RunPostingReport
     {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
-    {&ReportNotAvailable, "Print CT600", "CT20093", "600", 1, {}},                    // PrintCT600
+    {&PrintCT600, "Print CT600", "CT20093", "600", 1, {}},
     {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
     {&PrintCT41G, "Print CT41G", "CT20093", "41G", 1, {}},
     {&RunTaggedComputationForCurrentCTAP, "Corporation Tax", "VARUDE", "CPN", 1, {}},

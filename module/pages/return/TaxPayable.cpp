@@ -57,13 +57,9 @@ double DoubleAt(const unsigned char* bytes, std::size_t offset) {
     return v;
 }
 
-void SetDoubleAt(unsigned char* bytes, std::size_t offset, double v) { std::memcpy(bytes + offset, &v, sizeof v); }
-
 // Figures of other pages' blocks kept as byte images of their records:
-//   CT600B section: 32 the CFC charge total, 40 the bank levy;
 //   ring-fence section: 112 of the record the tax at the supplementary charge rate;
 //   restitution tax block: 96 the total restitution tax.
-constexpr std::size_t kCFCChargeTotal = 32, kCFCBankLevy = 40;
 
 double InvestmentReliefTotal(const CT600Struct& r) { return r.investment_relief.total; }
 double RingFenceTaxAtSupplementaryRate(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.record232.data, 112); }
@@ -134,16 +130,16 @@ std::int32_t ReadDeductions(std::int32_t code) {
     b.NetCorporationTaxLiability = Floor(t.corporation_tax_chargeable - b.TotalReliefsInTermsOfTax);
 
     // 11. CFC tax, bank levy and bank surcharge.
-    unsigned char* cfc = r->controlled_foreign_companies.data;
-    const double cfcCharge = DoubleAt(cfc, kCFCChargeTotal);
+    CT600ControlledForeignCompanies& cfc = r->controlled_foreign_companies;
+    const double cfcCharge = cfc.charge_total;
     b.CFCTaxPayable = Above0(cfcCharge) ? cfcCharge : 0.0;
     b.CFCBankLevyAndSurchargePayable = b.CFCTaxPayable;
     if (thirdEdition) {
-        SetDoubleAt(cfc, kCFCBankLevy, 0.0);
+        cfc.bank_levy = 0.0;
         if (Above0(b.BankLevyPayable)) b.CFCBankLevyAndSurchargePayable += b.BankLevyPayable;
     } else {
         b.BankLevyPayable = 0.0;
-        const double levy = DoubleAt(cfc, kCFCBankLevy);
+        const double levy = cfc.bank_levy;
         if (Above0(levy)) b.CFCBankLevyAndSurchargePayable += levy;
     }
     if (Above0(b.BankSurchargePayable)) b.CFCBankLevyAndSurchargePayable += b.BankSurchargePayable;

@@ -1,3 +1,2 @@
+// Every service the tagged computation's follow-up calls has landed with its own subsystem.
 #include "tagged/dimensional/PendingServices.h"
-
-void WriteTaxPostingsToClientAccount(G_CURRENCY*, long) {}

@@ -270,8 +270,10 @@ int fp_openVV(int, int, fp_FORMDEF* form) {
     auto o = std::make_unique<OpenForm>();
     o->def = form;
     o->pages.push_back(Build(form, o->storage));
-    o->form()->open(true);
+    // The form is current before its window opens, so that its initialisation can reach its fields.
+    OldForm* opened = o->form();
     Stack().push_back(std::move(o));
+    opened->open(true);
     return 0;
 }
 

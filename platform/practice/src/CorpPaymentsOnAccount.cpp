@@ -36,6 +36,8 @@ std::vector<std::int32_t> Instalments(std::int32_t start, int firstMonths, int f
 std::int32_t CCorpPaymentsOnAccount::GetDueDateForDates(std::int32_t start, std::int32_t end, int paymentType,
                                                         bool veryLarge) {
     if (start <= 0 || end < start) return 0;
+    // The normal due date: nine months and one day after the CTAP's end.
+    if (paymentType == 0) return MonthsAndDaysAfter(end, 9, 1);
     std::vector<std::int32_t> dates;
     if (paymentType >= 1 && paymentType <= 4) {
         if (veryLarge) {

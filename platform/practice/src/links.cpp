@@ -8,6 +8,7 @@
 #include <set>
 
 #include "bustax/paths.h"
+#include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
 #include "sharedtypes/toolbar.h"
@@ -113,6 +114,42 @@ int CheckClientStatus(std::uint32_t clientNo, int, const char*, int) {
 
 void ClientAccountFunction(PMCO_INT_REF client, const RP_SESSIONDATA*, int, long periodEnd) {
     Record(0, "ClientAccountFunction", &client, sizeof client, static_cast<std::int32_t>(periodEnd));
+}
+
+void WritePostingsToClientAccount(const PMCO_INT_REF* client, const RP_SESSIONDATA*, const std::uint8_t* firstRow) {
+    if (client == nullptr || firstRow == nullptr) return;
+    constexpr std::size_t kMaxRows = 64;
+    const std::uint8_t zero[kClientAccountPostingRowSize] = {};
+    std::vector<std::uint8_t> rows;
+    for (std::size_t n = 0; n < kMaxRows; ++n) {
+        const std::uint8_t* row = firstRow + n * kClientAccountPostingRowSize;
+        rows.insert(rows.end(), row, row + kClientAccountPostingRowSize);
+        if (std::memcmp(row, zero, sizeof zero) == 0) break;
+    }
+    Record(0, "WritePostingsToClientAccount", rows.data(), rows.size(), static_cast<std::int32_t>(client->client_no));
+    const std::filesystem::path file = std::filesystem::path(GetDBPath()) / practice::kClientAccountPostingsFile;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    const std::uint32_t header[2] = {client->client_no, static_cast<std::uint32_t>(rows.size())};
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    out.flush();
+    if (!out) _exgen_error(0, "The client account could not keep the corporation tax postings", 0, "links.cpp", __LINE__);
+}
+
+std::vector<ClientAccountHandOver> practice::ReadClientAccountHandOvers(const std::string& folder) {
+    std::vector<ClientAccountHandOver> all;
+    std::ifstream in(std::filesystem::path(folder) / kClientAccountPostingsFile, std::ios::binary);
+    std::uint32_t header[2] = {};
+    while (in.read(reinterpret_cast<char*>(header), sizeof header)) {
+        // A hand-over cut short (a full disk) ends the list.
+        if (header[1] > 64 * kClientAccountPostingRowSize) break;
+        ClientAccountHandOver one;
+        one.client_no = header[0];
+        one.rows.resize(header[1]);
+        if (!in.read(reinterpret_cast<char*>(one.rows.data()), static_cast<std::streamsize>(one.rows.size()))) break;
+        all.push_back(std::move(one));
+    }
+    return all;
 }
 
 void TidyMenu(kqdllctl* context) {

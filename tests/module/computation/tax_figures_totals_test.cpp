@@ -14,7 +14,7 @@ protected:
         g_CurrentCTAPCode = 6;
         ret = GetCT600StructForCTAP(6);
     }
-    void SetCFCBankLevy(double v) { std::memcpy(ret->controlled_foreign_companies.data + 40, &v, sizeof v); }
+    void SetCFCBankLevy(double v) { ret->controlled_foreign_companies.bank_levy = v; }
     CT600Struct* ret = nullptr;
 };
 

@@ -148,10 +148,10 @@ TEST_F(Facsimile, PageBTakesACopyOfPagesTwoAndThreeForEachTwelveCompanies) {
     const struct {
         int rows;
         std::size_t pages;
-        std::vector<std::uint32_t> copyStarts;  // the row each copy of page 2 starts at
+        std::vector<std::uint32_t> copyStarts;  // the row each copy of page 3 starts at (0: the start row cleared)
     } cases[] = {
         {0, 3, {0}},
-        {12, 3, {1}},
+        {12, 3, {0}},  // one copy: the filler clears the start row
         {13, 5, {1, 13}},
         {25, 7, {1, 13, 25}},
     };

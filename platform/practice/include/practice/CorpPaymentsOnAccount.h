@@ -1,4 +1,5 @@
 // Statutory due dates of corporation tax paid on account (`CCorpPaymentsOnAccount`), by payment type:
+//   0    the normal due date, nine months and one day after the CTAP's end;
 //   1-4  the quarterly instalments of a large company, or of a very large company when asked for one;
 //   5-7  the three instalments of a company with ring-fence profits.
 // The rules and their sources are listed in docs/legislation-dates.md. Dates are day numbers.

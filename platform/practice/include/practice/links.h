@@ -77,6 +77,22 @@ int CheckClientStatus(std::uint32_t clientNo, int kind, const char* visibleId, i
 
 // The client account function of "kelvptcd.dll": records the client, the period end and the current instance.
 void ClientAccountFunction(PMCO_INT_REF client, const RP_SESSIONDATA* session, int mode, long periodEnd);
+// The corporation tax posting entry of "kelvptcd.dll": takes the rows of a CTAP list (33 bytes each, the list
+// ended by a row of 33 zero bytes, at most 64 rows read) for the client, appends them to the client account's
+// hand-over file in the data folder and records the call with the rows as its block. Nothing is kept for a null
+// client or list.
+inline constexpr std::size_t kClientAccountPostingRowSize = 33;
+void WritePostingsToClientAccount(const PMCO_INT_REF* client, const RP_SESSIONDATA* session,
+                                  const std::uint8_t* firstRow);
+// The hand-overs kept in the data folder, oldest first: the client number and the rows with their end row.
+struct ClientAccountHandOver {
+    std::uint32_t client_no = 0;
+    std::vector<std::uint8_t> rows;
+};
+namespace practice {
+inline constexpr const char* kClientAccountPostingsFile = "ClientAccountPostings.dat";
+std::vector<ClientAccountHandOver> ReadClientAccountHandOvers(const std::string& folder);
+}  // namespace practice
 // The client deletion functions of "dvarbtch.dll": record the call and the window procedure of the block.
 void TidyMenu(kqdllctl* context);
 void BulkDeleteBT(kqdllctl* context);

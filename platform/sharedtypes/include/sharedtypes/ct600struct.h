@@ -317,7 +317,8 @@ struct CT600DirectorsRemuneration {
 // Block 14: repayment claims (record type 73).
 struct CT600RepaymentClaims {
     double first_figure;                 // original byte 3479
-    unsigned char rest[25];
+    std::uint8_t claimed;                // 1 when the CTAP's repayment claim or repayment figures hold an amount
+    unsigned char rest[24];
     std::uint8_t loaded;                 // 3512
 };
 
@@ -708,6 +709,19 @@ struct CT600ExchangeRate {
     char functional_currency_note[256];
 };
 
+// Block 19: controlled foreign companies (CT600B), the section's totals as the CFC reader stores them.
+struct CT600ControlledForeignCompanies {
+    double tax_on_chargeable_profits_total;  // column F
+    double creditable_tax_total;             // column G
+    double reliefs_total;                    // column H
+    double act_total;                        // column I
+    double charge_total;                     // before the version-3 date: the charge less the bank levy, not below 0
+    double bank_levy;
+    std::uint8_t first_period;               // first-period election
+    std::uint8_t data_present;               // 1 when the CTAP has CFC data
+    std::uint8_t loaded;
+};
+
 // Block 48: research and development flags.
 struct CT600ResearchAndDevelopmentFlags {
     std::uint8_t above_the_line_loaded;  // original byte 12471
@@ -748,7 +762,7 @@ struct CT600Struct {
     CT600Losses losses;                                             // 16 @3580
     CT600ChargesAndAllowances charges_and_allowances;               // 17 @3741
     CT600EnhancedExpenditure enhanced_expenditure;                  // 18 @3929
-    CT600Bytes<55> controlled_foreign_companies;                    // 19 @4204 figures and list
+    CT600ControlledForeignCompanies controlled_foreign_companies;   // 19 @4204 figures (the list: CT600Facsimile.h)
     CT600ScheduleDIII schedule_d_case_3;                            // 20 @4259
     CT600ManagementExpenses management_expenses;                    // 21 @4464
     CT600Bytes<1584> schedule_c_part_1;                             // 22 @4571

@@ -1,0 +1,86 @@
+// The CT600 print through the host: the selection form keyed by a script, the facsimile of a CTAP before the
+// version-3 date with page 1 filled, the practice manager's launch that prints without the form and hands the tax
+// to the client account, and a selection with nothing ticked.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ctax_runner.h"
+#include "practice/links.h"
+
+namespace {
+
+using namespace ctaxtest;
+
+class CT600PrintTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        out_ = dir_ / "out";
+    }
+    Result Print(const std::string& keys) {
+        const fs::path script = Write("print.key", keys);
+        return Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out_) + " --script " + Q(script));
+    }
+    fs::path out_;
+};
+
+TEST_F(CT600PrintTest, TheFormChoosesTheMainReturnAndTheFacsimilePrintsWithPageOneFilled) {
+    const Result r = Print("answer PDF file\nexpect form Corporation Tax Self-Assessment Return Print\ntick 10003\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const fs::path pdf = out_ / "OLD05-CT2.pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << r.out;
+    const fs::path text = pdf.string() + ".pdftotext";
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
+    const std::string printed = Slurp(text);
+    fs::remove(text);
+    EXPECT_NE(printed.find("CT600 page 1 - Company information"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[120] Oldfield Services"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[124] 01/01/2014"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[125] 31/12/2014"), std::string::npos) << printed;
+    // An interactive print is no launch of status 3: nothing goes to the client account.
+    EXPECT_TRUE(practice::ReadClientAccountHandOvers(dir_.string()).empty());
+}
+
+TEST_F(CT600PrintTest, NothingTickedSaysSoAndWritesNoFile) {
+    const fs::path transcript = dir_.string() + "_transcript.txt";
+    written_.push_back(transcript);
+    const fs::path script = Write("none.key", "menu 11878\nok\nanswer PDF file\n"
+                                              "expect form Corporation Tax Self-Assessment Return Print\n"
+                                              "untick 10003\nuntick 10004\nok\nexpect box Nothing Selected\nanswer OK\ncancel\nanswer Yes\nleave\n");
+    const Result r = Ctax("run " + Q(dir_) + " --client OLD05 --out " + Q(out_) + " --script " + Q(script) +
+                          " --transcript " + Q(transcript));
+    const std::string t = Slurp(transcript);
+    EXPECT_EQ(r.code, 0) << r.err << t;
+    EXPECT_NE(t.find("Nothing has been selected for the return print"), std::string::npos) << t;
+    EXPECT_NE(t.find("CT600 print has been cancelled"), std::string::npos) << t;
+    EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_));
+
+    const Result none = Print("answer PDF file\nuntick 10003\nuntick 10004\nok\n");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_));
+}
+
+TEST_F(CT600PrintTest, TheLaunchPrintsWithoutTheFormAndHandsTheTaxToTheClientAccount) {
+    const fs::path transcript = dir_.string() + "_launch.txt";
+    written_.push_back(transcript);
+    const Result r = Ctax("run " + Q(dir_) + " --client OLD05 --event 1004 --ctap 1 --out " + Q(out_) +
+                          " --transcript " + Q(transcript));
+    const std::string t = Slurp(transcript);
+    ASSERT_EQ(r.code, 0) << r.err << t;
+    EXPECT_EQ(t.find("Nothing Selected"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Corporation Tax Self-Assessment Return Print"), std::string::npos) << t;
+    EXPECT_NE(t.find("Printing box 120"), std::string::npos) << t;
+    const std::vector<ClientAccountHandOver> kept = practice::ReadClientAccountHandOvers(dir_.string());
+    ASSERT_EQ(kept.size(), 1u) << t;
+    ASSERT_EQ(kept[0].rows.size(), 66u);
+    EXPECT_EQ(kept[0].rows[0], 15);
+    std::uint32_t end = 0;
+    std::memcpy(&end, &kept[0].rows[1], 4);
+    EXPECT_NE(end, 0u);
+    EXPECT_EQ(std::vector<std::uint8_t>(kept[0].rows.begin() + 33, kept[0].rows.end()), std::vector<std::uint8_t>(33, 0));
+}
+
+}  // namespace
