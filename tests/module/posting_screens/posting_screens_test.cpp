@@ -14,6 +14,9 @@
 #include "client/ClientRecord.h"
 #include "posting_screens/PostingCategories.h"
 #include "posting_screens/PostingScreens.h"
+#include "posting_screens/UpdateProfits.h"
+#include "postings/PostingFile.h"
+#include "recordstore/kqini.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "recordstore/btrieve.h"
 #include "sharedstrings/StringTableDEvu.h"
@@ -281,6 +284,138 @@ TEST_F(PostingScreensTest, WithoutWriteAccessNoScreenWritesARecord) {
     bustax::WithdrawWriteAccess(false);
     EXPECT_EQ(BtFileBytes(), before) << t;
     EXPECT_EQ(Postings(3, 3).size(), 3u);
+}
+
+// A journal as the ledger holds it: the amount and the two account pairs of its two lines.
+struct Journal {
+    double amount;
+    std::uint32_t first, second;
+    bool operator==(const Journal&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Journal& j) {
+    return o << "{" << j.amount << " " << j.first << "/" << j.second << "}";
+}
+
+// The journals posted after the imported lines (one for each of the three totals) of entry 1.
+std::vector<Journal> Journals(bool* flaggedBalancing) {
+    std::vector<Journal> out;
+    *flaggedBalancing = true;
+    KQ_FCB* fcb = ORBAPostingsDataAccess::GetPostFCB();
+    if (fcb == nullptr) return out;
+    std::vector<ORBA_POSTING> lines;
+    std::memset(fcb->key, 0, fcb->key_length);
+    const std::uint32_t word = 10000, from = 4;
+    std::memcpy(fcb->key, &word, 4);
+    std::memcpy(fcb->key + 4, &from, 4);
+    int status = _bt(kBtGetGreaterEqual, fcb, 0, "test", __LINE__, 0);
+    while (status == kBsOk) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, fcb->rec, 4);
+        if (w != word || UnpackORBAPosting() != 0) break;
+        lines.push_back(orba_posting);
+        status = _bt(kBtGetNext, fcb, 0, "test", __LINE__, 0);
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        out.push_back({lines[i].amount, lines[i].debit_account, lines[i + 1].credit_account});
+        if (lines[i + 1].credit_account == 692 && lines[i + 1].flags != kLedgerLineLeftOutA) *flaggedBalancing = false;
+    }
+    return out;
+}
+
+TEST_F(PostingScreensTest, UpdateProfitsPostsOnlyTheDifferencesFromTheStoredFigures) {
+    struct Step {
+        const char* name;
+        double turnover, expenses;
+        std::vector<Journal> journals;  // posted by this step
+    };
+    const Step steps[] = {
+        {"turnover keyed", 50000, 0, {{-50000, 1, 692}}},
+        {"turnover changed", 60000, 0, {{50000, 1, 692}, {-60000, 1, 692}}},
+        {"unchanged", 60000, 0, {}},
+        {"expenses keyed", 60000, 4000, {{4000, 27, 692}}},
+        {"both back to 0", 0, 0, {{60000, 1, 692}, {-4000, 27, 692}}},
+    };
+    WhileLoaded("POST1", [&] {
+        std::size_t seen = 0;
+        for (const Step& s : steps) {
+            ASSERT_TRUE(PostUpdateProfits(s.turnover, s.expenses, 0.0, false)) << s.name;
+            bool flagged = false;
+            const std::vector<Journal> all = Journals(&flagged);
+            ASSERT_GE(all.size(), seen) << s.name;
+            EXPECT_EQ(std::vector<Journal>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), s.journals)
+                << s.name;
+            EXPECT_TRUE(flagged) << s.name << ": the balancing side counts in no total";
+            seen = all.size();
+        }
+    });
+}
+
+TEST_F(PostingScreensTest, ZeroValuesPostsTheCurrentProfitAwayAndDeletesTheRecord) {
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        ASSERT_TRUE(PostUpdateProfits(0, 0, 7500.0, true));
+        bool flagged = false;
+        const std::vector<Journal> all = Journals(&flagged);
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[1], (Journal{7500, 27, 692}));
+        // The record is gone: keying 50,000 again posts it in full.
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        EXPECT_EQ(Journals(&flagged).back(), (Journal{-50000, 1, 692}));
+    });
+}
+
+TEST_F(PostingScreensTest, ACharityChartPostsNoJournalsButKeepsTheFigures) {
+    WhileLoaded("POST1", [&] {
+        char saved[sizeof g_CTaxCurrency.base_chart];
+        std::memcpy(saved, g_CTaxCurrency.base_chart, sizeof saved);
+        std::strcpy(g_CTaxCurrency.base_chart, "CHAR");
+        ASSERT_TRUE(PostUpdateProfits(50000, 2000, 0.0, false));
+        std::strcpy(g_CTaxCurrency.base_chart, "ELTD");
+        bool flagged = false;
+        EXPECT_TRUE(Journals(&flagged).empty());
+        // The figures were kept: the same figures on a posting chart now post nothing.
+        ASSERT_TRUE(PostUpdateProfits(50000, 2000, 0.0, false));
+        EXPECT_TRUE(Journals(&flagged).empty());
+        std::memcpy(g_CTaxCurrency.base_chart, saved, sizeof saved);
+    });
+}
+
+TEST_F(PostingScreensTest, WithoutWriteAccessUpdateProfitsPostsAndStoresNothing) {
+    WhileLoaded("POST1", [&] {
+        bustax::WithdrawWriteAccess(true);
+        EXPECT_FALSE(PostUpdateProfits(50000, 0, 0.0, false));
+        bustax::WithdrawWriteAccess(false);
+        bool flagged = false;
+        EXPECT_TRUE(Journals(&flagged).empty());
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        EXPECT_EQ(Journals(&flagged).size(), 1u) << "nothing was stored, so the full figure posts now";
+    });
+}
+
+TEST_F(PostingScreensTest, TheLedgerPathIsRefusedForUnsafeCodesOrWhenTooLong) {
+    struct Case {
+        const char* chart;
+        const char* code;
+        bool ok;
+    } const cases[] = {{"ELTD", "AB1", true},  {"EL/D", "AB1", false}, {"ELTD", "..", false},
+                       {"ELTD", "", false},    {"", "AB1", false},     {"ELTD", "A B", false}};
+    for (const Case& c : cases) {
+        std::string path, reason;
+        EXPECT_EQ(LedgerPostingFilePath(c.chart, c.code, &path, &reason), c.ok) << c.chart << " " << c.code;
+        if (c.ok) {
+            EXPECT_EQ(fs::path(path).filename().string(), std::string(c.chart) + c.code + "p.kql");
+        } else {
+            EXPECT_TRUE(path.empty());
+            EXPECT_FALSE(reason.empty());
+        }
+    }
+    // A posting folder that fits, under a path that together with the file's name does not.
+    const fs::path deep = dir_ / std::string(250 - dir_.string().size() - 1, 'd');
+    fs::create_directories(deep);
+    ASSERT_TRUE(kq::IniSetString("CTAX", "POSTINGPATH", deep.string()));
+    std::string path, reason;
+    EXPECT_FALSE(LedgerPostingFilePath("ELTD", "AB1", &path, &reason));
+    EXPECT_NE(reason.find("255"), std::string::npos) << reason;
 }
 
 TEST(PostingAccountText, EverythingAfterTheFirstSlashIsTheSubAccount) {
