@@ -6,6 +6,7 @@
 #include "computation/ComputationCurrency.h"
 #include "navigation/Autopilot.h"
 #include "pages/return/CompanyInformationUI.h"
+#include "posting_screens/PostingScreens.h"
 #include "shell/ClientReady.h"
 #include "shell/CommandDispatch.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -31,7 +32,8 @@ long NotAvailable() {
 PageLauncherHook SetPageLauncherHook(PageLauncherHook hook) { return std::exchange(Hook(), std::move(hook)); }
 
 bool IsPageLauncherBuilt(const std::string& launcher) {
-    return launcher == "ShowCompanyInformation" || launcher == "RunContinueAutoPilotUI";
+    return launcher == "ShowCompanyInformation" || launcher == "RunContinueAutoPilotUI" ||
+           launcher == "OpenPostingScreen";
 }
 
 long RunPageLaunch(const PageLaunch& launch) { return Hook() ? Hook()(launch) : RunPageLauncher(launch); }
@@ -41,6 +43,11 @@ long RunPageLauncher(const PageLaunch& launch) {
         return ShowCompanyInformation(static_cast<int>(Arg(launch, 0)), launch.parent, nullptr) ? 1 : 0;
     if (launch.launcher == "RunContinueAutoPilotUI")
         return static_cast<long>(RunContinueAutoPilotUI(launch.parent, static_cast<CTAPNo>(Arg(launch, 0))));
+    if (launch.launcher == "OpenPostingScreen") {
+        // The posting type to preselect is the launch's last argument.
+        OpenPostingScreen(launch.parent, static_cast<std::uint16_t>(launch.args.empty() ? 0 : launch.args.back()));
+        return 1;
+    }
     if (launch.launcher == "TonnageTaxEntry") {
         // The tonnage-tax entry opens only for a ready client with a current computation.
         if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return 1;

@@ -20,6 +20,8 @@
 #include "navigation/PageDispatcher.h"
 #include "navigation/PageLaunchers.h"
 #include "pages/return/CompanyInformationUI.h"
+#include "posting_screens/PostingScreens.h"
+#include "posting_screens/UpdateProfits.h"
 #include "recordstore/kqhelpers.h"
 #include "schedules/leased_cars/LeasedExpensiveCars1101.h"
 #include "sharedstrings/StringTableDEvu.h"
@@ -106,7 +108,7 @@ void RequestClientRefresh(HWND frame, bool) { wp_poststopproc(frame, 10, kStopCl
 
 void JumpBringForward(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpBusinessSize(HWND, bool) { ShowNotAvailable(); }
-void JumpPosting(HWND frame, bool) { GuardedLaunch(Guard::None, "OpenPostingScreen", {0, 0}, frame); }
+void JumpPosting(HWND frame, bool) { OpenPostingScreen(frame, 0); }
 // Edit > Capital Allowances: whether or not the client could be made ready, the business objects hear that the
 // figures may have changed and the return records are rebuilt.
 void JumpCapitalAllowances(HWND, bool) {
@@ -146,7 +148,7 @@ void JumpUpdateProfits(HWND, bool) {
     if (!IsCharityBaseChart(g_CTaxCurrency.base_chart) &&
         wp_promptbox_with_help("Warning", kUpdateProfitsText, WP_YESNO, WP_YESKEY, "kelvctax.hlp", 1000000) != 'Y')
         return;
-    ShowNotAvailable();
+    (void)RunUpdateProfits(false);  // the screen stores and posts on OK and reports its own failures
 }
 void JumpTradeMaintenance(HWND, bool) {
     if (g_CTaxCurrency.version2 != 1) {

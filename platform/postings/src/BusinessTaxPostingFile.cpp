@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <limits>
 
 #include "bustax/paths.h"
 #include "postings/PostingFile.h"
@@ -176,4 +177,188 @@ void SetBusinessTaxPostingKey1(char* key, std::uint32_t entry, std::uint16_t pos
     std::memset(key, 0, kBtPostingKeyLength);
     std::memcpy(key, &entry, 4);
     std::memcpy(key + 4, &postingType, 2);
+}
+
+BtPostingKey KeyOfPosting(const POSTING& p) {
+    return {std::uint16_t(p.kind), p.entry, std::uint16_t(p.posting_type), p.number, p.last_field};
+}
+
+void PackBtPostingKey(const BtPostingKey& key, char* out16) {
+    PutKey0(out16, key.kind, key.entry, key.posting_type, key.number, key.last);
+}
+
+BtPostingKey UnpackBtPostingKey(const char* in16) {
+    BtPostingKey k;
+    std::memcpy(&k.kind, in16, 2);
+    std::memcpy(&k.entry, in16 + 2, 4);
+    std::memcpy(&k.posting_type, in16 + 6, 2);
+    std::memcpy(&k.number, in16 + 8, 4);
+    std::memcpy(&k.last, in16 + 12, 4);
+    return k;
+}
+
+namespace {
+
+// Positions on the record under key 0 (it becomes the current record). Record-store status.
+int FindByKey0(KQ_FCB* fcb, const BtPostingKey& key, int report) {
+    std::memset(fcb->key, 0, fcb->key_length);
+    PackBtPostingKey(key, fcb->key);
+    return _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, report);
+}
+
+BtEntryRecord UnpackEntry(KQ_FCB* fcb) {
+    BtEntryRecord e;
+    const BtPostingKey k = UnpackBtPostingKey(fcb->rec);
+    e.entry = k.entry;
+    e.ap_entry = k.number;
+    const FAC_ROW rows[] = {{201, 41, kFacText, e.description}, {202, 4, kFacNumber, &e.last_used}, {}};
+    if (get_fac(rows, fcb, kBtPostingDataOffset) != 0) {
+        e.description[0] = '\0';
+        e.last_used = 0;
+    }
+    e.description[sizeof e.description - 1] = '\0';
+    return e;
+}
+
+// Key-1 value {entry, type, kind, number, last} into the key buffer.
+void PutKey1(char* key, std::uint32_t entry, std::uint16_t type, std::uint16_t kind, std::uint32_t number,
+             std::uint32_t last) {
+    std::memcpy(key, &entry, 4);
+    std::memcpy(key + 4, &type, 2);
+    std::memcpy(key + 6, &kind, 2);
+    std::memcpy(key + 8, &number, 4);
+    std::memcpy(key + 12, &last, 4);
+}
+
+int PackPosting(KQ_FCB* fcb, const POSTING& p) {
+    std::memset(fcb->rec, 0, fcb->record_length);
+    PutKey0(fcb->rec, std::uint16_t(p.kind), p.entry, std::uint16_t(p.posting_type), p.number, p.last_field);
+    POSTING copy = p;
+    FAC_ROW rows[18];
+    PostingTable(copy, rows);
+    insert_fac(fcb, rows, kBtPostingDataOffset);
+    fcb->data_length = fcb->record_length;
+    return 0;
+}
+
+}  // namespace
+
+int ReadBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry, BtEntryRecord* out) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    const int status = FindByKey0(fcb, {2, entry, 0, apEntry, 0}, 0);
+    if (status != kBsOk) {
+        if (out != nullptr) *out = BtEntryRecord{};
+        return status;
+    }
+    const BtEntryRecord e = UnpackEntry(fcb);
+    std::memcpy(entry_description, e.description, sizeof entry_description);
+    last_post = e.last_used;
+    if (out != nullptr) *out = e;
+    return 0;
+}
+
+int ForEachBusinessTaxEntry(KQ_FCB* fcb, const std::function<bool(const BtEntryRecord&)>& visit) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    std::memset(fcb->key, 0, fcb->key_length);
+    PackBtPostingKey({2, 0, 0, 0, 0}, fcb->key);
+    int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+    while (status == kBsOk) {
+        if (UnpackBtPostingKey(fcb->rec).kind != 2) return 0;
+        if (!visit(UnpackEntry(fcb))) return 0;
+        status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+    }
+    return status == kBsKeyNotFound || status == kBsEndOfFile ? 0 : status;
+}
+
+int TouchBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry, std::uint32_t lastUsed) {
+    BtEntryRecord e;
+    const int status = ReadBusinessTaxEntry(fcb, entry, apEntry, &e);
+    if (status != 0) return status;
+    return WriteBusinessTaxEntry(fcb, entry, apEntry, e.description, lastUsed);
+}
+
+int InsertBusinessTaxPosting(KQ_FCB* fcb, const POSTING& p) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    PackPosting(fcb, p);
+    return _bt(kBtInsert, fcb, 0, kSource, __LINE__, 0);
+}
+
+int UpdateBusinessTaxPosting(KQ_FCB* fcb, const BtPostingKey& stored, const POSTING& p) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    const int found = FindByKey0(fcb, stored, 0);
+    if (found != kBsOk) return found;
+    PackPosting(fcb, p);
+    return _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 0);
+}
+
+int ReadBusinessTaxPosting(KQ_FCB* fcb, const BtPostingKey& key, POSTING* out) {
+    if (fcb == nullptr || out == nullptr) return kBsFileNotOpen;
+    const int status = FindByKey0(fcb, key, 0);
+    if (status != kBsOk) {
+        *out = POSTING{};
+        return status;
+    }
+    return UnpackBusinessTaxPosting(fcb, out);
+}
+
+int DeleteBusinessTaxRecord(KQ_FCB* fcb, const BtPostingKey& key) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    const int status = FindByKey0(fcb, key, 0);
+    if (status != kBsOk) return status;
+    return _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+}
+
+int DeleteBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, int* deleted) {
+    if (deleted != nullptr) *deleted = 0;
+    if (fcb == nullptr) return 1;
+    int failures = 0;
+    std::memset(fcb->key, 0, fcb->key_length);
+    PutKey1(fcb->key, entry, 0, 0, 0, 0);
+    int status = _bt(kBtGetGreaterEqual, fcb, 1, kSource, __LINE__, 0);
+    while (status == kBsOk && UnpackBtPostingKey(fcb->rec).entry == entry) {
+        if (_bt(kBtDelete, fcb, 1, kSource, __LINE__, 1) == kBsOk) {
+            if (deleted != nullptr) ++*deleted;
+        } else {
+            ++failures;
+        }
+        status = _bt(kBtGetNext, fcb, 1, kSource, __LINE__, 0);
+    }
+    if (status != kBsOk && status != kBsEndOfFile && status != kBsKeyNotFound) ++failures;
+    return failures;
+}
+
+int ForEachBusinessTaxPosting(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t postingType, std::uint16_t kind,
+                              const std::function<bool(const POSTING&)>& visit) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    std::memset(fcb->key, 0, fcb->key_length);
+    PutKey1(fcb->key, entry, postingType, kind, 0, 0);
+    int status = _bt(kBtGetGreaterEqual, fcb, 1, kSource, __LINE__, 0);
+    while (status == kBsOk) {
+        const BtPostingKey k = UnpackBtPostingKey(fcb->rec);
+        if (k.entry != entry || k.posting_type != postingType || k.kind != kind) return 0;
+        POSTING p{};
+        const int unpacked = UnpackBusinessTaxPosting(fcb, &p);
+        if (unpacked != 0) return unpacked;
+        // The visitor may read other records: the walk goes on from the key it saw.
+        if (!visit(p)) return 0;
+        std::memset(fcb->key, 0, fcb->key_length);
+        PutKey1(fcb->key, k.entry, k.posting_type, k.kind, k.number, k.last);
+        status = _bt(kBtGetGreater, fcb, 1, kSource, __LINE__, 0);
+    }
+    return status == kBsKeyNotFound || status == kBsEndOfFile ? 0 : status;
+}
+
+std::uint32_t LastBusinessTaxPostingNumber(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t postingType,
+                                           std::uint16_t kind) {
+    if (fcb == nullptr) return 0;
+    std::memset(fcb->key, 0, fcb->key_length);
+    PutKey1(fcb->key, entry, postingType, kind, std::uint32_t(std::numeric_limits<std::int32_t>::max()), 0);
+    if (_bt(kBtGetLess + kBtKeyOnly, fcb, 1, kSource, __LINE__, 0) != kBsOk) return 0;
+    std::uint32_t e = 0, number = 0;
+    std::uint16_t type = 0, rt = 0;
+    std::memcpy(&e, fcb->key, 4);
+    std::memcpy(&type, fcb->key + 4, 2);
+    std::memcpy(&rt, fcb->key + 6, 2);
+    std::memcpy(&number, fcb->key + 8, 4);
+    return e == entry && type == postingType && rt == kind ? number : 0;
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "sharedtypes/postings.h"
@@ -69,3 +70,58 @@ public:
 int UnpackBusinessTaxPosting(KQ_FCB* fcb, POSTING* out);
 // Packs the 16-byte key-1 value {entry, posting type} (the rest zero) into a key buffer.
 void SetBusinessTaxPostingKey1(char* key, std::uint32_t entry, std::uint16_t postingType);
+
+// The five key fields of a business-tax posting record (key 0 in this order; key 1 is {entry, posting type,
+// record type, number, last field}).
+struct BtPostingKey {
+    std::uint16_t kind = 0;
+    std::uint32_t entry = 0;
+    std::uint16_t posting_type = 0;
+    std::uint32_t number = 0;
+    std::uint32_t last = 0;
+    bool operator==(const BtPostingKey&) const = default;
+};
+// The key of a posting buffer.
+BtPostingKey KeyOfPosting(const POSTING& p);
+// Packs the key into 16 bytes of key 0 order, and reads it back.
+void PackBtPostingKey(const BtPostingKey& key, char* out16);
+BtPostingKey UnpackBtPostingKey(const char* in16);
+
+// An entry record as read: its number, the accounts-production entry it belongs to, its description and the time
+// it was last used.
+struct BtEntryRecord {
+    std::uint32_t entry = 0;
+    std::uint32_t ap_entry = 0;
+    char description[41] = {};
+    std::uint32_t last_used = 0;
+};
+
+// Reads the entry record {2, entry, 0, apEntry, 0} into *out and into the shared entry_description and last_post.
+// 0, or the store's status (4 when there is none).
+int ReadBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry, BtEntryRecord* out);
+// Calls visit for each entry record in key-0 order; false from visit stops the walk. 0, or the status of a read
+// that failed otherwise than by reaching the end.
+int ForEachBusinessTaxEntry(KQ_FCB* fcb, const std::function<bool(const BtEntryRecord&)>& visit);
+// Sets the entry record's time last used. Record-store status.
+[[nodiscard]] int TouchBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, std::uint32_t apEntry,
+                                        std::uint32_t lastUsed);
+
+// Inserts a posting record from a buffer; a record already under its key gives status 5 and nothing changes.
+[[nodiscard]] int InsertBusinessTaxPosting(KQ_FCB* fcb, const POSTING& p);
+// Replaces the record stored under `stored` with the buffer (whose key may differ). 4 when there is none; 5 when
+// the new key is taken by another record.
+[[nodiscard]] int UpdateBusinessTaxPosting(KQ_FCB* fcb, const BtPostingKey& stored, const POSTING& p);
+// Reads the record under the key into *out (cleared on failure). 0, or the store's status.
+int ReadBusinessTaxPosting(KQ_FCB* fcb, const BtPostingKey& key, POSTING* out);
+// Deletes the record under the key. Record-store status (4 when there is none).
+[[nodiscard]] int DeleteBusinessTaxRecord(KQ_FCB* fcb, const BtPostingKey& key);
+// Deletes the entry and every record of it, of every record type. Answers the number of records that could not be
+// deleted (each reported by the store); *deleted (when given) gets the number deleted.
+int DeleteBusinessTaxEntry(KQ_FCB* fcb, std::uint32_t entry, int* deleted = nullptr);
+// Calls visit for each posting of the entry, posting type and record type in key-1 order (number, last field).
+// 0, or the status of a read that failed otherwise than by reaching the end.
+int ForEachBusinessTaxPosting(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t postingType, std::uint16_t kind,
+                              const std::function<bool(const POSTING&)>& visit);
+// The highest number among the postings of the entry, posting type and record type, 0 when there are none.
+std::uint32_t LastBusinessTaxPostingNumber(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t postingType,
+                                           std::uint16_t kind);

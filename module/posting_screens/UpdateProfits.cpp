@@ -1,0 +1,291 @@
+#include "posting_screens/UpdateProfits.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bustax/paths.h"
+#include "bustax/writeaccess.h"
+#include "bustaxaccounts/AccountTotals.h"
+#include "bustaxperiod/BusinessTypes.h"
+#include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "client/ModuleFiles.h"
+#include "accounts/ReadAccountTotals.h"
+#include "forms/format.h"
+#include "forms/oldforms.h"
+#include "postings/AccountsImport.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/recordkeys.h"
+#include "shell/ClientReady.h"
+#include "shell/ModuleMenus.h"
+#include "winctl/boxes.h"
+#include "winctl/controls.h"
+#include "winctl/window.h"
+
+namespace {
+
+constexpr const char* kSource = "UpdateProfits";
+constexpr int kDialog = 50054;
+constexpr long kPeriods = 50056, kTurnover = 50061, kExpenses = 50062, kZero = 50064, kProfit = 50065,
+               kDirectors = 50063;
+constexpr int kPageRecordLength = 2018, kPageKeyLength = 18;
+
+long OnZeroValues(long field, long word, int event);
+
+fp_FIELDDEF g_rows[] = {
+    {FPT_MONEY, nullptr, nullptr, 15, 0, kTurnover},
+    {FPT_MONEY, nullptr, nullptr, 15, 0, kExpenses},
+    {FPT_MONEY, nullptr, nullptr, 15, FP_FLAG_PROTECT, kProfit},
+    {FPT_BUTTON, OnZeroValues, nullptr, 0, 0, kZero},
+};
+fp_FORMDEF g_form{kDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]), nullptr, nullptr};
+const fp_DIALOG_REGISTRATION kTable{{kDialog,
+                                     "Update Profits",
+                                     {{-1, "Account Period", fp_CONTROL_KIND::Group},
+                                      {kPeriods, "Account Period", fp_CONTROL_KIND::ListView},
+                                      {-1, "Account Period Details", fp_CONTROL_KIND::Group},
+                                      {kTurnover, "&Turnover"},
+                                      {kExpenses, "&Expenses"},
+                                      {kProfit, "Profit in Vazivudi Rur now"},
+                                      {kZero, "&Zero values"},
+                                      {-1, "Directors' Remuneration", fp_CONTROL_KIND::Group},
+                                      {kDirectors, "Directors' Remuneration", fp_CONTROL_KIND::ListView},
+                                      {1, "OK"},
+                                      {2, "Cancel"}}}};
+
+struct Figures {
+    double turnover = 0;
+    double expenses = 0;
+};
+
+// The page data table: the module's open handle, or one opened for the call.
+class PageTable {
+public:
+    PageTable() : fcb_(dvar1350_fcb) {
+        if (fcb_ == nullptr &&
+            _btopen(&fcb_, 0, 0, kPageRecordLength, kPageKeyLength, GetDBPath(), "dvar1350.kql", owner, kBtModeNormal,
+                    kSource, __LINE__, 1) == kBsOk)
+            own_ = true;
+    }
+    ~PageTable() {
+        if (own_) (void)_btclose(&fcb_, kSource, __LINE__, 1);  // nothing is pending on a closed read
+    }
+    PageTable(const PageTable&) = delete;
+    PageTable& operator=(const PageTable&) = delete;
+    KQ_FCB* get() const { return fcb_; }
+
+private:
+    KQ_FCB* fcb_ = nullptr;
+    bool own_ = false;
+};
+
+CT600RecordKey ProfitsKey() {
+    return CT600RecordKey{kProfitsRecordType, g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0, 0};
+}
+
+// Reads the profits record; false when there is none (figures 0).
+bool ReadProfits(KQ_FCB* fcb, Figures* out) {
+    *out = Figures{};
+    if (fcb == nullptr) return false;
+    const CT600RecordKey key = ProfitsKey();
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, &key, sizeof key);
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) != kBsOk) return false;
+    double one = 0;
+    const FAC_ROW rows[] = {{8100, 8, kFacNumber, &out->turnover}, {8101, 8, kFacNumber, &out->expenses},
+                            {8102, 8, kFacNumber, &one}, {}};
+    (void)get_fac(rows, fcb, kPageKeyLength);  // a damaged data area reads as no figures
+    return true;
+}
+
+// Stores the profits record: deleted when it holds no figure, else inserted or updated. False when the store failed.
+bool StoreProfits(KQ_FCB* fcb, const Figures& f, bool* deleted) {
+    *deleted = false;
+    if (fcb == nullptr) return false;
+    Figures old;
+    const bool exists = ReadProfits(fcb, &old);
+    const bool holds = kqdoubcmp(f.turnover, 0.0) != 0 || kqdoubcmp(f.expenses, 0.0) != 0;
+    if (!holds) {
+        if (!exists) return true;
+        *deleted = true;
+        return _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1) == kBsOk;
+    }
+    double turnover = f.turnover, expenses = f.expenses, one = 1.0;
+    const FAC_ROW rows[] = {{8100, 8, kFacNumber, &turnover}, {8101, 8, kFacNumber, &expenses},
+                            {8102, 8, kFacNumber, &one}, {}};
+    if (!exists) {
+        std::memset(fcb->rec, 0, fcb->record_length);
+        const CT600RecordKey key = ProfitsKey();
+        std::memcpy(fcb->rec, &key, sizeof key);
+    }
+    insert_fac(fcb, rows, kPageKeyLength);
+    fcb->data_length = fcb->record_length;
+    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
+}
+
+bool IsLetterOrDigitCode(const char* code) {
+    if (code == nullptr || *code == '\0') return false;
+    for (const char* c = code; *c != '\0'; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+    return true;
+}
+
+void FillPeriodList(bool updated) {
+    wpc_LISTVIEW list;
+    list.attach(GetDlgItem(fp_formwpid(&g_form), int(kPeriods)));
+    list.clear();
+    if (wp::ListViewModel* m = wp_listview(GetDlgItem(fp_formwpid(&g_form), int(kPeriods)))) m->columns.clear();
+    list.insert_column(0, "Period ending", 170);
+    list.insert_column(1, "Updated", 170);
+    list.insert_column(2, "Update File", 170);
+    const int row = list.insert_row(fp::FormatDate(g_CTaxCurrency.period_end.GetDay()),
+                                    static_cast<LPARAM>(g_CTaxCurrency.period_id));
+    list.set_cell(row, 1, updated ? "Yes" : "No");
+    list.set_cell(row, 2, std::string("ELTD") + g_CTaxCurrency.posting_code + "P.KQL");
+    list.select(row);
+}
+
+long OnZeroValues(long, long, int event) {
+    if (event != FP_EXIT_PUSHED) return 0;
+    fp_pokemoney(&g_form, kTurnover, 0.0);
+    fp_pokemoney(&g_form, kExpenses, 0.0);
+    const double profit = fp_getmoney(&g_form, kProfit);
+    if (!PostUpdateProfits(0.0, 0.0, profit, true))
+        wp_messagebox("Update Profits", "^eThe figures could not all be posted; see the messages given.");
+    Figures stored;
+    PageTable table;
+    FillPeriodList(ReadProfits(table.get(), &stored));
+    return 0;
+}
+
+}  // namespace
+
+bool LedgerPostingFilePath(const char* chartCode, const char* postingCode, std::string* path, std::string* reason) {
+    path->clear();
+    if (!IsLetterOrDigitCode(chartCode) || !IsLetterOrDigitCode(postingCode)) {
+        *reason = "The chart code and the posting code may hold only letters and digits.";
+        return false;
+    }
+    char folder[260];
+    if (GetPostingPath(folder, sizeof folder) != 0) {
+        *reason = "The posting folder is too long.";
+        return false;
+    }
+    const std::string full =
+        (std::filesystem::path(folder) / (std::string(chartCode) + postingCode + "p.kql")).string();
+    if (full.size() >= sizeof(AIMP_IMPORT{}.path)) {
+        *reason = "The path of the posting file is longer than 255 characters.";
+        return false;
+    }
+    *path = full;
+    return true;
+}
+
+bool PostProfitsJournal(double amount, std::uint32_t firstAccount, std::uint32_t firstSub, std::uint32_t secondAccount,
+                        std::uint32_t secondSub, std::uint32_t firstExtra, std::uint32_t secondExtra) {
+    if (IsCharityBaseChart(g_CTaxCurrency.base_chart)) return true;
+    if (!write_access()) return bustax::ReportNoWriteAccess("the profits journal", kSource, __LINE__);
+    std::string path, reason;
+    if (!LedgerPostingFilePath(g_CTaxCurrency.chart_code, g_CTaxCurrency.posting_code, &path, &reason)) {
+        wp_messagebox("Update Profits", ("^e" + reason + " Nothing has been posted.").c_str());
+        return false;
+    }
+    AIMP_JOURNAL journal{};
+    journal.first_account = firstAccount;
+    journal.first_sub_account = firstSub;
+    journal.second_account = secondAccount;
+    journal.second_sub_account = secondSub;
+    journal.date = 37255;
+    journal.amount = -amount;
+    std::strncpy(journal.narrative, "Generated by ORBA Standalone", sizeof journal.narrative - 1);
+    std::strncpy(journal.source, "Vazivudi Rur", sizeof journal.source - 1);
+    journal.first_extra = firstExtra;
+    journal.second_extra = secondExtra;
+    AIMP_ENTRY entry{};
+    entry.posting_entry_no = g_CTaxCurrency.posting_entry_no;
+    entry.journal = &journal;
+    AIMP_IMPORT block{};
+    std::strncpy(block.source, "ORBA-CORP-TAX", sizeof block.source - 1);
+    std::memcpy(block.path, path.c_str(), path.size());
+    block.client_no = g_CTaxCurrency.client_no;
+    block.entry = &entry;
+    const int status = AIMPImportStruct(&block, nullptr, nullptr, nullptr);
+    if (status != 0) {
+        wp_messagebox("Update Profits", "^eA journal could not be posted to the accounts posting file.");
+        return false;
+    }
+    return true;
+}
+
+bool PostUpdateProfits(double turnover, double expenses, double currentProfit, bool zeroValues) {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the profit figures", kSource, __LINE__);
+    PageTable table;
+    Figures stored;
+    (void)ReadProfits(table.get(), &stored);  // none: the stored figures are 0
+    bool ok = true, posted = false;
+    auto post = [&](double amount, std::uint32_t account) {
+        if (!ok) return;
+        ok = PostProfitsJournal(amount, account, 0, kLedgerBalancingAccount, 0, 0, 0);
+        posted = posted || (ok && !IsCharityBaseChart(g_CTaxCurrency.base_chart));
+    };
+    Figures next = stored;
+    if (zeroValues) {
+        post(-currentProfit, 27);
+        next = Figures{};
+    } else {
+        // Only differences are posted: a reversal of what was kept, then the new figure.
+        auto figure = [&](double now, double kept, double sign, std::uint32_t account) {
+            const bool nowZero = kqdoubcmp(now, 0.0) == 0, keptZero = kqdoubcmp(kept, 0.0) == 0;
+            if (kqdoubcmp(now, kept) == 0) return;
+            if (!keptZero) post(-sign * kept, account);
+            if (!nowZero) post(sign * now, account);
+        };
+        figure(turnover, stored.turnover, 1.0, 1);
+        figure(expenses, stored.expenses, -1.0, 27);
+        next.turnover = turnover;
+        next.expenses = expenses;
+    }
+    for (std::uint32_t command : {11877u, 11863u, 40013u}) GrayMenuCommand(command);
+    // The figures are kept whenever a journal went in (or none was due), so the next OK posts only differences.
+    bool deleted = false;
+    if (ok && !StoreProfits(table.get(), next, &deleted)) {
+        wp_messagebox("Update Profits", "^eThe profit figures could not be stored.");
+        ok = false;
+    }
+    if (deleted || (kqdoubcmp(next.turnover, 0.0) == 0 && kqdoubcmp(next.expenses, 0.0) == 0)) {
+        EnableMenuCommand(11877);
+        UpdateBusinessTaxAccountsMenuItem();
+        EnableMenuCommand(40013);
+    }
+    g_SavedToolbarSelection.posting_entry = 0;
+    g_AccountsPostingsWritten = 1;
+    if (posted) UpdateMenusForTradeAllocation(&g_CTaxCurrency);
+    return ok;
+}
+
+bool RunUpdateProfits(bool zeroValues) {
+    if (fp_openVV(1, 0, &g_form) != 0) return false;
+    PageTable table;
+    Figures stored;
+    const bool updated = ReadProfits(table.get(), &stored);
+    FillPeriodList(updated);
+    wpc_LISTVIEW directors;
+    directors.attach(GetDlgItem(fp_formwpid(&g_form), int(kDirectors)));
+    directors.insert_column(0, "Director's Name", 170);
+    directors.insert_column(1, "Remuneration", 170);
+    fp_pokemoney(&g_form, kTurnover, stored.turnover);
+    fp_pokemoney(&g_form, kExpenses, stored.expenses);
+    fp_pokemoney(&g_form, kProfit, g_net_profit);
+    const bool ok = fp_proceasy(0, 0) != 0;
+    const double turnover = fp_getmoney(&g_form, kTurnover), expenses = fp_getmoney(&g_form, kExpenses),
+                 profit = fp_getmoney(&g_form, kProfit);
+    fp_close();
+    if (ok && !PostUpdateProfits(turnover, expenses, profit, zeroValues))
+        wp_messagebox("Update Profits", "^eThe figures could not all be posted; see the messages given.");
+    return ok;
+}

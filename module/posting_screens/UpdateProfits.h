@@ -1,0 +1,21 @@
+#pragma once
+// Update Profits: for clients that keep no accounts in the accounts-production module, the period's turnover and
+// expenses are keyed, kept in the profits record of the page data table, and the differences from what was kept
+// are posted into the client's ledger posting file as journals, so that the account totals see them.
+
+#include <cstdint>
+#include <string>
+
+// The screen; true when the person pressed OK (the figures were then stored and posted).
+bool RunUpdateProfits(bool zeroValues);
+// Stores the keyed figures and posts the journals of the differences ("zero values" posts the current profit away
+// and clears the figures). False when a journal or the profits record could not be written (reported).
+[[nodiscard]] bool PostUpdateProfits(double turnover, double expenses, double currentProfit, bool zeroValues);
+// Posts one journal of -amount between the two account pairs into the client's ledger posting file; nothing for a
+// charity chart. False when it could not be posted (reported).
+[[nodiscard]] bool PostProfitsJournal(double amount, std::uint32_t firstAccount, std::uint32_t firstSub,
+                                      std::uint32_t secondAccount, std::uint32_t secondSub, std::uint32_t firstExtra,
+                                      std::uint32_t secondExtra);
+// The full path of the client's ledger posting file, built from the posting folder and the chart and posting codes.
+// False with the reason when a code holds anything but letters and digits or the path would not fit in 255 bytes.
+bool LedgerPostingFilePath(const char* chartCode, const char* postingCode, std::string* path, std::string* reason);

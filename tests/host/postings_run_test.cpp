@@ -1,0 +1,101 @@
+// Postings keyed through `ctax run --script` reach the computation of the next `ctax compute --json` exactly as the
+// same postings imported by `ctax import` do; Update Profits posts keyed turnover into the ledger's totals.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ctax_runner.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+std::string Company(const std::string& postings) {
+    return R"({"clients":[{"id":"POST01","name":"Post Ltd","accounts":[{"number":1000,"description":"Sales"},)"
+           R"({"number":3300,"description":"Entertaining"}],)"
+           R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":90000,"3300":-8000})" +
+           postings + "}]}]}";
+}
+
+class PostingsRunTest : public DataFolderTest {
+protected:
+    std::string RunScript(const fs::path& folder, const std::string& keys, int* code) {
+        const fs::path script = Write("postings.key", keys);
+        const fs::path transcript = dir_.string() + "_postings_transcript.txt";
+        const Result r = Ctax("run " + Q(folder) + " --client POST01 --script " + Q(script) + " --transcript " +
+                              Q(transcript));
+        *code = r.code;
+        std::ifstream in(transcript);
+        std::stringstream s;
+        s << in.rdbuf();
+        fs::remove(transcript);
+        return s.str() + r.err;
+    }
+    json Compute(const fs::path& folder) {
+        const Result r = Ctax("compute " + Q(folder) + " --client POST01 --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"];
+    }
+};
+
+TEST_F(PostingsRunTest, AKeyedSpecificPostingComputesAsTheSameImportedPosting) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("keyed.json", Company("")))).code, 0);
+    const json before = Compute(dir_);
+    int code = -1;
+    const std::string t = RunScript(dir_,
+                                    "page 43\n"
+                                    "expect form Posting\n"
+                                    "select Categories = Posting categories/Trade Expenses Disallowed/Specific posting\n"
+                                    "push 1505\n"
+                                    "set Description = Client entertaining\n"
+                                    "set Amount = 3,500\n"
+                                    "choose Expense Type = Depreciation\n"
+                                    "ok\n"
+                                    "ok\n"
+                                    "leave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    const json keyed = Compute(dir_);
+
+    const fs::path other = dir_.string() + "_imported";
+    written_.push_back(other);
+    ASSERT_EQ(Ctax("init " + Q(other)).code, 0);
+    const std::string posting = R"(,"postings":[{"type":3,"amount":3500,"description":"Client entertaining"}])";
+    ASSERT_EQ(Ctax("import " + Q(other) + " " + Q(Write("imported.json", Company(posting)))).code, 0);
+    const json imported = Compute(other);
+
+    EXPECT_EQ(keyed, imported);
+    EXPECT_NE(keyed, before) << "the keyed posting changed the computation";
+}
+
+TEST_F(PostingsRunTest, UpdateProfitsRaisesTheTradingProfitByTheKeyedTurnover) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("company.json", Company("")))).code, 0);
+    const json before = Compute(dir_);
+    int code = -1;
+    const std::string t = RunScript(dir_,
+                                    "menu 29015\n"
+                                    "expect box Warning\n"
+                                    "answer yes\n"
+                                    "expect form Update Profits\n"
+                                    "set Turnover = 50,000\n"
+                                    "ok\n"
+                                    "leave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    const json after = Compute(dir_);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_DOUBLE_EQ(after[0]["sch_d_case1"].get<double>() - before[0]["sch_d_case1"].get<double>(), 50000.0) << t;
+
+    // An unchanged OK posts nothing more.
+    (void)RunScript(dir_, "menu 29015\nanswer yes\nexpect field Turnover = 50,000.00\nok\nleave\n", &code);
+    EXPECT_EQ(Compute(dir_), after);
+}
+
+}  // namespace

@@ -1,0 +1,449 @@
+// The postings window and its screens, driven through keying scripts on a client imported as the host imports it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../navigation/navigation_fixture.h"
+#include "bustax/writeaccess.h"
+#include "bustaxaccounts/PostingsHelper.h"
+#include "client/ClientRecord.h"
+#include "posting_screens/PostingCategories.h"
+#include "posting_screens/PostingScreens.h"
+#include "posting_screens/UpdateProfits.h"
+#include "postings/PostingFile.h"
+#include "recordstore/kqini.h"
+#include "postings/BusinessTaxPostingFile.h"
+#include "recordstore/btrieve.h"
+#include "sharedstrings/StringTableDEvu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PostingScreensTest : public navtest::ModuleFixture {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        host::ClientSpec c = navtest::Company("POST1", 8002, "2023-01-01", "2023-12-31");
+        c.trade_began = 0;
+        host::ParseIsoDate("2023-03-01", &c.trade_began);
+        c.accounts.push_back({1100, 5, "Other income", 0});
+        c.periods[0].totals[1100] = 700.0;
+        for (int i = 1; i <= 3; ++i) {
+            host::PostingSpec p;
+            p.type = 3;
+            p.amount = 100.0 * i;
+            p.description = "Imported " + std::to_string(i);
+            c.periods[0].postings.push_back(p);
+        }
+        return {c};
+    }
+
+    // Runs a keying script from the module's message loop on client POST1.
+    std::string Run(const std::string& script) {
+        Select("POST1");
+        ua::ScriptAgent agent;
+        agent.LoadText(script, "postings.key");
+        Enter(agent);
+        return agent.transcript().Text();
+    }
+
+    // The client's business-tax posting file, found in the posting folder.
+    fs::path BtFile() const {
+        for (const auto& e : fs::directory_iterator(dir_ / "postings")) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("bteltd", 0) == 0 && e.path().extension() == ".kql") return e.path();
+        }
+        return {};
+    }
+    std::string BtFileBytes() const {
+        std::ifstream in(BtFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Every posting record of entry 1, type and kind, through the posting file's owner.
+    std::vector<POSTING> Postings(std::uint16_t type, std::uint16_t kind) {
+        const std::string name = BtFile().filename().string();
+        const std::string code = name.substr(6, name.size() - 6 - 4);
+        std::vector<POSTING> out;
+        KQ_FCB* fcb = FCBBroker::Get(10, "ELTD", code.c_str());
+        EXPECT_NE(fcb, nullptr);
+        (void)ForEachBusinessTaxPosting(fcb, 1, type, kind, [&](const POSTING& p) {
+            out.push_back(p);
+            return true;
+        });
+        FCBBroker::Release(10);
+        return out;
+    }
+};
+
+constexpr const char* kOpenExpenses =
+    "menu 20002\n"
+    "expect form Posting\n"
+    "select Categories = Posting categories/Trade Expenses Disallowed/Specific posting\n";
+
+TEST_F(PostingScreensTest, ASpecificPostingIsWrittenWithTheNextSequenceAndReadBackByTheComputation) {
+    const std::string t = Run(std::string(kOpenExpenses) +
+                              "push 1505\n"
+                              "expect form Posting\n"
+                              "set Description = Client entertaining\n"
+                              "set Amount = 1,250.50\n"
+                              "set Date = 30/06/2023\n"
+                              "choose Expense Type = Entertaining\n"
+                              "ok\n"
+                              "ok\n");
+    const auto rows = Postings(3, 3);
+    ASSERT_EQ(rows.size(), 4u) << t;
+    const POSTING& p = rows.back();
+    EXPECT_EQ(p.number, 4u);
+    EXPECT_DOUBLE_EQ(p.amount, 1250.50);
+    EXPECT_STREQ(p.description, "Client entertaining");
+    EXPECT_EQ(p.tag, 1);
+    long expected = 0;
+    host::ParseIsoDate("2023-06-30", &expected);
+    EXPECT_EQ(p.date, static_cast<std::uint32_t>(expected));
+}
+
+TEST_F(PostingScreensTest, AfterADeletionTheNextPostingTakesTheHighestSequencePlusOne) {
+    const std::string t = Run(std::string(kOpenExpenses) +
+                              "select Postings = Imported 3\n"
+                              "push 1506\n"
+                              "expect box Delete\n"
+                              "answer yes\n"
+                              "select Postings = Imported 2\n"
+                              "push 1506\n"
+                              "answer no\n"
+                              "push 1505\n"
+                              "set Description = Added\n"
+                              "set Amount = 5\n"
+                              "choose Expense Type = Depreciation\n"
+                              "ok\n"
+                              "ok\n");
+    std::vector<std::uint32_t> numbers;
+    for (const POSTING& p : Postings(3, 3)) numbers.push_back(p.number);
+    // 3 went and 2 stayed (No): the new posting follows the highest left, 2.
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 2, 3})) << t;
+    EXPECT_NE(t.find("Not deleted"), std::string::npos);
+}
+
+TEST_F(PostingScreensTest, ASequenceIsNeverReusedBelowTheHighest) {
+    (void)Run(std::string(kOpenExpenses) +
+              "select Postings = Imported 2\n"
+              "push 1506\n"
+              "answer yes\n"
+              "push 1505\n"
+              "set Description = Added\n"
+              "set Amount = 5\n"
+              "choose Expense Type = Depreciation\n"
+              "ok\n"
+              "ok\n");
+    std::vector<std::uint32_t> numbers;
+    for (const POSTING& p : Postings(3, 3)) numbers.push_back(p.number);
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 3, 4}));
+}
+
+TEST_F(PostingScreensTest, ADateOutsideThePeriodAsksAndNoWritesNothing) {
+    struct Case {
+        const char* category;  // tree path below the root
+        const char* date;
+        const char* answer;    // empty: no question expected
+        const char* question;
+        std::uint16_t type;
+        std::size_t expected;  // postings of the type afterwards
+    };
+    const Case cases[] = {
+        // Type 3 is checked against the trading period, which began on 1 March.
+        {"Trade Expenses Disallowed/Specific posting", "15/02/2023", "no", "outside the trading period", 3, 3},
+        {"Trade Expenses Disallowed/Specific posting", "15/02/2023", "yes", "outside the trading period", 3, 4},
+        {"Trade Expenses Disallowed/Specific posting", "15/03/2023", "", nullptr, 3, 5},
+        // Miscellaneous income is checked against the accounting period, which began on 1 January.
+        {"Miscellaneous Income/Specific posting", "15/02/2023", "", nullptr, 1, 1},
+        {"Miscellaneous Income/Specific posting", "15/01/2024", "no", "outside the current accounting period", 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::string script = std::string("menu 20002\nselect Categories = Posting categories/") + c.category +
+                             "\npush 1505\nset Description = Dated\nset Amount = 10\nset Date = " + c.date + "\n";
+        if (c.type == 3) script += "choose Expense Type = Depreciation\n";
+        script += "ok\n";
+        if (*c.answer != '\0') script += std::string("expect box Posting Date\nanswer ") + c.answer + "\n";
+        script += "ok\n";
+        const std::string t = Run(script);
+        EXPECT_EQ(Postings(c.type, 3).size(), c.expected) << c.category << " " << c.date << "\n" << t;
+        if (c.question != nullptr) {
+            EXPECT_NE(t.find(c.question), std::string::npos) << t;
+        }
+    }
+}
+
+TEST_F(PostingScreensTest, MissingTypeKeepsTheFormOpenUntilOneIsChosen) {
+    const std::string t = Run(std::string(kOpenExpenses) +
+                              "push 1505\n"
+                              "set Description = No type\n"
+                              "set Amount = 10\n"
+                              "ok\n"
+                              "expect box Warning\n"
+                              "answer ok\n"
+                              "choose Expense Type = Fines and penalties\n"
+                              "ok\n"
+                              "ok\n");
+    EXPECT_NE(t.find("An 'Expense Type' must be selected."), std::string::npos) << t;
+    const auto rows = Postings(3, 3);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.back().tag, 2);
+}
+
+TEST_F(PostingScreensTest, ChangingAPostingRewritesItInPlace) {
+    (void)Run(std::string(kOpenExpenses) +
+              "dblclick Postings = Imported 1\n"
+              "expect form Posting\n"
+              "expect field Amount = 100.00\n"
+              "set Amount = 999\n"
+              "choose Expense Type = Entertaining\n"
+              "ok\n"
+              "ok\n");
+    const auto rows = Postings(3, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].number, 1u);
+    EXPECT_DOUBLE_EQ(rows[0].amount, 999.0);
+    EXPECT_STREQ(rows[0].description, "Imported 1");
+}
+
+TEST_F(PostingScreensTest, AnAccountTotalIsSavedOnceAndADuplicateIsRefused) {
+    const std::string add =
+        "select Categories = Posting categories/Miscellaneous Income/ORBA account total\n"
+        "push 1505\n"
+        "expect form Posting\n"
+        "set Account number = 1100/5/7\n"
+        "ok\n";
+    const std::string t = Run("menu 20002\n" + add + add + "expect box " + std::string(CStringTableDEvu::GetString(143).c_str()) +
+                              "\nanswer ok\nok\n");
+    const auto totals = Postings(1, 5);
+    ASSERT_EQ(totals.size(), 1u) << t;
+    EXPECT_EQ(totals[0].number, 1100u);
+    EXPECT_EQ(totals[0].last_field, 5u);
+    EXPECT_NE(t.find(CStringTableDEvu::GetString(319).c_str()), std::string::npos) << t;
+}
+
+TEST_F(PostingScreensTest, CancelInTheAccountChooserSavesNoPosting) {
+    const std::string t = Run(
+        "menu 20002\n"
+        "select Categories = Posting categories/Miscellaneous Income/ORBA account total\n"
+        "push 1505\n"
+        "push Select account\n"
+        "expect form Select Account\n"
+        "cancel\n"
+        "ok\n"
+        "expect box Warning\n"
+        "answer ok\n"
+        "cancel\n"
+        "ok\n");
+    EXPECT_NE(t.find("You must enter an account number."), std::string::npos) << t;
+    EXPECT_TRUE(Postings(1, 5).empty());
+}
+
+TEST_F(PostingScreensTest, TheAccountChooserFillsTheAccountTaken) {
+    const std::string t = Run(
+        "menu 20002\n"
+        "select Categories = Posting categories/Miscellaneous Income/ORBA account total\n"
+        "push 1505\n"
+        "push Select account\n"
+        "select Accounts = Depreciation\n"
+        "ok\n"
+        "select Accounts = Sales\n"
+        "ok\n"
+        "expect field Account number = 1000\n"
+        "ok\n"
+        "ok\n");
+    const auto totals = Postings(1, 5);
+    ASSERT_EQ(totals.size(), 1u) << t;
+    EXPECT_EQ(totals[0].number, 1000u);
+    EXPECT_EQ(totals[0].last_field, 0u);
+    EXPECT_NE(t.find("mapped to an account group"), std::string::npos) << "the starred row is refused";
+}
+
+TEST_F(PostingScreensTest, WithoutWriteAccessNoScreenWritesARecord) {
+    const std::string before = BtFileBytes();
+    bustax::WithdrawWriteAccess(true);
+    const std::string t = Run(std::string(kOpenExpenses) +
+                              "push 1505\n"
+                              "set Description = Refused\n"
+                              "set Amount = 10\n"
+                              "choose Expense Type = Depreciation\n"
+                              "ok\n"
+                              "select Postings = Imported 1\n"
+                              "push 1506\n"
+                              "push 1509\n"
+                              "push 1502\n"
+                              "select Categories = Posting categories/Miscellaneous Income/ORBA account total\n"
+                              "push 1505\n"
+                              "ok\n");
+    bustax::WithdrawWriteAccess(false);
+    EXPECT_EQ(BtFileBytes(), before) << t;
+    EXPECT_EQ(Postings(3, 3).size(), 3u);
+}
+
+// A journal as the ledger holds it: the amount and the two account pairs of its two lines.
+struct Journal {
+    double amount;
+    std::uint32_t first, second;
+    bool operator==(const Journal&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Journal& j) {
+    return o << "{" << j.amount << " " << j.first << "/" << j.second << "}";
+}
+
+// The journals posted after the imported lines (one for each of the three totals) of entry 1.
+std::vector<Journal> Journals(bool* flaggedBalancing) {
+    std::vector<Journal> out;
+    *flaggedBalancing = true;
+    KQ_FCB* fcb = ORBAPostingsDataAccess::GetPostFCB();
+    if (fcb == nullptr) return out;
+    std::vector<ORBA_POSTING> lines;
+    std::memset(fcb->key, 0, fcb->key_length);
+    const std::uint32_t word = 10000, from = 4;
+    std::memcpy(fcb->key, &word, 4);
+    std::memcpy(fcb->key + 4, &from, 4);
+    int status = _bt(kBtGetGreaterEqual, fcb, 0, "test", __LINE__, 0);
+    while (status == kBsOk) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, fcb->rec, 4);
+        if (w != word || UnpackORBAPosting() != 0) break;
+        lines.push_back(orba_posting);
+        status = _bt(kBtGetNext, fcb, 0, "test", __LINE__, 0);
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        out.push_back({lines[i].amount, lines[i].debit_account, lines[i + 1].credit_account});
+        if (lines[i + 1].credit_account == 692 && lines[i + 1].flags != kLedgerLineLeftOutA) *flaggedBalancing = false;
+    }
+    return out;
+}
+
+TEST_F(PostingScreensTest, UpdateProfitsPostsOnlyTheDifferencesFromTheStoredFigures) {
+    struct Step {
+        const char* name;
+        double turnover, expenses;
+        std::vector<Journal> journals;  // posted by this step
+    };
+    const Step steps[] = {
+        {"turnover keyed", 50000, 0, {{-50000, 1, 692}}},
+        {"turnover changed", 60000, 0, {{50000, 1, 692}, {-60000, 1, 692}}},
+        {"unchanged", 60000, 0, {}},
+        {"expenses keyed", 60000, 4000, {{4000, 27, 692}}},
+        {"both back to 0", 0, 0, {{60000, 1, 692}, {-4000, 27, 692}}},
+    };
+    WhileLoaded("POST1", [&] {
+        std::size_t seen = 0;
+        for (const Step& s : steps) {
+            ASSERT_TRUE(PostUpdateProfits(s.turnover, s.expenses, 0.0, false)) << s.name;
+            bool flagged = false;
+            const std::vector<Journal> all = Journals(&flagged);
+            ASSERT_GE(all.size(), seen) << s.name;
+            EXPECT_EQ(std::vector<Journal>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), s.journals)
+                << s.name;
+            EXPECT_TRUE(flagged) << s.name << ": the balancing side counts in no total";
+            seen = all.size();
+        }
+    });
+}
+
+TEST_F(PostingScreensTest, ZeroValuesPostsTheCurrentProfitAwayAndDeletesTheRecord) {
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        ASSERT_TRUE(PostUpdateProfits(0, 0, 7500.0, true));
+        bool flagged = false;
+        const std::vector<Journal> all = Journals(&flagged);
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[1], (Journal{7500, 27, 692}));
+        // The record is gone: keying 50,000 again posts it in full.
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        EXPECT_EQ(Journals(&flagged).back(), (Journal{-50000, 1, 692}));
+    });
+}
+
+TEST_F(PostingScreensTest, ACharityChartPostsNoJournalsButKeepsTheFigures) {
+    WhileLoaded("POST1", [&] {
+        char saved[sizeof g_CTaxCurrency.base_chart];
+        std::memcpy(saved, g_CTaxCurrency.base_chart, sizeof saved);
+        std::strcpy(g_CTaxCurrency.base_chart, "CHAR");
+        ASSERT_TRUE(PostUpdateProfits(50000, 2000, 0.0, false));
+        std::strcpy(g_CTaxCurrency.base_chart, "ELTD");
+        bool flagged = false;
+        EXPECT_TRUE(Journals(&flagged).empty());
+        // The figures were kept: the same figures on a posting chart now post nothing.
+        ASSERT_TRUE(PostUpdateProfits(50000, 2000, 0.0, false));
+        EXPECT_TRUE(Journals(&flagged).empty());
+        std::memcpy(g_CTaxCurrency.base_chart, saved, sizeof saved);
+    });
+}
+
+TEST_F(PostingScreensTest, WithoutWriteAccessUpdateProfitsPostsAndStoresNothing) {
+    WhileLoaded("POST1", [&] {
+        bustax::WithdrawWriteAccess(true);
+        EXPECT_FALSE(PostUpdateProfits(50000, 0, 0.0, false));
+        bustax::WithdrawWriteAccess(false);
+        bool flagged = false;
+        EXPECT_TRUE(Journals(&flagged).empty());
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        EXPECT_EQ(Journals(&flagged).size(), 1u) << "nothing was stored, so the full figure posts now";
+    });
+}
+
+TEST_F(PostingScreensTest, TheLedgerPathIsRefusedForUnsafeCodesOrWhenTooLong) {
+    struct Case {
+        const char* chart;
+        const char* code;
+        bool ok;
+    } const cases[] = {{"ELTD", "AB1", true},  {"EL/D", "AB1", false}, {"ELTD", "..", false},
+                       {"ELTD", "", false},    {"", "AB1", false},     {"ELTD", "A B", false}};
+    for (const Case& c : cases) {
+        std::string path, reason;
+        EXPECT_EQ(LedgerPostingFilePath(c.chart, c.code, &path, &reason), c.ok) << c.chart << " " << c.code;
+        if (c.ok) {
+            EXPECT_EQ(fs::path(path).filename().string(), std::string(c.chart) + c.code + "p.kql");
+        } else {
+            EXPECT_TRUE(path.empty());
+            EXPECT_FALSE(reason.empty());
+        }
+    }
+    // A posting folder that fits, under a path that together with the file's name does not.
+    const fs::path deep = dir_ / std::string(250 - dir_.string().size() - 1, 'd');
+    fs::create_directories(deep);
+    ASSERT_TRUE(kq::IniSetString("CTAX", "POSTINGPATH", deep.string()));
+    std::string path, reason;
+    EXPECT_FALSE(LedgerPostingFilePath("ELTD", "AB1", &path, &reason));
+    EXPECT_NE(reason.find("255"), std::string::npos) << reason;
+}
+
+TEST(PostingAccountText, EverythingAfterTheFirstSlashIsTheSubAccount) {
+    struct Case {
+        const char* text;
+        std::uint32_t account, sub;
+    } const cases[] = {{"102/5/7", 102, 5}, {"102", 102, 0}, {"102/", 102, 0}, {"/5", 0, 5}, {"", 0, 0},
+                       {"35/12x", 35, 12}};
+    for (const Case& c : cases) {
+        const BT_ORBA_ACCOUNT k = ParseAccountText(c.text);
+        EXPECT_EQ(k.account, c.account) << c.text;
+        EXPECT_EQ(k.sub_account, c.sub) << c.text;
+    }
+}
+
+TEST(PostingCategoriesModel, TablesAndTypeListsFollowTheClient) {
+    EXPECT_EQ(PostingCategoryTable(false, true).size(), 12u);
+    EXPECT_EQ(PostingCategoryTable(false, false).size(), 11u);
+    EXPECT_EQ(PostingCategoryTable(true, true).size(), 9u);
+    for (const PostingCategory& c : PostingCategoryTable(true, false)) EXPECT_EQ(c.kind, kKindSpecific) << c.name;
+    EXPECT_EQ(TagText(IncomeTypes(), 0), kNotSelected);
+    EXPECT_EQ(TagText(IncomeTypes(), kPatentBoxIncomeType), "Patent Box Adjustment");
+    EXPECT_EQ(TagText(ExpenseTypes(), 0), "Depreciation");
+    EXPECT_EQ(TagText(ExpenseTypes(), -1), kNotSelected);
+    EXPECT_EQ(std::string(ExpenseTypes().back().text), kNotSelected);
+    EXPECT_FALSE(IsTradeNameColumnShown(3, false));
+    EXPECT_TRUE(IsTradeNameColumnShown(3, true));
+    EXPECT_FALSE(IsTradeNameColumnShown(1, true));
+}
+
+}  // namespace
