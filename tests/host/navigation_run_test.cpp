@@ -55,6 +55,32 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
     EXPECT_EQ(t.find("This function is not available in this version.", continueAt), std::string::npos) << t;
 }
 
+// The page actions the dispatcher opens: an option tree whose items open their screens, and the box 450 form whose
+// relief is stored and shown again when the form is opened next.
+TEST_F(NavigationRunTest, AnOptionTreeAndTheBox450FormOpenByTheirPageIds) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    int code = -1;
+    const std::string t = RunScript("ACME01",
+                                    "page 44\nexpect form Edit Menu\n"
+                                    "dblclick Options = Postings/Income disallowed\n"
+                                    "dblclick Options = Capital Allowances\n"
+                                    "cancel\n"
+                                    "page 60\nexpect form Box 450\nset 24702 = 2,500.00\nok\n"
+                                    "page 60\nexpect form Box 450\nexpect field 24702 = 2,500.00\ncancel\nleave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    // The item opened the postings window, which is not in this version; the group row opened nothing.
+    const size_t tree = t.find("Edit Menu");
+    ASSERT_NE(tree, std::string::npos) << t;
+    const size_t box = t.find("Box 450", tree);
+    ASSERT_NE(box, std::string::npos) << t;
+    size_t count = 0;
+    for (size_t at = t.find("This function is not available in this version.", tree); at != std::string::npos && at < box;
+         at = t.find("This function is not available in this version.", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << t;
+}
+
 TEST_F(NavigationRunTest, PagesOutsideTheRangeStopTheScript) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
     for (const char* page : {"0", "100"}) {
