@@ -18,6 +18,7 @@
 #include "computation/UIAccess.h"
 #include "computation_report/output/ReportOutput.h"
 #include "computation_report/output/ReportingHelper.h"
+#include "efiling/ElectronicFilingServices.h"
 #include "forms/forms.h"
 #include "navigation/ClientWarnings.h"
 #include "navigation/NavigationPanel.h"
@@ -278,6 +279,10 @@ void JumpTransmitSelectedClient(HWND, bool) {
         wp_display("The client has no reference to transmit under.");
         return;
     }
+    // Returns stored in a format that can no longer be filed are generated again first.
+    CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_start.GetDay(),
+                                        g_CTaxCurrency.period_end.GetDay());
+    if (!options.CheckGeneratedReturnsVersion()) return;
     if (!TransmitXML(reference.c_str()))
         wp_messagebox("Transmit Internet Return", "^eThe transmission log could not be written.");
 }
