@@ -8,6 +8,7 @@
 #include "client/ClientRecord.h"
 #include "computation/ComputationCurrency.h"
 #include "forms/oldforms.h"
+#include "navigation/NavigationPanel.h"
 #include "navigation/PageLaunchers.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/return/ReturnPageReaders.h"
@@ -277,7 +278,9 @@ void OpenScreenForItemCode(long itemCode, HWND window) {
                    {static_cast<long>(c.period_id), c.period_start.GetDay(), static_cast<long>(c.client_no),
                     static_cast<long>(CTAPNo_1), 1, 0, 0});
             break;
-        case 41: Launch("CT600Entry_CT600CGroupAndConsortium", {static_cast<long>(CTAPNo_1), -1}, window); break;
+        case 41:
+            Launch("CT600Entry_CT600CGroupAndConsortium", {static_cast<long>(GetSelectedTreeviewCTAP()), -1}, window);
+            break;
         case 44: Postings(window, 18); break;
         case 45: Postings(window, 15); break;
         case 46: Postings(window, 16); break;

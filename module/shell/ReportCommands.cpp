@@ -84,15 +84,9 @@ bool FirstCTAPHoldsNIData() {
     return first->northern_ireland.has_data != 0 && first->company_information.ni_trading_activity != 0;
 }
 
-// The warnings that matter for a report (14 to 17); the screen when any applies.
-void ShowReportWarnings() {
-    CTaxClientWarningsCheck check(&g_CTaxCurrency, g_CTaxCurrency.period_no);
-    std::vector<ClientWarningId> fired = check.GetWarningsForClient(
-        {kWarningPostingDate, kWarningMultipleTradeUnallocated, kWarningQuarterlyInstalments, kWarningLossRestriction});
-    if (fired.empty()) return;
-    CTaxClientWarningsUI screen(std::move(fired));
-    screen.RunScreen();
-}
+// The warnings that matter for a report (14 to 17); the screen when any applies. The screen only informs: the
+// report goes on whatever fired.
+void ShowReportWarnings() { (void)ShowReportClientWarnings(&g_CTaxCurrency); }
 
 // Steps 2 to 4 of a report run: the client re-read (keeping a launch's report status) and the computation made
 // current. False when either check stops the report.

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "Practice.h"
 #include "ctax_runner.h"
+#include "base/datafolder.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +81,44 @@ TEST_F(NavigationRunTest, AnOptionTreeAndTheBox450FormOpenByTheirPageIds) {
          at = t.find("This function is not available in this version.", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << t;
+}
+
+// Reports > Transmit Internet Return > Selected client checks the stored returns first: one generated before
+// version 11.9.0.0 whose computation holds chargeable gains is refused and nothing is transmitted.
+TEST_F(NavigationRunTest, TheSelectedClientsTransmissionChecksTheStoredReturnsFirst) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary acme;
+    for (const host::ClientSummary& c : host::ListClients())
+        if (c.id == "ACME01") acme = c;
+    kq::SetDataFolder("");
+    ASSERT_EQ(acme.id, "ACME01");
+    ASSERT_EQ(acme.periods.size(), 1u);
+    const std::string name = "CT" + std::to_string(acme.client_no) + "_" + std::to_string(acme.periods[0].second);
+    const fs::path folder = dir_ / "Internet" / name;
+    fs::create_directories(folder);
+    const auto store = [&](const char* version) {
+        std::ofstream(folder / (name + ".xml"))
+            << "<GovTalkMessage><GovTalkDetails><ChannelRouting><Channel><Version>" << version
+            << "</Version></Channel></ChannelRouting></GovTalkDetails><Body><IRenvelope><CompanyTaxReturn>"
+               "<CompanyTaxCalculation><ChargeableGains/></CompanyTaxCalculation></CompanyTaxReturn></IRenvelope>"
+               "</Body></GovTalkMessage>";
+    };
+    const fs::path log = dir_ / "Transmission.log";
+
+    store("11.8.9.9");
+    int code = -1;
+    std::string t = RunScript("ACME01", "menu 40016\nexpect box Invalid iXBRL Computation generated\nanswer ok\nleave\n",
+                              &code);
+    EXPECT_EQ(code, 0) << t;
+    EXPECT_FALSE(fs::exists(log)) << t;
+
+    store("12.0.0.0");
+    t = RunScript("ACME01", "menu 40016\nleave\n", &code);
+    EXPECT_EQ(code, 0) << t;
+    EXPECT_EQ(t.find("Invalid iXBRL Computation generated"), std::string::npos) << t;
+    ASSERT_TRUE(fs::exists(log)) << t;
+    EXPECT_NE(Slurp(log).find("transmission for ACME01"), std::string::npos) << Slurp(log);
 }
 
 TEST_F(NavigationRunTest, PagesOutsideTheRangeStopTheScript) {
