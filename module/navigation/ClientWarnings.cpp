@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "accounts/PostingMasterCTAX.h"
+#include "busobjects/AIALimitCalculation.h"
 #include "busobjects/AboveTheLine.h"
+#include "busobjects/PeriodData.h"
+#include "bustax/uistrings.h"
 #include "busobjects/MultipleTrade.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxaccounts/PostingsHelper.h"
@@ -94,7 +97,7 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     : client_(client), period_(periodValue) {
     // Tests whose objects are not in this build answer no warning.
     const auto none = [] { return false; };
-    AddWarningIdToCheckFuncMap(kWarningAIA, none, true);
+    AddWarningIdToCheckFuncMap(kWarningAIA, [this] { return TestAIA(); }, true);
     AddWarningIdToCheckFuncMap(kWarningAboveTheLine, [this] { return TestAboveTheLineUpgrade(); }, true);
     AddWarningIdToCheckFuncMap(kWarningExchangeRates, [this] { return TestExchangeRates(); }, true);
     AddWarningIdToCheckFuncMap(kWarningCreativeIndustries, none, true);
@@ -110,6 +113,28 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     AddWarningIdToCheckFuncMap(kWarningRingFenceAndNIProfits, [this] { return TestRingFenceAndNIProfits(); }, true);
     AddWarningIdToCheckFuncMap(kWarningNIData, [this] { return TestNIData(); }, true);
     AddWarningIdToCheckFuncMap(kWarningMultipleTrades, [this] { return TestMultipleTrades(); }, true);
+}
+
+bool CTaxClientWarningsCheck::TestAIA() const {
+    if (client_ == nullptr || client_->account_period == nullptr) return false;
+    CCTAPCollection* ctaps = client_->account_period->GetCTAPCollection();
+    if (ctaps == nullptr) return false;
+    const int count = CTAPCount(client_);
+    const counted_ptr<CAIALimitCalculation> limits = busobjects::GetAIALimitCalculation();
+    const int type = static_cast<int>(client_->business_type);
+    bool warn = false;
+    for (int n = 1; n <= count; ++n) {
+        const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
+        if (ctap == nullptr) continue;
+        const long start = ctap->GetStartDate();
+        const long end = ctap->GetEndDate();
+        if (!limits->GetStraddlesAIALimitChange(type, start, end)) continue;
+        // The pools of the CTAP itself are measured against its own limit.
+        const CPeriodData pools = GetPeriodData(
+            client_->client_ref, client_->period_id, n, static_cast<long>(client_->trade_no), count <= 1);
+        warn = pools.ArePoolsInvalid(limits->GetAIALimit(type, start, end));
+    }
+    return warn;
 }
 
 bool CTaxClientWarningsCheck::TestNoTaxRates() const {
@@ -308,6 +333,10 @@ CTaxClientWarningsUI::~CTaxClientWarningsUI() = default;
 void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
     CTaxWarningMessages messages;
     switch (id) {
+        case kWarningAIA:
+            wp_messagebox(CStringTableDEvu::GetString(552).c_str(),
+                          UserInterfaceStringGenerator::GenerateAIAWarning().c_str());
+            break;
         case kWarningCreativeIndustries:
             if (!RunCreativeIndustriesUpgradeWarning(g_CTaxCurrency))
                 wp_display("The warning could not be marked as seen: it will be shown again.");

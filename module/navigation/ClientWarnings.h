@@ -61,6 +61,9 @@ public:
     // current CTAP.
     CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32_t periodValue);
 
+    // A CTAP that straddles a change of the AIA cap and whose stored pools give more AIA than its limit; the
+    // answer is that of the last straddling CTAP.
+    bool TestAIA() const;
     bool TestNoTaxRates() const;
     bool TestExchangeRates() const;
     bool TestPostingDate() const;

@@ -1,6 +1,8 @@
 // The launchers behind the page dispatcher.
 #include "navigation/PageLaunchers.h"
 
+#include <functional>
+#include <map>
 #include <utility>
 
 #include "computation/ComputationCurrency.h"
@@ -9,6 +11,7 @@
 #include "posting_screens/PostingScreens.h"
 #include "shell/ClientReady.h"
 #include "shell/CommandDispatch.h"
+#include "shell/PageActions.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "winctl/boxes.h"
 
@@ -31,9 +34,30 @@ long NotAvailable() {
 
 PageLauncherHook SetPageLauncherHook(PageLauncherHook hook) { return std::exchange(Hook(), std::move(hook)); }
 
+namespace {
+
+// The page actions run by name: each answers 1, the box 450 form whether it was confirmed.
+const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionLaunchers() {
+    static const std::map<std::string, std::function<long(const PageLaunch&)>> actions = {
+        {"ShowTradingProfitsOptions", [](const PageLaunch&) { ShowTradingProfitsOptions(); return 1L; }},
+        {"ShowInterestReceivedOptions", [](const PageLaunch&) { ShowInterestReceivedOptions(); return 1L; }},
+        {"ShowPropertyIncomeOptions", [](const PageLaunch&) { ShowPropertyIncomeOptions(); return 1L; }},
+        {"ShowOtherLossesOptions", [](const PageLaunch&) { ShowOtherLossesOptions(); return 1L; }},
+        {"ShowLoanRelationshipOptions", [](const PageLaunch&) { ShowLoanRelationshipOptions(); return 1L; }},
+        {"ShowGroupReliefChargesOptions",
+         [](const PageLaunch& l) { ShowGroupReliefChargesOptions(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        {"ShowBox450Form",
+         [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+    };
+    return actions;
+}
+
+}  // namespace
+
 bool IsPageLauncherBuilt(const std::string& launcher) {
     return launcher == "ShowCompanyInformation" || launcher == "RunContinueAutoPilotUI" ||
-           launcher == "OpenPostingScreen";
+           launcher == "OpenPostingScreen" || PageActionLaunchers().count(launcher) != 0;
 }
 
 long RunPageLaunch(const PageLaunch& launch) { return Hook() ? Hook()(launch) : RunPageLauncher(launch); }
@@ -48,6 +72,8 @@ long RunPageLauncher(const PageLaunch& launch) {
         OpenPostingScreen(launch.parent, static_cast<std::uint16_t>(launch.args.empty() ? 0 : launch.args.back()));
         return 1;
     }
+    const auto action = PageActionLaunchers().find(launch.launcher);
+    if (action != PageActionLaunchers().end()) return action->second(launch);
     if (launch.launcher == "TonnageTaxEntry") {
         // The tonnage-tax entry opens only for a ready client with a current computation.
         if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return 1;

@@ -29,5 +29,6 @@ long RunPageLaunch(const PageLaunch& launch);
 // Runs the launch through its launcher, whatever hook is set.
 long RunPageLauncher(const PageLaunch& launch);
 
-// The launchers that are built: company information (page 1) and the Autopilot continue screen (page 19).
+// The launchers that are built: company information (page 1), the Autopilot continue screen (page 19), the
+// option trees and the box 450 form.
 bool IsPageLauncherBuilt(const std::string& launcher);

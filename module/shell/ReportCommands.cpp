@@ -18,6 +18,7 @@
 #include "computation/UIAccess.h"
 #include "computation_report/output/ReportOutput.h"
 #include "computation_report/output/ReportingHelper.h"
+#include "efiling/ElectronicFilingServices.h"
 #include "forms/forms.h"
 #include "navigation/ClientWarnings.h"
 #include "navigation/NavigationPanel.h"
@@ -83,15 +84,9 @@ bool FirstCTAPHoldsNIData() {
     return first->northern_ireland.has_data != 0 && first->company_information.ni_trading_activity != 0;
 }
 
-// The warnings that matter for a report (14 to 17); the screen when any applies.
-void ShowReportWarnings() {
-    CTaxClientWarningsCheck check(&g_CTaxCurrency, g_CTaxCurrency.period_no);
-    std::vector<ClientWarningId> fired = check.GetWarningsForClient(
-        {kWarningPostingDate, kWarningMultipleTradeUnallocated, kWarningQuarterlyInstalments, kWarningLossRestriction});
-    if (fired.empty()) return;
-    CTaxClientWarningsUI screen(std::move(fired));
-    screen.RunScreen();
-}
+// The warnings that matter for a report (14 to 17); the screen when any applies. The screen only informs: the
+// report goes on whatever fired.
+void ShowReportWarnings() { (void)ShowReportClientWarnings(&g_CTaxCurrency); }
 
 // Steps 2 to 4 of a report run: the client re-read (keeping a launch's report status) and the computation made
 // current. False when either check stops the report.
@@ -279,6 +274,10 @@ void JumpTransmitSelectedClient(HWND, bool) {
         wp_display("The client has no reference to transmit under.");
         return;
     }
+    // Returns stored in a format that can no longer be filed are generated again first.
+    CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_start.GetDay(),
+                                        g_CTaxCurrency.period_end.GetDay());
+    if (!options.CheckGeneratedReturnsVersion()) return;
     if (!TransmitXML(reference.c_str()))
         wp_messagebox("Transmit Internet Return", "^eThe transmission log could not be written.");
 }

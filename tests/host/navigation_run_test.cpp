@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "Practice.h"
 #include "ctax_runner.h"
+#include "base/datafolder.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,70 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
     EXPECT_NE(t.find("Are you sure you want to quit the CTSA Autopilot"), std::string::npos) << t;
     // The Autopilot ended at the question: no supplementary page opened after it.
     EXPECT_EQ(t.find("This function is not available in this version.", continueAt), std::string::npos) << t;
+}
+
+// The page actions the dispatcher opens: an option tree whose items open their screens, and the box 450 form whose
+// relief is stored and shown again when the form is opened next.
+TEST_F(NavigationRunTest, AnOptionTreeAndTheBox450FormOpenByTheirPageIds) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    int code = -1;
+    const std::string t = RunScript("ACME01",
+                                    "page 44\nexpect form Edit Menu\n"
+                                    "dblclick Options = Postings/Income disallowed\n"
+                                    "dblclick Options = Capital Allowances\n"
+                                    "cancel\n"
+                                    "page 60\nexpect form Box 450\nset 24702 = 2,500.00\nok\n"
+                                    "page 60\nexpect form Box 450\nexpect field 24702 = 2,500.00\ncancel\nleave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    // The item opened the postings window, which is not in this version; the group row opened nothing.
+    const size_t tree = t.find("Edit Menu");
+    ASSERT_NE(tree, std::string::npos) << t;
+    const size_t box = t.find("Box 450", tree);
+    ASSERT_NE(box, std::string::npos) << t;
+    size_t count = 0;
+    for (size_t at = t.find("This function is not available in this version.", tree); at != std::string::npos && at < box;
+         at = t.find("This function is not available in this version.", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << t;
+}
+
+// Reports > Transmit Internet Return > Selected client checks the stored returns first: one generated before
+// version 11.9.0.0 whose computation holds chargeable gains is refused and nothing is transmitted.
+TEST_F(NavigationRunTest, TheSelectedClientsTransmissionChecksTheStoredReturnsFirst) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary acme;
+    for (const host::ClientSummary& c : host::ListClients())
+        if (c.id == "ACME01") acme = c;
+    kq::SetDataFolder("");
+    ASSERT_EQ(acme.id, "ACME01");
+    ASSERT_EQ(acme.periods.size(), 1u);
+    const std::string name = "CT" + std::to_string(acme.client_no) + "_" + std::to_string(acme.periods[0].second);
+    const fs::path folder = dir_ / "Internet" / name;
+    fs::create_directories(folder);
+    const auto store = [&](const char* version) {
+        std::ofstream(folder / (name + ".xml"))
+            << "<GovTalkMessage><GovTalkDetails><ChannelRouting><Channel><Version>" << version
+            << "</Version></Channel></ChannelRouting></GovTalkDetails><Body><IRenvelope><CompanyTaxReturn>"
+               "<CompanyTaxCalculation><ChargeableGains/></CompanyTaxCalculation></CompanyTaxReturn></IRenvelope>"
+               "</Body></GovTalkMessage>";
+    };
+    const fs::path log = dir_ / "Transmission.log";
+
+    store("11.8.9.9");
+    int code = -1;
+    std::string t = RunScript("ACME01", "menu 40016\nexpect box Invalid iXBRL Computation generated\nanswer ok\nleave\n",
+                              &code);
+    EXPECT_EQ(code, 0) << t;
+    EXPECT_FALSE(fs::exists(log)) << t;
+
+    store("12.0.0.0");
+    t = RunScript("ACME01", "menu 40016\nleave\n", &code);
+    EXPECT_EQ(code, 0) << t;
+    EXPECT_EQ(t.find("Invalid iXBRL Computation generated"), std::string::npos) << t;
+    ASSERT_TRUE(fs::exists(log)) << t;
+    EXPECT_NE(Slurp(log).find("transmission for ACME01"), std::string::npos) << Slurp(log);
 }
 
 TEST_F(NavigationRunTest, PagesOutsideTheRangeStopTheScript) {

@@ -5,6 +5,7 @@
 
 #include "store.h"
 #include "bustax/writeaccess.h"
+#include "recordstore/kqhelpers.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ CPeriodData::CPeriodData(const PMCO_INT_REF& client, std::uint32_t periodId, int
                      &flags_,      &pflag_,      &spflag_,     &last_yr_};
     for (std::size_t i = 0; i < std::size(bytes); ++i) *bytes[i] = static_cast<char>(r[kBytesAt + i]);
 }
+
+bool CPeriodData::ArePoolsInvalid(double aiaLimit) const { return kqdoubcmp(GetAia_used(), aiaLimit) > 0; }
 
 double CPeriodData::CalculateGPoolWDVCarriedForwards() const {
     const GeneralPool& p = Gp_;

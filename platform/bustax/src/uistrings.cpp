@@ -21,3 +21,9 @@ std::string UserInterfaceStringGenerator::GetCapitalAllowanceFYATaxCreditWarning
 }
 
 void PMErrors::CheckPMTasksForErrorsPrintWarnings() {}
+
+std::string UserInterfaceStringGenerator::GenerateAIAWarning() {
+    return "The Annual Investment Allowance limit changed during this period and the capital allowance\npools "
+           "give more allowance than the limit for the period.\n\nPlease select the Edit | Capital Allowances "
+           "option and select\noption \"C - Pools recalculation\" to update the pools.";
+}

@@ -14,7 +14,9 @@
 #include "Practice.h"
 #include "accounts/PostingMasterCTAX.h"
 #include "base/datafolder.h"
+#include "busobjects/AIALimitCalculation.h"
 #include "busobjects/MultipleTrade.h"
+#include "busobjects/PeriodData.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "client/CTAPAccessors.h"
@@ -75,7 +77,14 @@ protected:
         one.name = "One Ctap Ltd";
         one.periods[0].start = Day("2021-01-01");
         one.periods[0].end = Day("2021-12-31");
-        practice.clients = {two, one};
+        // Eighteen months across the rise of the AIA cap on 1 January 2019: the first CTAP (to 30 June 2019)
+        // straddles it, the second does not.
+        host::ClientSpec straddling = two;
+        straddling.id = "AIA01";
+        straddling.name = "Straddling Ltd";
+        straddling.periods[0].start = Day("2018-07-01");
+        straddling.periods[0].end = Day("2019-12-31");
+        practice.clients = {two, one, straddling};
         ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
         for (const host::ClientSummary& c : host::ListClients()) clients_[c.id] = c;
         saved_cutoff_ = CDatesDEvu::PostingDateWarningCutOffDate();
@@ -360,6 +369,72 @@ TEST_F(ClientWarningsDataTest, TheNoTaxRatesMessageNamesTheFirstRatesOnFile) {
     const std::string first = kq::DateText(CTaxRatesDataAccess::GetDateOfFirstTaxRate());
     ASSERT_FALSE(first.empty());
     EXPECT_NE(text.find(first), std::string::npos) << text;
+}
+
+// ---- The annual investment allowance across a change of its cap ----
+
+TEST_F(ClientWarningsDataTest, PoolsGivingMoreAIAThanAStraddlingCTAPsLimitAreWarnedOf) {
+    Load("AIA01");
+    ASSERT_NE(g_CTaxCurrency.account_period, nullptr);
+    ASSERT_EQ(g_CTaxCurrency.account_period->GetCTAPCollection()->GetNumberOfCTAPs(), 2);
+    const CAIALimitCalculation calc;
+    const int type = static_cast<int>(g_CTaxCurrency.business_type);
+    const long start1 = Day("2018-07-01"), end1 = Day("2019-06-30");
+    ASSERT_TRUE(calc.GetStraddlesAIALimitChange(type, start1, end1));
+    ASSERT_FALSE(calc.GetStraddlesAIALimitChange(type, Day("2019-07-01"), Day("2019-12-31")));
+    const double limit = calc.GetAIALimit(type, start1, end1);
+    ASSERT_GT(limit, 200000.0);
+
+    struct Case {
+        const char* what;
+        int ctap;
+        double generalAIA, specialAIA;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"no pools stored", 1, 0.0, 0.0, false},
+        {"the limit exactly, over both pools", 1, limit - 1000.0, 1000.0, false},
+        {"a penny over the limit", 1, limit - 1000.0, 1000.01, true},
+        {"the cap after the change given in full", 1, 1000000.0, 0.0, true},
+        {"a CTAP inside one cap is never measured", 2, 5000000.0, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        for (int ctap = 1; ctap <= 2; ++ctap) {
+            CPeriodData clear(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap, 0, false);
+            clear.SetGp_aia(0.0);
+            clear.SetSp_aia(0.0);
+            ASSERT_TRUE(clear.EnsurePersisted());
+        }
+        CPeriodData pools(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, c.ctap, 0, false);
+        pools.SetGp_aia(c.generalAIA);
+        pools.SetSp_aia(c.specialAIA);
+        ASSERT_TRUE(pools.EnsurePersisted());
+        EXPECT_EQ(Fires(kWarningAIA), c.fires) << c.what;
+    }
+
+    // A period inside one cap has nothing to warn of, whatever its pools give.
+    Load("TWO01");
+    CPeriodData pools(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, false);
+    pools.SetGp_aia(9000000.0);
+    ASSERT_TRUE(pools.EnsurePersisted());
+    EXPECT_FALSE(Fires(kWarningAIA));
+}
+
+TEST_F(ClientWarningsDataTest, TheAIAWarningTellsHowToRecalculateThePools) {
+    Load("AIA01");
+    CPeriodData pools(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 0, false);
+    pools.SetGp_aia(1000000.0);
+    ASSERT_TRUE(pools.EnsurePersisted());
+    auto agent = ua::ScriptAgent::FromText("expect form Client Warnings\n"
+                                           "dblclick Warnings = Annual Investment Allowance\n"
+                                           "expect box Annual Investment Allowance Warning\n"
+                                           "answer ok\n"
+                                           "ok\n",
+                                           "aia.key");
+    ua::ScopedAgent scoped(agent);
+    ShowClientWarningsScreen(&g_CTaxCurrency, g_CTaxCurrency.period_id);
+    EXPECT_FALSE(agent.Failure().has_value()) << agent.transcript().Text();
+    EXPECT_TRUE(agent.transcript().Contains("C - Pools recalculation")) << agent.transcript().Text();
 }
 
 // ---- Before a printed computation or return -----------------------------------------------------------------------

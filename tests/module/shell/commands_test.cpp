@@ -41,6 +41,8 @@
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
+#include "efiling/ElectronicFilingServices.h"
+#include "practice/storedreturns.h"
 #include "winctl/loop.h"
 #include "winctl/menu.h"
 #include "winctl/window.h"
@@ -320,6 +322,63 @@ TEST_F(CommandsTest, LaunchedTransmissionCoversEveryClientAndSendsNothing) {
     EXPECT_NE(log.find("nothing sent"), std::string::npos);
 }
 
+
+// The selected client's transmission first checks the stored returns: one generated in a format before 11.9.0.0
+// whose computation holds chargeable gains must be generated again, and nothing is transmitted.
+TEST_F(CommandsTest, TheSelectedClientsTransmissionRefusesStoredReturnsOfAnOlderFormatWithGains) {
+    const auto storedReturn = [](const char* version, bool gains) {
+        std::string xml = "<GovTalkMessage xmlns=\"http://www.govtalk.gov.uk/CM/envelope\"><GovTalkDetails>"
+                          "<ChannelRouting><Channel>";
+        if (version != nullptr) xml += std::string("<Version>") + version + "</Version>";
+        xml += "</Channel></ChannelRouting></GovTalkDetails><Body><IRenvelope><CompanyTaxReturn>"
+               "<CompanyTaxCalculation>";
+        if (gains) xml += "<ChargeableGains><NetChargeableGains>100.00</NetChargeableGains></ChargeableGains>";
+        xml += "</CompanyTaxCalculation></CompanyTaxReturn></IRenvelope></Body></GovTalkMessage>";
+        return xml;
+    };
+    struct Case {
+        const char* what;
+        std::string xml;  // empty: no stored return
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no stored return", "", false},
+        {"11.8.9.9 with gains", storedReturn("11.8.9.9", true), true},
+        {"11.8.9.9 without gains", storedReturn("11.8.9.9", false), false},
+        {"11.9.0.0 with gains", storedReturn("11.9.0.0", true), false},
+        {"12.0.0.0 with gains", storedReturn("12.0.0.0", true), false},
+        {"no version with gains", storedReturn(nullptr, true), false},
+        {"not XML", "<GovTalkMessage><Body>", false},
+    };
+    for (const Case& c : cases) {
+        practice::ClearTransmissions();
+        fs::remove_all(dir_ / "Internet");
+        auto script = ua::ScriptAgent::FromText(c.refused ? "expect box Invalid iXBRL Computation generated\nanswer ok\n" : "",
+                                                "transmit.key");
+        WithClientLoaded(script, [&] {
+            if (!c.xml.empty()) {
+                const std::string name = StoredReturnName(g_CTaxCurrency.client_no, g_CTaxCurrency.period_end.GetDay());
+                fs::create_directories(dir_ / "Internet" / name);
+                std::ofstream(dir_ / "Internet" / name / (name + ".xml")) << c.xml;
+            }
+            JumpTransmitSelectedClient(frame_, false);
+        });
+        EXPECT_FALSE(script.Failure().has_value()) << c.what << "\n" << script.transcript().Text();
+        EXPECT_EQ(practice::Transmissions().empty(), c.refused) << c.what;
+        EXPECT_EQ(script.transcript().Contains("please re-generate"), c.refused) << c.what;
+    }
+}
+
+TEST(DottedVersions, CompareNumberByNumber) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int answer;
+    };
+    const Case cases[] = {{"11.8.9.9", "11.9.0.0", -1}, {"11.9.0.0", "11.9.0.0", 0}, {"12.0.0.0", "11.9.0.0", 1},
+                          {"11.10.0.0", "11.9.0.0", 1}, {"11.9", "11.9.0.0", 0},       {"11.9.0.1", "11.9.0.0", 1}};
+    for (const Case& c : cases) EXPECT_EQ(CompareDottedVersions(c.a, c.b), c.answer) << c.a << " " << c.b;
+}
 
 // ---- Report commands --------------------------------------------------------------------------------------------
 

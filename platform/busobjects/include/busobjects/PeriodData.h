@@ -128,6 +128,9 @@ public:
 
     // The AIA the CTAP's pools used: that of the main and the special-rate pools.
     double GetAia_used() const { return Gp_.aia + Sp_.aia; }
+    // True when the stored pools give more AIA than `aiaLimit`, the CTAP's limit: pools worked out before the cap
+    // changed (or keyed without its transitional rules) must be recalculated.
+    bool ArePoolsInvalid(double aiaLimit) const;
 
     // The written-down value each pool carries forward, worked out from the stored figures: the pool's total less
     // its writing-down allowance; 0 when the total is negative (a balancing charge) or the pool is closed (its

@@ -9,6 +9,9 @@ public:
     // entered, the business sub-type, the loss surrendered, the most that may be claimed and the credit rate (%).
     static std::string GetCapitalAllowanceFYATaxCreditWarning(double entered, int subType, double loss,
                                                               double maximum, double percentage);
+    // The warning shown when a CTAP that straddles a change of the annual investment allowance cap has pools that
+    // give more allowance than the CTAP's limit.
+    static std::string GenerateAIAWarning();
 };
 
 // The errors the practice-management tasks left for the client. None are kept: the check shows nothing.

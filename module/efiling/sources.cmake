@@ -1,0 +1,1 @@
+list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ElectronicTaxReturnOptions.cpp)

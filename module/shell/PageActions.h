@@ -1,0 +1,66 @@
+#pragma once
+// The page actions: what the data-entry pages and the page dispatcher open when a person asks, from inside a page,
+// for a related screen. An option tree ("Edit Menu") lists related screens by item code; choosing an item opens its
+// screen. The box 450 form keys the double taxation relief of a CTAP.
+
+#include <cstdint>
+
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "windows/windows.h"
+
+// One row of an option tree: the caption, the item code and the rows shown under it (null for none). A table ends
+// at a row whose caption is empty.
+struct TreeItemDef {
+    char text[256];
+    std::uint32_t item_code;
+    const TreeItemDef* children;
+};
+
+// The option tree form "Edit Menu": tree view 8500, "Select" 8502 and "Close".
+inline constexpr int kOptionTreeDialog = 8501;
+inline constexpr long kOptionTreeView = 8500;
+inline constexpr long kOptionTreeSelect = 8502;
+
+// Inserts every row of the table at the root of the tree, last, with its item code as the item's value, and the rows
+// of each child table under their row, to any depth. Items are neither expanded nor selected.
+void FillTreeViewFromTable(HWND tree, const TreeItemDef* rows);
+void InsertTreeViewChildren(HTREEITEM parent, const TreeItemDef* rows, HWND tree);
+
+// Opens the screen of an item code of the option trees; a code without a screen (the group rows 15 and 16 among
+// them) opens nothing.
+void OpenScreenForItemCode(long itemCode, HWND window);
+
+// The option trees. Each runs the form until "Close" and then keeps the computation current.
+void ShowTradingProfitsOptions();
+void ShowInterestReceivedOptions();
+void ShowPropertyIncomeOptions();
+void ShowOtherLossesOptions();
+void ShowLoanRelationshipOptions();
+// For the CTAP of the code (6, 7, 13, 14); the current CTAP code is put back afterwards.
+void ShowGroupReliefChargesOptions(std::int32_t ctapCode);
+void ShowACTOptions(CTAPNo ctap);
+
+// The option tree tables, for tests.
+const TreeItemDef* TradingProfitsOptionsTable();
+const TreeItemDef* GroupReliefChargesOptionsTable();
+
+// Item code 24: the Schedule DV page of the first CTAP, for a ready client with a current computation.
+void EditScheduleDVFirstCTAP(HWND window);
+// Item codes 21 and 22: the advance corporation tax and shadow ACT pages for the current CTAP code.
+void OpenACTScreen(HWND window);
+void OpenShadowACTScreen(HWND window);
+
+// The box 450 form (box 73 of returns before the version-3 CT600) of a CTAP, from a start field (0: the first).
+// On OK the double taxation relief and the relief brought back are stored with the tax payable section (the CTAP is
+// computed first) and true is answered; Cancel stores nothing. False too when the CTAP has no return record or the
+// section could not be stored (said on the screen). The current CTAP code is put back in every case.
+bool ShowBox450Form(CTAPNo ctap, long startField);
+
+// The box 450 form's fields.
+inline constexpr int kBox450Dialog = 24700;
+inline constexpr long kBox450TrainingAllowance = 24701;
+inline constexpr long kBox450DoubleTaxationRelief = 24702;
+inline constexpr long kBox450Total = 24703;
+inline constexpr long kBox450BroughtBack = 24713;
+inline constexpr long kBox450EUFT = 24715;
+inline constexpr long kBox450EditEUFT = 24716;
