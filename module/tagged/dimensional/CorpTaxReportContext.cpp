@@ -197,6 +197,8 @@ void CCorpTaxReportContext::EndCTAPs() {
 // ---- Units, context sets and hidden facts ---------------------------------------------------------------------
 
 void CCorpTaxReportContext::SetupUnitsAndFormats() {
+    // Once per report: the values tagged so far point at these sets, and a unit id may be written only once.
+    if (GBPUnit != nullptr) return;
     GBPUnit = CreateUnit("GBP", "iso4217:GBP");
     PercentUnit = CreateUnit("Percent", "xbrli:pure");
     IntegerUnit = CreateUnit("IntegerNumber", "xbrli:pure");

@@ -587,6 +587,11 @@ TEST_F(ReportContextsTest, UnitsAndAttributeSets) {
         EXPECT_EQ(c.set->GetSign(), c.sign);
         EXPECT_EQ(c.set->GetScale(), c.scale);
     }
+    // A second call keeps the sets the values already point at and writes no unit twice.
+    const CXBRLAttributes* money = context.MoneyAttributes.get();
+    context.SetupUnitsAndFormats();
+    EXPECT_EQ(context.MoneyAttributes.get(), money);
+    EXPECT_EQ(context.GetUnits().size(), 3u);
     EXPECT_EQ(context.GetSignedMoneyAttributes(-5.00), context.MoneyPlusSignAttributes.get());
     EXPECT_EQ(context.GetSignedMoneyAttributes(0.00), context.MoneyMinusSignAttributes.get());
     EXPECT_EQ(context.GetSignedMoneyAttributes(5.00), context.MoneyMinusSignAttributes.get());
