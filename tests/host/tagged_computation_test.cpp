@@ -1,8 +1,13 @@
 // The tagged computation end to end: ctax prints it from the report table and writes the tagged document beside
 // the printed report.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
@@ -45,6 +50,73 @@ TEST_F(TaggedComputationRunTest, TheReportsOfTheSharedContextWriteNoTaggedDocume
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(fs::exists(out_ / "ACME01-VAR.xhtml"));
     EXPECT_FALSE(fs::exists(out_ / "ACME01-GRP.xhtml"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ctaxtest;
+
+class TaggedComputationEventTest : public DataFolderTest {};
+
+TEST_F(TaggedComputationEventTest, TheLaunchedComputationCarriesTheCompanysHiddenFactsOnItsOwnContexts) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    const fs::path out = dir_ / "out";
+    const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event 1001 --out " + Q(out));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<fs::path> documents;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".xhtml") documents.push_back(e.path());
+    ASSERT_EQ(documents.size(), 1u) << r.out;
+    const std::string document = Slurp(documents[0]);
+    const TaxonomyCheckResult check = CheckTaggedDocument(document);
+    EXPECT_TRUE(check.ok) << Describe(check);
+
+    xmlDoc* doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "c.xhtml", "UTF-8", XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    auto text = [](xmlNode* n) {
+        xmlChar* v = xmlNodeGetContent(n);
+        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+        xmlFree(v);
+        return s;
+    };
+    auto attr = [](xmlNode* n, const char* name) {
+        xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+        xmlFree(v);
+        return s;
+    };
+    // Contexts by id with their identifiers; the facts of the header.
+    std::map<std::string, std::string> identifiers;
+    std::map<std::string, std::string> headerFacts;  // element -> context
+    std::function<void(xmlNode*, bool)> walk = [&](xmlNode* n, bool inHeader) {
+        for (; n != nullptr; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            const std::string name = reinterpret_cast<const char*>(n->name);
+            if (name == "context") {
+                const std::string id = attr(n, "id");
+                EXPECT_EQ(identifiers.count(id), 0u) << "context " << id << " twice";
+                for (xmlNode* c = n->children; c != nullptr; c = c->next)
+                    if (c->type == XML_ELEMENT_NODE)
+                        for (xmlNode* i = c->children; i != nullptr; i = i->next)
+                            if (i->type == XML_ELEMENT_NODE &&
+                                std::string(reinterpret_cast<const char*>(i->name)) == "identifier")
+                                identifiers[id] = text(i);
+            }
+            if (inHeader && (name == "nonNumeric" || name == "nonFraction"))
+                headerFacts[attr(n, "name")] = attr(n, "contextRef");
+            walk(n->children, inHeader || name == "header");
+        }
+    };
+    walk(xmlDocGetRootElement(doc), false);
+    xmlFreeDoc(doc);
+    for (const char* fact : {"ct-comp:CompanyName", "ct-comp:TaxReference", "ct-comp:StartOfPeriodCoveredByReturn"}) {
+        ASSERT_EQ(headerFacts.count(fact), 1u) << fact;
+        const std::string context = headerFacts[fact];
+        ASSERT_EQ(identifiers.count(context), 1u) << fact << " names no context " << context;
+        EXPECT_EQ(identifiers[context], "08123456") << fact;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,79 @@ inline const std::vector<LaterTaxonomyName>& LaterTaxonomyNames() {
         {"ControlledForeignCompaniesTaxChargeable", "controlled foreign companies section"},
         {"ControlledForeignCompaniesNameOfCFC", "controlled foreign companies section"},
         {"DeductionAllowance", "losses deduction allowance section"},
+        {"ChargesPaid", "charges paid section"},
+        {"ControlledForeignCompaniesChapter9Claim", "controlled foreign companies section"},
+        {"ControlledForeignCompaniesEntityLevelExemption", "controlled foreign companies section"},
+        {"ControlledForeignCompaniesQLRProfits", "controlled foreign companies section"},
+        {"NumberOfAssociatedCompaniesInFY1", "corporation tax chargeable section"},
+        {"NumberOfAssociatedCompaniesInFY2", "corporation tax chargeable section"},
+        {"LossesOnIntangibleFixedAssets", "deductions and reliefs section"},
+        {"UKPropertyBusinessScheduleALossesUnderSection392AICTA", "deductions and reliefs section"},
+        {"TradingLossesBroughtForwardSetAgainstTotalProfits", "deductions from non-trading profits section"},
+        {"LoanRelationshipsNon-tradeDeficitsBroughtForwardSetAgainstNon-tradingProfits", "deficits on non-trading loan relationships section"},
+        {"LoanRelationshipsNon-tradeDeficitsBroughtForwardSetAgainstTotalProfits", "deficits on non-trading loan relationships section"},
+        {"LoanRelationshipsPost-lossReformNon-tradeLoanRelationshipDeficit", "deficits on non-trading loan relationships section"},
+        {"LoanRelationshipsPre-lossReformNon-tradeLoanRelationshipDeficit", "deficits on non-trading loan relationships section"},
+        {"ExcessChargesSurrendered", "group relief sections"},
+        {"GroupReliefForCarriedForwardLossesTotalSurrendered", "group relief sections"},
+        {"Non-tradingDeficitCarriedForwardTotalSurrendered", "group relief sections"},
+        {"Non-tradingLossesOnIntangibleFixedAssetsCarriedForwardTotalSurrendered", "group relief sections"},
+        {"IntangibleFixedAssetsPost-lossReformNon-tradingLossesOnIntangibleFixedAssets", "losses on intangible fixed assets section"},
+        {"IntangibleFixedAssetsPre-lossReformNon-tradingLossesOnIntangibleFixedAssets", "losses on intangible fixed assets section"},
+        {"BroughtForwardReliefsAllocatedToPre-lossReformProfits", "losses deduction allowance section"},
+        {"GroupDeductionAllowance", "losses deduction allowance section"},
+        {"InYearReliefsAllocatedToChargeableGains", "losses deduction allowance section"},
+        {"InYearReliefsAllocatedToNon-tradingProfits", "losses deduction allowance section"},
+        {"InYearReliefsAllocatedToTradingProfits", "losses deduction allowance section"},
+        {"ModifiedProfit", "losses deduction allowance section"},
+        {"ProfitsThatCanBeCoveredByBroughtForwardLosses", "losses deduction allowance section"},
+        {"RelevantProfits", "losses deduction allowance section"},
+        {"ExcessManagementExpensesCarriedForwardSurrendered", "management expenses section"},
+        {"IncomeWithinScheduleDCaseVI", "other income section"},
+        {"ExcessUKPropertyBusinessLossesCarriedForwardSurrendered", "property losses section"},
+        {"StructuresAndBuildingsAllowanceDateBroughtIntoUse", "structures and buildings allowance section"},
+        {"StructuresAndBuildingsAllowanceDateOfAcquisition", "structures and buildings allowance section"},
+        {"StructuresAndBuildingsAllowanceDescriptionOfAsset", "structures and buildings allowance section"},
+        {"StructuresAndBuildingsAllowanceExpenditureIncurredInChargeablePeriod", "structures and buildings allowance section"},
+        {"StructuresAndBuildingsAllowanceNotionalWritingDownAllowances", "structures and buildings allowance section"},
+        {"StructuresAndBuildingsAllowanceWritingDownAllowances", "structures and buildings allowance section"},
+        {"StructuresAndBuildingsAllowanceWrittenDownValueBroughtForwardCarriedForward", "structures and buildings allowance section"},
+        {"AnnuitiesAnnualPaymentsAndDiscounts", "summary section"},
+        {"GroupReliefClaimedForCarriedForwardLosses", "summary section"},
+        {"IncomeFromUKLandAndBuildings", "summary section"},
+        {"MuseumsAndGalleriesMainRateTaxCreditsPayable", "summary section"},
+        {"MuseumsAndGalleriesTouringTaxCreditsPayable", "summary section"},
+        {"NetTradingAndProfessionalProfits", "summary section"},
+        {"OrchestraTaxCreditsPayable", "summary section"},
+        {"OverseasIncomeGrossIncome", "summary section"},
+        {"TaxPayableUnderS501AICTA", "summary section"},
+        {"TaxPayableUnderSection419ICTA1988", "summary section"},
+        {"TotalS747TaxPayable", "summary section"},
+        {"CVSInvestmentRelief", "reliefs and deductions in terms of tax section"},
+        {"AdjustmentsCaseVExpensesPerAccounts", "trade profit (loss) section"},
+        {"AdjustmentsCaseVIProfitOrLossPerAccounts", "trade profit (loss) section"},
+        {"AdjustmentsCaseVProfitOrLossPerAccounts", "trade profit (loss) section"},
+        {"AdjustmentsCaseVReceiptsPerAccounts", "trade profit (loss) section"},
+        {"AdjustmentsExemptDividendsOrDistributionsPerAccounts", "trade profit (loss) section"},
+        {"AdjustmentsFrankedInvestmentIncomePerAccount", "trade profit (loss) section"},
+        {"AdjustmentsFurnishingsReplacement", "trade profit (loss) section"},
+        {"LossArisingInPeriod", "trade profit (loss) section"},
+        {"ScheduleDCaseIAdjustedProfitOfThisPeriod", "trade profit (loss) section"},
+        {"TradingLossesBroughtForwardAmountUsedAgainstTotalProfits", "trading losses section"},
+        {"TradingLossesBroughtForwardAmountUsedAgainstTradingProfits", "trading losses section"},
+        {"TradingLossesCarriedForwardSurrendered", "trading losses section"},
+        {"LossReformDimension", "loss-reform and source members of the contexts"},
+        {"Pre-lossReform", "loss-reform and source members of the contexts"},
+        {"Post-lossReform", "loss-reform and source members of the contexts"},
+        {"SourceDimension", "loss-reform and source members of the contexts"},
+        {"SourceTrade", "loss-reform and source members of the contexts"},
+        {"SourceNon-trade", "loss-reform and source members of the contexts"},
+        {"SourceChargeableGain", "loss-reform and source members of the contexts"},
+        {"Non-residentDirectDisposalOfUKLand", "asset types of the chargeable gains contexts"},
+        {"Non-residentIndirectDisposalOfUKLand", "asset types of the chargeable gains contexts"},
+        {"ControlledForeignEntityDimension", "controlled foreign companies contexts"},
+        {"CountryDimension", "controlled foreign companies contexts"},
+        {"StructureAndBuildingDimension", "structures and buildings allowance contexts"},
     };
     return names;
 }
@@ -176,6 +249,15 @@ inline TaxonomyCheckResult CheckTaggedDocument(const std::string& document) {
     }
     xmlFreeDoc(doc);
     return r;
+}
+
+// The names, of those given, that are neither in the published computation list nor among the newer taxonomies'
+// names above, each as "name" in quotes.
+inline std::vector<std::string> NamesOutsideTheTaxonomy(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& n : names)
+        if (detail::ElementLists().computation.count(n) == 0) out.push_back("\"" + n + "\"");
+    return out;
 }
 
 inline std::string Describe(const TaxonomyCheckResult& r) {

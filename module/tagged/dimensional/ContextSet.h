@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "xbrl/XBRL.h"
@@ -29,6 +31,50 @@ extern const QualifierList PreLossReformSourceNonTradeQualifiers;
 extern const QualifierList PostLossReformSourceTradeQualifiers;
 extern const QualifierList PostLossReformSourceNonTradeQualifiers;
 extern const QualifierList PostLossReformSourceChargeableGainQualifiers;
+
+// The hypercube a context set is requested for.
+enum HypercubeKind : std::int32_t {
+    HypercubeKind_CompanyInformation = 0,
+    HypercubeKind_Company = 1,
+    HypercubeKind_UKTrade = 2,
+    HypercubeKind_UKProperty = 3,
+    HypercubeKind_ManagementExpenses = 6,
+    HypercubeKind_ChargeableGains = 7,
+    HypercubeKind_LoansToParticipators = 8,
+    HypercubeKind_LossRestrictionCalculation = 12,
+    HypercubeKind_ControlledForeignCompanies = 13,
+    HypercubeKind_StructuresAndBuildingsAllowance = 14,
+};
+
+// The asset type of a chargeable gain that adds no asset-type member.
+inline constexpr std::int32_t kDefaultAssetType = 2;
+
+// A request for the context set of a hypercube. Keys are ordered over the seven numbers alone: two requests that
+// differ only in their texts or asset type share one set, and the texts of the first request reach its entities.
+struct CTAPContextKey {
+    CTAPContextKey(HypercubeKind kind, std::int32_t ctap) : kind(kind), ctap(ctap) {}
+
+    HypercubeKind kind;
+    std::int32_t ctap;  // 1 to 4, or -1 for the report as a whole
+    std::int32_t trade = 0;
+    std::int32_t loan = 0;
+    std::int32_t gain = 0;
+    std::int32_t cfc = 0;
+    std::int32_t building = 0;
+    std::string tradeName;
+    std::string disposal;
+    std::string participator;
+    std::string cfcName;
+    std::string country;
+    std::string buildingText;
+    std::string shareLossRelief;
+    std::int32_t assetType = kDefaultAssetType;
+
+    friend bool operator<(const CTAPContextKey& a, const CTAPContextKey& b) {
+        return std::tie(a.kind, a.ctap, a.trade, a.loan, a.gain, a.cfc, a.building) <
+               std::tie(b.kind, b.ctap, b.trade, b.loan, b.gain, b.cfc, b.building);
+    }
+};
 
 class ContextSet {
 public:

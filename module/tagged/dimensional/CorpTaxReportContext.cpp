@@ -6,6 +6,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
+#include "practice/relatedclients.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
 #include "suite/hostservices.h"
@@ -195,16 +196,58 @@ void CCorpTaxReportContext::EndCTAPs() {
 
 // ---- Units, context sets and hidden facts ---------------------------------------------------------------------
 
-// The units, number formats and attribute sets come with the contexts of the family; until they are built the
-// report has none, and every attribute set stays null.
-void CCorpTaxReportContext::SetupUnitsAndFormats() {}
+void CCorpTaxReportContext::SetupUnitsAndFormats() {
+    // Once per report: the values tagged so far point at these sets, and a unit id may be written only once.
+    if (GBPUnit != nullptr) return;
+    GBPUnit = CreateUnit("GBP", "iso4217:GBP");
+    PercentUnit = CreateUnit("Percent", "xbrli:pure");
+    IntegerUnit = CreateUnit("IntegerNumber", "xbrli:pure");
+    using Sign = CXBRLAttributes::Sign;
+    auto money = [this](const char* format) {
+        auto set = std::make_unique<CXBRLAttributes>();
+        set->SetUnits(GBPUnit);
+        set->SetDecimals(2);
+        set->SetFormat(format);
+        return set;
+    };
+    MoneyAttributes = money("numcommadot");
+    // A value below zero tagged as a positive amount, and one of zero or above as a negative amount.
+    MoneyPlusSignAttributes = money("numcommadot");
+    MoneyPlusSignAttributes->SetSign(Sign::Positive);
+    MoneyMinusSignAttributes = money("numcommadot");
+    MoneyMinusSignAttributes->SetSign(Sign::Negative);
+    MoneyDashAttributes = money("numdash");
+    DateAttributes = std::make_unique<CXBRLAttributes>();
+    DateAttributes->SetFormat("dateslasheu");
+    PercentAttributes = std::make_unique<CXBRLAttributes>();
+    PercentAttributes->SetUnits(PercentUnit);
+    PercentAttributes->SetDecimals(2);
+    PercentAttributes->SetScale(-2);
+    IntegerAttributes = std::make_unique<CXBRLAttributes>();
+    IntegerAttributes->SetDecimals(0);
+    IntegerAttributes->SetUnits(IntegerUnit);
+    BooleanTrueAttributes = std::make_unique<CXBRLAttributes>();
+    BooleanTrueAttributes->SetFormat("booleantrue");
+    BooleanFalseAttributes = std::make_unique<CXBRLAttributes>();
+    BooleanFalseAttributes->SetFormat("booleanfalse");
+}
 
-// The company's partnership interest is read with the units and formats of the family; none until then.
-bool CCorpTaxReportContext::IsPartnerInAFirm() const { return false; }
-
-// The context sets are made by the contexts of the family; none until they are built, so no hidden fact is written.
-ContextSet* CCorpTaxReportContext::GetCompanyInformationContextSet(std::int32_t) { return nullptr; }
-ContextSet* CCorpTaxReportContext::GetCompanyContextSet(std::int32_t) { return nullptr; }
+bool CCorpTaxReportContext::IsPartnerInAFirm() const {
+    const PM_RELATED_CLIENTS related(ClientRecordCopy.client_ref);
+    if (!related.is_valid()) return false;
+    const long start = CurrentStartDate.GetDay();
+    const long end = CurrentEndDate.GetDay();
+    const PM_RELC_CRITERIA criteria{kRelationshipPartnerInFirm, 0};
+    for (const PM_RELATED_CLIENT* entry = related.get_first(); entry != nullptr; entry = entry->get_next()) {
+        PM_RELC_DETAILS details;
+        entry->get_details(&details);
+        if (!pmcl008_satisfies(details, criteria)) continue;
+        const bool startedInTime = details.start_date == 0 || details.start_date <= end;
+        const bool lastedInto = details.end_date == 0 || details.end_date >= start;
+        if (startedInTime && lastedInto) return true;
+    }
+    return false;
+}
 
 ContextSet* CCorpTaxReportContext::FactSet(std::int32_t ctap) {
     return GetTaxonomyId() == 12 ? GetCompanyContextSet(ctap) : GetCompanyInformationContextSet(ctap);
@@ -233,9 +276,9 @@ void CCorpTaxReportContext::AddReturnPeriodHiddenTags(std::int32_t ctap) {
     static_cast<void>(GetCompanyContextSet(ctap));
     ContextSet* set = FactSet(ctap);
     if (set == nullptr) return;
-    CreateHiddenTag(CurrentStartDate.xsd_string_value(), "StartOfPeriodCoveredByReturn", DateAttributes.get(),
+    CreateHiddenTag(CurrentStartDate.string_value(), "StartOfPeriodCoveredByReturn", DateAttributes.get(),
                     set->GetBroughtForwardContext(NoQualifiers), nullptr);
-    CreateHiddenTag(CurrentEndDate.xsd_string_value(), "EndOfPeriodCoveredByReturn", DateAttributes.get(),
+    CreateHiddenTag(CurrentEndDate.string_value(), "EndOfPeriodCoveredByReturn", DateAttributes.get(),
                     set->GetCarriedForwardContext(NoQualifiers), nullptr);
     CreateHiddenTag(IsPartnerInAFirm() ? "true" : "false", "CompanyIsAPartnerInAFirm", nullptr,
                     set->GetPeriodContext(NoQualifiers), nullptr);
@@ -248,12 +291,14 @@ void CCorpTaxReportContext::AddPeriodOfAccountStartTag(std::int32_t ctap) {
     ContextSet* set = FactSet(ctap);
     if (set == nullptr) return;
     if (ctap == -1) {
-        if (CXBRLContextInstant* bf = set->GetBroughtForwardContext(NoQualifiers); bf != nullptr)
-            bf->SetDate(first->GetStartDate());
+        // The report-level contexts span the whole period: brought forward at the day before its first CTAP, the
+        // duration from that day (the framework writes it as starting on the first CTAP's first day).
+        const long dayBefore = first->GetStartDate() - 1;
+        if (CXBRLContextInstant* bf = set->GetBroughtForwardContext(NoQualifiers); bf != nullptr) bf->SetDate(dayBefore);
         if (CXBRLContextPeriod* period = set->GetPeriodContext(NoQualifiers); period != nullptr)
-            period->SetStartDate(first->GetStartDate());
+            period->SetStartDate(dayBefore);
     }
-    CreateHiddenTag(fpw_DATE_VALUE{static_cast<std::int32_t>(first->GetStartDate())}.xsd_string_value(),
+    CreateHiddenTag(fpw_DATE_VALUE{static_cast<std::int32_t>(first->GetStartDate())}.string_value(),
                     "PeriodOfAccountStartDate", DateAttributes.get(), set->GetBroughtForwardContext(NoQualifiers),
                     nullptr);
 }
@@ -270,7 +315,7 @@ void CCorpTaxReportContext::AddPeriodOfAccountEndTag(std::int32_t ctap) {
         if (CXBRLContextPeriod* period = set->GetPeriodContext(NoQualifiers); period != nullptr)
             period->SetEndDate(last->GetEndDate());
     }
-    CreateHiddenTag(fpw_DATE_VALUE{static_cast<std::int32_t>(last->GetEndDate())}.xsd_string_value(),
+    CreateHiddenTag(fpw_DATE_VALUE{static_cast<std::int32_t>(last->GetEndDate())}.string_value(),
                     "PeriodOfAccountEndDate", DateAttributes.get(), set->GetCarriedForwardContext(NoQualifiers),
                     nullptr);
 }
@@ -287,7 +332,7 @@ CXBRLDataValue* CCorpTaxReportContext::CreateMoneyValue(double amount, const std
         return dash;
     }
     auto* value = new CXBRLDoubleValue(amount);
-    value->SetUsingString(CXBRLUsingString(kWholeAmountLayout));
+    value->SetUsingString(WholeAmountLayout);
     if (!element.empty()) value->SetTag(element, MoneyAttributes.get(), context, tuple, flag);
     return value;
 }
@@ -301,7 +346,7 @@ CXBRLDataValue* CCorpTaxReportContext::CreateMoneyValueWithPound(double amount, 
         return dash;
     }
     auto* value = new CXBRLDoubleValue(amount);
-    value->SetUsingString(CXBRLUsingString(kWholeAmountLayout));
+    value->SetUsingString(WholeAmountLayout);
     value->SetPrefix(kPoundSign);
     if (!element.empty()) value->SetTag(element, MoneyAttributes.get(), context, tuple, flag);
     return value;

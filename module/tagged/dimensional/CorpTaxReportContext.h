@@ -18,16 +18,14 @@
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "computation_report/calculators/AccountsExpenseTotalsSource.h"
 #include "sharedtypes/sharedtypes.h"
+#include "tagged/TaggedReportConstants.h"
 #include "tagged/dimensional/CTAPReportData.h"
 #include "tagged/dimensional/ContextSet.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "xbrl/XBRL.h"
 
-inline constexpr const char* kProductionSoftwareName = "ORBA Vazivudi Rur";
 inline constexpr const char* kProductionSoftwareVersion = "21.1.0.652";
 inline constexpr const char* kInvalidReportContext = "Invalid report context";
-// A whole-pound money cell.
-inline constexpr const char* kWholeAmountLayout = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:bl";
 // The pound sign.
 inline constexpr const char* kPoundSign = "\xC2\xA3";
 
@@ -96,10 +94,37 @@ public:
     const Trade* FindTrade(long multipleTradeId) const;
     bool HasMultipleTradesInCTAP(std::int32_t ctap) const;
 
-    // The context sets of a CTAP (or -1, the report as a whole) of the company information and company
-    // hypercubes; null while no set can be made.
+    // The context sets of the hypercubes, for a CTAP (or -1, the report as a whole) and the members a hypercube
+    // is keyed by; made on the first request and found again by the numbers of the request. Null when no set can
+    // be made. A trade number above 0 must name a trade of the client.
     ContextSet* GetCompanyInformationContextSet(std::int32_t ctap);
     ContextSet* GetCompanyContextSet(std::int32_t ctap);
+    ContextSet* GetUKTradeContextSet(std::int32_t ctap, std::int32_t trade);
+    ContextSet* GetUKPropertyContextSet(std::int32_t ctap);
+    ContextSet* GetManagementExpensesContextSet(std::int32_t ctap);
+    ContextSet* GetChargeableGainsContextSet(std::int32_t ctap, std::int32_t gain, std::int32_t assetType,
+                                             const std::string& disposal);
+    ContextSet* GetLoansToParticipatorsContextSet(std::int32_t ctap, std::int32_t loan,
+                                                  const std::string& participator);
+    ContextSet* GetLossRestrictionCalculationContextSet(std::int32_t ctap);
+    ContextSet* GetControlledForeignCompaniesContextSet(std::int32_t ctap, std::int32_t cfc,
+                                                        const std::string& cfcName, const std::string& country);
+    ContextSet* GetStructuresAndBuildingsAllowanceContextSet(std::int32_t ctap, std::int32_t building,
+                                                             const std::string& buildingText, std::int32_t trade);
+    ContextSet* GetContextSet(const CTAPContextKey& key);
+    // The sequence number of the key among the keys of its kind (1 for the first).
+    std::int32_t GetContextSetSequence(const CTAPContextKey& key);
+    // The company name for a trade number below 1, else the name of the client's trade; empty for no such trade.
+    std::string GetTradeName(std::int32_t trade) const;
+    // The set of a hypercube request named by `suffix`, over the dates; null for a kind without contexts.
+    std::unique_ptr<ContextSet> CreateContextSet(const CTAPContextKey& key, const std::string& suffix,
+                                                 const fpw_DATE_VALUE& start, const fpw_DATE_VALUE& end);
+    // The company's contexts of the dates without dimensions; null unless all three could be made.
+    std::unique_ptr<ContextSet> CreateYearContexts(const fpw_DATE_VALUE& start, const fpw_DATE_VALUE& end);
+    // Entities: the company under the registry's scheme, with no segment or with the members of one hypercube.
+    CXBRLEntity* CreatePlainEntity(const std::string& name);
+    CXBRLEntity* CreateHypercubeEntity(const std::string& contextName, const CTAPContextKey& key,
+                                       const QualifierList& qualifiers);
     // Units, number formats and attribute sets of the report.
     void SetupUnitsAndFormats();
     bool IsPartnerInAFirm() const;
@@ -121,6 +146,8 @@ public:
     std::unique_ptr<CXBRLAttributes> IntegerAttributes;
     std::unique_ptr<CXBRLAttributes> BooleanTrueAttributes;
     std::unique_ptr<CXBRLAttributes> BooleanFalseAttributes;
+    // Sequence numbers of the context-set requests.
+    std::map<CTAPContextKey, std::int32_t> ContextSetSequences;
     // Context sets by (hypercube kind, sequence number); owned.
     std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<ContextSet>> ContextSets;
     bool UseCTAPSuffix = false;

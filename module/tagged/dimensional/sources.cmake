@@ -1,6 +1,8 @@
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TaxonomyRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContextSet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportContexts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ElementNames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTAPReportData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CollectCTAPData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CorpTaxReportContext.cpp

@@ -23,11 +23,13 @@ std::vector<CMultipleTrade> ReadAllTrades(const PMCO_INT_REF& client, bool* whol
     *whole = busobjects::detail::ReadEachRecord(kLayout, key, 4, [&](const unsigned char* r) {
         std::uint32_t id = 0, start = 0, end = 0;
         char name[41] = {};
+        char visible[8] = {};
         std::memcpy(&id, r + 4, 4);
         std::memcpy(&start, r + 8, 4);
         std::memcpy(&end, r + 12, 4);
         std::memcpy(name, r + 16, 40);
-        trades.emplace_back(long(id), std::string(name), long(start), long(end));
+        std::memcpy(visible, r + 57, 7);
+        trades.emplace_back(long(id), std::string(name), long(start), long(end), std::string(visible));
     });
     return trades;
 }
@@ -98,7 +100,7 @@ std::vector<CMultipleTrade> CMultipleTrade::ReadTrades(const PMCO_INT_REF& clien
 }
 
 bool CMultipleTrade::StoreTrade(const PMCO_INT_REF& client, const CMultipleTrade& trade) {
-    if (trade.GetMultipleTradeId() <= 0) return false;
+    if (trade.GetMultipleTradeId() <= 0 || trade.visible_id_.size() > kMaxVisibleIdLength) return false;
     unsigned char record[kMultipleTradeRecordLength] = {};
     const std::uint32_t number = client.client_no, id = std::uint32_t(trade.GetMultipleTradeId()),
                         start = std::uint32_t(trade.GetStartDate()), end = std::uint32_t(trade.GetEndDate());
@@ -107,6 +109,7 @@ bool CMultipleTrade::StoreTrade(const PMCO_INT_REF& client, const CMultipleTrade
     std::memcpy(record + 8, &start, 4);
     std::memcpy(record + 12, &end, 4);
     strncpy2(reinterpret_cast<char*>(record + 16), trade.GetName().c_str(), 41);
+    strncpy2(reinterpret_cast<char*>(record + 57), trade.visible_id_.c_str(), 7);
     return busobjects::detail::StoreRecord(kLayout, record, record);
 }
 

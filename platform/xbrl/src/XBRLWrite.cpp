@@ -289,7 +289,7 @@ private:
         if (dash) {
             w_.Attribute("format", "ixt:numdash");
         } else {
-            w_.Attribute("format", a.GetFormat().empty() ? std::string("ixt:numcommadot") : a.GetFormat());
+            w_.Attribute("format", a.GetFormat().empty() ? std::string("ixt:numcommadot") : Qualify("ixt", a.GetFormat()));
             const bool sign = a.GetSign() == CXBRLAttributes::Sign::Negative ||
                               (a.GetSign() == CXBRLAttributes::Sign::ByValue && negative);
             if (sign) w_.Attribute("sign", "-");
@@ -302,7 +302,7 @@ private:
         w_.Start("ix:nonNumeric");
         FactAttributes(tag);
         if (tag.attributes != nullptr && !tag.attributes->GetFormat().empty())
-            w_.Attribute("format", tag.attributes->GetFormat());
+            w_.Attribute("format", Qualify("ixt", tag.attributes->GetFormat()));
         w_.Text(content);
         w_.End();
     }

@@ -4,11 +4,12 @@
 // client; the host's import fills it:
 //     0 u32 client number | 4 u32 trade id (non-zero) | 8 u32 day number the trade began (0: before any period
 //     kept) | 12 u32 day number the trade ceased (0: still carried on) | 16 char[41] trade name (UTF-8, NUL-ended)
-//     | 57 7 bytes reserved (0)
+//     | 57 char[7] the trade's visible id (the short code people key for it, UTF-8, NUL-ended; empty: none)
 //   key 0 = {client, trade id}, unique.
 // A client has multiple trades when it has more than one trade record. A missing file holds no trades.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,11 +26,17 @@ public:
     CMultipleTrade() = default;
     CMultipleTrade(long tradeId, std::string name, long start, long end)
         : id_(tradeId), name_(std::move(name)), start_(start), end_(end) {}
+    CMultipleTrade(long tradeId, std::string name, long start, long end, std::string visibleId)
+        : id_(tradeId), name_(std::move(name)), start_(start), end_(end), visible_id_(std::move(visibleId)) {}
 
     long GetMultipleTradeId() const { return id_; }
     const std::string& GetName() const { return name_; }
     long GetStartDate() const { return start_; }  // 0 when not known
     long GetEndDate() const { return end_; }      // 0 while the trade is carried on
+    // The code people key for the trade; the trade id in decimal when none was given.
+    std::string GetVisibleId() const { return visible_id_.empty() ? std::to_string(id_) : visible_id_; }
+    // The longest visible id a trade record holds.
+    static constexpr std::size_t kMaxVisibleIdLength = 6;
 
     // True when the client has more than one trade.
     static bool HasMultipleTrades(const PMCO_INT_REF& client);
@@ -45,7 +52,7 @@ public:
     static std::vector<CMultipleTrade> ReadTrades(const PMCO_INT_REF& client, long date);
 
     // Stores (inserts or replaces) a trade of the client, creating the file when it does not exist. False for
-    // trade id 0 and when the record store refuses (reported by it).
+    // trade id 0, for a visible id longer than kMaxVisibleIdLength and when the record store refuses (reported by it).
     [[nodiscard]] static bool StoreTrade(const PMCO_INT_REF& client, const CMultipleTrade& trade);
 
 private:
@@ -53,6 +60,7 @@ private:
     std::string name_;
     long start_ = 0;
     long end_ = 0;
+    std::string visible_id_;
 };
 
 }  // namespace Orba::Tax::DAL::Wrappers

@@ -19,6 +19,8 @@ struct fpw_DATE_VALUE {
     constexpr void Clear() { day = 0; }
     // The date as an xsd date, "yyyy-mm-dd"; empty for no date.
     std::string xsd_string_value() const;
+    // The date as the forms library shows it, "dd/mm/yyyy"; empty for no date.
+    std::string string_value() const;
 
     friend constexpr bool operator==(const fpw_DATE_VALUE&, const fpw_DATE_VALUE&) = default;
     friend constexpr auto operator<=>(const fpw_DATE_VALUE&, const fpw_DATE_VALUE&) = default;
@@ -82,6 +84,14 @@ static_assert(DayNumber(1970, 1, 1) == kDayNumberOf1970);
 static_assert(ToCivil(0).year == 1899 && ToCivil(0).month == 12 && ToCivil(0).day == 30);
 
 }  // namespace civil
+
+inline std::string fpw_DATE_VALUE::string_value() const {
+    if (day == 0) return {};
+    const civil::CivilDate d = civil::ToCivil(day);
+    char text[40];  // room for any int the fields could hold
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
+    return text;
+}
 
 inline std::string fpw_DATE_VALUE::xsd_string_value() const {
     if (day == 0) return {};

@@ -54,7 +54,8 @@ private:
     std::string measure_;  // a QName: "iso4217:GBP", "xbrli:pure", "xbrli:shares"
 };
 
-// How a fact is written: its unit (numbers), decimals, transformation format, sign and scale.
+// How a fact is written: its unit (numbers), decimals, transformation format, sign and scale. A format named
+// without a prefix ("numcommadot", "dateslasheu") is one of the inline transformations ("ixt:").
 class CXBRLAttributes {
 public:
     // Sign of a number fact: by the value's own sign, always positive, always negative.

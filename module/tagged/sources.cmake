@@ -1,0 +1,2 @@
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/TaggedReportConstants.cpp)
