@@ -12,7 +12,8 @@
 // opened, gets by key, steps to the next record, writes and the bytes written, files written), and the bench
 // replays the same numbers of operations directly on SQLite, each file opened once: a file for each file `ctax`
 // opened, filled beforehand with 2,000 records of the average size written; the gets as random indexed seeks,
-// the steps as seeks to the next key, the writes spread over the files written. For a compute each write is a
+// the steps as seeks to the next key, the writes spread over the files written (an update that found its record
+// as it would store it wrote nothing, and is not replayed). For a compute each write is a
 // transaction of its own (as the program commits each write when its operation ends); for the import the writes
 // of each file are one transaction. The ratios printed are the command's time over its replay's.
 #include <stdlib.h>
@@ -53,7 +54,7 @@ double Run(const std::vector<std::string>& args, const std::string& errors = "")
 
 // What `ctax` counted of its record operations (its CTAX_STORE_COUNTERS lines).
 struct Counts {
-    long long opened = 0, gets = 0, steps = 0, writes = 0, bytes = 0, files_written = 0;
+    long long opened = 0, gets = 0, steps = 0, writes = 0, bytes = 0, files_written = 0, unchanged = 0;
     bool read = false;
 };
 
@@ -62,10 +63,11 @@ Counts ReadCounts(const std::string& path) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         if (std::sscanf(line.c_str(), "record files: %lld opened", &c.opened) == 1) continue;
-        if (std::sscanf(line.c_str(),
-                        "record operations: %lld gets, %lld steps, %lld writes, %lld bytes written, %lld files written",
-                        &c.gets, &c.steps, &c.writes, &c.bytes, &c.files_written) == 5)
-            c.read = true;
+        const int n = std::sscanf(line.c_str(),
+                                  "record operations: %lld gets, %lld steps, %lld writes, %lld bytes written, %lld "
+                                  "files written, %lld updates that changed nothing",
+                                  &c.gets, &c.steps, &c.writes, &c.bytes, &c.files_written, &c.unchanged);
+        if (n >= 5) c.read = true;
     }
     return c;
 }
@@ -77,7 +79,9 @@ void Check(sqlite3* db, int rc, const char* what) {
 }
 
 // The counted operations replayed directly on SQLite, each file opened once (see the note at the top); seconds.
-double Replay(const Counts& c, const std::string& folder, bool oneTransactionAFile) {
+double Replay(Counts c, const std::string& folder, bool oneTransactionAFile) {
+    // An update that found its record as it would store it wrote nothing: the replay writes what was written.
+    c.writes -= std::min(c.writes, c.unchanged);
     const long long files = std::max(1LL, c.opened);
     const long long written = std::clamp(c.files_written, 1LL, files);
     const int recordBytes = c.writes > 0 ? int(std::max(16LL, c.bytes / std::max(1LL, c.writes))) : 256;
@@ -286,16 +290,19 @@ int main(int argc, char** argv) {
         std::printf("%8d %16.2f %16.1f %18.1f %16.3f   (%d computed)\n", r.clients, 1000 * r.import_s / r.clients,
                     1000 * r.one_s, 1000 * r.every_s / r.computed, 1000 * r.clients_s / r.clients, r.computed);
     std::printf("\nagainst the same numbers of record operations replayed directly on SQLite, files opened once:\n");
-    std::printf("%8s %-10s %8s %8s %8s %8s %8s %10s %10s %7s\n", "clients", "command", "files", "gets", "steps",
-                "writes", "written", "ctax ms", "replay ms", "ratio");
+    std::printf("(an update that found its record as it would store it writes nothing, in `ctax` or in the replay: "
+                "the writes that changed nothing are counted under \"unchanged\")\n");
+    std::printf("%8s %-10s %8s %8s %8s %8s %9s %8s %10s %10s %7s\n", "clients", "command", "files", "gets", "steps",
+                "writes", "unchanged", "written", "ctax ms", "replay ms", "ratio");
     for (const Row& r : rows) {
         const auto line = [&](const char* what, const Counts& c, double t, double replay) {
             if (!c.read) {
                 std::printf("%8d %-10s (not counted by this ctax) %10.1f\n", r.clients, what, 1000 * t);
                 return;
             }
-            std::printf("%8d %-10s %8lld %8lld %8lld %8lld %8lld %10.1f %10.1f %7.2f\n", r.clients, what, c.opened,
-                        c.gets, c.steps, c.writes, c.files_written, 1000 * t, 1000 * replay, t / replay);
+            std::printf("%8d %-10s %8lld %8lld %8lld %8lld %9lld %8lld %10.1f %10.1f %7.2f\n", r.clients, what,
+                        c.opened, c.gets, c.steps, c.writes, c.unchanged, c.files_written, 1000 * t, 1000 * replay,
+                        t / replay);
         };
         line("compute", r.one_counts, r.one_s, r.one_replay_s);
         line("import", r.import_counts, r.import_s, r.import_replay_s);

@@ -349,6 +349,133 @@ TEST_F(FileCacheTest, TheWriteGenerationMovesWithEveryChangeAndNoRead) {
     EXPECT_EQ(recordstore::ValuesReadOnceEpoch(), 0u);
 }
 
+// An update that would store the record exactly as it is stored begins no transaction: it takes no write lock,
+// moves no write generation and starts no log; any real change is written as before.
+TEST_F(FileCacheTest, AnUpdateThatChangesNothingWritesNothing) {
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    KQ_FCB* r = OpenPages(folder_, "pages.kql", kBtModeReadOnly);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(Insert(f, 1, 1), kBsOk);
+    ASSERT_EQ(Insert(f, 1, 2), kBsOk);
+    auto get = [](KQ_FCB* block, std::uint32_t seq) {
+        PageKey(block->key, 1, 1, 0, 6, seq);
+        return _bt(kBtGetEqual, block, 0, kHere, __LINE__, 0);
+    };
+    auto stored = [&](std::uint32_t seq) {
+        EXPECT_EQ(get(r, seq), kBsOk);
+        return std::vector<char>(r->rec, r->rec + kRecord);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // on the record just read into f
+        int status;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"the record as read", [] {}, kBsOk, true},
+        {"the record as read, its trailing zero bytes left out", [&] { f->data_length = 1022; }, kBsOk, true},
+        {"one byte changed", [&] { f->rec[500] = 'x'; }, kBsOk, false},
+        {"a byte set beyond the stored image", [&] { f->rec[1500] = 'y'; }, kBsOk, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(get(f, 1), kBsOk) << c.what;
+        c.change();
+        const std::vector<char> want(f->rec, f->rec + kRecord);
+        const recordstore::OperationCounters before = recordstore::Operations();
+        const std::uint64_t generation = recordstore::FileWriteGeneration("pages.kql");
+        EXPECT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), c.status) << c.what;
+        const recordstore::OperationCounters after = recordstore::Operations();
+        EXPECT_EQ(after.writes, before.writes + 1) << c.what;
+        EXPECT_EQ(after.unchanged_writes - before.unchanged_writes, c.unchanged ? 1u : 0u) << c.what;
+        EXPECT_EQ(recordstore::FileWriteGeneration("pages.kql") == generation, c.unchanged) << c.what;
+        std::vector<char> expected = want;
+        std::fill(expected.begin() + f->data_length, expected.end(), 0);
+        EXPECT_EQ(stored(1), expected) << c.what;
+        // The block keeps its current record and its place: next finds the record after it.
+        EXPECT_EQ(_bt(kBtGetNext, f, 0, kHere, __LINE__, 0), kBsOk) << c.what;
+        EXPECT_EQ(Take<std::uint32_t>(f->rec, 14), 2u) << c.what;
+    }
+
+    // Another connection holds the file's write lock: an update that changes nothing does not wait for it.
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(folder_.File("pages.kql").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(get(f, 2), kBsOk);
+        EXPECT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    // Changing nothing is still refused where writing is: a read-only block, or a record deleted meanwhile.
+    ASSERT_EQ(get(r, 2), kBsOk);
+    EXPECT_EQ(_bt(kBtUpdate, r, 0, kHere, __LINE__, 0), kBsWriteProtected);
+    ASSERT_EQ(get(f, 2), kBsOk);
+    KQ_FCB* d = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(get(d, 2), kBsOk);
+    ASSERT_EQ(_bt(kBtDelete, d, 0, kHere, __LINE__, 0), kBsOk);
+    EXPECT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsConflict);
+    _btclose(&d, kHere, __LINE__, 0);
+
+    // In a write batch an update compares with the batch's own writes: a record changed and put back in one batch
+    // ends as it was, and one changed and rolled back is as it was too.
+    const std::vector<char> original = stored(1);
+    for (bool commit : {true, false}) {
+        ASSERT_EQ(recordstore::BeginWriteBatch(), kBsOk);
+        ASSERT_EQ(get(f, 1), kBsOk);
+        const std::vector<char> image(f->rec, f->rec + kRecord);
+        f->rec[700] = 'z';
+        ASSERT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+        ASSERT_EQ(get(f, 1), kBsOk);
+        EXPECT_EQ(f->rec[700], 'z');
+        std::copy(image.begin(), image.end(), f->rec);
+        const std::uint64_t unchanged = recordstore::Operations().unchanged_writes;
+        ASSERT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+        EXPECT_EQ(recordstore::Operations().unchanged_writes, unchanged) << "the batch had changed the record";
+        ASSERT_EQ(recordstore::EndWriteBatch(commit), kBsOk);
+        EXPECT_EQ(stored(1), original) << commit;
+    }
+    _btclose(&f, kHere, __LINE__, 0);
+    _btclose(&r, kHere, __LINE__, 0);
+}
+
+// A record file checked whole stays open for the next open of it; a file that fails the check is never kept, and a
+// file changed on disk since this process opened it is checked as it now is.
+TEST_F(FileCacheTest, ACheckedFileStaysOpenAndADamagedOneIsNotKept) {
+    {
+        KQ_FCB* f = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        for (std::uint32_t seq = 0; seq < 300; ++seq) ASSERT_EQ(Insert(f, 1, seq), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+    }
+    recordstore::CloseAllFiles();
+    std::string reason;
+    const recordstore::FileCounters before = recordstore::Counters();
+    ASSERT_EQ(recordstore::CheckRecordFile(folder_.File("pages.kql"), &reason), kBsOk) << reason;
+    ASSERT_EQ(recordstore::CheckRecordFile(folder_.File("pages.kql"), &reason), kBsOk) << reason;
+    EXPECT_EQ(recordstore::OpenFileCount(), 1);
+    EXPECT_EQ(CountClientIn(folder_, "pages.kql", 1), 300);
+    const recordstore::FileCounters after = recordstore::Counters();
+    EXPECT_EQ(after.real_opens, before.real_opens + 1) << "the checks and the read share one connection";
+
+    // A foreign file fails and is not kept.
+    const std::string foreign = folder_.File("foreign.kql");
+    std::vector<char> text(8192, 'x');
+    WriteAll(foreign, text);
+    EXPECT_EQ(recordstore::CheckRecordFile(foreign, &reason), kBsNotARecordFile);
+    EXPECT_EQ(recordstore::OpenFileCount(), 1);
+
+    // The kept file wrecked on disk behind this process's back: the check sees the damage.
+    std::vector<char> bytes = ReadAll(folder_.File("pages.kql"));
+    ASSERT_GT(bytes.size(), 40u * 4096u);
+    for (std::size_t i = 8 * 4096; i < bytes.size(); ++i) bytes[i] = char((i * 7919) >> 3);
+    WriteAll(folder_.File("pages.kql"), bytes);
+    reason.clear();
+    EXPECT_NE(recordstore::CheckRecordFile(folder_.File("pages.kql"), &reason), kBsOk);
+    EXPECT_NE(reason.find("damaged"), std::string::npos) << reason;
+}
+
 // A writer with files kept open, killed at random moments: one record at a time (open, insert, close), or a batch
 // of records. Every file stays whole, every committed record is there, and a batch is all there or not at all.
 TEST_F(FileCacheTest, KilledWritersLeaveWholeFilesAndWholeBatches) {

@@ -86,6 +86,7 @@ struct SharedFile {
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
     sqlite3_stmt* erase = nullptr;
+    sqlite3_stmt* stored = nullptr;  // the stored image of a record by id: prepared on the first update
     sqlite3_stmt* gets[FileSpec::kMaxKeys][kGetKinds][2] = {};
 
     int blocks = 0;            // control blocks open on it
@@ -102,7 +103,7 @@ struct SharedFile {
                     sqlite3_finalize(s);
                     s = nullptr;
                 }
-        for (sqlite3_stmt** s : {&meta, &begin, &commit, &rollback, &insert, &update, &erase}) {
+        for (sqlite3_stmt** s : {&meta, &begin, &commit, &rollback, &insert, &update, &erase, &stored}) {
             sqlite3_finalize(*s);
             *s = nullptr;
         }
@@ -331,6 +332,15 @@ int ReadMeta(sqlite3_stmt* stmt, Meta* meta) {
     return status;
 }
 
+// Settings of SQLite for the whole process, made before its first use. Connections take page-cache memory as
+// pages are read instead of a block of twenty pages each: a record file is mostly read a few pages at a time, and
+// the block costs more to set up than the reads it serves. (Were SQLite already in use, the setting would be
+// refused and the default kept: only a matter of speed.)
+void ConfigureSqliteOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+}
+
 // Opens an existing record file and reads its meta row; on success *db is open and the caller owns it, and
 // *meta_stmt (when asked for) is the prepared meta query. *writable says whether the connection is read-write.
 int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta* meta,
@@ -339,6 +349,7 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return kBsFileNotFound;
     if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
+    ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
     bool read_write = true;
@@ -410,10 +421,11 @@ bool CreateSchema(sqlite3* db, const FileSpec& spec, const char* owner) {
     return rc == SQLITE_OK;
 }
 
-// Settings of every connection (none of them is kept in the file). The page cache and the memory map are upper
-// limits, used as the file grows.
+// Settings of every connection (none of them is kept in the file). The page cache is an upper limit, used as the
+// file grows. Files are read through the page cache, not mapped into memory: most record files are a few pages,
+// read a few records at a time, where a mapping costs more to set up and take down than the copies it saves.
 void TuneConnection(sqlite3* db) {
-    Exec(db, "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA mmap_size = 1073741824");
+    Exec(db, "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
 }
 
 std::string KeyColumn(int k) { return "k" + std::to_string(k); }
@@ -608,9 +620,33 @@ int Insert(KQ_FCB& fcb, OpenFile& f, int key_number) {
     return kBsOk;
 }
 
-int Update(KQ_FCB& fcb, OpenFile& f) {
+// True when the current record is stored with exactly the image an update of it would store (its keys, which lie
+// within that image, then stand as they are too). A record another process deleted meanwhile is not unchanged.
+bool StoredUnchanged(const KQ_FCB& fcb, OpenFile& f) {
+    SharedFile& s = *f.shared;
+    if (s.stored == nullptr) s.stored = Prepare(s.db, "SELECT data FROM records WHERE id = ?1");
+    if (s.stored == nullptr) return false;
+    sqlite3_bind_int64(s.stored, 1, f.current_id);
+    bool same = false;
+    if (sqlite3_step(s.stored) == SQLITE_ROW) {
+        const int length = StoredLength(fcb);
+        const void* data = sqlite3_column_blob(s.stored, 0);
+        same = sqlite3_column_bytes(s.stored, 0) == length &&
+               (length == 0 || (data != nullptr && std::memcmp(data, fcb.rec, std::size_t(length)) == 0));
+    }
+    sqlite3_reset(s.stored);
+    return same;
+}
+
+int Update(KQ_FCB& fcb, OpenFile& f, bool* unchanged) {
     if (int s = CheckWrite(fcb, f)) return s;
     if (!f.current) return kBsInvalidPositioning;
+    // An update that would leave the record as it is begins no transaction: the file and its log stay untouched,
+    // and the record keeps its place.
+    if (StoredUnchanged(fcb, f)) {
+        *unchanged = true;
+        return kBsOk;
+    }
     const int n = f.shared->spec.key_count;
     const int status = InTransaction(f, "update", [&] {
         BindKeys(f, fcb, f.shared->update);
@@ -818,12 +854,51 @@ bool StillSame(SharedFile& s, const struct stat& st) {
     if (s.in_batch) return true;  // this process holds the file's write lock
     if (s.size == st.st_size && s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec)
         return true;
+    // The file was written since: the pages the connection holds may not be what the file now holds (SQLite sees
+    // the commits of other connections through the log, not a file written by other means), so they are dropped
+    // and every page is read again from the file.
+    sqlite3_db_release_memory(s.db);
     Meta meta;
     if (ReadMeta(s.meta, &meta) != kBsOk) return false;
     if (meta.encoded_spec != s.encoded_spec || meta.salt != s.salt || meta.owner_hash != s.owner_hash) return false;
     s.mtime = st.st_mtim;
     s.size = st.st_size;
     return true;
+}
+
+// Opens a connection to the record file at `path` (whose stat is `st`), not yet cached.
+int OpenShared(const std::string& path, bool read_only, const struct stat& st, std::unique_ptr<SharedFile>* out) {
+    auto s = std::make_unique<SharedFile>();
+    Meta meta;
+    bool writable = false;
+    int status = OpenDatabase(path, read_only, &s->db, &meta, &s->meta, &writable);
+    if (status != kBsOk) return status;
+    s->path = path;
+    s->writable = writable;
+    s->device = st.st_dev;
+    s->inode = st.st_ino;
+    s->mtime = st.st_mtim;
+    s->size = st.st_size;
+    s->spec = meta.spec;
+    s->encoded_spec = meta.encoded_spec;
+    s->extent = detail::KeyExtent(meta.spec);
+    s->salt = meta.salt;
+    s->owner_hash = meta.owner_hash;
+    TuneConnection(s->db);
+    ++Cache().counters.real_opens;
+    *out = std::move(s);
+    return kBsOk;
+}
+
+// Puts a new connection into the cache in place of any other of the same path and kind.
+SharedFile* Keep(std::unique_ptr<SharedFile> s) {
+    FileCache& c = Cache();
+    const std::pair<std::string, bool> key{s->path, s->writable};
+    if (auto it = c.files.find(key); it != c.files.end()) Retire(it->second);
+    s->last_use = ++c.clock;
+    SharedFile* kept = s.release();
+    c.files[key] = kept;
+    return kept;
 }
 
 // A file for a new control block: the cached connection when the file on disk is still the one it opened, else a
@@ -856,33 +931,14 @@ int AcquireFile(const std::string& path, bool read_only, const char* owner, Shar
         *out = s;
         return kBsOk;
     }
-    auto s = std::make_unique<SharedFile>();
-    Meta meta;
-    bool writable = false;
-    int status = OpenDatabase(path, read_only, &s->db, &meta, &s->meta, &writable);
-    if (status != kBsOk) return status;
-    s->path = path;
-    s->writable = writable;
-    s->device = st.st_dev;
-    s->inode = st.st_ino;
-    s->mtime = st.st_mtim;
-    s->size = st.st_size;
-    s->spec = meta.spec;
-    s->encoded_spec = meta.encoded_spec;
-    s->extent = detail::KeyExtent(meta.spec);
-    s->salt = meta.salt;
-    s->owner_hash = meta.owner_hash;
-    TuneConnection(s->db);
-    ++c.counters.real_opens;
+    std::unique_ptr<SharedFile> s;
+    if (int status = OpenShared(path, read_only, st, &s)) return status;
     if (!OwnerAccepted(*s, owner)) {
         CloseShared(s.release());
         return kBsInvalidOwner;
     }
-    if (auto it = c.files.find({path, writable}); it != c.files.end()) Retire(it->second);
     s->blocks = 1;
-    s->last_use = ++c.clock;
-    *out = s.get();
-    c.files[{path, writable}] = s.release();
+    *out = Keep(std::move(s));
     return kBsOk;
 }
 
@@ -943,6 +999,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
         ::unlink((tmp + "-journal").c_str());
     };
     remove_tmp();
+    ConfigureSqliteOnce();
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -1083,6 +1140,23 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
     return status;
 }
 
+// SQLite's quick check of an open database: kBsOk when its pages pass, else the status with *reason.
+int QuickCheck(sqlite3* db, std::string* reason) {
+    int result = kBsOk;
+    sqlite3_stmt* stmt = Prepare(db, "PRAGMA quick_check(1)");
+    const int rc = stmt == nullptr ? sqlite3_errcode(db) : sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        *reason = std::string("damaged: ") + sqlite3_errstr(rc);
+        result = StatusFromSqlite(rc) == kBsOk ? kBsIoError : StatusFromSqlite(rc);
+    } else if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+               text == nullptr || std::strcmp(text, "ok") != 0) {
+        *reason = std::string("damaged: ") + (text == nullptr ? "unreadable pages" : text);
+        result = kBsNotARecordFile;
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
 }  // namespace
 
 std::string RecordFilePath(const char* folder, const char* file_name) {
@@ -1103,28 +1177,41 @@ int CheckRecordFile(const std::string& path, std::string* reason) {
         *reason = std::string("cannot be read: ") + std::strerror(errno);
         return kBsIoError;
     }
-    sqlite3* db = nullptr;
-    Meta meta;
-    const int status = OpenDatabase(path, true, &db, &meta);
+    // The check runs on the connection this process keeps for the file when the file on disk is still the one that
+    // connection opened, unchanged since. A file this process has not opened is checked on a new connection, which
+    // the cache keeps when the file passes (the next open of the file then costs a lookup); any other file on a
+    // connection of the check's own. A file that fails is never kept open.
+    std::lock_guard lock(g_cache_mutex);
+    SetUpOnce();
+    FileCache& c = Cache();
+    bool cached = false;
+    for (bool writable : {true, false}) {
+        const auto it = c.files.find({path, writable});
+        if (it == c.files.end()) continue;
+        cached = true;
+        SharedFile& s = *it->second;
+        if (s.in_batch || s.stale || s.device != st.st_dev || s.inode != st.st_ino || s.size != st.st_size ||
+            s.mtime.tv_sec != st.st_mtim.tv_sec || s.mtime.tv_nsec != st.st_mtim.tv_nsec)
+            continue;
+        const int result = QuickCheck(s.db, reason);
+        if (result != kBsOk && s.blocks == 0) Retire(&s);
+        return result;
+    }
+    std::unique_ptr<SharedFile> fresh;
+    const int status = OpenShared(path, true, st, &fresh);
     if (status != kBsOk) {
         *reason = status == kBsNotARecordFile ? "not a record file (damaged or foreign)"
                                               : std::string("cannot be opened: ") + StatusText(status);
         return status == kBsFileNotFound ? kBsIoError : status;
     }
-    int result = kBsOk;
-    sqlite3_stmt* stmt = Prepare(db, "PRAGMA quick_check(1)");
-    const int rc = stmt == nullptr ? sqlite3_errcode(db) : sqlite3_step(stmt);
-    if (rc != SQLITE_ROW) {
-        *reason = std::string("damaged: ") + sqlite3_errstr(rc);
-        result = StatusFromSqlite(rc) == kBsOk ? kBsIoError : StatusFromSqlite(rc);
-    } else if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-               text == nullptr || std::strcmp(text, "ok") != 0) {
-        *reason = std::string("damaged: ") + (text == nullptr ? "unreadable pages" : text);
-        result = kBsNotARecordFile;
+    const int result = QuickCheck(fresh->db, reason);
+    if (result != kBsOk || cached) {
+        CloseShared(fresh.release());
+        return result;
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    return result;
+    Keep(std::move(fresh));
+    TrimIdle();
+    return kBsOk;
 }
 
 const char* StatusText(int status) {
@@ -1324,9 +1411,10 @@ int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int
     const bool key_only = operation >= kBtKeyOnly;
     const int base = key_only ? operation - kBtKeyOnly : operation;
     int status = kBsInvalidOperation;
+    bool unchanged = false;  // an update that found the record already as it would store it
     switch (base) {
         case kBtInsert: if (!key_only) status = Insert(*fcb, f, key_number); break;
-        case kBtUpdate: if (!key_only) status = Update(*fcb, f); break;
+        case kBtUpdate: if (!key_only) status = Update(*fcb, f, &unchanged); break;
         case kBtDelete: if (!key_only) status = Delete(f); break;
         case kBtGetEqual: status = Get(*fcb, f, kEqual, key_only, key_number); break;
         case kBtGetNext: status = Get(*fcb, f, kNext, key_only, key_number); break;
@@ -1340,14 +1428,15 @@ int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int
         default: break;
     }
     const bool write = base == kBtInsert || base == kBtUpdate || base == kBtDelete;
-    if (status == kBsOk && write) NoteFileChange(f.shared->path);
+    if (status == kBsOk && write && !unchanged) NoteFileChange(f.shared->path);
     {
         std::lock_guard lock(g_cache_mutex);
         OperationCounters& c = g_operations;
         if (write) {
             ++c.writes;
-            if (base != kBtDelete) c.bytes_written += std::uint64_t(fcb->record_length);
-            if (!f.shared->counted_written) {
+            if (unchanged) ++c.unchanged_writes;
+            if (base != kBtDelete && !unchanged) c.bytes_written += std::uint64_t(fcb->record_length);
+            if (!unchanged && !f.shared->counted_written) {
                 f.shared->counted_written = true;
                 ++c.files_written;
             }

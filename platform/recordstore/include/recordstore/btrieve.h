@@ -128,7 +128,9 @@ int _btopen(KQ_FCB** fcb, int reserved1, int reserved2, int record_length, int k
 // the last successful get of this control block. The key buffer holds the key's segments packed one after
 // another (its first bytes; the rest of the buffer is not read or written). Insert and update store the first
 // `data_length` bytes of `rec` (the rest of the record reads back as zero bytes); a data_length below the end of
-// the last key segment or above the record length gives kBsDataBufferLength. Every write is one transaction.
+// the last key segment or above the record length gives kBsDataBufferLength. Every write is one transaction; an
+// update that would store the record exactly as it is stored answers kBsOk without one (nothing is written, no
+// write generation moves).
 int _bt(int operation, KQ_FCB* fcb, int key_number, const char* source_file, int line, int report);
 
 // Closes and frees the block, and sets *fcb to null. Closing a null block is a no-op returning 0. The file itself
@@ -208,9 +210,11 @@ struct WriteFailure {
 };
 WriteFailure LastWriteFailure();
 
-// Checks the record file at `path` through a connection of its own: kBsOk when the store can open it and its pages
-// pass SQLite's quick check; else the status (kBsFileNotFound, kBsNotARecordFile, kBsIoError) with *reason saying
-// what is wrong ("not a record file", "damaged: ...").
+// Checks the record file at `path`: kBsOk when the store can open it and its pages pass SQLite's quick check; else
+// the status (kBsFileNotFound, kBsNotARecordFile, kBsIoError) with *reason saying what is wrong ("not a record
+// file", "damaged: ..."). The check runs on the connection this process keeps open for the file when the file on
+// disk has not changed since that connection last read it, else on a new connection; a file that passes stays open
+// for its next open, one that fails is not kept.
 [[nodiscard]] int CheckRecordFile(const std::string& path, std::string* reason);
 void ClearWriteFailure();
 void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason);

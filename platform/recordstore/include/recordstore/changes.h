@@ -35,8 +35,9 @@ struct OperationCounters {
     std::uint64_t gets = 0;           // gets by key (equal, greater, first, ...)
     std::uint64_t steps = 0;          // get next and get previous
     std::uint64_t writes = 0;         // inserts, updates and deletes
-    std::uint64_t bytes_written = 0;  // record bytes inserted and updated
-    std::uint64_t files_written = 0;  // connections written at least once
+    std::uint64_t bytes_written = 0;  // record bytes inserted and updated (updates that changed nothing left out)
+    std::uint64_t files_written = 0;  // connections written at least once (updates that changed nothing left out)
+    std::uint64_t unchanged_writes = 0;  // of the writes, updates that found the record as they would store it
 };
 OperationCounters Operations();
 
