@@ -773,12 +773,18 @@ int CmdMine(const std::vector<std::string>& args) {
     } else {
         clients = ListClients();
     }
-    // Clients share their chart's files: each file is checked once.
+    // Clients share their chart's files: each file is checked once, and each chart's posting codes are read once.
     std::set<std::string> seen;
     std::vector<std::string> files;
-    for (const ClientSummary& c : clients)
-        for (const std::string& f : ClientFiles(c))
+    std::map<std::string, std::map<std::uint32_t, std::string>> chartCodes;
+    for (const ClientSummary& c : clients) {
+        auto codes = chartCodes.find(c.chart);
+        if (codes == chartCodes.end())
+            codes = chartCodes.emplace(c.chart, c.chart.empty() ? std::map<std::uint32_t, std::string>{}
+                                                                : ChartPostingCodes(c.chart)).first;
+        for (const std::string& f : ClientFiles(c, codes->second))
             if (seen.insert(f).second) files.push_back(f);
+    }
     if (!CheckRecordFiles(files, &error)) return Fail(error);
 
     ua::UnattendedAgent unattended;

@@ -1371,8 +1371,6 @@ bool InitDataFolder(const std::string& folder, std::string* error) {
     return true;
 }
 
-namespace {
-
 // The posting codes of a chart's clients (dvcp<chart>.kql, key: client number), by client number.
 std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart) {
     std::map<std::uint32_t, std::string> codes;
@@ -1390,6 +1388,8 @@ std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart)
     _btclose(&fcb, kSource, __LINE__, 0);
     return codes;
 }
+
+namespace {
 
 // The charts of the data folder (from the names of their posting-code files), upper case.
 std::vector<std::string> DataFolderCharts() {
@@ -1616,11 +1616,15 @@ std::vector<ClientSummary> ListClients() {
 }
 
 std::vector<std::string> ClientFiles(const ClientSummary& client) {
+    return ClientFiles(client, client.chart.empty() ? std::map<std::uint32_t, std::string>{}
+                                                    : ChartPostingCodes(client.chart));
+}
+
+std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map<std::uint32_t, std::string>& codes) {
     std::vector<std::string> files;
     if (client.chart.empty()) return files;
     for (const char* kind : {"dvca", "dvcs", "dvcp"})
         files.push_back(recordstore::RecordFilePath(GetDBPath(), (kind + client.chart + ".kql").c_str()));
-    const auto codes = ChartPostingCodes(client.chart);
     if (const auto it = codes.find(client.client_no); it != codes.end()) {
         const std::string posting = PostingFolder();
         for (const std::string& name : {PostingFileName(client.chart.c_str(), it->second.c_str()),
