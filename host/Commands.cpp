@@ -18,6 +18,7 @@
 #include "DataFolderGuard.h"
 #include "Practice.h"
 #include "base/datafolder.h"
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustax/xsdsearch.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -187,14 +188,8 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     }
     if (found == nullptr) {
         // A client index that cannot be read answers nothing: that is the fault to report, not a missing client.
-        KQ_FCB* fcb = nullptr;
-        int status = _btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, "ctax",
-                             __LINE__, 0);
-        if (status == kBsOk) {
-            status = _bt(kBtGetFirst, fcb, 0, "ctax", __LINE__, 0);
-            if (status == kBsEndOfFile) status = kBsOk;
-            _btclose(&fcb, "ctax", __LINE__, 0);
-        }
+        int status = kBsOk;
+        (void)clientindex::ReadAll(&status);  // only whether it can be read
         if (status != kBsOk) {
             *error = std::string("the client index DVAR1005.KQL cannot be read: ") + recordstore::StatusText(status);
             return false;

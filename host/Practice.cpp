@@ -22,6 +22,7 @@
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/PeriodData.h"
 #include "bustax/assetfiles.h"
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/ChartDatabase.h"
@@ -1594,15 +1595,7 @@ std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> ReadPeriods
 
 std::vector<ClientSummary> ListClients() {
     std::vector<ClientEntry> entries;
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return {};
-    for (int st = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); st == kBsOk; st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        char id[16] = {};
-        std::memcpy(id, fcb->rec, 11);
-        entries.push_back({id, Word(fcb->rec + 12)});
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
+    for (const clientindex::Entry& e : clientindex::ReadAll()) entries.push_back({e.id, e.number});
     const auto charts = ClientCharts();
     const auto periods = ReadPeriods(0, false);
     static const std::vector<std::pair<long, std::uint32_t>> kNone;
@@ -1635,16 +1628,9 @@ std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map
 }
 
 bool FindClient(const std::string& id, ClientSummary* out) {
-    if (id.empty() || id.size() > 11) return false;
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return false;
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, id.data(), id.size());
-    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    ClientEntry entry{id, found ? Word(fcb->rec + 12) : 0};
-    _btclose(&fcb, kSource, __LINE__, 0);
-    if (!found) return false;
+    clientindex::Entry indexed;
+    if (!clientindex::Find(id, &indexed)) return false;
+    ClientEntry entry{id, indexed.number};
     std::map<std::uint32_t, std::string> charts;
     char chart[16] = {};
     for (const std::string& c : DataFolderCharts()) {
