@@ -45,6 +45,7 @@
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/TaxRateTable.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/PeriodIndex.h"
 #include "taxdata/daynumber.h"
 
 namespace host {
@@ -886,7 +887,7 @@ template <class Fill>
         bool kindAndNumber;
     };
     const Range ranges[] = {
-        {"dvar1202.kql", 14, 10, false},
+        {taxdata::periodindex::kFileName, taxdata::periodindex::RecordLength(), taxdata::periodindex::KeyLength(), false},
         {kCompanyDetailsFile, kCompanyDetailsRecordLength, 5, true},
         // The practice manager's address book: an address the file no longer gives must not stay on the return.
         {"DVAR1008.KQL", 4604, 16, true},
@@ -1060,14 +1061,12 @@ template <class Fill>
         const PeriodSpec& p = c.periods[i];
         const std::uint32_t entry = static_cast<std::uint32_t>(i + 1);
         const std::uint32_t periodId = number * 100 + entry;
-        ok = InsertRecord(db, "dvar1202.kql", 14, 10, [&](KQ_FCB* f) {
-                 const std::uint32_t end = static_cast<std::uint32_t>(p.end);
-                 const std::uint16_t kind = 1;
-                 std::memcpy(f->rec, &number, 4);
-                 std::memcpy(f->rec + 4, &end, 4);
-                 std::memcpy(f->rec + 8, &kind, 2);
-                 std::memcpy(f->rec + 10, &periodId, 4);
-             }) == kBsOk;
+        ok = InsertRecord(db, taxdata::periodindex::kFileName, taxdata::periodindex::RecordLength(),
+                          taxdata::periodindex::KeyLength(), [&](KQ_FCB* f) {
+                              taxdata::periodindex::Encode({number, static_cast<std::uint32_t>(p.end),
+                                                            taxdata::periodindex::kAccountingPeriodKind, periodId},
+                                                           f->rec, f->record_length);
+                          }) == kBsOk;
         PostingEntryRecord er;
         er.entry = entry;
         er.period_id = periodId;
@@ -1576,16 +1575,16 @@ std::map<std::uint32_t, std::string> ClientCharts() {
 // period id of each kind-1 record, by client. `only` keeps to that one client.
 std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> ReadPeriods(std::uint32_t client, bool only) {
     std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> out;
+    namespace periodindex = taxdata::periodindex;
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return out;
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, &client, 4);
-    for (int st = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0); st == kBsOk && (!only || Word(fcb->rec) == client);
-         st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        std::uint16_t kind = 0;
-        std::memcpy(&kind, fcb->rec + 8, 2);
-        if (kind == 1) out[Word(fcb->rec)].emplace_back(static_cast<long>(Word(fcb->rec + 4)), Word(fcb->rec + 10));
+    if (periodindex::Open(&fcb, kBtModeReadOnly, kSource, __LINE__) != kBsOk) return out;
+    periodindex::SetDateKey(fcb, client, 0, 0);
+    for (int st = _bt(kBtGetGreaterEqual, fcb, periodindex::kByDate, kSource, __LINE__, 0);
+         st == kBsOk && (!only || periodindex::Decode(fcb->rec).client == client);
+         st = _bt(kBtGetNext, fcb, periodindex::kByDate, kSource, __LINE__, 0)) {
+        const periodindex::Record period = periodindex::Decode(fcb->rec);
+        if (period.kind == periodindex::kAccountingPeriodKind)
+            out[period.client].emplace_back(static_cast<long>(period.date), period.period_no);
     }
     _btclose(&fcb, kSource, __LINE__, 0);
     return out;
