@@ -18,35 +18,24 @@
 #include "DataFolderGuard.h"
 #include "Practice.h"
 #include "base/datafolder.h"
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustax/xsdsearch.h"
 #include "bustaxperiod/SessionGlobals.h"
-#include "client/AccountPeriodSetup.h"
-#include "client/ClientRecord.h"
-#include "client/ClientSetup.h"
-#include "client/ModuleFiles.h"
-#include "client/Brokers.h"
-#include "accounts/ReadAccountTotals.h"
 #include "bustaxperiod/LogicalLock.h"
-#include "computation/ResultRecord.h"
-#include "computation/CTAPComputation.h"
-#include "computation/CompDriver.h"
-#include "computation/ComputationCurrency.h"
-#include "computation/CorporationTaxComputation.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "ctax/compute.h"
 #include "ctax/datamining.h"
 #include "ctax/entry.h"
+#include "ctax/report.h"
 #include "ctax/session.h"
 #include "recordstore/kqhelpers.h"
-#include "computation_report/output/ReportOutput.h"
 #include "practice/addressbook.h"
+#include "reporting/Reporting.h"
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
-#include "shell/MainEntry.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
@@ -199,14 +188,8 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     }
     if (found == nullptr) {
         // A client index that cannot be read answers nothing: that is the fault to report, not a missing client.
-        KQ_FCB* fcb = nullptr;
-        int status = _btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, "ctax",
-                             __LINE__, 0);
-        if (status == kBsOk) {
-            status = _bt(kBtGetFirst, fcb, 0, "ctax", __LINE__, 0);
-            if (status == kBsEndOfFile) status = kBsOk;
-            _btclose(&fcb, "ctax", __LINE__, 0);
-        }
+        int status = kBsOk;
+        (void)clientindex::ReadAll(&status);  // only whether it can be read
         if (status != kBsOk) {
             *error = std::string("the client index DVAR1005.KQL cannot be read: ") + recordstore::StatusText(status);
             return false;
@@ -528,14 +511,14 @@ int CmdRun(const std::vector<std::string>& args) {
     context.detach_menu = &HostDetachMenu;
     DllMain(nullptr, 1, nullptr);
     kq::ClearErrors();
-    const int loadFailuresBefore = g_ClientLoadFailures;
+    const int loadFailuresBefore = ctax::ClientLoadFailures();
     // A launch by the practice manager: the module runs the event's task once the client is loaded.
     SetBTLaunchedFromPM(launch.launched);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(launch.event, true, launch.ctap);
     const int result = KQCTAXWinMain(&context);
     SetBTLaunchedFromPM(false);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(0, true, 0);
-    const bool loadFailed = g_ClientLoadFailures != loadFailuresBefore;
+    const bool loadFailed = ctax::ClientLoadFailures() != loadFailuresBefore;
 
     bool transcriptWritten = true;
     if (transcript.is_open()) {
@@ -659,9 +642,9 @@ int CmdReport(const std::vector<std::string>& args) {
         return Fail("report needs a data folder, --client ID and --row N (ctax report --help)");
     const std::string rowText = o.Value("--row");
     if (rowText.size() > 2 || rowText.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(rowText) >= kReportTableRows)
+        std::stoi(rowText) >= ctax::ReportTableRows())
         return Fail("--row: " + rowText + " is not a row of the report table (0 to " +
-                    std::to_string(kReportTableRows - 1) + ")");
+                    std::to_string(ctax::ReportTableRows() - 1) + ")");
     const int row = std::stoi(rowText);
     std::string outFolder;
     if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
@@ -680,26 +663,16 @@ int CmdReport(const std::vector<std::string>& args) {
         agent = &script;
     }
     ua::ScopedAgent scoped(*agent);
-    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-    GetPostingPath(posting_path, sizeof posting_path);
-    OpenModuleFiles();
-    g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client.client_no};
-    g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(client.periods[period].second));
-    g_CTaxCurrency.external_driver = 1;
-    kq::ClearErrors();
-    CTaxCompDriver driver;
     int code = 0;
-    if (!driver.DoComputation(client.periods[period].second, 0, 0)) {
+    if (!ctax::LoadClientPeriod(client.client_no, client.periods[period].second)) {
         code = Fail("client " + client.id + " could not be loaded for the period ending " +
                     IsoDate(client.periods[period].second));
     } else {
-        // The report is of the period's first CTAP.
-        g_ComputeCTAPCode = 6;
-        g_CurrentCTAPCode = 6;
         rp_reset();
         rp_setoutputfolder(outFolder);
         kq::ClearErrors();
-        const bool ran = PrepareReportOutput(row, nullptr);
+        // The report is of the period's first CTAP.
+        const bool ran = ctax::PrintReport(row);
         const std::vector<std::string> written = rp_writtenfiles();
         for (const std::string& file : written) std::cout << file << "\n";
         if (!ran || written.empty()) {
@@ -710,15 +683,14 @@ int CmdReport(const std::vector<std::string>& args) {
                 said.push_back(text);
                 std::cerr << "ctax: " << text << "\n";
             }
-            code = Fail(ReportTable[row].title + std::string(" was not written"));
+            code = Fail(ctax::ReportTitle(row) + std::string(" was not written"));
         }
     }
     if (agent->Failure()) {
         std::cerr << agent->Failure()->Message() << "\n";
         code = 1;
     }
-    ReleaseSession();
-    CloseModuleFiles();
+    ReleaseSession();  // closes the module files too
     return code;
 }
 
@@ -773,18 +745,23 @@ int CmdMine(const std::vector<std::string>& args) {
     } else {
         clients = ListClients();
     }
-    // Clients share their chart's files: each file is checked once.
+    // Clients share their chart's files: each file is checked once, and each chart's posting codes are read once.
     std::set<std::string> seen;
     std::vector<std::string> files;
-    for (const ClientSummary& c : clients)
-        for (const std::string& f : ClientFiles(c))
+    std::map<std::string, std::map<std::uint32_t, std::string>> chartCodes;
+    for (const ClientSummary& c : clients) {
+        auto codes = chartCodes.find(c.chart);
+        if (codes == chartCodes.end())
+            codes = chartCodes.emplace(c.chart, c.chart.empty() ? std::map<std::uint32_t, std::string>{}
+                                                                : ChartPostingCodes(c.chart)).first;
+        for (const std::string& f : ClientFiles(c, codes->second))
             if (seen.insert(f).second) files.push_back(f);
+    }
     if (!CheckRecordFiles(files, &error)) return Fail(error);
 
     ua::UnattendedAgent unattended;
     ua::ScopedAgent scoped(unattended);
-    std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
-    GetPostingPath(posting_path, sizeof posting_path);
+    ctax::BeginSession();
     (void)ct_init_data_mining();  // always 1
     int total = 0;
     int failures = 0;

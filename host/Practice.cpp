@@ -22,13 +22,14 @@
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/PeriodData.h"
 #include "bustax/assetfiles.h"
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/ChartDatabase.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "companyinfo/CompanyDetails.h"
+#include "ctax/transactions.h"
 #include "busobjects/MultipleTrade.h"
-#include "client/ClientTransactions.h"
 #include "busobjects/UITF40Adjustment.h"
 #include "ncd/NCDAccountPeriod.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -44,6 +45,7 @@
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/TaxRateTable.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/PeriodIndex.h"
 #include "taxdata/daynumber.h"
 
 namespace host {
@@ -885,7 +887,7 @@ template <class Fill>
         bool kindAndNumber;
     };
     const Range ranges[] = {
-        {"dvar1202.kql", 14, 10, false},
+        {taxdata::periodindex::kFileName, taxdata::periodindex::RecordLength(), taxdata::periodindex::KeyLength(), false},
         {kCompanyDetailsFile, kCompanyDetailsRecordLength, 5, true},
         // The practice manager's address book: an address the file no longer gives must not stay on the return.
         {"DVAR1008.KQL", 4604, 16, true},
@@ -1060,14 +1062,12 @@ template <class Fill>
         const PeriodSpec& p = c.periods[i];
         const std::uint32_t entry = static_cast<std::uint32_t>(i + 1);
         const std::uint32_t periodId = number * 100 + entry;
-        ok = InsertRecord(db, "dvar1202.kql", 14, 10, [&](KQ_FCB* f) {
-                 const std::uint32_t end = static_cast<std::uint32_t>(p.end);
-                 const std::uint16_t kind = 1;
-                 std::memcpy(f->rec, &number, 4);
-                 std::memcpy(f->rec + 4, &end, 4);
-                 std::memcpy(f->rec + 8, &kind, 2);
-                 std::memcpy(f->rec + 10, &periodId, 4);
-             }) == kBsOk;
+        ok = InsertRecord(db, taxdata::periodindex::kFileName, taxdata::periodindex::RecordLength(),
+                          taxdata::periodindex::KeyLength(), [&](KQ_FCB* f) {
+                              taxdata::periodindex::Encode({number, static_cast<std::uint32_t>(p.end),
+                                                            taxdata::periodindex::kAccountingPeriodKind, periodId},
+                                                           f->rec, f->record_length);
+                          }) == kBsOk;
         PostingEntryRecord er;
         er.entry = entry;
         er.period_id = periodId;
@@ -1372,8 +1372,6 @@ bool InitDataFolder(const std::string& folder, std::string* error) {
     return true;
 }
 
-namespace {
-
 // The posting codes of a chart's clients (dvcp<chart>.kql, key: client number), by client number.
 std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart) {
     std::map<std::uint32_t, std::string> codes;
@@ -1391,6 +1389,8 @@ std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart)
     _btclose(&fcb, kSource, __LINE__, 0);
     return codes;
 }
+
+namespace {
 
 // The charts of the data folder (from the names of their posting-code files), upper case.
 std::vector<std::string> DataFolderCharts() {
@@ -1576,16 +1576,16 @@ std::map<std::uint32_t, std::string> ClientCharts() {
 // period id of each kind-1 record, by client. `only` keeps to that one client.
 std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> ReadPeriods(std::uint32_t client, bool only) {
     std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> out;
+    namespace periodindex = taxdata::periodindex;
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return out;
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, &client, 4);
-    for (int st = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0); st == kBsOk && (!only || Word(fcb->rec) == client);
-         st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        std::uint16_t kind = 0;
-        std::memcpy(&kind, fcb->rec + 8, 2);
-        if (kind == 1) out[Word(fcb->rec)].emplace_back(static_cast<long>(Word(fcb->rec + 4)), Word(fcb->rec + 10));
+    if (periodindex::Open(&fcb, kBtModeReadOnly, kSource, __LINE__) != kBsOk) return out;
+    periodindex::SetDateKey(fcb, client, 0, 0);
+    for (int st = _bt(kBtGetGreaterEqual, fcb, periodindex::kByDate, kSource, __LINE__, 0);
+         st == kBsOk && (!only || periodindex::Decode(fcb->rec).client == client);
+         st = _bt(kBtGetNext, fcb, periodindex::kByDate, kSource, __LINE__, 0)) {
+        const periodindex::Record period = periodindex::Decode(fcb->rec);
+        if (period.kind == periodindex::kAccountingPeriodKind)
+            out[period.client].emplace_back(static_cast<long>(period.date), period.period_no);
     }
     _btclose(&fcb, kSource, __LINE__, 0);
     return out;
@@ -1595,15 +1595,7 @@ std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> ReadPeriods
 
 std::vector<ClientSummary> ListClients() {
     std::vector<ClientEntry> entries;
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return {};
-    for (int st = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); st == kBsOk; st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        char id[16] = {};
-        std::memcpy(id, fcb->rec, 11);
-        entries.push_back({id, Word(fcb->rec + 12)});
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
+    for (const clientindex::Entry& e : clientindex::ReadAll()) entries.push_back({e.id, e.number});
     const auto charts = ClientCharts();
     const auto periods = ReadPeriods(0, false);
     static const std::vector<std::pair<long, std::uint32_t>> kNone;
@@ -1617,11 +1609,15 @@ std::vector<ClientSummary> ListClients() {
 }
 
 std::vector<std::string> ClientFiles(const ClientSummary& client) {
+    return ClientFiles(client, client.chart.empty() ? std::map<std::uint32_t, std::string>{}
+                                                    : ChartPostingCodes(client.chart));
+}
+
+std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map<std::uint32_t, std::string>& codes) {
     std::vector<std::string> files;
     if (client.chart.empty()) return files;
     for (const char* kind : {"dvca", "dvcs", "dvcp"})
         files.push_back(recordstore::RecordFilePath(GetDBPath(), (kind + client.chart + ".kql").c_str()));
-    const auto codes = ChartPostingCodes(client.chart);
     if (const auto it = codes.find(client.client_no); it != codes.end()) {
         const std::string posting = PostingFolder();
         for (const std::string& name : {PostingFileName(client.chart.c_str(), it->second.c_str()),
@@ -1632,16 +1628,9 @@ std::vector<std::string> ClientFiles(const ClientSummary& client) {
 }
 
 bool FindClient(const std::string& id, ClientSummary* out) {
-    if (id.empty() || id.size() > 11) return false;
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return false;
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, id.data(), id.size());
-    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    ClientEntry entry{id, found ? Word(fcb->rec + 12) : 0};
-    _btclose(&fcb, kSource, __LINE__, 0);
-    if (!found) return false;
+    clientindex::Entry indexed;
+    if (!clientindex::Find(id, &indexed)) return false;
+    ClientEntry entry{id, indexed.number};
     std::map<std::uint32_t, std::string> charts;
     char chart[16] = {};
     for (const std::string& c : DataFolderCharts()) {

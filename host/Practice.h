@@ -158,6 +158,13 @@ std::vector<std::string> InitRecordFiles();
 // The files of one client beyond those `ctax init` creates, as paths: its chart's account, mapping and posting-code
 // files and its two posting files.
 std::vector<std::string> ClientFiles(const ClientSummary& client);
+// The same with the posting codes of the client's chart already read (ChartPostingCodes): a run over many clients
+// reads each chart's codes once.
+std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map<std::uint32_t, std::string>& codes);
+
+// The posting codes of a chart's clients (its posting-code file), upper case, by client number; none when the chart
+// has no such file.
+std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart);
 
 // The client numbers and posting codes an import would take, worked out without writing: false with the reason
 // when the import would be refused (see WritePractice).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "accounts/ReadAccountTotals.h"
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/BusinessTypes.h"
@@ -57,20 +58,17 @@ bool GetBusinessDetails(G_CURRENCY* record) {
 
 std::int32_t GetClientNumberForVisibleId(const char* visibleId) {
     if (visibleId == nullptr) return 0;
-    FileForCall file(dvarclidb_fcb, "DVAR1005.KQL", 28, 15);
+    FileForCall file(dvarclidb_fcb, clientindex::kFileName, clientindex::RecordLength(), clientindex::KeyLength());
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return 0;
     char id[12] = {};
     strncpy2(id, visibleId, sizeof id);
     striptail(id);
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, id, std::strlen(id));
+    clientindex::SetKey(fcb, id);
     if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) != kBsOk) return 0;
-    std::uint32_t number = 0, status20 = 0, status24 = 0;
-    std::memcpy(&number, fcb->rec + 12, 4);
-    std::memcpy(&status20, fcb->rec + 20, 4);
-    std::memcpy(&status24, fcb->rec + 24, 4);
-    if ((status20 & 1) != 0 && (status24 & 1) == 0) return static_cast<std::int32_t>(number);
+    const clientindex::Entry entry = clientindex::Decode(fcb->rec);
+    const std::uint32_t number = entry.number;
+    if ((entry.status20 & 1) != 0 && (entry.status24 & 1) == 0) return static_cast<std::int32_t>(number);
     return BusinessTypeDataAccess::GetBusinessType(GetToolBar()->visible_id) == kBusinessTypeCompany
                ? static_cast<std::int32_t>(number)
                : 0;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxaccounts/ChartDatabase.h"
@@ -34,14 +35,10 @@ std::uint32_t LookUpToolbarClient() {
     char id[12] = {};
     strncpy2(id, GetToolBar()->visible_id, sizeof id);
     striptail(id);
-    std::memset(dvarclidb_fcb->key, 0, dvarclidb_fcb->key_length);
-    std::memcpy(dvarclidb_fcb->key, id, std::strlen(id));
+    clientindex::SetKey(dvarclidb_fcb, id);
     if (_bt(kBtGetEqual, dvarclidb_fcb, 0, kSource, __LINE__, 0) != kBsOk) return 0;
-    std::uint32_t number = 0, status20 = 0, status24 = 0;
-    std::memcpy(&number, dvarclidb_fcb->rec + 12, 4);
-    std::memcpy(&status20, dvarclidb_fcb->rec + 20, 4);
-    std::memcpy(&status24, dvarclidb_fcb->rec + 24, 4);
-    return status20 != 0 && status24 == 0 ? number : 0;
+    const clientindex::Entry entry = clientindex::Decode(dvarclidb_fcb->rec);
+    return entry.status20 != 0 && entry.status24 == 0 ? entry.number : 0;
 }
 
 void LookUpPostingCode(G_CURRENCY* record) {

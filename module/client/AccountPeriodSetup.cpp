@@ -31,6 +31,7 @@
 #include "sharedtypes/bytes.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
+#include "taxdata/PeriodIndex.h"
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/LegislationDates.h"
 
@@ -67,6 +68,7 @@ private:
 
 using le::Put;
 using le::Take;
+namespace periodindex = taxdata::periodindex;
 
 constexpr int kPeriodPoolsKeyLength = 10;  // {u32 period id, u16 record code, u32 trade}
 
@@ -136,17 +138,16 @@ void AdjustLossesForLegislation(PERIOD_DATA& p, std::uint32_t clientNo) {
 
 // Walks the accounting-period index from {client, date, 1} with `operation` to the first period record.
 std::int32_t IndexWalk(std::uint32_t clientNo, long date, int operation) {
-    FileInUse file(dvar1202_fcb, 14, 10, "dvar1202.kql", "AccountPeriodHelper");
+    FileInUse file(dvar1202_fcb, periodindex::RecordLength(), periodindex::KeyLength(), periodindex::kFileName,
+                   "AccountPeriodHelper");
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return -1;
-    std::memset(fcb->key, 0, fcb->key_length);
-    Put<std::uint32_t>(fcb->key, 0, clientNo);
-    Put<std::uint32_t>(fcb->key, 4, static_cast<std::uint32_t>(date));
-    Put<std::uint16_t>(fcb->key, 8, 1);
+    periodindex::SetDateKey(fcb, clientNo, static_cast<std::uint32_t>(date), periodindex::kAccountingPeriodKind);
     for (;;) {
-        if (_bt(operation, fcb, 0, "AccountPeriodHelper", __LINE__, 0) != kBsOk) return -1;
-        if (Take<std::uint32_t>(fcb->rec) != clientNo) return -1;
-        if (Take<std::uint16_t>(fcb->rec, 8) == 1) return static_cast<std::int32_t>(Take<std::uint32_t>(fcb->rec, 10));
+        if (_bt(operation, fcb, periodindex::kByDate, "AccountPeriodHelper", __LINE__, 0) != kBsOk) return -1;
+        const periodindex::Record period = periodindex::Decode(fcb->rec);
+        if (period.client != clientNo) return -1;
+        if (period.kind == periodindex::kAccountingPeriodKind) return static_cast<std::int32_t>(period.period_no);
         // The key buffer now holds the record's key: the next operation moves on from it.
     }
 }
@@ -216,24 +217,25 @@ bool AccountPeriodDetailsDataAccess::PostingEntryExists(const char* chart, const
 }
 
 bool AccountPeriodDetailsDataAccess::ReadPeriodRecord(G_CURRENCY* record) {
-    FileInUse file(dvar1202_fcb, 14, 10, "dvar1202.kql", "AccountPeriodDetailsDataAccess");
+    FileInUse file(dvar1202_fcb, periodindex::RecordLength(), periodindex::KeyLength(), periodindex::kFileName,
+                   "AccountPeriodDetailsDataAccess");
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) {
         _exgen_error(0, "Post entry points to missing 1202 record", 0, "AccountPeriodDetailsDataAccess", __LINE__);
         return false;
     }
-    std::memset(fcb->key, 0, fcb->key_length);
-    Put<std::uint32_t>(fcb->key, 0, record->period_id);
-    if (_bt(kBtGetEqual, fcb, 1, "AccountPeriodDetailsDataAccess", __LINE__, 0) != kBsOk) {
+    periodindex::SetNumberKey(fcb, record->period_id);
+    if (_bt(kBtGetEqual, fcb, periodindex::kByNumber, "AccountPeriodDetailsDataAccess", __LINE__, 0) != kBsOk) {
         _exgen_error(0, "Post entry points to missing 1202 record", 0, "AccountPeriodDetailsDataAccess", __LINE__);
         return false;
     }
-    if (Take<std::uint32_t>(fcb->rec) != record->client_no) {
+    const periodindex::Record period = periodindex::Decode(fcb->rec);
+    if (period.client != record->client_no) {
         _exgen_error(0, "This ORBA 4 posting file is for the wrong business", 0, "AccountPeriodDetailsDataAccess",
                      __LINE__);
         return false;
     }
-    const auto end = static_cast<std::int32_t>(Take<std::uint32_t>(fcb->rec, 4));
+    const auto end = static_cast<std::int32_t>(period.date);
     record->entry_period_end.SetDay(end);
     record->period_end.SetDay(end);
 

@@ -11,6 +11,7 @@
 #include "accounts/PostingMasterCTAX.h"
 #include "accounts/ReadAccountTotals.h"
 #include "bustax/bustaxerror.h"
+#include "bustax/clientindex.h"
 #include "bustax/ctaxlog.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "bustax/paths.h"
@@ -117,8 +118,7 @@ int ClientSetup::LoadBusinessTaxClient(bool full) {
 }
 
 bool ClientSetup::OpenClientFiles() {
-    const bool clients = _btopen(&dvarclidb_fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeNormal,
-                                 kSource, __LINE__, 1) == kBsOk;
+    const bool clients = clientindex::Open(&dvarclidb_fcb, kBtModeNormal, kSource, __LINE__, 1) == kBsOk;
     const bool assets = _btopen(&dvar1201_fcb, 0, 0, 61, 43, GetDBPath(), "dvar1201.kql", owner, kBtModeNormal,
                                 kSource, __LINE__, 1) == kBsOk;
     return clients && assets;
@@ -203,10 +203,8 @@ int ClientSetup::GetChart() {
 
     bool eltdPath = false;
     if (upper == "ELTD" && dvarclidb_fcb != nullptr) {
-        std::uint32_t w20 = 0, w24 = 0;
-        std::memcpy(&w20, dvarclidb_fcb->rec + 20, 4);
-        std::memcpy(&w24, dvarclidb_fcb->rec + 24, 4);
-        eltdPath = !((w20 & 1) != 0 && (w24 & 1) == 0);
+        const clientindex::Entry held = clientindex::Decode(dvarclidb_fcb->rec);
+        eltdPath = !((held.status20 & 1) != 0 && (held.status24 & 1) == 0);
     }
 
     int count = 0;
@@ -225,14 +223,10 @@ int ClientSetup::GetChart() {
             char id[12] = {};
             strncpy2(id, toolbar->visible_id, sizeof id);
             striptail(id);
-            std::memset(dvarclidb_fcb->key, 0, dvarclidb_fcb->key_length);
-            std::memcpy(dvarclidb_fcb->key, id, std::strlen(id));
+            clientindex::SetKey(dvarclidb_fcb, id);
             if (_bt(kBtGetEqual, dvarclidb_fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-                std::uint32_t w12 = 0, w20 = 0, w24 = 0;
-                std::memcpy(&w12, dvarclidb_fcb->rec + 12, 4);
-                std::memcpy(&w20, dvarclidb_fcb->rec + 20, 4);
-                std::memcpy(&w24, dvarclidb_fcb->rec + 24, 4);
-                if (w20 != 0 && w24 == 0) clientNo = w12;
+                const clientindex::Entry entry = clientindex::Decode(dvarclidb_fcb->rec);
+                if (entry.status20 != 0 && entry.status24 == 0) clientNo = entry.number;
             }
         }
         KQ_FCB* codes = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ctax/transactions.h"
 #include "recordstore/fa_basic.h"
 #include "sharedtypes/recordkeys.h"
 
@@ -65,6 +66,3 @@ bool ClientHasTransactionOfTypes16To20(const PMCO_INT_REF& client, std::uint32_t
 // 2 type 15, 3 types 16-19 and 21-24; any other class collects nothing.
 void CollectClientTransactions(const PMCO_INT_REF& client, std::uint32_t keyValue,
                                std::vector<ClientTransaction>& rows, int typeClass);
-// Records a transaction (the host's import). False when the table refuses it (reported by the record store).
-[[nodiscard]] bool AddClientTransaction(const PMCO_INT_REF& client, std::uint32_t keyValue, std::uint8_t type,
-                                        std::uint32_t date, double amount);

@@ -12,6 +12,7 @@
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "shell/ClientReady.h"
+#include "taxdata/PeriodIndex.h"
 
 int g_ModuleFilesOpenCount = 0;
 KQ_FCB* dvar1350_fcb = nullptr;
@@ -50,7 +51,8 @@ void OpenModuleFiles() {
     if (g_ModuleFilesOpenCount > 1) return;  // already open: only the count changes
 
     Open(&dvar1350_fcb, 2018, 18, "dvar1350.kql", 1);
-    Open(&dvar1202_fcb, 14, 10, "dvar1202.kql", 1);
+    Open(&dvar1202_fcb, taxdata::periodindex::RecordLength(), taxdata::periodindex::KeyLength(),
+         taxdata::periodindex::kFileName, 1);
     Open(&dvar1203_fcb, 16400, 16, "DVAR1203.kql", 1);
     Open(&dvar1204_fcb, 1010, 10, "dvar1204.kql", 1);
 

@@ -8,6 +8,7 @@
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/LogicalLock.h"
+#include "bustax/paths.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "capital_allowances/pools/AssetCTAPValues.h"
 #include "capital_allowances/pools/AssetPoolsCalculation.h"
@@ -160,6 +161,11 @@ void CTaxSession::End() {
 }
 
 namespace ctax {
+
+void BeginSession() {
+    std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
+    GetPostingPath(posting_path, sizeof posting_path);
+}
 
 void EndSession() { CTaxSession::Current().End(); }
 

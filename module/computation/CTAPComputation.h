@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ctax/figures.h"
 #include "sharedtypes/sharedtypes.h"
 
 class CCTAP;
@@ -49,9 +50,7 @@ void DoLossCarriedForward(ctap_datastruct* result);
 // later CTAP brings forward the capital losses that the CTAP before it carries forward (with, for a CTAP taking
 // the module's figures, any the module brings forward into it).
 void TakeCapitalGainsFigures(ctap_datastruct* result);
-// The net chargeable gains of the CTAP as its result record holds them: gains less the capital losses of the period
-// and those brought forward, not below 0.
-double GetNetChargeableGains(const ctap_datastruct* result);
+// GetNetChargeableGains: ctax/figures.h.
 void DoScheduleDCaseVTotal();
 // 11. Total profits.
 void DoProfits(ctap_datastruct* result);

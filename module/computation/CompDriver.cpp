@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "bustax/clientindex.h"
 #include "bustax/ctaxlog.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartDatabase.h"
@@ -81,27 +82,6 @@ std::string ChartOf(std::uint32_t clientNo) {
     return chart;
 }
 
-// The visible id of a client number in the client list; empty when none.
-std::string VisibleIdOf(std::uint32_t clientNo) {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 28, 15, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource, __LINE__, 0) !=
-        kBsOk)
-        return {};
-    std::string id;
-    std::memset(fcb->key, 0, fcb->key_length);
-    for (int status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0); status == kBsOk;
-         status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        std::uint32_t number = 0;
-        std::memcpy(&number, fcb->rec + 12, 4);
-        if (number == clientNo) {
-            id.assign(fcb->rec, strnlen(fcb->rec, 11));
-            break;
-        }
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return id;
-}
-
 // While a run loads the client of the record's key rather than the toolbar's: the client's visible id and chart
 // are put into the record and onto the toolbar (which the loading reads), and the toolbar is given back after.
 class ScopedRecordClient {
@@ -111,7 +91,7 @@ public:
         TBCTRL* toolbar = GetToolBar();
         saved_ = *toolbar;
         G_CURRENCY& client = g_CTaxCurrency;
-        const std::string id = VisibleIdOf(client.client_ref.client_no);
+        const std::string id = clientindex::VisibleIdOf(client.client_ref.client_no);
         std::string chart = ChartOf(client.client_ref.client_no);
         if (chart.empty()) chart.assign(client.chart_code, strnlen(client.chart_code, sizeof client.chart_code));
         if (!id.empty()) {

@@ -11,6 +11,7 @@
 #include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
 #include "ctax/compute.h"
+#include "ctax/session.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -61,12 +62,8 @@ const CtapRun* ComputeRun::FirstNotComputed() const {
     return nullptr;
 }
 
-ComputeRun ComputeClientPeriod(std::uint32_t clientNo, long periodEnd) {
-    ComputeRun run;
-    ua::UnattendedAgent agent;
-    ua::ScopedAgent scoped(agent);
-    std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
-    GetPostingPath(posting_path, sizeof posting_path);
+bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) {
+    BeginSession();
     OpenModuleFiles();
     // The record names the client and the period end; the driver finds the posting entry, loads and computes.
     g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, clientNo};
@@ -74,7 +71,14 @@ ComputeRun ComputeClientPeriod(std::uint32_t clientNo, long periodEnd) {
     g_CTaxCurrency.external_driver = 1;
     kq::ClearErrors();
     CTaxCompDriver driver;
-    run.loaded = driver.DoComputation(periodEnd, 0, 0) && g_CTaxCurrency.account_period != nullptr;
+    return driver.DoComputation(periodEnd, 0, 0);
+}
+
+ComputeRun ComputeClientPeriod(std::uint32_t clientNo, long periodEnd) {
+    ComputeRun run;
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    run.loaded = LoadClientPeriod(clientNo, periodEnd) && g_CTaxCurrency.account_period != nullptr;
     // The load computes every CTAP; what each CTAP's result record says is its answer.
     run.completed = run.loaded;
     DescribeLoadedPeriod(&run);

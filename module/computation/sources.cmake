@@ -1,6 +1,7 @@
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ComputationCurrency.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComputeFace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TaxLinesFace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResearchAndDevelopmentCalculations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResearchAndDevelopmentRead.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultRecord.cpp)

@@ -20,6 +20,7 @@
 #include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/MultipleTradesHelper.h"
+#include "ctax/session.h"
 #include "bustax/ctaxlog.h"
 #include "computation/CompDriverAccess.h"
 #include "computation/RefreshData.h"
@@ -41,6 +42,10 @@ SavedToolbarSelection g_SavedToolbarSelection;
 std::int32_t g_CTAPCodeAfterLoad = 6;
 int g_LastReselectResult = -1;
 int g_ClientLoadFailures = 0;
+
+namespace ctax {
+int ClientLoadFailures() { return g_ClientLoadFailures; }
+}  // namespace ctax
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "sharedtypes/bytes.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/daynumber.h"
+#include "taxdata/PeriodIndex.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ protected:
 
     void AddIndexRecord(std::uint32_t client, long date, std::uint16_t kind, std::uint32_t number) {
         KQ_FCB* fcb = nullptr;
-        ASSERT_EQ(_btopen(&fcb, 0, 0, 14, 10, folder_.c_str(), "dvar1202.kql", owner, 0, "test", __LINE__, 1), kBsOk);
-        Put(fcb->rec, 0, client);
-        Put(fcb->rec, 4, static_cast<std::uint32_t>(date));
-        Put(fcb->rec, 8, kind);
-        Put(fcb->rec, 10, number);
-        fcb->data_length = 14;
+        namespace periodindex = taxdata::periodindex;
+        ASSERT_EQ(_btopen(&fcb, 0, 0, periodindex::RecordLength(), periodindex::KeyLength(), folder_.c_str(),
+                          periodindex::kFileName, owner, 0, "test", __LINE__, 1),
+                  kBsOk);
+        periodindex::Encode({client, static_cast<std::uint32_t>(date), kind, number}, fcb->rec, fcb->record_length);
+        fcb->data_length = fcb->record_length;
         EXPECT_EQ(_bt(kBtInsert, fcb, 0, "test", __LINE__, 1), kBsOk);
         _btclose(&fcb, "test", __LINE__, 1);
     }

@@ -12,6 +12,7 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/bytes.h"
+#include "taxdata/PeriodIndex.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 KQ_FCB* g_ClientAssetFCB = nullptr;
@@ -20,7 +21,6 @@ KQ_FCB* g_Dvar3101FCB = nullptr;
 namespace {
 
 constexpr const char* kSource = "AssetDataAccess";
-constexpr std::uint16_t kPeriodIndexKind = 1;  // the period index's records of accounting periods
 
 // Opens a known file of the data folder, creating it when missing. The open status.
 int OpenOrCreate(KQ_FCB** fcb, const std::string& name, int recordLength, int keyLength) {
@@ -45,8 +45,7 @@ class PeriodIndex {
 public:
     PeriodIndex() : fcb_(dvar1202_fcb) {
         if (fcb_ == nullptr) {
-            _btopen(&own_, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0);
-            fcb_ = own_;
+            if (taxdata::periodindex::Open(&own_, kBtModeReadOnly, kSource, __LINE__) == kBsOk) fcb_ = own_;
         }
     }
     ~PeriodIndex() {
@@ -108,13 +107,13 @@ bool AssetDataAccess::PurgeAssetRecords(const G_CURRENCY* client, std::uint32_t 
     le::Put<std::uint32_t>(periodKey, 13, asset);
     PeriodIndex index;
     if (KQ_FCB* idx = index.get(); idx != nullptr) {
-        std::memset(idx->key, 0, idx->key_length);
-        le::Put<std::uint32_t>(idx->key, 0, clientNo);
+        taxdata::periodindex::SetDateKey(idx, clientNo, 0, 0);
         for (int status = _bt(kBtGetGreater, idx, 0, kSource, __LINE__, 0);
-             status == kBsOk && le::Take<std::uint32_t>(idx->rec, 0) == clientNo;
+             status == kBsOk && taxdata::periodindex::Decode(idx->rec).client == clientNo;
              status = _bt(kBtGetNext, idx, 0, kSource, __LINE__, 0)) {
-            if (le::Take<std::uint16_t>(idx->rec, 8) != kPeriodIndexKind) continue;
-            std::memcpy(periodKey + 5, idx->rec + 10, 4);
+            const taxdata::periodindex::Record period = taxdata::periodindex::Decode(idx->rec);
+            if (period.kind != taxdata::periodindex::kAccountingPeriodKind) continue;
+            std::memcpy(periodKey + 5, &period.period_no, 4);
             std::memset(periods->key, 0, periods->key_length);
             std::memcpy(periods->key, periodKey, sizeof periodKey);
             if (_bt(kBtGetEqual, periods, 0, kSource, __LINE__, 0) == kBsOk)

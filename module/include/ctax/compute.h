@@ -37,6 +37,11 @@ struct ComputeRun {
 // The client's visible id and chart are on the toolbar. The session stays open: end it with ctax::EndSession.
 [[nodiscard]] ComputeRun ComputeClientPeriod(std::uint32_t clientNo, long periodEnd);
 
+// Opens the module files and loads the company `clientNo` for its period ending on `periodEnd` through the
+// computation driver, which computes it, as ComputeClientPeriod does but with the agent the caller put in place.
+// False when the driver could not load the period. The session stays open: end it with ctax::EndSession.
+[[nodiscard]] bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd);
+
 // Computes every CTAP of the loaded period again and answers the state of each, as ComputeClientPeriod does.
 [[nodiscard]] ComputeRun RecomputeLoadedPeriod();
 

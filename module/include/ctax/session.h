@@ -8,6 +8,13 @@ namespace ctax {
 // The loaded client's record, for reading what a load and computation left in it.
 G_CURRENCY& LoadedClient();
 
+// Clears the client record and reads the posting folder, as a load of a client begins.
+void BeginSession();
+
+// How many times a client could not be loaded since the process started (the person was told, or the driver
+// stopped): a host that runs the module to load a client reads its run as failed when this grew.
+int ClientLoadFailures();
+
 // Ends the session of the loaded client: everything it holds is given back and every piece of per-client and
 // per-run state is as a fresh process has it. Safe when nothing is loaded.
 void EndSession();

@@ -6,6 +6,7 @@
 #include "recordstore/btrieve.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/DatesDataAccess.h"
+#include "taxdata/PeriodIndex.h"
 
 namespace {
 
@@ -14,23 +15,20 @@ constexpr const char* kSource = "fvex_BAP";
 // The client's first kind-1 period whose end is on or after `date` (after it with `after`).
 bool FirstEndingFrom(std::uint32_t client, long date, bool after, fvex_BAP* out) {
     if (client == 0 || out == nullptr) return false;
+    namespace periodindex = taxdata::periodindex;
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 14, 10, GetDBPath(), "dvar1202.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0) !=
-        kBsOk)
-        return false;
-    std::memset(fcb->key, 0, fcb->key_length);
-    le::Put<std::uint32_t>(fcb->key, 0, client);
-    le::Put<std::uint32_t>(fcb->key, 4, static_cast<std::uint32_t>(date));
-    le::Put<std::uint16_t>(fcb->key, 8, after ? 0xFFFF : 0);
+    if (periodindex::Open(&fcb, kBtModeReadOnly, kSource, __LINE__) != kBsOk) return false;
+    periodindex::SetDateKey(fcb, client, static_cast<std::uint32_t>(date), after ? 0xFFFF : 0);
     bool found = false;
     int operation = after ? kBtGetGreater : kBtGetGreaterEqual;
-    while (_bt(operation, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+    while (_bt(operation, fcb, periodindex::kByDate, kSource, __LINE__, 0) == kBsOk) {
         operation = kBtGetGreater;
-        if (le::Take<std::uint32_t>(fcb->rec) != client) break;
-        if (le::Take<std::uint16_t>(fcb->rec, 8) != taxdata::periodindex::kAccountingPeriodKind) continue;
+        const periodindex::Record record = periodindex::Decode(fcb->rec);
+        if (record.client != client) break;
+        if (record.kind != periodindex::kAccountingPeriodKind) continue;
         out->client = client;
-        out->end = static_cast<long>(le::Take<std::uint32_t>(fcb->rec, 4));
-        out->id = le::Take<std::uint32_t>(fcb->rec, 10);
+        out->end = static_cast<long>(record.date);
+        out->id = record.period_no;
         found = true;
         break;
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartDatabase.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -289,17 +290,12 @@ std::int32_t BusinessTypeDataAccess::GetBusinessType(const PMCO_INT_REF& client)
 
 std::int32_t BusinessTypeDataAccess::GetBusinessType(const char* visibleId) {
     if (visibleId == nullptr) return 0;
-    KQ_FCB* fcb = Open("DVAR1005.KQL", 28, 15, true);
-    if (fcb == nullptr) return 0;
-    std::memset(fcb->key, 0, fcb->key_length);
     char id[12] = {};
     strncpy2(id, visibleId, sizeof id);
     striptail(id);
-    std::memcpy(fcb->key, id, std::strlen(id));
-    std::uint32_t client = 0;
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) std::memcpy(&client, fcb->rec + 12, 4);
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return client != 0 ? GetBusinessType(PMCO_INT_REF{2, client}) : 0;
+    clientindex::Entry entry;
+    if (!clientindex::Find(id, &entry)) return 0;
+    return entry.number != 0 ? GetBusinessType(PMCO_INT_REF{2, entry.number}) : 0;
 }
 
 std::int32_t BusinessTypeDataAccess::GetBusinessSubTypeFromBusinessNumber(std::uint32_t clientNo) {
@@ -323,14 +319,7 @@ int WriteClientBusinessType(std::uint32_t clientNo, std::int32_t businessType, s
 
 int WriteClientDatabaseRecord(const char* visibleId, std::uint32_t clientNo, std::uint32_t status20,
                               std::uint32_t status24) {
-    KQ_FCB* fcb = Open("DVAR1005.KQL", 28, 15, false);
-    if (fcb == nullptr) return kBsFileNotFound;
-    std::memset(fcb->rec, 0, fcb->record_length);
-    strncpy2(fcb->rec, visibleId, 12);
-    std::memcpy(fcb->rec + 12, &clientNo, 4);
-    std::memcpy(fcb->rec + 20, &status20, 4);
-    std::memcpy(fcb->rec + 24, &status24, 4);
-    const int status = Upsert(fcb, 15);
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return status;
+    char id[12] = {};
+    strncpy2(id, visibleId, sizeof id);
+    return clientindex::Write(clientindex::Entry{id, clientNo, status20, status24});
 }

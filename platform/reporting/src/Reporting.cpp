@@ -2,18 +2,11 @@
 
 #include <cstring>
 
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
-
-namespace {
-
-constexpr const char* kSource = "Reporting.cpp";
-constexpr int kClientRecord = 28;
-constexpr int kClientKey = 15;
-
-}  // namespace
 
 namespace {
 bool g_configAvailable = true;
@@ -46,26 +39,10 @@ bool GetFileNameFromRef(const PMCO_INT_REF* client, char* out, int size) {
     PMCO_INT_REF key;
     std::memcpy(&key, client, sizeof key);
     if (key.client_no == 0) return false;
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kClientRecord, kClientKey, GetDBPath(), "DVAR1005.KQL", owner, kBtModeReadOnly, kSource,
-                __LINE__, 0) != kBsOk)
-        return false;
-    bool found = false;
-    for (int status = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); status == kBsOk;
-         status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        std::uint32_t number = 0;
-        std::memcpy(&number, fcb->rec + 12, 4);
-        if (number != key.client_no) continue;
-        char id[13] = {};
-        std::memcpy(id, fcb->rec, 12);
-        striptail(id);
-        if (id[0] == '\0') break;
-        strncpy2(out, id, size);
-        found = true;
-        break;
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return found;
+    const std::string id = clientindex::VisibleIdOf(key.client_no);
+    if (id.empty()) return false;
+    strncpy2(out, id.c_str(), size);
+    return true;
 }
 
 void ClearFilePaths(FilePaths* paths) {

@@ -1,5 +1,7 @@
 #include "taxdata/DatesDataAccess.h"
 
+#include "taxdata/PeriodIndex.h"
+
 #include <climits>
 #include <string>
 
@@ -13,18 +15,11 @@ namespace {
 
 constexpr const char* kSource = "CDatesDataAccess";
 
-constexpr const char* kPeriodIndexFile = "dvar1202.kql";
-constexpr int kPeriodIndexRecordLength = 14;
-constexpr int kPeriodIndexKeyLength = 10;
-constexpr int kPeriodIndexByDate = 0;    // {client, date, kind}
-constexpr int kPeriodIndexByNumber = 1;  // period number
-
 constexpr const char* kClientDataFile = "DVAR1203.kql";
 constexpr int kClientDataRecordLength = 16400;
 constexpr int kClientDataKeyLength = 16;
 
 using le::Put;
-using le::Take;
 
 // A record file opened read-only for the length of one call. A file that does not exist is simply not open;
 // any other failure to open is reported.
@@ -66,23 +61,7 @@ bool Get(int operation, KQ_FCB* fcb, int key_number, int line, bool* failed) {
     return false;
 }
 
-struct IndexRecord {
-    std::uint32_t client;
-    std::uint32_t date;
-    std::uint16_t kind;
-    std::uint32_t period_no;
-};
-
-IndexRecord ReadIndexRecord(const KQ_FCB* fcb) {
-    return IndexRecord{Take<std::uint32_t>(fcb->rec, 0), Take<std::uint32_t>(fcb->rec, 4),
-                       Take<std::uint16_t>(fcb->rec, 8), Take<std::uint32_t>(fcb->rec, 10)};
-}
-
-void SetDateKey(KQ_FCB* fcb, std::uint32_t client, std::uint32_t date, std::uint16_t kind) {
-    Put(fcb->key, 0, client);
-    Put(fcb->key, 4, date);
-    Put(fcb->key, 8, kind);
-}
+namespace periodindex = taxdata::periodindex;
 
 // A day number as the files hold it (u32); false for 0 and for values no day number takes.
 bool ToStoredDate(long date, std::uint32_t* stored) {
@@ -139,22 +118,22 @@ struct PeriodPlace {
 
 PeriodPlace FindPeriod(std::uint32_t client, std::uint32_t end) {
     PeriodPlace place;
-    ScopedFile file(kPeriodIndexFile, kPeriodIndexRecordLength, kPeriodIndexKeyLength, __LINE__);
+    ScopedFile file(periodindex::kFileName, periodindex::RecordLength(), periodindex::KeyLength(), __LINE__);
     place.failed = file.failed();
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return place;
 
-    SetDateKey(fcb, client, end, taxdata::periodindex::kAccountingPeriodKind);
-    if (!Get(kBtGetEqual, fcb, kPeriodIndexByDate, __LINE__, &place.failed)) return place;
+    periodindex::SetDateKey(fcb, client, end, periodindex::kAccountingPeriodKind);
+    if (!Get(kBtGetEqual, fcb, periodindex::kByDate, __LINE__, &place.failed)) return place;
     place.exists = true;
 
     // Walk back from the period's own key to the client's previous accounting period.
-    SetDateKey(fcb, client, end, taxdata::periodindex::kAccountingPeriodKind);
+    periodindex::SetDateKey(fcb, client, end, periodindex::kAccountingPeriodKind);
     int operation = kBtGetLess;
-    while (Get(operation, fcb, kPeriodIndexByDate, __LINE__, &place.failed)) {
-        const IndexRecord record = ReadIndexRecord(fcb);
+    while (Get(operation, fcb, periodindex::kByDate, __LINE__, &place.failed)) {
+        const periodindex::Record record = periodindex::Decode(fcb->rec);
         if (record.client != client) break;
-        if (record.kind == taxdata::periodindex::kAccountingPeriodKind) {
+        if (record.kind == periodindex::kAccountingPeriodKind) {
             place.previous_end = FromStoredDate(record.date);
             break;
         }
@@ -204,18 +183,18 @@ long CDatesDataAccess::GetPeriodStart(const PMCO_INT_REF& client, long periodEnd
 
 long CDatesDataAccess::GetPeriodEndDate(long periodNo, bool* found) {
     if (periodNo <= 0 || periodNo > static_cast<long>(UINT32_MAX)) return Answer(0, found);
-    ScopedFile file(kPeriodIndexFile, kPeriodIndexRecordLength, kPeriodIndexKeyLength, __LINE__);
+    ScopedFile file(periodindex::kFileName, periodindex::RecordLength(), periodindex::KeyLength(), __LINE__);
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return Answer(0, found);
 
     const auto number = static_cast<std::uint32_t>(periodNo);
-    Put(fcb->key, 0, number);
+    periodindex::SetNumberKey(fcb, number);
     bool failed = false;
     int operation = kBtGetEqual;
-    while (Get(operation, fcb, kPeriodIndexByNumber, __LINE__, &failed)) {
-        const IndexRecord record = ReadIndexRecord(fcb);
+    while (Get(operation, fcb, periodindex::kByNumber, __LINE__, &failed)) {
+        const periodindex::Record record = periodindex::Decode(fcb->rec);
         if (record.period_no != number) break;
-        if (record.kind == taxdata::periodindex::kAccountingPeriodKind)
+        if (record.kind == periodindex::kAccountingPeriodKind)
             return Answer(FromStoredDate(record.date), found);
         operation = kBtGetNext;
     }

@@ -14,6 +14,7 @@
 #include "recordstore/tld.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/BrokerEvents.h"
+#include "taxdata/PeriodIndex.h"
 
 namespace {
 
@@ -54,12 +55,9 @@ protected:
 
     // A period-index record {client, end date, kind} with its period id.
     static void IndexPeriod(std::uint32_t client, std::uint32_t end, std::uint16_t kind, std::uint32_t periodId) {
-        Insert(GetDBPath(), "dvar1202.kql", 14, 10, [&](KQ_FCB* f) {
-            le::Put<std::uint32_t>(f->rec, 0, client);
-            le::Put<std::uint32_t>(f->rec, 4, end);
-            le::Put<std::uint16_t>(f->rec, 8, kind);
-            le::Put<std::uint32_t>(f->rec, 10, periodId);
-        });
+        namespace periodindex = taxdata::periodindex;
+        Insert(GetDBPath(), periodindex::kFileName, periodindex::RecordLength(), periodindex::KeyLength(),
+               [&](KQ_FCB* f) { periodindex::Encode({client, end, kind, periodId}, f->rec, f->record_length); });
     }
 
     // Writes `g_AssetPeriodRecord` into the open table through its field list.

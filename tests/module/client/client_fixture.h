@@ -26,6 +26,7 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
+#include "taxdata/PeriodIndex.h"
 #include "taxdata/daynumber.h"
 
 inline long Day(int y, int m, int d) { return taxdata::DayNumber(y, m, d); }
@@ -81,14 +82,13 @@ public:
 
     // An accounting period of the client in the period index: its end and its id.
     static void AddPeriod(std::uint32_t client, long end, std::uint32_t periodId) {
-        Insert(GetDBPath(), "dvar1202.kql", 14, 10, [&](KQ_FCB* fcb) {
-            const std::uint32_t date = static_cast<std::uint32_t>(end);
-            const std::uint16_t kind = 1;
-            std::memcpy(fcb->rec, &client, 4);
-            std::memcpy(fcb->rec + 4, &date, 4);
-            std::memcpy(fcb->rec + 8, &kind, 2);
-            std::memcpy(fcb->rec + 10, &periodId, 4);
-        });
+        namespace periodindex = taxdata::periodindex;
+        Insert(GetDBPath(), periodindex::kFileName, periodindex::RecordLength(), periodindex::KeyLength(),
+               [&](KQ_FCB* fcb) {
+                   periodindex::Encode({client, static_cast<std::uint32_t>(end), periodindex::kAccountingPeriodKind,
+                                        periodId},
+                                       fcb->rec, fcb->record_length);
+               });
     }
 
     // The company's incorporation date (the start of its earliest period).

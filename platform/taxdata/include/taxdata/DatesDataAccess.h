@@ -3,9 +3,7 @@
 //
 // Where the dates come from, all in the data folder (GetDBPath):
 //
-// Accounting-period index dvar1202.kql (14-byte records, packed):
-//     0 u32 client number | 4 u32 date | 8 u16 kind | 10 u32 period number
-//   key 0 = {client, date, kind}, key 1 = period number (duplicates allowed). A record of kind 1 is an accounting
+// Accounting-period index dvar1202.kql (its layout: taxdata/PeriodIndex.h). A record of kind 1 is an accounting
 //   period: its date is the period's end, its period number is the period's id.
 //
 // Client data file DVAR1203.kql (16400-byte records): key {u32 client, u32 kind, u32 0, u32 0}, then a data area of
@@ -30,6 +28,7 @@
 #include <cstdint>
 
 #include "sharedtypes/recordkeys.h"
+#include "taxdata/PeriodIndex.h"
 
 namespace taxdata::clientdates {
 inline constexpr std::uint32_t kClientDatesKind = 5;  // record kind in DVAR1203.kql
@@ -39,9 +38,6 @@ inline constexpr std::uint32_t kFieldIncorporated = 312;
 inline constexpr std::uint32_t kFieldFirstPeriodStart = 313;
 }  // namespace taxdata::clientdates
 
-namespace taxdata::periodindex {
-inline constexpr std::uint16_t kAccountingPeriodKind = 1;  // kind of an accounting-period record in dvar1202.kql
-}  // namespace taxdata::periodindex
 
 class CDatesDataAccess {
 public:

@@ -1,0 +1,70 @@
+// The tax lines and the return record of a computed CTAP, as the module's face offers them.
+#include "bustax/btshfunctions.h"
+#include "client/CTAPAccessors.h"
+#include "computation/CTAPComputation.h"
+#include "computation/CorporationTaxComputation.h"
+#include "ctax/figures.h"
+#include "pages/return/TaxPayable.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+namespace ctax {
+
+namespace {
+
+// An amount to the penny (halves away from zero), never -0.
+double Money(double amount) {
+    // Adding 0 turns a rounded -0.00 into 0.00.
+    return kqround(amount, 2, 2) + 0.0;
+}
+
+std::int32_t ReturnCode(const ctap_datastruct& r) {
+    return static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(static_cast<int>(r.ctap_no))));
+}
+
+}  // namespace
+
+TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& r) {
+    TaxLines t;
+    const int ctapNo = static_cast<int>(r.ctap_no);
+    const std::int32_t code = ReturnCode(r);
+    const CorporationTaxChargeableLines lines = GetCorporationTaxChargeableLines(client, ctapNo);
+    for (int k = 0; k < 2; ++k) {
+        SliceTax& y = t.years[k];
+        y.financial_year = k == 0 ? r.fy1_year : r.fy2_year;
+        if (r.fy_slices == nullptr || r.fy_slices[k].days == 0 || y.financial_year == 0) continue;
+        const FinancialYearSlice* slice = &r.fy_slices[k];
+        y.present = true;
+        y.profits = Money(slice->profits);
+        y.taxed_profits = BTSHFunctions::round(slice->profits);
+        y.rate = GetSliceRateByCompanyType(slice, code);
+        y.main = Money(CalculateCorporationTax(slice, code));
+        y.ring_fence = Money(CalculateCorporationTaxAtProfitLimitRate(slice, code));
+        y.northern_ireland = Money(CalculateCorporationTaxOnSecondComponent(slice, code));
+        y.tax = lines.year_tax[k];
+    }
+    t.corporation_tax = lines.corporation_tax;
+    t.marginal_relief = lines.marginal_relief;
+    t.ncd_tax_higher = lines.ncd_tax_higher;
+    t.chargeable = lines.chargeable;
+
+    // The reliefs in terms of tax down to the tax payable, worked out afresh from the computed figures.
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr) return t;
+    record->deductions.loaded = 0;
+    if (ReadDeductions(code) != 1) return t;
+    const CT600Deductions& d = record->deductions;
+    t.payable_known = true;
+    t.reliefs = Money(d.TotalReliefsInTermsOfTax);
+    t.net_liability = Money(d.NetCorporationTaxLiability);
+    t.tax_chargeable = Money(d.TaxChargeable);
+    t.income_tax_deducted = Money(d.IncomeTaxDeducted);
+    t.tax_payable = Money(record->reconciliation.TaxPayable);
+    t.income_tax_repayable = Money(d.IncomeTaxRepayable);
+    return t;
+}
+
+const CT600Struct* ReturnRecordOf(const ctap_datastruct& r) { return GetCT600StructForCTAP(ReturnCode(r)); }
+
+}  // namespace ctax

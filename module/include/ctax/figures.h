@@ -1,0 +1,49 @@
+#pragma once
+// The module's face for reading the figures of a computed CTAP of the loaded client: its tax lines as the return
+// states them and its return record.
+
+#include "sharedtypes/ct600struct.h"
+#include "sharedtypes/sharedtypes.h"
+
+// The net chargeable gains of the CTAP as its result record holds them: gains less the capital losses of the period
+// and those brought forward, not below 0.
+double GetNetChargeableGains(const ctap_datastruct* result);
+
+namespace ctax {
+
+struct SliceTax {
+    bool present = false;  // the CTAP reaches this financial year
+    int financial_year = 0;
+    double profits = 0;        // the year's share of the profits chargeable
+    double taxed_profits = 0;  // that share in whole pounds, as it is taxed
+    double rate = 0;              // percent, on the main profits
+    double main = 0;              // tax on the profits that are neither ring-fence nor Northern Ireland profits
+    double ring_fence = 0;        // tax on the ring-fence profits
+    double northern_ireland = 0;  // tax on the Northern Ireland profits
+    double tax = 0;               // the year's tax as the chargeable figure takes it
+};
+
+// The tax of each financial year, the marginal relief and the corporation tax chargeable (each line to the penny,
+// so that they add up), then the reliefs in terms of tax down to the tax payable.
+struct TaxLines {
+    SliceTax years[2];
+    double corporation_tax = 0;  // the years' tax
+    double marginal_relief = 0;
+    bool ncd_tax_higher = false;  // the chargeable figure is the tax under the non-corporate distribution rules
+    double chargeable = 0;        // corporation_tax - marginal_relief (or the NCD tax)
+    bool payable_known = false;   // the CTAP has a return record, so the figures below were worked out
+    double reliefs = 0;           // reliefs and deductions in terms of tax (ACT, double taxation relief, ...)
+    double net_liability = 0;     // max(0, chargeable - reliefs)
+    double tax_chargeable = 0;    // net liability + tax on loans to participators, CFC tax, levies, supplementary charge
+    double income_tax_deducted = 0;
+    double tax_payable = 0;
+    double income_tax_repayable = 0;
+};
+
+// The tax lines of a computed CTAP of the loaded client.
+TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& record);
+
+// The return record of the CTAP of the loaded client; null without one.
+const CT600Struct* ReturnRecordOf(const ctap_datastruct& record);
+
+}  // namespace ctax

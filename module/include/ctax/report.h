@@ -1,0 +1,15 @@
+#pragma once
+// The module's face for printing a report of the report table for a loaded client.
+
+namespace ctax {
+
+// The number of rows of the report table (rows 0 to ReportTableRows() - 1).
+int ReportTableRows();
+// The title of a row of the report table.
+const char* ReportTitle(int row);
+
+// Prints the report of the row for the loaded period's first CTAP through the report writer (its output folder and
+// agent as the caller set them). True when the report was prepared and its entry ran.
+[[nodiscard]] bool PrintReport(int row);
+
+}  // namespace ctax

@@ -1,0 +1,54 @@
+#pragma once
+// The suite's client index (DVAR1005.KQL): one 28-byte record per client, keyed by its visible id. This is the one
+// place that knows its layout: every reader and writer of the index, the import and test fixtures go through it.
+//
+//   bytes 0-11   the visible id, at most 11 characters, NUL-padded (the key)
+//   bytes 12-15  the client number
+//   bytes 20-23  the suite's first status word (1: an active client)
+//   bytes 24-27  the suite's second status word
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KQ_FCB;
+
+namespace clientindex {
+
+inline constexpr const char* kFileName = "DVAR1005.KQL";
+inline constexpr std::size_t kMaxIdLength = 11;
+
+struct Entry {
+    std::string id;              // the visible id as the index holds it
+    std::uint32_t number = 0;    // the client number
+    std::uint32_t status20 = 0;  // the suite's status words
+    std::uint32_t status24 = 0;
+};
+
+// The index's record length and longest key, from the store's known-file table.
+int RecordLength();
+int KeyLength();
+
+// Opens the index in the data folder, with the record and key lengths of the store's known-file table. Status as
+// _btopen; *fcb is null on failure.
+[[nodiscard]] int Open(KQ_FCB** fcb, int mode, const char* source, int line, int report = 0);
+
+// The entry a record of the index holds; the visible id is read up to its first NUL (at most 11 characters).
+Entry Decode(const char* record);
+// Puts the entry into a record buffer of the index's record length (zero-filled first).
+void Encode(const Entry& entry, char* record, std::size_t length);
+// Puts a visible id into the key buffer of an open index (zero-filled first).
+void SetKey(KQ_FCB* fcb, const std::string& id);
+
+// Every entry in key order. *status (when given) is kBsOk, or the status the index could not be read with.
+std::vector<Entry> ReadAll(int* status = nullptr);
+// The entry of a visible id, found by its key as given (ids are stored in the case they were given); false when
+// there is none or the id is longer than an id can be.
+bool Find(const std::string& id, Entry* out);
+// The visible id of a client number; empty when the index holds none for it.
+std::string VisibleIdOf(std::uint32_t number);
+// Adds the entry, or replaces the one of its visible id. Status as the store's.
+[[nodiscard]] int Write(const Entry& entry);
+
+}  // namespace clientindex

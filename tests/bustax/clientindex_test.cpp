@@ -1,0 +1,97 @@
+// The client index's owner: every reader and writer of DVAR1005.KQL sees the same entries.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/datafolder.h"
+#include "bustax/clientindex.h"
+#include "bustax/paths.h"
+#include "bustaxaccounts/ChartAccounts.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ClientIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("clientindex_test_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        kq::SetDataFolder(folder_.string());
+        ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), clientindex::kFileName, owner, false), kBsOk);
+    }
+    void TearDown() override {
+        kq::ClearErrors();
+        kq::SetDataFolder("");
+        fs::remove_all(folder_);
+    }
+    fs::path folder_;
+};
+
+TEST_F(ClientIndexTest, LengthsComeFromTheKnownFileTable) {
+    EXPECT_EQ(clientindex::RecordLength(), 28);
+    EXPECT_EQ(clientindex::KeyLength(), 12);
+}
+
+TEST_F(ClientIndexTest, WrittenEntriesAreFoundByIdAndByNumberAndListedInKeyOrder) {
+    ASSERT_EQ(clientindex::Write({"BETA", 7, 1, 0}), kBsOk);
+    ASSERT_EQ(clientindex::Write({"ALPHA", 3, 1, 1}), kBsOk);
+    // The writer the import uses lands in the same layout.
+    ASSERT_EQ(WriteClientDatabaseRecord("ELEVENCHARS", 12, 0, 0), kBsOk);
+
+    clientindex::Entry e;
+    ASSERT_TRUE(clientindex::Find("ALPHA", &e));
+    EXPECT_EQ(e.number, 3u);
+    EXPECT_EQ(e.status20, 1u);
+    EXPECT_EQ(e.status24, 1u);
+    ASSERT_TRUE(clientindex::Find("ELEVENCHARS", &e));  // an id of all 11 characters has no NUL in the record
+    EXPECT_EQ(e.id, "ELEVENCHARS");
+    EXPECT_EQ(e.number, 12u);
+    EXPECT_FALSE(clientindex::Find("alpha", &e));  // the key is the id as stored
+    EXPECT_FALSE(clientindex::Find("ELEVENCHARSX", &e));
+    EXPECT_FALSE(clientindex::Find("", &e));
+
+    EXPECT_EQ(clientindex::VisibleIdOf(7), "BETA");
+    EXPECT_EQ(clientindex::VisibleIdOf(12), "ELEVENCHARS");
+    EXPECT_EQ(clientindex::VisibleIdOf(99), "");
+    EXPECT_EQ(clientindex::VisibleIdOf(0), "");
+
+    int status = -1;
+    const auto all = clientindex::ReadAll(&status);
+    EXPECT_EQ(status, kBsOk);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].id, "ALPHA");
+    EXPECT_EQ(all[1].id, "BETA");
+    EXPECT_EQ(all[2].id, "ELEVENCHARS");
+}
+
+TEST_F(ClientIndexTest, WritingAnIdAgainReplacesItsEntry) {
+    ASSERT_EQ(clientindex::Write({"ACME", 4, 1, 0}), kBsOk);
+    ASSERT_EQ(clientindex::Write({"ACME", 5, 0, 1}), kBsOk);
+    const auto all = clientindex::ReadAll();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].number, 5u);
+    EXPECT_EQ(all[0].status20, 0u);
+    EXPECT_EQ(all[0].status24, 1u);
+    EXPECT_EQ(clientindex::VisibleIdOf(4), "");
+}
+
+TEST_F(ClientIndexTest, AMissingIndexReadsAsEmptyWithItsStatus) {
+    fs::create_directories(folder_ / "empty");
+    kq::SetDataFolder((folder_ / "empty").string());
+    int status = kBsOk;
+    EXPECT_TRUE(clientindex::ReadAll(&status).empty());
+    EXPECT_EQ(status, kBsFileNotFound);
+    clientindex::Entry e;
+    EXPECT_FALSE(clientindex::Find("ACME", &e));
+    EXPECT_EQ(clientindex::VisibleIdOf(1), "");
+    EXPECT_NE(clientindex::Write({"ACME", 1, 1, 0}), kBsOk);
+}
+
+}  // namespace
