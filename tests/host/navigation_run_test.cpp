@@ -65,22 +65,22 @@ TEST_F(NavigationRunTest, AnOptionTreeAndTheBox450FormOpenByTheirPageIds) {
     const std::string t = RunScript("ACME01",
                                     "page 44\nexpect form Edit Menu\n"
                                     "dblclick Options = Postings/Income disallowed\n"
+                                    "expect form Posting\ncancel\n"
                                     "dblclick Options = Capital Allowances\n"
                                     "cancel\n"
                                     "page 60\nexpect form Box 450\nset 24702 = 2,500.00\nok\n"
                                     "page 60\nexpect form Box 450\nexpect field 24702 = 2,500.00\ncancel\nleave\n",
                                     &code);
     EXPECT_EQ(code, 0) << t;
-    // The item opened the postings window, which is not in this version; the group row opened nothing.
+    // The item opened the postings window; the group row opened nothing.
     const size_t tree = t.find("Edit Menu");
     ASSERT_NE(tree, std::string::npos) << t;
     const size_t box = t.find("Box 450", tree);
     ASSERT_NE(box, std::string::npos) << t;
-    size_t count = 0;
-    for (size_t at = t.find("This function is not available in this version.", tree); at != std::string::npos && at < box;
-         at = t.find("This function is not available in this version.", at + 1))
-        ++count;
-    EXPECT_EQ(count, 1u) << t;
+    const size_t postings = t.find("form \"Posting\" (1500) opened", tree);
+    EXPECT_LT(postings, box) << t;
+    EXPECT_EQ(t.find("form \"Posting\" (1500) opened", postings + 1), std::string::npos) << t;
+    EXPECT_EQ(t.find("This function is not available in this version.", tree), std::string::npos) << t;
 }
 
 // Reports > Transmit Internet Return > Selected client checks the stored returns first: one generated before

@@ -10,6 +10,7 @@
 #include "bustaxaccounts/ChartAccounts.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/ModuleFiles.h"
+#include "ct600/CT600Driver.h"
 #include "computation_report/output/ReportOutput.h"
 #include "ct600/CT600Facsimile.h"
 #include "recordstore/kqini.h"
@@ -116,6 +117,7 @@ TEST_F(ReportOutputTest, TableRowsAreTheModulesReports) {
         if (r.index == 10) EXPECT_EQ(row.entry, &PrintInternetFilingCT600);
         else if (r.index == 0) EXPECT_EQ(row.entry, &RunTaggedComputationReport);
         else if (r.index == 18) EXPECT_EQ(row.entry, &RunStructuresAndBuildingsReport);
+        else if (r.index == 5) EXPECT_EQ(row.entry, &PrintCT600);
         else EXPECT_EQ(row.entry, &ReportNotAvailable);
     }
     EXPECT_EQ(saved_[7].entry, &PrintCT41G);

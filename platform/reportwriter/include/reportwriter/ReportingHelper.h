@@ -1,8 +1,13 @@
 #pragma once
 // Small printing helpers of the suite's reporting library: blank lines, a rule under a column, and money as text
-// for formula lines (all amounts formatted by rp_formatamount).
+// for formula lines (all amounts formatted by rp_formatamount), and the font group a print runs with.
 
 #include <string>
+
+#include "reportwriter/rp.h"
+
+// The longest "FontGroup" value kept (the read buffer holds 39 bytes with the terminator).
+inline constexpr int kFontGroupValueSize = 39;
 
 class CReportingHelper {
 public:
@@ -10,6 +15,11 @@ public:
     static void Blanklines(int lines);
     // A single rule under the column of the selected set, and the line ended.
     static void RuleOffColumn(int column);
+    // The font group of a report status into the block: 1 (draft) "Draft" number 2, otherwise "Final" number 1.
+    static void SetupFontGroup(int reportStatus, RP_INIT_t* block);
+    // Writes "number,name" (name cut to fit the value's width) as "FontGroup" of the user's KQ.INI section. False
+    // when KQ.INI cannot be opened or written.
+    [[nodiscard]] static bool WriteFontGroupToKQINI(const char* section, int number, const char* name);
 };
 
 // The amount rounded to whole pounds.
