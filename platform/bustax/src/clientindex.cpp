@@ -5,6 +5,7 @@
 
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/knownlengths.h"
 
 namespace clientindex {
 
@@ -23,16 +24,7 @@ std::uint32_t Word(const char* at) {
 }
 
 // The record length and the longest key of the index, from the store's known-file table.
-void Lengths(int* record, int* key) {
-    const recordstore::KnownFile* known = recordstore::FindKnownFile(kFileName);
-    *record = known->spec.record_length;
-    *key = 0;
-    for (int k = 0; k < known->spec.key_count; ++k) {
-        int length = 0;
-        for (int s = 0; s < known->spec.keys[k].segment_count; ++s) length += known->spec.keys[k].segments[s].length;
-        *key = std::max(*key, length);
-    }
-}
+void Lengths(int* record, int* key) { recordstore::KnownFileLengths(kFileName, record, key); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "btrieve_internal.h"
+#include "recordstore/knownlengths.h"
 
 namespace recordstore {
 
@@ -105,6 +106,19 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 }  // namespace
+
+void KnownFileLengths(const char* name, int* record, int* key) {
+    *record = 0;
+    *key = 0;
+    const KnownFile* known = FindKnownFile(name);
+    if (known == nullptr) return;
+    *record = known->spec.record_length;
+    for (int k = 0; k < known->spec.key_count; ++k) {
+        int length = 0;
+        for (int s = 0; s < known->spec.keys[k].segment_count; ++s) length += known->spec.keys[k].segments[s].length;
+        if (length > *key) *key = length;
+    }
+}
 
 const KnownFile* FindKnownFile(const char* name) {
     if (name == nullptr) return nullptr;
