@@ -119,6 +119,12 @@ bool FillCT600Page8Declaration(TAXI_BOXDATA* boxes, int fillMode);
 // The declared name as printed: its first 40 characters, never cut inside a UTF-8 character.
 std::string CT600PrintedDeclarantName(const char* name, std::size_t size);
 
+// The date the declaration carries, as its block keeps it: 34 the date entered (a date is kept), 33 today's date
+// (no date kept, and the date is not to be left blank), 0 none (the date is left blank).
+inline constexpr std::uint16_t kDeclarationDateToday = 33;
+inline constexpr std::uint16_t kDeclarationDateEntered = 34;
+std::uint16_t CT600DeclarationDateChoice(const CT600Declaration& declaration);
+
 // ---- Blocks the return record keeps as page images, with their typed views --------------------------------------
 
 // The turnover record (record type 20).

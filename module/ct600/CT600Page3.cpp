@@ -118,7 +118,7 @@ bool FillCT600Page3DeductionsAndReliefs(TAXI_BOXDATA* boxes, int fillMode) {
 bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_CurrentCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
-    if (r == nullptr) return true;
+    if (r == nullptr || GetCTAPDataForCTAP(code) == nullptr) return true;
     // The refresh reports its own failures; the page shows what the record then holds.
     static_cast<void>(ReadDeductionsAndReliefs(g_ComputeCTAPCode));
     static_cast<void>(CalculateTaxChargeable(code));
@@ -134,8 +134,7 @@ bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
         Text(std::to_string(std::max(t.fy1_associates, t.fy2_associates)), boxes, 1, fillMode, p, 30078);
     }
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
-    if (result != nullptr &&
-        CheckCT600RatesForPeriod(result->ctap_start.GetDay(), result->ctap_end.GetDay(), r))
+    if (result != nullptr && CheckCT600RatesForPeriod(result->ctap_start.GetDay(), result->ctap_end.GetDay(), r))
         Tick(true, boxes, 4, fillMode, p, 30081);
 
     if (CTAPStartsBeforeLegislationDate(code)) FillCT600Page3FinancialYearBoxes(boxes, fillMode, *r, p);

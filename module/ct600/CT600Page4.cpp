@@ -160,7 +160,7 @@ void WriteCT600Page4TaxReconciliation(const CT600Struct& r, const CT600Page4Figu
 bool FillCT600Page4TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_CurrentCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr) return true;
+    if (r == nullptr || GetCTAPDataForCTAP(code) == nullptr) return true;
     // Reread the deductions and work the charge out again; the readers report their own failures.
     r->deductions.loaded = 0;
     static_cast<void>(ReadDeductions(code));

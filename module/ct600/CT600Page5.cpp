@@ -130,7 +130,7 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
 bool FillCT600Page5TaxOutstanding(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_CurrentCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr) return true;
+    if (r == nullptr || GetCTAPDataForCTAP(code) == nullptr) return true;
     // Reread the deductions and the charge; the readers report their own failures.
     r->deductions.loaded = 0;
     static_cast<void>(ReadDeductions(code));
@@ -160,7 +160,8 @@ bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode) {
 bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr) return true;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return true;
     CT600EnhancedExpenditure& e = r->enhanced_expenditure;
     double creative[12];
     CreativeAmounts(e, creative);
@@ -178,9 +179,8 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
             WriteMoneyBoxById(e.LandRemEnhancedExpenditureCT600, boxes, 6, fillMode, kLandRemediation, 30136, false);
         return true;
     }
-    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
-    const std::int32_t start = result != nullptr ? result->ctap_start.GetDay() : 0;
-    const std::int32_t end = result != nullptr ? result->ctap_end.GetDay() : 0;
+    const std::int32_t start = result->ctap_start.GetDay();
+    const std::int32_t end = result->ctap_end.GetDay();
     const bool films = !CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(start) &&
                        CBusinessTaxLegislation::TickBoxFilmsExpenditure(creative, end);
     Tick(films, boxes, 0, fillMode, p, 30507);

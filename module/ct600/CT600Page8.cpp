@@ -21,8 +21,6 @@ constexpr long kBankDetails = 30187;
 constexpr long kPaymentsToAPerson = 30193;
 constexpr long kDeclaration = 30489;
 constexpr std::uint16_t kNoRepayment = 23;
-constexpr std::uint16_t kDateToday = 33;
-constexpr std::uint16_t kDateEntered = 34;
 constexpr std::size_t kPrintedNameCharacters = 40;
 
 constexpr SectionBox kBankBoxes[] = {
@@ -69,6 +67,11 @@ std::string CT600PrintedDeclarantName(const char* name, std::size_t size) {
         ++characters;
     }
     return whole;
+}
+
+std::uint16_t CT600DeclarationDateChoice(const CT600Declaration& d) {
+    if (d.blank_date == 1) return 0;
+    return d.date.GetDay() > 0 ? kDeclarationDateEntered : kDeclarationDateToday;
 }
 
 bool FillCT600Page8BankDetails(TAXI_BOXDATA* boxes, int fillMode) {
@@ -127,8 +130,9 @@ bool FillCT600Page8Declaration(TAXI_BOXDATA* boxes, int fillMode) {
     if (r == nullptr) return true;
     const CT600Declaration& d = r->declaration;
     const long p = kDeclaration;
-    if (d.date_choice == kDateEntered) WriteDateBoxById(d.date.GetDay(), boxes, 0, fillMode, p, 30493);
-    else if (d.date_choice == kDateToday) WriteDateBoxById(g_StartUpDate, boxes, 0, fillMode, p, 30493);
+    const std::uint16_t choice = CT600DeclarationDateChoice(d);
+    if (choice == kDeclarationDateEntered) WriteDateBoxById(d.date.GetDay(), boxes, 0, fillMode, p, 30493);
+    else if (choice == kDeclarationDateToday) WriteDateBoxById(g_StartUpDate, boxes, 0, fillMode, p, 30493);
     const std::string name = fillMode == 2 ? Bounded(d.declarant_name, sizeof d.declarant_name)
                                            : CT600PrintedDeclarantName(d.declarant_name, sizeof d.declarant_name);
     Text(name, boxes, 1, fillMode, p, 30491);

@@ -493,20 +493,24 @@ TEST_F(MainPagesTest, Page8DeclarationNameAndDate) {
     std::strcpy(d.declarant_status, "Director");
     const long saved = g_StartUpDate;
     g_StartUpDate = Day(2024, 3, 5);
-    d.date.SetDay(static_cast<std::int32_t>(Day(2024, 1, 2)));
     const struct {
+        long entered;
+        std::uint16_t blank;
         std::uint16_t choice;
         const char* date;
-    } cases[] = {{33, "2024-03-05"}, {34, "2024-01-02"}, {0, "-"}};
+    } cases[] = {{0, 0, 33, "2024-03-05"}, {Day(2024, 1, 2), 0, 34, "2024-01-02"}, {Day(2024, 1, 2), 1, 0, "-"}};
     for (const auto& c : cases) {
-        d.date_choice = c.choice;
+        d.date.SetDay(static_cast<std::int32_t>(c.entered));
+        d.blank_date = c.blank;
+        EXPECT_EQ(CT600DeclarationDateChoice(d), c.choice);
         Library().Clear();
         FillCT600Page8Declaration(nullptr, 2);
         EXPECT_EQ(Element("Date"), c.date) << c.choice;
         EXPECT_EQ(Element("Name"), name);
         EXPECT_EQ(Element("Status"), "Director");
     }
-    d.date_choice = 33;
+    d.date.SetDay(0);
+    d.blank_date = 0;
     UseLayout(kLayoutMainDetailed);
     FetchCT600Page8DeclarationBoxes();
     EXPECT_EQ(Box(150), std::string(39, 'a') + "\xC3\xA9");
@@ -560,6 +564,23 @@ TEST_F(MainPagesTest, EveryFillerWritesNothingForACTAPWithoutAReturnRecord) {
     g_ComputeCTAPCode = 7;  // a one-CTAP period has no second record
     g_CurrentCTAPCode = 7;
     for (Filler f : fillers) EXPECT_TRUE(f(nullptr, 2));
+    EXPECT_TRUE(Library().Writes().empty());
+
+    // A return record without its result record: the fillers that read the result write nothing either.
+    g_ComputeCTAPCode = 6;
+    g_CurrentCTAPCode = 6;
+    r_->tax_calculation.franked_investment_income = 10;
+    r_->deductions.TaxPayableOnLoansToParticipators = 20;
+    r_->enhanced_expenditure.RAndD = 30;
+    r_->charges_and_allowances.ExpenditureOnMachineryWhereFYAIsClaimed = 40;
+    ctap_datastruct* results = g_CTaxCurrency.ctap_data;
+    g_CTaxCurrency.ctap_data = nullptr;
+    const Filler readersOfTheResult[] = {FillCT600Page3TaxCalculation,        FillCT600Page4TaxCalculation,
+                                         FillCT600Page4TaxReconciliation,     FillCT600Page5TaxOutstanding,
+                                         FillCT600Page5ResearchAndDevelopment, FillCT600Page5ChargesAndAllowances,
+                                         FillCT600Page6QualifyingExpenditure};
+    for (Filler f : readersOfTheResult) EXPECT_TRUE(f(nullptr, 2));
+    g_CTaxCurrency.ctap_data = results;
     EXPECT_TRUE(Library().Writes().empty());
 }
 

@@ -121,7 +121,6 @@ struct CT600Declaration {
     char declarant_status[41];
     std::uint16_t blank_date;            // 1: the declaration date is left blank
     fpw_DATE_VALUE date;
-    std::uint16_t date_choice;           // 33: today's date goes on the return; 34: the date entered
     std::uint8_t loaded;
 };
 
