@@ -43,6 +43,7 @@ protected:
 
     // Builds the report (cover, contents, one section per CTAP made by `make`) and keeps it.
     SectionsReport& Run(std::function<CXBRLSection*(CTAPNo)> make = nullptr) {
+        report_.reset();  // the current taxonomy is one per process: the old report ends first
         report_ = std::make_unique<SectionsReport>(
             &g_CTaxCurrency, Day(2020, 4, 1), 0,
             [make](SectionsReport& r, CXBRLSection* contents, CTAPNo ctap) {
