@@ -181,6 +181,22 @@ std::string TaxDistrictLine(const std::string& code, const std::string& name) {
 
 std::string PeriodText(long start, long end) { return "from " + LongDate(start) + " to " + LongDate(end); }
 
+std::vector<std::string> AgentBlockLines(const char* name, std::size_t nameWidth,
+                                         const char (&address)[kAgentAddressLength]) {
+    std::vector<std::string> lines;
+    if (name != nullptr) {
+        const std::string text = FieldText(name, nameWidth);
+        if (!text.empty()) lines.push_back(text);
+    }
+    std::size_t at = 0;
+    for (std::size_t width : kAgentAddressFieldWidths) {
+        const std::string text = FieldText(address + at, width);
+        if (!text.empty()) lines.push_back(text);
+        at += width;
+    }
+    return lines;
+}
+
 std::vector<std::string> AgentLines(const PMCO_INT_REF& /*client*/) {
     // The practice's agent records are not kept by this version: no agent block lines.
     return {};

@@ -187,6 +187,28 @@ TEST_F(CoverSheetTest, TheOptionLeavesTheCoverOutAndTheContentsStart) {
     EXPECT_EQ(report_->GetDocument().find("Acme Ltd"), std::string::npos);
 }
 
+TEST_F(CoverSheetTest, TheAgentBlockUnlessEitherOptionSuppressesIt) {
+    LoadOneYear();
+    SetFlySheet(0, 0, 1);
+    const struct {
+        bool practice, client, block;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(CComputationOptions::SaveSuppressAgentDetails(c.practice));
+        CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
+        options.setSuppressAgentDetails(c.client, true);
+        ASSERT_TRUE(options.Save());
+        Run();
+        const auto tables = TablesOf(Cover());
+        ASSERT_EQ(tables.size(), c.block ? 3u : 2u) << c.practice << c.client;
+        if (c.block) {
+            EXPECT_TRUE(tables[2]->PrintsAtBaseOfPage());
+            EXPECT_EQ(Columns(*tables[2]), (std::vector<std::pair<int, unsigned>>{{20, 0}}));
+        }
+        for (std::size_t t = 0; t < 2; ++t) EXPECT_FALSE(tables[t]->PrintsAtBaseOfPage());
+    }
+}
+
 // A section of one CTAP with a given title and, below it, sub-sections of given titles.
 class TitledSection : public CCorpTaxSectionCTAP {
 public:
@@ -257,6 +279,37 @@ TEST_F(CoverSheetTest, TheDistrictLine) {
     EXPECT_EQ(tagged::TaxDistrictLine("par", "N"), "Tax District: par N");
     EXPECT_EQ(tagged::TaxDistrictLine("123", ""), "Tax District: 123");
     EXPECT_EQ(tagged::TaxDistrictLine("", ""), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AgentBlockLines, FieldsEndAtTheirNulOrWidthAndEmptyOnesAreLeftOut) {
+    static_assert(41 + 41 + 41 + 26 + 21 + 11 == tagged::kAgentAddressLength);
+    char address[tagged::kAgentAddressLength];
+    // Every byte set: each field is read to its full width and never into the next.
+    std::memset(address, 'x', sizeof address);
+    const char name[41] = "Agent & Co <Leeds>";
+    std::vector<std::string> lines = tagged::AgentBlockLines(name, sizeof name, address);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "Agent & Co <Leeds>");
+    const std::size_t widths[6] = {41, 41, 41, 26, 21, 11};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i + 1], std::string(widths[i], 'x')) << i;
+
+    // Ended by NULs; the empty second and fifth lines are left out.
+    std::memset(address, 0, sizeof address);
+    std::strcpy(address, "1 High Street");
+    std::strcpy(address + 82, "Leeds");
+    std::strcpy(address + 123, "West Yorkshire");
+    std::strcpy(address + 170, "LS1 1AA");
+    lines = tagged::AgentBlockLines(nullptr, 0, address);
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 High Street", "Leeds", "West Yorkshire", "LS1 1AA"}));
+
+    // A name without its NUL stops at its width.
+    const char full[4] = {'A', 'B', 'C', 'D'};
+    std::memset(address, 0, sizeof address);
+    EXPECT_EQ(tagged::AgentBlockLines(full, sizeof full, address), std::vector<std::string>{"ABCD"});
 }
 
 }  // namespace

@@ -394,6 +394,7 @@ public:
     const std::vector<std::unique_ptr<CXBRLTableRow>>& GetRows() const { return rows_; }
     bool HasBlankLineBeforeTable() const { return blank_before_; }
     bool HasBlankLineAfterHeadings() const { return blank_after_headings_; }
+    bool PrintsAtBaseOfPage() const { return at_base_; }
 
 private:
     std::vector<std::unique_ptr<CXBRLTableColumn>> columns_;
