@@ -1,7 +1,11 @@
 #include "tagged/dimensional/CTAPReportData.h"
 
+#include "computation_report/calculators/CorpTaxCalcAdvanceCorporationTax.h"
+#include "computation_report/calculators/CorpTaxCalcAssociatedCompanies.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
+#include "computation_report/calculators/CorpTaxCalcFinancialYears.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "computation_report/calculators/CorpTaxCalcTradingLosses.h"
 
@@ -25,8 +29,12 @@ bool CTAPReportData::IsEmpty() const {
 void ReleaseCTAPReportData(CTAPReportData& data) {
     delete data.tradeProfitLoss;
     delete data.tradingLosses;
+    delete data.advanceCorporationTax;
     delete data.chargeableGains;
     delete data.chargesPaid;
+    delete data.financialYears;
+    delete data.associatedCompanies;
+    delete data.corporationTax;
     delete data.aboveTheLine;
     data = CTAPReportData{};
 }

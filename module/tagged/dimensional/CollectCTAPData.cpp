@@ -3,8 +3,12 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "computation_report/calculators/CorpTaxCalcAdvanceCorporationTax.h"
+#include "computation_report/calculators/CorpTaxCalcAssociatedCompanies.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
+#include "computation_report/calculators/CorpTaxCalcFinancialYears.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "computation_report/calculators/CorpTaxCalcTradingLosses.h"
 #include "tagged/dimensional/CorpTaxReportContext.h"
@@ -38,6 +42,14 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
     data.chargesPaid = new CorpTaxCalcChargesPaid(&ClientRecordCopy, ctap, data.returnRecord, &trades,
                                                   data.tradeProfitLoss);
     data.chargesPaid->Calculate();
+    data.financialYears = new CorpTaxCalcFinancialYears(ctap, data.returnRecord);
+    data.financialYears->Calculate();
+    data.associatedCompanies = new CorpTaxCalcAssociatedCompanies(ctap);
+    data.associatedCompanies->Calculate();
+    data.corporationTax = new CorpTaxCalcCorporationTax(&ClientRecordCopy, ctap, data.returnRecord);
+    data.corporationTax->Calculate();
+    data.advanceCorporationTax = new CorpTaxCalcAdvanceCorporationTax(&ClientRecordCopy, ctap, data.returnRecord);
+    data.advanceCorporationTax->Calculate();
     data.tradingLosses = new CorpTaxCalcTradingLosses(&ClientRecordCopy, ctap, data.returnRecord, &trades);
     data.tradingLosses->Calculate();
 
