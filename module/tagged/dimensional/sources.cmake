@@ -13,4 +13,5 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSections.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSectionSummary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSectionSummaryTax.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sections/SummaryFigures.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sections/SummaryFigures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/DeductionsAndLossesSections.cpp)
