@@ -216,7 +216,7 @@ public:
     void BuildContent(CXBRLReportContext* context) override {
         CCorpTaxReportContext* report = ReportContextOf(context);
         if (title_.empty()) return;
-        BeginNote(report, title_, " " + title_, title_);
+        StartNote(report, title_, " " + title_, title_);
     }
 
 private:
@@ -258,6 +258,17 @@ TEST_F(CoverSheetTest, TheContentsListEveryTitledSectionWithItsPage) {
         lastPage = number;
     }
     EXPECT_GE(lastPage, 5);
+    // The printed contents carry the same pages, though they print before the sections they list.
+    const std::string printed = rp_rendertext(rp_currentreport());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const CXBRLTableRow& row = *tables[0]->GetRows()[2 * i + 1];
+        const std::string page = row.ValuesIn(1)[1]->GetPrintedText(report_->GetContext());
+        const std::size_t at = printed.find(titles[i]);
+        ASSERT_NE(at, std::string::npos) << titles[i];
+        const std::string line = printed.substr(at, printed.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.size() - ("Page " + page).size()), "Page " + page) << line;
+        EXPECT_EQ(line.find('\x01'), std::string::npos) << line;
+    }
 
     // The option leaves out the heading and the table; the sections still print.
     CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);

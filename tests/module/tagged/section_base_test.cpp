@@ -19,7 +19,7 @@ public:
         CCorpTaxReportContext* report = ReportContextOf(context);
         data = CTAPDataOf(report);
         if (IsNil(figure_)) return;
-        BeginNote(report, "InvestmentIncome", " INVESTMENT INCOME", "Investment Income");
+        StartNote(report, "InvestmentIncome", " INVESTMENT INCOME", "Investment Income");
         CXBRLTable* table = CreateTable();
         table->CreateColumn(20, 17);
         table->CreateColumn(6, 10);

@@ -22,7 +22,7 @@ CTAPReportData* CCorpTaxSectionCTAP::CTAPDataOf(CCorpTaxReportContext* report) c
     return report->GetCTAPData(GetCTAPNo());
 }
 
-std::string CCorpTaxSectionCTAP::BeginNote(CCorpTaxReportContext* report, const std::string& sectionKey,
+std::string CCorpTaxSectionCTAP::StartNote(CCorpTaxReportContext* report, const std::string& sectionKey,
                                            const std::string& heading, const std::string& title) {
     const std::string number = report->RegisterNote(NoteKey(sectionKey));
     CreateSubHeading(number + heading);

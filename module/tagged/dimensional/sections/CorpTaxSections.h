@@ -34,7 +34,7 @@ protected:
     std::string NoteKey(const std::string& sectionKey) const { return MakeCTAPNoteKey(GetCTAPNo(), sectionKey); }
     // Registers this CTAP's note of the section key, adds the sub-heading (the number followed by `heading`,
     // which begins with a blank) and the title "Note N - " + `title`; returns the number N.
-    std::string BeginNote(CCorpTaxReportContext* report, const std::string& sectionKey, const std::string& heading,
+    std::string StartNote(CCorpTaxReportContext* report, const std::string& sectionKey, const std::string& heading,
                           const std::string& title);
     // The period context of this CTAP's company context set for the qualifiers; null when the set holds none.
     const CXBRLContext* CompanyPeriodContext(CCorpTaxReportContext* report,

@@ -1,9 +1,12 @@
 #include "tagged/dimensional/sections/SummaryFigures.h"
 
-#include "busobjects/AboveTheLine.h"
+#include "computation_report/calculators/AnnualProfitsGainsData.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
+#include "computation_report/calculators/CorpTaxCalcDeductions.h"
+#include "computation_report/calculators/CorpTaxCalcIncome.h"
+#include "computation_report/calculators/CorpTaxCalcLosses.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "tagged/dimensional/CTAPReportData.h"
 
@@ -12,12 +15,64 @@ namespace summary {
 IncomeFigures ReadIncomeFigures(const CTAPReportData& data) {
     IncomeFigures f;
     if (data.tradeProfitLoss != nullptr) f.netTradingProfit = data.tradeProfitLoss->GetNetTradingProfit();
+    if (const auto* c = data.profitGain; c != nullptr) {
+        f.profitGainHasLines = !c->lines.empty();
+        f.profitGainTotal = c->profit;
+    }
+    if (const auto* c = data.intangibleFixedAssets; c != nullptr) {
+        f.hasNonTradingGain = c->HasNonTradingGain();
+        f.nonTradingGain = c->non_trading_gain;
+    }
+    if (const auto* c = data.annualProfitsGains; c != nullptr) {
+        f.annualProfitsItems = static_cast<int>(c->count);
+        f.annualProfitsTotal = c->total;
+    }
+    if (const auto* c = data.investmentIncome; c != nullptr) {
+        f.investmentIncomeHasLines = !c->lines.empty();
+        f.investmentIncomeTotal = c->total;
+    }
+    if (data.overseasIncome != nullptr) f.overseasIncomeTotal = data.overseasIncome->total;
+    if (const auto* c = data.otherIncome; c != nullptr) {
+        f.tonnageTaxProfits = c->tonnage_tax_profits;
+        f.otherIncomeCount = c->posting_count;
+        f.otherIncomeTotal = c->net_other_income;
+        f.otherLosses = c->losses_utilised_against_other_profit;
+    }
+    if (data.unfrankedIncome != nullptr) f.unfrankedIncomeTotal = data.unfrankedIncome->total;
+    if (data.intraGroupIncome != nullptr) f.intraGroupIncome = data.intraGroupIncome->intra_group_income;
+    if (const auto* c = data.landBuildingsIncome; c != nullptr) {
+        f.landBuildingsHasIncome = c->has_figures != 0;
+        f.landBuildingsIncome = c->net_income;
+    }
     if (data.chargeableGains != nullptr) f.netChargeableGains = data.chargeableGains->net_chargeable_gains;
     return f;
 }
 
 ProfitFigures ReadProfitFigures(const CTAPReportData& data) {
     ProfitFigures f;
+    if (const auto* c = data.summaryReliefs; c != nullptr) {
+        f.profitBeforeDeductions = c->profit_before_deductions;
+        f.profitsBeforeOtherDeductionsAndReliefs = c->profit_before_charges_and_group_relief;
+        f.profitsBeforeChargesAndGroupRelief = c->return_profits_before_charges_and_group_relief;
+        f.groupReliefClaimed = c->group_relief;
+        f.groupReliefClaimedForCarriedForwardLosses = c->group_relief_for_carried_forward_losses;
+        f.profitsChargeable = c->profits_chargeable;
+    }
+    if (const auto* c = data.deductions; c != nullptr) {
+        f.hasTradeDeductions = c->has_trade_profits_deductions != 0;
+        f.hasNonTradeDeductions = c->has_non_trade_profits_deductions != 0;
+        f.tradeDeductionsTotal = c->trade_profits_deductions;
+        f.nonTradeDeductionsTotal = c->non_trade_profits_deductions;
+    }
+    if (const auto* c = data.deductionsAndReliefs; c != nullptr) {
+        f.deductionsAndReliefsItems = static_cast<int>(c->line_count);
+        f.deductionsAndReliefsTotal = c->total;
+    }
+    if (const auto* c = data.tradingLossRelief; c != nullptr) {
+        f.currentYearTradingLosses = c->current_year_relief;
+        f.lossesCarriedBack = c->losses_carried_back;
+        f.lossReliefInMiddleColumn = c->sign_flag != 0;
+    }
     if (data.chargesPaid != nullptr) f.chargesPaid = data.chargesPaid->non_trading_charges_utilised;
     return f;
 }
