@@ -39,7 +39,7 @@ TEST_F(TaggedComputationRunTest, TheComputationOfACTAPFromApril2023PassesTheTaxo
         EXPECT_TRUE(check.ok) << Describe(check);
         EXPECT_EQ(check.schema, "http://www.hmrc.gov.uk/schemas/ct/comp/2020-04-01/ct-comp-2020.xsd");
         EXPECT_NE(document.find("Corporation Tax Computation"), std::string::npos);
-        EXPECT_NE(document.find("for the period from 01/04/2023 to 31/03/2024"), std::string::npos);
+        EXPECT_NE(document.find("from 1 April 2023 to 31 March 2024"), std::string::npos);
         EXPECT_NE(Slurp(out_ / "ACME01-VAR.txt").find("Corporation Tax Computation"), std::string::npos);
         EXPECT_EQ(std::system(("xmllint --noout " + Q(xhtml) + " 2>/dev/null").c_str()), 0);
     }

@@ -174,6 +174,8 @@ public:
     CTAPWarningFlags WarningFlags;
 
 private:
+    void CollectIncomeAndLossesCalculators(CTAPReportData& data, CCTAP* ctap);
+    void CollectScheduleCalculators(CTAPReportData& data, CCTAP* ctap);
     void LoadEntityDetails();
     // The set the company, return-period and period-of-account facts of a CTAP go to.
     ContextSet* FactSet(std::int32_t ctap);

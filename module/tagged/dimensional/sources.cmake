@@ -10,4 +10,8 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CorpTaxReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaggedReportEntries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingServices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSections.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSections.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSectionSummary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSectionSummaryTax.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/SummaryFigures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/DeductionsAndLossesSections.cpp)

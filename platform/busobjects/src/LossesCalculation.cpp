@@ -31,6 +31,11 @@ double CCorpLossesCalculation::CalcLoanRelationshipDeficitsCFwdPre(double brough
     return NotBelowZero(pre - unavailable);
 }
 
+double CCorpLossesCalculation::CalcNonTradingFixedAssetsCFwdPre(double broughtForwardPre, double incurredPre,
+                                                                 double utilised, double surrendered) const {
+    return NotBelowZero(broughtForwardPre + incurredPre - utilised - surrendered);
+}
+
 double CCorpLossesCalculation::ShareBeforeReform() const {
     const std::int32_t reform = taxdata::DayNumber(2017, 4, 1);
     if (end_ < reform) return 1.0;

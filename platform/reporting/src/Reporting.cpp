@@ -52,7 +52,12 @@ void ClearFilePaths(FilePaths* paths) {
 bool CComputationOptions::Load() {
     date_time_stamp_ = kq::IniGetString("REPORTS", "DATETIMESTAMP", "0") == "1";
     suppress_payment_due_date_ = kq::IniGetString("REPORTS", "SUPPRESSPAYMENTDUEDATE", "0") == "1";
+    suppress_agent_details_ = kq::IniGetString("REPORTS", "SUPPRESSAGENTDETAILS", "0") == "1";
     return true;
+}
+
+bool CComputationOptions::SaveSuppressAgentDetails(bool on) {
+    return kq::IniSetString("REPORTS", "SUPPRESSAGENTDETAILS", on ? "1" : "0");
 }
 
 bool CComputationOptions::SaveSuppressPaymentDueDate(bool on) {

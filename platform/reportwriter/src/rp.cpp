@@ -1,6 +1,7 @@
 // The report writer's page model: column sets, formatted printing, pages with their header and footer callbacks,
 // buffered blocks.
 #include "reportwriter/rp.h"
+#include "reportwriter/rp_edit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -332,6 +333,7 @@ void ResetState() {
 }  // namespace rp
 
 const RpReport& rp_currentreport() { return S().report; }
+RpReport& rp_editreport() { return S().report; }
 
 std::uint16_t rp_columnset(int, const RP_COLUMN_ROW* rows, int, int, int) {
     if (rows == nullptr) return 0;

@@ -1,5 +1,6 @@
 #include "taxdata/BusinessObjects.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -121,6 +122,15 @@ bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap,
 }
 
 }  // namespace
+
+TRADING_PREFIX_TYPE CBusinessName::GetFullApPrefix() const {
+    std::string text;
+    for (char c : lines_.trading_prefix)
+        if (c != ' ') text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (text == "0" || text == "tradingas") return TradingPrefix_TradingAs;
+    if (text == "1" || text == "t/a") return TradingPrefix_TA;
+    return TradingPrefix_None;
+}
 
 namespace taxdata::bo {
 

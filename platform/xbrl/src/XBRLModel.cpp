@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "XBRLPageRefs.h"
 #include "xbrl/XBRL.h"
 
 namespace {
@@ -71,7 +72,9 @@ std::string CXBRLNoteRef::GetBodyText(const CXBRLReportContext* context) const {
 }
 
 std::string CXBRLPageRef::GetBodyText(const CXBRLReportContext*) const {
-    return section_ != nullptr && section_->GetFirstPage() > 0 ? std::to_string(section_->GetFirstPage()) : std::string();
+    if (section_ != nullptr && section_->GetFirstPage() > 0) return std::to_string(section_->GetFirstPage());
+    // Printing before the section: a placeholder, filled in once the section has printed.
+    return xbrlpagerefs::Placeholder(section_);
 }
 
 // ---- Rows and tables ------------------------------------------------------------------------------------------

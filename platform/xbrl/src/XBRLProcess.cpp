@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "XBRLPageRefs.h"
 #include "recordstore/kqerror.h"
 #include "sharedtypes/dates.h"
 #include "xbrl/XBRL.h"
@@ -208,6 +209,7 @@ bool CXBRLReport::Process(RP_INIT_t* block) {
 
 void CXBRLReport::Print(CXBRLReportContext* context) {
     g_Printing = context;
+    xbrlpagerefs::Begin();
     rp_setheader(&HeaderThunk);
     rp_setfooter(&FooterThunk, 0, 0);
     const std::uint16_t set = rp_columnset(0, std::vector<RP_COLUMN_ROW>{{1001, 160, 0, 0, 0, 1, 0, 0}, {}}.data(), 0, 0, 0);
@@ -237,6 +239,7 @@ void CXBRLReport::Print(CXBRLReportContext* context) {
         section->continuing_ = false;
     }
     rp_throwpage();
+    xbrlpagerefs::Resolve();
     context->current_section_ = nullptr;
     rp_selectset(previous);
     rp_destroyset(set, 0);

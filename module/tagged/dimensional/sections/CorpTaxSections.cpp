@@ -1,45 +1,79 @@
 #include "tagged/dimensional/sections/CorpTaxSections.h"
 
+#include "recordstore/kqhelpers.h"
+#include "tagged/CoverSheetAndContents.h"
 #include "tagged/dimensional/CorpTaxReportContext.h"
 
 std::string MakeCTAPNoteKey(CTAPNo ctap, const std::string& sectionKey) {
     return "CTAP" + std::to_string(static_cast<int>(ctap)) + "." + sectionKey;
 }
 
-namespace {
+// ---- The per-CTAP section base -------------------------------------------------------------------------------
 
-// "dd/mm/yyyy"; empty for no date.
-std::string DateText(long day) {
-    if (day == 0) return {};
-    const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
-    char text[40];  // room for any int the fields could hold
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day, d.month, d.year);
-    return text;
+bool IsNil(double amount) { return kqdoubcmp(amount, 0.0) == 0; }
+bool IsAboveZero(double amount) { return kqdoubcmp(amount, 0.0) > 0; }
+bool IsBelowZero(double amount) { return kqdoubcmp(amount, 0.0) < 0; }
+
+CCorpTaxReportContext* CCorpTaxSectionCTAP::ReportContextOf(CXBRLReportContext* context) {
+    return CCorpTaxReportContext::GetReportContext(context);
 }
 
-}  // namespace
+CTAPReportData* CCorpTaxSectionCTAP::CTAPDataOf(CCorpTaxReportContext* report) const {
+    return report->GetCTAPData(GetCTAPNo());
+}
+
+std::string CCorpTaxSectionCTAP::StartNote(CCorpTaxReportContext* report, const std::string& sectionKey,
+                                           const std::string& heading, const std::string& title) {
+    const std::string number = report->RegisterNote(NoteKey(sectionKey));
+    CreateSubHeading(number + heading);
+    SetSectionTitle("Note " + number + " - " + title);
+    return number;
+}
+
+const CXBRLContext* CCorpTaxSectionCTAP::CompanyPeriodContext(CCorpTaxReportContext* report,
+                                                              const QualifierList& qualifiers) const {
+    const ContextSet* set = report->GetCompanyContextSet(static_cast<std::int32_t>(GetCTAPNo()));
+    return set != nullptr ? set->GetPeriodContext(qualifiers) : nullptr;
+}
+
+CXBRLDataValue* CCorpTaxSectionCTAP::AddFigure(CXBRLTableRow* row, int column, double amount,
+                                               const CXBRLUsingString& layout) {
+    CXBRLDataValue* value = row->AddValue(column, amount);
+    value->SetUsingString(layout);
+    return value;
+}
+
+CXBRLDataValue* CCorpTaxSectionCTAP::AddNoteRef(CXBRLTableRow* row, int column, const std::string& sectionKey) const {
+    return row->AddValue(column, new CXBRLNoteRef(NoteKey(sectionKey)));
+}
+
+void CCorpTaxSectionCTAP::AddSingleLineRow(CXBRLTable* table, int column) {
+    table->CreateRow()->AddValue(column, new CXBRLSingleLine());
+}
+
+void CCorpTaxSectionCTAP::AddDoubleLineRow(CXBRLTable* table, int column) {
+    table->CreateRow()->AddValue(column, new CXBRLDoubleLine());
+}
 
 void CCorpTaxSectionCoverSheet::BuildContent(CXBRLReportContext* context) {
     CCorpTaxReportContext* report = CCorpTaxReportContext::GetReportContext(context);
-    CreateSubHeading(report->CompanyNameValue);
-    CreateSubHeading("Corporation Tax Computation");
-    CreateSubHeading("for the period from " + DateText(report->GetReturnPeriodStart()) + " to " +
-                     DateText(report->GetReturnPeriodEnd()));
+    tagged::CoverSheetRequest request;
+    request.suppressed = report->OptionsModel.getSuppressCoversheet();
+    if (request.suppressed) return;
+    request.client = report->ClientRecordCopy.client_ref;
+    request.start = report->GetReturnPeriodStart();
+    request.end = report->GetReturnPeriodEnd();
+    request.agentSuppressed = IsAgentDetailsSuppressed(report);
+    tagged::BuildCoverSheet(*this, request);
+}
+
+bool CCorpTaxSectionCoverSheet::IsAgentDetailsSuppressed(CCorpTaxReportContext* report) {
+    return tagged::PracticeSuppressesAgentDetails() || report->OptionsModel.getSuppressAgentDetails();
 }
 
 void CCorpTaxSectionTableOfContents::BuildContent(CXBRLReportContext* context) {
-    static_cast<void>(CCorpTaxReportContext::GetReportContext(context));
-    CXBRLTable* table = nullptr;
-    for (const CXBRLSection* s : GetSubSections()) {
-        if (s->GetSectionTitle().empty() || !s->HasContent()) continue;
-        if (table == nullptr) {
-            CreateSubHeading("Contents");
-            table = CreateTable();
-            table->CreateColumn(60, 2);
-            table->SetBlankLineBeforeTable();
-        }
-        table->CreateRow()->AddValue(0, s->GetSectionTitle());
-    }
+    CCorpTaxReportContext* report = CCorpTaxReportContext::GetReportContext(context);
+    tagged::BuildTableOfContents(*this, report->OptionsModel.getSuppressTableOfContents());
 }
 
 // The account analysis and the per-CTAP sections below have no content in this version: each checks its context
@@ -51,7 +85,6 @@ void CCorpTaxSectionAccountAnalysis::BuildContent(CXBRLReportContext* context) {
 #define CTAX_TAGGED_SECTION_WITHOUT_CONTENT(Name) \
     void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }
 
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionSummary)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionCorporationTaxChargeable)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDirectorLoans)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionTradeProfitLoss)
@@ -71,13 +104,9 @@ CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionPropertyLosses)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionOverseasIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionUnfrankedIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionOtherIncome)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionOtherLosses)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionChargeableGains)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionIntangibleFixedAssetsNonTradingGains)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDeductionsTradeProfits)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDeductionsNonTradeProfits)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDeductionsAndReliefs)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionAnnualProfitsGains)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionChargesPaid)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionTaxReliefsAndDeductions)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionShadowACTCalc)

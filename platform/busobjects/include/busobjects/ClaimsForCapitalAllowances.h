@@ -63,6 +63,12 @@ public:
     // The allowances the reliefs cascade sets against what is left of the total profits; 0 when none are claimed.
     double GetBusinessManagementCapitalAllowances() const { return f_.BusinessManagementCapitalAllowances; }
     double GetOtherNonTradingCapitalAllowances() const { return f_.OtherNonTradingCapitalAllowances; }
+    // The non-trading balancing charges and allowances taxed as annual profits and gains: other non-trading, and
+    // those for the purposes of the management of the business.
+    double GetOtherNonTradingCapitalAllowancesAndChargesBC() const { return f_.OtherNonTradingBalancingCharges; }
+    double GetOtherNonTradingCapitalAllowancesAndChargesCA() const { return f_.OtherNonTradingCapitalAllowances; }
+    double GetForPurposesOfManagementOfBusinessBC() const { return f_.BusinessManagementBalancingCharges; }
+    double GetForPurposesOfManagementOfBusinessCA() const { return f_.BusinessManagementCapitalAllowances; }
     // Every balancing charge claimed outside the trade: management of the business, other non-trading, UK land
     // and buildings, and the non-trading renovation, enterprise-zone and zero-emission goods vehicle charges.
     double GetNonTradingChargesAndAllowancesBalancingCharges() const {

@@ -32,6 +32,12 @@ public:
                                                double usedAgainstProfits, double carriedBack, double surrendered,
                                                double broughtBack, double unavailable) const;
 
+    // The non-trading losses on intangible fixed assets carried forward that arose before 1 April 2017: brought
+    // forward before the reform plus `incurredPre` (the CTAP's own loss that counts as arising before the reform),
+    // less what was utilised and surrendered, not below 0.
+    double CalcNonTradingFixedAssetsCFwdPre(double broughtForwardPre, double incurredPre, double utilised,
+                                            double surrendered) const;
+
 private:
     // The share of the CTAP's days that fall before 1 April 2017.
     double ShareBeforeReform() const;

@@ -76,10 +76,14 @@ public:
     // Practice-wide: the computation shows no payment due dates (KQ.INI [REPORTS] SUPPRESSPAYMENTDUEDATE=1).
     bool GetSuppressPaymentDueDate() const { return suppress_payment_due_date_; }
     static bool SaveSuppressPaymentDueDate(bool on);
+    // Practice-wide: the cover sheet shows no agent's details (KQ.INI [REPORTS] SUPPRESSAGENTDETAILS=1).
+    bool GetSuppressAgentDetails() const { return suppress_agent_details_; }
+    [[nodiscard]] static bool SaveSuppressAgentDetails(bool on);
 
 private:
     bool date_time_stamp_ = false;
     bool suppress_payment_due_date_ = false;
+    bool suppress_agent_details_ = false;
 };
 
 // "January" to "December" for 1 to 12; "" for any other number.

@@ -46,11 +46,22 @@ struct BusinessNameLines {
     std::string trade[3];
 };
 
+// The prefix written before the first trading name: "Trading as", "T/A" or none.
+enum TRADING_PREFIX_TYPE : int { TradingPrefix_TradingAs = 0, TradingPrefix_TA = 1, TradingPrefix_None = 2 };
+
 class CBusinessName {
 public:
-    explicit CBusinessName(std::string text) { lines_.name[0] = std::move(text); }
-    explicit CBusinessName(BusinessNameLines lines) : lines_(std::move(lines)) {}
+    // A name given as one text: the full name lines are not valid.
+    explicit CBusinessName(std::string text) : full_name_valid_(false) { lines_.name[0] = std::move(text); }
+    explicit CBusinessName(BusinessNameLines lines) : lines_(std::move(lines)) {
+        full_name_valid_ = !lines_.name[0].empty() || !lines_.name[1].empty() || !lines_.name[2].empty();
+    }
     const std::string& GetText() const { return lines_.name[0]; }
+    // True when the name lines were kept (at least one of them is not empty).
+    bool GetIsFullNameValid() const { return full_name_valid_; }
+    // The kept prefix as its type: "0" or "Trading as" gives TradingAs, "1" or "T/A" gives TA (blanks and case
+    // aside), anything else None.
+    TRADING_PREFIX_TYPE GetFullApPrefix() const;
     const std::string& GetFullBusName1() const { return lines_.name[0]; }
     const std::string& GetFullBusName2() const { return lines_.name[1]; }
     const std::string& GetFullBusName3() const { return lines_.name[2]; }
@@ -61,6 +72,7 @@ public:
 
 private:
     BusinessNameLines lines_;
+    bool full_name_valid_ = true;
 };
 
 class CName {

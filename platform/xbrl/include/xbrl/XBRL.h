@@ -394,6 +394,7 @@ public:
     const std::vector<std::unique_ptr<CXBRLTableRow>>& GetRows() const { return rows_; }
     bool HasBlankLineBeforeTable() const { return blank_before_; }
     bool HasBlankLineAfterHeadings() const { return blank_after_headings_; }
+    bool PrintsAtBaseOfPage() const { return at_base_; }
 
 private:
     std::vector<std::unique_ptr<CXBRLTableColumn>> columns_;
@@ -494,11 +495,27 @@ private:
 
 // ---- Page header and footer -------------------------------------------------------------------------------------
 
-// Settings of the printed header, footer and fly sheet: the user the report is printed for.
+// Settings of the printed header, footer and fly sheet: the user the report is printed for, and that user's
+// settings, kept in KQ.INI under "[HEADER <user>]" and "[FLYSHEET <user>]" (the user id's letters and digits; no
+// user: "[HEADER]", "[FLYSHEET]") and read afresh by `Instance`. A setting not kept reads 0.
 class CHeaderSettings {
 public:
     static void SetUserID(const std::string& user);
     static const std::string& GetUserID();
+
+    // The current user's settings.
+    static CHeaderSettings Instance();
+    // Non-zero: header lines are not underlined (NOUNDERLINE) / not set bold (NOBOLD).
+    std::int32_t GetNoUnderline() const { return no_underline_; }
+    std::int32_t GetNoBold() const { return no_bold_; }
+    void SetNoUnderline(std::int32_t value) { no_underline_ = value; }
+    void SetNoBold(std::int32_t value) { no_bold_ = value; }
+    // Keeps the settings as the current user's. False when KQ.INI cannot be written.
+    [[nodiscard]] bool Save() const;
+
+private:
+    std::int32_t no_underline_ = 0;
+    std::int32_t no_bold_ = 0;
 };
 class CFooterSettings {
 public:
@@ -509,6 +526,33 @@ class CFlySheetSettings {
 public:
     static void SetUserID(const std::string& user);
     static const std::string& GetUserID();
+
+    // The current user's fly-sheet layout: the character position the cover text is centred on (OFFSET, 0 none),
+    // the text's width (WIDTH, 0 no fly-sheet layout), the blank rows above it (DROP, 0 the default) and the text
+    // attributes of the names, the main text and the agent's details (REGNOTEXTTYPE, MAINTEXTTYPE, AGENTTEXTTYPE).
+    static CFlySheetSettings Instance();
+    std::int16_t GetOffset() const { return offset_; }
+    std::int16_t GetWidth() const { return width_; }
+    std::int16_t GetDrop() const { return drop_; }
+    std::int16_t GetRegNoTextType() const { return reg_no_text_type_; }
+    std::int16_t GetMainTextType() const { return main_text_type_; }
+    std::int16_t GetAgentDetailsTextType() const { return agent_text_type_; }
+    void SetOffset(std::int16_t value) { offset_ = value; }
+    void SetWidth(std::int16_t value) { width_ = value; }
+    void SetDrop(std::int16_t value) { drop_ = value; }
+    void SetRegNoTextType(std::int16_t value) { reg_no_text_type_ = value; }
+    void SetMainTextType(std::int16_t value) { main_text_type_ = value; }
+    void SetAgentDetailsTextType(std::int16_t value) { agent_text_type_ = value; }
+    // Keeps the settings as the current user's. False when KQ.INI cannot be written.
+    [[nodiscard]] bool Save() const;
+
+private:
+    std::int16_t offset_ = 0;
+    std::int16_t width_ = 0;
+    std::int16_t drop_ = 0;
+    std::int16_t reg_no_text_type_ = 0;
+    std::int16_t main_text_type_ = 0;
+    std::int16_t agent_text_type_ = 0;
 };
 
 // Draws the page header and footer of a tagged report through the report writer.

@@ -1,0 +1,214 @@
+// The corporation tax summary's tax blocks over figures put into the CTAP's corporation tax calculator: the other
+// charges with their total, income tax set off, the credits, and the ending with its due date, instalments,
+// adjustments or repayment.
+#include "sections_fixture.h"
+
+#include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
+#include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
+#include "reporting/Reporting.h"
+#include "tagged/TaggedReportConstants.h"
+#include "tagged/dimensional/CTAPReportData.h"
+
+namespace {
+
+using namespace taggedtest;
+using Figures = std::function<void(CTAPReportData&)>;
+
+class SummaryBlocksTest : public TaggedSectionsTest {
+protected:
+    void SetUp() override {
+        TaggedSectionsTest::SetUp();
+        LoadOneYear();
+    }
+    // The summary of the one CTAP with the figures put in (report date `date` chooses the taxonomy).
+    void Run(const Figures& figures, long date = Day(2020, 4, 1)) {
+        report_.reset();  // the current taxonomy is one per process: the old report ends first
+        summary_ = nullptr;
+        report_ = std::make_unique<SectionsReport>(&g_CTaxCurrency, date, 0,
+                                                   [this](SectionsReport& r, CXBRLSection* contents, CTAPNo ctap) {
+                                                       summary_ = new CCorpTaxSectionSummary(CCTAPEnumerationSupport(ctap));
+                                                       r.AddSubSection(contents, summary_);
+                                                   });
+        report_->setUp = [figures](CTAPReportData& data, CTAPNo) {
+            if (figures) figures(data);
+        };
+        ASSERT_TRUE(report_->Process(nullptr));
+        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+        EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
+    }
+    const CXBRLTable& Table() const { return *TablesOf(*summary_).at(0); }
+    std::vector<std::string> Lines() const { return RowLines(Table(), report_->GetContext()); }
+    int Row(const std::string& label) const { return FindRow(Table(), label, report_->GetContext()); }
+    const CXBRLTableRow& RowAt(int i) const { return *Table().GetRows().at(static_cast<std::size_t>(i)); }
+    const CXBRLDataValue* Cell(const std::string& label, int column) const {
+        const int at = Row(label);
+        return at < 0 ? nullptr : CellValue(RowAt(at), column);
+    }
+    // The one tag of the value; an empty tag when it has none or several.
+    static CXBRLTag TagOf(const CXBRLDataValue* v) {
+        return v != nullptr && v->GetTags().size() == 1 ? v->GetTags()[0] : CXBRLTag{};
+    }
+    CCorpTaxReportContext& Context() { return report_->ReportContext(); }
+    const CXBRLContext* Period() {
+        return Context().GetCompanyContextSet(1)->GetPeriodContext(NoQualifiers);
+    }
+    // The lines from the first with the label to the end.
+    std::vector<std::string> LinesFrom(const std::string& label) const {
+        const auto lines = Lines();
+        const int at = Row(label);
+        if (at < 0) return {};
+        return std::vector<std::string>(lines.begin() + at, lines.end());
+    }
+
+    std::unique_ptr<SectionsReport> report_;
+    CCorpTaxSectionSummary* summary_ = nullptr;
+};
+
+constexpr int kNote = CCorpTaxSectionSummary::kNote;
+constexpr int kMiddle = CCorpTaxSectionSummary::kMiddle;
+constexpr int kRight = CCorpTaxSectionSummary::kRight;
+
+// ---- Corporation tax, other charges and income tax ----------------------------------------------------------------
+
+TEST_F(SummaryBlocksTest, ASingleOtherChargeWithItsTotal) {
+    Run([](CTAPReportData& d) {
+        d.corporationTax->cfc_tax_line = 400;
+        d.corporationTax->has_tax_payable_line = 1;
+        d.corporationTax->tax_payable = 400;
+    });
+    const auto lines = LinesFrom("Tax payable under s747 ICTA 1988");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Tax payable under s747 ICTA 1988|||400.00|400.00");
+    EXPECT_EQ(lines[1], "||||-");
+    EXPECT_EQ(lines[2], "|||400.00|");
+    const int at = Row("Tax payable under s747 ICTA 1988");
+    const auto middle = CellValue(RowAt(at), kMiddle);
+    EXPECT_EQ(TagOf(middle).element, "TotalCFCTaxPayable");
+    EXPECT_TRUE(TagOf(middle).flag);
+    EXPECT_TRUE(CellValue(RowAt(at), kRight)->GetTags().empty());
+    const auto total = CellValue(RowAt(at + 2), kMiddle);
+    EXPECT_EQ(TagOf(total).element, "TaxChargeable");
+    EXPECT_FALSE(TagOf(total).flag);
+    // Without the total's flag: the charge alone.
+    Run([](CTAPReportData& d) { d.corporationTax->cfc_tax_line = 400; });
+    EXPECT_EQ(LinesFrom("Tax payable under s747 ICTA 1988")[1].find("400"), std::string::npos);
+    // The older taxonomy's name.
+    Run([](CTAPReportData& d) { d.corporationTax->cfc_tax_line = 400; }, Day(2014, 4, 1));
+    EXPECT_EQ(TagOf(Cell("Tax payable under s747 ICTA 1988", kMiddle)).element, "TotalS747TaxPayable");
+}
+
+TEST_F(SummaryBlocksTest, TheLoansToParticipatorsCaptionFollowsTheS455Date) {
+    EXPECT_EQ(CCorpTaxSectionSummary::GetLoansToParticipatorsCaption(Day(2010, 4, 1)),
+              "Tax payable on loans to participators (s455 CTA 2010)");
+    EXPECT_EQ(CCorpTaxSectionSummary::GetLoansToParticipatorsCaption(Day(2010, 3, 31)),
+              "Tax payable on loans to participators (s419 ICTA 1988)");
+}
+
+TEST_F(SummaryBlocksTest, IncomeTaxSetOffShowsNegatedWithThePlusSign) {
+    Run([](CTAPReportData& d) { d.corporationTax->income_tax_set_off = 100; });
+    const CXBRLDataValue* v = Cell("Income tax deducted from gross income", kRight);
+    ASSERT_NE(v, nullptr);
+    EXPECT_DOUBLE_EQ(v->GetNumericValue(), -100);
+    EXPECT_EQ(TagOf(v).element, "IncomeTaxSuffered");
+    EXPECT_EQ(TagOf(v).attributes, Context().MoneyPlusSignAttributes.get());
+    EXPECT_FALSE(TagOf(v).flag);
+    // The corporation tax rows print also with nil figures.
+    EXPECT_GE(Row("CORPORATION TAX CHARGEABLE"), 0);
+    EXPECT_GE(Row("Corporation tax"), 0);
+    EXPECT_EQ(Row("RELIEFS AND DEDUCTIONS"), -1);
+}
+
+// ---- Credits and the ending -----------------------------------------------------------------------------------------
+
+TEST_F(SummaryBlocksTest, APayableOfZeroEndsWithTheTaggedCaptionAndADoubleRule) {
+    Run(nullptr);
+    const auto lines = LinesFrom("Tax payable");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "||||=");
+    const CXBRLDataValue* v = Cell("Tax payable", kRight);
+    EXPECT_EQ(v->GetUsingString().GetSpec(), "le:16 de:2 ne:br ro:ne co:ye ju:ri ze:ni cs:uk");
+    EXPECT_EQ(TagOf(v).element, "TaxPayable");
+    EXPECT_FALSE(TagOf(v).flag);
+    EXPECT_TRUE(CellValue(RowAt(Row("Tax payable")), 0)->IsBold());
+    // The credits' rule stands above it.
+    EXPECT_EQ(Lines()[static_cast<std::size_t>(Row("Tax payable") - 1)], "||||-");
+}
+
+TEST_F(SummaryBlocksTest, TheDueDateOrTheInstalmentsUnlessEitherOptionSuppressesThem) {
+    const Figures single = [](CTAPReportData& d) {
+        d.corporationTax->net_liability = 1000;
+        d.corporationTax->payment_class = 2;
+        d.corporationTax->payments = {{1000, static_cast<std::uint32_t>(Day(2021, 1, 1)), 15}};
+    };
+    Run(single);
+    EXPECT_GE(Row("Tax payable\ndue by 1 January 2021"), 0) << ::testing::PrintToString(Lines());
+    const Figures quarterly = [](CTAPReportData& d) {
+        d.corporationTax->net_liability = 2000;
+        d.corporationTax->payment_class = 3;
+        d.corporationTax->payments = {{1000, static_cast<std::uint32_t>(Day(2020, 10, 14)), 16},
+                                      {1000, static_cast<std::uint32_t>(Day(2021, 1, 14)), 17}};
+    };
+    Run(quarterly);
+    EXPECT_EQ(LinesFrom("Tax payable due:"),
+              (std::vector<std::string>{"Tax payable due:||||2,000.00", "||||=", "Quarterly Instalments||||", "||||",
+                                        "14 October 2020||||1,000.00", "14 January 2021||||1,000.00"}));
+    EXPECT_TRUE(CellValue(RowAt(Row("Quarterly Instalments")), 0)->IsBold());
+
+    // The practice-wide option, then the report's own.
+    ASSERT_TRUE(CComputationOptions::SaveSuppressPaymentDueDate(true));
+    for (const Figures& f : {single, quarterly}) {
+        Run(f);
+        EXPECT_GE(Row("Tax payable"), 0);
+        EXPECT_EQ(Row("Quarterly Instalments"), -1);
+    }
+    ASSERT_TRUE(CComputationOptions::SaveSuppressPaymentDueDate(false));
+    CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
+    options.setSuppressPaymentDueDateDetails(true, true);
+    ASSERT_TRUE(options.Save());
+    for (const Figures& f : {single, quarterly}) {
+        Run(f);
+        EXPECT_GE(Row("Tax payable"), 0);
+        EXPECT_EQ(Row("Quarterly Instalments"), -1);
+    }
+}
+
+TEST_F(SummaryBlocksTest, AdjustmentsAndRepayments) {
+    // Restitution tax after a payable: the net figure, the adjustments and the total after them.
+    Run([](CTAPReportData& d) {
+        d.corporationTax->net_liability = 1000;
+        d.corporationTax->restitution_tax = 50;
+        d.corporationTax->total_payable = 1050;
+    });
+    EXPECT_EQ(LinesFrom("Tax payable before restitution tax and overpayments"),
+              (std::vector<std::string>{"Tax payable before restitution tax and overpayments||||1,000.00", "||||",
+                                        "||||", "Coronavirus support scheme overpayments||||0.00",
+                                        "Restitution tax||||50.00", "||||-", "Tax payable||||1,050.00", "||||="}));
+    EXPECT_TRUE(CellValue(RowAt(Row("Tax payable")), kRight)->GetTags().empty());
+    // A repayment prints positive and is never tagged.
+    Run([](CTAPReportData& d) { d.corporationTax->net_liability = -300; });
+    EXPECT_EQ(LinesFrom("Tax repayable"), (std::vector<std::string>{"Tax repayable||||300.00", "||||="}));
+    EXPECT_TRUE(CellValue(RowAt(Row("Tax repayable")), kRight)->GetTags().empty());
+    EXPECT_EQ(Row("Tax payable"), -1);
+}
+
+TEST_F(SummaryBlocksTest, CreditsPrintNegatedWithTheirElementsAndTaxonomyLimits) {
+    for (const long date : {Day(2020, 4, 1), Day(2014, 4, 1)}) {
+        Run([](CTAPReportData& d) {
+            d.corporationTax->film_tax_credit_line = -10;
+            d.corporationTax->orchestra_tax_credit_line = -20;
+            d.corporationTax->land_remediation_tax_credit_line = 30;
+            d.corporationTax->tax_already_paid_line = -40;
+            d.corporationTax->net_liability = 0;
+        }, date);
+        const bool older = date == Day(2014, 4, 1);
+        EXPECT_EQ(TagOf(Cell("Film tax credit", kRight)).element, "FilmTaxCreditsPayable");
+        EXPECT_EQ(TagOf(Cell("Film tax credit", kRight)).attributes, Context().MoneyPlusSignAttributes.get());
+        EXPECT_EQ(TagOf(Cell("Orchestra tax credit", kRight)).element, older ? "" : "OrchestraTaxCreditsPayable");
+        EXPECT_EQ(TagOf(Cell("Land remediation tax credit", kRight)).attributes, Context().MoneyMinusSignAttributes.get());
+        EXPECT_EQ(TagOf(Cell("Corporation tax already paid", kRight)).element, "");
+        EXPECT_EQ(Row("Vaccine tax credit"), -1);
+    }
+}
+
+}  // namespace
