@@ -21,6 +21,7 @@
 #include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustax/xsdsearch.h"
+#include "electronicreturn/TaxServices.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "recordstore/btrieve.h"
@@ -70,7 +71,7 @@ const std::map<std::string, std::string> kHelp = {
          "  mine DIR [--client ID]    fill the data-mining table of every client (or one)\n"
          "Each command takes --help.\n"},
     {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
-             "settings file, the form layouts and the CT600 schemas (under \"Tax Files/Return Files\"). An existing "
+             "settings file, the form layouts and the CT600 schemas and stylesheets (under \"Tax Files/Return Files\"). An existing "
              "data folder is left as it is.\n"},
     {"import", "usage: ctax import DIR FILE.json\nAdds or replaces the client companies of a practice file "
                "(docs/practice-format.md). The file is checked whole first; an error names the place in the file "
@@ -344,7 +345,8 @@ static bool InstallFormLayouts(const std::string& folder, std::string* error) {
         *error = "cannot install the form layouts of " + layouts + " into " + folder;
         return false;
     }
-    return InstallCT600Schemas(std::string(CTAX_SOURCE_DIR) + "/data/hmrc", GetTkConf()->head, error);
+    return InstallCT600Schemas(std::string(CTAX_SOURCE_DIR) + "/data/hmrc", GetTkConf()->head, error) &&
+           InstallReturnStylesheets(std::string(CTAX_SOURCE_DIR) + "/data/stylesheets", GetTkConf()->head, error);
 }
 
 int CmdInit(const std::vector<std::string>& args) {
