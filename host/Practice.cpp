@@ -35,6 +35,7 @@
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "practice/addressbook.h"
+#include "practice/bankdetails.h"
 #include "practice/paeh080.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
@@ -670,6 +671,39 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
     return true;
 }
 
+// The practice's bank accounts: each once by id, its sort code six digits (or none).
+bool ReadBankAccounts(Check& c, const json& j, std::vector<BankAccountSpec>* out) {
+    const auto list = j.find("bank_accounts");
+    if (list == j.end()) return true;
+    if (!list->is_array()) return c.Fail("$.bank_accounts", "must be a list");
+    std::set<long long> ids;
+    for (size_t k = 0; k < list->size(); ++k) {
+        const std::string path = "$.bank_accounts[" + std::to_string(k) + "]";
+        const json& a = (*list)[k];
+        if (!a.is_object()) return c.Fail(path, "must be an object");
+        if (!OnlyFields(c, a, path, {"id", "bank_name", "sort_code", "account_number", "account_name",
+                                     "building_society_reference"}))
+            return false;
+        BankAccountSpec spec;
+        long long id = 0;
+        if (!Integer(c, a, path, "id", &id, true, 1, 2147483647) ||
+            !Text(c, a, path, "bank_name", &spec.bank_name, false, 60) ||
+            !Text(c, a, path, "sort_code", &spec.sort_code, false, 8) ||
+            !Text(c, a, path, "account_number", &spec.account_number, false, 40) ||
+            !Text(c, a, path, "account_name", &spec.account_name, false, 52) ||
+            !Text(c, a, path, "building_society_reference", &spec.building_society_reference, false, 40))
+            return false;
+        if (!ids.insert(id).second) return c.Fail(path + ".id", "duplicate bank account id " + std::to_string(id));
+        std::string digits;
+        if (!NormaliseSortCode(spec.sort_code, &digits))
+            return c.Fail(path + ".sort_code", "not a sort code (six digits, as 123456 or 12-34-56)");
+        spec.id = static_cast<std::int32_t>(id);
+        spec.sort_code = digits;
+        out->push_back(std::move(spec));
+    }
+    return true;
+}
+
 std::uint32_t Word(const char* at) {
     std::uint32_t w = 0;
     std::memcpy(&w, at, 4);
@@ -1293,7 +1327,7 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         *error = file + ": $: must be an object";
         return false;
     }
-    if (!OnlyFields(c, j, "$", {"clients"})) {
+    if (!OnlyFields(c, j, "$", {"clients", "bank_accounts"})) {
         *error = c.error;
         return false;
     }
@@ -1317,6 +1351,10 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
             return false;
         }
         out->clients.push_back(std::move(spec));
+    }
+    if (!ReadBankAccounts(c, j, &out->bank_accounts)) {
+        *error = c.error;
+        return false;
     }
     return true;
 }
@@ -1522,6 +1560,17 @@ bool WritePractice(const Practice& practice, std::string* error) {
     for (const PlannedClient& p : plan) {
         if (!WriteClient(*p.spec, p.number, p.code, p.replaced_id, error)) {
             *error = WithWriteFailure(*error);
+            (void)recordstore::EndWriteBatch(false);
+            return false;
+        }
+    }
+    // Each account is kept with a bank record of its own id, which holds the bank's name and the sort code.
+    for (const BankAccountSpec& a : practice.bank_accounts) {
+        const BankDetails bank{a.id, a.bank_name, a.sort_code};
+        const BankAccountDetails account{a.id, a.id, a.account_number, a.account_name, a.building_society_reference,
+                                         ""};
+        if (!WriteBank(bank, error) || !WriteBankAccount(account, error)) {
+            *error = WithWriteFailure("bank account " + std::to_string(a.id) + ": " + *error);
             (void)recordstore::EndWriteBatch(false);
             return false;
         }

@@ -108,9 +108,20 @@ struct ClientSpec {
     double uitf40_adjustment = 0;
 };
 
+// A bank or building-society account of the practice's bank details, with the bank it is held at.
+struct BankAccountSpec {
+    std::int32_t id = 0;
+    std::string bank_name;
+    std::string sort_code;  // six digits, or empty
+    std::string account_number;
+    std::string account_name;
+    std::string building_society_reference;
+};
+
 struct Practice {
     std::string file;  // the practice file it was read from, to name places in it
     std::vector<ClientSpec> clients;
+    std::vector<BankAccountSpec> bank_accounts;
 };
 
 // Reads and validates a practice file. False with `error` as "FILE: PATH-IN-JSON: reason".

@@ -613,6 +613,13 @@ constexpr std::array kStrings{
     CTaxStringEntry{51506, "NorthernIreland_NIemployer"},
     CTaxStringEntry{51507, "NorthernIreland_SME"},
     CTaxStringEntry{51508, "NorthernIreland_SpecialCircumstances"},
+    CTaxStringEntry{51518, "Coronavirus"},
+    CTaxStringEntry{51519, "CJRSoverpaymentsNowDue"},
+    CTaxStringEntry{51520, "CJRSreceived"},
+    CTaxStringEntry{51521, "CJRSoverpaymentAlreadyAssessed"},
+    CTaxStringEntry{51522, "CJRSdue"},
+    CTaxStringEntry{51523, "JobRetentionBonusOverpayment"},
+    CTaxStringEntry{51535, "EatOutToHelpOut"},
 };
 
 constexpr bool SortedUnique() {

@@ -12,6 +12,7 @@
 #include "ct600/CT600B.h"
 #include "ct600/CT600BoxWriters.h"
 #include "ct600/CT600Driver.h"
+#include "ct600/CT600MainPages.h"
 #include "ct600/CT600Page1.h"
 #include "ct600/PrintedSchedules.h"
 #include "forms/forms.h"
@@ -82,24 +83,7 @@ CT600_PENDING_FETCHER(FetchCT600HPaymentDetailsBoxes)
 CT600_PENDING_FETCHER(FetchCT600HPaymentAmountsBoxes)
 CT600_PENDING_FETCHER(FetchCT600IBoxes)
 CT600_PENDING_FETCHER(FetchBankDetailsBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page2TurnoverBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page2IncomeBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page2ChargeableGainsBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page3DeductionsAndReliefsBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page3TaxCalculationBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page4TaxCalculationBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page4TaxReconciliationBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page5IndicatorsBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page5ResearchAndDevelopmentBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page5ChargesAndAllowancesBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page6QualifyingExpenditureBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page6LossesBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page7RepaymentsBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page8BankDetailsBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page8PaymentsToAPersonBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page8DeclarationBoxes)
 CT600_PENDING_FETCHER(FetchCT600JBoxes)
-CT600_PENDING_FETCHER(FetchCT600Page5TaxOutstandingBoxes)
 #undef CT600_PENDING_FETCHER
 
 const TAXI_CALLBACK kCallbackTable[] = {

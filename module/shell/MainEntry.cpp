@@ -32,6 +32,7 @@
 kqdllctl* g_HostContext = nullptr;
 std::uint8_t g_SessionFlags[46] = {};
 long g_TodayDate = 0;
+long& g_StartUpDate = g_TodayDate;
 long g_TodayDateForReports = 0;
 void* g_ModuleInstance = nullptr;
 

@@ -22,6 +22,8 @@ extern std::uint8_t g_SessionFlags[46];
 // Today's date at start-up, as day numbers (two globals that reports, pages and the CT600 read).
 extern long g_TodayDate;
 extern long g_TodayDateForReports;
+// The start-up date under the name the CT600 declaration speaks: the same day as g_TodayDate.
+extern long& g_StartUpDate;
 // The library's own instance handle, kept by the load-time entry.
 extern void* g_ModuleInstance;
 

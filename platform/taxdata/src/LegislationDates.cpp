@@ -120,6 +120,12 @@ std::int32_t g_postingDateWarningCutOff = taxdata::DayNumber(2008, 4, 1);
 std::int32_t CDatesDEvu::PostingDateWarningCutOffDate() { return g_postingDateWarningCutOff; }
 void CDatesDEvu::SetPostingDateWarningCutOffDate(std::int32_t day) { g_postingDateWarningCutOff = day; }
 
+namespace {
+std::int32_t g_largeCompanyRAndDCutoff = taxdata::DayNumber(2002, 4, 1);
+}  // namespace
+std::int32_t CDatesDEvu::CutoffDate() { return g_largeCompanyRAndDCutoff; }
+void CDatesDEvu::SetCutoffDate(std::int32_t day) { g_largeCompanyRAndDCutoff = day; }
+
 bool CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(std::int32_t start) {
     return start != 0 && start >= CBusinessTaxLegislationDates::GetDate(117);
 }

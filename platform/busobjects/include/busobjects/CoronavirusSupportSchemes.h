@@ -22,6 +22,13 @@ public:
     // True when the CTAP's record was found.
     bool IsPopulated() const { return populated_; }
     double GetCoronavirusSupportSchemesOverpaymentsNowDue() const { return overpayments_now_due_; }
+    // The job retention and job support scheme grants received, overpaid and due, and the job retention bonus and
+    // other overpayments. The record file keeps none of them (its reserved bytes cannot hold them): 0 until the
+    // support-scheme claims are kept.
+    double GetCJRSAndJSSReceived() const { return 0.0; }
+    double GetCJRSAndJSSOverpayment() const { return 0.0; }
+    double GetCJRSAndJSSEntitlement() const { return 0.0; }
+    double GetJRBAndOTHOOverpayments() const { return 0.0; }
 
     // Stores the CTAP's figure (insert or replace), creating the file when needed.
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double overpaymentsNowDue);

@@ -47,6 +47,12 @@ public:
     static std::int32_t PostingDateWarningCutOffDate();
     static void SetPostingDateWarningCutOffDate(std::int32_t day);
 
+    // The large-company research and development scheme: the return's large-company tick is offered only for a
+    // CTAP ending after this day. The scheme covers expenditure from 1 April 2002 (Finance Act 2002), the suite's
+    // value; a practice (or a test) may move it.
+    static std::int32_t CutoffDate();
+    static void SetCutoffDate(std::int32_t day);
+
     static constexpr std::uint32_t NumberOfDaysInYear = 365;
     static constexpr std::uint32_t NumberOfDaysInLeapYear = 366;
 };

@@ -1,0 +1,179 @@
+#pragma once
+// Pages 2 to 8 of the main CT600: income and gains, deductions and the tax calculation, the tax reconciliation, tax
+// outstanding, indicators, R&D and allowances, qualifying expenditure, losses, repayments, bank details, payments to
+// a person and the declaration. Each section has a box fetcher (called through the facsimile callback table: it
+// fetches the section's boxes and calls the filler in fill mode 1) and a filler that the electronic return calls
+// with no boxes in fill mode 2. A filler whose CTAP has no return record (or, where it reads one, no result
+// record) writes nothing and answers true; every filler answers true.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "pages/return/TaxCalculation.h"
+#include "reportwriter/taxi.h"
+#include "sharedtypes/sharedtypes.h"
+
+// ---- Page 2: turnover (callback 70), income (71), chargeable gains (72) ------------------------------------------
+int FetchCT600Page2TurnoverBoxes();
+int FetchCT600Page2IncomeBoxes();
+int FetchCT600Page2ChargeableGainsBoxes();
+bool FillCT600Page2Turnover(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page2Income(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page2ChargeableGains(TAXI_BOXDATA* boxes, int fillMode);
+
+// ---- Page 3: deductions and reliefs (callback 73), tax calculation (74) ------------------------------------------
+int FetchCT600Page3DeductionsAndReliefsBoxes();
+int FetchCT600Page3TaxCalculationBoxes();
+bool FillCT600Page3DeductionsAndReliefs(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode);
+// The fixed financial-year boxes of a CTAP that starts before the version-3 return.
+void FillCT600Page3FinancialYearBoxes(TAXI_BOXDATA* boxes, int fillMode, const CT600Struct& record, long parentId);
+// The numbered rows of each financial year, electronic return only (later CTAPs).
+void FillCT600Page3FinancialYearRows(const CT600Struct& record, int fillMode, long parentId);
+
+// The three row element names of one financial year: tax, rate and profit.
+struct TaxRowElementNames {
+    TaxRowElementNames(std::string taxName, std::string rateName)
+        : tax(std::move(taxName)), rate(std::move(rateName)) {}
+    TaxRowElementNames(std::string taxName, std::string rateName, std::string profitName)
+        : tax(std::move(taxName)), rate(std::move(rateName)), profit(std::move(profitName)) {}
+    ~TaxRowElementNames() = default;
+    std::string tax;
+    std::string rate;
+    std::string profit;
+};
+// The rows of one year's present lines, numbered from 1 in line order (main, ring-fence, Northern Ireland).
+void WriteTaxCalculationRows(const TaxCalculationLines& lines, int fillMode, const std::string& parentName,
+                             const TaxRowElementNames& names);
+
+// A rate as the return shows it: two decimals and "%" (19 gives "19.00%").
+std::string CT600RateText(double rate);
+
+// ---- Page 4: tax calculation (callback 75), tax reconciliation (76) ----------------------------------------------
+int FetchCT600Page4TaxCalculationBoxes();
+int FetchCT600Page4TaxReconciliationBoxes();
+bool FillCT600Page4TaxCalculation(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page4TaxReconciliation(TAXI_BOXDATA* boxes, int fillMode);
+
+// What the page 4 writers take besides the return record (worked out by the fillers from the business objects).
+struct CT600Page4Figures {
+    double highest_ncd_rate = 0.0;      // highest non-corporate-distribution rate of the CTAP (percent)
+    double rd_only_credit = 0.0;        // R&D credit discharged (the R&D report data)
+    double cjrs_received = 0.0;         // coronavirus support schemes
+    double cjrs_overpayment = 0.0;
+    double cjrs_entitlement = 0.0;
+    double jrb_overpayments = 0.0;
+};
+// The writes of the two page 4 sections on figures already brought up to date.
+void WriteCT600Page4TaxCalculation(const CT600Struct& record, const CT600Page4Figures& figures, TAXI_BOXDATA* boxes,
+                                   int fillMode);
+void WriteCT600Page4TaxReconciliation(const CT600Struct& record, const CT600Page4Figures& figures,
+                                      TAXI_BOXDATA* boxes, int fillMode);
+
+// The non-corporate-distribution figures of the return record's currency element.
+struct NonCorporateDistributionFigures {
+    bool applies;
+    double profits_matched;             // profits charged at the NCD rate
+    double underlying_rate;             // percent
+    double tax_at_ncd_rate;
+    double tax_at_underlying_rate;      // on the remaining profits
+};
+NonCorporateDistributionFigures GetNonCorporateDistributionFigures(const CT600Struct& record,
+                                                                   const ctap_datastruct* result);
+
+// ---- Page 5: tax outstanding (87), indicators (77), R&D (78), charges and allowances (79) -----------------------
+int FetchCT600Page5TaxOutstandingBoxes();
+int FetchCT600Page5IndicatorsBoxes();
+int FetchCT600Page5ResearchAndDevelopmentBoxes();
+int FetchCT600Page5ChargesAndAllowancesBoxes();
+bool FillCT600Page5TaxOutstanding(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page5ChargesAndAllowancesNotIncluded(TAXI_BOXDATA* boxes, int fillMode);
+// The tax-outstanding writes on figures already brought up to date; `beforeVersion3` for a CTAP that starts
+// before the version-3 return.
+void WriteCT600Page5TaxOutstanding(const CT600Struct& record, bool beforeVersion3, TAXI_BOXDATA* boxes,
+                                   int fillMode);
+
+// ---- Pages 6 and 7: qualifying expenditure (80), losses (81), repayments (82) ------------------------------------
+int FetchCT600Page6QualifyingExpenditureBoxes();
+int FetchCT600Page6LossesBoxes();
+int FetchCT600Page7RepaymentsBoxes();
+bool FillCT600Page6QualifyingExpenditure(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page6LossesDeficitsAndExcessAmounts(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page7Repayments(TAXI_BOXDATA* boxes, int fillMode);
+// The repayment actually due of a first-year tax credit; 0 until the repayments page works it out.
+double CalculateRepaymentDue(const CT600Struct& record, long ctapStart);
+// Whether the losses page of the CTAP holds anything; false until the losses page keeps its figures.
+bool LossesPageHasData(std::int32_t code);
+
+// ---- Page 8: bank details (83), payments to a person (84), declaration (85) -------------------------------------
+int FetchCT600Page8BankDetailsBoxes();
+int FetchCT600Page8PaymentsToAPersonBoxes();
+int FetchCT600Page8DeclarationBoxes();
+bool FillCT600Page8BankDetails(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page8PaymentsToAPerson(TAXI_BOXDATA* boxes, int fillMode);
+bool FillCT600Page8Declaration(TAXI_BOXDATA* boxes, int fillMode);
+// The declared name as printed: its first 40 characters, never cut inside a UTF-8 character.
+std::string CT600PrintedDeclarantName(const char* name, std::size_t size);
+
+// The date the declaration carries, as its block keeps it: 34 the date entered (a date is kept), 33 today's date
+// (no date kept, and the date is not to be left blank), 0 none (the date is left blank).
+inline constexpr std::uint16_t kDeclarationDateToday = 33;
+inline constexpr std::uint16_t kDeclarationDateEntered = 34;
+std::uint16_t CT600DeclarationDateChoice(const CT600Declaration& declaration);
+
+// ---- Blocks the return record keeps as page images, with their typed views --------------------------------------
+
+// The turnover record (record type 20).
+struct CT600TurnoverFigures {
+    double keyed = 0.0;
+    double from_accounts = 0.0;          // apportioned to the CTAP
+    std::uint32_t overridden = 0;        // non-zero when the keyed figure differs from the accounts'
+    std::uint16_t banks_etc = 0;         // the banks, building societies and other financial concerns tick
+};
+CT600TurnoverFigures GetCT600Turnover(const CT600Struct& record);
+void SetCT600Turnover(CT600Struct& record, const CT600TurnoverFigures& figures);
+
+// The indicators record (record type 70).
+struct CT600IndicatorFigures {
+    std::int32_t instalments = 0;        // 1 large company, 2 very large company
+    std::int32_t group_payment = 0;
+    std::int32_t intangibles = 0;        // written down or sold intangible assets
+    std::uint16_t cross_border = 0;      // 39 yes, 41 as the CT600H list says
+    double eat_out_discounts = 0.0;      // Eat Out to Help Out reimbursed discounts
+};
+CT600IndicatorFigures GetCT600Indicators(const CT600Struct& record);
+void SetCT600Indicators(CT600Struct& record, const CT600IndicatorFigures& figures);
+
+// The repayments record (record type 72).
+struct CT600RepaymentFigures {
+    double do_not_repay_sums_of = 0.0;
+    double repayment_of_corporation_tax = 0.0;
+    double repayment_of_income_tax = 0.0;
+    double payable_rd_credit = 0.0;
+    double payable_land_or_life_credit = 0.0;
+    double surrendered_under_joint_notice = 0.0;
+    double stopped_amount = 0.0;         // repayment stopped until the notice is sent
+    std::int32_t joint_notice = 0;       // 1 attached, 2 will follow
+    std::int32_t bank_account_id = 0;    // the account's id in the bank-details library; 0 none chosen
+    std::uint16_t do_not_repay_20_pounds = 0;
+};
+CT600RepaymentFigures GetCT600Repayments(const CT600Struct& record);
+void SetCT600Repayments(CT600Struct& record, const CT600RepaymentFigures& figures);
+
+// The payment-to-a-person texts (record type 74), each NUL-terminated within its field.
+struct CT600PaymentToPersonTexts {
+    std::string status;                  // of the person giving the authority
+    std::string company_name;
+    std::string authorised;              // name of the person authorised
+    std::string address[5];
+    std::string postcode;
+    std::string nominee_reference;
+    std::string signing;                 // name of the person signing
+};
+CT600PaymentToPersonTexts GetCT600PaymentToPerson(const CT600Struct& record);
+// Texts longer than their fields are cut at a whole UTF-8 character.
+void SetCT600PaymentToPerson(CT600Struct& record, const CT600PaymentToPersonTexts& texts);

@@ -1,0 +1,112 @@
+// The whole main return through the host: the demo practice's CTAP from 1 January 2014 printed page by page as PDF
+// and text, its corporation tax chargeable on page 4 equal to the computation's, and the bank accounts of the
+// practice file refused or kept by the import.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/datafolder.h"
+#include "ctax_runner.h"
+#include "practice/bankdetails.h"
+
+namespace {
+
+using namespace ctaxtest;
+using json = nlohmann::json;
+
+class CT600MainReturnTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        out_ = dir_ / "out";
+    }
+    void TearDown() override {
+        kq::SetDataFolder("");
+        DataFolderTest::TearDown();
+    }
+    // Prints the main return of OLD05 to the output kind the script answers; the text of the file written.
+    std::string PrintMainReturn(const std::string& answer, const std::string& extension) {
+        const fs::path script = Write("main.key", "answer " + answer +
+                                                      "\nexpect form Corporation Tax Self-Assessment Return Print\n"
+                                                      "tick 10003\nok\n");
+        const Result r = Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out_) + " --script " +
+                              Q(script));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        const fs::path file = out_ / ("OLD05-CT2." + extension);
+        EXPECT_TRUE(fs::exists(file)) << r.out;
+        if (extension != "pdf") return Slurp(file);
+        const fs::path text = file.string() + ".pdftotext";
+        EXPECT_EQ(std::system(("pdftotext -layout " + Q(file) + " " + Q(text)).c_str()), 0);
+        const std::string printed = Slurp(text);
+        fs::remove(text);
+        return printed;
+    }
+    fs::path out_;
+};
+
+TEST_F(CT600MainReturnTest, EveryPageOfTheMainReturnPrintsAndBox766IsTheChargeToThePenny) {
+    const Result computed = Ctax("compute " + Q(dir_) + " --client OLD05 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    const double chargeable = json::parse(computed.out)["ctaps"].at(0)["ct_chargeable"].get<double>();
+    EXPECT_DOUBLE_EQ(chargeable, 13320.00);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "[766] %.2f", chargeable);
+
+    for (const auto& [answer, extension] : {std::pair<std::string, std::string>{"PDF file", "pdf"},
+                                            std::pair<std::string, std::string>{"Text file", "txt"}}) {
+        const std::string printed = PrintMainReturn(answer, extension);
+        for (const char* page : {"CT600 page 1", "CT600 page 2", "CT600 page 3", "CT600 page 4"})
+            EXPECT_NE(printed.find(page), std::string::npos) << extension << " " << page << "\n" << printed;
+        EXPECT_NE(printed.find(expected), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("[739] 2013"), std::string::npos) << extension << "\n" << printed;  // the first year
+        fs::remove_all(out_);
+    }
+}
+
+TEST_F(CT600MainReturnTest, BankAccountsOfThePracticeFileAreCheckedAndKept) {
+    const auto practice = [](const std::string& accounts) {
+        return R"({"clients": [{"id": "BANK01", "name": "Banked Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+            "periods": [{"start": "2023-01-01", "end": "2023-12-31"}]}], "bank_accounts": )" +
+               accounts + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string accounts;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"five digits", R"([{"id": 1, "sort_code": "12-34-5"}])",
+         "$.bank_accounts[0].sort_code: not a sort code (six digits, as 123456 or 12-34-56)"},
+        {"letters", R"([{"id": 1, "sort_code": "12-34-5a"}])", "$.bank_accounts[0].sort_code: not a sort code"},
+        {"a dash at the end", R"([{"id": 1, "sort_code": "123456-"}])",
+         "$.bank_accounts[0].sort_code: not a sort code"},
+        {"id 0", R"([{"id": 0}])", "$.bank_accounts[0].id: must be from 1 to 2147483647"},
+        {"the same id twice", R"([{"id": 4}, {"id": 4}])", "$.bank_accounts[1].id: duplicate bank account id 4"},
+        {"a misspelt field", R"([{"id": 4, "sortcode": "123456"}])", "$.bank_accounts[0].sortcode: unknown field"},
+    };
+    for (const Case& c : cases) ExpectImportRefused(c.name, practice(c.accounts), c.expected);
+
+    const fs::path good = Write("good.json", practice(R"([{"id": 12, "bank_name": "North Bank", "sort_code": "12 34 56",
+        "account_number": "12345678", "account_name": "Banked Ltd"}])"));
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(good)).code, 0);
+    kq::SetDataFolder(dir_.string());
+    unsigned char account[kBankAccountRecordLength] = {};
+    unsigned char bank[kBankRecordLength] = {};
+    ASSERT_EQ(BDRetrieveAccount(account, 12, GetTkConf()), 0);
+    std::int32_t bankId = 0;
+    std::memcpy(&bankId, account + 4, 4);
+    ASSERT_EQ(BDRetrieveBank(bank, bankId, GetTkConf()), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(account + 16), "12345678");
+    EXPECT_STREQ(reinterpret_cast<const char*>(account + 57), "Banked Ltd");
+    EXPECT_STREQ(reinterpret_cast<const char*>(bank + 13), "North Bank");
+    EXPECT_STREQ(reinterpret_cast<const char*>(bank + 4), "12");
+    EXPECT_STREQ(reinterpret_cast<const char*>(bank + 10), "56");
+    EXPECT_NE(BDRetrieveAccount(account, 13, GetTkConf()), 0);  // no such account: the record is left as it is
+}
+
+}  // namespace

@@ -1,0 +1,587 @@
+// Pages 2 to 8 of the main return, printed (fill mode 1, through the detailed or short layout) and sent (fill mode
+// 2): what each section writes, what the short return leaves out and the side roads of each page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../pages/pages_fixture.h"
+#include "ct600/CT600BoxWriters.h"
+#include "ct600/CT600Facsimile.h"
+#include "ct600/CT600MainPages.h"
+#include "ct600/CT600RequiredPages.h"
+#include "electronicreturn/ElectronicTaxReturn.h"
+#include "practice/bankdetails.h"
+#include "reportwriter/taxi.h"
+#include "shell/MainEntry.h"
+#include "taxdata/LegislationDates.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SourceDir() {
+    const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
+    return root != nullptr ? root : ".";
+}
+
+class MainPagesTest : public PagesFixture {
+protected:
+    void SetUp() override {
+        PagesFixture::SetUp();
+        LoadOneCTAP();
+        g_ComputeCTAPCode = 6;
+        g_CurrentCTAPCode = 6;
+        r_ = GetCT600StructForCTAP(6);
+        ASSERT_NE(r_, nullptr);
+        r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2021, 1, 1)));
+        Detailed(true);
+        Library().Clear();
+    }
+    void TearDown() override {
+        SetFullReturnRequested(false);
+        lrd_reset();
+        taxi_setcurrentlayout(0);
+        Library().Clear();
+        PagesFixture::TearDown();
+    }
+    // The detailed-or-short decision as the record keeps it (no full-return context).
+    void Detailed(bool detailed) {
+        SetFullReturnRequested(false);
+        const std::uint32_t word = detailed ? 1 : 0;
+        std::memcpy(r_->lead, &word, sizeof word);
+    }
+    static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
+    // The last value sent under the element; "-" when none was.
+    static std::string Element(const std::string& name) {
+        std::string value = "-";
+        for (const auto& w : Library().Writes())
+            if (w.element == name) value = w.value;
+        return value;
+    }
+    // Loads a main-return layout and makes it current, its boxes cleared.
+    void UseLayout(int number) {
+        const fs::path source = fs::path(GetDBPath()) / ("layout-source-" + std::to_string(number));
+        fs::create_directories(source);
+        const std::string name = std::to_string(number) + ".layout";
+        fs::copy_file(SourceDir() + "/data/layouts/" + name, source / name, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
+        layout_ = lrd_read(number, kLayoutFileName, GetFacsimileCallbackTable(), GetDBPath());
+        ASSERT_NE(layout_, 0);
+        taxi_setcurrentlayout(layout_);
+        taxi_clearboxes(layout_);
+    }
+    std::string Box(long id) const { return taxi_boxtext(layout_, id); }
+    bool Written(long id) const { return taxi_boxwritten(layout_, id); }
+
+    CT600Struct* r_ = nullptr;
+    int layout_ = 0;
+};
+
+// ---- Page 2 ------------------------------------------------------------------------------------------------------
+
+TEST_F(MainPagesTest, Page2LossesTakingTheWholeTradingProfitPrintZeroButSendNoNetProfit) {
+    CT600IncomeBlockA& a = r_->income.a;
+    a.TradingProfits = 50000;
+    a.TradingLossesBroughtForward = 50000;
+    a.NetTradingProfits = 0;
+    a.LoanRelationshipProfits = -250;
+    FillCT600Page2Income(nullptr, 2);
+    EXPECT_EQ(Element("TradingAndProfessionalProfits"), "50000.00");
+    EXPECT_EQ(Element("TradingLossesBroughtForwardClaimedAgainstProfits"), "50000.00");
+    EXPECT_EQ(Element("NetTradingAndProfessionalProfits"), "-");
+    EXPECT_EQ(Element("BankBuildingSocietyOrOtherInterest"), "-");  // a negative interest figure is never written
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page2IncomeBoxes();
+    EXPECT_EQ(Box(605), "0.00");
+    EXPECT_FALSE(Written(607));
+}
+
+TEST_F(MainPagesTest, Page2NetGainsOfZeroAreSentOnlyWhenLossesMatchRealGains) {
+    // The computation holds the gains (HasCapitalAssetsGains reads the result record's gains figures).
+    const struct {
+        double gross, losses;
+        const char* sent;
+    } cases[] = {{10000, 10000, "0.00"}, {0, 0, "-"}, {10000, 4000, "6000.00"}};
+    for (const auto& c : cases) {
+        r_->income.b.GrossChargeableGains = c.gross;
+        r_->income.b.AllowableLosses = c.losses;
+        r_->income.b.NetChargeableGains = c.gross - c.losses;
+        Result(1)->gains_for_period = c.gross;
+        Result(1)->capital_losses_bf = c.losses;
+        Library().Clear();
+        FillCT600Page2ChargeableGains(nullptr, 2);
+        EXPECT_EQ(Element("NetChargeableGains"), c.sent) << c.gross << " " << c.losses;
+    }
+}
+
+TEST_F(MainPagesTest, Page2ShortReturnLeavesOutTheDetailedIncome) {
+    CT600TurnoverFigures t;
+    t.keyed = 900;
+    t.from_accounts = 1200;
+    t.banks_etc = 1;
+    SetCT600Turnover(*r_, t);
+    CT600IncomeBlockA& a = r_->income.a;
+    a.AnnualPayments = 11;
+    a.NonExemptDividends = 12;
+    a.IncomeTaxDeducted = 13;
+    a.TonnageTaxProfits = 14;
+    a.PropertyIncome = 15;
+    r_->non_trading_intangible_fixed_assets.gains = 16;
+    for (bool detailed : {false, true}) {
+        Detailed(detailed);
+        UseLayout(detailed ? kLayoutMainDetailed : kLayoutMainShort);
+        FetchCT600Page2TurnoverBoxes();
+        FetchCT600Page2IncomeBoxes();
+        EXPECT_EQ(Box(311), "1200.00");  // not overridden: the accounts' figure
+        EXPECT_EQ(Box(612), "15.00");
+        for (long box : {312L, 608L, 609L, 610L, 611L, 620L})
+            EXPECT_EQ(Written(box), detailed) << box << (detailed ? " detailed" : " short");
+        lrd_reset();
+    }
+    t.overridden = 1;
+    SetCT600Turnover(*r_, t);
+    FillCT600Page2Turnover(nullptr, 2);
+    EXPECT_EQ(Element("TotalTurnover"), "900.00");
+    EXPECT_EQ(Element("BanksEtc"), "1");
+}
+
+// ---- Page 3 ------------------------------------------------------------------------------------------------------
+
+struct Page3Case {
+    const char* name;
+    double chargeable;
+    std::uint16_t fy1;
+    double profit1, rate1;
+    std::uint16_t fy2;
+    double profit2, rate2;
+};
+
+TEST_F(MainPagesTest, Page3FinancialYearBoxesOfADetailedReturn) {
+    CTChargeStruct& m = r_->tax_calculation.main_lines;
+    r_->deductions_and_reliefs.profits = 10000;
+    m.fy1_year = 2019;
+    m.fy1_profit = 10000;
+    m.fy1_rate = 19;
+    r_->tax_calculation.corporation_tax = 1900;
+    FillCT600Page3FinancialYearBoxes(nullptr, 2, *r_, 30076);
+    EXPECT_EQ(Element("FinancialYearOne"), "2019");
+    EXPECT_EQ(Element("ProfitFY1"), "10000.00");
+    EXPECT_EQ(Element("RateOfTaxFY1"), "19.00%");
+    EXPECT_EQ(Element("TaxFY1"), "1900.00");
+    EXPECT_EQ(Element("FinancialYearTwo"), "-");
+    EXPECT_EQ(Element("CorporationTax"), "1900.00");
+
+    // The profit is rounded to whole pounds before the tax; the tax itself is not rounded.
+    Library().Clear();
+    m.fy1_profit = 10000.6;
+    m.fy1_rate = 19.25;
+    FillCT600Page3FinancialYearBoxes(nullptr, 2, *r_, 30076);
+    EXPECT_EQ(Element("ProfitFY1"), "10001.00");
+    EXPECT_EQ(Element("TaxFY1"), "1925.19");  // 1,925.1925: not rounded to whole pounds
+
+    // Two years: a zero FY1 profit is still stated, and the FY2 figures are forced.
+    Library().Clear();
+    m.fy1_profit = 0.0;
+    m.fy2_year = 2020;
+    m.fy2_profit = 0.0;
+    m.fy2_rate = 19;
+    FillCT600Page3FinancialYearBoxes(nullptr, 2, *r_, 30076);
+    EXPECT_EQ(Element("ProfitFY1"), "0.00");
+    EXPECT_EQ(Element("FinancialYearTwo"), "2020");
+    EXPECT_EQ(Element("ProfitFY2"), "0.00");
+    EXPECT_EQ(Element("TaxFY2"), "0.00");
+}
+
+TEST_F(MainPagesTest, Page3ProfitsChargeableOfZeroWriteNoYearButTheHeaderFigures) {
+    r_->deductions_and_reliefs.profits = 0;
+    r_->tax_calculation.main_lines.fy1_year = 2020;
+    r_->tax_calculation.main_lines.fy1_profit = 500;  // stale: the chargeable profits are what count
+    r_->tax_calculation.franked_investment_income = 750;
+    r_->tax_calculation.fy1_associates = 1;
+    r_->tax_calculation.fy2_associates = 3;
+    FillCT600Page3TaxCalculation(nullptr, 2);
+    EXPECT_EQ(Element("FrankedInvestmentIncome"), "750.00");
+    EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "3");
+    EXPECT_EQ(Element("AssociatedCompaniesInFirstFY"), "-");
+    EXPECT_EQ(Element("FinancialYearOne"), "-");
+    EXPECT_EQ(Element("ProfitFY1_Row1"), "-");
+    EXPECT_EQ(Element("CorporationTax"), "-");
+}
+
+TEST_F(MainPagesTest, Page3AssociatedCompaniesPerYearWhenTheCTAPSpansARateChange) {
+    ctap_datastruct* result = Result(1);
+    result->fy1_year = 2022;
+    result->fy2_year = 2023;
+    result->fy1_rate = 19;
+    result->fy2_rate = 25;
+    r_->tax_calculation.fy1_associates = 1;
+    r_->tax_calculation.fy2_associates = 3;
+    FillCT600Page3TaxCalculation(nullptr, 2);
+    EXPECT_EQ(Element("AssociatedCompaniesInFirstFY"), "1");
+    EXPECT_EQ(Element("AssociatedCompaniesInSecondFY"), "3");
+    EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "-");
+}
+
+TEST_F(MainPagesTest, Page3RowsOfALaterCTAPAreElectronicOnly) {
+    // Only Northern Ireland profit in FY1: the main line is absent, so row 1 is the Northern Ireland line.
+    r_->deductions_and_reliefs.profits = 8000;
+    CT600TaxCalculation& t = r_->tax_calculation;
+    t.main_lines.fy1_year = 2021;
+    t.northern_ireland_fy1 = CT600TaxLine{8000, 19, 1520};
+    t.corporation_tax = 1520;
+    FillCT600Page3FinancialYearRows(*r_, 2, 30076);
+    EXPECT_EQ(Element("FinancialYearOne"), "2021");
+    EXPECT_EQ(Element("ProfitFY1_Row1"), "8000.00");
+    EXPECT_EQ(Element("TaxRateFY1_Row1"), "19.00%");
+    EXPECT_EQ(Element("TaxFY1_Row1"), "1520.00");
+    EXPECT_EQ(Element("ProfitFY1_Row2"), "-");
+    EXPECT_EQ(Element("CorporationTax"), "1520.00");
+
+    // A main line beside it: rows 1 and 2; a year with no profit at all: one row of zeros.
+    Library().Clear();
+    t.main_lines.fy1_profit = 2000;
+    t.main_lines.fy1_rate = 19;
+    t.main_lines.fy1_tax = 380;
+    t.main_lines.fy2_year = 2022;
+    FillCT600Page3FinancialYearRows(*r_, 2, 30076);
+    EXPECT_EQ(Element("ProfitFY1_Row1"), "2000.00");
+    EXPECT_EQ(Element("ProfitFY1_Row2"), "8000.00");
+    EXPECT_EQ(Element("ProfitFY2_Row1"), "0.00");
+    EXPECT_EQ(Element("TaxFY2_Row1"), "0.00");
+
+    // The CTAP from the version-3 date prints no financial-year figures.
+    r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2021, 1, 1)));
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page3TaxCalculationBoxes();
+    for (long box : {739L, 740L, 741L, 742L, 749L, 750L, 759L}) EXPECT_FALSE(Written(box)) << box;
+}
+
+// ---- Page 4 ------------------------------------------------------------------------------------------------------
+
+TEST_F(MainPagesTest, Page4ReconciliationOfAnRAndDCreditAboveTheTaxPayable) {
+    r_->reconciliation.TaxPayable = 1000;
+    CT600Page4Figures figures;
+    figures.rd_only_credit = 1500;
+    figures.cjrs_received = 0;
+    WriteCT600Page4TaxReconciliation(*r_, figures, nullptr, 2);
+    EXPECT_EQ(Element("ResearchAndDevelopmentTaxCredit"), "1500.00");
+    EXPECT_EQ(Element("ResearchAndDevelopmentTaxCreditPayable"), "500.00");
+    EXPECT_EQ(Element("TaxOverpaid"), "500.00");
+    EXPECT_EQ(Element("TaxOutstanding"), "-");
+    EXPECT_EQ(Element("CJRSreceived"), "-");  // a zero coronavirus figure is left out
+
+    // The other way round: tax outstanding, nothing overpaid.
+    Library().Clear();
+    r_->reconciliation.TaxPayable = 2500;
+    r_->reconciliation.TaxAlreadyPaid = 300;
+    WriteCT600Page4TaxReconciliation(*r_, figures, nullptr, 2);
+    EXPECT_EQ(Element("TaxOutstanding"), "700.00");
+    EXPECT_EQ(Element("TaxOverpaid"), "-");
+    EXPECT_EQ(Element("TaxAlreadyPaid"), "300.00");
+}
+
+TEST_F(MainPagesTest, Page4NonCorporateDistributionBoxesFollowTheHighestRate) {
+    Result(1)->fy1_rate = 19;
+    r_->non_corporate_distributions.ncd_applies = 1;
+    r_->non_corporate_distributions.currency_element[1] = 4000;
+    r_->non_corporate_distributions.currency_element[2] = 760;
+    r_->non_corporate_distributions.currency_element[3] = 10000;
+    const struct {
+        double underlying, highest;
+        const char* rate;
+    } cases[] = {{19, 19, "-"}, {19, 15, "-"}, {19, 25, "19.00%"}, {0, 19, "0.00%"}};
+    for (const auto& c : cases) {
+        Result(1)->fy1_rate = c.underlying;
+        CT600Page4Figures figures;
+        figures.highest_ncd_rate = c.highest;
+        Library().Clear();
+        WriteCT600Page4TaxCalculation(*r_, figures, nullptr, 2);
+        EXPECT_EQ(Element("UnderlyingRateOfCorporationTax"), c.rate) << c.underlying << " " << c.highest;
+        EXPECT_EQ(Element("ProfitsMatchedWithNCD"), std::string(c.rate) == "-" ? "-" : "4000.00");
+    }
+}
+
+TEST_F(MainPagesTest, Page4CoronavirusFiguresNeverPrintAndTheShortReturnKeepsOnlyTaxAlreadyPaid) {
+    r_->reconciliation.TaxAlreadyPaid = 120;
+    r_->reconciliation.TaxPayable = 1000;
+    CT600Page4Figures figures;
+    figures.cjrs_received = 5000;
+    figures.rd_only_credit = 10;
+    Detailed(false);
+    UseLayout(kLayoutMainShort);
+    TAXI_BOXDATA boxes[12] = {};
+    const long ids[12] = {8102, 8103, 8126, 8104, 8105, 8125, 8123, 8124, 8106, 8107, 8108, 8109};
+    for (int i = 8; i < 11; ++i) ASSERT_EQ(taxi_getbox(layout_, ids[i], 0, &boxes[i]), 0);
+    WriteCT600Page4TaxReconciliation(*r_, figures, boxes, 1);
+    EXPECT_EQ(Box(8106), "120.00");
+    EXPECT_FALSE(Written(8107));  // fetched, but the short return leaves them empty
+    EXPECT_FALSE(Written(8108));
+    WriteCT600Page4TaxReconciliation(*r_, figures, nullptr, 2);
+    EXPECT_EQ(Element("CJRSreceived"), "5000.00");
+}
+
+// ---- Page 5 ------------------------------------------------------------------------------------------------------
+
+TEST_F(MainPagesTest, Page5TaxOutstandingForcesTheCFCTaxWhenPageBIsRequired) {
+    r_->summary.supplementary_page_required[kPageB] = 1;
+    r_->deductions.CFCTaxPayable = 0;
+    r_->deductions.TaxChargeable = 0;
+    WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "0.00");
+    EXPECT_EQ(Element("CorporationTaxChargeable83"), "0.00");
+    EXPECT_EQ(Element("TaxPayableUnderS419ICTA"), "0.00");
+
+    Library().Clear();
+    r_->summary.supplementary_page_required[kPageB] = 0;
+    r_->deductions.CFCBankLevyAndSurchargePayable = 900;
+    WriteCT600Page5TaxOutstanding(*r_, true, nullptr, 2);  // before the version-3 return: the combined figure
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "900.00");
+    Library().Clear();
+    WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "-");
+}
+
+TEST_F(MainPagesTest, Page5Indicators) {
+    const struct {
+        std::int32_t instalments;
+        std::uint16_t crossBorder;
+        bool rows;
+        const char* quarterly;
+        const char* veryLarge;
+        const char* royalties;
+    } cases[] = {{1, 39, false, "1", "-", "1"}, {2, 41, false, "-", "1", "-"}, {0, 41, true, "-", "-", "1"},
+                 {3, 40, true, "-", "-", "-"}};
+    for (const auto& c : cases) {
+        CT600IndicatorFigures i;
+        i.instalments = c.instalments;
+        i.cross_border = c.crossBorder;
+        SetCT600Indicators(*r_, i);
+        r_->cross_border_royalties.rows = c.rows ? reinterpret_cast<CT600CrossBorderRoyaltyNode*>(r_) : nullptr;
+        Library().Clear();
+        FillCT600Page5Indicators(nullptr, 2);
+        EXPECT_EQ(Element("ShouldHaveMadeQuarterlyPaymentsUnderCorpTaxReg1998"), c.quarterly) << c.instalments;
+        EXPECT_EQ(Element("ShouldHaveMadeInstalmentPaymentsAsVeryLargeCompany"), c.veryLarge) << c.instalments;
+        EXPECT_EQ(Element("HasMadeCrossBorderRoyaltyPayments"), c.royalties) << c.crossBorder;
+        r_->cross_border_royalties.rows = nullptr;
+    }
+    // Instalment code 2 prints no tick: the page has no box for it.
+    CT600IndicatorFigures i;
+    i.instalments = 2;
+    SetCT600Indicators(*r_, i);
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page5IndicatorsBoxes();
+    EXPECT_FALSE(Written(879));
+}
+
+TEST_F(MainPagesTest, Page5LargeCompanyTickOnlyAfterTheCutoff) {
+    const std::int32_t saved = CDatesDEvu::CutoffDate();
+    r_->enhanced_expenditure.CompanySize = 37;
+    r_->enhanced_expenditure.RAndD = 5000;
+    const long end = Result(1)->ctap_end.GetDay();
+    for (long cutoff : {end, end - 1}) {
+        CDatesDEvu::SetCutoffDate(static_cast<std::int32_t>(cutoff));
+        Library().Clear();
+        FillCT600Page5ResearchAndDevelopment(nullptr, 2);
+        EXPECT_EQ(Element("ClaimMadeByLargeCompany"), cutoff == end ? "-" : "1");
+        EXPECT_EQ(Element("RandDandCreativeEnhancedExpenditure"), "5000.00");
+    }
+    CDatesDEvu::SetCutoffDate(saved);
+    // Only a land remediation amount: written once; nothing at all: nothing.
+    r_->enhanced_expenditure = CT600EnhancedExpenditure{};
+    r_->enhanced_expenditure.LandRemEnhancedExpenditureCT600 = 750;
+    Library().Clear();
+    FillCT600Page5ResearchAndDevelopment(nullptr, 2);
+    EXPECT_EQ(Library().Writes().size(), 1u);
+    EXPECT_EQ(Element("AmountEqualTo150PercentOfActualExpenditure"), "750.00");
+    r_->enhanced_expenditure.LandRemEnhancedExpenditureCT600 = 0;
+    Library().Clear();
+    FillCT600Page5ResearchAndDevelopment(nullptr, 2);
+    EXPECT_TRUE(Library().Writes().empty());
+}
+
+TEST_F(MainPagesTest, Page5AnnualInvestmentAllowancePrintsEvenWhenZero) {
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page5ChargesAndAllowancesBoxes();
+    EXPECT_EQ(Box(9124), "0.00");
+    EXPECT_FALSE(Written(996));  // a zero rounded allowance writes nothing
+}
+
+// ---- Pages 6 and 7 -----------------------------------------------------------------------------------------------
+
+TEST_F(MainPagesTest, Page6FirstYearExpenditureInBothModes) {
+    r_->charges_and_allowances.ExpenditureOnMachineryWhereFYAIsClaimed = 12345;
+    FillCT600Page6QualifyingExpenditure(nullptr, 2);
+    EXPECT_EQ(Element("ExpenditureOnMachineryWhereFYAIsClaimed"), "12345.00");
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page6QualifyingExpenditureBoxes();
+    EXPECT_EQ(Box(3120), "12345.00");
+}
+
+TEST_F(MainPagesTest, Page7RepaymentChoiceNoWritesNothing) {
+    CT600RepaymentFigures f;
+    f.do_not_repay_sums_of = 20;
+    f.repayment_of_corporation_tax = 400;
+    f.joint_notice = 2;
+    SetCT600Repayments(*r_, f);
+    r_->summary.repayment_claimed = 23;
+    FillCT600Page7Repayments(nullptr, 2);
+    EXPECT_TRUE(Library().Writes().empty());
+    for (std::uint16_t choice : {std::uint16_t{0}, std::uint16_t{24}}) {
+        r_->summary.repayment_claimed = choice;
+        Library().Clear();
+        FillCT600Page7Repayments(nullptr, 2);
+        EXPECT_EQ(Element("DoNotRepaySumsOf"), "20.00") << choice;
+        EXPECT_EQ(Element("RepaymentOfCorporationTax"), "400.00") << choice;
+        EXPECT_EQ(Element("TheJointNoticeWillFollow"), "1") << choice;
+        EXPECT_EQ(Element("TheJointNoticeIsAttached"), "-") << choice;
+    }
+}
+
+// ---- Page 8 ------------------------------------------------------------------------------------------------------
+
+TEST_F(MainPagesTest, Page8BankDetailsAndTheSortCode) {
+    std::string error;
+    ASSERT_TRUE(WriteBank(BankDetails{7, "North Bank & Co", "99-88-77"}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{3, 7, "12345678", "Acme <Trading>", "", "12 34 56"}, &error))
+        << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{4, 7, "87654321", "Acme", "", ""}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{5, 0, "1", "No bank", "", ""}, &error)) << error;
+    EXPECT_FALSE(WriteBankAccount(BankAccountDetails{6, 7, "1", "x", "", "12-34-5"}, &error));
+    EXPECT_NE(error.find("12-34-5"), std::string::npos);
+
+    const struct {
+        std::int32_t account;
+        std::uint16_t choice;
+        const char* sortCode;
+        const char* bank;
+    } cases[] = {{3, 22, "12-34-56", "North Bank & Co"},  // the account's own sort code
+                 {4, 0, "99-88-77", "North Bank & Co"},   // the bank's when the account has none
+                 {5, 24, "", "-"},                        // neither: an empty element is still sent
+                 {3, 23, "-", "-"},                       // no repayment
+                 {0, 22, "-", "-"}};                      // no account chosen
+    for (const auto& c : cases) {
+        CT600RepaymentFigures f;
+        f.bank_account_id = c.account;
+        SetCT600Repayments(*r_, f);
+        r_->summary.repayment_claimed = c.choice;
+        Library().Clear();
+        FillCT600Page8BankDetails(nullptr, 2);
+        EXPECT_EQ(Element("SortCode"), c.sortCode) << c.account << " " << c.choice;
+        EXPECT_EQ(Element("BankOrBuildingSocietyName"), c.bank) << c.account;
+    }
+    CT600RepaymentFigures f;
+    f.bank_account_id = 3;
+    SetCT600Repayments(*r_, f);
+    r_->summary.repayment_claimed = 22;
+    Library().Clear();
+    FillCT600Page8BankDetails(nullptr, 2);
+    EXPECT_EQ(Element("NameOfAccount"), "Acme <Trading>");
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page8BankDetailsBoxes();
+    EXPECT_EQ(Box(821), "12-34-56");
+    EXPECT_EQ(Box(11137), "12345678");
+}
+
+TEST_F(MainPagesTest, Page8DeclarationNameAndDate) {
+    CT600Declaration& d = r_->declaration;
+    // 50 characters, the 40th a two-byte character: the print keeps it whole.
+    const std::string name = std::string(39, 'a') + "\xC3\xA9" + std::string(10, 'b');
+    std::strcpy(d.declarant_name, name.c_str());
+    std::strcpy(d.declarant_status, "Director");
+    const long saved = g_StartUpDate;
+    g_StartUpDate = Day(2024, 3, 5);
+    const struct {
+        long entered;
+        std::uint16_t blank;
+        std::uint16_t choice;
+        const char* date;
+    } cases[] = {{0, 0, 33, "2024-03-05"}, {Day(2024, 1, 2), 0, 34, "2024-01-02"}, {Day(2024, 1, 2), 1, 0, "-"}};
+    for (const auto& c : cases) {
+        d.date.SetDay(static_cast<std::int32_t>(c.entered));
+        d.blank_date = c.blank;
+        EXPECT_EQ(CT600DeclarationDateChoice(d), c.choice);
+        Library().Clear();
+        FillCT600Page8Declaration(nullptr, 2);
+        EXPECT_EQ(Element("Date"), c.date) << c.choice;
+        EXPECT_EQ(Element("Name"), name);
+        EXPECT_EQ(Element("Status"), "Director");
+    }
+    d.date.SetDay(0);
+    d.blank_date = 0;
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page8DeclarationBoxes();
+    EXPECT_EQ(Box(150), std::string(39, 'a') + "\xC3\xA9");
+    EXPECT_EQ(Box(139), "05/03/2024");
+    g_StartUpDate = saved;
+}
+
+TEST_F(MainPagesTest, Page8PaymentsToAPersonSkipEmptyLinesAndACompanyWithoutStatus) {
+    CT600PaymentToPersonTexts t;
+    t.company_name = "Acme Ltd";
+    t.authorised = "J Smith";
+    t.address[0] = "1 Road";
+    t.address[2] = "Town";
+    t.postcode = "AB1 2CD";
+    SetCT600PaymentToPerson(*r_, t);
+    FillCT600Page8PaymentsToAPerson(nullptr, 2);
+    EXPECT_EQ(Element("OfCompany"), "-");
+    EXPECT_EQ(Element("Authorise"), "J Smith");
+    EXPECT_EQ(Element("Address1"), "1 Road");
+    EXPECT_EQ(Element("Address2"), "-");
+    EXPECT_EQ(Element("Address3"), "Town");
+    EXPECT_EQ(Element("Address6"), "AB1 2CD");
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page8PaymentsToAPersonBoxes();
+    EXPECT_EQ(Box(11131), "1 Road\nTown");
+    EXPECT_FALSE(Written(11129));
+}
+
+// ---- Every filler -------------------------------------------------------------------------------------------------
+
+TEST_F(MainPagesTest, EveryFillerWritesNothingForACTAPWithoutAReturnRecord) {
+    using Filler = bool (*)(TAXI_BOXDATA*, int);
+    const Filler fillers[] = {FillCT600Page2Turnover,
+                              FillCT600Page2Income,
+                              FillCT600Page2ChargeableGains,
+                              FillCT600Page3DeductionsAndReliefs,
+                              FillCT600Page3TaxCalculation,
+                              FillCT600Page4TaxCalculation,
+                              FillCT600Page4TaxReconciliation,
+                              FillCT600Page5TaxOutstanding,
+                              FillCT600Page5Indicators,
+                              FillCT600Page5ResearchAndDevelopment,
+                              FillCT600Page5ChargesAndAllowances,
+                              FillCT600Page5ChargesAndAllowancesNotIncluded,
+                              FillCT600Page6QualifyingExpenditure,
+                              FillCT600Page6LossesDeficitsAndExcessAmounts,
+                              FillCT600Page7Repayments,
+                              FillCT600Page8BankDetails,
+                              FillCT600Page8PaymentsToAPerson,
+                              FillCT600Page8Declaration};
+    g_ComputeCTAPCode = 7;  // a one-CTAP period has no second record
+    g_CurrentCTAPCode = 7;
+    for (Filler f : fillers) EXPECT_TRUE(f(nullptr, 2));
+    EXPECT_TRUE(Library().Writes().empty());
+
+    // A return record without its result record: the fillers that read the result write nothing either.
+    g_ComputeCTAPCode = 6;
+    g_CurrentCTAPCode = 6;
+    r_->tax_calculation.franked_investment_income = 10;
+    r_->deductions.TaxPayableOnLoansToParticipators = 20;
+    r_->enhanced_expenditure.RAndD = 30;
+    r_->charges_and_allowances.ExpenditureOnMachineryWhereFYAIsClaimed = 40;
+    ctap_datastruct* results = g_CTaxCurrency.ctap_data;
+    g_CTaxCurrency.ctap_data = nullptr;
+    const Filler readersOfTheResult[] = {FillCT600Page3TaxCalculation,        FillCT600Page4TaxCalculation,
+                                         FillCT600Page4TaxReconciliation,     FillCT600Page5TaxOutstanding,
+                                         FillCT600Page5ResearchAndDevelopment, FillCT600Page5ChargesAndAllowances,
+                                         FillCT600Page6QualifyingExpenditure};
+    for (Filler f : readersOfTheResult) EXPECT_TRUE(f(nullptr, 2));
+    g_CTaxCurrency.ctap_data = results;
+    EXPECT_TRUE(Library().Writes().empty());
+}
+
+}  // namespace
