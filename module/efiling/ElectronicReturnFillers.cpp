@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ct600/CT600B.h"
+#include "ct600/CT600MainPages.h"
 #include "ct600/CT600Page1.h"
 #include "ct600/CT600RequiredPages.h"
 
@@ -11,24 +12,24 @@ namespace {
 constexpr ElectronicReturnFillerEntry kMain[] = {
     {"FillCT600Page1CompanyInformation", &FillCT600Page1CompanyInformation, nullptr},
     {"FillCT600Page1AboutThisReturn", &FillCT600Page1AboutThisReturn, nullptr},
-    {"FillCT600Page2Turnover", nullptr, nullptr},
-    {"FillCT600Page2Income", nullptr, nullptr},
-    {"FillCT600Page2ChargeableGains", nullptr, nullptr},
-    {"FillCT600Page3DeductionsAndReliefs", nullptr, nullptr},
-    {"FillCT600Page3TaxCalculation", nullptr, nullptr},
-    {"FillCT600Page4TaxCalculation", nullptr, nullptr},
-    {"FillCT600Page4TaxReconciliation", nullptr, nullptr},
-    {"FillCT600Page5TaxOutstanding", nullptr, nullptr},
-    {"FillCT600Page5Indicators", nullptr, nullptr},
-    {"FillCT600Page5ResearchAndDevelopment", nullptr, nullptr},
-    {"FillCT600Page5ChargesAndAllowances", nullptr, nullptr},
-    {"FillCT600Page6QualifyingExpenditure", nullptr, nullptr},
+    {"FillCT600Page2Turnover", &FillCT600Page2Turnover, nullptr},
+    {"FillCT600Page2Income", &FillCT600Page2Income, nullptr},
+    {"FillCT600Page2ChargeableGains", &FillCT600Page2ChargeableGains, nullptr},
+    {"FillCT600Page3DeductionsAndReliefs", &FillCT600Page3DeductionsAndReliefs, nullptr},
+    {"FillCT600Page3TaxCalculation", &FillCT600Page3TaxCalculation, nullptr},
+    {"FillCT600Page4TaxCalculation", &FillCT600Page4TaxCalculation, nullptr},
+    {"FillCT600Page4TaxReconciliation", &FillCT600Page4TaxReconciliation, nullptr},
+    {"FillCT600Page5TaxOutstanding", &FillCT600Page5TaxOutstanding, nullptr},
+    {"FillCT600Page5Indicators", &FillCT600Page5Indicators, nullptr},
+    {"FillCT600Page5ResearchAndDevelopment", &FillCT600Page5ResearchAndDevelopment, nullptr},
+    {"FillCT600Page5ChargesAndAllowances", &FillCT600Page5ChargesAndAllowances, nullptr},
+    {"FillCT600Page6QualifyingExpenditure", &FillCT600Page6QualifyingExpenditure, nullptr},
     {"WriteNorthernIrelandLossElements", nullptr, nullptr},
-    {"FillCT600Page6LossesDeficitsAndExcessAmounts", nullptr, nullptr},
-    {"FillCT600Page7Repayments", nullptr, nullptr},
-    {"FillCT600Page8BankDetails", nullptr, nullptr},
-    {"FillCT600Page8PaymentsToAPerson", nullptr, nullptr},
-    {"FillCT600Page8Declaration", nullptr, nullptr},
+    {"FillCT600Page6LossesDeficitsAndExcessAmounts", &FillCT600Page6LossesDeficitsAndExcessAmounts, nullptr},
+    {"FillCT600Page7Repayments", &FillCT600Page7Repayments, nullptr},
+    {"FillCT600Page8BankDetails", &FillCT600Page8BankDetails, nullptr},
+    {"FillCT600Page8PaymentsToAPerson", &FillCT600Page8PaymentsToAPerson, nullptr},
+    {"FillCT600Page8Declaration", &FillCT600Page8Declaration, nullptr},
 };
 
 constexpr ElectronicReturnFillerEntry kA[] = {{"FillCT600APage1", nullptr, nullptr}, {"FillCT600APage2", nullptr, nullptr},

@@ -17,14 +17,15 @@ RET = 'IRenvelope/CompanyTaxReturn/'
 SECTIONS = [30001, 30012, 30035, 30038, 30052, 30059, 30076, 30098, 30106, 30116, 30124, 30129, 30137, 30148,
             30152, 30157, 30175, 30178, 30187, 30193, 30200, 30228, 30232, 30237, 30259, 30264, 30272, 30287,
             30298, 30322, 30337, 30347, 30376, 30381, 30400, 30408, 30415, 30430, 30436, 30446, 30458, 30462,
-            30474, 30479, 30489, 30500, 30502, 30523, 30525, 30556, 30700, 30800, 31045, 31107, 31200, 31500]
+            30474, 30479, 30489, 30500, 30502, 30523, 30525, 30556, 30700, 30800, 31045, 31107, 31200, 31500,
+            51518]
 # Where each section of the 2014 return lies (sections without a place look names up anywhere).
 SECTION_PLACE = {
     30001: 'CompanyInformation', 30012: 'ReturnInfoSummary', 30035: 'Turnover',
     30038: 'CompanyTaxCalculation/Income', 30052: 'CompanyTaxCalculation/ChargeableGains',
     30059: 'CompanyTaxCalculation/DeductionsAndReliefs', 30076: 'CompanyTaxCalculation',
     30098: 'CompanyTaxCalculation/TaxReliefsAndDeductions', 30106: 'CalculationOfTaxOutstandingOrOverpaid',
-    30489: 'Declaration', 30187: 'Repayment/BankDetails', 30200: 'CT600A', 30232: 'CT600B', 30259: 'CT600C',
+    30489: 'Declaration', 30187: 'OverpaymentsAndRepayments/BankAccountDetails', 30200: 'CT600A', 30232: 'CT600B', 30259: 'CT600C',
     30298: 'CT600D', 30322: 'CT600E', 30376: 'CT600F', 30415: 'CT600G', 30458: 'CT600H', 30474: 'CT600J',
     30556: 'CT600L', 31107: 'CT600K',
 }
@@ -121,6 +122,31 @@ OVERRIDES = {
     (30700, 30701): 'CompanyTaxCalculation/DeductionsAndReliefs/CarriedForwardNonTradeDeficits',
     (30700, 30702): 'CompanyTaxCalculation/DeductionsAndReliefs/TradingLossesCarriedForward',
     (30700, 30703): 'CompanyTaxCalculation/ChargesAndReliefs/GroupReliefForCarriedForwardLosses',
+    (30001, 51505): 'CompanyInformation/NorthernIreland/NItradingActivity',
+    (30001, 51506): 'CompanyInformation/NorthernIreland/NIemployer',
+    (30001, 51507): 'CompanyInformation/NorthernIreland/SME',
+    (30001, 51508): 'CompanyInformation/NorthernIreland/SpecialCircumstances',
+    (51518, 51519): 'CalculationOfTaxOutstandingOrOverpaid/CJRSoverpaymentsNowDue',
+    (51518, 51520): 'CompanyTaxCalculation/CJRS/CJRSreceived',
+    (51518, 51521): 'CompanyTaxCalculation/CJRS/CJRSoverpaymentAlreadyAssessed',
+    (51518, 51522): 'CompanyTaxCalculation/CJRS/CJRSdue',
+    (51518, 51523): 'CompanyTaxCalculation/CJRS/JobRetentionBonusOverpayment',
+    (51518, 51535): 'IndicatorsAndInformation/EatOutToHelpOutScheme',
+    (30052, 30066): 'CompanyTaxCalculation/NonTradeDeficitsOnLoans',
+    (30187, 30188): 'OverpaymentsAndRepayments/BankAccountDetails/BankName',
+    (30187, 30189): 'OverpaymentsAndRepayments/BankAccountDetails/SortCode',
+    (30187, 30190): 'OverpaymentsAndRepayments/BankAccountDetails/AccountNumber',
+    (30187, 30191): 'OverpaymentsAndRepayments/BankAccountDetails/AccountName',
+    (30187, 30192): 'OverpaymentsAndRepayments/BankAccountDetails/BuildingSocReference',
+    (30178, 30179): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/CorporationTax',
+    (30178, 30180): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/IncomeTax',
+    (30178, 30181): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/RandDTaxCredit',
+    (30178, 30182): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/LandRemediationCredit',
+    (30178, 30183): 'OverpaymentsAndRepayments/Surrender/Amount',
+    (30178, 30184): 'OverpaymentsAndRepayments/Surrender/JointNotice/Attached',
+    (30178, 30185): 'OverpaymentsAndRepayments/Surrender/JointNotice/WillFollow',
+    (30178, 30186): 'OverpaymentsAndRepayments/Surrender/StopUntilNotice',
+    (30175, 30177): 'OverpaymentsAndRepayments/OwnRepaymentsLowerLimit',
 }
 # Pairs that steer the writer and write nothing themselves.
 INSTRUCTIONS = {(30523, 30524): 'ShortReturn'}
@@ -179,7 +205,7 @@ def schema_paths(xsd):
 
 def main():
     table, xsd, outdir = sys.argv[1:4]
-    ids = [(int(i), n) for i, n in re.findall(r'\{(3\d{4}), "([^"]*)"\}', open(table).read())]
+    ids = [(int(i), n) for i, n in re.findall(r'\{([35]\d{4}), "([^"]*)"\}', open(table).read())]
     names = dict(ids)
     paths = schema_paths(xsd)
     ret_paths = [p[len(RET):] for p in paths if p.startswith(RET)]

@@ -176,7 +176,8 @@ public:
     }
 };
 
-// The boxes the schema requires of the pages after page 1, as their fillers write them.
+// The fixture's CTAP has no figures, and the fillers leave amounts of nothing out: these are the boxes the schema
+// requires that a CTAP with a profit would have written, as its fillers write them.
 bool WriteRequiredBoxes(TAXI_BOXDATA*, int fillMode) {
     WriteMoneyBoxByNames(10000, nullptr, 0, fillMode, "Income", "TradingAndProfessionalProfits", true);
     WriteMoneyBoxByNames(10000, nullptr, 0, fillMode, "Income", "NetTradingAndProfessionalProfits", true);
@@ -188,10 +189,7 @@ bool WriteRequiredBoxes(TAXI_BOXDATA*, int fillMode) {
     WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "TaxCalculation", "CorporationTax", true);
     WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "TaxCalculation", "CorporationTaxChargeable70", true);
     WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "CalculationOfTaxOutstandingOrOverpaid", "NetCorporationTaxLiability", true);
-    WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "CalculationOfTaxOutstandingOrOverpaid", "CorporationTaxChargeable83", true);
     WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", true);
-    WriteStringBoxByNames("A Director", nullptr, 0, fillMode, "Declaration", "Name", true, 0);
-    WriteStringBoxByNames("Director", nullptr, 0, fillMode, "Declaration", "Status", true, 0);
     return true;
 }
 
@@ -584,6 +582,27 @@ TEST(IxbrlFixtureTest, TheFixturesAreXhtmlTaggingOnlyPublishedNames) {
         EXPECT_GT(facts, 0);
         xmlFreeDoc(doc);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every pair the main return's fillers write has its entry in the element map.
+TEST_F(ElectronicReturnGenerationTest, EveryPairTheMainReturnFillersWriteHasAnEntry) {
+    r_->reconciliation.TaxPayable = 2000;
+    ASSERT_TRUE(Library().StartReturn(1));
+    for (const ElectronicReturnFillerEntry& f : MainReturnFillers())
+        if (f.fill != nullptr) {
+            EXPECT_TRUE(f.fill(nullptr, 2)) << f.name;
+        }
+    std::set<std::string> missing;
+    for (const ElectronicReturnWrite& w : Library().Writes())
+        if (w.operation != "BeginGroup" && electronicreturn::FindElementMapEntry(w.parent, w.element) == nullptr)
+            missing.insert(w.parent + "/" + w.element);
+    std::string list;
+    for (const std::string& m : missing) list += m + "\n";
+    EXPECT_TRUE(missing.empty()) << list;
 }
 
 }  // namespace
