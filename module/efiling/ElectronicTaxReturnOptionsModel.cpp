@@ -21,6 +21,7 @@
 #include "ct600/CT600RequiredPages.h"
 #include "efiling/ElectronicReturnFillers.h"
 #include "efiling/IRMarkDataAccess.h"
+#include "electronicreturn/Credentials.h"
 #include "electronicreturn/TaxServices.h"
 #include "electronicreturn/TaxXmlValidator.h"
 #include "electronicreturn/XbrlInterop.h"
@@ -121,17 +122,17 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
             kq_iniread(ini, "CTAX", "GATEWAYTEST", "0", gateway, static_cast<int>(sizeof gateway));
             test = gateway[0] == '1';
             if (test) {
-                char user[12] = {};
-                char password[12] = {};
+                // The sender's id and password come from the credentials store, never from KQ.INI.
+                char agent[66] = {};
                 char uri[12] = {};
                 char email[255] = {};
-                kq_iniread(ini, "CTAX", "XML_USERID", nullptr, user, static_cast<int>(sizeof user));
-                kq_iniread(ini, "CTAX", "XML_PASSWORD", nullptr, password, static_cast<int>(sizeof password));
+                kq_iniread(ini, "CTAX", "XML_AGENT", nullptr, agent, static_cast<int>(sizeof agent));
                 kq_iniread(ini, "CTAX", "XML_URI", nullptr, uri, static_cast<int>(sizeof uri));
                 kq_iniread(ini, "CTAX", "XML_EMAIL", nullptr, email, static_cast<int>(sizeof email));
-                sender_id_ = user;
-                password_ = password;
-                std::memset(password, 0, sizeof password);
+                std::string error;
+                if (agent[0] != '\0' &&
+                    !credentials::Read(kq::GetDataFolder(), agent, &sender_id_, &password_, &error))
+                    CTaxLog::Write("GATEWAYTEST: %s\n", error.c_str());
                 channel_uri_ = uri;
                 email_ = email;
             }

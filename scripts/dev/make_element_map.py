@@ -100,7 +100,6 @@ OVERRIDES = {
     (30076, 30088): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Details/TaxRate',
     (30076, 30089): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Details/Tax',
     (30076, 30090): 'CompanyTaxCalculation/CorporationTax',
-    (30076, 30092): 'CompanyTaxCalculation/NetCorporationTaxChargeable',
     (30076, 30097): 'CompanyTaxCalculation/NetCorporationTaxChargeable',
     (30098, 30100): 'CompanyTaxCalculation/TaxReliefsAndDeductions/CommunityInvestmentRelief',
     (30098, 30101): 'CompanyTaxCalculation/TaxReliefsAndDeductions/DoubleTaxation/DoubleTaxationRelief',
@@ -147,12 +146,14 @@ OVERRIDES = {
     (30178, 30185): 'OverpaymentsAndRepayments/Surrender/JointNotice/WillFollow',
     (30178, 30186): 'OverpaymentsAndRepayments/Surrender/StopUntilNotice',
     (30175, 30177): 'OverpaymentsAndRepayments/OwnRepaymentsLowerLimit',
+    (30106, 30283): 'CalculationOfTaxOutstandingOrOverpaid/TaxPayableIncludingRestitutionTax',
 }
 # Pairs that steer the writer and write nothing themselves.
 INSTRUCTIONS = {(30523, 30524): 'ShortReturn'}
 EXTRA_INSTRUCTIONS = [('PDFPrintOptions', 'PDFPrintOnly', 'PDFPrintOnly')]
 # Pairs with no place in the 2014 return, with the reason.
 DROPPED = {
+    (30076, 30092): 'the 2014 return has no marginal relief: its net charge is the one of CorporationTaxChargeable70',
     (30001, 30004): 'the tax reference goes out as its UTR and district parts',
     (30001, 30010): 'the 2014 return holds no address of the company',
     (30001, 30011): 'the 2014 return holds no address of the company',
@@ -165,6 +166,11 @@ DROPPED = {
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
     ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
     ('CompanyInformation', 'TaxReferenceDistrictNumber', 'dropped', 'the 2014 return holds the UTR alone'),
+] + [  # the numbered rows of each financial year: row N is the year's Nth Details
+    ('TaxCalculation', '%s%s_Row%d' % (name, year, row), 'mapped',
+     'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYear%s/Details[%d]/%s' % (word, row, leaf))
+    for year, word in (('FY1', 'One'), ('FY2', 'Two')) for row in (1, 2, 3)
+    for name, leaf in (('Profit', 'Profit'), ('TaxRate', 'TaxRate'), ('Tax', 'Tax'))
 ]
 
 

@@ -242,6 +242,8 @@ TEST_F(ElectronicReturnTest, AWriteWithoutAPlaceFailsNamingItAndWritesNothing) {
     EXPECT_FALSE(lib_.WriteReturn(folder_.string(), "CT7_1", "", irmark, xml));
     EXPECT_NE(lib_.LastError().find("\"NoSuchFigure\" (no id) under \"Declaration\" (30489)"), std::string::npos)
         << lib_.LastError();
+    EXPECT_NE(lib_.LastError().find("\"TradingLosses\" (30068) under \"Income\" (30038)"), std::string::npos)
+        << lib_.LastError();
     EXPECT_TRUE(irmark.empty());
     EXPECT_TRUE(xml.empty());
     EXPECT_FALSE(fs::exists(folder_ / "CT7_1.xml"));

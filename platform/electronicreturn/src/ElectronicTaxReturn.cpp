@@ -4,7 +4,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlstring.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,19 @@ struct Node {
     bool has_text = false;
     std::vector<std::pair<std::string, std::string>> attributes;
     std::vector<std::unique_ptr<Node>> children;
+
+    // The Nth child of the name (from 1), made with the ones before it when missing.
+    Node* NthChild(const std::string& childName, int n) {
+        Node* found = nullptr;
+        int seen = 0;
+        for (const auto& c : children)
+            if (c->name == childName && ++seen == n) found = c.get();
+        while (found == nullptr) {
+            found = Child(childName, true);
+            if (++seen < n) found = nullptr;
+        }
+        return found;
+    }
 
     Node* Child(const std::string& childName, bool fresh) {
         if (!fresh)
@@ -187,6 +202,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
     std::string periodEnd;
     std::string reference;
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> earlier;
+    std::string unplaced;
     for (const ElectronicReturnWrite& w : writes_) {
         if (w.operation == "BeginGroup") continue;
         if (xmlCheckUTF8(X(w.value)) == 0) {
@@ -205,9 +221,10 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
         const ElementMapEntry* entry = electronicreturn::FindElementMapEntry(w.parent, w.element);
         if (entry == nullptr) {
-            last_error_ = "the element " + NameWithIds(w.element) + " under " + NameWithIds(w.parent) +
-                          " has no place in the return";
-            return false;
+            // Every write without a place is named, then nothing is written.
+            const std::string what = NameWithIds(w.element) + " under " + NameWithIds(w.parent);
+            if (unplaced.find(what) == std::string::npos) unplaced += (unplaced.empty() ? "" : "; ") + what;
+            continue;
         }
         if (entry->kind == ElementMapKind::Instruction) {
             log_.push_back(std::string("instruction ") + entry->target + " taken");
@@ -242,11 +259,19 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
                 }
                 break;
             }
-            at = at->Child(part, false);
+            const std::size_t bracket = part.find('[');
+            if (bracket != std::string::npos)
+                at = at->NthChild(part.substr(0, bracket), std::max(1, std::atoi(part.c_str() + bracket + 1)));
+            else
+                at = at->Child(part, false);
             from = slash + 1;
         }
         if (entry->target == std::string(kReturnRoot) + "/CompanyInformation/PeriodCovered/To") periodEnd = value;
         if (entry->target == std::string(kReturnRoot) + "/CompanyInformation/Reference") reference = value;
+    }
+    if (!unplaced.empty()) {
+        last_error_ = "these elements have no place in the return: " + unplaced;
+        return false;
     }
     if (!tax_reference_.empty()) reference = tax_reference_;
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.

@@ -18,7 +18,19 @@ const ElementMapEntry* FindElementMapEntry(std::string_view parent, std::string_
     return it == index.end() ? nullptr : it->second;
 }
 
-int CT2014PathOrder(std::string_view path) {
+std::string PathWithoutPositions(std::string_view path) {
+    std::string out;
+    bool inPosition = false;
+    for (char c : path) {
+        if (c == '[') inPosition = true;
+        else if (c == ']') inPosition = false;
+        else if (!inPosition) out += c;
+    }
+    return out;
+}
+
+int CT2014PathOrder(std::string_view given) {
+    const std::string path = PathWithoutPositions(given);
     static const std::map<std::string, int, std::less<>> order = [] {
         std::map<std::string, int, std::less<>> m;
         for (std::size_t i = 0; i < kCT2014PathCount; ++i) m.emplace(kCT2014Paths[i], static_cast<int>(i));

@@ -24,6 +24,7 @@
 #include "efiling/ElectronicReturnFillers.h"
 #include "efiling/ElectronicTaxReturnOptionsModel.h"
 #include "efiling/IRMarkDataAccess.h"
+#include "electronicreturn/Credentials.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "electronicreturn/ElementMap.h"
 #include "electronicreturn/IRmark.h"
@@ -131,7 +132,8 @@ TEST(ElementMapTest, EveryElementIdHasAnEntryAndEveryMappedPathIsInTheSchema) {
         ASSERT_NE(entry.target, nullptr);
         switch (entry.kind) {
         case ElementMapKind::Mapped:
-            EXPECT_EQ(schema.Paths().count(entry.target), 1u) << entry.parent << "/" << entry.element << " -> " << entry.target;
+            EXPECT_EQ(schema.Paths().count(electronicreturn::PathWithoutPositions(entry.target)), 1u)
+                << entry.parent << "/" << entry.element << " -> " << entry.target;
             EXPECT_GE(electronicreturn::CT2014PathOrder(entry.target), 0) << entry.target;
             break;
         case ElementMapKind::Dropped:
@@ -228,8 +230,15 @@ protected:
         ASSERT_TRUE(InstallReturnStylesheets(SourceDir() + "/data/stylesheets", GetTkConf()->head, &error)) << error;
         ASSERT_TRUE(kq::IniSetString("CTAX", "GATEWAYTEST", "1"));
         ASSERT_TRUE(kq::IniSetString("CTAX", "XML_UTR", "1234567890"));
-        ASSERT_TRUE(kq::IniSetString("CTAX", "XML_USERID", "SENDER1"));
-        ASSERT_TRUE(kq::IniSetString("CTAX", "XML_PASSWORD", kPassword));
+        // The sender's credentials in the store, its key under a home of the test's own.
+        home_ = Data() / "home";
+        fs::create_directories(home_);
+        const char* home = std::getenv("HOME");
+        saved_home_ = home != nullptr ? home : "";
+        setenv("HOME", home_.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(credentials::Store(Data().string(), "{A1B2-C3}", "SENDER1", kPassword, &error)) << error;
+        ASSERT_TRUE(kq::IniSetString("CTAX", "XML_AGENT", "{A1B2-C3}"));
         SetElectronicReturnTestFiller(&WriteRequiredBoxes);
         telemetry::SetEnabled(true);
         telemetry::ClearFinalisedReturns();
@@ -237,6 +246,7 @@ protected:
         unsetenv("KQ_DEBUG_XML");
     }
     void TearDown() override {
+        setenv("HOME", saved_home_.c_str(), 1);
         SetElectronicReturnTestFiller(nullptr);
         telemetry::SetEnabled(false);
         telemetry::ClearFinalisedReturns();
@@ -264,6 +274,8 @@ protected:
 
     CT600Struct* r_ = nullptr;
     ViewerWatchingAgent agent_;
+    fs::path home_;
+    std::string saved_home_;
 };
 
 TEST_F(ElectronicReturnGenerationTest, ViewingAVersion3ReturnCallsTheLibraryInOrderAndShowsTheViewer) {
@@ -350,6 +362,9 @@ TEST_F(ElectronicReturnGenerationTest, LiveFilingKeepsTheIRmarkWhileFinalisingAn
     for (int run = 1; run <= 2; ++run) {
         CElectronicTaxReturnOptionsModel model;
         ASSERT_TRUE(model.CanProceed());
+        EXPECT_TRUE(model.IsGatewayTest());
+        EXPECT_EQ(model.GetSenderId(), "SENDER1");  // from the store
+        EXPECT_EQ(model.GetTaxReference(), "1234567890");
         DrillDownRequest request;
         agent_.LoadText("push Close\n", "file");
         ASSERT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
@@ -434,7 +449,6 @@ TEST_F(ElectronicReturnGenerationTest, TheDebuggingCopyIsWrittenOnlyForYAndHolds
     // Nothing the run wrote, logged or showed holds the password.
     for (const auto& entry : fs::recursive_directory_iterator(Data())) {
         if (!entry.is_regular_file()) continue;
-        if (entry.path().filename() == "KQ.INI" || entry.path().filename() == "kq.ini") continue;  // where it was keyed
         EXPECT_EQ(ReadFile(entry.path()).find(kPassword), std::string::npos) << entry.path();
     }
     EXPECT_EQ(agent_.transcript().Text().find(kPassword), std::string::npos);
@@ -603,6 +617,46 @@ TEST_F(ElectronicReturnGenerationTest, EveryPairTheMainReturnFillersWriteHasAnEn
     std::string list;
     for (const std::string& m : missing) list += m + "\n";
     EXPECT_TRUE(missing.empty()) << list;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ElectronicReturnGenerationTest, TheCredentialsStoreKeepsThePasswordEncryptedAndRefusesAChangedFile) {
+    const fs::path key = credentials::KeyFilePath();
+    ASSERT_EQ(key, home_ / ".config" / "ctax" / "credentials.key");
+    struct stat st {};
+    ASSERT_EQ(::stat(key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const fs::path file = Data() / "Credentials" / "A1B2-C3.cred";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(ReadFile(file).find(kPassword), std::string::npos);
+    std::string user;
+    std::string password;
+    std::string error;
+    ASSERT_TRUE(credentials::Read(Data().string(), "{A1B2-C3}", &user, &password, &error)) << error;
+    EXPECT_EQ(user, "SENDER1");
+    EXPECT_EQ(password, kPassword);
+    // A file changed by one byte, or read for another agent, is refused.
+    std::string bytes = ReadFile(file);
+    bytes.back() = static_cast<char>(bytes.back() ^ 1);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(credentials::Read(Data().string(), "{A1B2-C3}", &user, &password, &error));
+    fs::copy_file(file, Data() / "Credentials" / "OTHER.cred");
+    EXPECT_FALSE(credentials::Read(Data().string(), "OTHER", &user, &password, &error));
+    // A key readable by others is refused; names that are no GUID never reach the file system.
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    EXPECT_FALSE(credentials::Store(Data().string(), "B", "U", "P", &error));
+    EXPECT_NE(error.find("owner alone"), std::string::npos) << error;
+    for (const char* bad : {"../x", "", "a/b", "a b"}) EXPECT_FALSE(credentials::Store(Data().string(), bad, "U", "P", &error)) << bad;
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+    EXPECT_TRUE(credentials::Clear(Data().string(), "{A1B2-C3}", &error));
+    EXPECT_FALSE(credentials::Clear(Data().string(), "{A1B2-C3}", &error));
+    // Without stored credentials the test switch still makes the model ready, with empty credentials.
+    CElectronicTaxReturnOptionsModel model;
+    EXPECT_TRUE(model.CanProceed());
+    EXPECT_TRUE(model.GetSenderId().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace electronicreturn {
@@ -18,7 +19,7 @@ struct ElementMapEntry {
     const char* parent;
     const char* element;
     ElementMapKind kind;
-    const char* target;        // the path, the instruction's name or the reason
+    const char* target;        // the path (a step "Name[N]" is the Nth of a list), the instruction or the reason
 };
 
 extern const ElementMapEntry kElementMap[];
@@ -29,7 +30,9 @@ extern const std::size_t kCT2014PathCount;
 
 // The first entry of the pair; null when none has it.
 const ElementMapEntry* FindElementMapEntry(std::string_view parent, std::string_view element);
-// The position of a path in the schema's order; -1 for a path the 2014 return does not have.
+// The path without its list positions ("A/B[2]/C" gives "A/B/C").
+std::string PathWithoutPositions(std::string_view path);
+// The position of a path (list positions ignored) in the schema's order; -1 for a path the 2014 return does not have.
 int CT2014PathOrder(std::string_view path);
 // The string-table id of a name as a parent or an element of the map; 0 when the map has none.
 std::uint32_t ElementMapIdOf(std::string_view name);
