@@ -21,6 +21,7 @@
 #include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustax/xsdsearch.h"
+#include "electronicreturn/TaxServices.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "recordstore/btrieve.h"
@@ -67,10 +68,11 @@ const std::map<std::string, std::string> kHelp = {
          "  report DIR --client ID --row N [--period END] [--script FILE] [--out DIR]\n"
          "                            print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
+         "  credentials ACTION DIR    keep the gateway credentials of an agent (set, clear, show)\n"
          "  mine DIR [--client ID]    fill the data-mining table of every client (or one)\n"
          "Each command takes --help.\n"},
     {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
-             "settings file, the form layouts and the CT600 schemas (under \"Tax Files/Return Files\"). An existing "
+             "settings file, the form layouts and the CT600 schemas and stylesheets (under \"Tax Files/Return Files\"). An existing "
              "data folder is left as it is.\n"},
     {"import", "usage: ctax import DIR FILE.json\nAdds or replaces the client companies of a practice file "
                "(docs/practice-format.md). The file is checked whole first; an error names the place in the file "
@@ -106,6 +108,12 @@ const std::map<std::string, std::string> kHelp = {
              "one given) the accounting periods without a record, up to ten, newest first, are computed without anyone "
              "at the keyboard and one summary record is written per CTAP. Prints per client the periods computed and "
              "the records written, then the total written. Exit code 0 only when every client ran to the end.\n"},
+    {"credentials", "usage: ctax credentials set|clear|show DIR --agent GUID [--user ID]\nKeeps the gateway "
+                    "credentials of the practice's agent, encrypted, in the data folder (the key in "
+                    "$XDG_CONFIG_HOME/ctax/credentials.key, default ~/.config, owner-only). set takes --user and reads "
+                    "the password from the terminal without echo, or from standard input; show prints the user id "
+                    "alone. Test submissions (KQ.INI [CTAX] GATEWAYTEST=1) take the credentials of the agent named by "
+                    "[CTAX] XML_AGENT.\n"},
     {"demo", "usage: ctax demo [--dir DIR]\nCreates the demo practice (data/demo/practice.json) in DIR (default "
              "./ctax-demo) when it is not there yet, then computes every demo client and prints a table.\n"},
 };
@@ -344,7 +352,8 @@ static bool InstallFormLayouts(const std::string& folder, std::string* error) {
         *error = "cannot install the form layouts of " + layouts + " into " + folder;
         return false;
     }
-    return InstallCT600Schemas(std::string(CTAX_SOURCE_DIR) + "/data/hmrc", GetTkConf()->head, error);
+    return InstallCT600Schemas(std::string(CTAX_SOURCE_DIR) + "/data/hmrc", GetTkConf()->head, error) &&
+           InstallReturnStylesheets(std::string(CTAX_SOURCE_DIR) + "/data/stylesheets", GetTkConf()->head, error);
 }
 
 int CmdInit(const std::vector<std::string>& args) {

@@ -15,6 +15,7 @@ int CmdCompute(const std::vector<std::string>& args);
 int CmdReport(const std::vector<std::string>& args);
 int CmdMine(const std::vector<std::string>& args);
 int CmdDemo(const std::vector<std::string>& args, const std::string& self);
+int CmdCredentials(const std::vector<std::string>& args);
 int Usage(const std::string& command);
 // The exit code of `ctax run` for a module result: 0 for 7003, 2 for 65535, else 1.
 int RunExitCode(int moduleResult);

@@ -24,6 +24,7 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args, c
     if (command == "report") return host::CmdReport(args);
     if (command == "mine") return host::CmdMine(args);
     if (command == "demo") return host::CmdDemo(args, selfPath);
+    if (command == "credentials") return host::CmdCredentials(args);
     std::cerr << "ctax: unknown command \"" << command << "\" (ctax --help)\n";
     return 1;
 }

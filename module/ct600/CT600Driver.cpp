@@ -18,6 +18,7 @@
 #include "ct600/CT600Page1.h"
 #include "ct600/CT600RequiredPages.h"
 #include "ct600/ElectronicReturnOptions.h"
+#include "practice/storedreturns.h"
 #include "datamining/DataMiningWriter.h"
 #include "forms/forms.h"
 #include "navigation/NavigationPanel.h"
@@ -235,8 +236,8 @@ void BuildCT600ReturnOptions(bool detailed, DrillDownRequest& request, CTAPNo ct
     }
     CElectronicTaxReturnOptionsModel model;
     model.SetCTAP(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
-    // The suite's return library keeps no stored returns in this version: no return is active.
-    model.SetActiveReturnStatus(false);
+    model.SetActiveReturnStatus(static_cast<std::uint32_t>(
+        IsThereAnActiveReturn(g_CTaxCurrency.client_ref, GetCTAPEndDate(code), 1)));
     if (fp_getcheckbox(Form(), kMainTick) == 1) {
         const int pageCode = !detailed && RefreshCT600AfterPageSave(code) ? 43 : 42;
         model.AddReturnPage(pageCode, fp_getcheckbox(Form(), kMainBlank) == 1);
@@ -245,8 +246,10 @@ void BuildCT600ReturnOptions(bool detailed, DrillDownRequest& request, CTAPNo ct
     for (int page = 0; page < 12; ++page)
         if (fp_getcheckbox(Form(), kPageTick[page]) == 1)
             model.AddReturnPage(kPageCodes[page], fp_getcheckbox(Form(), kPageBlank[page]) == 1);
+    std::int32_t first = code;
+    std::int32_t second = GetSelectedPrintCTAPCode();
     if (model.HasReturnPages() &&
-        model.GenerateReturn(&g_CTaxCurrency, code, GetSelectedPrintCTAPCode(), g_CT600BStartRow, flag, request) &&
+        model.GenerateReturn(&g_CTaxCurrency, &first, &second, &g_CT600BStartRow, flag, &request) &&
         request.key.empty())
         ReportCompleted();
     RefreshDataMiningAfterRun(block, record, false);

@@ -1,31 +1,399 @@
 #include "electronicreturn/ElectronicTaxReturn.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlstring.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "electronicreturn/ElementMap.h"
+#include "electronicreturn/IRmark.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using electronicreturn::ElementMapEntry;
+using electronicreturn::ElementMapKind;
+
+constexpr const char* kEnvelopeNamespace = "http://www.govtalk.gov.uk/CM/envelope";
+constexpr const char* kReturnNamespace = "http://www.govtalk.gov.uk/taxation/CT/5";
+constexpr const char* kReturnRoot = "IRenvelope/CompanyTaxReturn";
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const xmlChar* X(const std::string& text) { return X(text.c_str()); }
+
+// One element of the return being gathered, with its place in the schema's order.
+struct Node {
+    std::string name;
+    std::string path;
+    int order = 0;
+    std::string text;
+    bool has_text = false;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<std::unique_ptr<Node>> children;
+
+    // The Nth child of the name (from 1), made with the ones before it when missing.
+    Node* NthChild(const std::string& childName, int n) {
+        Node* found = nullptr;
+        int seen = 0;
+        for (const auto& c : children)
+            if (c->name == childName && ++seen == n) found = c.get();
+        while (found == nullptr) {
+            found = Child(childName, true);
+            if (++seen < n) found = nullptr;
+        }
+        return found;
+    }
+
+    Node* Child(const std::string& childName, bool fresh) {
+        if (!fresh)
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                if ((*it)->name == childName) return it->get();
+        auto node = std::make_unique<Node>();
+        node->name = childName;
+        node->path = path + "/" + childName;
+        node->order = electronicreturn::CT2014PathOrder(node->path);
+        auto at = children.end();
+        for (auto it = children.begin(); it != children.end(); ++it)
+            if ((*it)->order > node->order) {
+                at = it;
+                break;
+            }
+        return children.insert(at, std::move(node))->get();
+    }
+};
+
+// The value as the 2014 return spells it: a tick is "yes" (no tick writes nothing), a rate loses its "%".
+bool ReturnValue(const ElectronicReturnWrite& w, std::string* value) {
+    *value = w.value;
+    if (w.operation == "SetFlagElement") {
+        if (w.value != "1") return false;
+        *value = "yes";
+    } else if (!value->empty() && value->back() == '%') {
+        value->pop_back();
+    }
+    return true;
+}
+
+xmlNode* AddText(xmlNode* parent, const char* name, const std::string& text) {
+    return xmlNewTextChild(parent, nullptr, X(name), X(text));
+}
+
+void AppendNode(xmlNode* parent, const Node& node) {
+    xmlNode* element = xmlNewChild(parent, nullptr, X(node.name), nullptr);
+    for (const auto& [name, value] : node.attributes) xmlNewProp(element, X(name), X(value));
+    if (node.has_text) xmlNodeAddContent(element, X(node.text));
+    for (const auto& child : node.children) AppendNode(element, *child);
+}
+
+std::string Serialise(xmlDoc* doc) {
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &text, &size, "UTF-8");
+    std::string out(text != nullptr ? reinterpret_cast<const char*>(text) : "", size > 0 ? static_cast<std::size_t>(size) : 0u);
+    xmlFree(text);
+    return out;
+}
+
+std::string NameWithIds(const std::string& name) {
+    const std::uint32_t id = electronicreturn::ElementMapIdOf(name);
+    return "\"" + name + "\"" + (id != 0 ? " (" + std::to_string(id) + ")" : std::string(" (no id)"));
+}
+
+bool IsDateTime(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    char tail = 0;
+    return std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) >= 6;
+}
+
+}  // namespace
 
 CElectronicTaxReturnDataAccess& CElectronicTaxReturnDataAccess::instance() {
     static CElectronicTaxReturnDataAccess library;
     return library;
 }
 
+bool CElectronicTaxReturnDataAccess::StartReturn(int kind) {
+    writes_.clear();
+    attachments_.clear();
+    calls_.assign(1, "StartReturn " + std::to_string(kind));
+    sender_id_.clear();
+    password_.clear();
+    tax_reference_.clear();
+    channel_uri_.clear();
+    email_.clear();
+    timestamp_.clear();
+    period_start_ = SYSTEMTIME{};
+    gateway_test_ = 0;
+    test_return_ = 0;
+    last_error_.clear();
+    log_.clear();
+    return kind == 1;
+}
+
 void CElectronicTaxReturnDataAccess::BeginGroup(const std::string& group) {
+    calls_.push_back("BeginGroup /" + group);
     writes_.push_back({"BeginGroup", "", group, ""});
 }
 
 void CElectronicTaxReturnDataAccess::SetIntegerElement(const std::string& parent, const std::string& element, int value) {
+    calls_.push_back("SetIntegerElement " + parent + "/" + element);
     writes_.push_back({"SetIntegerElement", parent, element, std::to_string(value)});
 }
 
 void CElectronicTaxReturnDataAccess::SetFlagElement(const std::string& parent, const std::string& element, int value) {
+    calls_.push_back("SetFlagElement " + parent + "/" + element);
     writes_.push_back({"SetFlagElement", parent, element, std::to_string(value)});
 }
 
 void CElectronicTaxReturnDataAccess::SetMoneyElement(const std::string& parent, const std::string& element, double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value);
+    calls_.push_back("SetMoneyElement " + parent + "/" + element);
     writes_.push_back({"SetMoneyElement", parent, element, std::string(text) == "-0.00" ? "0.00" : text});
 }
 
 void CElectronicTaxReturnDataAccess::SetTextElement(const std::string& parent, const std::string& element,
                                                     const std::string& text) {
+    calls_.push_back("SetTextElement " + parent + "/" + element);
     writes_.push_back({"SetTextElement", parent, element, text});
+}
+
+void CElectronicTaxReturnDataAccess::AddAttachment(const AttachmentRecord* attachment) {
+    calls_.push_back("AddAttachment");
+    if (attachment != nullptr) attachments_.push_back(*attachment);
+}
+
+bool CElectronicTaxReturnDataAccess::SetGatewayDetails(const std::string& senderId, const std::string& password,
+                                                       const std::string& taxReference, const std::string& channelUri,
+                                                       const SYSTEMTIME* periodStart, std::uint32_t gatewayTest,
+                                                       std::uint8_t testReturn, const std::string& email) {
+    calls_.push_back("SetGatewayDetails");
+    sender_id_ = senderId;
+    password_ = password;
+    tax_reference_ = taxReference;
+    channel_uri_ = channelUri;
+    period_start_ = periodStart != nullptr ? *periodStart : SYSTEMTIME{};
+    gateway_test_ = gatewayTest;
+    test_return_ = testReturn;
+    email_ = email;
+    return true;
+}
+
+void CElectronicTaxReturnDataAccess::SetChannelTimestamp(const std::string& timestamp) {
+    calls_.push_back("SetChannelTimestamp");
+    timestamp_ = timestamp;
+}
+
+bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
+    const SYSTEMTIME& s = period_start_;
+    earlier_return_ = s.wYear != 0 && (s.wYear * 10000 + s.wMonth * 100 + s.wDay <
+                                       kCT2014FirstYear * 10000 + kCT2014FirstMonth * 100 + kCT2014FirstDay);
+    // The return's body, gathered first so that a write without a place stops before anything is made.
+    Node root;
+    root.name = "CompanyTaxReturn";
+    root.path = kReturnRoot;
+    std::string periodEnd;
+    std::string reference;
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> earlier;
+    std::string unplaced;
+    for (const ElectronicReturnWrite& w : writes_) {
+        if (w.operation == "BeginGroup") continue;
+        if (xmlCheckUTF8(X(w.value)) == 0) {
+            last_error_ = "the text of " + NameWithIds(w.element) + " under " + NameWithIds(w.parent) +
+                          " is not UTF-8";
+            return false;
+        }
+        if (earlier_return_) {
+            std::string value;
+            if (!ReturnValue(w, &value)) continue;
+            if (earlier.empty() || earlier.back().first != w.parent) earlier.push_back({w.parent, {}});
+            earlier.back().second.push_back({w.element, value});
+            if (w.element == "PeriodTo") periodEnd = value;
+            if (w.element == "TaxReferenceUTR") reference = value;
+            continue;
+        }
+        const ElementMapEntry* entry = electronicreturn::FindElementMapEntry(w.parent, w.element);
+        if (entry == nullptr) {
+            // Every write without a place is named, then nothing is written.
+            const std::string what = NameWithIds(w.element) + " under " + NameWithIds(w.parent);
+            if (unplaced.find(what) == std::string::npos) unplaced += (unplaced.empty() ? "" : "; ") + what;
+            continue;
+        }
+        if (entry->kind == ElementMapKind::Instruction) {
+            log_.push_back(std::string("instruction ") + entry->target + " taken");
+            continue;
+        }
+        if (entry->kind == ElementMapKind::Dropped) {
+            log_.push_back("dropped " + w.parent + "/" + w.element + ": " + entry->target);
+            continue;
+        }
+        std::string value;
+        if (!ReturnValue(w, &value)) continue;
+        std::string path = entry->target;
+        if (path.rfind(std::string(kReturnRoot) + "/", 0) != 0) {
+            last_error_ = "the element " + NameWithIds(w.element) + " is mapped outside the return";
+            return false;
+        }
+        path = path.substr(std::string(kReturnRoot).size() + 1);
+        Node* at = &root;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t slash = path.find('/', from);
+            const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            if (slash == std::string::npos) {
+                if (!part.empty() && part[0] == '@') {
+                    at->attributes.push_back({part.substr(1), value});
+                } else {
+                    Node* leaf = at->Child(part, false);
+                    // A second value of an element already given starts a new one of its list.
+                    if (leaf->has_text) leaf = at->Child(part, true);
+                    leaf->text = value;
+                    leaf->has_text = true;
+                }
+                break;
+            }
+            const std::size_t bracket = part.find('[');
+            if (bracket != std::string::npos)
+                at = at->NthChild(part.substr(0, bracket), std::max(1, std::atoi(part.c_str() + bracket + 1)));
+            else
+                at = at->Child(part, false);
+            from = slash + 1;
+        }
+        if (entry->target == std::string(kReturnRoot) + "/CompanyInformation/PeriodCovered/To") periodEnd = value;
+        if (entry->target == std::string(kReturnRoot) + "/CompanyInformation/Reference") reference = value;
+    }
+    if (!unplaced.empty()) {
+        last_error_ = "these elements have no place in the return: " + unplaced;
+        return false;
+    }
+    if (!tax_reference_.empty()) reference = tax_reference_;
+    // A declaration given is a declaration accepted: the 2014 return says so in its first element.
+    for (const auto& child : root.children)
+        if (child->name == "Declaration" && !child->children.empty() && child->children.front()->name != "AcceptDeclaration") {
+            Node* accept = child->Child("AcceptDeclaration", true);
+            accept->text = "yes";
+            accept->has_text = true;
+        }
+
+    xmlDoc* doc = xmlNewDoc(X("1.0"));
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owner(doc, xmlFreeDoc);
+    xmlNode* message = xmlNewDocNode(doc, nullptr, X("GovTalkMessage"), nullptr);
+    xmlDocSetRootElement(doc, message);
+    xmlSetNs(message, xmlNewNs(message, X(kEnvelopeNamespace), nullptr));
+    AddText(message, "EnvelopeVersion", "2.0");
+    xmlNode* header = xmlNewChild(message, nullptr, X("Header"), nullptr);
+    xmlNode* details = xmlNewChild(header, nullptr, X("MessageDetails"), nullptr);
+    AddText(details, "Class", "HMRC-CT-CT600");
+    AddText(details, "Qualifier", "request");
+    AddText(details, "Function", "submit");
+    AddText(details, "CorrelationID", "");
+    AddText(details, "Transformation", "XML");
+    AddText(details, "GatewayTest", test_return_ != 0 || gateway_test_ != 0 ? "1" : "0");
+    // The sender is identified to the gateway when the message is sent; its credentials never go into the file.
+    xmlNode* sender = xmlNewChild(header, nullptr, X("SenderDetails"), nullptr);
+    if (!email_.empty()) AddText(sender, "EmailAddress", email_);
+    xmlNode* govtalk = xmlNewChild(message, nullptr, X("GovTalkDetails"), nullptr);
+    xmlNode* keys = xmlNewChild(govtalk, nullptr, X("Keys"), nullptr);
+    xmlNewProp(AddText(keys, "Key", reference), X("Type"), X("UTR"));
+    xmlNode* target = xmlNewChild(govtalk, nullptr, X("TargetDetails"), nullptr);
+    AddText(target, "Organisation", "HMRC");
+    xmlNode* routing = xmlNewChild(govtalk, nullptr, X("ChannelRouting"), nullptr);
+    xmlNode* channel = xmlNewChild(routing, nullptr, X("Channel"), nullptr);
+    AddText(channel, "URI", channel_uri_.empty() ? "0000" : channel_uri_);
+    AddText(channel, "Product", "ctax");
+    AddText(channel, "Version", kElectronicReturnChannelVersion);
+    if (IsDateTime(timestamp_)) AddText(routing, "Timestamp", timestamp_);
+    xmlNode* body = xmlNewChild(message, nullptr, X("Body"), nullptr);
+
+    xmlNode* envelope = xmlNewChild(body, nullptr, X("IRenvelope"), nullptr);
+    if (!earlier_return_) xmlSetNs(envelope, xmlNewNs(envelope, X(kReturnNamespace), nullptr));
+    xmlNode* irheader = xmlNewChild(envelope, nullptr, X("IRheader"), nullptr);
+    xmlNode* irkeys = xmlNewChild(irheader, nullptr, X("Keys"), nullptr);
+    xmlNewProp(AddText(irkeys, "Key", reference), X("Type"), X("UTR"));
+    AddText(irheader, "PeriodEnd", periodEnd);
+    AddText(irheader, "DefaultCurrency", "GBP");
+    xmlNewProp(AddText(irheader, "IRmark", ""), X("Type"), X("generic"));
+    AddText(irheader, "Sender", "Company");
+    if (earlier_return_) {
+        xmlNode* ret = xmlNewChild(envelope, nullptr, X("CompanyTaxReturn"), nullptr);
+        for (const auto& [parent, elements] : earlier) {
+            xmlNode* group = xmlNewChild(ret, nullptr, X(parent), nullptr);
+            for (const auto& [element, value] : elements) AddText(group, element.c_str(), value);
+        }
+    } else {
+        AppendNode(envelope, root);
+    }
+
+    // The IRmark is worked out from the message as written, then put in its place (outside what it covers).
+    const std::string unmarked = Serialise(doc);
+    std::string irmark;
+    std::string error;
+    if (!electronicreturn::ComputeIRmark(unmarked, &irmark, &error)) {
+        last_error_ = "the IRmark could not be worked out: " + error;
+        return false;
+    }
+    for (xmlNode* c = irheader->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X("IRmark"))) xmlNodeSetContent(c, X(irmark));
+    *xml = Serialise(doc);
+    return true;
+}
+
+bool CElectronicTaxReturnDataAccess::WriteReturn(const std::string& folder, const std::string& name,
+                                                 const std::string& stylesheet, std::string& irmark,
+                                                 std::string& xml) {
+    calls_.push_back("WriteReturn " + fs::path(stylesheet).filename().string());
+    last_error_.clear();
+    log_.clear();
+    irmark.clear();
+    xml.clear();
+    std::string message;
+    if (!BuildMessage(&message)) return false;
+    // The stylesheet is named in the file so that a browser shows the return through it.
+    const std::string sheet = fs::path(stylesheet).filename().string();
+    if (!sheet.empty()) {
+        const std::size_t end = message.find("?>");
+        if (end != std::string::npos)
+            message.insert(end + 2, "\n<?xml-stylesheet type=\"text/xsl\" href=\"" + sheet + "\"?>");
+    }
+    std::string error;
+    if (!electronicreturn::ComputeIRmark(message, &irmark, &error)) {
+        last_error_ = error;
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = fs::path(folder) / (name + ".xml");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << message;
+        out.flush();
+        if (!out) {
+            last_error_ = "the return could not be written to " + file.string();
+            out.close();
+            fs::remove(file, ec);
+            irmark.clear();
+            return false;
+        }
+    }
+    if (!sheet.empty() && fs::is_regular_file(stylesheet, ec)) {
+        fs::copy_file(stylesheet, fs::path(folder) / sheet, fs::copy_options::overwrite_existing, ec);
+        if (ec) log_.push_back("the stylesheet could not be copied beside the return: " + ec.message());
+    }
+    xml = message;
+    return true;
+}
+
+void CElectronicTaxReturnDataAccess::DeleteReturn(const std::string& folder, const std::string& fileName) {
+    calls_.push_back("DeleteReturn");
+    std::string file = fileName;
+    if (file.size() < 4 || file.compare(file.size() - 4, 4, ".xml") != 0) file += ".xml";
+    std::error_code ec;
+    fs::remove(fs::path(folder) / file, ec);  // a file already gone is what was asked for
 }

@@ -134,9 +134,8 @@ TEST_F(PrintDriverTest, ALaterCTAPGoesToTheElectronicReturnWithItsTickedPages) {
     agent_.LoadText("untick 10004\ntick " + std::to_string(kPageTick[kPageL]) + "\nok\n", "test");
     RP_INIT_t block{};
     RunCT600Driver(&block);
-    // The return viewer is not in this version: the pages reach the options model and nothing is shown.
-    EXPECT_EQ(CElectronicTaxReturnOptionsModel::LastPages(),
-              (std::vector<ElectronicReturnPage>{{42, false}, {60, false}}));
+    // The pages reach the options model and the return viewer shows them.
+    EXPECT_TRUE(agent_.transcript().Contains("pages 42 60)")) << agent_.transcript().Text();
 }
 
 }  // namespace

@@ -1,0 +1,634 @@
+// The options model of one electronic return: its generation, the XML check, the IRmark and submission records,
+// the finalisation through the return viewer, and the figures of the confirmation.
+#include "efiling/ElectronicTaxReturnOptionsModel.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "base/datafolder.h"
+#include "bustax/ctaxlog.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "client/StringTableCTax.h"
+#include "computation_report/output/ReportOutput.h"
+#include "ct600/CT600BoxWriters.h"
+#include "ct600/CT600RequiredPages.h"
+#include "efiling/ElectronicReturnFillers.h"
+#include "efiling/IRMarkDataAccess.h"
+#include "electronicreturn/Credentials.h"
+#include "electronicreturn/TaxServices.h"
+#include "electronicreturn/TaxXmlValidator.h"
+#include "electronicreturn/XbrlInterop.h"
+#include "practice/addressbook.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/kqini.h"
+#include "reporting/Reporting.h"
+#include "reportwriter/rp.h"
+#include "sharedstrings/StringTableDEvu.h"
+#include "sharedtypes/dates.h"
+#include "shell/MainEntry.h"
+#include "suite/hostservices.h"
+#include "tagged/dimensional/GatewayTestReference.h"
+#include "winctl/boxes.h"
+#include "winctl/window.h"
+
+bool g_FinalisingReturn = false;
+std::int32_t g_ActiveCTAPCode = 6;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSource = "ElectronicTaxReturnOptionsModel";
+// The channel identifier with which live returns go to the gateway.
+constexpr const char* kVendorId = "8204";
+constexpr int kReturnTypeCT600 = 1;
+
+CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
+
+std::string CTaxString(std::uint32_t id) { return CStringTableCTax::GetString(id).c_str(); }
+
+SYSTEMTIME ToSystemTime(long day) {
+    SYSTEMTIME t{};
+    if (day <= 0) return t;
+    const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
+    t.wYear = static_cast<std::uint16_t>(d.year);
+    t.wMonth = static_cast<std::uint16_t>(d.month);
+    t.wDay = static_cast<std::uint16_t>(d.day);
+    return t;
+}
+
+std::string SuiteFolder() {
+    const TKCONF* conf = GetTkConf();
+    return conf != nullptr ? std::string(conf->head, strnlen(conf->head, sizeof conf->head)) : std::string();
+}
+
+// The folder of the installed schemas and stylesheets under the suite folder.
+fs::path ReturnFilesFolder(const std::string& suiteFolder) {
+    return fs::path(suiteFolder) / "Tax Files" / "Return Files";
+}
+
+void ProcessMessages() { static_cast<void>(wp_proceasynowait()); }  // keeps the window responsive; nothing to check
+
+// The validator's report: each message is shown and logged under the client's id.
+void DoXmlValidationReport(const std::vector<ReturnValidationMessage>& messages, const std::string& clientId) {
+    std::string text = "The electronic return of " + clientId + " does not meet the tax authority's schema:\n";
+    for (const ReturnValidationMessage& m : messages) {
+        text += "\n" + m.text;
+        CTaxLog::Write("XML check of %s: %s (line %d)\n", clientId.c_str(), m.text.c_str(), m.line);
+    }
+    static_cast<void>(wp_messagebox("XML Validation Report", text.c_str()));
+}
+
+}  // namespace
+
+int ReturnTaxYear(long ctapStart) {
+    if (ctapStart <= 0) return 0;
+    const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(ctapStart));
+    return d.month >= 4 ? d.year + 1 : d.year;
+}
+
+std::string FormatTaxLiabilityCell(const OptionalAmount& amount, const std::string& unit) {
+    if (!amount.present) return "n/a";
+    const char* sign = "\xC2\xA3";  // the pound sign
+    if (unit == "EUR" || unit == "Euros") sign = "\xE2\x82\xAC";
+    else if (unit == "USD" || unit == "Dollars") sign = "$";
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%.2f", sign, amount.amount);
+    return text;
+}
+
+// ---- Construction and settings ------------------------------------------------------------------------------------
+
+CElectronicTaxReturnOptionsModel::CElectronicTaxReturnOptionsModel() { static_cast<void>(ReadGatewaySettings()); }
+
+CElectronicTaxReturnOptionsModel::~CElectronicTaxReturnOptionsModel() {
+    // The password is overwritten before its memory is given back.
+    std::fill(password_.begin(), password_.end(), '\0');
+}
+
+bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
+    char path[261] = {};
+    bool test = false;
+    if (kqcomini_path(path, static_cast<int>(sizeof path)) == 0) {
+        if (KQ_INI* ini = kq_iniopen(path)) {
+            char gateway[3] = {};
+            kq_iniread(ini, "CTAX", "GATEWAYTEST", "0", gateway, static_cast<int>(sizeof gateway));
+            test = gateway[0] == '1';
+            if (test) {
+                // The sender's id and password come from the credentials store, never from KQ.INI.
+                char agent[66] = {};
+                char uri[12] = {};
+                char email[255] = {};
+                kq_iniread(ini, "CTAX", "XML_AGENT", nullptr, agent, static_cast<int>(sizeof agent));
+                kq_iniread(ini, "CTAX", "XML_URI", nullptr, uri, static_cast<int>(sizeof uri));
+                kq_iniread(ini, "CTAX", "XML_EMAIL", nullptr, email, static_cast<int>(sizeof email));
+                std::string error;
+                if (agent[0] != '\0' &&
+                    !credentials::Read(kq::GetDataFolder(), agent, &sender_id_, &password_, &error))
+                    CTaxLog::Write("GATEWAYTEST: %s\n", error.c_str());
+                channel_uri_ = uri;
+                email_ = email;
+            }
+            char stamp[30] = {};
+            kq_iniread(ini, "ChannelRouting", "Timestamp", nullptr, stamp, static_cast<int>(sizeof stamp));
+            if (stamp[0] != '\0') timestamp_ = stamp;
+            kq_iniclose(ini);
+        }
+    }
+    if (test) {
+        // The test reference follows the one rule of the test switch (ten digits, each replacement logged).
+        tax_reference_ = GatewayTestTaxReference();
+        gateway_test_ = 1;
+        ready_ = true;
+        return ready_;
+    }
+    // Live filing takes the practice's stored gateway credentials, which this installation does not keep.
+    gateway_test_ = 0;
+    ready_ = false;
+    return ready_;
+}
+
+void CElectronicTaxReturnOptionsModel::SetCTAP(long code) {
+    ctap_ = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code, false);
+}
+
+void CElectronicTaxReturnOptionsModel::AddReturnPage(std::int32_t code, bool blank) {
+    for (std::int32_t p : pages_)
+        if (p == code) return;
+    pages_.push_back(code);
+    if (blank) blank_pages_.push_back(code);
+}
+
+void CElectronicTaxReturnOptionsModel::AddAccountsAttachment(const std::string& path, AttachmentType type) {
+    attachments_.push_back({path, {}, {}, 2, type, 0});
+}
+void CElectronicTaxReturnOptionsModel::AddComputationAttachment(const std::string& path, AttachmentType type) {
+    attachments_.push_back({path, {}, {}, 1, type, 0});
+}
+void CElectronicTaxReturnOptionsModel::AddOptionalAttachment(const std::string& path, AttachmentType type) {
+    attachments_.push_back({path, {}, {}, 0, type, 0});
+}
+
+// ---- The operations the model calls on itself --------------------------------------------------------------------
+
+void CElectronicTaxReturnOptionsModel::GetCTAPCodes(std::int32_t& first, std::int32_t& second) {
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
+    first = code;
+    second = code;
+}
+
+CT600Struct* CElectronicTaxReturnOptionsModel::GetCT600Struct(std::int32_t code) { return GetCT600StructForCTAP(code); }
+
+void CElectronicTaxReturnOptionsModel::GetControlledForeignCompanyRows(CT600Struct*, ControlledForeignCompanyRow*& out) {
+    // The return record's list of companies is the one the page reader keeps for the CTAP.
+    static_cast<void>(CountControlledForeignCompanies());
+    out = g_ControlledForeignCompanies;
+}
+
+CT600Struct* CElectronicTaxReturnOptionsModel::PrepareCTAPForReturn(std::int32_t& first, std::int32_t& second,
+                                                                    ControlledForeignCompanyRow*& cursor) {
+    GetCTAPCodes(first, second);
+    CT600Struct* record = GetCT600Struct(first);
+    if (record != nullptr) GetControlledForeignCompanyRows(record, cursor);
+    return record;
+}
+
+bool CElectronicTaxReturnOptionsModel::PrepareReportOutput(int reportIndex) {
+    return ::PrepareReportOutput(reportIndex, nullptr);
+}
+
+bool CElectronicTaxReturnOptionsModel::RaisePracticeManagerEvent(int event, const PMCO_INT_REF* client, long date,
+                                                                  long& out) {
+    return client != nullptr && paeh_simple_event_ex(event, client->kind, client->client_no, date, &out);
+}
+
+bool CElectronicTaxReturnOptionsModel::GetJobStage(int event, const PMCO_INT_REF* client, long date,
+                                                   std::int32_t* stage) {
+    return client != nullptr && GetJobStageFromEvent(event, client->client_no, date, stage);
+}
+
+CConfigInfo* CElectronicTaxReturnOptionsModel::GetConfigInfo() { return ::GetConfigInfo(); }
+
+// ---- Generation -------------------------------------------------------------------------------------------------------
+
+void CElectronicTaxReturnOptionsModel::SetReturnMode(bool forFiling) {
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
+    const bool before = CTAPStartsBeforeLegislationDate(code);
+    mode_ = before ? (forFiling ? 3 : 0) : (forFiling ? 2 : 1);
+}
+
+void CElectronicTaxReturnOptionsModel::SetGatewayDetails(const CT600Struct* record) {
+    Library().SetChannelTimestamp(timestamp_);
+    long start = record != nullptr ? record->company_information.ctap_start.GetDay() : 0;
+    if (start == 0) start = GetCTAPStartDate(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false)));
+    const SYSTEMTIME periodStart = ToSystemTime(start);
+    // The library's answer tells nothing the generation acts on.
+    static_cast<void>(Library().SetGatewayDetails(sender_id_, password_, tax_reference_, channel_uri_, &periodStart,
+                                                  gateway_test_, test_return_ ? 1 : 0, email_));
+}
+
+void CElectronicTaxReturnOptionsModel::WriteReturnType() {
+    Library().SetTextElement(CTaxString(30500), CTaxString(30501),
+                             CStringTableDEvu::GetString(new_return_ ? 473 : 474).c_str());
+}
+
+void CElectronicTaxReturnOptionsModel::WriteShortReturnIndicator(CT600Struct* record) {
+    if (!NeedsDetailedReturn(record)) {
+        Library().SetTextElement(CTaxString(30523), CTaxString(30524), CStringTableDEvu::GetString(591).c_str());
+        if (mode_ == 2) AddReturnPage(kShortReturnPage, false);
+    } else if (mode_ == 2) {
+        AddReturnPage(kMainReturnPage, false);
+    }
+}
+
+void CElectronicTaxReturnOptionsModel::FillElectronicReturn(CT600Struct* record) {
+    if (mode_ == 1) Library().SetFlagElement("PDFPrintOptions", "PDFPrintOnly", 1);
+    for (const ElectronicReturnFillerEntry& f : MainReturnFillers()) {
+        if (f.fill != nullptr) static_cast<void>(f.fill(nullptr, 2));  // fillers answer true; they write or not
+        else if (f.fill_mode != nullptr) static_cast<void>(f.fill_mode(2, mode_));
+        ProcessMessages();
+    }
+    if (ElectronicReturnFiller extra = ElectronicReturnTestFiller()) static_cast<void>(extra(nullptr, 2));
+    static_cast<void>(LoadCT600DataAndRequiredPages(false));  // always 0
+    const bool before = mode_ == 0 || mode_ == 3;
+    for (const SupplementaryPageFillers& page : SupplementaryReturnFillers()) {
+        const bool required = record->summary.supplementary_page_required[page.page] == 1;
+        const bool niData = page.page == kPageG && mode_ != 2 && record->northern_ireland.has_data == 1;
+        if (!required && !niData) continue;
+        if (required && (mode_ == 2 || page.page == kPageL) && !(page.page == kPageG && before))
+            AddReturnPage(page.code, false);
+        for (const ElectronicReturnFillerEntry& f : page.fillers) {
+            if (f.fill != nullptr) static_cast<void>(f.fill(nullptr, 2));
+            else if (f.fill_mode != nullptr) static_cast<void>(f.fill_mode(2, mode_));
+        }
+        ProcessMessages();
+    }
+}
+
+bool CElectronicTaxReturnOptionsModel::ValidateDeclaration(G_CURRENCY*) {
+    const CT600Struct* record =
+        GetCT600Struct(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false)));
+    if (record == nullptr) return false;
+    const std::size_t name = strnlen(record->declaration.declarant_name, sizeof record->declaration.declarant_name);
+    const std::size_t status = strnlen(record->declaration.declarant_status, sizeof record->declaration.declarant_status);
+    if (name >= 2 && name <= 56 && status >= 2 && status <= 40) return true;
+    static_cast<void>(wp_messagebox("Electronic Tax Return Warning",
+                                    "The declaration Name and / or Status length is invalid. Please go to Data Entry | "
+                                    "Declaration."));
+    return false;
+}
+
+bool CElectronicTaxReturnOptionsModel::ValidateReturnXml(const std::string& xml, const std::string& schemaFolder,
+                                                         bool* reportShown) {
+    const std::string clientId(g_CTaxCurrency.visible_id, strnlen(g_CTaxCurrency.visible_id, sizeof g_CTaxCurrency.visible_id));
+    TaxXmlValidator validator(3, [&](const std::vector<ReturnValidationMessage>& m) { DoXmlValidationReport(m, clientId); },
+                              schemaFolder);
+    return validator.ValidateXML(xml, reportShown);
+}
+
+std::string CElectronicTaxReturnOptionsModel::BuildReturnDirectory(const std::string& dataFolder) const {
+    return (fs::path(dataFolder) / "Internet" / return_name_).string() + "/";
+}
+
+std::string CElectronicTaxReturnOptionsModel::SelectStylesheet(const std::string& suiteFolder) {
+    const fs::path folder = ReturnFilesFolder(suiteFolder);
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
+    if (CTAPStartsBeforeLegislationDate(code)) return (folder / stylesheet_).string();
+    const int year = ReturnTaxYear(GetCTAPStartDate(code));
+    std::error_code ec;
+    if (year - 1 >= 2015 && fs::is_regular_file(folder / "ct600_v3.xsl", ec)) stylesheet_ = "ct600_v3.xsl";
+    else if (fs::is_regular_file(folder / "ct600.xsl", ec)) stylesheet_ = "ct600.xsl";
+    return (folder / stylesheet_).string();
+}
+
+CCTAP* CElectronicTaxReturnOptionsModel::GetModelCTAP(G_CURRENCY* client) const {
+    CAccountPeriod* period = client != nullptr ? client->account_period : nullptr;
+    CCTAPCollection* ctaps = period != nullptr ? period->GetCTAPCollection() : nullptr;
+    return ctaps != nullptr ? ctaps->Get(ctap_) : nullptr;
+}
+
+long CElectronicTaxReturnOptionsModel::ModelCTAPEnd(G_CURRENCY* client) const {
+    const CCTAP* ctap = GetModelCTAP(client);
+    return ctap != nullptr ? ctap->GetEndDate() : 0;
+}
+
+bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::int32_t* first, std::int32_t* second,
+                                                      ControlledForeignCompanyRow** cursor, bool forFiling,
+                                                      DrillDownRequest* request) {
+    if (client == nullptr || first == nullptr || second == nullptr || cursor == nullptr) return false;
+    if (request != nullptr) *request = DrillDownRequest{};
+    SetReturnMode(forFiling);
+    CConfigInfo* config = GetConfigInfo();
+    CT600Struct* record = PrepareCTAPForReturn(*first, *second, *cursor);
+    if (record == nullptr) {
+        static_cast<void>(wp_messagebox("Electronic Tax Return",
+                                        "The CTAP has no return to generate: compute the client first."));
+        return false;
+    }
+    // The page fillers work on the model's CTAP.
+    const std::int32_t savedCompute = g_ComputeCTAPCode;
+    g_ComputeCTAPCode = *first;
+    struct Restore {
+        std::int32_t saved;
+        ~Restore() { g_ComputeCTAPCode = saved; }
+    } restore{savedCompute};
+
+    if (!Library().StartReturn(1)) return false;
+    SetGatewayDetails(record);
+    WriteReturnType();
+    WriteShortReturnIndicator(record);
+    if (mode_ != 0 && config != nullptr) config->SetReportingContext(2);
+    FillElectronicReturn(record);
+    if (forFiling && !ValidateDeclaration(client)) return false;
+    if (mode_ == 2 || mode_ == 3)
+        for (const AttachmentRecord& a : attachments_) Library().AddAttachment(&a);
+
+    // Without the configuration record the return's folder is unknown: nothing is written anywhere.
+    const TKCONF* conf = GetTkConf();
+    if (conf == nullptr) {
+        _exgen_error(10, "Failure to read config file.", 0, kSource, __LINE__);
+        return false;
+    }
+    // A return only looked at (the print driver names none) gets a name of its own, so that viewing it never
+    // overwrites, and then removes, the stored return of the CTAP.
+    if (return_name_.empty())
+        return_name_ = "CT" + std::to_string(client->client_no) + "_" + std::to_string(ModelCTAPEnd(client)) + "_view";
+    const std::string dataFolder = kq::GetDataFolder();
+    const std::string folder = BuildReturnDirectory(dataFolder.empty() ? std::string(".") : dataFolder);
+    const std::string name = GetReturnName();
+    const std::string suite = SuiteFolder();
+    const std::string stylesheet = SelectStylesheet(suite);
+    if (mode_ == 2 || mode_ == 3) client->report_status = test_return_ ? 1 : 3;
+
+    std::string irmark;
+    std::string xml;
+    if (!Library().WriteReturn(folder, name, stylesheet, irmark, xml)) {
+        const std::string why = "The electronic return could not be written: " + Library().LastError();
+        static_cast<void>(wp_messagebox("Electronic Tax Return", why.c_str()));
+        CTaxLog::Write("%s\n", why.c_str());
+        return false;
+    }
+    for (const std::string& line : Library().Log()) CTaxLog::Write("Electronic return: %s\n", line.c_str());
+    if (Library().WroteEarlierReturn())
+        CTaxLog::Write("Electronic return %s: a return before the CT-2014 return keeps the module's element names; "
+                       "only its envelope is checked\n", name.c_str());
+
+    // The debugging copy: only "y" or "Y" (a longer value does not fit the two-character setting).
+    const char* debug = std::getenv("KQ_DEBUG_XML");
+    if (debug != nullptr && (debug[0] == 'y' || debug[0] == 'Y') && debug[1] == '\0') {
+        const std::string copy = folder + "debugCT600.xml";
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out << xml;
+            out.close();
+            static_cast<void>(::chmod(copy.c_str(), S_IRUSR | S_IWUSR));  // owner-only; the copy holds no password
+        }
+    }
+
+    if (mode_ == 2 || mode_ == 3) {
+        bool reportShown = false;
+        if (!ValidateReturnXml(xml, ReturnFilesFolder(suite).string(), &reportShown)) {
+            if (reportShown) {
+                if (config != nullptr) config->SetReportingContext(3);
+                static_cast<void>(PrepareReportOutput(10));  // the internet-filing report tells its own outcome
+            }
+            DeleteGeneratedReturn(client);
+            return false;
+        }
+    }
+    const bool stored = StoreIRmark(client, irmark, xml, folder, request);
+    if (mode_ == 0 || mode_ == 1) return stored;
+    WriteSubmissionRecord(client, xml);
+    return stored;
+}
+
+void CElectronicTaxReturnOptionsModel::WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml) {
+    ClientIRSubmissionData data;
+    data.client_no = client->client_ref.client_no;
+    data.ctap_end = static_cast<std::int32_t>(ModelCTAPEnd(client));
+    data.date_generated = static_cast<std::int32_t>(g_TodayDate);
+    data.xml = xml;
+    try {
+        auto submission = std::make_unique<ClientIRSubmission>();
+        if (submission->Read(data)) static_cast<void>(submission->Update(data));
+        else static_cast<void>(submission->Create(data));
+    } catch (const std::exception& e) {
+        static_cast<void>(wp_messagebox("Software Exception", e.what()));
+    }
+}
+
+void CElectronicTaxReturnOptionsModel::DeleteGeneratedReturn(G_CURRENCY* client) {
+    const CCTAP* ctap = GetModelCTAP(client);
+    if (ctap == nullptr) return;
+    const std::string dataFolder = kq::GetDataFolder();
+    Library().DeleteReturn(BuildReturnDirectory(dataFolder.empty() ? std::string(".") : dataFolder), GetReturnName());
+    ClientIRSubmissionData data;
+    data.client_no = client->client_ref.client_no;
+    data.ctap_end = static_cast<std::int32_t>(ctap->GetEndDate());
+    if (ClientIRSubmission().Delete(data))
+        static_cast<void>(Delete_XML_DVAR4000(data.client_no, ctap->GetEndDate(), false, kReturnTypeCT600));
+}
+
+bool CElectronicTaxReturnOptionsModel::RetrieveStoredReturnXML(std::string& out) {
+    out.clear();
+    const long end = ModelCTAPEnd(&g_CTaxCurrency);
+    if (GetModelCTAP(&g_CTaxCurrency) == nullptr) return false;
+    ClientIRSubmissionData data;
+    data.client_no = g_CTaxCurrency.client_ref.client_no;
+    data.ctap_end = static_cast<std::int32_t>(end);
+    return ClientIRSubmission().RetrieveXML(data, out);
+}
+
+// ---- IRmark and finalisation ---------------------------------------------------------------------------------------
+
+bool CElectronicTaxReturnOptionsModel::StoreIRmark(G_CURRENCY* client, const std::string& irmark, const std::string& xml,
+                                                   const std::string& folder, DrillDownRequest* request) {
+    const CCTAP* ctap = GetModelCTAP(client);
+    if (ctap == nullptr) return false;
+    const int returnType = kReturnTypeCT600;
+    CIRMarkDataAccess access;
+    // The printed return shows the IRmark while the return is finalised; without the record it shows none.
+    if (!access.SaveIRmark(&client->client_ref, ctap->GetEndDate(), g_CurrentCTAPCode, irmark, &returnType, test_return_))
+        CTaxLog::Write("The IRmark of the return could not be kept for its print\n");
+    g_FinalisingReturn = true;
+    const bool result = FinaliseReturn(client, xml, folder, irmark, request);
+    g_FinalisingReturn = false;
+    if (!access.SaveIRmark(&client->client_ref, ctap->GetEndDate(), g_CurrentCTAPCode, std::string(), &returnType,
+                           test_return_))
+        CTaxLog::Write("The IRmark kept for the return's print could not be removed\n");
+    return result;
+}
+
+namespace {
+
+struct ReturnViewerSession {
+    G_CURRENCY* client = nullptr;
+    std::string temporary_path;
+    std::uint32_t tracked_handle = 0;
+    std::uint8_t completed = 0;
+};
+
+bool ShowReturnInViewer(ReturnViewerSession& session, const std::string& xml, const std::vector<std::int32_t>& pages,
+                        const std::vector<std::int32_t>& blankPages, int taxYear, const std::string& irmark,
+                        DrillDownRequest* request) {
+    if (xml.empty()) return false;
+    session.temporary_path = GetTemporaryFilePath();
+    TaxInteropReturnData data;
+    data.xml = xml;
+    data.pages = pages;
+    data.blank_pages = blankPages;
+    data.output_path = session.temporary_path;
+    data.tax_year = static_cast<std::uint32_t>(taxYear);
+    data.client_id.assign(session.client->visible_id, strnlen(session.client->visible_id, sizeof session.client->visible_id));
+    data.irmark = irmark;
+    RP_SESSIONDATA sessionData{};
+    GetSessionData(&sessionData);
+    data.user_section = rp_getusersection(sessionData.staff);
+    data.data_folder = kq::GetDataFolder();
+    data.suite_folder = SuiteFolder();
+    data.box_key_in = request != nullptr ? request->key : std::string();
+    data.client_kind = session.client->client_ref.kind;
+    data.client_no = session.client->client_ref.client_no;
+    static_cast<void>(CreateTaxReturn(data));  // its answer is not used
+    ViewTaxReturn(data);
+    if (request != nullptr) {
+        request->key = data.box_key_out;
+        request->path = data.element_path_out;
+    }
+    return true;
+}
+
+void CopyToTrackedDocument(ReturnViewerSession& session, long ctapEnd) {
+    TrackedReportDescriptor descriptor;
+    descriptor.client_no = session.client->client_no;
+    descriptor.ctap_end = static_cast<std::int32_t>(ctapEnd);
+    char path[260] = {};
+    session.tracked_handle = rpug_prepare_for_ZRN_tracked_report(&descriptor, path, 200, 5, 0, 0, 0);
+    std::error_code ec;
+    if (session.tracked_handle != 0) {
+        if (path[0] == '\0') {
+            rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
+        } else {
+            // The copy counts only when every read and write succeeded; a partial file is deleted.
+            bool done = false;
+            std::ifstream in(session.temporary_path, std::ios::binary);
+            if (in) {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out << in.rdbuf();
+                out.flush();
+                done = static_cast<bool>(out) && !in.bad();
+            }
+            if (!done) {
+                fs::remove(path, ec);
+                rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
+            } else {
+                rpug_ZRN_tracked_report_completed(session.tracked_handle, session.completed);
+            }
+        }
+        session.tracked_handle = 0;
+    }
+    fs::remove(session.temporary_path, ec);
+    fs::remove(fs::path(session.temporary_path).replace_extension(".xml"), ec);
+}
+
+}  // namespace
+
+bool CElectronicTaxReturnOptionsModel::FinaliseReturn(G_CURRENCY* client, const std::string& xml,
+                                                      const std::string& folder, const std::string& irmark,
+                                                      DrillDownRequest* request) {
+    CConfigInfo* config = GetConfigInfo();
+    const CCTAP* ctap = GetModelCTAP(client);
+    const long ctapEnd = ctap != nullptr ? ctap->GetEndDate() : 0;
+    if ((mode_ == 2 || mode_ == 3) && config != nullptr) config->SetReportingContext(3);
+    bool result = false;
+    bool goOn = false;
+    if (mode_ == 1 || mode_ == 2) {
+        const std::string viewerIRmark = mode_ == 2 ? irmark : std::string();
+        const int taxYear = ReturnTaxYear(ctap != nullptr ? ctap->GetStartDate() : 0);
+        ReturnViewerSession session;
+        session.client = client;
+        result = ShowReturnInViewer(session, xml, pages_, blank_pages_, taxYear, viewerIRmark, request);
+        goOn = mode_ == 2;
+        if (mode_ == 2 || (mode_ == 1 && client->report_status == 3)) {
+            if (request == nullptr || request->key.empty()) {
+                CopyToTrackedDocument(session, ctapEnd);
+                if (telemetry::IsEnabled()) telemetry::TaxReturnFinalised(3, taxYear);
+            }
+        }
+    } else {
+        goOn = PrepareReportOutput(10);
+        result = false;
+    }
+    if (goOn) {
+        result = true;
+        long out = 0;
+        if (client->report_status == 3 && !RaisePracticeManagerEvent(1005, &client->client_ref, ctapEnd, out))
+            CTaxLog::Write("The practice manager's event 1005 could not be raised\n");
+        UpdatePracticeManagerJobStage(&client->client_ref, ctapEnd);
+    } else {
+        Library().DeleteReturn(folder, GetReturnFileName());
+        if (active_status_ == 0 || (active_status_ >= 5 && active_status_ <= 8))
+            static_cast<void>(Delete_XML_DVAR4000(client->client_ref.client_no, ctapEnd, false, kReturnTypeCT600));
+    }
+    return result;
+}
+
+void CElectronicTaxReturnOptionsModel::UpdatePracticeManagerJobStage(const PMCO_INT_REF* client, long ctapEnd) {
+    std::int32_t stage = 0;
+    if (GetJobStage(1007, client, ctapEnd, &stage) && stage > 0)
+        CTaxLog::Write("The practice manager's job of client %u moves on a stage\n", client->client_no);
+}
+
+// ---- Figures of the confirmation ------------------------------------------------------------------------------------
+
+OptionalAmount CElectronicTaxReturnOptionsModel::GetReturnTaxLiability() {
+    const CT600Struct* record = GetCT600Struct(g_ActiveCTAPCode);
+    if (record == nullptr) return {};
+    return {true, record->reconciliation.TaxPayable};
+}
+
+OptionalAmount CElectronicTaxReturnOptionsModel::TaxLiabilityOfAttachment(std::int32_t kind,
+                                                                         const std::vector<const char*>& names,
+                                                                         long from, long to, std::string& unit) const {
+    const AttachmentRecord* attachment = nullptr;
+    for (const AttachmentRecord& a : attachments_)
+        if (a.kind == kind && a.format == AttachmentType_iXBRL) {
+            attachment = &a;
+            break;
+        }
+    if (attachment == nullptr) return {};
+    for (const char* name : names) {
+        XBRL_NUMERIC_TAG tag;
+        if (!GetXbrlTagValueForPeriodAsNumberTag(attachment->path, name, from, to, tag)) continue;
+        double amount = tag.value;
+        for (int i = 0; i < tag.scale && i < 30; ++i) amount *= 10.0;
+        for (int i = 0; i > tag.scale && i > -30; --i) amount /= 10.0;
+        unit = tag.unit;
+        return {true, amount};
+    }
+    return {};
+}
+
+OptionalAmount CElectronicTaxReturnOptionsModel::GetAccountsTaxLiability(G_CURRENCY* client, std::string& unit) {
+    const CAccountPeriod* period = client != nullptr ? client->account_period : nullptr;
+    if (period == nullptr) return {};
+    return TaxLiabilityOfAttachment(2,
+                                    {":TaxTaxCreditOnProfitOrLossOnOrdinaryActivities",
+                                     ":TaxOnProfitOrLossOnOrdinaryActivities", ":TaxExpenseIncome"},
+                                    period->GetStartDate(), period->GetEndDate(), unit);
+}
+
+OptionalAmount CElectronicTaxReturnOptionsModel::GetComputationTaxLiability(G_CURRENCY* client, std::string& unit) {
+    const CCTAP* ctap = GetModelCTAP(client);
+    if (ctap == nullptr) return {};
+    // The module's own iXBRL computation starts its contexts one day before the CTAP.
+    return TaxLiabilityOfAttachment(1, {"ct-comp:TaxPayable", "ct-Tax:CalculationOfCTLiabilityAmountDue"},
+                                    ctap->GetStartDate() - 1, ctap->GetEndDate(), unit);
+}

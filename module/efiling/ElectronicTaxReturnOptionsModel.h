@@ -1,0 +1,146 @@
+#pragma once
+// One electronic CT600 of one CTAP while it is prepared: its gateway settings, pages, attachments and mode, and the
+// run that fills the electronic-return library from the page fillers, writes the return into its folder with its
+// stylesheet, checks it, keeps its IRmark and submission record and finalises it (the return viewer, the tracked
+// document, the practice manager's events). The CT600 print driver builds it to view a return; the options form
+// builds it to file one.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ct600/CT600Facsimile.h"
+#include "ct600/Drilldown.h"
+#include "electronicreturn/ElectronicTaxReturn.h"
+#include "sharedtypes/sharedtypes.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+class CConfigInfo;
+class CCTAP;
+
+// The format of an attachment.
+enum AttachmentType : std::int32_t { AttachmentType_PDF = 0, AttachmentType_iXBRL = 1 };
+
+// An amount that a document may not give.
+struct OptionalAmount {
+    bool present = false;
+    double amount = 0.0;
+};
+
+// Set while a generated return is finalised (viewed or printed with its IRmark kept).
+extern bool g_FinalisingReturn;
+// The CTAP code of the options form's return (the second CTAP code the generation is handed).
+extern std::int32_t g_ActiveCTAPCode;
+
+// The page codes of a return: 42 main (detailed), 43 main (short), 44-53 pages A to J, 59 K, 60 L.
+inline constexpr std::int32_t kMainReturnPage = 42, kShortReturnPage = 43, kPageCodeK = 59, kPageCodeL = 60;
+
+class CElectronicTaxReturnOptionsModel {
+public:
+    CElectronicTaxReturnOptionsModel();
+    virtual ~CElectronicTaxReturnOptionsModel();
+    CElectronicTaxReturnOptionsModel(const CElectronicTaxReturnOptionsModel&) = delete;
+    CElectronicTaxReturnOptionsModel& operator=(const CElectronicTaxReturnOptionsModel&) = delete;
+
+    // ---- Operations the model calls on itself (tests replace them to watch) ----
+    virtual void GetCTAPCodes(std::int32_t& first, std::int32_t& second);
+    virtual CT600Struct* GetCT600Struct(std::int32_t code);
+    virtual void GetControlledForeignCompanyRows(CT600Struct* record, ControlledForeignCompanyRow*& out);
+    virtual CT600Struct* PrepareCTAPForReturn(std::int32_t& first, std::int32_t& second,
+                                              ControlledForeignCompanyRow*& cursor);
+    virtual bool PrepareReportOutput(int reportIndex);
+    virtual bool RaisePracticeManagerEvent(int event, const PMCO_INT_REF* client, long date, long& out);
+    virtual bool GetJobStage(int event, const PMCO_INT_REF* client, long date, std::int32_t* stage);
+    virtual CConfigInfo* GetConfigInfo();
+
+    // ---- Settings ----
+    // Reads the gateway settings (KQ.INI's test keys, else the practice's stored credentials); the ready flag.
+    bool ReadGatewaySettings();
+    bool CanProceed() const { return ready_; }
+    void SetCTAP(long code);
+    void SetCTAPNo(const CTAPNo& ctap) { ctap_ = ctap; }
+    CTAPNo GetCTAPNo() const { return ctap_; }
+    void SetActiveReturnStatus(std::uint32_t status) { active_status_ = status; }
+    void SetReturnName(std::string name) { return_name_ = std::move(name); }
+    std::string GetReturnName() const { return return_name_; }
+    std::string GetReturnFileName() const { return return_name_ + ".xml"; }
+    void SetTestReturn(bool test) { test_return_ = test; }
+    void SetNewReturn(bool fresh) { new_return_ = fresh; }
+    void AddReturnPage(std::int32_t code, bool blank);
+    bool HasReturnPages() const { return !pages_.empty(); }
+    const std::vector<std::int32_t>& GetReturnPages() const { return pages_; }
+    const std::vector<std::int32_t>& GetBlankPages() const { return blank_pages_; }
+    void ClearAttachments() { attachments_.clear(); }
+    void AddAccountsAttachment(const std::string& path, AttachmentType type);
+    void AddComputationAttachment(const std::string& path, AttachmentType type);
+    void AddOptionalAttachment(const std::string& path, AttachmentType type);
+    int GetReturnMode() const { return mode_; }
+    const std::string& GetStylesheet() const { return stylesheet_; }
+    bool IsGatewayTest() const { return gateway_test_ != 0; }
+    const std::string& GetSenderId() const { return sender_id_; }
+    const std::string& GetTaxReference() const { return tax_reference_; }
+
+    // ---- The run ----
+    // Generates the return of the model's CTAP; `first`, `second` and `cursor` receive the CTAP codes and the
+    // CT600B rows the page fillers work on. True when the return was generated and its IRmark stored.
+    [[nodiscard]] bool GenerateReturn(G_CURRENCY* client, std::int32_t* first, std::int32_t* second,
+                                      ControlledForeignCompanyRow** cursor, bool forFiling, DrillDownRequest* request);
+    void DeleteGeneratedReturn(G_CURRENCY* client);
+    [[nodiscard]] bool RetrieveStoredReturnXML(std::string& out);
+    CCTAP* GetModelCTAP(G_CURRENCY* client) const;
+    // The stylesheet path for the model's CTAP under the suite folder (the name stays in the model).
+    std::string SelectStylesheet(const std::string& suiteFolder);
+    // The return's folder under the data folder: "Internet/<return name>/".
+    std::string BuildReturnDirectory(const std::string& dataFolder) const;
+
+    // ---- The three figures of the confirmation ----
+    OptionalAmount GetReturnTaxLiability();
+    OptionalAmount GetAccountsTaxLiability(G_CURRENCY* client, std::string& unit);
+    OptionalAmount GetComputationTaxLiability(G_CURRENCY* client, std::string& unit);
+
+    // Steps of the run, reachable for tests.
+    [[nodiscard]] bool StoreIRmark(G_CURRENCY* client, const std::string& irmark, const std::string& xml,
+                                   const std::string& folder, DrillDownRequest* request);
+    [[nodiscard]] bool FinaliseReturn(G_CURRENCY* client, const std::string& xml, const std::string& folder,
+                                      const std::string& irmark, DrillDownRequest* request);
+    void UpdatePracticeManagerJobStage(const PMCO_INT_REF* client, long ctapEnd);
+
+private:
+    void SetReturnMode(bool forFiling);
+    void SetGatewayDetails(const CT600Struct* record);
+    void WriteReturnType();
+    void WriteShortReturnIndicator(CT600Struct* record);
+    void FillElectronicReturn(CT600Struct* record);
+    bool ValidateDeclaration(G_CURRENCY* client);
+    bool ValidateReturnXml(const std::string& xml, const std::string& schemaFolder, bool* reportShown);
+    void WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml);
+    long ModelCTAPEnd(G_CURRENCY* client) const;
+    OptionalAmount TaxLiabilityOfAttachment(std::int32_t kind, const std::vector<const char*>& names, long from,
+                                            long to, std::string& unit) const;
+
+    std::uint32_t gateway_test_ = 0;
+    std::string sender_id_;
+    std::string password_;
+    std::string tax_reference_;
+    std::string channel_uri_;
+    std::string email_;
+    std::string timestamp_;
+    bool ready_ = false;
+    std::string return_name_;
+    std::string stylesheet_ = "ct600.xsl";
+    CTAPNo ctap_ = static_cast<CTAPNo>(-1);
+    std::vector<AttachmentRecord> attachments_;
+    bool test_return_ = false;
+    bool new_return_ = true;
+    int mode_ = 0;
+    std::vector<std::int32_t> pages_;
+    std::vector<std::int32_t> blank_pages_;
+    std::uint32_t active_status_ = 0;
+};
+
+// The text of one cell of the confirmation: "n/a" for an absent amount, else the amount with two decimals and no
+// thousands separators after "€" for the units "EUR" and "Euros", "$" for "USD" and "Dollars", "£" otherwise.
+std::string FormatTaxLiabilityCell(const OptionalAmount& amount, const std::string& unit);
+
+// The tax year of a return: the year of the CTAP's start, plus one when it starts in April or later.
+int ReturnTaxYear(long ctapStart);

@@ -1,0 +1,25 @@
+// The gateway credentials of a practice's agents, kept encrypted (AES-256-GCM, the agent's GUID authenticated with
+// them) in the data folder's "Credentials" folder, one file per agent. The key lives outside the data folder, in
+// ctax/credentials.key under $XDG_CONFIG_HOME (default ~/.config), readable by its owner alone; it is made on the
+// first store. A password is never written in clear anywhere.
+#pragma once
+
+#include <string>
+
+namespace credentials {
+
+// An agent GUID fit for a file name: 1 to 64 letters, digits, '-' and '_', braces allowed around it.
+bool IsValidAgent(const std::string& agent);
+// The key file's path.
+std::string KeyFilePath();
+// Stores the agent's user id and password. False with the reason.
+[[nodiscard]] bool Store(const std::string& dataFolder, const std::string& agent, const std::string& userId,
+                         const std::string& password, std::string* error);
+// Reads them back; false with the reason when none are stored, the key is missing or not owner-only, or the file
+// was changed.
+[[nodiscard]] bool Read(const std::string& dataFolder, const std::string& agent, std::string* userId,
+                        std::string* password, std::string* error);
+// Removes the agent's credentials; false with the reason when there were none or they cannot be removed.
+[[nodiscard]] bool Clear(const std::string& dataFolder, const std::string& agent, std::string* error);
+
+}  // namespace credentials

@@ -1,0 +1,231 @@
+#include "electronicreturn/Credentials.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace credentials {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kKeyBytes = 32, kIvBytes = 12, kTagBytes = 16;
+constexpr const char* kMagic = "ctax-credentials-1\n";
+
+std::string Agent(const std::string& agent) {
+    std::string a = agent;
+    if (a.size() >= 2 && a.front() == '{' && a.back() == '}') a = a.substr(1, a.size() - 2);
+    return a;
+}
+
+fs::path CredentialFile(const std::string& dataFolder, const std::string& agent) {
+    return fs::path(dataFolder) / "Credentials" / (Agent(agent) + ".cred");
+}
+
+// The key: read when the file is the owner's alone, else refused; made (owner-only) when missing and `create`.
+bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
+    const fs::path file = KeyFilePath();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (!create) {
+            *error = "no credentials key at " + file.string();
+            return false;
+        }
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        static_cast<void>(::chmod(file.parent_path().c_str(), S_IRWXU));  // a folder of the owner's alone
+        if (RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) {
+            *error = "no random bytes for the credentials key";
+            return false;
+        }
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            *error = "the credentials key " + file.string() + " cannot be made";
+            return false;
+        }
+        const bool written = ::write(fd, key, kKeyBytes) == static_cast<ssize_t>(kKeyBytes);
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            static_cast<void>(::unlink(file.c_str()));
+            *error = "the credentials key " + file.string() + " cannot be written";
+            return false;
+        }
+        return true;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
+        *error = "the credentials key " + file.string() + " must be a file of its owner alone (chmod 600)";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(key), kKeyBytes);
+    if (in.gcount() != static_cast<std::streamsize>(kKeyBytes)) {
+        *error = "the credentials key " + file.string() + " is damaged";
+        return false;
+    }
+    return true;
+}
+
+struct CipherDeleter {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+}  // namespace
+
+bool IsValidAgent(const std::string& agent) {
+    const std::string a = Agent(agent);
+    if (a.empty() || a.size() > 64) return false;
+    for (char c : a)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_')) return false;
+    return true;
+}
+
+std::string KeyFilePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    fs::path base;
+    if (config != nullptr && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home != nullptr ? home : ".") / ".config";
+    }
+    return (base / "ctax" / "credentials.key").string();
+}
+
+bool Store(const std::string& dataFolder, const std::string& agent, const std::string& userId,
+           const std::string& password, std::string* error) {
+    if (!IsValidAgent(agent)) {
+        *error = "the agent \"" + agent + "\" is not a GUID";
+        return false;
+    }
+    if (userId.empty() || password.empty() || userId.find('\0') != std::string::npos) {
+        *error = "both a user id and a password are needed";
+        return false;
+    }
+    unsigned char key[kKeyBytes];
+    if (!LoadKey(true, key, error)) return false;
+    std::string plain = userId + std::string(1, '\0') + password;
+    unsigned char iv[kIvBytes];
+    std::vector<unsigned char> out(plain.size() + 16);
+    unsigned char tag[kTagBytes];
+    int n = 0;
+    int m = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(EVP_CIPHER_CTX_new());
+    const std::string aad = Agent(agent);
+    const bool ok = ctx && RAND_bytes(iv, kIvBytes) == 1 &&
+                    EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
+                    EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+                                      static_cast<int>(aad.size())) == 1 &&
+                    EVP_EncryptUpdate(ctx.get(), out.data(), &n, reinterpret_cast<const unsigned char*>(plain.data()),
+                                      static_cast<int>(plain.size())) == 1 &&
+                    EVP_EncryptFinal_ex(ctx.get(), out.data() + n, &m) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+    OPENSSL_cleanse(plain.data(), plain.size());
+    OPENSSL_cleanse(key, sizeof key);
+    if (!ok) {
+        *error = "the credentials cannot be encrypted";
+        return false;
+    }
+    std::string blob(reinterpret_cast<const char*>(iv), kIvBytes);
+    blob.append(reinterpret_cast<const char*>(tag), kTagBytes);
+    blob.append(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n + m));
+    const fs::path file = CredentialFile(dataFolder, agent);
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    const fs::path part = file.string() + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *error = "the credentials cannot be written to " + file.string();
+        return false;
+    }
+    const std::string text = std::string(kMagic) + blob;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(part.c_str(), file.c_str()) != 0) {
+        static_cast<void>(::unlink(part.c_str()));
+        *error = "the credentials cannot be written to " + file.string();
+        return false;
+    }
+    return true;
+}
+
+bool Read(const std::string& dataFolder, const std::string& agent, std::string* userId, std::string* password,
+          std::string* error) {
+    if (!IsValidAgent(agent)) {
+        *error = "the agent \"" + agent + "\" is not a GUID";
+        return false;
+    }
+    const fs::path file = CredentialFile(dataFolder, agent);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = "no credentials are stored for agent " + Agent(agent);
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    const std::size_t magic = std::strlen(kMagic);
+    if (text.size() < magic + kIvBytes + kTagBytes || text.compare(0, magic, kMagic) != 0) {
+        *error = "the credentials of agent " + Agent(agent) + " are damaged";
+        return false;
+    }
+    unsigned char key[kKeyBytes];
+    if (!LoadKey(false, key, error)) return false;
+    const auto* iv = reinterpret_cast<const unsigned char*>(text.data() + magic);
+    std::string tag = text.substr(magic + kIvBytes, kTagBytes);
+    const std::string cipher = text.substr(magic + kIvBytes + kTagBytes);
+    std::vector<unsigned char> plain(cipher.size() + 16);
+    int n = 0;
+    int m = 0;
+    const std::string aad = Agent(agent);
+    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(EVP_CIPHER_CTX_new());
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
+                    EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+                                      static_cast<int>(aad.size())) == 1 &&
+                    EVP_DecryptUpdate(ctx.get(), plain.data(), &n, reinterpret_cast<const unsigned char*>(cipher.data()),
+                                      static_cast<int>(cipher.size())) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
+                    EVP_DecryptFinal_ex(ctx.get(), plain.data() + n, &m) == 1;
+    OPENSSL_cleanse(key, sizeof key);
+    if (!ok) {
+        OPENSSL_cleanse(plain.data(), plain.size());
+        *error = "the credentials of agent " + Agent(agent) + " do not match the key or were changed";
+        return false;
+    }
+    const std::string both(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(n + m));
+    OPENSSL_cleanse(plain.data(), plain.size());
+    const std::size_t nul = both.find('\0');
+    if (nul == std::string::npos) {
+        *error = "the credentials of agent " + Agent(agent) + " are damaged";
+        return false;
+    }
+    if (userId != nullptr) *userId = both.substr(0, nul);
+    if (password != nullptr) *password = both.substr(nul + 1);
+    return true;
+}
+
+bool Clear(const std::string& dataFolder, const std::string& agent, std::string* error) {
+    if (!IsValidAgent(agent)) {
+        *error = "the agent \"" + agent + "\" is not a GUID";
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::remove(CredentialFile(dataFolder, agent), ec)) {
+        *error = ec ? "the credentials cannot be removed: " + ec.message()
+                    : "no credentials are stored for agent " + Agent(agent);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace credentials

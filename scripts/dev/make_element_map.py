@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Writes the electronic return's element map and the CT-2014 path list (run by hand; the output is checked in).
+
+usage: make_element_map.py STRING_TABLE_CPP CT2014_XSD OUT_DIR
+
+Each element id of the module's string table gets its section (the parent the page fillers write it under) from
+SECTIONS; the pair goes to the CT-2014 path of OVERRIDES, else to the one path under its section's CT-2014 place
+that ends in the name, else to the one path anywhere that ends in it; else it is dropped with its reason.
+Corrections belong in SECTIONS, OVERRIDES, INSTRUCTIONS and DROPPED, never in the output."""
+import re, sys
+import xml.etree.ElementTree as ET
+
+XS = '{http://www.w3.org/2001/XMLSchema}'
+RET = 'IRenvelope/CompanyTaxReturn/'
+
+# Section ids: an id starts a section; the ids after it, up to the next section, are written under it.
+SECTIONS = [30001, 30012, 30035, 30038, 30052, 30059, 30076, 30098, 30106, 30116, 30124, 30129, 30137, 30148,
+            30152, 30157, 30175, 30178, 30187, 30193, 30200, 30228, 30232, 30237, 30259, 30264, 30272, 30287,
+            30298, 30322, 30337, 30347, 30376, 30381, 30400, 30408, 30415, 30430, 30436, 30446, 30458, 30462,
+            30474, 30479, 30489, 30500, 30502, 30523, 30525, 30556, 30700, 30800, 31045, 31107, 31200, 31500,
+            51518]
+# Where each section of the 2014 return lies (sections without a place look names up anywhere).
+SECTION_PLACE = {
+    30001: 'CompanyInformation', 30012: 'ReturnInfoSummary', 30035: 'Turnover',
+    30038: 'CompanyTaxCalculation/Income', 30052: 'CompanyTaxCalculation/ChargeableGains',
+    30059: 'CompanyTaxCalculation/DeductionsAndReliefs', 30076: 'CompanyTaxCalculation',
+    30098: 'CompanyTaxCalculation/TaxReliefsAndDeductions', 30106: 'CalculationOfTaxOutstandingOrOverpaid',
+    30489: 'Declaration', 30187: 'OverpaymentsAndRepayments/BankAccountDetails', 30200: 'CT600A', 30232: 'CT600B', 30259: 'CT600C',
+    30298: 'CT600D', 30322: 'CT600E', 30376: 'CT600F', 30415: 'CT600G', 30458: 'CT600H', 30474: 'CT600J',
+    30556: 'CT600L', 31107: 'CT600K',
+}
+# (parent id, element id) -> path under CompanyTaxReturn (an attribute as ".../@Name").
+OVERRIDES = {
+    (30001, 30002): 'CompanyInformation/CompanyName',
+    (30001, 30003): 'CompanyInformation/RegistrationNumber',
+    (30001, 30005): 'CompanyInformation/CompanyType',
+    (30001, 30013): 'CompanyInformation/PeriodCovered/From',
+    (30001, 30014): 'CompanyInformation/PeriodCovered/To',
+    (30012, 30013): 'CompanyInformation/PeriodCovered/From',
+    (30012, 30014): 'CompanyInformation/PeriodCovered/To',
+    (30012, 30015): 'ReturnInfoSummary/ThisPeriod',
+    (30012, 30016): 'ReturnInfoSummary/EarlierPeriod',
+    (30012, 30017): 'ReturnInfoSummary/MultipleReturns',
+    (30012, 30018): 'ReturnInfoSummary/ProvisionalFigures',
+    (30012, 30019): 'ReturnInfoSummary/RegisteredAvoidanceScheme',
+    (30012, 30020): 'ReturnInfoSummary/TransferPricing/Adjustment',
+    (30012, 30021): 'ReturnInfoSummary/TransferPricing/SME',
+    (30012, 30022): 'ReturnInfoSummary/Accounts/ThisPeriodAccounts',
+    (30012, 30023): 'ReturnInfoSummary/Accounts/DifferentPeriod',
+    (30012, 30024): 'ReturnInfoSummary/Accounts/NoAccountsReason',
+    (30012, 31054): 'ReturnInfoSummary/Computations/NoComputationsReason',
+    (30012, 31055): 'ReturnInfoSummary/Computations/ThisPeriodComputations',
+    (30012, 31056): 'ReturnInfoSummary/Computations/DifferentPeriod',
+    (30012, 31045): 'ReturnInfoSummary/PartOfNonSmallGroup',
+    (30012, 30284): 'ReturnInfoSummary/SupplementaryPages/CT600K',
+    (30012, 30556): 'ReturnInfoSummary/SupplementaryPages/CT600L',
+    (30035, 30036): 'Turnover/Total',
+    (30035, 30037): 'Turnover/OtherFinancialConcerns',
+    (30038, 30039): 'CompanyTaxCalculation/Income/Trading/Profits',
+    (30038, 30040): 'CompanyTaxCalculation/Income/Trading/LossesBroughtForward',
+    (30038, 30041): 'CompanyTaxCalculation/Income/Trading/NetProfits',
+    (30038, 30042): 'CompanyTaxCalculation/Income/NonTradingLoanProfitsAndGains',
+    (30038, 30043): 'CompanyTaxCalculation/Income/IncomeStatedNet',
+    (30038, 30044): 'CompanyTaxCalculation/Income/NonLoanAnnuitiesAnnualPaymentsDiscounts',
+    (30038, 30045): 'CompanyTaxCalculation/Income/NonUKdividends',
+    (30038, 30046): 'CompanyTaxCalculation/Income/DeductedIncome',
+    (30038, 30047): 'CompanyTaxCalculation/Income/PropertyBusinessIncome',
+    (30038, 30048): 'CompanyTaxCalculation/Income/NonTradingGainsIntangibles',
+    (30038, 30049): 'CompanyTaxCalculation/Income/TonnageTaxProfits',
+    (30038, 30050): 'CompanyTaxCalculation/Income/OtherIncome',
+    (30052, 30053): 'CompanyTaxCalculation/ChargeableGains/GrossGains',
+    (30052, 30054): 'CompanyTaxCalculation/ChargeableGains/AllowableLosses',
+    (30052, 30055): 'CompanyTaxCalculation/ChargeableGains/NetChargeableGains',
+    (30052, 30056): 'CompanyTaxCalculation/LossesBroughtForward',
+    (30052, 30058): 'CompanyTaxCalculation/ProfitsBeforeOtherDeductions',
+    (30059, 30060): 'CompanyTaxCalculation/DeductionsAndReliefs/UnquotedShares',
+    (30059, 30062): 'CompanyTaxCalculation/DeductionsAndReliefs/ManagementExpenses',
+    (30059, 30064): 'CompanyTaxCalculation/DeductionsAndReliefs/UKpropertyBusinessLosses',
+    (30059, 30065): 'CompanyTaxCalculation/DeductionsAndReliefs/CapitalAllowances',
+    (30059, 30066): 'CompanyTaxCalculation/DeductionsAndReliefs/NonTradeDeficits',
+    (30059, 30067): 'CompanyTaxCalculation/DeductionsAndReliefs/NonTradingLossIntangibles',
+    (30059, 30068): 'CompanyTaxCalculation/DeductionsAndReliefs/TradingLosses',
+    (30059, 30069): 'CompanyTaxCalculation/DeductionsAndReliefs/TradingLossesCarriedBack',
+    (30059, 30070): 'CompanyTaxCalculation/DeductionsAndReliefs/NonTradeCapitalAllowances',
+    (30059, 30071): 'CompanyTaxCalculation/DeductionsAndReliefs/Total',
+    (30059, 30072): 'CompanyTaxCalculation/ChargesAndReliefs/ProfitsBeforeDonationsAndGroupRelief',
+    (30059, 30073): 'CompanyTaxCalculation/ChargesAndReliefs/QualifyingDonations',
+    (30059, 30074): 'CompanyTaxCalculation/ChargesAndReliefs/GroupRelief',
+    (30059, 30075): 'CompanyTaxCalculation/ChargeableProfits',
+    (30076, 30078): 'CompanyTaxCalculation/CorporationTaxChargeable/AssociatedCompanies/ThisPeriod',
+    (30076, 30079): 'CompanyTaxCalculation/CorporationTaxChargeable/AssociatedCompanies/AssociatedCompaniesFinancialYears/FirstYear',
+    (30076, 30080): 'CompanyTaxCalculation/CorporationTaxChargeable/AssociatedCompanies/AssociatedCompaniesFinancialYears/SecondYear',
+    (30076, 30081): 'CompanyTaxCalculation/CorporationTaxChargeable/AssociatedCompanies/StartingOrSmallCompaniesRate',
+    (30076, 30082): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Year',
+    (30076, 30083): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details/Profit',
+    (30076, 30084): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details/TaxRate',
+    (30076, 30085): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details/Tax',
+    (30076, 30086): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Year',
+    (30076, 30087): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Details/Profit',
+    (30076, 30088): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Details/TaxRate',
+    (30076, 30089): 'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Details/Tax',
+    (30076, 30090): 'CompanyTaxCalculation/CorporationTax',
+    (30076, 30097): 'CompanyTaxCalculation/NetCorporationTaxChargeable',
+    (30098, 30100): 'CompanyTaxCalculation/TaxReliefsAndDeductions/CommunityInvestmentRelief',
+    (30098, 30101): 'CompanyTaxCalculation/TaxReliefsAndDeductions/DoubleTaxation/DoubleTaxationRelief',
+    (30098, 30102): 'CompanyTaxCalculation/TaxReliefsAndDeductions/DoubleTaxation/UnderlyingRate',
+    (30098, 30103): 'CompanyTaxCalculation/TaxReliefsAndDeductions/DoubleTaxation/AmountCarriedBack',
+    (30098, 30104): 'CompanyTaxCalculation/TaxReliefsAndDeductions/AdvancedCorporationTax',
+    (30098, 30105): 'CompanyTaxCalculation/TaxReliefsAndDeductions/TotalReliefsAndDeductions',
+    (30106, 30107): 'CalculationOfTaxOutstandingOrOverpaid/NetCorporationTaxLiability',
+    (30106, 30108): 'CalculationOfTaxOutstandingOrOverpaid/LoansToParticipators',
+    (30106, 30110): 'CalculationOfTaxOutstandingOrOverpaid/CFCtaxPayable',
+    (30106, 30112): 'CalculationOfTaxOutstandingOrOverpaid/TaxChargeable',
+    (30106, 30113): 'CalculationOfTaxOutstandingOrOverpaid/IncomeTax/DeductedIncomeTax',
+    (30106, 30114): 'CalculationOfTaxOutstandingOrOverpaid/IncomeTax/TaxRepayable',
+    (30106, 30115): 'CalculationOfTaxOutstandingOrOverpaid/TaxPayable',
+    (30489, 30491): 'Declaration/Name',
+    (30489, 30492): 'Declaration/Status',
+    (30500, 30501): '@ReturnType',
+    (30106, 30700): 'CalculationOfTaxOutstandingOrOverpaid/BankSurchargePayable',
+    (30700, 30701): 'CompanyTaxCalculation/DeductionsAndReliefs/CarriedForwardNonTradeDeficits',
+    (30700, 30702): 'CompanyTaxCalculation/DeductionsAndReliefs/TradingLossesCarriedForward',
+    (30700, 30703): 'CompanyTaxCalculation/ChargesAndReliefs/GroupReliefForCarriedForwardLosses',
+    (30001, 51505): 'CompanyInformation/NorthernIreland/NItradingActivity',
+    (30001, 51506): 'CompanyInformation/NorthernIreland/NIemployer',
+    (30001, 51507): 'CompanyInformation/NorthernIreland/SME',
+    (30001, 51508): 'CompanyInformation/NorthernIreland/SpecialCircumstances',
+    (51518, 51519): 'CalculationOfTaxOutstandingOrOverpaid/CJRSoverpaymentsNowDue',
+    (51518, 51520): 'CompanyTaxCalculation/CJRS/CJRSreceived',
+    (51518, 51521): 'CompanyTaxCalculation/CJRS/CJRSoverpaymentAlreadyAssessed',
+    (51518, 51522): 'CompanyTaxCalculation/CJRS/CJRSdue',
+    (51518, 51523): 'CompanyTaxCalculation/CJRS/JobRetentionBonusOverpayment',
+    (51518, 51535): 'IndicatorsAndInformation/EatOutToHelpOutScheme',
+    (30052, 30066): 'CompanyTaxCalculation/NonTradeDeficitsOnLoans',
+    (30187, 30188): 'OverpaymentsAndRepayments/BankAccountDetails/BankName',
+    (30187, 30189): 'OverpaymentsAndRepayments/BankAccountDetails/SortCode',
+    (30187, 30190): 'OverpaymentsAndRepayments/BankAccountDetails/AccountNumber',
+    (30187, 30191): 'OverpaymentsAndRepayments/BankAccountDetails/AccountName',
+    (30187, 30192): 'OverpaymentsAndRepayments/BankAccountDetails/BuildingSocReference',
+    (30178, 30179): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/CorporationTax',
+    (30178, 30180): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/IncomeTax',
+    (30178, 30181): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/RandDTaxCredit',
+    (30178, 30182): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/LandRemediationCredit',
+    (30178, 30183): 'OverpaymentsAndRepayments/Surrender/Amount',
+    (30178, 30184): 'OverpaymentsAndRepayments/Surrender/JointNotice/Attached',
+    (30178, 30185): 'OverpaymentsAndRepayments/Surrender/JointNotice/WillFollow',
+    (30178, 30186): 'OverpaymentsAndRepayments/Surrender/StopUntilNotice',
+    (30175, 30177): 'OverpaymentsAndRepayments/OwnRepaymentsLowerLimit',
+    (30106, 30283): 'CalculationOfTaxOutstandingOrOverpaid/TaxPayableIncludingRestitutionTax',
+}
+# Pairs that steer the writer and write nothing themselves.
+INSTRUCTIONS = {(30523, 30524): 'ShortReturn'}
+EXTRA_INSTRUCTIONS = [('PDFPrintOptions', 'PDFPrintOnly', 'PDFPrintOnly')]
+# Pairs with no place in the 2014 return, with the reason.
+DROPPED = {
+    (30076, 30092): 'the 2014 return has no marginal relief: its net charge is the one of CorporationTaxChargeable70',
+    (30001, 30004): 'the tax reference goes out as its UTR and district parts',
+    (30001, 30010): 'the 2014 return holds no address of the company',
+    (30001, 30011): 'the 2014 return holds no address of the company',
+    (30001, 30006): 'the 2014 return holds no address of the company',
+    (30001, 30007): 'the 2014 return holds no address of the company',
+    (30001, 30008): 'the 2014 return holds no address of the company',
+    (30001, 30009): 'the 2014 return holds no address of the company',
+    (30511, 30511): 'the name that marks an element the return never sends',
+}
+EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
+    ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
+    ('CompanyInformation', 'TaxReferenceDistrictNumber', 'dropped', 'the 2014 return holds the UTR alone'),
+] + [  # the numbered rows of each financial year: row N is the year's Nth Details
+    ('TaxCalculation', '%s%s_Row%d' % (name, year, row), 'mapped',
+     'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYear%s/Details[%d]/%s' % (word, row, leaf))
+    for year, word in (('FY1', 'One'), ('FY2', 'Two')) for row in (1, 2, 3)
+    for name, leaf in (('Profit', 'Profit'), ('TaxRate', 'TaxRate'), ('Tax', 'Tax'))
+]
+
+
+def schema_paths(xsd):
+    root = ET.parse(xsd).getroot()
+    types = {c.get('name'): c for c in root.findall(XS + 'complexType')}
+    elems = {e.get('name'): e for e in root.findall(XS + 'element')}
+    out = []
+
+    def walk(node, path, depth):
+        if depth > 40:
+            return
+        for ch in node:
+            tag = ch.tag.replace(XS, '')
+            if tag == 'element':
+                name = (ch.get('ref') or ch.get('name')).split(':')[-1]
+                target = elems[name] if ch.get('ref') else ch
+                p = path + '/' + name
+                if p not in out:
+                    out.append(p)
+                t = (target.get('type') or '').split(':')[-1]
+                if t in types:
+                    walk(types[t], p, depth + 1)
+                walk(target, p, depth + 1)
+            elif tag == 'attribute':
+                p = path + '/@' + ch.get('name')
+                if p not in out:
+                    out.append(p)
+            elif tag in ('complexType', 'sequence', 'choice', 'all', 'complexContent', 'simpleContent',
+                         'extension', 'restriction'):
+                if tag == 'extension' and (ch.get('base') or '').split(':')[-1] in types:
+                    walk(types[ch.get('base').split(':')[-1]], path, depth + 1)
+                walk(ch, path, depth + 1)
+
+    walk(elems['IRenvelope'], 'IRenvelope', 0)
+    return out
+
+
+def main():
+    table, xsd, outdir = sys.argv[1:4]
+    ids = [(int(i), n) for i, n in re.findall(r'\{([35]\d{4}), "([^"]*)"\}', open(table).read())]
+    names = dict(ids)
+    paths = schema_paths(xsd)
+    ret_paths = [p[len(RET):] for p in paths if p.startswith(RET)]
+    entries = []
+    section = None
+    for i, name in ids:
+        if i in SECTIONS:
+            section = i
+            continue
+        parent = section
+        key = (parent, i)
+        if key in INSTRUCTIONS:
+            entries.append((parent, i, 'instruction', INSTRUCTIONS[key]))
+            continue
+        if key in DROPPED:
+            entries.append((parent, i, 'dropped', DROPPED[key]))
+            continue
+        if key in OVERRIDES:
+            entries.append((parent, i, 'mapped', OVERRIDES[key]))
+            continue
+        place = SECTION_PLACE.get(parent)
+        hits = [p for p in ret_paths if p.endswith('/' + name) or p == name]
+        local = [p for p in hits if place and p.startswith(place + '/')]
+        if len(local) == 1:
+            entries.append((parent, i, 'mapped', local[0]))
+        elif len(hits) == 1 and not place:
+            entries.append((parent, i, 'mapped', hits[0]))
+        elif hits:
+            entries.append((parent, i, 'dropped', 'a name of the earlier return with no one place under its '
+                            'section in the 2014 return'))
+        else:
+            entries.append((parent, i, 'dropped', 'an element of the earlier return that the 2014 return does '
+                            'not have'))
+    # A section with no element of its own in the table still has its entry: it is only ever a parent.
+    used = {e[0] for e in entries} | {e[1] for e in entries}
+    for i, name in ids:
+        if i not in used:
+            entries.append((0, i, 'dropped', 'a section of the earlier return that holds no element in this table'))
+    for (parent, i), target in OVERRIDES.items():
+        if not any(e[0] == parent and e[1] == i for e in entries):
+            entries.append((parent, i, 'mapped', target))
+    for p in paths:
+        pass
+    with open(outdir + '/ElementMapData.cpp', 'w') as f:
+        f.write('// Generated by scripts/dev/make_element_map.py from the module\'s string table and the CT-2014 '
+                'schema;\n// correct the script\'s tables, not this file.\n\n#include "electronicreturn/ElementMap.h"'
+                '\n\nnamespace electronicreturn {\n\nconst ElementMapEntry kElementMap[] = {\n')
+        for parent, i, kind, target in entries:
+            pt = RET + target if kind == 'mapped' else target
+            f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
+                parent, i, names.get(parent, ''), names[i], kind.capitalize(), pt))
+        for parent, element, kind, target in EXTRA:
+            pt = RET + target if kind == 'mapped' else target
+            f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
+        for parent, element, target in EXTRA_INSTRUCTIONS:
+            f.write('    {0, 0, "%s", "%s", ElementMapKind::Instruction, "%s"},\n' % (parent, element, target))
+        f.write('};\nconst std::size_t kElementMapSize = sizeof kElementMap / sizeof kElementMap[0];\n\n')
+        f.write('// Every element and attribute path of the CT-2014 return, in the schema\'s order.\n'
+                'const char* const kCT2014Paths[] = {\n')
+        for p in paths:
+            f.write('    "%s",\n' % p)
+        f.write('};\nconst std::size_t kCT2014PathCount = sizeof kCT2014Paths / sizeof kCT2014Paths[0];\n\n'
+                '}  // namespace electronicreturn\n')
+
+
+main()

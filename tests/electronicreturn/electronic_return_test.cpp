@@ -1,0 +1,329 @@
+// The electronic-return library: the CT-2014 return gathered from the fillers' writes through the element map, its
+// GovTalk message, its IRmark and its check against the published schemas.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "electronicreturn/ElectronicTaxReturn.h"
+#include "electronicreturn/ElementMap.h"
+#include "electronicreturn/IRmark.h"
+#include "electronicreturn/TaxXmlValidator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SourceDir() {
+    const char* dir = std::getenv("CTAX_TEST_SOURCE_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::current_path();
+}
+fs::path SchemaDir() { return SourceDir() / "data" / "hmrc"; }
+fs::path DataDir() { return SourceDir() / "tests" / "electronicreturn" / "data"; }
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs a fixed command line of the test and gives its standard output and exit status.
+int RunCommand(const std::string& command, std::string* out) {
+    out->clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out->append(buffer.data(), n);
+    return pclose(pipe);
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The writes of a small company's version-3 return: page 1 as its fillers write it and the boxes the schema
+// requires of the later pages.
+void WriteSmallReturn(CElectronicTaxReturnDataAccess& lib, double taxPayable = 1900.0) {
+    SYSTEMTIME start{};
+    start.wYear = 2016;
+    start.wMonth = 4;
+    start.wDay = 1;
+    ASSERT_TRUE(lib.StartReturn(1));
+    lib.SetChannelTimestamp("2026-12-13T06:00:00");
+    ASSERT_TRUE(lib.SetGatewayDetails("SENDER1", "s3cret-Pa55word", "", "1234", &start, 1, 1, "agent@example.com"));
+    lib.SetTextElement("NewOrAmended", "ReturnType", "new");
+    lib.SetFlagElement("PDFPrintOptions", "PDFPrintOnly", 1);
+    lib.SetTextElement("CompanyInformation", "Name", "Acme & Sons Trading Ltd");
+    lib.SetTextElement("CompanyInformation", "RegistrationNumber", "01234567");
+    lib.SetTextElement("CompanyInformation", "TaxReferenceDistrictNumber", "123");
+    lib.SetTextElement("CompanyInformation", "TaxReferenceUTR", "1234567890");
+    lib.SetTextElement("CompanyInformation", "Type", "0");
+    lib.SetTextElement("AboutThisReturn", "PeriodFrom", "2016-04-01");
+    lib.SetTextElement("AboutThisReturn", "PeriodTo", "2017-03-31");
+    lib.SetFlagElement("AboutThisReturn", "AccountsThisPeriod", 1);
+    lib.SetFlagElement("AboutThisReturn", "ComputationsThisPeriod", 1);
+    lib.SetFlagElement("AboutThisReturn", "CT600A", 0);
+    lib.SetMoneyElement("Income", "TradingAndProfessionalProfits", 10000);
+    lib.SetMoneyElement("Income", "NetTradingAndProfessionalProfits", 10000);
+    lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsChargeableToCorporationTax", 10000);
+    lib.SetTextElement("TaxCalculation", "FinancialYearOne", "2016");
+    lib.SetMoneyElement("TaxCalculation", "ProfitFY1", 10000);
+    lib.SetTextElement("TaxCalculation", "RateOfTaxFY1", "19.00%");
+    lib.SetMoneyElement("TaxCalculation", "TaxFY1", 1900);
+    lib.SetMoneyElement("TaxCalculation", "CorporationTax", 1900);
+    lib.SetMoneyElement("TaxCalculation", "CorporationTaxChargeable70", 1900);
+    lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "NetCorporationTaxLiability", 1900);
+    lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "CorporationTaxChargeable83", 1900);
+    lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", taxPayable);
+    lib.SetTextElement("Declaration", "Date", "2026-12-13");
+    lib.SetTextElement("Declaration", "Name", "A Director");
+    lib.SetTextElement("Declaration", "Status", "Director");
+}
+
+class ElectronicReturnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("ctax-er-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+    CElectronicTaxReturnDataAccess lib_;
+};
+
+TEST_F(ElectronicReturnTest, ASmallReturnValidatesAgainstBothSchemasAndCarriesItsIRmark) {
+    WriteSmallReturn(lib_);
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_42825", "/nowhere/ct600_v3.xsl", irmark, xml)) << lib_.LastError();
+    const fs::path file = folder_ / "CT7_42825.xml";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(ReadFile(file), xml);
+    EXPECT_NE(xml.find("<?xml-stylesheet type=\"text/xsl\" href=\"ct600_v3.xsl\"?>"), std::string::npos);
+    EXPECT_NE(xml.find("<Version>11.9.0.0</Version>"), std::string::npos);
+    EXPECT_NE(xml.find("ReturnType=\"new\""), std::string::npos);
+    EXPECT_NE(xml.find("<TaxRate>19.00</TaxRate>"), std::string::npos);
+    EXPECT_NE(xml.find("<CompanyName>Acme &amp; Sons Trading Ltd</CompanyName>"), std::string::npos);
+    EXPECT_NE(xml.find("<AcceptDeclaration>yes</AcceptDeclaration>"), std::string::npos);
+    // The password authenticates a transmission; it never goes into the file, nor does any authentication block.
+    EXPECT_EQ(xml.find("s3cret-Pa55word"), std::string::npos);
+    EXPECT_EQ(xml.find("IDAuthentication"), std::string::npos);
+    EXPECT_FALSE(lib_.WroteEarlierReturn());
+
+    // The envelope with xmllint, the signature schema through a catalog and no network.
+    const fs::path catalog = folder_ / "catalog.xml";
+    {
+        std::ofstream c(catalog);
+        c << "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+             "<system systemId=\"http://www.w3.org/TR/2001/PR-xmldsig-core-20010820/xmldsig-core-schema.xsd\" uri=\"file://"
+          << (SchemaDir() / "xmldsig-core-schema.xsd").string() << "\"/></catalog>\n";
+    }
+    std::string out;
+    EXPECT_EQ(RunCommand("XML_CATALOG_FILES=" + Quote(catalog) + " xmllint --nonet --noout --schema " +
+                      Quote(SchemaDir() / "envelope-v2-0-HMRC.xsd") + " " + Quote(file) + " 2>&1",
+                  &out),
+              0)
+        << out;
+    // The return in the Body against the CT-2014 schema, taken out as its own document.
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "r.xml", nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    xmlNode* body = xmlDocGetRootElement(doc)->last;
+    ASSERT_STREQ(reinterpret_cast<const char*>(body->name), "Body");
+    xmlNode* ret = body->children;
+    while (ret != nullptr && ret->type != XML_ELEMENT_NODE) ret = ret->next;
+    ASSERT_NE(ret, nullptr);
+    xmlDoc* part = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    xmlDocSetRootElement(part, xmlDocCopyNode(ret, part, 1));
+    const fs::path partFile = folder_ / "irenvelope.xml";
+    ASSERT_GE(xmlSaveFile(partFile.string().c_str(), part), 0);
+    xmlFreeDoc(part);
+    xmlFreeDoc(doc);
+    EXPECT_EQ(RunCommand("xmllint --nonet --noout --schema " + Quote(SchemaDir() / "CT-2014-v1-991.xsd") + " " +
+                      Quote(partFile) + " 2>&1",
+                  &out),
+              0)
+        << out;
+
+    // The IRmark worked out again from the file is the one in IRheader/IRmark and the one given back.
+    std::string again;
+    std::string error;
+    ASSERT_TRUE(electronicreturn::ComputeIRmark(ReadFile(file), &again, &error)) << error;
+    EXPECT_EQ(again, irmark);
+    EXPECT_NE(xml.find("<IRmark Type=\"generic\">" + irmark + "</IRmark>"), std::string::npos);
+
+    // Our own validator agrees, and checked the body as well as the envelope.
+    std::vector<ReturnValidationMessage> messages;
+    TaxXmlValidator validator(3, [&](const std::vector<ReturnValidationMessage>& m) { messages = m; },
+                              SchemaDir().string());
+    bool shown = true;
+    EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(validator.CheckedReturnBody());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ElectronicReturnTest, TheIRmarkFollowsTheBodyAndNotTheHeader) {
+    WriteSmallReturn(lib_, 1900.0);
+    std::string first;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "a", "", first, xml));
+    // A changed amount of the Body changes the IRmark.
+    WriteSmallReturn(lib_, 1900.01);
+    std::string changed;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "b", "", changed, xml));
+    EXPECT_NE(first, changed);
+    // A changed Header (the gateway test flag, the time stamp, the e-mail) does not.
+    WriteSmallReturn(lib_, 1900.0);
+    lib_.SetChannelTimestamp("2027-01-01T00:00:00");
+    SYSTEMTIME start{2016, 4, 0, 1, 0, 0, 0, 0};
+    ASSERT_TRUE(lib_.SetGatewayDetails("OTHER", "x", "", "9999", &start, 0, 0, "other@example.com"));
+    std::string header;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "c", "", header, xml));
+    EXPECT_EQ(first, header);
+}
+
+TEST_F(ElectronicReturnTest, ASmallFixedMessageGivesTheIRmarkOfItsCheckedInCanonicalForm) {
+    const std::string message = ReadFile(DataDir() / "small_message.xml");
+    std::string canonical;
+    std::string error;
+    ASSERT_TRUE(electronicreturn::CanonicalBody(message, &canonical, &error)) << error;
+    EXPECT_EQ(canonical, ReadFile(DataDir() / "small_message.canonical"));
+    std::string irmark;
+    ASSERT_TRUE(electronicreturn::ComputeIRmark(message, &irmark, &error));
+    std::string expected;
+    ASSERT_EQ(RunCommand("openssl sha1 -binary " + Quote(DataDir() / "small_message.canonical") + " | base64", &expected), 0);
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
+    EXPECT_EQ(irmark, expected);
+}
+
+TEST_F(ElectronicReturnTest, MessagesThatCannotBeMarkedSayWhy) {
+    struct Case {
+        const char* message;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"<GovTalkMessage><Body>", "well-formed"},
+        {"<GovTalkMessage><Header/></GovTalkMessage>", "no Body"},
+        // An external entity is never fetched or expanded.
+        {"<!DOCTYPE m [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><m><Body>&x;</Body></m>", ""},
+    };
+    for (const Case& c : cases) {
+        std::string irmark;
+        std::string canonical;
+        std::string error;
+        const bool ok = electronicreturn::CanonicalBody(c.message, &canonical, &error);
+        if (c.reason[0] == '\0') {
+            // Marked or refused, the entity's file never shows.
+            static_cast<void>(ok);
+            EXPECT_EQ(canonical.find("root:"), std::string::npos) << canonical;
+        } else {
+            EXPECT_FALSE(electronicreturn::ComputeIRmark(c.message, &irmark, &error)) << c.message;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_TRUE(irmark.empty());
+        }
+    }
+}
+
+TEST_F(ElectronicReturnTest, AWriteWithoutAPlaceFailsNamingItAndWritesNothing) {
+    WriteSmallReturn(lib_);
+    lib_.SetMoneyElement("Declaration", "NoSuchFigure", 12.0);
+    lib_.SetMoneyElement("Income", "TradingLosses", 1.0);  // a name of the return under a section that has no such element
+    std::string irmark = "stale";
+    std::string xml = "stale";
+    EXPECT_FALSE(lib_.WriteReturn(folder_.string(), "CT7_1", "", irmark, xml));
+    EXPECT_NE(lib_.LastError().find("\"NoSuchFigure\" (no id) under \"Declaration\" (30489)"), std::string::npos)
+        << lib_.LastError();
+    EXPECT_NE(lib_.LastError().find("\"TradingLosses\" (30068) under \"Income\" (30038)"), std::string::npos)
+        << lib_.LastError();
+    EXPECT_TRUE(irmark.empty());
+    EXPECT_TRUE(xml.empty());
+    EXPECT_FALSE(fs::exists(folder_ / "CT7_1.xml"));
+}
+
+TEST_F(ElectronicReturnTest, DroppedAndInstructionWritesAreLoggedAndNotWritten) {
+    WriteSmallReturn(lib_);
+    lib_.SetTextElement("ShortReturn", "IsShort", "yes");
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_2", "", irmark, xml)) << lib_.LastError();
+    EXPECT_EQ(xml.find("IsShort"), std::string::npos);
+    EXPECT_EQ(xml.find("PDFPrintOnly"), std::string::npos);
+    EXPECT_EQ(xml.find("DistrictNumber"), std::string::npos);
+    bool droppedDate = false;
+    bool shortTaken = false;
+    for (const std::string& line : lib_.Log()) {
+        droppedDate = droppedDate || line.rfind("dropped Declaration/Date: ", 0) == 0;
+        shortTaken = shortTaken || line == "instruction ShortReturn taken";
+    }
+    EXPECT_TRUE(droppedDate);
+    EXPECT_TRUE(shortTaken);
+}
+
+TEST_F(ElectronicReturnTest, AReturnBeforeTheCT2014ReturnKeepsItsOwnNamesAndOnlyItsEnvelopeIsChecked) {
+    ASSERT_TRUE(lib_.StartReturn(1));
+    SYSTEMTIME start{2014, 1, 0, 1, 0, 0, 0, 0};
+    ASSERT_TRUE(lib_.SetGatewayDetails("", "", "", "", &start, 0, 0, ""));
+    lib_.SetTextElement("CompanyInformation", "Name", "Old Co Ltd");
+    lib_.SetTextElement("AboutThisReturn", "PeriodTo", "2014-12-31");
+    lib_.SetMoneyElement("TaxCalculation", "ProfitFY1", 100);
+    lib_.SetMoneyElement("Made", "Up", 1);  // the module's own names go as they are
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "old", "", irmark, xml)) << lib_.LastError();
+    EXPECT_TRUE(lib_.WroteEarlierReturn());
+    const std::size_t name = xml.find("<CompanyInformation><Name>Old Co Ltd</Name></CompanyInformation>");
+    const std::size_t profit = xml.find("<TaxCalculation><ProfitFY1>100.00</ProfitFY1></TaxCalculation>");
+    ASSERT_NE(name, std::string::npos) << xml;
+    ASSERT_NE(profit, std::string::npos);
+    EXPECT_LT(name, profit);
+    TaxXmlValidator validator(3, nullptr, SchemaDir().string());
+    bool shown = false;
+    EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+    EXPECT_FALSE(validator.CheckedReturnBody());
+}
+
+TEST_F(ElectronicReturnTest, TheValidatorReportsAnInvalidReturnAndAMissingLibrary) {
+    WriteSmallReturn(lib_);
+    lib_.SetTextElement("CompanyInformation", "Type", "11");  // above the schema's range
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "bad", "", irmark, xml));
+    std::vector<ReturnValidationMessage> messages;
+    TaxXmlValidator validator(3, [&](const std::vector<ReturnValidationMessage>& m) { messages = m; },
+                              SchemaDir().string());
+    bool shown = false;
+    EXPECT_FALSE(validator.ValidateXML(xml, &shown));
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.front().text.find("CompanyType"), std::string::npos) << messages.front().text;
+
+    TaxXmlValidator::SimulateMissingLibrary(true);
+    messages.clear();
+    EXPECT_FALSE(validator.ValidateXML(xml, &shown));
+    TaxXmlValidator::SimulateMissingLibrary(false);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "the XML validator is not installed");
+}
+
+TEST_F(ElectronicReturnTest, DeletingAGeneratedReturnTakesTheNameWithOrWithoutItsExtension) {
+    for (const char* given : {"CT7_3", "CT7_3.xml"}) {
+        WriteSmallReturn(lib_);
+        std::string irmark;
+        std::string xml;
+        ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_3", "", irmark, xml));
+        ASSERT_TRUE(fs::exists(folder_ / "CT7_3.xml"));
+        lib_.DeleteReturn(folder_.string(), given);
+        EXPECT_FALSE(fs::exists(folder_ / "CT7_3.xml")) << given;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,662 @@
+// The electronic return of a CTAP: the element map, the generation for viewing and for filing with its IRmark,
+// submission record, finalisation and events, the XML check, the debugging copy, and the figures of the
+// confirmation.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "../pages/pages_fixture.h"
+#include "base/datafolder.h"
+#include "bustax/xsdsearch.h"
+#include "client/StringTableCTax.h"
+#include "ct600/CT600BoxWriters.h"
+#include "efiling/ElectronicReturnFillers.h"
+#include "efiling/ElectronicTaxReturnOptionsModel.h"
+#include "efiling/IRMarkDataAccess.h"
+#include "electronicreturn/Credentials.h"
+#include "electronicreturn/ElectronicTaxReturn.h"
+#include "electronicreturn/ElementMap.h"
+#include "electronicreturn/IRmark.h"
+#include "electronicreturn/TaxServices.h"
+#include "electronicreturn/TaxXmlValidator.h"
+#include "electronicreturn/XbrlInterop.h"
+#include "practice/addressbook.h"
+#include "recordstore/kqini.h"
+#include "useragent/agents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SourceDir() {
+    const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
+    return root != nullptr ? root : ".";
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ---- The element map ------------------------------------------------------------------------------------------
+
+// Every element and attribute path of the schema's IRenvelope, walked with libxml2.
+class SchemaPaths {
+public:
+    explicit SchemaPaths(const fs::path& xsd) {
+        doc_ = xmlReadFile(xsd.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        if (doc_ == nullptr) return;
+        for (xmlNode* n = xmlDocGetRootElement(doc_)->children; n != nullptr; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            const std::string kind = Name(n);
+            if (kind == "complexType") types_[Attr(n, "name")] = n;
+            if (kind == "element") elements_[Attr(n, "name")] = n;
+        }
+        if (elements_.count("IRenvelope") != 0) Walk(elements_["IRenvelope"], "IRenvelope", 0);
+    }
+    ~SchemaPaths() { xmlFreeDoc(doc_); }
+    const std::set<std::string>& Paths() const { return paths_; }
+
+private:
+    static std::string Name(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
+    static std::string Attr(xmlNode* n, const char* a) {
+        xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(a));
+        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+        xmlFree(v);
+        return s;
+    }
+    static std::string Local(const std::string& q) { return q.substr(q.find(':') == std::string::npos ? 0 : q.find(':') + 1); }
+    void Walk(xmlNode* node, const std::string& path, int depth) {
+        if (depth > 40) return;
+        for (xmlNode* c = node->children; c != nullptr; c = c->next) {
+            if (c->type != XML_ELEMENT_NODE) continue;
+            const std::string kind = Name(c);
+            if (kind == "element") {
+                const std::string ref = Attr(c, "ref");
+                const std::string name = ref.empty() ? Attr(c, "name") : Local(ref);
+                xmlNode* target = ref.empty() ? c : elements_[name];
+                const std::string p = path + "/" + name;
+                paths_.insert(p);
+                const std::string type = Local(Attr(target, "type"));
+                if (types_.count(type) != 0) Walk(types_[type], p, depth + 1);
+                Walk(target, p, depth + 1);
+            } else if (kind == "attribute") {
+                paths_.insert(path + "/@" + Attr(c, "name"));
+            } else if (kind == "extension") {
+                const std::string base = Local(Attr(c, "base"));
+                if (types_.count(base) != 0) Walk(types_[base], path, depth + 1);
+                Walk(c, path, depth + 1);
+            } else if (kind != "annotation" && kind != "simpleType") {
+                Walk(c, path, depth + 1);
+            }
+        }
+    }
+    xmlDoc* doc_ = nullptr;
+    std::map<std::string, xmlNode*> types_;
+    std::map<std::string, xmlNode*> elements_;
+    std::set<std::string> paths_;
+};
+
+TEST(ElementMapTest, EveryElementIdHasAnEntryAndEveryMappedPathIsInTheSchema) {
+    using electronicreturn::ElementMapKind;
+    std::set<std::uint32_t> ids;
+    for (std::size_t i = 0; i < electronicreturn::kElementMapSize; ++i) {
+        ids.insert(electronicreturn::kElementMap[i].parent_id);
+        ids.insert(electronicreturn::kElementMap[i].element_id);
+    }
+    int elementIds = 0;
+    for (const CTaxStringEntry& e : CTaxStringResource()) {
+        if (e.id < 30001 || e.id > 31531) continue;
+        ++elementIds;
+        EXPECT_EQ(ids.count(e.id), 1u) << e.id << " " << e.text;
+    }
+    EXPECT_EQ(elementIds, 601);
+
+    const SchemaPaths schema(fs::path(SourceDir()) / "data" / "hmrc" / "CT-2014-v1-991.xsd");
+    ASSERT_GT(schema.Paths().size(), 1000u);
+    for (std::size_t i = 0; i < electronicreturn::kElementMapSize; ++i) {
+        const auto& entry = electronicreturn::kElementMap[i];
+        ASSERT_NE(entry.target, nullptr);
+        switch (entry.kind) {
+        case ElementMapKind::Mapped:
+            EXPECT_EQ(schema.Paths().count(electronicreturn::PathWithoutPositions(entry.target)), 1u)
+                << entry.parent << "/" << entry.element << " -> " << entry.target;
+            EXPECT_GE(electronicreturn::CT2014PathOrder(entry.target), 0) << entry.target;
+            break;
+        case ElementMapKind::Dropped:
+            EXPECT_GT(std::strlen(entry.target), 10u) << entry.parent << "/" << entry.element;
+            break;
+        case ElementMapKind::Instruction:
+            EXPECT_TRUE(std::string(entry.target) == "ShortReturn" || std::string(entry.target) == "PDFPrintOnly")
+                << entry.target;
+            break;
+        }
+    }
+    // Names spelled alike under different parents go to different places.
+    const auto* company = electronicreturn::FindElementMapEntry("CompanyInformation", "Name");
+    const auto* declaration = electronicreturn::FindElementMapEntry("Declaration", "Name");
+    ASSERT_NE(company, nullptr);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_STREQ(company->target, "IRenvelope/CompanyTaxReturn/CompanyInformation/CompanyName");
+    EXPECT_STREQ(declaration->target, "IRenvelope/CompanyTaxReturn/Declaration/Name");
+    // The earlier return's names that carry a figure of the 2014 return are mapped.
+    for (const auto& [parent, element] : std::vector<std::pair<const char*, const char*>>{
+             {"AboutThisReturn", "PeriodFrom"}, {"Income", "TradingAndProfessionalProfits"}, {"TaxCalculation", "ProfitFY1"},
+             {"CalculationOfTaxOutstandingOrOverpaid", "TaxPayable"}, {"TaxCalculation", "CorporationTaxChargeable70"}}) {
+        const auto* e = electronicreturn::FindElementMapEntry(parent, element);
+        ASSERT_NE(e, nullptr) << element;
+        EXPECT_EQ(e->kind, ElementMapKind::Mapped) << element;
+    }
+}
+
+// ---- The generation ---------------------------------------------------------------------------------------------
+
+// The agent of the tests: a keying script, with a look at the IRmark record while the viewer is shown.
+class ViewerWatchingAgent : public ua::ScriptAgent {
+public:
+    std::function<void()> on_viewer;
+    int viewer_shown = 0;
+    ua::Action NextFormAction(const ua::FormView& form) override {
+        if (form.title == "CT600 Return Viewer" && form.fields[0].value.empty() && form.fields[1].value.empty()) {
+            ++viewer_shown;
+            if (on_viewer) on_viewer();
+        }
+        return ScriptAgent::NextFormAction(form);
+    }
+};
+
+// The fixture's CTAP has no figures, and the fillers leave amounts of nothing out: these are the boxes the schema
+// requires that a CTAP with a profit would have written, as its fillers write them.
+bool WriteRequiredBoxes(TAXI_BOXDATA*, int fillMode) {
+    WriteMoneyBoxByNames(10000, nullptr, 0, fillMode, "Income", "TradingAndProfessionalProfits", true);
+    WriteMoneyBoxByNames(10000, nullptr, 0, fillMode, "Income", "NetTradingAndProfessionalProfits", true);
+    WriteMoneyBoxByNames(10000, nullptr, 0, fillMode, "DeductionsAndReliefs", "ProfitsChargeableToCorporationTax", true);
+    WriteStringBoxByNames("2016", nullptr, 0, fillMode, "TaxCalculation", "FinancialYearOne", true, 0);
+    WriteMoneyBoxByNames(10000, nullptr, 0, fillMode, "TaxCalculation", "ProfitFY1", true);
+    WriteStringBoxByNames("20.00%", nullptr, 0, fillMode, "TaxCalculation", "RateOfTaxFY1", true, 0);
+    WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "TaxCalculation", "TaxFY1", true);
+    WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "TaxCalculation", "CorporationTax", true);
+    WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "TaxCalculation", "CorporationTaxChargeable70", true);
+    WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "CalculationOfTaxOutstandingOrOverpaid", "NetCorporationTaxLiability", true);
+    WriteMoneyBoxByNames(2000, nullptr, 0, fillMode, "CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", true);
+    return true;
+}
+
+constexpr const char* kPassword = "Pw0rd-Zq9";
+
+class ElectronicReturnGenerationTest : public PagesFixture {
+protected:
+    void SetUp() override {
+        PagesFixture::SetUp();
+        LoadComputationClient(Day(2016, 4, 1), Day(2017, 3, 31), {1.0});
+        WithoutPostings();
+        OpenModuleFiles();
+        g_CurrentCTAPCode = 6;
+        g_ComputeCTAPCode = 6;
+        g_ActiveCTAPCode = 6;
+        r_ = GetCT600StructForCTAP(6);
+        ASSERT_NE(r_, nullptr);
+        CT600CompanyInformation& c = r_->company_information;
+        std::strcpy(c.company_name, "Acme Trading Ltd");
+        std::strcpy(c.registration_number, "01234567");
+        std::strcpy(c.tax_office_prefix, "123");
+        std::strcpy(c.tax_district, "12345");
+        std::strcpy(c.tax_reference, "67890");
+        c.address_choice = 31;
+        c.company_kind = 0;
+        c.loaded = 1;  // the company information as the test keys it
+        c.ctap_start.SetDay(static_cast<std::int32_t>(Day(2016, 4, 1)));
+        r_->summary.loaded = 1;
+        r_->summary.repayment_claimed = 23;
+        r_->summary.accounts_for_return_period = 1;
+        r_->summary.computation_for_return_period = 1;
+        std::strcpy(r_->declaration.declarant_name, "A Director");
+        std::strcpy(r_->declaration.declarant_status, "Director");
+        std::string error;
+        ASSERT_TRUE(InstallCT600Schemas(SourceDir() + "/data/hmrc", GetTkConf()->head, &error)) << error;
+        ASSERT_TRUE(InstallReturnStylesheets(SourceDir() + "/data/stylesheets", GetTkConf()->head, &error)) << error;
+        ASSERT_TRUE(kq::IniSetString("CTAX", "GATEWAYTEST", "1"));
+        ASSERT_TRUE(kq::IniSetString("CTAX", "XML_UTR", "1234567890"));
+        // The sender's credentials in the store, its key under a home of the test's own.
+        home_ = Data() / "home";
+        fs::create_directories(home_);
+        const char* home = std::getenv("HOME");
+        saved_home_ = home != nullptr ? home : "";
+        setenv("HOME", home_.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(credentials::Store(Data().string(), "{A1B2-C3}", "SENDER1", kPassword, &error)) << error;
+        ASSERT_TRUE(kq::IniSetString("CTAX", "XML_AGENT", "{A1B2-C3}"));
+        SetElectronicReturnTestFiller(&WriteRequiredBoxes);
+        telemetry::SetEnabled(true);
+        telemetry::ClearFinalisedReturns();
+        ua::SetAgent(&agent_);
+        unsetenv("KQ_DEBUG_XML");
+    }
+    void TearDown() override {
+        setenv("HOME", saved_home_.c_str(), 1);
+        SetElectronicReturnTestFiller(nullptr);
+        telemetry::SetEnabled(false);
+        telemetry::ClearFinalisedReturns();
+        unsetenv("KQ_DEBUG_XML");
+        PagesFixture::TearDown();
+    }
+    static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
+    fs::path Data() const { return fs::path(kq::GetDataFolder()); }
+    long CTAPEnd() const { return Day(2017, 3, 31); }
+    std::string ReturnName() const { return "CT" + std::to_string(g_CTaxCurrency.client_ref.client_no) + "_" + std::to_string(CTAPEnd()); }
+    fs::path ReturnFile() const { return Data() / "Internet" / ReturnName() / (ReturnName() + ".xml"); }
+
+    bool Generate(CElectronicTaxReturnOptionsModel& model, bool forFiling, DrillDownRequest* request) {
+        model.SetCTAP(6);
+        model.SetReturnName(ReturnName());
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        return model.GenerateReturn(&g_CTaxCurrency, &first, &second, &g_CT600BStartRow, forFiling, request);
+    }
+    int Events(int event) const {
+        int n = 0;
+        for (const PracticeEvent& e : ReadPracticeEvents()) n += e.event == event ? 1 : 0;
+        return n;
+    }
+
+    CT600Struct* r_ = nullptr;
+    ViewerWatchingAgent agent_;
+    fs::path home_;
+    std::string saved_home_;
+};
+
+TEST_F(ElectronicReturnGenerationTest, ViewingAVersion3ReturnCallsTheLibraryInOrderAndShowsTheViewer) {
+    CElectronicTaxReturnOptionsModel model;
+    model.AddReturnPage(42, false);
+    DrillDownRequest request{"stale", "stale"};
+    agent_.LoadText("expect form CT600 Return Viewer\npush Close\n", "view");
+    ASSERT_TRUE(Generate(model, false, &request));
+    EXPECT_EQ(model.GetReturnMode(), 1);
+    const std::vector<std::string>& calls = Library().Calls();
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ(calls[0], "StartReturn 1");
+    EXPECT_EQ(calls[1], "SetChannelTimestamp");
+    EXPECT_EQ(calls[2], "SetGatewayDetails");
+    EXPECT_EQ(calls[3], "SetTextElement NewOrAmended/ReturnType");
+    std::size_t pdf = 4;
+    if (calls[pdf] == "SetTextElement ShortReturn/IsShort") ++pdf;
+    EXPECT_EQ(calls[pdf], "SetFlagElement PDFPrintOptions/PDFPrintOnly");
+    EXPECT_EQ(calls[pdf + 1].rfind("SetTextElement CompanyInformation/", 0), 0u) << calls[pdf + 1];
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "WriteReturn ct600_v3.xsl"), calls.end());
+    EXPECT_EQ(calls.back(), "DeleteReturn");  // a return only viewed is removed
+    EXPECT_EQ(model.GetStylesheet(), "ct600_v3.xsl");
+    // The viewer got the tax year of a CTAP from 1 April 2016 and no IRmark; closing it asks for no box.
+    EXPECT_EQ(agent_.viewer_shown, 1);
+    EXPECT_TRUE(agent_.transcript().Contains("form \"CT600 Return Viewer\" (tax year 2017, IRmark \"\", pages 42)"));
+    EXPECT_TRUE(request.key.empty());
+    EXPECT_TRUE(request.path.empty());
+    // Only viewed: the file is removed, no submission record is made and the report status is unchanged.
+    EXPECT_FALSE(fs::exists(ReturnFile()));
+    EXPECT_EQ(ClientIRSubmission::WriteCount(g_CTaxCurrency.client_ref.client_no, CTAPEnd()), 0);
+    EXPECT_EQ(Events(1005), 0);
+    EXPECT_TRUE(ReadTrackedDocuments().empty());
+}
+
+TEST_F(ElectronicReturnGenerationTest, TheViewerHandsBackTheBoxAskedFor) {
+    CElectronicTaxReturnOptionsModel model;
+    model.AddReturnPage(42, false);
+    DrillDownRequest request;
+    agent_.LoadText("set Box = CorporationTaxChargeable70\nset Element path = Dup2.TaxCalculation\nok\n", "view");
+    ASSERT_TRUE(Generate(model, false, &request));
+    EXPECT_EQ(request.key, "CorporationTaxChargeable70");
+    EXPECT_EQ(request.path, "Dup2.TaxCalculation");
+}
+
+TEST_F(ElectronicReturnGenerationTest, TheStylesheetFollowsTheCTAPStartAndTheFilesInstalled) {
+    struct Case {
+        long start;
+        bool v3Installed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Day(2016, 4, 1), true, "ct600_v3.xsl"},
+        {Day(2016, 3, 1), true, "ct600_v3.xsl"},  // tax year 2016: from 2015 on
+        {Day(2016, 3, 1), false, "ct600.xsl"},
+    };
+    const fs::path folder = fs::path(GetTkConf()->head) / "Tax Files" / "Return Files";
+    const std::string v3 = ReadFile(folder / "ct600_v3.xsl");
+    for (const Case& c : cases) {
+        if (c.v3Installed) {
+            std::ofstream(folder / "ct600_v3.xsl") << v3;
+        } else {
+            fs::remove(folder / "ct600_v3.xsl");
+        }
+        CCTAP* ctap = g_CTaxCurrency.account_period->GetCTAPCollection()->Get(CTAPNo_1);
+        ASSERT_NE(ctap, nullptr);
+        const CCTAP saved = *ctap;
+        *ctap = CCTAP(CTAPNo_1, c.start, saved.GetEndDate(), saved.GetCTAXResult());
+        CElectronicTaxReturnOptionsModel model;
+        model.SetCTAP(6);
+        const std::string path = model.SelectStylesheet(GetTkConf()->head);
+        EXPECT_EQ(model.GetStylesheet(), c.expected) << c.start;
+        EXPECT_EQ(fs::path(path).filename(), c.expected);
+        *ctap = saved;
+    }
+}
+
+TEST_F(ElectronicReturnGenerationTest, LiveFilingKeepsTheIRmarkWhileFinalisingAndRecordsTheSubmission) {
+    std::string seenIRmark;
+    agent_.on_viewer = [&] {
+        CIRMarkDataAccess access;
+        EXPECT_TRUE(g_FinalisingReturn);
+        EXPECT_TRUE(access.ReadIRmark(g_CTaxCurrency.client_ref.client_no, CTAPEnd(), 6, &seenIRmark));
+    };
+    for (int run = 1; run <= 2; ++run) {
+        CElectronicTaxReturnOptionsModel model;
+        ASSERT_TRUE(model.CanProceed());
+        EXPECT_TRUE(model.IsGatewayTest());
+        EXPECT_EQ(model.GetSenderId(), "SENDER1");  // from the store
+        EXPECT_EQ(model.GetTaxReference(), "1234567890");
+        DrillDownRequest request;
+        agent_.LoadText("push Close\n", "file");
+        ASSERT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
+        EXPECT_EQ(model.GetReturnMode(), 2);
+        EXPECT_EQ(g_CTaxCurrency.report_status, 3);
+        // The main return's page (short or detailed as the figures ask), then the fixture's page C (its group
+        // relief makes it required), which joins the pages when filing.
+        EXPECT_EQ(model.GetReturnPages(),
+                  (std::vector<std::int32_t>{model.GetReturnPages().empty() ? 0 : model.GetReturnPages()[0], 46}));
+        EXPECT_TRUE(model.GetReturnPages()[0] == 42 || model.GetReturnPages()[0] == 43);
+        // The file written validates and carries the IRmark that was kept while the viewer was shown.
+        const std::string xml = ReadFile(ReturnFile());
+        ASSERT_FALSE(xml.empty());
+        std::string irmark;
+        std::string error;
+        ASSERT_TRUE(electronicreturn::ComputeIRmark(xml, &irmark, &error)) << error;
+        EXPECT_EQ(seenIRmark, irmark);
+        EXPECT_NE(xml.find("<IRmark Type=\"generic\">" + irmark + "</IRmark>"), std::string::npos);
+        TaxXmlValidator validator(3, nullptr, (fs::path(GetTkConf()->head) / "Tax Files" / "Return Files").string());
+        bool shown = false;
+        EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+        // The tax-common library has it for the transmission; the record of the print is gone again.
+        std::string kept;
+        bool live = false;
+        ASSERT_TRUE(dvartxco::ReadIRmark(g_CTaxCurrency.client_ref.client_no, CTAPEnd(), 1, &kept, &live));
+        EXPECT_EQ(kept, irmark);
+        EXPECT_TRUE(live);
+        std::string after;
+        EXPECT_FALSE(CIRMarkDataAccess().ReadIRmark(g_CTaxCurrency.client_ref.client_no, CTAPEnd(), 6, &after));
+        // The submission record is created, then updated.
+        EXPECT_EQ(ClientIRSubmission::WriteCount(g_CTaxCurrency.client_ref.client_no, CTAPEnd()), run);
+        std::string stored;
+        EXPECT_TRUE(model.RetrieveStoredReturnXML(stored));
+        EXPECT_EQ(stored, xml);
+        // Closed without a box: the tracked copy, the telemetry and the event.
+        EXPECT_EQ(ReadTrackedDocuments().size(), static_cast<std::size_t>(run));
+        ASSERT_EQ(telemetry::FinalisedReturns().size(), static_cast<std::size_t>(run));
+        EXPECT_EQ(telemetry::FinalisedReturns().back().return_type, 3);
+        EXPECT_EQ(telemetry::FinalisedReturns().back().tax_year, 2017);
+        EXPECT_EQ(Events(1005), run);
+    }
+    EXPECT_EQ(agent_.viewer_shown, 2);
+}
+
+TEST_F(ElectronicReturnGenerationTest, ATestSubmissionRaisesNoEventAndABoxAskedForSkipsTheTrackedCopy) {
+    CElectronicTaxReturnOptionsModel model;
+    model.SetTestReturn(true);
+    DrillDownRequest request;
+    agent_.LoadText("set Box = TaxPayable\nok\n", "file");
+    ASSERT_TRUE(Generate(model, true, &request));
+    EXPECT_EQ(g_CTaxCurrency.report_status, 1);
+    EXPECT_EQ(request.key, "TaxPayable");
+    EXPECT_EQ(Events(1005), 0);
+    EXPECT_TRUE(ReadTrackedDocuments().empty());
+    EXPECT_TRUE(telemetry::FinalisedReturns().empty());
+    std::string kept;
+    bool live = true;
+    ASSERT_TRUE(dvartxco::ReadIRmark(g_CTaxCurrency.client_ref.client_no, CTAPEnd(), 1, &kept, &live));
+    EXPECT_FALSE(live);
+}
+
+TEST_F(ElectronicReturnGenerationTest, TheDebuggingCopyIsWrittenOnlyForYAndHoldsNoPassword) {
+    struct Case {
+        const char* value;
+        bool written;
+    };
+    for (const Case& c : {Case{"y", true}, Case{"Y", true}, Case{"YES", false}, Case{"n", false}}) {
+        const fs::path copy = Data() / "Internet" / ReturnName() / "debugCT600.xml";
+        fs::remove(copy);
+        setenv("KQ_DEBUG_XML", c.value, 1);
+        CElectronicTaxReturnOptionsModel model;
+        DrillDownRequest request;
+        agent_.LoadText("push Close\n", "file");
+        ASSERT_TRUE(Generate(model, true, &request));
+        EXPECT_EQ(fs::exists(copy), c.written) << c.value;
+        if (c.written) {
+            struct stat st {};
+            ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
+    // Nothing the run wrote, logged or showed holds the password.
+    for (const auto& entry : fs::recursive_directory_iterator(Data())) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(ReadFile(entry.path()).find(kPassword), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(agent_.transcript().Text().find(kPassword), std::string::npos);
+}
+
+TEST_F(ElectronicReturnGenerationTest, AnInvalidReturnIsRemovedAndAMissingReturnRecordWritesNothing) {
+    {
+        // A registration number the schema refuses: the XML check fails and what was generated is removed.
+        CElectronicTaxReturnOptionsModel model;
+        DrillDownRequest request;
+        agent_.LoadText("", "file");
+        std::strcpy(r_->company_information.registration_number, "not valid!");
+        EXPECT_FALSE(Generate(model, true, &request));
+        EXPECT_FALSE(fs::exists(ReturnFile()));
+        EXPECT_TRUE(agent_.transcript().Contains("XML Validation Report"));
+        EXPECT_EQ(ClientIRSubmission::WriteCount(g_CTaxCurrency.client_ref.client_no, CTAPEnd()), 0);
+    }
+    {
+        // A CTAP of the period without a return record.
+        CElectronicTaxReturnOptionsModel model;
+        model.SetCTAP(7);
+        model.SetReturnName("CT_none");
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        DrillDownRequest request;
+        agent_.LoadText("", "none");
+        EXPECT_FALSE(model.GenerateReturn(&g_CTaxCurrency, &first, &second, &g_CT600BStartRow, false, &request));
+        EXPECT_TRUE(agent_.transcript().Contains("The CTAP has no return to generate"));
+        EXPECT_FALSE(fs::exists(Data() / "Internet" / "CT_none"));
+    }
+}
+
+TEST_F(ElectronicReturnGenerationTest, APageListedTwiceKeepsItsFirstBlankChoice) {
+    CElectronicTaxReturnOptionsModel model;
+    model.AddReturnPage(44, false);
+    model.AddReturnPage(44, true);
+    model.AddReturnPage(45, true);
+    model.AddReturnPage(45, false);
+    EXPECT_EQ(model.GetReturnPages(), (std::vector<std::int32_t>{44, 45}));
+    EXPECT_EQ(model.GetBlankPages(), (std::vector<std::int32_t>{45}));
+}
+
+TEST_F(ElectronicReturnGenerationTest, TheIRmarkRecordIsKeptPerCTAPAndAnEmptyIRmarkRemovesIt) {
+    CIRMarkDataAccess access;
+    const int type = 1;
+    const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
+    ASSERT_TRUE(access.SaveIRmark(&client, 100, 6, "first", &type, false));
+    ASSERT_TRUE(access.SaveIRmark(&client, 200, 7, "second", &type, false));
+    ASSERT_TRUE(access.SaveIRmark(&client, 100, 6, "changed", &type, false));
+    std::string out;
+    ASSERT_TRUE(access.ReadIRmark(client.client_no, 100, 6, &out));
+    EXPECT_EQ(out, "changed");
+    ASSERT_TRUE(access.ReadIRmark(client.client_no, 200, 7, &out));
+    EXPECT_EQ(out, "second");
+    EXPECT_TRUE(access.SaveIRmark(&client, 100, 6, "", &type, false));
+    out = "unchanged";
+    EXPECT_FALSE(access.ReadIRmark(client.client_no, 100, 6, &out));
+    EXPECT_EQ(out, "unchanged");
+    // An empty IRmark with no record writes nothing and reaches no tax-common library.
+    EXPECT_FALSE(access.SaveIRmark(&client, 300, 6, "", &type, false));
+    std::string kept;
+    EXPECT_FALSE(dvartxco::ReadIRmark(client.client_no, 300, 1, &kept, nullptr));
+}
+
+// ---- The confirmation's figures -------------------------------------------------------------------------------
+
+TEST_F(ElectronicReturnGenerationTest, TheConfirmationShowsTheThreeDocumentsFigures) {
+    const fs::path data = fs::path(SourceDir()) / "tests" / "module" / "efiling" / "data";
+    CElectronicTaxReturnOptionsModel model;
+    model.SetCTAP(6);
+    std::string unit = "unchanged";
+    // No iXBRL accounts (none, then a PDF): "n/a".
+    EXPECT_EQ(FormatTaxLiabilityCell(model.GetAccountsTaxLiability(&g_CTaxCurrency, unit), unit), "n/a");
+    model.AddAccountsAttachment((data / "accounts.xhtml").string(), AttachmentType_PDF);
+    EXPECT_EQ(FormatTaxLiabilityCell(model.GetAccountsTaxLiability(&g_CTaxCurrency, unit), unit), "n/a");
+    EXPECT_EQ(unit, "unchanged");
+    // The iXBRL accounts give the period's figure (1.9 thousand), not the prior year's.
+    model.ClearAttachments();
+    model.AddAccountsAttachment((data / "accounts.xhtml").string(), AttachmentType_iXBRL);
+    const OptionalAmount accounts = model.GetAccountsTaxLiability(&g_CTaxCurrency, unit);
+    EXPECT_EQ(FormatTaxLiabilityCell(accounts, unit), "\xC2\xA3" "1900.00");
+    // The computation's contexts start the day before the CTAP.
+    model.AddComputationAttachment((data / "computation.xhtml").string(), AttachmentType_iXBRL);
+    const OptionalAmount computation = model.GetComputationTaxLiability(&g_CTaxCurrency, unit);
+    EXPECT_EQ(unit, "EUR");
+    EXPECT_EQ(FormatTaxLiabilityCell(computation, unit), "\xE2\x82\xAC" "1234.50");
+    r_->reconciliation.TaxPayable = 1234.5;
+    EXPECT_EQ(FormatTaxLiabilityCell(model.GetReturnTaxLiability(), ""), "\xC2\xA3" "1234.50");
+    // A missing interop library counts as no figure.
+    SimulateMissingXbrlLibrary(true);
+    EXPECT_EQ(FormatTaxLiabilityCell(model.GetComputationTaxLiability(&g_CTaxCurrency, unit), unit), "n/a");
+    SimulateMissingXbrlLibrary(false);
+
+    struct Cell {
+        OptionalAmount amount;
+        const char* unit;
+        const char* text;
+    };
+    for (const Cell& c : {Cell{{true, 1234.5}, "Euros", "\xE2\x82\xAC" "1234.50"}, Cell{{true, 1234567.891}, "USD", "$1234567.89"},
+                          Cell{{true, -12.5}, "Dollars", "$-12.50"}, Cell{{true, 0.0}, "JPY", "\xC2\xA3" "0.00"},
+                          Cell{{false, 99.0}, "EUR", "n/a"}})
+        EXPECT_EQ(FormatTaxLiabilityCell(c.amount, c.unit), c.text) << c.unit;
+}
+
+TEST(IxbrlFixtureTest, TheFixturesAreXhtmlTaggingOnlyPublishedNames) {
+    const fs::path data = fs::path(SourceDir()) / "tests" / "module" / "efiling" / "data";
+    const fs::path taxonomy = fs::path(SourceDir()).parent_path() / "shared" / "hmrc" / "taxonomy";
+    if (!fs::exists(taxonomy)) GTEST_SKIP() << "the taxonomy lists are not at " << taxonomy;
+    auto names = [&](const char* file) {
+        std::set<std::string> out;
+        std::ifstream in(taxonomy / file);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') out.insert(line.substr(0, line.find('\t')));
+        return out;
+    };
+    const std::set<std::string> core = names("frc-core-2014-09-01-elements.tsv");
+    const std::set<std::string> comp = names("ct-comp-2015-02-01-elements.tsv");
+    struct Fixture {
+        const char* file;
+        const char* prefix;
+        const std::set<std::string>* list;
+    };
+    for (const Fixture& f : {Fixture{"accounts.xhtml", "core:", &core}, Fixture{"computation.xhtml", "ct-comp:", &comp}}) {
+        xmlDoc* doc = xmlReadFile((data / f.file).c_str(), nullptr, XML_PARSE_NONET);
+        ASSERT_NE(doc, nullptr) << f.file;
+        xmlNode* root = xmlDocGetRootElement(doc);
+        EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "html");
+        EXPECT_STREQ(reinterpret_cast<const char*>(root->ns->href), "http://www.w3.org/1999/xhtml");
+        int facts = 0;
+        std::function<void(xmlNode*)> walk = [&](xmlNode* n) {
+            for (xmlNode* c = n->children; c != nullptr; c = c->next) {
+                if (c->type != XML_ELEMENT_NODE) continue;
+                if (std::strcmp(reinterpret_cast<const char*>(c->name), "nonFraction") == 0) {
+                    xmlChar* name = xmlGetProp(c, reinterpret_cast<const xmlChar*>("name"));
+                    const std::string qname = reinterpret_cast<const char*>(name);
+                    xmlFree(name);
+                    ASSERT_EQ(qname.rfind(f.prefix, 0), 0u) << qname;
+                    EXPECT_EQ(f.list->count(qname.substr(std::strlen(f.prefix))), 1u) << qname;
+                    ++facts;
+                }
+                walk(c);
+            }
+        };
+        walk(root);
+        EXPECT_GT(facts, 0);
+        xmlFreeDoc(doc);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every pair the main return's fillers write has its entry in the element map.
+TEST_F(ElectronicReturnGenerationTest, EveryPairTheMainReturnFillersWriteHasAnEntry) {
+    r_->reconciliation.TaxPayable = 2000;
+    ASSERT_TRUE(Library().StartReturn(1));
+    for (const ElectronicReturnFillerEntry& f : MainReturnFillers())
+        if (f.fill != nullptr) {
+            EXPECT_TRUE(f.fill(nullptr, 2)) << f.name;
+        }
+    std::set<std::string> missing;
+    for (const ElectronicReturnWrite& w : Library().Writes())
+        if (w.operation != "BeginGroup" && electronicreturn::FindElementMapEntry(w.parent, w.element) == nullptr)
+            missing.insert(w.parent + "/" + w.element);
+    std::string list;
+    for (const std::string& m : missing) list += m + "\n";
+    EXPECT_TRUE(missing.empty()) << list;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ElectronicReturnGenerationTest, TheCredentialsStoreKeepsThePasswordEncryptedAndRefusesAChangedFile) {
+    const fs::path key = credentials::KeyFilePath();
+    ASSERT_EQ(key, home_ / ".config" / "ctax" / "credentials.key");
+    struct stat st {};
+    ASSERT_EQ(::stat(key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const fs::path file = Data() / "Credentials" / "A1B2-C3.cred";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(ReadFile(file).find(kPassword), std::string::npos);
+    std::string user;
+    std::string password;
+    std::string error;
+    ASSERT_TRUE(credentials::Read(Data().string(), "{A1B2-C3}", &user, &password, &error)) << error;
+    EXPECT_EQ(user, "SENDER1");
+    EXPECT_EQ(password, kPassword);
+    // A file changed by one byte, or read for another agent, is refused.
+    std::string bytes = ReadFile(file);
+    bytes.back() = static_cast<char>(bytes.back() ^ 1);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(credentials::Read(Data().string(), "{A1B2-C3}", &user, &password, &error));
+    fs::copy_file(file, Data() / "Credentials" / "OTHER.cred");
+    EXPECT_FALSE(credentials::Read(Data().string(), "OTHER", &user, &password, &error));
+    // A key readable by others is refused; names that are no GUID never reach the file system.
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    EXPECT_FALSE(credentials::Store(Data().string(), "B", "U", "P", &error));
+    EXPECT_NE(error.find("owner alone"), std::string::npos) << error;
+    for (const char* bad : {"../x", "", "a/b", "a b"}) EXPECT_FALSE(credentials::Store(Data().string(), bad, "U", "P", &error)) << bad;
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+    EXPECT_TRUE(credentials::Clear(Data().string(), "{A1B2-C3}", &error));
+    EXPECT_FALSE(credentials::Clear(Data().string(), "{A1B2-C3}", &error));
+    // Without stored credentials the test switch still makes the model ready, with empty credentials.
+    CElectronicTaxReturnOptionsModel model;
+    EXPECT_TRUE(model.CanProceed());
+    EXPECT_TRUE(model.GetSenderId().empty());
+}
+
+}  // namespace
