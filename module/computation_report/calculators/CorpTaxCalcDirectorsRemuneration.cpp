@@ -67,6 +67,7 @@ void CorpTaxCalcDirectorsRemuneration::Calculate() {
     key.last = 0;
 
     std::size_t next_detail = 0;
+    bool reportedClosedFile = false;
     for (int i = 0; i < slots; ++i) {
         DirectorRemunerationRow row;
         if (version2) {
@@ -80,13 +81,15 @@ void CorpTaxCalcDirectorsRemuneration::Calculate() {
         }
         key.number = static_cast<std::uint32_t>(i + 1);
         POSTING posting{};
-        const int status = ReadBusinessTaxPosting(btpost_fcb, key, &posting);
+        // A posting file that is not open is reported once; its directors go on without postings.
+        const int status = btpost_fcb != nullptr ? ReadBusinessTaxPosting(btpost_fcb, key, &posting) : kBsFileNotOpen;
         if (status == kBsOk) {
             row.unpaid_this_year = Round(posting.directors[1]);
             row.brought_forward = Round(posting.directors[3]);
             row.now_paid = Round(posting.directors[4]);
-        } else if (status != kBsKeyNotFound) {
+        } else if (status != kBsKeyNotFound && !(status == kBsFileNotOpen && reportedClosedFile)) {
             _exbt_error(615, btpost_fcb, 0, kSource, __LINE__);
+            if (status == kBsFileNotOpen) reportedClosedFile = true;
         }
         if (IsZero(row.voted) && IsZero(row.unpaid_this_year) && IsZero(row.brought_forward) && IsZero(row.now_paid))
             continue;

@@ -6,6 +6,7 @@
 #include "bustax/paths.h"
 #include "client/ClientRecord.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
 
 namespace {
 
@@ -94,7 +95,10 @@ void CorpTaxCalcNotes::Calculate() {
     PutKey<std::uint16_t>(fcb->key, 2, 1);
     PutKey<std::uint32_t>(fcb->key, 4, client_record->period_id);
     PutKey<std::uint16_t>(fcb->key, 8, static_cast<std::uint16_t>(g_CurrentCTAPData.ctap_no & 0xFFFFu));
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 1) == kBsOk) {
+    // No record is no notes; any other failure of the read is reported and leaves no notes either.
+    const int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (status != kBsOk && status != kBsKeyNotFound) _exbt_error(status, fcb, 0, kSource, __LINE__);
+    if (status == kBsOk) {
         const std::size_t filled = std::min<std::size_t>(fcb->data_length, fcb->record_length);
         std::size_t length = 0;
         if (const char* text = FindNotesText(fcb->rec, filled, keyLength, &length); text != nullptr && length > 0) {

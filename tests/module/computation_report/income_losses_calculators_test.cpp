@@ -21,6 +21,7 @@
 #include "pages/losses/ScheduleDIII.h"
 #include "pages/schedules/ScheduleDV.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
 #include "tagged/dimensional/CTAPReportData.h"
 
 namespace {
@@ -108,8 +109,10 @@ TEST_F(IncomeLossesCalculatorsTest, NotesLinesFollowTheStoredText) {
 
 TEST_F(IncomeLossesCalculatorsTest, NoNotesRecordGivesNoNotes) {
     bool has = true;
+    kq::ClearErrors();
     EXPECT_TRUE(Notes(&has).empty());
     EXPECT_FALSE(has);
+    EXPECT_TRUE(kq::Errors().empty()) << "a CTAP without notes is no error";
     // A record of another CTAP is not this CTAP's.
     g_CurrentCTAPData.ctap_no = 2;
     CorpTaxCalcNotes other(&g_CTaxCurrency, FirstCTAP(), Return(), nullptr);

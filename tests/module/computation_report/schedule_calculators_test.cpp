@@ -15,6 +15,7 @@
 #include "computation_report/calculators/CorpTaxCalcLeasedExpensiveCars.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
+#include "recordstore/kqerror.h"
 #include "schedules/leased_cars/LeasedExpensiveCars1100.h"
 
 namespace {
@@ -201,6 +202,23 @@ TEST_F(ScheduleCalculatorsTest, TheSuppressOptionHidesTheMemorandum) {
     const auto calc = Directors();
     EXPECT_EQ(calc->rows.size(), 1u);
     EXPECT_FALSE(calc->HasDirectors());
+}
+
+TEST_F(ScheduleCalculatorsTest, APostingFileThatIsNotOpenIsReportedOnce) {
+    AddLedgerLine(1, 341, 1000, 900, Day(2020, 6, 30));  // director 2's remuneration account
+    ReadTotals();
+    KQ_FCB* open = btpost_fcb;
+    btpost_fcb = nullptr;
+    kq::ClearErrors();
+    const auto calc = Directors();
+    btpost_fcb = open;
+    int reports = 0;
+    for (const kq::ErrorReport& e : kq::Errors())
+        if (e.code == 615) ++reports;
+    EXPECT_EQ(reports, 1);
+    ASSERT_EQ(calc->rows.size(), 1u) << "the account totals still give the director's row";
+    EXPECT_EQ(calc->rows[0].name, "** DIRECTOR 2 **");
+    EXPECT_EQ(calc->rows[0].voted, 900.0);
 }
 
 std::vector<DirectorDetail> TwoDetails(const CT600Struct*) {
