@@ -41,6 +41,8 @@ void ReadDirectorFiguresFromPostings(int code);
 void ReadDirectorFiguresFromAccounts(int code);
 // The average exchange rate the last reader used.
 double GetDirectorsExchangeRate();
+// Empties the directors' table and forgets the rate (the session's end).
+void ResetDirectorsState();
 
 // The directors' posting of a 12-slot slot (type 11, item slot + 1) of the selected business-tax entry.
 struct DirectorPosting {

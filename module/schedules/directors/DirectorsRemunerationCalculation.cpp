@@ -145,6 +145,11 @@ int ReadDirectorPosting(int slot, DirectorPosting* out) {
 
 double GetDirectorsExchangeRate() { return g_directorsExchangeRate; }
 
+void ResetDirectorsState() {
+    std::memset(g_DirectorsTable, 0, sizeof g_DirectorsTable);
+    g_directorsExchangeRate = 1.0;
+}
+
 int ReadDirectorsRemuneration(int code) {
     CT600Struct* record = GetCT600StructForCTAP(code);
     if (record == nullptr) return 1;

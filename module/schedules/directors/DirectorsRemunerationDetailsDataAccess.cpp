@@ -108,7 +108,12 @@ int ReadDirectorsRemunerationDetails(int code) {
                 CopyText(d.paye_district_code, code302);
                 // The district as the period keys it, with the name the district table gives its code.
                 const std::string keyed = g_PeriodData.paye_district;
-                (void)BuildTaxDistrictText(false, true);  // the name is the keyed text when the code is unknown
+                // A data folder without the district table names no district: the keyed text stands.
+                KQ_FCB* districts = nullptr;
+                _btopen(&districts, 0, 0, 301, 31, GetDBPath(), "dvar0502.kql", owner, kBtModeReadOnly, kSource,
+                        __LINE__, 0);
+                (void)BuildTaxDistrictTextOpen(districts, false, true);  // the name is the keyed text when unknown
+                if (districts != nullptr) _btclose(&districts, kSource, __LINE__, 0);
                 const std::string name = g_TaxDistrictName;
                 std::string text;
                 if (strcasecmp(name.c_str(), keyed.c_str()) == 0)

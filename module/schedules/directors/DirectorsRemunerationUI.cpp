@@ -203,7 +203,10 @@ long PayeDistrictFieldHandler(long field, long, int event) {
     char keyed[sizeof g_PeriodData.paye_district] = {};
     std::snprintf(keyed, sizeof keyed, "%s", text.c_str());
     std::memcpy(g_PeriodData.paye_district, keyed, sizeof keyed);
-    if (BuildTaxDistrictText(false, true)) {
+    KQ_FCB* districts = OpenPayeDistrictFile();
+    const bool named = BuildTaxDistrictTextOpen(districts, false, true);
+    if (districts != nullptr) _btclose(&districts, kSource, __LINE__, 0);
+    if (named) {
         fp_pokestring(&g_form, field, CutText(g_TaxDistrictText, kDistrictTextWidth).c_str());
         fp_dispfield(&g_form, field);
     }
