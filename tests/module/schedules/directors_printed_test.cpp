@@ -3,6 +3,7 @@
 #include "../computation/steps_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,19 @@ TEST_F(DirectorsPageTest, ABoxMissingFromTheLayoutIsReportedAndTheRestFilled) {
     EXPECT_EQ(kq::Errors().back().code, 701);
     EXPECT_EQ(Box(12136), "123/AB456");
     EXPECT_EQ(Box(12145), "ANNE");
+}
+
+TEST(DirectorsPageLayout, TheFormWithTheDirectorsPageHoldsEveryBoxTheFillerFetches) {
+    const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
+    const fs::path file = fs::path(root != nullptr ? root : ".") / "data/layouts/28.layout";
+    const int layout = taxi_loadlayout(file.c_str(), 0);
+    ASSERT_NE(layout, 0) << file;
+    for (int i = 0; i < kDirectorsPageBoxCount; ++i) {
+        TAXI_BOXDATA box{};
+        EXPECT_EQ(taxi_getbox(layout, DirectorsPageBoxNumbers()[i], 0, &box), 0) << DirectorsPageBoxNumbers()[i];
+        EXPECT_EQ(box.page, 14) << DirectorsPageBoxNumbers()[i];
+    }
+    taxi_freelayout(layout);
 }
 
 // ---- The memorandum -------------------------------------------------------------------------------------------
