@@ -18,6 +18,7 @@
 #include "base/datafolder.h"
 #include "base/registry.h"
 #include "btba/btba010.h"
+#include "bustaxaccounts/BT2021DataAccess.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/PeriodData.h"
@@ -332,12 +333,16 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
 const std::initializer_list<const char*> kClientFields = {
     "id", "name", "business_type", "subtype", "company_number", "tax_reference", "tax_office", "registered_name",
     "trading_name", "chart", "posting_code", "incorporated", "trade_began", "trade_ended", "address", "accounts",
-    "periods", "uitf40_adjustment", "trades", "transactions", "business_size"};
+    "periods", "uitf40_adjustment", "trades", "transactions", "business_size", "directors"};
 const std::initializer_list<const char*> kAccountFields = {"number", "description", "group"};
 const std::initializer_list<const char*> kPeriodFields = {
     "start", "end", "totals", "postings", "trading_losses_brought_forward", "trading_losses_brought_forward_pre_2017",
     "advance_corporation_tax_paid", "advance_corporation_tax_brought_forward", "ctaps", "assets",
-    "pools_brought_forward"};
+    "pools_brought_forward", "director_analysis", "date_laid_before_agm", "date_approved_by_directors",
+    "directors_remuneration_in_accounts"};
+const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
+                                                            "analysis_id", "order"};
+const std::initializer_list<const char*> kDirectorAnalysisFields = {"account", "kind", "director", "total"};
 const std::initializer_list<const char*> kPostingFields = {"type", "amount", "description", "date", "account"};
 const std::initializer_list<const char*> kTradeFields = {"id", "name", "start", "end"};
 const std::initializer_list<const char*> kTransactionFields = {"type", "date", "ctap_end", "amount"};
@@ -599,6 +604,43 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 spec.assets.emplace_back(asset, figures);
             }
         }
+        if (auto da = p.find("director_analysis"); da != p.end()) {
+            if (!da->is_array()) return c.Fail(pp + ".director_analysis", "must be a list");
+            for (size_t k = 0; k < da->size(); ++k) {
+                const std::string dp = pp + ".director_analysis[" + std::to_string(k) + "]";
+                const json& d = (*da)[k];
+                if (!d.is_object()) return c.Fail(dp, "must be an object");
+                if (!OnlyFields(c, d, dp, kDirectorAnalysisFields)) return false;
+                long long account = 0, kind = 0, director = 0;
+                DirectorAnalysisSpec a;
+                if (!Integer(c, d, dp, "account", &account, true, 1, 999999) ||
+                    !Integer(c, d, dp, "kind", &kind, true, 1, 4) ||
+                    !Integer(c, d, dp, "director", &director, false, 0, 999999) ||
+                    !Amount(c, d, dp, "total", &a.total))
+                    return false;
+                bool remunerationAccount = false;
+                for (std::uint32_t n : {43u, 151u, 185u, 220u, 254u, 310u, 344u, 388u})
+                    remunerationAccount = remunerationAccount || n == static_cast<std::uint32_t>(account);
+                if (!remunerationAccount)
+                    return c.Fail(dp + ".account",
+                                  "is not a directors' remuneration account (43, 151, 185, 220, 254, 310, 344, 388)");
+                a.account = static_cast<std::uint32_t>(account);
+                a.kind = static_cast<std::uint32_t>(kind);
+                a.director = static_cast<std::uint32_t>(director);
+                for (const DirectorAnalysisSpec& other : spec.director_analysis)
+                    if (other.account == a.account && other.kind == a.kind && other.director == a.director)
+                        return c.Fail(dp, "the account, kind and director are given twice");
+                spec.director_analysis.push_back(a);
+            }
+        }
+        if (!Date(c, p, pp, "date_laid_before_agm", &spec.date_laid_before_agm, false) ||
+            !Date(c, p, pp, "date_approved_by_directors", &spec.date_approved_by_directors, false))
+            return false;
+        if (p.contains("directors_remuneration_in_accounts")) {
+            if (!Amount(c, p, pp, "directors_remuneration_in_accounts", &spec.directors_remuneration_in_accounts))
+                return false;
+            spec.has_directors_remuneration_in_accounts = true;
+        }
         out->periods.push_back(spec);
     }
     if (auto u = j.find("uitf40_adjustment"); u != j.end()) {
@@ -666,6 +708,45 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 return false;
             transaction.type = static_cast<std::uint32_t>(type);
             out->transactions.push_back(transaction);
+        }
+    }
+    if (auto ds = j.find("directors"); ds != j.end()) {
+        if (!ds->is_array() || ds->size() > 30) return c.Fail(path + ".directors", "must be a list of at most 30");
+        std::set<std::uint32_t> ids;
+        for (size_t k = 0; k < ds->size(); ++k) {
+            const std::string dp = path + ".directors[" + std::to_string(k) + "]";
+            const json& d = (*ds)[k];
+            if (!d.is_object()) return c.Fail(dp, "must be an object");
+            if (!OnlyFields(c, d, dp, kDirectorFields)) return false;
+            DirectorSpec director;
+            long long id = static_cast<long long>(k + 1), order = 0;
+            if (!Text(c, d, dp, "name", &director.name, true, 32) ||
+                !Text(c, d, dp, "ni_number", &director.ni_number, false, 13) ||
+                !Date(c, d, dp, "appointed", &director.appointed, false) ||
+                !Date(c, d, dp, "resigned", &director.resigned, false) ||
+                !Integer(c, d, dp, "analysis_id", &id, false, 1, 999999) ||
+                !Integer(c, d, dp, "order", &order, false, 0, 999999))
+                return false;
+            if (director.resigned != 0 && director.appointed != 0 && director.resigned < director.appointed)
+                return c.Fail(dp + ".resigned", "is before the director was appointed");
+            director.analysis_id = static_cast<std::uint32_t>(id);
+            director.order = static_cast<std::int32_t>(order);
+            if (!ids.insert(director.analysis_id).second)
+                return c.Fail(dp + ".analysis_id", "is given to another director of the company");
+            out->directors.push_back(director);
+        }
+    }
+    // An analysed total belongs to a listed director or to none (0).
+    for (size_t p = 0; p < out->periods.size(); ++p) {
+        const auto& analysis = out->periods[p].director_analysis;
+        for (size_t k = 0; k < analysis.size(); ++k) {
+            if (analysis[k].director == 0) continue;
+            bool known = false;
+            for (const DirectorSpec& d : out->directors) known = known || d.analysis_id == analysis[k].director;
+            if (!known)
+                return c.Fail(path + ".periods[" + std::to_string(p) + "].director_analysis[" + std::to_string(k) +
+                                  "].director",
+                              "names no director of the company");
         }
     }
     return true;
@@ -865,6 +946,53 @@ template <class Fill>
         ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
     }
     return ok;
+}
+
+// The company's directors as the accounts-production ledger lists them, replacing those it listed before.
+[[nodiscard]] bool WriteDirectors(std::uint32_t clientNo, const std::vector<DirectorSpec>& directors) {
+    std::vector<DIR_REC> slots;
+    for (const DirectorSpec& d : directors) {
+        DIR_REC r{};
+        strncpy2(r.name, d.name.c_str(), sizeof r.name);
+        strncpy2(r.ni_number, d.ni_number.c_str(), sizeof r.ni_number);
+        r.commenced = static_cast<std::int32_t>(d.appointed);
+        r.ceased = static_cast<std::int32_t>(d.resigned);
+        r.analysis_id = d.analysis_id;
+        r.order_key = d.order;
+        slots.push_back(r);
+    }
+    return CBT2021DataAccess::ReplaceDirectors(clientNo, slots);
+}
+
+// The period's analysis of the directors' remuneration accounts and its accounts-production items (the dates the
+// accounts were laid before the AGM and approved, the directors' remuneration in the accounts).
+[[nodiscard]] bool WriteDirectorsPeriodFigures(std::uint32_t clientNo, std::uint32_t periodId, const PeriodSpec& p) {
+    std::vector<DirectorAnalysedTotal> totals;
+    for (const DirectorAnalysisSpec& a : p.director_analysis)
+        totals.push_back(DirectorAnalysedTotal{a.account, a.kind, a.director, a.total});
+    std::vector<AccountsDataItem> items;
+    auto date = [&](std::uint32_t item, long day) {
+        if (day == 0) return;
+        AccountsDataItem i;
+        i.item = item;
+        i.type = 3;
+        const std::int32_t value = static_cast<std::int32_t>(day);
+        i.value.resize(sizeof value);
+        std::memcpy(i.value.data(), &value, sizeof value);
+        items.push_back(i);
+    };
+    date(690, p.date_laid_before_agm);
+    date(454, p.date_approved_by_directors);
+    if (p.has_directors_remuneration_in_accounts) {
+        AccountsDataItem i;
+        i.item = 8264;
+        i.type = 2;
+        i.value.resize(sizeof(double));
+        std::memcpy(i.value.data(), &p.directors_remuneration_in_accounts, sizeof(double));
+        items.push_back(i);
+    }
+    return CBT2021DataAccess::ReplaceAnalysedTotals(clientNo, periodId, totals) &&
+           ReplaceAccountsDataItems(periodId, items);
 }
 
 // Writes the chart's tax-group markers that it does not hold yet.
@@ -1091,7 +1219,8 @@ template <class Fill>
         *error = "cannot open the posting files of " + c.id;
         return false;
     }
-    bool ok = true;
+    // The ledger's directors and analysis of a replaced client go with it.
+    bool ok = CBT2021DataAccess::RemoveClient(number);
     for (size_t i = 0; i < c.periods.size() && ok; ++i) {
         const PeriodSpec& p = c.periods[i];
         const std::uint32_t entry = static_cast<std::uint32_t>(i + 1);
@@ -1138,6 +1267,7 @@ template <class Fill>
         }
         for (size_t k = 0; k < p.ctaps.size() && ok; ++k)
             ok = WriteCtapFigures(ref, periodId, static_cast<int>(k + 1), p.ctaps[k]);
+        ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);
         if (ok && p.has_pools_brought_forward) {
             CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);
             pools.SetGp_wdv_bf(p.pools_brought_forward_main);
@@ -1188,6 +1318,10 @@ template <class Fill>
             *error = "cannot write the transactions of " + c.id;
             return false;
         }
+    }
+    if (ok && !WriteDirectors(number, c.directors)) {
+        *error = "cannot write the directors of " + c.id;
+        return false;
     }
     if (ok && c.has_uitf40_adjustment && !CUITF40AdjustmentCTax::StoreAdjustment(number, c.uitf40_adjustment)) {
         *error = "cannot write the UITF40 adjustment of " + c.id;

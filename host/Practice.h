@@ -44,6 +44,25 @@ struct CtapFiguresSpec {
     double structures_allowance = 0;
 };
 
+// A director of the company as the accounts-production ledger lists them (one slot each, in list order).
+struct DirectorSpec {
+    std::string name;         // up to 32 characters
+    std::string ni_number;    // up to 13
+    long appointed = 0;       // day numbers; 0 when not given
+    long resigned = 0;
+    std::uint32_t analysis_id = 0;  // the director's key in the analysis of the remuneration accounts
+    std::int32_t order = 0;         // the place in the ledger's order (0: none, listed last)
+};
+
+// One analysed total of a directors' remuneration account: account, kind (1 salary; 2-4 bonus, fee, commission),
+// the director's analysis id (0 for none) and the total (credits positive).
+struct DirectorAnalysisSpec {
+    std::uint32_t account = 0;
+    std::uint32_t kind = 0;
+    std::uint32_t director = 0;
+    double total = 0;
+};
+
 struct PeriodSpec {
     long start = 0;
     long end = 0;
@@ -64,6 +83,13 @@ struct PeriodSpec {
     double pools_brought_forward_main = 0;
     double pools_brought_forward_motor = 0;
     double pools_brought_forward_special = 0;
+    // The ledger's analysis of the directors' remuneration accounts, and the accounts' dates and figure of the
+    // directors' remuneration (0 when not given).
+    std::vector<DirectorAnalysisSpec> director_analysis;
+    long date_laid_before_agm = 0;
+    long date_approved_by_directors = 0;
+    bool has_directors_remuneration_in_accounts = false;
+    double directors_remuneration_in_accounts = 0;
 };
 
 struct TradeSpec {
@@ -104,6 +130,7 @@ struct ClientSpec {
     // The business size from each date given (day number, 1 small, 2 medium, 3 large).
     std::vector<std::pair<long, int>> business_sizes;
     std::vector<TransactionSpec> transactions;
+    std::vector<DirectorSpec> directors;
     bool has_uitf40_adjustment = false;  // the UITF40 adjustment on the change of accounting basis, when given
     double uitf40_adjustment = 0;
 };

@@ -22,6 +22,7 @@
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "schedules/DirectorsAndLeasedCars.h"
+#include "schedules/directors/Directors.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/window.h"
@@ -91,6 +92,9 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
         // List rows hang from the record: release them with it.
         FreeGroupReliefSurrenderedRows(&r->group_relief_surrendered);
         FreeScheduleDVRows(&r->schedule_d_case_5);
+        FreeDirList(r);
+        FreeReconcileAdjustments(r->directors_remuneration.adjustments);
+        r->directors_remuneration.adjustments = nullptr;
         _kqbc_free_struct(nullptr, r, kSource, __LINE__);
         r = next;
     }

@@ -37,6 +37,7 @@
 #include "pages/schedules/ScheduleDV.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "schedules/DirectorsAndLeasedCars.h"
+#include "schedules/directors/Directors.h"
 #include "schedules/leased_cars/LeasedExpensiveCars1100.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
@@ -73,6 +74,7 @@ void CTaxSession::End() {
     DestroyCapAssDataCollection();
     ClientSetup::ClearAllCT600Structures();
     ResetLeasedCars();
+    ResetDirectorsState();
 
     // Files: the module's own (every nested open), the posting files and the client's business-details files.
     while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();

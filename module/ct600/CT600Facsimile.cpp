@@ -10,6 +10,7 @@
 #include "client/ClientRecord.h"
 #include "client/PageHelpers.h"
 #include "ct600/CT600B.h"
+#include "schedules/directors/Directors.h"
 #include "ct600/CT600BoxWriters.h"
 #include "ct600/CT600Driver.h"
 #include "ct600/CT600MainPages.h"
@@ -57,7 +58,6 @@ CT600_PENDING_FETCHER(FetchChargesAndAllowancesBoxes)
 CT600_PENDING_FETCHER(FetchLossesDeficitsBoxes)
 CT600_PENDING_FETCHER(FetchRepaymentsBoxes)
 CT600_PENDING_FETCHER(FetchRepaymentClaimBoxes)
-CT600_PENDING_FETCHER(FetchDirectorsRemunerationBoxes)
 CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage3Boxes)

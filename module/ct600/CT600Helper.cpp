@@ -5,6 +5,7 @@
 #include "bustax/bustaxerror.h"
 #include "client/ClientRecord.h"
 #include "recordstore/kqhelpers.h"
+#include "schedules/directors/Directors.h"
 
 namespace {
 
@@ -73,8 +74,10 @@ void CopyCT600StructChain(const CT600Struct* first, std::vector<CT600Struct*>& o
         copy->schedule_d_case_5.dividends = CopyList(source->schedule_d_case_5.dividends);
         copy->schedule_d_case_5.interest_and_patents = CopyList(source->schedule_d_case_5.interest_and_patents);
         copy->schedule_d_case_5.overseas_property = CopyList(source->schedule_d_case_5.overseas_property);
+        copy->directors_remuneration.directors = CopyDirectorsList(source->directors_remuneration.directors);
+        copy->directors_remuneration.adjustments =
+            CopyReconcileAdjustments(source->directors_remuneration.adjustments);
         // No reader builds rows of these lists yet: their heads are cleared rather than shared.
-        copy->directors_remuneration.directors = nullptr;
         copy->investment_relief.rows = nullptr;
         copy->relief_for_losses_on_shares.rows = nullptr;
         copy->cross_border_royalties.rows = nullptr;
@@ -90,6 +93,8 @@ void FreeCT600StructChain(std::vector<CT600Struct*>& copies) {
         FreeList(copy->schedule_d_case_5.dividends);
         FreeList(copy->schedule_d_case_5.interest_and_patents);
         FreeList(copy->schedule_d_case_5.overseas_property);
+        FreeDirectorsList(copy->directors_remuneration.directors, false);
+        FreeReconcileAdjustments(copy->directors_remuneration.adjustments);
         Release(copy);
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
-// Directors' remuneration readers and the leased-car list, as the return-record set-up uses them. Until the
-// pages are built the readers leave their block as it is and no list nodes exist.
+// Directors' remuneration readers and the leased-car list, as the return-record set-up uses them.
 
 #include <cstdint>
 
@@ -10,8 +9,7 @@ int ReadDirectorsRemunerationDetails(int code);
 int ReadDirectorsRemuneration(int code);
 int ReadDirectorsReconciliation(int code);
 
-// Frees a directors list made by ReadDirectorsRemuneration (553-byte objects for version-2 charts, plain
-// allocations otherwise). No nodes are made yet, so there is nothing to free.
+// Frees a directors list made by ReadDirectorsRemuneration.
 void FreeDirectorsList(CT600DirectorNode* head, bool version2);
 
 struct LeasedCarRecord;

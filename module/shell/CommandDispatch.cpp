@@ -23,6 +23,7 @@
 #include "posting_screens/PostingScreens.h"
 #include "posting_screens/UpdateProfits.h"
 #include "recordstore/kqhelpers.h"
+#include "schedules/directors/Directors.h"
 #include "schedules/leased_cars/LeasedExpensiveCars1101.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "shell/ClientReady.h"
@@ -172,8 +173,14 @@ void JumpBuildingAllowancesTotals(HWND, bool) { GuardedNotAvailable(Guard::Ready
 void JumpChargeableGainsTotals(HWND, bool) { ShowNotAvailable(); }
 void JumpPeriodDetails(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpLegacyCT600DataEntry2002(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
-void JumpDirectorsRemunerationDetails(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
-void JumpDirectorsReconciliation(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpDirectorsRemunerationDetails(HWND, bool) {
+    if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
+    (void)EditDirectorsRemunerationDetails(1);  // the screen stores what the person confirms and reports its failures
+}
+void JumpDirectorsReconciliation(HWND, bool) {
+    if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
+    (void)EditDirectorsReconciliation();  // the screen stores what the person confirms and reports its failures
+}
 // Data Entry > Autopilot: the Autopilot for the CTAP of the navigation panel's picker.
 void JumpAutopilot(HWND frame, bool) {
     const G_CURRENCY& client = g_CTaxCurrency;

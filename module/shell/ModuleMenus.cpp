@@ -19,6 +19,7 @@
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
 #include "taxdata/LegislationDates.h"
+#include "winctl/loop.h"
 #include "winctl/boxes.h"
 #include "winctl/menu.h"
 #include "winctl/window.h"
@@ -570,6 +571,8 @@ HMENU LoadModuleMenu(HMENU* menu) {
     ApplyBulkDeletePrivilege(g_ModuleMenu);
     if (g_HostContext->attach_menu != nullptr) g_HostContext->attach_menu(g_ModuleMenu, 1);
     SetMenu(wp_getparentwindow(), g_ModuleMenu);
+    // The directors' remuneration screens have no menu item; the keying verb "menu" reaches them by their id.
+    wp_setunlistedcommands([](UINT command) { return command == 19025 || command == 19027; });
     return g_ModuleMenu;
 }
 

@@ -21,6 +21,7 @@ std::map<unsigned, WP_KEYHANDLER> g_keys;
 unsigned g_last_key = 0;
 bool g_get_another = false;
 std::function<bool(long)> g_page_handler;
+std::function<bool(UINT)> g_unlisted_commands;
 
 ua::Transcript& Log() { return ua::Agent().transcript(); }
 
@@ -53,6 +54,8 @@ void wp_pass2os(unsigned key) { Log().Add(ua::EntryKind::Note, "key " + ua::KeyN
 
 void wp_setpagehandler(std::function<bool(long page)> handler) { g_page_handler = std::move(handler); }
 
+void wp_setunlistedcommands(std::function<bool(UINT command)> accepts) { g_unlisted_commands = std::move(accepts); }
+
 void wp_resetloop() {
     g_stops.clear();
     g_stop_pending = false;
@@ -60,6 +63,7 @@ void wp_resetloop() {
     g_last_key = 0;
     g_get_another = false;
     g_page_handler = nullptr;
+    g_unlisted_commands = nullptr;
     wp::detail::ClearPosted();
     wp_parentwindow(nullptr, 0);
 }
@@ -104,11 +108,13 @@ unsigned wp_proc() {
                 // person could not pick (or none at all).
                 const HMENU menu = GetMenu(frame);
                 const auto* item = menu != nullptr ? wp::FindMenuCommand(menu, static_cast<UINT>(a.number)) : nullptr;
-                if (item == nullptr) {
+                const bool unlisted =
+                    item == nullptr && g_unlisted_commands && g_unlisted_commands(static_cast<UINT>(a.number));
+                if (item == nullptr && !unlisted) {
                     agent.Fail(a, "there is no menu command " + std::to_string(a.number) + " on the menu");
                     break;
                 }
-                if (item->flags & (MF_GRAYED | MF_DISABLED)) {
+                if (item != nullptr && (item->flags & (MF_GRAYED | MF_DISABLED))) {
                     agent.Fail(a, "menu command " + std::to_string(a.number) + " (" + item->text + ") is greyed");
                     break;
                 }

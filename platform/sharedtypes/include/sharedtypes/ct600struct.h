@@ -59,8 +59,8 @@ struct CT600Bytes {
 };
 
 // Nodes of the lists that hang from the return record; each list's page defines its node.
-struct CT600DirectorNode;                // directors' remuneration list node (553 bytes in the original)
-struct CT600DirectorsReconciliationRow;  // directors' reconciliation row (269 bytes)
+struct CT600DirectorNode;                // directors' remuneration figures line (below, with block 12)
+struct CT600DirectorsReconciliationRow;  // directors' adjustment to reconcile (below, with block 12)
 struct CT600ReliefForLossesRow;          // relief for losses on shares row (321 bytes)
 struct CT600CrossBorderRoyaltyNode;      // CT600H row (403 bytes: link and 387-byte record)
 struct InvestmentReliefRow;              // CVS investment relief row (record type 218)
@@ -306,12 +306,52 @@ struct CT600Reconciliation {
     std::uint8_t FromBusinessObjects;    // 2348: 1 when taken from the business objects (loaded flag)
 };
 
-// Block 12: directors' remuneration. Filled by the directors' readers; the list is freed with the record.
+// One line of a CTAP's directors' remuneration figures, in list order.
+struct CT600DirectorNode {
+    char name[256];
+    char niNumber[256];                  // National Insurance number, or the posting's description
+    double salary;
+    double bonus;                        // bonus, fee or commission
+    double exchangeRate;                 // average rate used (version-2 charts), else 0
+    std::int32_t dateCommenced;          // day numbers; 0 none
+    std::int32_t dateCeased;
+    std::int32_t directorNumber;         // slot 0-12, or place in the sorted directors from 1 (0 unspecified)
+    CT600DirectorNode* next;
+};
+
+// One adjustment to reconcile the directors' remuneration with the accounts (whole pounds).
+struct CT600DirectorsReconciliationRow {
+    std::uint32_t seq;                   // its number: the last member of its page record's key
+    char description[256];
+    std::int32_t amount;
+    CT600DirectorsReconciliationRow* next;
+};
+
+// The PAYE particulars of the directors' remuneration page.
+struct DirectorsRemunerationDetails {
+    char company_name[121];
+    char paye_district_code[31];
+    char paye_district_text[31];         // code, a blank and the district's name, as shown
+    char paye_reference[16];
+    std::int32_t accounts_from;          // day numbers
+    std::int32_t accounts_to;
+    double remuneration_claimed;
+    std::int32_t date_accounts_laid;
+    std::int32_t date_laid_option;       // 1 before the AGM, 2 approved by the directors, 3 keyed; 0 none
+    std::uint8_t loaded;
+};
+
+// Block 12: directors' remuneration. Filled by the directors' readers; the lists are freed with the record.
 struct CT600DirectorsRemuneration {
-    unsigned char details[228];          // details, reconciliation figures and the rows list
-    CT600DirectorNode* directors;        // original byte 2600: head of the directors list
-    unsigned char flags[19];
-    std::uint8_t remuneration_read;      // 2623: the once-per-CTAP remuneration read is done
+    DirectorsRemunerationDetails details;
+    CT600DirectorsReconciliationRow* adjustments;
+    CT600DirectorNode* directors;
+    double postings_figure;              // the remuneration posted (reconciliation)
+    double accounts_figure;              // the remuneration in the accounts (reconciliation)
+    std::uint8_t directors_overflow;     // the page's lists that went onto schedules
+    std::uint8_t adjustments_overflow;
+    std::uint8_t dated_directors_overflow;
+    std::uint8_t remuneration_read;      // the once-per-CTAP figures read is done
 };
 
 // Block 14: repayment claims (record type 73).

@@ -47,5 +47,10 @@ void wp_pass2os(unsigned key);
 // Opens a page of the navigation tree for the keying verb "page"; answers false when the page cannot be opened.
 void wp_setpagehandler(std::function<bool(long page)> handler);
 
-// Forgets stop requests, module keys, posted messages, the page handler and the parent window (tests).
+// Commands the program takes although its menu shows no item for them: the keying verb "menu" sends such a command
+// when `accepts` answers true for it (the menu's own items always go).
+void wp_setunlistedcommands(std::function<bool(UINT command)> accepts);
+
+// Forgets stop requests, module keys, posted messages, the page handler, the unlisted commands and the parent
+// window (tests).
 void wp_resetloop();

@@ -1,0 +1,189 @@
+// The PAYE particulars of the directors' page: read, stored, and the accounts-production data items.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "accounts/ReadAccountTotals.h"
+#include "bustax/btshfunctions.h"
+#include "bustax/paths.h"
+#include "bustaxaccounts/PostingsHelper.h"
+#include "client/AccountPeriodSetup.h"
+#include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "client/ModuleFiles.h"
+#include "client/PageHelpers.h"
+#include "pages/framework/PageRecords.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "recordstore/kqhelpers.h"
+#include "schedules/directors/Directors.h"
+#include "sharedtypes/perioddata.h"
+
+namespace {
+
+constexpr const char* kSource = "DirectorsRemunerationDetailsDataAccess";
+constexpr int kClientDataRecordLength = 16400;
+constexpr int kClientDataKeyLength = 16;
+constexpr std::uint32_t kPayeDetailsKind = 4;
+
+// The client data file: the module's open handle, or one opened for this use.
+class ClientDataFile {
+public:
+    ClientDataFile() : fcb_(dvar1203_fcb) {
+        if (fcb_ == nullptr) {
+            _btopen(&own_, 0, 0, kClientDataRecordLength, kClientDataKeyLength, GetDBPath(), "DVAR1203.kql", owner,
+                    kBtModeNormal, kSource, __LINE__, 0);
+            fcb_ = own_;
+        }
+    }
+    ~ClientDataFile() {
+        if (own_ != nullptr) _btclose(&own_, kSource, __LINE__, 0);
+    }
+    ClientDataFile(const ClientDataFile&) = delete;
+    ClientDataFile& operator=(const ClientDataFile&) = delete;
+    KQ_FCB* get() const { return fcb_; }
+
+private:
+    KQ_FCB* fcb_ = nullptr;
+    KQ_FCB* own_ = nullptr;
+};
+
+void SetClientKey(KQ_FCB* fcb) {
+    std::memset(fcb->key, 0, fcb->key_length);
+    const std::uint32_t words[2] = {g_CTaxCurrency.client_no, kPayeDetailsKind};
+    std::memcpy(fcb->key, words, sizeof words);
+}
+
+template <std::size_t N>
+void CopyText(char (&to)[N], const char* from) {
+    std::size_t n = 0;
+    while (n + 1 < N && from[n] != '\0') ++n;
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+}  // namespace
+
+bool GetFvbbData(std::uint32_t periodId, std::uint32_t item, void* buffer, std::size_t size, int /*unused*/, int kind,
+                 std::uint32_t subItem) {
+    if (buffer == nullptr || size == 0) return false;
+    std::memset(buffer, 0, size);
+    FVBB_DESCRIPTOR descriptor{};
+    if (fvbb_data_get(1, item, periodId, subItem, kind, &descriptor, 0) == 0 || descriptor.value == nullptr)
+        return false;
+    const std::size_t n = std::min<std::size_t>(descriptor.length, size);
+    std::memcpy(buffer, descriptor.value, n);
+    if (descriptor.type == 0 || descriptor.type == 1 || descriptor.type == 8)
+        static_cast<char*>(buffer)[std::min(n, size - 1)] = '\0';
+    return descriptor.length != 0;
+}
+
+double SumDirectorsRemunerationClaimed() {
+    double sum = 0;
+    for (int slot = 0; slot < 12; ++slot) {
+        if (!CPostingsHelper::FindPostings(&g_CTaxCurrency)) continue;
+        const double value = -GetAccountTotalByNumber(DirectorSlotAccount(slot));
+        if (kqdoubcmp(value, 0.0) != 0) sum += BTSHFunctions::round(value);
+    }
+    return sum;
+}
+
+int ReadDirectorsRemunerationDetails(int code) {
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr) return 1;
+    DirectorsRemunerationDetails& d = record->directors_remuneration.details;
+    if (d.loaded == 1) return 1;
+    d.loaded = 1;
+    CopyText(d.company_name, record->company_information.company_name);
+
+    ClientDataFile file;
+    if (KQ_FCB* fcb = file.get()) {
+        SetClientKey(fcb);
+        if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+            char code302[41] = {};
+            char reference[16] = {};
+            const FAC_ROW rows[] = {{302, sizeof code302, kFacText, code302},
+                                    {303, sizeof reference, kFacText, reference}, {}};
+            if (get_fac(rows, fcb, kClientDataKeyLength) == 0) {
+                CopyText(d.paye_district_code, code302);
+                // The district as the period keys it, with the name the district table gives its code.
+                const std::string keyed = g_PeriodData.paye_district;
+                // A data folder without the district table names no district: the keyed text stands.
+                KQ_FCB* districts = nullptr;
+                _btopen(&districts, 0, 0, 301, 31, GetDBPath(), "dvar0502.kql", owner, kBtModeReadOnly, kSource,
+                        __LINE__, 0);
+                (void)BuildTaxDistrictTextOpen(districts, false, true);  // the name is the keyed text when unknown
+                if (districts != nullptr) _btclose(&districts, kSource, __LINE__, 0);
+                const std::string name = g_TaxDistrictName;
+                std::string text;
+                if (strcasecmp(name.c_str(), keyed.c_str()) == 0)
+                    text = keyed;
+                else if (keyed.size() <= 3)
+                    text = std::string(d.paye_district_code) + " " + name;
+                else
+                    text = keyed;
+                CopyText(d.paye_district_text, text.c_str());
+                CopyText(d.paye_reference, reference);
+            }
+        }
+    }
+    d.accounts_from = g_CTaxCurrency.period_start.GetDay();
+    d.accounts_to = g_CTaxCurrency.period_end.GetDay();
+    if (g_CTaxCurrency.version2 == 0) d.remuneration_claimed = SumDirectorsRemunerationClaimed();
+
+    // The date laid and which date it is, as last saved for the period.
+    std::int32_t date = 0;
+    std::int32_t option = 0;
+    const FAC_ROW pageRows[] = {{kDateLaidField, 4, kFacNumber, &date}, {kDateLaidOptionField, 4, kFacNumber, &option},
+                                {}};
+    if (ReadPageRecord(kDirectorsDetailsRecordType, 0, 0, pageRows, kSource) == 0) {
+        d.date_accounts_laid = date;
+        d.date_laid_option = option;
+    }
+    return 1;
+}
+
+int WriteDirectorsRemunerationDetails(int code) {
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr) return 0;
+    DirectorsRemunerationDetails& d = record->directors_remuneration.details;
+
+    bool ok = false;
+    {
+        ClientDataFile file;
+        if (KQ_FCB* fcb = file.get()) {
+            char code302[41] = {};
+            char reference[16] = {};
+            CopyText(code302, d.paye_district_code);
+            CopyText(reference, d.paye_reference);
+            const FAC_ROW rows[] = {{302, sizeof code302, kFacText, code302},
+                                    {303, sizeof reference, kFacText, reference}, {}};
+            SetClientKey(fcb);
+            const int found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+            if (found == kBsOk) {
+                const int measure = update_fac(fcb, rows, kClientDataKeyLength);
+                ok = _bt(measure < 5 ? kBtDelete : kBtUpdate, fcb, 0, kSource, __LINE__, 1) == kBsOk;
+            } else if (found == kBsKeyNotFound) {
+                std::memset(fcb->rec, 0, fcb->record_length);
+                SetClientKey(fcb);
+                std::memcpy(fcb->rec, fcb->key, kClientDataKeyLength);
+                const int measure = insert_fac(fcb, rows, kClientDataKeyLength);
+                fcb->data_length = fcb->record_length;
+                ok = measure <= 4 || _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
+            }
+        }
+    }
+    if (!ok) return 0;
+
+    std::int32_t date = d.date_accounts_laid;
+    std::int32_t option = d.date_laid_option;
+    const FAC_ROW pageRows[] = {{kDateLaidField, 4, kFacNumber, &date}, {kDateLaidOptionField, 4, kFacNumber, &option},
+                                {}};
+    const PageStore stored = WritePageRecord(kDirectorsDetailsRecordType, 0, 0, pageRows, kSource);
+    if (stored == PageStore::Failed) return 0;
+    // The period record keeps the district as keyed, so that the next read derives the same text.
+    CopyText(g_PeriodData.paye_district, d.paye_district_text);
+    CopyText(g_PeriodData.paye_reference, d.paye_reference);
+    if (IsStored(stored)) d.loaded = 0;
+    return 1;
+}
