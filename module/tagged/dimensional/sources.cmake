@@ -10,4 +10,6 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CorpTaxReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaggedReportEntries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingServices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSections.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSections.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/AdvanceCorporationTaxSection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/AboveTheLineSection.cpp)
