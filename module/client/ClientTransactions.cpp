@@ -33,6 +33,8 @@ bool InClass(std::uint8_t type, int typeClass) {
 template <typename Visit>
 void Walk(const PMCO_INT_REF& client, std::uint32_t keyValue, std::uint8_t firstType, Visit visit) {
     ClientTransactionsTable table;
+    // A data folder without the table has no transactions (and no key buffer to fill).
+    if (!table.fa_is_open()) return;
     DVAR4002_KEYBUF* key = table.key();
     std::memset(key, 0, sizeof *key);
     key->client_kind = client.kind;

@@ -30,10 +30,7 @@ double ResearchAndDevelopmentReportInfoPreApril2019::GetCreditAmount() const {
 }
 
 double ResearchAndDevelopmentReportInfo::GetTotalQualifyingExpenditure() const {
-    const CAboveTheLine& a = *aboveTheLine_;
-    return a.GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod::PreApril2020) +
-           a.GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod::PreApril2015) +
-           a.GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod::PostApril2020);
+    return ::GetAboveTheLineTotalQualifyingExpenditure(aboveTheLine_);
 }
 
 double ResearchAndDevelopmentReportInfo::GetSurrenderedByGroupMemberAndDischarged() const {

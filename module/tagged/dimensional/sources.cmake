@@ -14,4 +14,6 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSectionSummary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sections/CorpTaxSectionSummaryTax.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sections/SummaryFigures.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sections/DeductionsAndLossesSections.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sections/DeductionsAndLossesSections.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/AdvanceCorporationTaxSection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/AboveTheLineSection.cpp)

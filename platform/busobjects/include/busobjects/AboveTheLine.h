@@ -15,6 +15,14 @@
 //   148 4 bytes reserved (0)
 //   key 0 = {client, period id, CTAP number}, unique.
 //
+// Record file boatlrep.kql in the data folder (104-byte records), beside boatl.kql with the same key: the figures
+// of the credit's use that the report shows, doubles from byte 12 in this order:
+//    12 expenditure credit carried forward to the next period | 20 amount remaining
+//    28 net expenditure credit        |  36 available expenditure credit  |  44 adjusted expenditure credit
+//    52 conditional payable tax credit |  60 notional tax brought forward |  68 notional tax withheld this period
+//    76 notional tax carried forward  |  84 1.0 when the report note is printed
+//    92 1.0 when the allocation of notional tax withheld is printed  | 100 4 bytes reserved (0)
+//
 // Record file bocorpln.kql (32-byte records): the same key, then at 12 the tax due on loans to participators
 // (double), 20 u8 1 when relief is due on loans repaid more than nine months after the period's end (box A70 of the
 // CT600A completed), 21 u8 1 when the CT600A is required for the period, 22 10 bytes reserved.
@@ -28,6 +36,8 @@
 
 inline constexpr const char* kAboveTheLineFile = "boatl.kql";
 inline constexpr int kAboveTheLineRecordLength = 152;
+inline constexpr const char* kAboveTheLineReportFile = "boatlrep.kql";
+inline constexpr int kAboveTheLineReportRecordLength = 104;
 inline constexpr const char* kCorpLoanFile = "bocorpln.kql";
 inline constexpr int kCorpLoanRecordLength = 32;
 
@@ -49,6 +59,21 @@ struct AboveTheLineFigures {
     double NTaxCfwdSurrenderedToGroup = 0;
     double WorkSubcontractedByLargeCompany = 0;
     double SubsidisedAndCappedWork = 0;
+};
+
+// The figures of the credit's use that the report shows, and its two print flags.
+struct AboveTheLineReportFigures {
+    double ExpenditureCreditCarriedForward = 0;
+    double AmountRemaining = 0;
+    double NetExpenditureCredit = 0;
+    double AvailableExpenditureCredit = 0;
+    double AdjustedExpenditureCredit = 0;
+    double ConditionalPayableTaxCredit = 0;
+    double NotionalTaxBfwd = 0;
+    double NotionalTaxExpenditureCredit = 0;
+    double NotionalTaxCfwd = 0;
+    bool ShouldPrintReport = false;
+    bool ShouldPrintNotionalTaxReportSection = false;
 };
 
 // Which qualifying expenditure `GetAboveTheLineTotalQualifyingExpenditure` gives.
@@ -78,12 +103,31 @@ public:
     double GetNTaxCfwdSurrenderedToGroup() const { return f_.NTaxCfwdSurrenderedToGroup; }
     double GetWorkSubcontractedByLargeCompany() const { return f_.WorkSubcontractedByLargeCompany; }
     double GetSubsidisedAndCappedWork() const { return f_.SubsidisedAndCappedWork; }
+    double GetPreApril2020QualifyingExpenditure() const { return f_.QualifyingExpenditurePreApril2020; }
+    double GetPreApril2015QualifyingExpenditure() const { return f_.QualifyingExpenditurePreApril2015; }
+    double GetPostApril2020QualifyingExpenditure() const { return f_.QualifyingExpenditurePostApril2020; }
+    double GetExpenditureCreditCarriedForward() const { return r_.ExpenditureCreditCarriedForward; }
+    double GetAmountRemaining() const { return r_.AmountRemaining; }
+    double GetNetExpenditureCredit() const { return r_.NetExpenditureCredit; }
+    double GetAvailableExpenditureCredit() const { return r_.AvailableExpenditureCredit; }
+    double GetAdjustedExpenditureCredit() const { return r_.AdjustedExpenditureCredit; }
+    double GetConditionalPayableTaxCredit() const { return r_.ConditionalPayableTaxCredit; }
+    double GetNotionalTaxBfwd() const { return r_.NotionalTaxBfwd; }
+    double GetNotionalTaxExpenditureCredit() const { return r_.NotionalTaxExpenditureCredit; }
+    double GetNotionalTaxCfwd() const { return r_.NotionalTaxCfwd; }
+    // Whether the report prints the credit's note, and in it the allocation of the notional tax withheld. Both
+    // false for a CTAP without stored report figures.
+    bool GetShouldPrintReport() const { return r_.ShouldPrintReport; }
+    bool GetShouldPrintNotionalTaxReportSection() const { return r_.ShouldPrintNotionalTaxReportSection; }
     // Whether the version-3 change to the credit's calculation altered the notional tax withheld of the CTAP's
     // stored figures. The record keeps no notional tax withheld, so no stored figure can have been altered.
     bool HasATLCalculationChangeV3AffectedNotionalTaxWitheld() const { return false; }
 
-    static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                      const AboveTheLineFigures& figures);
+    [[nodiscard]] static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                    const AboveTheLineFigures& figures);
+    // Stores the figures and, beside them, the report figures; true only when both records were stored.
+    [[nodiscard]] static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                    const AboveTheLineFigures& figures, const AboveTheLineReportFigures& report);
     // How many times any object read the file: a caller that must not touch the business objects can be checked.
     static long ReadCount();
 
@@ -92,6 +136,7 @@ private:
     std::uint32_t period_;
     int ctap_;
     AboveTheLineFigures f_;
+    AboveTheLineReportFigures r_;
     bool read_ = false;
     bool populated_ = false;
 };
@@ -126,6 +171,10 @@ private:
     bool required_ct600a_ = false;
     bool populated_ = false;
 };
+
+// The CTAP's qualifying expenditure over the three date bands, added in the order before April 2020, before April
+// 2015, from April 2020; 0 for a null pointer.
+double GetAboveTheLineTotalQualifyingExpenditure(const counted_ptr<CAboveTheLine>& aboveTheLine);
 
 namespace busobjects {
 counted_ptr<CAboveTheLine> GetAboveTheLine(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
