@@ -26,6 +26,8 @@
 #include "computation/ResultRecord.h"
 #include "computation_report/basic/BasicComputation.h"
 #include "computation_report/output/ReportOutput.h"
+#include "computation_report/printed/BasicComputationRun.h"
+#include "computation_report/printed/BasicCorporationTaxReport.h"
 #include "ct600/CT600Facsimile.h"
 #include "ctax/session.h"
 #include "pages/framework/PageRecords.h"
@@ -160,6 +162,10 @@ void CTaxSession::End() {
     basic::g_FiveColumnSet = 0;
     basic::g_WrappedSet = 0;
     basic::g_SecondMainSet = 0;
+    g_LastReportLastPage = 0;
+    std::memset(BPRATotals, 0, sizeof BPRATotals);
+    std::memset(BPRAImprovements, 0, sizeof BPRAImprovements);
+    BPRAState = 0;
 }
 
 namespace ctax {

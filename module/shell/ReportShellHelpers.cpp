@@ -8,6 +8,7 @@
 #include "client/ClientRecord.h"
 #include "client/ModuleFiles.h"
 #include "computation_report/output/ReportOutput.h"
+#include "computation_report/output/ReportOutputFile.h"
 #include "practice/addressbook.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
@@ -37,7 +38,8 @@ void PrintReportLine(const char* text) {
 
 bool SelectIXBRLReportOutput(int index, const char* fileName) {
     if (index < 0 || index >= kReportTableRows || fileName == nullptr || *fileName == '\0' ||
-        std::strchr(fileName, '/') != nullptr || std::strcmp(fileName, ".") == 0 || std::strcmp(fileName, "..") == 0) {
+        std::strchr(fileName, '/') != nullptr || std::strchr(fileName, '\\') != nullptr ||
+        std::strcmp(fileName, ".") == 0 || std::strcmp(fileName, "..") == 0) {
         _exgen_error(0, "The iXBRL output needs a report of the table and a plain file name", 0, kSource, __LINE__);
         return false;
     }
@@ -58,7 +60,7 @@ bool SelectIXBRLReportOutput(int index, const char* fileName) {
         _exgen_error(0, ("The iXBRL file name is too long: " + path).c_str(), 0, kSource, __LINE__);
         return false;
     }
-    if (!CFileManagement::ForceDeleteFile(path.c_str())) return false;
+    if (DeleteReportOutputFile(folder.string(), fileName) == ReportFileDeletion::Refused) return false;
 
     const std::uint16_t savedFlags = row->block.output_flags;
     char savedFile[sizeof row->block.output_file];

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reportwriter/rp.h"
 #include "sharedtypes/sharedtypes.h"
@@ -67,6 +68,10 @@ std::string FillIntegerText(const char* text, int first, int second, std::size_t
 // The deductions from non-trade profits and the deductions and reliefs of the return record as it stands (the
 // section reads the deductions page first).
 void PrintDeductions(const CT600Struct& record);
+
+// The amounts the tax calculation sets against the tax, in its printed order: the tax credits of the return record
+// and, last, the corporation tax already paid of the result record.
+std::vector<double> TaxCalculationCredits(const CT600Struct& record, const ctap_datastruct& result);
 
 // The lines of the tax under the non-corporate distribution rules when it is the higher.
 void PrintS13Lines(double tax, double distributionTax);

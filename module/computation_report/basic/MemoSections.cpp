@@ -9,12 +9,14 @@
 
 #include "accounts/PostingMasterCTAX.h"
 #include "busobjects/LossesCalculation.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "bustax/bustaxerror.h"
 #include "bustax/paths.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/FinancialYears.h"
 #include "computation_report/basic/BasicComputation.h"
+#include "computation_report/printed/BasicCorporationTaxReport.h"
 #include "pages/losses/LossesLegislation.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "recordstore/btrieve.h"
@@ -260,14 +262,14 @@ void PrintACTSummary(const ctap_datastruct& d, const ActApportionment& a, double
     rp_bufferoff(0);
 }
 
+// The closing lines of the memo, with the trade's cessation taken into account.
 void PrintLossesCarriedForward(double total, double unavailable, int column) {
-    if (Above(unavailable)) {
-        rp_print("@Losses unavailable to carry forward@%ulf\n", 1000, column, -unavailable, kZeroSpec);
-        total -= unavailable;
-    }
-    LossRule(column);
-    rp_print("@Losses carried forward@%ulf\n", 1000, column, total, kNilSpec);
-    LossRule(column, 2);
+    CCTAP* ctap = nullptr;
+    if (g_CTaxCurrency.account_period != nullptr)
+        ctap = g_CTaxCurrency.account_period->GetCTAPCollection()->Get(
+            CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode, false));
+    rp_selectset(g_MainSet);
+    BasicCorporationTaxReport::PrintLossesCarriedForward(ctap, total, unavailable, static_cast<std::uint16_t>(column));
 }
 
 // Memo 3: the summary of trading losses.

@@ -411,6 +411,12 @@ double PrintTaxCalculation(double ct) {
 
 }  // namespace
 
+std::vector<double> basic::TaxCalculationCredits(const CT600Struct& record, const ctap_datastruct& result) {
+    std::vector<double> amounts;
+    for (const TaxCredit& credit : TaxCredits(record, result)) amounts.push_back(credit.amount);
+    return amounts;
+}
+
 void basic::PrintS13Lines(double tax, double distributionTax) {
     NewLine();
     // The amounts stand in the outermost amount column, beside their labels.

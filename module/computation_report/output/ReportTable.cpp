@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "computation_report/printed/BasicComputationRun.h"
 #include "ct600/CT600Driver.h"
 #include "ct600/CT600Facsimile.h"
 #include "tagged/dimensional/TaggedReportEntries.h"
@@ -28,7 +29,7 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&ReportNotAvailable, "Additions Report", "VARUDE", "ADD", 1, {}},                // RunAdditionsReport
     {&ReportNotAvailable, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},     // RunShortLifeAdditionsReport
     {&ReportNotAvailable, "Bring Forward Data Report", "VARUDE", "BFD", 1, {}},       // RunBringForwardDataReport
-    {&ReportNotAvailable, "Corporation Tax", "VARUDE", "CPN", 1, {}},                 // RunBasicComputationReport
+    {&RunBasicComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunLoansToParticipatorsReport, "Loans to Participators", "VARUDE", "CPN", 1, {}},
     {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunGroupAndConsortiumReport, "Group and Consortium", "VARUDE", "GRP", 1, {}},

@@ -49,3 +49,14 @@ void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* /*bloc
     rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged, kPounds);
     rp_print("\n");
 }
+
+bool NCDWarningsNeeded(const CNCDCTAPData* data) { return data != nullptr && data->distributions > 0.0; }
+
+void RunNCDWarningsMemo(const CNCDCTAPData* data, RP_INIT_t* /*block*/) {
+    if (!NCDWarningsNeeded(data)) return;
+    rp_print("@WARNING: Non-corporate distributions\n", 1000);
+    rp_print("@Distributions to non-corporate shareholders have been kept for this CTAP.\n", 1000);
+    rp_print("@Distributions to non-corporate shareholders@%ulf\n", 1000, 1003, data->distributions, kPounds);
+    rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged, kPounds);
+    rp_print("\n");
+}

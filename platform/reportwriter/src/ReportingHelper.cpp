@@ -42,6 +42,21 @@ void CReportingHelper::RuleOffColumn(int column) {
     rp_print("\n");
 }
 
+namespace {
+
+void DrawRules(int first, int last, int style) {
+    for (int column = first; column <= last; ++column) {
+        rp_gotocolumn(column);
+        rp_printIBM(style, -1, 1);
+    }
+    rp_print("\n");
+}
+
+}  // namespace
+
+void CReportingHelper::RuleOffColumns(int first, int last) { DrawRules(first, last, 1); }
+void CReportingHelper::DoubleRuleOffColumns(int first, int last) { DrawRules(first, last, 2); }
+
 double convert_pounds(double amount) { return kqround(amount, 0, 2); }
 
 std::string convert_pounds_pence(double amount, int width) {

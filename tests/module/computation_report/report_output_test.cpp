@@ -12,6 +12,7 @@
 #include "client/ModuleFiles.h"
 #include "ct600/CT600Driver.h"
 #include "computation_report/output/ReportOutput.h"
+#include "computation_report/printed/BasicComputationRun.h"
 #include "ct600/CT600Facsimile.h"
 #include "recordstore/kqini.h"
 #include "reporting/WrapReporting.h"
@@ -101,7 +102,8 @@ TEST_F(ReportOutputTest, TableRowsAreTheModulesReports) {
         int flag;
     } rows[] = {{0, "Corporation Tax", "VARUDE", "CPN", 1},         {1, "Capital Allowances", "BTCAP", "CAP", 3},
                 {5, "Print CT600", "CT20093", "600", 1},            {6, "Print Account Mappings", nullptr, nullptr, 3},
-                {10, "Internet Filing CT600", "CT20093", "CTE", 1}, {18, "Structures and Buildings", "VARUDE", "GRP", 1}};
+                {10, "Internet Filing CT600", "CT20093", "CTE", 1}, {14, "Corporation Tax", "VARUDE", "CPN", 1},
+                {18, "Structures and Buildings", "VARUDE", "GRP", 1}};
     for (const auto& r : rows) {
         const ReportTableRow& row = saved_[r.index];
         EXPECT_STREQ(row.title, r.title);
@@ -118,6 +120,7 @@ TEST_F(ReportOutputTest, TableRowsAreTheModulesReports) {
         else if (r.index == 0) EXPECT_EQ(row.entry, &RunTaggedComputationReport);
         else if (r.index == 18) EXPECT_EQ(row.entry, &RunStructuresAndBuildingsReport);
         else if (r.index == 5) EXPECT_EQ(row.entry, &PrintCT600);
+        else if (r.index == 14) EXPECT_EQ(row.entry, &RunBasicComputationReport);
         else EXPECT_EQ(row.entry, &ReportNotAvailable);
     }
     EXPECT_EQ(saved_[7].entry, &PrintCT41G);

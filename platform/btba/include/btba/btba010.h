@@ -13,6 +13,7 @@
 // A missing file or record holds no figures: every answer is then 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr const char* kBuildingsAllowancesFile = "kelvbtba.kql";
@@ -93,6 +94,41 @@ struct BTBA_CLIENT_BLOCK {
 };
 #pragma pack(pop)
 static_assert(sizeof(BTBA_CLIENT_BLOCK) == 33);
+
+// The parameters a report hands the module to print a CTAP's buildings allowances: the client's period (the 21
+// packed bytes the module has always read, in this order), then the report writer's session, and, when a tagged
+// report embeds the note, the id of the context its values are tagged in and the note's heading. Zero-fill it
+// before use; a null pointer is "none".
+#pragma pack(push, 1)
+struct BTBA_REPORT_PERIOD {
+    std::uint32_t client_no;
+    std::uint32_t period_id;
+    char chart_code[5];       // 4 characters and the terminator
+    std::uint32_t chart_key;
+    std::uint32_t version2;   // 1 for a version-2 chart, else 0
+};
+#pragma pack(pop)
+static_assert(sizeof(BTBA_REPORT_PERIOD) == 21);
+static_assert(offsetof(BTBA_REPORT_PERIOD, client_no) == 0);
+static_assert(offsetof(BTBA_REPORT_PERIOD, period_id) == 4);
+static_assert(offsetof(BTBA_REPORT_PERIOD, chart_code) == 8);
+static_assert(offsetof(BTBA_REPORT_PERIOD, chart_key) == 13);
+static_assert(offsetof(BTBA_REPORT_PERIOD, version2) == 17);
+
+struct RP_SESSIONDATA;
+struct BTBA_REPORT_PARAMETERS {
+    BTBA_REPORT_PERIOD period;
+    const RP_SESSIONDATA* session;
+    const char* context_id;
+    const char* heading;
+};
+static_assert(offsetof(BTBA_REPORT_PARAMETERS, period) == 0);
+
+// Prints the buildings allowances of CTAP `ctapNo` (1-4) of the parameters' period into the report in hand: a
+// heading ("BUILDING ALLOWANCES", or the parameters' heading), the industrial buildings allowances and charges, the
+// agricultural ones when `includeAgricultural` is non-zero, and the business premises renovation allowances. The
+// number of lines printed; 0, printing nothing, for null parameters or a CTAP without figures.
+int btba010_report_core(const BTBA_REPORT_PARAMETERS* parameters, int ctapNo, int includeAgricultural);
 
 // Whether the residues carried forward of the period are in order for a report. The module keeps no residues
 // apart from the CTAP figures, so they always are: true.

@@ -35,3 +35,11 @@ int CGTDevuCalculationStart(const PMCO_INT_REF& client, std::uint32_t assetsPeri
                             long end, std::int32_t ctapCode);
 int CGTDevuCalculationGetResults(CAPASS_RESULTS* out);
 int CGTDevuCalculationEnd();
+
+// The capital-assets module's report of a CTAP's chargeable gains, printed into the report in hand: the heading
+// "CAPITAL ASSETS REPORT", the CTAP's dates and the gains, allowable losses and net gains of the calculation the
+// module keeps for the client of the suite's toolbar (assets period `periodId`), or "No chargeable gains" when it
+// keeps none. `host` is the suite's context of the calling module; `reserved` is 0. 0.
+struct kqdllctl;
+int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32_t ctapCode, std::uint32_t periodId,
+                          int reserved);

@@ -17,3 +17,9 @@ void RunCorporationTaxMemo(const CNCDFinancialYearData* year, RP_INIT_t* block, 
 void RunUnderlyingRateOfTaxMemo(const CNCDCTAPData* data, RP_INIT_t* block);
 // The distributions to non-corporate shareholders and the part charged; nothing when nothing was charged.
 void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* block);
+// Whether the printed computation warns of the CTAP's non-corporate distributions: distributions to
+// non-corporate shareholders are kept for the CTAP. False for null data.
+bool NCDWarningsNeeded(const CNCDCTAPData* data);
+// The warnings of the CTAP's non-corporate distributions, under the warnings heading of the report in hand:
+// the distributions kept and the part charged at the NCD rate. Nothing when no warning is needed.
+void RunNCDWarningsMemo(const CNCDCTAPData* data, RP_INIT_t* block);

@@ -15,6 +15,10 @@ public:
     static void Blanklines(int lines);
     // A single rule under the column of the selected set, and the line ended.
     static void RuleOffColumn(int column);
+    // A single (double) rule under each column from `first` to `last` of the selected set, on one line, and the
+    // line ended.
+    static void RuleOffColumns(int first, int last);
+    static void DoubleRuleOffColumns(int first, int last);
     // The font group of a report status into the block: 1 (draft) "Draft" number 2, otherwise "Final" number 1.
     static void SetupFontGroup(int reportStatus, RP_INIT_t* block);
     // Writes "number,name" (name cut to fit the value's width) as "FontGroup" of the user's KQ.INI section. False
