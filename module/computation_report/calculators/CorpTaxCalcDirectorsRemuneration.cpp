@@ -1,5 +1,7 @@
 #include "computation_report/calculators/CorpTaxCalcDirectorsRemuneration.h"
 
+#include <cstring>
+
 #include "accounts/ReadAccountTotals.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -10,6 +12,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "schedules/directors/Directors.h"
 #include "shell/ClientAddressTables.h"
 
 namespace {
@@ -19,10 +22,17 @@ constexpr std::uint16_t kDirectorsPostingType = 11;
 constexpr std::uint32_t kFirstDirectorAccount = 335;
 constexpr std::uint32_t kUnspecifiedDirectorsAccount = 407;
 
-std::vector<std::string> NoNames() { return {}; }
+// The ledger's directors of the loaded client and period, in their sorted order (index i: director i + 1).
+std::vector<std::string> LedgerDirectorNames() {
+    ReadDirectorsSorted();
+    std::vector<std::string> names;
+    names.reserve(kDirectorsTableSize);
+    for (const DIR_REC& d : g_DirectorsTable) names.emplace_back(d.name, strnlen(d.name, sizeof d.name));
+    return names;
+}
 std::vector<DirectorDetail> NoDetails(const CT600Struct*) { return {}; }
 
-DirectorNamesReader g_names_reader = &NoNames;
+DirectorNamesReader g_names_reader = &LedgerDirectorNames;
 DirectorDetailsReader g_details_reader = &NoDetails;
 
 bool IsZero(double v) { return kqdoubcmp(v, 0.0) == 0; }
@@ -35,7 +45,7 @@ std::string DayMonthYear(std::int32_t day) {
 
 }  // namespace
 
-void SetDirectorNamesReader(DirectorNamesReader reader) { g_names_reader = reader != nullptr ? reader : &NoNames; }
+void SetDirectorNamesReader(DirectorNamesReader reader) { g_names_reader = reader != nullptr ? reader : &LedgerDirectorNames; }
 void SetDirectorDetailsReader(DirectorDetailsReader reader) {
     g_details_reader = reader != nullptr ? reader : &NoDetails;
 }

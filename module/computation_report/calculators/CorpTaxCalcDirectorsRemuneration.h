@@ -30,7 +30,7 @@ struct DirectorDetail {
 
 // Where the memorandum finds the directors. The names: those the directors' data access reads sorted for the
 // period (up to 30; the name at index i is director i + 1's). The details: those of a version-2 chart, held with
-// the first CTAP's return record. Until the directors' data access is part of the module the defaults give none;
+// the first CTAP's return record. The names default to the ledger's directors; the details default to none;
 // Set...(nullptr) puts a default back.
 using DirectorNamesReader = std::vector<std::string> (*)();
 using DirectorDetailsReader = std::vector<DirectorDetail> (*)(const CT600Struct* firstReturn);

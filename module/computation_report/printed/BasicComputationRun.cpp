@@ -34,6 +34,7 @@
 #include "recordstore/kqhelpers.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/taxi.h"
+#include "schedules/directors/Directors.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "shell/MainEntry.h"
 #include "suite/hostservices.h"
@@ -286,7 +287,7 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
         if (!Quit()) RunNonCorporateDistributionMemo(ncd, report);
         const bool ncdWarnings = !Quit() && NCDWarningsDue(ncd);
         const bool trading = ctap != nullptr && ctap->GetIsTrading();
-        if (trading) section([&] { PrintDirectorsRemunerationMemo(client); });
+        if (trading) section([&] { PrintDirectorsRemuneration(client); });
         if (!Quit()) printer.PrintComputationNotes(client->period_id);
         if (!Quit()) {
             {

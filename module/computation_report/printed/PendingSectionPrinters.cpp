@@ -8,5 +8,3 @@ bool PrintCapitalAllowancesReport(double* poolAdditions, double* accountsAdditio
 }
 
 void PrintCapitalAllowancesAdditionsCheck() {}
-
-void PrintDirectorsRemunerationMemo(G_CURRENCY* /*client*/) {}

@@ -11,6 +11,3 @@ bool PrintCapitalAllowancesReport(double* poolAdditions, double* accountsAdditio
 // The comparison of the fixed-asset additions with the trial balance, printed under the warnings heading with the
 // capital allowances report's column sets. Until that report lands: nothing.
 void PrintCapitalAllowancesAdditionsCheck();
-// The call point of the directors' remuneration memorandum of a trading CTAP: it prints the memorandum of the
-// client's period once that printer lands; until then nothing.
-void PrintDirectorsRemunerationMemo(G_CURRENCY* client);
