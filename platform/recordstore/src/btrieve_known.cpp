@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "btrieve_internal.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/knownlengths.h"
 
 namespace recordstore {
@@ -118,6 +119,28 @@ void KnownFileLengths(const char* name, int* record, int* key) {
         for (int s = 0; s < known->spec.keys[k].segment_count; ++s) length += known->spec.keys[k].segments[s].length;
         if (length > *key) *key = length;
     }
+}
+
+int KnownRecordLength(const char* name) {
+    int record = 0;
+    int key = 0;
+    KnownFileLengths(name, &record, &key);
+    return record;
+}
+
+int KnownKeyLength(const char* name) {
+    int record = 0;
+    int key = 0;
+    KnownFileLengths(name, &record, &key);
+    return key;
+}
+
+int OpenKnownFile(KQ_FCB** fcb, const char* folder, const char* name, const char* owner, int mode, const char* source,
+                  int line, int report) {
+    int record = 0;
+    int key = 0;
+    KnownFileLengths(name, &record, &key);
+    return _btopen(fcb, 0, 0, record, key, folder, name, owner, mode, source, line, report);
 }
 
 const KnownFile* FindKnownFile(const char* name) {

@@ -10,32 +10,12 @@
 
 namespace taxdata::periodindex {
 
-namespace {
+int RecordLength() { return recordstore::KnownRecordLength(kFileName); }
 
-// The record length and the longest key of the index, from the store's known-file table.
-void Lengths(int* record, int* key) { recordstore::KnownFileLengths(kFileName, record, key); }
-
-}  // namespace
-
-int RecordLength() {
-    int record = 0;
-    int key = 0;
-    Lengths(&record, &key);
-    return record;
-}
-
-int KeyLength() {
-    int record = 0;
-    int key = 0;
-    Lengths(&record, &key);
-    return key;
-}
+int KeyLength() { return recordstore::KnownKeyLength(kFileName); }
 
 int Open(KQ_FCB** fcb, int mode, const char* source, int line, int report) {
-    int record = 0;
-    int key = 0;
-    Lengths(&record, &key);
-    return _btopen(fcb, 0, 0, record, key, GetDBPath(), kFileName, owner, mode, source, line, report);
+    return recordstore::OpenKnownFile(fcb, GetDBPath(), kFileName, owner, mode, source, line, report);
 }
 
 Record Decode(const char* record) {
