@@ -15,7 +15,8 @@
 // the steps as seeks to the next key, the writes spread over the files written (an update that found its record
 // as it would store it wrote nothing, and is not replayed). For a compute each write is a
 // transaction of its own (as the program commits each write when its operation ends); for the import the writes
-// of each file are one transaction. The ratios printed are the command's time over its replay's.
+// of each file are one transaction. The ratios printed are the command's time over its replay's, and again with the
+// cost of starting and ending the program (`ctax --help`) taken off, as the replay runs inside the bench.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,6 +226,16 @@ int main(int argc, char** argv) {
     const json demo = json::parse(in, nullptr, false);
     if (demo.is_discarded() || !demo.contains("clients") || demo["clients"].empty()) Fail("cannot read the demo");
 
+    // What a run of `ctax` costs before it touches a record file: starting the program (loading its shared
+    // libraries) and ending it. The replay runs inside this process and pays neither.
+    std::vector<double> starts;
+    for (int r = 0; r < std::max(repeat, 5); ++r) {
+        const double t = Run({"--help"});
+        if (t < 0) Fail("ctax --help failed");
+        starts.push_back(t);
+    }
+    const double start_s = Median(starts);
+
     std::string pattern = (fs::temp_directory_path() / "ctaxbench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a folder");
     const fs::path root = pattern;
@@ -292,17 +303,20 @@ int main(int argc, char** argv) {
     std::printf("\nagainst the same numbers of record operations replayed directly on SQLite, files opened once:\n");
     std::printf("(an update that found its record as it would store it writes nothing, in `ctax` or in the replay: "
                 "the writes that changed nothing are counted under \"unchanged\")\n");
-    std::printf("%8s %-10s %8s %8s %8s %8s %9s %8s %10s %10s %7s\n", "clients", "command", "files", "gets", "steps",
-                "writes", "unchanged", "written", "ctax ms", "replay ms", "ratio");
+    std::printf("(\"less start\": the ratio once the %.1f ms of starting and ending `ctax`, timed as `ctax --help`, is "
+                "taken off)\n",
+                1000 * start_s);
+    std::printf("%8s %-10s %8s %8s %8s %8s %9s %8s %10s %10s %7s %11s\n", "clients", "command", "files", "gets",
+                "steps", "writes", "unchanged", "written", "ctax ms", "replay ms", "ratio", "less start");
     for (const Row& r : rows) {
         const auto line = [&](const char* what, const Counts& c, double t, double replay) {
             if (!c.read) {
                 std::printf("%8d %-10s (not counted by this ctax) %10.1f\n", r.clients, what, 1000 * t);
                 return;
             }
-            std::printf("%8d %-10s %8lld %8lld %8lld %8lld %9lld %8lld %10.1f %10.1f %7.2f\n", r.clients, what,
-                        c.opened, c.gets, c.steps, c.writes, c.unchanged, c.files_written, 1000 * t, 1000 * replay,
-                        t / replay);
+            std::printf("%8d %-10s %8lld %8lld %8lld %8lld %9lld %8lld %10.1f %10.1f %7.2f %11.2f\n", r.clients,
+                        what, c.opened, c.gets, c.steps, c.writes, c.unchanged, c.files_written, 1000 * t,
+                        1000 * replay, t / replay, (t - start_s) / replay);
         };
         line("compute", r.one_counts, r.one_s, r.one_replay_s);
         line("import", r.import_counts, r.import_s, r.import_replay_s);
