@@ -14,6 +14,7 @@
 #include "bustaxaccounts/PostingsHelper.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
 #include "computation/ComputationCurrency.h"
 #include "posting_screens/PostingCategories.h"
 #include "posting_screens/PostingScreens.h"
@@ -506,6 +507,28 @@ TEST_F(PostingScreensTest, AClientWithoutPostingFilesGetsThemOnYesAndKeysAPostin
     ASSERT_EQ(rows.size(), 1u) << t;
     EXPECT_EQ(rows[0].number, 1u);
     EXPECT_DOUBLE_EQ(rows[0].amount, 420.0);
+}
+
+TEST_F(PostingScreensTest, AMissingChartConnectionIsMadeOnYesWithAnEntryOfTheLatestPeriod) {
+    const std::vector<std::string> removed = RemovePostingFiles();
+    Select("POST1");
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("expect box Business Tax Posting Entry\nanswer yes\n");
+    ua::ScopedAgent scoped(agent);
+    ClientSetup setup(&g_CTaxCurrency);
+    EXPECT_EQ(setup.ProcessLoadClientResult(4, &g_CTaxCurrency), 4) << agent.transcript().Text();
+    for (const std::string& n : removed) EXPECT_TRUE(fs::exists(dir_ / "postings" / n)) << n;
+    EXPECT_STREQ(GetToolBar()->chart_code, "ELTD");
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("POST1", &client));
+    ASSERT_FALSE(client.period_ids.empty());
+    const std::string name = BtFile().filename().string();
+    const std::string code = name.substr(6, name.size() - 6 - 4);
+    KQ_FCB* ledger = ORBAPostingsDataAccess::OpenPostFCB(code.c_str(), "ELTD");
+    ASSERT_NE(ledger, nullptr);
+    PostingEntryRecord entry;
+    ASSERT_EQ(ReadPostingEntryRecord(ledger, 1, &entry), kBsOk);
+    EXPECT_EQ(entry.period_id, client.period_ids.back());
+    ORBAPostingsDataAccess::ClosePostFCB();
 }
 
 TEST_F(PostingScreensTest, NoOrAnUnfitPostingFolderCreatesNothing) {
