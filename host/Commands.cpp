@@ -32,6 +32,7 @@
 #include "ctax/report.h"
 #include "ctax/session.h"
 #include "recordstore/kqhelpers.h"
+#include "postings/PostingFile.h"
 #include "practice/addressbook.h"
 #include "reporting/Reporting.h"
 #include "reportwriter/rp.h"
@@ -232,8 +233,15 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
     strncpy2(toolbar->visible_id, found->id.c_str(), sizeof toolbar->visible_id);
     strncpy2(toolbar->chart_code, found->chart.c_str(), sizeof toolbar->chart_code);
-    // The client's posting entries are numbered by period, from 1.
+    // The client's posting entries are numbered by period, from 1; a ledger without the period's entry shows none
+    // (the module then offers to create one).
     toolbar->posting_entry = static_cast<std::uint32_t>(index + 1);
+    const std::string code = ChartPostingCodes(found->chart)[found->client_no];
+    if (KQ_FCB* ledger = code.empty() ? nullptr : ORBAPostingsDataAccess::OpenPostFCB(code.c_str(), found->chart.c_str())) {
+        PostingEntryRecord entry;
+        if (ReadPostingEntryRecord(ledger, toolbar->posting_entry, &entry) != kBsOk) toolbar->posting_entry = 0;
+        ORBAPostingsDataAccess::ClosePostFCB();
+    }
     toolbar->business_no = found->client_no;
     toolbar->liable_for_ct = 1;
     toolbar->tax_year = 0;

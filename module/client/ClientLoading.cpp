@@ -30,6 +30,7 @@
 #include "busobjects/AIALimitCalculation.h"
 #include "computation/CompDriverAccess.h"
 #include "menus/listmenu.h"
+#include "posting_screens/UpdateProfits.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
@@ -466,12 +467,19 @@ int ClientSetup::ProcessLoadClientResult(int result, G_CURRENCY* record) {
             selected_entry_ = entry;
             return LoadClientSeveralBtEntries;
         }
-        case LoadClientNoChart:
-            // The accounts-production posting file cannot be created in this build: the chart connection stays
-            // missing, so the load ends here (asking again would never end).
-            if (YesNo(284, 286))
-                wp_display("This function is not available in this version.");
-            return LoadClientFailed;
+        case LoadClientNoChart: {
+            // Connected to a chart with its posting files, the client is asked for again; a refusal or a failure
+            // ends the load (asking again would never end).
+            std::string chart;
+            if (!YesNo(284, 286) || !CreateAccountsProductionPostingFile(&chart)) return LoadClientFailed;
+            TBCTRL* toolbar = GetToolBar();
+            std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
+            strncpy2(toolbar->chart_code, chart.c_str(), sizeof toolbar->chart_code);
+            if (toolbar->posting_entry == 0) toolbar->posting_entry = 1;
+            GlueTBNewCurr(static_cast<HWND>(toolbar->toolbar_window));
+            tb_refresh_content();
+            return LoadClientNoChart;
+        }
         case LoadClientSeveralCharts:
             wp_messagebox("Client chart connections",
                           "The client is connected to more than one chart.\nPlease rectify this before continuing.");

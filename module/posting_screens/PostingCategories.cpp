@@ -8,10 +8,15 @@
 #include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "busobjects/MultipleTrade.h"
+#include "bustax/btshfunctions.h"
+#include "client/CTAPAccessors.h"
 #include "client/AccountDescriptionHelper.h"
 #include "client/ClientRecord.h"
 #include "forms/format.h"
 #include "postings/PostingFile.h"
+#include "recordstore/kqhelpers.h"
+#include "schedules/directors/Directors.h"
+#include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/DatesDataAccess.h"
 #include "winctl/boxes.h"
 
@@ -268,6 +273,61 @@ std::vector<std::string> PostingRowCells(PostingColumnSet set, POSTING& p, bool 
         }
     }
     return cells;
+}
+
+const CT600DirectorNode* DirectorNodeAt(int position) {
+    constexpr int kFirstCTAPCode = 6;
+    const CT600Struct* first = GetCT600StructForCTAP(kFirstCTAPCode);
+    const CT600DirectorNode* node = first != nullptr ? first->directors_remuneration.directors : nullptr;
+    for (int i = 0; node != nullptr && i < position; ++i) node = node->next;
+    return position >= 0 ? node : nullptr;
+}
+
+namespace {
+
+// The name of a ledger director slot, empty when the slot holds none.
+std::string SlotName(int slot) {
+    if (slot < 0 || slot >= kDirectorsTableSize) return {};
+    const DIR_REC& d = g_DirectorsTable[slot];
+    return std::string(d.name, strnlen(d.name, sizeof d.name));
+}
+
+}  // namespace
+
+std::string DirectorRowName(int director) {
+    const std::string unspecified = CStringTableDEvu::GetString(240).c_str();
+    if (g_CTaxCurrency.version2 != 0) {
+        const CT600DirectorNode* node = DirectorNodeAt(director);
+        if (node == nullptr) return {};
+        const std::string name = node->name;
+        if (name == unspecified || director >= kDirectorsTableSize) return name;
+        return Printf("%d. %s", int(g_DirectorsTable[director].order_key), name.c_str());
+    }
+    if (director == kUnspecifiedDirectorsSlot) return unspecified;
+    const std::string name = SlotName(director);
+    return name.empty() ? Printf("%d. UNREGISTERED", director + 1) : Printf("%d. %s", director + 1, name.c_str());
+}
+
+double GetDirectorRemunerationAvailable(int director, const POSTING& details) {
+    if (g_CTaxCurrency.version2 != 0) {
+        const CT600DirectorNode* node = DirectorNodeAt(director);
+        return node != nullptr ? node->salary : 0.0;
+    }
+    return BTSHFunctions::round(-GetAccountTotalByNumber(DirectorSlotAccount(director))) - details.directors[0];
+}
+
+double GetDirectorRemunerationPosted(int director, const POSTING& details) {
+    if (g_CTaxCurrency.version2 != 0) {
+        const CT600DirectorNode* node = DirectorNodeAt(director);
+        return node != nullptr ? node->bonus : 0.0;
+    }
+    return details.directors[0];
+}
+
+bool DirectorRowHasContent(int director, const POSTING& details, bool hasDetails) {
+    return !SlotName(director).empty() || hasDetails ||
+           kqdoubcmp(GetDirectorRemunerationAvailable(director, details), 0.0) != 0 ||
+           kqdoubcmp(GetDirectorRemunerationPosted(director, details), 0.0) != 0;
 }
 
 bool IsDateInTradingPeriod(long day) {

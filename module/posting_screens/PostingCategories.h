@@ -10,6 +10,7 @@
 #include "sharedtypes/postings.h"
 
 struct G_CURRENCY;
+struct CT600DirectorNode;
 
 // Kinds of posting: the record type of the posting's record.
 inline constexpr std::uint16_t kKindSpecific = 3;
@@ -81,6 +82,22 @@ std::vector<PostingColumn> PostingColumns(PostingColumnSet set, std::uint16_t po
 std::vector<std::string> PostingRowCells(PostingColumnSet set, POSTING& p, bool multipleTrades);
 // Whether the "Trade Name" column is shown for the posting type.
 bool IsTradeNameColumnShown(std::uint16_t postingType, bool multipleTrades);
+
+// Rows of the directors' category (posting type 11). A row stands for a director: on a version-2 chart the
+// director at a position of the first CTAP's directors' figures, otherwise a slot of the ledger's director list
+// (0 to 11, and 12 for the directors not named). The ledger's directors are read by ReadDirectorsSorted first.
+// The posting buffer holds the director's details record (cleared when there is none).
+//
+// The director at a position of the first CTAP's directors' figures (version-2 charts); null past the last.
+const CT600DirectorNode* DirectorNodeAt(int position);
+// The "Name" cell of the row.
+std::string DirectorRowName(int director);
+// "Salary": the remuneration voted less the bonus posted (version 2: the director's salary).
+double GetDirectorRemunerationAvailable(int director, const POSTING& details);
+// "Bonus etc.": the bonus of the details record (version 2: the director's bonus).
+double GetDirectorRemunerationPosted(int director, const POSTING& details);
+// A row is kept when its director is named, has a salary or bonus, or has a details record.
+bool DirectorRowHasContent(int director, const POSTING& details, bool hasDetails);
 
 // The posting-date checks: the trading period (the trade's start and end dates, else the accounting period's) and
 // the accounting period, both days included.

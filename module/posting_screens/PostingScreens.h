@@ -17,6 +17,10 @@ void BuildPostingsWindow(HWND parent, std::uint16_t postingType);
 // The refresh after every insert, change or delete of a posting of the type.
 void AfterPostingsChanged(std::uint16_t postingType);
 
+// The business-tax posting entry whose accounts-production entry belongs to the accounting period: none gives 0,
+// one is taken as it is, several are offered in a list menu (0 when the person leaves it without a choice).
+std::uint32_t ChoosePostingFileEntry(std::uint32_t periodNo);
+
 // The business-tax posting file of the loaded client's chart and posting code (opened when needed); null when it
 // cannot be opened.
 KQ_FCB* ClientBtPostingFile();
@@ -42,6 +46,36 @@ bool IsAccountAvailableForPosting(const BT_ORBA_ACCOUNT& key, std::uint16_t post
 // The "Select Account" list: true when an account was taken into *key (Cancel, or OK without a usable row, takes
 // none and answers false).
 bool SelectAccount(BT_ORBA_ACCOUNT* key, std::uint16_t postingType);
+
+// The directors' details form ("Edit Director") of a director of the directors' category (a ledger slot, 12 for the
+// directors not named; on a version-2 chart a position of the first CTAP's directors' figures). True when the
+// person pressed OK and the details were stored ("Director successfully changed" on the status line).
+bool DirectorsPostingEntry(int director);
+// Reads the details record of the open form's director and the trade (0 for a single-trade client) into the shared
+// posting buffer; false when there is none (the buffer is then cleared).
+bool ReadDirectorDetails(std::uint32_t tradeNo);
+
+// The figures of the directors' details form.
+struct DirectorDetailsFigures {
+    double salary = 0;            // 1613
+    double bonus = 0;             // 1614 bonus, fees or commission
+    double total = 0;             // 1615 total remuneration
+    double not_paid = 0;          // 1616 not paid by the statutory period (disallowed)
+    double allowable = 0;         // 1617 paid by the statutory period (allowable)
+    double paye_not_applied = 0;  // 1618
+    double brought_forward = 0;   // 1619 unpaid remuneration brought forward
+    double now_paid = 0;          // 1620 now paid in the current account period (allowable)
+    double voted = 0;             // 1621 voted in the current account period, not paid
+    double carried_forward = 0;   // 1622 unpaid remuneration carried forward
+};
+inline constexpr long kDirectorBonusField = 1614, kDirectorNotPaidField = 1616, kDirectorPayeField = 1618,
+                      kDirectorBroughtForwardField = 1619, kDirectorNowPaidField = 1620;
+inline constexpr const char* kDirectorFigureTooHigh = "Value cannot exceed total remuneration voted";
+// Recalculates the form's figures after the field `left` was left (0: after set-up). On a version-2 chart the total
+// is the salary plus the bonus and 1616 and 1618 may not exceed the total shown; otherwise the total is the
+// remuneration voted, the salary what the bonus leaves of it, and 1614, 1616 and 1618 may not exceed it. Answers 0,
+// or the id of the field whose figure is too high (nothing is then recalculated).
+long RecalculateDirectorDetails(DirectorDetailsFigures* f, bool version2, long left);
 
 // The patent box information form; its guidance address.
 void ShowPatentBoxAdjustmentInfo();

@@ -13,14 +13,21 @@
 #include "client/Brokers.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
+#include "client/CTAPAccessors.h"
+#include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/MultipleTradesHelper.h"
 #include "forms/oldforms.h"
+#include "menus/listmenu.h"
 #include "posting_screens/PostingCategories.h"
+#include "pages/losses/LossesPageReaders.h"
+#include "pages/return/IncomeDataAccess.h"
+#include "pages/return/ReturnPageReaders.h"
 #include "postings/PostingFile.h"
 #include "posting_screens/PostingScreens.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
+#include "schedules/directors/Directors.h"
 #include "shell/ClientReady.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "winctl/boxes.h"
@@ -67,8 +74,8 @@ struct WindowState {
     bool change_allowed = false;
     bool delete_allowed = false;
     bool multiple_trades = false;
-    std::vector<BtPostingKey> row_keys;  // the key of each row of the postings list
-    std::vector<std::uint32_t> director_rows;  // the director index of each row of a directors' list
+    std::vector<BtPostingKey> row_keys;  // the key of each row of the postings list (a director's details record
+                                         // for a director row: its number is the director + 1)
 } g_state;
 
 HWND Control(long id) { return GetDlgItem(fp_formwpid(&g_form), static_cast<int>(id)); }
@@ -208,15 +215,55 @@ void AddPostingRows(const PostingCategory& c, std::uint16_t kind) {
     }
 }
 
+// The key of a director's details record of the selected entry (trade 0).
+BtPostingKey DirectorDetailsKey(int director) {
+    BtPostingKey key;
+    key.kind = kKindSpecific;
+    key.entry = g_CTaxCurrency.bt_posting_entry;
+    key.posting_type = kPostingTypeDirectors;
+    key.number = static_cast<std::uint32_t>(director + 1);
+    return key;
+}
+
+// One row per director with content; the row's key names the director's details record.
+void AddDirectorRows() {
+    KQ_FCB* fcb = ClientBtPostingFile();
+    if (fcb == nullptr || g_CTaxCurrency.bt_posting_entry == 0) return;
+    ReadDirectorsSorted();
+    if (g_CTaxCurrency.version2 != 0) (void)ReadDirectorsRemuneration(6);  // the first CTAP's figures, once
+    wpc_LISTVIEW list;
+    list.attach(Control(kPostings));
+    for (int director = 0;; ++director) {
+        if (g_CTaxCurrency.version2 != 0 ? DirectorNodeAt(director) == nullptr
+                                         : director > kUnspecifiedDirectorsSlot)
+            break;
+        const BtPostingKey key = DirectorDetailsKey(director);
+        POSTING details{};
+        const bool found = ReadBusinessTaxPosting(fcb, key, &details) == kBsOk;
+        if (!DirectorRowHasContent(director, details, found)) continue;
+        const int row = list.insert_row(DirectorRowName(director), static_cast<LPARAM>(g_state.row_keys.size()));
+        list.set_cell(row, 1, found ? "Y" : "");
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%10.0f", GetDirectorRemunerationAvailable(director, details));
+        list.set_cell(row, 2, amount);
+        std::snprintf(amount, sizeof amount, "%10.0f", GetDirectorRemunerationPosted(director, details));
+        list.set_cell(row, 3, amount);
+        g_state.row_keys.push_back(key);
+    }
+}
+
 void FillPostingList(const PostingCategory& c, const std::vector<std::uint16_t>& kinds) {
     ClearList(kPostings);
     g_state.row_keys.clear();
-    g_state.director_rows.clear();
     wpc_LISTVIEW list;
     list.attach(Control(kPostings));
     const auto columns = PostingColumns(c.columns, c.posting_type, g_state.multiple_trades);
     for (std::size_t i = 0; i < columns.size(); ++i)
         list.insert_column(static_cast<int>(i), columns[i].heading, columns[i].width);
+    if (c.posting_type == kPostingTypeDirectors) {
+        AddDirectorRows();
+        return;
+    }
     for (std::uint16_t kind : kinds) AddPostingRows(c, kind);
 }
 
@@ -308,17 +355,31 @@ void ChangePosting() {
     if (!MayWrite("the posting")) return;
     const std::uint16_t type = key.posting_type;
     bool edited = false;
-    if (key.kind == kKindSpecific && type != kPostingTypeDirectors) {
+    if (type == kPostingTypeDirectors) {
+        edited = DirectorsPostingEntry(static_cast<int>(key.number) - 1);
+    } else if (key.kind == kKindSpecific) {
         edited = ChangeSpecificPosting(type, key);
     } else if ((key.kind == kKindAccountTotal && (type == 10 || type == 4 || type == 3 || type == 16)) ||
                (key.kind == kKindLedgerPosting && (type == 4 || type == 3 || type == 16))) {
         edited = ChangeAccountPosting(g_CTaxCurrency.bt_posting_entry, g_CTaxCurrency.posting_entry_no, type, key.kind,
                                       key);
     } else {
-        wp_display("This posting cannot be changed here.");
+        wp_display(CStringTableDEvu::GetString(246).c_str());
     }
     if (edited) RefreshPostingList();
     AfterPostingsChanged(type);
+}
+
+void DeleteDirectorDetails(KQ_FCB* fcb, const BtPostingKey& key) {
+    POSTING p{};
+    if (fcb == nullptr || ReadBusinessTaxPosting(fcb, key, &p) != kBsOk) {
+        wp_display("No details to delete for director");
+        return;
+    }
+    if (wp_promptbox("Delete", "Delete director details ? ", WP_YESNO, WP_YESKEY, 0) != WP_YESKEY) return;
+    if (DeleteBusinessTaxRecord(fcb, key) != kBsOk) _exbt_error(548, fcb, 0, kSource, __LINE__);
+    RefreshPostingList();
+    AfterPostingsChanged(key.posting_type);
 }
 
 void DeletePosting() {
@@ -327,6 +388,10 @@ void DeletePosting() {
     const BtPostingKey key = *selected;
     if (!MayWrite("the deletion of the posting")) return;
     KQ_FCB* fcb = ClientBtPostingFile();
+    if (key.posting_type == kPostingTypeDirectors) {
+        DeleteDirectorDetails(fcb, key);
+        return;
+    }
     POSTING p{};
     if (fcb == nullptr || ReadBusinessTaxPosting(fcb, key, &p) != kBsOk) {
         _exbt_error(kBsKeyNotFound, fcb, 0, kSource, __LINE__);
@@ -463,11 +528,66 @@ KQ_FCB* ClientBtPostingFile() {
     return FCBBroker::Get(10, g_CTaxCurrency.chart_code, g_CTaxCurrency.posting_code);
 }
 
-void AfterPostingsChanged(std::uint16_t) {
+std::uint32_t ChoosePostingFileEntry(std::uint32_t periodNo) {
+    KQ_FCB* bt = ClientBtPostingFile();
+    if (bt == nullptr) return 0;
+    if (g_post_fcb == nullptr &&
+        ORBAPostingsDataAccess::OpenPostFCB(g_CTaxCurrency.posting_code, g_CTaxCurrency.chart_code) == nullptr)
+        return 0;
+    std::vector<BtEntryRecord> matches;
+    (void)ForEachBusinessTaxEntry(bt, [&](const BtEntryRecord& e) {  // a failed read ends the walk
+        PostingEntryRecord ap;
+        if (ReadPostingEntryRecord(g_post_fcb, e.ap_entry, &ap) == kBsOk && ap.period_id == periodNo)
+            matches.push_back(e);
+        return true;
+    });
+    if (matches.empty()) return 0;
+    if (matches.size() == 1) return matches.front().entry;
+    if (g_CTaxCurrency.entry_description[0] == '\0')
+        std::snprintf(g_CTaxCurrency.entry_description, sizeof g_CTaxCurrency.entry_description, "%s",
+                      "No description");
+    MP_MENU menu;
+    menu.title = "Select last year's Vazivudi Rur posting file entry";
+    menu.width = 78;
+    char heading[160];
+    std::snprintf(heading, sizeof heading, "  ORBA entry:  %-40s        Chart:  %s", g_CTaxCurrency.entry_description,
+                  g_CTaxCurrency.chart_code);
+    menu.headings = {heading, "\tSelect last year's Vazivudi Rur posting file entry\tLast used"};
+    menu.buttons = {{"&Select", 1}, {"&Close", 2}};
+    for (const BtEntryRecord& e : matches) {
+        char row[160];
+        std::snprintf(row, sizeof row, "\t% 4ld %-40s\t%s", static_cast<long>(e.entry), e.description,
+                      LastUsedText(e.last_used).c_str());
+        menu.rows.push_back({row, static_cast<long>(e.entry), {}});
+    }
+    (void)_open_menu2(&menu);  // a menu that cannot open answers no choice below
+    const int answer = _MpProc(&menu, 0);
+    const MP_ROW* chosen = answer == MP_CHOSEN ? _MpSelectedRow(&menu) : nullptr;
+    const std::uint32_t entry = chosen != nullptr ? static_cast<std::uint32_t>(chosen->data) : 0;
+    _MpClose(&menu);
+    return entry;
+}
+
+void AfterPostingsChanged(std::uint16_t postingType) {
     if (g_CTaxCurrency.posting_entries != nullptr) g_CTaxCurrency.posting_entries->RemoveAll();
     ClientSetup setup(&g_CTaxCurrency);
     setup.RefreshPostings();
+    // The next computation works every CTAP out again; the figures the pages show of the kinds below are brought
+    // up to date now.
     NoteComputationInputsChanged();
+    if (postingType == 1) {
+        (void)ReadScheduleDVI(g_CurrentCTAPCode);  // the page's figures are read again
+    } else if (postingType == 5) {
+        const std::int32_t code = g_ComputeCTAPCode;
+        ctap_datastruct* result = GetCTAPDataForCTAP(code);
+        if (result != nullptr) {
+            do_sdc1(&g_CTaxCurrency, result);
+            do_sa(&g_CTaxCurrency, result);
+        }
+        g_ComputeCTAPCode = code;
+        if (CT600Struct* record = GetCT600StructForCTAP(code)) CalculateIncome(record, code);
+        (void)ReadDeductionsAndReliefs(code);  // 1 whatever it read
+    }
 }
 
 void BuildPostingsWindow(HWND, std::uint16_t postingType) {

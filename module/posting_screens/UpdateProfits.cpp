@@ -8,8 +8,12 @@
 
 #include "bustax/paths.h"
 #include "bustax/writeaccess.h"
+#include "accounts/BusinessDetails.h"
 #include "bustaxaccounts/AccountTotals.h"
+#include "bustaxaccounts/AccountsProduction.h"
+#include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/BusinessTypes.h"
+#include "bustaxperiod/SessionGlobals.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "client/ModuleFiles.h"
@@ -17,12 +21,17 @@
 #include "forms/format.h"
 #include "forms/oldforms.h"
 #include "postings/AccountsImport.h"
+#include "postings/BusinessTaxPostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/recordkeys.h"
+#include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
+#include "shell/MainEntry.h"
+#include "sharedstrings/StringTableDEvu.h"
 #include "shell/ModuleMenus.h"
+#include "suite/toolbar.h"
 #include "winctl/boxes.h"
 #include "winctl/controls.h"
 #include "winctl/window.h"
@@ -224,6 +233,12 @@ bool PostProfitsJournal(double amount, std::uint32_t firstAccount, std::uint32_t
 
 bool PostUpdateProfits(double turnover, double expenses, double currentProfit, bool zeroValues) {
     if (!write_access()) return bustax::ReportNoWriteAccess("the profit figures", kSource, __LINE__);
+    // The journals and the profits record are kept together or not at all: a journal that fails takes back the
+    // ones posted before it, so the ledger never holds half an update that the stored figures do not explain.
+    if (recordstore::BeginWriteBatch() != kBsOk) {
+        wp_messagebox("Update Profits", "^eThe figures could not be posted: another update is in progress.");
+        return false;
+    }
     PageTable table;
     Figures stored;
     (void)ReadProfits(table.get(), &stored);  // none: the stored figures are 0
@@ -257,6 +272,14 @@ bool PostUpdateProfits(double turnover, double expenses, double currentProfit, b
         wp_messagebox("Update Profits", "^eThe profit figures could not be stored.");
         ok = false;
     }
+    const int ended = recordstore::EndWriteBatch(ok);
+    if (ok && ended != kBsOk) {
+        wp_messagebox("Update Profits", "^eThe figures could not be stored; nothing has been posted.");
+        ok = false;
+    } else if (!ok && posted) {
+        wp_messagebox("Update Profits", "^eNothing has been posted; the journals already made were taken back.");
+    }
+    if (!ok) return false;
     if (deleted || (kqdoubcmp(next.turnover, 0.0) == 0 && kqdoubcmp(next.expenses, 0.0) == 0)) {
         EnableMenuCommand(11877);
         UpdateBusinessTaxAccountsMenuItem();
@@ -288,4 +311,54 @@ bool RunUpdateProfits(bool zeroValues) {
     if (ok && !PostUpdateProfits(turnover, expenses, profit, zeroValues))
         wp_messagebox("Update Profits", "^eThe figures could not all be posted; see the messages given.");
     return ok;
+}
+
+std::string DefaultChartCodeForClient(const char* visibleId) {
+    const std::int32_t number = GetClientNumberForVisibleId(visibleId);
+    if (number != 0 && BusinessTypeDataAccess::GetBusinessSubTypeFromBusinessNumber(static_cast<std::uint32_t>(number)) == 2)
+        return "ACAD";
+    const std::int32_t type = BusinessTypeDataAccess::GetBusinessType(visibleId);
+    if (type == 8) return "ICHA";
+    if (type == 9) return "UCHA";
+    return "ELTD";
+}
+
+bool CreateAccountsProductionPostingFile(std::string* chartCode) {
+    chartCode->clear();
+    const TBCTRL* toolbar = GetToolBar();
+    char visible[12] = {};
+    std::memcpy(visible, toolbar->visible_id, sizeof toolbar->visible_id);
+    for (std::size_t n = std::strlen(visible); n > 0 && visible[n - 1] == ' '; --n) visible[n - 1] = '\0';
+    const std::int32_t number = GetClientNumberForVisibleId(visible);
+    if (number <= 0) return false;
+    const auto clientNo = static_cast<std::uint32_t>(number);
+    char found[5] = {};
+    std::string chart;
+    if (ap_find_client_chart(clientNo, 1, found, 0, 0, 0) == 0) {
+        chart = DefaultChartCodeForClient(visible);
+    } else if (std::strcmp(found, "ORBA") == 0) {
+        wp_messagebox(CStringTableDEvu::GetString(143).c_str(), CStringTableDEvu::GetString(516).c_str());
+        return false;
+    } else {
+        chart = found;
+    }
+    // The ledger's path goes into a fixed field of the import block: only codes of letters and digits, within it.
+    std::string path, reason;
+    const std::string code = ap_client_posting_code(clientNo, chart.c_str());
+    if (!LedgerPostingFilePath(chart.c_str(), code.c_str(), &path, &reason)) {
+        wp_messagebox("Posting file", ("^e" + reason + " No posting file has been created.").c_str());
+        return false;
+    }
+    std::uint32_t file = 0, entry = 0;
+    std::uint32_t hostValue = 0;
+    if (g_HostContext != nullptr && g_HostContext->host_record != nullptr)
+        std::memcpy(&hostValue, static_cast<const char*>(g_HostContext->host_record) + 46, sizeof hostValue);
+    const bool created = ap_new_post_file(clientNo, chart.c_str(), 0, &file) != 0 &&
+                         ap_new_post_entry_called_from_devu(clientNo, chart.c_str(), &entry, 0, 1, hostValue) != 0;
+    CloseClientChartFiles();
+    FCBBroker::Release(10);
+    if (!created) return false;
+    ReopenClientChartFiles(chart.c_str());
+    *chartCode = chart;
+    return true;
 }

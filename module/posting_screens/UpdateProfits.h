@@ -19,3 +19,13 @@ bool RunUpdateProfits(bool zeroValues);
 // The full path of the client's ledger posting file, built from the posting folder and the chart and posting codes.
 // False with the reason when a code holds anything but letters and digits or the path would not fit in 255 bytes.
 bool LedgerPostingFilePath(const char* chartCode, const char* postingCode, std::string* path, std::string* reason);
+
+// Connects the toolbar's client to a chart with posting files: its own chart, or for a client without one the
+// default chart of its kind; creates the ledger's and the business-tax posting files where they are missing and
+// adds a ledger posting entry. True with the chart's code in *chartCode; false (nothing created) when the client is
+// not in the client database, its chart is the base chart "ORBA" (a message says so), a code or the posting file's
+// path is unfit (a message says why), or a file or the entry cannot be created.
+[[nodiscard]] bool CreateAccountsProductionPostingFile(std::string* chartCode);
+// The accounts-production chart for a new posting file of the client: "ACAD" for business sub-type 2, "ICHA" and
+// "UCHA" for the charity business types 8 and 9, else "ELTD".
+std::string DefaultChartCodeForClient(const char* visibleId);

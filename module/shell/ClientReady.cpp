@@ -26,6 +26,7 @@
 #include "computation/RefreshData.h"
 #include "navigation/ClientWarnings.h"
 #include "navigation/NavigationPanel.h"
+#include "posting_screens/UpdateProfits.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -178,9 +179,16 @@ int EnsurePostingEntryForClient() {
     if (DriverRunning() || GetToolBar()->posting_entry != 0) return 0;
     int answer = 1;
     if (wp_promptbox(SharedString(284).c_str(), SharedString(387).c_str(), WP_YESNO, WP_YESKEY, 0) == WP_YESKEY) {
-        // The accounts-production posting entry cannot be created in this build.
-        wp_display("This function is not available in this version.");
-        answer = 1;
+        std::string chart;
+        if (CreateAccountsProductionPostingFile(&chart)) {
+            TBCTRL* toolbar = GetToolBar();
+            toolbar->posting_entry = 1;
+            std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
+            strncpy2(toolbar->chart_code, chart.c_str(), sizeof toolbar->chart_code);
+            GlueTBNewCurr(static_cast<HWND>(toolbar->toolbar_window));
+            tb_refresh_content();
+            answer = 0;
+        }
     }
     if (answer == 1 && BusinessTypeDataAccess::GetBusinessType(GetToolBar()->visible_id) == kBusinessTypeSA700Client) {
         SetLiableForCorporationTaxFromToolbar();
@@ -217,6 +225,37 @@ std::int32_t GetClientBusinessTypeForModule(const char* chartCode, const PMCO_IN
     return type;
 }
 
+void CloseClientChartFiles() {
+    if (dvcs_open == 1 && dvcs_fcb != nullptr) _btclose(&dvcs_fcb, kSource, __LINE__, 1);
+    dvcs_fcb = nullptr;
+    dvcs_key = dvcs_rec = nullptr;
+    dvcs_open = 0;
+    if (g_ChartAccountsOpen && dvca_fcb != nullptr) _btclose(&dvca_fcb, kSource, __LINE__, 1);
+    dvca_fcb = nullptr;
+    dvca_key = dvca_rec = nullptr;
+    g_ChartAccountsOpen = 0;
+    ORBAPostingsDataAccess::ClosePostFCB();
+}
+
+void ReopenClientChartFiles(const char* chart) {
+    CloseClientChartFiles();
+    if (chart == nullptr || chart[0] == '\0') return;
+    const std::string dvca = std::string("dvca") + chart + ".kql";
+    const std::string dvcs = std::string("dvcs") + chart + ".kql";
+    if (_btopen(&dvca_fcb, 0, 0, 1036, 12, GetDBPath(), dvca.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0) ==
+        kBsOk) {
+        g_ChartAccountsOpen = 1;
+        dvca_key = dvca_fcb->key;
+        dvca_rec = dvca_fcb->rec;
+    }
+    if (_btopen(&dvcs_fcb, 0, 0, 1040, 16, GetDBPath(), dvcs.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0) ==
+        kBsOk) {
+        dvcs_open = 1;
+        dvcs_key = dvcs_fcb->key;
+        dvcs_rec = dvcs_fcb->rec;
+    }
+}
+
 void LoadToolbarClient(bool* stop, int* result, int* loadMode, bool force, int refreshType) {
     TBCTRL* toolbar = GetToolBar();
     const std::int32_t toolbarType = BusinessTypeDataAccess::GetBusinessType(toolbar->visible_id);
@@ -229,37 +268,12 @@ void LoadToolbarClient(bool* stop, int* result, int* loadMode, bool force, int r
     }
 
     // The client chart files are opened again for the chart to load.
-    if (dvcs_open == 1 && dvcs_fcb != nullptr) _btclose(&dvcs_fcb, kSource, __LINE__, 1);
-    dvcs_fcb = nullptr;
-    dvcs_key = dvcs_rec = nullptr;
-    dvcs_open = 0;
-    if (g_ChartAccountsOpen && dvca_fcb != nullptr) _btclose(&dvca_fcb, kSource, __LINE__, 1);
-    dvca_fcb = nullptr;
-    dvca_key = dvca_rec = nullptr;
-    g_ChartAccountsOpen = 0;
-    ORBAPostingsDataAccess::ClosePostFCB();
-
     char chart[5] = {};
     std::memcpy(chart, toolbar->chart_code, 4);
     if (loadMode != nullptr && *loadMode != 1) {
         std::memcpy(chart, g_CTaxCurrency.chart_code, 4);
     }
-    if (chart[0] != '\0') {
-        const std::string dvca = std::string("dvca") + chart + ".kql";
-        const std::string dvcs = std::string("dvcs") + chart + ".kql";
-        if (_btopen(&dvca_fcb, 0, 0, 1036, 12, GetDBPath(), dvca.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0) ==
-            kBsOk) {
-            g_ChartAccountsOpen = 1;
-            dvca_key = dvca_fcb->key;
-            dvca_rec = dvca_fcb->rec;
-        }
-        if (_btopen(&dvcs_fcb, 0, 0, 1040, 16, GetDBPath(), dvcs.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0) ==
-            kBsOk) {
-            dvcs_open = 1;
-            dvcs_key = dvcs_fcb->key;
-            dvcs_rec = dvcs_fcb->rec;
-        }
-    }
+    ReopenClientChartFiles(chart);
 
     const bool otherClient =
         std::strncmp(toolbar->visible_id, g_SavedToolbarSelection.visible_id, sizeof toolbar->visible_id) != 0;

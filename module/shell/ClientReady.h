@@ -40,6 +40,10 @@ int SelectToolbarClient(bool atLoad);
 
 // The reload after a stop of the message loop and the driver's reload. *stop is set when the module must end,
 // with *result the module's result.
+// Closes the chart file and the chart-of-accounts file of the loaded chart and the ledger posting file.
+void CloseClientChartFiles();
+// Opens the chart-of-accounts file and the chart file of the chart again (the ones open are closed first).
+void ReopenClientChartFiles(const char* chart);
 void LoadToolbarClient(bool* stop, int* result, int* loadMode, bool force, int refreshType);
 // Which module owns the client: the business type, 8002 for a liable SA700 client, -1 for an empty chart code.
 std::int32_t GetClientBusinessTypeForModule(const char* chartCode, const PMCO_INT_REF& client, bool fromToolbar);

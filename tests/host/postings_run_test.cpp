@@ -2,11 +2,13 @@
 // same postings imported by `ctax import` do; Update Profits posts keyed turnover into the ledger's totals.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ctax_runner.h"
 
@@ -73,6 +75,102 @@ TEST_F(PostingsRunTest, AKeyedSpecificPostingComputesAsTheSameImportedPosting) {
 
     EXPECT_EQ(keyed, imported);
     EXPECT_NE(keyed, before) << "the keyed posting changed the computation";
+}
+
+TEST_F(PostingsRunTest, AKeyedPropertyExpenseComputesAsTheSameImportedPosting) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("keyed.json", Company("")))).code, 0);
+    int code = -1;
+    const std::string t = RunScript(dir_,
+                                    "page 43\n"
+                                    "select Categories = Posting categories/Property Expenses/Specific posting\n"
+                                    "push 1505\n"
+                                    "set Description = Repairs\n"
+                                    "set Amount = 1,200\n"
+                                    "tick For the trade\n"
+                                    "ok\n"
+                                    "ok\n"
+                                    "leave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    const json keyed = Compute(dir_);
+
+    const fs::path other = dir_.string() + "_imported";
+    written_.push_back(other);
+    ASSERT_EQ(Ctax("init " + Q(other)).code, 0);
+    const std::string posting = R"(,"postings":[{"type":5,"amount":1200,"description":"Repairs"}])";
+    ASSERT_EQ(Ctax("import " + Q(other) + " " + Q(Write("imported.json", Company(posting)))).code, 0);
+    EXPECT_EQ(keyed, Compute(other)) << t;
+}
+
+TEST_F(PostingsRunTest, DirectorsRemunerationNotPaidKeyedOnPage43IsAddedBack) {
+    const std::string company =
+        R"({"clients":[{"id":"POST01","name":"Post Ltd","accounts":[{"number":1000,"description":"Sales"},)"
+        R"({"number":335,"description":"Directors' remuneration"}],)"
+        R"("directors":[{"name":"Jane Smith","ni_number":"AB123456C"}],)"
+        R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":90000,"335":-5000}}]}]})";
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("company.json", company))).code, 0);
+    const json before = Compute(dir_);
+    int code = -1;
+    const std::string t = RunScript(dir_,
+                                    "page 43\n"
+                                    "select Categories = Posting categories/Directors' Remuneration\n"
+                                    "select Postings = 1. Jane Smith\n"
+                                    "push 1503\n"
+                                    "expect form Edit Director\n"
+                                    "set 1616 = 2,000\n"
+                                    "ok\n"
+                                    "ok\n"
+                                    "leave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    const json after = Compute(dir_);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_DOUBLE_EQ(after[0]["sch_d_case1"].get<double>() - before[0]["sch_d_case1"].get<double>(), 2000.0) << t;
+}
+
+TEST_F(PostingsRunTest, AClientWithoutPostingEntriesGetsThemAndComputesAKeyedPosting) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("company.json", Company("")))).code, 0);
+    // The ledger and the business-tax posting file hold nothing: no entry, no line, no posting.
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir_ / "postings"))
+        if (e.path().extension() == ".kql") files.push_back(e.path());
+    ASSERT_EQ(files.size(), 2u);
+    for (const fs::path& f : files) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(f.string().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    int code = -1;
+    const std::string t = RunScript(dir_,
+                                    "expect box Business Tax Posting Entry\n"
+                                    "answer yes\n"
+                                    "expect box Business Tax Posting Entry\n"
+                                    "answer yes\n"
+                                    "page 43\n"
+                                    "select Categories = Posting categories/Trade Expenses Disallowed/Specific posting\n"
+                                    "push 1505\n"
+                                    "set Description = Client entertaining\n"
+                                    "set Amount = 3,500\n"
+                                    "choose Expense Type = Depreciation\n"
+                                    "ok\n"
+                                    "ok\n"
+                                    "leave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    const json keyed = Compute(dir_);
+
+    // The new ledger holds no totals: the same company without totals, with the posting imported.
+    const fs::path other = dir_.string() + "_imported";
+    written_.push_back(other);
+    ASSERT_EQ(Ctax("init " + Q(other)).code, 0);
+    const std::string imported =
+        R"({"clients":[{"id":"POST01","name":"Post Ltd","accounts":[{"number":1000,"description":"Sales"},)"
+        R"({"number":3300,"description":"Entertaining"}],)"
+        R"("periods":[{"start":"2023-04-01","end":"2024-03-31",)"
+        R"("postings":[{"type":3,"amount":3500,"description":"Client entertaining"}]}]}]})";
+    ASSERT_EQ(Ctax("import " + Q(other) + " " + Q(Write("imported.json", imported))).code, 0);
+    EXPECT_EQ(keyed, Compute(other)) << t;
 }
 
 TEST_F(PostingsRunTest, UpdateProfitsRaisesTheTradingProfitByTheKeyedTurnover) {

@@ -60,12 +60,17 @@ int AIMPImportStruct(const AIMP_IMPORT* block, void*, void*, void*) {
         }
         if (account == kLedgerBalancingAccount) l.flags = kLedgerLineLeftOutA;
     }
-    int status = recordstore::BeginWriteBatch();
+    // The two lines go in together: in the caller's write batch when it holds one (the caller then commits or
+    // rolls back with its other writes), else in one of their own.
+    const bool ownBatch = !recordstore::InWriteBatch();
+    int status = ownBatch ? recordstore::BeginWriteBatch() : kBsOk;
     if (status == kBsOk) {
         for (const ORBA_POSTING& l : lines)
             if (status == kBsOk) status = WriteLedgerLine(fcb, l);
-        const int ended = recordstore::EndWriteBatch(status == kBsOk);
-        if (status == kBsOk) status = ended;
+        if (ownBatch) {
+            const int ended = recordstore::EndWriteBatch(status == kBsOk);
+            if (status == kBsOk) status = ended;
+        }
     }
     (void)_btclose(&fcb, kSource, __LINE__, 1);  // the lines are stored whatever the close answers
     return status;

@@ -1,5 +1,6 @@
 // The postings window and its screens, driven through keying scripts on a client imported as the host imports it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,10 @@
 #include "../navigation/navigation_fixture.h"
 #include "bustax/writeaccess.h"
 #include "bustaxaccounts/PostingsHelper.h"
+#include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "client/ClientSetup.h"
+#include "computation/ComputationCurrency.h"
 #include "posting_screens/PostingCategories.h"
 #include "posting_screens/PostingScreens.h"
 #include "posting_screens/UpdateProfits.h"
@@ -50,6 +54,29 @@ protected:
         agent.LoadText(script, "postings.key");
         Enter(agent);
         return agent.transcript().Text();
+    }
+
+    // Runs a keying script on client POST1 as the toolbar shows it without a posting entry.
+    std::string RunWithoutPostingEntry(const std::string& script) {
+        Select("POST1");
+        GetToolBar()->posting_entry = 0;
+        ua::ScriptAgent agent;
+        agent.LoadText(script, "postings.key");
+        Enter(agent);
+        return agent.transcript().Text();
+    }
+
+    // Removes the client's posting files, the ledger's and the business-tax one; answers their names.
+    std::vector<std::string> RemovePostingFiles() {
+        // The import of the fixture left them open in this process: they go as another program would remove them.
+        FCBBroker::Release(10);
+        ORBAPostingsDataAccess::ClosePostFCB();
+        recordstore::CloseIdleFiles();
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ / "postings"))
+            if (e.path().extension() == ".kql") names.push_back(e.path().filename().string());
+        for (const std::string& n : names) fs::remove(dir_ / "postings" / n);
+        return names;
     }
 
     // The client's business-tax posting file, found in the posting folder.
@@ -286,6 +313,35 @@ TEST_F(PostingScreensTest, WithoutWriteAccessNoScreenWritesARecord) {
     EXPECT_EQ(Postings(3, 3).size(), 3u);
 }
 
+TEST_F(PostingScreensTest, APropertyExpenseChangeRedoesThePropertyFiguresAsAFullComputationWould) {
+    WhileLoaded("POST1", [&] {
+        g_ComputeCTAPCode = 6;
+        ctap_datastruct* r = GetCTAPDataForCTAP(6);
+        ASSERT_NE(r, nullptr);
+        const double expensesBefore = r->property_expenses, netBefore = r->sch_a_net;
+        POSTING p{};
+        p.kind = kKindSpecific;
+        p.entry = g_CTaxCurrency.bt_posting_entry;
+        p.posting_type = 5;
+        p.number = 1;
+        p.amount = 400;
+        long day = 0;
+        host::ParseIsoDate("2023-05-10", &day);
+        p.date = static_cast<std::uint32_t>(day);
+        std::snprintf(p.description, sizeof p.description, "%s", "Repairs");
+        ASSERT_EQ(InsertBusinessTaxPosting(ClientBtPostingFile(), p), kBsOk);
+        AfterPostingsChanged(5);
+        const double expenses = r->property_expenses, net = r->sch_a_net;
+        EXPECT_DOUBLE_EQ(expenses - expensesBefore, 400.0);
+        EXPECT_DOUBLE_EQ(netBefore - net, 400.0);
+        ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+        r = GetCTAPDataForCTAP(6);
+        ASSERT_NE(r, nullptr);
+        EXPECT_DOUBLE_EQ(r->property_expenses, expenses);
+        EXPECT_DOUBLE_EQ(r->sch_a_net, net);
+    });
+}
+
 // A journal as the ledger holds it: the amount and the two account pairs of its two lines.
 struct Journal {
     double amount;
@@ -392,6 +448,103 @@ TEST_F(PostingScreensTest, WithoutWriteAccessUpdateProfitsPostsAndStoresNothing)
     });
 }
 
+// Runs SQL on a record file from a connection of its own, as another program on the same folder would.
+bool ExecOn(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(file.string().c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+TEST_F(PostingScreensTest, AJournalThatFailsTakesBackTheOnesPostedBeforeIt) {
+    fs::path ledger;
+    for (const auto& e : fs::directory_iterator(dir_ / "postings")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("eltd", 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == "p.kql") ledger = e.path();
+    }
+    ASSERT_FALSE(ledger.empty());
+    WhileLoaded("POST1", [&] {
+        bool flagged = false;
+        // The ledger takes the two lines of one journal, then refuses every line as a full disk would.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(ledger.string().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const int held = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        ASSERT_TRUE(ExecOn(ledger, "CREATE TRIGGER full BEFORE INSERT ON records WHEN (SELECT count(*) FROM records) >= " +
+                                       std::to_string(held + 2) + " BEGIN SELECT RAISE(ABORT, 'full'); END;"));
+        // Turnover and expenses both keyed: the turnover journal goes in, the expenses journal is refused.
+        EXPECT_FALSE(PostUpdateProfits(50000, 4000, 0.0, false));
+        EXPECT_TRUE(Journals(&flagged).empty()) << "the turnover journal was taken back";
+        ASSERT_TRUE(ExecOn(ledger, "DROP TRIGGER full;"));
+        // Nothing was kept, so both figures post in full now.
+        ASSERT_TRUE(PostUpdateProfits(50000, 4000, 0.0, false));
+        EXPECT_EQ(Journals(&flagged), (std::vector<Journal>{{-50000, 1, 692}, {4000, 27, 692}}));
+    });
+}
+
+TEST_F(PostingScreensTest, AClientWithoutPostingFilesGetsThemOnYesAndKeysAPosting) {
+    const std::vector<std::string> removed = RemovePostingFiles();
+    ASSERT_EQ(removed.size(), 2u);
+    const std::string t = RunWithoutPostingEntry(
+        "expect box Business Tax Posting Entry\n"
+        "answer yes\n"
+        "expect box Business Tax Posting Entry\n"
+        "answer yes\n" +
+        std::string(kOpenExpenses) +
+        "push 1505\n"
+        "set Description = First posting\n"
+        "set Amount = 420\n"
+        "choose Expense Type = Depreciation\n"
+        "ok\n"
+        "ok\n");
+    for (const std::string& n : removed) EXPECT_TRUE(fs::exists(dir_ / "postings" / n)) << n << "\n" << t;
+    const auto rows = Postings(3, 3);
+    ASSERT_EQ(rows.size(), 1u) << t;
+    EXPECT_EQ(rows[0].number, 1u);
+    EXPECT_DOUBLE_EQ(rows[0].amount, 420.0);
+}
+
+TEST_F(PostingScreensTest, AMissingChartConnectionIsMadeOnYesWithAnEntryOfTheLatestPeriod) {
+    const std::vector<std::string> removed = RemovePostingFiles();
+    Select("POST1");
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("expect box Business Tax Posting Entry\nanswer yes\n");
+    ua::ScopedAgent scoped(agent);
+    ClientSetup setup(&g_CTaxCurrency);
+    EXPECT_EQ(setup.ProcessLoadClientResult(4, &g_CTaxCurrency), 4) << agent.transcript().Text();
+    for (const std::string& n : removed) EXPECT_TRUE(fs::exists(dir_ / "postings" / n)) << n;
+    EXPECT_STREQ(GetToolBar()->chart_code, "ELTD");
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("POST1", &client));
+    ASSERT_FALSE(client.period_ids.empty());
+    const std::string name = BtFile().filename().string();
+    const std::string code = name.substr(6, name.size() - 6 - 4);
+    KQ_FCB* ledger = ORBAPostingsDataAccess::OpenPostFCB(code.c_str(), "ELTD");
+    ASSERT_NE(ledger, nullptr);
+    PostingEntryRecord entry;
+    ASSERT_EQ(ReadPostingEntryRecord(ledger, 1, &entry), kBsOk);
+    EXPECT_EQ(entry.period_id, client.period_ids.back());
+    ORBAPostingsDataAccess::ClosePostFCB();
+}
+
+TEST_F(PostingScreensTest, NoOrAnUnfitPostingFolderCreatesNothing) {
+    const std::vector<std::string> removed = RemovePostingFiles();
+    std::string t = RunWithoutPostingEntry("expect box Business Tax Posting Entry\nanswer no\n");
+    for (const std::string& n : removed) EXPECT_FALSE(fs::exists(dir_ / "postings" / n)) << n << "\n" << t;
+    EXPECT_EQ(t.find("form \"Posting\""), std::string::npos);
+
+    const fs::path deep = dir_ / std::string(250 - dir_.string().size() - 1, 'd');
+    fs::create_directories(deep);
+    ASSERT_TRUE(kq::IniSetString("CTAX", "POSTINGPATH", deep.string()));
+    t = RunWithoutPostingEntry("expect box Business Tax Posting Entry\nanswer yes\nanswer ok\n");
+    EXPECT_NE(t.find("longer than 255"), std::string::npos) << t;
+    EXPECT_TRUE(fs::is_empty(deep)) << t;
+}
+
 TEST_F(PostingScreensTest, TheLedgerPathIsRefusedForUnsafeCodesOrWhenTooLong) {
     struct Case {
         const char* chart;
@@ -416,6 +569,214 @@ TEST_F(PostingScreensTest, TheLedgerPathIsRefusedForUnsafeCodesOrWhenTooLong) {
     std::string path, reason;
     EXPECT_FALSE(LedgerPostingFilePath("ELTD", "AB1", &path, &reason));
     EXPECT_NE(reason.find("255"), std::string::npos) << reason;
+}
+
+// A company with two accounting periods, so two ledger entries and one business-tax entry each.
+class PostingEntryChoiceTest : public navtest::ModuleFixture {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        host::ClientSpec c = navtest::Company("TWO1", 8002, "2022-01-01", "2022-12-31");
+        host::PeriodSpec next = c.periods[0];
+        host::ParseIsoDate("2023-01-01", &next.start);
+        host::ParseIsoDate("2023-12-31", &next.end);
+        c.periods.push_back(next);
+        return {c};
+    }
+};
+
+TEST_F(PostingEntryChoiceTest, OneEntryOfThePeriodIsTakenSeveralAreOfferedNoneGivesZero) {
+    std::uint32_t single = 1, unknown = 1, chosen = 0, left = 1;
+    std::string heading;
+    WhileLoaded(
+        "TWO1",
+        [&] {
+            PostingEntryRecord second;
+            ASSERT_NE(ORBAPostingsDataAccess::OpenPostFCB(g_CTaxCurrency.posting_code, g_CTaxCurrency.chart_code),
+                      nullptr);
+            ASSERT_EQ(ReadPostingEntryRecord(g_post_fcb, 2, &second), kBsOk);
+            ASSERT_NE(second.period_id, g_CTaxCurrency.period_id);
+            single = ChoosePostingFileEntry(second.period_id);
+            unknown = ChoosePostingFileEntry(second.period_id + 7);
+            // A second business-tax entry of the same ledger entry: the person is asked.
+            ASSERT_EQ(WriteBusinessTaxEntry(ClientBtPostingFile(), 3, 2, "Restated", 0), kBsOk);
+            std::memset(g_CTaxCurrency.entry_description, 0, sizeof g_CTaxCurrency.entry_description);
+            chosen = ChoosePostingFileEntry(second.period_id);
+            heading = g_CTaxCurrency.entry_description;
+            left = ChoosePostingFileEntry(second.period_id);
+        },
+        "choose Restated\ncancel\n");
+    EXPECT_EQ(single, 2u) << transcript_;
+    EXPECT_EQ(unknown, 0u);
+    EXPECT_EQ(chosen, 3u) << transcript_;
+    EXPECT_EQ(left, 0u) << "leaving the list chooses nothing";
+    EXPECT_EQ(heading, "No description");
+    EXPECT_NE(transcript_.find("Select last year's Vazivudi Rur posting file entry"), std::string::npos)
+        << transcript_;
+}
+
+// A company on a chart that is not version 2 with two named directors: the first voted 5,000 (account 335), the
+// second nothing.
+class DirectorsPostingTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        host::ClientSpec c = navtest::Company("POST1", 8002, "2023-01-01", "2023-12-31");
+        c.accounts.push_back({335, 0, "Directors' remuneration", 0});
+        c.periods[0].totals[335] = -5000.0;
+        host::DirectorSpec jane;
+        jane.name = "Jane Smith";
+        jane.ni_number = "AB123456C";
+        host::DirectorSpec tom;
+        tom.name = "Tom Brown";
+        c.directors = {jane, tom};
+        return {c};
+    }
+
+    // Writes the details record of a director slot of entry 1 through the posting file's owner.
+    void WriteDetails(std::uint32_t slot, const char* description, double bonus, double notPaid) {
+        const std::string name = BtFile().filename().string();
+        const std::string code = name.substr(6, name.size() - 6 - 4);
+        KQ_FCB* fcb = FCBBroker::Get(10, "ELTD", code.c_str());
+        ASSERT_NE(fcb, nullptr);
+        POSTING p{};
+        p.kind = kKindSpecific;
+        p.entry = 1;
+        p.posting_type = kPostingTypeDirectors;
+        p.number = slot + 1;
+        std::snprintf(p.description, sizeof p.description, "%s", description);
+        p.directors[0] = bonus;
+        p.directors[1] = notPaid;
+        ASSERT_EQ(WriteBusinessTaxPosting(fcb, p), kBsOk);
+        FCBBroker::Release(10);
+    }
+};
+
+constexpr const char* kOpenJane =
+    "menu 20002\n"
+    "select Categories = Posting categories/Directors' Remuneration\n"
+    "select Postings = 1. Jane Smith\n"
+    "push 1503\n"
+    "expect form Edit Director\n";
+
+TEST_F(DirectorsPostingTest, ABonusSplitsTheVotedTotalAndOneAboveItIsRefused) {
+    const std::string t = Run(std::string(kOpenJane) +
+                              "expect field 1615 = 5,000.00\n"
+                              "set 1614 = 6,000\n"
+                              "ok\n"
+                              "set 1614 = 1,000\n"
+                              "set 1616 = 750\n"
+                              "set 1619 = 300\n"
+                              "set 1620 = 100\n"
+                              "set 1614 = 1,000\n"
+                              "expect field 1613 = 4,000.00\n"
+                              "expect field 1617 = 4,250.00\n"
+                              "expect field 1622 = 950.00\n"
+                              "ok\n"
+                              "ok\n");
+    EXPECT_NE(t.find(kDirectorFigureTooHigh), std::string::npos) << t;
+    EXPECT_NE(t.find("Director successfully changed"), std::string::npos) << t;
+    const auto details = Postings(kPostingTypeDirectors, kKindSpecific);
+    ASSERT_EQ(details.size(), 1u) << t;
+    EXPECT_EQ(details[0].number, 1u);
+    EXPECT_EQ(details[0].last_field, 0u);
+    EXPECT_STREQ(details[0].description, "AB123456C");
+    EXPECT_DOUBLE_EQ(details[0].directors[0], 1000.0);
+    EXPECT_DOUBLE_EQ(details[0].directors[1], 750.0);
+    EXPECT_DOUBLE_EQ(details[0].directors[3], 300.0);
+    EXPECT_DOUBLE_EQ(details[0].directors[4], 100.0);
+}
+
+TEST_F(DirectorsPostingTest, ClearedFiguresDeleteTheDetailsUnlessTheNumberShownDiffers) {
+    struct Case {
+        const char* stored;  // the description of the details record before
+        std::size_t left;    // details records afterwards
+    } const cases[] = {{"AB123456C", 0}, {"ZZ999999Z", 1}};
+    for (const Case& c : cases) {
+        WriteDetails(0, c.stored, 500, 200);
+        const std::string t = Run(std::string(kOpenJane) +
+                                  "expect field 1614 = 500.00\n"
+                                  "set 1614 = 0\n"
+                                  "set 1616 = 0\n"
+                                  "ok\n"
+                                  "ok\n");
+        const auto details = Postings(kPostingTypeDirectors, kKindSpecific);
+        ASSERT_EQ(details.size(), c.left) << c.stored << "\n" << t;
+        if (c.left == 1) {
+            EXPECT_STREQ(details[0].description, "AB123456C");
+            EXPECT_DOUBLE_EQ(details[0].directors[0], 0.0);
+            EXPECT_DOUBLE_EQ(details[0].directors[1], 0.0);
+        }
+    }
+}
+
+TEST_F(DirectorsPostingTest, DeletingADirectorRowDeletesOnlyItsDetails) {
+    WriteDetails(0, "AB123456C", 500, 0);
+    const std::string t = Run(
+        "menu 20002\n"
+        "select Categories = Posting categories/Directors' Remuneration\n"
+        "select Postings = 2. Tom Brown\n"
+        "push 1506\n"
+        "select Postings = 1. Jane Smith\n"
+        "push 1506\n"
+        "expect box Delete\n"
+        "answer yes\n"
+        "ok\n");
+    EXPECT_NE(t.find("No details to delete for director"), std::string::npos) << t;
+    EXPECT_TRUE(Postings(kPostingTypeDirectors, kKindSpecific).empty()) << t;
+}
+
+TEST_F(DirectorsPostingTest, WithoutWriteAccessTheDirectorsFormWritesNothing) {
+    const std::string before = BtFileBytes();
+    bustax::WithdrawWriteAccess(true);
+    const std::string t = Run(std::string(kOpenJane) + "set 1614 = 1,000\nok\nok\n");
+    bustax::WithdrawWriteAccess(false);
+    EXPECT_EQ(BtFileBytes(), before) << t;
+}
+
+TEST(DirectorDetailsRecalculation, TotalsSalaryAndCarriedForwardFollowTheChart) {
+    struct Case {
+        const char* name;
+        bool version2;
+        long left;
+        DirectorDetailsFigures in;
+        long held;
+        double salary, total, allowable, carried;
+    };
+    auto figures = [](double salary, double bonus, double total, double notPaid, double paye, double bf, double paid) {
+        DirectorDetailsFigures f;
+        f.salary = salary;
+        f.bonus = bonus;
+        f.total = total;
+        f.not_paid = notPaid;
+        f.paye_not_applied = paye;
+        f.brought_forward = bf;
+        f.now_paid = paid;
+        return f;
+    };
+    const Case cases[] = {
+        {"bonus within the total", false, 1614, figures(0, 1000, 5000, 0, 0, 0, 0), 0, 4000, 5000, 5000, 0},
+        {"bonus above the total", false, 1614, figures(0, 6000, 5000, 0, 0, 0, 0), 1614, 0, 5000, 0, 0},
+        {"not paid above the total", false, 1616, figures(0, 0, 5000, 5001, 0, 0, 0), 1616, 0, 5000, 0, 0},
+        {"PAYE above the total", false, 1618, figures(0, 0, 5000, 0, 5001, 0, 0), 1618, 0, 5000, 0, 0},
+        {"carried forward", false, 1620, figures(0, 1000, 5000, 750, 0, 300, 100), 0, 4000, 5000, 4250, 950},
+        {"version 2: total is salary and bonus", true, 1614, figures(3000, 9000, 4000, 0, 0, 0, 0), 0, 3000, 12000,
+         12000, 0},
+        {"version 2: not paid against the total shown", true, 1616, figures(3000, 2000, 4000, 4500, 0, 0, 0), 1616,
+         3000, 4000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DirectorDetailsFigures f = c.in;
+        EXPECT_EQ(RecalculateDirectorDetails(&f, c.version2, c.left), c.held) << c.name;
+        if (c.held != 0) {
+            EXPECT_DOUBLE_EQ(f.total, c.in.total) << c.name << ": nothing is recalculated";
+            EXPECT_DOUBLE_EQ(f.salary, c.in.salary) << c.name;
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(f.salary, c.salary) << c.name;
+        EXPECT_DOUBLE_EQ(f.total, c.total) << c.name;
+        EXPECT_DOUBLE_EQ(f.allowable, c.allowable) << c.name;
+        EXPECT_DOUBLE_EQ(f.voted, f.not_paid) << c.name;
+        EXPECT_DOUBLE_EQ(f.carried_forward, c.carried) << c.name;
+    }
 }
 
 TEST(PostingAccountText, EverythingAfterTheFirstSlashIsTheSubAccount) {

@@ -177,7 +177,9 @@ TEST_F(ShellTest, DecliningOrCancellingEndsTheLoadInsteadOfAskingAgain) {
     ua::ScopedAgent scoped(agent);
     ClientSetup setup(&g_CTaxCurrency);
     EXPECT_EQ(setup.ProcessLoadClientResult(3, &g_CTaxCurrency), 1);  // the entry chooser was closed
-    EXPECT_EQ(setup.ProcessLoadClientResult(4, &g_CTaxCurrency), 1);  // no chart connection can be made
+    ua::ScriptAgent declining = ua::ScriptAgent::FromText("answer No\n");
+    ua::ScopedAgent declined(declining);
+    EXPECT_EQ(setup.ProcessLoadClientResult(4, &g_CTaxCurrency), 1);  // no chart connection is wanted
 }
 
 TEST_F(ShellTest, DecliningAMissingBusinessTaxEntryHandsAnSA700ClientBack) {

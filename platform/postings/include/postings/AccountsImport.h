@@ -50,5 +50,6 @@ struct AIMP_IMPORT {
 };
 
 // Posts the block's journal. 0 on success; else the record store's status (the path cannot be opened, a line cannot
-// be written), with nothing posted.
+// be written), with nothing posted. Inside a write batch of the caller the lines join that batch, so that several
+// journals (and the caller's own records) are kept or rolled back together.
 [[nodiscard]] int AIMPImportStruct(const AIMP_IMPORT* block, void* frame, void* toolkitConfig, void* sessionData);
