@@ -11,7 +11,8 @@ namespace {
 
 using namespace ctaxtest;
 
-// A trading company whose trial balance has fixed-asset additions the asset register does not hold.
+// Trading companies whose trial balance has fixed-asset additions: the asset register holds none of them, all of
+// them, or less.
 constexpr const char* kPractice = R"({
   "clients": [
     {
@@ -29,6 +30,50 @@ constexpr const char* kPractice = R"({
           "start": "2023-01-01",
           "end": "2023-12-31",
           "totals": {"1000": 90000, "3400": -20000, "5000": -8000}
+        }
+      ]
+    },
+    {
+      "id": "REG02",
+      "name": "Register Agrees Ltd",
+      "incorporated": "2015-01-01",
+      "trade_began": "2015-01-01",
+      "accounts": [
+        {"number": 1000, "description": "Sales"},
+        {"number": 5000, "description": "Plant additions", "group": 317}
+      ],
+      "periods": [
+        {
+          "start": "2023-01-01",
+          "end": "2023-12-31",
+          "totals": {"1000": 90000, "5000": -8000},
+          "assets": [
+            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 8000,
+             "addition": 8000},
+            {"group": 7000, "number": 1, "description": "Tools", "purchased": "2023-05-01", "price": 300,
+             "addition": 300}
+          ]
+        }
+      ]
+    },
+    {
+      "id": "REG03",
+      "name": "Register Short Ltd",
+      "incorporated": "2015-01-01",
+      "trade_began": "2015-01-01",
+      "accounts": [
+        {"number": 1000, "description": "Sales"},
+        {"number": 5000, "description": "Plant additions", "group": 317}
+      ],
+      "periods": [
+        {
+          "start": "2023-01-01",
+          "end": "2023-12-31",
+          "totals": {"1000": 90000, "5000": -8000},
+          "assets": [
+            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 7000,
+             "addition": 7000}
+          ]
         }
       ]
     }
@@ -67,14 +112,19 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
         bool check;
         int capitalAssetsReports;
         std::vector<std::string> shown;  // texts the printed computation holds
+        const char* registered = nullptr;  // the register's additions as the check prints them
     } cases[] = {
         // Additions in the trial balance, none on the register; no gains in the CTAP's figures.
-        {"ADDS01", true, 1, {"Plant additions", "8,000", "No chargeable gains"}},
+        {"ADDS01", true, 1, {"Plant additions", "8,000", "No chargeable gains"}, "NIL"},
         // Nothing added in the period on either side; the CTAP's gains are in its own figures, so the capital
         // assets module's report is left out.
         {"BRIDGE02", false, 0, {"Gross gains", "48,000"}},
         // Nothing added, no gains.
         {"ACME01", false, 1, {"No chargeable gains"}},
+        // The register's asset of an additions account's group agrees with the trial balance; an asset of another
+        // group does not count.
+        {"REG02", false, 1, {}},
+        {"REG03", true, 1, {"5000 Plant additions", "8,000"}, "7,000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);
@@ -87,6 +137,12 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
                   c.check);
         EXPECT_EQ(Count(text, "CAPITAL ASSETS REPORT"), c.capitalAssetsReports) << text;
         for (const std::string& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        if (c.registered != nullptr) {
+            const std::size_t at = text.find("Additions registered in Vazivudi Rur");
+            ASSERT_NE(at, std::string::npos) << text;
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            EXPECT_NE(line.find(c.registered), std::string::npos) << line;
+        }
     }
 }
 

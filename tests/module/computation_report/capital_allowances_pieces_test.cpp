@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "basic_sections_fixture.h"
+#include "busobjects/MultipleTrade.h"
 #include "busobjects/PeriodData.h"
 #include "bustax/btshfunctions.h"
 #include "capital_allowances/report/CapitalAllowancesReport.h"
+#include "computation/MultipleTradesHelper.h"
 #include "computation_report/output/CapitalAllowancesPieces.h"
 #include "computation_report/output/ReportOutput.h"
 #include "computation_report/printed/BasicComputationRun.h"
@@ -22,6 +24,8 @@
 #include "useragent/transcript.h"
 
 namespace {
+
+using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
 constexpr const char* kOldChartHeading =
     "ADDITIONS ENTERED ON FIXED ASSET SCREENS DO NOT AGREE WITH TOTAL ADDITIONS PER TRIAL BALANCE OF GROUPS 134 TO "
@@ -375,6 +379,21 @@ TEST_F(CapitalAllowancesPiecesTest, CapitalAllowancesRowReportsEachCTAPWithTheCh
         EXPECT_EQ(rp_userquit(), 0);
         Restart();
     }
+}
+
+TEST_F(CapitalAllowancesPiecesTest, ClientWithSeveralTradesGetsEachCTAPAsAReportOfItsOwn) {
+    LoadTwoCTAPs();
+    AdditionsInTheTrialBalance({{5000, 900.0}});
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(1, "Sales", 0, 0)));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(2, "Rent", 0, 0)));
+    ASSERT_TRUE(MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref));
+    WrapReportingFactory::ResetLog();
+    RP_INIT_t block{};
+    RunTaggedCapitalAllowancesReport(&block);
+    // No printed report of a single trade, so no additions check: each CTAP between its own begin and end.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"run", "begin", "end", "begin", "end", "endrun"}));
+    EXPECT_EQ(Text().find("CAPITAL ALLOWANCES COMPUTATION"), std::string::npos);
+    EXPECT_EQ(g_ReportCTAPCode, 8);
 }
 
 // ---- The registry --------------------------------------------------------------------------------------------------
