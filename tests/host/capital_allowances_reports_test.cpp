@@ -76,6 +76,48 @@ constexpr const char* kPractice = R"({
           ]
         }
       ]
+    },
+    {
+      "id": "REG04",
+      "name": "Register Excluded Ltd",
+      "incorporated": "2015-01-01",
+      "trade_began": "2015-01-01",
+      "accounts": [
+        {"number": 1000, "description": "Sales"},
+        {"number": 5000, "description": "Plant additions", "group": 317}
+      ],
+      "periods": [
+        {
+          "start": "2023-01-01",
+          "end": "2023-12-31",
+          "totals": {"1000": 90000, "5000": -8000},
+          "assets": [
+            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 8000,
+             "addition": 8000, "excluded": true}
+          ]
+        }
+      ]
+    },
+    {
+      "id": "REG05",
+      "name": "Register Pooled Ltd",
+      "incorporated": "2015-01-01",
+      "trade_began": "2015-01-01",
+      "accounts": [
+        {"number": 1000, "description": "Sales"},
+        {"number": 5000, "description": "Plant additions", "group": 317}
+      ],
+      "periods": [
+        {
+          "start": "2023-01-01",
+          "end": "2023-12-31",
+          "totals": {"1000": 90000, "5000": -8000},
+          "assets": [
+            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 8000,
+             "addition": 8000, "pooled": true}
+          ]
+        }
+      ]
     }
   ]
 })";
@@ -125,6 +167,9 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
         // group does not count.
         {"REG02", false, 1, {}},
         {"REG03", true, 1, {"5000 Plant additions", "8,000"}, "7,000"},
+        // An asset taking no allowances still counts; a pooled one counts through its pool's figures only.
+        {"REG04", false, 1, {}},
+        {"REG05", true, 1, {"5000 Plant additions"}, "NIL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);
