@@ -381,6 +381,17 @@ TEST_F(CapitalAllowancesPiecesTest, CapitalAllowancesRowReportsEachCTAPWithTheCh
     }
 }
 
+TEST_F(CapitalAllowancesPiecesTest, CapitalAllowancesRowWithoutAnAccountingPeriodPrintsNothing) {
+    LoadTwoCTAPs();
+    CAccountPeriod* period = g_CTaxCurrency.account_period;
+    g_CTaxCurrency.account_period = nullptr;
+    RP_INIT_t block{};
+    RunTaggedCapitalAllowancesReport(&block);
+    g_CTaxCurrency.account_period = period;
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(g_ReportCTAPCode, 6);
+}
+
 TEST_F(CapitalAllowancesPiecesTest, ClientWithSeveralTradesGetsEachCTAPAsAReportOfItsOwn) {
     LoadTwoCTAPs();
     AdditionsInTheTrialBalance({{5000, 900.0}});
