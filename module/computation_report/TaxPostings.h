@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "recordstore/kqhelpers.h"
@@ -33,13 +34,33 @@ std::vector<TaxPostingRow> BuildTaxPostingRows(G_CURRENCY* client, long code);
 // reported it).
 void WriteTaxPostingsToClientAccount(G_CURRENCY* client, long code);
 
+// The base library's current module instance switched to a loaded module's for the life of the object.
+class ModuleInstanceSwitch {
+public:
+    explicit ModuleInstanceSwitch(const BlackBoxTemplate::ModuleFunction& holder) : previous_(kq_getinstance()) {
+        kq_setinstance(holder.handle != nullptr ? static_cast<void*>(holder.handle->library_handle()) : nullptr);
+    }
+    ~ModuleInstanceSwitch() { kq_setinstance(previous_); }
+    ModuleInstanceSwitch(const ModuleInstanceSwitch&) = delete;
+    ModuleInstanceSwitch& operator=(const ModuleInstanceSwitch&) = delete;
+
+private:
+    void* previous_;
+};
+
 // Calls the holder's entry point, when it has one, with the arguments, with the base library's current module
 // instance switched to the loaded module's for the time of the call.
 template <typename... Args>
 void CallModuleFunction(const BlackBoxTemplate::ModuleFunction& holder, Args... args) {
     if (holder.address == nullptr) return;
-    void* previous = kq_getinstance();
-    kq_setinstance(holder.handle != nullptr ? static_cast<void*>(holder.handle->library_handle()) : nullptr);
+    const ModuleInstanceSwitch instance(holder);
     holder.As<void (*)(Args...)>()(args...);
-    kq_setinstance(previous);
+}
+
+// The same for an entry that answers a value: the entry's answer, or nothing when the holder has no entry point.
+template <typename R, typename... Args>
+std::optional<R> CallModuleFunctionFor(const BlackBoxTemplate::ModuleFunction& holder, Args... args) {
+    if (holder.address == nullptr) return std::nullopt;
+    const ModuleInstanceSwitch instance(holder);
+    return holder.As<R (*)(Args...)>()(args...);
 }

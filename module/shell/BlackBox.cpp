@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "capassets/CGTDevuCalculation.h"
 #include "practice/links.h"
 #include "recordstore/kqerror.h"
 
@@ -23,6 +24,7 @@ LinkedFunction Linked(F f) {
 const LinkedEntry kRegistry[] = {
     {"kelvptcd.dll", "ClientAccountFunction", Linked(&ClientAccountFunction)},
     {"kelvptcd.dll", "WritePostingsToClientAccount", Linked(&WritePostingsToClientAccount)},
+    {"kelvcar1.dll", "CGTDevuReportEmbedded", Linked(&CGTDevuReportEmbedded)},
     {kQuarterlyInstalmentsLibrary, kQuarterlyInstalmentsFunction, Linked(&CalculateQuarterlyInstalmentPayments)},
     {"dvarbtch.dll", "TidyMenu", Linked(&TidyMenu)},
     {"dvarbtch.dll", "BulkDeleteBT", Linked(&BulkDeleteBT)},

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "computation_report/output/CapitalAllowancesPieces.h"
 #include "computation_report/printed/BasicComputationRun.h"
 #include "ct600/CT600Driver.h"
 #include "ct600/CT600Facsimile.h"
@@ -16,7 +17,7 @@ void ReportNotAvailable(RP_INIT_t* block) {
 
 ReportTableRow ReportTable[kReportTableRows] = {
     {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
-    {&ReportNotAvailable, "Capital Allowances", "BTCAP", "CAP", 3, {}},               // RunTaggedCapitalAllowancesReport
+    {&RunTaggedCapitalAllowancesReport, "Capital Allowances", "BTCAP", "CAP", 3, {}},
     {&ReportNotAvailable, "Trading Period Details", "BTTRAD", "PER", 1, {}},          // RunTradingPeriodReport
     {&ReportNotAvailable, "Posting Data", "BTPOST", "DAT", 3, {}},                    // RunPostingReport
     {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
@@ -24,7 +25,7 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
     {&PrintCT41G, "Print CT41G", "CT20093", "41G", 1, {}},
     {&RunTaggedComputationForCurrentCTAP, "Corporation Tax", "VARUDE", "CPN", 1, {}},
-    {&ReportNotAvailable, "Capital Assets", "VARUDE", "CPN", 1, {}},                  // RunCapitalAssetsReport
+    {&RunCapitalAssetsReport, "Capital Assets", "VARUDE", "CPN", 1, {}},
     {&PrintInternetFilingCT600, "Internet Filing CT600", "CT20093", "CTE", 1, {}},
     {&ReportNotAvailable, "Additions Report", "VARUDE", "ADD", 1, {}},                // RunAdditionsReport
     {&ReportNotAvailable, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},     // RunShortLifeAdditionsReport

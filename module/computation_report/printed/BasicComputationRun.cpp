@@ -12,7 +12,7 @@
 #include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
-#include "capassets/CGTDevuCalculation.h"
+#include "capital_allowances/report/CapitalAllowancesReport.h"
 #include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -22,10 +22,10 @@
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "computation_report/basic/BasicComputation.h"
 #include "computation_report/calculators/AccountsExpenseTotalsSource.h"
+#include "computation_report/output/CapitalAllowancesPieces.h"
 #include "computation_report/output/ReportOutput.h"
 #include "computation_report/output/ReportOutputFile.h"
 #include "computation_report/printed/BasicCorporationTaxReport.h"
-#include "computation_report/printed/PendingSectionPrinters.h"
 #include "datamining/DataMiningWriter.h"
 #include "forms/forms.h"
 #include "ncd/NCDMemos.h"
@@ -202,21 +202,6 @@ bool CheckPoolAdditionsAgainstAssets(const PMCO_INT_REF* client, const std::stri
     return false;
 }
 
-void PrintNonTradingAdditionsWarning() {
-    rp_print("%aAdditions in a non-trading period.%a\n", 2, 0);
-    static const char* const kTexts[] = {
-        "Warning - Vazivudi Rur has detected additions in a non-trading corporation tax accounting period.  These "
-        "additions should be moved to a trading period.\n",
-        "If the additions have been entered under Edit / Capital Allowances / A - Maintain Asset Details please amend "
-        "the asset's date of purchase and WDA start date to be within a trading CTAP and then use option B - "
-        "Re-calculate individual assets and D - Recalculate Asset Pools to update the computation.\n",
-        "If the additions have been entered under Edit / Capital Allowances / Maintain Asset Pools then please use "
-        "option D - Re-calculate Asset Pools to clear the pools and then use option E - Maintain Asset to enter the "
-        "additions into a trading CTAP.",
-    };
-    for (const char* text : kTexts) rp_print("@%s\n", 1000, text);
-}
-
 void PrintNCDWarningsMemo(RP_INIT_t* report, bool additionsDisagree, bool ncdWarnings, bool nonTradingAdditions,
                           CCTAP* ctap, ctap_datastruct* /*result*/) {
     if (Quit()) return;
@@ -317,8 +302,8 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
         // The capital assets report, whatever the person did: only for a CTAP without keyed gains of its own.
         if (!HasCapitalAssetsGains(code)) {
             rp_throwpage();
-            static_cast<void>(CGTDevuReportEmbedded(g_HostContext, client->period_start.GetDay(),  // answers 0
-                                                    client->period_end.GetDay(), code, client->period_id, 0));
+            static_cast<void>(PrintCapitalAssetsReportOfCTAP(  // a missing module has been reported by its lookup
+                client->period_start.GetDay(), client->period_end.GetDay(), code, client->period_id));
         }
         if (!Quit() && result != nullptr && !HasBuildingAllowanceFigures(result)) {
             RP_SESSIONDATA session{};

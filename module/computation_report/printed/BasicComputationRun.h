@@ -38,6 +38,3 @@ BTBA_REPORT_PARAMETERS MakeBuildingsAllowanceParameters(const G_CURRENCY& client
 // The marker of the report's last page (rp_lastreportlastpage after the deficits memo and the leased cars
 // schedule; 1 after the capital allowances report and the warnings memo).
 extern int g_LastReportLastPage;
-
-// The warning of additions in a non-trading CTAP, under the warnings heading.
-void PrintNonTradingAdditionsWarning();

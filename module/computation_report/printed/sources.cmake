@@ -1,5 +1,4 @@
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BasicComputationRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BasicCorporationTaxReport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LinePrinters.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PendingSectionPrinters.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/LinePrinters.cpp)

@@ -184,6 +184,38 @@ bool CBusinessTaxAccounts::Populate() {
     return true;
 }
 
+namespace {
+
+constexpr std::int32_t kFixedAssetAdditionsGroup = 317;
+
+// The accounts of the fixed-asset additions group in the account-group table; none without the table or the group.
+std::vector<BT_ORBA_ACCOUNT> FixedAssetAdditionsAccounts() {
+    std::vector<BT_ORBA_ACCOUNT> accounts;
+    if (g_GroupControl == nullptr) return accounts;
+    for (const GROUP_CONTROL* row = g_GroupControl; row->group_id != -1; ++row) {
+        if (row->group_id != kFixedAssetAdditionsGroup || row->accounts == nullptr) continue;
+        for (std::uint32_t i = 0; i < row->count; ++i)
+            if (row->accounts[i].account != 0) accounts.push_back(row->accounts[i]);
+    }
+    return accounts;
+}
+
+}  // namespace
+
+std::vector<BT_ADDITIONS_ROW> CBusinessTaxAccounts::GetAdditionsListCTax() {
+    std::vector<BT_ADDITIONS_ROW> rows;
+    for (const BT_ORBA_ACCOUNT& a : FixedAssetAdditionsAccounts()) rows.push_back({a.account, a.sub_account});
+    rows.push_back({0, 0});
+    return rows;
+}
+
+std::vector<BT_GROUP_ACCOUNT_ROW> CBusinessTaxAccounts::GetGroupAccounts() {
+    std::vector<BT_GROUP_ACCOUNT_ROW> rows;
+    for (const BT_ORBA_ACCOUNT& a : FixedAssetAdditionsAccounts()) rows.push_back({a.account, 0, a.account, a.sub_account});
+    rows.push_back({kGroupAccountsEnd, 0, 0, 0});
+    return rows;
+}
+
 bool GetIsValidGroupControlCTax(const GROUP_CONTROL& row, std::int32_t businessType) {
     if (row.group_id < 0) return false;
     return !(businessType == 8005 && row.group_id == 312);

@@ -11,6 +11,7 @@
 #include "client/AccountPeriodSetup.h"
 #include "client/ModuleFiles.h"
 #include "ct600/CT600Driver.h"
+#include "computation_report/output/CapitalAllowancesPieces.h"
 #include "computation_report/output/ReportOutput.h"
 #include "computation_report/printed/BasicComputationRun.h"
 #include "ct600/CT600Facsimile.h"
@@ -121,9 +122,11 @@ TEST_F(ReportOutputTest, TableRowsAreTheModulesReports) {
         else if (r.index == 18) EXPECT_EQ(row.entry, &RunStructuresAndBuildingsReport);
         else if (r.index == 5) EXPECT_EQ(row.entry, &PrintCT600);
         else if (r.index == 14) EXPECT_EQ(row.entry, &RunBasicComputationReport);
+        else if (r.index == 1) EXPECT_EQ(row.entry, &RunTaggedCapitalAllowancesReport);
         else EXPECT_EQ(row.entry, &ReportNotAvailable);
     }
     EXPECT_EQ(saved_[7].entry, &PrintCT41G);
+    EXPECT_EQ(saved_[9].entry, &RunCapitalAssetsReport);
 }
 
 TEST_F(ReportOutputTest, AccountMappingsRunDirectlyWithoutWrapperOrFontGroup) {
@@ -230,10 +233,10 @@ TEST_F(ReportOutputTest, TrackedLaunchMarksTheReportForTheDocumentTracker) {
 }
 
 TEST_F(ReportOutputTest, NotAvailableReportTellsThePerson) {
-    ReportTable[9] = saved_[9];
+    ReportTable[11] = saved_[11];
     auto agent = ua::ScriptAgent::FromText("");
     ua::ScopedAgent scope(agent);
-    ASSERT_TRUE(PrepareReportOutput(9, nullptr));
+    ASSERT_TRUE(PrepareReportOutput(11, nullptr));
     EXPECT_TRUE(agent.transcript().Contains(kReportNotAvailableText));
 }
 

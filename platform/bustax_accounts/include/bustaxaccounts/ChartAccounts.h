@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bustaxperiod/ClientCollections.h"
 #include "sharedtypes/postings.h"
@@ -59,6 +60,22 @@ private:
     std::int32_t subtype_;
 };
 
+// A row of the additions account list of a chart that is not version 2: a fixed-asset additions group and its
+// second number. The list ends with a row whose group is 0.
+struct BT_ADDITIONS_ROW {
+    std::uint32_t group;
+    std::uint32_t second;
+};
+// A row of the group-account table: a group, its second number and the account (two parts) it maps to. The table
+// ends with a row whose group is 999.
+struct BT_GROUP_ACCOUNT_ROW {
+    std::uint32_t group;
+    std::uint32_t second;
+    std::uint32_t account;
+    std::uint32_t sub_account;
+};
+inline constexpr std::uint32_t kGroupAccountsEnd = 999;
+
 // The business-tax accounts object: builds the group control tables of a client's chart.
 class CBusinessTaxAccounts {
 public:
@@ -70,6 +87,14 @@ public:
     bool Populate();
     GROUP_CONTROL* GetDefaultGroupControl() const { return g_DefaultGroupControl; }
     GROUP_CONTROL* GetGroupControl() const { return g_GroupControl; }
+
+    // The fixed-asset additions of a chart that is not version 2, from the account-group table as it now stands:
+    // the chart files its fixed-asset additions accounts under tax group 317, and each such account is a group of
+    // its own, numbered by the account. The additions list names each group once (with the sub-account as its
+    // second number) and ends with group 0; the group-account table maps each group to its account and ends with
+    // group 999. Without a table, or without group 317, both hold their end row alone.
+    static std::vector<BT_ADDITIONS_ROW> GetAdditionsListCTax();
+    static std::vector<BT_GROUP_ACCOUNT_ROW> GetGroupAccounts();
 
 private:
     std::string chart_;

@@ -1,0 +1,10 @@
+#pragma once
+// The capital allowances report of one CTAP as a report of its own.
+
+#include "reportwriter/rp.h"
+#include "sharedtypes/sharedtypes.h"
+
+// Prints the report of the CTAP of `result` (copied into g_CurrentCTAPData by the caller, with g_ReportCTAPCode
+// set) between the reporting wrapper's begin and end, with the additions check of a trading CTAP whose additions
+// disagree; ends with "Report completed", or "Report aborted" when the person stopped it.
+void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result);
