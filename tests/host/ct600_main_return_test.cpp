@@ -126,14 +126,18 @@ TEST_F(CT600MainReturnTest, DeclarationAndPatentAllowancesOfTheImportPrintOnTheD
           "assets": [{"group": 148, "number": 1, "purchased": "2013-06-01", "price": 5000, "pooled": false,
                       "value_brought_forward": 5000, "allowance": 1250}]}]}]})");
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(practice)).code, 0);
-    const std::string printed = PrintMainReturn("Text file", "txt", "DECL01");
-    for (const char* page : {"CT600 page 5", "CT600 page 8"})
-        EXPECT_NE(printed.find(page), std::string::npos) << page << "\n" << printed;
-    EXPECT_NE(printed.find("[150] " + declared.substr(0, 40)), std::string::npos) << printed;
-    EXPECT_EQ(printed.find(declared.substr(0, 41)), std::string::npos) << printed;
-    EXPECT_NE(printed.find("[151] Director"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("[139] 30/06/2015"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("[9104] 1250.00"), std::string::npos) << printed;
+    for (const auto& [answer, extension] : {std::pair<std::string, std::string>{"PDF file", "pdf"},
+                                            std::pair<std::string, std::string>{"Text file", "txt"}}) {
+        const std::string printed = PrintMainReturn(answer, extension, "DECL01");
+        for (const char* page : {"CT600 page 5", "CT600 page 8"})
+            EXPECT_NE(printed.find(page), std::string::npos) << extension << " " << page << "\n" << printed;
+        EXPECT_NE(printed.find("[150] " + declared.substr(0, 40)), std::string::npos) << extension << "\n" << printed;
+        EXPECT_EQ(printed.find(declared.substr(0, 41)), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("[151] Director"), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("[139] 30/06/2015"), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("[9104] 1250.00"), std::string::npos) << extension << "\n" << printed;
+        fs::remove_all(out_);
+    }
 
     // A declaration without a name is refused with its path.
     ExpectImportRefused("no name", R"({"clients": [{"id": "DECL02", "name": "x", "accounts": [{"number": 1000, "description": "Sales"}],
