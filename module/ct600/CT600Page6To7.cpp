@@ -103,10 +103,16 @@ bool FillCT600Page6QualifyingExpenditure(TAXI_BOXDATA* boxes, int fillMode) {
                       false);
     const long start = result->ctap_start.GetDay();
     const long end = result->ctap_end.GetDay();
+    // The result record only marks that the pools hold such plant; the amount comes from the register.
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const double pooled =
+        result->environmental_fya != 0
+            ? CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssets(client.client_ref, client.chart_code, start,
+                                                                         end)
+            : 0.0;
     const double environmental =
-        static_cast<double>(result->environmental_fya) +
-        CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(g_CTaxCurrency.client_ref,
-                                                                       g_CTaxCurrency.chart_code, start, end);
+        pooled + CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(client.client_ref,
+                                                                                client.chart_code, start, end);
     WriteMoneyBoxById(c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets, boxes, 3, fillMode, p, 30155, false);
     if (end >= CDatesDEvu::CA2008LTDStartDate || fillMode == 1)
         WriteMoneyBoxById(environmental, boxes, 2, fillMode, p, 30515, false);

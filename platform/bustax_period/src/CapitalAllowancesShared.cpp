@@ -176,17 +176,30 @@ double CCapitalAllowancesShared::NonPooledBalancingFigure(const CAssetPeriod& p)
     return p.GetDisp() + p.GetWda() + p.GetAia() - p.GetWdv_bf() - p.GetAdd_value();
 }
 
-double CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(const PMCO_INT_REF& client,
-                                                                    const char* chartCode, long ctapStart,
-                                                                    long ctapEnd) {
+namespace {
+
+double EnvFriendlyTotal(const PMCO_INT_REF& client, const char* chartCode, long ctapStart, long ctapEnd, bool pooled) {
     const auto assets = busobjects::GetAssetCollection(client, chartCode, ctapStart, ctapEnd);
     double total = 0.0;
     for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
         const auto a = assets->GetAsset(i);
-        if (!a || !Counts(*a) || a->GetPooled_flag() == 'Y' || !a->IsGreen(ctapStart, ctapEnd)) continue;
+        if (!a || !Counts(*a) || (a->GetPooled_flag() == 'Y') != pooled || !a->IsGreen(ctapStart, ctapEnd)) continue;
         if (a->GetInitial_wdv() > 0.0) total += a->GetInitial_wdv();
     }
     return total;
+}
+
+}  // namespace
+
+double CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(const PMCO_INT_REF& client,
+                                                                    const char* chartCode, long ctapStart,
+                                                                    long ctapEnd) {
+    return EnvFriendlyTotal(client, chartCode, ctapStart, ctapEnd, false);
+}
+
+double CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssets(const PMCO_INT_REF& client, const char* chartCode,
+                                                                 long ctapStart, long ctapEnd) {
+    return EnvFriendlyTotal(client, chartCode, ctapStart, ctapEnd, true);
 }
 
 void CCapitalAllowancesShared::CalculateIndividualPatentAssets(const G_CURRENCY* client, int ctapNo,

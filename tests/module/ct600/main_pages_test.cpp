@@ -711,7 +711,12 @@ TEST_F(MainPagesTest, Page6StructuresExpenditureIsSentWithoutABox) {
     ASSERT_TRUE(btba010_store_figures(g_CTaxCurrency.client_ref.client_no, g_CTaxCurrency.period_id, 1, b));
     FillCT600Page6QualifyingExpenditure(nullptr, 2);
     EXPECT_EQ(Element("QualifyingExpenditureSBA"), "5000.00");
-    // The environmentally beneficial plant of a 2021 CTAP is past the enhanced allowances: the total is 0.
+    // The environmentally beneficial plant of a 2021 CTAP is past the enhanced allowances: the total is 0, even
+    // with the result record's mark that the pools hold some (a mark, not an amount).
+    EXPECT_EQ(Element("DesignatedEnvironmentallyFriendlyMachineryAndPlant"), "-");
+    Result(1)->environmental_fya = 1;
+    Library().Clear();
+    FillCT600Page6QualifyingExpenditure(nullptr, 2);
     EXPECT_EQ(Element("DesignatedEnvironmentallyFriendlyMachineryAndPlant"), "-");
 }
 
@@ -735,11 +740,17 @@ TEST_F(MainPagesTest, EnvironmentallyBeneficialPlantTreatedOnItsOwn) {
     } cases[] = {{Day(2019, 1, 1), Day(2019, 12, 31), 800},
                  {Day(2020, 1, 1), Day(2020, 12, 31), 0},
                  {Day(2018, 1, 1), Day(2018, 12, 31), 0}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(
                              g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, c.start, c.end),
                          c.total)
             << c.start;
+        // The pooled plant is counted apart: the 500 in the pool, bought in 2019.
+        EXPECT_DOUBLE_EQ(CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssets(
+                             g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, c.start, c.end),
+                         c.total > 0 ? 500 : 0)
+            << c.start;
+    }
 }
 
 // ---- Coronavirus support and the losses page --------------------------------------------------------------------

@@ -60,10 +60,13 @@ public:
     static double GetRestrictedCharge(int kind, double adjustments, const PMCO_INT_REF& client,
                                       const char* chartCode, long ctapStart, long ctapEnd, std::uint32_t periodId);
 
-    // The expenditure on environmentally beneficial plant treated on its own (not pooled, not excluded, `IsGreen`
-    // for the CTAP from `ctapStart` to `ctapEnd`): each asset's initial written-down value.
+    // The expenditure on environmentally beneficial plant (not excluded, `IsGreen` for the CTAP from `ctapStart`
+    // to `ctapEnd`): each asset's initial written-down value, of the assets treated on their own or of those in
+    // the pools.
     static double GetTotalOfEnvFriendlyNonPooledAssets(const PMCO_INT_REF& client, const char* chartCode,
                                                        long ctapStart, long ctapEnd);
+    static double GetTotalOfEnvFriendlyPooledAssets(const PMCO_INT_REF& client, const char* chartCode,
+                                                    long ctapStart, long ctapEnd);
 
     // The patents and licences treated on their own (group 148, not pooled, not excluded) in CTAP `ctapNo` of the
     // record's period: their writing-down allowances, and for those disposed of in the CTAP their balancing charges
