@@ -21,6 +21,7 @@
 #include "bustaxaccounts/BT2021DataAccess.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/CorpTradingLosses.h"
+#include "busobjects/Declaration.h"
 #include "busobjects/PeriodData.h"
 #include "bustax/assetfiles.h"
 #include "bustax/clientindex.h"
@@ -190,7 +191,7 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFigur
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
-                     "non_corporate_distributions", "buildings_allowances"}))
+                     "non_corporate_distributions", "buildings_allowances", "declaration"}))
         return false;
     if (!OptionalAmount(c, j, path, "chargeable_gains", &out->chargeable_gains, &out->has_gains) ||
         !OptionalAmount(c, j, path, "allowable_losses", &out->allowable_losses, &out->has_gains) ||
@@ -211,14 +212,25 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFigur
                        {"agricultural_charges", &out->agricultural_charges},
                        {"renovation_allowance", &out->renovation_allowance},
                        {"renovation_improvements", &out->renovation_improvements},
-                       {"structures_allowance", &out->structures_allowance}};
+                       {"structures_allowance", &out->structures_allowance},
+                       {"structures_qualifying_expenditure", &out->structures_qualifying_expenditure}};
         if (!OnlyFields(c, *b, bp,
                         {"industrial_allowances", "industrial_charges", "agricultural_allowances",
                          "agricultural_charges", "renovation_allowance", "renovation_improvements",
-                         "structures_allowance"}))
+                         "structures_allowance", "structures_qualifying_expenditure"}))
             return false;
         for (const auto& f : figures)
             if (!OptionalAmount(c, *b, bp, f.name, f.value, &out->has_buildings)) return false;
+    }
+    if (auto d = j.find("declaration"); d != j.end()) {
+        const std::string dp = path + ".declaration";
+        if (!d->is_object()) return c.Fail(dp, "must be an object");
+        if (!OnlyFields(c, *d, dp, {"name", "status", "date"}) ||
+            !Text(c, *d, dp, "name", &out->declarant_name, true, 56) ||
+            !Text(c, *d, dp, "status", &out->declarant_status, false, 40) ||
+            !Date(c, *d, dp, "date", &out->declaration_date, false))
+            return false;
+        out->has_declaration = true;
     }
     return true;
 }
@@ -943,7 +955,17 @@ template <class Fill>
         b.renovation_allowance = f.renovation_allowance;
         b.renovation_improvements = f.renovation_improvements;
         b.structures_allowance = f.structures_allowance;
+        b.structures_qualifying_expenditure = f.structures_qualifying_expenditure;
         ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
+    }
+    if (ok && f.has_declaration) {
+        // A date given is printed as entered; without one the return carries the date it is printed on.
+        CDeclaration d(ref, periodId, ctapNo);
+        d.SetName(f.declarant_name);
+        d.SetStatus(f.declarant_status);
+        d.SetBlankDate(f.declaration_date != 0 ? kDeclarationChoiceDateEntered : kDeclarationChoicePrintDate);
+        d.SetDate(f.declaration_date);
+        ok = d.EnsurePersisted();
     }
     return ok;
 }
@@ -1063,6 +1085,7 @@ template <class Fill>
         {kPeriodDataFile, kPeriodDataRecordLength, 16, false},
         {kPeriodPoolsDataFile, kPeriodPoolsDataRecordLength, 16, false},
         {kUITF40File, kUITF40RecordLength, 12, false},
+        {kDeclarationFile, kDeclarationRecordLength, 12, false},
         {"dvar4002.kql", 1042, 18, true},
     };
     int deleted = kBsOk;

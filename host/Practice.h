@@ -42,6 +42,11 @@ struct CtapFiguresSpec {
     double renovation_allowance = 0;
     double renovation_improvements = 0;
     double structures_allowance = 0;
+    double structures_qualifying_expenditure = 0;
+    bool has_declaration = false;           // the return's declaration
+    std::string declarant_name;             // up to 56 characters
+    std::string declarant_status;           // up to 40
+    long declaration_date = 0;              // the date entered; 0: the date the return is printed
 };
 
 // A director of the company as the accounts-production ledger lists them (one slot each, in list order).

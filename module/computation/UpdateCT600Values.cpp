@@ -10,6 +10,7 @@
 #include "bustaxperiod/SessionGlobals.h"
 #include "busobjects/Assets.h"
 #include "capital_allowances/pools/AssetPoolsCalculation.h"
+#include "capital_allowances/pools/CapitalAllowanceArithmetic.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
@@ -109,8 +110,6 @@ double DoubleAt(const unsigned char* block, int offset) {
     return v;
 }
 
-double SpecialPoolAllowances(const ap_data& s) { return s.wda + s.fya100; }
-double BalancingAllowance(const ap_data& s) { return s.bchg < 0 ? -s.bchg : 0.0; }
 double BalancingCharge(const ap_data& s) { return s.bchg >= 0 ? s.bchg : 0.0; }
 
 const ap_data kNoPool{};
@@ -158,7 +157,7 @@ void UpdateCT600Values::UpdateLongLifeAssets(const ctap_datastruct* result, CT60
     const double ownExpenditure = result->field_98;
     const double ownAllowances = result->field_96;
     const double ownCharges = result->field_97;
-    const double specialAllowances = SpecialPoolAllowances(s) + BalancingAllowance(s) + s.write_off_small_pool_value;
+    const double specialAllowances = CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantSpecialPool(&s);
     if (end < cutover) {
         c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets = ownExpenditure;
         c.MachineryAndPlantLongLifeCapitalAllowances = ownAllowances;

@@ -104,10 +104,12 @@ int FetchCT600Page7RepaymentsBoxes();
 bool FillCT600Page6QualifyingExpenditure(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page6LossesDeficitsAndExcessAmounts(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page7Repayments(TAXI_BOXDATA* boxes, int fillMode);
-// The repayment actually due of a first-year tax credit; 0 until the repayments page works it out.
-double CalculateRepaymentDue(const CT600Struct& record, long ctapStart);
-// Whether the losses page of the CTAP holds anything; false until the losses page keeps its figures.
+// Whether the losses page of the CTAP holds anything: an amount above 0 among the maximum amounts available
+// (trading losses, non-trade deficits, property losses, intangibles losses, management expenses), the excess
+// non-trade capital allowances and charges, the intangibles losses arising and the three Northern Ireland group
+// relief amounts. False for a CTAP without a return record.
 bool LossesPageHasData(std::int32_t code);
+bool LossesBlockHasData(const CT600Losses& losses);
 
 // ---- Page 8: bank details (83), payments to a person (84), declaration (85) -------------------------------------
 int FetchCT600Page8BankDetailsBoxes();
@@ -119,11 +121,10 @@ bool FillCT600Page8Declaration(TAXI_BOXDATA* boxes, int fillMode);
 // The declared name as printed: its first 40 characters, never cut inside a UTF-8 character.
 std::string CT600PrintedDeclarantName(const char* name, std::size_t size);
 
-// The date the declaration carries, as its block keeps it: 34 the date entered (a date is kept), 33 today's date
-// (no date kept, and the date is not to be left blank), 0 none (the date is left blank).
+// The declaration's date choice (the declaration block's `blank_date` word): 33 today's date (the day the module
+// was started), 34 the date entered; any other choice leaves the date out.
 inline constexpr std::uint16_t kDeclarationDateToday = 33;
 inline constexpr std::uint16_t kDeclarationDateEntered = 34;
-std::uint16_t CT600DeclarationDateChoice(const CT600Declaration& declaration);
 
 // ---- Blocks the return record keeps as page images, with their typed views --------------------------------------
 
@@ -147,22 +148,6 @@ struct CT600IndicatorFigures {
 };
 CT600IndicatorFigures GetCT600Indicators(const CT600Struct& record);
 void SetCT600Indicators(CT600Struct& record, const CT600IndicatorFigures& figures);
-
-// The repayments record (record type 72).
-struct CT600RepaymentFigures {
-    double do_not_repay_sums_of = 0.0;
-    double repayment_of_corporation_tax = 0.0;
-    double repayment_of_income_tax = 0.0;
-    double payable_rd_credit = 0.0;
-    double payable_land_or_life_credit = 0.0;
-    double surrendered_under_joint_notice = 0.0;
-    double stopped_amount = 0.0;         // repayment stopped until the notice is sent
-    std::int32_t joint_notice = 0;       // 1 attached, 2 will follow
-    std::int32_t bank_account_id = 0;    // the account's id in the bank-details library; 0 none chosen
-    std::uint16_t do_not_repay_20_pounds = 0;
-};
-CT600RepaymentFigures GetCT600Repayments(const CT600Struct& record);
-void SetCT600Repayments(CT600Struct& record, const CT600RepaymentFigures& figures);
 
 // The payment-to-a-person texts (record type 74), each NUL-terminated within its field.
 struct CT600PaymentToPersonTexts {

@@ -4,6 +4,7 @@
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "capital_allowances/pools/CapitalAllowanceArithmetic.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/UpdateCT600Values.h"
@@ -205,17 +206,25 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
     UpdateCT600Values().UpdateCT600CapitalAllowances(code);
     const CT600ChargesAndAllowances& c = r->charges_and_allowances;
     const long p = kIncluded;
+    using Pools = CapitalAllowancesPeriodCalculation;
 
-    double aia = CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(&g_CTaxCurrency,
-                                                                          static_cast<int>(CTAPNoOf(code)), 0);
+    const int ctapNo = static_cast<int>(CTAPNoOf(code));
+    const CNonPooledMachineryAndPlant nonPooled(g_CTaxCurrency, ctapNo);
+    double aia = CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(&g_CTaxCurrency, ctapNo, 0);
+    // P1 and P3 are allowances, P2 a balancing charge.
+    double patentAllowances = 0.0;  // P1
+    double patentCharges = 0.0;     // P2
+    double patentBalancing = 0.0;   // P3
+    CCapitalAllowancesShared::CalculateIndividualPatentAssets(&g_CTaxCurrency, ctapNo, &patentAllowances,
+                                                             &patentCharges, &patentBalancing);
     if (result->general_pool != nullptr) aia += result->general_pool->aia;
     if (result->special_pool != nullptr) aia += result->special_pool->aia;
     WriteMoneyBoxById(aia, boxes, 0, fillMode, p, 30514, false);
 
-    RoundedPositive(c.MachineryAndPlantLongLifeCapitalAllowances, boxes, 1, fillMode, p, 30138);
+    RoundedPositive(Pools::CalculateMachineryAndPlantSpecialPool(result->special_pool), boxes, 1, fillMode, p, 30138);
     RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges, boxes, 2, fillMode, p, 30139);
-    RoundedPositive(c.MachineryAndPlantOtherCapitalAllowances, boxes, 3, fillMode, p, 30140);
-    RoundedPositive(c.MachineryAndPlantOtherBalancingCharges, boxes, 4, fillMode, p, 30141);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolCA(result->general_pool), boxes, 3, fillMode, p, 30140);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool), boxes, 4, fillMode, p, 30141);
     Positive0(result->sba_wda, nullptr, 0, fillMode, p, 30444);
     Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
     Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
@@ -233,8 +242,21 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
         RoundedPositive(c.ZeroEmissionsCarsCapitalAllowances, nullptr, 0, fillMode, p, 30804);
         RoundedPositive(c.ZeroEmissionsCarsBalancingCharges, nullptr, 0, fillMode, p, 30805);
     }
-    RoundedPositive(c.OtherChargesAndAllowancesCapitalAllowances, boxes, 11, fillMode, p, 30146);
-    RoundedPositive(c.OtherChargesAndAllowancesBalancingCharges, boxes, 12, fillMode, p, 30147);
+    double otherAllowances = 0.0;
+    double otherCharges = 0.0;
+    if (CTAPStartsBeforeLegislationDate(code)) {
+        otherAllowances = c.OtherChargesAndAllowancesCapitalAllowances + patentBalancing + patentAllowances;
+        otherCharges = c.OtherChargesAndAllowancesBalancingCharges + patentCharges;
+    } else {
+        otherAllowances = Pools::CalculateOtherAllowancesAndChargesCA(
+            c.CarsOutsideGeneralPoolCapitalAllowances, c.OtherChargesAndAllowancesCapitalAllowances,
+            patentBalancing + patentAllowances, nonPooled.get_OtherAllow(), nonPooled.get_AIA());
+        otherCharges = Pools::CalculateOtherAllowancesAndChargesBC(c.CarsOutsideGeneralPoolBalancingCharges,
+                                                                   c.OtherChargesAndAllowancesBalancingCharges,
+                                                                   patentCharges, nonPooled.get_OtherCharges());
+    }
+    RoundedPositive(otherAllowances, boxes, 11, fillMode, p, 30146);
+    RoundedPositive(otherCharges, boxes, 12, fillMode, p, 30147);
     static_cast<void>(FillCT600Page5ChargesAndAllowancesNotIncluded(boxes, fillMode));
     return true;
 }

@@ -1,5 +1,6 @@
 // Pages 6 and 7 of the main return: qualifying expenditure, losses, deficits and excess amounts, and repayments.
 #include "btba/btba010.h"
+#include "bustaxperiod/CapitalAllowancesShared.h"
 #include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -8,6 +9,7 @@
 #include "ct600/CT600MainPages.h"
 #include "ct600/CT600PageSupport.h"
 #include "pages/losses/LossesPageReaders.h"
+#include "pages/return/RepaymentsDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "taxdata/LegislationDates.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr const char* kSource = "CT600Page6";
 constexpr long kExpenditure = 30152;
+constexpr long kPaymentsMade = 30446;
 constexpr long kLosses = 30157;
 constexpr long kSmallRepayments = 30175;
 constexpr long kRepayments = 30178;
@@ -67,12 +70,27 @@ double CapitalLossesArising(const CT600Struct& r, std::int32_t code) {
 
 }  // namespace
 
-double CalculateRepaymentDue(const CT600Struct& /*record*/, long /*ctapStart*/) {
-    // The repayments page does not work the first-year credit repayment out yet: nothing is due.
-    return 0.0;
+bool LossesBlockHasData(const CT600Losses& l) {
+    const double amounts[] = {l.TradingLossesCaseIMaxAvail,
+                              l.NonTradeDeficitsOnLoanRelationshipsMaxAvail,
+                              l.ScheduleALossesMaxAvail,
+                              l.NonTradingLossesOnIntangiableFixedAssetsMaxAvail,
+                              l.ExcessNonTradeCapitalAllowancesMaxAvail,
+                              l.ExcessChargesMaxAvail,
+                              l.ExcessManagementExpensesMaxAvail,
+                              l.NonTradingLossesOnIntangiableFixedAssetsArising,
+                              l.NIGroupReliefNILossesAgainstRestOfUK,
+                              l.NIGroupReliefNILossesAgainstNI,
+                              l.NIGroupReliefRestOfUKLossesAgainstNI};
+    for (double amount : amounts)
+        if (Positive(amount)) return true;
+    return false;
 }
 
-bool LossesPageHasData(std::int32_t /*code*/) { return false; }
+bool LossesPageHasData(std::int32_t code) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    return r != nullptr && LossesBlockHasData(r->losses);
+}
 
 bool FillCT600Page6QualifyingExpenditure(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
@@ -83,13 +101,32 @@ bool FillCT600Page6QualifyingExpenditure(TAXI_BOXDATA* boxes, int fillMode) {
     const long p = kExpenditure;
     WriteMoneyBoxById(static_cast<double>(c.ExpenditureOnMachineryWhereFYAIsClaimed), boxes, 0, fillMode, p, 30153,
                       false);
-    const double environmental = static_cast<double>(result->environmental_fya);
+    const long start = result->ctap_start.GetDay();
+    const long end = result->ctap_end.GetDay();
+    // The result record only marks that the pools hold such plant; the amount comes from the register.
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const double pooled =
+        result->environmental_fya != 0
+            ? CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssets(client.client_ref, client.chart_code, start,
+                                                                         end)
+            : 0.0;
+    const double environmental =
+        pooled + CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(client.client_ref,
+                                                                                client.chart_code, start, end);
     WriteMoneyBoxById(c.QualifyingExpenditureOnMachineryAndPlantOnLLAssets, boxes, 3, fillMode, p, 30155, false);
-    if (result->ctap_end.GetDay() >= CDatesDEvu::CA2008LTDStartDate || fillMode == 1)
+    if (end >= CDatesDEvu::CA2008LTDStartDate || fillMode == 1)
         WriteMoneyBoxById(environmental, boxes, 2, fillMode, p, 30515, false);
     else
         WriteStringBoxById(Positive(environmental) ? "yes" : "no", boxes, 2, fillMode, p, 30154, false, 0);
     WriteMoneyBoxById(c.QualifyingExpenditureOnMachineryAndPlantOnOthAssets, boxes, 4, fillMode, p, 30156, false);
+    // The structures and buildings allowance's qualifying expenditure has no box on the page; the electronic
+    // return places it with the details of payments made.
+    StructuresAndBuildingsAllowanceWrapper sba(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id,
+                                               g_CTaxCurrency.version2 != 0, g_CTaxCurrency.period_start.GetDay(),
+                                               g_CTaxCurrency.period_end.GetDay());
+    sba.SetSelectedCtapNo(static_cast<int>(CTAPNoOf(code)));
+    sba.Populate();
+    WriteMoneyBoxById(sba.GetQualifyingExpenditure(), nullptr, 0, fillMode, kPaymentsMade, 30457, false);
     return true;
 }
 
@@ -124,11 +161,13 @@ bool FillCT600Page7Repayments(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return true;
-    // A page that cannot be read keeps what the record holds; the readers report their own failures.
-    static_cast<void>(ReadRepayments(code));
+    // A page that cannot be read keeps what the record holds; the readers report their own failures. The claims
+    // (the joint notice and the amounts it covers) are read with the repayments.
+    static_cast<void>(ReadRepaymentClaims(code));
     static_cast<void>(ReadSummary(code));
     if (r->summary.repayment_claimed == kNoRepayment) return true;
     const CT600RepaymentFigures f = GetCT600Repayments(*r);
+    const CT600RepaymentClaimFigures claims = GetCT600RepaymentClaims(*r);
     if (!CTAPStartsBeforeLegislationDate(code) || f.do_not_repay_20_pounds == 0)
         WriteMoneyBoxById(f.do_not_repay_sums_of, boxes, 1, fillMode, kSmallRepayments, 30177, false);
     else
@@ -142,7 +181,7 @@ bool FillCT600Page7Repayments(TAXI_BOXDATA* boxes, int fillMode) {
     WriteMoneyBoxById(f.payable_rd_credit, boxes, 4, fillMode, p, 30181, false);
     WriteMoneyBoxById(r->reconciliation.PayableFilmTaxCredit, boxes, 5, fillMode, p, 30508, false);
     WriteMoneyBoxById(f.payable_land_or_life_credit, boxes, 6, fillMode, p, 30182, false);
-    WriteMoneyBoxById(f.surrendered_under_joint_notice, boxes, 8, fillMode, p, 30183, false);
+    WriteMoneyBoxById(claims.surrendered, boxes, 8, fillMode, p, 30183, false);
     const long start = GetCTAPStartDate(code);
     const double firstYearPayable = CalculateRepaymentDue(*r, start);
     if (CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(static_cast<std::int32_t>(start))) {
@@ -161,9 +200,9 @@ bool FillCT600Page7Repayments(TAXI_BOXDATA* boxes, int fillMode) {
         WriteMoneyBoxById(payable, nullptr, 0, fillMode, p, 30546, false);
     }
     WriteMoneyBoxById(firstYearPayable, boxes, 7, fillMode, p, 30516, false);
-    Tick(f.joint_notice == 1, boxes, 9, fillMode, p, 30184);
-    Tick(f.joint_notice == 2, boxes, 10, fillMode, p, 30185);
-    WriteMoneyBoxById(f.stopped_amount, boxes, 11, fillMode, p, 30186, false);
+    Tick(claims.joint_notice == 1, boxes, 9, fillMode, p, 30184);
+    Tick(claims.joint_notice == 2, boxes, 10, fillMode, p, 30185);
+    WriteMoneyBoxById(claims.stopped, boxes, 11, fillMode, p, 30186, false);
     return true;
 }
 

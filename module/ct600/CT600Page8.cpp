@@ -8,6 +8,7 @@
 #include "ct600/CT600MainPages.h"
 #include "ct600/CT600PageSupport.h"
 #include "pages/losses/LossesPageReaders.h"
+#include "pages/return/RepaymentsDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "practice/bankdetails.h"
 #include "shell/MainEntry.h"
@@ -69,11 +70,6 @@ std::string CT600PrintedDeclarantName(const char* name, std::size_t size) {
     return whole;
 }
 
-std::uint16_t CT600DeclarationDateChoice(const CT600Declaration& d) {
-    if (d.blank_date == 1) return 0;
-    return d.date.GetDay() > 0 ? kDeclarationDateEntered : kDeclarationDateToday;
-}
-
 bool FillCT600Page8BankDetails(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -81,13 +77,13 @@ bool FillCT600Page8BankDetails(TAXI_BOXDATA* boxes, int fillMode) {
     // Pages that cannot be read keep what the record holds; the readers report their own failures.
     static_cast<void>(ReadRepayments(code));
     static_cast<void>(ReadSummary(code));
-    const CT600RepaymentFigures repayments = GetCT600Repayments(*r);
-    if (r->summary.repayment_claimed == kNoRepayment || repayments.bank_account_id == 0) return true;
+    const std::int32_t accountId = static_cast<std::int32_t>(GetCT600Repayments(*r).bank_account_id);
+    if (r->summary.repayment_claimed == kNoRepayment || accountId == 0) return true;
 
     // An id that names no account leaves both records empty: the return then carries empty texts.
     AccountRecord account;
     BankRecord bank;
-    static_cast<void>(BDRetrieveAccount(account.bytes, repayments.bank_account_id, GetTkConf()));
+    static_cast<void>(BDRetrieveAccount(account.bytes, accountId, GetTkConf()));
     static_cast<void>(BDRetrieveBank(bank.bytes, account.BankId(), GetTkConf()));
 
     const std::string accountParts[3] = {account.Text(151, 3), account.Text(154, 3), account.Text(157, 3)};
@@ -130,7 +126,7 @@ bool FillCT600Page8Declaration(TAXI_BOXDATA* boxes, int fillMode) {
     if (r == nullptr) return true;
     const CT600Declaration& d = r->declaration;
     const long p = kDeclaration;
-    const std::uint16_t choice = CT600DeclarationDateChoice(d);
+    const std::uint16_t choice = d.blank_date;  // the block keeps the date choice under this name
     if (choice == kDeclarationDateEntered) WriteDateBoxById(d.date.GetDay(), boxes, 0, fillMode, p, 30493);
     else if (choice == kDeclarationDateToday) WriteDateBoxById(g_StartUpDate, boxes, 0, fillMode, p, 30493);
     const std::string name = fillMode == 2 ? Bounded(d.declarant_name, sizeof d.declarant_name)

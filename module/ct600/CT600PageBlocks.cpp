@@ -1,5 +1,5 @@
-// Typed views of the return record's blocks that are kept as page images: turnover, indicators, repayments and
-// the payment to a person. Every view reads and writes the image at the same offsets.
+// Typed views of the return record's blocks that are kept as page images: turnover, indicators and the payment
+// to a person. Every view reads and writes the image at the same offsets.
 #include <cstring>
 
 #include "ct600/CT600MainPages.h"
@@ -23,17 +23,6 @@ constexpr std::size_t kIndicatorIntangibles = 8;
 constexpr std::size_t kIndicatorCrossBorder = 12;
 constexpr std::size_t kIndicatorEatOut = 14;
 
-// Repayments (record type 72); the payable R&D credit keeps its place at 24.
-constexpr std::size_t kDoNotRepaySumsOf = 0;
-constexpr std::size_t kRepaymentOfCT = 8;
-constexpr std::size_t kRepaymentOfIT = 16;
-constexpr std::size_t kPayableLandOrLife = 32;
-constexpr std::size_t kSurrendered = 40;
-constexpr std::size_t kStopped = 48;
-constexpr std::size_t kJointNotice = 56;
-constexpr std::size_t kBankAccountId = 60;
-constexpr std::size_t kDoNotRepay20 = 64;
-
 // Payment to a person (record type 74): the texts' offsets and field sizes.
 struct Field {
     std::size_t offset;
@@ -44,8 +33,8 @@ constexpr Field kCompany{128, 121};
 constexpr Field kAuthorised{249, 128};
 constexpr Field kAddress[5] = {{377, 41}, {418, 41}, {459, 41}, {500, 26}, {526, 21}};
 constexpr Field kPostcode{547, 9};
-constexpr Field kNominee{556, 128};
-constexpr Field kSigning{684, 128};
+constexpr Field kNominee{598, 128};  // 42 unused bytes follow the postcode
+constexpr Field kSigning{726, 128};
 
 std::string GetText(const unsigned char* image, Field f) {
     return Bounded(reinterpret_cast<const char*>(image + f.offset), f.size);
@@ -59,8 +48,6 @@ void SetText(unsigned char* image, Field f, const std::string& text) {
 static_assert(sizeof(CT600Struct::turnover.data) >= kTurnoverBanksEtc + 2);
 static_assert(sizeof(CT600Struct::indicators.data) >= kIndicatorEatOut + 8);
 static_assert(sizeof(CT600Struct::payment_to_person.data) >= kSigning.offset + kSigning.size);
-static_assert(offsetof(CT600Repayments, PayableResearchAndDevelopmentTaxCredit) == 24);
-static_assert(offsetof(CT600Repayments, loaded) >= kDoNotRepay20 + 2);
 
 CT600TurnoverFigures GetCT600Turnover(const CT600Struct& r) {
     const unsigned char* b = r.turnover.data;
@@ -90,36 +77,6 @@ void SetCT600Indicators(CT600Struct& r, const CT600IndicatorFigures& f) {
     WriteAt(b, kIndicatorIntangibles, f.intangibles);
     WriteAt(b, kIndicatorCrossBorder, f.cross_border);
     WriteAt(b, kIndicatorEatOut, f.eat_out_discounts);
-}
-
-CT600RepaymentFigures GetCT600Repayments(const CT600Struct& r) {
-    const auto* b = reinterpret_cast<const unsigned char*>(&r.repayments);
-    CT600RepaymentFigures f;
-    f.do_not_repay_sums_of = ReadAt<double>(b, kDoNotRepaySumsOf);
-    f.repayment_of_corporation_tax = ReadAt<double>(b, kRepaymentOfCT);
-    f.repayment_of_income_tax = ReadAt<double>(b, kRepaymentOfIT);
-    f.payable_rd_credit = r.repayments.PayableResearchAndDevelopmentTaxCredit;
-    f.payable_land_or_life_credit = ReadAt<double>(b, kPayableLandOrLife);
-    f.surrendered_under_joint_notice = ReadAt<double>(b, kSurrendered);
-    f.stopped_amount = ReadAt<double>(b, kStopped);
-    f.joint_notice = ReadAt<std::int32_t>(b, kJointNotice);
-    f.bank_account_id = ReadAt<std::int32_t>(b, kBankAccountId);
-    f.do_not_repay_20_pounds = ReadAt<std::uint16_t>(b, kDoNotRepay20);
-    return f;
-}
-
-void SetCT600Repayments(CT600Struct& r, const CT600RepaymentFigures& f) {
-    auto* b = reinterpret_cast<unsigned char*>(&r.repayments);
-    WriteAt(b, kDoNotRepaySumsOf, f.do_not_repay_sums_of);
-    WriteAt(b, kRepaymentOfCT, f.repayment_of_corporation_tax);
-    WriteAt(b, kRepaymentOfIT, f.repayment_of_income_tax);
-    r.repayments.PayableResearchAndDevelopmentTaxCredit = f.payable_rd_credit;
-    WriteAt(b, kPayableLandOrLife, f.payable_land_or_life_credit);
-    WriteAt(b, kSurrendered, f.surrendered_under_joint_notice);
-    WriteAt(b, kStopped, f.stopped_amount);
-    WriteAt(b, kJointNotice, f.joint_notice);
-    WriteAt(b, kBankAccountId, f.bank_account_id);
-    WriteAt(b, kDoNotRepay20, f.do_not_repay_20_pounds);
 }
 
 CT600PaymentToPersonTexts GetCT600PaymentToPerson(const CT600Struct& r) {

@@ -6,6 +6,8 @@
 #include "client/ClientRecord.h"
 #include "client/PageHelpers.h"
 #include "ct600/CT600BoxWriters.h"
+#include "ct600/CT600MainPages.h"
+#include "pages/return/RepaymentsDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
@@ -111,6 +113,11 @@ bool DetailedReturnRequired(const CT600Struct& r, bool no2002FormAmounts, bool f
         Read<std::int32_t>(r.indicators.data, kIndicatorGroupPayment) != 0 ||
         Read<std::int32_t>(r.indicators.data, kIndicatorIntangibles) != 0 ||
         Read<std::uint16_t>(r.indicators.data, kIndicatorCrossBorder) == kCrossBorderRoyaltiesYes)
+        return true;
+    if (LossesBlockHasData(r.losses)) return true;
+    const CT600RepaymentClaimFigures claims = GetCT600RepaymentClaims(r);
+    if (NonZero(claims.surrendered) || NonZero(claims.stopped) || claims.joint_notice == 1 ||
+        claims.joint_notice == 2)
         return true;
     if (r.company_information.company_kind == kDetailedCompanyKind) return true;
     // Pages B, C, D, F, G, H and I.

@@ -29,15 +29,17 @@ protected:
         kq::SetDataFolder("");
         DataFolderTest::TearDown();
     }
-    // Prints the main return of OLD05 to the output kind the script answers; the text of the file written.
-    std::string PrintMainReturn(const std::string& answer, const std::string& extension) {
+    // Prints the main return of the client (OLD05 unless named) to the output kind the script answers; the text of
+    // the file written.
+    std::string PrintMainReturn(const std::string& answer, const std::string& extension,
+                                const std::string& client = "OLD05") {
         const fs::path script = Write("main.key", "answer " + answer +
                                                       "\nexpect form Corporation Tax Self-Assessment Return Print\n"
                                                       "tick 10003\nok\n");
-        const Result r = Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out_) + " --script " +
-                              Q(script));
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 5 --out " + Q(out_) +
+                              " --script " + Q(script));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path file = out_ / ("OLD05-CT2." + extension);
+        const fs::path file = out_ / (client + "-CT2." + extension);
         EXPECT_TRUE(fs::exists(file)) << r.out;
         if (extension != "pdf") return Slurp(file);
         const fs::path text = file.string() + ".pdftotext";
@@ -107,6 +109,40 @@ TEST_F(CT600MainReturnTest, BankAccountsOfThePracticeFileAreCheckedAndKept) {
     EXPECT_STREQ(reinterpret_cast<const char*>(bank + 4), "12");
     EXPECT_STREQ(reinterpret_cast<const char*>(bank + 10), "56");
     EXPECT_NE(BDRetrieveAccount(account, 13, GetTkConf()), 0);  // no such account: the record is left as it is
+}
+
+
+TEST_F(CT600MainReturnTest, DeclarationAndPatentAllowancesOfTheImportPrintOnTheDetailedReturn) {
+    // A 2014 CTAP: the renovation allowance makes the return detailed (pages 5 to 8 print); a patent treated on its
+    // own gives 1,250 of other allowances; the declaration's name of 50 characters prints as its first 40.
+    const std::string name = "Alexandra Catherine Montgomery-Fitzwilliam Smythe";
+    ASSERT_EQ(name.size(), 49u);
+    const std::string declared = name + "s";
+    const fs::path practice = Write("declared.json", R"({"clients": [{"id": "DECL01", "name": "Declared Ltd",
+        "accounts": [{"number": 1000, "description": "Sales"}],
+        "periods": [{"start": "2014-01-01", "end": "2014-12-31", "totals": {"1000": 50000},
+          "ctaps": [{"buildings_allowances": {"renovation_allowance": 400},
+                     "declaration": {"name": ")" + declared + R"(", "status": "Director", "date": "2015-06-30"}}],
+          "assets": [{"group": 148, "number": 1, "purchased": "2013-06-01", "price": 5000, "pooled": false,
+                      "value_brought_forward": 5000, "allowance": 1250}]}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(practice)).code, 0);
+    for (const auto& [answer, extension] : {std::pair<std::string, std::string>{"PDF file", "pdf"},
+                                            std::pair<std::string, std::string>{"Text file", "txt"}}) {
+        const std::string printed = PrintMainReturn(answer, extension, "DECL01");
+        for (const char* page : {"CT600 page 5", "CT600 page 8"})
+            EXPECT_NE(printed.find(page), std::string::npos) << extension << " " << page << "\n" << printed;
+        EXPECT_NE(printed.find("[150] " + declared.substr(0, 40)), std::string::npos) << extension << "\n" << printed;
+        EXPECT_EQ(printed.find(declared.substr(0, 41)), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("[151] Director"), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("[139] 30/06/2015"), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("[9104] 1250.00"), std::string::npos) << extension << "\n" << printed;
+        fs::remove_all(out_);
+    }
+
+    // A declaration without a name is refused with its path.
+    ExpectImportRefused("no name", R"({"clients": [{"id": "DECL02", "name": "x", "accounts": [{"number": 1000, "description": "Sales"}],
+        "periods": [{"start": "2014-01-01", "end": "2014-12-31", "ctaps": [{"declaration": {"status": "Director"}}]}]}]})",
+                        "$.clients[0].periods[0].ctaps[0].declaration: missing field \"name\"");
 }
 
 }  // namespace

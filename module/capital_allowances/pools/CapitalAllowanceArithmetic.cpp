@@ -393,3 +393,30 @@ void StorePoolsInPeriodRecord(PERIOD_DATA* periodData, const ap_data* general, c
     }
     p.pooled_additions_at_100_percent = pooledAdditionsAt100;
 }
+
+double CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantMainPoolCA(const ap_data* pool) {
+    if (pool == nullptr) return 0.0;
+    const double balancingAllowance = pool->bchg < 0.0 ? -pool->bchg : 0.0;
+    return pool->wda + pool->fya + pool->fya40 + pool->fya100 + pool->write_off_small_pool_value + balancingAllowance;
+}
+
+double CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantMainPoolBC(const ap_data* pool) {
+    return pool != nullptr && pool->bchg > 0.0 ? pool->bchg : 0.0;
+}
+
+double CapitalAllowancesPeriodCalculation::CalculateMachineryAndPlantSpecialPool(const ap_data* pool) {
+    if (pool == nullptr) return 0.0;
+    const double balancingAllowance = pool->bchg < 0.0 ? -pool->bchg : 0.0;
+    return pool->wda + pool->fya100 + balancingAllowance + pool->write_off_small_pool_value;
+}
+
+double CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesCA(double cars, double other,
+                                                                               double patents, double nonPooled,
+                                                                               double nonPooledAIA) {
+    return cars + other + patents + nonPooled - nonPooledAIA;
+}
+
+double CapitalAllowancesPeriodCalculation::CalculateOtherAllowancesAndChargesBC(double cars, double other,
+                                                                               double patents, double nonPooled) {
+    return cars + other + patents + nonPooled;
+}

@@ -23,6 +23,22 @@ inline constexpr int kPoolTypeMotor = 2;
 class CapitalAllowancesPeriodCalculation {
 public:
     static void cfwd_apdata(ap_data* pool, int poolType, long periodStart, long tradeCeased);
+
+    // What a pool gives the return (0 for a null pool). The AIA is left out: the return states it on its own.
+    // Main pool allowances: the writing-down allowance, the first-year allowances, the small-pool write-off and a
+    // balancing allowance; its balancing charges: a positive balancing figure.
+    static double CalculateMachineryAndPlantMainPoolCA(const ap_data* pool);
+    static double CalculateMachineryAndPlantMainPoolBC(const ap_data* pool);
+    // Special-rate pool allowances: the writing-down allowance, the 100% first-year allowance, a balancing
+    // allowance and the small-pool write-off.
+    static double CalculateMachineryAndPlantSpecialPool(const ap_data* pool);
+    // The other allowances and charges of a return from the April 2015 edition on, which has no boxes of its own
+    // for cars outside the pool nor for assets treated one by one: those of the cars, the other allowances
+    // (buildings outside the industrial buildings box), the patents and licences, and the machinery and plant
+    // treated asset by asset, less the AIA among their allowances (the AIA box holds it).
+    static double CalculateOtherAllowancesAndChargesCA(double cars, double other, double patents,
+                                                       double nonPooled, double nonPooledAIA);
+    static double CalculateOtherAllowancesAndChargesBC(double cars, double other, double patents, double nonPooled);
 };
 
 // The pool's writing-down allowance for the CTAP of `result` (see the .cpp for the rounding by merge).

@@ -1,6 +1,9 @@
 #include "pages/return/ReturnPageReaders.h"
 
+#include "busobjects/Declaration.h"
 #include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesLegislation.h"
 #include "recordstore/kqhelpers.h"
@@ -48,11 +51,22 @@ const FAC_ROW g_IntangiblesTable[] = {
 
 }  // namespace
 
-int ReadDeclaration(int /*code*/) { return 1; }
+int ReadDeclaration(int code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    // Every read asks the business object; a CTAP without a declaration reads as an empty one.
+    const counted_ptr<CDeclaration> stored = busobjects::GetDeclaration(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+        static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
+    CT600Declaration& d = r->declaration;
+    strncpy2(d.declarant_name, stored->GetName().c_str(), static_cast<int>(sizeof d.declarant_name));
+    strncpy2(d.declarant_status, stored->GetStatus().c_str(), static_cast<int>(sizeof d.declarant_status));
+    d.blank_date = static_cast<std::uint16_t>(stored->GetBlankDate());  // the date choice
+    d.date.SetDay(static_cast<std::int32_t>(stored->GetDate()));
+    d.loaded = 1;
+    return 1;
+}
 int ReadIndicators(int /*code*/) { return 1; }
-bool ReadRepayments(std::int32_t /*code*/) { return true; }
-std::int32_t ReadRepaymentClaims(std::int32_t /*code*/) { return 1; }
-int ReadPaymentToPerson(int /*code*/) { return 1; }
 int ReadNorthernIreland(int /*code*/, bool /*force*/) { return 1; }
 int ReadNonTradingIntangibleFixedAssets(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);

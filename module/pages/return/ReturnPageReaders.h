@@ -2,7 +2,8 @@
 // Readers of the return pages (company, declaration, income, deductions, tax calculation, indicators,
 // repayments, Northern Ireland, non-trading intangible fixed assets) that fill each page's block of a CTAP's
 // return record. Until a page is built its reader leaves its block as it is (cleared after allocation) and
-// answers as a successful read.
+// answers as a successful read. The repayments, repayment claims and payment to a person are read here and kept
+// by pages/return/RepaymentsDataAccess; the declaration comes from its business object.
 
 #include <cstdint>
 

@@ -47,6 +47,7 @@ bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ct
         out->renovation_allowance = Get(r, 44);
         out->renovation_improvements = Get(r, 52);
         out->structures_allowance = Get(r, 60);
+        out->structures_qualifying_expenditure = Get(r, 68);
     }
     _btclose(&fcb, kSource, __LINE__, 0);
     return found;
@@ -66,6 +67,7 @@ bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int c
     Put(r, 44, figures.renovation_allowance);
     Put(r, 52, figures.renovation_improvements);
     Put(r, 60, figures.structures_allowance);
+    Put(r, 68, figures.structures_qualifying_expenditure);
     std::memcpy(fcb->key, r, kKeyLength);
     const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     std::memcpy(fcb->rec, r, sizeof r);
@@ -101,7 +103,9 @@ int btba010_get_BPRA_improvements(std::uint32_t clientNo, std::uint32_t periodId
 
 void StructuresAndBuildingsAllowanceWrapper::Populate() {
     BuildingsAllowanceFigures f;
-    wda_total_ = btba010_read_figures(client_no_, period_id_, ctap_no_, &f) ? f.structures_allowance : 0.0;
+    const bool found = btba010_read_figures(client_no_, period_id_, ctap_no_, &f);
+    wda_total_ = found ? f.structures_allowance : 0.0;
+    qualifying_expenditure_ = found ? f.structures_qualifying_expenditure : 0.0;
 }
 
 bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }

@@ -50,6 +50,54 @@ int NumberOfCTAPs(const G_CURRENCY* client) {
 
 bool Counts(const CAsset& a) { return a.GetCAexclude_flag() == 'N'; }
 
+// The writing-down allowance of a CTAP of a period with `numberOfCTAPs` CTAPs: the period's own when it has one
+// CTAP, otherwise the CTAP's.
+double WDAForCTAP(const CAssetPeriod& p, int numberOfCTAPs, int ctapNo) {
+    if (numberOfCTAPs <= 1) return ctapNo == 1 ? p.GetWda() : 0.0;
+    switch (ctapNo) {
+        case 1: return p.GetWda_ctap1();
+        case 2: return p.GetWda_ctap2();
+        case 3: return p.GetWda_ctap3();
+        case 4: return p.GetWda_ctap4();
+        default: return 0.0;
+    }
+}
+
+// The CTAP's dates from the client record's chain of results; false when the record holds no such CTAP.
+bool CTAPDates(const G_CURRENCY* client, int ctapNo, long* start, long* end) {
+    for (const ctap_datastruct* r = client->ctap_data; r != nullptr; r = r->next) {
+        if (static_cast<int>(r->ctap_no) != ctapNo) continue;
+        *start = r->ctap_start.GetDay();
+        *end = r->ctap_end.GetDay();
+        return true;
+    }
+    return false;
+}
+
+// Calls `visit` with each individually treated asset of the client's period that counts for allowances and is
+// held in CTAP `ctapNo`, with its figures for the period, the number of CTAPs and whether it was disposed of in
+// the CTAP.
+template <class Visit>
+void ForEachNonPooledAssetOfCTAP(const G_CURRENCY* client, int ctapNo, Visit visit) {
+    long ctapStart = 0;
+    long ctapEnd = 0;
+    if (client == nullptr || !CTAPDates(client, ctapNo, &ctapStart, &ctapEnd)) return;
+    const auto assets = busobjects::GetAssetCollection(client->client_ref, client->chart_code,
+                                                       client->period_start.GetDay(), client->period_end.GetDay());
+    const auto periods = busobjects::GetAssetPeriodCollection(client->client_ref, client->chart_code,
+                                                              client->period_id);
+    const int ctaps = NumberOfCTAPs(client);
+    const CCTAP ctap(static_cast<CTAPNo>(ctapNo), ctapStart, ctapEnd);
+    for (int i = 0; i < periods->GetNumberOfAssetPeriods(); ++i) {
+        const auto p = periods->GetAssetPeriod(i);
+        if (!p) continue;
+        const auto a = assets->GetAsset(p->GetGroupNo(), p->GetAssetNo());
+        if (!a || !Counts(*a) || a->GetPooled_flag() == 'Y') continue;
+        if (!ctap.IsAssetInCTAP(a->GetPurchase_date(), a->GetDisposal_date())) continue;
+        visit(*a, *p, ctaps, a->GetWasAssetDisposedOfInPeriod(ctapStart, ctapEnd));
+    }
+}
+
 }  // namespace
 
 double CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(const G_CURRENCY* client, int ctapNo,
@@ -99,7 +147,7 @@ double CCapitalAllowancesShared::GetNonPooledCharge(int kind, const PMCO_INT_REF
         if (!a->GetWasAssetDisposedOfInPeriod(ctapStart, ctapEnd)) continue;
         const auto p = periods->GetAssetPeriod(a->GetGroup(), a->GetAssetNo());
         if (!p) continue;
-        const double balancing = p->GetDisp() + p->GetWda() + p->GetAia() - p->GetWdv_bf() - p->GetAdd_value();
+        const double balancing = NonPooledBalancingFigure(*p);
         if (balancing > 0.0) charges += balancing;
     }
     return charges;
@@ -122,4 +170,68 @@ double CCapitalAllowancesShared::GetRestrictedCharge(int kind, double adjustment
     }
     if (!(all > 0.0)) return 0.0;
     return std::min(adjustments, adjustments * ofKind / all);
+}
+
+double CCapitalAllowancesShared::NonPooledBalancingFigure(const CAssetPeriod& p) {
+    return p.GetDisp() + p.GetWda() + p.GetAia() - p.GetWdv_bf() - p.GetAdd_value();
+}
+
+namespace {
+
+double EnvFriendlyTotal(const PMCO_INT_REF& client, const char* chartCode, long ctapStart, long ctapEnd, bool pooled) {
+    const auto assets = busobjects::GetAssetCollection(client, chartCode, ctapStart, ctapEnd);
+    double total = 0.0;
+    for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
+        const auto a = assets->GetAsset(i);
+        if (!a || !Counts(*a) || (a->GetPooled_flag() == 'Y') != pooled || !a->IsGreen(ctapStart, ctapEnd)) continue;
+        if (a->GetInitial_wdv() > 0.0) total += a->GetInitial_wdv();
+    }
+    return total;
+}
+
+}  // namespace
+
+double CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(const PMCO_INT_REF& client,
+                                                                    const char* chartCode, long ctapStart,
+                                                                    long ctapEnd) {
+    return EnvFriendlyTotal(client, chartCode, ctapStart, ctapEnd, false);
+}
+
+double CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssets(const PMCO_INT_REF& client, const char* chartCode,
+                                                                 long ctapStart, long ctapEnd) {
+    return EnvFriendlyTotal(client, chartCode, ctapStart, ctapEnd, true);
+}
+
+void CCapitalAllowancesShared::CalculateIndividualPatentAssets(const G_CURRENCY* client, int ctapNo,
+                                                               double* allowances, double* charges,
+                                                               double* balancingAllowances) {
+    double w = 0.0;
+    double c = 0.0;
+    double q = 0.0;
+    ForEachNonPooledAssetOfCTAP(client, ctapNo,
+                                [&](const CAsset& a, const CAssetPeriod& p, int ctaps, bool disposed) {
+                                    if (!a.IsPatentAndLicences()) return;
+                                    w += WDAForCTAP(p, ctaps, ctapNo);
+                                    if (!disposed) return;
+                                    const double balancing = NonPooledBalancingFigure(p);
+                                    if (balancing > 0.0) c += balancing;
+                                    else q += -balancing;
+                                });
+    if (allowances != nullptr) *allowances = w;
+    if (charges != nullptr) *charges = c;
+    if (balancingAllowances != nullptr) *balancingAllowances = q;
+}
+
+CNonPooledMachineryAndPlant::CNonPooledMachineryAndPlant(const G_CURRENCY& client, int ctapNo) {
+    ForEachNonPooledAssetOfCTAP(&client, ctapNo,
+                                [&](const CAsset& a, const CAssetPeriod& p, int ctaps, bool disposed) {
+                                    if (a.IsPatentAndLicences() || a.GetPool_type() == 'M') return;
+                                    const double aia = p.GetAIAForCTAP(ctaps, ctapNo);
+                                    aia_ += aia;
+                                    allowances_ += WDAForCTAP(p, ctaps, ctapNo) + aia;
+                                    if (!disposed) return;
+                                    const double balancing = CCapitalAllowancesShared::NonPooledBalancingFigure(p);
+                                    if (balancing > 0.0) charges_ += balancing;
+                                    else allowances_ += -balancing;
+                                });
 }

@@ -8,6 +8,7 @@
 
 #include "client/ClientRecord.h"
 #include "ct600/CT600BoxWriters.h"
+#include "pages/return/RepaymentsDataAccess.h"
 #include "reporting/Reporting.h"
 
 namespace {
@@ -58,7 +59,29 @@ const Case kCases[] = {
     {"s419 tax", [](CT600Struct& r) { r.deductions.TaxPayableOnLoansToParticipators = 10; }, false, false, true},
     {"ACT on foreign dividends", [](CT600Struct& r) { r.deductions.LegacyDeduction = 10; }, false, false, true},
     {"trading losses maximum available", [](CT600Struct& r) { r.losses.TradingLossesCaseIMaxAvail = 10; }, false,
+     true, true},
+    {"Northern Ireland losses against the rest of the UK",
+     [](CT600Struct& r) { r.losses.NIGroupReliefNILossesAgainstRestOfUK = 10; }, false, true, false},
+    {"intangibles losses arising", [](CT600Struct& r) { r.losses.NonTradingLossesOnIntangiableFixedAssetsArising = 5; },
+     false, true, false},
+    {"trading losses arising only", [](CT600Struct& r) { r.losses.TradingLossesCaseIArising = 10; }, false, false,
+     false},
+    {"a negative maximum available", [](CT600Struct& r) { r.losses.ExcessManagementExpensesMaxAvail = -10; }, false,
      false, true},
+    {"joint notice to follow",
+     [](CT600Struct& r) {
+         CT600RepaymentClaimFigures c;
+         c.joint_notice = 2;
+         SetCT600RepaymentClaims(r, c);
+     },
+     false, true, false},
+    {"repayment stopped",
+     [](CT600Struct& r) {
+         CT600RepaymentClaimFigures c;
+         c.stopped = 75;
+         SetCT600RepaymentClaims(r, c);
+     },
+     false, true, false},
     {"group relief", [](CT600Struct& r) { r.deductions_and_reliefs.GroupRelief = 1; }, false, true, true},
     {"non-trade deficits overridden",
      [](CT600Struct& r) { r.deductions_and_reliefs.NonTradeDeficits.SetOverride(250); }, false, true, true},

@@ -12,7 +12,13 @@
 #include "ct600/CT600Facsimile.h"
 #include "ct600/CT600MainPages.h"
 #include "ct600/CT600RequiredPages.h"
+#include "btba/btba010.h"
+#include "busobjects/Assets.h"
+#include "bustaxperiod/CapitalAllowancesShared.h"
+#include "busobjects/CoronavirusSupportSchemes.h"
+#include "busobjects/Reconciliation.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
+#include "pages/return/RepaymentsDataAccess.h"
 #include "practice/bankdetails.h"
 #include "reportwriter/taxi.h"
 #include "shell/MainEntry.h"
@@ -421,11 +427,19 @@ TEST_F(MainPagesTest, Page6FirstYearExpenditureInBothModes) {
 }
 
 TEST_F(MainPagesTest, Page7RepaymentChoiceNoWritesNothing) {
+    // Stored: the small-repayments amount and the joint notice; worked out: the tax paid (1,400) that no tax
+    // payable takes comes back as a repayment of corporation tax.
     CT600RepaymentFigures f;
     f.do_not_repay_sums_of = 20;
-    f.repayment_of_corporation_tax = 400;
-    f.joint_notice = 2;
+    f.do_not_repay_20_pounds = 1;  // a later CTAP states the amount, not the tick
     SetCT600Repayments(*r_, f);
+    ASSERT_TRUE(WriteRepayments(6));
+    CT600RepaymentClaimFigures claims;
+    claims.joint_notice = 2;
+    claims.surrendered = 300;
+    SetCT600RepaymentClaims(*r_, claims);
+    ASSERT_TRUE(WriteRepaymentClaims(6));
+    Result(1)->reconciliation_figure = 1400;
     r_->summary.repayment_claimed = 23;
     FillCT600Page7Repayments(nullptr, 2);
     EXPECT_TRUE(Library().Writes().empty());
@@ -434,10 +448,37 @@ TEST_F(MainPagesTest, Page7RepaymentChoiceNoWritesNothing) {
         Library().Clear();
         FillCT600Page7Repayments(nullptr, 2);
         EXPECT_EQ(Element("DoNotRepaySumsOf"), "20.00") << choice;
-        EXPECT_EQ(Element("RepaymentOfCorporationTax"), "400.00") << choice;
+        EXPECT_EQ(Element("RepaymentOfCorporationTax"), "1400.00") << choice;
+        EXPECT_EQ(Element("FollowingAmountSurrenderedUnderS102"), "300.00") << choice;
         EXPECT_EQ(Element("TheJointNoticeWillFollow"), "1") << choice;
         EXPECT_EQ(Element("TheJointNoticeIsAttached"), "-") << choice;
+        EXPECT_EQ(Element("DoNotRepay20PoundsOrLess"), "-") << choice;
     }
+    // A CTAP before the April 2015 return ticks the box instead.
+    r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2014, 1, 1)));
+    Library().Clear();
+    FillCT600Page7Repayments(nullptr, 2);
+    EXPECT_EQ(Element("DoNotRepay20PoundsOrLess"), "1");
+    EXPECT_EQ(Element("DoNotRepaySumsOf"), "-");
+    r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2021, 1, 1)));
+    // The printed page shows the same figures.
+    r_->summary.repayment_claimed = 22;
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page7RepaymentsBoxes();
+    EXPECT_EQ(Box(10129), "20.00");
+    EXPECT_EQ(Box(10111), "1400.00");
+    EXPECT_EQ(Box(10124), "300.00");
+}
+
+TEST_F(MainPagesTest, Page7FirstYearCreditPayableLeftOnceTheTaxIsMet) {
+    // A first-year tax credit of 1,000 with no tax to pay: paid as that credit, not as a repayment of tax.
+    ReconciliationFigures f;
+    f.CapAllowTaxCredit = 1000;
+    ASSERT_TRUE(CReconciliation::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, f));
+    r_->summary.repayment_claimed = 24;
+    FillCT600Page7Repayments(nullptr, 2);
+    EXPECT_EQ(Element("PayableCapitalAllowancesFirstYearTaxCredit"), "1000.00");
+    EXPECT_EQ(Element("RepaymentOfCorporationTax"), "-");
 }
 
 // ---- Page 8 ------------------------------------------------------------------------------------------------------
@@ -464,8 +505,9 @@ TEST_F(MainPagesTest, Page8BankDetailsAndTheSortCode) {
                  {0, 22, "-", "-"}};                      // no account chosen
     for (const auto& c : cases) {
         CT600RepaymentFigures f;
-        f.bank_account_id = c.account;
+        f.bank_account_id = static_cast<std::uint32_t>(c.account);
         SetCT600Repayments(*r_, f);
+        ASSERT_TRUE(WriteRepayments(6));  // the filler reads the stored account
         r_->summary.repayment_claimed = c.choice;
         Library().Clear();
         FillCT600Page8BankDetails(nullptr, 2);
@@ -475,6 +517,7 @@ TEST_F(MainPagesTest, Page8BankDetailsAndTheSortCode) {
     CT600RepaymentFigures f;
     f.bank_account_id = 3;
     SetCT600Repayments(*r_, f);
+    ASSERT_TRUE(WriteRepayments(6));
     r_->summary.repayment_claimed = 22;
     Library().Clear();
     FillCT600Page8BankDetails(nullptr, 2);
@@ -495,14 +538,16 @@ TEST_F(MainPagesTest, Page8DeclarationNameAndDate) {
     g_StartUpDate = Day(2024, 3, 5);
     const struct {
         long entered;
-        std::uint16_t blank;
         std::uint16_t choice;
         const char* date;
-    } cases[] = {{0, 0, 33, "2024-03-05"}, {Day(2024, 1, 2), 0, 34, "2024-01-02"}, {Day(2024, 1, 2), 1, 0, "-"}};
+    } cases[] = {{0, 33, "2024-03-05"},                // today's date, even with a date entered
+                 {Day(2024, 1, 2), 33, "2024-03-05"},
+                 {Day(2024, 1, 2), 34, "2024-01-02"},  // the date entered
+                 {Day(2024, 1, 2), 32, "-"},           // left blank
+                 {Day(2024, 1, 2), 0, "-"}};
     for (const auto& c : cases) {
         d.date.SetDay(static_cast<std::int32_t>(c.entered));
-        d.blank_date = c.blank;
-        EXPECT_EQ(CT600DeclarationDateChoice(d), c.choice);
+        d.blank_date = c.choice;
         Library().Clear();
         FillCT600Page8Declaration(nullptr, 2);
         EXPECT_EQ(Element("Date"), c.date) << c.choice;
@@ -510,7 +555,7 @@ TEST_F(MainPagesTest, Page8DeclarationNameAndDate) {
         EXPECT_EQ(Element("Status"), "Director");
     }
     d.date.SetDay(0);
-    d.blank_date = 0;
+    d.blank_date = kDeclarationDateToday;
     UseLayout(kLayoutMainDetailed);
     FetchCT600Page8DeclarationBoxes();
     EXPECT_EQ(Box(150), std::string(39, 'a') + "\xC3\xA9");
@@ -582,6 +627,167 @@ TEST_F(MainPagesTest, EveryFillerWritesNothingForACTAPWithoutAReturnRecord) {
     for (Filler f : readersOfTheResult) EXPECT_TRUE(f(nullptr, 2));
     g_CTaxCurrency.ctap_data = results;
     EXPECT_TRUE(Library().Writes().empty());
+}
+
+
+// ---- Capital allowances of page 5 and qualifying expenditure of page 6 ------------------------------------------
+
+// Assets treated one by one, stored in the client's register for the loaded period.
+void StoreSingleAsset(std::uint32_t group, std::uint32_t number, long bought, char pool, double price, double wda,
+                      double aia, long disposed = 0, double disposal = 0, double broughtForward = 0,
+                      char environmental = 'N') {
+    AssetData a;
+    a.group = group;
+    a.asset_no = number;
+    a.purchase_date = static_cast<std::int32_t>(bought);
+    a.disposal_date = static_cast<std::int32_t>(disposed);
+    a.price = a.initial_wdv = price;
+    a.disposal_value = disposal;
+    a.pool_type = pool;
+    a.pooled_flag = 'N';
+    a.environ_friend_flag = environmental;
+    ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, a));
+    AssetPeriodData p;
+    p.group = group;
+    p.asset_no = number;
+    std::strcpy(p.chart_code, g_CTaxCurrency.chart_code);
+    p.wdv_bf = broughtForward;
+    p.wda = wda;
+    p.aia = aia;
+    p.disp = disposal;
+    ASSERT_TRUE(busobjects::StoreAssetPeriod(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, p));
+}
+
+TEST_F(MainPagesTest, Page5PoolsPatentsAndOtherAllowancesEitherSideOfTheApril2015Return) {
+    ctap_datastruct* res = Result(1);
+    res->general_pool->wda = 1000.4;
+    res->general_pool->fya100 = 200;
+    res->general_pool->aia = 5000;
+    res->special_pool->wda = 400;
+    res->special_pool->bchg = 150;  // a charge of the special pool is not an allowance of it
+    res->motor_wda = 300;           // cars outside the pool
+    res->aba_allowances = 200;      // other allowances
+    // A patent: 250 of allowance; a patent sold at 500 above its value: a balancing charge; a machine treated on
+    // its own: 100 of allowance and 40 of AIA.
+    const long bought = Day(2021, 3, 1);
+    StoreSingleAsset(CAsset::kPatentsAndLicencesGroup, 1, bought, 'G', 1000, 250, 0);
+    StoreSingleAsset(CAsset::kPatentsAndLicencesGroup, 2, Day(2020, 3, 1), 'G', 1000, 0, 0, Day(2021, 6, 1), 1500,
+                     1000);
+    StoreSingleAsset(2, 3, bought, 'G', 800, 100, 40);
+
+    const struct {
+        long start;
+        const char* otherAllowances;
+        const char* otherCharges;
+    } cases[] = {{Day(2021, 1, 1), "850.00", "500.00"},   // cars 300 + other 200 + patents 250 + own machine 100
+                 {Day(2014, 1, 1), "450.00", "500.00"}};  // the record's other 200 and the patents 250 only
+    for (const auto& c : cases) {
+        r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(c.start));
+        Library().Clear();
+        FillCT600Page5ChargesAndAllowances(nullptr, 2);
+        EXPECT_EQ(Element("AnnualInvestmentAllowance"), "5040.00") << c.start;
+        EXPECT_EQ(Element("MachineryAndPlantOtherCapitalAllowances"), "1200.00") << c.start;
+        EXPECT_EQ(Element("MachineryAndPlantOtherBalancingCharges"), "-") << c.start;
+        EXPECT_EQ(Element("MachineryAndPlantLongLifeCapitalAllowances"), "400.00") << c.start;
+        EXPECT_EQ(Element("CarsOutsideGeneralPoolCapitalAllowances"), "300.00") << c.start;
+        EXPECT_EQ(Element("OtherChargesAndAllowancesCapitalAllowances"), c.otherAllowances) << c.start;
+        EXPECT_EQ(Element("OtherChargesAndAllowancesBalancingCharges"), c.otherCharges) << c.start;
+    }
+    // The main pool closed with a balancing allowance: it counts among the pool's allowances.
+    res->general_pool->bchg = -250;
+    Library().Clear();
+    FillCT600Page5ChargesAndAllowances(nullptr, 2);
+    EXPECT_EQ(Element("MachineryAndPlantOtherCapitalAllowances"), "1450.00");
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page5ChargesAndAllowancesBoxes();
+    EXPECT_EQ(Box(998), "1450.00");
+    EXPECT_EQ(Box(996), "400.00");
+}
+
+TEST_F(MainPagesTest, Page6StructuresExpenditureIsSentWithoutABox) {
+    BuildingsAllowanceFigures b;
+    b.structures_allowance = 150;
+    b.structures_qualifying_expenditure = 5000;
+    ASSERT_TRUE(btba010_store_figures(g_CTaxCurrency.client_ref.client_no, g_CTaxCurrency.period_id, 1, b));
+    FillCT600Page6QualifyingExpenditure(nullptr, 2);
+    EXPECT_EQ(Element("QualifyingExpenditureSBA"), "5000.00");
+    // The environmentally beneficial plant of a 2021 CTAP is past the enhanced allowances: the total is 0, even
+    // with the result record's mark that the pools hold some (a mark, not an amount).
+    EXPECT_EQ(Element("DesignatedEnvironmentallyFriendlyMachineryAndPlant"), "-");
+    Result(1)->environmental_fya = 1;
+    Library().Clear();
+    FillCT600Page6QualifyingExpenditure(nullptr, 2);
+    EXPECT_EQ(Element("DesignatedEnvironmentallyFriendlyMachineryAndPlant"), "-");
+}
+
+TEST_F(MainPagesTest, EnvironmentallyBeneficialPlantTreatedOnItsOwn) {
+    // Bought inside the window and treated on its own: counted; pooled, ordinary, or bought after the window:
+    // not.
+    StoreSingleAsset(2, 1, Day(2019, 6, 1), 'G', 800, 0, 0, 0, 0, 0, 'Y');
+    StoreSingleAsset(2, 2, Day(2019, 6, 1), 'G', 300, 0, 0);
+    StoreSingleAsset(2, 3, Day(2020, 6, 1), 'G', 700, 0, 0, 0, 0, 0, 'Y');
+    AssetData pooled;
+    pooled.group = 2;
+    pooled.asset_no = 4;
+    pooled.purchase_date = static_cast<std::int32_t>(Day(2019, 6, 1));
+    pooled.price = pooled.initial_wdv = 500;
+    pooled.pooled_flag = 'Y';
+    pooled.environ_friend_flag = 'Y';
+    ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, pooled));
+    const struct {
+        long start, end;
+        double total;
+    } cases[] = {{Day(2019, 1, 1), Day(2019, 12, 31), 800},
+                 {Day(2020, 1, 1), Day(2020, 12, 31), 0},
+                 {Day(2018, 1, 1), Day(2018, 12, 31), 0}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(
+                             g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, c.start, c.end),
+                         c.total)
+            << c.start;
+        // The pooled plant is counted apart: the 500 in the pool, bought in 2019.
+        EXPECT_DOUBLE_EQ(CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssets(
+                             g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, c.start, c.end),
+                         c.total > 0 ? 500 : 0)
+            << c.start;
+    }
+}
+
+// ---- Coronavirus support and the losses page --------------------------------------------------------------------
+
+TEST_F(MainPagesTest, Page4CoronavirusFiguresAreSentFromTheirStoredRecord) {
+    CoronavirusSupportFigures f;
+    f.cjrs_received = 5000;
+    f.cjrs_entitlement = 4500;
+    f.jrb_overpayments = 1000;
+    ASSERT_TRUE(CCoronavirusSupportSchemesAndOverpayments::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+                                                                 1, f));
+    FillCT600Page4TaxReconciliation(nullptr, 2);
+    EXPECT_EQ(Element("CJRSreceived"), "5000.00");
+    EXPECT_EQ(Element("CJRSoverpaymentAlreadyAssessed"), "-");  // 0 is left out
+    EXPECT_EQ(Element("CJRSdue"), "4500.00");
+    EXPECT_EQ(Element("JobRetentionBonusOverpayment"), "1000.00");
+}
+
+TEST_F(MainPagesTest, LossesPageHasDataOnlyForAmountsAvailableOrNorthernIreland) {
+    EXPECT_FALSE(LossesPageHasData(6));
+    EXPECT_FALSE(LossesPageHasData(7));  // no return record
+    const struct {
+        double CT600Losses::*field;
+        double amount;
+        bool has;
+    } cases[] = {{&CT600Losses::TradingLossesCaseIMaxAvail, 10, true},
+                 {&CT600Losses::ExcessChargesMaxAvail, 10, true},
+                 {&CT600Losses::NIGroupReliefRestOfUKLossesAgainstNI, 10, true},
+                 {&CT600Losses::NonTradingLossesOnIntangiableFixedAssetsArising, 10, true},
+                 {&CT600Losses::ExcessManagementExpensesMaxAvail, -10, false},
+                 {&CT600Losses::TradingLossesCaseIArising, 10, false},
+                 {&CT600Losses::CapitalLossesArising, 10, false}};
+    for (const auto& c : cases) {
+        r_->losses = CT600Losses{};
+        r_->losses.*c.field = c.amount;
+        EXPECT_EQ(LossesPageHasData(6), c.has) << c.amount;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "../pages/pages_fixture.h"
 #include "base/datafolder.h"
 #include "bustax/xsdsearch.h"
+#include "busobjects/Declaration.h"
 #include "client/StringTableCTax.h"
 #include "ct600/CT600BoxWriters.h"
 #include "efiling/ElectronicReturnFillers.h"
@@ -225,6 +226,11 @@ protected:
         r_->summary.computation_for_return_period = 1;
         std::strcpy(r_->declaration.declarant_name, "A Director");
         std::strcpy(r_->declaration.declarant_status, "Director");
+        // The declaration as its business object keeps it: the return reads it from there.
+        CDeclaration declaration(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1);
+        declaration.SetName("A Director");
+        declaration.SetStatus("Director");
+        ASSERT_TRUE(declaration.EnsurePersisted());
         std::string error;
         ASSERT_TRUE(InstallCT600Schemas(SourceDir() + "/data/hmrc", GetTkConf()->head, &error)) << error;
         ASSERT_TRUE(InstallReturnStylesheets(SourceDir() + "/data/stylesheets", GetTkConf()->head, &error)) << error;

@@ -8,7 +8,8 @@
 //    44 double business premises renovation allowance on the qualifying expenditure
 //    52 double business premises renovation allowance on improvements
 //    60 double structures and buildings allowance (writing-down allowance of the CTAP)
-//    68 28 bytes reserved (0)
+//    68 double structures and buildings allowance: qualifying expenditure of the CTAP
+//    76 20 bytes reserved (0)
 //   key 0 = {client, period id, CTAP number}, unique.
 // A missing file or record holds no figures: every answer is then 0.
 #pragma once
@@ -40,6 +41,7 @@ struct BuildingsAllowanceFigures {
     double renovation_allowance = 0;
     double renovation_improvements = 0;
     double structures_allowance = 0;
+    double structures_qualifying_expenditure = 0;
 };
 
 // The CTAP's figures; all 0 (and false) when the file or the record is missing.
@@ -71,6 +73,8 @@ public:
     void Populate();
     // The writing-down allowance of the selected CTAP; 0 before Populate or without figures.
     double GetWDATotal() const { return wda_total_; }
+    // The qualifying expenditure of the selected CTAP; 0 before Populate or without figures.
+    double GetQualifyingExpenditure() const { return qualifying_expenditure_; }
 
 private:
     std::uint32_t client_no_;
@@ -80,6 +84,7 @@ private:
     long end_;
     int ctap_no_ = 0;
     double wda_total_ = 0;
+    double qualifying_expenditure_ = 0;
 };
 
 #pragma pack(push, 1)

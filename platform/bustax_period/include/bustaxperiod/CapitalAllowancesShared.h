@@ -59,4 +59,38 @@ public:
                                      long ctapEnd, std::uint32_t periodId);
     static double GetRestrictedCharge(int kind, double adjustments, const PMCO_INT_REF& client,
                                       const char* chartCode, long ctapStart, long ctapEnd, std::uint32_t periodId);
+
+    // The expenditure on environmentally beneficial plant (not excluded, `IsGreen` for the CTAP from `ctapStart`
+    // to `ctapEnd`): each asset's initial written-down value, of the assets treated on their own or of those in
+    // the pools.
+    static double GetTotalOfEnvFriendlyNonPooledAssets(const PMCO_INT_REF& client, const char* chartCode,
+                                                       long ctapStart, long ctapEnd);
+    static double GetTotalOfEnvFriendlyPooledAssets(const PMCO_INT_REF& client, const char* chartCode,
+                                                    long ctapStart, long ctapEnd);
+
+    // The patents and licences treated on their own (group 148, not pooled, not excluded) in CTAP `ctapNo` of the
+    // record's period: their writing-down allowances, and for those disposed of in the CTAP their balancing charges
+    // and balancing allowances. The outputs are set (0 when there is nothing), never added to.
+    static void CalculateIndividualPatentAssets(const G_CURRENCY* client, int ctapNo, double* allowances,
+                                                double* charges, double* balancingAllowances);
+
+    // The balancing figure of a non-pooled asset disposed of in the period: the disposal value less the value left
+    // (brought forward and added, less the allowances of the period); above 0 a charge, below 0 an allowance.
+    static double NonPooledBalancingFigure(const CAssetPeriod& period);
+};
+
+// The machinery and plant a company treats asset by asset (not pooled, not excluded from allowances, neither a car
+// of the motor pool nor a patent or licence) in CTAP `ctapNo` of the client record's period: the allowances
+// (writing-down allowances, AIA and balancing allowances), the AIA among them, and the balancing charges.
+class CNonPooledMachineryAndPlant {
+public:
+    CNonPooledMachineryAndPlant(const G_CURRENCY& client, int ctapNo);
+    double get_OtherAllow() const { return allowances_; }
+    double get_AIA() const { return aia_; }
+    double get_OtherCharges() const { return charges_; }
+
+private:
+    double allowances_ = 0;
+    double aia_ = 0;
+    double charges_ = 0;
 };
