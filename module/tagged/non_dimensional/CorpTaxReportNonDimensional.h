@@ -37,3 +37,24 @@ private:
     CCorpTaxReportContextNonDimensional context_;
     std::int32_t chosen_;
 };
+
+// The capital allowances report of this family: for the chosen CTAP, or every CTAP the context collects, the
+// capital allowances section and the warnings section, each a top-level section started on a new page, then the
+// hidden facts of the return period.
+class CCorpTaxCapAllowReportNonDimensional : public CXBRLReport {
+public:
+    // `chosenCTAPCode` 6, 7, 13 or 14 for one CTAP, 0 for every CTAP of the period.
+    CCorpTaxCapAllowReportNonDimensional(const G_CURRENCY* client, std::int32_t chosenCTAPCode);
+    ~CCorpTaxCapAllowReportNonDimensional() override;
+
+    CXBRLReportContext* GetContext() override { return &context_; }
+    void BuildSections() override;
+
+    CCorpTaxReportContextNonDimensional& ReportContext() { return context_; }
+
+private:
+    void AddCTAP(CTAPNo ctap);
+
+    CCorpTaxReportContextNonDimensional context_;
+    std::int32_t chosen_;
+};

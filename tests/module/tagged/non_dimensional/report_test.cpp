@@ -638,6 +638,34 @@ TEST_F(NonDimensionalReportTest, ChosenCTAPGetsItsSectionsItsAnalysisAndItsDate)
     EXPECT_TRUE(report.ReportContext().GetCTAPData(CTAPNo_1).IsEmpty());
 }
 
+TEST_F(NonDimensionalReportTest, TheCapitalAllowancesReportAddsTwoSectionsPerCollectedCTAPOnNewPages) {
+    LoadFourCTAPs();
+    CTAP(3)->SetIsTrading(false);
+    SuppressNonTradingCTAPs();
+    const struct {
+        std::int32_t chosen;
+        std::vector<int> ctaps;
+    } cases[] = {{0, {1, 1, 2, 2, 4, 4}}, {7, {2, 2}}, {13, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        CCorpTaxCapAllowReportNonDimensional report(&g_CTaxCurrency, c.chosen);
+        ASSERT_TRUE(report.Process(nullptr));
+        EXPECT_EQ(report.GetReportTitle(), "Capital Allowances");
+        EXPECT_EQ(report.GetTaxonomy(), "ct-2013-07-21");
+        std::vector<int> ctaps;
+        const auto& top = report.GetSections();
+        for (std::size_t i = 0; i < top.size(); ++i) {
+            EXPECT_TRUE(top[i]->StartsOnNewPage());
+            const bool capital = dynamic_cast<CCorpTaxSectionCapitalAllowancesNonDimensional*>(top[i]) != nullptr;
+            const bool warnings = dynamic_cast<CCorpTaxSectionWarningsNonDimensional*>(top[i]) != nullptr;
+            EXPECT_TRUE(i % 2 == 0 ? capital : warnings) << i;
+            ctaps.push_back(static_cast<int>(dynamic_cast<CCorpTaxSectionCTAPNonDimensional&>(*top[i]).GetCTAPNo()));
+        }
+        EXPECT_EQ(ctaps, c.ctaps);
+        EXPECT_FALSE(FactsOf(report.ReportContext(), "DescriptorEndOfPeriodForWhichReturnRequired").empty());
+    }
+}
+
 TEST_F(NonDimensionalReportTest, ReturnPeriodFactsFollowTheReturnBeingPrepared) {
     LoadFourCTAPs();
     CTAP(3)->SetIsTrading(false);
