@@ -232,7 +232,12 @@ private:
         if (e != nullptr && !e->Segment().GetElements().empty()) {
             w_.Start("xbrli:segment");
             for (const CXBRLSegmentElement& m : e->Segment().GetElements()) {
-                if (m.GetKind() == CXBRLSegmentElement::Typed) {
+                if (m.IsPlain()) {
+                    // An element of the report's own namespace holding the value.
+                    w_.Element(Qualify(report_.GetElementPrefix(),
+                                       m.GetName().empty() ? std::string(kPlainSegmentElementName) : m.GetName()),
+                               m.GetValue());
+                } else if (m.GetKind() == CXBRLSegmentElement::Typed) {
                     w_.Start("xbrldi:typedMember");
                     w_.Attribute("dimension", m.GetDimension());
                     w_.Element(m.GetTypedDomain(), m.GetValue());
@@ -346,9 +351,15 @@ private:
             if (b.heading) Heading(*b.heading);
             else if (b.table) Table(*b.table);
             else if (b.fragment) {
+                // What the section printed there, line by line.
                 w_.Start("div");
                 w_.Attribute("class", "fragment");
-                w_.Text(" ");
+                if (b.fragment->printed.empty()) w_.Text(" ");
+                for (const std::string& line : b.fragment->printed) {
+                    w_.Start("div");
+                    w_.Text(line.empty() ? std::string(" ") : line);
+                    w_.End();
+                }
                 w_.End();
             }
         }
@@ -412,7 +423,13 @@ private:
         }
         w_.Start("tbody");
         bool anyRow = false;
-        for (const auto& row : t.GetRows()) {
+        std::vector<std::unique_ptr<CXBRLTableRow>> totals;
+        if (const auto* totaling = dynamic_cast<const CXBRLTotalingTable*>(&t); totaling != nullptr)
+            totals = totaling->MakeTotalRows();
+        std::vector<const CXBRLTableRow*> rows;
+        for (const auto& row : t.GetRows()) rows.push_back(row.get());
+        for (const auto& row : totals) rows.push_back(row.get());
+        for (const CXBRLTableRow* row : rows) {
             anyRow = true;
             w_.Start("tr");
             for (std::size_t i = 0; i < columns.size(); ++i) {

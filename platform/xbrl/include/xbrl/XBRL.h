@@ -83,11 +83,21 @@ private:
 
 // ---- Entities, segments and contexts ----------------------------------------------------------------------------
 
+// The local name of a plain segment element made without a name.
+inline constexpr const char* kPlainSegmentElementName = "Segment";
+
+// One element of an entity's segment: an explicit member of a dimension, a typed member (domain element with its
+// value), or, of kind 0 without a dimension, a plain element: written as an element of the report's own namespace
+// (its name, or "Segment" without one) holding the value, as taxonomies without dimensions keep a trade's name.
 class CXBRLSegmentElement {
 public:
     enum Kind { Explicit = 0, Typed = 1 };
     // Kind and the namespace prefix of the dimension and member names that have none.
     CXBRLSegmentElement(int kind, std::string prefix) : kind_(kind), prefix_(std::move(prefix)) {}
+    // A plain element's local name (none by default).
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& GetName() const { return name_; }
+    bool IsPlain() const { return kind_ == Explicit && dimension_.empty(); }
     void AddDimension(std::string dimension) { dimension_ = std::move(dimension); }
     void AddTypedDomain(std::string domain) { domain_ = std::move(domain); }
     void AddValue(std::string value) { value_ = std::move(value); }
@@ -103,6 +113,7 @@ private:
     std::string Qualify(const std::string& name) const;
     int kind_;
     std::string prefix_;
+    std::string name_;
     std::string dimension_;
     std::string domain_;
     std::string value_;
@@ -404,22 +415,39 @@ private:
     bool at_base_ = false;
 };
 
-// A table whose money columns are totalled under their last row; amounts may be apportioned to a CTAP.
+// A table whose money columns are totalled under their last row; the totals may be apportioned to a CTAP. The
+// framework prints (and writes) the rows of `MakeTotalRows` after the table's own rows.
 class CXBRLTotalingTable : public CXBRLTable {
 public:
-    void SetDescriptionColumn(int column) { description_column_ = column; }
+    // Marks a column as one of the table's description columns (never totalled); a table may have several.
+    void SetDescriptionColumn(int column) {
+        if (!IsDescriptionColumn(column)) description_columns_.push_back(column);
+    }
     void SetTotalUsingString(const CXBRLUsingString& layout) { total_layout_ = layout; }
+    // The CTAP's days and the period's days; the totals are apportioned while the CTAP's days are at least 1 and
+    // fewer than the period's.
     void AddApportioning(long ctapDays, long periodDays) {
         ctap_days_ = ctapDays;
         period_days_ = periodDays;
     }
-    int GetDescriptionColumn() const { return description_column_; }
+    bool IsDescriptionColumn(int column) const;
+    const std::vector<int>& GetDescriptionColumns() const { return description_columns_; }
     const CXBRLUsingString& GetTotalUsingString() const { return total_layout_; }
     long GetCTAPDays() const { return ctap_days_; }
     long GetPeriodDays() const { return period_days_; }
+    bool IsApportioned() const { return ctap_days_ >= 1 && ctap_days_ < period_days_; }
+
+    // Columns totalled: those that are not description columns and hold a number in some row.
+    std::vector<int> GetTotalledColumns() const;
+    // The sum of the numbers of a column.
+    double GetColumnTotal(int column) const;
+    // The rows under the table's own: a single rule under each totalled column and the totals (in the total layout);
+    // when apportioned, the row "Apportioned <d>/<D>" with each total times d/D; then a double rule. None when no
+    // column is totalled.
+    std::vector<std::unique_ptr<CXBRLTableRow>> MakeTotalRows() const;
 
 private:
-    int description_column_ = 0;
+    std::vector<int> description_columns_;
     CXBRLUsingString total_layout_;
     long ctap_days_ = 0;
     long period_days_ = 0;
@@ -442,6 +470,9 @@ private:
 
 struct CXBRLEmbededFragment {
     std::string name;
+    // What the section printed at the fragment through the report writer, line by line (filled while printing; the
+    // tagged document shows it at the fragment's place).
+    std::vector<std::string> printed;
 };
 
 class CXBRLSection {
