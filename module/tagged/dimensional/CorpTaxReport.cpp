@@ -1,7 +1,7 @@
 #include "tagged/dimensional/CorpTaxReport.h"
 
 #include "client/CTAPAccessors.h"
-#include "client/PageHelpers.h"
+#include "tagged/TaggedReportDate.h"
 #include "tagged/dimensional/TaxonomyRegistry.h"
 #include "tagged/dimensional/sections/CorpTaxSections.h"
 
@@ -18,12 +18,7 @@ CCorpTaxReport::CCorpTaxReport(G_CURRENCY* client, long date, long ctapCode)
 
 CCorpTaxReport::~CCorpTaxReport() = default;
 
-void CCorpTaxReport::SetReportDate(const fpw_DATE_VALUE& date) {
-    if (client_ == nullptr) return;
-    client_->report_date = date;
-    if (client_->report_status == 3) NotifyPracticeManagerEvent(1002);
-    else if (client_->report_status == 2) NotifyPracticeManagerEvent(1001);
-}
+void CCorpTaxReport::SetReportDate(const fpw_DATE_VALUE& date) { SetTaggedReportDate(client_, date); }
 
 void CCorpTaxReport::BuildSections() {
     SetReportTitle(kTaggedComputationTitle);

@@ -27,6 +27,7 @@
 #include "sharedtypes/dates.h"
 #include "tagged/dimensional/CorpTaxReport.h"
 #include "tagged/dimensional/PendingServices.h"
+#include "tagged/non_dimensional/CorpTaxReportNonDimensional.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
@@ -221,8 +222,11 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
             static_cast<void>(RunTaggedReport(  // failures are reported by the run
                 row, [&] { return std::make_unique<CCorpTaxReport>(&g_CTaxCurrency, selectionDate, chosen); }));
         } else {
-            // The non-dimensional family is not part of this version: the run is bracketed and builds nothing.
-            static_cast<void>(RunTaggedReport(row, [] { return std::unique_ptr<CXBRLReport>(); }));
+            static_cast<void>(RunTaggedReport(  // failures are reported by the run
+                row, [&] {
+                    return std::make_unique<CCorpTaxReportNonDimensional>(&g_CTaxCurrency,
+                                                                          static_cast<std::int32_t>(chosen));
+                }));
         }
         if (multipleTrades) {
             g_CTaxCurrency = *saved;

@@ -232,7 +232,12 @@ private:
         if (e != nullptr && !e->Segment().GetElements().empty()) {
             w_.Start("xbrli:segment");
             for (const CXBRLSegmentElement& m : e->Segment().GetElements()) {
-                if (m.GetKind() == CXBRLSegmentElement::Typed) {
+                if (m.IsPlain()) {
+                    // An element of the report's own namespace holding the value.
+                    w_.Element(Qualify(report_.GetElementPrefix(),
+                                       m.GetName().empty() ? std::string(kPlainSegmentElementName) : m.GetName()),
+                               m.GetValue());
+                } else if (m.GetKind() == CXBRLSegmentElement::Typed) {
                     w_.Start("xbrldi:typedMember");
                     w_.Attribute("dimension", m.GetDimension());
                     w_.Element(m.GetTypedDomain(), m.GetValue());

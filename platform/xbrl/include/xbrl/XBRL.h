@@ -83,11 +83,21 @@ private:
 
 // ---- Entities, segments and contexts ----------------------------------------------------------------------------
 
+// The local name of a plain segment element made without a name.
+inline constexpr const char* kPlainSegmentElementName = "Segment";
+
+// One element of an entity's segment: an explicit member of a dimension, a typed member (domain element with its
+// value), or, of kind 0 without a dimension, a plain element: written as an element of the report's own namespace
+// (its name, or "Segment" without one) holding the value, as taxonomies without dimensions keep a trade's name.
 class CXBRLSegmentElement {
 public:
     enum Kind { Explicit = 0, Typed = 1 };
     // Kind and the namespace prefix of the dimension and member names that have none.
     CXBRLSegmentElement(int kind, std::string prefix) : kind_(kind), prefix_(std::move(prefix)) {}
+    // A plain element's local name (none by default).
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& GetName() const { return name_; }
+    bool IsPlain() const { return kind_ == Explicit && dimension_.empty(); }
     void AddDimension(std::string dimension) { dimension_ = std::move(dimension); }
     void AddTypedDomain(std::string domain) { domain_ = std::move(domain); }
     void AddValue(std::string value) { value_ = std::move(value); }
@@ -103,6 +113,7 @@ private:
     std::string Qualify(const std::string& name) const;
     int kind_;
     std::string prefix_;
+    std::string name_;
     std::string dimension_;
     std::string domain_;
     std::string value_;
