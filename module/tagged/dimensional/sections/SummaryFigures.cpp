@@ -9,10 +9,14 @@
 #include "computation_report/calculators/CorpTaxCalcLosses.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "tagged/dimensional/CTAPReportData.h"
+#include "tagged/non_dimensional/CTAPReportDataNonDimensional.h"
 
 namespace summary {
 
-IncomeFigures ReadIncomeFigures(const CTAPReportData& data) {
+namespace {
+
+template <class Data>
+IncomeFigures ReadIncome(const Data& data) {
     IncomeFigures f;
     if (data.tradeProfitLoss != nullptr) f.netTradingProfit = data.tradeProfitLoss->GetNetTradingProfit();
     if (const auto* c = data.profitGain; c != nullptr) {
@@ -48,7 +52,8 @@ IncomeFigures ReadIncomeFigures(const CTAPReportData& data) {
     return f;
 }
 
-ProfitFigures ReadProfitFigures(const CTAPReportData& data) {
+template <class Data>
+ProfitFigures ReadProfit(const Data& data) {
     ProfitFigures f;
     if (const auto* c = data.summaryReliefs; c != nullptr) {
         f.profitBeforeDeductions = c->profit_before_deductions;
@@ -77,7 +82,8 @@ ProfitFigures ReadProfitFigures(const CTAPReportData& data) {
     return f;
 }
 
-TaxFigures ReadTaxFigures(const CTAPReportData& data) {
+template <class Data>
+TaxFigures ReadTax(const Data& data) {
     TaxFigures f;
     const CorpTaxCalcCorporationTax* c = data.corporationTax;
     if (c == nullptr) return f;
@@ -116,5 +122,14 @@ TaxFigures ReadTaxFigures(const CTAPReportData& data) {
     for (const ClientTransaction& t : c->payments) f.payments.push_back(Payment{t.amount, static_cast<long>(t.date)});
     return f;
 }
+
+}  // namespace
+
+IncomeFigures ReadIncomeFigures(const CTAPReportData& data) { return ReadIncome(data); }
+ProfitFigures ReadProfitFigures(const CTAPReportData& data) { return ReadProfit(data); }
+TaxFigures ReadTaxFigures(const CTAPReportData& data) { return ReadTax(data); }
+IncomeFigures ReadIncomeFigures(const CTAPReportDataNonDimensional& data) { return ReadIncome(data); }
+ProfitFigures ReadProfitFigures(const CTAPReportDataNonDimensional& data) { return ReadProfit(data); }
+TaxFigures ReadTaxFigures(const CTAPReportDataNonDimensional& data) { return ReadTax(data); }
 
 }  // namespace summary
