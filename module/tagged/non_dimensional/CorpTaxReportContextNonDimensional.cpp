@@ -1,5 +1,6 @@
 #include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bustaxperiod/AccountPeriod.h"
@@ -290,11 +291,14 @@ void CCorpTaxReportContextNonDimensional::AddPeriodHiddenTags() {
     auto addCTAP = [&](const CTAPReportDataNonDimensional& data) {
         add(data.ctap->GetStartDate(), data.ctap->GetEndDate(), data.BroughtForwardContext, data.CarriedForwardContext);
     };
-    if (g_ReturnCTAPNo == -1) {
+    const bool anyCollected =
+        std::any_of(CTAPData.begin(), CTAPData.end(), [](const auto& entry) { return entry.second.ctap != nullptr; });
+    if (g_ReturnCTAPNo == -1 && anyCollected) {
         for (const auto& [number, data] : CTAPData)
             if (data.ctap != nullptr) addCTAP(data);
         return;
     }
+    // The return's CTAP when it was collected; otherwise (also when nothing was collected) the report's dates.
     if (const auto it = CTAPData.find(g_ReturnCTAPNo); it != CTAPData.end() && it->second.ctap != nullptr) {
         addCTAP(it->second);
         return;
