@@ -164,6 +164,13 @@ int PM_AGENT::get_main_Email(std::string* email) const {
     return status_;
 }
 
+int FindPmAgent(std::uint32_t agentId) {
+    char record[kPmAgentRecordLength] = {};
+    char key[kAgentKeyLength] = {};
+    PutU32(key, agentId);
+    return ReadOne(kPmAgentsFile, kPmAgentRecordLength, kAgentKeyLength, key, record);
+}
+
 bool WritePmAgent(const PmAgentSpec& agent, std::string* error) {
     if (agent.agent_id == 0) {
         if (error != nullptr) *error = "the agent id must be above 0";
@@ -213,10 +220,7 @@ bool SetClientPmAgent(const PMCO_INT_REF& client, std::uint32_t agentId, std::st
         Fail(error, "the client's agent could not be removed", status);
         return false;
     }
-    char agentRecord[kPmAgentRecordLength] = {};
-    char agentKey[kAgentKeyLength] = {};
-    PutU32(agentKey, agentId);
-    const int found = ReadOne(kPmAgentsFile, kPmAgentRecordLength, kAgentKeyLength, agentKey, agentRecord);
+    const int found = FindPmAgent(agentId);
     if (found == kPmAgentNone) {
         if (error != nullptr) *error = "agent " + std::to_string(agentId) + " is not one of the practice's agents";
         return false;

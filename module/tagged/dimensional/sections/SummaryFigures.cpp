@@ -1,5 +1,6 @@
 #include "tagged/dimensional/sections/SummaryFigures.h"
 
+#include "busobjects/AboveTheLine.h"
 #include "computation_report/calculators/AnnualProfitsGainsData.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
@@ -120,6 +121,15 @@ TaxFigures ReadTax(const Data& data) {
     f.totalAfterAdjustments = c->total_payable;
     f.paymentKind = c->payment_class;
     for (const ClientTransaction& t : c->payments) f.payments.push_back(Payment{t.amount, static_cast<long>(t.date)});
+    // The expenditure credit's use as the CTAP's above-the-line figures record it; a CTAP without them reads zeros.
+    if (data.aboveTheLine != nullptr && *data.aboveTheLine) {
+        CAboveTheLine& atl = **data.aboveTheLine;
+        static_cast<void>(atl.EnsurePopulated(false));  // false only for a CTAP without figures, read as zeros
+        f.researchAndDevelopmentAdjustment = atl.GetExpenditureCreditCarriedForward() +
+                                             atl.GetCorpTaxLiabilityDischargedAnyOtherPeriod() +
+                                             atl.GetSurrenderedToGroup() + atl.GetUsedToSettleOtherCompanyLiability() +
+                                             atl.GetAmountRemaining() - atl.GetAvailableExpenditureCredit();
+    }
     return f;
 }
 

@@ -82,9 +82,6 @@ struct TaxFigures {
     // forward, used for other periods, surrendered, used for other companies and remaining, less the credit
     // available.
     double researchAndDevelopmentAdjustment = 0;
-    // False while the above-the-line record gives no figures of the credit's use: the adjustment rows are left out
-    // rather than shown with a figure that may be wrong.
-    bool researchAndDevelopmentAdjustmentKnown = false;
 };
 
 IncomeFigures ReadIncomeFigures(const CTAPReportData& data);

@@ -93,6 +93,10 @@ struct PmAgentSpec {
 // The bytes each address line may hold.
 inline constexpr std::size_t kPmAgentAddressLineBytes[6] = {40, 40, 40, 25, 20, 10};
 
+// Whether the practice keeps the agent: 0 when it does, kPmAgentNone when it does not, else the record store's status
+// of the failed read.
+[[nodiscard]] int FindPmAgent(std::uint32_t agentId);
+
 // Stores an agent (insert or replace), creating the file when needed. False, with `error` set, for an id of 0, a
 // text that does not fit its field (texts are never cut) and a failed write.
 [[nodiscard]] bool WritePmAgent(const PmAgentSpec& agent, std::string* error);
