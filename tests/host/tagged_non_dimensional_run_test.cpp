@@ -1,7 +1,7 @@
 // The tagged computation of periods before the dimensional taxonomies, end to end: `ctax report` writes, for a
 // company of 2012 (one period of one CTAP and one of two) and for the demo's OLD05, an XHTML document of the
 // non-dimensional taxonomy with its cover sheet, contents and each CTAP's summary, that passes the taxonomy check
-// and whose profits chargeable are compute's, CTAP by CTAP. A name with markup characters reaches the document escaped.
+// and whose profits chargeable are compute's, CTAP by CTAP. Company and agent names with markup characters reach the document escaped.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -83,7 +83,7 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 // Companies of 2012 made from the demo's OLD05: one with a calendar year 2012 and one with a period of fifteen months
-// to 31 December 2012 (two CTAPs), each named with markup characters.
+// to 31 December 2012 (two CTAPs); the first is named with markup characters, and so is its agent.
 json FixturePractice(const std::string& demoPath) {
     const json demo = json::parse(Slurp(demoPath));
     json old;
@@ -105,8 +105,12 @@ json FixturePractice(const std::string& demoPath) {
     split["tax_reference"] = "2345678901";
     split["periods"][0]["start"] = "2011-10-01";
     split["periods"][0]["end"] = "2012-12-31";
+    year["agent"] = 7;
     json practice = json::object();
     practice["clients"] = json::array({year, split});
+    practice["agents"] = json::array({json{{"id", 7},
+                                           {"name", "Agent & Co <Leeds>"},
+                                           {"address", json::array({"1 High Street", "", "Leeds", "", "", "LS1 1AA"})}}});
     return practice;
 }
 
@@ -193,7 +197,7 @@ TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeab
     }
 }
 
-TEST_F(TaggedNonDimensionalRunTest, NamesWithMarkupCharactersAreEscapedAndReadBackUnchanged) {
+TEST_F(TaggedNonDimensionalRunTest, CompanyAndAgentNamesWithMarkupCharactersAreEscapedAndReadBackUnchanged) {
     const std::string document = Report("YEAR12", false);
     ASSERT_FALSE(document.empty());
     EXPECT_TRUE(CheckTaggedDocument(document).ok);
@@ -203,6 +207,10 @@ TEST_F(TaggedNonDimensionalRunTest, NamesWithMarkupCharactersAreEscapedAndReadBa
     const Parsed parsed(document);
     ASSERT_NE(parsed.doc, nullptr);
     EXPECT_NE(parsed.AllText().find("Smith & Sons <Cleaning>"), std::string::npos);
+    // The agent block at the foot of the cover sheet.
+    EXPECT_EQ(document.find("Co <Leeds>"), std::string::npos);
+    EXPECT_NE(document.find("Agent &amp; Co &lt;Leeds&gt;"), std::string::npos);
+    EXPECT_NE(parsed.AllText().find("Agent & Co <Leeds>"), std::string::npos);
     // The company's name as its return holds it, and its reference, as hidden facts.
     EXPECT_EQ(parsed.Facts("DescriptorCompanyName"), std::vector<std::string>{"Smith & Sons <Cleaning> Limited"});
     EXPECT_EQ(parsed.Facts("DescriptorTaxReference"), std::vector<std::string>{"1234567890"});

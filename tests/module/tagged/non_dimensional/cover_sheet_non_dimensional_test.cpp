@@ -11,6 +11,8 @@
 
 #include "client/AccountPeriodSetup.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "practice/agent.h"
+#include "reporting/Reporting.h"
 #include "recordstore/btrieve.h"
 #include "tagged/CoverSheetAndContents.h"
 #include "tagged/non_dimensional/CorpTaxReportNonDimensional.h"
@@ -124,21 +126,42 @@ TEST_F(CoverSheetNonDimensionalTest, ThePeriodOfAYearsCTAPAndTheAgentBlockAtTheF
     LoadYear();
     SetFlySheetDrop(1);
     SetNames(BusinessNameLines{{"Acme Ltd", "", ""}, "", {"", "", ""}});
-    Run();
-    const auto tables = TablesOf(Cover());
-    ASSERT_EQ(tables.size(), 3u);
-    EXPECT_EQ(Lines(1), (std::vector<std::string>{"Corporation Tax Computation", "for the accounting period",
-                                                 "from 1 January 2012 to 31 December 2012"}));
-    EXPECT_FALSE(tables[1]->PrintsAtBaseOfPage());
-    EXPECT_TRUE(tables[2]->PrintsAtBaseOfPage());
-    ASSERT_EQ(tables[2]->GetColumns().size(), 1u);
-    EXPECT_EQ(tables[2]->GetColumns()[0]->GetWidth(), 20);
-    EXPECT_EQ(tables[2]->GetColumns()[0]->GetSpacing(), 0u);
-    EXPECT_EQ(Lines(2), tagged::AgentLines(g_CTaxCurrency.client_ref));
-    // The cover carries no facts: the document's only facts are the summary's and the hidden ones.
-    for (const auto& table : tables)
-        for (const auto& row : table->GetRows())
-            for (const auto& cell : row->GetCells()) EXPECT_TRUE(cell.value->GetTags().empty());
+    PmAgentSpec agent;
+    agent.agent_id = 3;
+    agent.name = "Agent & Co <Leeds>";
+    agent.address = {"1 High Street", "", "Leeds", "", "West Yorkshire", "LS1 1AA"};
+    std::string error;
+    ASSERT_TRUE(WritePmAgent(agent, &error)) << error;
+    ASSERT_TRUE(SetClientPmAgent(g_CTaxCurrency.client_ref, 3, &error)) << error;
+    // This family prints the agent's details whatever the options that suppress them elsewhere.
+    for (bool suppressed : {false, true}) {
+        ASSERT_TRUE(CComputationOptions::SaveSuppressAgentDetails(suppressed));
+        CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
+        options.setSuppressAgentDetails(suppressed, true);
+        ASSERT_TRUE(options.Save());
+        Run();
+        const auto tables = TablesOf(Cover());
+        ASSERT_EQ(tables.size(), 3u) << suppressed;
+        EXPECT_EQ(Lines(1), (std::vector<std::string>{"Corporation Tax Computation", "for the accounting period",
+                                                     "from 1 January 2012 to 31 December 2012"}));
+        EXPECT_FALSE(tables[1]->PrintsAtBaseOfPage());
+        EXPECT_TRUE(tables[2]->PrintsAtBaseOfPage());
+        ASSERT_EQ(tables[2]->GetColumns().size(), 1u);
+        EXPECT_EQ(tables[2]->GetColumns()[0]->GetWidth(), 20);
+        EXPECT_EQ(tables[2]->GetColumns()[0]->GetSpacing(), 0u);
+        EXPECT_EQ(Lines(2), (std::vector<std::string>{"Agent & Co <Leeds>", "1 High Street", "Leeds", "West Yorkshire",
+                                                     "LS1 1AA"}));
+        for (const auto& row : tables[2]->GetRows())
+            for (const auto& cell : row->GetCells()) EXPECT_FALSE(cell.value->IsBold());
+        // The agent's name reaches the document escaped.
+        EXPECT_EQ(report_->GetDocument().find("Co <Leeds>"), std::string::npos);
+        EXPECT_NE(report_->GetDocument().find("Agent &amp; Co &lt;Leeds&gt;"), std::string::npos);
+        // The cover carries no facts.
+        for (const auto& table : tables)
+            for (const auto& row : table->GetRows())
+                for (const auto& cell : row->GetCells()) EXPECT_TRUE(cell.value->GetTags().empty());
+    }
+    ASSERT_TRUE(CComputationOptions::SaveSuppressAgentDetails(false));
 }
 
 TEST_F(CoverSheetNonDimensionalTest, EveryCTAPOfTheReportAndTheContentsWithTheirPages) {
