@@ -102,6 +102,13 @@ TEST(NonDimensionalTaxonomyCheck, AContextWithADimensionFails) {
     EXPECT_FALSE(result.ok);
     EXPECT_GT(result.dimensions, 0);
     EXPECT_NE(Describe(result).find("dimensions"), std::string::npos) << Describe(result);
+
+    // A plain segment element (a trade's name) is no dimension.
+    CXBRLSegmentElement trade(CXBRLSegmentElement::Explicit, "");
+    trade.AddValue("Window cleaning");
+    const auto plain = CheckTaggedDocument(Document({"CalculationOfCTLiabilityProfits"}, {trade}));
+    EXPECT_TRUE(plain.ok) << Describe(plain);
+    EXPECT_EQ(plain.dimensions, 0);
 }
 
 }  // namespace
