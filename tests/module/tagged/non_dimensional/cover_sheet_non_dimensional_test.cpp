@@ -16,6 +16,7 @@
 #include "recordstore/btrieve.h"
 #include "tagged/CoverSheetAndContents.h"
 #include "tagged/non_dimensional/CorpTaxReportNonDimensional.h"
+#include "tagged/non_dimensional/sections/CorpTaxSectionSummaryNonDimensional.h"
 #include "tagged/non_dimensional/sections/CoverSheetAndContentsNonDimensional.h"
 #include "taxdata/BusinessObjects.h"
 
@@ -221,6 +222,24 @@ TEST_F(CoverSheetNonDimensionalTest, TheOptionsLeaveOutTheCoverAndTheContents) {
         // The summary prints whatever the options.
         ASSERT_FALSE(Contents().GetSubSections().empty());
         EXPECT_EQ(Contents().GetSubSections()[0]->GetSectionTitle(), "Corporation Tax Summary");
+    }
+}
+
+TEST_F(CoverSheetNonDimensionalTest, AnyOtherReportContextEndsTheBuildBeforeAnythingIsMade) {
+    LoadYear();
+    CXBRLReportContext plain;
+    CCorpTaxSectionCoverSheetNonDimensional cover;
+    CCorpTaxSectionTableOfContentsNonDimensional contents;
+    CCorpTaxSectionSummaryNonDimensional summary(CTAPNo_1);
+    for (CXBRLSection* section : std::vector<CXBRLSection*>{&cover, &contents, &summary}) {
+        try {
+            section->BuildContent(&plain);
+            ADD_FAILURE() << "built in a foreign context";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid report context");
+        }
+        EXPECT_FALSE(section->HasContent());
+        EXPECT_EQ(section->GetSectionTitle(), "");
     }
 }
 
