@@ -409,4 +409,136 @@ TEST_F(XBRLFrameworkTest, TheOpenReportWritesTheDocumentBesideItsPrintedOutput) 
     rp_setoutputfolder("");
 }
 
+TEST_F(XBRLFrameworkTest, APlainSegmentElementHoldsItsValueInTheReportsNamespace) {
+    Report report;
+    report.SetElementPrefix("gtctcomp");
+    report.AddNamespace("gtctcomp", "http://www.govtalk.gov.uk/taxation/CT/Comp");
+    CXBRLReportContext& context = report.Context();
+    const struct {
+        const char* name;
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"", "Shop <&> Caf\u00e9", "<gtctcomp:Segment>Shop &lt;&amp;&gt; Caf\u00e9</gtctcomp:Segment>"},
+        {"TradeName", "Mill", "<gtctcomp:TradeName>Mill</gtctcomp:TradeName>"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        CXBRLEntity* entity = context.CreateEntity("trade" + std::to_string(++n), "http://www.companieshouse.gov.uk/", "01234567");
+        CXBRLSegmentElement element(CXBRLSegmentElement::Explicit, "");
+        element.SetName(c.name);
+        element.AddValue(c.value);
+        EXPECT_TRUE(element.IsPlain());
+        entity->GetSegment()->AddElement(element);
+        const CXBRLContext* year = context.CreateContext("FY_2013_Trade" + std::to_string(n), 100, 465, entity);
+        context.CreateHiddenTag("x", "DescriptorCompanyName", nullptr, year, nullptr);
+    }
+    const std::string document = Processed(report);
+    for (const auto& c : cases) EXPECT_NE(document.find(c.written), std::string::npos) << c.written;
+    EXPECT_EQ(document.find("explicitMember"), std::string::npos);
+    // An element with a dimension stays an explicit member.
+    CXBRLSegmentElement member(CXBRLSegmentElement::Explicit, "ct-comp");
+    member.AddDimension("BusinessTypeDimension");
+    EXPECT_FALSE(member.IsPlain());
+}
+
+TEST_F(XBRLFrameworkTest, AFragmentShowsWhatItsSectionPrintedThere) {
+    struct Memo : CXBRLSection {
+        Memo() : CXBRLSection(0) {}
+        void BuildContent(CXBRLReportContext*) override {
+            CreateSubHeading("Before");
+            CreateEmbededFragment("Memo");
+            CreateEmbededFragment("Other");
+            CreateSubHeading("After");
+        }
+        void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override {
+            EXPECT_NE(context, nullptr);
+            if (name != "Memo") return;
+            static_cast<void>(rp_print("%s\n", "Memo line <one>"));
+            static_cast<void>(rp_print("%s\n", "Memo line two"));
+        }
+    };
+    struct MemoReport : CXBRLReport {
+        MemoReport() : CXBRLReport("P", "ct-comp-2020", kSchema) {}
+        CXBRLReportContext* GetContext() override { return &context; }
+        void BuildSections() override { AddSection(new Memo()); }
+        CXBRLReportContext context;
+    } report;
+    ASSERT_TRUE(report.Process(nullptr));
+    EXPECT_TRUE(HasLine("Memo line <one>"));
+    const auto& blocks = report.GetSections()[0]->GetBlocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_TRUE(blocks[1].fragment);
+    EXPECT_EQ(blocks[1].fragment->printed, (std::vector<std::string>{"Memo line <one>", "Memo line two"}));
+    EXPECT_TRUE(blocks[2].fragment->printed.empty());
+    const std::string& document = report.GetDocument();
+    EXPECT_TRUE(CheckTaggedDocument(document).ok);
+    EXPECT_NE(document.find("<div>Memo line &lt;one&gt;</div><div>Memo line two</div>"), std::string::npos);
+    EXPECT_LT(document.find("Before"), document.find("Memo line two"));
+    EXPECT_LT(document.find("Memo line two"), document.find("After"));
+}
+
+TEST_F(XBRLFrameworkTest, TotalingTablesTotalTheirAmountColumnsAndApportionTheTotals) {
+    const struct {
+        long days;
+        long periodDays;
+        bool apportioned;
+    } cases[] = {{73, 365, true}, {0, 365, false}, {365, 365, false}, {400, 365, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        rp_reset();
+        Report report;
+        CXBRLTotalingTable* table = nullptr;
+        report.Add([&](Section& s, CXBRLReportContext*) {
+            table = s.CreateTotalingTable();
+            table->CreateColumn(20, 0);
+            table->CreateColumn(10, 1);
+            table->CreateColumn(10, 1);
+            table->CreateColumn(10, 1);
+            table->SetDescriptionColumn(0);
+            table->SetDescriptionColumn(1);
+            table->SetDescriptionColumn(1);
+            table->SetTotalUsingString(CXBRLUsingString("le:10 de:0 ne:br ro:ne co:ye ju:ri ze:ze"));
+            table->AddApportioning(c.days, c.periodDays);
+            CXBRLTableRow* first = table->CreateRow();
+            first->AddValue(0, "Rent");
+            first->AddValue(1, "Shop");
+            first->AddValue(2, 1000.0);
+            first->AddValue(3, 250.0);
+            CXBRLTableRow* second = table->CreateRow();
+            second->AddValue(0, "Rates");
+            second->AddValue(2, 825.0);
+            second->AddValue(3, "n/a");
+        });
+        const std::string document = Processed(report);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->GetDescriptionColumns(), (std::vector<int>{0, 1}));
+        EXPECT_EQ(table->GetTotalledColumns(), (std::vector<int>{2, 3}));
+        EXPECT_DOUBLE_EQ(table->GetColumnTotal(2), 1825.0);
+        EXPECT_EQ(table->IsApportioned(), c.apportioned);
+        const auto rows = table->MakeTotalRows();
+        ASSERT_EQ(rows.size(), c.apportioned ? 4u : 3u);
+        EXPECT_EQ(rows[0]->ValuesIn(2)[0]->GetRule(), 1);
+        EXPECT_EQ(rows[1]->ValuesIn(2)[0]->GetPrintedText(nullptr), "1,825");
+        EXPECT_EQ(rows[1]->ValuesIn(3)[0]->GetPrintedText(nullptr), "250");
+        EXPECT_TRUE(rows[1]->ValuesIn(0).empty());
+        EXPECT_EQ(rows.back()->ValuesIn(3)[0]->GetRule(), 2);
+        if (c.apportioned) {
+            EXPECT_EQ(rows[2]->ValuesIn(0)[0]->GetPrintedText(nullptr), "Apportioned 73/365");
+            EXPECT_EQ(rows[2]->ValuesIn(2)[0]->GetPrintedText(nullptr), "365");
+            EXPECT_EQ(rows[2]->ValuesIn(3)[0]->GetPrintedText(nullptr), "50");
+            EXPECT_TRUE(HasLine("Apportioned 73/365"));
+        }
+        // Printed and written under the table's own rows.
+        EXPECT_TRUE(HasLine("1,825"));
+        EXPECT_NE(document.find("1,825"), std::string::npos);
+        EXPECT_EQ(Count(document, "Apportioned"), c.apportioned ? 1 : 0);
+    }
+    // A table with no amounts adds nothing.
+    CXBRLTotalingTable empty;
+    empty.CreateColumn(20, 0);
+    empty.CreateRow()->AddValue(0, "Text only");
+    EXPECT_TRUE(empty.MakeTotalRows().empty());
+}
+
 }  // namespace

@@ -155,6 +155,56 @@ CXBRLTableRow* CXBRLTable::CreateRow() {
     return rows_.back().get();
 }
 
+bool CXBRLTotalingTable::IsDescriptionColumn(int column) const {
+    return std::find(description_columns_.begin(), description_columns_.end(), column) != description_columns_.end();
+}
+
+std::vector<int> CXBRLTotalingTable::GetTotalledColumns() const {
+    std::vector<int> out;
+    for (int c = 0; c < static_cast<int>(GetColumns().size()); ++c) {
+        if (IsDescriptionColumn(c)) continue;
+        bool number = false;
+        for (const auto& row : GetRows())
+            for (const CXBRLDataValue* v : row->ValuesIn(c)) number = number || v->IsNumber();
+        if (number) out.push_back(c);
+    }
+    return out;
+}
+
+double CXBRLTotalingTable::GetColumnTotal(int column) const {
+    double total = 0.0;
+    for (const auto& row : GetRows())
+        for (const CXBRLDataValue* v : row->ValuesIn(column))
+            if (v->IsNumber()) total += v->GetNumericValue();
+    return total;
+}
+
+std::vector<std::unique_ptr<CXBRLTableRow>> CXBRLTotalingTable::MakeTotalRows() const {
+    std::vector<std::unique_ptr<CXBRLTableRow>> out;
+    const std::vector<int> columns = GetTotalledColumns();
+    if (columns.empty()) return out;
+    auto rule = [&](bool twice) {
+        auto row = std::make_unique<CXBRLTableRow>();
+        for (int c : columns) row->AddValue(c, twice ? static_cast<CXBRLDataValue*>(new CXBRLDoubleLine())
+                                                     : static_cast<CXBRLDataValue*>(new CXBRLSingleLine()));
+        out.push_back(std::move(row));
+    };
+    auto amounts = [&](double factor, const std::string& label) {
+        auto row = std::make_unique<CXBRLTableRow>();
+        if (!label.empty()) row->AddValue(description_columns_.empty() ? 0 : description_columns_.front(), label);
+        for (int c : columns) row->AddValue(c, GetColumnTotal(c) * factor)->SetUsingString(total_layout_);
+        out.push_back(std::move(row));
+    };
+    rule(false);
+    amounts(1.0, {});
+    if (IsApportioned()) {
+        amounts(static_cast<double>(ctap_days_) / static_cast<double>(period_days_),
+                "Apportioned " + std::to_string(ctap_days_) + "/" + std::to_string(period_days_));
+    }
+    rule(true);
+    return out;
+}
+
 // ---- Sections -------------------------------------------------------------------------------------------------
 
 void CXBRLSubHeading::SetTag(const std::string& element, const CXBRLAttributes* attributes,
@@ -191,7 +241,7 @@ CXBRLTotalingTable* CXBRLSection::CreateTotalingTable() {
 
 void CXBRLSection::CreateEmbededFragment(const std::string& name) {
     Block b;
-    b.fragment = std::make_unique<CXBRLEmbededFragment>(CXBRLEmbededFragment{name});
+    b.fragment = std::make_unique<CXBRLEmbededFragment>(CXBRLEmbededFragment{name, {}});
     blocks_.push_back(std::move(b));
 }
 

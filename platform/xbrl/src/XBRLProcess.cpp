@@ -130,15 +130,42 @@ void PrintTable(const CXBRLTable& table, const CXBRLReportContext* context) {
         PrintText(b.Text());
     }
     if (headingLines > 0 && table.HasBlankLineAfterHeadings()) PrintText("");
-    for (const auto& row : table.GetRows()) {
+    auto printRow = [&](const CXBRLTableRow& row) {
         LineBuilder b;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             bool right = false;
-            const std::string text = CellText(*row, static_cast<int>(i), columns[i]->GetWidth(), context, &right);
+            const std::string text = CellText(row, static_cast<int>(i), columns[i]->GetWidth(), context, &right);
             if (!text.empty()) b.Place(positions[i], columns[i]->GetWidth(), text, right);
         }
         PrintText(b.Text());
+    };
+    for (const auto& row : table.GetRows()) printRow(*row);
+    if (const auto* totaling = dynamic_cast<const CXBRLTotalingTable*>(&table); totaling != nullptr)
+        for (const auto& row : totaling->MakeTotalRows()) printRow(*row);
+}
+
+// The body lines printed since the position (page count, body lines of the last page then), as text.
+struct PrintPosition {
+    std::size_t pages = 0;
+    std::size_t lines = 0;
+};
+PrintPosition CurrentPosition() {
+    const RpReport& report = rp_currentreport();
+    PrintPosition at;
+    at.pages = report.pages.size();
+    at.lines = report.pages.empty() ? 0 : report.pages.back().body.size();
+    return at;
+}
+std::vector<std::string> PrintedSince(const PrintPosition& from) {
+    std::vector<std::string> out;
+    const RpReport& report = rp_currentreport();
+    for (std::size_t p = from.pages == 0 ? 0 : from.pages - 1; p < report.pages.size(); ++p) {
+        const auto& body = report.pages[p].body;
+        const std::size_t first = from.pages != 0 && p == from.pages - 1 ? from.lines : 0;
+        for (std::size_t l = first; l < body.size(); ++l)
+            for (const std::string& row : rp_renderline(body[l])) out.push_back(row);
     }
+    return out;
 }
 
 }  // namespace
@@ -230,7 +257,10 @@ void CXBRLReport::Print(CXBRLReportContext* context) {
                 PrintTable(*b.table, context);
             } else if (b.fragment) {
                 rp_flushlb();
+                const PrintPosition from = CurrentPosition();
                 section->PrintEmbededFragment(b.fragment->name, context);
+                // The lines the fragment ended (a line it left open prints with what follows).
+                b.fragment->printed = PrintedSince(from);
                 rp_selectset(set);
             }
             if (section->first_page_ == 0) section->first_page_ = rp_pageno();

@@ -351,9 +351,15 @@ private:
             if (b.heading) Heading(*b.heading);
             else if (b.table) Table(*b.table);
             else if (b.fragment) {
+                // What the section printed there, line by line.
                 w_.Start("div");
                 w_.Attribute("class", "fragment");
-                w_.Text(" ");
+                if (b.fragment->printed.empty()) w_.Text(" ");
+                for (const std::string& line : b.fragment->printed) {
+                    w_.Start("div");
+                    w_.Text(line.empty() ? std::string(" ") : line);
+                    w_.End();
+                }
                 w_.End();
             }
         }
@@ -417,7 +423,13 @@ private:
         }
         w_.Start("tbody");
         bool anyRow = false;
-        for (const auto& row : t.GetRows()) {
+        std::vector<std::unique_ptr<CXBRLTableRow>> totals;
+        if (const auto* totaling = dynamic_cast<const CXBRLTotalingTable*>(&t); totaling != nullptr)
+            totals = totaling->MakeTotalRows();
+        std::vector<const CXBRLTableRow*> rows;
+        for (const auto& row : t.GetRows()) rows.push_back(row.get());
+        for (const auto& row : totals) rows.push_back(row.get());
+        for (const CXBRLTableRow* row : rows) {
             anyRow = true;
             w_.Start("tr");
             for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -415,22 +415,39 @@ private:
     bool at_base_ = false;
 };
 
-// A table whose money columns are totalled under their last row; amounts may be apportioned to a CTAP.
+// A table whose money columns are totalled under their last row; the totals may be apportioned to a CTAP. The
+// framework prints (and writes) the rows of `MakeTotalRows` after the table's own rows.
 class CXBRLTotalingTable : public CXBRLTable {
 public:
-    void SetDescriptionColumn(int column) { description_column_ = column; }
+    // Marks a column as one of the table's description columns (never totalled); a table may have several.
+    void SetDescriptionColumn(int column) {
+        if (!IsDescriptionColumn(column)) description_columns_.push_back(column);
+    }
     void SetTotalUsingString(const CXBRLUsingString& layout) { total_layout_ = layout; }
+    // The CTAP's days and the period's days; the totals are apportioned while the CTAP's days are at least 1 and
+    // fewer than the period's.
     void AddApportioning(long ctapDays, long periodDays) {
         ctap_days_ = ctapDays;
         period_days_ = periodDays;
     }
-    int GetDescriptionColumn() const { return description_column_; }
+    bool IsDescriptionColumn(int column) const;
+    const std::vector<int>& GetDescriptionColumns() const { return description_columns_; }
     const CXBRLUsingString& GetTotalUsingString() const { return total_layout_; }
     long GetCTAPDays() const { return ctap_days_; }
     long GetPeriodDays() const { return period_days_; }
+    bool IsApportioned() const { return ctap_days_ >= 1 && ctap_days_ < period_days_; }
+
+    // Columns totalled: those that are not description columns and hold a number in some row.
+    std::vector<int> GetTotalledColumns() const;
+    // The sum of the numbers of a column.
+    double GetColumnTotal(int column) const;
+    // The rows under the table's own: a single rule under each totalled column and the totals (in the total layout);
+    // when apportioned, the row "Apportioned <d>/<D>" with each total times d/D; then a double rule. None when no
+    // column is totalled.
+    std::vector<std::unique_ptr<CXBRLTableRow>> MakeTotalRows() const;
 
 private:
-    int description_column_ = 0;
+    std::vector<int> description_columns_;
     CXBRLUsingString total_layout_;
     long ctap_days_ = 0;
     long period_days_ = 0;
@@ -453,6 +470,9 @@ private:
 
 struct CXBRLEmbededFragment {
     std::string name;
+    // What the section printed at the fragment through the report writer, line by line (filled while printing; the
+    // tagged document shows it at the fragment's place).
+    std::vector<std::string> printed;
 };
 
 class CXBRLSection {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <typeindex>
 
+#include <unistd.h>
+
 #include "../../../xbrl/taxonomy_check.h"
 #include "busobjects/MultipleTrade.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -26,6 +28,8 @@
 #include "tagged/non_dimensional/sections/CorpTaxSectionSummaryNonDimensional.h"
 #include "tagged/non_dimensional/sections/CorpTaxSectionsNonDimensional.h"
 #include "tagged/non_dimensional/sections/CoverSheetAndContentsNonDimensional.h"
+#include "useragent/agents.h"
+#include "useragent/useragent.h"
 
 namespace {
 
@@ -743,6 +747,43 @@ TEST_F(NonDimensionalReportTest, ASectionThatPrintsNothingTakesNoNote) {
     EXPECT_EQ(report.GetDocument().find("Warnings"), std::string::npos);
 }
 
+TEST_F(NonDimensionalReportTest, PageHeadersCarryTheDatesOfTheSectionsCTAPOrOfTheReport) {
+    LoadFourCTAPs();
+    struct Plain : CXBRLSection {
+        Plain() : CXBRLSection(1) {}
+        void BuildContent(CXBRLReportContext*) override { CreateSubHeading("Analysis"); }
+    };
+    struct Report : CCorpTaxReportNonDimensional {
+        using CCorpTaxReportNonDimensional::CCorpTaxReportNonDimensional;
+        void BuildSections() override {
+            for (CTAPNo n : {CTAPNo_2, CTAPNo_3}) ASSERT_TRUE(ReportContext().CollectCTAPData(n));
+            AddSection(new NoteSection(CTAPNo_2, SectionKey::Notes, true));
+            AddSection(new NoteSection(CTAPNo_3, SectionKey::Notes, true))->SetStartOnNewPage();
+            AddSection(new Plain());
+        }
+    } report(&g_CTaxCurrency, 0);
+    ASSERT_TRUE(report.Process(nullptr));
+    const RpReport& printed = rp_currentreport();
+    ASSERT_GE(printed.pages.size(), 3u);
+    auto text = [](const std::vector<RpLine>& lines) {
+        std::string out;
+        for (const RpLine& line : lines)
+            for (const std::string& row : rp_renderline(line)) out += row + "\n";
+        return out;
+    };
+    const struct {
+        std::size_t page;
+        const char* period;
+    } cases[] = {{0, "01/01/2010 to 31/12/2010"}, {1, "01/01/2011 to 31/12/2011"}, {2, "01/01/2010 to 31/12/2011"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_NE(text(printed.pages[c.page].header).find(c.period), std::string::npos) << text(printed.pages[c.page].header);
+        EXPECT_EQ(text(printed.pages[c.page].header).find("Contents"), std::string::npos);
+    }
+    // The first page's section ended on it: its footer does not say it continues.
+    EXPECT_EQ(text(printed.pages[0].footer).find("continued"), std::string::npos) << text(printed.pages[0].footer);
+}
+
 TEST_F(NonDimensionalReportTest, AnyOtherReportContextIsRefusedAndTheReportIsNotProduced) {
     LoadOneYear();
     CXBRLReportContext plain;
@@ -773,6 +814,36 @@ TEST_F(NonDimensionalReportTest, AnyOtherReportContextIsRefusedAndTheReportIsNot
     for (std::size_t i = errors; i < reported.size(); ++i) messages += reported[i].message + "\n";
     EXPECT_NE(messages.find("Invalid report context"), std::string::npos) << messages;
     CCorpTaxReportContext::ResetTaxonomyId();
+}
+
+TEST_F(NonDimensionalReportTest, TheEntryBuildsThisFamilyForAPeriodBeforeTheDimensionalTaxonomies) {
+    LoadOneYear();
+    SetCompany("Acme <Widgets> & Co", "123", "11111", "22222");
+    ASSERT_FALSE(UsesDimensionalTaxonomy(Day(2012, 4, 1)));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ctax_nd_entry_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    rp_setoutputfolder(folder.string());
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    RP_INIT_t row{};
+    std::snprintf(row.title, sizeof row.title, "%s", "Tagged");
+    row.output_flags = kRpOutputTextFile;
+    std::snprintf(row.output_file, sizeof row.output_file, "%s", (folder / "ACME-VAR.txt").c_str());
+    row.output_word = kTaggedOutputCurrentCTAP;
+    g_ComputeCTAPCode = 6;
+    g_CTaxCurrency.report_status = 1;
+    RunTaggedComputationReport(&row);
+    EXPECT_EQ(g_CTaxCurrency.report_date.GetDay(), Day(2013, 3, 31));
+    std::ifstream in(folder / "ACME-VAR.xhtml");
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(document.find("ct-2013-07-21.xsd"), std::string::npos) << document.substr(0, 400);
+    EXPECT_NE(document.find("name=\"gtctcomp:DescriptorCompanyName\""), std::string::npos);
+    // The company's name reaches the document only escaped.
+    EXPECT_NE(document.find("Acme &lt;Widgets&gt; &amp; Co"), std::string::npos);
+    EXPECT_EQ(document.find("Acme <Widgets>"), std::string::npos);
+    std::filesystem::remove_all(folder);
+    rp_setoutputfolder("");
 }
 
 }  // namespace
