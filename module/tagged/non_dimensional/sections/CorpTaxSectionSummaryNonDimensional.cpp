@@ -257,8 +257,8 @@ void CCorpTaxSectionSummaryNonDimensional::BuildTaxChargeableRows(CCorpTaxReport
 void CCorpTaxSectionSummaryNonDimensional::BuildOtherLiabilitiesRows(CCorpTaxReportContextNonDimensional* report) {
     const summary::TaxFigures f = summary::ReadTaxFigures(*data_);
     const long start = data_->ctap != nullptr ? data_->ctap->GetStartDate() : report->GetReportStartDate();
-    // The tax figures keep the other liabilities as loans to participators, controlled foreign companies,
-    // supplementary charge, then the other liability; a fifth has no row here but counts in the total.
+    // Loans to participators, controlled foreign companies, the supplementary charge and the other liability (the
+    // tax figures' first four); a fifth liability has no row of its own but counts in the total.
     const struct {
         std::string label;
         double amount;
