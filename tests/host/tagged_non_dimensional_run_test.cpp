@@ -133,14 +133,15 @@ protected:
         return figures.is_discarded() ? json::array() : figures["ctaps"];
     }
 
-    // The tagged computation of every CTAP of the client's period (report row 0); the document it wrote and, in
-    // `printed`, the printed report's text.
-    std::string Report(const std::string& client, bool severalCTAPs, std::string* printed = nullptr) {
-        const fs::path out = dir_ / ("out-" + client);
+    // The tagged computation of every CTAP of the client's period (report row 0, or the row given); the document it
+    // wrote and, in `printed`, the printed report's text.
+    std::string Report(const std::string& client, bool severalCTAPs, std::string* printed = nullptr,
+                       const std::string& row = "0") {
+        const fs::path out = dir_ / ("out-" + client + "-" + row);
         std::string script;
         if (severalCTAPs)
             script = " --script " + Q(Write("group-" + client, "tick Group all Corporation Tax Accounting Periods\nok\n"));
-        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 0" + script + " --out " + Q(out));
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row " + row + script + " --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err;
         const fs::path xhtml = out / (client + "-VAR.xhtml");
         EXPECT_TRUE(fs::exists(xhtml)) << r.out << r.err;
@@ -195,6 +196,15 @@ TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeab
         }
         EXPECT_NE(printed.find(c.period), std::string::npos);
     }
+    // The other row of the tagged computation's entry gives the same figures.
+    const json ctaps = Computed("OLD05");
+    ASSERT_EQ(ctaps.size(), 1u);
+    const std::string document = Report("OLD05", false, nullptr, "16");
+    EXPECT_TRUE(CheckTaggedDocument(document).ok);
+    const Parsed parsed(document);
+    const std::vector<std::string> pcct = parsed.Facts("CalculationOfCTLiabilityProfits");
+    ASSERT_EQ(pcct.size(), 1u);
+    EXPECT_NEAR(Amount(pcct[0]), std::round(ctaps[0]["pcct"].get<double>()), 0.001);
 }
 
 TEST_F(TaggedNonDimensionalRunTest, CompanyAndAgentNamesWithMarkupCharactersAreEscapedAndReadBackUnchanged) {
