@@ -31,12 +31,14 @@
 #include "capassets/CGTDevuCalculation.h"
 #include "companyinfo/CompanyDetails.h"
 #include "ctax/transactions.h"
+#include "electronicreturn/Credentials.h"
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/UITF40Adjustment.h"
 #include "ncd/NCDAccountPeriod.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "practice/addressbook.h"
+#include "practice/agent.h"
 #include "practice/bankdetails.h"
 #include "practice/paeh080.h"
 #include "recordstore/btrieve.h"
@@ -345,7 +347,7 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
 const std::initializer_list<const char*> kClientFields = {
     "id", "name", "business_type", "subtype", "company_number", "tax_reference", "tax_office", "registered_name",
     "trading_name", "chart", "posting_code", "incorporated", "trade_began", "trade_ended", "address", "accounts",
-    "periods", "uitf40_adjustment", "trades", "transactions", "business_size", "directors"};
+    "periods", "uitf40_adjustment", "trades", "transactions", "business_size", "directors", "agent"};
 const std::initializer_list<const char*> kAccountFields = {"number", "description", "group"};
 const std::initializer_list<const char*> kPeriodFields = {
     "start", "end", "totals", "postings", "trading_losses_brought_forward", "trading_losses_brought_forward_pre_2017",
@@ -439,6 +441,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             if (!CheckText(c, lp, out->address.back(), kAddressLineBytes[i], kAddressLineBytes[i])) return false;
         }
     }
+    long long agent = 0;
+    if (!Integer(c, j, path, "agent", &agent, false, 1, 2147483647)) return false;
+    out->agent = static_cast<std::uint32_t>(agent);
 
     const auto accounts = j.find("accounts");
     if (accounts == j.end()) return c.Fail(path, "missing field \"accounts\"");
@@ -792,6 +797,46 @@ bool ReadBankAccounts(Check& c, const json& j, std::vector<BankAccountSpec>* out
             return c.Fail(path + ".sort_code", "not a sort code (six digits, as 123456 or 12-34-56)");
         spec.id = static_cast<std::int32_t>(id);
         spec.sort_code = digits;
+        out->push_back(std::move(spec));
+    }
+    return true;
+}
+
+// The practice's agents: each once by id, with a name; the GUID, when given, one the gateway credentials can be
+// kept under.
+bool ReadAgents(Check& c, const json& j, std::vector<PmAgentSpec>* out) {
+    const auto list = j.find("agents");
+    if (list == j.end()) return true;
+    if (!list->is_array()) return c.Fail("$.agents", "must be a list");
+    std::set<long long> ids;
+    for (size_t k = 0; k < list->size(); ++k) {
+        const std::string path = "$.agents[" + std::to_string(k) + "]";
+        const json& a = (*list)[k];
+        if (!a.is_object()) return c.Fail(path, "must be an object");
+        if (!OnlyFields(c, a, path, {"id", "name", "address", "guid", "email", "main_email"})) return false;
+        PmAgentSpec spec;
+        long long id = 0;
+        if (!Integer(c, a, path, "id", &id, true, 1, 2147483647) ||
+            !Text(c, a, path, "name", &spec.name, true, kPmAgentNameBytes - 1) ||
+            !Text(c, a, path, "guid", &spec.guid, false, kPmAgentGuidBytes - 1) ||
+            !Text(c, a, path, "email", &spec.email, false, kPmAgentEmailBytes - 1) ||
+            !Text(c, a, path, "main_email", &spec.main_email, false, kPmAgentEmailBytes - 1))
+            return false;
+        if (!ids.insert(id).second) return c.Fail(path + ".id", "duplicate agent id " + std::to_string(id));
+        if (!spec.guid.empty() && !credentials::IsValidAgent(spec.guid))
+            return c.Fail(path + ".guid", "1 to 64 letters, digits, '-' and '_', braces allowed around them");
+        if (auto lines = a.find("address"); lines != a.end()) {
+            if (!lines->is_array() || lines->size() > 6)
+                return c.Fail(path + ".address", "must be a list of at most 6 lines");
+            for (size_t i = 0; i < lines->size(); ++i) {
+                const std::string lp = path + ".address[" + std::to_string(i) + "]";
+                if (!(*lines)[i].is_string()) return c.Fail(lp, "must be a text");
+                spec.address.push_back((*lines)[i].get<std::string>());
+                if (!CheckText(c, lp, spec.address.back(), kPmAgentAddressLineBytes[i], kPmAgentAddressLineBytes[i]))
+                    return false;
+            }
+        }
+        spec.agent_id = static_cast<std::uint32_t>(id);
         out->push_back(std::move(spec));
     }
     return true;
@@ -1161,6 +1206,11 @@ template <class Fill>
             return false;
         }
     }
+    // The practice's agent acting for the company; a company the file gives none has none.
+    if (!SetClientPmAgent(ref, c.agent, error)) {
+        *error = c.id + ": " + *error;
+        return false;
+    }
 
     // Chart: the chart-level markers of every group, then the client's own accounts and mappings.
     status = EnsureGroupMarkers(db, chart);
@@ -1484,7 +1534,7 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         *error = file + ": $: must be an object";
         return false;
     }
-    if (!OnlyFields(c, j, "$", {"clients", "bank_accounts"})) {
+    if (!OnlyFields(c, j, "$", {"clients", "bank_accounts", "agents"})) {
         *error = c.error;
         return false;
     }
@@ -1509,7 +1559,7 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         }
         out->clients.push_back(std::move(spec));
     }
-    if (!ReadBankAccounts(c, j, &out->bank_accounts)) {
+    if (!ReadBankAccounts(c, j, &out->bank_accounts) || !ReadAgents(c, j, &out->agents)) {
         *error = c.error;
         return false;
     }
@@ -1628,6 +1678,20 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
         }
         return used[chart];
     };
+    // A client's agent is one the file gives or one the data folder keeps.
+    std::set<std::uint32_t> agents;
+    for (const PmAgentSpec& a : practice.agents) agents.insert(a.agent_id);
+    for (size_t i = 0; i < practice.clients.size(); ++i) {
+        const std::uint32_t agent = practice.clients[i].agent;
+        if (agent == 0 || agents.count(agent) != 0) continue;
+        const int found = FindPmAgent(agent);
+        if (found == kBsOk) continue;
+        const std::string path = practice.file + ": $.clients[" + std::to_string(i) + "].agent: ";
+        *error = found == kPmAgentNone
+                     ? path + "agent " + std::to_string(agent) + " is neither in agents nor kept in the data folder"
+                     : path + "the practice's agents cannot be read (" + recordstore::StatusText(found) + ")";
+        return false;
+    }
     for (size_t i = 0; i < practice.clients.size(); ++i) {
         const ClientSpec& c = practice.clients[i];
         PlannedClient p{&c, 0, {}, {}};
@@ -1713,6 +1777,14 @@ bool WritePractice(const Practice& practice, std::string* error) {
     if (recordstore::BeginWriteBatch() != kBsOk) {
         *error = "cannot start writing the import";
         return false;
+    }
+    // The agents first: a client names one of them.
+    for (const PmAgentSpec& a : practice.agents) {
+        if (!WritePmAgent(a, error)) {
+            *error = WithWriteFailure(*error);
+            (void)recordstore::EndWriteBatch(false);
+            return false;
+        }
     }
     for (const PlannedClient& p : plan) {
         if (!WriteClient(*p.spec, p.number, p.code, p.replaced_id, error)) {

@@ -3,6 +3,7 @@
 // record files the module reads.
 
 #include "busobjects/Assets.h"
+#include "practice/agent.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -136,6 +137,7 @@ struct ClientSpec {
     std::vector<std::pair<long, int>> business_sizes;
     std::vector<TransactionSpec> transactions;
     std::vector<DirectorSpec> directors;
+    std::uint32_t agent = 0;  // the practice's agent that acts for the company (0: none)
     bool has_uitf40_adjustment = false;  // the UITF40 adjustment on the change of accounting basis, when given
     double uitf40_adjustment = 0;
 };
@@ -154,6 +156,7 @@ struct Practice {
     std::string file;  // the practice file it was read from, to name places in it
     std::vector<ClientSpec> clients;
     std::vector<BankAccountSpec> bank_accounts;
+    std::vector<PmAgentSpec> agents;  // the practice's agents
 };
 
 // Reads and validates a practice file. False with `error` as "FILE: PATH-IN-JSON: reason".

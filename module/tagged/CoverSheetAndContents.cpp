@@ -5,6 +5,8 @@
 
 #include "client/AccountPeriodSetup.h"
 #include "client/PageHelpers.h"
+#include "practice/agent.h"
+#include "recordstore/kqerror.h"
 #include "reporting/Reporting.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/dates.h"
@@ -181,25 +183,18 @@ std::string TaxDistrictLine(const std::string& code, const std::string& name) {
 
 std::string PeriodText(long start, long end) { return "from " + LongDate(start) + " to " + LongDate(end); }
 
-std::vector<std::string> AgentBlockLines(const char* name, std::size_t nameWidth,
-                                         const char (&address)[kAgentAddressLength]) {
-    std::vector<std::string> lines;
-    if (name != nullptr) {
-        const std::string text = FieldText(name, nameWidth);
-        if (!text.empty()) lines.push_back(text);
+std::vector<std::string> AgentLines(const PMCO_INT_REF& client) {
+    const PM_AGENT agent(client);
+    PM_AGENT_DTLS details;
+    DVARADDR_ADDRESS address;
+    const int status = agent.get_details(&details);
+    if (status == kPmAgentNone) return {};
+    if (status != 0 || agent.get_address(&address) != 0) {
+        _exgen_error(0, ("The agent of the client could not be read (status " + std::to_string(status) + ")").c_str(), 0,
+                     "CoverSheetAndContents", __LINE__);
+        return {};
     }
-    std::size_t at = 0;
-    for (std::size_t width : kAgentAddressFieldWidths) {
-        const std::string text = FieldText(address + at, width);
-        if (!text.empty()) lines.push_back(text);
-        at += width;
-    }
-    return lines;
-}
-
-std::vector<std::string> AgentLines(const PMCO_INT_REF& /*client*/) {
-    // The practice's agent records are not kept by this version: no agent block lines.
-    return {};
+    return PmAgentBlockLines(details, address);
 }
 
 bool PracticeSuppressesAgentDetails() {

@@ -5,7 +5,6 @@
 // carries no tags. The contents list every titled section below the contents section, depth first, each with
 // "Page " and the page where it starts.
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,17 +29,9 @@ std::string TaxDistrictLine(const std::string& code, const std::string& name);
 // "from <d> <Month> <yyyy> to <d> <Month> <yyyy>" of two day numbers.
 std::string PeriodText(long start, long end);
 
-// The agent's address record: three lines of 41 bytes, one of 26, one of 21 and one of 11, each a text ended by a
-// NUL or by its field's width.
-inline constexpr std::size_t kAgentAddressFieldWidths[6] = {41, 41, 41, 26, 21, 11};
-inline constexpr std::size_t kAgentAddressLength = 181;
-
-// The agent's name (a field of `nameWidth` bytes) and the non-empty lines of the address record, in order; empty
-// fields are left out. Nothing is read beyond a field's width.
-std::vector<std::string> AgentBlockLines(const char* name, std::size_t nameWidth,
-                                         const char (&address)[kAgentAddressLength]);
-
-// The agent's name and the lines of the agent's address, each left out when empty.
+// The agent block: the name of the client's agent (the practice manager's) and the non-empty lines of its address,
+// each read up to its first NUL or its field's width. Empty when the client has no agent; an agent that cannot be
+// read is reported and gives no lines.
 std::vector<std::string> AgentLines(const PMCO_INT_REF& client);
 
 // True when the practice-wide computation options suppress the agent's details.

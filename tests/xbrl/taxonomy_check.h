@@ -8,11 +8,14 @@
 #include <libxml/tree.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "non_dimensional_names.h"
 
 namespace ctaxtest {
 
@@ -127,6 +130,7 @@ struct TaxonomyCheckResult {
     bool ok = true;
     std::string schema;               // the schemaRef's href
     int facts = 0;                    // facts checked
+    int dimensions = 0;               // explicit and typed members of the contexts
     std::vector<std::string> faults;  // what failed
 };
 
@@ -177,7 +181,11 @@ inline void CheckName(xmlDoc* doc, xmlNode* at, const std::string& qname, const 
     const std::string uri = ns != nullptr ? Text(ns->href) : std::string();
     const Lists& lists = ElementLists();
     const std::set<std::string>* list = nullptr;
-    if (uri.find("/ct/comp/") != std::string::npos || uri.find("ct-comp") != std::string::npos) list = &lists.computation;
+    constexpr const char* kNonDimensionalPath = "/CT/Comp";
+    if (uri.size() >= std::strlen(kNonDimensionalPath) &&
+        uri.compare(uri.size() - std::strlen(kNonDimensionalPath), std::string::npos, kNonDimensionalPath) == 0)
+        list = &NonDimensionalTaxonomyNames();
+    else if (uri.find("/ct/comp/") != std::string::npos || uri.find("ct-comp") != std::string::npos) list = &lists.computation;
     else if (uri.find("dpl") != std::string::npos) list = &lists.profitAndLoss;
     else if (uri.find("fr/core") != std::string::npos || uri.find("frc") != std::string::npos) list = &lists.core;
     if (list == nullptr) {
@@ -208,12 +216,14 @@ inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {
             r->schema = Text(href);
             xmlFree(href);
         } else if (Is(n, kDimensions, "explicitMember")) {
+            ++r->dimensions;
             CheckName(doc, n, Attribute(n, "dimension"), "dimension", r);
             std::string member = Content(n);
             member.erase(0, member.find_first_not_of(" \t\n"));
             member.erase(member.find_last_not_of(" \t\n") + 1);
             CheckName(doc, n, member, "member", r);
         } else if (Is(n, kDimensions, "typedMember")) {
+            ++r->dimensions;
             CheckName(doc, n, Attribute(n, "dimension"), "dimension", r);
         }
         Walk(doc, n->children, r);
@@ -245,6 +255,10 @@ inline TaxonomyCheckResult CheckTaggedDocument(const std::string& document) {
         if (r.schema.find("/schemas/ct/comp/") == std::string::npos) {
             r.ok = false;
             r.faults.push_back("the schemaRef \"" + r.schema + "\" names no computation taxonomy");
+        }
+        if (r.schema.find("/ct-2013-07-21.xsd") != std::string::npos && r.dimensions > 0) {
+            r.ok = false;
+            r.faults.push_back("the non-dimensional taxonomy's document has contexts with dimensions");
         }
     }
     xmlFreeDoc(doc);

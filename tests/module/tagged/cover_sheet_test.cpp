@@ -7,7 +7,10 @@
 
 #include "client/AccountPeriodSetup.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "bustax/datafile.h"
+#include "practice/agent.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
 #include "reporting/Reporting.h"
 #include "tagged/CoverSheetAndContents.h"
 #include "taxdata/BusinessObjects.h"
@@ -190,6 +193,13 @@ TEST_F(CoverSheetTest, TheOptionLeavesTheCoverOutAndTheContentsStart) {
 TEST_F(CoverSheetTest, TheAgentBlockUnlessEitherOptionSuppressesIt) {
     LoadOneYear();
     SetFlySheet(0, 0, 1);
+    PmAgentSpec agent;
+    agent.agent_id = 2;
+    agent.name = "Smith & Sons <UK>";
+    agent.address = {"1 High Street", "", "Leeds", "", "West Yorkshire", "LS1 1AA"};
+    std::string error;
+    ASSERT_TRUE(WritePmAgent(agent, &error)) << error;
+    ASSERT_TRUE(SetClientPmAgent(g_CTaxCurrency.client_ref, 2, &error)) << error;
     const struct {
         bool practice, client, block;
     } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
@@ -201,12 +211,52 @@ TEST_F(CoverSheetTest, TheAgentBlockUnlessEitherOptionSuppressesIt) {
         Run();
         const auto tables = TablesOf(Cover());
         ASSERT_EQ(tables.size(), c.block ? 3u : 2u) << c.practice << c.client;
+        const std::string& document = report_->GetDocument();
         if (c.block) {
             EXPECT_TRUE(tables[2]->PrintsAtBaseOfPage());
             EXPECT_EQ(Columns(*tables[2]), (std::vector<std::pair<int, unsigned>>{{20, 0}}));
+            // The name, then the address lines that are not empty; the user's texts are escaped in the document.
+            EXPECT_EQ(Lines(2, 0), (std::vector<std::string>{"Smith & Sons <UK>", "1 High Street", "Leeds",
+                                                             "West Yorkshire", "LS1 1AA"}));
+            EXPECT_NE(document.find("Smith &amp; Sons &lt;UK&gt;"), std::string::npos);
+        } else {
+            EXPECT_EQ(document.find("Smith &amp; Sons"), std::string::npos) << c.practice << c.client;
+            EXPECT_EQ(document.find("LS1 1AA"), std::string::npos) << c.practice << c.client;
         }
+        EXPECT_EQ(document.find("Smith & Sons <UK>"), std::string::npos);
         for (std::size_t t = 0; t < 2; ++t) EXPECT_FALSE(tables[t]->PrintsAtBaseOfPage());
     }
+}
+
+TEST_F(CoverSheetTest, WithoutAnAgentOrWithOneThatCannotBeReadTheBlockIsEmpty) {
+    LoadOneYear();
+    SetFlySheet(0, 0, 1);
+    ASSERT_TRUE(CComputationOptions::SaveSuppressAgentDetails(false));
+    kq::ClearErrors();
+    Run();
+    ASSERT_EQ(TablesOf(Cover()).size(), 3u);
+    EXPECT_TRUE(TablesOf(Cover())[2]->GetRows().empty());
+    for (const kq::ErrorReport& e : kq::Errors())  // no agent is no fault
+        EXPECT_EQ(e.message.find("agent"), std::string::npos) << e.message;
+
+    // The client names an agent the practice no longer holds: reported, and no stale or partial block.
+    PmAgentSpec agent;
+    agent.agent_id = 4;
+    agent.name = "Gone & Co";
+    std::string error;
+    ASSERT_TRUE(WritePmAgent(agent, &error)) << error;
+    ASSERT_TRUE(SetClientPmAgent(g_CTaxCurrency.client_ref, 4, &error)) << error;
+    ASSERT_EQ(bustax::CreateDataFile(kPmAgentsFile,
+                                     bustax::OneKeyFileSpec(kPmAgentRecordLength, {KeySegment{0, 4, KeyType::Unsigned}}),
+                                     true, "cover_sheet_test"),
+              kBsOk);
+    kq::ClearErrors();
+    Run();
+    ASSERT_EQ(TablesOf(Cover()).size(), 3u);
+    EXPECT_TRUE(TablesOf(Cover())[2]->GetRows().empty());
+    ASSERT_FALSE(kq::Errors().empty());
+    EXPECT_NE(kq::Errors().back().message.find("agent of the client could not be read"), std::string::npos);
+    EXPECT_EQ(report_->GetDocument().find("Gone"), std::string::npos);
 }
 
 // A section of one CTAP with a given title and, below it, sub-sections of given titles.
@@ -290,37 +340,6 @@ TEST_F(CoverSheetTest, TheDistrictLine) {
     EXPECT_EQ(tagged::TaxDistrictLine("par", "N"), "Tax District: par N");
     EXPECT_EQ(tagged::TaxDistrictLine("123", ""), "Tax District: 123");
     EXPECT_EQ(tagged::TaxDistrictLine("", ""), "");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(AgentBlockLines, FieldsEndAtTheirNulOrWidthAndEmptyOnesAreLeftOut) {
-    static_assert(41 + 41 + 41 + 26 + 21 + 11 == tagged::kAgentAddressLength);
-    char address[tagged::kAgentAddressLength];
-    // Every byte set: each field is read to its full width and never into the next.
-    std::memset(address, 'x', sizeof address);
-    const char name[41] = "Agent & Co <Leeds>";
-    std::vector<std::string> lines = tagged::AgentBlockLines(name, sizeof name, address);
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0], "Agent & Co <Leeds>");
-    const std::size_t widths[6] = {41, 41, 41, 26, 21, 11};
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i + 1], std::string(widths[i], 'x')) << i;
-
-    // Ended by NULs; the empty second and fifth lines are left out.
-    std::memset(address, 0, sizeof address);
-    std::strcpy(address, "1 High Street");
-    std::strcpy(address + 82, "Leeds");
-    std::strcpy(address + 123, "West Yorkshire");
-    std::strcpy(address + 170, "LS1 1AA");
-    lines = tagged::AgentBlockLines(nullptr, 0, address);
-    EXPECT_EQ(lines, (std::vector<std::string>{"1 High Street", "Leeds", "West Yorkshire", "LS1 1AA"}));
-
-    // A name without its NUL stops at its width.
-    const char full[4] = {'A', 'B', 'C', 'D'};
-    std::memset(address, 0, sizeof address);
-    EXPECT_EQ(tagged::AgentBlockLines(full, sizeof full, address), std::vector<std::string>{"ABCD"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // adjustments or repayment.
 #include "sections_fixture.h"
 
+#include "busobjects/AboveTheLine.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
@@ -190,6 +191,54 @@ TEST_F(SummaryBlocksTest, AdjustmentsAndRepayments) {
     EXPECT_EQ(LinesFrom("Tax repayable"), (std::vector<std::string>{"Tax repayable||||300.00", "||||="}));
     EXPECT_TRUE(CellValue(RowAt(Row("Tax repayable")), kRight)->GetTags().empty());
     EXPECT_EQ(Row("Tax payable"), -1);
+}
+
+TEST_F(SummaryBlocksTest, ARepaymentWithAnExpenditureCreditShowsTheResearchAndDevelopmentAdjustment) {
+    const Figures repayable = [](CTAPReportData& d) {
+        d.corporationTax->rd_expenditure_credit_line = -1000;
+        d.corporationTax->net_liability = -300;
+    };
+    // No figures of the credit's use stored for the CTAP: an adjustment of nothing.
+    Run(repayable);
+    EXPECT_EQ(LinesFrom("Tax repayable"),
+              (std::vector<std::string>{"Tax repayable||||300.00", "||||", "Research and Development adjustment||||0.00",
+                                        "||||-", "CORPORATION TAX REPAYABLE||||300.00", "||||="}));
+
+    // The credit carried forward, used for other periods, surrendered, used for other companies and remaining, less
+    // the credit available: 200 + 100 + 50 + 25 + 75 - 1,000 = -550.
+    AboveTheLineFigures figures;
+    figures.CorpTaxLiabilityDischargedAnyOtherPeriod = 100;
+    figures.SurrenderedToGroup = 50;
+    figures.UsedToSettleOtherCompanyLiability = 25;
+    figures.SurrenderedByGroupMember = 9999;  // not a use of the company's own credit
+    AboveTheLineReportFigures use;
+    use.ExpenditureCreditCarriedForward = 200;
+    use.AmountRemaining = 75;
+    use.AvailableExpenditureCredit = 1000;
+    use.NetExpenditureCredit = 8888;  // nor is this
+    ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures, use));
+    Run(repayable);
+    EXPECT_EQ(LinesFrom("Tax repayable"),
+              (std::vector<std::string>{"Tax repayable||||300.00", "||||", "Research and Development adjustment||||550.00",
+                                        "||||-", "CORPORATION TAX REPAYABLE||||850.00", "||||="}));
+    const CXBRLDataValue* adjustment = Cell("Research and Development adjustment", kRight);
+    ASSERT_NE(adjustment, nullptr);
+    EXPECT_EQ(adjustment->GetUsingString().GetSpec(), "le:14 de:2 ne:br ro:ne co:ye ju:ri ze:ze");
+    EXPECT_TRUE(adjustment->GetTags().empty());
+    const int total = Row("CORPORATION TAX REPAYABLE");
+    EXPECT_TRUE(CellValue(RowAt(total), 0)->IsBold());
+    EXPECT_EQ(CellValue(RowAt(total), kRight)->GetUsingString().GetSpec(),
+              "le:16 de:2 ne:br ro:ne co:ye ju:ri ze:ni cs:uk");
+
+    // Without the credit, or on a payable CTAP, there is no adjustment.
+    Run([](CTAPReportData& d) { d.corporationTax->net_liability = -300; });
+    EXPECT_EQ(Row("Research and Development adjustment"), -1);
+    Run([](CTAPReportData& d) {
+        d.corporationTax->rd_expenditure_credit_line = -1000;
+        d.corporationTax->net_liability = 300;
+    });
+    EXPECT_EQ(Row("Research and Development adjustment"), -1);
+    EXPECT_EQ(Row("CORPORATION TAX REPAYABLE"), -1);
 }
 
 TEST_F(SummaryBlocksTest, CreditsPrintNegatedWithTheirElementsAndTaxonomyLimits) {

@@ -216,7 +216,7 @@ void CCorpTaxSectionSummary::AddTaxRepayableRows(CCorpTaxReportContext* report) 
     } else {
         AddAmountRow(Caption(255), kRight, f.netTaxPayable * -1, PenceCurrencyLayout, true);
         constexpr int kExpenditureCredit = 13;
-        if (!IsNil(f.credits[kExpenditureCredit]) && f.researchAndDevelopmentAdjustmentKnown) {
+        if (!IsNil(f.credits[kExpenditureCredit])) {
             const double adjustment = f.researchAndDevelopmentAdjustment;
             AddRow("");
             AddAmountRow("Research and Development adjustment", kRight, adjustment * -1, NarrowPenceZeroLayout);

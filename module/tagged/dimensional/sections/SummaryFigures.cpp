@@ -1,5 +1,6 @@
 #include "tagged/dimensional/sections/SummaryFigures.h"
 
+#include "busobjects/AboveTheLine.h"
 #include "computation_report/calculators/AnnualProfitsGainsData.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
@@ -9,10 +10,14 @@
 #include "computation_report/calculators/CorpTaxCalcLosses.h"
 #include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "tagged/dimensional/CTAPReportData.h"
+#include "tagged/non_dimensional/CTAPReportDataNonDimensional.h"
 
 namespace summary {
 
-IncomeFigures ReadIncomeFigures(const CTAPReportData& data) {
+namespace {
+
+template <class Data>
+IncomeFigures ReadIncome(const Data& data) {
     IncomeFigures f;
     if (data.tradeProfitLoss != nullptr) f.netTradingProfit = data.tradeProfitLoss->GetNetTradingProfit();
     if (const auto* c = data.profitGain; c != nullptr) {
@@ -48,7 +53,8 @@ IncomeFigures ReadIncomeFigures(const CTAPReportData& data) {
     return f;
 }
 
-ProfitFigures ReadProfitFigures(const CTAPReportData& data) {
+template <class Data>
+ProfitFigures ReadProfit(const Data& data) {
     ProfitFigures f;
     if (const auto* c = data.summaryReliefs; c != nullptr) {
         f.profitBeforeDeductions = c->profit_before_deductions;
@@ -77,7 +83,8 @@ ProfitFigures ReadProfitFigures(const CTAPReportData& data) {
     return f;
 }
 
-TaxFigures ReadTaxFigures(const CTAPReportData& data) {
+template <class Data>
+TaxFigures ReadTax(const Data& data) {
     TaxFigures f;
     const CorpTaxCalcCorporationTax* c = data.corporationTax;
     if (c == nullptr) return f;
@@ -114,7 +121,25 @@ TaxFigures ReadTaxFigures(const CTAPReportData& data) {
     f.totalAfterAdjustments = c->total_payable;
     f.paymentKind = c->payment_class;
     for (const ClientTransaction& t : c->payments) f.payments.push_back(Payment{t.amount, static_cast<long>(t.date)});
+    // The expenditure credit's use as the CTAP's above-the-line figures record it; a CTAP without them reads zeros.
+    if (data.aboveTheLine != nullptr && *data.aboveTheLine) {
+        CAboveTheLine& atl = **data.aboveTheLine;
+        static_cast<void>(atl.EnsurePopulated(false));  // false only for a CTAP without figures, read as zeros
+        f.researchAndDevelopmentAdjustment = atl.GetExpenditureCreditCarriedForward() +
+                                             atl.GetCorpTaxLiabilityDischargedAnyOtherPeriod() +
+                                             atl.GetSurrenderedToGroup() + atl.GetUsedToSettleOtherCompanyLiability() +
+                                             atl.GetAmountRemaining() - atl.GetAvailableExpenditureCredit();
+    }
     return f;
 }
+
+}  // namespace
+
+IncomeFigures ReadIncomeFigures(const CTAPReportData& data) { return ReadIncome(data); }
+ProfitFigures ReadProfitFigures(const CTAPReportData& data) { return ReadProfit(data); }
+TaxFigures ReadTaxFigures(const CTAPReportData& data) { return ReadTax(data); }
+IncomeFigures ReadIncomeFigures(const CTAPReportDataNonDimensional& data) { return ReadIncome(data); }
+ProfitFigures ReadProfitFigures(const CTAPReportDataNonDimensional& data) { return ReadProfit(data); }
+TaxFigures ReadTaxFigures(const CTAPReportDataNonDimensional& data) { return ReadTax(data); }
 
 }  // namespace summary

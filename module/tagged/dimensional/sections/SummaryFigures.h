@@ -1,11 +1,13 @@
 #pragma once
-// The figures the corporation tax summary prints, read from the calculators of a CTAP's report data. A calculator
-// the record does not hold gives no lines and zero figures.
+// The figures the corporation tax summary prints, read from the calculators of a CTAP's report data (of either
+// family of the tagged computation: both records hold the same calculators). A calculator the record does not hold
+// gives no lines and zero figures.
 
 #include <string>
 #include <vector>
 
 struct CTAPReportData;
+struct CTAPReportDataNonDimensional;
 
 namespace summary {
 
@@ -80,13 +82,13 @@ struct TaxFigures {
     // forward, used for other periods, surrendered, used for other companies and remaining, less the credit
     // available.
     double researchAndDevelopmentAdjustment = 0;
-    // False while the above-the-line record gives no figures of the credit's use: the adjustment rows are left out
-    // rather than shown with a figure that may be wrong.
-    bool researchAndDevelopmentAdjustmentKnown = false;
 };
 
 IncomeFigures ReadIncomeFigures(const CTAPReportData& data);
 ProfitFigures ReadProfitFigures(const CTAPReportData& data);
 TaxFigures ReadTaxFigures(const CTAPReportData& data);
+IncomeFigures ReadIncomeFigures(const CTAPReportDataNonDimensional& data);
+ProfitFigures ReadProfitFigures(const CTAPReportDataNonDimensional& data);
+TaxFigures ReadTaxFigures(const CTAPReportDataNonDimensional& data);
 
 }  // namespace summary

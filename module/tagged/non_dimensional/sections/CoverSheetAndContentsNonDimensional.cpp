@@ -1,13 +1,20 @@
 #include "tagged/non_dimensional/sections/CoverSheetAndContentsNonDimensional.h"
 
+#include "tagged/CoverSheetAndContents.h"
 #include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 
-// The content of the cover sheet and the contents is not part of this version: each checks its context and prints
-// nothing.
+// The cover sheet of the report's period (the CTAPs it holds); the agent block always stands at its foot.
 void CCorpTaxSectionCoverSheetNonDimensional::BuildContent(CXBRLReportContext* context) {
-    static_cast<void>(CCorpTaxReportContextNonDimensional::GetReportContext(context));
+    CCorpTaxReportContextNonDimensional* report = CCorpTaxReportContextNonDimensional::GetReportContext(context);
+    tagged::CoverSheetRequest request;
+    request.suppressed = report->OptionsModel.getSuppressCoversheet();
+    request.client = report->ClientRecord.client_ref;
+    request.start = report->GetReportStartDate();
+    request.end = report->GetReportEndDate();
+    tagged::BuildCoverSheet(*this, request);
 }
 
 void CCorpTaxSectionTableOfContentsNonDimensional::BuildContent(CXBRLReportContext* context) {
-    static_cast<void>(CCorpTaxReportContextNonDimensional::GetReportContext(context));
+    CCorpTaxReportContextNonDimensional* report = CCorpTaxReportContextNonDimensional::GetReportContext(context);
+    tagged::BuildTableOfContents(*this, report->OptionsModel.getSuppressTableOfContents());
 }

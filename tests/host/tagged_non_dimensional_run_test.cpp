@@ -1,0 +1,229 @@
+// The tagged computation of periods before the dimensional taxonomies, end to end: `ctax report` writes, for a
+// company of 2012 (one period of one CTAP and one of two) and for the demo's OLD05, an XHTML document of the
+// non-dimensional taxonomy with its cover sheet, contents and each CTAP's summary, that passes the taxonomy check
+// and whose profits chargeable are compute's, CTAP by CTAP. Company and agent names with markup characters reach the document escaped.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../xbrl/taxonomy_check.h"
+#include "ctax_runner.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+constexpr const char* kSchema = "http://www.hmrc.gov.uk/schemas/ct/comp/taxonomies/2013-07-21/ct-2013-07-21.xsd";
+
+// The parsed document, freed with the holder.
+struct Parsed {
+    explicit Parsed(const std::string& text)
+        : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "c.xhtml", "UTF-8", XML_PARSE_NONET)) {}
+    ~Parsed() { xmlFreeDoc(doc); }
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+
+    static std::string Text(xmlNode* n) {
+        xmlChar* v = xmlNodeGetContent(n);
+        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+        xmlFree(v);
+        return s;
+    }
+    static std::string Attr(xmlNode* n, const char* name) {
+        xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+        xmlFree(v);
+        return s;
+    }
+    // The facts whose name ends in ":" + element, in document order: their printed texts.
+    std::vector<std::string> Facts(const std::string& element) const {
+        std::vector<std::string> out;
+        const std::string suffix = ":" + element;
+        std::function<void(xmlNode*)> walk = [&](xmlNode* n) {
+            for (; n != nullptr; n = n->next) {
+                if (n->type != XML_ELEMENT_NODE) continue;
+                const std::string name = reinterpret_cast<const char*>(n->name);
+                const std::string fact = Attr(n, "name");
+                if ((name == "nonFraction" || name == "nonNumeric") && fact.size() > suffix.size() &&
+                    fact.compare(fact.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    out.push_back(Text(n));
+                walk(n->children);
+            }
+        };
+        if (doc != nullptr) walk(xmlDocGetRootElement(doc));
+        return out;
+    }
+    std::string AllText() const { return doc != nullptr ? Text(xmlDocGetRootElement(doc)) : std::string(); }
+
+    xmlDoc* doc;
+};
+
+// A printed amount ("12,345", "(1,500)") as a number.
+double Amount(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || c == '.') digits += c;
+    const double value = digits.empty() ? 0.0 : std::stod(digits);
+    return text.find('(') != std::string::npos || text.find('-') != std::string::npos ? -value : value;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Companies of 2012 made from the demo's OLD05: one with a calendar year 2012 and one with a period of fifteen months
+// to 31 December 2012 (two CTAPs); the first is named with markup characters, and so is its agent.
+json FixturePractice(const std::string& demoPath) {
+    const json demo = json::parse(Slurp(demoPath));
+    json old;
+    for (const json& c : demo["clients"])
+        if (c["id"] == "OLD05") old = c;
+    json year = old;
+    year["id"] = "YEAR12";
+    year["name"] = "Smith & Sons <Cleaning>";
+    year["registered_name"] = "Smith & Sons <Cleaning> Limited";
+    year["company_number"] = "07654321";
+    year["tax_reference"] = "1234567890";
+    year["periods"][0]["start"] = "2012-01-01";
+    year["periods"][0]["end"] = "2012-12-31";
+    json split = old;
+    split["id"] = "LONG12";
+    split["name"] = "Long & Short Ltd";
+    split["registered_name"] = "Long & Short Limited";
+    split["company_number"] = "07654322";
+    split["tax_reference"] = "2345678901";
+    split["periods"][0]["start"] = "2011-10-01";
+    split["periods"][0]["end"] = "2012-12-31";
+    year["agent"] = 7;
+    json practice = json::object();
+    practice["clients"] = json::array({year, split});
+    practice["agents"] = json::array({json{{"id", 7},
+                                           {"name", "Agent & Co <Leeds>"},
+                                           {"address", json::array({"1 High Street", "", "Leeds", "", "", "LS1 1AA"})}}});
+    return practice;
+}
+
+class TaggedNonDimensionalRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        const fs::path practice = Write("practice-2012.json", FixturePractice(Demo()).dump(2));
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(practice));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+    }
+
+    // compute's CTAPs of the client.
+    json Computed(const std::string& client) {
+        const Result computed = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(computed.code, 0) << computed.err;
+        const json figures = json::parse(computed.out, nullptr, false);
+        EXPECT_FALSE(figures.is_discarded()) << computed.out;
+        return figures.is_discarded() ? json::array() : figures["ctaps"];
+    }
+
+    // The tagged computation of every CTAP of the client's period (report row 0, or the row given); the document it
+    // wrote and, in `printed`, the printed report's text.
+    std::string Report(const std::string& client, bool severalCTAPs, std::string* printed = nullptr,
+                       const std::string& row = "0") {
+        const fs::path out = dir_ / ("out-" + client + "-" + row);
+        std::string script;
+        if (severalCTAPs)
+            script = " --script " + Q(Write("group-" + client, "tick Group all Corporation Tax Accounting Periods\nok\n"));
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row " + row + script + " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err;
+        const fs::path xhtml = out / (client + "-VAR.xhtml");
+        EXPECT_TRUE(fs::exists(xhtml)) << r.out << r.err;
+        if (printed != nullptr) *printed = Slurp(out / (client + "-VAR.txt"));
+        return fs::exists(xhtml) ? Slurp(xhtml) : std::string();
+    }
+};
+
+TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeableAndPassesTheCheck) {
+    const struct {
+        const char* client;
+        const char* period;  // the cover sheet's period line
+        std::vector<std::string> titles;  // the summaries' titles in the contents
+    } cases[] = {
+        {"YEAR12", "from 1 January 2012 to 31 December 2012", {"Corporation Tax Summary"}},
+        {"LONG12", "from 1 October 2011 to 31 December 2012",
+         {"Corporation Tax Summary (for the period from 01/10/2011 to 30/09/2012)",
+          "Corporation Tax Summary (for the period from 01/10/2012 to 31/12/2012)"}},
+        // The demo's company whose year began before 1 April 2014.
+        {"OLD05", "from 1 January 2014 to 31 December 2014", {"Corporation Tax Summary"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        const json ctaps = Computed(c.client);
+        ASSERT_EQ(ctaps.size(), c.titles.size());
+        std::string printed;
+        const std::string document = Report(c.client, ctaps.size() > 1, &printed);
+        ASSERT_FALSE(document.empty());
+        const TaxonomyCheckResult check = CheckTaggedDocument(document);
+        EXPECT_TRUE(check.ok) << Describe(check);
+        EXPECT_EQ(check.schema, kSchema);
+        EXPECT_EQ(check.dimensions, 0);
+
+        const Parsed parsed(document);
+        ASSERT_NE(parsed.doc, nullptr);
+        const std::vector<std::string> pcct = parsed.Facts("CalculationOfCTLiabilityProfits");
+        ASSERT_EQ(pcct.size(), ctaps.size());
+        for (std::size_t i = 0; i < ctaps.size(); ++i)
+            EXPECT_NEAR(Amount(pcct[i]), std::round(ctaps[i]["pcct"].get<double>()), 0.001) << "CTAP " << i + 1;
+        EXPECT_EQ(parsed.Facts("CalculationOfCTLiabilityCTChargeable").size(), ctaps.size());
+
+        // The cover sheet, the contents with each summary's title and page, and each summary.
+        const std::string text = parsed.AllText();
+        for (const char* line : {"Corporation Tax Computation", "for the accounting period", "Contents"})
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+        EXPECT_NE(text.find(c.period), std::string::npos);
+        for (const std::string& title : c.titles) EXPECT_NE(text.find(title), std::string::npos) << title;
+        EXPECT_EQ(Count(text, "Page "), static_cast<int>(c.titles.size()));
+        for (const char* line : {"CORPORATION TAX SUMMARY", "PROFITS CHARGEABLE TO CORPORATION TAX"}) {
+            EXPECT_EQ(Count(document, line), static_cast<int>(ctaps.size())) << line;
+            EXPECT_EQ(Count(printed, line), static_cast<int>(ctaps.size())) << line;
+        }
+        EXPECT_NE(printed.find(c.period), std::string::npos);
+    }
+    // The other row of the tagged computation's entry gives the same figures.
+    const json ctaps = Computed("OLD05");
+    ASSERT_EQ(ctaps.size(), 1u);
+    const std::string document = Report("OLD05", false, nullptr, "16");
+    EXPECT_TRUE(CheckTaggedDocument(document).ok);
+    const Parsed parsed(document);
+    const std::vector<std::string> pcct = parsed.Facts("CalculationOfCTLiabilityProfits");
+    ASSERT_EQ(pcct.size(), 1u);
+    EXPECT_NEAR(Amount(pcct[0]), std::round(ctaps[0]["pcct"].get<double>()), 0.001);
+}
+
+TEST_F(TaggedNonDimensionalRunTest, CompanyAndAgentNamesWithMarkupCharactersAreEscapedAndReadBackUnchanged) {
+    const std::string document = Report("YEAR12", false);
+    ASSERT_FALSE(document.empty());
+    EXPECT_TRUE(CheckTaggedDocument(document).ok);
+    EXPECT_EQ(document.find("<Cleaning>"), std::string::npos) << "a name went into the document unescaped";
+    // The cover sheet's name line.
+    EXPECT_NE(document.find("<b>Smith &amp; Sons &lt;Cleaning&gt;</b>"), std::string::npos);
+    const Parsed parsed(document);
+    ASSERT_NE(parsed.doc, nullptr);
+    EXPECT_NE(parsed.AllText().find("Smith & Sons <Cleaning>"), std::string::npos);
+    // The agent block at the foot of the cover sheet.
+    EXPECT_EQ(document.find("Co <Leeds>"), std::string::npos);
+    EXPECT_NE(document.find("Agent &amp; Co &lt;Leeds&gt;"), std::string::npos);
+    EXPECT_NE(parsed.AllText().find("Agent & Co <Leeds>"), std::string::npos);
+    // The company's name as its return holds it, and its reference, as hidden facts.
+    EXPECT_EQ(parsed.Facts("DescriptorCompanyName"), std::vector<std::string>{"Smith & Sons <Cleaning> Limited"});
+    EXPECT_EQ(parsed.Facts("DescriptorTaxReference"), std::vector<std::string>{"1234567890"});
+}
+
+}  // namespace
