@@ -856,9 +856,10 @@ std::uint32_t Word(const char* at) {
     return false;
 }
 
+// The posting folder of the data folder; empty when its path is too long to name.
 std::string PostingFolder() {
     char path[260];
-    GetPostingPath(path, sizeof path);
+    if (GetPostingPath(path, sizeof path) != 0) return {};
     return path;
 }
 
@@ -1280,6 +1281,10 @@ template <class Fill>
 
     // Posting files of the client: recreated empty.
     const std::string posting = PostingFolder();
+    if (posting.empty()) {
+        *error = "the posting folder of the data folder has a path too long to name";
+        return false;
+    }
     if (recordstore::CreateKnownFile(posting.c_str(), PostingFileName(chart.c_str(), code).c_str(), owner, true) !=
             kBsOk ||
         CreateBusinessTaxPostingFile(chart.c_str(), code, true) != kBsOk) {
@@ -1773,6 +1778,11 @@ bool CheckImportPlan(const Practice& practice, std::string* error) {
 bool WritePractice(const Practice& practice, std::string* error) {
     std::vector<PlannedClient> plan;
     if (!PlanImport(practice, ListClients(), &plan, error)) return false;
+    // Posting files are made in the posting folder or nowhere: never in the working folder in its place.
+    if (!plan.empty() && PostingFolder().empty()) {
+        *error = "the posting folder of the data folder has a path too long to name";
+        return false;
+    }
     // One transaction a record file for the whole import: all of it lands, or none of it.
     if (recordstore::BeginWriteBatch() != kBsOk) {
         *error = "cannot start writing the import";
@@ -1898,6 +1908,7 @@ std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map
         files.push_back(recordstore::RecordFilePath(GetDBPath(), (kind + client.chart + ".kql").c_str()));
     if (const auto it = codes.find(client.client_no); it != codes.end()) {
         const std::string posting = PostingFolder();
+        if (posting.empty()) return files;
         for (const std::string& name : {PostingFileName(client.chart.c_str(), it->second.c_str()),
                                         BusinessTaxPostingFileName(client.chart.c_str(), it->second.c_str())})
             files.push_back(recordstore::RecordFilePath(posting.c_str(), name.c_str()));

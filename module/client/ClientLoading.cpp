@@ -239,9 +239,9 @@ int ClientSetup::GetChart() {
                 char code[5] = {};
                 std::memcpy(code, codes->rec + 4, 4);
                 char path[260];
-                GetPostingPath(path, sizeof path);
                 KQ_FCB* post = nullptr;
-                if (_btopen(&post, 0, 0, 4136, 16, path, PostingFileName("ELTD", code).c_str(), owner,
+                if (GetPostingPath(path, sizeof path) == 0 &&
+                    _btopen(&post, 0, 0, 4136, 16, path, PostingFileName("ELTD", code).c_str(), owner,
                             kBtModeReadOnly, kSource, __LINE__, 1) == kBsOk) {
                     std::memset(post->key, 0, post->key_length);
                     if (_bt(kBtGetGreater, post, 0, kSource, __LINE__, 0) == kBsOk) {

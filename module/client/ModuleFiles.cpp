@@ -141,7 +141,8 @@ void LoadReportOptions() {
 void InitialiseModuleState() {
     std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
     acc_block = nullptr;
-    GetPostingPath(posting_path, sizeof posting_path);
+    // A posting folder too long to name stays empty: the posting files refuse to open rather than open elsewhere.
+    if (GetPostingPath(posting_path, sizeof posting_path) != 0) posting_path[0] = '\0';
     kqsess_setwincompat(1);
     OpenModuleFiles();
     LoadReportOptions();

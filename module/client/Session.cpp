@@ -172,7 +172,8 @@ namespace ctax {
 
 void BeginSession() {
     std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
-    GetPostingPath(posting_path, sizeof posting_path);
+    // A posting folder too long to name stays empty: the posting files refuse to open rather than open elsewhere.
+    if (GetPostingPath(posting_path, sizeof posting_path) != 0) posting_path[0] = '\0';
 }
 
 void EndSession() { CTaxSession::Current().End(); }

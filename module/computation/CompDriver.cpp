@@ -51,7 +51,7 @@ std::uint32_t BusinessTaxEntryFor(const char* chart, const std::string& postingC
     if (postingCode.empty()) return 0;
     // Opened on its own: the shared block stays with the loaded client's file.
     char folder[260];
-    GetPostingPath(folder, sizeof folder);
+    if (GetPostingPath(folder, sizeof folder) != 0) return 0;
     KQ_FCB* fcb = nullptr;
     if (_btopen(&fcb, 0, 0, kBtPostingRecordLength, kBtPostingKeyLength, folder,
                 BusinessTaxPostingFileName(chart, postingCode.c_str()).c_str(), owner, kBtModeReadOnly, kSource,

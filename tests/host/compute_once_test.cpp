@@ -62,7 +62,7 @@ protected:
         toolbar->posting_entry = 1;
         toolbar->business_no = client_.client_no;
         toolbar->liable_for_ct = 1;
-        GetPostingPath(posting_path, sizeof posting_path);
+        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
         ClientSetup setup(&g_CTaxCurrency);
         ASSERT_EQ(setup.ProcessLoadClientResult(setup.SelectCtaxClient(true), &g_CTaxCurrency), LoadClientLoaded);
@@ -73,7 +73,7 @@ protected:
     // Loads the client through the computation driver, as `ctax compute` does.
     void LoadThroughDriver() {
         ReleaseLoadedClient();
-        GetPostingPath(posting_path, sizeof posting_path);
+        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
         g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client_.client_no};
         g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(client_.periods[0].second));

@@ -2,6 +2,8 @@
 // refusal of malformed practice files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -202,7 +204,9 @@ std::string ShellWord(const std::string& text) {
 // The demo computes every client in its own process; a folder name with a quote or a command substitution is
 // just a name: the figures are those each client gets from a process of its own, and nothing else is run.
 TEST_F(CtaxTest, DemoInAFolderWithQuotesComputesEveryClientAsComputeDoes) {
-    const fs::path parent = dir_.string() + "_demo";
+    // A short parent: each name below holds the marker's path twice, and the data folder's posting folder must still
+    // fit the suite's 260 bytes.
+    const fs::path parent = fs::temp_directory_path() / ("cq" + std::to_string(::getpid()));
     fs::remove_all(parent);
     fs::create_directories(parent);
     const fs::path marker = parent / "ran";
@@ -235,6 +239,26 @@ TEST_F(CtaxTest, DemoInAFolderWithQuotesComputesEveryClientAsComputeDoes) {
         EXPECT_EQ(again.out, expected.substr(created.size()));
     }
     fs::remove_all(parent);
+}
+
+// A data folder so deep that its posting folder cannot be named: the import is refused with its reason, and no
+// posting file is made in the working folder in its place.
+TEST_F(CtaxTest, ADataFolderTooDeepForItsPostingFilesIsRefusedAndNothingLandsInTheWorkingFolder) {
+    const fs::path deep = dir_.string() + "_deep/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    fs::remove_all(dir_.string() + "_deep");
+    fs::create_directories(deep);
+    const auto records = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) n += e.path().extension() == ".kql";
+        return n;
+    };
+    const int before = records();
+    ASSERT_EQ(Ctax("init " + Q(deep)).code, 0);
+    const Result r = Ctax("import " + Q(deep) + " " + Q(fs::path(CTAX_SOURCE_DIR) / "data/demo/practice.json"));
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+    EXPECT_EQ(records(), before);
+    fs::remove_all(dir_.string() + "_deep");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/datafolder.h"
 #include "bustax/paths.h"
+#include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 
@@ -23,7 +24,7 @@ protected:
         std::filesystem::create_directories(folder_);
         kq::SetDataFolder(folder_.string());
         char path[260];
-        GetPostingPath(path, sizeof path);
+        ASSERT_EQ(GetPostingPath(path, sizeof path), 0);
         ASSERT_EQ(recordstore::CreateKnownFile(path, "ELTDABCp.kql", owner, false), kBsOk);
     }
     void TearDown() override {
@@ -95,6 +96,24 @@ TEST_F(PostingFileTest, OpeningAnotherFileClosesTheFirstAndMissingCodesOpenNothi
     EXPECT_EQ(PostingFileName("ELTD", ""), "");
     EXPECT_EQ(ORBAPostingsDataAccess::OpenPostFCB("XYZ", "ELTD"), nullptr);  // no such file
     EXPECT_EQ(ORBAPostingsDataAccess::GetOpenFileName(), "");
+}
+
+// A data folder whose posting folder is too long to name: the posting files neither open nor get made, and nothing
+// lands in the working folder in their place.
+TEST_F(PostingFileTest, APostingFolderTooLongToNameOpensAndMakesNothingElsewhere) {
+    const std::filesystem::path deep = folder_ / std::string(120, 'a') / std::string(120, 'b') / std::string(40, 'c');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path work = folder_ / "work";
+    std::filesystem::create_directories(work);
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    kq::SetDataFolder(deep.string());
+    char path[260];
+    EXPECT_NE(GetPostingPath(path, sizeof path), 0);
+    EXPECT_EQ(ORBAPostingsDataAccess::OpenPostFCB("ABC", "ELTD"), nullptr);
+    EXPECT_NE(CreateBusinessTaxPostingFile("ELTD", "ABC", false), kBsOk);
+    std::filesystem::current_path(was);
+    EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ bool CAccountTotalHelper::HaveAccountTotalsBeenUpdated(std::uint32_t /*clientNo*
     const std::string name = ORBAPostingsDataAccess::GetOpenFileName();
     if (name.empty() || chartCode == nullptr) return true;
     char folder[260];
-    GetPostingPath(folder, sizeof folder);
+    if (GetPostingPath(folder, sizeof folder) != 0) return true;
     struct stat st {};
     if (::stat(recordstore::RecordFilePath(folder, name.c_str()).c_str(), &st) != 0) return true;
     return static_cast<std::uint32_t>(st.st_mtime) > g_lastRead;

@@ -22,9 +22,10 @@ bool IsLetterOrDigitCode(const std::string& code) {
            std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
+// The posting folder; empty when it cannot be named (a record file is never made in the working folder instead).
 std::string PostingFolder() {
     char folder[260];
-    GetPostingPath(folder, sizeof folder);
+    if (GetPostingPath(folder, sizeof folder) != 0) return {};
     return folder;
 }
 
@@ -83,6 +84,7 @@ int ap_new_post_file(std::uint32_t clientNo, const char* chartCode, int, std::ui
     const std::string code = ap_client_posting_code(clientNo, chartCode);
     if (!IsLetterOrDigitCode(code) || chartCode == nullptr || !IsLetterOrDigitCode(chartCode)) return 0;
     const std::string folder = PostingFolder();
+    if (folder.empty()) return 0;
     const std::string ledger = PostingFileName(chartCode, code.c_str());
     if (!RecordFileExists(folder, ledger) &&
         recordstore::CreateKnownFile(folder.c_str(), ledger.c_str(), owner, false) != kBsOk)

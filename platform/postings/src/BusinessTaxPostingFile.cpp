@@ -92,7 +92,7 @@ int CreateBusinessTaxPostingFile(const char* chartCode, const char* postingCode,
     const std::string name = BusinessTaxPostingFileName(chartCode, postingCode);
     if (name.empty()) return kBsInvalidFileName;
     char folder[260];
-    GetPostingPath(folder, sizeof folder);
+    if (GetPostingPath(folder, sizeof folder) != 0) return kBsInvalidFileName;
     return _btcreate(folder, name.c_str(), Spec(), owner, replace, kSource, __LINE__, 1);
 }
 
@@ -105,7 +105,7 @@ KQ_FCB* FCBBroker::Get(int fileNumber, const char* chartCode, const char* postin
     }
     if (name.empty()) return nullptr;
     char folder[260];
-    GetPostingPath(folder, sizeof folder);
+    if (GetPostingPath(folder, sizeof folder) != 0) return nullptr;
     KQ_FCB* fcb = nullptr;
     if (_btopen(&fcb, 0, 0, kBtPostingRecordLength, kBtPostingKeyLength, folder, name.c_str(), owner, kBtModeNormal,
                 kSource, __LINE__, 1) != kBsOk)

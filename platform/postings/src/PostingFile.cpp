@@ -76,7 +76,7 @@ KQ_FCB* ORBAPostingsDataAccess::OpenPostFCB(const char* postingCode, const char*
     }
     if (name.empty()) return nullptr;
     char folder[260];
-    GetPostingPath(folder, sizeof folder);
+    if (GetPostingPath(folder, sizeof folder) != 0) return nullptr;
     KQ_FCB* fcb = nullptr;
     if (_btopen(&fcb, 0, 0, kPostingRecordLength, kPostingKeyLength, folder, name.c_str(), owner, kBtModeNormal,
                 "PostingFile", __LINE__, 1) != kBsOk)

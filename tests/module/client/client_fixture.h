@@ -50,7 +50,7 @@ protected:
                               "dvar3000.kql", "dvcpELTD.kql", "dvcaELTD.kql", "dvcsELTD.kql"})
             ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), f, owner, false), kBsOk) << f;
         char path[260];
-        GetPostingPath(path, sizeof path);
+        ASSERT_EQ(GetPostingPath(path, sizeof path), 0);
         ASSERT_EQ(recordstore::CreateKnownFile(path, "ELTDABCp.kql", owner, false), kBsOk);
         std::strcpy(GetToolBar()->chart_code, kChart);
         ClearSession();

@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(host::LoadPractice(file, &practice, &error)) << error;
         ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
         for (const host::ClientSummary& c : host::ListClients()) clients_[c.id] = c;
-        GetPostingPath(posting_path, sizeof posting_path);
+        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
     }
 
     // The end dates of the client's CTAP records in the table (not its marker or request).

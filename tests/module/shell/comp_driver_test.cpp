@@ -92,7 +92,7 @@ protected:
                             Company("THREE2", {{"2020-01-01", "2022-06-30"}}, 90000)};
         ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
         for (const host::ClientSummary& c : host::ListClients()) numbers_[c.id] = c.client_no;
-        GetPostingPath(posting_path, sizeof posting_path);
+        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
         g_SavedPostingEntryNo = 0;
         g_SavedBtPostingEntry = 0;

@@ -66,7 +66,7 @@ protected:
         practice.clients = {c};
         ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
         client_ = host::ListClients().at(0).client_no;
-        GetPostingPath(posting_path, sizeof posting_path);
+        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
         TBCTRL* toolbar = GetToolBar();
         std::memset(toolbar, 0, sizeof *toolbar);

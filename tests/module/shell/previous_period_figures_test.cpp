@@ -45,7 +45,7 @@ protected:
             << error;
         ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
         for (const host::ClientSummary& c : host::ListClients()) clients_[c.id] = c;
-        GetPostingPath(posting_path, sizeof posting_path);
+        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
     }
     void TearDown() override {

@@ -15,7 +15,7 @@ const char* GetDBPath(int reserved = 0, const char* source_file = nullptr, int l
 
 // Writes the posting folder into buffer (size bytes with the terminator; the suite uses 260). Returns 0, or -1
 // (buffer emptied when size > 0) when it does not fit.
-int GetPostingPath(char* buffer, int size);
+[[nodiscard]] int GetPostingPath(char* buffer, int size);
 
 // True when the suite's timing switch is on.
 bool IsSQLTimingActive();
