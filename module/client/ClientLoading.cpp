@@ -167,11 +167,12 @@ int ClientSetup::LoadClient(bool full, long oldPeriodId, long oldPostingEntryNo)
                 SetupAccountTotals();
                 RefreshPostings();
             }
-            if (full) {
-                SetupGroups();
+            // GetBusiness has put the chart's own group table in place: every load, a refresh of the client
+            // already loaded included, builds the client's groups again before the posting master reads them.
+            SetupGroups();
+            if (full)
                 CreateCapAssDataCollection(record_->client_ref, record_->assets_period, record_->period_id,
                                            record_->period_start.GetDay(), record_->period_end.GetDay());
-            }
             SetupAIACap();
             if (record_->posting_master != nullptr)
                 record_->posting_master->SetCTAPChain(record_->ctap_data);

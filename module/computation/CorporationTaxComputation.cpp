@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "accounts/PostingMasterCTAX.h"
+#include "busobjects/MarginalReliefComputation.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustax/bustaxerror.h"
@@ -162,6 +163,10 @@ CorporationTaxChargeableLines GetCorporationTaxChargeableLines(G_CURRENCY* clien
     lines.chargeable = lines.ncd_tax_higher ? BTSHFunctions::round2(ncdTax)
                                             : BTSHFunctions::round2(lines.corporation_tax - lines.marginal_relief);
     return lines;
+}
+
+double MarginalReliefToThePenny(double profits, double fii, double upperLimit, long numerator, long denominator) {
+    return BTSHFunctions::round2(CMarginalReliefComputation(profits, fii, upperLimit, numerator, denominator).Calculate());
 }
 
 int GetNumberOfPeriods(const CNCDAccountPeriod* period) {

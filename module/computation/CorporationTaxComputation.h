@@ -46,6 +46,9 @@ struct CorporationTaxChargeableLines {
     double chargeable = 0;
 };
 CorporationTaxChargeableLines GetCorporationTaxChargeableLines(G_CURRENCY* client, int ctapNo);
+// The marginal relief of a band (profits, franked investment income, the band's upper limit and its fraction) as
+// its line shows it and the return states it: to the penny, so that the tax less the relief adds up on the page.
+double MarginalReliefToThePenny(double profits, double fii, double upperLimit, long numerator, long denominator);
 // The number of financial years of the NCD data of the CTAP of g_CurrentCTAPCode; 0 (and error 373) for a null
 // period or a CTAP without NCD years.
 int GetNumberOfPeriods(const CNCDAccountPeriod* period);

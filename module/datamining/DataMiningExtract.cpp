@@ -64,8 +64,9 @@ std::int32_t DataMiningWriter::RunDataMiningForClient() {
     }
     stats_.stopped = stop;
     if (stop) return 0;
-    table_.SetKey(client_.client_no, kDataMiningRequestDate);
-    if (table_.fa_get(kBtGetEqual, 0, 0) == kBsOk && table_.fa_delete(1) != kBsOk) ++stats_.write_failures;
+    if (table_.SetKey(client_.client_no, kDataMiningRequestDate) && table_.fa_get(kBtGetEqual, 0, 0) == kBsOk &&
+        table_.fa_delete(1) != kBsOk)
+        ++stats_.write_failures;
     return ToggleClientDataMiningMarker();
 }
 
@@ -112,7 +113,11 @@ void DataMiningWriter::MinePeriod(long start, long end, std::uint32_t keptPeriod
 }
 
 std::int32_t DataMiningWriter::ToggleClientDataMiningMarker() {
-    table_.SetKey(client_.client_no, kDataMiningMarkerDate);
+    if (!table_.SetKey(client_.client_no, kDataMiningMarkerDate)) {
+        // Without the table there is no record, and no marker can be written either.
+        ++stats_.write_failures;
+        return 0;
+    }
     DVAR1460_KEYBUF found{};
     if (table_.fa_get(kBtGetGreaterEqual + kBtKeyOnly, 0, 0) == kBsOk)
         std::memcpy(&found, table_.key_pointer(), sizeof found);
@@ -127,7 +132,7 @@ std::int32_t DataMiningWriter::ToggleClientDataMiningMarker() {
     }
     char* record = table_.buff_pointer();
     std::memset(record, 0, sizeof(DVAR1460_REC));
-    table_.SetKey(client_.client_no, kDataMiningMarkerDate);
+    static_cast<void>(table_.SetKey(client_.client_no, kDataMiningMarkerDate));  // the table is open (above)
     std::memcpy(record, table_.key_pointer(), sizeof(DVAR1460_KEYBUF));
     PMCO_TIMESTAMP now{};
     pmco002_set_now(&now);
@@ -137,9 +142,10 @@ std::int32_t DataMiningWriter::ToggleClientDataMiningMarker() {
 }
 
 std::int32_t DataMiningWriter::InsertDataMiningRecord(std::int32_t date) {
+    if (!table_.fa_is_open()) return kBsFileNotOpen;
     char* record = table_.buff_pointer();
     std::memset(record, 0, sizeof(DVAR1460_REC));
-    table_.SetKey(client_.client_no, static_cast<std::uint32_t>(date));
+    static_cast<void>(table_.SetKey(client_.client_no, static_cast<std::uint32_t>(date)));  // open: always set
     std::memcpy(record, table_.key_pointer(), sizeof(DVAR1460_KEYBUF));
     PMCO_TIMESTAMP now{};
     pmco002_set_now(&now);
@@ -153,11 +159,12 @@ std::int32_t DataMiningWriter::InsertDataMiningRecord(std::int32_t date) {
 }
 
 std::int32_t DataMiningWriter::RefreshCTAPRecord() {
+    if (!table_.fa_is_open()) return kBsFileNotOpen;
     const ctap_datastruct* result = GetCTAPDataForCTAP(ctap_code_);
     if (result == nullptr) return kBsKeyNotFound;
     const auto end = static_cast<std::uint32_t>(result->ctap_end.GetDay());
-    table_.SetKey(client_.client_no, end);
-    if (table_.fa_get(kBtGetEqual, 0, 0) != kBsOk) return InsertDataMiningRecord(static_cast<std::int32_t>(end));
+    if (!table_.SetKey(client_.client_no, end) || table_.fa_get(kBtGetEqual, 0, 0) != kBsOk)
+        return InsertDataMiningRecord(static_cast<std::int32_t>(end));
     PMCO_TIMESTAMP now{};
     pmco002_set_now(&now);
     FillDataMiningSummary();

@@ -67,17 +67,19 @@ const XFA_FILESPEC& xfa_get_filespec<DVAR1460_REC>() {
 
 DataMiningTable::DataMiningTable() : XFA_TPLATE(GetDBPath(), nullptr, owner, nullptr, nullptr, nullptr, kBtModeNormal) {}
 
-void DataMiningTable::SetKey(std::uint32_t clientNo, std::uint32_t date) {
+bool DataMiningTable::SetKey(std::uint32_t clientNo, std::uint32_t date) {
+    char* key = key_pointer();
+    if (key == nullptr) return false;  // the table is not open: there is no key buffer
     DVAR1460_KEYBUF k{};
     k.kind = kDataMiningRecordKind;
     k.client_kind = kClientKindCompany;
     k.client_no = clientNo;
     k.date = date;
     k.zero = 0;
-    std::memcpy(key_pointer(), &k, sizeof k);
+    std::memcpy(key, &k, sizeof k);
+    return true;
 }
 
 bool DataMiningTable::Exists(std::uint32_t clientNo, std::uint32_t date) {
-    SetKey(clientNo, date);
-    return fa_get(kBtGetEqual + kBtKeyOnly, 0, 0) == kBsOk;
+    return SetKey(clientNo, date) && fa_get(kBtGetEqual + kBtKeyOnly, 0, 0) == kBsOk;
 }

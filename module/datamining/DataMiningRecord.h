@@ -88,8 +88,8 @@ const XFA_FILESPEC& xfa_get_filespec<DVAR1460_REC>();
 class DataMiningTable : public XFA_TPLATE<DVAR1460_REC, DVAR1460_KEYBUF, DVAR1460_CTTOTS_TLD> {
 public:
     DataMiningTable();
-    // Sets the key buffer to {6, client key, date, 0}.
-    void SetKey(std::uint32_t clientNo, std::uint32_t date);
-    // True when the record of the key exists (a key-only get-equal).
+    // Sets the key buffer to {6, client key, date, 0}; false (nothing set) when the table is not open.
+    [[nodiscard]] bool SetKey(std::uint32_t clientNo, std::uint32_t date);
+    // True when the record of the key exists (a key-only get-equal); false when the table is not open.
     bool Exists(std::uint32_t clientNo, std::uint32_t date);
 };

@@ -23,11 +23,13 @@ public:
     // marker is then written) or when the practice manager stopped the run.
     std::int32_t RunDataMiningForClient();
     // Rewrites (or inserts) the record of the writer's CTAP from the loaded client: the record store's status, 0
-    // when written; kBsKeyNotFound when the CTAP has no result record (nothing is written).
+    // when written; kBsKeyNotFound when the CTAP has no result record and kBsFileNotOpen when the table could not be
+    // opened (nothing is written either way).
     [[nodiscard]] std::int32_t RefreshCTAPRecord();
     // Tells the practice manager that the record of the CTAP ending on `ctapEnd` changed. 1.
     std::int32_t NotifyCTAPRecalculated(std::int32_t ctapEnd);
-    // Inserts the record of the writer's CTAP under `date`: the record store's status, 0 when written.
+    // Inserts the record of the writer's CTAP under `date`: the record store's status, 0 when written
+    // (kBsFileNotOpen without the table).
     [[nodiscard]] std::int32_t InsertDataMiningRecord(std::int32_t date);
     // 1 when the client has a record (its marker, if any, is deleted); 0 when it has none (the marker is inserted).
     std::int32_t ToggleClientDataMiningMarker();

@@ -2,6 +2,7 @@
 // command of the reports menu; each CTAP's profits chargeable printed as computed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -23,32 +24,49 @@ protected:
         ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
         out_ = dir_ / "out";
     }
-    // The profits chargeable of each CTAP as `ctax compute --json` gives them, in whole pounds with digit groups.
-    std::vector<std::string> ComputedProfitsChargeable(const std::string& client) {
+    // Whole pounds, or pounds and pence, with digit groups: 171,831 and 41,785.21.
+    static std::string Grouped(double amount, bool pence) {
+        const long long hundredths = std::llround(amount * 100.0);
+        const long long pounds = pence ? hundredths / 100 : std::llround(amount);
+        std::string digits = std::to_string(pounds);
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+        if (!pence) return digits;
+        const long long p = hundredths % 100;
+        return digits + (p < 10 ? ".0" : ".") + std::to_string(p);
+    }
+    // Each CTAP's figure of `ctax compute --json`, printed as the computations print it.
+    std::vector<std::string> Computed(const std::string& client, const char* figure, bool pence) {
         const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
         EXPECT_EQ(r.code, 0) << r.err;
         std::vector<std::string> amounts;
         const json parsed = json::parse(r.out);
-        for (const json& ctap : parsed["ctaps"]) {
-            const long long pounds = std::llround(ctap["pcct"].get<double>());
-            std::string digits = std::to_string(pounds);
-            for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-            amounts.push_back(digits);
-        }
+        for (const json& ctap : parsed["ctaps"]) amounts.push_back(Grouped(ctap[figure].get<double>(), pence));
         return amounts;
     }
-    // The amount ending each line that names the profits chargeable, in order.
-    static std::vector<std::string> PrintedProfitsChargeable(const std::string& text) {
+    std::vector<std::string> ComputedProfitsChargeable(const std::string& client) {
+        return Computed(client, "pcct", false);
+    }
+    // The amount ending each line that holds nothing but one of the labels and the amount, in order.
+    static std::vector<std::string> PrintedAmounts(const std::string& text, const std::vector<std::string>& labels) {
         std::vector<std::string> amounts;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
-            if (line.find("PROFITS CHARGEABLE TO CORPORATION TAX") == std::string::npos &&
-                line.find("Profits chargeable to corporation tax") == std::string::npos)
-                continue;
             while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-            amounts.push_back(line.substr(line.find_last_of(' ') + 1));
+            const std::size_t last = line.find_last_of(' ');
+            if (last == std::string::npos) continue;
+            std::string head = line.substr(0, last);
+            head.erase(0, head.find_first_not_of(' '));
+            while (!head.empty() && head.back() == ' ') head.pop_back();
+            for (const std::string& label : labels)
+                if (head == label) amounts.push_back(line.substr(last + 1));
         }
         return amounts;
+    }
+    static std::vector<std::string> PrintedProfitsChargeable(const std::string& text) {
+        return PrintedAmounts(text, {"PROFITS CHARGEABLE TO CORPORATION TAX", "Profits chargeable to corporation tax"});
+    }
+    static std::vector<std::string> PrintedTaxPayable(const std::string& text) {
+        return PrintedAmounts(text, {"Tax payable"});
     }
     static std::string PdfText(const fs::path& pdf) {
         const fs::path text = pdf.string() + ".pdftotext";
@@ -92,6 +110,60 @@ TEST_F(BasicComputationReportTest, TheKeyedBasicComputationWritesTheReportAndCom
     EXPECT_NE(t.find("Report completed"), std::string::npos) << t;
     ASSERT_TRUE(fs::exists(out_ / "ACME01-VAR.pdf")) << t;
     EXPECT_EQ(PrintedProfitsChargeable(PdfText(out_ / "ACME01-VAR.pdf")).size(), 1u);
+}
+
+// The computation the practice manager launches (event 1001) and the one keyed from the reports menu (11862) each
+// print, CTAP by CTAP, the profits chargeable and the tax payable of `ctax compute --json`: the client refreshed on
+// the way keeps its account groups (the depreciation added back, the bank interest out of the trade).
+TEST_F(BasicComputationReportTest, TheLaunchedAndKeyedComputationsPrintTheComputedFigures) {
+    const fs::path keyed = Write("keyed.key", "menu 11862\nexpect form Report Options - Computation\nok\n"
+                                              "answer Text file\nleave\n");
+    // A period of two CTAPs asks which to print: all of them.
+    const fs::path everyCTAP = Write("every.key", "expect form Corporation Tax Computation Print\ntick 50053\nok\nleave\n");
+    const struct {
+        const char* client;
+        bool launched;  // the launched computation prints nothing for a CTAP before its taxonomies
+        std::size_t ctaps;
+    } cases[] = {{"ACME01", true, 1}, {"BRIDGE02", true, 1}, {"LONG03", true, 2}, {"SMALL04", true, 1},
+                 {"OLD05", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        const std::string id = c.client;
+        const std::vector<std::string> profits = ComputedProfitsChargeable(id);
+        const std::vector<std::string> tax = Computed(id, "tax_payable", true);
+        ASSERT_EQ(profits.size(), c.ctaps);
+        if (id == "ACME01") {
+            EXPECT_EQ(profits, std::vector<std::string>{"171,831"});
+            EXPECT_EQ(tax, std::vector<std::string>{"41,785.21"});
+        }
+        const fs::path menuOut = out_ / (id + "-menu");
+        const Result menu = Ctax("run " + Q(dir_) + " --client " + id + " --out " + Q(menuOut) + " --script " + Q(keyed));
+        ASSERT_EQ(menu.code, 0) << menu.err;
+        const std::string menuText = Slurp(menuOut / (id + "-VAR.txt"));
+        EXPECT_EQ(PrintedProfitsChargeable(menuText), profits) << menuText;
+        EXPECT_EQ(PrintedTaxPayable(menuText), tax) << menuText;
+        if (!c.launched) continue;
+        const fs::path launchOut = out_ / (id + "-launched");
+        const Result launch = Ctax("run " + Q(dir_) + " --client " + id + " --event 1001 --out " + Q(launchOut) +
+                                   (c.ctaps > 1 ? " --script " + Q(everyCTAP) : std::string()));
+        ASSERT_EQ(launch.code, 0) << launch.err;
+        const std::string launchText = Slurp(launchOut / (id + "-VAR.txt"));
+        EXPECT_EQ(PrintedProfitsChargeable(launchText), profits) << launchText;
+        EXPECT_EQ(PrintedTaxPayable(launchText), tax) << launchText;
+    }
+}
+
+// The return launched for printing (event 1003) states the computed profits chargeable and tax payable.
+TEST_F(BasicComputationReportTest, TheLaunchedReturnStatesTheComputedFigures) {
+    const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event 1003 --ctap 1 --out " + Q(out_));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string xml;
+    for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+        if (e.path().extension() == ".xml" && e.path().filename().string().rfind("ct600-view-", 0) == 0)
+            xml = Slurp(e.path());
+    ASSERT_FALSE(xml.empty()) << "the return viewer's document";
+    EXPECT_NE(xml.find("<ChargeableProfits>171831.00</ChargeableProfits>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<TaxPayable>41785.21</TaxPayable>"), std::string::npos) << xml;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 #include <string>
 
-#include "busobjects/MarginalReliefComputation.h"
 #include "bustax/bustaxerror.h"
 #include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
@@ -158,7 +157,7 @@ double PrintMarginalRelief(const FinancialYearSlice& slice, double p, double tax
     };
     std::string line1, line2;
     if (!Above(ringFence)) {
-        const double relief = CMarginalReliefComputation(slice.profits, slice.fii, upper, n, d).Calculate();
+        const double relief = MarginalReliefToThePenny(slice.profits, slice.fii, upper, n, d);
         tax -= relief;
         rp_print("@Less: Marginal relief@%ulf\n", 1000, column, relief, kPenceSpec);
         rp_gotocolumn(column);
@@ -171,7 +170,7 @@ double PrintMarginalRelief(const FinancialYearSlice& slice, double p, double tax
     }
     double relief = 0.0;
     if (kqdoubcmp(ringFence, total) < 0) {
-        relief = CMarginalReliefComputation(slice.profits * m, slice.fii * m, upper * m, n, d).Calculate();
+        relief = MarginalReliefToThePenny(slice.profits * m, slice.fii * m, upper * m, n, d);
         rp_print("@Less: Marginal relief on non-ring fence profits@%ulf\n", 1000, column, relief, kPenceSpec);
         formula(upper * m, p * m, slice.profits * m, n, d, &line1, &line2);
         rp_print("@%s\n", 1000, line1.c_str());
@@ -179,7 +178,7 @@ double PrintMarginalRelief(const FinancialYearSlice& slice, double p, double tax
     }
     const long rn = slice.ring_fence_numerator;
     const long rd = slice.ring_fence_denominator;
-    const double ringRelief = CMarginalReliefComputation(slice.profits * r, slice.fii * r, upper * r, rn, rd).Calculate();
+    const double ringRelief = MarginalReliefToThePenny(slice.profits * r, slice.fii * r, upper * r, rn, rd);
     relief += ringRelief;
     tax -= relief;
     rp_print("@\nMarginal relief on ring fence profits@%ulf\n", 1000, column, ringRelief, kPenceSpec);

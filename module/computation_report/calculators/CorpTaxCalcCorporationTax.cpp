@@ -1,9 +1,9 @@
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "busobjects/MarginalReliefComputation.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/bustaxerror.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -33,6 +33,30 @@ bool Above(double v) { return kqdoubcmp(v, 0.0) > 0; }
 bool NonZero(double v) { return kqdoubcmp(v, 0.0) != 0; }
 // The figure negated when it is above 0, else 0: deductions, reliefs and credits are held negated.
 double Negated(double v) { return Above(v) ? -v : 0.0; }
+
+// The credits set against the tax that have a line of their own, in the lines' order, then the corporation tax
+// already paid.
+std::array<double, 19> CreditLineFigures(const CT600Reconciliation& c, const ctap_datastruct& result) {
+    return {c.ResearchDevTaxCredit,
+            c.VaccineTaxCredit,
+            c.Film.TaxCredit,
+            c.Drama.TaxCredit,
+            c.Documentary.TaxCredit,
+            c.Animation.TaxCredit,
+            c.ChildrensProgramming.TaxCredit,
+            c.VideoGames.TaxCredit,
+            c.TheatreTouring.TaxCredit,
+            c.TheatreMainRate.TaxCredit,
+            c.Orchestra.TaxCredit,
+            c.TouringMuseum.TaxCredit,
+            c.PermanentMuseum.TaxCredit,
+            c.AboveTheLineTaxCredit,
+            c.TotalSchedules,
+            c.LifeAssuranceCompanyTaxCredit,
+            c.CapitalAllowancesTaxCredit,
+            c.CISDeductions,
+            result.reconciliation_figure};
+}
 
 std::string Pick(const std::string (&texts)[2], int index) {
     return index == 0 || index == 1 ? texts[index] : std::string();
@@ -321,7 +345,7 @@ double CorpTaxCalcCorporationTax::CalculateMarginalRelief(const FinancialYearSli
     if (!Above(ringFence)) {
         marginal_relief_limit_text[i] = limitText(upper, p + f);
         marginal_relief_fraction_text[i] = fractionText(p, p + f, n, d);
-        const double relief = CMarginalReliefComputation(p, f, upper, n, d).Calculate();
+        const double relief = MarginalReliefToThePenny(p, f, upper, n, d);
         marginal_relief_caption[i] = "Less: Marginal relief";
         marginal_relief[i] = relief;
         tax_after_marginal_relief[i] = tax - relief;
@@ -331,13 +355,13 @@ double CorpTaxCalcCorporationTax::CalculateMarginalRelief(const FinancialYearSli
     if (kqdoubcmp(ringFence, profitsFigure) < 0) {
         non_ring_fence_limit_text[i] = limitText(upper * t, (p + f) * t);
         non_ring_fence_fraction_text[i] = fractionText(p * t, (p + f) * t, n, d);
-        relief1 = CMarginalReliefComputation(p * t, f * t, upper * t, n, d).Calculate();
+        relief1 = MarginalReliefToThePenny(p * t, f * t, upper * t, n, d);
         non_ring_fence_caption[i] = "Less: Marginal relief on non-ring fence profits";
         non_ring_fence_marginal_relief[i] = relief1;
     }
     marginal_relief_limit_text[i] = limitText(upper * s, (p + f) * s);
     marginal_relief_fraction_text[i] = fractionText(p * s, (p + f) * s, rn, rd);
-    const double relief2 = CMarginalReliefComputation(p * s, f * s, upper * s, rn, rd).Calculate();
+    const double relief2 = MarginalReliefToThePenny(p * s, f * s, upper * s, rn, rd);
     marginal_relief_caption[i] = "Marginal relief on ring fence profits";
     marginal_relief[i] = relief2;
     const double total = relief1 + relief2;
@@ -404,26 +428,9 @@ bool CorpTaxCalcCorporationTax::HasTaxCreditLines() const {
     const ctap_datastruct* result = Result();
     if (return_record == nullptr || result == nullptr) return false;
     const CT600Reconciliation& c = return_record->reconciliation;
-    const double figures[] = {c.ResearchDevTaxCredit,
-                              c.VaccineTaxCredit,
-                              c.Film.TaxCredit,
-                              c.Drama.TaxCredit,
-                              c.Documentary.TaxCredit,
-                              c.Animation.TaxCredit,
-                              c.ChildrensProgramming.TaxCredit,
-                              c.VideoGames.TaxCredit,
-                              c.TheatreTouring.TaxCredit,
-                              c.TheatreMainRate.TaxCredit,
-                              c.Orchestra.TaxCredit,
-                              c.TouringMuseum.TaxCredit,
-                              c.PermanentMuseum.TaxCredit,
-                              c.AboveTheLineTaxCredit,
-                              c.TotalSchedules,
-                              c.LifeAssuranceCompanyTaxCredit,
-                              c.CapitalAllowancesTaxCredit,
-                              c.CISDeductions,
-                              c.Television.TaxCredit,
-                              result->reconciliation_figure};
+    // The television credit has no line of its own, yet it is a credit set against the tax.
+    if (Above(c.Television.TaxCredit)) return true;
+    const std::array<double, 19> figures = CreditLineFigures(c, *result);
     for (double figure : figures)
         if (Above(figure)) return true;
     return false;
@@ -478,25 +485,7 @@ double CorpTaxCalcCorporationTax::CalculateNetLiability(double charge) {
                              &capital_allowances_tax_credit_line,
                              &further_credit_line,
                              &tax_already_paid_line};
-    const double figures[] = {c.ResearchDevTaxCredit,
-                              c.VaccineTaxCredit,
-                              c.Film.TaxCredit,
-                              c.Drama.TaxCredit,
-                              c.Documentary.TaxCredit,
-                              c.Animation.TaxCredit,
-                              c.ChildrensProgramming.TaxCredit,
-                              c.VideoGames.TaxCredit,
-                              c.TheatreTouring.TaxCredit,
-                              c.TheatreMainRate.TaxCredit,
-                              c.Orchestra.TaxCredit,
-                              c.TouringMuseum.TaxCredit,
-                              c.PermanentMuseum.TaxCredit,
-                              c.AboveTheLineTaxCredit,
-                              c.TotalSchedules,
-                              c.LifeAssuranceCompanyTaxCredit,
-                              c.CapitalAllowancesTaxCredit,
-                              c.CISDeductions,
-                              result->reconciliation_figure};
+    const std::array<double, 19> figures = CreditLineFigures(c, *result);
     static_assert(std::size(lines) == std::size(figures));
     // The television credit has no line of its own; it is set against the tax all the same.
     double credits = Above(c.Television.TaxCredit) ? c.Television.TaxCredit : 0.0;

@@ -132,19 +132,15 @@ bool NCDWarningsDue(const CNCDCTAPData* data) {
            NCDWarningsNeeded(data) && g_CTaxCurrency.has_profits_record == 0;
 }
 
+// The mining record of the CTAP the run ended on, after the tax was posted in the practice manager's mode.
 void RefreshDataMining() {
-    DataMiningWriter writer(static_cast<std::int32_t>(g_CTaxCurrency.client_no), g_ComputeCTAPCode);
-    if (const std::int32_t status = writer.RefreshCTAPRecord(); status != kBsOk) {
-        if (status != kBsKeyNotFound)  // a CTAP without a result record has nothing to mine
-            _exgen_error(0,
-                         ("The data-mining record of the CTAP could not be written (status " +
-                          std::to_string(status) + ")")
-                             .c_str(),
-                         0, kSource, __LINE__);
-        return;
-    }
-    if (const ctap_datastruct* result = GetCTAPDataForCTAP(g_ComputeCTAPCode); result != nullptr)
-        writer.NotifyCTAPRecalculated(result->ctap_end.GetDay());
+    const std::int32_t status = RefreshDataMiningAfterRun(false);
+    // A CTAP without a result record has nothing to mine; any other failure is told.
+    if (status != kBsOk && status != kBsKeyNotFound)
+        _exgen_error(0,
+                     ("The data-mining record of the CTAP could not be written (status " + std::to_string(status) + ")")
+                         .c_str(),
+                     0, kSource, __LINE__);
 }
 
 void ShowCTAPFailure(const char* what) {

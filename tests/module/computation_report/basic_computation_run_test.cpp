@@ -13,7 +13,12 @@
 #include "client/ClientSetup.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "computation_report/output/ReportOutput.h"
+#include "computation_report/TaxPostings.h"
 #include "computation_report/printed/BasicComputationRun.h"
+#include "datamining/DataMiningRecord.h"
+#include "practice/datamining.h"
+#include "practice/links.h"
+#include "recordstore/kqerror.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/taxi.h"
 #include "shell/MainEntry.h"
@@ -153,6 +158,84 @@ TEST_F(BasicComputationRunTest, OnlyThePracticeManagersModePostsAndNeverAfterAQu
         EXPECT_EQ(postings_.codes, c.posted ? std::vector<std::int32_t>{0} : std::vector<std::int32_t>{});
         EXPECT_EQ(ua::StatusLine(), c.status);
     }
+}
+
+// The practice manager's mode with the client account's own writer and the practice's mining table.
+class PracticeManagersModeTest : public BasicComputationRunTest {
+protected:
+    void SetUp() override {
+        BasicComputationRunTest::SetUp();
+        SetTaxPostingsWriter(nullptr);
+        practice::ClearLinkCalls();
+        ptca015_clear();
+        LoadTwoCTAPs();
+        for (int n = 1; n <= 2; ++n) {
+            CT600Struct* record = GetCT600StructForCTAP(5 + n);
+            ASSERT_NE(record, nullptr);
+            record->company_information.ctap_end.SetDay(Result(n)->ctap_end.GetDay());
+        }
+        g_CTaxCurrency.report_status = 3;
+    }
+    void TearDown() override {
+        practice::ClearLinkCalls();
+        ptca015_clear();
+        BasicComputationRunTest::TearDown();
+    }
+    static void CreateMiningTable() {
+        ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), "dvar1460.kql", owner, false), kBsOk);
+    }
+    // The CTAP end of each row handed to the client account, end row left out.
+    static std::vector<long> PostedCTAPEnds() {
+        std::vector<long> ends;
+        for (const ClientAccountHandOver& h : practice::ReadClientAccountHandOvers(GetDBPath()))
+            for (std::size_t at = 0; at + kTaxPostingRowSize <= h.rows.size(); at += kTaxPostingRowSize) {
+                if (h.rows[at] == 0) continue;  // the end row
+                std::uint32_t end = 0;
+                std::memcpy(&end, &h.rows[at + 1], sizeof end);
+                ends.push_back(static_cast<long>(end));
+            }
+        return ends;
+    }
+    static std::vector<long> CTAPEnds() { return {Result(1)->ctap_end.GetDay(), Result(2)->ctap_end.GetDay()}; }
+    static bool MiningFailureReported() {
+        for (const kq::ErrorReport& e : kq::Errors())
+            if (e.message.find("data-mining record of the CTAP could not be written") != std::string::npos) return true;
+        return false;
+    }
+    static bool Mined(long ctapEnd) {
+        DataMiningTable table;
+        return table.Exists(kClient, static_cast<std::uint32_t>(ctapEnd));
+    }
+};
+
+TEST_F(PracticeManagersModeTest, PostsEveryCTAPsTaxAndWritesTheMiningRecordOfTheLastCTAP) {
+    CreateMiningTable();
+    Run();
+    EXPECT_EQ(ua::StatusLine(), "Report completed");
+    EXPECT_EQ(PostedCTAPEnds(), CTAPEnds());
+    EXPECT_FALSE(Mined(Result(1)->ctap_end.GetDay()));
+    EXPECT_TRUE(Mined(Result(2)->ctap_end.GetDay()));
+    ASSERT_EQ(ptca015_notices().size(), 1u);
+    EXPECT_EQ(ptca015_notices()[0].ctap_end, static_cast<std::uint32_t>(Result(2)->ctap_end.GetDay()));
+    EXPECT_FALSE(MiningFailureReported());
+}
+
+TEST_F(PracticeManagersModeTest, AQuitPostsNothingAndMinesNothing) {
+    CreateMiningTable();
+    rp_setuserquit();
+    Run();
+    EXPECT_EQ(ua::StatusLine(), "Report aborted");
+    EXPECT_TRUE(PostedCTAPEnds().empty());
+    EXPECT_FALSE(Mined(Result(1)->ctap_end.GetDay()));
+    EXPECT_FALSE(Mined(Result(2)->ctap_end.GetDay()));
+    EXPECT_TRUE(ptca015_notices().empty());
+}
+
+TEST_F(PracticeManagersModeTest, WithoutTheMiningTableTheTaxIsPostedAndTheFailureReported) {
+    Run();  // the practice's table was never made
+    EXPECT_EQ(PostedCTAPEnds(), CTAPEnds());
+    EXPECT_TRUE(ptca015_notices().empty());
+    EXPECT_TRUE(MiningFailureReported());
 }
 
 TEST_F(BasicComputationRunTest, QuitStopsTheSectionsButNotTheCapitalAssetsReport) {

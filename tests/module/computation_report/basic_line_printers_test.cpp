@@ -9,6 +9,7 @@
 
 #include "basic_sections_fixture.h"
 #include "btba/btba010.h"
+#include "busobjects/CapitalAllowances.h"
 #include "computation_report/printed/BasicCorporationTaxReport.h"
 #include "recordstore/fac.h"
 #include "taxdata/LegislationDates.h"
@@ -189,6 +190,51 @@ TEST_F(BasicLinePrintersTest, BuildingsAllowanceFiguresByTheCTAPsEnd) {
         EXPECT_EQ(sum, c.loaded ? 3700.0 : 0.0) << "the module is asked only for answer 1";
     }
     EXPECT_TRUE(Lines().empty()) << "nothing printed";
+}
+
+// ---- The lines of the trade computation's deductions block ----
+
+TEST_F(BasicLinePrintersTest, DeductionsBlockCountsEachEnhancedDeductionAsOneLine) {
+    LoadCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
+    Begin();
+    // The block takes the enhanced deductions from the CTAP's capital allowances, as the pages keep them.
+    const auto count = [](const CapitalAllowancesFigures& f, double profitOnDisposal) {
+        EXPECT_TRUE(CCapitalAllowances::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, f));
+        return Report::PrintCapitalAllowancesLines(&g_CTaxCurrency, Result(1), profitOnDisposal, 0.0);
+    };
+    EXPECT_EQ(count(CapitalAllowancesFigures{}, 0.0), 0) << "nothing to deduct";
+    using Figure = double& (*)(CapitalAllowancesFigures&);
+    const struct {
+        const char* name;
+        Figure figure;
+    } cases[] = {
+        {"orchestra",
+         [](CapitalAllowancesFigures& f) -> double& { return f.EnhancedExpenditureAdjDI[int(EnhancedSector::Orchestra)]; }},
+        {"theatre touring",
+         [](CapitalAllowancesFigures& f) -> double& {
+             return f.EnhancedExpenditureAdjDI[int(EnhancedSector::TheatreTourProd)];
+         }},
+        {"permanent museum",
+         [](CapitalAllowancesFigures& f) -> double& {
+             return f.EnhancedExpenditureAdjDI[int(EnhancedSector::PermanentMuseum)];
+         }},
+        {"research and development",
+         [](CapitalAllowancesFigures& f) -> double& { return f.RAndDEnhancedExpenditureAdjDI; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapitalAllowancesFigures f;
+        c.figure(f) = 4000.0;
+        EXPECT_EQ(count(f, 0.0), 1) << "its only line";
+        EXPECT_EQ(count(f, 500.0), 2) << "with a profit on disposals";
+        c.figure(f) = -4000.0;  // a negative figure is no deduction
+        EXPECT_EQ(count(f, 0.0), 0);
+    }
+    CapitalAllowancesFigures two;
+    two.EnhancedExpenditureAdjDI[int(EnhancedSector::Orchestra)] = 1500.0;
+    two.EnhancedExpenditureAdjDI[int(EnhancedSector::TheatreMainRate)] = 2500.0;
+    EXPECT_EQ(count(two, 0.0), 2) << "one line each";
+    EXPECT_TRUE(Lines().empty()) << "the count prints nothing";
 }
 
 // ---- The tests of the tax calculation ----

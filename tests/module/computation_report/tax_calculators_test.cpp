@@ -362,6 +362,21 @@ TEST_F(CorporationTaxCalculatorTest, MarginalReliefOnlyInsideABandWithAFraction)
     }
 }
 
+TEST_F(CorporationTaxCalculatorTest, AReliefEndingInAHalfPennyIsTakenOffAsItsLineShowsIt) {
+    // (250,000 - 171,831) x 3/200 = 1,172.535: the line shows 1,172.54 and the tax is 42,957.75 less that.
+    LoadYear(Day(2023, 4, 1), Day(2024, 3, 31), 171831);
+    FinancialYearSlice& s = Result(1)->fy_slices[0];
+    s.lower_limit = 50000;
+    s.upper_limit = 250000;
+    s.fraction_numerator = 3;
+    s.fraction_denominator = 200;
+    const auto calc = Calculate();
+    EXPECT_DOUBLE_EQ(calc->marginal_relief[0], 1172.54);
+    EXPECT_NEAR(calc->tax_after_marginal_relief[0], 41785.21, 1e-6);
+    EXPECT_NEAR(calc->corporation_tax_chargeable, 41785.21, 1e-6);
+    EXPECT_NEAR(calc->net_liability, 41785.21, 1e-6);
+}
+
 TEST_F(CorporationTaxCalculatorTest, ANonCorporateDistributionsCompanyHasNoRateLines) {
     LoadYear(Day(2023, 4, 1), Day(2024, 3, 31), 100000);
     Return()->non_corporate_distributions.ncd_applies = 1;
@@ -420,6 +435,42 @@ TEST_F(CorporationTaxCalculatorTest, ReliefsAndCreditsAreHeldNegatedAndTheLinesA
     EXPECT_TRUE(calc->HasReliefsInTermsOfTax());
     EXPECT_TRUE(calc->HasTaxCreditLines());
     EXPECT_FALSE(calc->HasOtherTaxPayable());
+}
+
+TEST_F(CorporationTaxCalculatorTest, EachCreditAloneIsSetAgainstTheTaxAndOnlyTheTelevisionCreditHasNoLine) {
+    using Figure = double& (*)(CT600Reconciliation&);
+    const struct {
+        const char* name;
+        Figure figure;
+        double CorpTaxCalcCorporationTax::*line;  // null: no line of its own
+    } cases[] = {
+        {"orchestra", [](CT600Reconciliation& r) -> double& { return r.Orchestra.TaxCredit; },
+         &CorpTaxCalcCorporationTax::orchestra_tax_credit_line},
+        {"television", [](CT600Reconciliation& r) -> double& { return r.Television.TaxCredit; }, nullptr},
+        {"construction industry deductions", [](CT600Reconciliation& r) -> double& { return r.CISDeductions; },
+         &CorpTaxCalcCorporationTax::further_credit_line},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadYear(Day(2023, 4, 1), Day(2024, 3, 31), 100000);
+        double& figure = c.figure(Return()->reconciliation);
+        figure = 700;
+        const auto calc = Calculate();
+        EXPECT_TRUE(calc->HasTaxCreditLines());
+        EXPECT_DOUBLE_EQ(calc->net_liability, 25000 - 700);
+        if (c.line != nullptr) {
+            EXPECT_DOUBLE_EQ((*calc).*c.line, -700);
+        }
+        double lines = 0;
+        for (double v : {calc->rd_tax_credit_line, calc->orchestra_tax_credit_line, calc->further_credit_line,
+                         calc->tax_already_paid_line, calc->film_tax_credit_line, calc->animation_tax_credit_line})
+            lines += v;
+        EXPECT_DOUBLE_EQ(lines, c.line != nullptr ? -700 : 0) << "the television credit prints no line";
+        figure = -700;  // a negative credit is none
+        EXPECT_FALSE(Calculate()->HasTaxCreditLines());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(CorporationTaxCalculatorTest, TheJobRetentionOverpaymentShowsFromApril2015) {

@@ -95,7 +95,7 @@ protected:
     std::set<long> MinedEnds(const std::string& id) {
         std::set<long> ends;
         DataMiningTable table;
-        table.SetKey(clients_.at(id).client_no, 1);
+        EXPECT_TRUE(table.SetKey(clients_.at(id).client_no, 1));
         for (int st = table.fa_get(kBtGetGreaterEqual); st == kBsOk; st = table.fa_get(kBtGetNext)) {
             DVAR1460_KEYBUF k;
             std::memcpy(&k, table.buff_pointer(), sizeof k);
@@ -192,7 +192,7 @@ TEST_F(DataMiningTest, AClientWithoutRecordsHasItsMarkerWrittenAndDeletedByTurns
     // A request record goes with a run that ends normally; the other client's marker is untouched.
     EXPECT_EQ(Mine("ONE"), 1);
     std::memset(table.buff_pointer(), 0, sizeof(DVAR1460_REC));
-    table.SetKey(clients_.at("ONE").client_no, kDataMiningRequestDate);
+    ASSERT_TRUE(table.SetKey(clients_.at("ONE").client_no, kDataMiningRequestDate));
     std::memcpy(table.buff_pointer(), table.key_pointer(), sizeof(DVAR1460_KEYBUF));
     ASSERT_EQ(table.fa_insert(), kBsOk);
     EXPECT_EQ(Mine("ONE"), 1);
@@ -298,7 +298,7 @@ TEST_F(DataMiningSummaryTest, TheRecordHoldsTheSummaryAndARefreshRewritesIt) {
     record_->summary.no_accounts_reason = 3;
     ASSERT_EQ(writer.RefreshCTAPRecord(), kBsOk);  // updated in place
     DataMiningTable table;
-    table.SetKey(clients_.at("ONE").client_no, end);
+    ASSERT_TRUE(table.SetKey(clients_.at("ONE").client_no, end));
     ASSERT_EQ(table.fa_geteq(), kBsOk);
     DVAR1460_REC stored;
     std::memcpy(&stored, table.buff_pointer(), sizeof stored);
@@ -352,6 +352,26 @@ TEST_F(DataMiningSummaryTest, AReportRunRefreshesItsCTAPOnlyWhenTracked) {
     ASSERT_EQ(ptca015_notices().size(), 1u);
     EXPECT_EQ(ptca015_notices()[0].client_no, clients_.at("ONE").client_no);
     EXPECT_EQ(ptca015_notices()[0].ctap_end, static_cast<std::uint32_t>(clients_.at("ONE").periods[0].second));
+}
+
+TEST_F(DataMiningSummaryTest, WithoutTheTableNothingIsWrittenAndTheFailureIsReported) {
+    Build({Company("ONE", 2021, 1)});
+    Load("ONE");
+    // The table's file is gone (taken away while the client was loaded): it cannot be opened.
+    ASSERT_TRUE(fs::remove(fs::path(GetDBPath()) / "dvar1460.kql"));
+    DataMiningTable table;
+    ASSERT_FALSE(table.fa_is_open());
+    EXPECT_FALSE(table.SetKey(clients_.at("ONE").client_no, 1));
+    EXPECT_FALSE(table.Exists(clients_.at("ONE").client_no, 1));
+
+    DataMiningWriter writer(static_cast<std::int32_t>(clients_.at("ONE").client_no), 6);
+    EXPECT_EQ(writer.RefreshCTAPRecord(), kBsFileNotOpen);
+    EXPECT_EQ(writer.InsertDataMiningRecord(1), kBsFileNotOpen);
+    EXPECT_EQ(writer.ToggleClientDataMiningMarker(), 0);
+    // The report run's refresh in the practice manager's mode passes the failure on and tells nobody.
+    g_CTaxCurrency.report_status = 3;
+    EXPECT_EQ(RefreshDataMiningAfterRun(false), kBsFileNotOpen);
+    EXPECT_TRUE(ptca015_notices().empty());
 }
 
 }  // namespace
