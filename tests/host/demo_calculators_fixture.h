@@ -59,7 +59,7 @@ protected:
         toolbar->posting_entry = static_cast<std::uint32_t>(c.periods.size());
         toolbar->business_no = c.client_no;
         toolbar->liable_for_ct = 1;
-        GetPostingPath(posting_path, sizeof posting_path);
+        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
         ClientSetup setup(&g_CTaxCurrency);
         ASSERT_EQ(setup.ProcessLoadClientResult(setup.SelectCtaxClient(true), &g_CTaxCurrency), LoadClientLoaded);
