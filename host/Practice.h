@@ -2,6 +2,7 @@
 // A practice file (JSON, docs/practice-format.md): read, validated whole, and written into a data folder as the
 // record files the module reads.
 
+#include "ctax/returnanswers.h"
 #include "busobjects/Assets.h"
 #include <cstdint>
 #include <map>
@@ -42,6 +43,11 @@ struct CtapFiguresSpec {
     double renovation_allowance = 0;
     double renovation_improvements = 0;
     double structures_allowance = 0;
+    // The return's answers of the CTAP: its declaration and its Summary page, when given.
+    bool has_declaration = false;
+    CTAPDeclarationAnswers declaration;
+    bool has_summary = false;
+    CTAPSummaryAnswers summary;
 };
 
 // A director of the company as the accounts-production ledger lists them (one slot each, in list order).

@@ -9,3 +9,4 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TaxCalculation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaxPayable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeductionsFormFilling.cpp)
+list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReturnAnswersFace.cpp)
