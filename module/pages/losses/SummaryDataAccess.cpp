@@ -157,8 +157,11 @@ bool ReadSummary(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return true;
     SummaryImage* cache = g_caches.For(code);
-    if (r->summary.loaded == 1 && cache != nullptr) {
-        W() = *cache;
+    if (r->summary.loaded == 1) {
+        // A loaded block is the page as it stands (answers keyed since it was read included); the words the page
+        // does not show come from the CTAP's copy.
+        FromBlock(r->summary, W());
+        if (cache != nullptr) std::memcpy(W().stored_words, cache->stored_words, sizeof W().stored_words);
     } else {
         // A return whose answers were never given has its accounts attached for the return period.
         if (ReadPageImage(kSummaryRecordType, code, g_table, &W(), kSource) != 0) W().accounts_for_return_period = 1;

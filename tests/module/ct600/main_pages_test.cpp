@@ -426,6 +426,7 @@ TEST_F(MainPagesTest, Page7RepaymentChoiceNoWritesNothing) {
     f.repayment_of_corporation_tax = 400;
     f.joint_notice = 2;
     SetCT600Repayments(*r_, f);
+    r_->summary.loaded = 1;  // the summary as the test keys it
     r_->summary.repayment_claimed = 23;
     FillCT600Page7Repayments(nullptr, 2);
     EXPECT_TRUE(Library().Writes().empty());
