@@ -113,8 +113,8 @@ const std::map<std::string, std::string> kHelp = {
                     "credentials of the practice's agent, encrypted, in the data folder (the key in "
                     "$XDG_CONFIG_HOME/ctax/credentials.key, default ~/.config, owner-only). set takes --user and reads "
                     "the password from the terminal without echo, or from standard input; show prints the user id "
-                    "alone. Test submissions (KQ.INI [CTAX] GATEWAYTEST=1) take the credentials of the agent named by "
-                    "[CTAX] XML_AGENT.\n"},
+                    "alone. Electronic returns, live and test (KQ.INI [CTAX] GATEWAYTEST=1), take the credentials kept "
+                    "under the GUID of the client's agent in the practice manager.\n"},
     {"demo", "usage: ctax demo [--dir DIR]\nCreates the demo practice (data/demo/practice.json) in DIR (default "
              "./ctax-demo) when it is not there yet, then computes every demo client and prints a table.\n"},
 };

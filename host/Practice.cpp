@@ -188,12 +188,91 @@ bool AllOf(const std::string& text, const char* allowed) {
     return true;
 }
 
+// A yes/no field; `out` keeps its value when the field is missing.
+bool Boolean(Check& c, const json& o, const std::string& path, const char* name, bool* out) {
+    const auto it = o.find(name);
+    if (it == o.end()) return true;
+    if (!it->is_boolean()) return c.Fail(path + "." + name, "must be true or false");
+    *out = it->get<bool>();
+    return true;
+}
+
+// The declaration of a CTAP's return: who signs it (2 to 56 characters), in what capacity (2 to 40), and its
+// date: a date given, left blank, or else the day the return is printed.
+bool ReadDeclarationAnswers(Check& c, const json& j, const std::string& path, CtapFiguresSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path, {"name", "status", "date", "leave_date_blank"})) return false;
+    CTAPDeclarationAnswers& d = out->declaration;
+    if (!Text(c, j, path, "name", &d.name, true, 56) || !Text(c, j, path, "status", &d.status, true, 40)) return false;
+    if (Utf8Length(d.name) < 2) return c.Fail(path + ".name", "must have at least 2 characters");
+    if (Utf8Length(d.status) < 2) return c.Fail(path + ".status", "must have at least 2 characters");
+    bool blank = false;
+    if (!Date(c, j, path, "date", &d.date, false) || !Boolean(c, j, path, "leave_date_blank", &blank)) return false;
+    if (blank && d.date != 0) return c.Fail(path + ".date", "a date cannot be given when it is left blank");
+    d.date_choice = blank ? kDeclarationDateBlank : d.date != 0 ? kDeclarationDateGiven : kDeclarationDatePrinted;
+    out->has_declaration = true;
+    return true;
+}
+
+// What is attached to the return ("return period", "different period" or "none") and, for none, the reason: its
+// position in the schema's list (accounts 1-7, computations 1-6), the text the "other" reason needs.
+bool ReadAttachmentAnswer(Check& c, const json& j, const std::string& path, const char* name, const char* reasonName,
+                          const char* textName, long long reasons, ReturnAttachment* attachment,
+                          std::uint16_t* reason, std::string* text) {
+    std::string kind = "return period";
+    if (!Text(c, j, path, name, &kind, false, 20)) return false;
+    if (kind == "return period") *attachment = ReturnAttachment::ReturnPeriod;
+    else if (kind == "different period") *attachment = ReturnAttachment::DifferentPeriod;
+    else if (kind == "none") *attachment = ReturnAttachment::None;
+    else return c.Fail(path + "." + name, "must be \"return period\", \"different period\" or \"none\"");
+    long long position = 0;
+    if (!Integer(c, j, path, reasonName, &position, *attachment == ReturnAttachment::None, 1, reasons) ||
+        !Text(c, j, path, textName, text, false, 255))
+        return false;
+    if (*attachment != ReturnAttachment::None && (position != 0 || !text->empty()))
+        return c.Fail(path + "." + reasonName, std::string("is given only when ") + name + " is \"none\"");
+    if (position == 6 && text->empty()) return c.Fail(path + "." + textName, "the reason given needs its text");
+    *reason = static_cast<std::uint16_t>(position);
+    return true;
+}
+
+// The Summary page of a CTAP's return.
+bool ReadSummaryAnswers(Check& c, const json& j, const std::string& path, CtapFiguresSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path,
+                    {"repayment", "estimated_figures", "more_than_one_return", "part_of_group_not_small", "accounts",
+                     "no_accounts_reason", "no_accounts_reason_text", "computations", "no_computations_reason",
+                     "no_computations_reason_text"}))
+        return false;
+    CTAPSummaryAnswers& s = out->summary;
+    std::string repayment = "as computed";
+    if (!Text(c, j, path, "repayment", &repayment, false, 20)) return false;
+    if (repayment == "yes") s.repayment = kRepaymentClaimed;
+    else if (repayment == "no") s.repayment = kRepaymentNotClaimed;
+    else if (repayment == "as computed") s.repayment = kRepaymentAsComputed;
+    else return c.Fail(path + ".repayment", "must be \"yes\", \"no\" or \"as computed\"");
+    if (!Boolean(c, j, path, "estimated_figures", &s.estimated_figures) ||
+        !Boolean(c, j, path, "more_than_one_return", &s.more_than_one_return) ||
+        !Boolean(c, j, path, "part_of_group_not_small", &s.part_of_group_not_small) ||
+        !ReadAttachmentAnswer(c, j, path, "accounts", "no_accounts_reason", "no_accounts_reason_text", 7, &s.accounts,
+                              &s.no_accounts_reason, &s.no_accounts_reason_text) ||
+        !ReadAttachmentAnswer(c, j, path, "computations", "no_computations_reason", "no_computations_reason_text", 6,
+                              &s.computations, &s.no_computations_reason, &s.no_computations_reason_text))
+        return false;
+    out->has_summary = true;
+    return true;
+}
+
 // One CTAP's figures of the neighbouring modules.
 bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFiguresSpec* out) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
-                     "non_corporate_distributions", "buildings_allowances", "declaration"}))
+                     "non_corporate_distributions", "buildings_allowances", "declaration", "summary"}))
+        return false;
+    if (auto d = j.find("declaration"); d != j.end() && !ReadDeclarationAnswers(c, *d, path + ".declaration", out))
+        return false;
+    if (auto s = j.find("summary"); s != j.end() && !ReadSummaryAnswers(c, *s, path + ".summary", out))
         return false;
     if (!OptionalAmount(c, j, path, "chargeable_gains", &out->chargeable_gains, &out->has_gains) ||
         !OptionalAmount(c, j, path, "allowable_losses", &out->allowable_losses, &out->has_gains) ||
@@ -223,16 +302,6 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFigur
             return false;
         for (const auto& f : figures)
             if (!OptionalAmount(c, *b, bp, f.name, f.value, &out->has_buildings)) return false;
-    }
-    if (auto d = j.find("declaration"); d != j.end()) {
-        const std::string dp = path + ".declaration";
-        if (!d->is_object()) return c.Fail(dp, "must be an object");
-        if (!OnlyFields(c, *d, dp, {"name", "status", "date"}) ||
-            !Text(c, *d, dp, "name", &out->declarant_name, true, 56) ||
-            !Text(c, *d, dp, "status", &out->declarant_status, false, 40) ||
-            !Date(c, *d, dp, "date", &out->declaration_date, false))
-            return false;
-        out->has_declaration = true;
     }
     return true;
 }
@@ -1004,15 +1073,6 @@ template <class Fill>
         b.structures_qualifying_expenditure = f.structures_qualifying_expenditure;
         ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
     }
-    if (ok && f.has_declaration) {
-        // A date given is printed as entered; without one the return carries the date it is printed on.
-        CDeclaration d(ref, periodId, ctapNo);
-        d.SetName(f.declarant_name);
-        d.SetStatus(f.declarant_status);
-        d.SetBlankDate(f.declaration_date != 0 ? kDeclarationChoiceDateEntered : kDeclarationChoicePrintDate);
-        d.SetDate(f.declaration_date);
-        ok = d.EnsurePersisted();
-    }
     return ok;
 }
 
@@ -1345,6 +1405,13 @@ template <class Fill>
         }
         for (size_t k = 0; k < p.ctaps.size() && ok; ++k)
             ok = WriteCtapFigures(ref, periodId, static_cast<int>(k + 1), p.ctaps[k]);
+        // The return's answers of every CTAP: those given, and none kept from an earlier import of the client.
+        for (int k = 0; k < CountCTAPs(p.start, p.end) && ok; ++k) {
+            const CtapFiguresSpec* f = static_cast<size_t>(k) < p.ctaps.size() ? &p.ctaps[k] : nullptr;
+            ok = ClearCTAPReturnAnswers(ref, periodId, k + 1);
+            if (ok && f != nullptr && f->has_declaration) ok = StoreCTAPDeclaration(ref, periodId, k + 1, f->declaration);
+            if (ok && f != nullptr && f->has_summary) ok = StoreCTAPSummary(ref, periodId, k + 1, f->summary);
+        }
         ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);
         if (ok && p.has_pools_brought_forward) {
             CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);

@@ -2,6 +2,7 @@
 // A practice file (JSON, docs/practice-format.md): read, validated whole, and written into a data folder as the
 // record files the module reads.
 
+#include "ctax/returnanswers.h"
 #include "busobjects/Assets.h"
 #include "practice/agent.h"
 #include <cstdint>
@@ -44,10 +45,11 @@ struct CtapFiguresSpec {
     double renovation_improvements = 0;
     double structures_allowance = 0;
     double structures_qualifying_expenditure = 0;
-    bool has_declaration = false;           // the return's declaration
-    std::string declarant_name;             // up to 56 characters
-    std::string declarant_status;           // up to 40
-    long declaration_date = 0;              // the date entered; 0: the date the return is printed
+    // The return's answers of the CTAP: its declaration and its Summary page, when given.
+    bool has_declaration = false;
+    CTAPDeclarationAnswers declaration;
+    bool has_summary = false;
+    CTAPSummaryAnswers summary;
 };
 
 // A director of the company as the accounts-production ledger lists them (one slot each, in list order).

@@ -12,6 +12,7 @@
 
 #include "base/datafolder.h"
 #include "bustax/ctaxlog.h"
+#include "bustax/validation.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -26,6 +27,7 @@
 #include "electronicreturn/TaxXmlValidator.h"
 #include "electronicreturn/XbrlInterop.h"
 #include "practice/addressbook.h"
+#include "practice/agent.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqini.h"
 #include "reporting/Reporting.h"
@@ -88,6 +90,19 @@ void DoXmlValidationReport(const std::vector<ReturnValidationMessage>& messages,
 
 }  // namespace
 
+const char* WarningScreenName(int screen) {
+    switch (screen) {
+        case 1: return "Company Information";
+        case 2: return "Summary";
+        case 3: return "Declaration";
+        case 4: return "Turnover";
+        case 18:
+        case 79: return "Overpayments and Repayments";
+        case 41: return "Client Maintenance";
+        default: return nullptr;
+    }
+}
+
 int ReturnTaxYear(long ctapStart) {
     if (ctapStart <= 0) return 0;
     const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(ctapStart));
@@ -123,16 +138,10 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
             test = gateway[0] == '1';
             if (test) {
                 // The sender's id and password come from the credentials store, never from KQ.INI.
-                char agent[66] = {};
                 char uri[12] = {};
                 char email[255] = {};
-                kq_iniread(ini, "CTAX", "XML_AGENT", nullptr, agent, static_cast<int>(sizeof agent));
                 kq_iniread(ini, "CTAX", "XML_URI", nullptr, uri, static_cast<int>(sizeof uri));
                 kq_iniread(ini, "CTAX", "XML_EMAIL", nullptr, email, static_cast<int>(sizeof email));
-                std::string error;
-                if (agent[0] != '\0' &&
-                    !credentials::Read(kq::GetDataFolder(), agent, &sender_id_, &password_, &error))
-                    CTaxLog::Write("GATEWAYTEST: %s\n", error.c_str());
                 channel_uri_ = uri;
                 email_ = email;
             }
@@ -142,16 +151,48 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
             kq_iniclose(ini);
         }
     }
+    // The gateway credentials are kept under the GUID of the client's agent in the practice manager.
+    const PM_AGENT agent(g_CTaxCurrency.client_ref);
+    PM_AGENT_DTLS details;
+    const bool hasAgent = agent.get_details(&details) == 0;
+    const std::string guid = hasAgent ? PmFieldText(details.guid, sizeof details.guid) : std::string();
+    std::string userId;
+    std::string password;
+    if (!guid.empty()) {
+        std::string error;
+        if (!credentials::Read(kq::GetDataFolder(), guid, &userId, &password, &error))
+            CTaxLog::Write("Gateway credentials of the client's agent: %s\n", error.c_str());
+    } else if (agent.status() != kPmAgentNone) {
+        CTaxLog::Write("The agent of client %u cannot be read (status %d)\n", g_CTaxCurrency.client_ref.client_no,
+                       agent.status());
+    }
     if (test) {
+        sender_id_ = userId;
+        password_ = password;
         // The test reference follows the one rule of the test switch (ten digits, each replacement logged).
         tax_reference_ = GatewayTestTaxReference();
         gateway_test_ = 1;
         ready_ = true;
-        return ready_;
+    } else if (!userId.empty() && !password.empty()) {
+        sender_id_ = userId;
+        password_ = password;
+        const CT600Struct* record = GetCT600Struct(g_ActiveCTAPCode);
+        tax_reference_ = record != nullptr
+                             ? PmFieldText(record->company_information.tax_district,
+                                       sizeof record->company_information.tax_district) +
+                                   PmFieldText(record->company_information.tax_reference,
+                                           sizeof record->company_information.tax_reference)
+                             : std::string();
+        channel_uri_ = kVendorId;
+        gateway_test_ = 0;
+        email_ = PmFieldText(details.email, sizeof details.email);
+        if (email_.empty() && agent.get_main_Email(&email_) != 0) email_.clear();
+        ready_ = true;
+    } else {
+        gateway_test_ = 0;
+        ready_ = false;
     }
-    // Live filing takes the practice's stored gateway credentials, which this installation does not keep.
-    gateway_test_ = 0;
-    ready_ = false;
+    std::fill(password.begin(), password.end(), '\0');
     return ready_;
 }
 
@@ -276,13 +317,105 @@ bool CElectronicTaxReturnOptionsModel::ValidateDeclaration(G_CURRENCY*) {
     const CT600Struct* record =
         GetCT600Struct(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false)));
     if (record == nullptr) return false;
-    const std::size_t name = strnlen(record->declaration.declarant_name, sizeof record->declaration.declarant_name);
-    const std::size_t status = strnlen(record->declaration.declarant_status, sizeof record->declaration.declarant_status);
-    if (name >= 2 && name <= 56 && status >= 2 && status <= 40) return true;
+    const CT600Declaration& d = record->declaration;
+    const bool name = CValidation::ValidateDeclarationName(
+        std::string(d.declarant_name, strnlen(d.declarant_name, sizeof d.declarant_name)));
+    const bool status = CValidation::ValidateDeclarationStatus(
+        std::string(d.declarant_status, strnlen(d.declarant_status, sizeof d.declarant_status)));
+    if (name && status) return true;
     static_cast<void>(wp_messagebox("Electronic Tax Return Warning",
                                     "The declaration Name and / or Status length is invalid. Please go to Data Entry | "
                                     "Declaration."));
     return false;
+}
+
+bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY*) {
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
+    const CT600Struct* record = GetCT600Struct(code);
+    if (record == nullptr) return false;
+    const CT600CompanyInformation& c = record->company_information;
+    auto text = [](const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); };
+    const std::string lines[4] = {text(c.address[0], 41), text(c.address[1], 41), text(c.address[2], 41),
+                                  text(c.address[3], 41)};
+    const std::string postcode = text(c.address[5], sizeof c.address[5]);
+    const bool addressGiven = c.address_choice == 30;  // an address not on the return is not checked
+    const CT600Summary& sum = record->summary;
+    const long start = GetCTAPStartDate(code);
+    const long end = GetCTAPEndDate(code);
+
+    struct Check {
+        bool passed;
+        std::uint32_t text;
+    };
+    struct Group {
+        int screen;
+        std::vector<Check> checks;
+    };
+    const Group groups[] = {
+        {41,
+         {{CValidation::ValidateForEfiling(FlattenMultiLineText(text(c.company_name, sizeof c.company_name).c_str()),
+                                           false),
+           471},
+          {!addressGiven || CValidation::ValidateAddressLine(lines[0]), 445},
+          {!addressGiven || CValidation::ValidateAddressLine(lines[1]), 446},
+          {!addressGiven || CValidation::ValidateAddressLine(lines[2]), 447},
+          {!addressGiven || CValidation::ValidateAddressLine(lines[3]), 448},
+          {!addressGiven || CValidation::ValidateAddressPostCode(postcode, true), 449},
+          {!addressGiven || CValidation::ValidateAddressLines(lines[0], lines[1], lines[2], lines[3], postcode), 485},
+          {CValidation::ValidateRegistrationNumber(text(c.registration_number, sizeof c.registration_number)), 456},
+          {CValidation::ValidateUTRLength(text(c.tax_district, sizeof c.tax_district) +
+                                          text(c.tax_reference, sizeof c.tax_reference)),
+           461}}},
+        {2,
+         {{sum.accounts_for_return_period != 0 || sum.accounts_for_different_period != 0 || sum.no_accounts_reason != 0,
+           457},
+          {sum.computation_for_return_period != 0 || sum.computation_for_different_period != 0 ||
+               sum.no_computation_reason != 0,
+           592}}},
+        {3,
+         {{CValidation::ValidateDeclarationName(text(record->declaration.declarant_name,
+                                                     sizeof record->declaration.declarant_name)),
+           581},
+          {CValidation::ValidateDeclarationStatus(text(record->declaration.declarant_status,
+                                                       sizeof record->declaration.declarant_status)),
+           583}}},
+        {1, {{CValidation::ValidateEndDate(start, end), 586}}},
+    };
+    bool result = true;
+    for (const Group& g : groups)
+        for (const Check& k : g.checks) result = result && k.passed;
+    if (!result) {
+        // The first group with a failure is listed, and the page that mends it named; the others show once it is.
+        std::string message = CStringTableDEvu::GetString(455).c_str();
+        int screen = 0;
+        for (const Group& g : groups) {
+            if (screen != 0) break;
+            for (const Check& k : g.checks) {
+                if (k.passed) continue;
+                message += "\n" + std::string(CStringTableDEvu::GetString(k.text).c_str());
+                screen = g.screen;
+            }
+        }
+        message += "\n\n" + std::string(CStringTableDEvu::GetString(460).c_str());
+        if (const char* page = WarningScreenName(screen); page != nullptr)
+            message += "\n\nGo to: " + std::string(page);
+        static_cast<void>(wp_messagebox(CStringTableDEvu::GetString(143).c_str(), message.c_str()));
+    }
+    // An amended return outside its filing window (two years from the CTAP's end) is asked about, whatever the
+    // checks found.
+    if (!new_return_ && end > 0) {
+        const civil::CivilDate e = civil::ToCivil(static_cast<std::int32_t>(end));
+        const int day = e.month == 2 && e.day == 29 && !civil::IsLeapYear(e.year + 2) ? 28 : e.day;
+        if (civil::DayNumber(e.year + 2, e.month, day) < g_TodayDate &&
+            wp_promptbox("Electronic Tax Return",
+                         "Amended return has been selected but this return falls\noutside the amended return filing "
+                         "window (usually 24 months\nafter the accounting period end date).\n\nIf this return is "
+                         "generated and then transmitted to HMRC, the\nsubmission may result in an HMRC rejection."
+                         "\n\nDo you want to continue and generate an amended return?",
+                         "&Yes|&No", 'N', 0) != 'Y')
+            result = false;
+    }
+    return result;
 }
 
 bool CElectronicTaxReturnOptionsModel::ValidateReturnXml(const std::string& xml, const std::string& schemaFolder,
@@ -346,7 +479,7 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     WriteShortReturnIndicator(record);
     if (mode_ != 0 && config != nullptr) config->SetReportingContext(2);
     FillElectronicReturn(record);
-    if (forFiling && !ValidateDeclaration(client)) return false;
+    if (forFiling && (!ValidateDeclaration(client) || !ValidateReturn(client))) return false;
     if (mode_ == 2 || mode_ == 3)
         for (const AttachmentRecord& a : attachments_) Library().AddAttachment(&a);
 
@@ -552,6 +685,7 @@ bool CElectronicTaxReturnOptionsModel::FinaliseReturn(G_CURRENCY* client, const 
     if (mode_ == 1 || mode_ == 2) {
         const std::string viewerIRmark = mode_ == 2 ? irmark : std::string();
         const int taxYear = ReturnTaxYear(ctap != nullptr ? ctap->GetStartDate() : 0);
+        const DOC_MANAGER_3WI documents;  // the document links live while the return is shown
         ReturnViewerSession session;
         session.client = client;
         result = ShowReturnInViewer(session, xml, pages_, blank_pages_, taxYear, viewerIRmark, request);
@@ -582,8 +716,13 @@ bool CElectronicTaxReturnOptionsModel::FinaliseReturn(G_CURRENCY* client, const 
 
 void CElectronicTaxReturnOptionsModel::UpdatePracticeManagerJobStage(const PMCO_INT_REF* client, long ctapEnd) {
     std::int32_t stage = 0;
-    if (GetJobStage(1007, client, ctapEnd, &stage) && stage > 0)
-        CTaxLog::Write("The practice manager's job of client %u moves on a stage\n", client->client_no);
+    if (!GetJobStage(1007, client, ctapEnd, &stage) || stage <= 0) return;  // no job of the client to move on
+    JobStageCallBlock block;
+    block.client_no = client->client_no;
+    block.date = static_cast<std::int32_t>(ctapEnd);
+    block.stage = stage;
+    if (!sdco004_call_DLL(2129, &block))
+        CTaxLog::Write("The practice manager's job of client %u could not be moved on a stage\n", client->client_no);
 }
 
 // ---- Figures of the confirmation ------------------------------------------------------------------------------------

@@ -54,7 +54,8 @@ public:
     virtual CConfigInfo* GetConfigInfo();
 
     // ---- Settings ----
-    // Reads the gateway settings (KQ.INI's test keys, else the practice's stored credentials); the ready flag.
+    // Reads the gateway settings (KQ.INI's test keys, the credentials kept under the GUID of the client's agent in the
+    // practice manager); the ready flag.
     bool ReadGatewaySettings();
     bool CanProceed() const { return ready_; }
     void SetCTAP(long code);
@@ -79,6 +80,7 @@ public:
     bool IsGatewayTest() const { return gateway_test_ != 0; }
     const std::string& GetSenderId() const { return sender_id_; }
     const std::string& GetTaxReference() const { return tax_reference_; }
+    const std::string& GetEmail() const { return email_; }
 
     // ---- The run ----
     // Generates the return of the model's CTAP; `first`, `second` and `cursor` receive the CTAP codes and the
@@ -112,6 +114,10 @@ private:
     void WriteShortReturnIndicator(CT600Struct* record);
     void FillElectronicReturn(CT600Struct* record);
     bool ValidateDeclaration(G_CURRENCY* client);
+    // The return record's data against the filing rules (company, attachments, declaration, period end), the
+    // failures of the first failing group shown with the page that mends them; then, for an amended return past its
+    // two-year window, the person is asked whether to go on. False stops the generation.
+    bool ValidateReturn(G_CURRENCY* client);
     bool ValidateReturnXml(const std::string& xml, const std::string& schemaFolder, bool* reportShown);
     void WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml);
     long ModelCTAPEnd(G_CURRENCY* client) const;
@@ -141,6 +147,9 @@ private:
 // The text of one cell of the confirmation: "n/a" for an absent amount, else the amount with two decimals and no
 // thousands separators after "€" for the units "EUR" and "Euros", "$" for "USD" and "Dollars", "£" otherwise.
 std::string FormatTaxLiabilityCell(const OptionalAmount& amount, const std::string& unit);
+
+// The name of the page a warning of the return's checks leads to (screens 1-4, 18, 41, 79); null for none.
+const char* WarningScreenName(int screen);
 
 // The tax year of a return: the year of the CTAP's start, plus one when it starts in April or later.
 int ReturnTaxYear(long ctapStart);

@@ -5,7 +5,9 @@ usage: make_element_map.py STRING_TABLE_CPP CT2014_XSD OUT_DIR
 
 Each element id of the module's string table gets its section (the parent the page fillers write it under) from
 SECTIONS; the pair goes to the CT-2014 path of OVERRIDES, else to the one path under its section's CT-2014 place
-that ends in the name, else to the one path anywhere that ends in it; else it is dropped with its reason.
+that ends in the name, else to the one path of the whole return that ends in it; else it is dropped with its
+reason: a name the 2014 return has in several places none of which is under the section's place, or a name the
+2014 schema does not have at all.
 Corrections belong in SECTIONS, OVERRIDES, INSTRUCTIONS and DROPPED, never in the output."""
 import re, sys
 import xml.etree.ElementTree as ET
@@ -25,9 +27,18 @@ SECTION_PLACE = {
     30038: 'CompanyTaxCalculation/Income', 30052: 'CompanyTaxCalculation/ChargeableGains',
     30059: 'CompanyTaxCalculation/DeductionsAndReliefs', 30076: 'CompanyTaxCalculation',
     30098: 'CompanyTaxCalculation/TaxReliefsAndDeductions', 30106: 'CalculationOfTaxOutstandingOrOverpaid',
-    30489: 'Declaration', 30187: 'OverpaymentsAndRepayments/BankAccountDetails', 30200: 'CT600A', 30232: 'CT600B', 30259: 'CT600C',
-    30298: 'CT600D', 30322: 'CT600E', 30376: 'CT600F', 30415: 'CT600G', 30458: 'CT600H', 30474: 'CT600J',
-    30556: 'CT600L', 31107: 'CT600K',
+    30489: 'Declaration', 30187: 'OverpaymentsAndRepayments/BankAccountDetails',
+    30116: 'TaxReconciliation', 30124: 'IndicatorsAndInformation', 30129: 'EnhancedExpenditure',
+    30137: 'AllowancesAndCharges', 30152: 'QualifyingExpenditure', 30157: 'LossesDeficitsAndExcess',
+    30175: 'OverpaymentsAndRepayments', 30178: 'OverpaymentsAndRepayments', 30193: 'OverpaymentsAndRepayments',
+    30200: 'LoansByCloseCompanies', 30228: 'LoansByCloseCompanies',
+    30232: 'ControlledForeignCompanies', 30237: 'ControlledForeignCompanies',
+    30259: 'GroupAndConsortium', 30264: 'GroupAndConsortium', 30272: 'GroupAndConsortium', 30287: 'GroupAndConsortium',
+    31500: 'GroupAndConsortium', 30298: 'Insurance', 30322: 'Charity', 30337: 'Charity', 30347: 'Charity',
+    30376: 'TonnageTax', 30381: 'TonnageTax', 30400: 'TonnageTax', 30408: 'TonnageTax',
+    30415: 'NorthernIreland', 31200: 'NorthernIreland', 30446: 'CrossBorderRoyalties', 30458: 'CrossBorderRoyalties',
+    30462: 'RingFenceTrade', 30474: 'TaxAvoidanceSchemes', 30479: 'TaxAvoidanceSchemes',
+    30556: 'ResearchAndDevelopment', 31107: 'RestitutionTax',
 }
 # (parent id, element id) -> path under CompanyTaxReturn (an attribute as ".../@Name").
 OVERRIDES = {
@@ -147,6 +158,7 @@ OVERRIDES = {
     (30178, 30186): 'OverpaymentsAndRepayments/Surrender/StopUntilNotice',
     (30175, 30177): 'OverpaymentsAndRepayments/OwnRepaymentsLowerLimit',
     (30106, 30283): 'CalculationOfTaxOutstandingOrOverpaid/TaxPayableIncludingRestitutionTax',
+    (30347, 30371): 'Charity/InformationRequired/Assets/LoansAndNonTradeDebtors/Held',
 }
 # Pairs that steer the writer and write nothing themselves.
 INSTRUCTIONS = {(30523, 30524): 'ShortReturn'}
@@ -215,6 +227,7 @@ def main():
     names = dict(ids)
     paths = schema_paths(xsd)
     ret_paths = [p[len(RET):] for p in paths if p.startswith(RET)]
+    groups = {p.rsplit('/', 1)[0] for p in ret_paths if '/' in p}
     entries = []
     section = None
     for i, name in ids:
@@ -233,15 +246,21 @@ def main():
             entries.append((parent, i, 'mapped', OVERRIDES[key]))
             continue
         place = SECTION_PLACE.get(parent)
-        hits = [p for p in ret_paths if p.endswith('/' + name) or p == name]
+        # Values go into elements that hold a value, never into one that only groups others.
+        hits = [p for p in ret_paths if (p.endswith('/' + name) or p == name) and p not in groups]
         local = [p for p in hits if place and p.startswith(place + '/')]
         if len(local) == 1:
             entries.append((parent, i, 'mapped', local[0]))
-        elif len(hits) == 1 and not place:
+        elif len(hits) == 1 and not local:
+            # A name the 2014 return has in one place only is that element, whatever section the earlier
+            # return's ids put it in.
             entries.append((parent, i, 'mapped', hits[0]))
         elif hits:
             entries.append((parent, i, 'dropped', 'a name of the earlier return with no one place under its '
                             'section in the 2014 return'))
+        elif any(p.endswith('/' + name) or p == name for p in groups):
+            entries.append((parent, i, 'dropped', 'the 2014 return has this name only as a group of other elements, '
+                            'none of which the earlier value stands for alone'))
         else:
             entries.append((parent, i, 'dropped', 'an element of the earlier return that the 2014 return does '
                             'not have'))

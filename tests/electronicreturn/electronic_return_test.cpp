@@ -326,4 +326,71 @@ TEST_F(ElectronicReturnTest, DeletingAGeneratedReturnTakesTheNameWithOrWithoutIt
     }
 }
 
+// The files that go with a CT-2014 return travel in it: the iXBRL computation before the iXBRL accounts in the XBRL
+// submission, each PDF as an attachment of its kind, every one base64 of the file's bytes; the return still
+// validates and its IRmark covers them. A file that cannot be read or named stops the write, naming it.
+TEST_F(ElectronicReturnTest, AttachedFilesTravelInTheReturnAndAFileThatCannotBeReadStopsIt) {
+    fs::create_directories(folder_);
+    const std::string accounts = "<html>accounts</html>";
+    const std::string computation = "<html>computation \xC2\xA3</html>";
+    const std::string pdf = std::string("%PDF-1.4\n\0\x01\xFF", 12);
+    std::ofstream(folder_ / "accounts.xhtml", std::ios::binary) << accounts;
+    std::ofstream(folder_ / "comp.xhtml", std::ios::binary) << computation;
+    std::ofstream(folder_ / "notes.pdf", std::ios::binary) << pdf;
+    auto attach = [&](const fs::path& path, std::int32_t kind, std::int32_t format) {
+        AttachmentRecord a;
+        a.path = path.string();
+        a.kind = kind;
+        a.format = format;
+        lib_.AddAttachment(&a);
+    };
+    WriteSmallReturn(lib_);
+    attach(folder_ / "accounts.xhtml", 2, 1);
+    attach(folder_ / "notes.pdf", 0, 0);
+    attach(folder_ / "comp.xhtml", 1, 1);
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_9", "", irmark, xml)) << lib_.LastError();
+    const std::size_t comp = xml.find("<Computation><Instance><EncodedInlineXBRLDocument Filename=\"comp.xhtml\">" +
+                                      electronicreturn::Base64(computation) + "</EncodedInlineXBRLDocument>");
+    const std::size_t acc = xml.find("<Accounts><Instance><EncodedInlineXBRLDocument Filename=\"accounts.xhtml\">" +
+                                     electronicreturn::Base64(accounts) + "</EncodedInlineXBRLDocument>");
+    ASSERT_NE(comp, std::string::npos) << xml;
+    ASSERT_NE(acc, std::string::npos) << xml;
+    EXPECT_LT(comp, acc);
+    EXPECT_NE(xml.find("<Attachment Filename=\"notes.pdf\" Format=\"pdf\" Size=\"12\" Type=\"other\">" +
+                       electronicreturn::Base64(pdf) + "</Attachment>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(electronicreturn::Base64("Man"), "TWFu");  // the encoding itself, on the standard example
+    TaxXmlValidator validator(3, nullptr, SchemaDir().string());
+    bool shown = false;
+    EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+    EXPECT_TRUE(validator.CheckedReturnBody());
+    // A changed attachment changes the IRmark.
+    std::ofstream(folder_ / "notes.pdf", std::ios::binary) << pdf << "x";
+    std::string other;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_9", "", other, xml)) << lib_.LastError();
+    EXPECT_NE(other, irmark);
+
+    struct Case {
+        const char* file;
+        std::int32_t kind;
+        std::int32_t format;
+        const char* reason;
+    };
+    std::ofstream(folder_ / "a#b.pdf", std::ios::binary) << pdf;
+    for (const Case& c : {Case{"missing.pdf", 2, 0, "cannot be read"}, Case{"a#b.pdf", 2, 0, "a name the return cannot carry"},
+                          Case{"comp.xhtml", 0, 1, "neither the accounts nor the computation"}}) {
+        SCOPED_TRACE(c.file);
+        fs::remove(folder_ / "CT7_10.xml");
+        WriteSmallReturn(lib_);
+        attach(folder_ / c.file, c.kind, c.format);
+        EXPECT_FALSE(lib_.WriteReturn(folder_.string(), "CT7_10", "", irmark, xml));
+        EXPECT_NE(lib_.LastError().find(c.reason), std::string::npos) << lib_.LastError();
+        EXPECT_NE(lib_.LastError().find(c.file), std::string::npos) << lib_.LastError();
+        EXPECT_FALSE(fs::exists(folder_ / "CT7_10.xml"));
+    }
+}
+
 }  // namespace

@@ -134,3 +134,93 @@ TEST_F(ElectronicReturnViewTest, CredentialsAreSetFromStandardInputAndNeverShown
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ctaxtest;
+
+// The return of each demo company under the version-3 return, as the viewer shows it: its body validates against
+// the CT600 schema, with the declaration and the summary the practice file gives.
+TEST_F(ElectronicReturnViewTest, EveryDemoCompanysReturnValidatesAgainstTheReturnSchema) {
+    const fs::path hmrc = fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc";
+    struct Case {
+        const char* client;
+        const char* declarant;
+    };
+    for (const Case& c : {Case{"ACME01", "Jane Smith"}, Case{"BRIDGE02", "Robert Bridgewater"},
+                          Case{"LONG03", "Alan Longbow"}, Case{"SMALL04", "Sarah Smallwood"}}) {
+        SCOPED_TRACE(c.client);
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client " + c.client).code, 0);
+        fs::remove_all(dir_ / "Temp");
+        const fs::path script = Write(std::string(c.client) + ".key",
+                                      "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
+                                      "expect form CT600 Return Viewer\npush Close\nleave\n");
+        const Result r = Ctax("run " + Q(dir_) + " --client " + c.client + " --script " + Q(script));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        const std::vector<fs::path> xmls = ViewerFiles(".xml");
+        ASSERT_EQ(xmls.size(), 1u);
+        const std::string xml = Slurp(xmls[0]);
+        EXPECT_NE(xml.find(std::string("<Name>") + c.declarant + "</Name>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<ThisPeriodAccounts>yes</ThisPeriodAccounts>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<ThisPeriodComputations>yes</ThisPeriodComputations>"), std::string::npos) << xml;
+        // The return itself, cut out of its GovTalk message with the namespace it declares.
+        const std::size_t from = xml.find("<IRenvelope");
+        const std::size_t to = xml.find("</IRenvelope>");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        const fs::path body = Write(std::string(c.client) + "_body.xml", "<?xml version=\"1.0\"?>\n" +
+                                                                      xml.substr(from, to + 13 - from) + "\n");
+        const fs::path log = Write(std::string(c.client) + "_lint.txt", "");
+        const int lint = std::system(("xmllint --nonet --noout --schema " + Q(hmrc / "CT-2014-v1-991.xsd") + " " +
+                                      Q(body) + " >" + Q(log) + " 2>&1")
+                                         .c_str());
+        EXPECT_EQ(lint, 0) << Slurp(log) << xml;
+    }
+}
+
+// A return's answers in the practice file are checked before anything is written.
+TEST_F(ElectronicReturnViewTest, ReturnAnswersOfThePracticeFileAreChecked) {
+    const std::string demo = Slurp(Demo());
+    const std::string anchor = "\"declaration\": {\n                \"name\": \"Jane Smith\",\n                \"status\": \"DIRECTOR\"\n              }";
+    ASSERT_NE(demo.find(anchor), std::string::npos);
+    struct Case {
+        const char* what;
+        std::string replacement;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"short name", "\"declaration\": {\"name\": \"J\", \"status\": \"DIRECTOR\"}", "declaration.name: must have at least 2 characters"},
+        {"no status", "\"declaration\": {\"name\": \"Jane Smith\"}", "missing field \"status\""},
+        {"blank and dated", "\"declaration\": {\"name\": \"Jane Smith\", \"status\": \"DIRECTOR\", \"date\": \"2024-06-30\", \"leave_date_blank\": true}",
+         "declaration.date: a date cannot be given when it is left blank"},
+        {"unknown field", "\"declaration\": {\"name\": \"Jane Smith\", \"status\": \"DIRECTOR\", \"signed\": true}", "signed"},
+    };
+    for (const Case& c : cases) {
+        std::string text = demo;
+        text.replace(text.find(anchor), anchor.size(), c.replacement);
+        ExpectImportRefused(c.what, text, "$.clients[0].periods[0].ctaps[0].");
+        const fs::path file = dir_.string() + "_bad.json";
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.what << ": " << r.err;
+    }
+    const std::string summaryAnchor = "\"summary\": {\n                \"repayment\": \"as computed\",\n                \"accounts\": \"return period\",\n                \"computations\": \"return period\"\n              }";
+    ASSERT_NE(demo.find(summaryAnchor), std::string::npos);
+    const Case summaries[] = {
+        {"no reason", "\"summary\": {\"accounts\": \"none\"}", "missing field \"no_accounts_reason\""},
+        {"reason out of range", "\"summary\": {\"computations\": \"none\", \"no_computations_reason\": 7}", "no_computations_reason: must be from 1 to 6"},
+        {"reason without its text", "\"summary\": {\"accounts\": \"none\", \"no_accounts_reason\": 6}", "no_accounts_reason_text: the reason given needs its text"},
+        {"reason with attachments", "\"summary\": {\"accounts\": \"return period\", \"no_accounts_reason\": 2}", "no_accounts_reason: is given only when accounts is \"none\""},
+        {"repayment", "\"summary\": {\"repayment\": \"maybe\"}", "summary.repayment: must be"},
+    };
+    for (const Case& c : summaries) {
+        std::string text = demo;
+        text.replace(text.find(summaryAnchor), summaryAnchor.size(), c.replacement);
+        ExpectImportRefused(c.what, text, "$.clients[0].periods[0].ctaps[0].");
+        const fs::path file = dir_.string() + "_bad.json";
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.what << ": " << r.err;
+    }
+}
+
+}  // namespace
+

@@ -23,13 +23,48 @@ PageFile::~PageFile() {
     if (own_ != nullptr) _btclose(&own_, source_, __LINE__, 1);
 }
 
-void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence) {
+namespace {
+
+void BuildPageKeyOf(void* buffer, std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
+                    std::int32_t ctapCode, std::uint32_t sequence) {
     std::memset(buffer, 0, kPageKeyLength);
     le::Put<std::uint16_t>(buffer, 0, recordType);
-    le::Put<std::uint32_t>(buffer, 2, g_CTaxCurrency.client_no);
-    le::Put<std::uint32_t>(buffer, 6, g_CTaxCurrency.period_id);
+    le::Put<std::uint32_t>(buffer, 2, clientNo);
+    le::Put<std::uint32_t>(buffer, 6, periodId);
     le::Put<std::uint32_t>(buffer, 10, static_cast<std::uint32_t>(ctapCode));
     le::Put<std::uint32_t>(buffer, 14, sequence);
+}
+
+PageStore WritePageRecordWith(std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
+                              std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table, const char* source,
+                              PageFileUse use) {
+    PageFile file(source, use);
+    KQ_FCB* fcb = file.get();
+    // Only a store that may run nothing while the module files are closed answers None without a table.
+    if (fcb == nullptr) return use == PageFileUse::ModuleFileOnly ? PageStore::None : PageStore::Failed;
+    BuildPageKeyOf(fcb->key, clientNo, periodId, recordType, ctapCode, sequence);
+    const int lookup = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
+    if (lookup != kBsOk && lookup != kBsKeyNotFound) return PageStore::Failed;
+    const bool found = lookup == kBsOk;
+    PageStore op = PageStore::None;
+    if (found) {
+        op = update_fac(fcb, table, kPageKeyLength) > 4 ? PageStore::Updated : PageStore::Deleted;
+    } else {
+        std::memset(fcb->rec, 0, fcb->record_length);
+        BuildPageKeyOf(fcb->rec, clientNo, periodId, recordType, ctapCode, sequence);
+        if (insert_fac(fcb, table, kPageKeyLength) > 4) op = PageStore::Inserted;
+    }
+    if (op != PageStore::None) {
+        fcb->data_length = fcb->record_length;
+        if (_bt(static_cast<int>(op), fcb, 0, source, __LINE__, 1) != kBsOk) return PageStore::Failed;
+    }
+    return op;
+}
+
+}  // namespace
+
+void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence) {
+    BuildPageKeyOf(buffer, g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, recordType, ctapCode, sequence);
 }
 
 namespace {
@@ -73,27 +108,14 @@ int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_
 
 PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
                           const FAC_ROW* table, const char* source, PageFileUse use) {
-    PageFile file(source, use);
-    KQ_FCB* fcb = file.get();
-    // Only a store that may run nothing while the module files are closed answers None without a table.
-    if (fcb == nullptr) return use == PageFileUse::ModuleFileOnly ? PageStore::None : PageStore::Failed;
-    BuildPageKey(fcb->key, recordType, ctapCode, sequence);
-    const int lookup = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
-    if (lookup != kBsOk && lookup != kBsKeyNotFound) return PageStore::Failed;
-    const bool found = lookup == kBsOk;
-    PageStore op = PageStore::None;
-    if (found) {
-        op = update_fac(fcb, table, kPageKeyLength) > 4 ? PageStore::Updated : PageStore::Deleted;
-    } else {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        BuildPageKey(fcb->rec, recordType, ctapCode, sequence);
-        if (insert_fac(fcb, table, kPageKeyLength) > 4) op = PageStore::Inserted;
-    }
-    if (op != PageStore::None) {
-        fcb->data_length = fcb->record_length;
-        if (_bt(static_cast<int>(op), fcb, 0, source, __LINE__, 1) != kBsOk) return PageStore::Failed;
-    }
-    return op;
+    return WritePageRecordWith(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, recordType, ctapCode, sequence,
+                               table, source, use);
+}
+
+PageStore WritePageRecordOf(std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
+                            std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table, const char* source) {
+    return WritePageRecordWith(clientNo, periodId, recordType, ctapCode, sequence, table, source,
+                               PageFileUse::OpenWhenClosed);
 }
 
 const TLD_DESC* PageTableDescriptor() {

@@ -68,6 +68,11 @@ int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_
 [[nodiscard]] PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
                           const FAC_ROW* table, const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
 
+// As WritePageRecord, for the page record of a client and period that need not be loaded (the practice import).
+[[nodiscard]] PageStore WritePageRecordOf(std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
+                                          std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
+                                          const char* source);
+
 // The typed-table descriptor of dvar1350.kql: key 18 bytes, record 2018, data area from byte 18, the five key
 // segments {1, 0, 2}, {2, 2, 4}, {3, 6, 4}, {4, 10, 4}, {5, 14, 4} followed by a zero row, one key.
 const TLD_DESC* PageTableDescriptor();

@@ -4,8 +4,6 @@
 #include "client/ClientRecord.h"
 #include "recordstore/kqhelpers.h"
 
-bool ReadSummary(std::int32_t /*code*/) { return true; }
-
 bool CTAPSpansRateChange() {
     const ctap_datastruct* r = GetCTAPDataForCTAP(g_CurrentCTAPCode);
     return r != nullptr && r->fy1_year != 0 && r->fy2_year != 0 && kqdoubcmp(r->fy1_rate, r->fy2_rate) != 0;

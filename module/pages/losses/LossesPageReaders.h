@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+// The Summary page of the CTAP into its return record (SummaryDataAccess.cpp). True.
 bool ReadSummary(std::int32_t code);
 // True when the CTAP g_CurrentCTAPCode names lies in two financial years whose rates differ.
 bool CTAPSpansRateChange();

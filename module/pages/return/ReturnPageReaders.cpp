@@ -1,12 +1,15 @@
 #include "pages/return/ReturnPageReaders.h"
 
+#include <cstring>
+#include <string>
+
 #include "busobjects/Declaration.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
-#include "taxdata/CTAPEnumerationSupport.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesLegislation.h"
 #include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {
 
@@ -54,17 +57,31 @@ const FAC_ROW g_IntangiblesTable[] = {
 int ReadDeclaration(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    // Every read asks the business object; a CTAP without a declaration reads as an empty one.
-    const counted_ptr<CDeclaration> stored = busobjects::GetDeclaration(
-        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
-        static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
-    CT600Declaration& d = r->declaration;
-    strncpy2(d.declarant_name, stored->GetName().c_str(), static_cast<int>(sizeof d.declarant_name));
-    strncpy2(d.declarant_status, stored->GetStatus().c_str(), static_cast<int>(sizeof d.declarant_status));
-    d.blank_date = static_cast<std::uint16_t>(stored->GetBlankDate());  // the date choice
-    d.date.SetDay(static_cast<std::int32_t>(stored->GetDate()));
-    d.loaded = 1;
+    // Every read asks the business object: the declaration has no copy of its own in the module.
+    const auto d = busobjects::GetDeclaration(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+                                              static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
+    CT600Declaration& b = r->declaration;
+    strncpy2(b.declarant_name, d->GetName().c_str(), sizeof b.declarant_name);
+    strncpy2(b.declarant_status, d->GetStatus().c_str(), sizeof b.declarant_status);
+    b.blank_date = static_cast<std::uint16_t>(d->GetBlankDate());
+    b.date.SetDay(static_cast<std::int32_t>(d->GetDate()));
+    b.loaded = 1;
     return 1;
+}
+
+bool WriteDeclaration(int code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return true;
+    CDeclaration d(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+                   static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)));
+    const CT600Declaration& b = r->declaration;
+    d.SetName(std::string(b.declarant_name, strnlen(b.declarant_name, sizeof b.declarant_name)));
+    d.SetStatus(std::string(b.declarant_status, strnlen(b.declarant_status, sizeof b.declarant_status)));
+    d.SetBlankDate(static_cast<short>(b.blank_date));
+    d.SetDate(b.date.GetDay());
+    if (!d.EnsurePersisted()) return false;
+    r->declaration.loaded = 0;
+    return true;
 }
 int ReadIndicators(int /*code*/) { return 1; }
 int ReadNorthernIreland(int /*code*/, bool /*force*/) { return 1; }

@@ -10,7 +10,11 @@
 #include "pages/return/CompanyInformationDataAccess.h"
 #include "pages/return/IncomeDataAccess.h"
 
+// The declaration of the CTAP (name, status, date choice, date) from its business object into the return record; 1.
 int ReadDeclaration(int code);
+// Stores the declaration block of the CTAP through its business object and clears the block's loaded flag. False,
+// reported, when it could not be stored.
+[[nodiscard]] bool WriteDeclaration(int code);
 std::int32_t ReadDeductionsAndReliefs(std::int32_t code);
 int ReadTaxCalculation(int code);
 std::int32_t CalculateTaxChargeable(std::int32_t code);

@@ -2,53 +2,56 @@
 
 #include <cstring>
 
+#include "bustax/writeaccess.h"
 #include "recordstore/kqhelpers.h"
 #include "store.h"
 
 namespace {
 
-constexpr std::size_t kChoice = 12;
-constexpr std::size_t kDate = 14;
-constexpr std::size_t kName = 18;
-constexpr std::size_t kNameSize = 57;
-constexpr std::size_t kStatus = 75;
-constexpr std::size_t kStatusSize = 41;
+const busobjects::detail::Layout kLayout{kDeclarationFile, kDeclarationRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
 
-busobjects::detail::Layout DeclarationLayout() {
-    return busobjects::detail::Layout{kDeclarationFile, kDeclarationRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
+constexpr int kName = 12, kStatus = 69, kChoice = 110, kDate = 112;
+
+void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
+    const std::uint32_t words[3] = {client.client_no, period, std::uint32_t(ctap)};
+    std::memcpy(key, words, 12);
 }
 
-std::string TextAt(const unsigned char* record, std::size_t offset, std::size_t size) {
-    const char* text = reinterpret_cast<const char*>(record + offset);
-    return std::string(text, strnlen(text, size));
+std::string TextAt(const unsigned char* r, int offset, int size) {
+    const char* s = reinterpret_cast<const char*>(r + offset);
+    return std::string(s, strnlen(s, static_cast<std::size_t>(size)));
 }
 
 }  // namespace
 
 CDeclaration::CDeclaration(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo)
     : client_(client), period_id_(periodId), ctap_no_(ctapNo) {
-    const std::uint32_t key[3] = {client.client_no, periodId, static_cast<std::uint32_t>(ctapNo)};
-    unsigned char record[kDeclarationRecordLength] = {};
-    if (!busobjects::detail::ReadRecord(DeclarationLayout(), key, record)) return;
-    std::memcpy(&date_choice_, record + kChoice, sizeof date_choice_);
-    std::int32_t date = 0;
-    std::memcpy(&date, record + kDate, sizeof date);
-    date_ = date;
-    name_ = TextAt(record, kName, kNameSize);
-    status_ = TextAt(record, kStatus, kStatusSize);
+    unsigned char key[12];
+    unsigned char r[kDeclarationRecordLength];
+    PackKey(key, client, periodId, ctapNo);
+    if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
     populated_ = true;
+    name_ = TextAt(r, kName, kDeclarationNameSize - 1);
+    status_ = TextAt(r, kStatus, kDeclarationStatusSize - 1);
+    std::uint16_t choice = 0;
+    std::int32_t date = 0;
+    std::memcpy(&choice, r + kChoice, 2);
+    std::memcpy(&date, r + kDate, 4);
+    blank_date_ = static_cast<short>(choice);
+    date_ = date;
 }
 
-bool CDeclaration::EnsurePersisted() const {
-    unsigned char record[kDeclarationRecordLength] = {};
-    const std::uint32_t key[3] = {client_.client_no, period_id_, static_cast<std::uint32_t>(ctap_no_)};
-    std::memcpy(record, key, sizeof key);
-    std::memcpy(record + kChoice, &date_choice_, sizeof date_choice_);
-    const std::int32_t date = static_cast<std::int32_t>(date_);
-    std::memcpy(record + kDate, &date, sizeof date);
-    strncpy2(reinterpret_cast<char*>(record + kName), name_.c_str(), static_cast<int>(kNameSize));
-    strncpy2(reinterpret_cast<char*>(record + kStatus), status_.c_str(), static_cast<int>(kStatusSize));
-    return busobjects::detail::StoreRecord(DeclarationLayout(), record, record);
+bool CDeclaration::EnsurePersisted() {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the declaration", "Declaration", __LINE__);
+    unsigned char r[kDeclarationRecordLength] = {};
+    PackKey(r, client_, period_id_, ctap_no_);
+    strncpy2(reinterpret_cast<char*>(r + kName), name_.c_str(), kDeclarationNameSize);
+    strncpy2(reinterpret_cast<char*>(r + kStatus), status_.c_str(), kDeclarationStatusSize);
+    const auto choice = static_cast<std::uint16_t>(blank_date_);
+    const auto date = static_cast<std::int32_t>(date_);
+    std::memcpy(r + kChoice, &choice, 2);
+    std::memcpy(r + kDate, &date, 4);
+    return busobjects::detail::StoreRecord(kLayout, r, r);
 }
 
 namespace busobjects {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "electronicreturn/ElementMap.h"
 #include "electronicreturn/IRmark.h"
@@ -329,6 +330,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
     } else {
         AppendNode(envelope, root);
+        if (!attachments_.empty() && !EmbedAttachments(xmlGetLastChild(envelope))) return false;
     }
 
     // The IRmark is worked out from the message as written, then put in its place (outside what it covers).
@@ -342,6 +344,68 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
     for (xmlNode* c = irheader->children; c != nullptr; c = c->next)
         if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X("IRmark"))) xmlNodeSetContent(c, X(irmark));
     *xml = Serialise(doc);
+    return true;
+}
+
+bool CElectronicTaxReturnDataAccess::EmbedAttachments(xmlNode* ret) {
+    struct File {
+        const AttachmentRecord* record;
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<File> files;
+    for (const AttachmentRecord& a : attachments_) {
+        File f{&a, fs::path(a.path).filename().string(), {}};
+        // A name the return cannot carry is refused, not changed: the tax authority reads it as given.
+        if (f.name.empty() || f.name.find_first_of("$#~|/\\:*\"<>") != std::string::npos ||
+            f.name.find("\xC2\xA3") != std::string::npos || f.name.find("\xE2\x82\xAC") != std::string::npos ||
+            xmlCheckUTF8(X(f.name)) == 0) {
+            last_error_ = "the attachment " + a.path + " has a name the return cannot carry";
+            return false;
+        }
+        if (a.format == 1 && a.kind != 1 && a.kind != 2) {
+            last_error_ = "the attachment " + a.path + " is iXBRL but neither the accounts nor the computation";
+            return false;
+        }
+        std::ifstream in(a.path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in || in.bad()) {
+            last_error_ = "the attachment " + a.path + " cannot be read";
+            return false;
+        }
+        f.bytes = bytes.str();
+        if (f.bytes.empty()) {
+            last_error_ = "the attachment " + a.path + " is empty";
+            return false;
+        }
+        files.push_back(std::move(f));
+    }
+    xmlNode* attached = xmlNewChild(ret, nullptr, X("AttachedFiles"), nullptr);
+    xmlNode* submission = nullptr;
+    // The XBRL submission holds the computation first, then the accounts.
+    for (const std::int32_t kind : {1, 2}) {
+        xmlNode* instance = nullptr;
+        for (const File& f : files) {
+            if (f.record->format != 1 || f.record->kind != kind) continue;
+            if (submission == nullptr) submission = xmlNewChild(attached, nullptr, X("XBRLsubmission"), nullptr);
+            if (instance == nullptr) {
+                xmlNode* details = xmlNewChild(submission, nullptr, X(kind == 1 ? "Computation" : "Accounts"), nullptr);
+                instance = xmlNewChild(details, nullptr, X("Instance"), nullptr);
+            }
+            xmlNode* document =
+                xmlNewTextChild(instance, nullptr, X("EncodedInlineXBRLDocument"), X(electronicreturn::Base64(f.bytes)));
+            xmlNewProp(document, X("Filename"), X(f.name));
+        }
+    }
+    for (const File& f : files) {
+        if (f.record->format == 1) continue;
+        xmlNode* pdf = xmlNewTextChild(attached, nullptr, X("Attachment"), X(electronicreturn::Base64(f.bytes)));
+        xmlNewProp(pdf, X("Filename"), X(f.name));
+        xmlNewProp(pdf, X("Format"), X("pdf"));
+        xmlNewProp(pdf, X("Size"), X(std::to_string(f.bytes.size())));
+        xmlNewProp(pdf, X("Type"), X(f.record->kind == 2 ? "accounts" : f.record->kind == 1 ? "computations" : "other"));
+    }
     return true;
 }
 

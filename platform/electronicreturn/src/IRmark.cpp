@@ -43,13 +43,20 @@ int InBody(void* body, xmlNodePtr node, xmlNodePtr parent) {
 
 }  // namespace
 
+std::string Base64(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX / 4 * 3 - 3)) return {};
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0u);
+    return text;
+}
+
 std::string Sha1Base64(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr) != 1) return {};
-    unsigned char text[64] = {};
-    const int n = EVP_EncodeBlock(text, digest, static_cast<int>(length));
-    return std::string(reinterpret_cast<const char*>(text), n > 0 ? static_cast<std::size_t>(n) : 0u);
+    return Base64(std::string(reinterpret_cast<const char*>(digest), length));
 }
 
 bool CanonicalBody(const std::string& message, std::string* canonical, std::string* error) {

@@ -162,10 +162,54 @@ std::vector<PracticeEvent> ReadPracticeEvents() {
     return events;
 }
 
-bool GetJobStageFromEvent(int, std::uint32_t, long, std::int32_t* stage) {
+bool GetJobStageFromEvent(int event, std::uint32_t clientNo, long date, std::int32_t* stage) {
     if (stage != nullptr) *stage = 0;
+    std::ifstream in(DataFolder() / "PracticeManager" / "jobs.txt");
+    int e = 0;
+    std::uint32_t client = 0;
+    long day = 0;
+    std::int32_t found = 0;
+    while (in >> e >> client >> day >> found) {
+        if (e != event || client != clientNo || day != date) continue;
+        if (stage != nullptr) *stage = found;
+        return true;
+    }
     return false;
 }
+
+bool AddPracticeJob(int event, std::uint32_t clientNo, long date, std::int32_t stage) {
+    return AppendLine(DataFolder() / "PracticeManager" / "jobs.txt", std::to_string(event) + " " +
+                                                                        std::to_string(clientNo) + " " +
+                                                                        std::to_string(date) + " " + std::to_string(stage));
+}
+
+bool sdco004_call_DLL(int function, const JobStageCallBlock* block) {
+    if (block == nullptr) return false;
+    return AppendLine(DataFolder() / "PracticeManager" / "jobcalls.log",
+                      std::to_string(function) + " " + std::to_string(block->client_no) + " " +
+                          std::to_string(block->date) + " " + std::to_string(block->stage));
+}
+
+std::vector<JobStageCall> ReadJobStageCalls() {
+    std::vector<JobStageCall> calls;
+    std::ifstream in(DataFolder() / "PracticeManager" / "jobcalls.log");
+    JobStageCall c;
+    while (in >> c.function >> c.client_no >> c.date >> c.stage) calls.push_back(c);
+    return calls;
+}
+
+namespace {
+int g_managersMade = 0;
+int g_managersAlive = 0;
+}  // namespace
+
+DOC_MANAGER_3WI::DOC_MANAGER_3WI() {
+    ++g_managersMade;
+    ++g_managersAlive;
+}
+DOC_MANAGER_3WI::~DOC_MANAGER_3WI() { --g_managersAlive; }
+int DOC_MANAGER_3WI::Made() { return g_managersMade; }
+int DOC_MANAGER_3WI::Alive() { return g_managersAlive; }
 
 namespace {
 struct TrackedDocument {

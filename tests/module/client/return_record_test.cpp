@@ -57,7 +57,12 @@ TEST_F(ReturnRecordTest, ResetOnTwoCTAPsReadsEveryPageInOrderIntoFreshRecords) {
     EXPECT_DOUBLE_EQ(first->deductions_and_reliefs.profits, 0.0);
     // Cleared apart from what the set-up itself fills: the CTAP's dates, the sterling exchange rate and the
     // reconciliation, taken from business objects that hold nothing for the client.
-    EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(&second->summary), sizeof second->summary));
+    // The summary holds the answers of a return that has none given: attachments for the return period.
+    EXPECT_EQ(second->summary.loaded, 1);
+    EXPECT_EQ(second->summary.accounts_for_return_period, 1);
+    EXPECT_EQ(second->summary.computation_for_return_period, 1);
+    EXPECT_EQ(second->summary.repayment_claimed, 0);
+    EXPECT_EQ(second->summary.no_accounts_reason, 0);
     EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(&second->reconciliation),
                         offsetof(CT600Reconciliation, FromBusinessObjects)));
     EXPECT_EQ(second->reconciliation.FromBusinessObjects, 1);

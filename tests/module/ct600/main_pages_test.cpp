@@ -440,6 +440,7 @@ TEST_F(MainPagesTest, Page7RepaymentChoiceNoWritesNothing) {
     SetCT600RepaymentClaims(*r_, claims);
     ASSERT_TRUE(WriteRepaymentClaims(6));
     Result(1)->reconciliation_figure = 1400;
+    r_->summary.loaded = 1;  // the summary as the test keys it
     r_->summary.repayment_claimed = 23;
     FillCT600Page7Repayments(nullptr, 2);
     EXPECT_TRUE(Library().Writes().empty());

@@ -190,6 +190,7 @@ TEST_F(Page1Test, ReasonsForNoAccountsAndComputations) {
 
     // Code 7 prints nothing for the accounts; the computations' reason is still printed.
     s.no_accounts_reason = 7;
+    s.computation_for_return_period = 0;  // no computation: its reason says why
     s.no_computation_reason = 2;
     PrintPage1();
     EXPECT_EQ(Box(129), "Reason for no computations - Company in liquidation");

@@ -265,6 +265,7 @@ TEST_F(DataMiningSummaryTest, ReasonTextsComeFromTheInstalledSchemaWithinItsList
         record_->summary.no_accounts_reason = c.accountsReason;
         record_->summary.accounts_for_return_period = c.accountsTick;
         record_->summary.no_computation_reason = c.computationsReason;
+        record_->summary.computation_for_return_period = c.computationsReason == 0 ? 1 : 0;
         DataMiningWriter writer(static_cast<std::int32_t>(clients_.at("ONE").client_no), 6);
         writer.FillDataMiningSummary();
         EXPECT_STREQ(writer.Summary().Text(dm::kNoAccountsReason), c.accountsText);
@@ -296,6 +297,7 @@ TEST_F(DataMiningSummaryTest, TheRecordHoldsTheSummaryAndARefreshRewritesIt) {
     EXPECT_DOUBLE_EQ(first.Get<double>(dm::kTaxPayable), record_->reconciliation.TaxPayable);
 
     record_->summary.no_accounts_reason = 3;
+    record_->summary.accounts_for_return_period = 0;  // no accounts: the reason says why
     ASSERT_EQ(writer.RefreshCTAPRecord(), kBsOk);  // updated in place
     DataMiningTable table;
     ASSERT_TRUE(table.SetKey(clients_.at("ONE").client_no, end));

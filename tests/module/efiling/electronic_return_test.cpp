@@ -15,16 +15,21 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "../pages/pages_fixture.h"
 #include "base/datafolder.h"
+#include "bustax/validation.h"
 #include "bustax/xsdsearch.h"
 #include "busobjects/Declaration.h"
 #include "client/StringTableCTax.h"
 #include "ct600/CT600BoxWriters.h"
 #include "efiling/ElectronicReturnFillers.h"
 #include "efiling/ElectronicTaxReturnOptionsModel.h"
+#include "efiling/ElectronicTaxReturnStored.h"
 #include "efiling/IRMarkDataAccess.h"
+#include "pages/losses/SummaryDataAccess.h"
+#include "pages/return/ReturnPageReaders.h"
 #include "electronicreturn/Credentials.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "electronicreturn/ElementMap.h"
@@ -33,7 +38,9 @@
 #include "electronicreturn/TaxXmlValidator.h"
 #include "electronicreturn/XbrlInterop.h"
 #include "practice/addressbook.h"
+#include "practice/agent.h"
 #include "recordstore/kqini.h"
+#include "shell/MainEntry.h"
 #include "useragent/agents.h"
 
 namespace {
@@ -146,6 +153,25 @@ TEST(ElementMapTest, EveryElementIdHasAnEntryAndEveryMappedPathIsInTheSchema) {
             break;
         }
     }
+    // A value goes into an element that holds one, never into one that only groups others; the earlier return's
+    // names the 2014 return has in one place are placed there.
+    for (std::size_t i = 0; i < electronicreturn::kElementMapSize; ++i) {
+        const auto& entry = electronicreturn::kElementMap[i];
+        if (entry.kind != ElementMapKind::Mapped) continue;
+        const std::string path = electronicreturn::PathWithoutPositions(entry.target);
+        const auto next = schema.Paths().upper_bound(path + "/");
+        EXPECT_TRUE(next == schema.Paths().end() || next->rfind(path + "/", 0) != 0)
+            << entry.parent << "/" << entry.element << " -> " << entry.target << " groups " << *next;
+    }
+    for (const auto& [parent, element, target] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"CT600L", "PayableRDEC", "ResearchAndDevelopment/Step7/PayableRDEC"},
+             {"TaxCalculation", "FrankedInvestmentIncome", "IndicatorsAndInformation/FrankedInvestmentIncome"},
+             {"InformationRequired", "LoansAndNonTradeDebtors", "Charity/InformationRequired/Assets/LoansAndNonTradeDebtors/Held"}}) {
+        const auto* e = electronicreturn::FindElementMapEntry(parent, element);
+        ASSERT_NE(e, nullptr) << element;
+        EXPECT_EQ(e->kind, ElementMapKind::Mapped) << element;
+        EXPECT_EQ(std::string(e->target), std::string("IRenvelope/CompanyTaxReturn/") + target);
+    }
     // Names spelled alike under different parents go to different places.
     const auto* company = electronicreturn::FindElementMapEntry("CompanyInformation", "Name");
     const auto* declaration = electronicreturn::FindElementMapEntry("Declaration", "Name");
@@ -220,17 +246,15 @@ protected:
         c.company_kind = 0;
         c.loaded = 1;  // the company information as the test keys it
         c.ctap_start.SetDay(static_cast<std::int32_t>(Day(2016, 4, 1)));
-        r_->summary.loaded = 1;
+        // The return's answers as its pages keep them.
         r_->summary.repayment_claimed = 23;
         r_->summary.accounts_for_return_period = 1;
         r_->summary.computation_for_return_period = 1;
+        ASSERT_TRUE(WriteSummary(6));
         std::strcpy(r_->declaration.declarant_name, "A Director");
         std::strcpy(r_->declaration.declarant_status, "Director");
-        // The declaration as its business object keeps it: the return reads it from there.
-        CDeclaration declaration(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1);
-        declaration.SetName("A Director");
-        declaration.SetStatus("Director");
-        ASSERT_TRUE(declaration.EnsurePersisted());
+        ASSERT_TRUE(WriteDeclaration(6));
+        ASSERT_EQ(ReadDeclaration(6), 1);
         std::string error;
         ASSERT_TRUE(InstallCT600Schemas(SourceDir() + "/data/hmrc", GetTkConf()->head, &error)) << error;
         ASSERT_TRUE(InstallReturnStylesheets(SourceDir() + "/data/stylesheets", GetTkConf()->head, &error)) << error;
@@ -244,7 +268,14 @@ protected:
         setenv("HOME", home_.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         ASSERT_TRUE(credentials::Store(Data().string(), "{A1B2-C3}", "SENDER1", kPassword, &error)) << error;
-        ASSERT_TRUE(kq::IniSetString("CTAX", "XML_AGENT", "{A1B2-C3}"));
+        // The client's agent in the practice manager, under whose GUID the credentials are kept.
+        PmAgentSpec agent;
+        agent.agent_id = 7;
+        agent.name = "Agents & Co";
+        agent.guid = "{A1B2-C3}";
+        agent.main_email = "office@agents.example";
+        ASSERT_TRUE(WritePmAgent(agent, &error)) << error;
+        ASSERT_TRUE(SetClientPmAgent(g_CTaxCurrency.client_ref, 7, &error)) << error;
         SetElectronicReturnTestFiller(&WriteRequiredBoxes);
         telemetry::SetEnabled(true);
         telemetry::ClearFinalisedReturns();
@@ -462,11 +493,11 @@ TEST_F(ElectronicReturnGenerationTest, TheDebuggingCopyIsWrittenOnlyForYAndHolds
 
 TEST_F(ElectronicReturnGenerationTest, AnInvalidReturnIsRemovedAndAMissingReturnRecordWritesNothing) {
     {
-        // A registration number the schema refuses: the XML check fails and what was generated is removed.
+        // A company name longer than the schema takes: the XML check fails and what was generated is removed.
         CElectronicTaxReturnOptionsModel model;
         DrillDownRequest request;
         agent_.LoadText("", "file");
-        std::strcpy(r_->company_information.registration_number, "not valid!");
+        std::strcpy(r_->company_information.company_name, std::string(60, 'A').c_str());
         EXPECT_FALSE(Generate(model, true, &request));
         EXPECT_FALSE(fs::exists(ReturnFile()));
         EXPECT_TRUE(agent_.transcript().Contains("XML Validation Report"));
@@ -557,6 +588,213 @@ TEST_F(ElectronicReturnGenerationTest, TheConfirmationShowsTheThreeDocumentsFigu
                           Cell{{true, -12.5}, "Dollars", "$-12.50"}, Cell{{true, 0.0}, "JPY", "\xC2\xA3" "0.00"},
                           Cell{{false, 99.0}, "EUR", "n/a"}})
         EXPECT_EQ(FormatTaxLiabilityCell(c.amount, c.unit), c.text) << c.unit;
+}
+
+// The return's data are checked before anything is generated: the failures of the first failing group are listed
+// with the page that mends them, and nothing is written.
+// An amended return past its two-year window is asked about.
+TEST_F(ElectronicReturnGenerationTest, TheReturnsDataAreCheckedBeforeItIsGenerated) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* listed;
+        const char* hidden;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"registration", [&] { std::strcpy(r_->company_information.registration_number, "not valid!"); },
+         "The registration number is not valid.", nullptr, "Go to: Client Maintenance"},
+        {"name and reference",
+         [&] {
+             std::strcpy(r_->company_information.company_name, "Acme $ Co");
+             std::strcpy(r_->company_information.tax_reference, "6789");
+         },
+         "The company name is not valid.\nThe tax reference is not valid.", nullptr, "Go to: Client Maintenance"},
+        {"postcode",
+         [&] {
+             r_->company_information.address_choice = 30;
+             std::strcpy(r_->company_information.address[0], "1 High Street");
+             std::strcpy(r_->company_information.address[5], "NOT A CODE");
+         },
+         "The postcode is not valid.", nullptr, "Go to: Client Maintenance"},
+        // The declaration is checked on its own first, with its own message.
+        {"declaration",
+         [&] {
+             std::strcpy(r_->declaration.declarant_name, "A Director $");
+             ASSERT_TRUE(WriteDeclaration(6));
+         },
+         "The declaration Name and / or Status length is invalid", "The return cannot be generated", "Declaration"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CT600CompanyInformation company = r_->company_information;
+        const CT600Declaration declaration = r_->declaration;
+        c.spoil();
+        CElectronicTaxReturnOptionsModel model;
+        DrillDownRequest request;
+        agent_.LoadText("answer OK\n", c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(Generate(model, true, &request));
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_NE(t.find(c.listed), std::string::npos) << t;
+        if (c.hidden != nullptr) {
+            EXPECT_EQ(t.find(c.hidden), std::string::npos) << t;
+        }
+        EXPECT_NE(t.find(c.page), std::string::npos) << t;
+        EXPECT_EQ(t.find("XML Validation Report"), std::string::npos);
+        EXPECT_FALSE(fs::exists(ReturnFile()));
+        EXPECT_EQ(agent_.viewer_shown, 0);
+        r_->company_information = company;
+        r_->declaration = declaration;
+        ASSERT_TRUE(WriteDeclaration(6));
+    }
+    // Amended, its CTAP ended in 2017: asked; No stops it, Yes files it.
+    const long today = g_TodayDate;
+    g_TodayDate = civil::DayNumber(2026, 12, 13);
+    {
+        CElectronicTaxReturnOptionsModel model;
+        model.SetNewReturn(false);
+        DrillDownRequest request;
+        agent_.LoadText("answer No\n", "amended no");
+        EXPECT_FALSE(Generate(model, true, &request));
+        EXPECT_TRUE(agent_.transcript().Contains("outside the amended return filing"));
+        EXPECT_FALSE(fs::exists(ReturnFile()));
+    }
+    CElectronicTaxReturnOptionsModel model;
+    model.SetNewReturn(false);
+    DrillDownRequest request;
+    agent_.LoadText("answer Yes\npush Close\n", "amended yes");
+    EXPECT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
+    g_TodayDate = today;
+}
+
+// The filing rules of the shared library on their own, at their edges.
+TEST(FilingRulesTest, TextsAddressesReferencesAndDatesAtTheirEdges) {
+    EXPECT_TRUE(CValidation::ValidateForEfiling("Acme & Sons (UK) Ltd", false));
+    EXPECT_FALSE(CValidation::ValidateForEfiling("", false));
+    EXPECT_TRUE(CValidation::ValidateForEfiling("", true));
+    for (const char* bad : {"Price \xC2\xA3" "5", "Euro \xE2\x82\xAC", "No #1", "A~B", "Cost $", "Tab\there", "\xFF" "bad"})
+        EXPECT_FALSE(CValidation::ValidateForEfiling(bad, true)) << bad;
+    EXPECT_TRUE(CValidation::ValidateAddressLine(std::string(40, 'a')));
+    EXPECT_FALSE(CValidation::ValidateAddressLine(std::string(41, 'a')));
+    for (const char* good : {"SW1A 1AA", "M1 1AE", "b338th", "CR2 6XH", "DN55 1PT"})
+        EXPECT_TRUE(CValidation::ValidateAddressPostCode(good, true)) << good;
+    for (const char* bad : {"SW1A", "1AB 1AA", "SW1A 1A1", "SW1A  1AA", "S 1AA"})
+        EXPECT_FALSE(CValidation::ValidateAddressPostCode(bad, true)) << bad;
+    EXPECT_FALSE(CValidation::ValidateAddressPostCode("", true));
+    EXPECT_TRUE(CValidation::ValidateAddressPostCode("", false));
+    EXPECT_TRUE(CValidation::ValidateAddressLines("1 High St", "Town", "", "", "M1 1AE"));
+    EXPECT_FALSE(CValidation::ValidateAddressLines("1 High St", "", "County", "", "M1 1AE"));
+    EXPECT_FALSE(CValidation::ValidateAddressLines("", "Town", "", "", "M1 1AE"));
+    EXPECT_TRUE(CValidation::ValidateRegistrationNumber(""));
+    EXPECT_TRUE(CValidation::ValidateRegistrationNumber("SC123456"));
+    EXPECT_FALSE(CValidation::ValidateRegistrationNumber("sc123456"));
+    EXPECT_FALSE(CValidation::ValidateRegistrationNumber("123456789"));
+    EXPECT_TRUE(CValidation::ValidateUTRLength("1234567890"));
+    EXPECT_FALSE(CValidation::ValidateUTRLength("123456789"));
+    EXPECT_FALSE(CValidation::ValidateUTRLength("12345 7890"));
+    EXPECT_TRUE(CValidation::ValidateDeclarationName(std::string(56, 'N')));
+    EXPECT_FALSE(CValidation::ValidateDeclarationName(std::string(57, 'N')));
+    EXPECT_FALSE(CValidation::ValidateDeclarationName("N"));
+    EXPECT_TRUE(CValidation::ValidateDeclarationStatus(std::string(40, 'S')));
+    EXPECT_FALSE(CValidation::ValidateDeclarationStatus(std::string(41, 'S')));
+    const long start = civil::DayNumber(2020, 3, 1);
+    EXPECT_TRUE(CValidation::ValidateEndDate(start, civil::DayNumber(2021, 2, 28)));
+    EXPECT_FALSE(CValidation::ValidateEndDate(start, civil::DayNumber(2021, 3, 1)));
+    EXPECT_FALSE(CValidation::ValidateEndDate(start, start - 1));
+    EXPECT_TRUE(CValidation::ValidateEndDate(civil::DayNumber(2020, 2, 29), civil::DayNumber(2021, 2, 27)));
+    EXPECT_FALSE(CValidation::ValidateEndDate(civil::DayNumber(2020, 2, 29), civil::DayNumber(2021, 2, 28)));
+}
+
+// Live filing takes the credentials kept under the GUID of the client's agent, the company's own tax reference, the
+// built-in channel and the agent's e-mail (the firm's main e-mail when the agent has none); without credentials, or
+// without an agent, it cannot proceed. A test submission is ready even without credentials.
+TEST_F(ElectronicReturnGenerationTest, LiveFilingTakesTheCredentialsOfTheClientsAgent) {
+    ASSERT_TRUE(kq::IniSetString("CTAX", "GATEWAYTEST", "0"));
+    std::string error;
+    {
+        CElectronicTaxReturnOptionsModel model;
+        ASSERT_TRUE(model.CanProceed());
+        EXPECT_FALSE(model.IsGatewayTest());
+        EXPECT_EQ(model.GetSenderId(), "SENDER1");
+        EXPECT_EQ(model.GetTaxReference(), "1234567890");
+        EXPECT_EQ(model.GetEmail(), "office@agents.example");
+    }
+    PmAgentSpec agent;
+    agent.agent_id = 7;
+    agent.name = "Agents & Co";
+    agent.guid = "{A1B2-C3}";
+    agent.email = "returns@agents.example";
+    agent.main_email = "office@agents.example";
+    ASSERT_TRUE(WritePmAgent(agent, &error)) << error;
+    EXPECT_EQ(CElectronicTaxReturnOptionsModel().GetEmail(), "returns@agents.example");
+    // Credentials kept for another agent are not this client's.
+    agent.guid = "{OTHER-1}";
+    ASSERT_TRUE(WritePmAgent(agent, &error)) << error;
+    EXPECT_FALSE(CElectronicTaxReturnOptionsModel().CanProceed());
+    ASSERT_TRUE(SetClientPmAgent(g_CTaxCurrency.client_ref, 0, &error)) << error;
+    EXPECT_FALSE(CElectronicTaxReturnOptionsModel().CanProceed());
+    ASSERT_TRUE(kq::IniSetString("CTAX", "GATEWAYTEST", "1"));
+    CElectronicTaxReturnOptionsModel test;
+    EXPECT_TRUE(test.CanProceed());
+    EXPECT_TRUE(test.GetSenderId().empty());
+}
+
+// The confirmation form shows the three figures side by side; OK keeps the submission, Delete (or closing) does not.
+TEST_F(ElectronicReturnGenerationTest, TheConfirmationFormShowsTheFiguresAndAnswersOKOrDelete) {
+    struct Case {
+        const char* keys;
+        bool kept;
+    };
+    for (const Case& c : {Case{"expect form Electronic Tax Return\nok\n", true}, Case{"push 2\n", false},
+                          Case{"cancel\n", false}}) {
+        SCOPED_TRACE(c.keys);
+        agent_.LoadText(c.keys, "confirm");
+        CElectronicTaxReturnStored form({false, 0.0}, "", {true, 1234.5}, "EUR", {true, 99.0});
+        EXPECT_EQ(form.Cell(0), "n/a");
+        EXPECT_EQ(form.Cell(1), "\xE2\x82\xAC" "1234.50");
+        EXPECT_EQ(form.Cell(2), "\xC2\xA3" "99.00");
+        EXPECT_EQ(form.process(), c.kept);
+    }
+    EXPECT_TRUE(agent_.transcript().Contains("form \"Electronic Tax Return\" (31065) opened"));
+}
+
+// A filed return moves the client's job on a stage through the practice manager when the practice has a job for
+// it at a stage; without one nothing is asked. The document links live only while the return is shown.
+TEST_F(ElectronicReturnGenerationTest, AFiledReturnMovesThePracticeJobOnAndTheDocumentLinksLiveWhileShown) {
+    const std::uint32_t client = g_CTaxCurrency.client_ref.client_no;
+    struct Case {
+        std::int32_t stage;  // 0: no job
+        std::size_t calls;
+    };
+    std::size_t before = ReadJobStageCalls().size();
+    for (const Case& c : {Case{0, 0}, Case{3, 1}}) {
+        SCOPED_TRACE(c.stage);
+        if (c.stage != 0) {
+            ASSERT_TRUE(AddPracticeJob(1007, client, CTAPEnd(), c.stage));
+        }
+        const int made = DOC_MANAGER_3WI::Made();
+        agent_.on_viewer = [&] { EXPECT_EQ(DOC_MANAGER_3WI::Alive(), 1); };
+        CElectronicTaxReturnOptionsModel model;
+        DrillDownRequest request;
+        agent_.LoadText("push Close\n", "file");
+        ASSERT_TRUE(Generate(model, true, &request));
+        EXPECT_EQ(DOC_MANAGER_3WI::Made(), made + 1);
+        EXPECT_EQ(DOC_MANAGER_3WI::Alive(), 0);
+        const std::vector<JobStageCall> calls = ReadJobStageCalls();
+        ASSERT_EQ(calls.size(), before + c.calls);
+        if (c.calls != 0) {
+            EXPECT_EQ(calls.back().function, 2129);
+            EXPECT_EQ(calls.back().client_no, client);
+            EXPECT_EQ(calls.back().date, CTAPEnd());
+            EXPECT_EQ(calls.back().stage, 3);
+        }
+        before = calls.size();
+    }
+    // A job of another CTAP end is not this return's.
+    std::int32_t stage = -1;
+    EXPECT_FALSE(GetJobStageFromEvent(1007, client, CTAPEnd() + 1, &stage));
+    EXPECT_EQ(stage, 0);
 }
 
 TEST(IxbrlFixtureTest, TheFixturesAreXhtmlTaggingOnlyPublishedNames) {

@@ -12,6 +12,7 @@
 #include "client/CTAPAccessors.h"
 #include "client/ModuleFiles.h"
 #include "pages/framework/PageRecords.h"
+#include "pages/losses/SummaryDataAccess.h"
 #include "pages/return/CompanyInformationDataAccess.h"
 #include "pages/return/IncomeDataAccess.h"
 #include "recordstore/kqini.h"
@@ -25,6 +26,7 @@ protected:
         ComputationFixture::SetUp();
         ResetCompanyInformationState();
         ResetIncomeState();
+        ResetSummaryState();
         g_PeriodData = PERIOD_DATA{};
     }
 
@@ -33,6 +35,7 @@ protected:
         wp_destroyall();
         ResetCompanyInformationState();
         ResetIncomeState();
+        ResetSummaryState();
         g_PeriodData = PERIOD_DATA{};
         ComputationFixture::TearDown();
     }

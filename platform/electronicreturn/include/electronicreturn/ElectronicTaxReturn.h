@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct _xmlNode;  // an element of the XML the library writes
+
 // One recorded write. `value` is the text as given, the integer or flag in decimal, the money with two decimals.
 struct ElectronicReturnWrite {
     std::string operation;  // "BeginGroup", "SetIntegerElement", "SetFlagElement", "SetMoneyElement", "SetTextElement"
@@ -53,6 +55,9 @@ public:
     virtual void SetFlagElement(const std::string& parent, const std::string& element, int value);
     virtual void SetMoneyElement(const std::string& parent, const std::string& element, double value);
     virtual void SetTextElement(const std::string& parent, const std::string& element, const std::string& text);
+    // Adds a file that goes with the return. A CT-2014 return carries each in its AttachedFiles, base64-encoded:
+    // the iXBRL computations, then the iXBRL accounts, in its XBRL submission; each PDF as an attachment of its
+    // kind (accounts, computations or other). An earlier return carries none.
     virtual void AddAttachment(const AttachmentRecord* attachment);
     // The gateway and envelope details. The password is taken to authenticate a transmission and is never written
     // into the return, its file or any log.
@@ -88,6 +93,9 @@ public:
 
 private:
     bool BuildMessage(std::string* xml);
+    // The attached files at the end of the CT-2014 return (`ret` its CompanyTaxReturn element); false with the
+    // reason in last_error_ when a file cannot be read or its name cannot go into the return.
+    bool EmbedAttachments(_xmlNode* ret);
 
     std::vector<ElectronicReturnWrite> writes_;
     std::vector<AttachmentRecord> attachments_;

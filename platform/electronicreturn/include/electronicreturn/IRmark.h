@@ -13,5 +13,7 @@ namespace electronicreturn {
 [[nodiscard]] bool CanonicalBody(const std::string& message, std::string* canonical, std::string* error);
 // The base64 of the SHA-1 of the bytes.
 std::string Sha1Base64(const std::string& bytes);
+// The base64 of the bytes (no line breaks).
+std::string Base64(const std::string& bytes);
 
 }  // namespace electronicreturn

@@ -70,8 +70,44 @@ struct PracticeEvent {
 };
 std::vector<PracticeEvent> ReadPracticeEvents();
 // The job stage of the client's job that the event moves on: its stage (the value at byte 16 of the job-stage
-// record); false when the practice has no such job (this installation keeps no jobs).
+// record); false when the practice has no such job. The practice's jobs are the lines "event client date stage" of
+// PracticeManager/jobs.txt.
 bool GetJobStageFromEvent(int event, std::uint32_t clientNo, long date, std::int32_t* stage);
+// Records a job of the client for the event (the practice manager's side of a job, and the tests').
+[[nodiscard]] bool AddPracticeJob(int event, std::uint32_t clientNo, long date, std::int32_t stage);
+
+// What the practice manager's job function is handed: the job found for the client and date, then the words 0, 1, 1.
+struct JobStageCallBlock {
+    std::uint32_t client_no = 0;
+    std::int32_t date = 0;
+    std::int32_t stage = 0;
+    std::int32_t reserved = 0;
+    std::int32_t one = 1;
+    std::int32_t also_one = 1;
+};
+// The practice manager's function `function` over the block (2129 moves the client's job on a stage). Each call is
+// recorded in PracticeManager/jobcalls.log as "function client date stage"; false when it cannot be recorded.
+[[nodiscard]] bool sdco004_call_DLL(int function, const JobStageCallBlock* block);
+struct JobStageCall {
+    int function = 0;
+    std::uint32_t client_no = 0;
+    long date = 0;
+    std::int32_t stage = 0;
+};
+std::vector<JobStageCall> ReadJobStageCalls();
+
+// ---- Document links -------------------------------------------------------------------------------------------------
+// The document-link library's manager, made for the time a return is shown in the viewer. This installation links
+// no documents; it counts the managers made and those still alive, so that their lifetime can be seen.
+class DOC_MANAGER_3WI {
+public:
+    DOC_MANAGER_3WI();
+    ~DOC_MANAGER_3WI();
+    DOC_MANAGER_3WI(const DOC_MANAGER_3WI&) = delete;
+    DOC_MANAGER_3WI& operator=(const DOC_MANAGER_3WI&) = delete;
+    static int Made();
+    static int Alive();
+};
 
 // ---- Document tracking --------------------------------------------------------------------------------------------
 struct TrackedReportDescriptor {

@@ -1,0 +1,110 @@
+#include "bustax/validation.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+
+#include "sharedtypes/dates.h"
+
+namespace {
+
+// The number of characters of valid UTF-8; -1 when the text is not UTF-8 or holds a control character.
+long Characters(const std::string& text) {
+    long n = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return -1;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return -1;
+        if (c < 0x20 || c == 0x7F) return -1;
+        i += length;
+        ++n;
+    }
+    return n;
+}
+
+bool Between(const std::string& text, long least, long most) {
+    const long n = Characters(text);
+    return n >= least && n <= most;
+}
+
+}  // namespace
+
+bool CValidation::ValidateForEfiling(const std::string& text, bool allowEmpty) {
+    if (text.empty()) return allowEmpty;
+    if (Characters(text) < 0) return false;
+    if (text.find_first_of("$#~") != std::string::npos) return false;
+    return text.find("\xC2\xA3") == std::string::npos && text.find("\xE2\x82\xAC") == std::string::npos;
+}
+
+bool CValidation::ValidateAddressLine(const std::string& line) {
+    return Between(line, 0, 40) && ValidateForEfiling(line, true);
+}
+
+bool CValidation::ValidateAddressPostCode(const std::string& postcode, bool required) {
+    if (postcode.empty()) return !required;
+    // Outward code: a letter or two, a digit, then a digit or letter at most; inward code: a digit and two letters.
+    std::string p;
+    for (char c : postcode)
+        if (c != ' ') p += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (p.size() < 5 || p.size() > 7 || postcode.find("  ") != std::string::npos) return false;
+    const std::string in = p.substr(p.size() - 3);
+    const std::string out = p.substr(0, p.size() - 3);
+    if (!std::isdigit(static_cast<unsigned char>(in[0])) || !std::isalpha(static_cast<unsigned char>(in[1])) ||
+        !std::isalpha(static_cast<unsigned char>(in[2])))
+        return false;
+    if (!std::isalpha(static_cast<unsigned char>(out[0]))) return false;
+    bool digit = false;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (!std::isalnum(c)) return false;
+        digit = digit || std::isdigit(c);
+    }
+    return digit;
+}
+
+bool CValidation::ValidateAddressLines(const std::string& line1, const std::string& line2, const std::string& line3,
+                                       const std::string& line4, const std::string& postcode) {
+    if (line1.empty() || postcode.empty()) return false;
+    const std::string* lines[] = {&line1, &line2, &line3, &line4};
+    bool gap = false;
+    for (const std::string* l : lines) {
+        if (l->empty()) gap = true;
+        else if (gap) return false;
+    }
+    return true;
+}
+
+bool CValidation::ValidateRegistrationNumber(const std::string& number) {
+    if (number.empty()) return true;
+    if (number.size() < 2 || number.size() > 8) return false;
+    for (char c : number)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'Z')) return false;
+    return true;
+}
+
+bool CValidation::ValidateUTRLength(const std::string& reference) {
+    if (reference.size() != 10) return false;
+    for (char c : reference)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool CValidation::ValidateDeclarationName(const std::string& name) {
+    return Between(name, 2, 56) && ValidateForEfiling(name, false);
+}
+
+bool CValidation::ValidateDeclarationStatus(const std::string& status) {
+    return Between(status, 2, 40) && ValidateForEfiling(status, false);
+}
+
+bool CValidation::ValidateEndDate(long start, long end) {
+    if (start <= 0 || end < start) return false;
+    const civil::CivilDate s = civil::ToCivil(static_cast<std::int32_t>(start));
+    // Twelve months on: the day before the same day a year later (the last day of February for 29 February).
+    int year = s.year + 1;
+    int day = s.day;
+    if (s.month == 2 && day == 29 && !civil::IsLeapYear(year)) day = 28;
+    return end < civil::DayNumber(year, s.month, day);
+}
