@@ -58,7 +58,7 @@ protected:
         toolbar->liable_for_ct = 1;
         ua::UnattendedAgent agent;
         ua::ScopedAgent scoped(agent);
-        ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
+        EXPECT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
         ClientSetup setup(&g_CTaxCurrency);
         int result = setup.ProcessLoadClientResult(setup.SelectCtaxClient(true), &g_CTaxCurrency);
