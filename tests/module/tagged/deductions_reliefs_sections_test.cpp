@@ -1,10 +1,11 @@
-// The notes the corporation tax summary refers to for deductions: deductions specifically from non-trade profits,
-// deductions and reliefs, and reliefs and deductions in terms of tax. Which rows print in which column, what they
+// The notes the corporation tax summary refers to for charges and deductions: charges paid, deductions
+// specifically from non-trade profits, deductions and reliefs, and reliefs and deductions in terms of tax. Which rows print in which column, what they
 // are tagged with under the older and the later taxonomies, when a note prints at all, and that the summary's note
 // column then shows the note's number.
 #include "sections_fixture.h"
 
 #include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "computation_report/calculators/CorpTaxCalcDeductions.h"
 #include "tagged/TaggedReportConstants.h"
@@ -61,6 +62,12 @@ protected:
         return at < 0 ? "<no row>" : CellText(*t.GetRows().at(static_cast<std::size_t>(at)), 1, report_->GetContext());
     }
     CCorpTaxReportContext& Context() { return report_->ReportContext(); }
+    // The printed heading of a column.
+    std::string Heading(const CXBRLTable& table, std::size_t column) const {
+        std::string text;
+        for (const auto& v : table.GetColumns().at(column)->GetHeading()) text += v->GetPrintedText(report_->GetContext());
+        return text;
+    }
 
     std::unique_ptr<SectionsReport> report_;
     CXBRLSection* summary_ = nullptr;
@@ -267,6 +274,132 @@ TEST_F(DeductionsReliefsSectionsTest, SeveralReliefsInTermsOfTaxWithTheirUntagge
     ASSERT_TRUE(options.Save());
     Run<CCorpTaxSectionTaxReliefsAndDeductions>(several);
     EXPECT_TRUE(Printed());
+}
+
+// ---- Charges paid -----------------------------------------------------------------------------------------------
+
+const Figures kDonations = [](CTAPReportData& d) {
+    auto* c = d.chargesPaid;
+    c->charge_rows = {{"Oxfam", 100, {0, 0, 0, 0}},
+                      {"Croix-Rouge", 50, {0, 0, 0, 1}},
+                      {"Nothing paid", 0, {0, 0, 0, 2}},
+                      {"Village cricket club", 30, {0, 0, 0, 5}},
+                      {"Patent royalty", 40, {0, 0, 0, 3}}};
+    c->uk_charitable_donations = 100;
+    c->non_uk_charitable_donations = 50;
+    c->other_charges = 999;  // its only row is nil: the group leaves no trace
+    c->casc_donations = 30;
+    c->other_donations = 40;
+    c->total_charges = 220;
+    c->non_trading_charges_arising = 220;
+    c->non_trading_charges_utilised = -220;
+};
+
+TEST_F(DeductionsReliefsSectionsTest, ChargesPaidGroupsTheDonationsByKindWithTaggedTotals) {
+    Run<CCorpTaxSectionChargesPaid>(kDonations);
+    ASSERT_TRUE(Printed());
+    EXPECT_EQ(section_->GetSectionTitle(), "Note 1 - Charges Paid");
+    EXPECT_EQ(HeadingsOf(*section_), std::vector<std::string>{"1 CHARGES PAID"});
+    ASSERT_EQ(TablesOf(*section_).size(), 2u);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Croix-Rouge|50|", "|-|", "Total Non-UK charitable donations|50|",
+                                                 "|-|", "||", "Oxfam|100|", "|-|", "Total UK charitable donations|100|",
+                                                 "|-|", "||", "Village cricket club|30|", "|-|",
+                                                 "Total donations to UK CASC|30|", "|-|", "||", "Patent royalty|40|",
+                                                 "|-|", "Total other donations|40|", "|-|", "||"}));
+    const CXBRLContext* company = Context().GetCompanyContextSet(1)->GetPeriodContext(NoQualifiers);
+    const CXBRLContext* trade = Context().GetUKTradeContextSet(1, 0)->GetPeriodContext(NoQualifiers);
+    const struct {
+        const char* label;
+        const char* element;
+        const CXBRLContext* context;
+    } totals[] = {
+        {"Total Non-UK charitable donations", "QualifyingCharitableDonationsToEEACharities", company},
+        {"Total UK charitable donations", "QualifyingCharitableDonationsToUKCharities", company},
+        {"Total donations to UK CASC", "QualifyingDonationsToUKCASC", company},
+        {"Total other donations", "AdjustmentsDonations", trade},
+    };
+    for (const auto& t : totals) {
+        const auto tag = TagOf(Cell(t.label, 1));
+        EXPECT_EQ(tag.element, t.element) << t.label;
+        EXPECT_EQ(tag.context, t.context) << t.label;
+        EXPECT_EQ(tag.attributes, Context().MoneyAttributes.get()) << t.label;
+    }
+    EXPECT_TRUE(Cell("Oxfam", 1)->GetTags().empty());
+    EXPECT_EQ(Row("Total other charges"), -1);
+    EXPECT_EQ(SummaryNote("Charges Paid"), "1");
+
+    // The charges table of one trade: the non-trading utilised figure is the tagged one.
+    const CXBRLTable& charges = *TablesOf(*section_).at(1);
+    const auto lines = RowLines(charges, report_->GetContext());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Arising|0|220");
+    EXPECT_EQ(FindRow(charges, "Less: Surrendered to group", report_->GetContext()), -1);
+    const int utilised = FindRow(charges, "Less: Utilised", report_->GetContext());
+    ASSERT_GE(utilised, 0);
+    const CXBRLTableRow& row = *charges.GetRows().at(static_cast<std::size_t>(utilised));
+    EXPECT_EQ(TagOf(CellValue(row, 2)).element, "QualifyingDonations");
+    EXPECT_TRUE(CellValue(row, 1)->GetTags().empty()) << "the trading column is never tagged";
+    EXPECT_EQ(Heading(charges, 1), "Trading Charges");
+    EXPECT_EQ(Heading(charges, 2), "Non Trading Charges");
+}
+
+TEST_F(DeductionsReliefsSectionsTest, ChargesBroughtForwardAloneAndSurrenderedCharges) {
+    Run<CCorpTaxSectionChargesPaid>(
+        [](CTAPReportData& d) {
+            auto* c = d.chargesPaid;
+            c->trading_charges_bf = 300;
+            c->trading_charges_utilised = -100;
+            c->non_trading_charges_surrendered = -20;
+            c->trading_charges_available = 200;
+        },
+        Day(2014, 4, 1));
+    ASSERT_TRUE(Printed());
+    ASSERT_EQ(TablesOf(*section_).size(), 1u) << "no donations table without charges of the period";
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Brought forward|300|-");  // the non-trading column's nothing as a dash
+    EXPECT_EQ(lines[1], "Less: Utilised|(100)|0");
+    EXPECT_EQ(lines[2], "Less: Surrendered to group|-|(20)");
+    EXPECT_EQ(lines[3], "Unavailable for carry forward|0|0");
+    EXPECT_EQ(lines[4], "|-|-");
+    EXPECT_EQ(lines[6], "|=|=");
+    EXPECT_EQ(TagOf(CellValue(RowAt(1), 2)).element, "ChargesPaid") << "the older taxonomy's element";
+}
+
+TEST_F(DeductionsReliefsSectionsTest, ChargesPaidNeedsChargesOrTradesAndNoSuppression) {
+    Run<CCorpTaxSectionChargesPaid>(nullptr);
+    EXPECT_FALSE(Printed());
+    // A client with trades and no charges still shows its trades' table, without the non-trading row when there
+    // is no entry for it.
+    Run<CCorpTaxSectionChargesPaid>([](CTAPReportData& d) {
+        d.chargesPaid->has_multiple_trades = 1;
+        d.chargesPaid->trade_charges[7] = TradeChargesRow{5, 10, -15, 0, 0, 0};
+    });
+    ASSERT_TRUE(Printed());
+    EXPECT_EQ(Lines().front(), "Trade Charges||||||");
+    EXPECT_TRUE(CellValue(RowAt(0), 0)->IsBold());
+    EXPECT_EQ(Lines().size(), 3u) << ::testing::PrintToString(Lines());
+    EXPECT_EQ(Row("Charges Paid"), -1);
+    EXPECT_EQ(Heading(Table(), 6), "Carry forward");
+
+    Run<CCorpTaxSectionChargesPaid>([](CTAPReportData& d) {
+        d.chargesPaid->has_multiple_trades = 1;
+        d.chargesPaid->trade_charges[0] = TradeChargesRow{0, 40, -30, -10, 0, 0};
+    });
+    ASSERT_TRUE(Printed());
+    const int nonTrading = Row("Charges Paid");
+    ASSERT_GE(nonTrading, 0);
+    EXPECT_TRUE(CellValue(RowAt(nonTrading), 0)->IsBold());
+    EXPECT_DOUBLE_EQ(CellValue(RowAt(nonTrading), 2)->GetNumericValue(), 40);
+    EXPECT_DOUBLE_EQ(CellValue(RowAt(nonTrading), 4)->GetNumericValue(), -10);
+    for (const auto& row : Table().GetRows())
+        for (const auto& cell : row->GetCells()) EXPECT_TRUE(cell.value->GetTags().empty());
+
+    CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
+    options.setSuppressDeductionsAndReliefs(true, true);
+    ASSERT_TRUE(options.Save());
+    Run<CCorpTaxSectionChargesPaid>(kDonations);
+    EXPECT_FALSE(Printed());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Three per-CTAP notes of the dimensional tagged computation that the corporation tax summary refers to: the
-// deductions specifically from non-trade profits, the deductions and reliefs set against total profits, and the
-// reliefs and deductions in terms of tax. Each shows its calculator's figures and tags them in the CTAP's period.
+// Four per-CTAP notes of the dimensional tagged computation that the corporation tax summary refers to: the charges
+// paid, the deductions specifically from non-trade profits, the deductions and reliefs set against total profits,
+// and the reliefs and deductions in terms of tax. Each shows its calculator's figures and tags them in the CTAP's
+// period.
 
+#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "computation_report/calculators/CorpTaxCalcDeductions.h"
 #include "sharedstrings/StringTableDEvu.h"
@@ -29,7 +31,165 @@ NoteTable CreateNoteTable(CXBRLSection& section, unsigned firstSpacing, unsigned
     return NoteTable{table};
 }
 
+// A value cell with its layout.
+CXBRLDataValue* AddCell(CXBRLTableRow* row, int column, double amount, const CXBRLUsingString& layout) {
+    CXBRLDataValue* value = row->AddValue(column, amount);
+    value->SetUsingString(layout);
+    return value;
+}
+
+// The kinds of charge in the order the donations table shows them, with the total that closes each group.
+struct DonationGroup {
+    std::int32_t kind;
+    const char* totalLabel;
+    double CorpTaxCalcChargesPaid::*total;
+    const char* element;
+    bool tradeContext;  // tagged in the trade context set's period (multiple-trade id 0), else the CTAP's
+};
+constexpr DonationGroup kDonationGroups[] = {
+    {1, "Total Non-UK charitable donations", &CorpTaxCalcChargesPaid::non_uk_charitable_donations,
+     kQualifyingCharitableDonationsToEEACharities, false},
+    {0, "Total UK charitable donations", &CorpTaxCalcChargesPaid::uk_charitable_donations,
+     kQualifyingCharitableDonationsToUKCharities, false},
+    {5, "Total donations to UK CASC", &CorpTaxCalcChargesPaid::casc_donations, kQualifyingDonationsToUKCASC, false},
+    {2, "Total other charges", &CorpTaxCalcChargesPaid::other_charges, kNon_qualifyingCharitableDonations, false},
+    {3, "Total other donations", &CorpTaxCalcChargesPaid::other_donations, kAdjustmentsDonations, true},
+    {4, "Total UK donations", &CorpTaxCalcChargesPaid::uk_donations, kQualifyingUKDonations, false},
+};
+
 }  // namespace
+
+void CCorpTaxSectionChargesPaid::BuildContent(CXBRLReportContext* context) {
+    CCorpTaxReportContext* report = ReportContextOf(context);
+    const CTAPReportData* data = CTAPDataOf(report);
+    const CorpTaxCalcChargesPaid* calc = data != nullptr ? data->chargesPaid : nullptr;
+    if (calc == nullptr || report->OptionsModel.getSuppressDeductionsAndReliefs()) return;
+    if (IsNil(calc->total_charges) && IsNil(calc->trading_charges_bf) && calc->has_multiple_trades == 0) return;
+    StartNote(report, "ChargesPaid", " CHARGES PAID", "Charges Paid");
+    if (!IsNil(calc->total_charges)) {
+        CXBRLTable* table = CreateTable();
+        table->CreateColumn(20, 17);
+        table->CreateColumn(10, 4)->AddToHeading(kPoundSign);
+        table->CreateColumn(10, 4)->AddToHeading(kPoundSign);
+        AddDonations(report, *calc, table);
+    }
+    if (calc->has_multiple_trades != 0) AddTradeChargesTable(report, *calc);
+    else AddChargesTable(report, *calc);
+}
+
+int CCorpTaxSectionChargesPaid::AddChargeRowsOfKind(const CorpTaxCalcChargesPaid& calc, CXBRLTable* table,
+                                                    std::int32_t kind) {
+    int listed = 0;
+    for (const ChargeRow& charge : calc.charge_rows) {
+        if (IsNil(charge.amount) || charge.codes[3] != kind) continue;
+        CXBRLTableRow* row = table->CreateRow();
+        row->AddValue(0, charge.description);
+        AddCell(row, 1, charge.amount, WholeAmountLayout);
+        ++listed;
+    }
+    return listed;
+}
+
+void CCorpTaxSectionChargesPaid::AddDonations(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc,
+                                              CXBRLTable* table) {
+    for (const DonationGroup& group : kDonationGroups) {
+        if (AddChargeRowsOfKind(calc, table, group.kind) == 0) continue;  // a group without rows leaves no trace
+        AddSingleLineRow(table, 1);
+        CXBRLTableRow* row = table->CreateRow();
+        row->AddValue(0, group.totalLabel);
+        const ContextSet* set = group.tradeContext
+                                    ? report->GetUKTradeContextSet(static_cast<std::int32_t>(GetCTAPNo()), 0)
+                                    : report->GetCompanyContextSet(static_cast<std::int32_t>(GetCTAPNo()));
+        AddCell(row, 1, calc.*group.total, WholeAmountLayout)
+            ->SetTag(group.element, report->MoneyAttributes.get(),
+                     set != nullptr ? set->GetPeriodContext(NoQualifiers) : nullptr, nullptr, false);
+        AddSingleLineRow(table, 1);
+        table->CreateRow();
+    }
+}
+
+void CCorpTaxSectionChargesPaid::AddChargesTable(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc) {
+    CXBRLTable* table = CreateTable();
+    table->CreateColumn(20, 17);
+    table->CreateColumn(10, 20)->AddToHeading("Trading Charges");
+    table->CreateColumn(10, 20)->AddToHeading("Non Trading Charges");
+    constexpr int kTrading = 1, kNonTrading = 2;
+    const auto row = [table](const char* label) {
+        CXBRLTableRow* r = table->CreateRow();
+        if (label != nullptr) r->AddValue(0, label);
+        return r;
+    };
+    if (IsAboveZero(calc.trading_charges_bf)) {
+        CXBRLTableRow* r = row("Brought forward");
+        AddCell(r, kTrading, calc.trading_charges_bf, WholeAmountZeroLayout);
+        AddCell(r, kNonTrading, 0.0, InlineWholeDashLayout);
+    }
+    if (IsAboveZero(calc.trading_charges_arising) || IsAboveZero(calc.non_trading_charges_arising)) {
+        CXBRLTableRow* r = row("Arising");
+        AddCell(r, kTrading, calc.trading_charges_arising, WholeAmountZeroLayout);
+        AddCell(r, kNonTrading, calc.non_trading_charges_arising, WholeAmountZeroLayout);
+    }
+    CXBRLTableRow* utilised = row("Less: Utilised");
+    AddCell(utilised, kTrading, calc.trading_charges_utilised, WholeAmountZeroLayout);
+    AddCell(utilised, kNonTrading, calc.non_trading_charges_utilised, WholeAmountZeroLayout)
+        ->SetTag(CCorpTaxReportContext::GetTaxonomyId() == 12 ? kChargesPaid : kQualifyingDonations,
+                 report->MoneyAttributes.get(), CompanyPeriodContext(report), nullptr, false);
+    if (IsBelowZero(calc.non_trading_charges_surrendered)) {
+        CXBRLTableRow* r = row("Less: Surrendered to group");
+        AddCell(r, kTrading, 0.0, InlineWholeDashLayout);
+        AddCell(r, kNonTrading, calc.non_trading_charges_surrendered, WholeAmountLayout);
+    }
+    CXBRLTableRow* unavailable = row("Unavailable for carry forward");
+    AddCell(unavailable, kTrading, calc.trading_charges_unavailable, WholeAmountZeroLayout);
+    AddCell(unavailable, kNonTrading, calc.non_trading_charges_unavailable, WholeAmountZeroLayout);
+    CXBRLTableRow* rule = row(nullptr);
+    rule->AddValue(kTrading, new CXBRLSingleLine);
+    rule->AddValue(kNonTrading, new CXBRLSingleLine);
+    CXBRLTableRow* available = row("Available for carry forward");
+    AddCell(available, kTrading, calc.trading_charges_available, WholeCurrencyLayout);
+    AddCell(available, kNonTrading, 0.0, WholeCurrencyLayout);
+    CXBRLTableRow* rules = row(nullptr);
+    rules->AddValue(kTrading, new CXBRLDoubleLine);
+    rules->AddValue(kNonTrading, new CXBRLDoubleLine);
+}
+
+void CCorpTaxSectionChargesPaid::AddTradeChargesTable(CCorpTaxReportContext* report,
+                                                      const CorpTaxCalcChargesPaid& calc) {
+    CXBRLTable* table = CreateTable();
+    table->CreateColumn(10, 16)->AddToHeading("");
+    for (const char* heading : {"Brought forward", "Arising", "Less: Utilised", "Less: Surrendered to group",
+                                "Unavailable for carry forward", "Carry forward"})
+        table->CreateColumn(10, 20)->AddToHeading(heading);
+    table->CreateRow()->AddValue(0, "Trade Charges")->SetBold();
+    const CXBRLUsingString* layouts[6] = {&WholeAmountZeroLayout, &WholeAmountZeroLayout, &WholeAmountZeroLayout,
+                                          &InlineWholeDashLayout, &InlineWholeDashLayout, &WholeAmountZeroLayout};
+    const TradeChargesRow* nonTrading = nullptr;
+    for (const auto& [id, figures] : calc.trade_charges) {  // ascending ids
+        if (id == 0) {
+            nonTrading = &figures;
+            continue;
+        }
+        const CCorpTaxReportContext::Trade* trade = report->FindTrade(static_cast<long>(id));
+        CXBRLTableRow* row = table->CreateRow();
+        // Every id is one of the client's trades; one that is not is shown by its number.
+        row->AddValue(0, trade != nullptr ? trade->GetName() : "Trade " + std::to_string(id));
+        const double values[6] = {figures.brought_forward, figures.arising,     figures.utilised,
+                                  figures.surrendered,     figures.unavailable, figures.carry_forward};
+        for (int c = 0; c < 6; ++c) AddCell(row, c + 1, values[c], *layouts[c]);
+    }
+    if (nonTrading != nullptr) {
+        table->CreateRow();
+        CXBRLTableRow* row = table->CreateRow();
+        row->AddValue(0, "Charges Paid")->SetBold();
+        AddCell(row, 1, 0.0, InlineWholeDashLayout);
+        AddCell(row, 2, nonTrading->arising, WholeAmountZeroLayout);
+        AddCell(row, 3, nonTrading->utilised, WholeAmountZeroLayout);
+        AddCell(row, 4, nonTrading->surrendered, WholeAmountZeroLayout);
+        AddCell(row, 5, nonTrading->unavailable, WholeAmountZeroLayout);
+        AddCell(row, 6, 0.0, InlineWholeDashLayout);
+    }
+    table->CreateRow();
+}
 
 void CCorpTaxSectionDeductionsNonTradeProfits::BuildContent(CXBRLReportContext* context) {
     CCorpTaxReportContext* report = ReportContextOf(context);
