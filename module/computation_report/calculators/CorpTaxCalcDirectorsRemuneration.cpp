@@ -30,10 +30,28 @@ std::vector<std::string> LedgerDirectorNames() {
     for (const DIR_REC& d : g_DirectorsTable) names.emplace_back(d.name, strnlen(d.name, sizeof d.name));
     return names;
 }
-std::vector<DirectorDetail> NoDetails(const CT600Struct*) { return {}; }
+// The directors' figures lines of the first CTAP's return record (built once per record): each line's name, its
+// salary and its bonus, fee or commission (together the remuneration voted) and the exchange rate the figures were
+// converted at, in the list's order.
+std::vector<DirectorDetail> ReturnRecordDirectorDetails(const CT600Struct* firstReturn) {
+    if (firstReturn == nullptr) return {};
+    if (firstReturn->directors_remuneration.remuneration_read == 0)
+        static_cast<void>(ReadDirectorsRemuneration(6));  // fills the loaded client's first return record
+    std::vector<DirectorDetail> details;
+    for (const DirectorFigures* line = firstReturn->directors_remuneration.directors; line != nullptr;
+         line = line->next) {
+        DirectorDetail d;
+        d.name.assign(line->name, strnlen(line->name, sizeof line->name));
+        d.amounts[0] = line->salary;
+        d.amounts[1] = line->bonus;
+        d.amounts[2] = line->exchangeRate;
+        details.push_back(std::move(d));
+    }
+    return details;
+}
 
 DirectorNamesReader g_names_reader = &LedgerDirectorNames;
-DirectorDetailsReader g_details_reader = &NoDetails;
+DirectorDetailsReader g_details_reader = &ReturnRecordDirectorDetails;
 
 bool IsZero(double v) { return kqdoubcmp(v, 0.0) == 0; }
 double Round(double v) { return BTSHFunctions::round(v); }
@@ -47,7 +65,7 @@ std::string DayMonthYear(std::int32_t day) {
 
 void SetDirectorNamesReader(DirectorNamesReader reader) { g_names_reader = reader != nullptr ? reader : &LedgerDirectorNames; }
 void SetDirectorDetailsReader(DirectorDetailsReader reader) {
-    g_details_reader = reader != nullptr ? reader : &NoDetails;
+    g_details_reader = reader != nullptr ? reader : &ReturnRecordDirectorDetails;
 }
 
 bool CorpTaxCalcDirectorsRemuneration::HasDirectors() const {

@@ -21,8 +21,9 @@ struct DirectorRemunerationRow {
     double further = 0;  // from the version-2 director details
 };
 
-// A director of a version-2 chart's details: the name and three amounts (the first two are the voted
-// remuneration, the third the further figure).
+// A director of a version-2 chart's details: the name and three amounts (the salary and the bonus, fee or
+// commission, which make the voted remuneration, and the further figure: the exchange rate the line was converted
+// at).
 struct DirectorDetail {
     std::string name;
     double amounts[3] = {};
@@ -30,8 +31,9 @@ struct DirectorDetail {
 
 // Where the memorandum finds the directors. The names: those the directors' data access reads sorted for the
 // period (up to 30; the name at index i is director i + 1's). The details: those of a version-2 chart, held with
-// the first CTAP's return record. The names default to the ledger's directors; the details default to none;
-// Set...(nullptr) puts a default back.
+// the first CTAP's return record. The names default to the ledger's directors; the details default to the
+// directors' figures lines of that return record (read for it when they have not been); Set...(nullptr) puts a
+// default back.
 using DirectorNamesReader = std::vector<std::string> (*)();
 using DirectorDetailsReader = std::vector<DirectorDetail> (*)(const CT600Struct* firstReturn);
 void SetDirectorNamesReader(DirectorNamesReader reader);

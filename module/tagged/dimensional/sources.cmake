@@ -19,3 +19,5 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sections/AboveTheLineSection.cpp)
 list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GroupReliefData.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sections/AboveTheLineSection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sections/DeductionsAndReliefsSections.cpp)

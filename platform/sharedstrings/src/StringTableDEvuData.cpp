@@ -136,7 +136,7 @@ constexpr std::array kStrings{
     // Reliefs and deductions in terms of tax.
     DEvuStringEntry{477, "Tonnage tax training allowance"},
     DEvuStringEntry{478, "Double taxation relief"},
-    DEvuStringEntry{479, "Underlying rate relief"},
+    DEvuStringEntry{479, "Double taxation relief brought back"},
     DEvuStringEntry{480, "Eligible unrelieved foreign tax claimed"},
     DEvuStringEntry{481, "Advance corporation tax"},
     DEvuStringEntry{484, "The electronic return cannot be produced for this client and period."},

@@ -4,6 +4,7 @@
 
 #include "../computation/steps_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -236,6 +237,48 @@ TEST_F(ScheduleCalculatorsTest, AVersion2ChartTakesTheDirectorDetailsAndNoUnspec
     EXPECT_EQ(calc->rows[0].name, "Version Two");
     EXPECT_EQ(calc->rows[0].voted, 1500.0);
     EXPECT_EQ(calc->rows[0].further, 25.0);
+}
+
+// With no reader set, a version-2 chart's directors are the figures lines of the first CTAP's return record: salary
+// and bonus make the voted remuneration, the line's exchange rate is the further figure.
+TEST_F(ScheduleCalculatorsTest, AVersion2ChartReadsTheFirstReturnRecordsDirectorsLines) {
+    CT600Struct* first = GetCT600StructForCTAP(6);
+    ASSERT_NE(first, nullptr);
+    struct Line {
+        std::string name;
+        double salary, bonus, rate;
+    };
+    const Line lines[] = {{"Ann Smith", 1000, 500, 1.25},
+                          {"Idle Director", 0, 0, 1.25},
+                          {std::string(sizeof(CT600DirectorNode::name), 'x'), 40, 2, 1.25},  // a name filling its field
+                          {"UNSPECIFIED DIRECTORS", 300, 0, 1.25}};
+    CT600DirectorNode** link = &first->directors_remuneration.directors;
+    ASSERT_EQ(*link, nullptr);
+    for (const Line& l : lines) {
+        auto* node = new CT600DirectorNode{};
+        std::memcpy(node->name, l.name.data(), std::min(l.name.size(), sizeof node->name));
+        node->salary = l.salary;
+        node->bonus = l.bonus;
+        node->exchangeRate = l.rate;
+        *link = node;
+        link = &node->next;
+    }
+    first->directors_remuneration.remuneration_read = 1;  // as client set-up leaves it
+    g_CTaxCurrency.version2 = 1;
+    AddLedgerLine(1, 407, 1000, 1200, Day(2020, 6, 30));  // account 407 is not a version-2 chart's
+    ReadTotals();
+    const auto calc = Directors();
+    g_CTaxCurrency.version2 = 0;
+    ASSERT_EQ(calc->rows.size(), 3u) << "the line without figures is skipped";
+    EXPECT_EQ(calc->rows[0].name, "Ann Smith");
+    EXPECT_EQ(calc->rows[0].voted, 1500.0);
+    EXPECT_EQ(calc->rows[0].further, 1.25);
+    EXPECT_EQ(calc->rows[1].name, lines[2].name) << "read to the field's width, never beyond";
+    EXPECT_EQ(calc->rows[1].voted, 42.0);
+    EXPECT_EQ(calc->rows[2].name, "UNSPECIFIED DIRECTORS");
+    EXPECT_EQ(calc->rows[2].voted, 300.0);
+    EXPECT_EQ(calc->totals.voted, 1842.0);
+    EXPECT_EQ(calc->totals.further, 0.0);
 }
 
 }  // namespace

@@ -93,10 +93,14 @@ TEST_F(TaxNotesSectionsTest, OnlyACTOnDividendsPaidAllSetOff) {
     ASSERT_TRUE(report.Process(nullptr));
     const auto* section = FindSection<CCorpTaxSectionAdvanceCorporationTax>(report);
     ASSERT_NE(section, nullptr);
-    EXPECT_EQ(section->GetSectionTitle(), "Note 1 - Summary Of Advance Corporation Tax");
+    // The ACT set off is a relief in terms of tax: that note comes first and takes number 1.
+    const auto* reliefs = FindSection<CCorpTaxSectionTaxReliefsAndDeductions>(report);
+    ASSERT_NE(reliefs, nullptr);
+    EXPECT_EQ(reliefs->GetSectionTitle(), "Note 1 - Reliefs and Deductions in Terms of Tax");
+    EXPECT_EQ(section->GetSectionTitle(), "Note 2 - Summary Of Advance Corporation Tax");
     ASSERT_FALSE(section->GetBlocks().empty());
     ASSERT_TRUE(section->GetBlocks()[0].heading);
-    EXPECT_EQ(section->GetBlocks()[0].heading->GetText(), "1 SUMMARY OF ADVANCE CORPORATION TAX");
+    EXPECT_EQ(section->GetBlocks()[0].heading->GetText(), "2 SUMMARY OF ADVANCE CORPORATION TAX");
     const CXBRLTable* table = TableOf(section);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->GetColumns().size(), 4u);

@@ -13,6 +13,7 @@
 std::string MakeCTAPNoteKey(CTAPNo ctap, const std::string& sectionKey);
 
 class CCorpTaxReportContext;
+class CorpTaxCalcChargesPaid;
 struct CTAPReportData;
 
 // The base of every per-CTAP section, with the steps the sections share: the report context and the CTAP's
@@ -118,7 +119,21 @@ CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsTradeProfits, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsNonTradeProfits, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsAndReliefs, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAnnualProfitsGains, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionChargesPaid, 0)
+// The charges paid note: the donations by kind with their totals, then the charges brought forward, arising,
+// utilised, surrendered and carried forward, per trade for a client with several.
+class CCorpTaxSectionChargesPaid : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionChargesPaid(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, 0) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddDonations(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc, CXBRLTable* table);
+    // Lists the non-zero charge rows of the kind; how many were listed.
+    static int AddChargeRowsOfKind(const CorpTaxCalcChargesPaid& calc, CXBRLTable* table, std::int32_t kind);
+    void AddChargesTable(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc);
+    void AddTradeChargesTable(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc);
+};
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTaxReliefsAndDeductions, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionShadowACTCalc, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAdvanceCorporationTax, 0)
