@@ -16,8 +16,7 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sections/SummaryFigures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sections/DeductionsAndLossesSections.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sections/AdvanceCorporationTaxSection.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sections/AboveTheLineSection.cpp)
-list(APPEND CTAX_MODULE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/GroupReliefData.cpp)
   ${CMAKE_CURRENT_LIST_DIR}/sections/AboveTheLineSection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sections/DeductionsAndReliefsSections.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GroupReliefData.cpp)
