@@ -13,6 +13,7 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
+#include "pages/return/CompanyInformationDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "practice/addressbook.h"
 #include "recordstore/btrieve.h"
@@ -68,19 +69,13 @@ bool RefreshCT600AfterPageSave(std::int32_t code) {
 
 bool IsValidTaxDistrictCharacter(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-bool BuildTaxDistrictTextOpen(KQ_FCB* districts, bool corporate, bool paye) {
-    std::string reference;
-    bool longReference = false;
-    if (corporate) {
-        reference = g_PeriodData.client_text_300;
-        longReference = reference.size() >= 5;
-    }
-    if (paye) {
-        reference = g_PeriodData.paye_district;
-        longReference = false;
-    }
+namespace {
+
+// The district of `reference` through the open districts file: a long reference's district is made of its
+// district characters, any other's is its first three characters.
+bool BuildTaxDistrictTextFor(KQ_FCB* districts, const std::string& reference, bool longReference) {
     std::string code;
-    if (corporate && !paye && longReference) {
+    if (longReference) {
         for (char c : reference)
             if (IsValidTaxDistrictCharacter(c)) code += c;
     } else {
@@ -114,12 +109,50 @@ bool BuildTaxDistrictTextOpen(KQ_FCB* districts, bool corporate, bool paye) {
     return result;
 }
 
-bool BuildTaxDistrictText(bool corporate, bool paye) {
+KQ_FCB* OpenTaxDistricts() {
     KQ_FCB* fcb = nullptr;
     _btopen(&fcb, 0, 0, 301, 31, GetDBPath(), "dvar0502.kql", owner, kBtModeReadOnly, kSource, __LINE__, 1);
+    return fcb;
+}
+
+}  // namespace
+
+bool BuildTaxDistrictTextOpen(KQ_FCB* districts, bool corporate, bool paye) {
+    std::string reference;
+    bool longReference = false;
+    if (corporate) {
+        reference = g_PeriodData.client_text_300;
+        longReference = reference.size() >= 5;
+    }
+    if (paye) {
+        reference = g_PeriodData.paye_district;
+        longReference = false;
+    }
+    return BuildTaxDistrictTextFor(districts, reference, longReference);
+}
+
+bool BuildTaxDistrictText(bool corporate, bool paye) {
+    KQ_FCB* fcb = OpenTaxDistricts();
     const bool result = BuildTaxDistrictTextOpen(fcb, corporate, paye);
     if (fcb != nullptr) _btclose(&fcb, kSource, __LINE__, 0);
     return result;
+}
+
+std::string ClientTaxReference() {
+    std::string prefix, district, reference;
+    CompanyInformationDataAccess().SplitClientTaxReference(&prefix, &district, &reference);
+    return district + reference;
+}
+
+void ClientTaxDistrict(std::string* code, std::string* name) {
+    std::string district, reference;
+    CompanyInformationDataAccess().SplitClientTaxReference(code, &district, &reference);
+    name->clear();
+    if (code->empty()) return;
+    KQ_FCB* fcb = OpenTaxDistricts();
+    // The district is a short reference: the name comes back joined only when the file knows the district.
+    if (BuildTaxDistrictTextFor(fcb, *code, false)) *name = g_TaxDistrictName;
+    if (fcb != nullptr) _btclose(&fcb, kSource, __LINE__, 0);
 }
 
 double ApportionAmountByMonths(double amount, long start, long end, long anniversary, double cap, double rate) {

@@ -27,6 +27,14 @@ bool BuildTaxDistrictText(bool corporate, bool paye);
 bool BuildTaxDistrictTextOpen(KQ_FCB* districts, bool corporate, bool paye);
 bool IsValidTaxDistrictCharacter(char c);
 
+// The loaded client's corporation-tax reference as the return carries it: the two halves of its stored reference
+// joined (the ten-digit reference); empty when none is stored.
+std::string ClientTaxReference();
+// The loaded client's tax district: the office prefix of its stored reference (the period's own prefix when it has
+// one) and the district's name from the districts file, empty when the district is not on file. Both are empty
+// when the client has no district.
+void ClientTaxDistrict(std::string* code, std::string* name);
+
 // Writes `amount` down on the reducing balance at `rate` a year (at most `cap` a year when not 0) from `start` to
 // `end` by whole months; what is left, never below 1.0.
 double ApportionAmountByMonths(double amount, long start, long end, long anniversary, double cap, double rate);

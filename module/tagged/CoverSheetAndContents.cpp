@@ -19,27 +19,10 @@ namespace {
 
 std::string Caption(std::uint32_t id) { return std::string(CStringTableDEvu::GetString(id).c_str()); }
 
-// A text field of a record: up to its first NUL or its width.
-std::string FieldText(const char* field, std::size_t width) {
-    std::size_t n = 0;
-    while (n < width && field[n] != '\0') ++n;
-    return std::string(field, n);
-}
-
 // "<d> <Month> <yyyy>".
 std::string LongDate(long day) {
     const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
     return std::to_string(d.day) + " " + GetMonthName(d.month) + " " + std::to_string(d.year);
-}
-
-// The loaded client's tax district code (its district field) and the district's name from the districts file;
-// the name is empty when the district is not on file.
-void ClientTaxDistrict(std::string* code, std::string* name) {
-    *code = FieldText(g_PeriodData.client_text_300, sizeof g_PeriodData.client_text_300);
-    name->clear();
-    if (code->empty()) return;
-    static_cast<void>(BuildTaxDistrictText(true, false));  // fills the name; its answer is about the joined text
-    if (!g_TaxDistrictNotFound) *name = FieldText(g_TaxDistrictName, sizeof g_TaxDistrictName);
 }
 
 // The cover's tables and their emphasis.
@@ -136,7 +119,7 @@ private:
         ClientTaxDistrict(&code, &districtName);
         const std::string district = TaxDistrictLine(code, districtName);
         if (!district.empty()) AddStyledStreamLine(district);
-        const std::string reference = FieldText(g_PeriodData.client_text_301, sizeof g_PeriodData.client_text_301);
+        const std::string reference = ClientTaxReference();
         if (!reference.empty()) AddStyledStreamLine(Caption(116) + " " + reference);
         table_->CreateRow();
     }

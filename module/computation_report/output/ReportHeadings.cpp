@@ -88,11 +88,12 @@ int PrintTaxDistrictHeader() {
     }
     rp_lines(1);
 
-    if (g_PeriodData.client_text_300[0] != '\0') {
-        const char* value = BuildTaxDistrictText(true, false) ? g_TaxDistrictText : g_PeriodData.client_text_300;
-        PrintLabelLine("Tax District:", value);
-    }
-    if (g_PeriodData.client_text_301[0] != '\0') PrintLabelLine("Tax Reference:", g_PeriodData.client_text_301);
+    std::string district, districtName;
+    ClientTaxDistrict(&district, &districtName);
+    if (!district.empty())
+        PrintLabelLine("Tax District:", (districtName.empty() ? district : district + " " + districtName).c_str());
+    const std::string reference = ClientTaxReference();
+    if (!reference.empty()) PrintLabelLine("Tax Reference:", reference.c_str());
     rp_lines(1);
     return 0;
 }

@@ -226,6 +226,8 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
     }
     RecordPreparationTime();
     DeleteRowOutputFile(report);
+    // Each page opens with the company's names, its tax district and its tax reference.
+    rp_setheader(PrintTaxDistrictHeader);
     {
         ReportOutputBracket output(report);
         ShowProgress(report);

@@ -213,6 +213,23 @@ void CompanyInformationDataAccess::SetupTaxReference(int /*code*/) {
     if (!periodGivesPrefix) std::memcpy(g_Image.tax_office_prefix, g_WorkPrefix, sizeof g_WorkPrefix);
 }
 
+void CompanyInformationDataAccess::SplitClientTaxReference(std::string* officePrefix, std::string* district,
+                                                           std::string* reference) {
+    const CT600CompanyInformation image = g_Image;
+    char workText[sizeof g_WorkText];
+    char workPrefix[sizeof g_WorkPrefix];
+    std::memcpy(workText, g_WorkText, sizeof workText);
+    std::memcpy(workPrefix, g_WorkPrefix, sizeof workPrefix);
+    SetupTaxReference(0);
+    const auto text = [](const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); };
+    *officePrefix = text(g_Image.tax_office_prefix, sizeof g_Image.tax_office_prefix);
+    *district = text(g_Image.tax_district, sizeof g_Image.tax_district);
+    *reference = text(g_Image.tax_reference, sizeof g_Image.tax_reference);
+    g_Image = image;
+    std::memcpy(g_WorkText, workText, sizeof workText);
+    std::memcpy(g_WorkPrefix, workPrefix, sizeof workPrefix);
+}
+
 void CompanyInformationDataAccess::StripLeadingSpaces() {
     std::size_t skip = 0;
     while (g_WorkText[skip] == ' ') ++skip;

@@ -43,6 +43,10 @@ public:
     // Takes at most 40 characters of the text as the tax-reference work text and normalises it: true when it
     // begins with a ten-character reference followed by a separator.
     bool ValidateShortTaxDistTest(const std::string& text);
+    // The loaded client's corporation-tax reference split as the page splits it: the office prefix (the
+    // period's own prefix when it has one) and the two five-character halves. The page's image and work text
+    // are left as they were.
+    void SplitClientTaxReference(std::string* officePrefix, std::string* district, std::string* reference);
 
 private:
     void SetupCompInfoStructures(int code, bool force);

@@ -287,14 +287,37 @@ TEST_F(ReportOutputTest, NameAndTradeLinesOfTheHeading) {
 
 TEST_F(ReportOutputTest, TaxDistrictAndReferenceLines) {
     ASSERT_TRUE(taxdata::bo::SetBusinessNameLines(PMCO_INT_REF{2, kClient}, {{"Acme Ltd", "", ""}, "", {"", "", ""}}));
-    std::strcpy(g_PeriodData.client_text_300, "123");
-    std::strcpy(g_PeriodData.client_text_301, "1234567890");
-    EXPECT_EQ(PrintTaxDistrictHeader(), 0);
-    const auto& body = rp_currentreport().pages.at(0).body;
-    ASSERT_EQ(body.size(), 5u);
-    EXPECT_EQ(rp_renderline(body[2]).at(0), "Tax District:            123");
-    EXPECT_EQ(rp_renderline(body[3]).at(0), "Tax Reference:           1234567890");
-    EXPECT_EQ(rp_renderline(body[4]).at(0), "");
+    const int created = recordstore::CreateKnownFile(GetDBPath(), "dvar0502.kql", owner, false);
+    ASSERT_TRUE(created == kBsOk || created == kBsFileAlreadyExists) << created;
+    for (const auto& [code, name] : {std::pair{"123", "Cardiff"}, std::pair{"1234", "Leeds"}})
+        Insert(GetDBPath(), "dvar0502.kql", 301, 31, [&](KQ_FCB* fcb) {
+            std::memcpy(fcb->rec, code, std::strlen(code));
+            std::strcpy(fcb->rec + 4, name);
+        });
+    const struct {
+        const char* stored;        // the tax reference as the practice keeps it
+        const char* periodPrefix;  // the period's own office prefix
+        std::vector<std::string> lines;
+    } cases[] = {
+        // As the practice import keeps it: the reference alone, no district.
+        {"1234567890", "", {"Tax Reference:           1234567890"}},
+        {"123/1234567890", "", {"Tax District:            123 Cardiff", "Tax Reference:           1234567890"}},
+        {"456-12345 67890", "", {"Tax District:            456", "Tax Reference:           1234567890"}},
+        {"1234567890", "123", {"Tax District:            123 Cardiff", "Tax Reference:           1234567890"}},
+        {"", "", {}},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(g_PeriodData.client_text_300, c.stored);
+        std::strcpy(g_PeriodData.field_10, c.periodPrefix);
+        rp_reset();
+        EXPECT_EQ(PrintTaxDistrictHeader(), 0);
+        const auto& body = rp_currentreport().pages.at(0).body;
+        std::vector<std::string> lines;
+        for (std::size_t i = 2; i < body.size(); ++i) lines.push_back(rp_renderline(body[i]).at(0));
+        std::vector<std::string> expected = c.lines;
+        expected.push_back("");
+        EXPECT_EQ(lines, expected) << c.stored << " " << c.periodPrefix;
+    }
 }
 
 TEST_F(ReportOutputTest, WarningsHeadingStartsANewPage) {

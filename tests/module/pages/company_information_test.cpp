@@ -91,6 +91,37 @@ TEST_F(CompanyInformationTest, TheCT200ReferenceReachesTheResultRecord) {
     EXPECT_STREQ(r->field_12, "67890");
 }
 
+TEST_F(CompanyInformationTest, TheClientsReferenceIsSplitWithoutTouchingThePage) {
+    LoadOneCTAP();
+    std::strcpy(g_PeriodData.client_text_300, "1/1234567890");
+    access_.CT600Read_CompanyInformation(6, true);
+    // The stored reference changes behind the page: the split follows it, the page's work text stays.
+    const struct {
+        const char* stored;
+        const char* periodPrefix;
+        const char* prefix;
+        const char* district;
+        const char* reference;
+    } cases[] = {
+        {"120/2345678901", "", "120", "23456", "78901"},
+        {"2345678901", "", "", "23456", "78901"},
+        {"2345678901", "456", "456", "23456", "78901"},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(g_PeriodData.client_text_300, c.stored);
+        std::strcpy(g_PeriodData.field_10, c.periodPrefix);
+        std::string prefix = "x", district = "x", reference = "x";
+        CompanyInformationDataAccess().SplitClientTaxReference(&prefix, &district, &reference);
+        EXPECT_EQ(prefix, c.prefix) << c.stored;
+        EXPECT_EQ(district, c.district) << c.stored;
+        EXPECT_EQ(reference, c.reference) << c.stored;
+        EXPECT_STREQ(GetTaxReferenceWorkText(), "001/1234567890") << c.stored;
+        EXPECT_STREQ(Block().tax_office_prefix, "001") << c.stored;
+        EXPECT_STREQ(Block().tax_district, "12345") << c.stored;
+    }
+}
+
 // ---- Reading, caches and storing ----
 
 TEST_F(CompanyInformationTest, ACTAPWithoutARecordReadsTheDefaultChoicesAndDatesOnce) {

@@ -39,9 +39,11 @@ protected:
             std::strcpy(fcb->rec + 4, name);
         });
     }
-    static void SetDistrict(const char* code, const char* reference) {
-        std::snprintf(g_PeriodData.client_text_300, sizeof g_PeriodData.client_text_300, "%s", code);
-        std::snprintf(g_PeriodData.client_text_301, sizeof g_PeriodData.client_text_301, "%s", reference);
+    // The client's tax reference as the practice keeps it (office prefix, if any, then the ten digits) and the
+    // period's own office prefix.
+    static void SetTaxReference(const char* stored, const char* periodPrefix = "") {
+        std::snprintf(g_PeriodData.client_text_300, sizeof g_PeriodData.client_text_300, "%s", stored);
+        std::snprintf(g_PeriodData.field_10, sizeof g_PeriodData.field_10, "%s", periodPrefix);
     }
 
     // Builds the report (cover, contents, one section per CTAP made by `make`) and keeps it.
@@ -127,31 +129,38 @@ TEST_F(CoverSheetTest, NamesTradingNamesDistrictAndReference) {
     AddDistrict("PAR", "N");
     AddDistrict("123", "Cardiff");
     AddDistrict("EMP", "Employers");
+    AddDistrict("1234", "Leeds");  // keyed like the first digits of a reference: never the client's district
     const std::string district = "Tax District:";
     const struct {
         BusinessNameLines names;
-        const char* code;
-        const char* reference;
+        const char* stored;
+        const char* periodPrefix;
         std::vector<std::string> lines;  // after the drop, the trailing empty row included
     } cases[] = {
-        {{{"Acme Ltd", "Second", "Third"}, "", {"", "", ""}}, "PAR", "1234567890",
+        {{{"Acme Ltd", "Second", "Third"}, "", {"", "", ""}}, "PAR/1234567890", "",
          {"Acme Ltd", "Second", "Third", district + " N", "Tax Reference: 1234567890", ""}},
-        {{{"Acme Ltd", "", ""}, "0", {"", "Shop", "Cafe"}}, "123", "",
-         {"Acme Ltd", "Trading as Shop", "Cafe", district + " 123 Cardiff", ""}},
-        {{{"Acme Ltd", "", ""}, "T/A", {"Shop", "", ""}}, "EMP", "", {"Acme Ltd", "T/A Shop", district + " Employers", ""}},
-        {{{"Acme Ltd", "", ""}, "Other", {"Shop", "", ""}}, "456", "", {"Acme Ltd", "Shop", district + " 456", ""}},
+        {{{"Acme Ltd", "", ""}, "0", {"", "Shop", "Cafe"}}, "123 2345678901", "",
+         {"Acme Ltd", "Trading as Shop", "Cafe", district + " 123 Cardiff", "Tax Reference: 2345678901", ""}},
+        {{{"Acme Ltd", "", ""}, "T/A", {"Shop", "", ""}}, "EMP-12345 67890", "",
+         {"Acme Ltd", "T/A Shop", district + " Employers", "Tax Reference: 1234567890", ""}},
+        {{{"Acme Ltd", "", ""}, "Other", {"Shop", "", ""}}, "456/1234567890", "",
+         {"Acme Ltd", "Shop", district + " 456", "Tax Reference: 1234567890", ""}},
+        // A reference without an office prefix, as the practice import keeps it: no district line.
+        {{{"Acme Ltd", "", ""}, "", {"", "", ""}}, "1234567890", "", {"Acme Ltd", "Tax Reference: 1234567890", ""}},
+        // The period's office prefix stands for the district.
+        {{{"Acme Ltd", "", ""}, "", {"", "", ""}}, "1234567890", "123",
+         {"Acme Ltd", district + " 123 Cardiff", "Tax Reference: 1234567890", ""}},
         // No name line kept: one line with the business name's own text (empty here).
         {{{"", "", ""}, "", {"", "", ""}}, "", "", {"", ""}},
-        {{{"", "Second", ""}, "", {"", "", ""}}, "", "9", {"Second", "Tax Reference: 9", ""}},
     };
     SetFlySheet(0, 0, 1);
     for (const auto& c : cases) {
         SetNames(c.names);
-        SetDistrict(c.code, c.reference);
+        SetTaxReference(c.stored, c.periodPrefix);
         Run();
         std::vector<std::string> lines = Lines(0, 0);
         lines.erase(lines.begin());
-        EXPECT_EQ(lines, c.lines) << c.code;
+        EXPECT_EQ(lines, c.lines) << c.stored << " " << c.periodPrefix;
     }
 }
 
@@ -159,7 +168,7 @@ TEST_F(CoverSheetTest, ThePeriodBlockAndTheHeaderEmphasis) {
     LoadOneYear();
     SetFlySheet(0, 0, 1);
     SetNames(BusinessNameLines{{"Acme Ltd", "", ""}, "", {"", "", ""}});
-    SetDistrict("PAR", "");
+    SetTaxReference("PAR/1234567890");
     for (const auto& [noBold, noUnderline] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {7, 7}}) {
         CHeaderSettings header;
         header.SetNoBold(noBold);

@@ -53,10 +53,9 @@ protected:
             std::strcpy(fcb->rec + 4, name);
         });
     }
-    // The client's district code and tax reference.
-    static void SetDistrict(const char* code, const char* reference) {
-        std::snprintf(g_PeriodData.client_text_300, sizeof g_PeriodData.client_text_300, "%s", code);
-        std::snprintf(g_PeriodData.client_text_301, sizeof g_PeriodData.client_text_301, "%s", reference);
+    // The client's tax reference as the practice keeps it: office prefix, if any, then the ten digits.
+    static void SetTaxReference(const char* stored) {
+        std::snprintf(g_PeriodData.client_text_300, sizeof g_PeriodData.client_text_300, "%s", stored);
     }
 
     // Processes the report of every CTAP (or the chosen one); its document must pass the taxonomy check.
@@ -95,28 +94,30 @@ TEST_F(CoverSheetNonDimensionalTest, NamesTradingNamesDistrictAndReference) {
     const std::string district = "Tax District:";
     const struct {
         BusinessNameLines names;
-        const char* code;
-        const char* reference;
+        const char* stored;
         std::vector<std::string> lines;  // after the drop, the closing empty row included
     } cases[] = {
         // "PAR" shows the district's name without its code.
-        {{{"Acme Ltd", "", ""}, "", {"", "", ""}}, "PAR", "1234567890",
+        {{{"Acme Ltd", "", ""}, "", {"", "", ""}}, "PAR/1234567890",
          {"Acme Ltd", district + " Parish Office", "Tax Reference: 1234567890", ""}},
-        {{{"Acme Ltd", "", ""}, "", {"", "", ""}}, "123", "", {"Acme Ltd", district + " 123 Cardiff", ""}},
-        // No code and no name: no district row.
-        {{{"Acme Ltd", "Holdings", ""}, "", {"", "", ""}}, "", "", {"Acme Ltd", "Holdings", ""}},
+        {{{"Acme Ltd", "", ""}, "", {"", "", ""}}, "123/2345678901",
+         {"Acme Ltd", district + " 123 Cardiff", "Tax Reference: 2345678901", ""}},
+        // A reference without an office prefix, as the practice import keeps it: no district row.
+        {{{"Acme Ltd", "", ""}, "", {"", "", ""}}, "1234567890", {"Acme Ltd", "Tax Reference: 1234567890", ""}},
+        // No reference: no district row and no reference row.
+        {{{"Acme Ltd", "Holdings", ""}, "", {"", "", ""}}, "", {"Acme Ltd", "Holdings", ""}},
         // Only the second trading name: it takes the prefix.
-        {{{"Acme Ltd", "", ""}, "0", {"", "Shop", ""}}, "", "", {"Acme Ltd", "Trading as Shop", ""}},
-        {{{"Acme Ltd", "", ""}, "T/A", {"Shop", "", "Cafe"}}, "", "", {"Acme Ltd", "T/A Shop", "Cafe", ""}},
+        {{{"Acme Ltd", "", ""}, "0", {"", "Shop", ""}}, "", {"Acme Ltd", "Trading as Shop", ""}},
+        {{{"Acme Ltd", "", ""}, "T/A", {"Shop", "", "Cafe"}}, "", {"Acme Ltd", "T/A Shop", "Cafe", ""}},
         // A name with markup characters stays as keyed in the model.
-        {{{"Smith & Sons <UK>", "", ""}, "", {"", "", ""}}, "", "", {"Smith & Sons <UK>", ""}},
+        {{{"Smith & Sons <UK>", "", ""}, "", {"", "", ""}}, "", {"Smith & Sons <UK>", ""}},
     };
     for (const auto& c : cases) {
         SetNames(c.names);
-        SetDistrict(c.code, c.reference);
+        SetTaxReference(c.stored);
         Run();
         for (int i = 0; i < 2; ++i) EXPECT_TRUE(TablesOf(Cover())[0]->GetRows()[static_cast<std::size_t>(i)]->IsEmpty());
-        EXPECT_EQ(NameLines(2), c.lines) << c.code << " " << c.names.name[0];
+        EXPECT_EQ(NameLines(2), c.lines) << c.stored << " " << c.names.name[0];
     }
     // The markup name reaches the document escaped.
     EXPECT_EQ(report_->GetDocument().find("Sons <UK>"), std::string::npos);
