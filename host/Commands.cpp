@@ -236,7 +236,7 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     // The client's posting entries are numbered by period, from 1; a ledger without the period's entry shows none
     // (the module then offers to create one).
     toolbar->posting_entry = static_cast<std::uint32_t>(index + 1);
-    const std::string code = ChartPostingCodes(found->chart)[found->client_no];
+    const std::string code = ChartPostingCode(found->chart, found->client_no);
     if (KQ_FCB* ledger = code.empty() ? nullptr : ORBAPostingsDataAccess::OpenPostFCB(code.c_str(), found->chart.c_str())) {
         PostingEntryRecord entry;
         if (ReadPostingEntryRecord(ledger, toolbar->posting_entry, &entry) != kBsOk) toolbar->posting_entry = 0;

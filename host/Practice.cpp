@@ -1707,6 +1707,25 @@ std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart)
     return codes;
 }
 
+std::string ChartPostingCode(const std::string& chart, std::uint32_t clientNo) {
+    KQ_FCB* fcb = nullptr;
+    if (chart.empty() ||
+        _btopen(&fcb, 0, 0, 8, 4, GetDBPath(), ("dvcp" + chart + ".kql").c_str(), owner, kBtModeReadOnly, kSource,
+                __LINE__, 0) != kBsOk)
+        return {};
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, &clientNo, 4);
+    std::string text;
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+        char code[4] = {};
+        std::memcpy(code, fcb->rec + 4, 3);
+        text = code;
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return text;
+}
+
 namespace {
 
 // The charts of the data folder (from the names of their posting-code files), upper case.
@@ -1964,8 +1983,10 @@ std::vector<ClientSummary> ListClients() {
 }
 
 std::vector<std::string> ClientFiles(const ClientSummary& client) {
-    return ClientFiles(client, client.chart.empty() ? std::map<std::uint32_t, std::string>{}
-                                                    : ChartPostingCodes(client.chart));
+    std::map<std::uint32_t, std::string> codes;
+    if (std::string code = ChartPostingCode(client.chart, client.client_no); !code.empty())
+        codes.emplace(client.client_no, std::move(code));
+    return ClientFiles(client, codes);
 }
 
 std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map<std::uint32_t, std::string>& codes) {

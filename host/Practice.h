@@ -213,6 +213,8 @@ std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map
 // The posting codes of a chart's clients (its posting-code file), upper case, by client number; none when the chart
 // has no such file.
 std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart);
+// The posting code of one client of a chart, found by its number; empty when none.
+std::string ChartPostingCode(const std::string& chart, std::uint32_t clientNo);
 
 // The client numbers and posting codes an import would take, worked out without writing: false with the reason
 // when the import would be refused (see WritePractice).
