@@ -7,7 +7,6 @@
 #include <libxml/tree.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
+#include "tagged_document.h"
 
 using nlohmann::json;
 
@@ -24,48 +24,7 @@ using namespace ctaxtest;
 
 constexpr const char* kSchema = "http://www.hmrc.gov.uk/schemas/ct/comp/taxonomies/2013-07-21/ct-2013-07-21.xsd";
 
-// The parsed document, freed with the holder.
-struct Parsed {
-    explicit Parsed(const std::string& text)
-        : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "c.xhtml", "UTF-8", XML_PARSE_NONET)) {}
-    ~Parsed() { xmlFreeDoc(doc); }
-    Parsed(const Parsed&) = delete;
-    Parsed& operator=(const Parsed&) = delete;
-
-    static std::string Text(xmlNode* n) {
-        xmlChar* v = xmlNodeGetContent(n);
-        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-        xmlFree(v);
-        return s;
-    }
-    static std::string Attr(xmlNode* n, const char* name) {
-        xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
-        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-        xmlFree(v);
-        return s;
-    }
-    // The facts whose name ends in ":" + element, in document order: their printed texts.
-    std::vector<std::string> Facts(const std::string& element) const {
-        std::vector<std::string> out;
-        const std::string suffix = ":" + element;
-        std::function<void(xmlNode*)> walk = [&](xmlNode* n) {
-            for (; n != nullptr; n = n->next) {
-                if (n->type != XML_ELEMENT_NODE) continue;
-                const std::string name = reinterpret_cast<const char*>(n->name);
-                const std::string fact = Attr(n, "name");
-                if ((name == "nonFraction" || name == "nonNumeric") && fact.size() > suffix.size() &&
-                    fact.compare(fact.size() - suffix.size(), suffix.size(), suffix) == 0)
-                    out.push_back(Text(n));
-                walk(n->children);
-            }
-        };
-        if (doc != nullptr) walk(xmlDocGetRootElement(doc));
-        return out;
-    }
-    std::string AllText() const { return doc != nullptr ? Text(xmlDocGetRootElement(doc)) : std::string(); }
-
-    xmlDoc* doc;
-};
+using Parsed = TaggedDocument;
 
 // A printed amount ("12,345", "(1,500)") as a number.
 double Amount(const std::string& text) {

@@ -6,7 +6,6 @@
 #include <libxml/tree.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
+#include "tagged_document.h"
 
 using nlohmann::json;
 
@@ -21,45 +21,7 @@ namespace {
 
 using namespace ctaxtest;
 
-// The parsed document, freed with the holder.
-struct Parsed {
-    explicit Parsed(const std::string& text)
-        : doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "c.xhtml", "UTF-8", XML_PARSE_NONET)) {}
-    ~Parsed() { xmlFreeDoc(doc); }
-    Parsed(const Parsed&) = delete;
-    Parsed& operator=(const Parsed&) = delete;
-
-    static std::string Text(xmlNode* n) {
-        xmlChar* v = xmlNodeGetContent(n);
-        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-        xmlFree(v);
-        return s;
-    }
-    static std::string Attr(xmlNode* n, const char* name) {
-        xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
-        std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-        xmlFree(v);
-        return s;
-    }
-    // The facts of an element name in document order (their printed texts).
-    std::vector<std::string> Facts(const std::string& element) const {
-        std::vector<std::string> out;
-        std::function<void(xmlNode*)> walk = [&](xmlNode* n) {
-            for (; n != nullptr; n = n->next) {
-                if (n->type != XML_ELEMENT_NODE) continue;
-                const std::string name = reinterpret_cast<const char*>(n->name);
-                if ((name == "nonFraction" || name == "nonNumeric") && Attr(n, "name") == element)
-                    out.push_back(Text(n));
-                walk(n->children);
-            }
-        };
-        if (doc != nullptr) walk(xmlDocGetRootElement(doc));
-        return out;
-    }
-    std::string AllText() const { return doc != nullptr ? Text(xmlDocGetRootElement(doc)) : std::string(); }
-
-    xmlDoc* doc;
-};
+using Parsed = TaggedDocument;
 
 // A printed whole amount ("12,345", "0", " - ") as a number.
 double Amount(const std::string& text) {
