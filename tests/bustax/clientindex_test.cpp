@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/datafolder.h"
@@ -10,6 +12,7 @@
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/kqerror.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +95,86 @@ TEST_F(ClientIndexTest, AMissingIndexReadsAsEmptyWithItsStatus) {
     EXPECT_FALSE(clientindex::Find("ACME", &e));
     EXPECT_EQ(clientindex::VisibleIdOf(1), "");
     EXPECT_NE(clientindex::Write({"ACME", 1, 1, 0}), kBsOk);
+}
+
+}  // namespace
+
+namespace {
+
+// Changes the index as another program would, without this process's client index owner seeing it: the entry of
+// `id` is added with the number `number`, given that number, or removed when `number` is 0.
+void ChangeBehindTheOwner(const std::string& id, std::uint32_t number) {
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(clientindex::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+    clientindex::SetKey(fcb, id);
+    const bool exists = _bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk;
+    if (number == 0) {
+        EXPECT_EQ(_bt(kBtDelete, fcb, 0, "test", __LINE__, 1), kBsOk) << id;
+    } else {
+        clientindex::Encode({id, number, 1, 0}, fcb->rec, static_cast<std::size_t>(fcb->record_length));
+        clientindex::SetKey(fcb, id);
+        fcb->data_length = fcb->record_length;
+        EXPECT_EQ(_bt(exists ? kBtUpdate : kBtInsert, fcb, 0, "test", __LINE__, 1), kBsOk) << id;
+    }
+    _btclose(&fcb, "test", __LINE__, 0);
+}
+
+// Steps to the next entry (a walk of the index) and reads by key made while `read` runs.
+struct Reads {
+    std::uint64_t steps = 0;
+    std::uint64_t gets = 0;
+};
+template <typename F>
+Reads Counted(F read) {
+    const recordstore::OperationCounters before = recordstore::Operations();
+    read();
+    const recordstore::OperationCounters after = recordstore::Operations();
+    return {after.steps - before.steps, after.gets - before.gets};
+}
+
+// A client number whose id this process has met (found, written, or walked past) is answered by one keyed read of
+// that id, which must still give the number; an entry another program renumbered or removed since is never answered
+// from what was met.
+TEST_F(ClientIndexTest, ANumbersIdMetBeforeIsReadByItsKeyAndConfirmedByTheIndex) {
+    // Numbers no earlier run of this test in the process has met.
+    static std::uint32_t runs = 0;
+    const std::uint32_t n = 1000 * ++runs;
+    const struct Case {
+        const char* name;
+        std::function<void()> before;  // what happens first
+        std::uint32_t number;          // the number looked up
+        std::string id;                // the answer
+        bool walks;                    // whether the index is walked for it
+    } cases[] = {
+        {"a number never met", [] {}, n + 9, "GAMMA", true},
+        {"an id walked past for another number", [] {}, n + 11, "DELTA", false},
+        {"an id found by its key", [] { clientindex::Entry e; ASSERT_TRUE(clientindex::Find("ZETA", &e)); }, n + 7,
+         "ZETA", false},
+        {"an id written by this process", [n] { ASSERT_EQ(clientindex::Write({"EPSILON", n + 20, 1, 0}), kBsOk); },
+         n + 20, "EPSILON", false},
+        {"an id renumbered by another program", [n] { ChangeBehindTheOwner("ZETA", n + 8); }, n + 7, "", true},
+        {"the renumbered id, under its new number", [] {}, n + 8, "ZETA", false},
+        {"an id removed by another program", [] { ChangeBehindTheOwner("DELTA", 0); }, n + 11, "", true},
+        {"a number no entry has", [] {}, n + 99, "", true},
+    };
+    // Written by another program: this process has met none of them.
+    ChangeBehindTheOwner("ALPHA", n + 3);
+    ChangeBehindTheOwner("ZETA", n + 7);
+    ChangeBehindTheOwner("DELTA", n + 11);
+    ChangeBehindTheOwner("GAMMA", n + 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        std::string id;
+        const Reads reads = Counted([&] { id = clientindex::VisibleIdOf(c.number); });
+        EXPECT_EQ(id, c.id);
+        if (c.walks) {
+            EXPECT_GT(reads.steps, 0u);
+        } else {
+            EXPECT_EQ(reads.steps, 0u);
+            EXPECT_EQ(reads.gets, 1u);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
@@ -21,6 +23,49 @@ std::uint32_t Word(const char* at) {
     std::uint32_t w = 0;
     std::memcpy(&w, at, 4);
     return w;
+}
+
+// The visible id last seen for each client number in this process, so that a number's id is found again by one
+// keyed read of its id. An id kept here is only a guess until the index confirms it: another process may have
+// renumbered or removed the client since.
+struct KnownIds {
+    std::mutex mutex;
+    std::map<std::uint32_t, std::string> ids;
+};
+KnownIds& Known() {
+    static KnownIds known;
+    return known;
+}
+
+void Remember(const Entry& e, bool replace) {
+    if (e.number == 0 || e.id.empty()) return;
+    KnownIds& k = Known();
+    std::lock_guard lock(k.mutex);
+    if (replace)
+        k.ids[e.number] = e.id;
+    else
+        k.ids.emplace(e.number, e.id);
+}
+
+std::string RememberedId(std::uint32_t number) {
+    KnownIds& k = Known();
+    std::lock_guard lock(k.mutex);
+    const auto it = k.ids.find(number);
+    return it == k.ids.end() ? std::string() : it->second;
+}
+
+void Forget(std::uint32_t number) {
+    KnownIds& k = Known();
+    std::lock_guard lock(k.mutex);
+    k.ids.erase(number);
+}
+
+// The entry of a visible id read by its key from an open index.
+bool FindOpen(KQ_FCB* fcb, const std::string& id, Entry* out) {
+    SetKey(fcb, id);
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) != kBsOk) return false;
+    *out = Decode(fcb->rec);
+    return true;
 }
 
 
@@ -62,8 +107,10 @@ std::vector<Entry> ReadAll(int* status) {
     int st = Open(&fcb, kBtModeReadOnly, kSource, __LINE__);
     if (st == kBsOk) {
         for (st = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); st == kBsOk;
-             st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0))
+             st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
             entries.push_back(Decode(fcb->rec));
+            Remember(entries.back(), false);
+        }
         if (st == kBsEndOfFile) st = kBsOk;
         _btclose(&fcb, kSource, __LINE__, 0);
     }
@@ -75,10 +122,9 @@ bool Find(const std::string& id, Entry* out) {
     if (id.empty() || id.size() > kMaxIdLength) return false;
     KQ_FCB* fcb = nullptr;
     if (Open(&fcb, kBtModeReadOnly, kSource, __LINE__) != kBsOk) return false;
-    SetKey(fcb, id);
-    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    if (found) *out = Decode(fcb->rec);
+    const bool found = FindOpen(fcb, id, out);
     _btclose(&fcb, kSource, __LINE__, 0);
+    if (found) Remember(*out, true);
     return found;
 }
 
@@ -87,12 +133,24 @@ std::string VisibleIdOf(std::uint32_t number) {
     KQ_FCB* fcb = nullptr;
     if (Open(&fcb, kBtModeReadOnly, kSource, __LINE__) != kBsOk) return {};
     std::string id;
-    for (int st = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); st == kBsOk;
-         st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0))
-        if (Word(fcb->rec + kNumberAt) == number) {
-            id = Decode(fcb->rec).id;
+    // The id this process last saw for the number, confirmed by its key; else one walk of the index, which also
+    // remembers every other client's id for the calls after it.
+    if (const std::string known = RememberedId(number); !known.empty()) {
+        Entry e;
+        if (FindOpen(fcb, known, &e) && e.number == number)
+            id = e.id;
+        else
+            Forget(number);
+    }
+    for (int st = id.empty() ? _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0) : kBsEndOfFile; st == kBsOk;
+         st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+        const Entry e = Decode(fcb->rec);
+        Remember(e, false);
+        if (e.number == number) {
+            id = e.id;
             break;
         }
+    }
     _btclose(&fcb, kSource, __LINE__, 0);
     return id;
 }
@@ -108,6 +166,7 @@ int Write(const Entry& entry) {
     fcb->data_length = fcb->record_length;
     const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
     _btclose(&fcb, kSource, __LINE__, 0);
+    if (status == kBsOk) Remember(entry, true);
     return status;
 }
 
