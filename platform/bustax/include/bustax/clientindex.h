@@ -46,7 +46,9 @@ std::vector<Entry> ReadAll(int* status = nullptr);
 // The entry of a visible id, found by its key as given (ids are stored in the case they were given); false when
 // there is none or the id is longer than an id can be.
 bool Find(const std::string& id, Entry* out);
-// The visible id of a client number; empty when the index holds none for it.
+// The visible id of a client number; empty when the index holds none for it. An id this process has met for the
+// number (found, written or read past) is read by its key and taken when the index still gives it that number;
+// otherwise the index is walked from its start, and every id read on the way is kept for later calls.
 std::string VisibleIdOf(std::uint32_t number);
 // Adds the entry, or replaces the one of its visible id. Status as the store's.
 [[nodiscard]] int Write(const Entry& entry);
