@@ -162,6 +162,31 @@ TEST_F(PageActionsTest, TheGroupReliefChargesTreeWorksOnItsCTAPAndPutsTheCurrent
     EXPECT_EQ(after, 6);
 }
 
+TEST_F(PageActionsTest, TheNonTradingFixedAssetsDialogOfACTAPCodeWorksOnItAndPutsTheCurrentCodeBack) {
+    std::vector<std::int32_t> codeDuring;
+    std::vector<PageLaunch> launches;
+    PageLauncherHook previous = SetPageLauncherHook([&](const PageLaunch& l) {
+        launches.push_back(l);
+        codeDuring.push_back(g_CurrentCTAPCode);
+        return 1L;
+    });
+    std::int32_t after = 0;
+    long clientNo = 0, periodId = 0;
+    WhileLoaded("LONGER", [&] {
+        clientNo = static_cast<long>(g_CTaxCurrency.client_no);
+        periodId = static_cast<long>(g_CTaxCurrency.period_id);
+        g_CurrentCTAPCode = 6;
+        RunNonTradingFixedAssetsForCTAP(7);
+        after = g_CurrentCTAPCode;
+    });
+    SetPageLauncherHook(previous);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].launcher, "NonTradingFixedAssetsDialog");
+    EXPECT_EQ(launches[0].args, (std::vector<long>{clientNo, periodId, 2, 0}));
+    EXPECT_EQ(codeDuring, std::vector<std::int32_t>{7});
+    EXPECT_EQ(after, 6);
+}
+
 // ---- The box 450 form ----
 
 TEST_F(PageActionsTest, Box450StoresTheReliefOnOKAndNothingOnCancel) {
