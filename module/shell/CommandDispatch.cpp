@@ -14,8 +14,10 @@
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "client/MasterUserCheck.h"
+#include "client/UITF40Spread.h"
 #include "computation/ComputationCurrency.h"
 #include "bustaxaccounts/ChartAccounts.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "navigation/NavigationPanel.h"
@@ -136,7 +138,19 @@ void JumpLeasedExpensiveCars(HWND, bool) {
 void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
-void JumpUITF40Adjustment(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+// Edit > UITF40 Adjustment: only a period reaching the adoption of UITF abstract 40, after the first year of trading,
+// carries an adjustment.
+void JumpUITF40Adjustment(HWND, bool) {
+    if (!PassGuard(Guard::ReadyCurrent)) return;
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    if (period == nullptr || !period->IsUITF40Period() || !HasUITF40AdjustmentPeriod(g_CTaxCurrency.client_no)) {
+        wp_messagebox(CStringTableDEvu::GetString(143).c_str(),
+                      "This limited company is not required to calculate a UITF40 adjustment because either it's the "
+                      "first year of trading or the selected accounting period ends before 22/06/05.");
+        return;
+    }
+    ShowNotAvailable();  // the UITF40 adjustment screen is not in this version
+}
 void JumpUpdateProfits(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
     if (!IsCharityBaseChart(g_CTaxCurrency.base_chart) &&

@@ -261,6 +261,35 @@ TEST_F(NavigationTest, TheCapitalAssetsPageTellsOfGainsEnteredAsTotalsForItsOwnC
     EXPECT_NE(transcript_.find(kNotAvailableText, first + 1), std::string::npos);
 }
 
+// ---- Commands of the shell behind the pages ----
+
+class UITF40CommandTest : public ModuleFixture {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        return {navtest::Company("EARLY", 8002, "2004-01-01", "2004-12-31"),
+                navtest::Company("FIRST05", 8002, "2005-01-01", "2005-12-31"),
+                navtest::Company("RECENT", 8002, "2022-01-01", "2022-12-31")};
+    }
+};
+
+TEST_F(UITF40CommandTest, OnlyAPeriodAfterTheAdoptionAndTheFirstYearOfTradingGoesOnToTheScreen) {
+    const std::string notRequired = "not required to calculate a UITF40 adjustment";
+    struct Case {
+        const char* client;
+        bool told;
+    };
+    const Case cases[] = {
+        {"EARLY", true},     // ends before 22 June 2005
+        {"FIRST05", true},   // holds the date, but is the first year of trading
+        {"RECENT", false},   // no period of the client holds the date: the screen's turn
+    };
+    for (const Case& c : cases) {
+        WhileLoaded(c.client, [] { FindMenuCommand(20517)->handler(nullptr, false); });
+        EXPECT_EQ(transcript_.find(notRequired) != std::string::npos, c.told) << c.client << transcript_;
+        EXPECT_EQ(transcript_.find(kNotAvailableText) != std::string::npos, !c.told) << c.client;
+    }
+}
+
 // ---- The keying verb `page` ----
 
 TEST_F(NavigationTest, ThePageVerbOpensThePageAndRefusesIdsOutsideTheRange) {
