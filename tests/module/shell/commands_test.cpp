@@ -592,6 +592,13 @@ TEST_F(CommandsTest, RightsAreCheckedByTheHandlersNotOnlyByTheMenu) {
     ASSERT_TRUE(SetAllowedToChangeReportOptions(true));
 }
 
+TEST_F(CommandsTest, ClientSelectHandsTheSelectionToTheToolbar) {
+    ua::ScriptAgent script;
+    WithClientLoaded(script, [&] { DispatchMenuCommand(frame_, 11871, nullptr, 0); });
+    EXPECT_EQ(ToolbarPerformedControls(), std::vector<int>{1001});
+    EXPECT_EQ(script.transcript().Text().find(kNotAvailableText), std::string::npos);
+}
+
 TEST_F(CommandsTest, ConversionRateWithoutAPostingCurrencyOpensNothing) {
     std::vector<PageLaunch> launches;
     (void)SetPageLauncherHook([&](const PageLaunch& l) {
