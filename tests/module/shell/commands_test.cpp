@@ -599,6 +599,29 @@ TEST_F(CommandsTest, ClientSelectHandsTheSelectionToTheToolbar) {
     EXPECT_EQ(script.transcript().Text().find(kNotAvailableText), std::string::npos);
 }
 
+TEST_F(CommandsTest, WithoutTheRightToEditIXBRLTheEditorOpensOnlyWhenAgreedReadOnly) {
+    struct Case {
+        const char* what;
+        bool allowed;
+        const char* script;
+        bool asked, opened;
+    };
+    const Case cases[] = {{"allowed", true, "", false, true},
+                          {"read only agreed", false, "answer OK\n", true, true},
+                          {"read only refused", false, "answer Cancel\n", true, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetAllowedToEditIXBRL(c.allowed));
+        ua::ScriptAgent script;
+        script.LoadText(c.script, "test.key");
+        WithClientLoaded(script, [&] { DispatchMenuCommand(frame_, 20402, nullptr, 0); });
+        const std::string text = script.transcript().Text();
+        EXPECT_EQ(text.find("Insufficient privileges exist to edit iXBRL files") != std::string::npos, c.asked)
+            << c.what << text;
+        EXPECT_EQ(text.find(kNotAvailableText) != std::string::npos, c.opened) << c.what << text;
+    }
+    ASSERT_TRUE(SetAllowedToEditIXBRL(true));
+}
+
 TEST_F(CommandsTest, ConversionRateWithoutAPostingCurrencyOpensNothing) {
     std::vector<PageLaunch> launches;
     (void)SetPageLauncherHook([&](const PageLaunch& l) {
