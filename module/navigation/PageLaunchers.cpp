@@ -37,7 +37,7 @@ PageLauncherHook SetPageLauncherHook(PageLauncherHook hook) { return std::exchan
 
 namespace {
 
-// The page actions and command handlers run by name: each answers 1, the box 450 form whether it was confirmed.
+// The page actions run by name: each answers 1, the box 450 form whether it was confirmed.
 const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionLaunchers() {
     static const std::map<std::string, std::function<long(const PageLaunch&)>> actions = {
         {"ShowTradingProfitsOptions", [](const PageLaunch&) { ShowTradingProfitsOptions(); return 1L; }},
