@@ -622,6 +622,26 @@ TEST_F(CommandsTest, WithoutTheRightToEditIXBRLTheEditorOpensOnlyWhenAgreedReadO
     ASSERT_TRUE(SetAllowedToEditIXBRL(true));
 }
 
+TEST_F(CommandsTest, TradeMaintenanceOnAStandardChartOnlyExplains) {
+    struct Case {
+        std::int32_t version2;
+        bool explained;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        ua::ScriptAgent script;
+        WithClientLoaded(script, [&] {
+            const std::int32_t kept = g_CTaxCurrency.version2;
+            g_CTaxCurrency.version2 = c.version2;
+            DispatchMenuCommand(frame_, 40012, nullptr, 0);
+            g_CTaxCurrency.version2 = kept;
+        });
+        const std::string text = script.transcript().Text();
+        EXPECT_EQ(text.find("The chart in use is a standard chart") != std::string::npos, c.explained) << text;
+        // The managed trade maintenance is not in this version: an enhanced chart reaches the status line.
+        EXPECT_EQ(text.find(kNotAvailableText) != std::string::npos, !c.explained) << text;
+    }
+}
+
 TEST_F(CommandsTest, ConversionRateWithoutAPostingCurrencyOpensNothing) {
     std::vector<PageLaunch> launches;
     (void)SetPageLauncherHook([&](const PageLaunch& l) {
