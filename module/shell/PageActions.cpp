@@ -107,6 +107,13 @@ void Launch(const char* launcher, std::vector<long> args, HWND parent = nullptr)
 // The postings window at a posting category.
 void Postings(HWND window, long category) { Launch("OpenPostingScreen", {category}, window); }
 
+// The window of a page's form while it is open, else the frame window: the screens a page opens sit over it.
+HWND PageWindowOrFrame(int dialogId) {
+    if (FP_FORMHANDLE form = fp_findform(dialogId))
+        if (HWND window = fp_formwpid(form)) return window;
+    return wp_getparentwindow();
+}
+
 // Puts the current CTAP code back when the scope ends.
 class KeepCurrentCTAPCode {
 public:
@@ -365,6 +372,35 @@ void RunNonTradingFixedAssetsForCTAP(std::int32_t ctapCode) {
     g_CurrentCTAPCode = ctapCode;
     const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctapCode);
     RunNonTradingFixedAssetsDialog(ctap, 0);
+}
+
+void OpenLossesFromIncomePage() {
+    JumpLosses(nullptr, false);
+    KeepComputationCurrent();
+}
+
+void OpenPostingsFromIncomePage() {
+    Postings(PageWindowOrFrame(kIncomePageDialog), 15);
+    KeepComputationCurrent();
+}
+
+void OpenTradingLossesFromIncomePage() {
+    OpenScreenForItemCode(19, PageWindowOrFrame(kChargeableGainsPageDialog));
+    KeepComputationCurrent();
+}
+
+void OpenLoanRelationshipLossesScreen() {
+    OpenScreenForItemCode(23, PageWindowOrFrame(kIncomePageDialog));
+    KeepComputationCurrent();
+}
+
+void OpenLoanRelationshipLossesForCTAP(std::int32_t ctapCode) {
+    {
+        KeepCurrentCTAPCode keep;
+        g_CurrentCTAPCode = ctapCode;
+        OpenScreenForItemCode(23, PageWindowOrFrame(kDeductionsAndReliefsPageDialog));
+    }
+    KeepComputationCurrent();
 }
 
 void RunGroupAndConsortiumEntry(HWND frame, long mode, bool) {
