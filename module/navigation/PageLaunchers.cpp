@@ -12,6 +12,7 @@
 #include "shell/ClientReady.h"
 #include "shell/CommandDispatch.h"
 #include "shell/PageActions.h"
+#include "shell/ShellCommands.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "winctl/boxes.h"
 
@@ -49,15 +50,53 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
         {"ShowBox450Form",
          [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        {"EditScheduleDVForCTAP",
+         [](const PageLaunch& l) { EditScheduleDVForCTAP(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        {"RunNonTradingFixedAssetsDialog",
+         [](const PageLaunch& l) {
+             RunNonTradingFixedAssetsDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1));
+             return 1L;
+         }},
     };
     return actions;
+}
+
+// The shell's own commands that pages open: each answers 1 (the pages behind them count as completed).
+const std::map<std::string, std::function<long(const PageLaunch&)>>& ShellLaunchers() {
+    static const std::map<std::string, std::function<long(const PageLaunch&)>> shell = {
+        // (page, control, launched by the host, refresh type)
+        {"ShowClientMaintenance",
+         [](const PageLaunch& l) {
+             ShowClientMaintenance(l.parent, static_cast<int>(Arg(l, 0)), Arg(l, 1), Arg(l, 2) != 0,
+                                   static_cast<int>(Arg(l, 3)));
+             return 1L;
+         }},
+        // (mode, argument, start field)
+        {"RunLossesModule",
+         [](const PageLaunch& l) {
+             RunLossesModule(l.parent, static_cast<int>(Arg(l, 0)), Arg(l, 1) != 0, static_cast<int>(Arg(l, 2)));
+             return 1L;
+         }},
+        // (launched by the host)
+        {"JumpIndustrialAgriculturalAllowance",
+         [](const PageLaunch& l) { JumpIndustrialAgriculturalAllowance(l.parent, Arg(l, 0) != 0); return 1L; }},
+        // (CTAP)
+        {"JumpCapitalAssetsForCTAP",
+         [](const PageLaunch& l) {
+             RunCapitalAssetsForCTAPCode(static_cast<std::int32_t>(
+                 CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(Arg(l, 0)), false)));
+             return 1L;
+         }},
+    };
+    return shell;
 }
 
 }  // namespace
 
 bool IsPageLauncherBuilt(const std::string& launcher) {
     return launcher == "ShowCompanyInformation" || launcher == "RunContinueAutoPilotUI" ||
-           launcher == "OpenPostingScreen" || PageActionLaunchers().count(launcher) != 0;
+           launcher == "OpenPostingScreen" || PageActionLaunchers().count(launcher) != 0 ||
+           ShellLaunchers().count(launcher) != 0;
 }
 
 long RunPageLaunch(const PageLaunch& launch) { return Hook() ? Hook()(launch) : RunPageLauncher(launch); }
@@ -74,6 +113,8 @@ long RunPageLauncher(const PageLaunch& launch) {
     }
     const auto action = PageActionLaunchers().find(launch.launcher);
     if (action != PageActionLaunchers().end()) return action->second(launch);
+    const auto shell = ShellLaunchers().find(launch.launcher);
+    if (shell != ShellLaunchers().end()) return shell->second(launch);
     if (launch.launcher == "TonnageTaxEntry") {
         // The tonnage-tax entry opens only for a ready client with a current computation.
         if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return 1;

@@ -30,5 +30,6 @@ long RunPageLaunch(const PageLaunch& launch);
 long RunPageLauncher(const PageLaunch& launch);
 
 // The launchers that are built: company information (page 1), the Autopilot continue screen (page 19), the
-// option trees and the box 450 form.
+// postings window, the page actions (option trees, box 450, Schedule DV, non-trading fixed assets) and the shell's
+// commands that pages open (client maintenance, the losses module, building allowances, capital assets).
 bool IsPageLauncherBuilt(const std::string& launcher);

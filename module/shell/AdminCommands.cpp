@@ -10,6 +10,7 @@
 #include "computation/CompDriver.h"
 #include "practice/links.h"
 #include "practice/paeh080.h"
+#include "practice/privileges.h"
 #include "recordstore/kqhelpers.h"
 #include "shell/BlackBox.h"
 #include "shell/CommandDispatch.h"
@@ -145,7 +146,18 @@ void JumpQuarterlyInstalments(HWND, bool) {
 
 void JumpCorporationTaxPayments(HWND, bool) { (void)sdco004_call_DLL(2147, nullptr); }  // answers nothing to act on
 
-void JumpIXBRLEditor(HWND, bool) { wp_display(kNotAvailableText); }
+// Administration > iXBRL Editor: without the right to edit, the person agrees to a read-only editor first.
+void JumpIXBRLEditor(HWND, bool) {
+    if (!allowed_to_edit_ixbrl() &&
+        wp_promptbox("iXBRL Editor",
+                     "^eInsufficient privileges exist to edit iXBRL files in the iXBRL Editor, the \niXBRL editor will "
+                     "be opened in read only mode.\n\nTo enable full functionality in the iXBRL Editor, the Privilege "
+                     "Can edit \niXBRL files within the iXBRL editor must be set, select Setup | Staff \nMaintenance"
+                     "\n\nSelect OK to open file in read only mode or Cancel to abort.",
+                     "OK|Cancel", 'C', 0) != 'O')
+        return;
+    wp_display(kNotAvailableText);  // the iXBRL editor is not in this version
+}
 
 void JumpHelp(HWND frame, bool) {
     const int search = wp_lastkeypressed() == 0x30070 ? 1 : 0;

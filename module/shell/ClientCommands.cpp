@@ -92,7 +92,8 @@ void ShowClientMaintenance(HWND, int, long, bool, int) {
     NotAvailable();
 }
 
-void JumpClientSelect(HWND, bool) { NotAvailable(); }
+// Client > Select: the toolbar runs its own client selection.
+void JumpClientSelect(HWND, bool) { GlueTBPerformControl(ToolbarWindow(), 1001); }
 
 void JumpClientNew(HWND frame, bool) {
     char id[12] = {};

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "btba/btba010.h"
 #include "bustax/paths.h"
 #include "client/Brokers.h"
+#include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "client/MasterUserCheck.h"
+#include "client/UITF40Spread.h"
 #include "computation/ComputationCurrency.h"
 #include "bustaxaccounts/ChartAccounts.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "navigation/NavigationPanel.h"
@@ -28,6 +32,7 @@
 #include "sharedstrings/StringTableDEvu.h"
 #include "shell/ClientReady.h"
 #include "shell/MainEntry.h"
+#include "shell/PageActions.h"
 #include "shell/ShellCommands.h"
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
@@ -118,22 +123,12 @@ void JumpCapitalAllowances(HWND, bool) {
 }
 void JumpNonCorporateDistributions(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 // Edit > Capital Assets for the first CTAP.
-void JumpCapitalAssets(HWND, bool) {
-    g_CurrentCTAPCode = 6;
-    if (HasCapitalAssetsGains(g_CurrentCTAPCode)) {
-        const std::string title = CStringTableDEvu::GetString(393).c_str();
-        const std::string text = CStringTableDEvu::GetString(394).c_str();
-        wp_messagebox(title.c_str(), text.c_str());
-        return;
-    }
-    ShowNotAvailable();
-}
+void JumpCapitalAssets(HWND, bool) { RunCapitalAssetsForCTAPCode(6); }
 void JumpStructuresAndBuildingsAllowance(HWND, bool) {
     if (EnsureClientReady() && EnsureComputationCurrentFromMenu() && EnsureClientReady())
         (void)RunPageLaunch(PageLaunch{"ShowStructuresAndBuildingsAllowance", {Ctap(), 0, 0, 0}, nullptr});  // answers nothing to act on
     RebuildReturnRecords();
 }
-void JumpIndustrialAgriculturalAllowance(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpResearchAndDevelopment(HWND, bool) { GuardedLaunch(Guard::None, "OpenResearchAndDevelopmentFromSection", {Ctap()}); }
 void JumpNotes(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpLeasedExpensiveCars(HWND, bool) {
@@ -143,7 +138,19 @@ void JumpLeasedExpensiveCars(HWND, bool) {
 void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
-void JumpUITF40Adjustment(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+// Edit > UITF40 Adjustment: only a period reaching the adoption of UITF abstract 40, after the first year of trading,
+// carries an adjustment.
+void JumpUITF40Adjustment(HWND, bool) {
+    if (!PassGuard(Guard::ReadyCurrent)) return;
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    if (period == nullptr || !period->IsUITF40Period() || !HasUITF40AdjustmentPeriod(g_CTaxCurrency.client_no)) {
+        wp_messagebox(CStringTableDEvu::GetString(143).c_str(),
+                      "This limited company is not required to calculate a UITF40 adjustment because either it's the "
+                      "first year of trading or the selected accounting period ends before 22/06/05.");
+        return;
+    }
+    ShowNotAvailable();  // the UITF40 adjustment screen is not in this version
+}
 void JumpUpdateProfits(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
     if (!IsCharityBaseChart(g_CTaxCurrency.base_chart) &&
@@ -218,7 +225,7 @@ void JumpLossesDeficitsAndExcessAmounts(HWND, bool) { GuardedLaunch(Guard::Ready
 void JumpOverpaymentsAndRepaymentClaims(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunOverpaymentsTabbedUI", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1, 0}); }
 void JumpLoansToParticipators(HWND frame, bool) { GuardedLaunch(Guard::None, "CT600Entry_CT600AParticipantLoans", {Ctap()}, frame); }
 void JumpControlledForeignCompanies(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "ShowControlledForeignCompaniesPage", {Ctap(), 0, 0}); }
-void JumpGroupAndConsortium(HWND frame, bool) { GuardedLaunch(Guard::None, "CT600Entry_CT600CGroupAndConsortium", {Ctap(), -1}, frame); }
+void JumpGroupAndConsortium(HWND frame, bool launchedByHost) { RunGroupAndConsortiumEntry(frame, -1, launchedByHost); }
 void JumpInsurance(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "EditInsurance", {Ctap()}); }
 void JumpCharitiesAndCASCs(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunCharitiesCASCsUI", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1, 0}); }
 void JumpTonnageTax(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunTonnageTaxTabbedUI", {PeriodId(), PeriodStart(), ClientNo(), Ctap(), 1, 0}); }
@@ -267,6 +274,31 @@ void JumpSA700DeleteTaxYearData(HWND frame, bool) { HandToHostMainMenu(frame, 50
 void JumpSA700Notes(HWND frame, bool) { HandToHostMainMenu(frame, 50252); }
 
 }  // namespace
+
+// The capital assets of a CTAP: gains already entered as totals for it are kept as they are, so the person is told
+// instead of the module opening over them.
+void RunCapitalAssetsForCTAPCode(std::int32_t code) {
+    g_CurrentCTAPCode = code;
+    if (HasCapitalAssetsGains(code)) {
+        const std::string title = CStringTableDEvu::GetString(393).c_str();
+        const std::string text = CStringTableDEvu::GetString(394).c_str();
+        wp_messagebox(title.c_str(), text.c_str());
+        return;
+    }
+    ShowNotAvailable();  // the capital assets module is not in this version
+}
+
+// Edit > Building Allowances: a period whose allowances were recorded as totals only has no detail to enter.
+void JumpIndustrialAgriculturalAllowance(HWND, bool) {
+    if (!PassGuard(Guard::ReadyCurrent)) return;
+    if (btba010_do_legacy_totals_exist(g_CTaxCurrency.period_id, GetNumberOfCTAPsInCurrentPeriod())) {
+        wp_messagebox("Buildings Allowances",
+                      "To record Building Allowances in detail please remove the tick against 'Record totals "
+                      "only'\non the Legacy Data Entry->Building Allowances Totals screen");
+        return;
+    }
+    ShowNotAvailable();  // the buildings-allowance data entry is not in this version
+}
 
 const MenuCommandEntry g_MenuCommandTable[] = {
     {11842, &JumpExit, "File > Exit"},

@@ -107,6 +107,13 @@ void Launch(const char* launcher, std::vector<long> args, HWND parent = nullptr)
 // The postings window at a posting category.
 void Postings(HWND window, long category) { Launch("OpenPostingScreen", {category}, window); }
 
+// The window of a page's form while it is open, else the frame window: the screens a page opens sit over it.
+HWND PageWindowOrFrame(int dialogId) {
+    if (FP_FORMHANDLE form = fp_findform(dialogId))
+        if (HWND window = fp_formwpid(form)) return window;
+    return wp_getparentwindow();
+}
+
 // Puts the current CTAP code back when the scope ends.
 class KeepCurrentCTAPCode {
 public:
@@ -278,9 +285,7 @@ void OpenScreenForItemCode(long itemCode, HWND window) {
                    {static_cast<long>(c.period_id), c.period_start.GetDay(), static_cast<long>(c.client_no),
                     static_cast<long>(CTAPNo_1), 1, 0, 0});
             break;
-        case 41:
-            Launch("CT600Entry_CT600CGroupAndConsortium", {static_cast<long>(GetSelectedTreeviewCTAP()), -1}, window);
-            break;
+        case 41: RunGroupAndConsortiumEntry(window, -1, false); break;
         case 44: Postings(window, 18); break;
         case 45: Postings(window, 15); break;
         case 46: Postings(window, 16); break;
@@ -349,6 +354,57 @@ void OpenShadowACTScreen(HWND) {
     KeepCurrentCTAPCode keep;
     if (EnsureClientReady() && EnsureComputationCurrentFromMenu())
         Launch("EditShadowACT", {static_cast<long>(g_CurrentCTAPCode)});
+}
+
+void EditScheduleDVForCTAP(CTAPNo ctap) {
+    Launch("EditScheduleDV", {static_cast<long>(CodeOf(ctap))});
+    KeepComputationCurrent();
+}
+
+void RunNonTradingFixedAssetsDialog(CTAPNo ctap, long startField) {
+    const G_CURRENCY& c = g_CTaxCurrency;
+    Launch("NonTradingFixedAssetsDialog",
+           {static_cast<long>(c.client_no), static_cast<long>(c.period_id), static_cast<long>(ctap), startField});
+}
+
+void RunNonTradingFixedAssetsForCTAP(std::int32_t ctapCode) {
+    KeepCurrentCTAPCode keep;
+    g_CurrentCTAPCode = ctapCode;
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctapCode);
+    RunNonTradingFixedAssetsDialog(ctap, 0);
+}
+
+void OpenLossesFromIncomePage() {
+    JumpLosses(nullptr, false);
+    KeepComputationCurrent();
+}
+
+void OpenPostingsFromIncomePage() {
+    Postings(PageWindowOrFrame(kIncomePageDialog), 15);
+    KeepComputationCurrent();
+}
+
+void OpenTradingLossesFromIncomePage() {
+    OpenScreenForItemCode(19, PageWindowOrFrame(kChargeableGainsPageDialog));
+    KeepComputationCurrent();
+}
+
+void OpenLoanRelationshipLossesScreen() {
+    OpenScreenForItemCode(23, PageWindowOrFrame(kIncomePageDialog));
+    KeepComputationCurrent();
+}
+
+void OpenLoanRelationshipLossesForCTAP(std::int32_t ctapCode) {
+    {
+        KeepCurrentCTAPCode keep;
+        g_CurrentCTAPCode = ctapCode;
+        OpenScreenForItemCode(23, PageWindowOrFrame(kDeductionsAndReliefsPageDialog));
+    }
+    KeepComputationCurrent();
+}
+
+void RunGroupAndConsortiumEntry(HWND frame, long mode, bool) {
+    Launch("CT600Entry_CT600CGroupAndConsortium", {static_cast<long>(GetSelectedTreeviewCTAP()), mode}, frame);
 }
 
 bool ShowBox450Form(CTAPNo ctap, long startField) {

@@ -56,6 +56,34 @@ void OpenShadowACTScreen(HWND window);
 // section could not be stored (said on the screen). The current CTAP code is put back in every case.
 bool ShowBox450Form(CTAPNo ctap, long startField);
 
+// The Schedule DV (overseas income) page of a CTAP, then the computation kept current.
+void EditScheduleDVForCTAP(CTAPNo ctap);
+// The non-trading fixed assets dialog of the client's period for a CTAP, from a start field (0: the first). The
+// dialog keeps its own figures: no computation check follows.
+void RunNonTradingFixedAssetsDialog(CTAPNo ctap, long startField);
+// The same dialog for the CTAP of a code (6, 7, 13, 14), which is the current CTAP code while it runs; the current
+// code is put back afterwards.
+void RunNonTradingFixedAssetsForCTAP(std::int32_t ctapCode);
+// The group and consortium (CT600C) entry for the picker's CTAP in a mode (-1 the page, 1 and 2 its parts).
+void RunGroupAndConsortiumEntry(HWND frame, long mode, bool launchedByHost);
+
+// The pages whose actions open screens over their own window: the income page's "Income" and "Chargeable Gains"
+// tabs and the "Deductions and Reliefs" page. While none of them is open the screens open over the frame window.
+inline constexpr int kIncomePageDialog = 21001;
+inline constexpr int kChargeableGainsPageDialog = 21100;
+inline constexpr int kDeductionsAndReliefsPageDialog = 7850;
+
+// The income page's actions, each followed by keeping the computation current: the losses module as a whole; the
+// postings window at the investment income category (15); the chargeable gains totals of the current CTAP (item
+// code 19); the loan relationship losses (item code 23) of the current CTAP.
+void OpenLossesFromIncomePage();
+void OpenPostingsFromIncomePage();
+void OpenTradingLossesFromIncomePage();
+void OpenLoanRelationshipLossesScreen();
+// The deductions page's action: the loan relationship losses (item code 23) of the CTAP of a code (6, 7, 13, 14),
+// which is the current CTAP code while they run; the current code is put back afterwards.
+void OpenLoanRelationshipLossesForCTAP(std::int32_t ctapCode);
+
 // The box 450 form's fields.
 inline constexpr int kBox450Dialog = 24700;
 inline constexpr long kBox450TrainingAllowance = 24701;

@@ -107,3 +107,9 @@ void JumpClientDelete(HWND frame, bool launchedByHost);
 void JumpClientBulkDelete(HWND frame, bool launchedByHost);
 void JumpConversionRate(HWND frame, bool launchedByHost);
 void JumpSetupReportOptions(HWND frame, bool launchedByHost);
+
+// Edit > Capital Assets, and the page dispatcher for any CTAP: the capital assets of the CTAP of the code (6, 7, 13,
+// 14), which becomes the current CTAP code.
+void RunCapitalAssetsForCTAPCode(std::int32_t code);
+// Edit > Building Allowances (the page dispatcher opens it too).
+void JumpIndustrialAgriculturalAllowance(HWND frame, bool launchedByHost);

@@ -93,6 +93,20 @@ TEST(CAccountPeriod, TradingDaysCountOnlyTradingCTAPs) {
     EXPECT_EQ(p.GetTradingDays(), 0);
 }
 
+TEST(CAccountPeriod, AUITF40PeriodEndsOnOrAfterTheAdoption) {
+    struct Case {
+        long start, end;
+        bool uitf40;
+    };
+    const Case cases[] = {
+        {DayNumber(2004, 6, 22), DayNumber(2005, 6, 21), false},  // the day before
+        {DayNumber(2004, 6, 23), DayNumber(2005, 6, 22), true},   // the day itself
+        {DayNumber(2005, 6, 23), DayNumber(2006, 6, 22), true},   // wholly after
+        {0, DayNumber(2022, 12, 31), false},                      // no period
+    };
+    for (const Case& c : cases) EXPECT_EQ(CAccountPeriod(c.start, c.end, 1).IsUITF40Period(), c.uitf40) << c.end;
+}
+
 TEST(BusinessTypes, Table) {
     struct Case {
         std::int32_t type;

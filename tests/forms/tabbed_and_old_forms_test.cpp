@@ -169,6 +169,50 @@ TEST(OldFormTest, FlagsAndAppearanceChangeWhatThePersonCanDo) {
     wp_destroyall();
 }
 
+// ---- Finding an open form by its dialog id ----
+
+fp_FIELDDEF g_sheetRentRows[] = {{FPT_MONEY, nullptr, nullptr, 14, 0, 9411}};
+fp_FIELDDEF g_sheetCostRows[] = {{FPT_MONEY, nullptr, nullptr, 14, 0, 9421}};
+fp_FORMDEF g_sheetRent{9410, g_sheetRentRows, 1, nullptr, nullptr};
+fp_FORMDEF g_sheetCosts{9420, g_sheetCostRows, 1, nullptr, nullptr};
+fp_FIELDDEF g_otherOldRows[] = {{FPT_TEXT, nullptr, nullptr, 10, 0, 9201}};
+fp_FORMDEF g_otherOld{9200, g_otherOldRows, 1, nullptr, nullptr};  // a second table over the same dialog
+const fp_DIALOG_REGISTRATION kSheet{{9400, "Sheet", {}}};
+const fp_DIALOG_REGISTRATION kSheetRent{{9410, "Rent", {{9411, "Rent"}}}};
+const fp_DIALOG_REGISTRATION kSheetCosts{{9420, "Costs", {{9421, "Costs"}}}};
+
+TEST(OldFormTest, AnOpenFormOrSheetPageIsFoundByItsDialogIdUntilItCloses) {
+    EXPECT_EQ(fp_findform(9200), nullptr);
+    ASSERT_EQ(fp_openVV(1, 0, &g_old), 0);
+    fp_PROPSHEET sheet{9400, {&g_sheetRent, &g_sheetCosts}};
+    ASSERT_EQ(fp_openpsVV(1, &sheet), 0);
+    struct Case {
+        int dialog;
+        FP_FORMHANDLE expected;
+    };
+    // A page of the open sheet is found whether or not it is the page shown; a form under the sheet too.
+    for (const Case& c : {Case{9200, &g_old}, Case{9410, &g_sheetRent}, Case{9420, &g_sheetCosts}, Case{9400, nullptr},
+                          Case{9999, nullptr}, Case{0, nullptr}})
+        EXPECT_EQ(fp_findform(c.dialog), c.expected) << c.dialog;
+    HWND costs = fp_formwpid(fp_findform(9420));
+    ASSERT_NE(costs, nullptr);
+    EXPECT_NE(costs, fp_formwpid(fp_findform(9410)));
+    EXPECT_NE(costs, fp_formwpid(fp_findform(9200)));
+
+    // Of two open forms over one dialog, the one opened last.
+    ASSERT_EQ(fp_openVV(1, 0, &g_otherOld), 0);
+    EXPECT_EQ(fp_findform(9200), &g_otherOld);
+    fp_close();
+    EXPECT_EQ(fp_findform(9200), &g_old);
+
+    fp_closeps();
+    EXPECT_EQ(fp_findform(9420), nullptr);
+    EXPECT_EQ(fp_findform(9200), &g_old);
+    fp_close();
+    EXPECT_EQ(fp_findform(9200), nullptr);
+    wp_destroyall();
+}
+
 // ---- The oldest forms ----
 
 char g_desc[11] = "Van";

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "taxdata/LegislationDates.h"
+
 CCTAP::CCTAP(ctap_datastruct* result) : result_(result) {
     if (result == nullptr) return;
     const long n = static_cast<long>(result->ctap_no);
@@ -56,6 +58,10 @@ CAccountPeriod::CAccountPeriod(long start, long end, std::uint32_t periodId)
     : start_(start), end_(end), period_id_(periodId) {}
 
 long CAccountPeriod::GetDays() const { return (start_ == 0 || end_ < start_) ? 0 : end_ - start_ + 1; }
+
+bool CAccountPeriod::IsUITF40Period() const {
+    return start_ != 0 && end_ >= CDatesDEvu::UITF40AdjustmentAdoptedDateOfIssueStart;
+}
 
 long CAccountPeriod::GetTradingDays() const {
     if (ctaps_.GetNumberOfCTAPs() == 0) return GetDays();

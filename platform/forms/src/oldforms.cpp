@@ -317,6 +317,20 @@ FP_FORMHANDLE fp_currentform() {
     return o.def;
 }
 
+FP_FORMHANDLE fp_findform(int dialog_id) {
+    auto& stack = Stack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        OpenForm& o = **it;
+        if (o.sheet != nullptr) {
+            for (fp_FORMDEF* page : o.sheet->pages)
+                if (page != nullptr && page->dialog_id == dialog_id) return page;
+        } else if (o.def != nullptr && o.def->dialog_id == dialog_id) {
+            return o.def;
+        }
+    }
+    return nullptr;
+}
+
 int fp_isformopen(FP_FORMHANDLE form) { return form != nullptr && Find(form) != nullptr ? 1 : 0; }
 fp_FORM* fp_formobject(FP_FORMHANDLE form) { return Find(form); }
 

@@ -30,6 +30,12 @@ bool allowed_to_change_report_options() {
     return value != 0;
 }
 
+bool allowed_to_edit_ixbrl() {
+    std::uint32_t value = 1;
+    if (!kq::registry::GetDword(kPrivilegesKey, "AllowedToEditIXBRL", &value)) return true;
+    return value != 0;
+}
+
 bool SetPrivilegeByte(std::size_t index, bool granted) {
     if (index >= kPrivilegeBytes) return false;
     return kq::registry::SetDword(kPrivilegesKey, "Byte" + std::to_string(index), granted ? 1 : 0);
@@ -37,4 +43,8 @@ bool SetPrivilegeByte(std::size_t index, bool granted) {
 
 bool SetAllowedToChangeReportOptions(bool allowed) {
     return kq::registry::SetDword(kPrivilegesKey, "AllowedToChangeReportOptions", allowed ? 1 : 0);
+}
+
+bool SetAllowedToEditIXBRL(bool allowed) {
+    return kq::registry::SetDword(kPrivilegesKey, "AllowedToEditIXBRL", allowed ? 1 : 0);
 }

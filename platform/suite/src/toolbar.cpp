@@ -1,6 +1,7 @@
 #include "suite/toolbar.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "base/registry.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -19,6 +20,7 @@ struct State {
     bool client_disabled = false;
     int glue = 0;
     int refresh = 0;
+    std::vector<int> performed;
 };
 State& S() {
     static State s;
@@ -112,5 +114,7 @@ void GlueTBNewCurr(HWND) { ++S().glue; }
 void tb_refresh_content() { ++S().refresh; }
 int ToolbarGlueCount() { return S().glue; }
 int ToolbarRefreshCount() { return S().refresh; }
+void GlueTBPerformControl(HWND, int control) { S().performed.push_back(control); }
+const std::vector<int>& ToolbarPerformedControls() { return S().performed; }
 
 void ToolbarHelper::EnableDisableChartOrTaxYearControls() {}

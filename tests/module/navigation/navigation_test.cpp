@@ -1,6 +1,8 @@
 // The page dispatcher, the keying verb `page`, the navigation tree and CTAP picker, the required supplementary
 // pages, the Autopilot and the module menus, on practices imported the way the host imports them.
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 
 #include "client/CTAPAccessors.h"
@@ -11,7 +13,10 @@
 #include "navigation/PageDispatcher.h"
 #include "navigation/PageLaunchers.h"
 #include "navigation_fixture.h"
+#include "practice/links.h"
 #include "practice/privileges.h"
+#include "sharedstrings/StringTableDEvu.h"
+#include "shell/ShellCommands.h"
 #include "shell/CommandDispatch.h"
 #include "shell/ModuleMenus.h"
 
@@ -148,11 +153,141 @@ TEST_F(NavigationTest, SA700PagesGoToTheHostsMenuAndPage80SendsNothing) {
 }
 
 TEST_F(NavigationTest, AnUnbuiltPageSaysSoOnTheStatusLineAndCountsAsCompleted) {
+    // The turnover page, and the client-details dialog and the building-allowances entry behind the shell's own
+    // commands, are not in this version: each page says so once.
+    const int pages[] = {4, 41, 66};
     WhileLoaded("RECENT", [&] {
         SectionRunContext ctx = Context();
-        EXPECT_TRUE(ctx.RunSection(4, nullptr, g_CTaxCurrency.period_start, CTAPNo(1)));
+        for (int page : pages) EXPECT_TRUE(ctx.RunSection(page, nullptr, g_CTaxCurrency.period_start, CTAPNo(1))) << page;
     });
-    EXPECT_NE(transcript_.find(kNotAvailableText), std::string::npos);
+    size_t shown = 0;
+    for (size_t at = transcript_.find(kNotAvailableText); at != std::string::npos;
+         at = transcript_.find(kNotAvailableText, at + 1))
+        ++shown;
+    EXPECT_EQ(shown, std::size(pages)) << transcript_;
+}
+
+// Records every launch and runs those whose screens are built, so the launches they make in turn are seen too.
+struct ForwardingRecorder {
+    std::vector<PageLaunch> launches;
+    PageLauncherHook previous;
+    ForwardingRecorder() {
+        previous = SetPageLauncherHook([this](const PageLaunch& l) {
+            launches.push_back(l);
+            return IsPageLauncherBuilt(l.launcher) ? RunPageLauncher(l) : 1L;
+        });
+    }
+    ~ForwardingRecorder() { SetPageLauncherHook(previous); }
+    const PageLaunch* Find(const std::string& launcher) const {
+        for (const PageLaunch& l : launches)
+            if (l.launcher == launcher) return &l;
+        return nullptr;
+    }
+};
+
+TEST_F(NavigationTest, LossesPagesRunTheLossesModuleInTheirModeFromTheirField) {
+    struct Case {
+        int page;
+        std::int32_t mode;
+    };
+    const Case cases[] = {{45, 0}, {46, 1}, {57, 3}};
+    std::uint32_t clientNo = 0;
+    std::int32_t periodId = 0;
+    practice::ClearLinkCalls();
+    WhileLoaded("LONGER", [&] {
+        ForwardingRecorder rec;
+        clientNo = g_CTaxCurrency.client_no;
+        periodId = static_cast<std::int32_t>(g_CTaxCurrency.period_id);
+        SectionRunContext ctx = Context(CTAPNo(2));
+        for (const Case& c : cases)
+            EXPECT_TRUE(ctx.OpenDataEntrySection(DrilldownTarget{c.page, 0, 40 + c.page, 0}, nullptr,
+                                                 g_CTaxCurrency.period_start, CTAPNo(2)));
+    });
+    const std::vector<PracticeLinkCall>& calls = practice::LinkCalls();
+    ASSERT_EQ(calls.size(), std::size(cases));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].link, 2465);
+        ASSERT_EQ(calls[i].block.size(), sizeof(LossesLinkBlock));
+        LossesLinkBlock block;
+        std::memcpy(&block, calls[i].block.data(), sizeof block);
+        const std::uint32_t number = block.client.client_no;  // a packed member: read by value
+        EXPECT_EQ(number, clientNo);
+        EXPECT_EQ(block.period, periodId);
+        EXPECT_EQ(block.mode, cases[i].mode) << cases[i].page;
+        EXPECT_EQ(block.argument, 40 + cases[i].page) << cases[i].page;
+    }
+}
+
+TEST_F(NavigationTest, ScheduleDVAndNonTradingFixedAssetsPagesOpenTheirScreensForTheRequestedCTAP) {
+    WhileLoaded("LONGER", [&] {
+        ForwardingRecorder rec;
+        SectionRunContext ctx = Context(CTAPNo(2));
+        EXPECT_TRUE(ctx.RunSection(47, nullptr, g_CTaxCurrency.period_start, CTAPNo(2)));
+        EXPECT_TRUE(ctx.OpenDataEntrySection(DrilldownTarget{76, 0, 4, 0}, nullptr, g_CTaxCurrency.period_start,
+                                             CTAPNo(2)));
+        const PageLaunch* scheduleDV = rec.Find("EditScheduleDV");
+        ASSERT_NE(scheduleDV, nullptr);
+        EXPECT_EQ(scheduleDV->args, std::vector<long>{7}) << "the second CTAP's code";
+        const PageLaunch* assets = rec.Find("NonTradingFixedAssetsDialog");
+        ASSERT_NE(assets, nullptr);
+        EXPECT_EQ(assets->args, (std::vector<long>{static_cast<long>(g_CTaxCurrency.client_no),
+                                                   static_cast<long>(g_CTaxCurrency.period_id), 2, 4}));
+    });
+}
+
+TEST_F(NavigationTest, TheCapitalAssetsPageTellsOfGainsEnteredAsTotalsForItsOwnCTAPOnly) {
+    const std::string totalsText = CStringTableDEvu::GetString(394).c_str();
+    std::int32_t codeAfterSecond = 0;
+    WhileLoaded("LONGER", [&] {
+        ctap_datastruct* second = GetCTAPDataForCTAP(7);
+        ASSERT_NE(second, nullptr);
+        const double kept = second->gains_for_period;
+        second->gains_for_period = 1200.0;
+        SectionRunContext ctx = Context(CTAPNo(2));
+        EXPECT_TRUE(ctx.RunSection(54, nullptr, g_CTaxCurrency.period_start, CTAPNo(2)));
+        codeAfterSecond = g_CurrentCTAPCode;
+        // The first CTAP has no gains entered as totals; Edit > Capital Assets works on the first CTAP too.
+        EXPECT_TRUE(ctx.RunSection(54, nullptr, g_CTaxCurrency.period_start, CTAPNo(1)));
+        FindMenuCommand(20510)->handler(nullptr, false);
+        second->gains_for_period = kept;
+        g_CurrentCTAPCode = 6;
+    });
+    EXPECT_EQ(codeAfterSecond, 7);
+    const size_t box = transcript_.find(totalsText);
+    ASSERT_NE(box, std::string::npos) << transcript_;
+    EXPECT_EQ(transcript_.find(totalsText, box + 1), std::string::npos) << "only the second CTAP has gains as totals";
+    const size_t first = transcript_.find(kNotAvailableText, box);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(transcript_.find(kNotAvailableText, first + 1), std::string::npos);
+}
+
+// ---- Commands of the shell behind the pages ----
+
+class UITF40CommandTest : public ModuleFixture {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        return {navtest::Company("EARLY", 8002, "2004-01-01", "2004-12-31"),
+                navtest::Company("FIRST05", 8002, "2005-01-01", "2005-12-31"),
+                navtest::Company("RECENT", 8002, "2022-01-01", "2022-12-31")};
+    }
+};
+
+TEST_F(UITF40CommandTest, OnlyAPeriodAfterTheAdoptionAndTheFirstYearOfTradingGoesOnToTheScreen) {
+    const std::string notRequired = "not required to calculate a UITF40 adjustment";
+    struct Case {
+        const char* client;
+        bool told;
+    };
+    const Case cases[] = {
+        {"EARLY", true},     // ends before 22 June 2005
+        {"FIRST05", true},   // holds the date, but is the first year of trading
+        {"RECENT", false},   // no period of the client holds the date: the screen's turn
+    };
+    for (const Case& c : cases) {
+        WhileLoaded(c.client, [] { FindMenuCommand(20517)->handler(nullptr, false); });
+        EXPECT_EQ(transcript_.find(notRequired) != std::string::npos, c.told) << c.client << transcript_;
+        EXPECT_EQ(transcript_.find(kNotAvailableText) != std::string::npos, !c.told) << c.client;
+    }
 }
 
 // ---- The keying verb `page` ----

@@ -1,15 +1,21 @@
 // The page actions: option trees filled from their tables, the screens their item codes open, and the box 450 form
 // storing the double taxation relief of a CTAP.
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "computation/CTAPComputation.h"
+#include "forms/oldforms.h"
 #include "navigation/PageLaunchers.h"
 #include "navigation_fixture.h"
 #include "pages/return/ReturnPageReaders.h"
+#include "practice/links.h"
 #include "shell/PageActions.h"
+#include "shell/ShellCommands.h"
 
 namespace {
 
@@ -160,6 +166,160 @@ TEST_F(PageActionsTest, TheGroupReliefChargesTreeWorksOnItsCTAPAndPutsTheCurrent
     EXPECT_EQ(rec.launches[0].launcher, "EditExcessChargesGroupRelief");
     EXPECT_EQ(rec.launches[0].args, std::vector<long>{7});
     EXPECT_EQ(after, 6);
+}
+
+TEST_F(PageActionsTest, TheNonTradingFixedAssetsDialogOfACTAPCodeWorksOnItAndPutsTheCurrentCodeBack) {
+    std::vector<std::int32_t> codeDuring;
+    std::vector<PageLaunch> launches;
+    PageLauncherHook previous = SetPageLauncherHook([&](const PageLaunch& l) {
+        launches.push_back(l);
+        codeDuring.push_back(g_CurrentCTAPCode);
+        return 1L;
+    });
+    std::int32_t after = 0;
+    long clientNo = 0, periodId = 0;
+    WhileLoaded("LONGER", [&] {
+        clientNo = static_cast<long>(g_CTaxCurrency.client_no);
+        periodId = static_cast<long>(g_CTaxCurrency.period_id);
+        g_CurrentCTAPCode = 6;
+        RunNonTradingFixedAssetsForCTAP(7);
+        after = g_CurrentCTAPCode;
+    });
+    SetPageLauncherHook(previous);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].launcher, "NonTradingFixedAssetsDialog");
+    EXPECT_EQ(launches[0].args, (std::vector<long>{clientNo, periodId, 2, 0}));
+    EXPECT_EQ(codeDuring, std::vector<std::int32_t>{7});
+    EXPECT_EQ(after, 6);
+}
+
+// ---- The income and deductions pages' actions ----
+
+// Marks every CTAP's results out of date, as a page does after a change.
+void MarkEveryCTAPNotComputed() {
+    for (std::int32_t code : {6, 7})
+        if (ctap_datastruct* r = GetCTAPDataForCTAP(code)) r->computed = kCTAPNotComputed;
+}
+
+bool EveryCTAPComputed() {
+    for (std::int32_t code : {6, 7}) {
+        const ctap_datastruct* r = GetCTAPDataForCTAP(code);
+        if (r == nullptr || r->computed != kCTAPComputed) return false;
+    }
+    return true;
+}
+
+TEST_F(PageActionsTest, IncomeAndDeductionsActionsReachTheirScreensAndLeaveTheComputationCurrent) {
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        const char* launcher;  // a screen opened through its launcher, or null for the losses module
+        std::vector<long> args;
+        std::int32_t lossesMode;  // the losses module's mode when it is reached
+    };
+    const Case cases[] = {
+        {"losses", [] { OpenLossesFromIncomePage(); }, nullptr, {}, 0},
+        {"postings", [] { OpenPostingsFromIncomePage(); }, "OpenPostingScreen", {15}, -1},
+        {"gains totals", [] { OpenTradingLossesFromIncomePage(); }, "EditChargeableGainsTotals", {6}, -1},
+        {"loan relationship losses", [] { OpenLoanRelationshipLossesScreen(); }, nullptr, {}, 1},
+        {"loan relationship losses of a CTAP", [] { OpenLoanRelationshipLossesForCTAP(7); }, nullptr, {}, 1},
+    };
+    std::uint32_t clientNo = 0;
+    std::int32_t periodId = 0;
+    WhileLoaded("LONGER", [&] {
+        clientNo = g_CTaxCurrency.client_no;
+        periodId = static_cast<std::int32_t>(g_CTaxCurrency.period_id);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            g_CurrentCTAPCode = 6;
+            MarkEveryCTAPNotComputed();
+            practice::ClearLinkCalls();
+            std::vector<PageLaunch> launches;
+            std::vector<std::int32_t> codeDuring;
+            PageLauncherHook previous = SetPageLauncherHook([&](const PageLaunch& l) {
+                launches.push_back(l);
+                codeDuring.push_back(g_CurrentCTAPCode);
+                return 1L;
+            });
+            c.action();
+            SetPageLauncherHook(previous);
+
+            if (c.launcher != nullptr) {
+                ASSERT_EQ(launches.size(), 1u);
+                EXPECT_EQ(launches[0].launcher, c.launcher);
+                EXPECT_EQ(launches[0].args, c.args);
+                EXPECT_EQ(codeDuring[0], 6);
+                EXPECT_TRUE(practice::LinkCalls().empty());
+            } else {
+                EXPECT_TRUE(launches.empty());
+                ASSERT_EQ(practice::LinkCalls().size(), 1u);
+                const PracticeLinkCall& call = practice::LinkCalls()[0];
+                EXPECT_EQ(call.link, 2465);
+                ASSERT_EQ(call.block.size(), sizeof(LossesLinkBlock));
+                LossesLinkBlock block;
+                std::memcpy(&block, call.block.data(), sizeof block);
+                const std::uint32_t number = block.client.client_no;  // a packed member: read by value
+                EXPECT_EQ(number, clientNo);
+                EXPECT_EQ(block.period, periodId);
+                EXPECT_EQ(block.mode, c.lossesMode);
+                EXPECT_EQ(block.argument, 0);
+            }
+            EXPECT_EQ(g_CurrentCTAPCode, 6) << "the current CTAP code is put back";
+            EXPECT_TRUE(EveryCTAPComputed()) << "the computation is made current afterwards";
+        }
+    });
+}
+
+// The income page's tabs and the deductions page as the page code opens them.
+fp_FIELDDEF g_incomeRows[] = {{FPT_MONEY, nullptr, nullptr, 14, 0, 21002}};
+fp_FIELDDEF g_gainsRows[] = {{FPT_MONEY, nullptr, nullptr, 14, 0, 21122}};
+fp_FIELDDEF g_otherIncomeRows[] = {{FPT_MONEY, nullptr, nullptr, 14, 0, 21202}};
+fp_FIELDDEF g_deductionsRows[] = {{FPT_MONEY, nullptr, nullptr, 14, 0, 7851}};
+fp_FORMDEF g_incomeTab{kIncomePageDialog, g_incomeRows, 1, nullptr, nullptr};
+fp_FORMDEF g_gainsTab{kChargeableGainsPageDialog, g_gainsRows, 1, nullptr, nullptr};
+fp_FORMDEF g_otherIncomeTab{21200, g_otherIncomeRows, 1, nullptr, nullptr};
+fp_FORMDEF g_deductionsPage{kDeductionsAndReliefsPageDialog, g_deductionsRows, 1, nullptr, nullptr};
+
+TEST_F(PageActionsTest, ThePostingsOpenOverTheIncomeTabWhileItIsOpenAndOverTheFrameOtherwise) {
+    std::vector<PageLaunch> launches;
+    PageLauncherHook previous = SetPageLauncherHook([&](const PageLaunch& l) {
+        launches.push_back(l);
+        return 1L;
+    });
+    struct Seen {
+        HWND expected;
+        const char* when;
+    };
+    std::vector<Seen> seen;
+    WhileLoaded("LONGER", [&] {
+        OpenPostingsFromIncomePage();
+        seen.push_back({frame_, "no page open"});
+
+        // An open deductions page is not the income page: the postings still open over the frame.
+        ASSERT_EQ(fp_openVV(1, 0, &g_deductionsPage), 0);
+        OpenPostingsFromIncomePage();
+        seen.push_back({frame_, "only the deductions page open"});
+
+        fp_PROPSHEET income{21000, {&g_incomeTab, &g_gainsTab, &g_otherIncomeTab}};
+        ASSERT_EQ(fp_openpsVV(1, &income), 0);
+        HWND incomeWindow = fp_formwpid(fp_findform(kIncomePageDialog));
+        ASSERT_NE(incomeWindow, nullptr);
+        EXPECT_NE(incomeWindow, frame_);
+        OpenPostingsFromIncomePage();
+        seen.push_back({incomeWindow, "the income page open"});
+        fp_closeps();
+
+        OpenPostingsFromIncomePage();
+        seen.push_back({frame_, "the income page closed"});
+        fp_close();
+    });
+    SetPageLauncherHook(previous);
+    ASSERT_EQ(launches.size(), seen.size()) << transcript_;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(launches[i].launcher, "OpenPostingScreen") << seen[i].when;
+        EXPECT_EQ(launches[i].args, std::vector<long>{15}) << seen[i].when;
+        EXPECT_EQ(launches[i].parent, seen[i].expected) << seen[i].when;
+    }
 }
 
 // ---- The box 450 form ----

@@ -592,6 +592,56 @@ TEST_F(CommandsTest, RightsAreCheckedByTheHandlersNotOnlyByTheMenu) {
     ASSERT_TRUE(SetAllowedToChangeReportOptions(true));
 }
 
+TEST_F(CommandsTest, ClientSelectHandsTheSelectionToTheToolbar) {
+    ua::ScriptAgent script;
+    WithClientLoaded(script, [&] { DispatchMenuCommand(frame_, 11871, nullptr, 0); });
+    EXPECT_EQ(ToolbarPerformedControls(), std::vector<int>{1001});
+    EXPECT_EQ(script.transcript().Text().find(kNotAvailableText), std::string::npos);
+}
+
+TEST_F(CommandsTest, WithoutTheRightToEditIXBRLTheEditorOpensOnlyWhenAgreedReadOnly) {
+    struct Case {
+        const char* what;
+        bool allowed;
+        const char* script;
+        bool asked, opened;
+    };
+    const Case cases[] = {{"allowed", true, "", false, true},
+                          {"read only agreed", false, "answer OK\n", true, true},
+                          {"read only refused", false, "answer Cancel\n", true, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetAllowedToEditIXBRL(c.allowed));
+        ua::ScriptAgent script;
+        script.LoadText(c.script, "test.key");
+        WithClientLoaded(script, [&] { DispatchMenuCommand(frame_, 20402, nullptr, 0); });
+        const std::string text = script.transcript().Text();
+        EXPECT_EQ(text.find("Insufficient privileges exist to edit iXBRL files") != std::string::npos, c.asked)
+            << c.what << text;
+        EXPECT_EQ(text.find(kNotAvailableText) != std::string::npos, c.opened) << c.what << text;
+    }
+    ASSERT_TRUE(SetAllowedToEditIXBRL(true));
+}
+
+TEST_F(CommandsTest, TradeMaintenanceOnAStandardChartOnlyExplains) {
+    struct Case {
+        std::int32_t version2;
+        bool explained;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        ua::ScriptAgent script;
+        WithClientLoaded(script, [&] {
+            const std::int32_t kept = g_CTaxCurrency.version2;
+            g_CTaxCurrency.version2 = c.version2;
+            DispatchMenuCommand(frame_, 40012, nullptr, 0);
+            g_CTaxCurrency.version2 = kept;
+        });
+        const std::string text = script.transcript().Text();
+        EXPECT_EQ(text.find("The chart in use is a standard chart") != std::string::npos, c.explained) << text;
+        // The managed trade maintenance is not in this version: an enhanced chart reaches the status line.
+        EXPECT_EQ(text.find(kNotAvailableText) != std::string::npos, !c.explained) << text;
+    }
+}
+
 TEST_F(CommandsTest, ConversionRateWithoutAPostingCurrencyOpensNothing) {
     std::vector<PageLaunch> launches;
     (void)SetPageLauncherHook([&](const PageLaunch& l) {

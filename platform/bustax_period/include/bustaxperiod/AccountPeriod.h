@@ -112,6 +112,9 @@ public:
     // Whether the period reaches the enhanced allowances on environmentally beneficial plant
     // (CapitalAllowancesShared.h).
     bool QualifiesForEnvironAllow() const;
+    // Whether the period ends on or after the adoption of UITF abstract 40 (22 June 2005), so that it may carry a
+    // UITF40 adjustment.
+    bool IsUITF40Period() const;
 
     CCTAPCollection* GetCTAPCollection() { return &ctaps_; }
     const CCTAPCollection* GetCTAPCollection() const { return &ctaps_; }

@@ -52,6 +52,9 @@ int fp_proc(int reserved, long start_field);
 // Closes the form opened last.
 void fp_close();
 FP_FORMHANDLE fp_currentform();
+// The open form table (or open property-sheet page) of a dialog id, the one opened last when several are; null when
+// no form of that id is open.
+FP_FORMHANDLE fp_findform(int dialog_id);
 int fp_isformopen(FP_FORMHANDLE form);
 fp_FORM* fp_formobject(FP_FORMHANDLE form);
 HWND fp_formwpid(FP_FORMHANDLE form);

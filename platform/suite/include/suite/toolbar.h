@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "windows/windows.h"
 
@@ -55,6 +56,10 @@ void GlueTBNewCurr(HWND toolbar);
 void tb_refresh_content();
 int ToolbarGlueCount();
 int ToolbarRefreshCount();
+// Runs one of the toolbar's own controls (1001: its client selection) as if the person had used it; what the toolbar
+// does then is the host's. Recorded for tests.
+void GlueTBPerformControl(HWND toolbar, int control);
+const std::vector<int>& ToolbarPerformedControls();
 
 class ToolbarHelper {
 public:
