@@ -11,6 +11,7 @@
 
 #include "../navigation/navigation_fixture.h"
 #include "bustax/writeaccess.h"
+#include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -19,6 +20,7 @@
 #include "posting_screens/PostingCategories.h"
 #include "posting_screens/PostingScreens.h"
 #include "posting_screens/UpdateProfits.h"
+#include "schedules/directors/Directors.h"
 #include "postings/PostingFile.h"
 #include "recordstore/kqini.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -730,6 +732,120 @@ TEST_F(DirectorsPostingTest, WithoutWriteAccessTheDirectorsFormWritesNothing) {
     const std::string t = Run(std::string(kOpenJane) + "set 1614 = 1,000\nok\nok\n");
     bustax::WithdrawWriteAccess(false);
     EXPECT_EQ(BtFileBytes(), before) << t;
+}
+
+TEST_F(DirectorsPostingTest, TheDirectorIndexOverrideTakesTheVotedTotalOfItsSlotWhileItLasts) {
+    // Jane (slot 0) voted 5,000; Tom (slot 1) nothing; the details of the row hold a bonus of 1,000.
+    POSTING details{};
+    details.directors[0] = 1000;
+    struct Case {
+        const char* name;
+        int override_slot;  // kNoDirectorIndexOverride: none
+        int row;
+        double available;
+    } const cases[] = {
+        {"no override, Tom's row", kNoDirectorIndexOverride, 1, -1000},
+        {"no override, Jane's row", kNoDirectorIndexOverride, 0, 4000},
+        {"Jane's slot over Tom's row", 0, 1, 4000},
+        {"Tom's slot over Jane's row", 1, 0, -1000},
+    };
+    WhileLoaded("POST1", [&] {
+        for (const Case& c : cases) {
+            {
+                ScopedDirectorIndexOverride scope(c.override_slot);
+                EXPECT_EQ(DirectorIndexOverride(), c.override_slot) << c.name;
+                EXPECT_DOUBLE_EQ(GetDirectorRemunerationAvailable(c.row, details), c.available) << c.name;
+                EXPECT_DOUBLE_EQ(GetDirectorRemunerationPosted(c.row, details), 1000.0) << c.name;
+            }
+            EXPECT_EQ(DirectorIndexOverride(), kNoDirectorIndexOverride) << c.name << ": cleared with its scope";
+        }
+    });
+}
+
+// A company on a version-2 chart: its directors' figures come from the analysis of the remuneration accounts, in
+// the ledger's order. Ann (order 1) has a salary of 30,000 and a bonus of 5,000; Bob (order 2) a salary of 20,000.
+class Version2DirectorsPostingTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        host::ClientSpec c = navtest::Company("POST1", 8002, "2023-01-01", "2023-12-31");
+        host::DirectorSpec bob;
+        bob.name = "BOB JONES";
+        bob.ni_number = "CD654321A";
+        bob.analysis_id = 12;
+        bob.order = 2;
+        host::DirectorSpec ann;
+        ann.name = "ANN SMITH";
+        ann.ni_number = "AB123456C";
+        ann.analysis_id = 11;
+        ann.order = 1;
+        c.directors = {bob, ann};
+        c.periods[0].director_analysis = {{43, 1, 11, -30000}, {43, 2, 11, -5000}, {43, 1, 12, -20000}};
+        return {c};
+    }
+    void SetUp() override {
+        PostingScreensTest::SetUp();
+        ChartHeader header;
+        header.version = 2;
+        std::strcpy(header.family, "LTD2");
+        ASSERT_EQ(WriteChartHeader("ELTD", header), kBsOk);
+    }
+};
+
+TEST_F(Version2DirectorsPostingTest, RowsFollowTheFirstCTAPsDirectorsInTheLedgersOrder) {
+    struct Row {
+        const char* name;
+        double salary, bonus;
+    } const rows[] = {{"1. ANN SMITH", 30000, 5000}, {"2. BOB JONES", 20000, 0}};
+    WhileLoaded("POST1", [&] {
+        ASSERT_EQ(g_CTaxCurrency.version2, 1);
+        EXPECT_STREQ(g_CTaxCurrency.base_chart, "LTD2");
+        ReadDirectorsSorted();
+        ASSERT_EQ(ReadDirectorsRemuneration(6), 1);
+        const POSTING details{};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(DirectorRowName(i), rows[i].name);
+            EXPECT_DOUBLE_EQ(GetDirectorRemunerationAvailable(i, details), rows[i].salary) << rows[i].name;
+            EXPECT_DOUBLE_EQ(GetDirectorRemunerationPosted(i, details), rows[i].bonus) << rows[i].name;
+            // The row's position names the director; an override of the ledger's slots does not apply.
+            ScopedDirectorIndexOverride scope(1 - i);
+            EXPECT_DOUBLE_EQ(GetDirectorRemunerationAvailable(i, details), rows[i].salary) << rows[i].name;
+        }
+        EXPECT_EQ(DirectorNodeAt(2), nullptr) << "no row past the last director";
+    });
+}
+
+TEST_F(Version2DirectorsPostingTest, TheFormTotalsSalaryAndBonusAndChecksOnlyTheUnpaidFigures) {
+    const std::string t = Run(
+        "menu 20002\n"
+        "select Categories = Posting categories/Directors' Remuneration\n"
+        "select Postings = 1. ANN SMITH\n"
+        "push 1503\n"
+        "expect form Edit Director\n"
+        "expect field 1612 = ANN SMITH\n"
+        "expect field 1611 = AB123456C\n"
+        "expect field 1613 = 30,000.00\n"
+        "expect field 1614 = 5,000.00\n"
+        "expect field 1615 = 35,000.00\n"
+        "set 1616 = 35,001\n"
+        "ok\n"
+        "set 1616 = 2,000\n"
+        "set 1619 = 500\n"
+        "set 1620 = 200\n"
+        "set 1618 = 0\n"
+        "expect field 1617 = 33,000.00\n"
+        "expect field 1621 = 2,000.00\n"
+        "expect field 1622 = 2,300.00\n"
+        "ok\n"
+        "ok\n");
+    EXPECT_NE(t.find(kDirectorFigureTooHigh), std::string::npos) << t;
+    EXPECT_NE(t.find("Director successfully changed"), std::string::npos) << t;
+    const auto details = Postings(kPostingTypeDirectors, kKindSpecific);
+    ASSERT_EQ(details.size(), 1u) << t;
+    EXPECT_EQ(details[0].number, 1u) << "the first position of the directors' list";
+    EXPECT_STREQ(details[0].description, "AB123456C");
+    EXPECT_DOUBLE_EQ(details[0].directors[1], 2000.0);
+    EXPECT_DOUBLE_EQ(details[0].directors[3], 500.0);
+    EXPECT_DOUBLE_EQ(details[0].directors[4], 200.0);
 }
 
 TEST(DirectorDetailsRecalculation, TotalsSalaryAndCarriedForwardFollowTheChart) {
