@@ -762,6 +762,93 @@ TEST_F(DirectorsPostingTest, TheDirectorIndexOverrideTakesTheVotedTotalOfItsSlot
     });
 }
 
+// Jane and Tom of a company with two trades; the allocations share their remuneration out between the trades.
+class MultipleTradeDirectorsPostingTest : public DirectorsPostingTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        std::vector<host::ClientSpec> clients = DirectorsPostingTest::Clients();
+        host::ClientSpec& c = clients.front();
+        for (const auto& [id, name] : {std::pair<std::uint32_t, const char*>{1, "Retail"}, {2, "Wholesale"}}) {
+            host::TradeSpec t;
+            t.id = id;
+            t.name = name;
+            t.start = c.periods[0].start;
+            t.end = c.periods[0].end;
+            c.trades.push_back(t);
+        }
+        return clients;
+    }
+    void SetUp() override {
+        DirectorsPostingTest::SetUp();
+        using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
+        host::ClientSummary summary;
+        ASSERT_TRUE(host::FindClient("POST1", &summary));
+        const PMCO_INT_REF client{kClientKindCompany, summary.client_no};
+        const CMultipleTradeAllocation allocations[] = {
+            {43, 1, 1, 3000, 1},   // Jane (the first director), Retail: salary
+            {43, 2, 1, 500, 1},    // and bonus
+            {43, 1, 2, 1000, 1},   // Wholesale: salary
+            {151, 3, 2, 250, 1},   // and a fee on another remuneration account
+            {43, 4, 2, 0, 1},      // no amount
+            {60, 1, 2, 700, 1},    // not a remuneration account
+            {43, 5, 2, 800, 1},    // not a remuneration sub-account
+            {43, 1, 1, 9000, 2},   // Tom
+            {43, 1, 1, 4000, 0},   // no director
+        };
+        for (const CMultipleTradeAllocation& a : allocations)
+            ASSERT_TRUE(CMultipleTradeAllocation::StoreTradeAllocation(client, 1, a));
+    }
+};
+
+TEST_F(MultipleTradeDirectorsPostingTest, EachTradeShowsTheDirectorsAllocationAndKeepsItsOwnDetails) {
+    const std::string t = Run(std::string(kOpenJane) +
+                              "expect field 1613 = 3,000.00\n"
+                              "expect field 1614 = 500.00\n"
+                              "expect field 1615 = 3,500.00\n"
+                              "set 1616 = 200\n"
+                              "choose 1644 = Wholesale\n"
+                              "expect field 1613 = 1,000.00\n"
+                              "expect field 1614 = 250.00\n"
+                              "expect field 1615 = 1,250.00\n"
+                              "expect field 1616 = 0.00\n"
+                              "set 1616 = 1,300\n"
+                              "ok\n"
+                              "set 1616 = 100\n"
+                              "ok\n"
+                              "ok\n");
+    EXPECT_NE(t.find(kDirectorFigureTooHigh), std::string::npos) << t;
+    const auto details = Postings(kPostingTypeDirectors, kKindSpecific);
+    ASSERT_EQ(details.size(), 2u) << t;
+    struct Expected {
+        std::uint32_t trade;
+        double bonus, notPaid;
+    } const expected[] = {{1, 500, 200}, {2, 250, 100}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(details[i].number, 1u);
+        EXPECT_EQ(details[i].last_field, expected[i].trade);
+        EXPECT_EQ(details[i].trade_no, expected[i].trade);
+        EXPECT_DOUBLE_EQ(details[i].directors[0], expected[i].bonus) << expected[i].trade;
+        EXPECT_DOUBLE_EQ(details[i].directors[1], expected[i].notPaid) << expected[i].trade;
+    }
+}
+
+TEST(DirectorTradeRemunerationSplit, OnlyTheTradeAndDirectorsRemunerationAccountsCount) {
+    using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
+    const std::vector<CMultipleTradeAllocation> allocations = {
+        {43, 1, 1, 3000, 1}, {388, 1, 1, 100, 1}, {43, 2, 1, 500, 1}, {344, 3, 1, 20, 1}, {220, 4, 1, 5, 1},
+        {43, 1, 2, 1000, 1}, {43, 1, 1, 9000, 2}, {42, 1, 1, 70, 1}, {43, 0, 1, 60, 1}, {43, 5, 1, 60, 1},
+        {43, 1, 1, 4000, 0}};
+    struct Case {
+        std::uint32_t trade, director;
+        double salary, bonus;
+    } const cases[] = {{1, 1, 3100, 525}, {2, 1, 1000, 0}, {1, 2, 9000, 0}, {3, 1, 0, 0}, {1, 3, 0, 0}};
+    for (const Case& c : cases) {
+        const DirectorRemunerationSplit split = DirectorTradeRemuneration(allocations, c.trade, c.director);
+        EXPECT_DOUBLE_EQ(split.salary, c.salary) << "trade " << c.trade << " director " << c.director;
+        EXPECT_DOUBLE_EQ(split.bonus, c.bonus) << "trade " << c.trade << " director " << c.director;
+    }
+}
+
 // A company on a version-2 chart: its directors' figures come from the analysis of the remuneration accounts, in
 // the ledger's order. Ann (order 1) has a salary of 30,000 and a bonus of 5,000; Bob (order 2) a salary of 20,000.
 class Version2DirectorsPostingTest : public PostingScreensTest {
