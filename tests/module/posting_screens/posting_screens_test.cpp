@@ -21,6 +21,7 @@
 #include "posting_screens/PostingScreens.h"
 #include "posting_screens/UpdateProfits.h"
 #include "schedules/directors/Directors.h"
+#include "pages/framework/PageRecords.h"
 #include "postings/PostingFile.h"
 #include "recordstore/kqini.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -448,6 +449,139 @@ TEST_F(PostingScreensTest, WithoutWriteAccessUpdateProfitsPostsAndStoresNothing)
         ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
         EXPECT_EQ(Journals(&flagged).size(), 1u) << "nothing was stored, so the full figure posts now";
     });
+}
+
+// POST1 with three directors: Ann, in office throughout; Bob, who resigned before the period; Cat, without dates.
+class UpdateProfitsDirectorsTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        std::vector<host::ClientSpec> clients = PostingScreensTest::Clients();
+        host::ClientSpec& c = clients.front();
+        auto director = [](const char* name, std::uint32_t id, const char* appointed, const char* resigned) {
+            host::DirectorSpec d;
+            d.name = name;
+            d.analysis_id = id;
+            d.order = static_cast<std::int32_t>(id - 10);
+            if (*appointed != '\0') host::ParseIsoDate(appointed, &d.appointed);
+            if (*resigned != '\0') host::ParseIsoDate(resigned, &d.resigned);
+            return d;
+        };
+        c.directors = {director("ANN SMITH", 11, "2020-05-01", ""), director("BOB JONES", 12, "2019-01-01", "2022-12-31"),
+                       director("CAT BROWN", 13, "", "")};
+        return clients;
+    }
+    // The remuneration record of the director; false when there is none.
+    static bool Kept(std::uint32_t id, double* value) {
+        const FAC_ROW rows[] = {{kDirectorRemunerationField, 8, kFacNumber, value}, {}};
+        return ReadPageRecord(kDirectorRemunerationRecordType, static_cast<std::int32_t>(id), 0, rows, "test") == 0;
+    }
+};
+
+TEST_F(UpdateProfitsDirectorsTest, RemunerationPostsOnlyTheDifferencesBetweenSalariesAndExpenses) {
+    struct Step {
+        const char* name;
+        double remuneration;
+        std::vector<Journal> journals;  // posted by this step
+    };
+    const Step steps[] = {
+        {"keyed", 10000, {{10000, 43, 27}}},
+        {"changed", 12000, {{-10000, 43, 27}, {12000, 43, 27}}},
+        {"unchanged", 12000, {}},
+        {"back to 0", 0, {{-12000, 43, 27}}},
+    };
+    WhileLoaded("POST1", [&] {
+        std::size_t seen = 0;
+        for (const Step& s : steps) {
+            ASSERT_TRUE(PostDirectorRemuneration(11, s.remuneration)) << s.name;
+            bool flagged = false;
+            const std::vector<Journal> all = Journals(&flagged);
+            ASSERT_GE(all.size(), seen) << s.name;
+            EXPECT_EQ(std::vector<Journal>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), s.journals)
+                << s.name;
+            seen = all.size();
+            double kept = -1;
+            EXPECT_EQ(Kept(11, &kept), s.remuneration != 0) << s.name << ": a figure of 0 keeps no record";
+            if (s.remuneration != 0) {
+                EXPECT_DOUBLE_EQ(kept, s.remuneration) << s.name;
+            }
+        }
+        // The journals are of the directors' salaries sub-account and carry the director.
+        KQ_FCB* fcb = ORBAPostingsDataAccess::GetPostFCB();
+        ASSERT_NE(fcb, nullptr);
+        std::memset(fcb->key, 0, fcb->key_length);
+        const std::uint32_t word = 10000, from = 4;
+        std::memcpy(fcb->key, &word, 4);
+        std::memcpy(fcb->key + 4, &from, 4);
+        ASSERT_EQ(_bt(kBtGetGreaterEqual, fcb, 0, "test", __LINE__, 0), kBsOk);
+        ASSERT_EQ(UnpackORBAPosting(), 0);
+        EXPECT_EQ(orba_posting.debit_account, 43u);
+        EXPECT_EQ(orba_posting.debit_sub_account, 1u);
+    });
+}
+
+TEST_F(UpdateProfitsDirectorsTest, NoRemunerationIsPostedOrKeptForAStrangerOrWithoutWriteAccess) {
+    struct Case {
+        const char* name;
+        std::uint32_t id;
+        bool withdrawn;
+    } const cases[] = {{"not a director of the client", 99, false}, {"no write access", 11, true}};
+    WhileLoaded("POST1", [&] {
+        for (const Case& c : cases) {
+            bustax::WithdrawWriteAccess(c.withdrawn);
+            EXPECT_FALSE(PostDirectorRemuneration(c.id, 5000)) << c.name;
+            bustax::WithdrawWriteAccess(false);
+            bool flagged = false;
+            EXPECT_TRUE(Journals(&flagged).empty()) << c.name;
+            double kept = 0;
+            EXPECT_FALSE(Kept(c.id, &kept)) << c.name;
+        }
+    });
+}
+
+TEST_F(UpdateProfitsDirectorsTest, TheScreenListsTheDirectorsOfThePeriodAndKeysTheirRemuneration) {
+    const std::string t = Run(
+        "menu 29015\n"
+        "expect box Warning\n"
+        "answer yes\n"
+        "expect form Update Profits\n"
+        "dblclick Directors' Remuneration = ANN SMITH\n"
+        "expect form Director details\n"
+        "expect field Name = ANN SMITH\n"
+        "expect field Remuneration = 0.00\n"
+        "set Remuneration = 10,000\n"
+        "ok\n"
+        "expect form Update Profits\n"
+        "cancel\n"
+        "menu 29015\n"
+        "answer yes\n"
+        "dblclick Directors' Remuneration = ANN SMITH\n"
+        "expect field Remuneration = 10,000.00\n"
+        "cancel\n"
+        "cancel\n");
+    EXPECT_EQ(t.find("error"), std::string::npos) << t;
+    EXPECT_NE(t.find("ANN SMITH | \u00a30.00"), std::string::npos) << t;
+    EXPECT_NE(t.find("CAT BROWN | \u00a30.00"), std::string::npos) << t;
+    EXPECT_NE(t.find("ANN SMITH | \u00a310000.00"), std::string::npos) << t << "the screen shows what was kept";
+    EXPECT_EQ(t.find("BOB JONES"), std::string::npos) << t << "his directorship ended before the period";
+    WhileLoaded("POST1", [&] {
+        double kept = 0;
+        ASSERT_TRUE(Kept(11, &kept));
+        EXPECT_DOUBLE_EQ(kept, 10000);
+        bool flagged = false;
+        EXPECT_EQ(Journals(&flagged), (std::vector<Journal>{{10000, 43, 27}}));
+    });
+}
+
+TEST(UpdateProfitsDirectors, ADirectorIsListedWhenTheDirectorshipOverlapsThePeriod) {
+    const long start = 100, end = 200;
+    struct Case {
+        long appointed, resigned;
+        bool listed;
+    } const cases[] = {{0, 0, true},     {50, 0, true},    {200, 0, true},  {201, 0, false}, {0, 99, false},
+                       {0, 100, true},   {150, 160, true}, {50, 250, true}, {10, 20, false}, {300, 400, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DirectorServedInPeriod(c.appointed, c.resigned, start, end), c.listed)
+            << c.appointed << ".." << c.resigned;
 }
 
 // Runs SQL on a record file from a connection of its own, as another program on the same folder would.
