@@ -22,6 +22,7 @@
 #include "posting_screens/UpdateProfits.h"
 #include "schedules/directors/Directors.h"
 #include "pages/framework/PageRecords.h"
+#include "pages/losses/ScheduleDVI.h"
 #include "postings/PostingFile.h"
 #include "recordstore/kqini.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -342,6 +343,118 @@ TEST_F(PostingScreensTest, APropertyExpenseChangeRedoesThePropertyFiguresAsAFull
         ASSERT_NE(r, nullptr);
         EXPECT_DOUBLE_EQ(r->property_expenses, expenses);
         EXPECT_DOUBLE_EQ(r->sch_a_net, net);
+    });
+}
+
+// Miscellaneous income postings (type 1) of the selected entry, written and removed through the posting file's owner.
+void AddMiscellaneous(std::uint32_t number, double amount) {
+    POSTING p{};
+    p.kind = kKindSpecific;
+    p.entry = g_CTaxCurrency.bt_posting_entry;
+    p.posting_type = 1;
+    p.number = number;
+    p.amount = amount;
+    long day = 0;
+    host::ParseIsoDate("2023-06-15", &day);
+    p.date = static_cast<std::uint32_t>(day);
+    std::snprintf(p.description, sizeof p.description, "Sundry %u", number);
+    ASSERT_EQ(InsertBusinessTaxPosting(ClientBtPostingFile(), p), kBsOk);
+}
+void RemoveMiscellaneous(std::uint32_t number) {
+    BtPostingKey key;
+    key.kind = kKindSpecific;
+    key.entry = g_CTaxCurrency.bt_posting_entry;
+    key.posting_type = 1;
+    key.number = number;
+    ASSERT_EQ(DeleteBusinessTaxRecord(ClientBtPostingFile(), key), kBsOk);
+}
+// The stored record 210 of the CTAP (zeros when there is none).
+ScheduleDVIRecord StoredScheduleDVI(std::int32_t code) {
+    g_ScheduleDVIImage = ScheduleDVIRecord{};
+    (void)ReadPageRecord(210, code, 0, ScheduleDVIFieldTable(), "test");  // none: zeros
+    return g_ScheduleDVIImage;
+}
+ScheduleDVIRecord Section(std::int32_t code) {
+    ScheduleDVIRecord s{};
+    EXPECT_TRUE(GetScheduleDVISection(code, &s));
+    return s;
+}
+
+TEST_F(PostingScreensTest, AMiscellaneousPostingChangeRedoesTheLossesCarriedForwardAsAFreshReadWould) {
+    WhileLoaded("POST1", [&] {
+        g_CurrentCTAPCode = 6;
+        AddMiscellaneous(1, -300);
+        AfterPostingsChanged(1);
+        EXPECT_DOUBLE_EQ(Section(6).utilised, -300);
+        EXPECT_DOUBLE_EQ(Section(6).carried_forward, 300) << "the period's loss is carried forward";
+        EXPECT_DOUBLE_EQ(StoredScheduleDVI(6).carried_forward, 300);
+        const ScheduleDVIRecord after = Section(6);
+        // A full computation and a fresh read of the section give the same figures.
+        ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+        ASSERT_TRUE(WriteScheduleDVI(6));  // unloads the section
+        ASSERT_FALSE(IsScheduleDVILoaded(6));
+        ASSERT_EQ(ReadScheduleDVI(6), 1);
+        const ScheduleDVIRecord fresh = Section(6);
+        EXPECT_EQ(std::memcmp(&after, &fresh, sizeof after), 0);
+        // A profit later in the period leaves nothing to carry forward: the stored figure is cleared too.
+        AddMiscellaneous(2, 500);
+        AfterPostingsChanged(1);
+        EXPECT_DOUBLE_EQ(Section(6).carried_forward, 0);
+        EXPECT_DOUBLE_EQ(StoredScheduleDVI(6).carried_forward, 0);
+    });
+}
+
+TEST_F(PostingScreensTest, MiscellaneousLossesCarriedForwardFollowTheLossesAndTheUtilisationGiven) {
+    struct Case {
+        const char* name;
+        ScheduleDVIRecord stored;
+        double postings;
+        double utilised, carried;
+    } const cases[] = {
+        {"a profit does not reduce the losses", {1000, 100, 0, 0, 0}, 500, 0, 900},
+        {"a loss is added", {1000, 100, 0, 0, 0}, -300, -300, 1200},
+        {"utilisation given, with a loss", {1000, 0, 0, 400, 1}, -300, 400, 900},
+        {"utilisation given, with a profit", {1000, 0, 0, 400, 1}, 250, 400, 600},
+        {"nothing left: a stale stored figure is cleared", {0, 0, 700, 0, 0}, 200, 0, 0},
+        {"more unavailable than brought forward", {100, 300, 0, 0, 0}, 0, 0, 0},
+    };
+    WhileLoaded("POST1", [&] {
+        g_CurrentCTAPCode = 6;
+        for (const Case& c : cases) {
+            ASSERT_TRUE(SetScheduleDVISection(6, c.stored));
+            ASSERT_TRUE(WriteScheduleDVI(6)) << c.name;
+            if (c.postings != 0) AddMiscellaneous(7, c.postings);
+            AfterPostingsChanged(1);
+            const ScheduleDVIRecord s = Section(6);
+            EXPECT_DOUBLE_EQ(s.brought_forward, c.stored.brought_forward) << c.name;
+            EXPECT_DOUBLE_EQ(s.unavailable, c.stored.unavailable) << c.name;
+            EXPECT_DOUBLE_EQ(s.utilised, c.utilised) << c.name;
+            EXPECT_DOUBLE_EQ(s.carried_forward, c.carried) << c.name;
+            EXPECT_DOUBLE_EQ(StoredScheduleDVI(6).carried_forward, c.carried) << c.name << ": stored";
+            if (c.postings != 0) RemoveMiscellaneous(7);
+        }
+    });
+}
+
+// A period of fifteen months: two CTAPs.
+class TwoCTAPPostingsTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        return {navtest::Company("POST1", 8002, "2023-01-01", "2024-03-31")};
+    }
+};
+
+TEST_F(TwoCTAPPostingsTest, TheSecondCTAPBringsForwardTheFirstsMiscellaneousLosses) {
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(SetScheduleDVISection(6, {1000, 200, 0, 0, 0}));
+        ASSERT_TRUE(WriteScheduleDVI(6));
+        ASSERT_TRUE(SetScheduleDVISection(7, {50, 0, 0, 0, 0}));  // its own figure is not used
+        ASSERT_TRUE(WriteScheduleDVI(7));
+        ASSERT_EQ(ReadScheduleDVI(6), 1);
+        ASSERT_EQ(ReadScheduleDVI(7), 1);
+        EXPECT_DOUBLE_EQ(Section(6).carried_forward, 800);
+        EXPECT_DOUBLE_EQ(Section(7).brought_forward, 800);
+        EXPECT_DOUBLE_EQ(Section(7).carried_forward, 800);
     });
 }
 
