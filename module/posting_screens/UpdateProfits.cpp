@@ -190,11 +190,19 @@ void PostDifference(double now, double kept, double sign, Post&& post) {
     if (kqdoubcmp(now, 0.0) != 0) post(sign * now);
 }
 
-// The remuneration kept for the director in the period; 0 when none is.
-double ReadDirectorRemuneration(std::uint32_t id) {
+// The remuneration kept for the director in the period (0 when none is); false when the record could not be read
+// (the table not open, or its data damaged), the figure then being 0.
+bool ReadDirectorRemuneration(std::uint32_t id, double* value) {
+    *value = 0;
+    const FAC_ROW rows[] = {{kDirectorRemunerationField, 8, kFacNumber, value}, {}};
+    const int status =
+        ReadPageRecord(kDirectorRemunerationRecordType, static_cast<std::int32_t>(id), 0, rows, kSource);
+    if (status != 0) *value = 0;
+    return status == 0 || status == kBsKeyNotFound;
+}
+double DirectorRemunerationShown(std::uint32_t id) {
     double value = 0;
-    const FAC_ROW rows[] = {{kDirectorRemunerationField, 8, kFacNumber, &value}, {}};
-    (void)ReadPageRecord(kDirectorRemunerationRecordType, static_cast<std::int32_t>(id), 0, rows, kSource);  // none: 0
+    (void)ReadDirectorRemuneration(id, &value);  // shown as 0 when unreadable; posting checks again
     return value;
 }
 
@@ -207,7 +215,7 @@ void ReadDirectors() {
         p.name = std::string(d.name, strnlen(d.name, sizeof d.name));
         p.appointed = d.commenced;
         p.resigned = d.ceased;
-        p.remuneration = ReadDirectorRemuneration(d.analysis_id);
+        p.remuneration = DirectorRemunerationShown(d.analysis_id);
         g_directors.push_back(p);
     }
 }
@@ -412,8 +420,10 @@ bool PostDirectorRemuneration(std::uint32_t directorId, double remuneration) {
         wp_messagebox("Update Profits", "^eThe remuneration could not be posted: another update is in progress.");
         return false;
     }
-    const double kept = ReadDirectorRemuneration(directorId);
-    bool ok = true, posted = false;
+    // Only differences are posted: a kept figure that cannot be read would have the whole figure posted again.
+    double kept = 0;
+    bool ok = ReadDirectorRemuneration(directorId, &kept), posted = false;
+    if (!ok) wp_messagebox("Update Profits", "^eThe director's remuneration kept could not be read.");
     PostDifference(remuneration, kept, -1.0, [&](double amount) {
         if (!ok) return;
         ok = PostProfitsJournal(amount, kDirectorSalaryAccount, kDirectorSalarySub, kExpensesAccount, 0, directorId,
@@ -454,7 +464,7 @@ void EditDirectorRemuneration(std::int32_t row) {
     const std::string name = director->name;
     if (fp_openVV(1, 0, &g_directorForm) != 0) return;
     fp_pokestring(&g_directorForm, kDirectorName, name.c_str());
-    fp_pokemoney(&g_directorForm, kDirectorRemuneration, ReadDirectorRemuneration(id));
+    fp_pokemoney(&g_directorForm, kDirectorRemuneration, DirectorRemunerationShown(id));
     const bool ok = fp_proceasy(0, 0) != 0;
     const double remuneration = fp_getmoney(&g_directorForm, kDirectorRemuneration);
     fp_close();

@@ -564,6 +564,15 @@ TEST_F(PostingScreensTest, WithoutWriteAccessUpdateProfitsPostsAndStoresNothing)
     });
 }
 
+// Runs SQL on a record file from a connection of its own, as another program on the same folder would.
+bool ExecOn(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(file.string().c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 // POST1 with three directors: Ann, in office throughout; Bob, who resigned before the period; Cat, without dates.
 class UpdateProfitsDirectorsTest : public PostingScreensTest {
 protected:
@@ -685,6 +694,20 @@ TEST_F(UpdateProfitsDirectorsTest, TheScreenListsTheDirectorsOfThePeriodAndKeysT
     });
 }
 
+TEST_F(UpdateProfitsDirectorsTest, AKeptRemunerationThatCannotBeReadPostsNothing) {
+    const fs::path table = dir_ / "dvar1350.kql";
+    ASSERT_TRUE(fs::exists(table));
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(PostDirectorRemuneration(11, 10000));
+        // The record's data area is damaged as a failing disk would leave it.
+        ASSERT_TRUE(ExecOn(table, "UPDATE records SET data = substr(data, 1, 18) || "
+                                  "x'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF' WHERE hex(substr(data, 1, 2)) = 'E300';"));
+        EXPECT_FALSE(PostDirectorRemuneration(11, 12000));
+        bool flagged = false;
+        EXPECT_EQ(Journals(&flagged), (std::vector<Journal>{{10000, 43, 27}})) << "only the first figure is posted";
+    });
+}
+
 TEST(UpdateProfitsDirectors, ADirectorIsListedWhenTheDirectorshipOverlapsThePeriod) {
     const long start = 100, end = 200;
     struct Case {
@@ -697,14 +720,6 @@ TEST(UpdateProfitsDirectors, ADirectorIsListedWhenTheDirectorshipOverlapsThePeri
             << c.appointed << ".." << c.resigned;
 }
 
-// Runs SQL on a record file from a connection of its own, as another program on the same folder would.
-bool ExecOn(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open(file.string().c_str(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 TEST_F(PostingScreensTest, AJournalThatFailsTakesBackTheOnesPostedBeforeIt) {
     fs::path ledger;
