@@ -133,9 +133,11 @@ CT600RecordKey ProfitsKey() {
     return CT600RecordKey{kProfitsRecordType, g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0, 0};
 }
 
-// Reads the profits record; false when there is none (figures 0).
-bool ReadProfits(KQ_FCB* fcb, Figures* out) {
+// Reads the profits record; false when there is none (figures 0). *damaged (when asked) tells a record whose data
+// could not be read (figures 0 too).
+bool ReadProfits(KQ_FCB* fcb, Figures* out, bool* damaged = nullptr) {
     *out = Figures{};
+    if (damaged != nullptr) *damaged = false;
     if (fcb == nullptr) return false;
     const CT600RecordKey key = ProfitsKey();
     std::memset(fcb->key, 0, fcb->key_length);
@@ -144,7 +146,10 @@ bool ReadProfits(KQ_FCB* fcb, Figures* out) {
     double one = 0;
     const FAC_ROW rows[] = {{8100, 8, kFacNumber, &out->turnover}, {8101, 8, kFacNumber, &out->expenses},
                             {8102, 8, kFacNumber, &one}, {}};
-    (void)get_fac(rows, fcb, kPageKeyLength);  // a damaged data area reads as no figures
+    if (get_fac(rows, fcb, kPageKeyLength) != 0) {
+        *out = Figures{};
+        if (damaged != nullptr) *damaged = true;
+    }
     return true;
 }
 
@@ -354,8 +359,11 @@ bool PostUpdateProfits(double turnover, double expenses, double currentProfit, b
     }
     PageTable table;
     Figures stored;
-    (void)ReadProfits(table.get(), &stored);  // none: the stored figures are 0
-    bool ok = true, posted = false;
+    // Only differences are posted: figures kept that cannot be read would have the whole figures posted again.
+    bool damaged = false;
+    (void)ReadProfits(table.get(), &stored, &damaged);  // none: the stored figures are 0
+    if (damaged) wp_messagebox("Update Profits", "^eThe profit figures kept could not be read; nothing has been posted.");
+    bool ok = !damaged, posted = false;
     auto post = [&](double amount, std::uint32_t account) {
         if (!ok) return;
         ok = PostProfitsJournal(amount, account, 0, kLedgerBalancingAccount, 0, 0, 0);

@@ -573,6 +573,19 @@ bool ExecOn(const fs::path& file, const std::string& sql) {
     return ok;
 }
 
+TEST_F(PostingScreensTest, ProfitFiguresKeptThatCannotBeReadPostNothing) {
+    const fs::path table = dir_ / "dvar1350.kql";
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        // The profits record's data area is damaged as a failing disk would leave it.
+        ASSERT_TRUE(ExecOn(table, "UPDATE records SET data = substr(data, 1, 18) || "
+                                  "x'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF' WHERE hex(substr(data, 1, 2)) = 'E200';"));
+        EXPECT_FALSE(PostUpdateProfits(60000, 0, 0.0, false));
+        bool flagged = false;
+        EXPECT_EQ(Journals(&flagged), (std::vector<Journal>{{-50000, 1, 692}})) << "only the first figure is posted";
+    });
+}
+
 // POST1 with three directors: Ann, in office throughout; Bob, who resigned before the period; Cat, without dates.
 class UpdateProfitsDirectorsTest : public PostingScreensTest {
 protected:
