@@ -273,31 +273,15 @@ void ClientSetup::GetChartType() {
     g_Version2Client = 0;
     record_->version2 = 0;
     strncpy2(record_->base_chart, "ORBA", sizeof record_->base_chart);
-    KQ_FCB* fcb = nullptr;
-    const std::string name = std::string("dvca") + record_->chart_code + ".kql";
-    if (_btopen(&fcb, 0, 0, 1036, 12, GetDBPath(), name.c_str(), owner, kBtModeReadOnly, kSource, __LINE__, 0) !=
-        kBsOk)
-        return;
-    const std::uint32_t key[3] = {1, 0, 0};
-    std::memcpy(fcb->key, key, sizeof key);
-    if (_bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        std::uint32_t kind = 0, type = 0, version = 0;
-        std::memcpy(&kind, fcb->rec, 4);
-        if (kind == 1) {
-            std::memcpy(&type, fcb->rec + 12, 4);
-            std::memcpy(&version, fcb->rec + 16, 4);
-            record_->chart_type = static_cast<std::int32_t>(type);
-            char family[5] = {};
-            std::memcpy(family, fcb->rec + 20, 4);
-            if (version == 2) {
-                record_->version2 = 1;
-                g_Version2Client = 1;
-                strncpy2(record_->base_chart, family[0] != '\0' ? family : GetToolBar()->chart_code,
-                         sizeof record_->base_chart);
-            }
-        }
+    ChartHeader header;
+    if (!ReadChartHeader(record_->chart_code, &header)) return;
+    record_->chart_type = static_cast<std::int32_t>(header.chart_type);
+    if (header.version == 2) {
+        record_->version2 = 1;
+        g_Version2Client = 1;
+        strncpy2(record_->base_chart, header.family[0] != '\0' ? header.family : GetToolBar()->chart_code,
+                 sizeof record_->base_chart);
     }
-    _btclose(&fcb, kSource, __LINE__, 0);
 }
 
 int ClientSetup::GetBusinessTaxPosting() {

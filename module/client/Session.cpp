@@ -33,6 +33,7 @@
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/ManagementExpenses.h"
 #include "pages/losses/ScheduleDIII.h"
+#include "pages/losses/ScheduleDVI.h"
 #include "pages/losses/TradingLosses.h"
 #include "pages/return/DeductionsAndReliefs.h"
 #include "pages/return/TaxPayable.h"
@@ -137,6 +138,7 @@ void CTaxSession::End() {
     // Page images.
     g_TradingLossesImage = CT600TradingLossesRecord{};
     g_ScheduleDIIIImage = CT600ScheduleDIIIRecord{};
+    g_ScheduleDVIImage = ScheduleDVIRecord{};
     g_ManagementExpensesImage = CT600ManagementExpenses{};
     g_TaxPayableImage = CT600Deductions{};
     g_DeductionsAndReliefsImage = CT600DeductionsAndReliefs{};

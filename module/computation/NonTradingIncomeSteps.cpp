@@ -2,6 +2,7 @@
 // income, Schedule D case VI, loan relationships taxed at source by financial year, the property business), the
 // capital losses carried forward and the Schedule D case V total of the return.
 
+#include <cstddef>
 #include <cstring>
 
 #include "accounts/PostingMasterCTAX.h"
@@ -16,6 +17,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
 #include "computation/LossFunctions.h"
+#include "pages/losses/ScheduleDVI.h"
 #include "pages/schedules/ScheduleDV.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -42,8 +44,8 @@ double BlockDouble(const Block& block, std::size_t offset) {
     return v;
 }
 
-// The Schedule D case VI section keeps its page record's image: the other losses brought forward at 0.
-constexpr std::size_t kCaseVILossesBroughtForward = 0;
+// The Schedule D case VI section keeps its page record's image (ScheduleDVIRecord).
+constexpr std::size_t kCaseVILossesBroughtForward = offsetof(ScheduleDVIRecord, brought_forward);
 // The Schedule A losses section keeps its page record's image: losses brought forward at 0, a further amount at
 // 24, the losses unavailable to carry forward (the amount the user enters) at 33, losses carried forward at 42.
 constexpr std::size_t kSchABroughtForward = 0, kSchAFurther = 24, kSchAEntered = 33, kSchACarriedForward = 42;

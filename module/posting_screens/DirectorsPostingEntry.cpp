@@ -1,6 +1,7 @@
 // The directors' details form: one director's remuneration voted in the period split into the part paid within the
 // statutory period and the part not paid, with unpaid remuneration carried from period to period. The details are a
 // record of the business-tax posting file (record type 3, posting type 11, number director + 1, the trade last).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "bustax/writeaccess.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "busobjects/MultipleTrade.h"
+#include "busobjects/MultipleTradeAllocation.h"
 #include "client/ClientRecord.h"
 #include "computation/MultipleTradesHelper.h"
 #include "forms/oldforms.h"
@@ -25,6 +27,7 @@
 #include "winctl/boxes.h"
 
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
 
 namespace {
 
@@ -140,8 +143,39 @@ void ShowForm(const DirectorDetailsFigures& f) {
     }
 }
 
+// The director's line of the first CTAP's directors' figures: on a version-2 chart the line at the form's
+// position, otherwise the line of the ledger slot; null when the director has none.
+const CT600DirectorNode* DirectorNode() {
+    if (g_CTaxCurrency.version2 != 0) return DirectorNodeAt(g_state.director);
+    for (const CT600DirectorNode* node = DirectorNodeAt(0); node != nullptr; node = node->next)
+        if (node->directorNumber == g_state.director) return node;
+    return nullptr;
+}
+
+// The director's number in the trade allocations: the place of the director in the ledger's director list, from 1
+// (a version-2 line carries it; another chart's line carries the slot).
+std::uint32_t DirectorNumber(const CT600DirectorNode& node) {
+    return static_cast<std::uint32_t>(g_CTaxCurrency.version2 != 0 ? node.directorNumber : node.directorNumber + 1);
+}
+
+// A multiple-trade client: the salary and bonus of the trade chosen are the director's allocations of the
+// directors' remuneration accounts to that trade.
+void ShowTradeAllocation() {
+    if (!g_state.multiple_trades || TradeList() == nullptr) return;
+    const CT600DirectorNode* node = DirectorNode();
+    if (node == nullptr) return;
+    const DirectorRemunerationSplit split =
+        DirectorTradeRemuneration(CMultipleTradeAllocation::ReadTradeAllocationList(g_CTaxCurrency.client_ref,
+                                                                                    g_CTaxCurrency.posting_entry_no),
+                                  SelectedTrade(), DirectorNumber(*node));
+    fp_pokemoney(&g_form, kSalary, split.salary);
+    fp_pokemoney(&g_form, kBonus, split.bonus);
+    fp_pokemoney(&g_form, kTotal, split.salary + split.bonus);
+}
+
 // Recalculates the form after the field was left (0: no field); the id of a field that keeps the focus, else 0.
 long Recalculate(long left) {
+    ShowTradeAllocation();
     DirectorDetailsFigures f = ReadForm();
     const long held = RecalculateDirectorDetails(&f, g_CTaxCurrency.version2 != 0, left);
     if (held != 0) {
@@ -256,6 +290,9 @@ void SetUp() {
     g_state.trade = 0;
     g_state.saved_ok = true;
     if (g_state.multiple_trades) {
+        // The form's definition outlives it: a single-trade client's form before this one left the trade disabled.
+        fp_enablefield(&g_form, kTradePrompt, 0);
+        fp_enablefield(&g_form, kTrade, 0);
         fp_COMBO_FIELD* list = TradeList();
         const std::vector<CMultipleTrade> trades = CMultipleTrade::ReadTrades(
             g_CTaxCurrency.client_ref, g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
@@ -267,6 +304,8 @@ void SetUp() {
         fp_disablefield(&g_form, kTrade, 1, 0);
     }
     ReadDirectorsSorted();
+    // The first CTAP's directors' figures name the director of a version-2 row and of the trade allocations.
+    if (g_CTaxCurrency.version2 != 0 || g_state.multiple_trades) (void)ReadDirectorsRemuneration(6);  // always 1
     const bool found = ReadDirectorDetails(g_state.trade);
     if (g_CTaxCurrency.version2 != 0) {
         // The salary and bonus come from the ledger's analysis: only the figures of the details are keyed.
@@ -322,6 +361,25 @@ long RecalculateDirectorDetails(DirectorDetailsFigures* f, bool version2, long l
     f->total = total;
     f->carried_forward = f->brought_forward - f->now_paid + f->not_paid;
     return 0;
+}
+
+DirectorRemunerationSplit DirectorTradeRemuneration(
+    const std::vector<Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation>& allocations, std::uint32_t trade,
+    std::uint32_t director) {
+    DirectorRemunerationSplit split;
+    for (const CMultipleTradeAllocation& a : allocations) {
+        if (kqdoubcmp(a.GetAmount(), 0.0) == 0 || a.GetMultipleTradeId() != static_cast<long>(trade) ||
+            a.GetDirectorOrderNumber() != director ||
+            std::find(std::begin(kDirectorsRemunerationAccounts), std::end(kDirectorsRemunerationAccounts),
+                      a.GetAccountNumber()) == std::end(kDirectorsRemunerationAccounts))
+            continue;
+        const std::uint32_t sub = a.GetSubAccountNumber();
+        if (sub == 1)
+            split.salary += a.GetAmount();
+        else if (sub >= 2 && sub <= 4)
+            split.bonus += a.GetAmount();
+    }
+    return split;
 }
 
 bool ReadDirectorDetails(std::uint32_t tradeNo) {

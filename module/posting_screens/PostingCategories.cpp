@@ -308,12 +308,24 @@ std::string DirectorRowName(int director) {
     return name.empty() ? Printf("%d. UNREGISTERED", director + 1) : Printf("%d. %s", director + 1, name.c_str());
 }
 
+namespace {
+int g_directorIndexOverride = kNoDirectorIndexOverride;
+}  // namespace
+
+int DirectorIndexOverride() { return g_directorIndexOverride; }
+
+ScopedDirectorIndexOverride::ScopedDirectorIndexOverride(int director) : previous_(g_directorIndexOverride) {
+    g_directorIndexOverride = director;
+}
+ScopedDirectorIndexOverride::~ScopedDirectorIndexOverride() { g_directorIndexOverride = previous_; }
+
 double GetDirectorRemunerationAvailable(int director, const POSTING& details) {
     if (g_CTaxCurrency.version2 != 0) {
         const CT600DirectorNode* node = DirectorNodeAt(director);
         return node != nullptr ? node->salary : 0.0;
     }
-    return BTSHFunctions::round(-GetAccountTotalByNumber(DirectorSlotAccount(director))) - details.directors[0];
+    const int slot = g_directorIndexOverride != kNoDirectorIndexOverride ? g_directorIndexOverride : director;
+    return BTSHFunctions::round(-GetAccountTotalByNumber(DirectorSlotAccount(slot))) - details.directors[0];
 }
 
 double GetDirectorRemunerationPosted(int director, const POSTING& details) {

@@ -92,8 +92,23 @@ bool IsTradeNameColumnShown(std::uint16_t postingType, bool multipleTrades);
 const CT600DirectorNode* DirectorNodeAt(int position);
 // The "Name" cell of the row.
 std::string DirectorRowName(int director);
-// "Salary": the remuneration voted less the bonus posted (version 2: the director's salary).
+// "Salary": the remuneration voted less the bonus posted (version 2: the director's salary). While a director
+// index override is in force, the voted remuneration is that of the overriding slot instead of the row's.
 double GetDirectorRemunerationAvailable(int director, const POSTING& details);
+// The director index override: kNoDirectorIndexOverride when not set. A screen that shows one director's figures
+// through the row functions sets it for as long as it needs it, and it is cleared again when the scope ends.
+inline constexpr int kNoDirectorIndexOverride = 9999;
+int DirectorIndexOverride();
+class ScopedDirectorIndexOverride {
+public:
+    explicit ScopedDirectorIndexOverride(int director);
+    ~ScopedDirectorIndexOverride();
+    ScopedDirectorIndexOverride(const ScopedDirectorIndexOverride&) = delete;
+    ScopedDirectorIndexOverride& operator=(const ScopedDirectorIndexOverride&) = delete;
+
+private:
+    int previous_;
+};
 // "Bonus etc.": the bonus of the details record (version 2: the director's bonus).
 double GetDirectorRemunerationPosted(int director, const POSTING& details);
 // A row is kept when its director is named, has a salary or bonus, or has a details record.

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "busobjects/MultipleTradeAllocation.h"
 
 #include "postings/BusinessTaxPostingFile.h"
 #include "windows/windows.h"
@@ -76,6 +79,17 @@ inline constexpr const char* kDirectorFigureTooHigh = "Value cannot exceed total
 // remuneration voted, the salary what the bonus leaves of it, and 1614, 1616 and 1618 may not exceed it. Answers 0,
 // or the id of the field whose figure is too high (nothing is then recalculated).
 long RecalculateDirectorDetails(DirectorDetailsFigures* f, bool version2, long left);
+
+// A multiple-trade client's remuneration of a director for one trade: of the allocations with an amount, those of
+// the trade and the director (its number in the allocations) on the directors' remuneration accounts; sub-account 1 is the
+// salary, sub-accounts 2 to 4 the bonus, fees and commission.
+struct DirectorRemunerationSplit {
+    double salary = 0;
+    double bonus = 0;
+};
+DirectorRemunerationSplit DirectorTradeRemuneration(
+    const std::vector<Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation>& allocations, std::uint32_t trade,
+    std::uint32_t director);
 
 // The patent box information form; its guidance address.
 void ShowPatentBoxAdjustmentInfo();

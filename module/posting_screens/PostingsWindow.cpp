@@ -576,7 +576,10 @@ void AfterPostingsChanged(std::uint16_t postingType) {
     // up to date now.
     NoteComputationInputsChanged();
     if (postingType == 1) {
-        (void)ReadScheduleDVI(g_CurrentCTAPCode);  // the page's figures are read again
+        // The page's figures are worked out again from the postings and stored.
+        (void)ReadScheduleDVI(g_CurrentCTAPCode);  // always 1
+        if (WriteScheduleDVI(g_CurrentCTAPCode) == 0)
+            wp_display("The miscellaneous losses carried forward could not be stored.");
     } else if (postingType == 5) {
         const std::int32_t code = g_ComputeCTAPCode;
         ctap_datastruct* result = GetCTAPDataForCTAP(code);

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bustax/paths.h"
 #include "bustax/writeaccess.h"
 #include "accounts/BusinessDetails.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxaccounts/AccountsProduction.h"
+#include "bustaxaccounts/BT2021DataAccess.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -20,6 +22,8 @@
 #include "accounts/ReadAccountTotals.h"
 #include "forms/format.h"
 #include "forms/oldforms.h"
+#include "pages/framework/PageRecords.h"
+#include "schedules/directors/Directors.h"
 #include "postings/AccountsImport.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "recordstore/btrieve.h"
@@ -44,7 +48,14 @@ constexpr long kPeriods = 50056, kTurnover = 50061, kExpenses = 50062, kZero = 5
                kDirectors = 50063;
 constexpr int kPageRecordLength = 2018, kPageKeyLength = 18;
 
+constexpr int kDirectorDialog = 50073;
+constexpr long kDirectorRemuneration = 50074, kDirectorName = 50076;
+// The accounts a director's remuneration journal moves the figure between: the directors' salaries account and the
+// expenses account that Update Profits keys.
+constexpr std::uint32_t kDirectorSalaryAccount = 43, kDirectorSalarySub = 1, kExpensesAccount = 27;
+
 long OnZeroValues(long field, long word, int event);
+LRESULT WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 fp_FIELDDEF g_rows[] = {
     {FPT_MONEY, nullptr, nullptr, 15, 0, kTurnover},
@@ -52,7 +63,7 @@ fp_FIELDDEF g_rows[] = {
     {FPT_MONEY, nullptr, nullptr, 15, FP_FLAG_PROTECT, kProfit},
     {FPT_BUTTON, OnZeroValues, nullptr, 0, 0, kZero},
 };
-fp_FORMDEF g_form{kDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]), nullptr, nullptr};
+fp_FORMDEF g_form{kDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]), nullptr, WindowProc};
 const fp_DIALOG_REGISTRATION kTable{{kDialog,
                                      "Update Profits",
                                      {{-1, "Account Period", fp_CONTROL_KIND::Group},
@@ -66,6 +77,31 @@ const fp_DIALOG_REGISTRATION kTable{{kDialog,
                                       {kDirectors, "Directors' Remuneration", fp_CONTROL_KIND::ListView},
                                       {1, "OK"},
                                       {2, "Cancel"}}}};
+
+fp_FIELDDEF g_directorRows[] = {
+    {FPT_TEXT, nullptr, nullptr, 33, FP_FLAG_PROTECT, kDirectorName},
+    {FPT_MONEY, nullptr, nullptr, 15, 0, kDirectorRemuneration},
+};
+fp_FORMDEF g_directorForm{kDirectorDialog, g_directorRows,
+                          static_cast<int>(sizeof g_directorRows / sizeof g_directorRows[0]), nullptr, nullptr};
+const fp_DIALOG_REGISTRATION kDirectorTable{{kDirectorDialog,
+                                             "Director details",
+                                             {{kDirectorName, "Name"},
+                                              {kDirectorRemuneration, "Remuneration"},
+                                              {1, "OK"},
+                                              {2, "Cancel"}}}};
+
+// A director of the client as the screen lists it, with the remuneration kept for the period.
+struct ProfitsDirector {
+    std::int32_t handle = 0;  // the ledger's handle of the director (its order key), carried on its journals
+    std::uint32_t id = 0;     // the director's analysis id: the key of its remuneration record
+    std::string name;
+    long appointed = 0;       // day numbers; 0 none
+    long resigned = 0;
+    double remuneration = 0;
+};
+// The client's directors while the screen is open.
+std::vector<ProfitsDirector> g_directors;
 
 struct Figures {
     double turnover = 0;
@@ -97,9 +133,11 @@ CT600RecordKey ProfitsKey() {
     return CT600RecordKey{kProfitsRecordType, g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0, 0};
 }
 
-// Reads the profits record; false when there is none (figures 0).
-bool ReadProfits(KQ_FCB* fcb, Figures* out) {
+// Reads the profits record; false when there is none (figures 0). *damaged (when asked) tells a record whose data
+// could not be read (figures 0 too).
+bool ReadProfits(KQ_FCB* fcb, Figures* out, bool* damaged = nullptr) {
     *out = Figures{};
+    if (damaged != nullptr) *damaged = false;
     if (fcb == nullptr) return false;
     const CT600RecordKey key = ProfitsKey();
     std::memset(fcb->key, 0, fcb->key_length);
@@ -108,7 +146,10 @@ bool ReadProfits(KQ_FCB* fcb, Figures* out) {
     double one = 0;
     const FAC_ROW rows[] = {{8100, 8, kFacNumber, &out->turnover}, {8101, 8, kFacNumber, &out->expenses},
                             {8102, 8, kFacNumber, &one}, {}};
-    (void)get_fac(rows, fcb, kPageKeyLength);  // a damaged data area reads as no figures
+    if (get_fac(rows, fcb, kPageKeyLength) != 0) {
+        *out = Figures{};
+        if (damaged != nullptr) *damaged = true;
+    }
     return true;
 }
 
@@ -144,6 +185,71 @@ bool IsLetterOrDigitCode(const char* code) {
     return true;
 }
 
+// Posts the difference between the figure kept and the figure keyed as Update Profits does: nothing when they are
+// equal; otherwise the reversal of the kept figure (when not 0), then the new one (when not 0). `sign` turns a
+// figure into the amount handed to the journal: 1 for turnover, -1 for expenses and remuneration.
+template <class Post>
+void PostDifference(double now, double kept, double sign, Post&& post) {
+    if (kqdoubcmp(now, kept) == 0) return;
+    if (kqdoubcmp(kept, 0.0) != 0) post(-sign * kept);
+    if (kqdoubcmp(now, 0.0) != 0) post(sign * now);
+}
+
+// The remuneration kept for the director in the period (0 when none is); false when the record could not be read
+// (the table not open, or its data damaged), the figure then being 0.
+bool ReadDirectorRemuneration(std::uint32_t id, double* value) {
+    *value = 0;
+    const FAC_ROW rows[] = {{kDirectorRemunerationField, 8, kFacNumber, value}, {}};
+    const int status =
+        ReadPageRecord(kDirectorRemunerationRecordType, static_cast<std::int32_t>(id), 0, rows, kSource);
+    if (status != 0) *value = 0;
+    return status == 0 || status == kBsKeyNotFound;
+}
+double DirectorRemunerationShown(std::uint32_t id) {
+    double value = 0;
+    (void)ReadDirectorRemuneration(id, &value);  // shown as 0 when unreadable; posting checks again
+    return value;
+}
+
+void ReadDirectors() {
+    g_directors.clear();
+    for (const DIR_REC& d : CBT2021DataAccess::GetDirectors(g_CTaxCurrency.client_ref)) {
+        ProfitsDirector p;
+        p.handle = d.order_key;
+        p.id = d.analysis_id;
+        p.name = std::string(d.name, strnlen(d.name, sizeof d.name));
+        p.appointed = d.commenced;
+        p.resigned = d.ceased;
+        p.remuneration = DirectorRemunerationShown(d.analysis_id);
+        g_directors.push_back(p);
+    }
+}
+
+ProfitsDirector* FindDirector(std::uint32_t id) {
+    for (ProfitsDirector& d : g_directors)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
+wpc_LISTVIEW DirectorsList() {
+    wpc_LISTVIEW list;
+    list.attach(GetDlgItem(fp_formwpid(&g_form), int(kDirectors)));
+    return list;
+}
+
+void FillDirectorsList() {
+    wpc_LISTVIEW list = DirectorsList();
+    list.clear();
+    const long start = g_CTaxCurrency.period_start.GetDay(), end = g_CTaxCurrency.period_end.GetDay();
+    for (const ProfitsDirector& d : g_directors) {
+        if (!DirectorServedInPeriod(d.appointed, d.resigned, start, end)) continue;
+        const int row = list.insert_row(d.name, static_cast<LPARAM>(d.id));
+        char amount[64];
+        std::snprintf(amount, sizeof amount, "\u00a3%.2f", d.remuneration);
+        list.set_cell(row, 1, amount);
+    }
+}
+
 void FillPeriodList(bool updated) {
     wpc_LISTVIEW list;
     list.attach(GetDlgItem(fp_formwpid(&g_form), int(kPeriods)));
@@ -157,6 +263,18 @@ void FillPeriodList(bool updated) {
     list.set_cell(row, 1, updated ? "Yes" : "No");
     list.set_cell(row, 2, std::string("ELTD") + g_CTaxCurrency.posting_code + "P.KQL");
     list.select(row);
+}
+
+// A double click on a director keys the director's remuneration.
+LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM lparam) {
+    if (message != WM_NOTIFY || lparam == 0) return 0;
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
+    if (static_cast<long>(hdr->idFrom) != kDirectors || hdr->code != NM_DBLCLK) return 0;
+    const wp::ListViewModel* model = wp_listview(GetDlgItem(fp_formwpid(&g_form), int(kDirectors)));
+    if (model == nullptr || model->selected < 0) return 0;
+    EditDirectorRemuneration(model->selected);
+    FillDirectorsList();
+    return 0;
 }
 
 long OnZeroValues(long, long, int event) {
@@ -241,8 +359,11 @@ bool PostUpdateProfits(double turnover, double expenses, double currentProfit, b
     }
     PageTable table;
     Figures stored;
-    (void)ReadProfits(table.get(), &stored);  // none: the stored figures are 0
-    bool ok = true, posted = false;
+    // Only differences are posted: figures kept that cannot be read would have the whole figures posted again.
+    bool damaged = false;
+    (void)ReadProfits(table.get(), &stored, &damaged);  // none: the stored figures are 0
+    if (damaged) wp_messagebox("Update Profits", "^eThe profit figures kept could not be read; nothing has been posted.");
+    bool ok = !damaged, posted = false;
     auto post = [&](double amount, std::uint32_t account) {
         if (!ok) return;
         ok = PostProfitsJournal(amount, account, 0, kLedgerBalancingAccount, 0, 0, 0);
@@ -254,14 +375,8 @@ bool PostUpdateProfits(double turnover, double expenses, double currentProfit, b
         next = Figures{};
     } else {
         // Only differences are posted: a reversal of what was kept, then the new figure.
-        auto figure = [&](double now, double kept, double sign, std::uint32_t account) {
-            const bool nowZero = kqdoubcmp(now, 0.0) == 0, keptZero = kqdoubcmp(kept, 0.0) == 0;
-            if (kqdoubcmp(now, kept) == 0) return;
-            if (!keptZero) post(-sign * kept, account);
-            if (!nowZero) post(sign * now, account);
-        };
-        figure(turnover, stored.turnover, 1.0, 1);
-        figure(expenses, stored.expenses, -1.0, 27);
+        PostDifference(turnover, stored.turnover, 1.0, [&](double amount) { post(amount, 1); });
+        PostDifference(expenses, stored.expenses, -1.0, [&](double amount) { post(amount, kExpensesAccount); });
         next.turnover = turnover;
         next.expenses = expenses;
     }
@@ -291,16 +406,91 @@ bool PostUpdateProfits(double turnover, double expenses, double currentProfit, b
     return ok;
 }
 
+bool DirectorServedInPeriod(long appointed, long resigned, long start, long end) {
+    return (appointed == 0 || appointed <= end) && (resigned == 0 || resigned >= start);
+}
+
+bool PostDirectorRemuneration(std::uint32_t directorId, double remuneration) {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the director's remuneration", kSource, __LINE__);
+    std::int32_t handle = 0;
+    bool known = false;
+    for (const DIR_REC& d : CBT2021DataAccess::GetDirectors(g_CTaxCurrency.client_ref)) {
+        if (d.analysis_id != directorId) continue;
+        handle = d.order_key;
+        known = true;
+    }
+    if (!known) {
+        wp_messagebox("Update Profits", "^eThe director is not one of the client's directors; nothing has been posted.");
+        return false;
+    }
+    // As for the profit figures: the journals and the record are kept together or not at all.
+    if (recordstore::BeginWriteBatch() != kBsOk) {
+        wp_messagebox("Update Profits", "^eThe remuneration could not be posted: another update is in progress.");
+        return false;
+    }
+    // Only differences are posted: a kept figure that cannot be read would have the whole figure posted again.
+    double kept = 0;
+    bool ok = ReadDirectorRemuneration(directorId, &kept), posted = false;
+    if (!ok) wp_messagebox("Update Profits", "^eThe director's remuneration kept could not be read.");
+    PostDifference(remuneration, kept, -1.0, [&](double amount) {
+        if (!ok) return;
+        ok = PostProfitsJournal(amount, kDirectorSalaryAccount, kDirectorSalarySub, kExpensesAccount, 0, directorId,
+                                static_cast<std::uint32_t>(handle));
+        posted = posted || (ok && !IsCharityBaseChart(g_CTaxCurrency.base_chart));
+    });
+    if (ok) {
+        double value = remuneration;
+        const FAC_ROW rows[] = {{kDirectorRemunerationField, 8, kFacNumber, &value}, {}};
+        if (WritePageRecord(kDirectorRemunerationRecordType, static_cast<std::int32_t>(directorId), 0, rows,
+                            kSource) == PageStore::Failed) {
+            wp_messagebox("Update Profits", "^eThe director's remuneration could not be stored.");
+            ok = false;
+        }
+    }
+    const int ended = recordstore::EndWriteBatch(ok);
+    if (ok && ended != kBsOk) {
+        wp_messagebox("Update Profits", "^eThe remuneration could not be stored; nothing has been posted.");
+        ok = false;
+    } else if (!ok && posted) {
+        wp_messagebox("Update Profits", "^eNothing has been posted; the journals already made were taken back.");
+    }
+    if (!ok) return false;
+    if (ProfitsDirector* d = FindDirector(directorId)) d->remuneration = remuneration;
+    if (posted) {
+        g_SavedToolbarSelection.posting_entry = 0;
+        g_AccountsPostingsWritten = 1;
+    }
+    return true;
+}
+
+void EditDirectorRemuneration(std::int32_t row) {
+    const wp::ListViewModel* model = wp_listview(GetDlgItem(fp_formwpid(&g_form), int(kDirectors)));
+    if (model == nullptr || row < 0 || static_cast<std::size_t>(row) >= model->row_data.size()) return;
+    const auto id = static_cast<std::uint32_t>(model->row_data[static_cast<std::size_t>(row)]);
+    const ProfitsDirector* director = FindDirector(id);
+    if (director == nullptr) return;
+    const std::string name = director->name;
+    if (fp_openVV(1, 0, &g_directorForm) != 0) return;
+    fp_pokestring(&g_directorForm, kDirectorName, name.c_str());
+    fp_pokemoney(&g_directorForm, kDirectorRemuneration, DirectorRemunerationShown(id));
+    const bool ok = fp_proceasy(0, 0) != 0;
+    const double remuneration = fp_getmoney(&g_directorForm, kDirectorRemuneration);
+    fp_close();
+    if (ok && !PostDirectorRemuneration(id, remuneration))
+        wp_messagebox("Update Profits", "^eThe remuneration could not all be posted; see the messages given.");
+}
+
 bool RunUpdateProfits(bool zeroValues) {
     if (fp_openVV(1, 0, &g_form) != 0) return false;
     PageTable table;
     Figures stored;
     const bool updated = ReadProfits(table.get(), &stored);
     FillPeriodList(updated);
-    wpc_LISTVIEW directors;
-    directors.attach(GetDlgItem(fp_formwpid(&g_form), int(kDirectors)));
+    ReadDirectors();
+    wpc_LISTVIEW directors = DirectorsList();
     directors.insert_column(0, "Director's Name", 170);
     directors.insert_column(1, "Remuneration", 170);
+    FillDirectorsList();
     fp_pokemoney(&g_form, kTurnover, stored.turnover);
     fp_pokemoney(&g_form, kExpenses, stored.expenses);
     fp_pokemoney(&g_form, kProfit, g_net_profit);
@@ -308,6 +498,7 @@ bool RunUpdateProfits(bool zeroValues) {
     const double turnover = fp_getmoney(&g_form, kTurnover), expenses = fp_getmoney(&g_form, kExpenses),
                  profit = fp_getmoney(&g_form, kProfit);
     fp_close();
+    g_directors.clear();
     if (ok && !PostUpdateProfits(turnover, expenses, profit, zeroValues))
         wp_messagebox("Update Profits", "^eThe figures could not all be posted; see the messages given.");
     return ok;

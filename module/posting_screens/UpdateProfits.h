@@ -16,6 +16,16 @@ bool RunUpdateProfits(bool zeroValues);
 [[nodiscard]] bool PostProfitsJournal(double amount, std::uint32_t firstAccount, std::uint32_t firstSub,
                                       std::uint32_t secondAccount, std::uint32_t secondSub, std::uint32_t firstExtra,
                                       std::uint32_t secondExtra);
+// Keys a director's remuneration of the period (the director by its analysis id): the difference from the figure
+// kept is posted between the directors' salaries (43/1) and the expenses (27) as Update Profits posts its figures,
+// and the figure is kept in the director's remuneration record (removed when 0). False when the director is not
+// the client's or a journal or the record could not be written (reported; then nothing is kept or posted).
+[[nodiscard]] bool PostDirectorRemuneration(std::uint32_t directorId, double remuneration);
+// The "Director details" screen of the row of the Update Profits directors' list; on OK the remuneration is posted.
+void EditDirectorRemuneration(std::int32_t row);
+// Whether a director whose directorship runs between the two days (0: no date) served in the period.
+bool DirectorServedInPeriod(long appointed, long resigned, long start, long end);
+
 // The full path of the client's ledger posting file, built from the posting folder and the chart and posting codes.
 // False with the reason when a code holds anything but letters and digits or the path would not fit in 255 bytes.
 bool LedgerPostingFilePath(const char* chartCode, const char* postingCode, std::string* path, std::string* reason);

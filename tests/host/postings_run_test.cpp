@@ -102,6 +102,32 @@ TEST_F(PostingsRunTest, AKeyedPropertyExpenseComputesAsTheSameImportedPosting) {
     EXPECT_EQ(keyed, Compute(other)) << t;
 }
 
+TEST_F(PostingsRunTest, AKeyedMiscellaneousLossComputesAsTheSameImportedPosting) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("keyed.json", Company("")))).code, 0);
+    const json before = Compute(dir_);
+    int code = -1;
+    const std::string t = RunScript(dir_,
+                                    "page 43\n"
+                                    "select Categories = Posting categories/Miscellaneous Income/Specific posting\n"
+                                    "push 1505\n"
+                                    "set Description = Sublet loss\n"
+                                    "set Amount = -2,500\n"
+                                    "ok\n"
+                                    "ok\n"
+                                    "leave\n",
+                                    &code);
+    EXPECT_EQ(code, 0) << t;
+    const json keyed = Compute(dir_);
+
+    const fs::path other = dir_.string() + "_imported";
+    written_.push_back(other);
+    ASSERT_EQ(Ctax("init " + Q(other)).code, 0);
+    const std::string posting = R"(,"postings":[{"type":1,"amount":-2500,"description":"Sublet loss"}])";
+    ASSERT_EQ(Ctax("import " + Q(other) + " " + Q(Write("imported.json", Company(posting)))).code, 0);
+    EXPECT_EQ(keyed, Compute(other)) << t;
+    EXPECT_NE(keyed, before) << t;
+}
+
 TEST_F(PostingsRunTest, DirectorsRemunerationNotPaidKeyedOnPage43IsAddedBack) {
     const std::string company =
         R"({"clients":[{"id":"POST01","name":"Post Ltd","accounts":[{"number":1000,"description":"Sales"},)"

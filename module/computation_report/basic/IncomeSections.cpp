@@ -1,6 +1,7 @@
 // The non-trading income sections of the printed basic computation: loan relationships, investment income,
 // overseas income, other income, income taxed at source, intra-group income and UK land and buildings.
 
+#include <cstddef>
 #include <cstring>
 
 #include "accounts/PostingMasterCTAX.h"
@@ -12,6 +13,7 @@
 #include "computation/FinancialYears.h"
 #include "computation/UpdateCT600Values.h"
 #include "computation_report/basic/BasicComputation.h"
+#include "pages/losses/ScheduleDVI.h"
 #include "pages/schedules/ScheduleDV.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/ReportingHelper.h"
@@ -37,10 +39,13 @@ std::uint8_t BlockByte(const CT600Bytes<N>& block, std::size_t offset) {
     return offset < N ? block.data[offset] : 0;
 }
 
-// The Schedule D case VI page image: losses brought forward, unavailable to carry forward, carried forward and
-// utilised (doubles), and the flag that the utilised amount is given.
-constexpr std::size_t kOtherLossesBroughtForward = 0, kOtherLossesUnavailable = 8, kOtherLossesCarriedForward = 16,
-                      kOtherLossesUtilised = 24, kOtherLossesUtilisedGiven = 32;
+// The Schedule D case VI page image (ScheduleDVIRecord): losses brought forward, unavailable to carry forward,
+// carried forward and utilised, and the flag that the utilised amount is given.
+constexpr std::size_t kOtherLossesBroughtForward = offsetof(ScheduleDVIRecord, brought_forward),
+                      kOtherLossesUnavailable = offsetof(ScheduleDVIRecord, unavailable),
+                      kOtherLossesCarriedForward = offsetof(ScheduleDVIRecord, carried_forward),
+                      kOtherLossesUtilised = offsetof(ScheduleDVIRecord, utilised),
+                      kOtherLossesUtilisedGiven = offsetof(ScheduleDVIRecord, utilised_given);
 // The property losses page image: losses unavailable to carry forward, losses of the CTAP surrendered to group
 // companies and brought-forward losses surrendered.
 constexpr std::size_t kPropertyLossesUnavailable = 33, kPropertyLossesSurrendered = 66,

@@ -1,5 +1,6 @@
 #include "computation_report/calculators/CorpTaxCalcIncome.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "accounts/PostingMasterCTAX.h"
@@ -11,6 +12,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/FinancialYears.h"
+#include "pages/losses/ScheduleDVI.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -39,10 +41,13 @@ double Factor(const ctap_datastruct* result, int factorType) {
         .CalculateFactor();
 }
 
-// The Schedule D case VI page image: losses brought forward, unavailable to carry forward, carried forward and
-// utilised (doubles), then the flag that the utilised amount is given.
-constexpr std::size_t kOtherLossesBroughtForward = 0, kOtherLossesUnavailable = 8, kOtherLossesCarriedForward = 16,
-                      kOtherLossesUtilised = 24, kOtherLossesUtilisedGiven = 32;
+// The Schedule D case VI page image (ScheduleDVIRecord): losses brought forward, unavailable to carry forward,
+// carried forward and utilised, and the flag that the utilised amount is given.
+constexpr std::size_t kOtherLossesBroughtForward = offsetof(ScheduleDVIRecord, brought_forward),
+                      kOtherLossesUnavailable = offsetof(ScheduleDVIRecord, unavailable),
+                      kOtherLossesCarriedForward = offsetof(ScheduleDVIRecord, carried_forward),
+                      kOtherLossesUtilised = offsetof(ScheduleDVIRecord, utilised),
+                      kOtherLossesUtilisedGiven = offsetof(ScheduleDVIRecord, utilised_given);
 
 template <std::size_t N>
 double BlockDouble(const CT600Bytes<N>& block, std::size_t offset) {

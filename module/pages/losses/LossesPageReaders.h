@@ -16,8 +16,9 @@ int ReadCrossBorderRoyalties(int code, bool force);
 int ReadRingFenceTrades(int code, bool force);
 // The trading losses section (record type 201) of the CTAP.
 int ReadTradingLosses(int code);
-// The Schedule D case VI section (record type 210) of the CTAP.
+// The Schedule D case VI section (record type 210) of the CTAP (ScheduleDVI.h).
 int ReadScheduleDVI(int code);
+[[nodiscard]] int WriteScheduleDVI(int code);
 
 // The Schedule D case VI income of the CTAP number's result record when it is above 0, else 0.
 double GetScheduleDVIIncome(int ctapNo);

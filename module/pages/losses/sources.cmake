@@ -5,4 +5,5 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ScheduleDIII.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScheduleDIIIUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ManagementExpenses.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SummaryDataAccess.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SummaryDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScheduleDVI.cpp)

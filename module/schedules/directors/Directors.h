@@ -23,6 +23,11 @@ inline constexpr int kUnspecifiedDirectorsSlot = 12;
 // A 12-slot director slot's remuneration account, and the account of the unspecified directors (slot 12).
 inline constexpr std::uint32_t DirectorSlotAccount(int slot) { return 335u + 6u * static_cast<std::uint32_t>(slot); }
 // The eight directors' remuneration accounts of a version-2 chart, each analysed by kind and director.
+// A director's remuneration of the period as keyed for a client without accounts production (Update Profits; a
+// charity director's salary): page record 227, its CTAP code the director's analysis id, field 8200 (double).
+inline constexpr std::uint16_t kDirectorRemunerationRecordType = 227;
+inline constexpr std::uint32_t kDirectorRemunerationField = 8200;
+
 inline constexpr std::uint32_t kDirectorsRemunerationAccounts[8] = {43, 151, 185, 220, 254, 310, 344, 388};
 
 // The number of director slots of the loaded client: 30 for a version-2 chart, else 12.

@@ -22,8 +22,6 @@ DIR_REC g_DirectorsTable[kDirectorsTableSize];
 namespace {
 
 constexpr const char* kSource = "DirectorsRemunerationCalculation";
-constexpr std::uint16_t kCharitySalaryRecordType = 227;
-constexpr std::uint32_t kCharitySalaryField = 8200;
 constexpr std::uint16_t kDirectorsPostingType = 11;
 
 double g_directorsExchangeRate = 1.0;
@@ -66,8 +64,8 @@ bool DirectorSlotHasActivity(int slot, const DirectorPosting& p) {
 void AddDirectorAccountTotals(const DIR_REC& director, DirectorsRem* into, double rate) {
     if (IsCharityBaseChart(g_CTaxCurrency.base_chart)) {
         double salary = 0;
-        const FAC_ROW fields[] = {{kCharitySalaryField, 8, kFacNumber, &salary}, {}};
-        if (ReadPageRecord(kCharitySalaryRecordType, static_cast<std::int32_t>(director.analysis_id), 0, fields,
+        const FAC_ROW fields[] = {{kDirectorRemunerationField, 8, kFacNumber, &salary}, {}};
+        if (ReadPageRecord(kDirectorRemunerationRecordType, static_cast<std::int32_t>(director.analysis_id), 0, fields,
                            kSource) == 0)
             into->salary += salary;
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "bustax/datafile.h"
 #include "bustaxaccounts/AccountTotals.h"
@@ -109,6 +110,16 @@ int CBT2021DataAccess::read_directors(DIR_REC* table, const PMCO_INT_REF& client
     }
     _btclose(&fcb, kSource, __LINE__, 0);
     return placed;
+}
+
+std::vector<DIR_REC> CBT2021DataAccess::GetDirectors(const PMCO_INT_REF& client) {
+    DIR_REC table[kMaxDirectorSlots] = {};
+    (void)read_directors(table, client, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(),
+                         kMaxDirectorSlots);  // the slots placed are those named below
+    std::vector<DIR_REC> out;
+    for (const DIR_REC& d : table)
+        if (d.name[0] != '\0') out.push_back(d);
+    return out;
 }
 
 bool CBT2021DataAccess::ReplaceDirectors(std::uint32_t clientNo, const std::vector<DIR_REC>& slots) {

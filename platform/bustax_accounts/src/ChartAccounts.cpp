@@ -247,6 +247,41 @@ bool AccountDescriptions::GetAccountDescriptionCTax(const PMCO_INT_REF& client, 
     return out[0] != '\0';
 }
 
+namespace {
+std::string ChartAccountsFile(const char* chart) { return std::string("dvca") + chart + ".kql"; }
+constexpr std::uint32_t kChartHeaderKind = 1;
+}  // namespace
+
+bool ReadChartHeader(const char* chartCode, ChartHeader* out) {
+    *out = ChartHeader{};
+    if (chartCode == nullptr || *chartCode == '\0') return false;
+    KQ_FCB* fcb = Open(ChartAccountsFile(chartCode), kChartAccountsRecordLength, kChartAccountsKeyLength, true);
+    if (fcb == nullptr) return false;
+    const std::uint32_t key[3] = {kChartHeaderKind, 0, 0};
+    std::memcpy(fcb->key, key, sizeof key);
+    const bool found =
+        _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk && Word(fcb->rec, 0) == kChartHeaderKind;
+    if (found) {
+        out->chart_type = Word(fcb->rec, 3);
+        out->version = Word(fcb->rec, 4);
+        std::memcpy(out->family, fcb->rec + 20, 4);
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return found;
+}
+
+int WriteChartHeader(const char* chartCode, const ChartHeader& header) {
+    KQ_FCB* fcb = Open(ChartAccountsFile(chartCode), kChartAccountsRecordLength, kChartAccountsKeyLength, false);
+    if (fcb == nullptr) return kBsFileNotFound;
+    std::memset(fcb->rec, 0, fcb->record_length);
+    PutWords(fcb->rec, kChartHeaderKind, 0, 0, header.chart_type);
+    std::memcpy(fcb->rec + 16, &header.version, 4);
+    std::memcpy(fcb->rec + 20, header.family, 4);
+    const int status = Upsert(fcb, kChartAccountsKeyLength);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status;
+}
+
 int WriteChartAccount(const char* chartCode, std::uint32_t client, std::uint32_t account, std::uint32_t sub,
                       const char* description) {
     KQ_FCB* fcb = Open(ChartFile(chartCode), kChartRecord, kChartKey, false);

@@ -11,6 +11,7 @@
 
 #include "../navigation/navigation_fixture.h"
 #include "bustax/writeaccess.h"
+#include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
@@ -19,6 +20,9 @@
 #include "posting_screens/PostingCategories.h"
 #include "posting_screens/PostingScreens.h"
 #include "posting_screens/UpdateProfits.h"
+#include "schedules/directors/Directors.h"
+#include "pages/framework/PageRecords.h"
+#include "pages/losses/ScheduleDVI.h"
 #include "postings/PostingFile.h"
 #include "recordstore/kqini.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -342,6 +346,118 @@ TEST_F(PostingScreensTest, APropertyExpenseChangeRedoesThePropertyFiguresAsAFull
     });
 }
 
+// Miscellaneous income postings (type 1) of the selected entry, written and removed through the posting file's owner.
+void AddMiscellaneous(std::uint32_t number, double amount) {
+    POSTING p{};
+    p.kind = kKindSpecific;
+    p.entry = g_CTaxCurrency.bt_posting_entry;
+    p.posting_type = 1;
+    p.number = number;
+    p.amount = amount;
+    long day = 0;
+    host::ParseIsoDate("2023-06-15", &day);
+    p.date = static_cast<std::uint32_t>(day);
+    std::snprintf(p.description, sizeof p.description, "Sundry %u", number);
+    ASSERT_EQ(InsertBusinessTaxPosting(ClientBtPostingFile(), p), kBsOk);
+}
+void RemoveMiscellaneous(std::uint32_t number) {
+    BtPostingKey key;
+    key.kind = kKindSpecific;
+    key.entry = g_CTaxCurrency.bt_posting_entry;
+    key.posting_type = 1;
+    key.number = number;
+    ASSERT_EQ(DeleteBusinessTaxRecord(ClientBtPostingFile(), key), kBsOk);
+}
+// The stored record 210 of the CTAP (zeros when there is none).
+ScheduleDVIRecord StoredScheduleDVI(std::int32_t code) {
+    g_ScheduleDVIImage = ScheduleDVIRecord{};
+    (void)ReadPageRecord(210, code, 0, ScheduleDVIFieldTable(), "test");  // none: zeros
+    return g_ScheduleDVIImage;
+}
+ScheduleDVIRecord Section(std::int32_t code) {
+    ScheduleDVIRecord s{};
+    EXPECT_TRUE(GetScheduleDVISection(code, &s));
+    return s;
+}
+
+TEST_F(PostingScreensTest, AMiscellaneousPostingChangeRedoesTheLossesCarriedForwardAsAFreshReadWould) {
+    WhileLoaded("POST1", [&] {
+        g_CurrentCTAPCode = 6;
+        AddMiscellaneous(1, -300);
+        AfterPostingsChanged(1);
+        EXPECT_DOUBLE_EQ(Section(6).utilised, -300);
+        EXPECT_DOUBLE_EQ(Section(6).carried_forward, 300) << "the period's loss is carried forward";
+        EXPECT_DOUBLE_EQ(StoredScheduleDVI(6).carried_forward, 300);
+        const ScheduleDVIRecord after = Section(6);
+        // A full computation and a fresh read of the section give the same figures.
+        ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+        ASSERT_TRUE(WriteScheduleDVI(6));  // unloads the section
+        ASSERT_FALSE(IsScheduleDVILoaded(6));
+        ASSERT_EQ(ReadScheduleDVI(6), 1);
+        const ScheduleDVIRecord fresh = Section(6);
+        EXPECT_EQ(std::memcmp(&after, &fresh, sizeof after), 0);
+        // A profit later in the period leaves nothing to carry forward: the stored figure is cleared too.
+        AddMiscellaneous(2, 500);
+        AfterPostingsChanged(1);
+        EXPECT_DOUBLE_EQ(Section(6).carried_forward, 0);
+        EXPECT_DOUBLE_EQ(StoredScheduleDVI(6).carried_forward, 0);
+    });
+}
+
+TEST_F(PostingScreensTest, MiscellaneousLossesCarriedForwardFollowTheLossesAndTheUtilisationGiven) {
+    struct Case {
+        const char* name;
+        ScheduleDVIRecord stored;
+        double postings;
+        double utilised, carried;
+    } const cases[] = {
+        {"a profit does not reduce the losses", {1000, 100, 0, 0, 0}, 500, 0, 900},
+        {"a loss is added", {1000, 100, 0, 0, 0}, -300, -300, 1200},
+        {"utilisation given, with a loss", {1000, 0, 0, 400, 1}, -300, 400, 900},
+        {"utilisation given, with a profit", {1000, 0, 0, 400, 1}, 250, 400, 600},
+        {"nothing left: a stale stored figure is cleared", {0, 0, 700, 0, 0}, 200, 0, 0},
+        {"more unavailable than brought forward", {100, 300, 0, 0, 0}, 0, 0, 0},
+    };
+    WhileLoaded("POST1", [&] {
+        g_CurrentCTAPCode = 6;
+        for (const Case& c : cases) {
+            ASSERT_TRUE(SetScheduleDVISection(6, c.stored));
+            ASSERT_TRUE(WriteScheduleDVI(6)) << c.name;
+            if (c.postings != 0) AddMiscellaneous(7, c.postings);
+            AfterPostingsChanged(1);
+            const ScheduleDVIRecord s = Section(6);
+            EXPECT_DOUBLE_EQ(s.brought_forward, c.stored.brought_forward) << c.name;
+            EXPECT_DOUBLE_EQ(s.unavailable, c.stored.unavailable) << c.name;
+            EXPECT_DOUBLE_EQ(s.utilised, c.utilised) << c.name;
+            EXPECT_DOUBLE_EQ(s.carried_forward, c.carried) << c.name;
+            EXPECT_DOUBLE_EQ(StoredScheduleDVI(6).carried_forward, c.carried) << c.name << ": stored";
+            if (c.postings != 0) RemoveMiscellaneous(7);
+        }
+    });
+}
+
+// A period of fifteen months: two CTAPs.
+class TwoCTAPPostingsTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        return {navtest::Company("POST1", 8002, "2023-01-01", "2024-03-31")};
+    }
+};
+
+TEST_F(TwoCTAPPostingsTest, TheSecondCTAPBringsForwardTheFirstsMiscellaneousLosses) {
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(SetScheduleDVISection(6, {1000, 200, 0, 0, 0}));
+        ASSERT_TRUE(WriteScheduleDVI(6));
+        ASSERT_TRUE(SetScheduleDVISection(7, {50, 0, 0, 0, 0}));  // its own figure is not used
+        ASSERT_TRUE(WriteScheduleDVI(7));
+        ASSERT_EQ(ReadScheduleDVI(6), 1);
+        ASSERT_EQ(ReadScheduleDVI(7), 1);
+        EXPECT_DOUBLE_EQ(Section(6).carried_forward, 800);
+        EXPECT_DOUBLE_EQ(Section(7).brought_forward, 800);
+        EXPECT_DOUBLE_EQ(Section(7).carried_forward, 800);
+    });
+}
+
 // A journal as the ledger holds it: the amount and the two account pairs of its two lines.
 struct Journal {
     double amount;
@@ -456,6 +572,167 @@ bool ExecOn(const fs::path& file, const std::string& sql) {
     sqlite3_close(db);
     return ok;
 }
+
+TEST_F(PostingScreensTest, ProfitFiguresKeptThatCannotBeReadPostNothing) {
+    const fs::path table = dir_ / "dvar1350.kql";
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(PostUpdateProfits(50000, 0, 0.0, false));
+        // The profits record's data area is damaged as a failing disk would leave it.
+        ASSERT_TRUE(ExecOn(table, "UPDATE records SET data = substr(data, 1, 18) || "
+                                  "x'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF' WHERE hex(substr(data, 1, 2)) = 'E200';"));
+        EXPECT_FALSE(PostUpdateProfits(60000, 0, 0.0, false));
+        bool flagged = false;
+        EXPECT_EQ(Journals(&flagged), (std::vector<Journal>{{-50000, 1, 692}})) << "only the first figure is posted";
+    });
+}
+
+// POST1 with three directors: Ann, in office throughout; Bob, who resigned before the period; Cat, without dates.
+class UpdateProfitsDirectorsTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        std::vector<host::ClientSpec> clients = PostingScreensTest::Clients();
+        host::ClientSpec& c = clients.front();
+        auto director = [](const char* name, std::uint32_t id, const char* appointed, const char* resigned) {
+            host::DirectorSpec d;
+            d.name = name;
+            d.analysis_id = id;
+            d.order = static_cast<std::int32_t>(id - 10);
+            if (*appointed != '\0') host::ParseIsoDate(appointed, &d.appointed);
+            if (*resigned != '\0') host::ParseIsoDate(resigned, &d.resigned);
+            return d;
+        };
+        c.directors = {director("ANN SMITH", 11, "2020-05-01", ""), director("BOB JONES", 12, "2019-01-01", "2022-12-31"),
+                       director("CAT BROWN", 13, "", "")};
+        return clients;
+    }
+    // The remuneration record of the director; false when there is none.
+    static bool Kept(std::uint32_t id, double* value) {
+        const FAC_ROW rows[] = {{kDirectorRemunerationField, 8, kFacNumber, value}, {}};
+        return ReadPageRecord(kDirectorRemunerationRecordType, static_cast<std::int32_t>(id), 0, rows, "test") == 0;
+    }
+};
+
+TEST_F(UpdateProfitsDirectorsTest, RemunerationPostsOnlyTheDifferencesBetweenSalariesAndExpenses) {
+    struct Step {
+        const char* name;
+        double remuneration;
+        std::vector<Journal> journals;  // posted by this step
+    };
+    const Step steps[] = {
+        {"keyed", 10000, {{10000, 43, 27}}},
+        {"changed", 12000, {{-10000, 43, 27}, {12000, 43, 27}}},
+        {"unchanged", 12000, {}},
+        {"back to 0", 0, {{-12000, 43, 27}}},
+    };
+    WhileLoaded("POST1", [&] {
+        std::size_t seen = 0;
+        for (const Step& s : steps) {
+            ASSERT_TRUE(PostDirectorRemuneration(11, s.remuneration)) << s.name;
+            bool flagged = false;
+            const std::vector<Journal> all = Journals(&flagged);
+            ASSERT_GE(all.size(), seen) << s.name;
+            EXPECT_EQ(std::vector<Journal>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), s.journals)
+                << s.name;
+            seen = all.size();
+            double kept = -1;
+            EXPECT_EQ(Kept(11, &kept), s.remuneration != 0) << s.name << ": a figure of 0 keeps no record";
+            if (s.remuneration != 0) {
+                EXPECT_DOUBLE_EQ(kept, s.remuneration) << s.name;
+            }
+        }
+        // The journals are of the directors' salaries sub-account and carry the director.
+        KQ_FCB* fcb = ORBAPostingsDataAccess::GetPostFCB();
+        ASSERT_NE(fcb, nullptr);
+        std::memset(fcb->key, 0, fcb->key_length);
+        const std::uint32_t word = 10000, from = 4;
+        std::memcpy(fcb->key, &word, 4);
+        std::memcpy(fcb->key + 4, &from, 4);
+        ASSERT_EQ(_bt(kBtGetGreaterEqual, fcb, 0, "test", __LINE__, 0), kBsOk);
+        ASSERT_EQ(UnpackORBAPosting(), 0);
+        EXPECT_EQ(orba_posting.debit_account, 43u);
+        EXPECT_EQ(orba_posting.debit_sub_account, 1u);
+    });
+}
+
+TEST_F(UpdateProfitsDirectorsTest, NoRemunerationIsPostedOrKeptForAStrangerOrWithoutWriteAccess) {
+    struct Case {
+        const char* name;
+        std::uint32_t id;
+        bool withdrawn;
+    } const cases[] = {{"not a director of the client", 99, false}, {"no write access", 11, true}};
+    WhileLoaded("POST1", [&] {
+        for (const Case& c : cases) {
+            bustax::WithdrawWriteAccess(c.withdrawn);
+            EXPECT_FALSE(PostDirectorRemuneration(c.id, 5000)) << c.name;
+            bustax::WithdrawWriteAccess(false);
+            bool flagged = false;
+            EXPECT_TRUE(Journals(&flagged).empty()) << c.name;
+            double kept = 0;
+            EXPECT_FALSE(Kept(c.id, &kept)) << c.name;
+        }
+    });
+}
+
+TEST_F(UpdateProfitsDirectorsTest, TheScreenListsTheDirectorsOfThePeriodAndKeysTheirRemuneration) {
+    const std::string t = Run(
+        "menu 29015\n"
+        "expect box Warning\n"
+        "answer yes\n"
+        "expect form Update Profits\n"
+        "dblclick Directors' Remuneration = ANN SMITH\n"
+        "expect form Director details\n"
+        "expect field Name = ANN SMITH\n"
+        "expect field Remuneration = 0.00\n"
+        "set Remuneration = 10,000\n"
+        "ok\n"
+        "expect form Update Profits\n"
+        "cancel\n"
+        "menu 29015\n"
+        "answer yes\n"
+        "dblclick Directors' Remuneration = ANN SMITH\n"
+        "expect field Remuneration = 10,000.00\n"
+        "cancel\n"
+        "cancel\n");
+    EXPECT_EQ(t.find("error"), std::string::npos) << t;
+    EXPECT_NE(t.find("ANN SMITH | \u00a30.00"), std::string::npos) << t;
+    EXPECT_NE(t.find("CAT BROWN | \u00a30.00"), std::string::npos) << t;
+    EXPECT_NE(t.find("ANN SMITH | \u00a310000.00"), std::string::npos) << t << "the screen shows what was kept";
+    EXPECT_EQ(t.find("BOB JONES"), std::string::npos) << t << "his directorship ended before the period";
+    WhileLoaded("POST1", [&] {
+        double kept = 0;
+        ASSERT_TRUE(Kept(11, &kept));
+        EXPECT_DOUBLE_EQ(kept, 10000);
+        bool flagged = false;
+        EXPECT_EQ(Journals(&flagged), (std::vector<Journal>{{10000, 43, 27}}));
+    });
+}
+
+TEST_F(UpdateProfitsDirectorsTest, AKeptRemunerationThatCannotBeReadPostsNothing) {
+    const fs::path table = dir_ / "dvar1350.kql";
+    ASSERT_TRUE(fs::exists(table));
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(PostDirectorRemuneration(11, 10000));
+        // The record's data area is damaged as a failing disk would leave it.
+        ASSERT_TRUE(ExecOn(table, "UPDATE records SET data = substr(data, 1, 18) || "
+                                  "x'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF' WHERE hex(substr(data, 1, 2)) = 'E300';"));
+        EXPECT_FALSE(PostDirectorRemuneration(11, 12000));
+        bool flagged = false;
+        EXPECT_EQ(Journals(&flagged), (std::vector<Journal>{{10000, 43, 27}})) << "only the first figure is posted";
+    });
+}
+
+TEST(UpdateProfitsDirectors, ADirectorIsListedWhenTheDirectorshipOverlapsThePeriod) {
+    const long start = 100, end = 200;
+    struct Case {
+        long appointed, resigned;
+        bool listed;
+    } const cases[] = {{0, 0, true},     {50, 0, true},    {200, 0, true},  {201, 0, false}, {0, 99, false},
+                       {0, 100, true},   {150, 160, true}, {50, 250, true}, {10, 20, false}, {300, 400, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DirectorServedInPeriod(c.appointed, c.resigned, start, end), c.listed)
+            << c.appointed << ".." << c.resigned;
+}
+
 
 TEST_F(PostingScreensTest, AJournalThatFailsTakesBackTheOnesPostedBeforeIt) {
     fs::path ledger;
@@ -730,6 +1007,207 @@ TEST_F(DirectorsPostingTest, WithoutWriteAccessTheDirectorsFormWritesNothing) {
     const std::string t = Run(std::string(kOpenJane) + "set 1614 = 1,000\nok\nok\n");
     bustax::WithdrawWriteAccess(false);
     EXPECT_EQ(BtFileBytes(), before) << t;
+}
+
+TEST_F(DirectorsPostingTest, TheDirectorIndexOverrideTakesTheVotedTotalOfItsSlotWhileItLasts) {
+    // Jane (slot 0) voted 5,000; Tom (slot 1) nothing; the details of the row hold a bonus of 1,000.
+    POSTING details{};
+    details.directors[0] = 1000;
+    struct Case {
+        const char* name;
+        int override_slot;  // kNoDirectorIndexOverride: none
+        int row;
+        double available;
+    } const cases[] = {
+        {"no override, Tom's row", kNoDirectorIndexOverride, 1, -1000},
+        {"no override, Jane's row", kNoDirectorIndexOverride, 0, 4000},
+        {"Jane's slot over Tom's row", 0, 1, 4000},
+        {"Tom's slot over Jane's row", 1, 0, -1000},
+    };
+    WhileLoaded("POST1", [&] {
+        for (const Case& c : cases) {
+            {
+                ScopedDirectorIndexOverride scope(c.override_slot);
+                EXPECT_EQ(DirectorIndexOverride(), c.override_slot) << c.name;
+                EXPECT_DOUBLE_EQ(GetDirectorRemunerationAvailable(c.row, details), c.available) << c.name;
+                EXPECT_DOUBLE_EQ(GetDirectorRemunerationPosted(c.row, details), 1000.0) << c.name;
+            }
+            EXPECT_EQ(DirectorIndexOverride(), kNoDirectorIndexOverride) << c.name << ": cleared with its scope";
+        }
+    });
+}
+
+// Jane and Tom of a company with two trades; the allocations share their remuneration out between the trades.
+class MultipleTradeDirectorsPostingTest : public DirectorsPostingTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        std::vector<host::ClientSpec> clients = DirectorsPostingTest::Clients();
+        host::ClientSpec& c = clients.front();
+        for (const auto& [id, name] : {std::pair<std::uint32_t, const char*>{1, "Retail"}, {2, "Wholesale"}}) {
+            host::TradeSpec t;
+            t.id = id;
+            t.name = name;
+            t.start = c.periods[0].start;
+            t.end = c.periods[0].end;
+            c.trades.push_back(t);
+        }
+        return clients;
+    }
+    void SetUp() override {
+        DirectorsPostingTest::SetUp();
+        using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
+        host::ClientSummary summary;
+        ASSERT_TRUE(host::FindClient("POST1", &summary));
+        const PMCO_INT_REF client{kClientKindCompany, summary.client_no};
+        const CMultipleTradeAllocation allocations[] = {
+            {43, 1, 1, 3000, 1},   // Jane (the first director), Retail: salary
+            {43, 2, 1, 500, 1},    // and bonus
+            {43, 1, 2, 1000, 1},   // Wholesale: salary
+            {151, 3, 2, 250, 1},   // and a fee on another remuneration account
+            {43, 4, 2, 0, 1},      // no amount
+            {60, 1, 2, 700, 1},    // not a remuneration account
+            {43, 5, 2, 800, 1},    // not a remuneration sub-account
+            {43, 1, 1, 9000, 2},   // Tom
+            {43, 1, 1, 4000, 0},   // no director
+        };
+        for (const CMultipleTradeAllocation& a : allocations)
+            ASSERT_TRUE(CMultipleTradeAllocation::StoreTradeAllocation(client, 1, a));
+    }
+};
+
+TEST_F(MultipleTradeDirectorsPostingTest, EachTradeShowsTheDirectorsAllocationAndKeepsItsOwnDetails) {
+    const std::string t = Run(std::string(kOpenJane) +
+                              "expect field 1613 = 3,000.00\n"
+                              "expect field 1614 = 500.00\n"
+                              "expect field 1615 = 3,500.00\n"
+                              "set 1616 = 200\n"
+                              "choose 1644 = Wholesale\n"
+                              "expect field 1613 = 1,000.00\n"
+                              "expect field 1614 = 250.00\n"
+                              "expect field 1615 = 1,250.00\n"
+                              "expect field 1616 = 0.00\n"
+                              "set 1616 = 1,300\n"
+                              "ok\n"
+                              "set 1616 = 100\n"
+                              "ok\n"
+                              "ok\n");
+    EXPECT_NE(t.find(kDirectorFigureTooHigh), std::string::npos) << t;
+    const auto details = Postings(kPostingTypeDirectors, kKindSpecific);
+    ASSERT_EQ(details.size(), 2u) << t;
+    struct Expected {
+        std::uint32_t trade;
+        double bonus, notPaid;
+    } const expected[] = {{1, 500, 200}, {2, 250, 100}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(details[i].number, 1u);
+        EXPECT_EQ(details[i].last_field, expected[i].trade);
+        EXPECT_EQ(details[i].trade_no, expected[i].trade);
+        EXPECT_DOUBLE_EQ(details[i].directors[0], expected[i].bonus) << expected[i].trade;
+        EXPECT_DOUBLE_EQ(details[i].directors[1], expected[i].notPaid) << expected[i].trade;
+    }
+}
+
+TEST(DirectorTradeRemunerationSplit, OnlyTheTradeAndDirectorsRemunerationAccountsCount) {
+    using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
+    const std::vector<CMultipleTradeAllocation> allocations = {
+        {43, 1, 1, 3000, 1}, {388, 1, 1, 100, 1}, {43, 2, 1, 500, 1}, {344, 3, 1, 20, 1}, {220, 4, 1, 5, 1},
+        {43, 1, 2, 1000, 1}, {43, 1, 1, 9000, 2}, {42, 1, 1, 70, 1}, {43, 0, 1, 60, 1}, {43, 5, 1, 60, 1},
+        {43, 1, 1, 4000, 0}};
+    struct Case {
+        std::uint32_t trade, director;
+        double salary, bonus;
+    } const cases[] = {{1, 1, 3100, 525}, {2, 1, 1000, 0}, {1, 2, 9000, 0}, {3, 1, 0, 0}, {1, 3, 0, 0}};
+    for (const Case& c : cases) {
+        const DirectorRemunerationSplit split = DirectorTradeRemuneration(allocations, c.trade, c.director);
+        EXPECT_DOUBLE_EQ(split.salary, c.salary) << "trade " << c.trade << " director " << c.director;
+        EXPECT_DOUBLE_EQ(split.bonus, c.bonus) << "trade " << c.trade << " director " << c.director;
+    }
+}
+
+// A company on a version-2 chart: its directors' figures come from the analysis of the remuneration accounts, in
+// the ledger's order. Ann (order 1) has a salary of 30,000 and a bonus of 5,000; Bob (order 2) a salary of 20,000.
+class Version2DirectorsPostingTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        host::ClientSpec c = navtest::Company("POST1", 8002, "2023-01-01", "2023-12-31");
+        host::DirectorSpec bob;
+        bob.name = "BOB JONES";
+        bob.ni_number = "CD654321A";
+        bob.analysis_id = 12;
+        bob.order = 2;
+        host::DirectorSpec ann;
+        ann.name = "ANN SMITH";
+        ann.ni_number = "AB123456C";
+        ann.analysis_id = 11;
+        ann.order = 1;
+        c.directors = {bob, ann};
+        c.periods[0].director_analysis = {{43, 1, 11, -30000}, {43, 2, 11, -5000}, {43, 1, 12, -20000}};
+        return {c};
+    }
+    void SetUp() override {
+        PostingScreensTest::SetUp();
+        ChartHeader header;
+        header.version = 2;
+        std::strcpy(header.family, "LTD2");
+        ASSERT_EQ(WriteChartHeader("ELTD", header), kBsOk);
+    }
+};
+
+TEST_F(Version2DirectorsPostingTest, RowsFollowTheFirstCTAPsDirectorsInTheLedgersOrder) {
+    struct Row {
+        const char* name;
+        double salary, bonus;
+    } const rows[] = {{"1. ANN SMITH", 30000, 5000}, {"2. BOB JONES", 20000, 0}};
+    WhileLoaded("POST1", [&] {
+        ASSERT_EQ(g_CTaxCurrency.version2, 1);
+        EXPECT_STREQ(g_CTaxCurrency.base_chart, "LTD2");
+        ReadDirectorsSorted();
+        ASSERT_EQ(ReadDirectorsRemuneration(6), 1);
+        const POSTING details{};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(DirectorRowName(i), rows[i].name);
+            EXPECT_DOUBLE_EQ(GetDirectorRemunerationAvailable(i, details), rows[i].salary) << rows[i].name;
+            EXPECT_DOUBLE_EQ(GetDirectorRemunerationPosted(i, details), rows[i].bonus) << rows[i].name;
+            // The row's position names the director; an override of the ledger's slots does not apply.
+            ScopedDirectorIndexOverride scope(1 - i);
+            EXPECT_DOUBLE_EQ(GetDirectorRemunerationAvailable(i, details), rows[i].salary) << rows[i].name;
+        }
+        EXPECT_EQ(DirectorNodeAt(2), nullptr) << "no row past the last director";
+    });
+}
+
+TEST_F(Version2DirectorsPostingTest, TheFormTotalsSalaryAndBonusAndChecksOnlyTheUnpaidFigures) {
+    const std::string t = Run(
+        "menu 20002\n"
+        "select Categories = Posting categories/Directors' Remuneration\n"
+        "select Postings = 1. ANN SMITH\n"
+        "push 1503\n"
+        "expect form Edit Director\n"
+        "expect field 1612 = ANN SMITH\n"
+        "expect field 1611 = AB123456C\n"
+        "expect field 1613 = 30,000.00\n"
+        "expect field 1614 = 5,000.00\n"
+        "expect field 1615 = 35,000.00\n"
+        "set 1616 = 35,001\n"
+        "ok\n"
+        "set 1616 = 2,000\n"
+        "set 1619 = 500\n"
+        "set 1620 = 200\n"
+        "set 1618 = 0\n"
+        "expect field 1617 = 33,000.00\n"
+        "expect field 1621 = 2,000.00\n"
+        "expect field 1622 = 2,300.00\n"
+        "ok\n"
+        "ok\n");
+    EXPECT_NE(t.find(kDirectorFigureTooHigh), std::string::npos) << t;
+    EXPECT_NE(t.find("Director successfully changed"), std::string::npos) << t;
+    const auto details = Postings(kPostingTypeDirectors, kKindSpecific);
+    ASSERT_EQ(details.size(), 1u) << t;
+    EXPECT_EQ(details[0].number, 1u) << "the first position of the directors' list";
+    EXPECT_STREQ(details[0].description, "AB123456C");
+    EXPECT_DOUBLE_EQ(details[0].directors[1], 2000.0);
+    EXPECT_DOUBLE_EQ(details[0].directors[3], 500.0);
+    EXPECT_DOUBLE_EQ(details[0].directors[4], 200.0);
 }
 
 TEST(DirectorDetailsRecalculation, TotalsSalaryAndCarriedForwardFollowTheChart) {

@@ -76,6 +76,9 @@ public:
     // as the caller cleared it. `count` is cut to 0 .. kMaxDirectorSlots. The number of directors placed.
     static int read_directors(DIR_REC* table, const PMCO_INT_REF& client, long start, long end, int count);
 
+    // Every director of the client, whatever the dates of the directorship, in slot order.
+    static std::vector<DIR_REC> GetDirectors(const PMCO_INT_REF& client);
+
     // Replaces the client's directors by `slots` (index = slot; an entry with an empty name is no director).
     // False when the file cannot be had or a write is refused (reported by the record store).
     [[nodiscard]] static bool ReplaceDirectors(std::uint32_t clientNo, const std::vector<DIR_REC>& slots);

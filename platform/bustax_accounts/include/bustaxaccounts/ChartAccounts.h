@@ -113,6 +113,20 @@ public:
                                           const char* chartCode, char* out);
 };
 
+// The chart header of the chart-of-accounts file dvca<chart>.kql (1036-byte records, key {u32 record kind, u32, u32}):
+// record kind 1, key {1, 0, 0}, with the chart type (u32) at byte 12, the chart's version (u32) at byte 16 and the
+// chart family (4 characters, NUL-padded) at byte 20. A chart of version 2 is a "version-2 chart".
+struct ChartHeader {
+    std::uint32_t chart_type = 0;
+    std::uint32_t version = 0;
+    char family[5] = {};
+};
+inline constexpr int kChartAccountsRecordLength = 1036, kChartAccountsKeyLength = 12;
+// Reads the header of the chart; false when the file or the header is missing.
+[[nodiscard]] bool ReadChartHeader(const char* chartCode, ChartHeader* out);
+// Stores (inserts or replaces) the header of the chart; the record store's status.
+[[nodiscard]] int WriteChartHeader(const char* chartCode, const ChartHeader& header);
+
 // Writers used by the host's import and by tests.
 [[nodiscard]] int WriteChartAccount(const char* chartCode, std::uint32_t client, std::uint32_t account, std::uint32_t sub,
                       const char* description);
