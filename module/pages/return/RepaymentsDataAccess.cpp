@@ -134,8 +134,10 @@ double CreativeCreditsSetAgainstTheRAndDCredit(const CT600Reconciliation& c) {
            c.TheatreTouring.TaxCredit + c.TheatreMainRate.TaxCredit;
 }
 
-// The repayment figures from the reconciliation as it now stands (they start from 0).
-void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation& c, long start) {
+// The repayment figures from the reconciliation as it now stands (they start from 0) and the conditional
+// above-the-line credit of the CTAP's reconciliation.
+void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation& c, double conditionalCredit,
+                             long start) {
     const bool april2015 = UsesApril2015Return(start);
     const double t = c.TaxPayable;
     const double p1 = c.ResearchDevCreditPayable;
@@ -149,10 +151,14 @@ void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation
         if (Above0(v)) f.repayment_of_corporation_tax = v;
     }
     if (Above0(c.IncomeTaxRepayable)) f.repayment_of_income_tax = c.IncomeTaxRepayable;
-    // The above-the-line credit and the creative-industry credits are paid apart from the R&D credit. The
-    // reconciliation keeps no conditional above-the-line credit, so nothing is added to an earlier return's credit.
-    if (Above0(p1))
+    // The above-the-line credit and the creative-industry credits are paid apart from the R&D credit; a return
+    // before April 2015 has no box of its own for the conditional above-the-line credit, so it is paid with the
+    // R&D credit there.
+    if (Above0(p1)) {
         f.payable_rd_credit = Floor(p1 - c.AboveTheLineTaxCredit - CreativeCreditsSetAgainstTheRAndDCredit(c));
+        if (!april2015) f.payable_rd_credit += conditionalCredit;
+    }
+    f.payable_rd_expenditure_credit = conditionalCredit;
     f.payable_land_or_life_credit = Floor(april2015 ? Floor(credits - (t + p1)) : c.LandRemediationPayable);
 }
 
@@ -240,12 +246,14 @@ bool ReadRepayments(std::int32_t code) {
 
     const long start = GetCTAPStartDate(code);
     const UpdateCT600Values update;
-    update.UpdateCT600ReconciliationFromBusinessObject(
-        code, busobjects::GetReconciliation(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
-                                            static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)),
-                                            start, GetCTAPEndDate(code), 0));
+    const counted_ptr<CReconciliation> reconciliation =
+        busobjects::GetReconciliation(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+                                      static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)), start,
+                                      GetCTAPEndDate(code), 0);
+    update.UpdateCT600ReconciliationFromBusinessObject(code, reconciliation);
     update.UpdateCT600Reconciliation(code);
-    WorkOutRepaymentFigures(f, r->reconciliation, start);
+    WorkOutRepaymentFigures(f, r->reconciliation,
+                            reconciliation ? reconciliation->GetAboveTheLineConditionalTaxCredit() : 0.0, start);
     SetCT600Repayments(*r, f);
     return found;
 }

@@ -14,7 +14,7 @@ struct CT600RepaymentFigures {
     double repayment_of_income_tax = 0.0;
     double third_figure = 0.0;                    // nothing sets it: always 0
     double payable_rd_credit = 0.0;               // payable R&D tax credit
-    double payable_rd_expenditure_credit = 0.0;
+    double payable_rd_expenditure_credit = 0.0;   // the conditional above-the-line credit
     double payable_land_or_life_credit = 0.0;     // land remediation or life assurance company tax credit
     double do_not_repay_sums_of = 0.0;            // small repayments: do not repay sums of this amount or less
     std::uint16_t do_not_repay_20_pounds = 0;     // 1: "Do not repay £20 or less" ticked
