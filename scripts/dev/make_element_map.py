@@ -159,6 +159,39 @@ OVERRIDES = {
     (30175, 30177): 'OverpaymentsAndRepayments/OwnRepaymentsLowerLimit',
     (30106, 30283): 'CalculationOfTaxOutstandingOrOverpaid/TaxPayableIncludingRestitutionTax',
     (30347, 30371): 'Charity/InformationRequired/Assets/LoansAndNonTradeDebtors/Held',
+    # Page 5's capital allowances and balancing charges, included in the trading figures and not.
+    (30137, 30514): 'AllowancesAndCharges/AIACapitalAllowancesInc',
+    (30137, 30138): 'AllowancesAndCharges/MachineryAndPlantSpecialRatePool/CapitalAllowances',
+    (30137, 30139): 'AllowancesAndCharges/MachineryAndPlantSpecialRatePool/BalancingCharges',
+    (30137, 30140): 'AllowancesAndCharges/MachineryAndPlantMainPool/CapitalAllowances',
+    (30137, 30141): 'AllowancesAndCharges/MachineryAndPlantMainPool/BalancingCharges',
+    (30137, 30444): 'AllowancesAndCharges/StructuresAndBuildingsCapitalAllowances',
+    (30137, 30456): 'AllowancesAndCharges/ElectricChargePoints/CapitalAllowances',
+    (30137, 30445): 'AllowancesAndCharges/ElectricChargePoints/BalancingCharges',
+    (30137, 30534): 'AllowancesAndCharges/BusinessPremisesRenovationIncluded/CapitalAllowances',
+    (30137, 30535): 'AllowancesAndCharges/BusinessPremisesRenovationIncluded/BalancingCharges',
+    (30137, 30802): 'AllowancesAndCharges/EnterpriseZones/CapitalAllowances',
+    (30137, 30803): 'AllowancesAndCharges/EnterpriseZones/BalancingCharges',
+    (30137, 30800): 'AllowancesAndCharges/ZeroEmissionsGoodsVehicles/CapitalAllowances',
+    (30137, 30801): 'AllowancesAndCharges/ZeroEmissionsGoodsVehicles/BalancingCharges',
+    (30137, 30804): 'AllowancesAndCharges/ZeroEmissionsCars/CapitalAllowances',
+    (30137, 30805): 'AllowancesAndCharges/ZeroEmissionsCars/BalancingCharges',
+    (30137, 30146): 'AllowancesAndCharges/Others/CapitalAllowances',
+    (30137, 30147): 'AllowancesAndCharges/Others/BalancingCharges',
+    (30148, 30528): 'NotIncluded/AIACapitalAllowancesNotInc',
+    (30148, 51512): 'NotIncluded/StructuresAndBuildingsCapitalAllowances',
+    (30148, 30443): 'NotIncluded/ElectricChargePoints/CapitalAllowances',
+    (30148, 51511): 'NotIncluded/ElectricChargePoints/BalancingCharges',
+    (30148, 30529): 'NotIncluded/BusinessPremisesRenovationNotIncluded/CapitalAllowances',
+    (30148, 30530): 'NotIncluded/BusinessPremisesRenovationNotIncluded/BalancingCharges',
+    (30148, 30802): 'NotIncluded/EnterpriseZones/CapitalAllowances',
+    (30148, 30803): 'NotIncluded/EnterpriseZones/BalancingCharges',
+    (30148, 30800): 'NotIncluded/ZeroEmissionsGoodsVehicles/CapitalAllowances',
+    (30148, 30801): 'NotIncluded/ZeroEmissionsGoodsVehicles/BalancingCharges',
+    (30148, 30804): 'NotIncluded/ZeroEmissionsCars/CapitalAllowances',
+    (30148, 30805): 'NotIncluded/ZeroEmissionsCars/BalancingCharges',
+    (30148, 30531): 'NotIncluded/OtherAllowancesAndCharges/CapitalAllowances',
+    (30148, 30532): 'NotIncluded/OtherAllowancesAndCharges/BalancingCharges',
 }
 # Pairs that steer the writer and write nothing themselves.
 INSTRUCTIONS = {(30523, 30524): 'ShortReturn'}
@@ -174,6 +207,7 @@ DROPPED = {
     (30001, 30008): 'the 2014 return holds no address of the company',
     (30001, 30009): 'the 2014 return holds no address of the company',
     (30511, 30511): 'the name that marks an element the return never sends',
+    (30148, 30533): 'the 2014 return has no flat conversion allowances: they are in the other allowances',
 }
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
     ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
@@ -272,6 +306,10 @@ def main():
     for (parent, i), target in OVERRIDES.items():
         if not any(e[0] == parent and e[1] == i for e in entries):
             entries.append((parent, i, 'mapped', target))
+    # Likewise a pair dropped under a section other than the one its id falls in.
+    for (parent, i), reason in DROPPED.items():
+        if not any(e[0] == parent and e[1] == i for e in entries):
+            entries.append((parent, i, 'dropped', reason))
     for p in paths:
         pass
     with open(outdir + '/ElementMapData.cpp', 'w') as f:
