@@ -194,6 +194,54 @@ void SetCT600Repayments(CT600Struct& r, const CT600RepaymentFigures& f) {
     Put(b, kBankAccountId, f.bank_account_id);
 }
 
+namespace {
+
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+template <std::size_t N>
+void SetFieldText(char (&field)[N], const std::string& text) {
+    strncpy2(field, text.c_str(), static_cast<int>(N));
+}
+
+}  // namespace
+
+CT600PaymentToPersonTexts GetCT600PaymentToPerson(const CT600Struct& r) {
+    PersonImage image;
+    std::memcpy(&image, r.payment_to_person.data, sizeof image);
+    CT600PaymentToPersonTexts t;
+    t.status = FieldText(image.status);
+    t.company_name = FieldText(image.company_name);
+    t.authorised = FieldText(image.authorised);
+    t.address[0] = FieldText(image.address1);
+    t.address[1] = FieldText(image.address2);
+    t.address[2] = FieldText(image.address3);
+    t.address[3] = FieldText(image.address4);
+    t.address[4] = FieldText(image.address5);
+    t.postcode = FieldText(image.postcode);
+    t.nominee_reference = FieldText(image.nominee_reference);
+    t.signing = FieldText(image.signing);
+    return t;
+}
+
+void SetCT600PaymentToPerson(CT600Struct& r, const CT600PaymentToPersonTexts& t) {
+    PersonImage image;
+    std::memcpy(&image, r.payment_to_person.data, sizeof image);
+    SetFieldText(image.status, t.status);
+    SetFieldText(image.company_name, t.company_name);
+    SetFieldText(image.authorised, t.authorised);
+    SetFieldText(image.address1, t.address[0]);
+    SetFieldText(image.address2, t.address[1]);
+    SetFieldText(image.address3, t.address[2]);
+    SetFieldText(image.address4, t.address[3]);
+    SetFieldText(image.address5, t.address[4]);
+    SetFieldText(image.postcode, t.postcode);
+    SetFieldText(image.nominee_reference, t.nominee_reference);
+    SetFieldText(image.signing, t.signing);
+    std::memcpy(r.payment_to_person.data, &image, sizeof image);
+}
+
 CT600RepaymentClaimFigures GetCT600RepaymentClaims(const CT600Struct& r) {
     const void* b = &r.repayment_claims;
     CT600RepaymentClaimFigures f;

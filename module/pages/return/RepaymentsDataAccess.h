@@ -5,6 +5,7 @@
 // readers are declared with the other return-page readers.
 
 #include <cstdint>
+#include <string>
 
 #include "sharedtypes/sharedtypes.h"
 
@@ -34,6 +35,20 @@ struct CT600RepaymentClaimFigures {
 };
 CT600RepaymentClaimFigures GetCT600RepaymentClaims(const CT600Struct& record);
 void SetCT600RepaymentClaims(CT600Struct& record, const CT600RepaymentClaimFigures& figures);
+
+// The payment-to-a-person block (record type 74), text by text, each NUL-terminated within its field.
+struct CT600PaymentToPersonTexts {
+    std::string status;                  // of the person giving the authority
+    std::string company_name;
+    std::string authorised;              // name of the person authorised
+    std::string address[5];
+    std::string postcode;
+    std::string nominee_reference;
+    std::string signing;                 // name of the person signing
+};
+CT600PaymentToPersonTexts GetCT600PaymentToPerson(const CT600Struct& record);
+// Texts longer than their fields are cut at a whole UTF-8 character.
+void SetCT600PaymentToPerson(CT600Struct& record, const CT600PaymentToPersonTexts& texts);
 
 // Store the CTAP's block as its page record (deleted when every stored field is empty) and clear the block's
 // loaded flag. False when the store failed (reported by the record store); the block then keeps its figures.

@@ -169,6 +169,30 @@ TEST_F(RepaymentsTest, PaymentToAPersonKeepsItsTextsAndFollowsTheCompanyName) {
     EXPECT_EQ(back.postcode, "AB1 2CD");
     EXPECT_EQ(back.nominee_reference, "NOM-1");
     EXPECT_EQ(back.signing, "A Signer");
+
+    // Texts that fill their fields (127 bytes and a NUL): each is cut at a whole character and none runs into the
+    // next, across the unused bytes after the postcode too.
+    const struct {
+        std::string CT600PaymentToPersonTexts::*text;
+        std::string given, kept;
+    } full[] = {
+        {&CT600PaymentToPersonTexts::status, std::string(125, 's') + "\xC3\xA9", std::string(125, 's') + "\xC3\xA9"},
+        {&CT600PaymentToPersonTexts::authorised, std::string(126, 'a') + "\xC3\xA9", std::string(126, 'a')},
+        {&CT600PaymentToPersonTexts::postcode, "AB12 3CDEF", "AB12 3CD"},
+        {&CT600PaymentToPersonTexts::nominee_reference, std::string(125, 'n') + "\xC3\xA9", std::string(125, 'n') + "\xC3\xA9"},
+        {&CT600PaymentToPersonTexts::signing, std::string(127, 'g') + "\xC3\xA9", std::string(127, 'g')},
+    };
+    CT600PaymentToPersonTexts wide;
+    for (const auto& f : full) wide.*f.text = f.given;
+    for (std::string& line : wide.address) line = std::string(45, 'l');
+    SetCT600PaymentToPerson(r, wide);
+    ASSERT_TRUE(WritePaymentToPerson(6));
+    std::memset(r.payment_to_person.data, 0, sizeof r.payment_to_person.data);
+    EXPECT_EQ(ReadPaymentToPerson(6), 0);
+    const CT600PaymentToPersonTexts stored = GetCT600PaymentToPerson(r);
+    for (const auto& f : full) EXPECT_EQ(stored.*f.text, f.kept) << f.given;
+    const std::size_t lines[5] = {40, 40, 40, 25, 20};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(stored.address[i], std::string(lines[i], 'l')) << i;
 }
 
 TEST_F(RepaymentsTest, DeclarationIsReadFromItsBusinessObject) {
