@@ -192,6 +192,12 @@ OVERRIDES = {
     (30148, 30805): 'NotIncluded/ZeroEmissionsCars/BalancingCharges',
     (30148, 30531): 'NotIncluded/OtherAllowancesAndCharges/CapitalAllowances',
     (30148, 30532): 'NotIncluded/OtherAllowancesAndCharges/BalancingCharges',
+    # Page 3's deductions and reliefs written under their section.
+    (30059, 31046): 'CompanyTaxCalculation/RingFenceProfitsIncluded',
+    (30059, 30333): 'CompanyTaxCalculation/NorthernIrelandProfitsIncluded',
+    (30059, 30701): 'CompanyTaxCalculation/DeductionsAndReliefs/CarriedForwardNonTradeDeficits',
+    (30059, 30702): 'CompanyTaxCalculation/DeductionsAndReliefs/TradingLossesCarriedForward',
+    (30059, 30703): 'CompanyTaxCalculation/ChargesAndReliefs/GroupReliefForCarriedForwardLosses',
     # Page 4's tax reconciliation.
     (30116, 30151): 'TaxReconciliation/ResearchAndDevelopmentCredit',
     (30116, 30197): 'TaxReconciliation/VaccineCredit',

@@ -407,6 +407,8 @@ TEST_F(ElectronicReturnTest, TheLaterPagesFiguresHaveTheirPlacesInAValidReturn) 
         double amount;  // a tick when below 0
         const char* written;
     } figures[] = {
+        {"DeductionsAndReliefs", "TradingLossesCarriedForwardClaimedTotalProfits", 700, "<TradingLossesCarriedForward>700.00<"},
+        {"DeductionsAndReliefs", "NorthernIrelandProfitsIncluded", 400, "<NorthernIrelandProfitsIncluded>400.00<"},
         {"TaxReconciliation", "RandDOnlyTaxCredit", 1200, "<ResearchAndDevelopmentCredit>1200.00<"},
         {"TaxReconciliation", "CreativeTaxCredit", 300, "<CreativeCredit>300.00<"},
         {"TaxReconciliation", "ResearchAndDevelopmentTaxCredit", 1500, "<ResearchAndDevelopmentVaccineOrCreativeTaxCredit>1500.00<"},
