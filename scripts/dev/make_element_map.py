@@ -214,6 +214,7 @@ OVERRIDES = {
     (30116, 30441): 'TaxReconciliation/NIcorporationTaxIncluded',
     (30116, 30506): 'TaxReconciliation/RingFenceSupplementaryChargeIncluded',
     (30116, 30123): 'TaxReconciliation/RefundsSurrendered',
+    (30116, 30223): 'TaxReconciliation/RandDExpenditureCreditsSurrendered',
     # Page 5's tax outstanding, indicators and enhanced expenditure.
     (30106, 30109): 'CalculationOfTaxOutstandingOrOverpaid/CT600AreliefDue',
     (30106, 30300): 'CalculationOfTaxOutstandingOrOverpaid/BankLevyPayable',
@@ -276,7 +277,6 @@ DROPPED = {
     (30001, 30009): 'the 2014 return holds no address of the company',
     (30511, 30511): 'the name that marks an element the return never sends',
     (30148, 30533): 'the 2014 return has no flat conversion allowances: they are in the other allowances',
-    (30116, 30223): 'the 2014 return states the R&D expenditure credits surrendered, not the R&D tax credits',
     (30129, 30507): 'the 2014 return has no films expenditure claim: films are creative enhanced expenditure',
 }
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
