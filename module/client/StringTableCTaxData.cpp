@@ -613,6 +613,8 @@ constexpr std::array kStrings{
     CTaxStringEntry{51506, "NorthernIreland_NIemployer"},
     CTaxStringEntry{51507, "NorthernIreland_SME"},
     CTaxStringEntry{51508, "NorthernIreland_SpecialCircumstances"},
+    CTaxStringEntry{51511, "ElectricChargePointsBC"},
+    CTaxStringEntry{51512, "StructuresAndBuildingsAllowances"},
     CTaxStringEntry{51518, "Coronavirus"},
     CTaxStringEntry{51519, "CJRSoverpaymentsNowDue"},
     CTaxStringEntry{51520, "CJRSreceived"},

@@ -148,17 +148,3 @@ struct CT600IndicatorFigures {
 };
 CT600IndicatorFigures GetCT600Indicators(const CT600Struct& record);
 void SetCT600Indicators(CT600Struct& record, const CT600IndicatorFigures& figures);
-
-// The payment-to-a-person texts (record type 74), each NUL-terminated within its field.
-struct CT600PaymentToPersonTexts {
-    std::string status;                  // of the person giving the authority
-    std::string company_name;
-    std::string authorised;              // name of the person authorised
-    std::string address[5];
-    std::string postcode;
-    std::string nominee_reference;
-    std::string signing;                 // name of the person signing
-};
-CT600PaymentToPersonTexts GetCT600PaymentToPerson(const CT600Struct& record);
-// Texts longer than their fields are cut at a whole UTF-8 character.
-void SetCT600PaymentToPerson(CT600Struct& record, const CT600PaymentToPersonTexts& texts);

@@ -275,13 +275,16 @@ bool FillCT600Page5ChargesAndAllowancesNotIncluded(TAXI_BOXDATA* boxes, int fill
         Positive0(claims.GetNonTradingEnterpriseZonesBC(), nullptr, 0, fillMode, p, 30803);
         Positive0(claims.GetNonTradingZeroEmissionsGoodsVehiclesCA(), nullptr, 0, fillMode, p, 30800);
         Positive0(claims.GetNonTradingZeroEmissionsGoodsVehiclesBC(), nullptr, 0, fillMode, p, 30801);
+        Positive0(claims.GetStructuresAndBuildingsAllowances(), nullptr, 0, fillMode, p, 51512);
+        Positive0(claims.GetElectricChargePointsAllowances(), nullptr, 0, fillMode, p, 30443);
+        Positive0(claims.GetElectricChargePointsCharges(), nullptr, 0, fillMode, p, 51511);
+        Positive0(claims.GetNonTradingZeroEmissionsCarsCA(), nullptr, 0, fillMode, p, 30804);
+        Positive0(claims.GetNonTradingZeroEmissionsCarsBC(), nullptr, 0, fillMode, p, 30805);
     }
-    const double otherAllowances = claims.GetBusinessManagementCapitalAllowances() +
-                                   claims.GetOtherNonTradingCapitalAllowances() + claims.GetUKLandAndBuildingsCA();
-    const double otherCharges = claims.GetBusinessManagementBalancingCharges() +
-                                claims.GetOtherNonTradingBalancingCharges() + claims.GetUKLandAndBuildingsBC();
-    Positive0(otherAllowances, boxes, 16, fillMode, p, 30531);
-    Positive0(otherCharges, boxes, 17, fillMode, p, 30532);
+    Positive0(claims.GetNonTradingChargesAndAllowancesCA(), boxes, 16, fillMode, p, 30531);
+    Positive0(claims.GetNonTradingChargesAndAllowancesBC(), boxes, 17, fillMode, p, 30532);
+    static_cast<void>(WriteTickBoxById(claims.GetBox115IncludesFlatConversionAllowance() ? 1 : 0, boxes, 18, fillMode,
+                                       p, 30533));
     return true;
 }
 

@@ -150,3 +150,34 @@ TEST_F(ComputationObjectsTest, ExchangeRateCarriesItsDefaultNote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComputationObjectsTest, ReconciliationAnswersTheConditionalAboveTheLineCreditOfItsCTAP) {
+    AboveTheLineReportFigures report;
+    report.ConditionalPayableTaxCredit = 640;
+    ASSERT_TRUE(CAboveTheLine::Store(kClient, 7, 2, AboveTheLineFigures{}, report));
+    // The company's reconciliation of that CTAP answers it, whether or not a reconciliation record is kept; another
+    // CTAP, another client and a trade's reconciliation answer 0.
+    const struct {
+        const PMCO_INT_REF* client;
+        int ctap;
+        long trade;
+        double expected;
+    } cases[] = {{&kClient, 2, 0, 640}, {&kClient, 1, 0, 0}, {&kOtherClient, 2, 0, 0}, {&kClient, 2, 3, 0}};
+    for (const auto& c : cases) {
+        const auto rec = busobjects::GetReconciliation(*c.client, 7, c.ctap, Day(2014, 1, 1), Day(2014, 12, 31), c.trade);
+        EXPECT_DOUBLE_EQ(rec->GetAboveTheLineConditionalTaxCredit(), c.expected) << c.ctap << " " << c.trade;
+    }
+    // It follows the credit object as it is stored now.
+    ReconciliationFigures figures;
+    figures.AboveTheLineTaxCredit = 90;
+    ASSERT_TRUE(CReconciliation::Store(kClient, 7, 2, figures));
+    const auto rec = busobjects::GetReconciliation(kClient, 7, 2, Day(2014, 1, 1), Day(2014, 12, 31), 0);
+    report.ConditionalPayableTaxCredit = 0;
+    ASSERT_TRUE(CAboveTheLine::Store(kClient, 7, 2, AboveTheLineFigures{}, report));
+    EXPECT_DOUBLE_EQ(rec->GetAboveTheLineConditionalTaxCredit(), 0);
+    EXPECT_DOUBLE_EQ(rec->GetAboveTheLineTaxCredit(), 90);
+}
+
+}  // namespace

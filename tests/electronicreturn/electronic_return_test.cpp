@@ -394,3 +394,72 @@ TEST_F(ElectronicReturnTest, AttachedFilesTravelInTheReturnAndAFileThatCannotBeR
 }
 
 }  // namespace
+
+namespace {
+
+// The figures of the main return's later pages as their fillers write them: each lands in its place of the 2014
+// return, and the return stays valid.
+TEST_F(ElectronicReturnTest, TheLaterPagesFiguresHaveTheirPlacesInAValidReturn) {
+    WriteSmallReturn(lib_);
+    const struct {
+        const char* parent;
+        const char* element;
+        double amount;  // a tick when below 0
+        const char* written;
+    } figures[] = {
+        {"DeductionsAndReliefs", "TradingLossesCarriedForwardClaimedTotalProfits", 700, "<TradingLossesCarriedForward>700.00<"},
+        {"DeductionsAndReliefs", "NorthernIrelandProfitsIncluded", 400, "<NorthernIrelandProfitsIncluded>400.00<"},
+        {"TaxReconciliation", "RandDOnlyTaxCredit", 1200, "<ResearchAndDevelopmentCredit>1200.00<"},
+        {"TaxReconciliation", "CreativeTaxCredit", 300, "<CreativeCredit>300.00<"},
+        {"TaxReconciliation", "ResearchAndDevelopmentTaxCredit", 1500, "<ResearchAndDevelopmentVaccineOrCreativeTaxCredit>1500.00<"},
+        {"TaxReconciliation", "LandRemediation", 50, "<LandRemediationCredit>50.00<"},
+        {"TaxReconciliation", "CapitalAllowancesTaxCredit", 80, "<CapitalAllowancesFirstYearCredit>80.00<"},
+        {"TaxReconciliation", "ResearchAndDevelopmentTaxCreditPayable", 500, "<SurplusResearchAndDevelopmentCreditsOrCreativeCreditPayable>500.00<"},
+        {"TaxReconciliation", "CapitalAllowancesTaxCreditPayable", 80, "<CapitalAllowancesFirstYearCreditPayable>80.00<"},
+        {"TaxReconciliation", "TaxRefundsSurrendered", 40, "<RefundsSurrendered>40.00<"},
+        {"CalculationOfTaxOutstandingOrOverpaid", "BoxA11InCT600ACompleted", -1, "<CT600AreliefDue>yes<"},
+        {"CalculationOfTaxOutstandingOrOverpaid", "BankLevy", 60, "<BankLevyPayable>60.00<"},
+        {"Indicators", "ShouldHaveMadeQuarterlyPaymentsUnderCorpTaxReg1998", -1, "<InstalmentPayments>yes<"},
+        {"Indicators", "HasMadeCrossBorderRoyaltyPayments", -1, "<CrossBorderRoyalty>yes<"},
+        {"ResearchAndDevelopment", "ClaimMadeBySME", -1, "<SMEclaim>yes<"},
+        {"ResearchAndDevelopment", "RandDandCreativeEnhancedExpenditure", 20000, "<RandDAndCreativeEnhancedExpenditure>20000.00<"},
+        {"LandRemediation", "AmountEqualTo150PercentOfActualExpenditure", 750, "<LandRemediationEnhancedExpenditure>750.00<"},
+        {"ChargesAndAllowancesIncluded", "AnnualInvestmentAllowance", 5000, "<AIACapitalAllowancesInc>5000.00<"},
+        {"ChargesAndAllowancesIncluded", "MachineryAndPlantOtherCapitalAllowances", 900, "<CapitalAllowances>900.00<"},
+        {"ChargesAndAllowancesIncluded", "ZeroEmissionsCarsCapitalAllowances", 700, "<CapitalAllowances>700.00<"},
+        {"ChargesAndAllowancesNotIncluded", "ChargesAndAllowancesAIA", 100, "<AIACapitalAllowancesNotInc>100.00<"},
+        {"ChargesAndAllowancesNotIncluded", "StructuresAndBuildingsAllowances", 500, "<StructuresAndBuildingsCapitalAllowances>500.00<"},
+        {"ChargesAndAllowancesNotIncluded", "ElectricChargePointsBC", 610, "<BalancingCharges>610.00<"},
+        {"ChargesAndAllowancesNotIncluded", "ChargesAndAllowancesOtherNonTradingCA", 60, "<CapitalAllowances>60.00<"},
+        {"ChargesAndAllowancesNotIncluded", "ChargesAndAllowancesIncludesFlatConversionAllowances", -1, nullptr},
+        {"Expenditure", "ExpenditureOnMachineryWhereFYAIsClaimed", 12345, "<MachineryAndPlantExpenditure>12345.00<"},
+        {"Expenditure", "QualifyingExpenditureSBA", 3000, "<StructuresAndBuildings>3000.00<"},
+        {"LossesDeficitsAndExcessAmounts", "TradingLossesCaseIArising", 4000, "<Arising>4000.00<"},
+        {"LossesDeficitsAndExcessAmounts", "ExcessManagementExpensesMaxAvail", 250, "<SurrenderMaximum>250.00<"},
+        {"LossesDeficitsAndExcessAmounts", "CapitalLossesArising", 90, "<CapitalLosses>90.00<"},
+        {"RepaymentsCoveredByThisReturn", "PayableResearchAndDevelopmentTaxCredit", 500, "<RandDTaxCredit>500.00<"},
+        {"RepaymentsCoveredByThisReturn", "PayableResearchAndDevelopmentTaxExpenditureCredit", 300, "<RandDExpenditureCredit>300.00<"},
+        {"RepaymentsCoveredByThisReturn", "PayableCapitalAllowancesFirstYearTaxCredit", 80, "<PayableCapitalAllowancesFirstYearCredit>80.00<"},
+    };
+    for (const auto& f : figures) {
+        if (f.amount < 0) lib_.SetFlagElement(f.parent, f.element, 1);
+        else lib_.SetMoneyElement(f.parent, f.element, f.amount);
+    }
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_5", "", irmark, xml)) << lib_.LastError();
+    for (const auto& f : figures) {
+        if (f.written == nullptr) continue;
+        EXPECT_NE(xml.find(f.written), std::string::npos) << f.element;
+    }
+    EXPECT_EQ(xml.find("FlatConversion"), std::string::npos);
+    std::vector<ReturnValidationMessage> messages;
+    TaxXmlValidator validator(3, [&](const std::vector<ReturnValidationMessage>& m) { messages = m; },
+                              SchemaDir().string());
+    bool shown = true;
+    EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+    EXPECT_TRUE(validator.CheckedReturnBody());
+    for (const auto& m : messages) ADD_FAILURE() << m.text;
+}
+
+}  // namespace

@@ -134,8 +134,10 @@ double CreativeCreditsSetAgainstTheRAndDCredit(const CT600Reconciliation& c) {
            c.TheatreTouring.TaxCredit + c.TheatreMainRate.TaxCredit;
 }
 
-// The repayment figures from the reconciliation as it now stands (they start from 0).
-void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation& c, long start) {
+// The repayment figures from the reconciliation as it now stands (they start from 0) and the conditional
+// above-the-line credit of the CTAP's reconciliation.
+void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation& c, double conditionalCredit,
+                             long start) {
     const bool april2015 = UsesApril2015Return(start);
     const double t = c.TaxPayable;
     const double p1 = c.ResearchDevCreditPayable;
@@ -149,10 +151,14 @@ void WorkOutRepaymentFigures(CT600RepaymentFigures& f, const CT600Reconciliation
         if (Above0(v)) f.repayment_of_corporation_tax = v;
     }
     if (Above0(c.IncomeTaxRepayable)) f.repayment_of_income_tax = c.IncomeTaxRepayable;
-    // The above-the-line credit and the creative-industry credits are paid apart from the R&D credit. The
-    // reconciliation keeps no conditional above-the-line credit, so nothing is added to an earlier return's credit.
-    if (Above0(p1))
+    // The above-the-line credit and the creative-industry credits are paid apart from the R&D credit; a return
+    // before April 2015 has no box of its own for the conditional above-the-line credit, so it is paid with the
+    // R&D credit there.
+    if (Above0(p1)) {
         f.payable_rd_credit = Floor(p1 - c.AboveTheLineTaxCredit - CreativeCreditsSetAgainstTheRAndDCredit(c));
+        if (!april2015) f.payable_rd_credit += conditionalCredit;
+    }
+    f.payable_rd_expenditure_credit = conditionalCredit;
     f.payable_land_or_life_credit = Floor(april2015 ? Floor(credits - (t + p1)) : c.LandRemediationPayable);
 }
 
@@ -186,6 +192,54 @@ void SetCT600Repayments(CT600Struct& r, const CT600RepaymentFigures& f) {
     Put(b, kDoNotRepay20, f.do_not_repay_20_pounds);
     Put(b, kBankId, f.bank_id);
     Put(b, kBankAccountId, f.bank_account_id);
+}
+
+namespace {
+
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+template <std::size_t N>
+void SetFieldText(char (&field)[N], const std::string& text) {
+    strncpy2(field, text.c_str(), static_cast<int>(N));
+}
+
+}  // namespace
+
+CT600PaymentToPersonTexts GetCT600PaymentToPerson(const CT600Struct& r) {
+    PersonImage image;
+    std::memcpy(&image, r.payment_to_person.data, sizeof image);
+    CT600PaymentToPersonTexts t;
+    t.status = FieldText(image.status);
+    t.company_name = FieldText(image.company_name);
+    t.authorised = FieldText(image.authorised);
+    t.address[0] = FieldText(image.address1);
+    t.address[1] = FieldText(image.address2);
+    t.address[2] = FieldText(image.address3);
+    t.address[3] = FieldText(image.address4);
+    t.address[4] = FieldText(image.address5);
+    t.postcode = FieldText(image.postcode);
+    t.nominee_reference = FieldText(image.nominee_reference);
+    t.signing = FieldText(image.signing);
+    return t;
+}
+
+void SetCT600PaymentToPerson(CT600Struct& r, const CT600PaymentToPersonTexts& t) {
+    PersonImage image;
+    std::memcpy(&image, r.payment_to_person.data, sizeof image);
+    SetFieldText(image.status, t.status);
+    SetFieldText(image.company_name, t.company_name);
+    SetFieldText(image.authorised, t.authorised);
+    SetFieldText(image.address1, t.address[0]);
+    SetFieldText(image.address2, t.address[1]);
+    SetFieldText(image.address3, t.address[2]);
+    SetFieldText(image.address4, t.address[3]);
+    SetFieldText(image.address5, t.address[4]);
+    SetFieldText(image.postcode, t.postcode);
+    SetFieldText(image.nominee_reference, t.nominee_reference);
+    SetFieldText(image.signing, t.signing);
+    std::memcpy(r.payment_to_person.data, &image, sizeof image);
 }
 
 CT600RepaymentClaimFigures GetCT600RepaymentClaims(const CT600Struct& r) {
@@ -240,12 +294,14 @@ bool ReadRepayments(std::int32_t code) {
 
     const long start = GetCTAPStartDate(code);
     const UpdateCT600Values update;
-    update.UpdateCT600ReconciliationFromBusinessObject(
-        code, busobjects::GetReconciliation(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
-                                            static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)),
-                                            start, GetCTAPEndDate(code), 0));
+    const counted_ptr<CReconciliation> reconciliation =
+        busobjects::GetReconciliation(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id,
+                                      static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)), start,
+                                      GetCTAPEndDate(code), 0);
+    update.UpdateCT600ReconciliationFromBusinessObject(code, reconciliation);
     update.UpdateCT600Reconciliation(code);
-    WorkOutRepaymentFigures(f, r->reconciliation, start);
+    WorkOutRepaymentFigures(f, r->reconciliation,
+                            reconciliation ? reconciliation->GetAboveTheLineConditionalTaxCredit() : 0.0, start);
     SetCT600Repayments(*r, f);
     return found;
 }

@@ -5,6 +5,7 @@
 // readers are declared with the other return-page readers.
 
 #include <cstdint>
+#include <string>
 
 #include "sharedtypes/sharedtypes.h"
 
@@ -14,7 +15,7 @@ struct CT600RepaymentFigures {
     double repayment_of_income_tax = 0.0;
     double third_figure = 0.0;                    // nothing sets it: always 0
     double payable_rd_credit = 0.0;               // payable R&D tax credit
-    double payable_rd_expenditure_credit = 0.0;
+    double payable_rd_expenditure_credit = 0.0;   // the conditional above-the-line credit
     double payable_land_or_life_credit = 0.0;     // land remediation or life assurance company tax credit
     double do_not_repay_sums_of = 0.0;            // small repayments: do not repay sums of this amount or less
     std::uint16_t do_not_repay_20_pounds = 0;     // 1: "Do not repay £20 or less" ticked
@@ -34,6 +35,20 @@ struct CT600RepaymentClaimFigures {
 };
 CT600RepaymentClaimFigures GetCT600RepaymentClaims(const CT600Struct& record);
 void SetCT600RepaymentClaims(CT600Struct& record, const CT600RepaymentClaimFigures& figures);
+
+// The payment-to-a-person block (record type 74), text by text, each NUL-terminated within its field.
+struct CT600PaymentToPersonTexts {
+    std::string status;                  // of the person giving the authority
+    std::string company_name;
+    std::string authorised;              // name of the person authorised
+    std::string address[5];
+    std::string postcode;
+    std::string nominee_reference;
+    std::string signing;                 // name of the person signing
+};
+CT600PaymentToPersonTexts GetCT600PaymentToPerson(const CT600Struct& record);
+// Texts longer than their fields are cut at a whole UTF-8 character.
+void SetCT600PaymentToPerson(CT600Struct& record, const CT600PaymentToPersonTexts& texts);
 
 // Store the CTAP's block as its page record (deleted when every stored field is empty) and clear the block's
 // loaded flag. False when the store failed (reported by the record store); the block then keeps its figures.

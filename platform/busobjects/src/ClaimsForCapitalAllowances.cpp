@@ -14,7 +14,9 @@ void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t perio
     std::memcpy(key, words, 12);
 }
 
-// The figures in their order in the record, from byte 12.
+// The figures in their order in the record, from byte 12; the flat-conversion flag follows them.
+constexpr int kFlatConversion = 164;
+static_assert(kFlatConversion == 12 + 19 * 8 && kFlatConversion + 12 == kClaimsForCapitalAllowancesRecordLength);
 template <class Figures, class Visit>
 void ForEachFigure(Figures& f, Visit visit) {
     int offset = 12;
@@ -24,7 +26,10 @@ void ForEachFigure(Figures& f, Visit visit) {
                     &f.NonTradingZeroEmissionsGoodsVehiclesBC, &f.UKLandAndBuildingsCA,
                     &f.NonTradingBusinessPremisesRenovationCA, &f.NonTradingEnterpriseZonesCA,
                     &f.NonTradingZeroEmissionsGoodsVehiclesCA, &f.NonTradingAnnualInvestmentAllowance,
-                    &f.BusinessManagementCapitalAllowances, &f.OtherNonTradingCapitalAllowances}) {
+                    &f.BusinessManagementCapitalAllowances, &f.OtherNonTradingCapitalAllowances,
+                    &f.StructuresAndBuildingsAllowances, &f.ElectricChargePointsAllowances,
+                    &f.ElectricChargePointsCharges, &f.NonTradingZeroEmissionsCarsCA,
+                    &f.NonTradingZeroEmissionsCarsBC}) {
         visit(v, offset);
         offset += 8;
     }
@@ -39,6 +44,7 @@ CClaimsForCapitalAllowances::CClaimsForCapitalAllowances(const PMCO_INT_REF& cli
     PackKey(key, client, periodId, ctapNo);
     if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
     ForEachFigure(f_, [&](double* v, int offset) { std::memcpy(v, r + offset, 8); });
+    f_.Box115IncludesFlatConversionAllowance = r[kFlatConversion] == 1;
     populated_ = true;
 }
 
@@ -48,6 +54,7 @@ bool CClaimsForCapitalAllowances::Store(const PMCO_INT_REF& client, std::uint32_
     PackKey(r, client, periodId, ctapNo);
     CapitalAllowanceClaimFigures copy = figures;
     ForEachFigure(copy, [&](double* v, int offset) { std::memcpy(r + offset, v, 8); });
+    r[kFlatConversion] = figures.Box115IncludesFlatConversionAllowance ? 1 : 0;
     return busobjects::detail::StoreRecord(kLayout, r, r);
 }
 

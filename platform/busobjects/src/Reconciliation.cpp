@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/LossesCalculation.h"
 #include "figures.h"
 
@@ -54,12 +55,20 @@ double CReconciliation::GetTotalTaxCreditAdjustment() const {
 }
 
 CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                                 std::uint32_t tradeId) {
+                                 std::uint32_t tradeId)
+    : client_(client), period_(periodId), ctap_(ctapNo), trade_(tradeId) {
     double r[kCount];
     populated_ = busobjects::detail::ReadFigures(kReconciliationFile, kReconciliationRecordLength,
                                                  busobjects::detail::TradeKey(client, periodId, ctapNo, tradeId), r,
                                                  kCount);
     if (populated_) FromRecord(r, f_);
+}
+
+double CReconciliation::GetAboveTheLineConditionalTaxCredit() const {
+    if (trade_ != 0) return 0.0;
+    CAboveTheLine credit(client_, period_, ctap_);
+    static_cast<void>(credit.EnsurePopulated(false));  // a CTAP without figures answers 0
+    return credit.GetConditionalPayableTaxCredit();
 }
 
 bool CReconciliation::Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,

@@ -14,10 +14,12 @@
 #include "ct600/CT600RequiredPages.h"
 #include "btba/btba010.h"
 #include "busobjects/Assets.h"
+#include "busobjects/ClaimsForCapitalAllowances.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
 #include "busobjects/CoronavirusSupportSchemes.h"
 #include "busobjects/Reconciliation.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
+#include "electronicreturn/ElementMap.h"
 #include "pages/return/RepaymentsDataAccess.h"
 #include "practice/bankdetails.h"
 #include "reportwriter/taxi.h"
@@ -413,6 +415,131 @@ TEST_F(MainPagesTest, Page5AnnualInvestmentAllowancePrintsEvenWhenZero) {
     FetchCT600Page5ChargesAndAllowancesBoxes();
     EXPECT_EQ(Box(9124), "0.00");
     EXPECT_FALSE(Written(996));  // a zero rounded allowance writes nothing
+}
+
+TEST_F(MainPagesTest, Page5AllowancesAndChargesNotIncludedInTheTradingFigures) {
+    CapitalAllowanceClaimFigures f;
+    f.NonTradingAnnualInvestmentAllowance = 100;
+    f.NonTradingBusinessPremisesRenovationCA = 200;
+    f.NonTradingBusinessPremisesRenovationBC = 210;
+    f.NonTradingEnterpriseZonesCA = 300;
+    f.NonTradingEnterpriseZonesBC = 310;
+    f.NonTradingZeroEmissionsGoodsVehiclesCA = 400;
+    f.NonTradingZeroEmissionsGoodsVehiclesBC = 410;
+    f.StructuresAndBuildingsAllowances = 500;
+    f.ElectricChargePointsAllowances = 600;
+    f.ElectricChargePointsCharges = 610;
+    f.NonTradingZeroEmissionsCarsCA = 700;
+    f.NonTradingZeroEmissionsCarsBC = 710;
+    // The other allowances and charges: UK land and buildings, management of the business and other non-trading.
+    f.UKLandAndBuildingsCA = 10;
+    f.BusinessManagementCapitalAllowances = 20;
+    f.OtherNonTradingCapitalAllowances = 30;
+    f.UKLandAndBuildingsBC = 1;
+    f.BusinessManagementBalancingCharges = 2;
+    f.OtherNonTradingBalancingCharges = 3;
+    f.Box115IncludesFlatConversionAllowance = true;
+    ASSERT_TRUE(CClaimsForCapitalAllowances::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, f));
+
+    const struct {
+        const char* element;
+        const char* value;
+        const char* place;  // where the 2014 return carries it; nullptr when it has no such element
+    } sent[] = {
+        {"ChargesAndAllowancesAIA", "100.00", "NotIncluded/AIACapitalAllowancesNotInc"},
+        {"ChargesAndAllowancesBRPCA", "200.00", "NotIncluded/BusinessPremisesRenovationNotIncluded/CapitalAllowances"},
+        {"ChargesAndAllowancesBRPBC", "210.00", "NotIncluded/BusinessPremisesRenovationNotIncluded/BalancingCharges"},
+        {"EnterpriseZonesCapitalAllowances", "300.00", "NotIncluded/EnterpriseZones/CapitalAllowances"},
+        {"EnterpriseZonesBalancingCharges", "310.00", "NotIncluded/EnterpriseZones/BalancingCharges"},
+        {"ZeroEmissionsGoodsVehiclesCapitalAllowances", "400.00", "NotIncluded/ZeroEmissionsGoodsVehicles/CapitalAllowances"},
+        {"ZeroEmissionsGoodsVehiclesBalancingCharges", "410.00", "NotIncluded/ZeroEmissionsGoodsVehicles/BalancingCharges"},
+        {"StructuresAndBuildingsAllowances", "500.00", "NotIncluded/StructuresAndBuildingsCapitalAllowances"},
+        {"ElectricChargePointsCA", "600.00", "NotIncluded/ElectricChargePoints/CapitalAllowances"},
+        {"ElectricChargePointsBC", "610.00", "NotIncluded/ElectricChargePoints/BalancingCharges"},
+        {"ZeroEmissionsCarsCapitalAllowances", "700.00", "NotIncluded/ZeroEmissionsCars/CapitalAllowances"},
+        {"ZeroEmissionsCarsBalancingCharges", "710.00", "NotIncluded/ZeroEmissionsCars/BalancingCharges"},
+        {"ChargesAndAllowancesOtherNonTradingCA", "60.00", "NotIncluded/OtherAllowancesAndCharges/CapitalAllowances"},
+        {"ChargesAndAllowancesOtherNonTradingBC", "6.00", "NotIncluded/OtherAllowancesAndCharges/BalancingCharges"},
+        {"ChargesAndAllowancesIncludesFlatConversionAllowances", "1", nullptr},
+    };
+    FillCT600Page5ChargesAndAllowancesNotIncluded(nullptr, 2);
+    ASSERT_EQ(Library().Writes().size(), std::size(sent));
+    for (const auto& e : sent) EXPECT_EQ(Element(e.element), e.value) << e.element;
+    // Each goes under the section and has its place in the return, or is left out of it by name.
+    for (const auto& w : Library().Writes()) {
+        EXPECT_EQ(w.parent, "ChargesAndAllowancesNotIncluded") << w.element;
+        const auto* entry = electronicreturn::FindElementMapEntry(w.parent, w.element);
+        ASSERT_NE(entry, nullptr) << w.element;
+        for (const auto& e : sent) {
+            if (w.element != e.element) continue;
+            if (e.place == nullptr) {
+                EXPECT_EQ(entry->kind, electronicreturn::ElementMapKind::Dropped) << w.element;
+            } else {
+                EXPECT_EQ(std::string(entry->target), std::string("IRenvelope/CompanyTaxReturn/") + e.place);
+            }
+        }
+    }
+
+    // Printed: the detailed return shows the annual investment allowance, renovation, the other allowances and
+    // charges and the tick; the short return the allowance alone.
+    for (bool detailed : {true, false}) {
+        Detailed(detailed);
+        SetFullReturnRequested(detailed);
+        UseLayout(kLayoutMainDetailed);
+        FetchCT600Page5ChargesAndAllowancesBoxes();
+        EXPECT_EQ(Box(3142), "100.00") << detailed;
+        EXPECT_EQ(Written(3140), detailed);
+        if (detailed) {
+            EXPECT_EQ(Box(3140), "200.00");
+            EXPECT_EQ(Box(3141), "210.00");
+            EXPECT_EQ(Box(3117), "60.00");
+            EXPECT_EQ(Box(3118), "6.00");
+            EXPECT_TRUE(Written(3119));
+        }
+        for (long box : {3141L, 3117L, 3118L, 3119L}) EXPECT_EQ(Written(box), detailed) << box;
+    }
+
+    // Nothing claimed, or only amounts that are not above 0: nothing at all.
+    CapitalAllowanceClaimFigures none;
+    none.NonTradingZeroEmissionsCarsCA = -50;
+    none.OtherNonTradingBalancingCharges = -5;
+    ASSERT_TRUE(CClaimsForCapitalAllowances::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, none));
+    Library().Clear();
+    FillCT600Page5ChargesAndAllowancesNotIncluded(nullptr, 2);
+    EXPECT_TRUE(Library().Writes().empty());
+}
+
+TEST_F(MainPagesTest, Page5AllowancesIncludedInTheTradingFiguresHaveTheirPlaceInTheReturn) {
+    // The restricted allowances of the result record, in the order enterprise zones, zero-emission goods vehicles,
+    // charge points, zero-emission cars.
+    Result(1)->restricted_allowances[0].charges = 120;
+    Result(1)->restricted_allowances[2].charges = 55;
+    Result(1)->restricted_allowances[3].charges = 80;
+    Result(1)->sba_wda = 900;
+    FillCT600Page5ChargesAndAllowances(nullptr, 2);
+    const struct {
+        const char* element;
+        const char* value;
+        const char* place;
+    } sent[] = {
+        {"ElectricChargePointsCharges", "55.00", "AllowancesAndCharges/ElectricChargePoints/BalancingCharges"},
+        {"StructuresAndBuildingsAllowances", "900.00", "AllowancesAndCharges/StructuresAndBuildingsCapitalAllowances"},
+        {"EnterpriseZonesBalancingCharges", "120.00", "AllowancesAndCharges/EnterpriseZones/BalancingCharges"},
+        {"ZeroEmissionsCarsBalancingCharges", "80.00", "AllowancesAndCharges/ZeroEmissionsCars/BalancingCharges"},
+    };
+    for (const auto& e : sent) {
+        bool found = false;
+        for (const auto& w : Library().Writes()) {
+            if (w.element != e.element) continue;
+            found = true;
+            EXPECT_EQ(w.parent, "ChargesAndAllowancesIncluded") << e.element;
+            EXPECT_EQ(w.value, e.value) << e.element;
+            const auto* entry = electronicreturn::FindElementMapEntry(w.parent, w.element);
+            ASSERT_NE(entry, nullptr) << e.element;
+            EXPECT_EQ(std::string(entry->target), std::string("IRenvelope/CompanyTaxReturn/") + e.place);
+        }
+        EXPECT_TRUE(found) << e.element;
+    }
 }
 
 // ---- Pages 6 and 7 -----------------------------------------------------------------------------------------------

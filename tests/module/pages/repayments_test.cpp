@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/Declaration.h"
 #include "busobjects/Reconciliation.h"
 #include "ct600/CT600MainPages.h"
+#include "electronicreturn/ElectronicTaxReturn.h"
 #include "pages/return/RepaymentsDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "pages_fixture.h"
@@ -167,6 +169,30 @@ TEST_F(RepaymentsTest, PaymentToAPersonKeepsItsTextsAndFollowsTheCompanyName) {
     EXPECT_EQ(back.postcode, "AB1 2CD");
     EXPECT_EQ(back.nominee_reference, "NOM-1");
     EXPECT_EQ(back.signing, "A Signer");
+
+    // Texts that fill their fields (127 bytes and a NUL): each is cut at a whole character and none runs into the
+    // next, across the unused bytes after the postcode too.
+    const struct {
+        std::string CT600PaymentToPersonTexts::*text;
+        std::string given, kept;
+    } full[] = {
+        {&CT600PaymentToPersonTexts::status, std::string(125, 's') + "\xC3\xA9", std::string(125, 's') + "\xC3\xA9"},
+        {&CT600PaymentToPersonTexts::authorised, std::string(126, 'a') + "\xC3\xA9", std::string(126, 'a')},
+        {&CT600PaymentToPersonTexts::postcode, "AB12 3CDEF", "AB12 3CD"},
+        {&CT600PaymentToPersonTexts::nominee_reference, std::string(125, 'n') + "\xC3\xA9", std::string(125, 'n') + "\xC3\xA9"},
+        {&CT600PaymentToPersonTexts::signing, std::string(127, 'g') + "\xC3\xA9", std::string(127, 'g')},
+    };
+    CT600PaymentToPersonTexts wide;
+    for (const auto& f : full) wide.*f.text = f.given;
+    for (std::string& line : wide.address) line = std::string(45, 'l');
+    SetCT600PaymentToPerson(r, wide);
+    ASSERT_TRUE(WritePaymentToPerson(6));
+    std::memset(r.payment_to_person.data, 0, sizeof r.payment_to_person.data);
+    EXPECT_EQ(ReadPaymentToPerson(6), 0);
+    const CT600PaymentToPersonTexts stored = GetCT600PaymentToPerson(r);
+    for (const auto& f : full) EXPECT_EQ(stored.*f.text, f.kept) << f.given;
+    const std::size_t lines[5] = {40, 40, 40, 25, 20};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(stored.address[i], std::string(lines[i], 'l')) << i;
 }
 
 TEST_F(RepaymentsTest, DeclarationIsReadFromItsBusinessObject) {
@@ -186,6 +212,88 @@ TEST_F(RepaymentsTest, DeclarationIsReadFromItsBusinessObject) {
     const CT600Declaration& first = Record(6).declaration;  // none stored: empty, no date
     EXPECT_EQ(first.blank_date, 0);
     EXPECT_STREQ(first.declarant_name, "");
+}
+
+// The conditional above-the-line credit of the CTAP's above-the-line credit object, against a tax payable of 1,000
+// (the tax on loans to participators) and an R&D tax credit claimed besides the above-the-line credit.
+class ConditionalCreditTest : public PagesFixture {
+protected:
+    void Load(long start, long end) {
+        LoadComputationClient(start, end, {1.0});
+        WithoutPostings();
+        OpenModuleFiles();
+        g_ComputeCTAPCode = 6;
+        g_CurrentCTAPCode = 6;
+        r_ = GetCT600StructForCTAP(6);
+        ASSERT_NE(r_, nullptr);
+        r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(start));
+        ASSERT_TRUE(CCorpLoan::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 1000));
+    }
+    CT600RepaymentFigures Figures(double rdCredit, double conditional) {
+        ReconciliationFigures f;
+        f.ResearchDevTaxCredit = rdCredit;
+        EXPECT_TRUE(CReconciliation::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, f));
+        AboveTheLineReportFigures report;
+        report.ConditionalPayableTaxCredit = conditional;
+        EXPECT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1,
+                                         AboveTheLineFigures{}, report));
+        r_->repayments.loaded = 0;
+        static_cast<void>(ReadRepayments(6));
+        EXPECT_DOUBLE_EQ(r_->reconciliation.TaxPayable, 1000);
+        return GetCT600Repayments(*r_);
+    }
+    struct Case {
+        double rdCredit, conditional;
+        double payableRAndD, payableExpenditureCredit;
+    };
+    void Check(const Case& c) {
+        const CT600RepaymentFigures got = Figures(c.rdCredit, c.conditional);
+        EXPECT_DOUBLE_EQ(got.payable_rd_credit, c.payableRAndD) << c.rdCredit << " " << c.conditional;
+        EXPECT_DOUBLE_EQ(got.payable_rd_expenditure_credit, c.payableExpenditureCredit)
+            << c.rdCredit << " " << c.conditional;
+    }
+    // The payable R&D tax credit as the detailed electronic return sends it ("-" when not sent).
+    std::string SentPayableRAndDCredit() {
+        const std::uint32_t detailed = 1;
+        std::memcpy(r_->lead, &detailed, sizeof detailed);
+        r_->summary.loaded = 1;
+        r_->summary.repayment_claimed = 24;
+        CElectronicTaxReturnDataAccess& library = CElectronicTaxReturnDataAccess::instance();
+        library.Clear();
+        FillCT600Page7Repayments(nullptr, 2);
+        std::string value = "-";
+        for (const auto& w : library.Writes())
+            if (w.element == "PayableResearchAndDevelopmentTaxCredit") value = w.value;
+        library.Clear();
+        return value;
+    }
+    CT600Struct* r_ = nullptr;
+};
+
+TEST_F(ConditionalCreditTest, BeforeTheApril2015ReturnItIsPaidWithTheRAndDCredit) {
+    Load(Day(2014, 1, 1), Day(2014, 12, 31));
+    const Case cases[] = {
+        {1500, 300, 800, 300},  // a credit above the tax: 500 of it and the conditional credit
+        {800, 300, 0, 300},     // a credit below the tax leaves no R&D credit payable to add it to
+        {1000, 300, 0, 300},    // nor does a credit equal to it
+        {1500, 0, 500, 0},
+        {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) Check(c);
+    Figures(1500, 300);
+    EXPECT_EQ(SentPayableRAndDCredit(), "800.00");
+}
+
+TEST_F(ConditionalCreditTest, FromTheApril2015ReturnItIsPaidApart) {
+    Load(Day(2021, 1, 1), Day(2021, 12, 31));
+    const Case cases[] = {
+        {1500, 300, 500, 300},
+        {800, 300, 0, 300},
+        {1500, 0, 500, 0},
+    };
+    for (const Case& c : cases) Check(c);
+    Figures(1500, 300);
+    EXPECT_EQ(SentPayableRAndDCredit(), "500.00");
 }
 
 }  // namespace

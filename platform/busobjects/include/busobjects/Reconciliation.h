@@ -17,6 +17,8 @@
 //   344 capital-allowances tax credit
 //   key 0 = {client, period id, CTAP number, trade id}, unique.
 // A missing file or record reads as zeros and the object is not populated.
+// The conditional above-the-line tax credit is not kept here: it is the CTAP's above-the-line credit object's
+// conditional payable tax credit (boatlrep.kql), which the company's reconciliation answers.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +90,10 @@ public:
         return f_.RAndDTaxCreditsSurrenderedToTheCompany;
     }
     double GetAboveTheLineTaxCredit() const { return f_.AboveTheLineTaxCredit; }
+    // The above-the-line credit payable to the company on condition (what is left of the credit after the set-off
+    // against other periods, the group and other companies), read from the CTAP's above-the-line credit object on
+    // each call. The credit is the company's: a trade's reconciliation answers 0.
+    double GetAboveTheLineConditionalTaxCredit() const;
     double GetCapAllowTaxCredit() const { return f_.CapAllowTaxCredit; }
     // The losses the CTAP's tax credits stand for: the loss surrendered for a tax credit, the tax adjustment, the loss
     // behind the land-remediation credits (Schedule D Case I and Schedule A) and the loss behind the first-year
@@ -113,6 +119,10 @@ public:
                       const ReconciliationFigures& figures, std::uint32_t tradeId = 0);
 
 private:
+    PMCO_INT_REF client_;
+    std::uint32_t period_;
+    int ctap_;
+    std::uint32_t trade_;
     ReconciliationFigures f_;
     bool populated_ = false;
 };
