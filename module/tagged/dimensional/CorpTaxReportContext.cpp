@@ -5,9 +5,7 @@
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "practice/relatedclients.h"
-#include "recordstore/kqhelpers.h"
 #include "tagged/ReportContextSupport.h"
-#include "tagged/dimensional/GatewayTestReference.h"
 #include "tagged/dimensional/TaxonomyRegistry.h"
 #include "tagged/dimensional/sections/CorpTaxSections.h"
 
