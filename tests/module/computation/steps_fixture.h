@@ -4,6 +4,7 @@
 
 #include "computation_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "bustaxaccounts/ChartAccounts.h"
@@ -67,6 +68,18 @@ protected:
         CBusinessTaxAccounts bta(kChart, 0, g_CTaxCurrency.client_ref, false, true, 0, 0);
         ASSERT_TRUE(bta.Populate());
         BuildAccountGroupTable(&g_CTaxCurrency);
+    }
+
+    // A posting of `kind` with its amount, description and two further amounts, for a posting master's lists.
+    static POSTING MakePosting(std::uint32_t kind, double amount, const char* description, double first = 0,
+                               double second = 0) {
+        POSTING p{};
+        p.kind = kind;
+        p.amount = amount;
+        p.further_amounts[0] = first;
+        p.further_amounts[1] = second;
+        std::snprintf(p.description, sizeof p.description, "%s", description);
+        return p;
     }
 
     // A charge on income (posting type 2) dated in the CTAP.
