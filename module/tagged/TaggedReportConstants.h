@@ -28,6 +28,9 @@ extern const CXBRLUsingString InlineWholeDashLayout;
 extern const CXBRLUsingString InlineRateLayout;
 extern const CXBRLUsingString NarrowPenceNilLayout;
 
+// The pound sign, before money cells and over money columns.
+inline constexpr const char* kPoundSign = "\xC2\xA3";
+
 // The companies registry's identifier scheme: the scheme of every entity of both families.
 inline constexpr const char* kCompaniesRegistryScheme = "http://www.companieshouse.gov.uk/";
 

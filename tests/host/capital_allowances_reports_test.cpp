@@ -11,123 +11,47 @@ namespace {
 
 using namespace ctaxtest;
 
+// A trading company of 2023 with sales of 90,000 and plant additions of 8,000 in its trial balance; `accounts` and
+// `totals` add to its chart and totals, `assets` is its asset register's entries.
+std::string AdditionsCompany(const std::string& id, const std::string& name, const std::string& accounts,
+                             const std::string& totals, const std::string& assets) {
+    return R"({"id":")" + id + R"(","name":")" + name +
+           R"(","incorporated":"2015-01-01","trade_began":"2015-01-01","accounts":[{"number":1000,"description":"Sales"},)" +
+           accounts + R"({"number":5000,"description":"Plant additions","group":317}],)" +
+           R"("periods":[{"start":"2023-01-01","end":"2023-12-31","totals":{"1000":90000,)" + totals +
+           R"("5000":-8000},"assets":[)" + assets + "]}]}";
+}
+
+// An asset of the register bought on 1 May 2023 for `price`, all of it an addition; `extra` adds its flags.
+std::string Asset(int group, const std::string& description, int price, const std::string& extra = "") {
+    const std::string amount = std::to_string(price);
+    return R"({"group":)" + std::to_string(group) + R"(,"number":1,"description":")" + description +
+           R"(","purchased":"2023-05-01","price":)" + amount + R"(,"addition":)" + amount + extra + "}";
+}
+
 // Trading companies whose trial balance has fixed-asset additions: the asset register holds none of them, all of
 // them, or less.
-constexpr const char* kPractice = R"({
-  "clients": [
-    {
-      "id": "ADDS01",
-      "name": "Additions Checked Ltd",
-      "incorporated": "2015-01-01",
-      "trade_began": "2015-01-01",
-      "accounts": [
-        {"number": 1000, "description": "Sales"},
-        {"number": 3400, "description": "General expenses"},
-        {"number": 5000, "description": "Plant additions", "group": 317}
-      ],
-      "periods": [
-        {
-          "start": "2023-01-01",
-          "end": "2023-12-31",
-          "totals": {"1000": 90000, "3400": -20000, "5000": -8000}
-        }
-      ]
-    },
-    {
-      "id": "REG02",
-      "name": "Register Agrees Ltd",
-      "incorporated": "2015-01-01",
-      "trade_began": "2015-01-01",
-      "accounts": [
-        {"number": 1000, "description": "Sales"},
-        {"number": 5000, "description": "Plant additions", "group": 317}
-      ],
-      "periods": [
-        {
-          "start": "2023-01-01",
-          "end": "2023-12-31",
-          "totals": {"1000": 90000, "5000": -8000},
-          "assets": [
-            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 8000,
-             "addition": 8000},
-            {"group": 7000, "number": 1, "description": "Tools", "purchased": "2023-05-01", "price": 300,
-             "addition": 300}
-          ]
-        }
-      ]
-    },
-    {
-      "id": "REG03",
-      "name": "Register Short Ltd",
-      "incorporated": "2015-01-01",
-      "trade_began": "2015-01-01",
-      "accounts": [
-        {"number": 1000, "description": "Sales"},
-        {"number": 5000, "description": "Plant additions", "group": 317}
-      ],
-      "periods": [
-        {
-          "start": "2023-01-01",
-          "end": "2023-12-31",
-          "totals": {"1000": 90000, "5000": -8000},
-          "assets": [
-            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 7000,
-             "addition": 7000}
-          ]
-        }
-      ]
-    },
-    {
-      "id": "REG04",
-      "name": "Register Excluded Ltd",
-      "incorporated": "2015-01-01",
-      "trade_began": "2015-01-01",
-      "accounts": [
-        {"number": 1000, "description": "Sales"},
-        {"number": 5000, "description": "Plant additions", "group": 317}
-      ],
-      "periods": [
-        {
-          "start": "2023-01-01",
-          "end": "2023-12-31",
-          "totals": {"1000": 90000, "5000": -8000},
-          "assets": [
-            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 8000,
-             "addition": 8000, "excluded": true}
-          ]
-        }
-      ]
-    },
-    {
-      "id": "REG05",
-      "name": "Register Pooled Ltd",
-      "incorporated": "2015-01-01",
-      "trade_began": "2015-01-01",
-      "accounts": [
-        {"number": 1000, "description": "Sales"},
-        {"number": 5000, "description": "Plant additions", "group": 317}
-      ],
-      "periods": [
-        {
-          "start": "2023-01-01",
-          "end": "2023-12-31",
-          "totals": {"1000": 90000, "5000": -8000},
-          "assets": [
-            {"group": 5000, "number": 1, "description": "Lathe", "purchased": "2023-05-01", "price": 8000,
-             "addition": 8000, "pooled": true}
-          ]
-        }
-      ]
-    }
-  ]
-})";
+std::string AdditionsPractice() {
+    const std::string clients[] = {
+        AdditionsCompany("ADDS01", "Additions Checked Ltd", R"({"number":3400,"description":"General expenses"},)",
+                         R"("3400":-20000,)", ""),
+        AdditionsCompany("REG02", "Register Agrees Ltd", "", "",
+                         Asset(5000, "Lathe", 8000) + "," + Asset(7000, "Tools", 300)),
+        AdditionsCompany("REG03", "Register Short Ltd", "", "", Asset(5000, "Lathe", 7000)),
+        AdditionsCompany("REG04", "Register Excluded Ltd", "", "", Asset(5000, "Lathe", 8000, R"(,"excluded":true)")),
+        AdditionsCompany("REG05", "Register Pooled Ltd", "", "", Asset(5000, "Lathe", 8000, R"(,"pooled":true)")),
+    };
+    std::string out = R"({"clients":[)";
+    for (const std::string& client : clients) out += (out.back() == '[' ? "" : ",") + client;
+    return out + "]}";
+}
 
 class CapitalAllowancesReportsTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("adds.json", kPractice))).code, 0);
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("adds.json", AdditionsPractice()))).code, 0);
         out_ = dir_ / "out";
     }
     // The text of a row's report for the client.

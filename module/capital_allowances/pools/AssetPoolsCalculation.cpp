@@ -224,38 +224,45 @@ void AssetPoolsCalculation::CalculateSpecialPool(const counted_ptr<CAsset>& asse
     AddTo(&ap_data::add, amount, pool, ctapPool, updateCTAP);
 }
 
-void AssetPoolsCalculation::CalculateGeneralAssets(const ctap_datastruct* ctap, ap_data& pool, bool pooled) {
-    if (ctap == nullptr) return;
-    const long start = g_CTaxCurrency.period_start.GetDay(), end = g_CTaxCurrency.period_end.GetDay();
-    const auto assets = PeriodAssets();
-    const bool straddle = StraddlesAIALimitChange(start, end);
-    const AIAWindowDates windows = GetAIAWindowDates(start, end);
-    const bool environmental = EnvironmentalFlag();
-    AssetPoolTotals totals;
-    for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
-        const auto asset = assets->GetAsset(i);
-        if (!asset || asset->GetCAexclude_flag() != 'N' || (asset->GetPooled_flag() == 'Y') != pooled ||
-            !InCTAP(asset->GetPurchase_date(), ctap) || asset->GetPool_type() != 'G')
-            continue;
-        CalculateGeneralPool(asset, straddle, windows, environmental, Unchanged(ctap), pool, totals, Rate(*asset), false);
-    }
-}
+namespace {
 
-void AssetPoolsCalculation::CalculateSpecialAssets(const ctap_datastruct* ctap, ap_data& pool, bool pooled) {
+// Hands `route` every asset of the period that takes allowances, is pooled or not as asked and was bought in the
+// CTAP, with the period's AIA straddle answer and windows and the environmental flag.
+template <class Route>
+void ForEachAdditionOfCTAP(const ctap_datastruct* ctap, bool pooled, Route route) {
     if (ctap == nullptr) return;
     const long start = g_CTaxCurrency.period_start.GetDay(), end = g_CTaxCurrency.period_end.GetDay();
     const auto assets = PeriodAssets();
     const bool straddle = StraddlesAIALimitChange(start, end);
     const AIAWindowDates windows = GetAIAWindowDates(start, end);
     const bool environmental = EnvironmentalFlag();
-    AssetPoolTotals totals;
     for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
         const auto asset = assets->GetAsset(i);
         if (!asset || asset->GetCAexclude_flag() != 'N' || (asset->GetPooled_flag() == 'Y') != pooled ||
             !InCTAP(asset->GetPurchase_date(), ctap))
             continue;
-        CalculateSpecialPool(asset, straddle, windows, environmental, Unchanged(ctap), pool, totals, false);
+        route(asset, straddle, windows, environmental);
     }
+}
+
+}  // namespace
+
+void AssetPoolsCalculation::CalculateGeneralAssets(const ctap_datastruct* ctap, ap_data& pool, bool pooled) {
+    AssetPoolTotals totals;
+    ForEachAdditionOfCTAP(ctap, pooled, [&](const counted_ptr<CAsset>& asset, bool straddle,
+                                            const AIAWindowDates& windows, bool environmental) {
+        if (asset->GetPool_type() != 'G') return;
+        CalculateGeneralPool(asset, straddle, windows, environmental, Unchanged(ctap), pool, totals, Rate(*asset),
+                             false);
+    });
+}
+
+void AssetPoolsCalculation::CalculateSpecialAssets(const ctap_datastruct* ctap, ap_data& pool, bool pooled) {
+    AssetPoolTotals totals;
+    ForEachAdditionOfCTAP(ctap, pooled, [&](const counted_ptr<CAsset>& asset, bool straddle,
+                                            const AIAWindowDates& windows, bool environmental) {
+        CalculateSpecialPool(asset, straddle, windows, environmental, Unchanged(ctap), pool, totals, false);
+    });
 }
 
 bool AssetPoolsCalculation::HasUserEditedGeneralPoolAddition(const ctap_datastruct* ctap, double add, double addAIA) {

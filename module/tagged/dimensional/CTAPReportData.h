@@ -9,41 +9,11 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CountedPtr.h"
 #include "sharedtypes/sharedtypes.h"
+#include "tagged/CTAPCalculatorSlots.h"
 
-class CCTAP;
-class CorpTaxCalcTradeProfitLoss;
-class CorpTaxCalcProfitGain;
-class CorpTaxCalcInvestmentIncome;
-class CorpTaxCalcOverseasIncome;
-class CorpTaxCalcOtherIncome;
-class CorpTaxCalcUnfrankedIncome;
-class CorpTaxCalcIntraGroupIncome;
-class CorpTaxCalcLandBuildingsIncome;
-class CorpTaxCalcCapitalAllowances;
-class CorpTaxCalcTradingLosses;
-class CorpTaxCalcAdvanceCorporationTax;
-class CorpTaxCalcManagementExpenses;
-class CorpTaxCalcDeficitsNonTradeLoans;
-class CorpTaxCalcIntangibleFixedAssets;
-class CorpTaxCalcLeasedExpensiveCars;
-class CorpTaxCalcDirectorsRemuneration;
-class CorpTaxCalcPropertyLosses;
-class CorpTaxCalcChargeableGains;
-class CorpTaxCalcSummaryReliefs;
-class CorpTaxCalcDeductions;
-class CorpTaxCalcDeductionsAndReliefs;
-class AnnualProfitsGainsData;
-class CorpTaxCalcTradingLossRelief;
-class CorpTaxCalcChargesPaid;
-class CorpTaxCalcFinancialYears;
-class CorpTaxCalcAssociatedCompanies;
-class CorpTaxCalcCorporationTax;
-class CorpTaxCalcWarnings;
-class CorpTaxCalcNotes;
 class LossesDeductionAllowanceReportData;
 class ControlledForeignCompaniesData;
 class StructuresAndBuildingsAllowanceData;
-class GroupReliefData;
 
 // Display flags of the CTAP being collected: 0 current-year trading losses shown, 1 losses carried back shown,
 // 2 group relief shown, 3 the capital allowances additions warning.

@@ -1,16 +1,11 @@
 #include "tagged/dimensional/CorpTaxReportContext.h"
 
-#include <cstring>
-
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "practice/relatedclients.h"
-#include "recordstore/kqhelpers.h"
-#include "reportwriter/rp.h"
-#include "suite/hostservices.h"
-#include "tagged/dimensional/GatewayTestReference.h"
+#include "tagged/ReportContextSupport.h"
 #include "tagged/dimensional/TaxonomyRegistry.h"
 #include "tagged/dimensional/sections/CorpTaxSections.h"
 
@@ -18,8 +13,6 @@ namespace {
 
 // The current taxonomy of the dimensional report being built; 0 = none.
 std::int32_t g_CurrentTaxonomyId = 0;
-
-std::string FixedText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -51,32 +44,14 @@ CCorpTaxReportContext::~CCorpTaxReportContext() {
 }
 
 void CCorpTaxReportContext::LoadEntityDetails() {
-    CompanyNameValue = "Unknown";
-    RegistrationNumberValue = "Unknown";
-    TaxDistrictValue = "000";
-    TaxReferenceValue = "9999999999";
-    RP_SESSIONDATA session{};
-    GetSessionData(&session);
-    const std::string user = FixedText(session.staff, sizeof session.staff);
-    CHeaderSettings::SetUserID(user);
-    CFooterSettings::SetUserID(user);
-    CFlySheetSettings::SetUserID(user);
-    BusinessSize = CBusinessSize::Create(ClientRecordCopy.period_id);
-    // Populated on demand by the sections that classify the company; a period without an id stays unpopulated.
-    static_cast<void>(BusinessSize->EnsurePopulated(false));
-
-    if (const CT600Struct* first = ClientRecordCopy.ct600; first != nullptr) {
-        const CT600CompanyInformation& c = first->company_information;
-        CompanyNameValue = FixedText(c.company_name, sizeof c.company_name);
-        const std::string registration = FixedText(c.registration_number, sizeof c.registration_number);
-        if (!registration.empty()) RegistrationNumberValue = registration;
-        const std::string district = FixedText(c.tax_office_prefix, sizeof c.tax_office_prefix);
-        if (!district.empty()) TaxDistrictValue = district;
-        TaxReferenceValue =
-            FixedText(c.tax_district, sizeof c.tax_district) + FixedText(c.tax_reference, sizeof c.tax_reference);
-    }
-    const std::string gateway = GatewayTestTaxReference();
-    if (!gateway.empty()) TaxReferenceValue = gateway;
+    tagged::SetReportUserFromSession();
+    BusinessSize = tagged::LoadBusinessSize(ClientRecordCopy.period_id);
+    // An empty tax district keeps the default.
+    tagged::CompanyIdentity identity = tagged::ReadCompanyIdentity(ClientRecordCopy, false);
+    CompanyNameValue = std::move(identity.Name);
+    RegistrationNumberValue = std::move(identity.RegistrationNumber);
+    TaxDistrictValue = std::move(identity.TaxDistrict);
+    TaxReferenceValue = std::move(identity.TaxReference);
 
     Trades = Trade::ReadTrades(ClientRecordCopy.client_ref);
     TradeAllocations = TradeAllocation::ReadTradeAllocationList(ClientRecordCopy.client_ref,
@@ -102,14 +77,10 @@ void CCorpTaxReportContext::ResetTaxonomyId() { g_CurrentTaxonomyId = 0; }
 CTAPReportData* CCorpTaxReportContext::GetCTAPData(CTAPNo ctap) { return &CTAPDataMap[static_cast<std::int32_t>(ctap)]; }
 
 const CCTAP* CCorpTaxReportContext::FindCTAP(std::int32_t ctap) const {
-    if (ctap < CTAPNo_1 || ctap > CTAPNo_4 || ClientRecordCopy.account_period == nullptr) return nullptr;
-    return ClientRecordCopy.account_period->GetCTAPCollection()->Get(static_cast<CTAPNo>(ctap));
+    return tagged::FindPeriodCTAP(ClientRecordCopy, ctap);
 }
 
-bool CCorpTaxReportContext::PeriodHasSeveralCTAPs() const {
-    return ClientRecordCopy.account_period != nullptr &&
-           ClientRecordCopy.account_period->GetCTAPCollection()->GetNumberOfCTAPs() > 1;
-}
+bool CCorpTaxReportContext::PeriodHasSeveralCTAPs() const { return tagged::PeriodHasSeveralCTAPs(ClientRecordCopy); }
 
 void CCorpTaxReportContext::GetCTAPDates(std::int32_t ctap, fpw_DATE_VALUE& start, fpw_DATE_VALUE& end) const {
     const CCTAP* found = FindCTAP(ctap);
@@ -131,35 +102,15 @@ long CCorpTaxReportContext::GetReturnPeriodEnd() const {
 }
 
 std::pair<long, long> CCorpTaxReportContext::GetCTAPDays(std::int32_t ctap, bool includeNonTrading) const {
-    if (ClientRecordCopy.account_period == nullptr) return {0, 0};
-    const CCTAPCollection* ctaps = ClientRecordCopy.account_period->GetCTAPCollection();
-    long own = 0;
-    long total = 0;
-    const int last = static_cast<int>(ctaps->GetLastCTAPNo());
-    for (int n = 1; n <= last; ++n) {
-        const CCTAP* c = ctaps->Get(static_cast<CTAPNo>(n));
-        if (c == nullptr || (!includeNonTrading && !c->GetIsTrading())) continue;
-        total += c->GetDays();
-        if (n == ctap) own = c->GetDays();
-    }
-    return {own, total};
+    return tagged::CountCTAPDays(ClientRecordCopy, ctap, includeNonTrading);
 }
 
 std::vector<CCorpTaxReportContext::Trade> CCorpTaxReportContext::GetTradesForCTAP(std::int32_t ctap) const {
-    std::vector<Trade> out;
-    const CCTAP* c = FindCTAP(ctap);
-    if (c == nullptr || !c->GetIsTrading()) return out;
-    for (const Trade& t : Trades) {
-        const long end = t.GetEndDate();
-        if ((end == 0 || c->GetStartDate() <= end) && c->GetEndDate() >= t.GetStartDate()) out.push_back(t);
-    }
-    return out;
+    return tagged::TradesOverlappingCTAP(FindCTAP(ctap), Trades);
 }
 
 const CCorpTaxReportContext::Trade* CCorpTaxReportContext::FindTrade(long multipleTradeId) const {
-    for (const Trade& t : Trades)
-        if (static_cast<long>(t.GetMultipleTradeId()) == multipleTradeId) return &t;
-    return nullptr;
+    return tagged::FindTradeById(Trades, multipleTradeId);
 }
 
 bool CCorpTaxReportContext::HasMultipleTradesInCTAP(std::int32_t ctap) const { return GetTradesForCTAP(ctap).size() > 1; }
@@ -199,33 +150,11 @@ void CCorpTaxReportContext::EndCTAPs() {
 void CCorpTaxReportContext::SetupUnitsAndFormats() {
     // Once per report: the values tagged so far point at these sets, and a unit id may be written only once.
     if (GBPUnit != nullptr) return;
-    GBPUnit = CreateUnit("GBP", "iso4217:GBP");
-    PercentUnit = CreateUnit("Percent", "xbrli:pure");
-    IntegerUnit = CreateUnit("IntegerNumber", "xbrli:pure");
-    using Sign = CXBRLAttributes::Sign;
-    auto money = [this](const char* format) {
-        auto set = std::make_unique<CXBRLAttributes>();
-        set->SetUnits(GBPUnit);
-        set->SetDecimals(2);
-        set->SetFormat(format);
-        return set;
-    };
-    MoneyAttributes = money("numcommadot");
-    // A value below zero tagged as a positive amount, and one of zero or above as a negative amount.
-    MoneyPlusSignAttributes = money("numcommadot");
-    MoneyPlusSignAttributes->SetSign(Sign::Positive);
-    MoneyMinusSignAttributes = money("numcommadot");
-    MoneyMinusSignAttributes->SetSign(Sign::Negative);
-    MoneyDashAttributes = money("numdash");
-    DateAttributes = std::make_unique<CXBRLAttributes>();
-    DateAttributes->SetFormat("dateslasheu");
-    PercentAttributes = std::make_unique<CXBRLAttributes>();
-    PercentAttributes->SetUnits(PercentUnit);
-    PercentAttributes->SetDecimals(2);
-    PercentAttributes->SetScale(-2);
-    IntegerAttributes = std::make_unique<CXBRLAttributes>();
-    IntegerAttributes->SetDecimals(0);
-    IntegerAttributes->SetUnits(IntegerUnit);
+    tagged::CreateUnitsAndAttributes(*this, {.Pound = GBPUnit, .Percent = PercentUnit, .Integer = IntegerUnit,
+                                             .Money = MoneyAttributes, .PlusSign = MoneyPlusSignAttributes,
+                                             .MinusSign = MoneyMinusSignAttributes, .Dash = MoneyDashAttributes,
+                                             .Date = DateAttributes, .Percentage = PercentAttributes,
+                                             .WholeNumber = IntegerAttributes});
     BooleanTrueAttributes = std::make_unique<CXBRLAttributes>();
     BooleanTrueAttributes->SetFormat("booleantrue");
     BooleanFalseAttributes = std::make_unique<CXBRLAttributes>();
@@ -325,61 +254,30 @@ void CCorpTaxReportContext::AddPeriodOfAccountEndTag(std::int32_t ctap) {
 CXBRLDataValue* CCorpTaxReportContext::CreateMoneyValue(double amount, const std::string& element,
                                                         const CXBRLContext* context, const CXBRLTuple* tuple,
                                                         bool flag) {
-    if (kqdoubcmp(amount, 0.0) == 0) {
-        auto* dash = new CXBRLStringValue(" - ");
-        if (!element.empty()) dash->SetTag(element, MoneyDashAttributes.get(), context, tuple, flag);
-        else dash->SetCanIgnore();
-        return dash;
-    }
-    auto* value = new CXBRLDoubleValue(amount);
-    value->SetUsingString(WholeAmountLayout);
-    if (!element.empty()) value->SetTag(element, MoneyAttributes.get(), context, tuple, flag);
-    return value;
+    return tagged::CreateMoneyCell(amount, element, context, tuple, flag, MoneyAttributes.get(),
+                                   MoneyDashAttributes.get(), false);
 }
 
 CXBRLDataValue* CCorpTaxReportContext::CreateMoneyValueWithPound(double amount, const std::string& element,
                                                                  const CXBRLContext* context, const CXBRLTuple* tuple,
                                                                  bool flag) {
-    if (kqdoubcmp(amount, 0.0) == 0) {
-        auto* dash = new CXBRLStringValue(" - ");
-        if (!element.empty()) dash->SetTag(element, MoneyDashAttributes.get(), context, tuple, flag);
-        return dash;
-    }
-    auto* value = new CXBRLDoubleValue(amount);
-    value->SetUsingString(WholeAmountLayout);
-    value->SetPrefix(kPoundSign);
-    if (!element.empty()) value->SetTag(element, MoneyAttributes.get(), context, tuple, flag);
-    return value;
+    return tagged::CreateMoneyCell(amount, element, context, tuple, flag, MoneyAttributes.get(),
+                                   MoneyDashAttributes.get(), true);
 }
 
 const CXBRLAttributes* CCorpTaxReportContext::GetSignedMoneyAttributes(double value) const {
-    return kqdoubcmp(value, 0.0) < 0 ? MoneyPlusSignAttributes.get() : MoneyMinusSignAttributes.get();
+    return tagged::SignedMoneyAttributes(value, MoneyPlusSignAttributes.get(), MoneyMinusSignAttributes.get());
 }
 
 // ---- Page header and footer ---------------------------------------------------------------------------------------
 
 int CCorpTaxReportContext::PrintPageHeader() {
-    CXBRLSection* section = GetCurrentSection();
-    if (dynamic_cast<CCorpTaxSectionCoverSheet*>(section) != nullptr) return 0;
-    const bool contents = dynamic_cast<CCorpTaxSectionTableOfContents*>(section) != nullptr;
-    const bool firstPage = contents || rp_pageno() == 1;
-    long start = GetReturnPeriodStart();
-    long end = GetReturnPeriodEnd();
-    if (auto* ctapSection = dynamic_cast<CCorpTaxSectionCTAP*>(section); ctapSection != nullptr) {
-        const CTAPReportData* data = GetCTAPData(ctapSection->GetCTAPNo());
-        if (data->ctap != nullptr) {
-            start = data->ctap->GetStartDate();
-            end = data->ctap->GetEndDate();
-        }
-    }
-    CHeaderCallback header;
-    header.Prep(ReportType, ClientRecordCopy.client_ref, start, end, firstPage, false, false, contents);
-    return header.Header();
+    return tagged::PrintFamilyPageHeader<CCorpTaxSectionCoverSheet, CCorpTaxSectionTableOfContents,
+                                         CCorpTaxSectionCTAP>(
+        GetCurrentSection(), ReportType, ClientRecordCopy.client_ref, GetReturnPeriodStart(), GetReturnPeriodEnd(),
+        [this](CTAPNo ctap) -> const CCTAP* { return GetCTAPData(ctap)->ctap; });
 }
 
 int CCorpTaxReportContext::PrintPageFooter() {
-    CXBRLSection* section = GetCurrentSection();
-    if (dynamic_cast<CCorpTaxSectionCoverSheet*>(section) != nullptr) return 0;
-    CHeaderCallback footer;
-    return footer.FooterContinued(section != nullptr && section->IsContinuing());
+    return tagged::PrintFamilyPageFooter<CCorpTaxSectionCoverSheet>(GetCurrentSection());
 }

@@ -26,8 +26,6 @@
 
 inline constexpr const char* kProductionSoftwareVersion = "21.1.0.652";
 inline constexpr const char* kInvalidReportContext = "Invalid report context";
-// The pound sign.
-inline constexpr const char* kPoundSign = "\xC2\xA3";
 
 // The failed cast of a report context.
 class InvalidReportContext : public std::runtime_error {
@@ -174,8 +172,6 @@ public:
     CTAPWarningFlags WarningFlags;
 
 private:
-    void CollectIncomeAndLossesCalculators(CTAPReportData& data, CCTAP* ctap);
-    void CollectScheduleCalculators(CTAPReportData& data, CCTAP* ctap);
     void LoadEntityDetails();
     // The set the company, return-period and period-of-account facts of a CTAP go to.
     ContextSet* FactSet(std::int32_t ctap);

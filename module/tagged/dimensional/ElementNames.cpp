@@ -401,23 +401,12 @@ const std::map<int, std::string> CapitalAllowancesTagMap{
     {15, kTotalCapitalAllowances},
 };
 
-const std::map<int, std::string> CapitalAllowancesTradeTagMap{
-    {1, kDescriptionOfTrade},
-    {2, kMainPoolWrittenDownValue},
-    {3, kMainPoolTotalDisposalReceipts},
-    {4, kMainPoolBalancingCharges},
-    {5, kMainPoolBalancingAllowances},
-    {6, kMainPoolWritingDownAllowances},
-    {7, kMainPoolWrittenDownValue},
-    {8, kSpecialRatePoolWrittenDownValue},
-    {9, kSpecialRatePoolTotalDisposalReceipts},
-    {10, kSpecialRatePoolBalancingCharge},
-    {11, kSpecialRatePoolBalancingAllowance},
-    {12, kSpecialRatePoolTotalAllowances},
-    {13, kSpecialRatePoolWrittenDownValue},
-    {14, kTotalBalancingCharges},
-    {15, kTotalCapitalAllowances},
-};
+// The same names with the trade's description heading the table (key 1).
+const std::map<int, std::string> CapitalAllowancesTradeTagMap = [] {
+    std::map<int, std::string> names = CapitalAllowancesTagMap;
+    names.emplace(1, kDescriptionOfTrade);
+    return names;
+}();
 
 const std::map<int, std::string> TradingLossesRowTexts{
     {0, "Losses brought forward"},

@@ -1,20 +1,6 @@
 #include "tagged/non_dimensional/CTAPReportDataNonDimensional.h"
 
-#include "computation_report/calculators/AnnualProfitsGainsData.h"
-#include "computation_report/calculators/CorpTaxCalcAdvanceCorporationTax.h"
-#include "computation_report/calculators/CorpTaxCalcAssociatedCompanies.h"
-#include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
-#include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
-#include "computation_report/calculators/CorpTaxCalcDeductions.h"
-#include "computation_report/calculators/CorpTaxCalcDirectorsRemuneration.h"
-#include "computation_report/calculators/CorpTaxCalcFinancialYears.h"
-#include "computation_report/calculators/CorpTaxCalcIncome.h"
-#include "computation_report/calculators/CorpTaxCalcLeasedExpensiveCars.h"
-#include "computation_report/calculators/CorpTaxCalcLosses.h"
-#include "computation_report/calculators/CorpTaxCalcNotes.h"
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
-#include "computation_report/calculators/CorpTaxCalcTradingLosses.h"
+#include "tagged/CTAPCalculators.h"
 #include "tagged/dimensional/GroupReliefData.h"
 
 bool CTAPReportDataNonDimensional::IsEmpty() const {
@@ -43,34 +29,7 @@ GroupReliefData* CTAPReportDataNonDimensional::GetGroupRelief(std::uint32_t kind
 void ReleaseCTAPReportDataNonDimensional(CTAPReportDataNonDimensional& data) {
     delete data.TradeYearContexts;
     delete data.TradeTuples;
-    delete data.tradeProfitLoss;
-    delete data.profitGain;
-    delete data.investmentIncome;
-    delete data.overseasIncome;
-    delete data.otherIncome;
-    delete data.unfrankedIncome;
-    delete data.intraGroupIncome;
-    delete data.landBuildingsIncome;
-    delete data.tradingLosses;
-    delete data.advanceCorporationTax;
-    delete data.managementExpenses;
-    delete data.deficitsNonTradeLoans;
-    delete data.intangibleFixedAssets;
-    delete data.leasedExpensiveCars;
-    delete data.directorsRemuneration;
-    delete data.propertyLosses;
-    delete data.chargeableGains;
-    delete data.summaryReliefs;
-    delete data.deductions;
-    delete data.deductionsAndReliefs;
-    delete data.annualProfitsGains;
-    delete data.tradingLossRelief;
-    delete data.chargesPaid;
-    delete data.financialYears;
-    delete data.associatedCompanies;
-    delete data.corporationTax;
-    delete data.notes;
-    delete data.aboveTheLine;
+    tagged::ReleaseCTAPCalculators(data);
     if (data.groupRelief != nullptr) {
         for (auto& [kind, record] : *data.groupRelief) delete record;
         delete data.groupRelief;

@@ -10,40 +10,10 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CountedPtr.h"
 #include "sharedtypes/sharedtypes.h"
+#include "tagged/CTAPCalculatorSlots.h"
 
-class CCTAP;
 class CXBRLContext;
 class CXBRLTuple;
-class CorpTaxCalcTradeProfitLoss;
-class CorpTaxCalcProfitGain;
-class CorpTaxCalcInvestmentIncome;
-class CorpTaxCalcOverseasIncome;
-class CorpTaxCalcOtherIncome;
-class CorpTaxCalcUnfrankedIncome;
-class CorpTaxCalcIntraGroupIncome;
-class CorpTaxCalcLandBuildingsIncome;
-class CorpTaxCalcCapitalAllowances;
-class CorpTaxCalcTradingLosses;
-class CorpTaxCalcAdvanceCorporationTax;
-class CorpTaxCalcManagementExpenses;
-class CorpTaxCalcDeficitsNonTradeLoans;
-class CorpTaxCalcIntangibleFixedAssets;
-class CorpTaxCalcLeasedExpensiveCars;
-class CorpTaxCalcDirectorsRemuneration;
-class CorpTaxCalcPropertyLosses;
-class CorpTaxCalcChargeableGains;
-class CorpTaxCalcSummaryReliefs;
-class CorpTaxCalcDeductions;
-class CorpTaxCalcDeductionsAndReliefs;
-class AnnualProfitsGainsData;
-class CorpTaxCalcTradingLossRelief;
-class CorpTaxCalcChargesPaid;
-class CorpTaxCalcFinancialYears;
-class CorpTaxCalcAssociatedCompanies;
-class CorpTaxCalcCorporationTax;
-class CorpTaxCalcWarnings;
-class CorpTaxCalcNotes;
-class GroupReliefData;
 
 // The three contexts of one date range: brought forward (the day before it), carried forward (its last day) and
 // the range itself.

@@ -1,28 +1,18 @@
 #include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
-#include "recordstore/kqhelpers.h"
-#include "reportwriter/rp.h"
 #include "sharedtypes/dates.h"
-#include "suite/hostservices.h"
+#include "tagged/ReportContextSupport.h"
 #include "tagged/TaggedReportConstants.h"
 #include "tagged/dimensional/CorpTaxReportContext.h"
-#include "tagged/dimensional/GatewayTestReference.h"
 #include "tagged/non_dimensional/sections/CorpTaxSectionCTAPNonDimensional.h"
 #include "tagged/non_dimensional/sections/CoverSheetAndContentsNonDimensional.h"
 
 std::int32_t g_ReturnCTAPNo = -1;
-
-namespace {
-
-std::string FixedText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-}  // namespace
 
 // ---- Construction and destruction -------------------------------------------------------------------------------
 
@@ -34,15 +24,8 @@ CCorpTaxReportContextNonDimensional::CCorpTaxReportContextNonDimensional(const G
       ChosenCTAPCode(chosenCTAPCode) {
     if (client != nullptr) ClientRecord = *client;
     SetupEntityAndUnits();
-    RP_SESSIONDATA session{};
-    GetSessionData(&session);
-    const std::string user = FixedText(session.staff, sizeof session.staff);
-    CHeaderSettings::SetUserID(user);
-    CFooterSettings::SetUserID(user);
-    CFlySheetSettings::SetUserID(user);
-    BusinessSize = CBusinessSize::Create(ClientRecord.period_id);
-    // A period without an id stays unpopulated; the sections that classify the company ask again.
-    static_cast<void>(BusinessSize->EnsurePopulated(false));
+    tagged::SetReportUserFromSession();
+    BusinessSize = tagged::LoadBusinessSize(ClientRecord.period_id);
 }
 
 CCorpTaxReportContextNonDimensional::~CCorpTaxReportContextNonDimensional() {
@@ -79,16 +62,12 @@ void CCorpTaxReportContextNonDimensional::SetupEntityAndUnits() {
 }
 
 void CCorpTaxReportContextNonDimensional::LoadCompanyDetails() {
-    if (const CT600Struct* first = ClientRecord.ct600; first != nullptr) {
-        const CT600CompanyInformation& c = first->company_information;
-        CompanyName = FixedText(c.company_name, sizeof c.company_name);
-        const std::string registration = FixedText(c.registration_number, sizeof c.registration_number);
-        if (!registration.empty()) RegistrationNumber = registration;
-        TaxDistrict = FixedText(c.tax_office_prefix, sizeof c.tax_office_prefix);
-        TaxReference = FixedText(c.tax_district, sizeof c.tax_district) + FixedText(c.tax_reference, sizeof c.tax_reference);
-    }
-    // Test submissions file under the gateway's test reference (read bounded, ten digits only, logged).
-    if (const std::string gateway = GatewayTestTaxReference(); !gateway.empty()) TaxReference = gateway;
+    // The return record's tax district is taken also when empty (the report then has no district fact).
+    tagged::CompanyIdentity identity = tagged::ReadCompanyIdentity(ClientRecord, true);
+    CompanyName = std::move(identity.Name);
+    RegistrationNumber = std::move(identity.RegistrationNumber);
+    TaxDistrict = std::move(identity.TaxDistrict);
+    TaxReference = std::move(identity.TaxReference);
 }
 
 void CCorpTaxReportContextNonDimensional::SetupReportPeriod() {
@@ -137,31 +116,11 @@ void CCorpTaxReportContextNonDimensional::SetupTrades() {
 }
 
 void CCorpTaxReportContextNonDimensional::SetupUnitsAndAttributes() {
-    PoundUnit = CreateUnit("GBP", "iso4217:GBP");
-    PercentUnit = CreateUnit("Percent", "xbrli:pure");
-    IntegerUnit = CreateUnit("IntegerNumber", "xbrli:pure");
-    auto money = [this](const char* format) {
-        auto set = std::make_unique<CXBRLAttributes>();
-        set->SetUnits(PoundUnit);
-        set->SetDecimals(2);
-        set->SetFormat(format);
-        return set;
-    };
-    MoneyAttributes = money("numcommadot");
-    PlusSignAttributes = money("numcommadot");
-    PlusSignAttributes->SetSign(CXBRLAttributes::Sign::Positive);
-    MinusSignAttributes = money("numcommadot");
-    MinusSignAttributes->SetSign(CXBRLAttributes::Sign::Negative);
-    DashAttributes = money("numdash");
-    DateAttributes = std::make_unique<CXBRLAttributes>();
-    DateAttributes->SetFormat("dateslasheu");
-    PercentAttributes = std::make_unique<CXBRLAttributes>();
-    PercentAttributes->SetUnits(PercentUnit);
-    PercentAttributes->SetDecimals(2);
-    PercentAttributes->SetScale(-2);
-    IntegerAttributes = std::make_unique<CXBRLAttributes>();
-    IntegerAttributes->SetUnits(IntegerUnit);
-    IntegerAttributes->SetDecimals(0);
+    tagged::CreateUnitsAndAttributes(*this, {.Pound = PoundUnit, .Percent = PercentUnit, .Integer = IntegerUnit,
+                                             .Money = MoneyAttributes, .PlusSign = PlusSignAttributes,
+                                             .MinusSign = MinusSignAttributes, .Dash = DashAttributes,
+                                             .Date = DateAttributes, .Percentage = PercentAttributes,
+                                             .WholeNumber = IntegerAttributes});
 }
 
 void CCorpTaxReportContextNonDimensional::AddCompanyHiddenTags() {
@@ -185,14 +144,10 @@ YearContextsNonDimensional CCorpTaxReportContextNonDimensional::CreateYearContex
 // ---- CTAPs and trades ---------------------------------------------------------------------------------------------
 
 bool CCorpTaxReportContextNonDimensional::PeriodHasSeveralCTAPs() const {
-    return ClientRecord.account_period != nullptr &&
-           ClientRecord.account_period->GetCTAPCollection()->GetNumberOfCTAPs() > 1;
+    return tagged::PeriodHasSeveralCTAPs(ClientRecord);
 }
 
-CCTAP* CCorpTaxReportContextNonDimensional::FindCTAP(CTAPNo ctap) const {
-    if (ctap < CTAPNo_1 || ctap > CTAPNo_4 || ClientRecord.account_period == nullptr) return nullptr;
-    return ClientRecord.account_period->GetCTAPCollection()->Get(ctap);
-}
+CCTAP* CCorpTaxReportContextNonDimensional::FindCTAP(CTAPNo ctap) const { return tagged::FindPeriodCTAP(ClientRecord, ctap); }
 
 CTAPReportDataNonDimensional& CCorpTaxReportContextNonDimensional::GetCTAPData(CTAPNo ctap) {
     return CTAPData[static_cast<std::int32_t>(ctap)];
@@ -216,36 +171,16 @@ long CCorpTaxReportContextNonDimensional::GetReportEndDate() const {
 }
 
 std::pair<long, long> CCorpTaxReportContextNonDimensional::GetCTAPDayCounts(CTAPNo ctap, bool everyCTAP) const {
-    if (ClientRecord.account_period == nullptr) return {0, 0};
-    const CCTAPCollection* ctaps = ClientRecord.account_period->GetCTAPCollection();
-    long own = 0;
-    long total = 0;
-    const int last = static_cast<int>(ctaps->GetLastCTAPNo());
-    for (int n = 1; n <= last && n <= CCTAPEnumerationSupport::MAX_NUMBER_OF_CTAPS; ++n) {
-        const CCTAP* c = ctaps->Get(static_cast<CTAPNo>(n));
-        if (c == nullptr || (!everyCTAP && !c->GetIsTrading())) continue;
-        total += c->GetDays();
-        if (n == static_cast<int>(ctap)) own = c->GetDays();
-    }
-    return {own, total};
+    return tagged::CountCTAPDays(ClientRecord, ctap, everyCTAP);
 }
 
 std::vector<CCorpTaxReportContextNonDimensional::Trade> CCorpTaxReportContextNonDimensional::GetTradesInCTAP(
     CTAPNo ctap) const {
-    std::vector<Trade> out;
-    const CCTAP* c = FindCTAP(ctap);
-    if (c == nullptr || !c->GetIsTrading()) return out;
-    for (const Trade& t : Trades) {
-        const long end = t.GetEndDate();
-        if ((end == 0 || c->GetStartDate() <= end) && c->GetEndDate() >= t.GetStartDate()) out.push_back(t);
-    }
-    return out;
+    return tagged::TradesOverlappingCTAP(FindCTAP(ctap), Trades);
 }
 
 const CCorpTaxReportContextNonDimensional::Trade* CCorpTaxReportContextNonDimensional::FindTrade(long tradeId) const {
-    for (const Trade& t : Trades)
-        if (t.GetMultipleTradeId() == tradeId) return &t;
-    return nullptr;
+    return tagged::FindTradeById(Trades, tradeId);
 }
 
 void CCorpTaxReportContextNonDimensional::CreateTradeContexts(CTAPReportDataNonDimensional& data, CTAPNo ctap) {
@@ -311,59 +246,31 @@ void CCorpTaxReportContextNonDimensional::AddPeriodHiddenTags() {
 CXBRLDataValue* CCorpTaxReportContextNonDimensional::CreateMoneyValue(double amount, const std::string& element,
                                                                       const CXBRLContext* context,
                                                                       const CXBRLTuple* tuple, bool flag) {
-    if (kqdoubcmp(amount, 0.0) == 0) {
-        auto* dash = new CXBRLStringValue(" - ");
-        if (!element.empty()) dash->SetTag(element, DashAttributes.get(), context, tuple, flag);
-        else dash->SetCanIgnore();
-        return dash;
-    }
-    auto* value = new CXBRLDoubleValue(amount);
-    value->SetUsingString(Layout16D0Blank);
-    if (!element.empty()) value->SetTag(element, MoneyAttributes.get(), context, tuple, flag);
-    return value;
+    return tagged::CreateMoneyCell(amount, element, context, tuple, flag, MoneyAttributes.get(), DashAttributes.get(),
+                                   false);
 }
 
 CXBRLDataValue* CCorpTaxReportContextNonDimensional::CreatePoundMoneyValue(double amount, const std::string& element,
                                                                            const CXBRLContext* context,
                                                                            const CXBRLTuple* tuple, bool flag) {
-    if (kqdoubcmp(amount, 0.0) == 0) {
-        auto* dash = new CXBRLStringValue(" - ");
-        if (!element.empty()) dash->SetTag(element, DashAttributes.get(), context, tuple, flag);
-        return dash;
-    }
-    auto* value = new CXBRLDoubleValue(amount);
-    value->SetUsingString(Layout16D0Blank);
-    value->SetPrefix(kPoundSign);
-    if (!element.empty()) value->SetTag(element, MoneyAttributes.get(), context, tuple, flag);
-    return value;
+    return tagged::CreateMoneyCell(amount, element, context, tuple, flag, MoneyAttributes.get(), DashAttributes.get(),
+                                   true);
 }
 
 const CXBRLAttributes* CCorpTaxReportContextNonDimensional::GetSignedMoneyAttributes(double amount) const {
-    return kqdoubcmp(amount, 0.0) < 0 ? PlusSignAttributes.get() : MinusSignAttributes.get();
+    return tagged::SignedMoneyAttributes(amount, PlusSignAttributes.get(), MinusSignAttributes.get());
 }
 
 // ---- Page header and footer ---------------------------------------------------------------------------------------
 
 int CCorpTaxReportContextNonDimensional::PrintPageHeader() {
-    CXBRLSection* section = GetCurrentSection();
-    if (dynamic_cast<CCorpTaxSectionCoverSheetNonDimensional*>(section) != nullptr) return 0;
-    const bool contents = dynamic_cast<CCorpTaxSectionTableOfContentsNonDimensional*>(section) != nullptr;
-    long start = GetReportStartDate();
-    long end = GetReportEndDate();
-    if (const auto* ctapSection = dynamic_cast<CCorpTaxSectionCTAPNonDimensional*>(section); ctapSection != nullptr) {
-        if (const CCTAP* ctap = FindCTAP(ctapSection->GetCTAPNo()); ctap != nullptr) {
-            start = ctap->GetStartDate();
-            end = ctap->GetEndDate();
-        }
-    }
-    CHeaderCallback header;
-    header.Prep(0, ClientRecord.client_ref, start, end, contents || rp_pageno() == 1, false, false, contents);
-    return header.Header();
+    return tagged::PrintFamilyPageHeader<CCorpTaxSectionCoverSheetNonDimensional,
+                                         CCorpTaxSectionTableOfContentsNonDimensional,
+                                         CCorpTaxSectionCTAPNonDimensional>(
+        GetCurrentSection(), 0, ClientRecord.client_ref, GetReportStartDate(), GetReportEndDate(),
+        [this](CTAPNo ctap) -> const CCTAP* { return FindCTAP(ctap); });
 }
 
 int CCorpTaxReportContextNonDimensional::PrintPageFooter() {
-    CXBRLSection* section = GetCurrentSection();
-    if (dynamic_cast<CCorpTaxSectionCoverSheetNonDimensional*>(section) != nullptr) return 0;
-    CHeaderCallback footer;
-    return footer.FooterContinued(section != nullptr && section->IsContinuing());
+    return tagged::PrintFamilyPageFooter<CCorpTaxSectionCoverSheetNonDimensional>(GetCurrentSection());
 }

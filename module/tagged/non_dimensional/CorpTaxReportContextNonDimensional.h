@@ -140,7 +140,6 @@ private:
     void SetupTrades();
     void SetupUnitsAndAttributes();
     void AddCompanyHiddenTags();
-    void BuildCalculators(CTAPReportDataNonDimensional& data, std::vector<Trade>& trades);
     // The trade's context suffix: "_Trade" + its visible id.
     static std::string TradeSuffix(const Trade& trade);
 };

@@ -3,7 +3,9 @@
 // record's pool totals.
 #include "../computation/steps_fixture.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/PeriodData.h"
@@ -278,6 +280,55 @@ TEST_F(AssetPoolsRoutingTest, PickersAndTheOtherTradesOfACompanyWithOne) {
     EXPECT_DOUBLE_EQ(BusinessTaxPeriods().GetAIAUsedByOtherTrades(g_CTaxCurrency.client_ref, Day(2023, 1, 1),
                                                                   Day(2023, 12, 31), 2),
                      5000);
+}
+
+TEST_F(AssetPoolsRoutingTest, TheRegistersAdditionsOfACTAPByPoolAndPooling) {
+    LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
+    std::strcpy(g_CTaxCurrency.chart_code, kChart);
+    struct Stored {
+        std::uint32_t assetNo;
+        char pool;
+        char pooled;
+        char excluded;
+        double price;
+    } register_[] = {
+        {1, 'G', 'Y', 'N', 1000},  // main pool, pooled
+        {2, 'G', 'N', 'N', 200},   // main pool, treated on its own
+        {3, 'S', 'Y', 'N', 300},   // special rate, pooled
+        {4, 'S', 'N', 'N', 40},    // special rate, treated on its own
+        {5, 'G', 'Y', 'Y', 5000},  // takes no allowances
+    };
+    for (const Stored& r : register_) {
+        AssetData a = Asset(Day(2023, 5, 1), r.pool, r.price)->Data();
+        a.asset_no = r.assetNo;
+        a.pooled_flag = r.pooled;
+        a.ca_exclude_flag = r.excluded;
+        ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, kChart, a));
+    }
+    AssetPoolsCalculation calc;
+    const struct {
+        bool general;
+        bool pooled;
+        double additions;
+    } cases[] = {{true, true, 1000}, {true, false, 200}, {false, true, 300}, {false, false, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.general ? "main" : "special") + (c.pooled ? " pooled" : " on its own"));
+        ap_data block{};
+        if (c.general) calc.CalculateGeneralAssets(Result(1), block, c.pooled);
+        else calc.CalculateSpecialAssets(Result(1), block, c.pooled);
+        EXPECT_DOUBLE_EQ(block.add + block.add_aia, c.additions);
+    }
+    EXPECT_DOUBLE_EQ(calc.GetIndividualAssetGeneralAdditions(Result(1)), 200);
+    EXPECT_DOUBLE_EQ(calc.GetIndividualAssetSpecialAdditions(Result(1)), 40);
+    // The pools' additions agree with the register's pooled assets, or were edited.
+    EXPECT_FALSE(calc.HasUserEditedGeneralPoolAddition(Result(1), 400, 600));
+    EXPECT_TRUE(calc.HasUserEditedGeneralPoolAddition(Result(1), 1000, 200));
+    EXPECT_FALSE(calc.HasUserEditedSpecialPoolAddition(Result(1), 0, 300));
+    EXPECT_TRUE(calc.HasUserEditedSpecialPoolAddition(Result(1), 0, 340));
+    // Without a CTAP nothing is added.
+    ap_data none{};
+    calc.CalculateGeneralAssets(nullptr, none, true);
+    EXPECT_DOUBLE_EQ(none.add + none.add_aia, 0);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include "computation_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "bustaxaccounts/ChartAccounts.h"
 #include "computation/ComputationSteps.h"
+#include "recordstore/fac.h"
 
 class StepsFixture : public ComputationFixture {
 protected:
@@ -22,6 +24,24 @@ protected:
         g_ComputeCTAPCode = 6;
         g_CurrentCTAPCode = 6;
         Result(1)->currency_factor = 1.0;
+    }
+
+    // The company's dates record, incorporated on `incorporated`, with the date its trade ended (0: none); any
+    // earlier record of the company is replaced.
+    static void SetTradeEnded(long incorporated, long ended) {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(_btopen(&fcb, 0, 0, 16400, 16, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal, "test", __LINE__, 1),
+                  kBsOk);
+        const std::uint32_t key[4] = {kClient, 5, 0, 0};
+        std::memcpy(fcb->key, key, sizeof key);
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) _bt(kBtDelete, fcb, 0, "test", __LINE__, 1);
+        _btclose(&fcb, "test", __LINE__, 1);
+        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
+            std::memcpy(f->rec, key, sizeof key);
+            std::uint32_t end = std::uint32_t(ended), inc = std::uint32_t(incorporated);
+            const FAC_ROW rows[] = {{311, 4, kFacNumber, &end}, {312, 4, kFacNumber, &inc}, {}};
+            insert_fac(f, rows, 16);
+        });
     }
 
     // Builds the session's posting master over what has been written so far.
@@ -48,6 +68,18 @@ protected:
         CBusinessTaxAccounts bta(kChart, 0, g_CTaxCurrency.client_ref, false, true, 0, 0);
         ASSERT_TRUE(bta.Populate());
         BuildAccountGroupTable(&g_CTaxCurrency);
+    }
+
+    // A posting of `kind` with its amount, description and two further amounts, for a posting master's lists.
+    static POSTING MakePosting(std::uint32_t kind, double amount, const char* description, double first = 0,
+                               double second = 0) {
+        POSTING p{};
+        p.kind = kind;
+        p.amount = amount;
+        p.further_amounts[0] = first;
+        p.further_amounts[1] = second;
+        std::snprintf(p.description, sizeof p.description, "%s", description);
+        return p;
     }
 
     // A charge on income (posting type 2) dated in the CTAP.

@@ -1,28 +1,8 @@
 #include "steps_fixture.h"
 
-#include "recordstore/fac.h"
-
 namespace {
 
-class TradingLossesStepTest : public StepsFixture {
-protected:
-    // The company's dates record with the date the trade ended.
-    static void SetTradeEnded(long incorporated, long ended) {
-        KQ_FCB* fcb = nullptr;
-        ASSERT_EQ(_btopen(&fcb, 0, 0, 16400, 16, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal, "test", __LINE__, 1),
-                  kBsOk);
-        const std::uint32_t key[4] = {kClient, 5, 0, 0};
-        std::memcpy(fcb->key, key, sizeof key);
-        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) _bt(kBtDelete, fcb, 0, "test", __LINE__, 1);
-        _btclose(&fcb, "test", __LINE__, 1);
-        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
-            std::memcpy(f->rec, key, sizeof key);
-            std::uint32_t inc = std::uint32_t(incorporated), end = std::uint32_t(ended);
-            const FAC_ROW rows[] = {{311, 4, kFacNumber, &end}, {312, 4, kFacNumber, &inc}, {}};
-            insert_fac(f, rows, 16);
-        });
-    }
-};
+class TradingLossesStepTest : public StepsFixture {};
 
 TEST_F(TradingLossesStepTest, LossIsSetAgainstTheProfitsAvailableAndTheRestIsLeftForGroupRelief) {
     LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));

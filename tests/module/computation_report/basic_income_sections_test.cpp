@@ -21,16 +21,6 @@ int FiveColumnOf(const std::string& line, const std::string& amount) {
     return main == 0 ? 0 : main + 1;
 }
 
-POSTING Posting(std::uint32_t kind, double amount, const char* description, double first = 0, double second = 0) {
-    POSTING p{};
-    p.kind = kind;
-    p.amount = amount;
-    p.further_amounts[0] = first;
-    p.further_amounts[1] = second;
-    std::snprintf(p.description, sizeof p.description, "%s", description);
-    return p;
-}
-
 class BasicIncomeSectionsTest : public BasicSectionsTest {
 protected:
     void SetUp() override {
@@ -116,11 +106,11 @@ TEST_F(BasicIncomeSectionsTest, OverseasRowsInTheirColumnsAndTheTotalOfWhatTheyA
 
 TEST_F(BasicIncomeSectionsTest, TaxedIncomeIsGrossedUpByKindOfPosting) {
     // A keyed posting received net of 20% tax; a ledger posting rounded; an account total as stored.
-    POSTING keyed = Posting(kPostingKindSpecific, 80, "Keyed interest");
+    POSTING keyed = MakePosting(kPostingKindSpecific, 80, "Keyed interest");
     keyed.date = static_cast<std::uint32_t>(Day(2021, 6, 30));
     Master().GetType13PostingsForCTAP(1).push_back(keyed);
-    Master().GetType13PostingsForCTAP(1).push_back(Posting(kPostingKindLink, 99.6, "Ledger interest"));
-    Master().GetType13PostingsForCTAP(1).push_back(Posting(kPostingKindTotal, 250.4, "Account interest"));
+    Master().GetType13PostingsForCTAP(1).push_back(MakePosting(kPostingKindLink, 99.6, "Ledger interest"));
+    Master().GetType13PostingsForCTAP(1).push_back(MakePosting(kPostingKindTotal, 250.4, "Account interest"));
     Result(1)->taxed_income = 100 + 100 + 250;
     Begin();
     PrintTaxedIncome(&g_CTaxCurrency);
@@ -152,7 +142,7 @@ TEST_F(BasicIncomeSectionsTest, ATaxRateOfAHundredOrMoreGrossesUpToNothing) {
     EXPECT_EQ(GrossUpAtSliceRate(Result(1), 0, 80), 100.0);
     // A split posting of the first CTAP at a slice rate above 100 prints nothing odd: its gross is nil.
     Result(1)->fy_slices[0].rate_a = 120;
-    Master().GetType13PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 80, "Split interest", 80, 0));
+    Master().GetType13PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 80, "Split interest", 80, 0));
     Begin();
     PrintTaxedIncome(&g_CTaxCurrency);
     const auto lines = Lines();
@@ -163,7 +153,7 @@ TEST_F(BasicIncomeSectionsTest, ATaxRateOfAHundredOrMoreGrossesUpToNothing) {
 }
 
 TEST_F(BasicIncomeSectionsTest, OneInvestmentIncomePostingStandsAloneInTheOuterColumn) {
-    Master().GetPostingsForType(15).push_back(Posting(kPostingKindSpecific, 1234, "Dividends received"));
+    Master().GetPostingsForType(15).push_back(MakePosting(kPostingKindSpecific, 1234, "Dividends received"));
     Result(1)->investment_income = 1234;
     Begin();
     PrintInvestmentIncome(&g_CTaxCurrency);
@@ -175,7 +165,7 @@ TEST_F(BasicIncomeSectionsTest, OneInvestmentIncomePostingStandsAloneInTheOuterC
 }
 
 TEST_F(BasicIncomeSectionsTest, NoInvestmentIncomePrintsNothingEvenWithPostings) {
-    Master().GetPostingsForType(15).push_back(Posting(kPostingKindSpecific, 10, "Dividends received"));
+    Master().GetPostingsForType(15).push_back(MakePosting(kPostingKindSpecific, 10, "Dividends received"));
     Result(1)->investment_income = 0;
     Begin();
     PrintInvestmentIncome(&g_CTaxCurrency);
@@ -183,7 +173,7 @@ TEST_F(BasicIncomeSectionsTest, NoInvestmentIncomePrintsNothingEvenWithPostings)
 }
 
 TEST_F(BasicIncomeSectionsTest, OneOtherIncomePostingWithoutOtherLossesIsRepeatedUnderARule) {
-    Master().GetType1PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 750, "Sundry income"));
+    Master().GetType1PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 750, "Sundry income"));
     Begin();
     PrintOtherIncome(&g_CTaxCurrency);
     const auto lines = Lines();
@@ -197,7 +187,7 @@ TEST_F(BasicIncomeSectionsTest, OneOtherIncomePostingWithoutOtherLossesIsRepeate
 }
 
 TEST_F(BasicIncomeSectionsTest, OtherLossesBroughtForwardAreSetAgainstOtherIncomeInTheMemo) {
-    Master().GetType1PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 400, "Sundry income"));
+    Master().GetType1PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 400, "Sundry income"));
     // The other losses page: 1,000 brought forward, 600 carried forward.
     double bf = 1000, cf = 600;
     std::memcpy(Return().schedule_d_case_6.data + 0, &bf, sizeof bf);
@@ -229,8 +219,8 @@ TEST_F(BasicIncomeSectionsTest, TonnageProfitsAloneOpenOtherIncome) {
 
 TEST_F(BasicIncomeSectionsTest, LoanRelationshipsWithDeficitsBroughtBackLargerThanTheProfits) {
     auto& list = Master().GetType8PostingsForCTAP(1);
-    list.push_back(Posting(kPostingKindSpecific, 300, "Loan interest A"));
-    list.push_back(Posting(kPostingKindSpecific, 200, "Loan interest B"));
+    list.push_back(MakePosting(kPostingKindSpecific, 300, "Loan interest A"));
+    list.push_back(MakePosting(kPostingKindSpecific, 200, "Loan interest B"));
     Master().GetPostingsForType(8) = list;
     Return().schedule_d_case_3.record.brought_back = 800;
     Begin();
@@ -245,7 +235,7 @@ TEST_F(BasicIncomeSectionsTest, LoanRelationshipsWithDeficitsBroughtBackLargerTh
 
 TEST_F(BasicIncomeSectionsTest, ALoanRelationshipDeficitStandsBetweenRulesInBrackets) {
     auto& list = Master().GetType8PostingsForCTAP(1);
-    list.push_back(Posting(kPostingKindSpecific, -900, "Loan deficit"));
+    list.push_back(MakePosting(kPostingKindSpecific, -900, "Loan deficit"));
     Master().GetPostingsForType(8) = list;
     Begin();
     PrintNonTradingLoanRelationships(&g_CTaxCurrency);
@@ -261,7 +251,7 @@ TEST_F(BasicIncomeSectionsTest, ALoanRelationshipDeficitStandsBetweenRulesInBrac
 
 TEST_F(BasicIncomeSectionsTest, LandAndBuildingsWithOneExpenseAndANegativeRemediationFigure) {
     Result(1)->rents = 10000;
-    Master().GetType5PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 1500, "Repairs"));
+    Master().GetType5PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 1500, "Repairs"));
     // A negative enhanced expenditure counts as none: the expense still prints and reduces the rent.
     Return().enhanced_expenditure.LandRemEnhancedExpenditureAdjSchA = -200;
     Begin();
@@ -284,8 +274,8 @@ TEST_F(BasicIncomeSectionsTest, LandAndBuildingsWithOneExpenseAndANegativeRemedi
 TEST_F(BasicIncomeSectionsTest, APropertyLossOfTheYearOpensTheMemoAndIsCarriedForward) {
     Result(1)->rents = 1000;
     Result(1)->sch_a_losses_bf = 400;
-    Master().GetType5PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 1200, "Repairs"));
-    Master().GetType5PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 300, "Insurance"));
+    Master().GetType5PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 1200, "Repairs"));
+    Master().GetType5PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 300, "Insurance"));
     Begin();
     PrintLandAndBuildingsIncome(&g_CTaxCurrency);
     const auto lines = Lines();

@@ -20,22 +20,6 @@ using Report = BasicCorporationTaxReport;
 
 class BasicLinePrintersTest : public BasicSectionsTest {
 protected:
-    // The company's dates record, incorporated on `incorporated`, with the date its trade ended (0: none).
-    static void SetTradeEnded(long incorporated, long ended) {
-        KQ_FCB* fcb = nullptr;
-        ASSERT_EQ(_btopen(&fcb, 0, 0, 16400, 16, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal, "test", __LINE__, 1),
-                  kBsOk);
-        const std::uint32_t key[4] = {kClient, 5, 0, 0};
-        std::memcpy(fcb->key, key, sizeof key);
-        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) _bt(kBtDelete, fcb, 0, "test", __LINE__, 1);
-        _btclose(&fcb, "test", __LINE__, 1);
-        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
-            std::memcpy(f->rec, key, sizeof key);
-            std::uint32_t end = std::uint32_t(ended), inc = std::uint32_t(incorporated);
-            const FAC_ROW rows[] = {{311, 4, kFacNumber, &end}, {312, 4, kFacNumber, &inc}, {}};
-            insert_fac(f, rows, 16);
-        });
-    }
     static CCTAP* FirstCTAP() { return g_CTaxCurrency.account_period->GetCTAPCollection()->Get(CTAPNo_1); }
 };
 

@@ -26,16 +26,6 @@
 
 namespace {
 
-POSTING Posting(std::uint32_t kind, double amount, const char* description, double first = 0, double second = 0) {
-    POSTING p{};
-    p.kind = kind;
-    p.amount = amount;
-    p.further_amounts[0] = first;
-    p.further_amounts[1] = second;
-    std::snprintf(p.description, sizeof p.description, "%s", description);
-    return p;
-}
-
 class IncomeLossesCalculatorsTest : public StepsFixture {
 protected:
     void SetUp() override {
@@ -151,8 +141,8 @@ TEST(NotesTextTest, AStatedLengthPastTheRecordIsCutToIt) {
 // ---- Income ----
 
 TEST_F(IncomeLossesCalculatorsTest, AnInvestmentPostingThatRoundsToNothingStillHasItsLine) {
-    Master().GetPostingsForType(15).push_back(Posting(kPostingKindSpecific, 0.4, "Tiny dividend"));
-    Master().GetPostingsForType(15).push_back(Posting(kPostingKindSpecific, 1234.6, "Dividends received"));
+    Master().GetPostingsForType(15).push_back(MakePosting(kPostingKindSpecific, 0.4, "Tiny dividend"));
+    Master().GetPostingsForType(15).push_back(MakePosting(kPostingKindSpecific, 1234.6, "Dividends received"));
     CorpTaxCalcInvestmentIncome calc(&g_CTaxCurrency, FirstCTAP(), Return());
     calc.Calculate();
     ASSERT_EQ(calc.lines.size(), 2u);
@@ -163,7 +153,7 @@ TEST_F(IncomeLossesCalculatorsTest, AnInvestmentPostingThatRoundsToNothingStillH
 }
 
 TEST_F(IncomeLossesCalculatorsTest, UnfrankedIncomeListsNothingWithoutATotal) {
-    Master().GetType13PostingsForCTAP(1).push_back(Posting(kPostingKindLink, 99.6, "Ledger interest"));
+    Master().GetType13PostingsForCTAP(1).push_back(MakePosting(kPostingKindLink, 99.6, "Ledger interest"));
     Result(1)->taxed_income = 0;
     CorpTaxCalcUnfrankedIncome none(&g_CTaxCurrency, FirstCTAP(), Return());
     none.Calculate();
@@ -171,7 +161,7 @@ TEST_F(IncomeLossesCalculatorsTest, UnfrankedIncomeListsNothingWithoutATotal) {
     EXPECT_EQ(none.total, 0.0);
 
     Result(1)->taxed_income = 350;
-    Master().GetType13PostingsForCTAP(1).push_back(Posting(kPostingKindTotal, 250.4, "Account interest"));
+    Master().GetType13PostingsForCTAP(1).push_back(MakePosting(kPostingKindTotal, 250.4, "Account interest"));
     CorpTaxCalcUnfrankedIncome some(&g_CTaxCurrency, FirstCTAP(), Return());
     some.Calculate();
     ASSERT_EQ(some.lines.size(), 2u);
@@ -190,8 +180,8 @@ TEST_F(IncomeLossesCalculatorsTest, EachLaterCTAPNetPostingShowsItsOwnGrossUp) {
     result.row_factor = 1.0;
     CCTAP second(CTAPNo_2, Day(2022, 4, 1), Day(2022, 6, 30), &result);
     auto& list = Master().GetType13PostingsForCTAP(2);
-    list.push_back(Posting(kPostingKindSpecific, 0, "First net interest", 0, 80));
-    list.push_back(Posting(kPostingKindSpecific, 0, "Second net interest", 0, 40));
+    list.push_back(MakePosting(kPostingKindSpecific, 0, "First net interest", 0, 80));
+    list.push_back(MakePosting(kPostingKindSpecific, 0, "Second net interest", 0, 40));
     CorpTaxCalcUnfrankedIncome calc(&g_CTaxCurrency, &second, Return());
     calc.Calculate();
     ASSERT_EQ(calc.lines.size(), 2u);
@@ -200,7 +190,7 @@ TEST_F(IncomeLossesCalculatorsTest, EachLaterCTAPNetPostingShowsItsOwnGrossUp) {
     EXPECT_EQ(calc.total, 150.0);
     // The first CTAP grosses up the first-year amount at the first slice's rate.
     CCTAP first(CTAPNo_1, Day(2021, 4, 1), Day(2022, 3, 31), &result);
-    Master().GetType13PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 0, "Early interest", 81, 0));
+    Master().GetType13PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 0, "Early interest", 81, 0));
     CorpTaxCalcUnfrankedIncome early(&g_CTaxCurrency, &first, Return());
     early.Calculate();
     ASSERT_EQ(early.lines.size(), 1u);
@@ -246,8 +236,8 @@ TEST_F(IncomeLossesCalculatorsTest, OverseasTradeRowsCarryALossForwardAndAddOnly
 
 TEST_F(IncomeLossesCalculatorsTest, OtherIncomeLossesAndTheirSummary) {
     auto& list = Master().GetType1PostingsForCTAP(1);
-    list.push_back(Posting(kPostingKindSpecific, 300.4, "Sundry income"));
-    list.push_back(Posting(kPostingKindSpecific, -1000.2, "Sundry loss"));
+    list.push_back(MakePosting(kPostingKindSpecific, 300.4, "Sundry income"));
+    list.push_back(MakePosting(kPostingKindSpecific, -1000.2, "Sundry loss"));
     CorpTaxCalcOtherIncome calc(&g_CTaxCurrency, FirstCTAP(), Return());
     calc.Calculate();
     EXPECT_EQ(calc.posting_count, 2);
@@ -329,7 +319,7 @@ TEST_F(IncomeLossesCalculatorsTest, PropertyLossesWithALandRemediationCredit) {
 
     // A property loss of the year stays unclamped for the losses while the income shows nothing.
     r->rents = 400;
-    Master().GetType5PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 1000, "Repairs"));
+    Master().GetType5PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 1000, "Repairs"));
     CorpTaxCalcLandBuildingsIncome loss(&g_CTaxCurrency, FirstCTAP(), Return(), nullptr, nullptr);
     loss.Calculate();
     EXPECT_EQ(loss.net_income, 0.0);
@@ -359,7 +349,7 @@ TEST_F(IncomeLossesCalculatorsTest, ADeficitBroughtBackAboveTheLoanRelationshipP
         list.clear();
         Master().GetPostingsForType(8).clear();
         for (double amount : c.postings) {
-            list.push_back(Posting(kPostingKindSpecific, amount, "Loan interest"));
+            list.push_back(MakePosting(kPostingKindSpecific, amount, "Loan interest"));
             Master().GetPostingsForType(8).push_back(list.back());
         }
         Return()->schedule_d_case_3.record.brought_back = c.broughtBack;
@@ -384,7 +374,7 @@ TEST_F(IncomeLossesCalculatorsTest, TheDeficitsSummaryWritesItsSplitOnlyUnderThe
     // The page as last read: the reader takes the CTAP's figures from its cache.
     ASSERT_NE(ScheduleDIIICache(6), nullptr);
     *ScheduleDIIICache(6) = s;
-    Master().GetType8PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, -500, "Loan deficit"));
+    Master().GetType8PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, -500, "Loan deficit"));
     Master().GetPostingsForType(8).push_back(Master().GetType8PostingsForCTAP(1).back());
 
     // A CTAP that ended before 1 April 2017 (type 0): no split, the return's figures stay as the page left them.
@@ -425,7 +415,7 @@ TEST_F(IncomeLossesCalculatorsTest, NoDeficitsAndNothingOnTheReturnGiveNoSummary
     EXPECT_FALSE(calc.HasDeficits());
     EXPECT_EQ(calc.deficit_carried_forward, 0.0);
     // A loan-relationship profit counts no line of this period.
-    Master().GetType8PostingsForCTAP(1).push_back(Posting(kPostingKindSpecific, 700, "Loan interest"));
+    Master().GetType8PostingsForCTAP(1).push_back(MakePosting(kPostingKindSpecific, 700, "Loan interest"));
     CorpTaxCalcDeficitsNonTradeLoans profit(&g_CTaxCurrency, FirstCTAP(), Return(), &g_CurrentCTAPData);
     profit.Calculate();
     EXPECT_FALSE(profit.HasDeficits());
