@@ -104,6 +104,21 @@ TEST_F(ScheduleDCaseVStepTest, TheHeadingIsPrintedForStoredRowsWithFigures) {
     EXPECT_EQ(g_ComputeCTAPCode, 6);
 }
 
+// The heading of a CTAP named by its code comes from that CTAP's lists, whatever CTAP the pages show.
+TEST_F(ScheduleDCaseVStepTest, TheHeadingOfANamedCTAPIsThatCTAPs) {
+    LoadComputationClient(Day(2021, 1, 1), Day(2022, 6, 30), {0.67, 0.33});
+    Interest(7, 1, 80, 0);
+    StoreAndForget(7);
+    for (const std::int32_t pages : {0, 6, 7}) {
+        SCOPED_TRACE(pages);
+        g_ComputeCTAPCode = pages;
+        EXPECT_EQ(CheckSchDVHeadingPrint(7), 1);
+        EXPECT_EQ(CheckSchDVHeadingPrint(6), 0);
+        EXPECT_EQ(CheckSchDVHeadingPrint(0), 0);  // a code of no CTAP is the first CTAP's
+        EXPECT_EQ(g_ComputeCTAPCode, pages);
+    }
+}
+
 TEST_F(ScheduleDCaseVStepTest, WhichRowsPrintTheHeading) {
     LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
     struct Case {
