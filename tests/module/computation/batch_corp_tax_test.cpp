@@ -1,3 +1,5 @@
+#include "steps_fixture.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -5,7 +7,7 @@
 #include "base/datafolder.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "recordstore/kqini.h"
-#include "steps_fixture.h"
+#include "taxdata/BusinessObjects.h"
 
 namespace {
 
@@ -90,6 +92,27 @@ TEST_F(BatchCorpTaxTest, TheCTAPComputedIsTheResultRecordsWhateverThePagesShow) 
         EXPECT_EQ(g_IsFirstCTAP, c.isFirst);
         EXPECT_EQ(other->computed, kCTAPNotComputed);
         EXPECT_DOUBLE_EQ(other->sch_d_case1, -1);
+    }
+}
+
+// A client posting in a foreign currency: each CTAP is computed at its own stored rate, whatever CTAP the pages
+// show (the second CTAP's net profit share of 10,000 / 1.25 x 0.3, and its disallowed expense).
+TEST_F(BatchCorpTaxTest, AForeignCurrencyCTAPIsComputedAtItsOwnRate) {
+    LoadTwoCTAPs();
+    CAccountTotalHelper::SetPostingCurrency(1);
+    ASSERT_TRUE(taxdata::bo::SetExchangeRate(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 2, 1.25));
+    for (const std::int32_t pages : {6, 7}) {
+        SCOPED_TRACE(pages);
+        g_ComputeCTAPCode = pages;
+        g_CurrentCTAPCode = pages;
+        EXPECT_EQ(batch_corp_tax(&g_CTaxCurrency, Result(2), false), 1);
+        EXPECT_DOUBLE_EQ(Result(2)->exchange_rate, 1.25);
+        EXPECT_DOUBLE_EQ(Result(2)->currency_factor, 0.3 / 1.25);
+        EXPECT_DOUBLE_EQ(Result(2)->sch_d_case1, 2400.0 + 1200.0);
+        EXPECT_EQ(batch_corp_tax(&g_CTaxCurrency, Result(1), false), 1);
+        EXPECT_DOUBLE_EQ(Result(1)->exchange_rate, 1.0);
+        EXPECT_DOUBLE_EQ(Result(1)->sch_d_case1, 7000.0);
+        EXPECT_EQ(g_ComputeCTAPCode, pages);
     }
 }
 
