@@ -69,6 +69,13 @@ std::int32_t GetCTAPNumberOfCTAPData(const ctap_datastruct* record) {
     return record == nullptr ? -1 : static_cast<std::int32_t>(record->ctap_no);
 }
 
+std::int32_t GetCTAPCodeOfCTAPData(const ctap_datastruct* record) {
+    if (record == nullptr) return 6;
+    const auto code = static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(static_cast<int>(record->ctap_no))));
+    return NormaliseCTAPCode(code);
+}
+
 ctap_datastruct* GetLastCTAPData() {
     const CAccountPeriod* period = g_CTaxCurrency.account_period;
     if (period == nullptr) return nullptr;
@@ -94,10 +101,19 @@ long GetCTAPEndDate(std::int32_t code) {
 
 std::int32_t NormaliseCTAPCode(std::int32_t value) { return ChainIndex(value) >= 0 ? value : 6; }
 
-std::int32_t GetCurrentCTAPNumber() {
-    const int index = ChainIndex(g_ComputeCTAPCode);
+CTAPCodesRestorer::CTAPCodesRestorer() : current_(g_CurrentCTAPCode), compute_(g_ComputeCTAPCode) {}
+
+CTAPCodesRestorer::~CTAPCodesRestorer() {
+    g_CurrentCTAPCode = current_;
+    g_ComputeCTAPCode = compute_;
+}
+
+std::int32_t GetCTAPNumberOfCTAPCode(std::int32_t code) {
+    const int index = ChainIndex(code);
     return index >= 0 ? index + 1 : 1;
 }
+
+std::int32_t GetCurrentCTAPNumber() { return GetCTAPNumberOfCTAPCode(g_ComputeCTAPCode); }
 
 int GetNumberOfCTAPs(const PMCO_INT_REF& client, long start, long end) {
     CTaxLog log("NumberOfCTAPs", client);

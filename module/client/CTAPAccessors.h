@@ -22,6 +22,11 @@ ctap_datastruct* GetCTAPDataForCTAP(std::int32_t code);
 ctap_datastruct* GetCTAPDataForDvar1204Value(std::int32_t value);
 // The CTAP number stored in a result record; -1 for null.
 std::int32_t GetCTAPNumberOfCTAPData(const ctap_datastruct* record);
+// The code (6, 7, 13, 14) of the CTAP a result record belongs to, by its stored CTAP number; 6 for null or a
+// number outside 1-4 (as NormaliseCTAPCode). The computation's steps work on this code, whatever CTAP the pages show.
+std::int32_t GetCTAPCodeOfCTAPData(const ctap_datastruct* record);
+// 1-4 for the CTAP of that code (as GetCurrentCTAPNumber for the record's CTAP).
+std::int32_t GetCTAPNumberOfCTAPCode(std::int32_t code);
 // The result record of the last CTAP of the period; null without one.
 ctap_datastruct* GetLastCTAPData();
 // The array of doubles of the CTAP's return record (its Schedule D Case V trade rows); null without a record.
@@ -33,6 +38,21 @@ long GetCTAPEndDate(std::int32_t code);
 std::int32_t NormaliseCTAPCode(std::int32_t value);
 // 1-4 for g_ComputeCTAPCode 6, 7, 13, 14; 1 for anything else.
 std::int32_t GetCurrentCTAPNumber();
+
+// Puts g_CurrentCTAPCode and g_ComputeCTAPCode back, when it goes out of scope, to what they were when it was
+// built: work on another CTAP (a computation, and the page readers it runs, which name their CTAP) leaves the
+// CTAP the pages show as it was.
+class CTAPCodesRestorer {
+public:
+    CTAPCodesRestorer();
+    ~CTAPCodesRestorer();
+    CTAPCodesRestorer(const CTAPCodesRestorer&) = delete;
+    CTAPCodesRestorer& operator=(const CTAPCodesRestorer&) = delete;
+
+private:
+    std::int32_t current_;
+    std::int32_t compute_;
+};
 
 // ---- Counting CTAPs ----
 

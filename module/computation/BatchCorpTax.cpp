@@ -32,6 +32,8 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
     // The log names the client computed, which need not be the loaded one.
     CTaxLog log("batch_corp_tax", client != nullptr ? *client : g_CTaxCurrency);
     const ComputationScope scope;
+    // The page readers the steps run name the CTAP they read; the CTAP the pages show is theirs again afterwards.
+    const CTAPCodesRestorer pagesCTAP;
     if (client == nullptr || result == nullptr) return 0;
     ++g_computationRuns;
     // A CTAP computed on its own changes its result record and what later CTAPs start from: the last run of every
@@ -41,9 +43,11 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
     CCTAPCollection* ctaps = client->account_period != nullptr ? client->account_period->GetCTAPCollection() : nullptr;
     CCTAP* ctap = ctaps != nullptr ? ctaps->Get(static_cast<CTAPNo>(result->ctap_no)) : nullptr;
 
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    CT600Struct* returnRecord = GetCT600StructForCTAP(g_ComputeCTAPCode);
-    const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode);
+    // The CTAP is the one the result record belongs to, whatever CTAP the pages show (g_ComputeCTAPCode), so that
+    // a page may compute any CTAP of the period.
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    CT600Struct* returnRecord = GetCT600StructForCTAP(code);
+    const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
     g_ReportCTAPCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1204Value(ctapNo));
 
     int ran = 0;
@@ -67,7 +71,7 @@ int batch_corp_tax(G_CURRENCY* client, ctap_datastruct* result, bool carryMultip
             DoPostingsByFinancialYear(client, ctap);
             do_sa(client, result);
             DoLossCarriedForward(result);
-            DoScheduleDCaseVTotal();
+            DoScheduleDCaseVTotal(code);
             DoProfits(result);
             do_trade_loss(client, result);
             do_charges(client, result, carryMultipleTradeCharges);

@@ -1,7 +1,8 @@
 #pragma once
 // The computation of one CTAP: `batch_corp_tax` runs the financial-year set-up and then seventeen steps in a
 // fixed order on the CTAP's result record, marks it computed and writes the CTAP's figures before group relief
-// back. The caller sets g_ComputeCTAPCode and g_CurrentCTAPCode to the CTAP's code first.
+// back. Every step works on the CTAP of the result record it is given (its stored CTAP number), so any CTAP can be
+// computed whatever CTAP the pages show; g_ComputeCTAPCode and g_CurrentCTAPCode are left as they are.
 
 #include <cstdint>
 
@@ -51,7 +52,8 @@ void DoLossCarriedForward(ctap_datastruct* result);
 // the module's figures, any the module brings forward into it).
 void TakeCapitalGainsFigures(ctap_datastruct* result);
 // GetNetChargeableGains: ctax/figures.h.
-void DoScheduleDCaseVTotal();
+// The Schedule D case V total of the return record of CTAP code `ctapCode` (normalised).
+void DoScheduleDCaseVTotal(std::int32_t ctapCode);
 // 11. Total profits.
 void DoProfits(ctap_datastruct* result);
 // 12. Trading losses.

@@ -165,7 +165,7 @@ double GetIndustrialBuildingAllowances(const ctap_datastruct* result, std::uint3
     double start = 0.0;
     if (flagged && (result->iba_allowances != 0.0 || result->iba_charges != 0.0)) start = own;
     unsigned char totals[kBtbaTotalsSize];
-    btba010_get_totals(clientNo, periodId, GetCurrentCTAPNumber(), totals);
+    btba010_get_totals(clientNo, periodId, GetCTAPNumberOfCTAPCode(GetCTAPCodeOfCTAPData(result)), totals);
     const double x = BTSHFunctions::round(TotalsDouble(totals, kBtbaTotalsIndustrialAllowances) -
                                           TotalsDouble(totals, kBtbaTotalsIndustrialCharges));
     return flagged ? start + x : x;
@@ -179,7 +179,7 @@ double GetAgriculturalBuildingAllowances(const ctap_datastruct* result, std::uin
     if (result->building_allowances_flag == 'Y')
         return result->aba_allowances != 0.0 || result->aba_charges != 0.0 ? own : 0.0;
     unsigned char totals[kBtbaTotalsSize];
-    btba010_get_totals(clientNo, periodId, GetCurrentCTAPNumber(), totals);
+    btba010_get_totals(clientNo, periodId, GetCTAPNumberOfCTAPCode(GetCTAPCodeOfCTAPData(result)), totals);
     return BTSHFunctions::round(TotalsDouble(totals, kBtbaTotalsAgriculturalAllowances) -
                                 TotalsDouble(totals, kBtbaTotalsAgriculturalCharges));
 }

@@ -113,8 +113,7 @@ void SetupMultipleTradeChargesCarriedForward(ctap_datastruct* result) {
 void do_charges(G_CURRENCY* client, ctap_datastruct* result, bool carryMultipleTradeCharges) {
     CTaxLog log("do_charges", g_CTaxCurrency);
     if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    const int n = GetCurrentCTAPNumber();
+    const int n = GetCTAPNumberOfCTAPCode(GetCTAPCodeOfCTAPData(result));
 
     double trade = 0, nonTrade = 0, trade0 = 0, nonTrade0 = 0, trade1 = 0, nonTrade1 = 0, kind3 = 0, kind4 = 0,
            kind5 = 0;

@@ -23,7 +23,7 @@ void CTaxCompDriver::CollectResults() {
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n)));
         g_CurrentCTAPCode = code;
         g_ComputeCTAPCode = code;
-        const CLoanRelationshipDeficitsModel deficits;
+        const CLoanRelationshipDeficitsModel deficits(code);
         CT600Struct* record = GetCT600StructForCTAP(code);
         CompResultRow row;
         row.non_trading_income_and_gains = record != nullptr ? GetNonTradingIncomeAndGains(record, code) : 0;

@@ -21,22 +21,6 @@ using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
 constexpr std::int32_t kFirstCTAPCode = 6;
 
-// Puts both CTAP codes back as they were when the run began, however it ends.
-class CTAPCodesRestorer {
-public:
-    CTAPCodesRestorer() : current_(g_CurrentCTAPCode), compute_(g_ComputeCTAPCode) {}
-    ~CTAPCodesRestorer() {
-        g_CurrentCTAPCode = current_;
-        g_ComputeCTAPCode = compute_;
-    }
-    CTAPCodesRestorer(const CTAPCodesRestorer&) = delete;
-    CTAPCodesRestorer& operator=(const CTAPCodesRestorer&) = delete;
-
-private:
-    std::int32_t current_;
-    std::int32_t compute_;
-};
-
 bool ComputeEveryCTAP(G_CURRENCY* client);
 
 // FNV-1a over the bytes of an object, continued from `hash`.
@@ -143,7 +127,7 @@ namespace {
 
 bool ComputeEveryCTAP(G_CURRENCY* client) {
     g_IsFirstCTAP = 1;
-    CTAPCodesRestorer restore;
+    const CTAPCodesRestorer restore;  // both CTAP codes as they were when the run began, however it ends
     CCTAPCollection* ctaps = client->account_period->GetCTAPCollection();
     const int count = ctaps->GetNumberOfCTAPs();
     for (int number = 1; number <= count; ++number) {

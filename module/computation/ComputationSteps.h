@@ -25,8 +25,8 @@ RestrictedAllowances* GetRestrictedKindBlock(ctap_datastruct* result, const CAss
 // True when the record holds a non-zero industrial buildings allowance or charge, or, unless
 // `building_allowances_flag` is 'Y', a non-zero agricultural buildings figure.
 bool HasBuildingAllowanceFigures(const ctap_datastruct* result);
-// Industrial (agricultural) buildings allowances less balancing charges of the CTAP of g_ComputeCTAPCode: the
-// record's own figures when it has any, else the buildings-allowances module's totals.
+// Industrial (agricultural) buildings allowances less balancing charges of the record's CTAP: the record's own
+// figures when it has any, else the buildings-allowances module's totals.
 double GetIndustrialBuildingAllowances(const ctap_datastruct* result, std::uint32_t clientNo, std::uint32_t periodId);
 double GetAgriculturalBuildingAllowances(const ctap_datastruct* result, std::uint32_t clientNo,
                                          std::uint32_t periodId);

@@ -220,9 +220,13 @@ int IsFinancialYearSliceReported(const ctap_datastruct* result, const FinancialY
 }
 
 int CheckSchDVHeadingPrint() {
-    CTaxLog log("CheckSchDVHeadingPrint");
     g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    const std::int32_t code = g_ComputeCTAPCode;
+    return CheckSchDVHeadingPrint(g_ComputeCTAPCode);
+}
+
+int CheckSchDVHeadingPrint(std::int32_t ctapCode) {
+    CTaxLog log("CheckSchDVHeadingPrint");
+    const std::int32_t code = NormaliseCTAPCode(ctapCode);
     ReadScheduleDVTrade(code, 0);
     ReadScheduleDVDividend(code);
     ReadScheduleDVInterestAndPatents(code);

@@ -70,9 +70,10 @@ int HasFrankedPaymentFigures(const ctap_datastruct* result);
 int IsFinancialYearSliceReported(const ctap_datastruct* result, const FinancialYearSlice* slice,
                                  const CT600Struct* returnRecord);
 // Whether the printed computation shows the overseas income heading: reads the four Schedule D case V lists of the
-// CTAP g_ComputeCTAPCode (normalised first); 1 when a trade or overseas property row has an amount or a loss brought
-// forward, a dividend row an amount (or a sum of its three), or an interest and patents row an amount received;
-// else 0.
+// CTAP `code` (normalised); 1 when a trade or overseas property row has an amount or a loss brought forward, a
+// dividend row an amount (or a sum of its three), or an interest and patents row an amount received; else 0.
+int CheckSchDVHeadingPrint(std::int32_t code);
+// The same for the CTAP g_ComputeCTAPCode (normalised first).
 int CheckSchDVHeadingPrint();
 
 // ---- Totals ----

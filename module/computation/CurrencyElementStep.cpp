@@ -13,10 +13,11 @@
 
 void DoMapToCurrencyElement(ctap_datastruct* result) {
     CTaxLog log("DoMapToCurrencyElement", g_CTaxCurrency);
-    (void)result;
-    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    // The record's CTAP; without a record, the CTAP the readers work on.
+    const std::int32_t code = result != nullptr ? GetCTAPCodeOfCTAPData(result) : g_ComputeCTAPCode;
+    CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
-    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode));
+    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
     CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(&g_CTaxCurrency);
     if (period == nullptr) return;
     if (const CNCDCTAPData* data = period->GetCTAPData(n)) data->MapToCurrencyElement(&r->non_corporate_distributions);

@@ -83,7 +83,8 @@ double GetPropertyIncomeFromAccounts(const ctap_datastruct* result) {
 bool SetUpCTAPFinancialYears(CCTAP* ctap) {
     ctap_datastruct* result = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
     if (result == nullptr) return true;
-    g_IsFirstCTAP = g_ComputeCTAPCode == kFirstCTAPCode ? 1 : 0;
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    g_IsFirstCTAP = code == kFirstCTAPCode ? 1 : 0;
 
     result->fy1_year = 0;
     result->fy2_year = 0;
@@ -111,10 +112,10 @@ bool SetUpCTAPFinancialYears(CCTAP* ctap) {
 
     const TAX_RATES* fy1 = ctap->GetTaxRatesFY1();
     const TAX_RATES* fy2 = ctap->GetTaxRatesFY2();
-    result->fy1_rate = GetRateByCompanyKind(fy1, g_ComputeCTAPCode);
-    result->fy2_rate = GetRateByCompanyKind(fy2, g_ComputeCTAPCode);
+    result->fy1_rate = GetRateByCompanyKind(fy1, code);
+    result->fy2_rate = GetRateByCompanyKind(fy2, code);
     if (g_CTAPInOneFinancialYear == 1 || (fy1 != nullptr && fy2 != nullptr && RateRowsAgree(*fy1, *fy2)))
-        result->fy2_rate = GetRateByCompanyKind(fy1, g_ComputeCTAPCode);
+        result->fy2_rate = GetRateByCompanyKind(fy1, code);
 
     result->fy1_year = static_cast<std::uint16_t>(YearOf(g_FY1Start));
     const long fy1End = end + 1 < nextBoundary ? end + 1 : nextBoundary;
@@ -129,10 +130,14 @@ bool SetUpCTAPFinancialYears(CCTAP* ctap) {
 }
 
 double GetCTAPExchangeRate() {
+    if (CAccountTotalHelper::GetPostingCurrency() != 0) g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    return GetCTAPExchangeRate(g_ComputeCTAPCode);
+}
+
+double GetCTAPExchangeRate(std::int32_t code) {
     double rate = 1.0;
     if (CAccountTotalHelper::GetPostingCurrency() != 0) {
-        g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-        const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode);
+        const CTAPNo ctapNo = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(NormaliseCTAPCode(code));
         const double stored = CTaxBusinessObjectBroker::GetExchangeRate(g_CTaxCurrency.client_ref,
                                                                         g_CTaxCurrency.period_id,
                                                                         static_cast<std::uint32_t>(ctapNo))
@@ -144,7 +149,7 @@ double GetCTAPExchangeRate() {
 
 void ApplyExchangeRateToNetProfit(ctap_datastruct* result) {
     if (result == nullptr) return;
-    result->exchange_rate = GetCTAPExchangeRate();
+    result->exchange_rate = GetCTAPExchangeRate(GetCTAPCodeOfCTAPData(result));
     result->currency_factor = result->period_share;
     if (kqdoubcmp(result->exchange_rate, 0.0) == 1) result->currency_factor = result->period_share / result->exchange_rate;
 }

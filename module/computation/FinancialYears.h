@@ -30,10 +30,12 @@ double GetPropertyIncomeFromAccounts(const ctap_datastruct* result);
 // rate. 0 when the CTAP code has no return record or there is no row.
 double GetRateByCompanyKind(const TAX_RATES* rates, std::int32_t code);
 
-// The exchange rate of the posting currency for the CTAP of g_ComputeCTAPCode (which it normalises): the stored
-// rate when the client posts in a foreign currency and the rate is above 0, else 1.0.
+// The exchange rate of the posting currency for the CTAP of `code` (normalised): the stored rate when the client
+// posts in a foreign currency and the rate is above 0, else 1.0.
+double GetCTAPExchangeRate(std::int32_t code);
+// The same for the CTAP of g_ComputeCTAPCode (which it normalises), for the readers that work on that CTAP.
 double GetCTAPExchangeRate();
 
-// Stores the CTAP's exchange rate and its currency factor (`period_share` / rate when the rate is above 0, else
-// `period_share`). Nothing for a null record.
+// Stores the exchange rate of the record's CTAP and its currency factor (`period_share` / rate when the rate is
+// above 0, else `period_share`). Nothing for a null record.
 void ApplyExchangeRateToNetProfit(ctap_datastruct* result);

@@ -68,8 +68,10 @@ double SumFIIItems(G_CURRENCY* client, double factor) {
 double GetFrankedInvestmentIncome(G_CURRENCY* client, ctap_datastruct* result) {
     CTaxLog log("GetFrankedInvestmentIncome");
     double entered = 0.0;
-    const CTAPNo number = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode);
-    const std::int32_t code = number >= 1 && number <= 4 ? g_ComputeCTAPCode : 0;
+    // The record's CTAP; without a record, the CTAP the readers work on (a code of no CTAP finds no entry).
+    const std::int32_t ctapCode = result != nullptr ? GetCTAPCodeOfCTAPData(result) : g_ComputeCTAPCode;
+    const CTAPNo number = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctapCode);
+    const std::int32_t code = number >= 1 && number <= 4 ? ctapCode : 0;
     const FAC_ROW table[] = {{kFiiEnteredField, 8, kFacNumber, &entered}, {}};
     if (ReadPageRecord(kFiiRecordType, code, 0, table, kSource, PageFileUse::ModuleFileOnly) != 0) entered = 0.0;
     return entered + SumFIIItems(client, result != nullptr ? result->currency_factor : 0.0);
@@ -164,8 +166,9 @@ bool CalculateMarginalRelief(ctap_datastruct* result) {
             if (Cmp(p, s->lower_limit) <= 0) {
                 s->rate = s->small_profits_rate;
             } else {
-                const double r = TaxCalculation(&g_CTaxCurrency, g_CurrentCTAPCode).GetAmount(1);
-                const double t = GetCTAPProfitsFigure(g_CurrentCTAPCode);
+                const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+                const double r = TaxCalculation(&g_CTaxCurrency, code).GetAmount(1);
+                const double t = GetCTAPProfitsFigure(code);
                 if (Cmp(r, 0.0) > 0 && Cmp(t, 0.0) > 0) {
                     const double a = (t - r) / t;
                     const double b = r / t;
@@ -236,7 +239,8 @@ void do_fii(G_CURRENCY* client, CCTAP* ctap) {
     const int d1 = legislation.GetNumberOfGroupCompanies(start, r->associates_used_fy1);
     const int d2 = legislation.GetNumberOfGroupCompanies(start, r->associates_used_fy2);
 
-    g_IsFirstCTAP = g_ComputeCTAPCode == kFirstCTAPCode ? 1 : 0;
+    const std::int32_t code = GetCTAPCodeOfCTAPData(r);
+    g_IsFirstCTAP = code == kFirstCTAPCode ? 1 : 0;
     SplitPeriodAtFinancialYear(ctap->GetStartDate(), ctap->GetEndDate());
     const TAX_RATES& f1 = RowOrZero(ctap->GetTaxRatesFY1());
     const TAX_RATES& f2 = RowOrZero(ctap->GetTaxRatesFY2());
@@ -263,13 +267,12 @@ void do_fii(G_CURRENCY* client, CCTAP* ctap) {
     // The starting-rate relief is worked out afresh: a figure left from an earlier computation must not reach the
     // ACT limit.
     r->marginal_relief_starting = 0;
-    const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_CurrentCTAPCode));
-    if (CompanyIsCloseInvestmentHolding(ctapNo))
+    if (CompanyIsCloseInvestmentHolding(GetCTAPNumberOfCTAPCode(code)))
         r->marginal_relief = 0;
     else
         CalculateMarginalRelief(r);
 
-    r->fy1_rate = GetSliceRateByCompanyType(s1, g_ComputeCTAPCode);
-    r->fy2_rate = GetSliceRateByCompanyType(s2, g_ComputeCTAPCode);
+    r->fy1_rate = GetSliceRateByCompanyType(s1, code);
+    r->fy2_rate = GetSliceRateByCompanyType(s2, code);
     SetAssociatesUsed(s1, s2, f1, f2, r);
 }

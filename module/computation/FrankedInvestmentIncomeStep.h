@@ -9,8 +9,8 @@
 
 class CCTAP;
 
-// The franked investment income entered for the CTAP of g_ComputeCTAPCode (0 without its record) plus the
-// items of account group 304 times the record's currency factor.
+// The franked investment income entered for the CTAP of the result record (of g_ComputeCTAPCode without one; 0
+// without its page record) plus the items of account group 304 times the record's currency factor.
 double GetFrankedInvestmentIncome(G_CURRENCY* client, ctap_datastruct* result);
 // The items of account group 304 of the client's posting master times `factor`; 0 without a posting master.
 double SumFIIItems(G_CURRENCY* client, double factor);

@@ -3,8 +3,8 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 
-CLoanRelationshipDeficitsModel::CLoanRelationshipDeficitsModel() {
-    const std::int32_t code = NormaliseCTAPCode(g_ComputeCTAPCode);
+CLoanRelationshipDeficitsModel::CLoanRelationshipDeficitsModel(std::int32_t ctapCode) {
+    const std::int32_t code = NormaliseCTAPCode(ctapCode);
     if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr && result->loan_relationships < 0)
         deficit_ = -result->loan_relationships;
     if (const CT600Struct* record = GetCT600StructForCTAP(code)) {

@@ -1,10 +1,12 @@
 #pragma once
-// The non-trading loan-relationship deficits of the current CTAP (the one g_ComputeCTAPCode names).
+// The non-trading loan-relationship deficits of one CTAP.
+
+#include <cstdint>
 
 class CLoanRelationshipDeficitsModel {
 public:
-    // Reads the CTAP's result record and the deficit figures of its return record.
-    CLoanRelationshipDeficitsModel();
+    // Reads the result record of the CTAP of `code` (normalised) and the deficit figures of its return record.
+    explicit CLoanRelationshipDeficitsModel(std::int32_t code);
     // The deficits available: the CTAP's own deficit (a negative loan-relationship result), the deficit brought
     // forward and the deficit brought back from later periods.
     double GetTotalDeficits() const { return deficit_ + brought_forward_ + brought_back_; }

@@ -31,7 +31,8 @@ double Round(double v) { return BTSHFunctions::round(v); }
 
 double Factor(const ctap_datastruct* result, int factorType) {
     return CTaxBusinessObjectBroker::GetFactorCalculation(result->row_factor, result->trading_days_fraction,
-                                                          GetCTAPExchangeRate(), factorType)
+                                                          GetCTAPExchangeRate(GetCTAPCodeOfCTAPData(result)),
+                                                          factorType)
         .CalculateFactor();
 }
 
@@ -61,11 +62,12 @@ double GrossUpAtRate(double amount, double rate) {
 
 void DoLoanRelationshipsTotal(G_CURRENCY* client, ctap_datastruct* result) {
     if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
-    g_IsFirstCTAP = g_ComputeCTAPCode == kFirstCTAPCode ? 1 : 0;
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    g_IsFirstCTAP = code == kFirstCTAPCode ? 1 : 0;
     CPostingMasterCTAX& master = *client->posting_master;
     double total = 0.0;
-    for (const POSTING& posting : master.GetType8PostingsForCTAP(GetCurrentCTAPNumber())) total += Round(posting.amount);
+    for (const POSTING& posting : master.GetType8PostingsForCTAP(GetCTAPNumberOfCTAPCode(code)))
+        total += Round(posting.amount);
     // Without any loan-relationship posting the accounts' interest group stands for them.
     if (master.GetPostingsForType(8).empty()) {
         const double f = Factor(result, CFactorCalculation::kTradingDaysShare);
@@ -85,9 +87,9 @@ void DoPostingType15Total(G_CURRENCY* client, ctap_datastruct* result) {
 void DoScheduleDCaseVI(G_CURRENCY* client, ctap_datastruct* result) {
     CTaxLog log("DoScheduleDCaseVI", g_CTaxCurrency);
     if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
-    g_CurrentCTAPCode = NormaliseCTAPCode(g_CurrentCTAPCode);
-    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_CurrentCTAPCode));
-    const CT600Struct* r = GetCT600StructForCTAP(g_CurrentCTAPCode);
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    const int n = GetCTAPNumberOfCTAPCode(code);
+    const CT600Struct* r = GetCT600StructForCTAP(code);
     double income = 0.0;
     for (const POSTING& posting : client->posting_master->GetType1PostingsForCTAP(n)) income += Round(posting.amount);
     if (r != nullptr) {
@@ -103,14 +105,14 @@ void DoPostingsByFinancialYear(G_CURRENCY* client, CCTAP* ctap) {
     if (client == nullptr || ctap == nullptr || client->posting_master == nullptr) return;
     ctap_datastruct* result = ctap->GetCTAXResult();
     if (result == nullptr) return;
-    g_CurrentCTAPCode = NormaliseCTAPCode(g_CurrentCTAPCode);
-    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_CurrentCTAPCode));
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    const int n = GetCTAPNumberOfCTAPCode(code);
     SplitPeriodAtFinancialYear(ctap->GetStartDate(), ctap->GetEndDate());
 
     const TAX_RATES* fy1 = ctap->GetTaxRatesFY1();
     const TAX_RATES* fy2 = ctap->GetTaxRatesFY2();
-    result->fy1_rate = GetRateByCompanyKind(fy1, g_ComputeCTAPCode);
-    result->fy2_rate = GetRateByCompanyKind(fy2, g_ComputeCTAPCode);
+    result->fy1_rate = GetRateByCompanyKind(fy1, code);
+    result->fy2_rate = GetRateByCompanyKind(fy2, code);
 
     double total = 0.0;
     for (const POSTING& posting : client->posting_master->GetType13PostingsForCTAP(n)) {
@@ -154,9 +156,9 @@ double GetPropertyExpenses(G_CURRENCY* client, int ctapNo) {
 void do_sa(G_CURRENCY* client, ctap_datastruct* result) {
     CTaxLog log("do_sa", g_CTaxCurrency);
     if (client == nullptr || result == nullptr || client->posting_master == nullptr) return;
-    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    const int n = GetCurrentCTAPNumber();
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    const int n = GetCTAPNumberOfCTAPCode(code);
 
     double expenses = 0.0;
     if (client->subtype == 1) {
@@ -270,11 +272,10 @@ double ScheduleDCaseVTotal(const std::vector<ScheduleDVRow>& trades, const std::
     return total;
 }
 
-void DoScheduleDCaseVTotal() {
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+void DoScheduleDCaseVTotal(std::int32_t ctapCode) {
+    const std::int32_t code = NormaliseCTAPCode(ctapCode);
+    CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
-    const std::int32_t code = g_ComputeCTAPCode;
     ReadScheduleDVTrade(code, 0);
     ReadScheduleDVDividend(code);
     ReadScheduleDVInterestAndPatents(code);

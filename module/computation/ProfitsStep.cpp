@@ -21,13 +21,13 @@ double GetNetChargeableGains(const ctap_datastruct* result) {
 double GetChargeableGains(const ctap_datastruct* result) {
     CTaxLog log("GetChargeableGains", g_CTaxCurrency);
     if (result == nullptr) return 0.0;
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
     // The record holds the CTAP's figures whether keyed or taken from the capital-assets module (step 9).
-    if (HasCapitalAssetsGains(g_ComputeCTAPCode)) return GetNetChargeableGains(result);
+    if (HasCapitalAssetsGains(code)) return GetNetChargeableGains(result);
     // Without the capital-assets collection (no client loaded through the broker) there are no gains.
     CCapAssDataCollection* collection = GetCapAssDataCollection();
     if (collection == nullptr) return 0.0;
-    CCapAssCTAPData* data =
-        collection->GetCapAssCTAPData(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode));
+    CCapAssCTAPData* data = collection->GetCapAssCTAPData(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
     if (data == nullptr) return 0.0;
     const double gains = data->GetResults().gains - data->GetAllowableLosses();
     return gains > 0 ? gains : 0.0;
@@ -36,7 +36,8 @@ double GetChargeableGains(const ctap_datastruct* result) {
 void DoProfits(ctap_datastruct* result) {
     CTaxLog log("DoProfits", g_CTaxCurrency);
     if (result == nullptr) return;
-    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    CT600Struct* r = GetCT600StructForCTAP(code);
 
     const double caseVI = kqdoubcmp(result->sch_d_case6, 0.0) > 0 ? result->sch_d_case6 : 0.0;
     const double gains = GetChargeableGains(result);
@@ -50,7 +51,7 @@ void DoProfits(ctap_datastruct* result) {
     total += result->taxed_income;
     total += result->sch_a_profit;
     if (r != nullptr) {
-        const bool shortReturnFiguresZero = RefreshCT600AfterPageSave(g_CurrentCTAPCode);
+        const bool shortReturnFiguresZero = RefreshCT600AfterPageSave(code);
         total += r->schedule_d_case_5.total;
         total += gains;
         total += result->investment_income;
@@ -67,7 +68,7 @@ void DoProfits(ctap_datastruct* result) {
 void DoPCCT(ctap_datastruct* result) {
     CTaxLog log("DoPCCT", g_CTaxCurrency);
     if (result == nullptr) return;
-    if (const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode)) {
+    if (const CT600Struct* r = GetCT600StructForCTAP(GetCTAPCodeOfCTAPData(result))) {
         result->pcct = r->deductions_and_reliefs.profits;
         return;
     }

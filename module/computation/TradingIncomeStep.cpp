@@ -117,11 +117,11 @@ void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
     CPostingMasterCTAX* master = client->posting_master;
     if (master == nullptr) return;
 
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    const std::int32_t n = GetCurrentCTAPNumber();
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    const std::int32_t n = GetCTAPNumberOfCTAPCode(code);
     const double s = result->period_share;
     const double f = result->currency_factor;
-    const double r = GetCTAPExchangeRate();
+    const double r = GetCTAPExchangeRate(code);
 
     // The net profit in sterling, without the dividends received.
     double p = g_net_profit / r;
@@ -156,8 +156,7 @@ void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
         UITF40AdjustmentHelper(uitf40).SpreadUITF40Adjustment();
         uitf40.Populate();
         uitf40.Compute();
-        if (const CUITF40AdjustmentCTAP* ctap =
-                uitf40.GetCTAP(static_cast<std::int32_t>(client->period_id), g_ComputeCTAPCode))
+        if (const CUITF40AdjustmentCTAP* ctap = uitf40.GetCTAP(static_cast<std::int32_t>(client->period_id), code))
             if (ctap->GetAdjustment() > 0) p += ctap->GetAdjustment();
     }
 
@@ -214,7 +213,7 @@ void do_sdc1(G_CURRENCY* client, ctap_datastruct* result) {
     if (result->ctap_start.GetDay() < CDatesDEvu::CA2008LTDStartDate)
         p -= Round(result->pre_date_adjustment_new - result->pre_date_adjustment_old);
 
-    if (const CT600Struct* rr = GetCT600StructForCTAP(g_ComputeCTAPCode))
+    if (const CT600Struct* rr = GetCT600StructForCTAP(code))
         p -= EnhancedExpenditureAdjustments(rr->enhanced_expenditure);
 
     // The research and development expenditure credit taken above the line is added back to the profits.

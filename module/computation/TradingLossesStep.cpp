@@ -93,8 +93,8 @@ bool ZeroAnyMultipleTradesSurrenderToGroupReliefData(const ctap_datastruct* resu
 void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     CTaxLog log("do_trade_loss", g_CTaxCurrency);
     if (client == nullptr || result == nullptr) return;
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    const std::int32_t code = GetCTAPCodeOfCTAPData(result);
+    CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
     const CT600TradingLossesRecord& page = r->trading_losses.record;
 
@@ -126,7 +126,7 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
 
     const double available =
         ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::TRADING_LOSSES,
-                                                                       g_CurrentCTAPCode);
+                                                                       code);
 
     // The loss set against total profits: the trading-losses page's override, else as much as the profits allow.
     result->loss_against_total_profits =
@@ -134,10 +134,10 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     loss -= result->loss_against_total_profits;
     // The deductions set the same loss against total profits, so that it comes off the profits chargeable as it
     // comes off the losses carried forward, whether or not a page has read the deductions since.
-    SetTradingLossesAgainstTotalProfits(g_ComputeCTAPCode, *result);
+    SetTradingLossesAgainstTotalProfits(code, *result);
     forGroup -= Smaller(forGroup, available);
 
-    ReliefCalculations().SaveGroupReliefToMainReturn(g_ComputeCTAPCode);
+    ReliefCalculations().SaveGroupReliefToMainReturn(code);
     forGroup -= page.surrendered_group_relief;
     if (kqdoubcmp(page.surrendered_group_relief, 0.0) == 0 && !ZeroAnyMultipleTradesSurrenderToGroupReliefData(result))
         NoteComputationWriteFailed();

@@ -15,6 +15,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqini.h"
+#include "sharedtypes/client.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,19 @@ TEST_F(BusTaxTest, LogWritesScopesAndTimingWhenOn) {
     ASSERT_TRUE(kq::IniSetString("CTAX", "LOGGING", "0"));
     CTaxLog::Write("after\n");
     EXPECT_EQ(ReadFile("ctaxtrace.log"), log);
+}
+
+TEST_F(BusTaxTest, ALogScopeNamesTheClientRecordItIsGiven) {
+    ASSERT_TRUE(kq::IniSetString("CTAX", "LOGGING", "1"));
+    G_CURRENCY client{};
+    client.client_no = 42;
+    KQ_FCB posting;
+    std::strcpy(posting.file_name, "dvcp0001.kql");
+    { CTaxLog scope("batch_corp_tax", client); }
+    { CTaxLog scope("do_sdc1", &posting, client); }
+    const std::string log = ReadFile("ctaxtrace.log");
+    EXPECT_NE(log.find("> batch_corp_tax [client 42]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("> do_sdc1 [dvcp0001.kql, client 42]\n"), std::string::npos) << log;
 }
 
 TEST(BTSHFunctionsTest, RoundToPoundsAndPence) {

@@ -7,6 +7,7 @@
 #include "bustax/bustaxerror.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/LossesCalculation.h"
+#include "client/CTAPAccessors.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/FinancialYears.h"
 #include "pages/losses/LossesPageReaders.h"
@@ -141,10 +142,11 @@ void CorpTaxCalcDeficitsNonTradeLoans::Calculate() {
         for (const POSTING& p : master->GetType8PostingsForCTAP(static_cast<std::int32_t>(ctap->GetCTAPNo())))
             deficits_for_period += BTSHFunctions::round(p.amount);
         if (master->GetPostingsForType(8).empty() && result != nullptr) {
-            const double factor = CTaxBusinessObjectBroker::GetFactorCalculation(
-                                      result->row_factor, result->trading_days_fraction, GetCTAPExchangeRate(),
-                                      CFactorCalculation::kTradingDaysShare)
-                                      .CalculateFactor();
+            const double factor =
+                CTaxBusinessObjectBroker::GetFactorCalculation(result->row_factor, result->trading_days_fraction,
+                                                               GetCTAPExchangeRate(GetCTAPCodeOfCTAPData(result)),
+                                                               CFactorCalculation::kTradingDaysShare)
+                    .CalculateFactor();
             for (const POSTING& a : master->GetAccountGroup310())
                 deficits_for_period += BTSHFunctions::round(a.amount * factor);
         }

@@ -8,6 +8,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/ComputationSteps.h"
 #include "computation/CorporationTaxComputation.h"
@@ -37,7 +38,8 @@ std::int32_t CTAPNumber(const CCTAP* ctap) { return static_cast<std::int32_t>(ct
 double Factor(const ctap_datastruct* result, int factorType) {
     if (result == nullptr) return 0.0;
     return CTaxBusinessObjectBroker::GetFactorCalculation(result->row_factor, result->trading_days_fraction,
-                                                          GetCTAPExchangeRate(), factorType)
+                                                          GetCTAPExchangeRate(GetCTAPCodeOfCTAPData(result)),
+                                                          factorType)
         .CalculateFactor();
 }
 
@@ -270,10 +272,7 @@ void CorpTaxCalcOverseasIncome::Calculate() {
     const std::int32_t code =
         static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap->GetCTAPNo()));
     static_cast<void>(ReadScheduleDVAll(code, false));  // answers 1: a list that cannot be read stays empty
-    const std::int32_t savedCode = g_ComputeCTAPCode;
-    g_ComputeCTAPCode = code;
-    const bool tradesShown = CheckSchDVHeadingPrint() != 0;
-    g_ComputeCTAPCode = savedCode;
+    const bool tradesShown = CheckSchDVHeadingPrint(code) != 0;
 
     const CT600ScheduleDV& dv = return_record->schedule_d_case_5;
     if (tradesShown)

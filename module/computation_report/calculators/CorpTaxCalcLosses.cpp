@@ -7,6 +7,7 @@
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/LossesCalculation.h"
+#include "client/CTAPAccessors.h"
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
 #include "client/ClientRecord.h"
@@ -234,7 +235,8 @@ void CorpTaxCalcProfitGain::Calculate() {
     const ctap_datastruct* result = ctap->GetCTAXResult();
     const double factor = result != nullptr
                               ? CTaxBusinessObjectBroker::GetFactorCalculation(
-                                    result->row_factor, result->trading_days_fraction, GetCTAPExchangeRate(),
+                                    result->row_factor, result->trading_days_fraction,
+                                    GetCTAPExchangeRate(GetCTAPCodeOfCTAPData(result)),
                                     CFactorCalculation::kTradingDaysShare)
                                     .CalculateFactor()
                               : 0.0;

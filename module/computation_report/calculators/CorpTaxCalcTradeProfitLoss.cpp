@@ -147,7 +147,7 @@ void CorpTaxCalcTradeProfitLoss::Calculate() {
         return;
     }
     trading_period_factor_ = ctap_->GetTradingPeriodFactor();
-    exchange_rate_ = GetCTAPExchangeRate();
+    exchange_rate_ = GetCTAPExchangeRate(GetCTAPCodeOfCTAPData(Result()));
     factor_over_rate_ = trading_period_factor_ / exchange_rate_;
     trading_days_ = client_->account_period != nullptr
                         ? static_cast<std::uint32_t>(client_->account_period->GetTradingDays())
@@ -222,10 +222,8 @@ void CorpTaxCalcTradeProfitLoss::RecomputeCTAPForTrade(const TradeProfitLossFigu
                                                      singleCTAP),
                                        client_, result);
 
-    // The computation works on the CTAP the codes name: they name this CTAP while it runs, and are given back.
-    const auto pageCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(number));
-    g_ComputeCTAPCode = pageCode;
-    g_CurrentCTAPCode = pageCode;
+    // The computation works on the CTAP of the result record; what it leaves in the period-wide figures is given
+    // back.
     batch_corp_tax(client_, result, false);
     saved_->RestoreGlobals();
 }

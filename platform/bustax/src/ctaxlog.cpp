@@ -8,6 +8,7 @@
 #include "base/datafolder.h"
 #include "recordstore/btrieve.h"
 #include "settings_cache.h"
+#include "sharedtypes/client.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ void CTaxLog::Describe(std::string& detail, const KQ_FCB* fcb) {
         detail += "no file";
     else
         detail.append(fcb->file_name, strnlen(fcb->file_name, sizeof fcb->file_name));
+}
+
+void CTaxLog::Describe(std::string& detail, const G_CURRENCY& client) {
+    detail += detail.empty() ? " [" : ", ";
+    detail += "client " + std::to_string(client.client_no);
 }
 
 void CTaxLog::Enter(const std::string& detail) {

@@ -96,20 +96,37 @@ TEST_F(FinancialYearsTest, ASterlingClientHasRateOneAndTheCTAPsShareAsFactor) {
     ApplyExchangeRateToNetProfit(nullptr);
 }
 
-TEST_F(FinancialYearsTest, AForeignCurrencyClientDividesByItsStoredRate) {
-    LoadComputationClient(Day(2020, 1, 1), Day(2020, 12, 31), {1.0});
+// Each CTAP takes its own stored rate, whatever CTAP the pages show; the pages' CTAP is left as it is.
+TEST_F(FinancialYearsTest, AForeignCurrencyClientDividesByItsCTAPsStoredRate) {
+    LoadComputationClient(Day(2020, 1, 1), Day(2021, 6, 30), {0.6, 0.4});
     CAccountTotalHelper::SetPostingCurrency(1);
+    ASSERT_TRUE(taxdata::bo::SetExchangeRate(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 2, 1.25));
+    struct Case {
+        std::int32_t pagesCode;
+        int ctap;
+        double rate, factor;
+    };
+    const Case cases[] = {
+        {0, 1, 1.0, 0.6},  // no rate stored for the first CTAP: 1.0
+        {6, 2, 1.25, 0.4 / 1.25},
+        {7, 1, 1.0, 0.6},
+        {0, 2, 1.25, 0.4 / 1.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pages on " << c.pagesCode << ", CTAP " << c.ctap);
+        g_ComputeCTAPCode = c.pagesCode;
+        ctap_datastruct* r = Result(c.ctap);
+        ApplyExchangeRateToNetProfit(r);
+        EXPECT_DOUBLE_EQ(r->exchange_rate, c.rate);
+        EXPECT_DOUBLE_EQ(r->currency_factor, c.factor);
+        EXPECT_EQ(g_ComputeCTAPCode, c.pagesCode);
+    }
+    // The readers' form takes the CTAP the pages show, a code of no CTAP as the first.
+    g_ComputeCTAPCode = 7;
+    EXPECT_DOUBLE_EQ(GetCTAPExchangeRate(), 1.25);
     g_ComputeCTAPCode = 0;
-    ctap_datastruct* r = Result(1);
-    ApplyExchangeRateToNetProfit(r);  // no rate stored: 1.0
-    EXPECT_DOUBLE_EQ(r->exchange_rate, 1.0);
-    EXPECT_DOUBLE_EQ(r->currency_factor, 1.0);
-    EXPECT_EQ(g_ComputeCTAPCode, 6);  // normalised
-
-    ASSERT_TRUE(taxdata::bo::SetExchangeRate(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 1.25));
-    ApplyExchangeRateToNetProfit(r);
-    EXPECT_DOUBLE_EQ(r->exchange_rate, 1.25);
-    EXPECT_DOUBLE_EQ(r->currency_factor, 0.8);
+    EXPECT_DOUBLE_EQ(GetCTAPExchangeRate(), 1.0);
+    EXPECT_EQ(g_ComputeCTAPCode, 6);
 }
 
 TEST_F(FinancialYearsTest, PropertyIncomeComesFromGroup306AtTheCurrencyFactor) {

@@ -61,8 +61,7 @@ TEST_F(ScheduleDCaseVStepTest, TheTotalComesFromTheStoredLists) {
     StoreAndForget(6);
     Block(6).total = -1;
 
-    g_ComputeCTAPCode = 6;
-    DoScheduleDCaseVTotal();
+    DoScheduleDCaseVTotal(6);
     EXPECT_DOUBLE_EQ(Block(6).total, 500 + 15 + 8 + 200);
     EXPECT_EQ(Block(6).trade_loaded, 1);
     EXPECT_EQ(Block(6).overseas_property_loaded, 1);
@@ -75,20 +74,21 @@ TEST_F(ScheduleDCaseVStepTest, ASecondCTAPsTotalTakesTheLossCarriedFromTheFirst)
     StoreAndForget(6);
     StoreAndForget(7);
 
-    g_ComputeCTAPCode = 7;
-    DoScheduleDCaseVTotal();
+    g_ComputeCTAPCode = 6;  // the CTAP the pages show does not choose the CTAP totalled
+    DoScheduleDCaseVTotal(7);
     EXPECT_DOUBLE_EQ(Block(7).total, 600);
-    g_ComputeCTAPCode = 6;
-    DoScheduleDCaseVTotal();
+    g_ComputeCTAPCode = 7;
+    DoScheduleDCaseVTotal(6);
     EXPECT_DOUBLE_EQ(Block(6).total, 0);
+    EXPECT_EQ(g_ComputeCTAPCode, 7);
 }
 
 TEST_F(ScheduleDCaseVStepTest, NoListsGiveATotalOfZero) {
     LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
     Block(6).total = 55;
-    g_ComputeCTAPCode = 0;  // normalised to the first CTAP
-    DoScheduleDCaseVTotal();
-    EXPECT_EQ(g_ComputeCTAPCode, 6);
+    g_ComputeCTAPCode = 0;
+    DoScheduleDCaseVTotal(0);  // a code of no CTAP is taken as the first CTAP's
+    EXPECT_EQ(g_ComputeCTAPCode, 0);
     EXPECT_DOUBLE_EQ(Block(6).total, 0);
 }
 
@@ -102,6 +102,21 @@ TEST_F(ScheduleDCaseVStepTest, TheHeadingIsPrintedForStoredRowsWithFigures) {
     g_ComputeCTAPCode = 0;
     EXPECT_EQ(CheckSchDVHeadingPrint(), 1) << "read from the file";
     EXPECT_EQ(g_ComputeCTAPCode, 6);
+}
+
+// The heading of a CTAP named by its code comes from that CTAP's lists, whatever CTAP the pages show.
+TEST_F(ScheduleDCaseVStepTest, TheHeadingOfANamedCTAPIsThatCTAPs) {
+    LoadComputationClient(Day(2021, 1, 1), Day(2022, 6, 30), {0.67, 0.33});
+    Interest(7, 1, 80, 0);
+    StoreAndForget(7);
+    for (const std::int32_t pages : {0, 6, 7}) {
+        SCOPED_TRACE(pages);
+        g_ComputeCTAPCode = pages;
+        EXPECT_EQ(CheckSchDVHeadingPrint(7), 1);
+        EXPECT_EQ(CheckSchDVHeadingPrint(6), 0);
+        EXPECT_EQ(CheckSchDVHeadingPrint(0), 0);  // a code of no CTAP is the first CTAP's
+        EXPECT_EQ(g_ComputeCTAPCode, pages);
+    }
 }
 
 TEST_F(ScheduleDCaseVStepTest, WhichRowsPrintTheHeading) {

@@ -12,11 +12,13 @@
 #include <string>
 
 struct KQ_FCB;
+struct G_CURRENCY;
 
 class CTaxLog {
 public:
     // The extra arguments are the context the caller logs under (client record, client key, control blocks);
-    // control blocks are named by their file, anything else is accepted and left out of the line.
+    // control blocks are named by their file, a client record by its client number; anything else is accepted and
+    // left out of the line.
     template <class... Context>
     explicit CTaxLog(const char* name, const Context&... context) : name_(name != nullptr ? name : "") {
         on_ = IsOn();
@@ -41,6 +43,7 @@ public:
 private:
     static void Describe(std::string& detail, KQ_FCB* fcb);
     static void Describe(std::string& detail, const KQ_FCB* fcb);
+    static void Describe(std::string& detail, const G_CURRENCY& client);
     template <class T>
     static void Describe(std::string&, const T&) {}
     void Enter(const std::string& detail);
