@@ -114,9 +114,11 @@ private:
     void WriteShortReturnIndicator(CT600Struct* record);
     void FillElectronicReturn(CT600Struct* record);
     bool ValidateDeclaration(G_CURRENCY* client);
-    // The return record's data against the filing rules (company, attachments, declaration, period end), the
-    // failures of the first failing group shown with the page that mends them; then, for an amended return past its
-    // two-year window, the person is asked whether to go on. False stops the generation.
+    // The return record's data against the filing rules (company, attachments, declaration, turnover, period end,
+    // then bank details, charity number and EUFT consent), the failures of the first failing group shown in the
+    // warning form with the page that mends them; an amended return past its two-year window is asked about; a
+    // repayment due without usable details and a CT600L the tax authority may reject are warned of. False stops the
+    // generation.
     bool ValidateReturn(G_CURRENCY* client);
     bool ValidateReturnXml(const std::string& xml, const std::string& schemaFolder, bool* reportShown);
     void WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml);
@@ -147,9 +149,6 @@ private:
 // The text of one cell of the confirmation: "n/a" for an absent amount, else the amount with two decimals and no
 // thousands separators after "€" for the units "EUR" and "Euros", "$" for "USD" and "Dollars", "£" otherwise.
 std::string FormatTaxLiabilityCell(const OptionalAmount& amount, const std::string& unit);
-
-// The name of the page a warning of the return's checks leads to (screens 1-4, 18, 41, 79); null for none.
-const char* WarningScreenName(int screen);
 
 // The tax year of a return: the year of the CTAP's start, plus one when it starts in April or later.
 int ReturnTaxYear(long ctapStart);

@@ -21,12 +21,21 @@
 #include "base/datafolder.h"
 #include "bustax/validation.h"
 #include "bustax/xsdsearch.h"
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/Declaration.h"
+#include "busobjects/Reconciliation.h"
 #include "client/StringTableCTax.h"
 #include "ct600/CT600BoxWriters.h"
 #include "efiling/ElectronicReturnFillers.h"
 #include "efiling/ElectronicTaxReturnOptionsModel.h"
 #include "efiling/ElectronicTaxReturnStored.h"
+#include "efiling/ElectronicTaxReturnWarningUI.h"
+#include "ct600/CT600MainPages.h"
+#include "ct600/CT600RequiredPages.h"
+#include "navigation/PageLaunchers.h"
+#include "pages/return/RepaymentsDataAccess.h"
+#include "practice/bankdetails.h"
+#include "sharedstrings/StringTableDEvu.h"
 #include "efiling/IRMarkDataAccess.h"
 #include "pages/losses/SummaryDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
@@ -603,27 +612,29 @@ TEST_F(ElectronicReturnGenerationTest, TheReturnsDataAreCheckedBeforeItIsGenerat
     };
     const Case cases[] = {
         {"registration", [&] { std::strcpy(r_->company_information.registration_number, "not valid!"); },
-         "The registration number is not valid.", nullptr, "Go to: Client Maintenance"},
+         "The registration number is not valid.", nullptr, "Click here to go to the Client Maintenance screen."},
         {"name and reference",
          [&] {
              std::strcpy(r_->company_information.company_name, "Acme $ Co");
              std::strcpy(r_->company_information.tax_reference, "6789");
          },
-         "The company name is not valid.\nThe tax reference is not valid.", nullptr, "Go to: Client Maintenance"},
+         "The company name is not valid.\nThe tax reference is not valid.", nullptr,
+         "Click here to go to the Client Maintenance screen."},
         {"postcode",
          [&] {
              r_->company_information.address_choice = 30;
              std::strcpy(r_->company_information.address[0], "1 High Street");
              std::strcpy(r_->company_information.address[5], "NOT A CODE");
          },
-         "The postcode is not valid.", nullptr, "Go to: Client Maintenance"},
+         "The postcode is not valid.", nullptr, "Click here to go to the Client Maintenance screen."},
         // The declaration is checked on its own first, with its own message.
         {"declaration",
          [&] {
              std::strcpy(r_->declaration.declarant_name, "A Director $");
              ASSERT_TRUE(WriteDeclaration(6));
          },
-         "The declaration Name and / or Status length is invalid", "The return cannot be generated", "Declaration"},
+         "The declaration Name and / or Status length is invalid", "The return cannot be generated",
+         "Click here to go to the Declaration screen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -632,7 +643,7 @@ TEST_F(ElectronicReturnGenerationTest, TheReturnsDataAreCheckedBeforeItIsGenerat
         c.spoil();
         CElectronicTaxReturnOptionsModel model;
         DrillDownRequest request;
-        agent_.LoadText("answer OK\n", c.what);
+        agent_.LoadText("ok\n", c.what);
         const std::size_t mark = agent_.transcript().Text().size();
         EXPECT_FALSE(Generate(model, true, &request));
         const std::string t = agent_.transcript().Text().substr(mark);
@@ -904,3 +915,382 @@ TEST_F(ElectronicReturnGenerationTest, TheCredentialsStoreKeepsThePasswordEncryp
 }
 
 }  // namespace
+
+// ---- The warning form and the return's remaining checks ------------------------------------------------------------
+
+namespace {
+
+RECT RectOf(const fp_FORM& form, long id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(form.window(), static_cast<int>(id)), &r);
+    return r;
+}
+
+}  // namespace
+
+TEST(WarningFormTest, MeasuresTheWidestLineAndCountsTheLines) {
+    const TextExtent one = MeasureTextLines("a");
+    ASSERT_GT(one.width, 0);
+    ASSERT_GT(one.height, 0);
+    const struct {
+        const char* text;
+        int characters;
+        int lines;
+    } cases[] = {{"abc", 3, 1}, {"a\nabcdef\nab", 6, 3}, {"", 0, 1}, {"\u00a3100\n", 4, 2}, {"wide line\n\nx", 9, 3}};
+    for (const auto& c : cases) {
+        const TextExtent e = MeasureTextLines(c.text);
+        EXPECT_EQ(e.width, c.characters * one.width) << c.text;
+        EXPECT_EQ(e.height, c.lines * one.height) << c.text;
+    }
+}
+
+// The form is sized to its message and link; the link names the page's screen; OK sits one line below the last
+// control, centred.
+TEST(WarningFormTest, SizesItselfToItsTextAndLinksOnlyToKnownScreens) {
+    ua::ScriptAgent agent;
+    ua::SetAgent(&agent);
+    const int line = MeasureTextLines("x").height;
+    const struct {
+        const char* what;
+        const char* message;
+        int page;
+        const char* link;  // null: no link section
+    } cases[] = {
+        {"no link", "One line only", 0, nullptr},
+        {"several lines", "Short\nThe longest line of the three\nMid", 2, "Click here to go to the Summary screen."},
+        {"declaration", "Name", 3, "Click here to go to the Declaration screen."},
+        {"page 18", "x", 18, "Click here to go to the Overpayments and Repayments screen."},
+        {"page 79", "x", 79, "Click here to go to the Overpayments and Repayments screen."},
+        {"client maintenance", "x", 41, "Click here to go to the Client Maintenance screen."},
+        {"unknown page", "x", 55, ""},
+    };
+    int noLinkMargin = -1;
+    int linkMargin = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElectronicTaxReturnWarningUI form(CTAPNo(1), "A title", c.message, c.page);
+        EXPECT_EQ(form.title(), "A title");
+        EXPECT_EQ(form.LinkShown(), c.link != nullptr);
+        EXPECT_EQ(form.LinkText(), c.link != nullptr ? c.link : "");
+        const TextExtent text = MeasureTextLines(c.message);
+        const TextExtent link = c.link != nullptr ? MeasureTextLines(c.link) : TextExtent{};
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(form.window(), &client));
+        const RECT description = RectOf(form, kWarningDescription);
+        EXPECT_EQ(description.bottom - description.top, text.height);
+        EXPECT_EQ(description.right - description.left, std::max(text.width, link.width));
+        EXPECT_EQ(form.find_field(kWarningDescription)->text(), c.message);
+        const RECT ok = RectOf(form, kWarningOkButton);
+        // The margins around the content are the same for every message; without a link one line more.
+        if (c.link == nullptr) {
+            const int margin = client.bottom - text.height - line;
+            if (noLinkMargin < 0) noLinkMargin = margin;
+            EXPECT_EQ(margin, noLinkMargin);
+            EXPECT_EQ(ok.top, description.bottom + line);
+        } else {
+            const RECT l = RectOf(form, kWarningLink);
+            EXPECT_EQ(l.left, description.left);
+            EXPECT_EQ(l.top, description.bottom + line);
+            EXPECT_EQ(l.bottom - l.top, link.height + 5);
+            EXPECT_EQ(form.find_field(kWarningLink)->text(), c.link);
+            EXPECT_EQ(ok.top, l.bottom + line);
+            const int margin = client.bottom - text.height - (link.height + 5);
+            if (linkMargin < 0) linkMargin = margin;
+            EXPECT_EQ(margin, linkMargin);
+        }
+        EXPECT_LE(std::abs((ok.left + ok.right) - client.right), 1);  // centred across the new width
+    }
+    EXPECT_EQ(noLinkMargin, linkMargin);
+    ua::SetAgent(nullptr);
+}
+
+// The link opens its page through the page dispatcher and closes the form as through OK; a caption set for one
+// showing replaces "OK".
+TEST_F(ElectronicReturnGenerationTest, TheWarningLinkOpensItsPageAndClosesTheForm) {
+    std::vector<PageLaunch> launches;
+    const PageLauncherHook saved = SetPageLauncherHook([&](const PageLaunch& l) {
+        launches.push_back(l);
+        return 0L;  // the page was cancelled: it was opened all the same
+    });
+    const struct {
+        const char* what;
+        const char* script;
+        bool ok;
+        bool followed;
+    } cases[] = {
+        {"link", "push 20060\n", true, true},
+        {"ok", "ok\n", true, false},
+        {"the button", "push Continue\n", true, false},
+        {"cancel", "cancel\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launches.clear();
+        agent_.LoadText(c.script, c.what);
+        ElectronicTaxReturnWarningUI form(CTAPNo(1), "Warning", "The declaration is not valid.", 3);
+        form.SetButtonText("Continue");
+        EXPECT_EQ(form.caption_of(kWarningOkButton), "Continue");
+        EXPECT_EQ(form.process(), c.ok);
+        EXPECT_EQ(form.LinkFollowed(), c.followed);
+        ASSERT_EQ(launches.size(), c.followed ? 1u : 0u);
+        if (c.followed) {
+            EXPECT_EQ(launches[0].launcher, "EditDeclaration");
+            ASSERT_FALSE(launches[0].args.empty());
+            EXPECT_EQ(launches[0].args[0], 1);
+        }
+    }
+    ElectronicTaxReturnWarningUI plain(CTAPNo(1), "Warning", "x", 0);
+    EXPECT_EQ(plain.caption_of(kWarningOkButton), "OK");
+    SetPageLauncherHook(saved);
+}
+
+namespace {
+
+std::string Shared(std::uint32_t id) { return CStringTableDEvu::GetString(id).c_str(); }
+
+void SetCharityNumber(CT600Struct& r, const char* number) {
+    std::memset(r.charities.exemptions.data + 256, 0, 256);
+    std::memcpy(r.charities.exemptions.data + 256, number, std::strlen(number));
+}
+
+}  // namespace
+
+// The bank details, the charity number, the turnover and the EUFT consent: a table of failing returns, each refused
+// with its messages in the warning form and nothing written, and the same return with good data generated.
+TEST_F(ElectronicReturnGenerationTest, TheBankCharityTurnoverAndConsentChecksRefuseTheReturn) {
+    std::string error;
+    ASSERT_TRUE(WriteBank(BankDetails{1, "Northern Bank", "30-00-00"}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{10, 1, "12345678", "Acme Trading", "", ""}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{11, 1, "1234", "Acme Trading", "", ""}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{12, 0, "12345678", "A", "", ""}, &error)) << error;
+    auto useAccount = [&](std::uint32_t id) {
+        CT600RepaymentFigures f = GetCT600Repayments(*r_);
+        f.bank_account_id = id;
+        SetCT600Repayments(*r_, f);
+        ASSERT_TRUE(WriteRepayments(6));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::vector<std::uint32_t> listed;
+        std::vector<std::uint32_t> hidden;
+        const char* link;  // null: no link
+    };
+    const Case cases[] = {
+        {"negative turnover",
+         [&] { SetCT600Turnover(*r_, CT600TurnoverFigures{-5.0, 100.0, 1, 0}); }, {539}, {}, "Turnover"},
+        {"account number", [&] { useAccount(11); }, {523}, {521, 522, 524}, nullptr},
+        {"account without a bank", [&] { useAccount(12); }, {521, 522, 524}, {523}, nullptr},
+        {"charity number", [&] { SetCharityNumber(*r_, "AB-123"); }, {467}, {527}, nullptr},
+        {"charity number length", [&] { SetCharityNumber(*r_, "AB12"); }, {527}, {467}, nullptr},
+        {"EUFT consent", [&] { r_->schedule_c_part_3.EUFTClaimed = 250.0; }, {593}, {}, nullptr},
+        // The company's group fails first: the bank's failure waits until it is mended.
+        {"company and bank",
+         [&] {
+             std::strcpy(r_->company_information.company_name, "Acme # Co");
+             useAccount(11);
+         },
+         {471}, {523}, "Client Maintenance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CT600CompanyInformation company = r_->company_information;
+        const CT600TurnoverFigures turnover = GetCT600Turnover(*r_);
+        const CT600Charities charities = r_->charities;
+        const CT600ScheduleCPart3 euft = r_->schedule_c_part_3;
+        c.spoil();
+        CElectronicTaxReturnOptionsModel model;
+        DrillDownRequest request;
+        agent_.LoadText("ok\n", c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(Generate(model, true, &request));
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_NE(t.find("(31102) opened"), std::string::npos) << t;
+        EXPECT_NE(t.find(Shared(455)), std::string::npos) << t;
+        for (std::uint32_t id : c.listed) EXPECT_NE(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        for (std::uint32_t id : c.hidden) EXPECT_EQ(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        if (c.link != nullptr)
+            EXPECT_NE(t.find(std::string("Click here to go to the ") + c.link + " screen."), std::string::npos) << t;
+        else
+            EXPECT_EQ(t.find("Click here"), std::string::npos) << t;
+        EXPECT_FALSE(fs::exists(ReturnFile()));
+        EXPECT_EQ(agent_.viewer_shown, 0);
+        r_->company_information = company;
+        SetCT600Turnover(*r_, turnover);
+        r_->charities = charities;
+        r_->schedule_c_part_3 = euft;
+        useAccount(0);
+    }
+    // The same return with good data passes every check and is generated.
+    useAccount(10);
+    SetCharityNumber(*r_, "1234567");
+    SetCT600Turnover(*r_, CT600TurnoverFigures{0.0, 2500.0, 0, 0});
+    r_->schedule_c_part_3.EUFTClaimed = 250.0;
+    r_->schedule_c_part_3.NoticeOfConsentToBeAttached = 1;
+    CElectronicTaxReturnOptionsModel model;
+    DrillDownRequest request;
+    agent_.LoadText("push Close\n", "good data");
+    const std::size_t mark = agent_.transcript().Text().size();
+    EXPECT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text().substr(mark);
+    EXPECT_EQ(agent_.transcript().Text().find("(31102) opened", mark), std::string::npos);
+    EXPECT_TRUE(fs::exists(ReturnFile()));
+}
+
+// The filing rules of the bank, charity, turnover, consent and repayment checks at their edges.
+TEST(FilingRulesTest, BankCharityTurnoverConsentAndRepaymentRules) {
+    const struct {
+        const char* what;
+        bool (*rule)(const std::string&);
+        const char* text;
+        bool passes;
+    } texts[] = {
+        {"account number", &CValidation::ValidateAccountNumber, "12345678", true},
+        {"account number", &CValidation::ValidateAccountNumber, "1234567", false},
+        {"account number", &CValidation::ValidateAccountNumber, "1234567X", false},
+        {"sort code", &CValidation::ValidateSortCode, "300000", true},
+        {"sort code", &CValidation::ValidateSortCode, "30-00-00", true},
+        {"sort code", &CValidation::ValidateSortCode, "30 00 00", true},
+        {"sort code", &CValidation::ValidateSortCode, "30-00 00", false},
+        {"sort code", &CValidation::ValidateSortCode, "--", false},
+        {"sort code", &CValidation::ValidateSortCode, "3000000", false},
+        {"bank name", &CValidation::ValidateBankName, "HB", true},
+        {"bank name", &CValidation::ValidateBankName, "H", false},
+        {"bank name", &CValidation::ValidateBankName, "Bank # 2", false},
+        {"charity number", &CValidation::ValidateCCRNumber, "", true},
+        {"charity number", &CValidation::ValidateCCRNumber, "SC012345", true},
+        {"charity number", &CValidation::ValidateCCRNumber, "SC 12345", false},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "", true},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "123456", true},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "12345678", true},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "12345", false},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "123456789", false},
+    };
+    for (const auto& c : texts) EXPECT_EQ(c.rule(c.text), c.passes) << c.what << ": " << c.text;
+
+    // Names and references are tidied of their surrounding blanks before they are judged.
+    std::string name = "  Acme Trading  ";
+    EXPECT_TRUE(CValidation::ValidateAccountName(name, true));
+    EXPECT_EQ(name, "Acme Trading");
+    std::string untidy = " A ";
+    EXPECT_FALSE(CValidation::ValidateAccountName(untidy, true));
+    std::string longName(29, 'N');
+    EXPECT_FALSE(CValidation::ValidateAccountName(longName, false));
+    std::string noReference;
+    EXPECT_TRUE(CValidation::ValidateBuildingSocietyRef(noReference, true));
+    std::string reference(19, 'R');
+    EXPECT_FALSE(CValidation::ValidateBuildingSocietyRef(reference, false));
+
+    EXPECT_TRUE(CValidation::ValidateTurnoverIsPositive(0.0));
+    EXPECT_FALSE(CValidation::ValidateTurnoverIsPositive(-0.01));
+    EXPECT_TRUE(CValidation::ValidateEUFTClaimedConsentNoticeChkBox(0.0, false));
+    EXPECT_FALSE(CValidation::ValidateEUFTClaimedConsentNoticeChkBox(1.0, false));
+    EXPECT_TRUE(CValidation::ValidateEUFTClaimedConsentNoticeChkBox(1.0, true));
+    EXPECT_TRUE(CValidation::ValidateRepaymentBankDetails(0.0, false));
+    EXPECT_FALSE(CValidation::ValidateRepaymentBankDetails(10.0, false));
+    EXPECT_TRUE(CValidation::ValidateRepaymentBankDetails(10.0, true));
+    EXPECT_TRUE(CValidation::ValidateRepaymentToPersonDetails("", "", "", ""));
+    EXPECT_TRUE(CValidation::ValidateRepaymentToPersonDetails("A Nominee", "1 High St", "M1 1AE", "REF1"));
+    EXPECT_FALSE(CValidation::ValidateRepaymentToPersonDetails("A Nominee", "", "M1 1AE", "REF1"));
+    EXPECT_FALSE(CValidation::ValidateRepaymentToPersonDetails("", "1 High St", "", ""));
+    EXPECT_FALSE(CValidation::ValidateRepaymentToPersonDetails("A Nominee", "1 High St", "M1 1AE", std::string(21, 'R')));
+}
+
+// A CTAP whose CT600L is required. This build keeps no CT600L data, so the required-pages load clears the flag;
+// the model sets it again each time it hands out the return record.
+class CT600LRequiredModel : public CElectronicTaxReturnOptionsModel {
+public:
+    CT600Struct* GetCT600Struct(std::int32_t code) override {
+        CT600Struct* r = CElectronicTaxReturnOptionsModel::GetCT600Struct(code);
+        if (r != nullptr) r->summary.supplementary_page_required[kPageL] = 1;
+        return r;
+    }
+};
+
+// A repayment due on a version-3 return with no account to pay it into is warned of, with "Continue" going on and
+// the link to the repayments page stopping the generation; a CT600L the tax authority may reject is asked about.
+TEST_F(ElectronicReturnGenerationTest, ARepaymentWithoutAnAccountAndARejectedCT600LAreAskedAbout) {
+    std::vector<PageLaunch> launches;
+    const PageLauncherHook saved = SetPageLauncherHook([&](const PageLaunch& l) {
+        launches.push_back(l);
+        return 1L;
+    });
+    // A capital allowances tax credit that no tax uses up is repaid.
+    auto owesRepayment = [&] {
+        ReconciliationFigures figures;
+        figures.CapAllowTaxCredit = 5000.0;
+        ASSERT_TRUE(CReconciliation::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures));
+    };
+    auto bfwdCredit = [&] {
+        AboveTheLineFigures figures;
+        figures.BfwdExpenditureCredit = 1200.0;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures));
+    };
+    auto notionalTaxLeft = [&] {
+        AboveTheLineFigures figures;
+        figures.CorpTaxDischarged = 100.0;
+        AboveTheLineReportFigures report;
+        report.NotionalTaxBfwd = 150.0;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures, report));
+    };
+    auto notionalTaxDischarged = [&] {
+        AboveTheLineFigures figures;
+        figures.CorpTaxDischarged = 150.0;
+        AboveTheLineReportFigures report;
+        report.NotionalTaxBfwd = 150.0;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures, report));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> set_up;
+        bool ct600l;
+        const char* script;
+        bool generated;
+        std::string shown;  // empty: neither question is asked
+        std::size_t pages_opened;
+    } cases[] = {
+        {"repayment, continue", owesRepayment, false, "push Continue\npush Close\n", true, Shared(359), 0},
+        {"repayment, to the page", owesRepayment, false, "push 20060\n", false,
+         "Click here to go to the Overpayments and Repayments screen.", 1},
+        {"repayment, cancelled", owesRepayment, false, "cancel\n", false, Shared(359), 0},
+        {"credit brought forward, no", bfwdCredit, true, "answer No\n", false, "CT600L Validation", 0},
+        {"credit brought forward, yes", bfwdCredit, true, "answer Yes\npush Close\n", true,
+         "For more information, click here.", 0},
+        {"notional tax left, no", notionalTaxLeft, true, "answer No\n", false, "CT600L Validation", 0},
+        {"notional tax discharged", notionalTaxDischarged, true, "push Close\n", true, "", 0},
+        {"CT600L not required", bfwdCredit, false, "push Close\n", true, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launches.clear();
+        const CT600Reconciliation reconciliation = r_->reconciliation;
+        const CT600Summary summary = r_->summary;
+        c.set_up();
+        CElectronicTaxReturnOptionsModel plain;
+        CT600LRequiredModel withCT600L;
+        CElectronicTaxReturnOptionsModel& model = c.ct600l ? withCT600L : plain;
+        DrillDownRequest request;
+        agent_.LoadText(c.script, c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        const bool generated = Generate(model, true, &request);
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(generated, c.generated) << t;
+        if (!c.shown.empty()) {
+            EXPECT_NE(t.find(c.shown), std::string::npos) << t;
+        } else {
+            EXPECT_EQ(t.find("CT600L Validation"), std::string::npos) << t;
+            EXPECT_EQ(t.find("(31102) opened"), std::string::npos) << t;
+        }
+        EXPECT_EQ(fs::exists(ReturnFile()), c.generated);
+        ASSERT_EQ(launches.size(), c.pages_opened);
+        if (c.pages_opened != 0) {
+            EXPECT_EQ(launches[0].launcher, "RunOverpaymentsTabbedUI");
+        }
+        r_->reconciliation = reconciliation;
+        r_->summary = summary;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, AboveTheLineFigures{}));
+        ASSERT_TRUE(CReconciliation::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, ReconciliationFigures{}));
+        std::error_code ec;
+        fs::remove_all(ReturnFile().parent_path(), ec);
+    }
+    SetPageLauncherHook(saved);
+}
