@@ -33,8 +33,10 @@
 #include "ct600/CT600MainPages.h"
 #include "ct600/CT600RequiredPages.h"
 #include "navigation/PageLaunchers.h"
+#include "pages/return/DeclarationUI.h"
 #include "pages/return/RepaymentsDataAccess.h"
 #include "practice/bankdetails.h"
+#include "practice/storedreturns.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "efiling/IRMarkDataAccess.h"
 #include "pages/losses/SummaryDataAccess.h"
@@ -1293,4 +1295,74 @@ TEST_F(ElectronicReturnGenerationTest, ARepaymentWithoutAnAccountAndARejectedCT6
         fs::remove_all(ReturnFile().parent_path(), ec);
     }
     SetPageLauncherHook(saved);
+}
+
+// ---- The declaration screen ------------------------------------------------------------------------------------------
+
+// What is keyed on the declaration screen is kept by the CTAP's declaration, read back after the record is emptied,
+// and carried by the generated return.
+TEST_F(ElectronicReturnGenerationTest, TheDeclarationKeyedOnItsScreenReachesTheReturnAndSurvivesAReload) {
+    agent_.LoadText("set Name = Jane Smith\nset Status = COMPANY SECRETARY\ntick 4912\nset 4915 = 15/06/2017\nok\n",
+                    "declaration");
+    ASSERT_TRUE(EditDeclaration(CTAPNo(1), 0)) << agent_.transcript().Text();
+    r_->declaration = CT600Declaration{};
+    ASSERT_EQ(ReadDeclaration(6), 1);
+    EXPECT_STREQ(r_->declaration.declarant_name, "Jane Smith");
+    EXPECT_STREQ(r_->declaration.declarant_status, "COMPANY SECRETARY");
+    EXPECT_EQ(r_->declaration.blank_date, 34);
+    EXPECT_EQ(r_->declaration.date.GetDay(), Day(2017, 6, 15));
+
+    CElectronicTaxReturnOptionsModel model;
+    DrillDownRequest request;
+    agent_.LoadText("push Close\n", "generate");
+    ASSERT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
+    const std::string xml = ReadFile(ReturnFile());
+    std::string name;
+    std::string status;
+    EXPECT_TRUE(FindXmlPathText(xml, {"Body", "IRenvelope", "CompanyTaxReturn", "Declaration", "Name"}, &name));
+    EXPECT_TRUE(FindXmlPathText(xml, {"Body", "IRenvelope", "CompanyTaxReturn", "Declaration", "Status"}, &status));
+    EXPECT_EQ(name, "Jane Smith");
+    EXPECT_EQ(status, "COMPANY SECRETARY");
+
+    // The screen opens on what is kept, the manual date enabled only with its choice.
+    agent_.LoadText("expect field Name = Jane Smith\nexpect field 4915 = 15/06/2017\ntick 4914\ncancel\n", "again");
+    EXPECT_FALSE(EditDeclaration(CTAPNo(1), 0));
+    EXPECT_EQ(agent_.transcript().Text().find("error:"), std::string::npos) << agent_.transcript().Text();
+    ASSERT_EQ(ReadDeclaration(6), 1);
+    EXPECT_EQ(r_->declaration.blank_date, 34);  // cancelled: nothing stored
+}
+
+// An entry the filing rules refuse is listed in one message and the screen stays; nothing is stored.
+TEST_F(ElectronicReturnGenerationTest, TheDeclarationScreenRefusesAnEntryTheFilingRulesRefuse) {
+    const struct {
+        const char* what;
+        const char* keys;
+        std::vector<std::uint32_t> listed;
+        std::vector<std::uint32_t> hidden;
+    } cases[] = {
+        {"short name", "set Name = J\n", {517}, {518, 613, 627}},
+        {"short status", "set Status = D\n", {518}, {517, 613}},
+        {"both short", "set Name = J\nset Status = D\n", {613}, {517, 518}},
+        // A text unfit for filing is not a valid name or status either.
+        {"status unfit", "set Status = Director $\n", {518, 611}, {517, 610, 613}},
+        {"name unfit", "set Name = Jane $ Smith\n", {517, 610}, {518, 611, 613}},
+        // With the date wrong only the date is reported.
+        {"manual date missing", "set Name = J\ntick 4912\nset 4915 = \n", {627}, {517, 610}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        agent_.LoadText(std::string(c.keys) + "ok\nanswer OK\ncancel\n", c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(EditDeclaration(CTAPNo(1), 0));
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        EXPECT_NE(t.find(Shared(451)), std::string::npos) << t;
+        for (std::uint32_t id : c.listed) EXPECT_NE(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        for (std::uint32_t id : c.hidden) EXPECT_EQ(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        ASSERT_EQ(ReadDeclaration(6), 1);
+        EXPECT_STREQ(r_->declaration.declarant_name, "A Director");
+        EXPECT_STREQ(r_->declaration.declarant_status, "Director");
+    }
+    EXPECT_TRUE(ValidateDeclarationEntry("A Director", "Director", 0, false));
+    EXPECT_TRUE(ValidateDeclarationEntry("A Director", "Director", Day(2017, 6, 1), true));
 }
