@@ -33,6 +33,8 @@
 #include "ct600/CT600MainPages.h"
 #include "ct600/CT600RequiredPages.h"
 #include "navigation/PageLaunchers.h"
+#include "pages/losses/LossesPageReaders.h"
+#include "pages/losses/SummaryUI.h"
 #include "pages/return/DeclarationUI.h"
 #include "pages/return/RepaymentsDataAccess.h"
 #include "practice/bankdetails.h"
@@ -1365,4 +1367,68 @@ TEST_F(ElectronicReturnGenerationTest, TheDeclarationScreenRefusesAnEntryTheFili
     }
     EXPECT_TRUE(ValidateDeclarationEntry("A Director", "Director", 0, false));
     EXPECT_TRUE(ValidateDeclarationEntry("A Director", "Director", Day(2017, 6, 1), true));
+}
+
+// ---- The summary screen ------------------------------------------------------------------------------------------------
+
+// Answers keyed on the Summary screen are stored for the CTAP, read back after the session's copies are emptied,
+// and carried by the generated return.
+TEST_F(ElectronicReturnGenerationTest, TheSummaryKeyedOnItsScreenReachesTheReturnAndSurvivesAReload) {
+    agent_.LoadText("tick 4868\nuntick 4810\nchoose 50003 = Company dormant\nok\n", "summary");
+    ASSERT_TRUE(EditSummary(CTAPNo(1))) << agent_.transcript().Text();
+    ResetSummaryState();
+    r_->summary = CT600Summary{};
+    ASSERT_TRUE(ReadSummary(6));
+    EXPECT_EQ(r_->summary.estimated_figures, 1);
+    EXPECT_EQ(r_->summary.accounts_for_return_period, 0);
+    EXPECT_EQ(r_->summary.no_accounts_reason, 4);  // the fourth value of the schema's list
+    EXPECT_EQ(r_->summary.computation_for_return_period, 1);
+
+    CElectronicTaxReturnOptionsModel model;
+    DrillDownRequest request;
+    agent_.LoadText("push Close\n", "generate");
+    ASSERT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
+    const std::string xml = ReadFile(ReturnFile());
+    std::string provisional;
+    std::string reason;
+    EXPECT_TRUE(FindXmlPathText(xml, {"Body", "IRenvelope", "CompanyTaxReturn", "ReturnInfoSummary", "ProvisionalFigures"},
+                                &provisional));
+    EXPECT_TRUE(FindXmlPathText(
+        xml, {"Body", "IRenvelope", "CompanyTaxReturn", "ReturnInfoSummary", "Accounts", "NoAccountsReason"}, &reason));
+    EXPECT_EQ(provisional, "yes");
+    EXPECT_EQ(reason, "Company dormant");
+
+    // The screen opens on what is kept.
+    agent_.LoadText("expect field 4868 = ticked\nexpect field 50003 = Company dormant\ncancel\n", "again");
+    EXPECT_FALSE(EditSummary(CTAPNo(1)));
+    EXPECT_EQ(agent_.transcript().Text().find("error:"), std::string::npos) << agent_.transcript().Text();
+}
+
+// Answers the screen refuses keep it open with their message; cancelled, nothing is stored.
+TEST_F(ElectronicReturnGenerationTest, TheSummaryScreenRefusesAnswersThatDoNotFit) {
+    const struct {
+        const char* what;
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"no accounts and no reason", "untick 4810\nok\nanswer OK\n", "no accounts are being included"},
+        {"no computation and no reason", "untick 4813\nok\nanswer OK\n", "no computation is being included"},
+        {"PDF accounts without their period", "untick 4810\ntick 4816\nanswer OK\nok\nanswer OK\n",
+         "attached PDF accounts relate must be selected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CT600Summary before = r_->summary;
+        agent_.LoadText(std::string(c.keys) + "cancel\n", c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(EditSummary(CTAPNo(1)));
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        EXPECT_NE(t.find(c.message), std::string::npos) << t;
+        ResetSummaryState();
+        ASSERT_TRUE(ReadSummary(6));
+        EXPECT_EQ(r_->summary.accounts_for_return_period, before.accounts_for_return_period);
+        EXPECT_EQ(r_->summary.computation_for_return_period, before.computation_for_return_period);
+        EXPECT_EQ(r_->summary.accounts_in_pdf, before.accounts_in_pdf);
+    }
 }
