@@ -95,6 +95,13 @@ void DoXmlValidationReport(const std::vector<ReturnValidationMessage>& messages,
 
 }  // namespace
 
+bool WithinAmendedReturnWindow(long ctapEnd, long today) {
+    if (ctapEnd <= 0) return true;
+    const civil::CivilDate e = civil::ToCivil(static_cast<std::int32_t>(ctapEnd));
+    const int day = e.month == 2 && e.day == 29 && !civil::IsLeapYear(e.year + 2) ? 28 : e.day;
+    return civil::DayNumber(e.year + 2, e.month, day) >= today;
+}
+
 int ReturnTaxYear(long ctapStart) {
     if (ctapStart <= 0) return 0;
     const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(ctapStart));
@@ -440,9 +447,7 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
     // An amended return outside its filing window (two years from the CTAP's end) is asked about, whatever the
     // checks found.
     if (!new_return_ && end > 0) {
-        const civil::CivilDate e = civil::ToCivil(static_cast<std::int32_t>(end));
-        const int day = e.month == 2 && e.day == 29 && !civil::IsLeapYear(e.year + 2) ? 28 : e.day;
-        if (civil::DayNumber(e.year + 2, e.month, day) < g_TodayDate &&
+        if (!WithinAmendedReturnWindow(end, g_TodayDate) &&
             wp_promptbox("Electronic Tax Return",
                          "Amended return has been selected but this return falls\noutside the amended return filing "
                          "window (usually 24 months\nafter the accounting period end date).\n\nIf this return is "

@@ -150,5 +150,9 @@ private:
 // thousands separators after "€" for the units "EUR" and "Euros", "$" for "USD" and "Dollars", "£" otherwise.
 std::string FormatTaxLiabilityCell(const OptionalAmount& amount, const std::string& unit);
 
+// Whether an amended return of a CTAP ending on the day may still be filed on `today`: until the same day and
+// month two years on (28 February for 29 February).
+bool WithinAmendedReturnWindow(long ctapEnd, long today);
+
 // The tax year of a return: the year of the CTAP's start, plus one when it starts in April or later.
 int ReturnTaxYear(long ctapStart);

@@ -26,6 +26,7 @@
 #include "busobjects/Reconciliation.h"
 #include "client/StringTableCTax.h"
 #include "ct600/CT600BoxWriters.h"
+#include "efiling/ElectronicFilingServices.h"
 #include "efiling/ElectronicReturnFillers.h"
 #include "efiling/ElectronicTaxReturnOptionsModel.h"
 #include "efiling/ElectronicTaxReturnStored.h"
@@ -1430,5 +1431,57 @@ TEST_F(ElectronicReturnGenerationTest, TheSummaryScreenRefusesAnswersThatDoNotFi
         EXPECT_EQ(r_->summary.accounts_for_return_period, before.accounts_for_return_period);
         EXPECT_EQ(r_->summary.computation_for_return_period, before.computation_for_return_period);
         EXPECT_EQ(r_->summary.accounts_in_pdf, before.accounts_in_pdf);
+    }
+}
+
+// ---- The options form ------------------------------------------------------------------------------------------------
+
+// OK on the options form generates the CTAP's return and opens the stored-return confirmation: kept, the form
+// closes with the return stored; deleted (or closed), the return is removed and the form stays. A return already
+// generated is asked about before it is overwritten.
+TEST_F(ElectronicReturnGenerationTest, TheOptionsFormGeneratesTheReturnAndOpensItsConfirmation) {
+    const struct {
+        const char* what;
+        bool stored_before;
+        const char* keys;
+        bool stored_after;
+        const char* shown;
+        const char* not_shown;
+    } cases[] = {
+        {"kept", false, "ok\npush Close\nexpect form Electronic Tax Return\nok\n", true, "(31065) opened",
+         "already been generated"},
+        {"deleted", false, "ok\npush Close\npush 2\ncancel\n", false, "(31065) opened", "already been generated"},
+        {"overwrite refused", true, "ok\nanswer No\ncancel\n", true, "already been generated", "(31065) opened"},
+        {"overwritten", true, "ok\nanswer Yes\npush Close\nok\n", true, "already been generated", "error:"},
+        {"test submission", false, "tick Test\nok\npush Close\nok\n", true, "(31065) opened", "error:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored_before) {
+            CElectronicTaxReturnOptionsModel model;
+            DrillDownRequest request;
+            agent_.LoadText("push Close\n", "stored before");
+            ASSERT_TRUE(Generate(model, true, &request));
+        }
+        ASSERT_EQ(IsThereAnActiveReturn(g_CTaxCurrency.client_ref, CTAPEnd(), 1) != 0, c.stored_before);
+        agent_.LoadText(c.keys, c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        {
+            CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, Day(2016, 4, 1), CTAPEnd());
+            ASSERT_TRUE(options.CanProceed());
+            options.OpenForm(CTAPNo(1));
+        }
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_NE(t.find("form \"Electronic Tax Return Options\" (113) opened"), std::string::npos) << t;
+        EXPECT_NE(t.find(c.shown), std::string::npos) << t;
+        EXPECT_EQ(t.find(c.not_shown), std::string::npos) << t;
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        EXPECT_EQ(fs::exists(ReturnFile()), c.stored_after) << t;
+        EXPECT_EQ(IsThereAnActiveReturn(g_CTaxCurrency.client_ref, CTAPEnd(), 1) != 0, c.stored_after);
+        // The next case starts without a stored return.
+        CElectronicTaxReturnOptionsModel cleanup;
+        cleanup.SetCTAP(6);
+        cleanup.SetReturnName(ReturnName());
+        cleanup.DeleteGeneratedReturn(&g_CTaxCurrency);
     }
 }
