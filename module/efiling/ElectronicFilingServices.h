@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ct600/Drilldown.h"
 #include "efiling/ElectronicTaxReturnOptionsModel.h"
@@ -18,8 +19,9 @@ inline constexpr long kOptionsCTAPPicker = 1088;
 
 // The "Electronic Tax Return Options" form of one client's period: which CTAP, live or test, new or amended. OK
 // checks that a return may be generated, names and generates it and shows it stored with its tax figures; once
-// confirmed, the tax is posted to the client account. The attachment choices are not on the form in this build:
-// a return goes without attachments.
+// confirmed, the tax is posted to the client account. The computation goes with the return as the tagged
+// computation made at that moment when the Summary page says one is attached; choosing the accounts and other
+// documents is not on the form in this build.
 class CElectronicTaxReturnOptions : public fp_FORM {
 public:
     CElectronicTaxReturnOptions(const PMCO_INT_REF& client, long periodStart, long periodEnd);
@@ -43,6 +45,10 @@ public:
     // Names the return "CT<client number>_<CTAP end day>".
     void BuildReturnName();
     bool PrepareAndGenerateReturn();
+    // The computation that goes with the return: when the CTAP's Summary page says a computation is attached, the
+    // tagged computation of the CTAP is made now as an iXBRL document and handed to the model. False when it could
+    // not be made (the report told why).
+    bool AttachGeneratedComputation();
     CElectronicTaxReturnOptionsModel& Model() { return *model_; }
 
 private:
@@ -60,6 +66,7 @@ private:
     fp_COMBO_FIELD picker_;
     std::unique_ptr<CElectronicTaxReturnOptionsModel> model_;
     DrillDownRequest request_;
+    std::vector<std::string> temporary_files_;  // made for this form; deleted with it
 };
 
 // Compares two versions "a.b.c.d" number by number: 1 when the first is greater, -1 when smaller, 0 when equal.

@@ -2,6 +2,7 @@
 // generation and the confirmation of the stored return; and the check of the stored returns before a transmission.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,16 @@
 #include "datamining/DataMiningWriter.h"
 #include "efiling/ElectronicFilingServices.h"
 #include "efiling/ElectronicTaxReturnStored.h"
+#include "practice/addressbook.h"
 #include "practice/storedreturns.h"
 #include "recordstore/kqhelpers.h"
 #include "bustax/ctaxlog.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/dates.h"
 #include "shell/MainEntry.h"
+#include "shell/ReportShellHelpers.h"
+#include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
+#include "base/filemanagement.h"
 #include "tagged/dimensional/TaxonomyRegistry.h"
 #include "winctl/boxes.h"
 
@@ -47,6 +52,8 @@ int CompareDottedVersions(const std::string& first, const std::string& second) {
 
 namespace {
 
+// The row of the report table that makes the tagged computation ("Corporation Tax").
+constexpr int kTaggedComputationReport = 16;
 constexpr long kStatusLive = 1, kStatusTest = 2, kReturnNew = 3, kReturnAmended = 4;
 // The first computation taxonomy ("ct-2017-10-01") whose returns may carry losses brought forward.
 constexpr std::int32_t kLossesBroughtForwardTaxonomy = 25;
@@ -84,7 +91,11 @@ CElectronicTaxReturnOptions::CElectronicTaxReturnOptions(const PMCO_INT_REF& cli
     computation_not_included_.set_flag_display_only(true);
 }
 
-CElectronicTaxReturnOptions::~CElectronicTaxReturnOptions() = default;
+CElectronicTaxReturnOptions::~CElectronicTaxReturnOptions() {
+    for (const std::string& file : temporary_files_)
+        if (!CFileManagement::ForceDeleteFile(file.c_str()))
+            CTaxLog::Write("A file made for the electronic return could not be deleted: %s\n", file.c_str());
+}
 
 bool CElectronicTaxReturnOptions::CanProceed() { return model_->CanProceed(); }
 
@@ -226,6 +237,31 @@ bool CElectronicTaxReturnOptions::PrepareAndGenerateReturn() {
     return generated;
 }
 
+bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
+    const CTAPNo ctap = model_->GetCTAPNo();
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr ||
+        (r->summary.computation_for_return_period == 0 && r->summary.computation_for_different_period == 0))
+        return true;  // no computation goes with this return
+    g_ReturnCTAPNo = static_cast<std::int32_t>(ctap);
+    g_ActiveCTAPCode = code;
+    const std::string name = model_->GetReturnName() + "_computation.html";
+    const bool made = SelectIXBRLReportOutput(kTaggedComputationReport, name.c_str());
+    g_ReturnCTAPNo = -1;
+    if (!made) return false;
+    const TKCONF* conf = GetTkConf();
+    const std::string path =
+        (std::filesystem::path(conf != nullptr ? conf->data_path : "") / "Internet" / name).string();
+    if (!CFileManagement::FileExist(path.c_str())) {
+        wp_messagebox("Attachment error", "^eThe tax computation could not be made for the return.");
+        return false;
+    }
+    temporary_files_.push_back(path);
+    model_->AddComputationAttachment(path, AttachmentType_iXBRL);
+    return true;
+}
+
 long CElectronicTaxReturnOptions::form_exit() {
     CAccountPeriod* period = g_CTaxCurrency.account_period;
     if (period != nullptr &&
@@ -233,7 +269,8 @@ long CElectronicTaxReturnOptions::form_exit() {
         CTaxLog::Write("The client could not be marked in use for CTAP %d\n", static_cast<int>(model_->GetCTAPNo()));
     if (!CheckBeforeGeneration()) return 1;
     BuildReturnName();
-    model_->ClearAttachments();  // the attachments are chosen on a later version of the form
+    model_->ClearAttachments();
+    if (!AttachGeneratedComputation()) return 1;
     if (!PrepareAndGenerateReturn()) return 1;
 
     std::string accountsUnit;

@@ -1485,3 +1485,56 @@ TEST_F(ElectronicReturnGenerationTest, TheOptionsFormGeneratesTheReturnAndOpensI
         cleanup.DeleteGeneratedReturn(&g_CTaxCurrency);
     }
 }
+
+// With a computation on the Summary page, OK makes the CTAP's tagged computation now: the return carries it
+// embedded as its iXBRL computation, still validates against the schemas, and the made file goes with the form.
+// Without one, no computation is made.
+TEST_F(ElectronicReturnGenerationTest, TheOptionsFormAttachesTheTaggedComputationMadeForTheReturn) {
+    const fs::path made = Data() / "Internet" / (ReturnName() + "_computation.html");
+    const struct {
+        const char* what;
+        std::uint16_t computation_tick;
+        const char* keys;
+        bool attached;
+    } cases[] = {{"computation attached", 1, "ok\nanswer html file\npush Close\nok\n", true},
+                 {"no computation", 0, "ok\npush Close\nok\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        r_->summary.computation_for_return_period = c.computation_tick;
+        r_->summary.no_computation_reason = c.computation_tick != 0 ? 0 : 4;
+        ASSERT_TRUE(WriteSummary(6));
+        agent_.LoadText(c.keys, c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        std::string xml;
+        std::string computation;
+        {
+            CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, Day(2016, 4, 1), CTAPEnd());
+            options.OpenForm(CTAPNo(1));
+            EXPECT_EQ(fs::exists(made), c.attached);
+            xml = ReadFile(ReturnFile());
+            if (c.attached) computation = ReadFile(made);
+        }
+        EXPECT_FALSE(fs::exists(made));  // deleted with the form
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        ASSERT_FALSE(xml.empty()) << t;
+        std::string encoded;
+        const bool found = FindXmlPathText(xml,
+                                           {"Body", "IRenvelope", "CompanyTaxReturn", "AttachedFiles", "XBRLsubmission",
+                                            "Computation", "Instance", "EncodedInlineXBRLDocument"},
+                                           &encoded);
+        EXPECT_EQ(found, c.attached) << t;
+        if (c.attached) {
+            // The document embedded is the tagged computation made for the return, whole.
+            EXPECT_NE(computation.find("ix:header"), std::string::npos);
+            EXPECT_EQ(encoded, electronicreturn::Base64(computation));
+        }
+        TaxXmlValidator validator(3, nullptr, (fs::path(GetTkConf()->head) / "Tax Files" / "Return Files").string());
+        bool shown = false;
+        EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+        CElectronicTaxReturnOptionsModel cleanup;
+        cleanup.SetCTAP(6);
+        cleanup.SetReturnName(ReturnName());
+        cleanup.DeleteGeneratedReturn(&g_CTaxCurrency);
+    }
+}
