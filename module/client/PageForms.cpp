@@ -22,24 +22,38 @@ int PositionOfCode(std::int32_t code) {
 
 }  // namespace
 
-void FillCTAPPeriodCombo(std::int32_t code, FP_FORMHANDLE form, long field) {
-    if (g_CTaxCurrency.account_period == nullptr) return;
-    const CCTAPCollection* ctaps = g_CTaxCurrency.account_period->GetCTAPCollection();
-    if (ctaps == nullptr) return;
-    if (fp_FORM* object = fp_formobject(form))
-        if (auto* list = dynamic_cast<fp_COMBO_FIELD*>(object->find_field(field))) list->clear();
+std::vector<std::string> CTAPPeriodLines() {
     std::vector<std::string> lines;
+    if (g_CTaxCurrency.account_period == nullptr) return lines;
+    const CCTAPCollection* ctaps = g_CTaxCurrency.account_period->GetCTAPCollection();
+    if (ctaps == nullptr) return lines;
     const int count = ctaps->GetNumberOfCTAPs();
     for (int number = 1; number <= count; ++number) {
         const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(number));
         if (ctap == nullptr) break;
-        const std::string line = std::to_string(number) + ": " + fp::FormatDate(ctap->GetStartDate()) + " - " +
-                                 fp::FormatDate(ctap->GetEndDate());
-        fp_pushstring(form, field, line.c_str());
-        lines.push_back(line);
+        lines.push_back(std::to_string(number) + ": " + fp::FormatDate(ctap->GetStartDate()) + " - " +
+                        fp::FormatDate(ctap->GetEndDate()));
     }
+    return lines;
+}
+
+void FillCTAPPeriodCombo(std::int32_t code, FP_FORMHANDLE form, long field) {
+    if (g_CTaxCurrency.account_period == nullptr || g_CTaxCurrency.account_period->GetCTAPCollection() == nullptr)
+        return;
+    if (fp_FORM* object = fp_formobject(form))
+        if (auto* list = dynamic_cast<fp_COMBO_FIELD*>(object->find_field(field))) list->clear();
+    const std::vector<std::string> lines = CTAPPeriodLines();
+    for (const std::string& line : lines) fp_pushstring(form, field, line.c_str());
     const auto position = static_cast<std::size_t>(PositionOfCode(code));
     if (position < lines.size()) fp_pokeliststring(form, field, lines[position].c_str());
+}
+
+void FillCTAPPeriodCombo(std::int32_t code, fp_COMBO_FIELD& list) {
+    list.clear();
+    const std::vector<std::string> lines = CTAPPeriodLines();
+    for (const std::string& line : lines) list.add_string(line);
+    const auto position = static_cast<std::size_t>(PositionOfCode(code));
+    if (position < lines.size()) static_cast<void>(list.set_index(static_cast<int>(position)));
 }
 
 CTaxPeriodStartDateNotKnownDialog::CTaxPeriodStartDateNotKnownDialog(const PMCO_INT_REF& client, long periodEnd)

@@ -134,6 +134,8 @@ struct CT600TurnoverFigures {
     double from_accounts = 0.0;          // apportioned to the CTAP
     std::uint32_t overridden = 0;        // non-zero when the keyed figure differs from the accounts'
     std::uint16_t banks_etc = 0;         // the banks, building societies and other financial concerns tick
+    // The turnover the return shows: the keyed figure when it overrides the accounts', else the accounts'.
+    double OnReturn() const { return overridden != 0 ? keyed : from_accounts; }
 };
 CT600TurnoverFigures GetCT600Turnover(const CT600Struct& record);
 void SetCT600Turnover(CT600Struct& record, const CT600TurnoverFigures& figures);

@@ -62,7 +62,7 @@ bool FillCT600Page2Turnover(TAXI_BOXDATA* boxes, int fillMode) {
     const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (r == nullptr) return true;
     const CT600TurnoverFigures t = GetCT600Turnover(*r);
-    WriteMoneyBoxById(t.overridden != 0 ? t.keyed : t.from_accounts, boxes, 0, fillMode, kTurnover, 30036, false);
+    WriteMoneyBoxById(t.OnReturn(), boxes, 0, fillMode, kTurnover, 30036, false);
     if (IsDetailedReturn(fillMode)) Tick(t.banks_etc != 0, boxes, 1, fillMode, kTurnover, 30037);
     return true;
 }

@@ -35,23 +35,6 @@ constexpr SectionBox kPaymentBoxes[] = {
 };
 constexpr SectionBox kDeclarationBoxes[] = {{139, "<Date>", false}, {150, "<Name>", false}, {151, "<Status>", false}};
 
-// The account and bank records of the bank-details library, at the offsets the library fills.
-struct AccountRecord {
-    unsigned char bytes[kBankAccountRecordLength] = {};
-    std::int32_t BankId() const { return ReadAt<std::int32_t>(bytes, 4); }
-    std::string Text(std::size_t offset, std::size_t size) const {
-        return Bounded(reinterpret_cast<const char*>(bytes + offset), size);
-    }
-};
-struct BankRecord {
-    unsigned char bytes[kBankRecordLength] = {};
-    std::string Text(std::size_t offset, std::size_t size) const {
-        return Bounded(reinterpret_cast<const char*>(bytes + offset), size);
-    }
-};
-
-std::string SortCodeText(const std::string (&parts)[3]) { return parts[0] + "-" + parts[1] + "-" + parts[2]; }
-
 void Text(const std::string& text, TAXI_BOXDATA* boxes, int index, int fillMode, long parent, long element) {
     WriteStringBoxById(text.c_str(), boxes, index, fillMode, parent, element, false, 0);
 }
@@ -80,26 +63,17 @@ bool FillCT600Page8BankDetails(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t accountId = static_cast<std::int32_t>(GetCT600Repayments(*r).bank_account_id);
     if (r->summary.repayment_claimed == kNoRepayment || accountId == 0) return true;
 
-    // An id that names no account leaves both records empty: the return then carries empty texts.
-    AccountRecord account;
-    BankRecord bank;
-    static_cast<void>(BDRetrieveAccount(account.bytes, accountId, GetTkConf()));
-    static_cast<void>(BDRetrieveBank(bank.bytes, account.BankId(), GetTkConf()));
-
-    const std::string accountParts[3] = {account.Text(151, 3), account.Text(154, 3), account.Text(157, 3)};
-    const std::string bankParts[3] = {bank.Text(4, 3), bank.Text(7, 3), bank.Text(10, 3)};
-    const std::string sortCode = !accountParts[0].empty() ? SortCodeText(accountParts) : SortCodeText(bankParts);
-    std::string accountName = account.Text(57, 53);
-    std::string reference = account.Text(110, 41);
-    static_cast<void>(CValidation::ValidateAccountName(accountName, true));
-    static_cast<void>(CValidation::ValidateBuildingSocietyRef(reference, true));
+    // An id that names no account leaves its texts empty: the return then carries empty texts.
+    BankAccountTexts account = ReadBankAccountTexts(accountId, GetTkConf());
+    static_cast<void>(CValidation::ValidateAccountName(account.account_name, true));
+    static_cast<void>(CValidation::ValidateBuildingSocietyRef(account.building_society_reference, true));
 
     const long p = kBankDetails;
-    Text(bank.Text(13, kBankRecordLength - 13), boxes, 0, fillMode, p, 30188);
-    WriteStrippedStringBoxById(sortCode.c_str(), boxes, 1, fillMode, p, 30189);
-    Text(account.Text(16, 41), boxes, 2, fillMode, p, 30190);
-    Text(accountName, boxes, 3, fillMode, p, 30191);
-    Text(reference, boxes, 4, fillMode, p, 30192);
+    Text(account.bank_name, boxes, 0, fillMode, p, 30188);
+    WriteStrippedStringBoxById(account.sort_code.c_str(), boxes, 1, fillMode, p, 30189);
+    Text(account.account_number, boxes, 2, fillMode, p, 30190);
+    Text(account.account_name, boxes, 3, fillMode, p, 30191);
+    Text(account.building_society_reference, boxes, 4, fillMode, p, 30192);
     return true;
 }
 

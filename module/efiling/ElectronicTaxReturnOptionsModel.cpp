@@ -21,11 +21,16 @@
 #include "ct600/CT600BoxWriters.h"
 #include "ct600/CT600RequiredPages.h"
 #include "efiling/ElectronicReturnFillers.h"
+#include "efiling/ElectronicTaxReturnWarningUI.h"
 #include "efiling/IRMarkDataAccess.h"
 #include "electronicreturn/Credentials.h"
 #include "electronicreturn/TaxServices.h"
 #include "electronicreturn/TaxXmlValidator.h"
 #include "electronicreturn/XbrlInterop.h"
+#include "busobjects/AboveTheLine.h"
+#include "ct600/CT600MainPages.h"
+#include "pages/return/RepaymentsDataAccess.h"
+#include "practice/bankdetails.h"
 #include "practice/addressbook.h"
 #include "practice/agent.h"
 #include "recordstore/kqerror.h"
@@ -90,17 +95,11 @@ void DoXmlValidationReport(const std::vector<ReturnValidationMessage>& messages,
 
 }  // namespace
 
-const char* WarningScreenName(int screen) {
-    switch (screen) {
-        case 1: return "Company Information";
-        case 2: return "Summary";
-        case 3: return "Declaration";
-        case 4: return "Turnover";
-        case 18:
-        case 79: return "Overpayments and Repayments";
-        case 41: return "Client Maintenance";
-        default: return nullptr;
-    }
+bool WithinAmendedReturnWindow(long ctapEnd, long today) {
+    if (ctapEnd <= 0) return true;
+    const civil::CivilDate e = civil::ToCivil(static_cast<std::int32_t>(ctapEnd));
+    const int day = e.month == 2 && e.day == 29 && !civil::IsLeapYear(e.year + 2) ? 28 : e.day;
+    return civil::DayNumber(e.year + 2, e.month, day) >= today;
 }
 
 int ReturnTaxYear(long ctapStart) {
@@ -313,35 +312,67 @@ void CElectronicTaxReturnOptionsModel::FillElectronicReturn(CT600Struct* record)
     }
 }
 
+namespace {
+
+// Shows one warning of the return's checks and waits for it; true when it was closed through OK.
+bool ShowWarning(CTAPNo ctap, const std::string& title, const std::string& text, int screen,
+                 const char* buttonText = nullptr, bool* linkFollowed = nullptr) {
+    ElectronicTaxReturnWarningUI form(ctap, title, text, screen);
+    if (buttonText != nullptr) form.SetButtonText(buttonText);
+    const bool ok = form.process();
+    if (linkFollowed != nullptr) *linkFollowed = form.LinkFollowed();
+    return ok;
+}
+
+std::string Shared(std::uint32_t id) { return CStringTableDEvu::GetString(id).c_str(); }
+
+std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+
+}  // namespace
+
 bool CElectronicTaxReturnOptionsModel::ValidateDeclaration(G_CURRENCY*) {
     const CT600Struct* record =
         GetCT600Struct(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false)));
     if (record == nullptr) return false;
     const CT600Declaration& d = record->declaration;
-    const bool name = CValidation::ValidateDeclarationName(
-        std::string(d.declarant_name, strnlen(d.declarant_name, sizeof d.declarant_name)));
-    const bool status = CValidation::ValidateDeclarationStatus(
-        std::string(d.declarant_status, strnlen(d.declarant_status, sizeof d.declarant_status)));
+    const bool name = CValidation::ValidateDeclarationName(Field(d.declarant_name, sizeof d.declarant_name));
+    const bool status = CValidation::ValidateDeclarationStatus(Field(d.declarant_status, sizeof d.declarant_status));
     if (name && status) return true;
-    static_cast<void>(wp_messagebox("Electronic Tax Return Warning",
-                                    "The declaration Name and / or Status length is invalid. Please go to Data Entry | "
-                                    "Declaration."));
+    static_cast<void>(ShowWarning(ctap_, "Electronic Tax Return Warning",
+                                  "The declaration Name and / or Status length is invalid. Please go to Data Entry | "
+                                  "Declaration.",
+                                  3));
     return false;
 }
 
-bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY*) {
+bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
     const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
-    const CT600Struct* record = GetCT600Struct(code);
+    CT600Struct* record = GetCT600Struct(code);
     if (record == nullptr) return false;
+    // The page fillers have just read the pages into the record: the checks read the record as the return has it.
     const CT600CompanyInformation& c = record->company_information;
-    auto text = [](const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); };
-    const std::string lines[4] = {text(c.address[0], 41), text(c.address[1], 41), text(c.address[2], 41),
-                                  text(c.address[3], 41)};
-    const std::string postcode = text(c.address[5], sizeof c.address[5]);
+    const std::string lines[4] = {Field(c.address[0], 41), Field(c.address[1], 41), Field(c.address[2], 41),
+                                  Field(c.address[3], 41)};
+    const std::string postcode = Field(c.address[5], sizeof c.address[5]);
     const bool addressGiven = c.address_choice == 30;  // an address not on the return is not checked
     const CT600Summary& sum = record->summary;
     const long start = GetCTAPStartDate(code);
     const long end = GetCTAPEndDate(code);
+
+    // The repayment account: its texts, or none when no account is chosen (then every bank check passes).
+    const std::int32_t accountId = static_cast<std::int32_t>(GetCT600Repayments(*record).bank_account_id);
+    const bool hasAccount = accountId != 0;
+    BankAccountTexts bank;
+    if (hasAccount) bank = ReadBankAccountTexts(accountId, GetTkConf());
+    const bool accountNumber = !hasAccount || CValidation::ValidateAccountNumber(bank.account_number);
+    const bool accountName = !hasAccount || CValidation::ValidateAccountName(bank.account_name, true);
+    const bool reference = !hasAccount || CValidation::ValidateBuildingSocietyRef(bank.building_society_reference, true);
+    const bool sortCode = !hasAccount || CValidation::ValidateSortCode(bank.sort_code);
+    const bool bankName = !hasAccount || CValidation::ValidateBankName(bank.bank_name);
+    // A building-society account with a usable name but no bank of its own can still be repaid to.
+    const bool repaymentAccountUsable = hasAccount && !(!bankName && !sortCode && accountName && !reference);
+    const std::string charityNumber = record->charities.RegistrationNumber();
+    const bool charity = CValidation::ValidateCCRNumber(charityNumber);
 
     struct Check {
         bool passed;
@@ -353,7 +384,7 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY*) {
     };
     const Group groups[] = {
         {41,
-         {{CValidation::ValidateForEfiling(FlattenMultiLineText(text(c.company_name, sizeof c.company_name).c_str()),
+         {{CValidation::ValidateForEfiling(FlattenMultiLineText(Field(c.company_name, sizeof c.company_name).c_str()),
                                            false),
            471},
           {!addressGiven || CValidation::ValidateAddressLine(lines[0]), 445},
@@ -362,9 +393,9 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY*) {
           {!addressGiven || CValidation::ValidateAddressLine(lines[3]), 448},
           {!addressGiven || CValidation::ValidateAddressPostCode(postcode, true), 449},
           {!addressGiven || CValidation::ValidateAddressLines(lines[0], lines[1], lines[2], lines[3], postcode), 485},
-          {CValidation::ValidateRegistrationNumber(text(c.registration_number, sizeof c.registration_number)), 456},
-          {CValidation::ValidateUTRLength(text(c.tax_district, sizeof c.tax_district) +
-                                          text(c.tax_reference, sizeof c.tax_reference)),
+          {CValidation::ValidateRegistrationNumber(Field(c.registration_number, sizeof c.registration_number)), 456},
+          {CValidation::ValidateUTRLength(Field(c.tax_district, sizeof c.tax_district) +
+                                          Field(c.tax_reference, sizeof c.tax_reference)),
            461}}},
         {2,
          {{sum.accounts_for_return_period != 0 || sum.accounts_for_different_period != 0 || sum.no_accounts_reason != 0,
@@ -373,40 +404,50 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY*) {
                sum.no_computation_reason != 0,
            592}}},
         {3,
-         {{CValidation::ValidateDeclarationName(text(record->declaration.declarant_name,
-                                                     sizeof record->declaration.declarant_name)),
+         {{CValidation::ValidateDeclarationName(Field(record->declaration.declarant_name,
+                                                      sizeof record->declaration.declarant_name)),
            581},
-          {CValidation::ValidateDeclarationStatus(text(record->declaration.declarant_status,
-                                                       sizeof record->declaration.declarant_status)),
+          {CValidation::ValidateDeclarationStatus(Field(record->declaration.declarant_status,
+                                                        sizeof record->declaration.declarant_status)),
            583}}},
+        {4, {{CValidation::ValidateTurnoverIsPositive(GetCT600Turnover(*record).OnReturn()), 539}}},
         {1, {{CValidation::ValidateEndDate(start, end), 586}}},
+        {0,
+         {{bankName, 521},
+          {sortCode, 522},
+          {accountNumber, 523},
+          {accountName, 524},
+          {reference, 525},
+          // A number that is not valid hides the message about its length.
+          {charity, 467},
+          {!charity || CValidation::ValidateCCRNumberLength(charityNumber), 527},
+          {CValidation::ValidateEUFTClaimedConsentNoticeChkBox(record->schedule_c_part_3.EUFTClaimed,
+                                                               record->schedule_c_part_3.NoticeOfConsentToBeAttached != 0),
+           593}}},
     };
     bool result = true;
     for (const Group& g : groups)
         for (const Check& k : g.checks) result = result && k.passed;
     if (!result) {
-        // The first group with a failure is listed, and the page that mends it named; the others show once it is.
-        std::string message = CStringTableDEvu::GetString(455).c_str();
+        // The groups are listed in order until one that names its page has failed: the person mends that page
+        // first, and the later groups are reported once it passes.
+        std::string message = Shared(455);
         int screen = 0;
         for (const Group& g : groups) {
             if (screen != 0) break;
             for (const Check& k : g.checks) {
                 if (k.passed) continue;
-                message += "\n" + std::string(CStringTableDEvu::GetString(k.text).c_str());
+                message += "\n" + Shared(k.text);
                 screen = g.screen;
             }
         }
-        message += "\n\n" + std::string(CStringTableDEvu::GetString(460).c_str());
-        if (const char* page = WarningScreenName(screen); page != nullptr)
-            message += "\n\nGo to: " + std::string(page);
-        static_cast<void>(wp_messagebox(CStringTableDEvu::GetString(143).c_str(), message.c_str()));
+        message += "\n\n" + Shared(460);
+        static_cast<void>(ShowWarning(ctap_, Shared(143), message, screen));
     }
     // An amended return outside its filing window (two years from the CTAP's end) is asked about, whatever the
     // checks found.
     if (!new_return_ && end > 0) {
-        const civil::CivilDate e = civil::ToCivil(static_cast<std::int32_t>(end));
-        const int day = e.month == 2 && e.day == 29 && !civil::IsLeapYear(e.year + 2) ? 28 : e.day;
-        if (civil::DayNumber(e.year + 2, e.month, day) < g_TodayDate &&
+        if (!WithinAmendedReturnWindow(end, g_TodayDate) &&
             wp_promptbox("Electronic Tax Return",
                          "Amended return has been selected but this return falls\noutside the amended return filing "
                          "window (usually 24 months\nafter the accounting period end date).\n\nIf this return is "
@@ -414,6 +455,48 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY*) {
                          "\n\nDo you want to continue and generate an amended return?",
                          "&Yes|&No", 'N', 0) != 'Y')
             result = false;
+    }
+    // A repayment due on a version-3 return: the account to pay it into, or the person to pay it to.
+    if (result && !CTAPStartsBeforeLegislationDate(code)) {
+        const double due = CalculateRepaymentDue(*record, start);
+        const CT600PaymentToPersonTexts person = GetCT600PaymentToPerson(*record);
+        int screen = 0;
+        std::uint32_t text = 0;
+        if (!CValidation::ValidateRepaymentBankDetails(due, repaymentAccountUsable)) {
+            screen = 18;
+            text = 359;
+        } else if (!CValidation::ValidateRepaymentToPersonDetails(person.authorised, person.address[0], person.postcode,
+                                                                  person.nominee_reference)) {
+            screen = 79;
+            text = 633;
+        }
+        if (screen != 0) {
+            bool followed = false;
+            const bool ok = ShowWarning(ctap_, Shared(143), Shared(text), screen, "Continue", &followed);
+            // Going to the page to mend it stops the generation; Continue goes on.
+            if (!ok || followed) result = false;
+        }
+    }
+    // CT600L: the tax authority's filing system may reject a return with an R&D expenditure credit brought forward,
+    // or notional tax brought forward not fully discharged; the person decides whether to go on.
+    if (record->summary.supplementary_page_required[kPageL] != 0 && client != nullptr) {
+        const int ctapNo = client->ctap_data != nullptr ? static_cast<int>(client->ctap_data->ctap_no) : 1;
+        const counted_ptr<CAboveTheLine> atl =
+            busobjects::GetAboveTheLine(client->client_ref, client->period_id, ctapNo, 0);
+        // A CTAP without stored figures has none brought forward: nothing to ask.
+        if (atl && atl->EnsurePopulated(false) && (atl->GetBfwdExpenditureCredit() > 0.0 || atl->GetNotionalTaxBfwd() > atl->GetCorpTaxDischarged())) {
+            const std::string text =
+                std::string("Due to an error on HMRC\u2019s filing system, customers may receive a rejection when "
+                            "submitting a return where the following entries are present:\n\n") +
+                "- RDEC B/fwd credit from prior AP\n" +
+                "- Notional tax B/fwd that has not been fully discharged against the CT Liability for this period\n\n" +
+                "In order to file this return prior to HMRC resolving this issue, you will need to file your tax "
+                "return by paper.\n\n" +
+                "Do you wish to continue?";
+            if (ShowYesNoMessageBoxWithLink(text.c_str(), "For more information, click here.", "CT600L Validation", 2,
+                                            0) != 1)
+                result = false;
+        }
     }
     return result;
 }

@@ -114,9 +114,11 @@ private:
     void WriteShortReturnIndicator(CT600Struct* record);
     void FillElectronicReturn(CT600Struct* record);
     bool ValidateDeclaration(G_CURRENCY* client);
-    // The return record's data against the filing rules (company, attachments, declaration, period end), the
-    // failures of the first failing group shown with the page that mends them; then, for an amended return past its
-    // two-year window, the person is asked whether to go on. False stops the generation.
+    // The return record's data against the filing rules (company, attachments, declaration, turnover, period end,
+    // then bank details, charity number and EUFT consent), the failures of the first failing group shown in the
+    // warning form with the page that mends them; an amended return past its two-year window is asked about; a
+    // repayment due without usable details and a CT600L the tax authority may reject are warned of. False stops the
+    // generation.
     bool ValidateReturn(G_CURRENCY* client);
     bool ValidateReturnXml(const std::string& xml, const std::string& schemaFolder, bool* reportShown);
     void WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml);
@@ -148,8 +150,9 @@ private:
 // thousands separators after "€" for the units "EUR" and "Euros", "$" for "USD" and "Dollars", "£" otherwise.
 std::string FormatTaxLiabilityCell(const OptionalAmount& amount, const std::string& unit);
 
-// The name of the page a warning of the return's checks leads to (screens 1-4, 18, 41, 79); null for none.
-const char* WarningScreenName(int screen);
+// Whether an amended return of a CTAP ending on the day may still be filed on `today`: until the same day and
+// month two years on (28 February for 29 February).
+bool WithinAmendedReturnWindow(long ctapEnd, long today);
 
 // The tax year of a return: the year of the CTAP's start, plus one when it starts in April or later.
 int ReturnTaxYear(long ctapStart);

@@ -7,7 +7,9 @@
 
 #include "computation/ComputationCurrency.h"
 #include "navigation/Autopilot.h"
+#include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
+#include "pages/return/DeclarationUI.h"
 #include "posting_screens/PostingScreens.h"
 #include "shell/ClientReady.h"
 #include "shell/CommandDispatch.h"
@@ -48,6 +50,9 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"ShowGroupReliefChargesOptions",
          [](const PageLaunch& l) { ShowGroupReliefChargesOptions(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        {"EditDeclaration",
+         [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"ShowBox450Form",
          [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"EditScheduleDVForCTAP",

@@ -260,8 +260,14 @@ void JumpElectronicTaxReturn(HWND, bool) {
     if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
     CompanyInformationDataAccess().CT600Read_CompanyInformation_AllCTAPs();
     if (!EnsureClientReady()) return;
-    // The electronic return's options and form (CElectronicTaxReturnOptions) are not in this version.
-    wp_display(kNotAvailableText);
+    CElectronicTaxReturnOptions options(client, g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
+    if (!options.CanProceed()) {
+        wp_messagebox("Electronic Tax Return",
+                      "^eThe electronic return cannot be prepared: no gateway credentials are kept for the "
+                      "client's agent.");
+        return;
+    }
+    options.OpenForm(CorporationTaxTreeviewPanelExists() ? GetSelectedTreeviewCTAP() : CTAPNo(1));
 }
 
 void JumpTransmitAllClients(HWND, bool) {

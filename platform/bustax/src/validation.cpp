@@ -108,3 +108,72 @@ bool CValidation::ValidateEndDate(long start, long end) {
     if (s.month == 2 && day == 29 && !civil::IsLeapYear(year)) day = 28;
     return end < civil::DayNumber(year, s.month, day);
 }
+
+namespace {
+
+void Trim(std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool AllDigits(const std::string& text) {
+    for (const char c : text)
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
+    return true;
+}
+
+}  // namespace
+
+bool CValidation::ValidateAccountName(std::string& text, bool tidy) {
+    if (tidy) Trim(text);
+    return Between(text, 2, 28) && ValidateForEfiling(text, false);
+}
+
+bool CValidation::ValidateBuildingSocietyRef(std::string& text, bool tidy) {
+    if (tidy) Trim(text);
+    return text.empty() || (Between(text, 2, 18) && ValidateForEfiling(text, false));
+}
+
+bool CValidation::ValidateAccountNumber(const std::string& number) { return number.size() == 8 && AllDigits(number); }
+
+bool CValidation::ValidateSortCode(const std::string& sortCode) {
+    if (sortCode.size() == 6) return AllDigits(sortCode);
+    if (sortCode.size() != 8 || sortCode[2] != sortCode[5] || (sortCode[2] != '-' && sortCode[2] != ' ')) return false;
+    return AllDigits(sortCode.substr(0, 2) + sortCode.substr(3, 2) + sortCode.substr(6, 2));
+}
+
+bool CValidation::ValidateBankName(const std::string& name) {
+    return Between(name, 2, 56) && ValidateForEfiling(name, false);
+}
+
+bool CValidation::ValidateCCRNumber(const std::string& number) {
+    for (const char c : number)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) return false;
+    return true;
+}
+
+bool CValidation::ValidateCCRNumberLength(const std::string& number) {
+    return number.empty() || (number.size() >= 6 && number.size() <= 8);
+}
+
+bool CValidation::ValidateTurnoverIsPositive(double turnover) { return !(turnover < 0.0); }
+
+bool CValidation::ValidateEUFTClaimedConsentNoticeChkBox(double claimed, bool noticeToBeAttached) {
+    return !(claimed > 0.0) || noticeToBeAttached;
+}
+
+bool CValidation::ValidateRepaymentBankDetails(double repaymentDue, bool repaymentAccountUsable) {
+    return !(repaymentDue > 0.0) || repaymentAccountUsable;
+}
+
+bool CValidation::ValidateRepaymentToPersonDetails(const std::string& recipient, const std::string& addressLine1,
+                                                   const std::string& postcode, const std::string& nomineeReference) {
+    if (recipient.empty() && addressLine1.empty() && postcode.empty() && nomineeReference.empty()) return true;
+    return Between(recipient, 2, 56) && ValidateForEfiling(recipient, false) && ValidateAddressLine(addressLine1) &&
+           !addressLine1.empty() && ValidateAddressPostCode(postcode, false) &&
+           Between(nomineeReference, 0, 20) && ValidateForEfiling(nomineeReference, true);
+}

@@ -155,6 +155,7 @@ bool fp_FORM::process() {
     if (first != 0) page->enter_field(first);
     record_open();
     bool ok = false;
+    ok_pressed_ = false;
     for (;;) {
         if (agent.Stopping()) {
             ok = false;
@@ -163,6 +164,12 @@ bool fp_FORM::process() {
         const ua::Action a = agent.NextFormAction(view());
         bool done = false;
         run_action(a, &done, &ok);
+        if (!done && ok_pressed_) {
+            ua::Action press = a;
+            press.verb = ua::Verb::Ok;
+            run_action(press, &done, &ok);
+        }
+        ok_pressed_ = false;
         if (done) break;
     }
     finish(ok);

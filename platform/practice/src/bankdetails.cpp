@@ -69,6 +69,29 @@ int BDRetrieveBank(void* bank, std::int32_t bankId, const TKCONF* /*conf*/) {
     return Retrieve(kBanksFile, kBankRecordLength, bankId, bank) ? 0 : -1;
 }
 
+BankAccountTexts ReadBankAccountTexts(std::int32_t accountId, const TKCONF* conf) {
+    unsigned char account[kBankAccountRecordLength] = {};
+    unsigned char bank[kBankRecordLength] = {};
+    static_cast<void>(BDRetrieveAccount(account, accountId, conf));  // a missing record stays zeroed
+    std::int32_t bankId = 0;
+    std::memcpy(&bankId, account + 4, sizeof bankId);
+    static_cast<void>(BDRetrieveBank(bank, bankId, conf));
+    auto text = [](const unsigned char* record, std::size_t offset, std::size_t size) {
+        const char* start = reinterpret_cast<const char*>(record + offset);
+        return std::string(start, strnlen(start, size));
+    };
+    auto sortCode = [&](const unsigned char* record, std::size_t first) {
+        return text(record, first, 3) + "-" + text(record, first + 3, 3) + "-" + text(record, first + 6, 3);
+    };
+    BankAccountTexts out;
+    out.bank_name = text(bank, 13, kBankRecordLength - 13);
+    out.sort_code = !text(account, 151, 3).empty() ? sortCode(account, 151) : sortCode(bank, 4);
+    out.account_number = text(account, 16, 41);
+    out.account_name = text(account, 57, 53);
+    out.building_society_reference = text(account, 110, 41);
+    return out;
+}
+
 bool NormaliseSortCode(const std::string& text, std::string* digits) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -113,3 +113,8 @@ int wp_help(HWND, int mode, const char* help_name, long topic) {
                                                           std::to_string(mode) + ")");
     return 1;
 }
+
+int ShowYesNoMessageBoxWithLink(const char* text, const char* link_text, const char* title, int, int) {
+    const std::string shown = std::string(text != nullptr ? text : "") + "\n\n" + (link_text != nullptr ? link_text : "");
+    return wp_promptbox(title, shown.c_str(), "&Yes|&No", 'N', 0) == 'Y' ? 1 : 0;
+}

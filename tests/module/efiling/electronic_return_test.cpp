@@ -21,12 +21,26 @@
 #include "base/datafolder.h"
 #include "bustax/validation.h"
 #include "bustax/xsdsearch.h"
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/Declaration.h"
+#include "busobjects/Reconciliation.h"
 #include "client/StringTableCTax.h"
 #include "ct600/CT600BoxWriters.h"
+#include "efiling/ElectronicFilingServices.h"
 #include "efiling/ElectronicReturnFillers.h"
 #include "efiling/ElectronicTaxReturnOptionsModel.h"
 #include "efiling/ElectronicTaxReturnStored.h"
+#include "efiling/ElectronicTaxReturnWarningUI.h"
+#include "ct600/CT600MainPages.h"
+#include "ct600/CT600RequiredPages.h"
+#include "navigation/PageLaunchers.h"
+#include "pages/losses/LossesPageReaders.h"
+#include "pages/losses/SummaryUI.h"
+#include "pages/return/DeclarationUI.h"
+#include "pages/return/RepaymentsDataAccess.h"
+#include "practice/bankdetails.h"
+#include "practice/storedreturns.h"
+#include "sharedstrings/StringTableDEvu.h"
 #include "efiling/IRMarkDataAccess.h"
 #include "pages/losses/SummaryDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
@@ -603,27 +617,29 @@ TEST_F(ElectronicReturnGenerationTest, TheReturnsDataAreCheckedBeforeItIsGenerat
     };
     const Case cases[] = {
         {"registration", [&] { std::strcpy(r_->company_information.registration_number, "not valid!"); },
-         "The registration number is not valid.", nullptr, "Go to: Client Maintenance"},
+         "The registration number is not valid.", nullptr, "Click here to go to the Client Maintenance screen."},
         {"name and reference",
          [&] {
              std::strcpy(r_->company_information.company_name, "Acme $ Co");
              std::strcpy(r_->company_information.tax_reference, "6789");
          },
-         "The company name is not valid.\nThe tax reference is not valid.", nullptr, "Go to: Client Maintenance"},
+         "The company name is not valid.\nThe tax reference is not valid.", nullptr,
+         "Click here to go to the Client Maintenance screen."},
         {"postcode",
          [&] {
              r_->company_information.address_choice = 30;
              std::strcpy(r_->company_information.address[0], "1 High Street");
              std::strcpy(r_->company_information.address[5], "NOT A CODE");
          },
-         "The postcode is not valid.", nullptr, "Go to: Client Maintenance"},
+         "The postcode is not valid.", nullptr, "Click here to go to the Client Maintenance screen."},
         // The declaration is checked on its own first, with its own message.
         {"declaration",
          [&] {
              std::strcpy(r_->declaration.declarant_name, "A Director $");
              ASSERT_TRUE(WriteDeclaration(6));
          },
-         "The declaration Name and / or Status length is invalid", "The return cannot be generated", "Declaration"},
+         "The declaration Name and / or Status length is invalid", "The return cannot be generated",
+         "Click here to go to the Declaration screen."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -632,7 +648,7 @@ TEST_F(ElectronicReturnGenerationTest, TheReturnsDataAreCheckedBeforeItIsGenerat
         c.spoil();
         CElectronicTaxReturnOptionsModel model;
         DrillDownRequest request;
-        agent_.LoadText("answer OK\n", c.what);
+        agent_.LoadText("ok\n", c.what);
         const std::size_t mark = agent_.transcript().Text().size();
         EXPECT_FALSE(Generate(model, true, &request));
         const std::string t = agent_.transcript().Text().substr(mark);
@@ -904,3 +920,621 @@ TEST_F(ElectronicReturnGenerationTest, TheCredentialsStoreKeepsThePasswordEncryp
 }
 
 }  // namespace
+
+// ---- The warning form and the return's remaining checks ------------------------------------------------------------
+
+namespace {
+
+RECT RectOf(const fp_FORM& form, long id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(form.window(), static_cast<int>(id)), &r);
+    return r;
+}
+
+}  // namespace
+
+TEST(WarningFormTest, MeasuresTheWidestLineAndCountsTheLines) {
+    const TextExtent one = MeasureTextLines("a");
+    ASSERT_GT(one.width, 0);
+    ASSERT_GT(one.height, 0);
+    const struct {
+        const char* text;
+        int characters;
+        int lines;
+    } cases[] = {{"abc", 3, 1}, {"a\nabcdef\nab", 6, 3}, {"", 0, 1}, {"\u00a3100\n", 4, 2}, {"wide line\n\nx", 9, 3}};
+    for (const auto& c : cases) {
+        const TextExtent e = MeasureTextLines(c.text);
+        EXPECT_EQ(e.width, c.characters * one.width) << c.text;
+        EXPECT_EQ(e.height, c.lines * one.height) << c.text;
+    }
+}
+
+// The form is sized to its message and link; the link names the page's screen; OK sits one line below the last
+// control, centred.
+TEST(WarningFormTest, SizesItselfToItsTextAndLinksOnlyToKnownScreens) {
+    ua::ScriptAgent agent;
+    ua::SetAgent(&agent);
+    const int line = MeasureTextLines("x").height;
+    const struct {
+        const char* what;
+        const char* message;
+        int page;
+        const char* link;  // null: no link section
+    } cases[] = {
+        {"no link", "One line only", 0, nullptr},
+        {"several lines", "Short\nThe longest line of the three\nMid", 2, "Click here to go to the Summary screen."},
+        {"declaration", "Name", 3, "Click here to go to the Declaration screen."},
+        {"page 18", "x", 18, "Click here to go to the Overpayments and Repayments screen."},
+        {"page 79", "x", 79, "Click here to go to the Overpayments and Repayments screen."},
+        {"client maintenance", "x", 41, "Click here to go to the Client Maintenance screen."},
+        {"unknown page", "x", 55, ""},
+    };
+    int noLinkMargin = -1;
+    int linkMargin = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElectronicTaxReturnWarningUI form(CTAPNo(1), "A title", c.message, c.page);
+        EXPECT_EQ(form.title(), "A title");
+        EXPECT_EQ(form.LinkShown(), c.link != nullptr);
+        EXPECT_EQ(form.LinkText(), c.link != nullptr ? c.link : "");
+        const TextExtent text = MeasureTextLines(c.message);
+        const TextExtent link = c.link != nullptr ? MeasureTextLines(c.link) : TextExtent{};
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(form.window(), &client));
+        const RECT description = RectOf(form, kWarningDescription);
+        EXPECT_EQ(description.bottom - description.top, text.height);
+        EXPECT_EQ(description.right - description.left, std::max(text.width, link.width));
+        EXPECT_EQ(form.find_field(kWarningDescription)->text(), c.message);
+        const RECT ok = RectOf(form, kWarningOkButton);
+        // The margins around the content are the same for every message; without a link one line more.
+        if (c.link == nullptr) {
+            const int margin = client.bottom - text.height - line;
+            if (noLinkMargin < 0) noLinkMargin = margin;
+            EXPECT_EQ(margin, noLinkMargin);
+            EXPECT_EQ(ok.top, description.bottom + line);
+        } else {
+            const RECT l = RectOf(form, kWarningLink);
+            EXPECT_EQ(l.left, description.left);
+            EXPECT_EQ(l.top, description.bottom + line);
+            EXPECT_EQ(l.bottom - l.top, link.height + 5);
+            EXPECT_EQ(form.find_field(kWarningLink)->text(), c.link);
+            EXPECT_EQ(ok.top, l.bottom + line);
+            const int margin = client.bottom - text.height - (link.height + 5);
+            if (linkMargin < 0) linkMargin = margin;
+            EXPECT_EQ(margin, linkMargin);
+        }
+        EXPECT_LE(std::abs((ok.left + ok.right) - client.right), 1);  // centred across the new width
+    }
+    EXPECT_EQ(noLinkMargin, linkMargin);
+    ua::SetAgent(nullptr);
+}
+
+// The link opens its page through the page dispatcher and closes the form as through OK; a caption set for one
+// showing replaces "OK".
+TEST_F(ElectronicReturnGenerationTest, TheWarningLinkOpensItsPageAndClosesTheForm) {
+    std::vector<PageLaunch> launches;
+    const PageLauncherHook saved = SetPageLauncherHook([&](const PageLaunch& l) {
+        launches.push_back(l);
+        return 0L;  // the page was cancelled: it was opened all the same
+    });
+    const struct {
+        const char* what;
+        const char* script;
+        bool ok;
+        bool followed;
+    } cases[] = {
+        {"link", "push 20060\n", true, true},
+        {"ok", "ok\n", true, false},
+        {"the button", "push Continue\n", true, false},
+        {"cancel", "cancel\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launches.clear();
+        agent_.LoadText(c.script, c.what);
+        ElectronicTaxReturnWarningUI form(CTAPNo(1), "Warning", "The declaration is not valid.", 3);
+        form.SetButtonText("Continue");
+        EXPECT_EQ(form.caption_of(kWarningOkButton), "Continue");
+        EXPECT_EQ(form.process(), c.ok);
+        EXPECT_EQ(form.LinkFollowed(), c.followed);
+        ASSERT_EQ(launches.size(), c.followed ? 1u : 0u);
+        if (c.followed) {
+            EXPECT_EQ(launches[0].launcher, "EditDeclaration");
+            ASSERT_FALSE(launches[0].args.empty());
+            EXPECT_EQ(launches[0].args[0], 1);
+        }
+    }
+    ElectronicTaxReturnWarningUI plain(CTAPNo(1), "Warning", "x", 0);
+    EXPECT_EQ(plain.caption_of(kWarningOkButton), "OK");
+    SetPageLauncherHook(saved);
+}
+
+namespace {
+
+std::string Shared(std::uint32_t id) { return CStringTableDEvu::GetString(id).c_str(); }
+
+void SetCharityNumber(CT600Struct& r, const char* number) {
+    std::memset(r.charities.exemptions.data + 256, 0, 256);
+    std::memcpy(r.charities.exemptions.data + 256, number, std::strlen(number));
+}
+
+}  // namespace
+
+// The bank details, the charity number, the turnover and the EUFT consent: a table of failing returns, each refused
+// with its messages in the warning form and nothing written, and the same return with good data generated.
+TEST_F(ElectronicReturnGenerationTest, TheBankCharityTurnoverAndConsentChecksRefuseTheReturn) {
+    std::string error;
+    ASSERT_TRUE(WriteBank(BankDetails{1, "Northern Bank", "30-00-00"}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{10, 1, "12345678", "Acme Trading", "", ""}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{11, 1, "1234", "Acme Trading", "", ""}, &error)) << error;
+    ASSERT_TRUE(WriteBankAccount(BankAccountDetails{12, 0, "12345678", "A", "", ""}, &error)) << error;
+    auto useAccount = [&](std::uint32_t id) {
+        CT600RepaymentFigures f = GetCT600Repayments(*r_);
+        f.bank_account_id = id;
+        SetCT600Repayments(*r_, f);
+        ASSERT_TRUE(WriteRepayments(6));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::vector<std::uint32_t> listed;
+        std::vector<std::uint32_t> hidden;
+        const char* link;  // null: no link
+    };
+    const Case cases[] = {
+        {"negative turnover",
+         [&] { SetCT600Turnover(*r_, CT600TurnoverFigures{-5.0, 100.0, 1, 0}); }, {539}, {}, "Turnover"},
+        {"account number", [&] { useAccount(11); }, {523}, {521, 522, 524}, nullptr},
+        {"account without a bank", [&] { useAccount(12); }, {521, 522, 524}, {523}, nullptr},
+        {"charity number", [&] { SetCharityNumber(*r_, "AB-123"); }, {467}, {527}, nullptr},
+        {"charity number length", [&] { SetCharityNumber(*r_, "AB12"); }, {527}, {467}, nullptr},
+        {"EUFT consent", [&] { r_->schedule_c_part_3.EUFTClaimed = 250.0; }, {593}, {}, nullptr},
+        // The company's group fails first: the bank's failure waits until it is mended.
+        {"company and bank",
+         [&] {
+             std::strcpy(r_->company_information.company_name, "Acme # Co");
+             useAccount(11);
+         },
+         {471}, {523}, "Client Maintenance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CT600CompanyInformation company = r_->company_information;
+        const CT600TurnoverFigures turnover = GetCT600Turnover(*r_);
+        const CT600Charities charities = r_->charities;
+        const CT600ScheduleCPart3 euft = r_->schedule_c_part_3;
+        c.spoil();
+        CElectronicTaxReturnOptionsModel model;
+        DrillDownRequest request;
+        agent_.LoadText("ok\n", c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(Generate(model, true, &request));
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_NE(t.find("(31102) opened"), std::string::npos) << t;
+        EXPECT_NE(t.find(Shared(455)), std::string::npos) << t;
+        for (std::uint32_t id : c.listed) EXPECT_NE(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        for (std::uint32_t id : c.hidden) EXPECT_EQ(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        if (c.link != nullptr)
+            EXPECT_NE(t.find(std::string("Click here to go to the ") + c.link + " screen."), std::string::npos) << t;
+        else
+            EXPECT_EQ(t.find("Click here"), std::string::npos) << t;
+        EXPECT_FALSE(fs::exists(ReturnFile()));
+        EXPECT_EQ(agent_.viewer_shown, 0);
+        r_->company_information = company;
+        SetCT600Turnover(*r_, turnover);
+        r_->charities = charities;
+        r_->schedule_c_part_3 = euft;
+        useAccount(0);
+    }
+    // The same return with good data passes every check and is generated.
+    useAccount(10);
+    SetCharityNumber(*r_, "1234567");
+    SetCT600Turnover(*r_, CT600TurnoverFigures{0.0, 2500.0, 0, 0});
+    r_->schedule_c_part_3.EUFTClaimed = 250.0;
+    r_->schedule_c_part_3.NoticeOfConsentToBeAttached = 1;
+    CElectronicTaxReturnOptionsModel model;
+    DrillDownRequest request;
+    agent_.LoadText("push Close\n", "good data");
+    const std::size_t mark = agent_.transcript().Text().size();
+    EXPECT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text().substr(mark);
+    EXPECT_EQ(agent_.transcript().Text().find("(31102) opened", mark), std::string::npos);
+    EXPECT_TRUE(fs::exists(ReturnFile()));
+}
+
+// The filing rules of the bank, charity, turnover, consent and repayment checks at their edges.
+TEST(FilingRulesTest, BankCharityTurnoverConsentAndRepaymentRules) {
+    const struct {
+        const char* what;
+        bool (*rule)(const std::string&);
+        const char* text;
+        bool passes;
+    } texts[] = {
+        {"account number", &CValidation::ValidateAccountNumber, "12345678", true},
+        {"account number", &CValidation::ValidateAccountNumber, "1234567", false},
+        {"account number", &CValidation::ValidateAccountNumber, "1234567X", false},
+        {"sort code", &CValidation::ValidateSortCode, "300000", true},
+        {"sort code", &CValidation::ValidateSortCode, "30-00-00", true},
+        {"sort code", &CValidation::ValidateSortCode, "30 00 00", true},
+        {"sort code", &CValidation::ValidateSortCode, "30-00 00", false},
+        {"sort code", &CValidation::ValidateSortCode, "--", false},
+        {"sort code", &CValidation::ValidateSortCode, "3000000", false},
+        {"bank name", &CValidation::ValidateBankName, "HB", true},
+        {"bank name", &CValidation::ValidateBankName, "H", false},
+        {"bank name", &CValidation::ValidateBankName, "Bank # 2", false},
+        {"charity number", &CValidation::ValidateCCRNumber, "", true},
+        {"charity number", &CValidation::ValidateCCRNumber, "SC012345", true},
+        {"charity number", &CValidation::ValidateCCRNumber, "SC 12345", false},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "", true},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "123456", true},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "12345678", true},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "12345", false},
+        {"charity length", &CValidation::ValidateCCRNumberLength, "123456789", false},
+    };
+    for (const auto& c : texts) EXPECT_EQ(c.rule(c.text), c.passes) << c.what << ": " << c.text;
+
+    // Names and references are tidied of their surrounding blanks before they are judged.
+    std::string name = "  Acme Trading  ";
+    EXPECT_TRUE(CValidation::ValidateAccountName(name, true));
+    EXPECT_EQ(name, "Acme Trading");
+    std::string untidy = " A ";
+    EXPECT_FALSE(CValidation::ValidateAccountName(untidy, true));
+    std::string longName(29, 'N');
+    EXPECT_FALSE(CValidation::ValidateAccountName(longName, false));
+    std::string noReference;
+    EXPECT_TRUE(CValidation::ValidateBuildingSocietyRef(noReference, true));
+    std::string reference(19, 'R');
+    EXPECT_FALSE(CValidation::ValidateBuildingSocietyRef(reference, false));
+
+    EXPECT_TRUE(CValidation::ValidateTurnoverIsPositive(0.0));
+    EXPECT_FALSE(CValidation::ValidateTurnoverIsPositive(-0.01));
+    EXPECT_TRUE(CValidation::ValidateEUFTClaimedConsentNoticeChkBox(0.0, false));
+    EXPECT_FALSE(CValidation::ValidateEUFTClaimedConsentNoticeChkBox(1.0, false));
+    EXPECT_TRUE(CValidation::ValidateEUFTClaimedConsentNoticeChkBox(1.0, true));
+    EXPECT_TRUE(CValidation::ValidateRepaymentBankDetails(0.0, false));
+    EXPECT_FALSE(CValidation::ValidateRepaymentBankDetails(10.0, false));
+    EXPECT_TRUE(CValidation::ValidateRepaymentBankDetails(10.0, true));
+    EXPECT_TRUE(CValidation::ValidateRepaymentToPersonDetails("", "", "", ""));
+    EXPECT_TRUE(CValidation::ValidateRepaymentToPersonDetails("A Nominee", "1 High St", "M1 1AE", "REF1"));
+    EXPECT_FALSE(CValidation::ValidateRepaymentToPersonDetails("A Nominee", "", "M1 1AE", "REF1"));
+    EXPECT_FALSE(CValidation::ValidateRepaymentToPersonDetails("", "1 High St", "", ""));
+    EXPECT_FALSE(CValidation::ValidateRepaymentToPersonDetails("A Nominee", "1 High St", "M1 1AE", std::string(21, 'R')));
+}
+
+// A CTAP whose CT600L is required. This build keeps no CT600L data, so the required-pages load clears the flag;
+// the model sets it again each time it hands out the return record.
+class CT600LRequiredModel : public CElectronicTaxReturnOptionsModel {
+public:
+    CT600Struct* GetCT600Struct(std::int32_t code) override {
+        CT600Struct* r = CElectronicTaxReturnOptionsModel::GetCT600Struct(code);
+        if (r != nullptr) r->summary.supplementary_page_required[kPageL] = 1;
+        return r;
+    }
+};
+
+// A repayment due on a version-3 return with no account to pay it into is warned of, with "Continue" going on and
+// the link to the repayments page stopping the generation; a CT600L the tax authority may reject is asked about.
+TEST_F(ElectronicReturnGenerationTest, ARepaymentWithoutAnAccountAndARejectedCT600LAreAskedAbout) {
+    std::vector<PageLaunch> launches;
+    const PageLauncherHook saved = SetPageLauncherHook([&](const PageLaunch& l) {
+        launches.push_back(l);
+        return 1L;
+    });
+    // A capital allowances tax credit that no tax uses up is repaid.
+    auto owesRepayment = [&] {
+        ReconciliationFigures figures;
+        figures.CapAllowTaxCredit = 5000.0;
+        ASSERT_TRUE(CReconciliation::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures));
+    };
+    auto bfwdCredit = [&] {
+        AboveTheLineFigures figures;
+        figures.BfwdExpenditureCredit = 1200.0;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures));
+    };
+    auto notionalTaxLeft = [&] {
+        AboveTheLineFigures figures;
+        figures.CorpTaxDischarged = 100.0;
+        AboveTheLineReportFigures report;
+        report.NotionalTaxBfwd = 150.0;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures, report));
+    };
+    auto notionalTaxDischarged = [&] {
+        AboveTheLineFigures figures;
+        figures.CorpTaxDischarged = 150.0;
+        AboveTheLineReportFigures report;
+        report.NotionalTaxBfwd = 150.0;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures, report));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> set_up;
+        bool ct600l;
+        const char* script;
+        bool generated;
+        std::string shown;  // empty: neither question is asked
+        std::size_t pages_opened;
+    } cases[] = {
+        {"repayment, continue", owesRepayment, false, "push Continue\npush Close\n", true, Shared(359), 0},
+        {"repayment, to the page", owesRepayment, false, "push 20060\n", false,
+         "Click here to go to the Overpayments and Repayments screen.", 1},
+        {"repayment, cancelled", owesRepayment, false, "cancel\n", false, Shared(359), 0},
+        {"credit brought forward, no", bfwdCredit, true, "answer No\n", false, "CT600L Validation", 0},
+        {"credit brought forward, yes", bfwdCredit, true, "answer Yes\npush Close\n", true,
+         "For more information, click here.", 0},
+        {"notional tax left, no", notionalTaxLeft, true, "answer No\n", false, "CT600L Validation", 0},
+        {"notional tax discharged", notionalTaxDischarged, true, "push Close\n", true, "", 0},
+        {"CT600L not required", bfwdCredit, false, "push Close\n", true, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launches.clear();
+        const CT600Reconciliation reconciliation = r_->reconciliation;
+        const CT600Summary summary = r_->summary;
+        c.set_up();
+        CElectronicTaxReturnOptionsModel plain;
+        CT600LRequiredModel withCT600L;
+        CElectronicTaxReturnOptionsModel& model = c.ct600l ? withCT600L : plain;
+        DrillDownRequest request;
+        agent_.LoadText(c.script, c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        const bool generated = Generate(model, true, &request);
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(generated, c.generated) << t;
+        if (!c.shown.empty()) {
+            EXPECT_NE(t.find(c.shown), std::string::npos) << t;
+        } else {
+            EXPECT_EQ(t.find("CT600L Validation"), std::string::npos) << t;
+            EXPECT_EQ(t.find("(31102) opened"), std::string::npos) << t;
+        }
+        EXPECT_EQ(fs::exists(ReturnFile()), c.generated);
+        ASSERT_EQ(launches.size(), c.pages_opened);
+        if (c.pages_opened != 0) {
+            EXPECT_EQ(launches[0].launcher, "RunOverpaymentsTabbedUI");
+        }
+        r_->reconciliation = reconciliation;
+        r_->summary = summary;
+        ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, AboveTheLineFigures{}));
+        ASSERT_TRUE(CReconciliation::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, ReconciliationFigures{}));
+        std::error_code ec;
+        fs::remove_all(ReturnFile().parent_path(), ec);
+    }
+    SetPageLauncherHook(saved);
+}
+
+// ---- The declaration screen ------------------------------------------------------------------------------------------
+
+// What is keyed on the declaration screen is kept by the CTAP's declaration, read back after the record is emptied,
+// and carried by the generated return.
+TEST_F(ElectronicReturnGenerationTest, TheDeclarationKeyedOnItsScreenReachesTheReturnAndSurvivesAReload) {
+    agent_.LoadText("set Name = Jane Smith\nset Status = COMPANY SECRETARY\ntick 4912\nset 4915 = 15/06/2017\nok\n",
+                    "declaration");
+    ASSERT_TRUE(EditDeclaration(CTAPNo(1), 0)) << agent_.transcript().Text();
+    r_->declaration = CT600Declaration{};
+    ASSERT_EQ(ReadDeclaration(6), 1);
+    EXPECT_STREQ(r_->declaration.declarant_name, "Jane Smith");
+    EXPECT_STREQ(r_->declaration.declarant_status, "COMPANY SECRETARY");
+    EXPECT_EQ(r_->declaration.blank_date, 34);
+    EXPECT_EQ(r_->declaration.date.GetDay(), Day(2017, 6, 15));
+
+    CElectronicTaxReturnOptionsModel model;
+    DrillDownRequest request;
+    agent_.LoadText("push Close\n", "generate");
+    ASSERT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
+    const std::string xml = ReadFile(ReturnFile());
+    std::string name;
+    std::string status;
+    EXPECT_TRUE(FindXmlPathText(xml, {"Body", "IRenvelope", "CompanyTaxReturn", "Declaration", "Name"}, &name));
+    EXPECT_TRUE(FindXmlPathText(xml, {"Body", "IRenvelope", "CompanyTaxReturn", "Declaration", "Status"}, &status));
+    EXPECT_EQ(name, "Jane Smith");
+    EXPECT_EQ(status, "COMPANY SECRETARY");
+
+    // The screen opens on what is kept, the manual date enabled only with its choice.
+    agent_.LoadText("expect field Name = Jane Smith\nexpect field 4915 = 15/06/2017\ntick 4914\ncancel\n", "again");
+    EXPECT_FALSE(EditDeclaration(CTAPNo(1), 0));
+    EXPECT_EQ(agent_.transcript().Text().find("error:"), std::string::npos) << agent_.transcript().Text();
+    ASSERT_EQ(ReadDeclaration(6), 1);
+    EXPECT_EQ(r_->declaration.blank_date, 34);  // cancelled: nothing stored
+}
+
+// An entry the filing rules refuse is listed in one message and the screen stays; nothing is stored.
+TEST_F(ElectronicReturnGenerationTest, TheDeclarationScreenRefusesAnEntryTheFilingRulesRefuse) {
+    const struct {
+        const char* what;
+        const char* keys;
+        std::vector<std::uint32_t> listed;
+        std::vector<std::uint32_t> hidden;
+    } cases[] = {
+        {"short name", "set Name = J\n", {517}, {518, 613, 627}},
+        {"short status", "set Status = D\n", {518}, {517, 613}},
+        {"both short", "set Name = J\nset Status = D\n", {613}, {517, 518}},
+        // A text unfit for filing is not a valid name or status either.
+        {"status unfit", "set Status = Director $\n", {518, 611}, {517, 610, 613}},
+        {"name unfit", "set Name = Jane $ Smith\n", {517, 610}, {518, 611, 613}},
+        // With the date wrong only the date is reported.
+        {"manual date missing", "set Name = J\ntick 4912\nset 4915 = \n", {627}, {517, 610}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        agent_.LoadText(std::string(c.keys) + "ok\nanswer OK\ncancel\n", c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(EditDeclaration(CTAPNo(1), 0));
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        EXPECT_NE(t.find(Shared(451)), std::string::npos) << t;
+        for (std::uint32_t id : c.listed) EXPECT_NE(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        for (std::uint32_t id : c.hidden) EXPECT_EQ(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
+        ASSERT_EQ(ReadDeclaration(6), 1);
+        EXPECT_STREQ(r_->declaration.declarant_name, "A Director");
+        EXPECT_STREQ(r_->declaration.declarant_status, "Director");
+    }
+    EXPECT_TRUE(ValidateDeclarationEntry("A Director", "Director", 0, false));
+    EXPECT_TRUE(ValidateDeclarationEntry("A Director", "Director", Day(2017, 6, 1), true));
+}
+
+// ---- The summary screen ------------------------------------------------------------------------------------------------
+
+// Answers keyed on the Summary screen are stored for the CTAP, read back after the session's copies are emptied,
+// and carried by the generated return.
+TEST_F(ElectronicReturnGenerationTest, TheSummaryKeyedOnItsScreenReachesTheReturnAndSurvivesAReload) {
+    agent_.LoadText("tick 4868\nuntick 4810\nchoose 50003 = Company dormant\nok\n", "summary");
+    ASSERT_TRUE(EditSummary(CTAPNo(1))) << agent_.transcript().Text();
+    ResetSummaryState();
+    r_->summary = CT600Summary{};
+    ASSERT_TRUE(ReadSummary(6));
+    EXPECT_EQ(r_->summary.estimated_figures, 1);
+    EXPECT_EQ(r_->summary.accounts_for_return_period, 0);
+    EXPECT_EQ(r_->summary.no_accounts_reason, 4);  // the fourth value of the schema's list
+    EXPECT_EQ(r_->summary.computation_for_return_period, 1);
+
+    CElectronicTaxReturnOptionsModel model;
+    DrillDownRequest request;
+    agent_.LoadText("push Close\n", "generate");
+    ASSERT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
+    const std::string xml = ReadFile(ReturnFile());
+    std::string provisional;
+    std::string reason;
+    EXPECT_TRUE(FindXmlPathText(xml, {"Body", "IRenvelope", "CompanyTaxReturn", "ReturnInfoSummary", "ProvisionalFigures"},
+                                &provisional));
+    EXPECT_TRUE(FindXmlPathText(
+        xml, {"Body", "IRenvelope", "CompanyTaxReturn", "ReturnInfoSummary", "Accounts", "NoAccountsReason"}, &reason));
+    EXPECT_EQ(provisional, "yes");
+    EXPECT_EQ(reason, "Company dormant");
+
+    // The screen opens on what is kept.
+    agent_.LoadText("expect field 4868 = ticked\nexpect field 50003 = Company dormant\ncancel\n", "again");
+    EXPECT_FALSE(EditSummary(CTAPNo(1)));
+    EXPECT_EQ(agent_.transcript().Text().find("error:"), std::string::npos) << agent_.transcript().Text();
+}
+
+// Answers the screen refuses keep it open with their message; cancelled, nothing is stored.
+TEST_F(ElectronicReturnGenerationTest, TheSummaryScreenRefusesAnswersThatDoNotFit) {
+    const struct {
+        const char* what;
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"no accounts and no reason", "untick 4810\nok\nanswer OK\n", "no accounts are being included"},
+        {"no computation and no reason", "untick 4813\nok\nanswer OK\n", "no computation is being included"},
+        {"PDF accounts without their period", "untick 4810\ntick 4816\nanswer OK\nok\nanswer OK\n",
+         "attached PDF accounts relate must be selected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CT600Summary before = r_->summary;
+        agent_.LoadText(std::string(c.keys) + "cancel\n", c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(EditSummary(CTAPNo(1)));
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        EXPECT_NE(t.find(c.message), std::string::npos) << t;
+        ResetSummaryState();
+        ASSERT_TRUE(ReadSummary(6));
+        EXPECT_EQ(r_->summary.accounts_for_return_period, before.accounts_for_return_period);
+        EXPECT_EQ(r_->summary.computation_for_return_period, before.computation_for_return_period);
+        EXPECT_EQ(r_->summary.accounts_in_pdf, before.accounts_in_pdf);
+    }
+}
+
+// ---- The options form ------------------------------------------------------------------------------------------------
+
+// OK on the options form generates the CTAP's return and opens the stored-return confirmation: kept, the form
+// closes with the return stored; deleted (or closed), the return is removed and the form stays. A return already
+// generated is asked about before it is overwritten.
+TEST_F(ElectronicReturnGenerationTest, TheOptionsFormGeneratesTheReturnAndOpensItsConfirmation) {
+    const struct {
+        const char* what;
+        bool stored_before;
+        const char* keys;
+        bool stored_after;
+        const char* shown;
+        const char* not_shown;
+    } cases[] = {
+        {"kept", false, "ok\npush Close\nexpect form Electronic Tax Return\nok\n", true, "(31065) opened",
+         "already been generated"},
+        {"deleted", false, "ok\npush Close\npush 2\ncancel\n", false, "(31065) opened", "already been generated"},
+        {"overwrite refused", true, "ok\nanswer No\ncancel\n", true, "already been generated", "(31065) opened"},
+        {"overwritten", true, "ok\nanswer Yes\npush Close\nok\n", true, "already been generated", "error:"},
+        {"test submission", false, "tick Test\nok\npush Close\nok\n", true, "(31065) opened", "error:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored_before) {
+            CElectronicTaxReturnOptionsModel model;
+            DrillDownRequest request;
+            agent_.LoadText("push Close\n", "stored before");
+            ASSERT_TRUE(Generate(model, true, &request));
+        }
+        ASSERT_EQ(IsThereAnActiveReturn(g_CTaxCurrency.client_ref, CTAPEnd(), 1) != 0, c.stored_before);
+        agent_.LoadText(c.keys, c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        {
+            CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, Day(2016, 4, 1), CTAPEnd());
+            ASSERT_TRUE(options.CanProceed());
+            options.OpenForm(CTAPNo(1));
+        }
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_NE(t.find("form \"Electronic Tax Return Options\" (113) opened"), std::string::npos) << t;
+        EXPECT_NE(t.find(c.shown), std::string::npos) << t;
+        EXPECT_EQ(t.find(c.not_shown), std::string::npos) << t;
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        EXPECT_EQ(fs::exists(ReturnFile()), c.stored_after) << t;
+        EXPECT_EQ(IsThereAnActiveReturn(g_CTaxCurrency.client_ref, CTAPEnd(), 1) != 0, c.stored_after);
+        // The next case starts without a stored return.
+        CElectronicTaxReturnOptionsModel cleanup;
+        cleanup.SetCTAP(6);
+        cleanup.SetReturnName(ReturnName());
+        cleanup.DeleteGeneratedReturn(&g_CTaxCurrency);
+    }
+}
+
+// With a computation on the Summary page, OK makes the CTAP's tagged computation now: the return carries it
+// embedded as its iXBRL computation, still validates against the schemas, and the made file goes with the form.
+// Without one, no computation is made.
+TEST_F(ElectronicReturnGenerationTest, TheOptionsFormAttachesTheTaggedComputationMadeForTheReturn) {
+    const fs::path made = Data() / "Internet" / (ReturnName() + "_computation.html");
+    const struct {
+        const char* what;
+        std::uint16_t computation_tick;
+        const char* keys;
+        bool attached;
+    } cases[] = {{"computation attached", 1, "ok\nanswer html file\npush Close\nok\n", true},
+                 {"no computation", 0, "ok\npush Close\nok\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        r_->summary.computation_for_return_period = c.computation_tick;
+        r_->summary.no_computation_reason = c.computation_tick != 0 ? 0 : 4;
+        ASSERT_TRUE(WriteSummary(6));
+        agent_.LoadText(c.keys, c.what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        std::string xml;
+        std::string computation;
+        {
+            CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, Day(2016, 4, 1), CTAPEnd());
+            options.OpenForm(CTAPNo(1));
+            EXPECT_EQ(fs::exists(made), c.attached);
+            xml = ReadFile(ReturnFile());
+            if (c.attached) computation = ReadFile(made);
+        }
+        EXPECT_FALSE(fs::exists(made));  // deleted with the form
+        const std::string t = agent_.transcript().Text().substr(mark);
+        EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+        ASSERT_FALSE(xml.empty()) << t;
+        std::string encoded;
+        const bool found = FindXmlPathText(xml,
+                                           {"Body", "IRenvelope", "CompanyTaxReturn", "AttachedFiles", "XBRLsubmission",
+                                            "Computation", "Instance", "EncodedInlineXBRLDocument"},
+                                           &encoded);
+        EXPECT_EQ(found, c.attached) << t;
+        if (c.attached) {
+            // The document embedded is the tagged computation made for the return, whole.
+            EXPECT_NE(computation.find("ix:header"), std::string::npos);
+            EXPECT_EQ(encoded, electronicreturn::Base64(computation));
+        }
+        TaxXmlValidator validator(3, nullptr, (fs::path(GetTkConf()->head) / "Tax Files" / "Return Files").string());
+        bool shown = false;
+        EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+        CElectronicTaxReturnOptionsModel cleanup;
+        cleanup.SetCTAP(6);
+        cleanup.SetReturnName(ReturnName());
+        cleanup.DeleteGeneratedReturn(&g_CTaxCurrency);
+    }
+}

@@ -6,11 +6,30 @@
 
 class CValidation {
 public:
-    // Whether the name of a bank account may go on the return; `tidy` asks for the text to be tidied in place.
-    // The suite's rules accept every name as it is: the text is left unchanged and the answer is true.
-    static bool ValidateAccountName(std::string& /*text*/, bool /*tidy*/) { return true; }
-    // The same for a building-society reference.
-    static bool ValidateBuildingSocietyRef(std::string& /*text*/, bool /*tidy*/) { return true; }
+    // The name of a bank account: 2 to 28 characters fit for filing. `tidy` trims the blanks around it in place first.
+    static bool ValidateAccountName(std::string& text, bool tidy);
+    // A building-society reference: empty, or 2 to 18 characters fit for filing; `tidy` as above.
+    static bool ValidateBuildingSocietyRef(std::string& text, bool tidy);
+    // A bank account number: eight digits.
+    static bool ValidateAccountNumber(const std::string& number);
+    // A sort code: six digits, the pairs optionally separated by "-" or a blank.
+    static bool ValidateSortCode(const std::string& sortCode);
+    // The name of a bank: 2 to 56 characters fit for filing.
+    static bool ValidateBankName(const std::string& name);
+    // A Charity Commission (or OSCR) registration number: empty, or letters and digits only; and its length: empty,
+    // or 6 to 8 characters.
+    static bool ValidateCCRNumber(const std::string& number);
+    static bool ValidateCCRNumberLength(const std::string& number);
+    // The turnover on the return is not negative.
+    static bool ValidateTurnoverIsPositive(double turnover);
+    // EUFT claimed from other group companies needs the notice of their consent to be attached.
+    static bool ValidateEUFTClaimedConsentNoticeChkBox(double claimed, bool noticeToBeAttached);
+    // A repayment due can be made: passes when nothing is due or the repayment account's details are usable.
+    static bool ValidateRepaymentBankDetails(double repaymentDue, bool repaymentAccountUsable);
+    // A repayment to a person other than the company: when any of it is given, the recipient (2 to 56 characters),
+    // the first address line, the postcode and the nominee reference (at most 20 characters) are fit for filing.
+    static bool ValidateRepaymentToPersonDetails(const std::string& recipient, const std::string& addressLine1,
+                                                 const std::string& postcode, const std::string& nomineeReference);
 
     // A text the return's schema takes: valid UTF-8, no control characters and none of "£", "$", "#", "~", "€";
     // empty only when `allowEmpty`.

@@ -454,6 +454,8 @@ public:
 
     // The value set by the program is accepted at once: field_exit runs with exit code 100.
     long accept_field(long id);
+    // The program presses the form's OK button: once the action being handled ends, the form is left as through OK.
+    void press_ok() { ok_pressed_ = true; }
 
     // A money amount above 2147483647 is refused (the field keeps the focus) instead of kept.
     void set_refuse_money_out_of_range(bool on) { refuse_out_of_range_ = on; }
@@ -511,6 +513,7 @@ private:
     std::map<long, std::string> control_texts_;
     bool building_ = true;
     bool running_ = false;
+    bool ok_pressed_ = false;
 };
 
 // A form of pages shown in tabs. Pages built after the container (as its members) join it in tab order.

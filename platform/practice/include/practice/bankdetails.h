@@ -24,6 +24,19 @@ int BDRetrieveAccount(void* account, std::int32_t accountId, const TKCONF* conf)
 // Fills the 290-byte bank record of the id likewise. 0 when found.
 int BDRetrieveBank(void* bank, std::int32_t bankId, const TKCONF* conf);
 
+// The texts of an account and of the bank it is held at, as a return carries them. The sort code is the account's
+// three parts joined with "-" when its first part is given, else the bank's.
+struct BankAccountTexts {
+    std::string bank_name;
+    std::string sort_code;
+    std::string account_number;
+    std::string account_name;
+    std::string building_society_reference;
+};
+// Reads the account of the id and its bank. An account or bank that cannot be read gives empty texts (its sort code
+// "--"), which no filing rule accepts.
+BankAccountTexts ReadBankAccountTexts(std::int32_t accountId, const TKCONF* conf);
+
 // An account and its bank as the import keys them.
 struct BankAccountDetails {
     std::int32_t account_id = 0;

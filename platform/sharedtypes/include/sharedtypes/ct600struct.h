@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "sharedtypes/dates.h"
 
@@ -577,13 +579,21 @@ struct CT600FurtherFigures {
 // Block 27: Schedule C part 3.
 struct CT600ScheduleCPart3 {
     unsigned char lead[339];
-    double EUFTClaimed;                  // original byte 8523
-    unsigned char rest[526];
+    double EUFTClaimed;                  // original byte 8523: the rows' amounts claimed (C3)
+    unsigned char rest[516];
+    std::uint32_t NoticeOfConsentToBeAttached;  // block offset 863
+    unsigned char tail[6];
 };
 
 // Block 29: CT600E charities, four pages.
 struct CT600Charities {
+    // The claims to exemption page: repayment reference (256 bytes), then the Charity Commission (or OSCR)
+    // registration number (256 bytes at offset 256), the ticks, the date and the signatory.
     CT600Bytes<622> exemptions;          // original byte 9191
+    std::string RegistrationNumber() const {
+        const char* text = reinterpret_cast<const char*>(exemptions.data + 256);
+        return std::string(text, strnlen(text, 256));
+    }
     CT600Bytes<60> repayments;           // 9813
     CT600Bytes<138> income_and_expenditure;  // 9873
     CT600Bytes<98> assets;               // 10011

@@ -30,5 +30,9 @@ void wp_displaytrivial(const char* text);
 // Help: recorded in the transcript.
 int wp_help(HWND window, int mode, const char* help_name, long topic);
 
+// A Yes/No box whose text is followed by a link to further information (shown under the text; following it opens
+// the information and leaves the box open). Answers 1 for Yes, 0 for No or closing.
+int ShowYesNoMessageBoxWithLink(const char* text, const char* link_text, const char* title, int icon, int link_behaviour);
+
 // The key letter of a prompt-box button text.
 int wp_buttonkey(const char* button);
