@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "base/datafolder.h"
 #include "bustax/paths.h"
@@ -211,6 +212,16 @@ TEST_F(RecordOwnersTest, UpdateOrInsertGivesTheFillTheStoredRecord) {
     }
     EXPECT_EQ(seen, "-A");  // first an insert over zeros, then an update that saw the stored record
     EXPECT_EQ(postingcodes::Find(fcb, 1), "B");
+    // A record built in the buffer is stored under its own key: a new one inserted, an existing one replaced.
+    for (const auto& [client, code] : {std::pair<std::uint32_t, const char*>{2, "C"}, {1, "D"}, {2, "E"}}) {
+        std::memset(fcb->key, 0xFF, fcb->key_length);  // whatever the key buffer held before
+        postingcodes::Encode(client, code, fcb->rec, 8);
+        ASSERT_EQ(recordstore::UpdateOrInsertBuffer(fcb, 4, "test", __LINE__), kBsOk) << code;
+    }
+    const auto all = postingcodes::ReadAll("ORBA");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.at(1), "D");
+    EXPECT_EQ(all.at(2), "E");
     EXPECT_EQ(recordstore::UpdateOrInsert(nullptr, [](char*, bool) {}, "test", __LINE__), kBsFileNotOpen);
     ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 0), kBsOk);
 }

@@ -73,12 +73,7 @@ bool ReadMappingFromFile(KQ_FCB* fcb, std::uint32_t type, std::uint32_t business
 }
 
 // Stores the record the buffer holds under its own key.
-int Upsert(KQ_FCB* fcb, int keyLength) {
-    const std::vector<char> image(fcb->rec, fcb->rec + fcb->record_length);
-    std::memcpy(fcb->key, fcb->rec, keyLength);
-    return recordstore::UpdateOrInsert(
-        fcb, [&](char* record, bool) { std::memcpy(record, image.data(), image.size()); }, kSource, __LINE__);
-}
+int Upsert(KQ_FCB* fcb, int keyLength) { return recordstore::UpdateOrInsertBuffer(fcb, keyLength, kSource, __LINE__); }
 
 // Storage of the tables Populate builds.
 std::vector<GROUP_CONTROL>& DefaultRows() {

@@ -1,6 +1,8 @@
 #include "recordstore/recordrules.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "recordstore/btrieve.h"
 #include "recordstore/knownlengths.h"
@@ -33,11 +35,22 @@ FileForUse::~FileForUse() {
 int UpdateOrInsert(KQ_FCB* fcb, const std::function<void(char* record, bool found)>& fill, const char* source,
                    int line) {
     if (fcb == nullptr) return kBsFileNotOpen;
-    const bool found = _bt(kBtGetEqual, fcb, 0, source, line, 0) == kBsOk;
+    const int lookup = _bt(kBtGetEqual, fcb, 0, source, line, 0);
+    if (lookup != kBsOk && lookup != kBsKeyNotFound) return lookup;  // a file that cannot be read is not written
+    const bool found = lookup == kBsOk;
     if (!found) std::memset(fcb->rec, 0, fcb->record_length);
     fill(fcb->rec, found);
     fcb->data_length = fcb->record_length;
     return _bt(found ? kBtUpdate : kBtInsert, fcb, 0, source, line, 1);
+}
+
+int UpdateOrInsertBuffer(KQ_FCB* fcb, int keyLength, const char* source, int line) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    const std::vector<char> image(fcb->rec, fcb->rec + fcb->record_length);
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, fcb->rec, static_cast<std::size_t>(std::min<int>(keyLength, fcb->key_length)));
+    return UpdateOrInsert(
+        fcb, [&](char* record, bool) { std::memcpy(record, image.data(), image.size()); }, source, line);
 }
 
 int StoreFieldsOrDelete(KQ_FCB* fcb, const FAC_ROW* table, int keyLength, bool replace,

@@ -36,12 +36,16 @@ private:
 
 // Stores one record under the key the handle's key buffer holds: the record of that key is looked up, `fill` puts
 // the record to store into the record buffer (which holds the stored record when `found`, else zeros), and the
-// record is updated when it was found, else inserted. The status of the write.
+// record is updated when it was found, else inserted. The status of the write; the look-up's status when the file
+// could not be read (nothing is written then).
 [[nodiscard]] int UpdateOrInsert(KQ_FCB* fcb, const std::function<void(char* record, bool found)>& fill,
                                  const char* source, int line);
 
 // What StoreFieldsOrDelete did to the record.
 enum class FieldRecord { Unchanged, Stored, Deleted };
+
+// The same for a record already in the record buffer whose key is its first `keyLength` bytes.
+[[nodiscard]] int UpdateOrInsertBuffer(KQ_FCB* fcb, int keyLength, const char* source, int line);
 
 // Stores the fields of `table` in the record under the key the handle's key buffer holds, keeping the record only
 // while it holds a field: a stored record takes the fields (merged into its own, or packed anew when `replace`) and
