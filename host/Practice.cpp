@@ -28,6 +28,7 @@
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/ChartDatabase.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "companyinfo/CompanyDetails.h"
 #include "ctax/transactions.h"
@@ -51,6 +52,7 @@
 #include "taxdata/TaxRateTable.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/PeriodIndex.h"
+#include "taxdata/PeriodPools.h"
 #include "taxdata/daynumber.h"
 
 namespace host {
@@ -972,76 +974,6 @@ template <class Fill>
     return status == kBsOk || status == kBsEndOfFile || status == kBsKeyNotFound ? kBsOk : status;
 }
 
-// Deletes a client's records of a chart's mapping file, keyed {record type, client, group, line}: one range a record
-// type, from one type to the next by key.
-[[nodiscard]] int DeleteChartMappings(const char* folder, const std::string& file, std::uint32_t client) {
-    KQ_FCB* fcb = nullptr;
-    int status = _btopen(&fcb, 0, 0, 1040, 16, folder, file.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0);
-    if (status == kBsFileNotFound) return kBsOk;
-    if (status != kBsOk) return status;
-    std::uint32_t type = 0;
-    for (;;) {
-        std::memset(fcb->key, 0, fcb->key_length);
-        std::memcpy(fcb->key, &type, 4);
-        std::memcpy(fcb->key + 4, &client, 4);
-        status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
-        while (status == kBsOk && Word(fcb->rec) == type && Word(fcb->rec + 4) == client) {
-            status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
-            if (status == kBsOk) status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
-        }
-        if (status != kBsOk) break;
-        // Past the client's records of this type: on to the next type present.
-        const std::uint32_t next = Word(fcb->rec) == type ? type + 1 : Word(fcb->rec);
-        if (next <= type) break;  // the highest type
-        type = next;
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return status == kBsOk || status == kBsEndOfFile || status == kBsKeyNotFound ? kBsOk : status;
-}
-
-// The period record of the period-pools file (dvar1204.kql, key {period id, record code 1, trade 0}): the office
-// prefix of the tax reference and the trading losses brought forward. The record's other fields stay as they were.
-[[nodiscard]] int WritePeriodRecord(const char* folder, std::uint32_t periodId, const std::string& office, double broughtForward,
-                      double pre2017, double actPaid, double actBroughtForward) {
-    KQ_FCB* fcb = nullptr;
-    int status = _btopen(&fcb, 0, 0, 1010, 10, folder, "dvar1204.kql", owner, kBtModeNormal, kSource, __LINE__, 1);
-    if (status != kBsOk) return status;
-    char prefix[4] = {};
-    strncpy2(prefix, office.c_str(), sizeof prefix);
-    double total = broughtForward, pre = pre2017, post = broughtForward - pre2017;
-    const FAC_ROW rows[] = {{10, 4, kFacText, prefix},
-                            {50, 8, kFacNumber, &total},
-                            {261, 8, kFacNumber, &pre},
-                            {262, 8, kFacNumber, &post},
-                            {70, 8, kFacNumber, &actPaid},
-                            {72, 8, kFacNumber, &actBroughtForward},
-                            {}};
-    auto setKey = [&](char* at) {
-        const std::uint16_t code = 1;
-        const std::uint32_t trade = 0;
-        std::memcpy(at, &periodId, 4);
-        std::memcpy(at + 4, &code, 2);
-        std::memcpy(at + 6, &trade, 4);
-    };
-    std::memset(fcb->key, 0, fcb->key_length);
-    setKey(fcb->key);
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        fcb->data_length = fcb->record_length;
-        status = update_fac(fcb, rows, 10) > 0 ? _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 1)
-                                               : _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
-    } else {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        setKey(fcb->rec);
-        status = kBsOk;
-        if (insert_fac(fcb, rows, 10) > 0) {
-            fcb->data_length = fcb->record_length;
-            status = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1);
-        }
-    }
-    _btclose(&fcb, kSource, __LINE__, 1);
-    return status;
-}
-
 // The figures that neighbouring modules keep for one CTAP of a period: chargeable gains, non-corporate
 // distributions, buildings allowances. False when one cannot be written.
 [[nodiscard]] bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo, const CtapFiguresSpec& f) {
@@ -1121,30 +1053,6 @@ template <class Fill>
     }
     return CBT2021DataAccess::ReplaceAnalysedTotals(clientNo, periodId, totals) &&
            ReplaceAccountsDataItems(periodId, items);
-}
-
-// Writes the chart's tax-group markers that it does not hold yet.
-[[nodiscard]] int EnsureGroupMarkers(const char* folder, const std::string& chart) {
-    KQ_FCB* fcb = nullptr;
-    int status = _btopen(&fcb, 0, 0, 1040, 16, folder, ("dvcs" + chart + ".kql").c_str(), owner, kBtModeReadOnly,
-                         kSource, __LINE__, 1);
-    if (status != kBsOk) return status;
-    std::vector<int> missing;
-    for (int group : kGroups) {
-        const std::uint32_t key[4] = {10, 0, static_cast<std::uint32_t>(group), 0};
-        std::memcpy(fcb->key, key, sizeof key);
-        const int found = _bt(kBtGetEqual + kBtKeyOnly, fcb, 0, kSource, __LINE__, 0);
-        if (found == kBsKeyNotFound) {
-            missing.push_back(group);
-        } else if (found != kBsOk) {
-            status = found;
-            break;
-        }
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
-    for (size_t i = 0; i < missing.size() && status == kBsOk; ++i)
-        status = WriteChartGroupMapping(chart.c_str(), 10, 0, missing[i], nullptr, 0);
-    return status;
 }
 
 [[nodiscard]] bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
@@ -1228,19 +1136,15 @@ template <class Fill>
             },
             every);
     }
-    if (deleted == kBsOk) deleted = DeleteChartMappings(db, "dvcs" + chart + ".kql", number);
-    if (deleted == kBsOk) deleted = DeleteRange(db, "dvcp" + chart + ".kql", 8, 4, byNumber, ofNumber, every);
+    if (deleted == kBsOk) deleted = DeleteClientChartRecords(chart.c_str(), number);
+    if (deleted == kBsOk)
+        deleted = DeleteRange(db, postingcodes::FileName(chart), postingcodes::RecordLength(), postingcodes::KeyLength(),
+                              byNumber, ofNumber, every);
     if (deleted == kBsOk)
         deleted = DeleteRange(db, "DVAR1203.kql", 16400, 16, byNumber, ofNumber,
                               [](const char* r) { return Word(r + 4) == 4 || Word(r + 4) == 5; });
     // The client index entry under the client's id (as it was, when the import gives it in another case).
-    if (deleted == kBsOk) {
-        char key[12] = {};
-        strncpy2(key, (replacedId.empty() ? c.id : replacedId).c_str(), sizeof key);
-        deleted = DeleteRange(db, "DVAR1005.KQL", 28, 15, [&](char* k) { std::memcpy(k, key, sizeof key); },
-                              [&](const char* r) { return std::memcmp(r, key, sizeof key) == 0; },
-                              [&](const char* r) { return Word(r + 12) == number; });
-    }
+    if (deleted == kBsOk) deleted = clientindex::Remove(replacedId.empty() ? c.id : replacedId, number);
     if (deleted != kBsOk) {
         *error = "cannot remove the earlier records of " + c.id + " (" + recordstore::StatusText(deleted) + ")";
         return false;
@@ -1274,7 +1178,7 @@ template <class Fill>
     }
 
     // Chart: the chart-level markers of every group, then the client's own accounts and mappings.
-    status = EnsureGroupMarkers(db, chart);
+    status = EnsureChartGroupMarkers(chart.c_str(), 10, std::vector<int>(kGroups.begin(), kGroups.end()));
     std::map<int, std::vector<BT_ORBA_ACCOUNT>> groups;
     for (size_t i = 0; i < c.accounts.size() && status == kBsOk; ++i) {
         const AccountSpec& a = c.accounts[i];
@@ -1289,10 +1193,7 @@ template <class Fill>
         *error = "cannot write the chart accounts of " + c.id + " (" + recordstore::StatusText(status) + ")";
         return false;
     }
-    status = InsertRecord(db, "dvcp" + chart + ".kql", 8, 4, [&](KQ_FCB* f) {
-        std::memcpy(f->rec, &number, 4);
-        std::memcpy(f->rec + 4, code, std::strlen(code));
-    });
+    status = postingcodes::Write(chart, number, code);
     if (status != kBsOk) {
         *error = "cannot write the posting code of " + c.id;
         return false;
@@ -1394,8 +1295,8 @@ template <class Fill>
         // the losses business object of the company's single trade also holds.
         const double pre = p.has_losses_brought_forward ? p.losses_brought_forward_pre_2017 : 0.0;
         const double broughtForward = p.has_losses_brought_forward ? p.losses_brought_forward : 0.0;
-        ok = ok && WritePeriodRecord(db, periodId, c.tax_office, broughtForward, pre, p.act_paid,
-                                     p.act_brought_forward) == kBsOk;
+        ok = ok && taxdata::periodpools::WriteImportedFields(
+                       periodId, {c.tax_office, broughtForward, pre, p.act_paid, p.act_brought_forward}) == kBsOk;
         if (ok && p.has_losses_brought_forward) {
             CCorpTradingLosses losses(ref, periodId, 1, 0);
             losses.SetBroughtForward(broughtForward);
@@ -1689,41 +1590,22 @@ bool InitDataFolder(const std::string& folder, std::string* error) {
     return true;
 }
 
-// The posting codes of a chart's clients (dvcp<chart>.kql, key: client number), by client number.
+namespace {
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    return text;
+}
+}  // namespace
+
+// The posting codes of a chart's clients, by client number, in upper case.
 std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart) {
-    std::map<std::uint32_t, std::string> codes;
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 8, 4, GetDBPath(), ("dvcp" + chart + ".kql").c_str(), owner, kBtModeReadOnly, kSource,
-                __LINE__, 0) != kBsOk)
-        return codes;
-    for (int st = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0); st == kBsOk; st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        char code[4] = {};
-        std::memcpy(code, fcb->rec + 4, 3);
-        std::string text = code;
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
-        codes[Word(fcb->rec)] = text;
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
+    std::map<std::uint32_t, std::string> codes = postingcodes::ReadAll(chart);
+    for (auto& [number, code] : codes) code = Upper(code);
     return codes;
 }
 
 std::string ChartPostingCode(const std::string& chart, std::uint32_t clientNo) {
-    KQ_FCB* fcb = nullptr;
-    if (chart.empty() ||
-        _btopen(&fcb, 0, 0, 8, 4, GetDBPath(), ("dvcp" + chart + ".kql").c_str(), owner, kBtModeReadOnly, kSource,
-                __LINE__, 0) != kBsOk)
-        return {};
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, &clientNo, 4);
-    std::string text;
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        char code[4] = {};
-        std::memcpy(code, fcb->rec + 4, 3);
-        text = code;
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return text;
+    return Upper(postingcodes::Find(chart, clientNo));
 }
 
 namespace {
@@ -2011,14 +1893,7 @@ bool FindClient(const std::string& id, ClientSummary* out) {
     std::map<std::uint32_t, std::string> charts;
     char chart[16] = {};
     for (const std::string& c : DataFolderCharts()) {
-        KQ_FCB* codes = nullptr;
-        if (_btopen(&codes, 0, 0, 8, 4, GetDBPath(), ("dvcp" + c + ".kql").c_str(), owner, kBtModeReadOnly, kSource,
-                    __LINE__, 0) != kBsOk)
-            continue;
-        std::memset(codes->key, 0, codes->key_length);
-        std::memcpy(codes->key, &entry.number, 4);
-        const bool holds = _bt(kBtGetEqual + kBtKeyOnly, codes, 0, kSource, __LINE__, 0) == kBsOk;
-        _btclose(&codes, kSource, __LINE__, 0);
+        const bool holds = postingcodes::Holds(c, entry.number);
         if (holds) {
             strncpy2(chart, c.c_str(), sizeof chart);
             charts[entry.number] = chart;

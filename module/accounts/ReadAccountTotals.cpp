@@ -1,4 +1,5 @@
 #include "accounts/ReadAccountTotals.h"
+#include "accounts/BusinessDetails.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "bustax/paths.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxaccounts/ChartDatabase.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "client/ModuleFiles.h"
@@ -19,6 +21,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/recordrules.h"
 #include "shell/ClientAddressTables.h"
 #include "accounts/PostingMasterCTAX.h"
 
@@ -29,30 +32,9 @@ namespace {
 
 constexpr const char* kSource = "ReadAccountTotals";
 
-// The client number of the toolbar's visible id, from the open client database; 0 when it does not count.
-std::uint32_t LookUpToolbarClient() {
-    if (dvarclidb_fcb == nullptr) return 0;
-    char id[12] = {};
-    strncpy2(id, GetToolBar()->visible_id, sizeof id);
-    striptail(id);
-    clientindex::SetKey(dvarclidb_fcb, id);
-    if (_bt(kBtGetEqual, dvarclidb_fcb, 0, kSource, __LINE__, 0) != kBsOk) return 0;
-    const clientindex::Entry entry = clientindex::Decode(dvarclidb_fcb->rec);
-    return entry.status20 != 0 && entry.status24 == 0 ? entry.number : 0;
-}
-
 void LookUpPostingCode(G_CURRENCY* record) {
-    const std::string name = std::string("dvcp") + GetToolBar()->chart_code + ".kql";
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 8, 4, GetDBPath(), name.c_str(), owner, kBtModeNormal, kSource, __LINE__, 0) != kBsOk)
-        return;
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, &record->client_no, 4);
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        std::memcpy(record->posting_code, fcb->rec + 4, 4);
-        record->posting_code[3] = '\0';
-    }
-    _btclose(&fcb, kSource, __LINE__, 0);
+    const std::string code = postingcodes::Find(GetToolBar()->chart_code, record->client_no);
+    if (!code.empty()) strncpy2(record->posting_code, code.c_str(), sizeof record->posting_code);
 }
 
 // Turnover and expenses of the profits record; both 0 without the record.
@@ -60,19 +42,13 @@ void ReadProfitsRecord(std::uint32_t clientNo, std::uint32_t periodId, double* t
     double one = 0.0;
     const FAC_ROW rows[] = {{8100, 8, kFacNumber, turnover}, {8101, 8, kFacNumber, expenses}, {8102, 8, kFacNumber, &one}, {}};
     clear_fac(rows);
-    KQ_FCB* fcb = dvar1350_fcb;
-    bool own = false;
-    if (fcb == nullptr) {
-        if (_btopen(&fcb, 0, 0, 2018, 18, GetDBPath(), "dvar1350.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0) !=
-            kBsOk)
-            return;
-        own = true;
-    }
+    const recordstore::FileForUse file(dvar1350_fcb, GetDBPath(), "dvar1350.kql", owner, kBtModeReadOnly, kSource);
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return;
     CT600RecordKey key{kProfitsRecordType, clientNo, periodId, 0, 0};
     std::memset(fcb->key, 0, fcb->key_length);
     std::memcpy(fcb->key, &key, sizeof key);
     if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) get_fac(rows, fcb, 18);
-    if (own) _btclose(&fcb, kSource, __LINE__, 0);
 }
 
 bool IsOwnedByDefaults(const GROUP_CONTROL& row, std::size_t index) {
@@ -103,10 +79,8 @@ totals_block* ReadClientAccountTotals(G_CURRENCY* record, std::int32_t postingEn
     if (record == nullptr) return nullptr;
     if (g_post_fcb == nullptr) {
         if (record->client_no == 0) {
-            if (const std::uint32_t number = LookUpToolbarClient()) {
-                record->client_no = number;
-                record->client_ref = PMCO_INT_REF{kClientKindCompany, number};
-            }
+            if (const auto number = static_cast<std::uint32_t>(GetClientNumberForVisibleId(GetToolBar()->visible_id)))
+                SetClientNumber(*record, number);
         }
         if (record->posting_code[0] == '\0') LookUpPostingCode(record);
         ORBAPostingsDataAccess::OpenPostFCB(record->posting_code, record->chart_code);

@@ -14,6 +14,7 @@
 #include "capital_allowances/PeriodApportionment.h"
 #include "capital_allowances/pools/AssetCTAPPasses.h"
 #include "busobjects/PeriodData.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
@@ -32,6 +33,8 @@
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/PeriodIndex.h"
+#include "taxdata/PeriodPools.h"
+#include "recordstore/recordrules.h"
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/LegislationDates.h"
 
@@ -42,66 +45,22 @@ bool UnattendedRunCheck::IsUnattended() const { return g_RestoringSavedPeriod ||
 
 namespace {
 
-// A module file: the module's open control block when there is one, else a block opened for this use.
-class FileInUse {
+// A module file: the module's open control block when there is one, else the known file opened for this use.
+class FileInUse : public recordstore::FileForUse {
 public:
-    FileInUse(KQ_FCB* shared, int recordLength, int keyLength, const char* name, const char* source)
-        : fcb_(shared), source_(source) {
-        if (fcb_ == nullptr) {
-            _btopen(&own_, 0, 0, recordLength, keyLength, GetDBPath(), name, owner, kBtModeNormal, source, __LINE__,
-                    0);
-            fcb_ = own_;
-        }
-    }
-    ~FileInUse() {
-        if (own_ != nullptr) _btclose(&own_, source_, __LINE__, 0);
-    }
-    FileInUse(const FileInUse&) = delete;
-    FileInUse& operator=(const FileInUse&) = delete;
-    KQ_FCB* get() const { return fcb_; }
-
-private:
-    KQ_FCB* fcb_ = nullptr;
-    KQ_FCB* own_ = nullptr;
-    const char* source_;
+    FileInUse(KQ_FCB* shared, const char* name, const char* source)
+        : recordstore::FileForUse(shared, GetDBPath(), name, owner, kBtModeNormal, source) {}
 };
 
 using le::Put;
 using le::Take;
 namespace periodindex = taxdata::periodindex;
 
+namespace periodpools = taxdata::periodpools;
 constexpr int kPeriodPoolsKeyLength = 10;  // {u32 period id, u16 record code, u32 trade}
 
 void SetPoolsKey(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
-    std::memset(fcb->key, 0, fcb->key_length);
-    Put<std::uint32_t>(fcb->key, 0, periodId);
-    Put<std::uint16_t>(fcb->key, 4, code);
-    Put<std::uint32_t>(fcb->key, 6, trade);
-}
-
-// The numbered fields of the period record, in the record's order (the key fields 1, 2, 3 are its fixed part).
-std::vector<FAC_ROW> PeriodFields(PERIOD_DATA& p) {
-    auto n = [](std::uint32_t id, void* var, std::uint32_t width) { return FAC_ROW{id, width, kFacNumber, var}; };
-    auto t = [](std::uint32_t id, char* var, std::uint32_t width) { return FAC_ROW{id, width, kFacText, var}; };
-    return {
-        t(10, p.field_10, 4),   t(11, p.field_11, 6),    t(12, p.field_12, 6),     n(13, &p.field_13, 4),
-        n(14, &p.field_14, 4),  n(15, &p.field_15, 1),   n(16, &p.last_yr, 1),     n(30, &p.field_30, 8),
-        n(31, &p.field_31, 8),  n(32, &p.field_32, 8),   n(40, &p.field_40, 8),    n(41, &p.field_41, 8),
-        n(42, &p.field_42, 8),  n(43, &p.field_43, 8),   n(50, &p.field_50, 8),    n(261, &p.field_261, 8),
-        n(262, &p.field_262, 8), n(254, &p.field_254, 8), n(51, &p.field_51, 8),   n(263, &p.field_263, 8),
-        n(264, &p.field_264, 8), n(265, &p.field_265, 4), n(52, &p.loss_bb, 8),    n(53, &p.field_53, 8),
-        n(60, &p.field_60, 8),  n(61, &p.field_61, 8),   n(70, &p.field_70, 8),    n(71, &p.field_71, 8),
-        n(72, &p.field_72, 8),  n(73, &p.field_73, 8),   n(74, &p.field_74, 8),    n(80, &p.field_80, 8),
-        n(81, &p.field_81, 8),  n(82, &p.field_82, 8),   n(229, &p.field_229, 4),  n(90, &p.field_90, 8),
-        n(91, &p.field_91, 8),  n(92, &p.field_92, 8),   n(93, &p.field_93, 8),    n(94, &p.field_94, 8),
-        n(120, &p.pflag, 1),    n(127, &p.spflag, 1),    n(121, &p.field_121, 8),  n(122, &p.field_122, 8),
-        n(126, &p.flags, 1),    n(95, &p.transitional_basis_kind, 2), n(96, &p.field_96, 8),
-        n(98, &p.field_98, 8),  n(97, &p.field_97, 8),   n(75, &p.field_75, 8),    n(76, &p.field_76, 8),
-        n(77, &p.field_77, 8),  n(78, &p.field_78, 8),   n(79, &p.field_79, 8),    n(300, &p.field_300, 8),
-        n(226, &p.green_flag, 4), n(227, &p.field_227, 4), n(228, &p.field_228, 4), n(245, &p.aia_limit, 8),
-        n(246, &p.aia_used, 8), n(247, &p.aia_limit_override, 4), n(248, &p.pooled_additions_at_100_percent, 8),
-        n(249, &p.field_249, 1), FAC_ROW{},
-    };
+    periodpools::SetKey(fcb, periodId, code, trade);
 }
 
 // Trading losses brought forward split at the losses reform of 1 April 2017.
@@ -138,8 +97,7 @@ void AdjustLossesForLegislation(PERIOD_DATA& p, std::uint32_t clientNo) {
 
 // Walks the accounting-period index from {client, date, 1} with `operation` to the first period record.
 std::int32_t IndexWalk(std::uint32_t clientNo, long date, int operation) {
-    FileInUse file(dvar1202_fcb, periodindex::RecordLength(), periodindex::KeyLength(), periodindex::kFileName,
-                   "AccountPeriodHelper");
+    FileInUse file(dvar1202_fcb, periodindex::kFileName, "AccountPeriodHelper");
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return -1;
     periodindex::SetDateKey(fcb, clientNo, static_cast<std::uint32_t>(date), periodindex::kAccountingPeriodKind);
@@ -217,8 +175,7 @@ bool AccountPeriodDetailsDataAccess::PostingEntryExists(const char* chart, const
 }
 
 bool AccountPeriodDetailsDataAccess::ReadPeriodRecord(G_CURRENCY* record) {
-    FileInUse file(dvar1202_fcb, periodindex::RecordLength(), periodindex::KeyLength(), periodindex::kFileName,
-                   "AccountPeriodDetailsDataAccess");
+    FileInUse file(dvar1202_fcb, periodindex::kFileName, "AccountPeriodDetailsDataAccess");
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) {
         _exgen_error(0, "Post entry points to missing 1202 record", 0, "AccountPeriodDetailsDataAccess", __LINE__);
@@ -281,7 +238,7 @@ bool BusinessTaxPeriods::ReadPeriodData(std::uint32_t clientNo, std::uint32_t pe
     PERIOD_DATA& p = g_PeriodData;
 
     {
-        FileInUse file(dvar1203_fcb, 16400, 16, "DVAR1203.kql", "BusinessTaxPeriods");
+        FileInUse file(dvar1203_fcb, "DVAR1203.kql", "BusinessTaxPeriods");
         if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
             std::memset(fcb->key, 0, fcb->key_length);
             Put<std::uint32_t>(fcb->key, 0, clientNo);
@@ -299,12 +256,12 @@ bool BusinessTaxPeriods::ReadPeriodData(std::uint32_t clientNo, std::uint32_t pe
         }
     }
     {
-        FileInUse file(dvar1204_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "BusinessTaxPeriods");
+        FileInUse file(dvar1204_fcb, periodpools::kFileName, "BusinessTaxPeriods");
         if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
             SetPoolsKey(fcb, periodId, 1, trade);
             const int status = _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0);
             if (status == kBsOk) {
-                std::vector<FAC_ROW> rows = PeriodFields(p);
+                std::vector<FAC_ROW> rows = periodpools::PeriodRecordFields(p);
                 get_fac(rows.data(), fcb, kPeriodPoolsKeyLength);
                 p.record_found = 1;
             } else if (status != kBsKeyNotFound) {
@@ -332,36 +289,21 @@ bool BusinessTaxPeriods::ReadPeriodData(std::uint32_t clientNo, std::uint32_t pe
 
 bool BusinessTaxPeriods::WritePeriodData(const G_CURRENCY* record, std::uint32_t trade) {
     if (record == nullptr) return false;
-    FileInUse file(dvar1204_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "BusinessTaxPeriods");
+    FileInUse file(dvar1204_fcb, periodpools::kFileName, "BusinessTaxPeriods");
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return false;
-    std::vector<FAC_ROW> rows = PeriodFields(g_PeriodData);
-    bool changed = false;
-    SetPoolsKey(fcb, g_PeriodData.period_id, 1, trade);
-    if (_bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0) == kBsOk) {
-        if (g_PeriodData.record_found) {
-            const int used = kPeriodPoolsKeyLength + insert_fac(fcb, rows.data(), kPeriodPoolsKeyLength);
-            if (used < 11) {
-                changed = _bt(kBtDelete, fcb, 0, "BusinessTaxPeriods", __LINE__, 1) == kBsOk;
-                g_PeriodData.record_found = 0;
-            } else {
-                fcb->data_length = fcb->record_length;
-                changed = _bt(kBtUpdate, fcb, 0, "BusinessTaxPeriods", __LINE__, 1) == kBsOk;
-            }
-        }
-    } else {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        Put<std::uint32_t>(fcb->rec, 0, record->period_id);
-        Put<std::uint16_t>(fcb->rec, 4, 1);
-        Put<std::uint32_t>(fcb->rec, 6, trade);
-        const int used = kPeriodPoolsKeyLength + insert_fac(fcb, rows.data(), kPeriodPoolsKeyLength);
-        if (used > 10) {
-            fcb->data_length = fcb->record_length;
-            changed = _bt(kBtInsert, fcb, 0, "BusinessTaxPeriods", __LINE__, 1) == kBsOk;
-            if (changed) g_PeriodData.record_found = 1;
-        }
-    }
-    return changed;
+    std::vector<FAC_ROW> rows = periodpools::PeriodRecordFields(g_PeriodData);
+    // A stored record is rewritten only when it was read into the period data: one not read is left as it is.
+    SetPoolsKey(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade);
+    if (!g_PeriodData.record_found && _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0) == kBsOk)
+        return false;
+    auto done = recordstore::FieldRecord::Unchanged;
+    if (periodpools::StoreFields(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade, rows.data(), true,
+                                 "BusinessTaxPeriods", __LINE__, &done) != kBsOk)
+        return false;
+    if (done == recordstore::FieldRecord::Deleted) g_PeriodData.record_found = 0;
+    if (done == recordstore::FieldRecord::Stored) g_PeriodData.record_found = 1;
+    return done != recordstore::FieldRecord::Unchanged;
 }
 
 // ---- CTAPsInitialisation ----
@@ -448,7 +390,7 @@ void CTAPsInitialisation::SetTradingDays(G_CURRENCY* record) {
 
 void CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade) {
     {
-        FileInUse file(dvar1204_pools_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "CTAPsInitialisation");
+        FileInUse file(dvar1204_pools_fcb, periodpools::kFileName, "CTAPsInitialisation");
         if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
             for (std::uint16_t code : {2, 3, 17, 18}) {
                 SetPoolsKey(fcb, record->period_id, code, trade);
@@ -484,7 +426,7 @@ ctap_datastruct* CTAPsInitialisation::CopyCTAPData(const ctap_datastruct* source
 // ---- CTAPDataCheck ----
 
 std::int32_t CTAPDataCheck::FindLastCTAPWithPoolRecord(std::uint32_t periodId) {
-    FileInUse file(dvar1204_pools_fcb, 1010, kPeriodPoolsKeyLength, "dvar1204.kql", "CTAPDataCheck");
+    FileInUse file(dvar1204_pools_fcb, periodpools::kFileName, "CTAPDataCheck");
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return 0;
     for (CCTAPEnumerationSupport it(CTAPNo_4); it.IsValid(); --it) {
@@ -498,7 +440,7 @@ std::int32_t CTAPDataCheck::FindLastCTAPWithPoolRecord(std::uint32_t periodId) {
 namespace {
 
 std::int32_t FindLastCTAPWith(std::uint32_t periodId, std::uint16_t recordType, bool list) {
-    FileInUse file(dvar1350_fcb, 2018, 18, "dvar1350.kql", "CTAPDataCheck");
+    FileInUse file(dvar1350_fcb, "dvar1350.kql", "CTAPDataCheck");
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return -1;
     const std::uint32_t client = g_CTaxCurrency.client_no;
@@ -532,15 +474,8 @@ std::int32_t CTAPDataCheck::FindLastCTAPWithRecord(std::uint32_t periodId, std::
 int LoadPostingInfo(std::uint32_t periodFilter, const char* chart, std::uint32_t clientNo, std::uint32_t** rows) {
     if (rows != nullptr) *rows = nullptr;
     if (chart == nullptr || *chart == '\0') return 0;
-    const std::string codeFile = std::string("dvcp") + chart + ".kql";
-    KQ_FCB* codes = nullptr;
-    if (_btopen(&codes, 0, 0, 8, 4, GetDBPath(), codeFile.c_str(), owner, kBtModeNormal, "PostingInfo", __LINE__, 0) !=
-        kBsOk)
-        return 0;
-    std::memset(codes->key, 0, codes->key_length);
-    Put<std::uint32_t>(codes->key, 0, clientNo);
     char postingCode[4] = {};
-    if (_bt(kBtGetEqual, codes, 0, "PostingInfo", __LINE__, 0) == kBsOk) strncpy2(postingCode, codes->rec + 4, 4);
+    strncpy2(postingCode, postingcodes::Find(chart, clientNo).c_str(), sizeof postingCode);
     int count = 0;
     std::size_t used = 0;
     KQ_FCB* post = postingCode[0] != '\0' ? ORBAPostingsDataAccess::OpenPostFCB(postingCode, chart) : nullptr;
@@ -563,7 +498,6 @@ int LoadPostingInfo(std::uint32_t periodFilter, const char* chart, std::uint32_t
             return true;
         });
     }
-    _btclose(&codes, "PostingInfo", __LINE__, 0);
     return count;
 }
 

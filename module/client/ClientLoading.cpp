@@ -12,6 +12,7 @@
 #include "accounts/ReadAccountTotals.h"
 #include "bustax/bustaxerror.h"
 #include "bustax/clientindex.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "bustax/ctaxlog.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "bustax/paths.h"
@@ -139,7 +140,7 @@ int ClientSetup::LoadClient(bool full, long oldPeriodId, long oldPostingEntryNo)
     ResetClient();
 
     const std::int32_t number = GetClientNumberForVisibleId(GetToolBar()->visible_id);
-    record_->client_ref = PMCO_INT_REF{kClientKindCompany, static_cast<std::uint32_t>(number)};
+    SetClientNumber(*record_, static_cast<std::uint32_t>(number));
     record_->subtype = BusinessTypeDataAccess::GetBusinessSubTypeFromBusinessNumber(static_cast<std::uint32_t>(number));
     if (record_->accounts == nullptr) record_->accounts = new CORBAAccountCollection();
     if (record_->posting_entries == nullptr) record_->posting_entries = new CPostingEntryCollection();
@@ -205,8 +206,7 @@ int ClientSetup::GetChart() {
 
     bool eltdPath = false;
     if (upper == "ELTD" && dvarclidb_fcb != nullptr) {
-        const clientindex::Entry held = clientindex::Decode(dvarclidb_fcb->rec);
-        eltdPath = !((held.status20 & 1) != 0 && (held.status24 & 1) == 0);
+        eltdPath = !clientindex::IsActive(clientindex::Decode(dvarclidb_fcb->rec));
     }
 
     int count = 0;
@@ -221,28 +221,13 @@ int ClientSetup::GetChart() {
             kept = ("dvcp" + std::string(chart) + ".kql").substr(0, 12);
         }
     } else {
-        if (dvarclidb_fcb != nullptr) {
-            char id[12] = {};
-            strncpy2(id, toolbar->visible_id, sizeof id);
-            striptail(id);
-            clientindex::SetKey(dvarclidb_fcb, id);
-            if (_bt(kBtGetEqual, dvarclidb_fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-                const clientindex::Entry entry = clientindex::Decode(dvarclidb_fcb->rec);
-                if (entry.status20 != 0 && entry.status24 == 0) clientNo = entry.number;
-            }
-        }
-        KQ_FCB* codes = nullptr;
-        if (_btopen(&codes, 0, 0, 8, 4, GetDBPath(), "dvcpELTD.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0) ==
-            kBsOk) {
-            std::memset(codes->key, 0, codes->key_length);
-            std::memcpy(codes->key, &clientNo, 4);
-            if (_bt(kBtGetEqual, codes, 0, kSource, __LINE__, 0) == kBsOk) {
-                char code[5] = {};
-                std::memcpy(code, codes->rec + 4, 4);
+        if (const std::int32_t number = GetClientNumberForVisibleId(toolbar->visible_id); number != 0)
+            clientNo = static_cast<std::uint32_t>(number);
+        if (const std::string code = postingcodes::Find("ELTD", clientNo); !code.empty()) {
                 char path[260];
                 KQ_FCB* post = nullptr;
                 if (GetPostingPath(path, sizeof path) == 0 &&
-                    _btopen(&post, 0, 0, 4136, 16, path, PostingFileName("ELTD", code).c_str(), owner,
+                    _btopen(&post, 0, 0, 4136, 16, path, PostingFileName("ELTD", code.c_str()).c_str(), owner,
                             kBtModeReadOnly, kSource, __LINE__, 1) == kBsOk) {
                     std::memset(post->key, 0, post->key_length);
                     if (_bt(kBtGetGreater, post, 0, kSource, __LINE__, 0) == kBsOk) {
@@ -252,8 +237,6 @@ int ClientSetup::GetChart() {
                     }
                     _btclose(&post, kSource, __LINE__, 1);
                 }
-            }
-            _btclose(&codes, kSource, __LINE__, 0);
         }
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bustax/paths.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "bustaxperiod/ClientCollections.h"
 #include "client/AccountPeriodSetup.h"
 #include "recordstore/btrieve.h"
@@ -55,16 +56,12 @@ bool ClientSetup::ResetClient() {
 bool ClientSetup::GetPostingCode(bool /*reserved*/) {
     G_CURRENCY* r = record_;
     if (r == nullptr || r->chart_code[0] == '\0') return false;
-    const std::string name = std::string("dvcp") + r->chart_code + ".kql";
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 8, 4, GetDBPath(), name.c_str(), owner, kBtModeNormal, "ClientSetup", __LINE__, 0) !=
-        kBsOk)
-        return false;
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, &r->client_no, 4);
+    if (postingcodes::Open(&fcb, r->chart_code, kBtModeReadOnly, "ClientSetup", __LINE__) != kBsOk) return false;
+    postingcodes::SetKey(fcb, r->client_no);
     const bool found = _bt(kBtGetEqual, fcb, 0, "ClientSetup", __LINE__, 0) == kBsOk;
-    if (found) strncpy2(r->posting_code, fcb->rec + 4, sizeof r->posting_code);
-    _btclose(&fcb, "ClientSetup", __LINE__, 0);
+    if (found) strncpy2(r->posting_code, postingcodes::Decode(fcb->rec).c_str(), sizeof r->posting_code);
+    (void)_btclose(&fcb, "ClientSetup", __LINE__, 0);  // a read-only handle has nothing to keep
     return found;
 }
 

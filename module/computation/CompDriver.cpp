@@ -9,6 +9,7 @@
 #include "bustax/ctaxlog.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartDatabase.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -34,16 +35,7 @@ constexpr const char* kSource = "CompDriver";
 // The client's posting code in the chart's client-codes file; empty when none.
 std::string PostingCodeOf(const char* chart, std::uint32_t clientNo) {
     if (chart == nullptr || chart[0] == '\0') return {};
-    const std::string name = std::string("dvcp") + chart + ".kql";
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 8, 4, GetDBPath(), name.c_str(), owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return {};
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, &clientNo, 4);
-    char code[5] = {};
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) std::memcpy(code, fcb->rec + 4, 4);
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return code;
+    return postingcodes::Find(chart, clientNo);
 }
 
 // The first business-tax entry made for an accounts-production entry; 0 when none.

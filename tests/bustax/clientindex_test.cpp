@@ -85,6 +85,42 @@ TEST_F(ClientIndexTest, WritingAnIdAgainReplacesItsEntry) {
     EXPECT_EQ(clientindex::VisibleIdOf(4), "");
 }
 
+TEST_F(ClientIndexTest, AnEntryIsRemovedOnlyWhenItNamesTheClient) {
+    ASSERT_EQ(clientindex::Write({"ACME", 4, 1, 0}), kBsOk);
+    ASSERT_EQ(clientindex::Write({"BETA", 5, 1, 0}), kBsOk);
+    struct Case {
+        const char* id;
+        std::uint32_t number;
+        bool acmeLeft, betaLeft;
+    };
+    const Case cases[] = {
+        {"ACME", 5, true, true},    // the id names another client: kept
+        {"acme", 4, true, true},    // ids are keyed as stored
+        {"NOBODY", 4, true, true},  // no entry: nothing to do
+        {"", 4, true, true},
+        {"ACMEACMEACME", 4, true, true},  // longer than an id can be
+        {"ACME", 4, false, true},
+        {"ACME", 4, false, true},   // gone already
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clientindex::Remove(c.id, c.number), kBsOk) << c.id;
+        clientindex::Entry e;
+        EXPECT_EQ(clientindex::Find("ACME", &e), c.acmeLeft) << c.id;
+        EXPECT_EQ(clientindex::Find("BETA", &e), c.betaLeft) << c.id;
+    }
+}
+
+TEST_F(ClientIndexTest, AClientIsActiveByBitZeroOfEachStatusWord) {
+    struct Case {
+        std::uint32_t status20, status24;
+        bool active;
+    };
+    const Case cases[] = {{1, 0, true},  {3, 0, true},  {0xFFFFFFFFu, 0xFFFFFFFEu, true}, {0, 0, false},
+                          {2, 0, false}, {1, 1, false}, {1, 3, false},                     {1, 2, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(clientindex::IsActive({"X", 1, c.status20, c.status24}), c.active) << c.status20 << "/" << c.status24;
+}
+
 TEST_F(ClientIndexTest, AMissingIndexReadsAsEmptyWithItsStatus) {
     fs::create_directories(folder_ / "empty");
     kq::SetDataFolder((folder_ / "empty").string());
@@ -95,6 +131,7 @@ TEST_F(ClientIndexTest, AMissingIndexReadsAsEmptyWithItsStatus) {
     EXPECT_FALSE(clientindex::Find("ACME", &e));
     EXPECT_EQ(clientindex::VisibleIdOf(1), "");
     EXPECT_NE(clientindex::Write({"ACME", 1, 1, 0}), kBsOk);
+    EXPECT_EQ(clientindex::Remove("ACME", 1), kBsOk);  // nothing to remove from an index not there
 }
 
 }  // namespace

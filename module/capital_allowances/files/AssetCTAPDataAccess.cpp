@@ -13,6 +13,8 @@
 #include "recordstore/btrieve.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
+#include "taxdata/PeriodPools.h"
+#include "recordstore/recordrules.h"
 
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
@@ -21,37 +23,19 @@ namespace {
 constexpr const char* kSource = "AssetCTAPDataAccess";
 constexpr int kKeyLength = 10;  // {u32 period id, u16 record code, u32 trade}
 
-// The module's handle on the pool records when its files are open, else one opened for this use.
-class PoolRecordsFile {
-public:
-    PoolRecordsFile() : fcb_(dvar1204_pools_fcb) {
-        if (fcb_ == nullptr) {
-            _btopen(&own_, 0, 0, 1010, kKeyLength, GetDBPath(), "dvar1204.kql", owner, kBtModeNormal, kSource,
-                    __LINE__, 0);
-            fcb_ = own_;
-        }
-    }
-    ~PoolRecordsFile() {
-        if (own_ != nullptr) _btclose(&own_, kSource, __LINE__, 0);
-    }
-    PoolRecordsFile(const PoolRecordsFile&) = delete;
-    PoolRecordsFile& operator=(const PoolRecordsFile&) = delete;
-    KQ_FCB* get() const { return fcb_; }
+namespace periodpools = taxdata::periodpools;
 
-private:
-    KQ_FCB* fcb_ = nullptr;
-    KQ_FCB* own_ = nullptr;
+// The module's handle on the pool records when its files are open, else the file opened for this use.
+class PoolRecordsFile : public recordstore::FileForUse {
+public:
+    PoolRecordsFile()
+        : recordstore::FileForUse(
+              dvar1204_pools_fcb,
+              [](KQ_FCB** fcb) { return periodpools::Open(fcb, kBtModeNormal, kSource, __LINE__); }, kSource) {}
 };
 
-void PutKey(char* at, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
-    le::Put<std::uint32_t>(at, 0, periodId);
-    le::Put<std::uint16_t>(at, 4, code);
-    le::Put<std::uint32_t>(at, 6, trade);
-}
-
 bool Find(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
-    std::memset(fcb->key, 0, fcb->key_length);
-    PutKey(fcb->key, periodId, code, trade);
+    periodpools::SetKey(fcb, periodId, code, trade);
     return _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
 }
 
@@ -207,23 +191,7 @@ int AssetCTAPDataAccess::Write(const G_CURRENCY* client, ctap_datastruct* result
         KQ_FCB* fcb = file.get();
         if (fcb == nullptr) return kBsFileNotOpen;
         const std::vector<FAC_ROW> rows = AllFields(*result);
-        if (Find(fcb, client->period_id, code, trade)) {
-            const int used = kKeyLength + update_fac(fcb, rows.data(), kKeyLength);
-            if (used <= kKeyLength) {
-                status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
-            } else {
-                fcb->data_length = fcb->record_length;
-                status = _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 1);
-            }
-        } else {
-            std::memset(fcb->rec, 0, fcb->record_length);
-            PutKey(fcb->rec, client->period_id, code, trade);
-            const int used = kKeyLength + insert_fac(fcb, rows.data(), kKeyLength);
-            if (used > kKeyLength) {
-                fcb->data_length = fcb->record_length;
-                status = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1);
-            }
-        }
+        status = periodpools::StoreFields(fcb, client->period_id, code, trade, rows.data(), false, kSource, __LINE__);
     }
     if (status != kBsOk) return status;
     CTaxBusinessObjectBroker::Event(9, client->client_ref, client->chart_code, client->period_id);

@@ -13,6 +13,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/PeriodIndex.h"
+#include "recordstore/recordrules.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 KQ_FCB* g_ClientAssetFCB = nullptr;
@@ -41,24 +42,11 @@ int OpenOrCreate(KQ_FCB** fcb, const std::string& name, int recordLength, int ke
 }
 
 // The module's period index when its files are open, else one opened for this use.
-class PeriodIndex {
-public:
-    PeriodIndex() : fcb_(dvar1202_fcb) {
-        if (fcb_ == nullptr) {
-            if (taxdata::periodindex::Open(&own_, kBtModeReadOnly, kSource, __LINE__) == kBsOk) fcb_ = own_;
-        }
-    }
-    ~PeriodIndex() {
-        if (own_ != nullptr) _btclose(&own_, kSource, __LINE__, 0);
-    }
-    PeriodIndex(const PeriodIndex&) = delete;
-    PeriodIndex& operator=(const PeriodIndex&) = delete;
-    KQ_FCB* get() const { return fcb_; }
-
-private:
-    KQ_FCB* fcb_ = nullptr;
-    KQ_FCB* own_ = nullptr;
-};
+recordstore::FileForUse PeriodIndexForUse() {
+    return recordstore::FileForUse(
+        dvar1202_fcb,
+        [](KQ_FCB** fcb) { return taxdata::periodindex::Open(fcb, kBtModeReadOnly, kSource, __LINE__); }, kSource);
+}
 
 }  // namespace
 
@@ -105,7 +93,7 @@ bool AssetDataAccess::PurgeAssetRecords(const G_CURRENCY* client, std::uint32_t 
     strncpy2(periodKey, chart.c_str(), 5);
     le::Put<std::uint32_t>(periodKey, 9, group);
     le::Put<std::uint32_t>(periodKey, 13, asset);
-    PeriodIndex index;
+    const recordstore::FileForUse index = PeriodIndexForUse();
     if (KQ_FCB* idx = index.get(); idx != nullptr) {
         taxdata::periodindex::SetDateKey(idx, clientNo, 0, 0);
         for (int status = _bt(kBtGetGreater, idx, 0, kSource, __LINE__, 0);

@@ -4,6 +4,7 @@
 
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 
 namespace {
 
@@ -69,10 +70,12 @@ bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int c
     Put(r, 60, figures.structures_allowance);
     Put(r, 68, figures.structures_qualifying_expenditure);
     std::memcpy(fcb->key, r, kKeyLength);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memcpy(fcb->rec, r, sizeof r);
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char*, bool) {
+            std::memcpy(fcb->rec, r, sizeof r);
+        },
+        kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status == kBsOk;
 }

@@ -5,6 +5,7 @@
 
 #include "bustax/datafile.h"
 #include "bustax/paths.h"
+#include "recordstore/recordrules.h"
 
 namespace busobjects::detail {
 namespace {
@@ -74,10 +75,12 @@ bool StoreRecord(const Layout& layout, const void* key, const void* record) {
     KQ_FCB* fcb = bustax::OpenOrCreateDataFile(layout.file, SpecOf(layout), KeyLength(layout), kSource);
     if (fcb == nullptr) return false;
     std::memcpy(fcb->key, key, std::size_t(KeyLength(layout)));
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memcpy(fcb->rec, record, std::size_t(layout.record_length));
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char*, bool) {
+            std::memcpy(fcb->rec, record, std::size_t(layout.record_length));
+        },
+        kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status == kBsOk;
 }

@@ -8,6 +8,7 @@
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/knownlengths.h"
+#include "recordstore/recordrules.h"
 
 namespace clientindex {
 
@@ -159,12 +160,27 @@ int Write(const Entry& entry) {
     KQ_FCB* fcb = nullptr;
     const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__);
     if (opened != kBsOk) return opened;
-    Encode(entry, fcb->rec, fcb->record_length);
     SetKey(fcb, entry.id);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    Encode(entry, fcb->rec, fcb->record_length);
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsert(
+        fcb, [&](char* record, bool) { Encode(entry, record, static_cast<std::size_t>(fcb->record_length)); },
+        kSource, __LINE__);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status;
+}
+
+int Remove(const std::string& id, std::uint32_t number) {
+    if (id.empty() || id.size() > kMaxIdLength) return kBsOk;
+    KQ_FCB* fcb = nullptr;
+    const int opened = Open(&fcb, kBtModeNormal, kSource, __LINE__);
+    if (opened == kBsFileNotFound) return kBsOk;
+    if (opened != kBsOk) return opened;
+    SetKey(fcb, id);
+    int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (status == kBsOk) {
+        status = Decode(fcb->rec).number == number ? _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1) : kBsOk;
+    } else if (status == kBsKeyNotFound) {
+        status = kBsOk;
+    }
     _btclose(&fcb, kSource, __LINE__, 0);
     if (status == kBsOk) Remember(entry, true);
     return status;

@@ -8,6 +8,7 @@
 
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartDatabase.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
@@ -63,20 +64,8 @@ int ap_find_client_chart(std::uint32_t clientNo, int, char* chartCode, int, int,
 
 std::string ap_client_posting_code(std::uint32_t clientNo, const char* chartCode) {
     if (chartCode == nullptr || !IsLetterOrDigitCode(chartCode)) return {};
-    KQ_FCB* fcb = nullptr;
-    const std::string name = std::string("dvcp") + chartCode + ".kql";
-    if (_btopen(&fcb, 0, 0, 8, 4, GetDBPath(), name.c_str(), owner, kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
-        return {};
-    std::memset(fcb->key, 0, fcb->key_length);
-    std::memcpy(fcb->key, &clientNo, 4);
-    std::string code;
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        char text[5] = {};
-        std::memcpy(text, fcb->rec + 4, 4);
-        code = text;
-        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
-    }
-    (void)_btclose(&fcb, kSource, __LINE__, 0);  // a read-only handle has nothing to keep
+    std::string code = postingcodes::Find(chartCode, clientNo);
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
     return code;
 }
 

@@ -12,6 +12,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/recordrules.h"
 
 GROUP_CONTROL* g_DefaultGroupControl = nullptr;
 GROUP_CONTROL* g_GroupControl = nullptr;
@@ -71,14 +72,8 @@ bool ReadMappingFromFile(KQ_FCB* fcb, std::uint32_t type, std::uint32_t business
     return any;
 }
 
-int Upsert(KQ_FCB* fcb, int keyLength) {
-    std::vector<char> image(fcb->rec, fcb->rec + fcb->record_length);
-    std::memcpy(fcb->key, fcb->rec, keyLength);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memcpy(fcb->rec, image.data(), image.size());
-    fcb->data_length = fcb->record_length;
-    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
-}
+// Stores the record the buffer holds under its own key.
+int Upsert(KQ_FCB* fcb, int keyLength) { return recordstore::UpdateOrInsertBuffer(fcb, keyLength, kSource, __LINE__); }
 
 // Storage of the tables Populate builds.
 std::vector<GROUP_CONTROL>& DefaultRows() {
@@ -315,6 +310,51 @@ int WriteChartGroupMapping(const char* chartCode, std::uint32_t recordType, std:
     }
     _btclose(&fcb, kSource, __LINE__, 0);
     return status;
+}
+
+int EnsureChartGroupMarkers(const char* chartCode, std::uint32_t recordType, const std::vector<int>& groups) {
+    KQ_FCB* fcb = Open(ChartFile(chartCode), kChartRecord, kChartKey, true);
+    if (fcb == nullptr) return kBsFileNotFound;
+    int status = kBsOk;
+    std::vector<int> missing;
+    for (int group : groups) {
+        PutWords(fcb->key, recordType, 0, static_cast<std::uint32_t>(group), 0);
+        const int found = _bt(kBtGetEqual + kBtKeyOnly, fcb, 0, kSource, __LINE__, 0);
+        if (found == kBsKeyNotFound) {
+            missing.push_back(group);
+        } else if (found != kBsOk) {
+            status = found;
+            break;
+        }
+    }
+    (void)_btclose(&fcb, kSource, __LINE__, 0);  // a read-only handle has nothing to keep
+    for (std::size_t i = 0; i < missing.size() && status == kBsOk; ++i)
+        status = WriteChartGroupMapping(chartCode, recordType, 0, missing[i], nullptr, 0);
+    return status;
+}
+
+int DeleteClientChartRecords(const char* chartCode, std::uint32_t client) {
+    KQ_FCB* fcb = nullptr;
+    int status = _btopen(&fcb, 0, 0, kChartRecord, kChartKey, GetDBPath(), ChartFile(chartCode).c_str(), owner,
+                         kBtModeNormal, kSource, __LINE__, 0);
+    if (status == kBsFileNotFound) return kBsOk;
+    if (status != kBsOk) return status;
+    // One range of keys a record type: {type, client, *, *}, from one type present to the next.
+    std::uint32_t type = 0;
+    for (;;) {
+        PutWords(fcb->key, type, client, 0, 0);
+        status = _bt(kBtGetGreaterEqual, fcb, 0, kSource, __LINE__, 0);
+        while (status == kBsOk && Word(fcb->rec, 0) == type && Word(fcb->rec, 1) == client) {
+            status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+            if (status == kBsOk) status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+        }
+        if (status != kBsOk) break;
+        const std::uint32_t next = Word(fcb->rec, 0) == type ? type + 1 : Word(fcb->rec, 0);
+        if (next <= type) break;  // the highest type
+        type = next;
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk || status == kBsEndOfFile || status == kBsKeyNotFound ? kBsOk : status;
 }
 
 int WriteChartDescription(const char* chartCode, std::uint32_t account, const char* description) {

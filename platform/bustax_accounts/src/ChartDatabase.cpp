@@ -10,7 +10,9 @@
 #include <set>
 
 #include "bustax/paths.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/knownlengths.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -218,12 +220,10 @@ int CICOREGetClientChart(unsigned clientNo, char* chartCode, int size) {
             continue;
         const std::string chart = name.substr(4, name.size() - 8);
         KQ_FCB* fcb = nullptr;
-        if (_btopen(&fcb, 0, 0, 8, 4, folder.c_str(), name.c_str(), owner, kBtModeReadOnly, kSource, __LINE__, 0) !=
-            kBsOk)
+        if (recordstore::OpenKnownFile(&fcb, folder.c_str(), name.c_str(), owner, kBtModeReadOnly, kSource, __LINE__,
+                                       0) != kBsOk)
             continue;
-        std::memset(fcb->key, 0, fcb->key_length);
-        const std::uint32_t client = clientNo;
-        std::memcpy(fcb->key, &client, 4);
+        postingcodes::SetKey(fcb, clientNo);
         if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
             std::string upper = chart;
             std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });

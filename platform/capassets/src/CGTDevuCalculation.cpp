@@ -4,6 +4,7 @@
 
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 
 namespace {
 
@@ -68,12 +69,14 @@ int WriteCapAssResults(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, s
     KQ_FCB* fcb = bustax::OpenOrCreateDataFile(kCapAssResultsFile, Spec(), kKey, kSource);
     if (fcb == nullptr) return kBsFileNotFound;
     PutKey(fcb->key, client, assetsPeriod, periodId, ctapCode);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memset(fcb->rec, 0, fcb->record_length);
-    PutKey(fcb->rec, client, assetsPeriod, periodId, ctapCode);
-    Pack(fcb->rec + kKey, results);
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char*, bool) {
+            std::memset(fcb->rec, 0, fcb->record_length);
+            PutKey(fcb->rec, client, assetsPeriod, periodId, ctapCode);
+            Pack(fcb->rec + kKey, results);
+        },
+        kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status;
 }

@@ -4,6 +4,7 @@
 
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
@@ -65,14 +66,16 @@ bool StoreCompanyDetails(const PMCO_INT_REF& client, const char* registeredName,
         bustax::OpenDataFile(kCompanyDetailsFile, kCompanyDetailsRecordLength, kKeyLength, true, kSource, 1);
     if (fcb == nullptr) return false;
     PutKey(fcb->key, client);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memset(fcb->rec, 0, kCompanyDetailsRecordLength);
-    PutKey(fcb->rec, client);
-    strncpy2(fcb->rec + kRegisteredAt, registeredName, kRegisteredWidth);
-    strncpy2(fcb->rec + kTradingAt, tradingName, kTradingWidth);
-    strncpy2(fcb->rec + kNumberAt, companyNumber, kNumberWidth);
-    fcb->data_length = kCompanyDetailsRecordLength;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char*, bool) {
+            std::memset(fcb->rec, 0, kCompanyDetailsRecordLength);
+            PutKey(fcb->rec, client);
+            strncpy2(fcb->rec + kRegisteredAt, registeredName, kRegisteredWidth);
+            strncpy2(fcb->rec + kTradingAt, tradingName, kTradingWidth);
+            strncpy2(fcb->rec + kNumberAt, companyNumber, kNumberWidth);
+        },
+        kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 1);
     return status == kBsOk;
 }

@@ -5,6 +5,7 @@
 
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 
 namespace {
 
@@ -35,12 +36,14 @@ int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, in
     if (fcb == nullptr && CreateNCDDataFile(false) == kBsOk) fcb = Open(true);
     if (fcb == nullptr) return kBsFileNotFound;
     PutKey(fcb->key, client, periodId, ctap);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memset(fcb->rec, 0, fcb->record_length);
-    PutKey(fcb->rec, client, periodId, ctap);
-    std::memcpy(fcb->rec + kKey, &distributions, 8);
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char*, bool) {
+            std::memset(fcb->rec, 0, fcb->record_length);
+            PutKey(fcb->rec, client, periodId, ctap);
+            std::memcpy(fcb->rec + kKey, &distributions, 8);
+        },
+        kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status;
 }

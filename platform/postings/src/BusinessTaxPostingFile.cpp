@@ -8,6 +8,7 @@
 #include "bustax/paths.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/fac.h"
 
 char* btpost_key = nullptr;
@@ -72,13 +73,7 @@ void PutKey0(char* rec, std::uint16_t rt, std::uint32_t entry, std::uint16_t typ
 
 int Upsert(KQ_FCB* fcb) {
     // The record buffer holds the new record: find an existing one under its key 0 first.
-    char image[kBtPostingRecordLength];
-    std::memcpy(image, fcb->rec, sizeof image);
-    std::memcpy(fcb->key, fcb->rec, 16);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memcpy(fcb->rec, image, sizeof image);
-    fcb->data_length = fcb->record_length;
-    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    return recordstore::UpdateOrInsertBuffer(fcb, 16, kSource, __LINE__);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/datafolder.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/changes.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
@@ -37,14 +38,7 @@ void BookKey(char* key, std::uint8_t kind, std::uint32_t client, std::uint16_t t
     std::memcpy(key + 7, &index, 2);
 }
 
-int Upsert(KQ_FCB* fcb, int keyLength) {
-    std::vector<char> image(fcb->rec, fcb->rec + fcb->record_length);
-    std::memcpy(fcb->key, fcb->rec, keyLength);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memcpy(fcb->rec, image.data(), image.size());
-    fcb->data_length = fcb->record_length;
-    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
-}
+int Upsert(KQ_FCB* fcb, int keyLength) { return recordstore::UpdateOrInsertBuffer(fcb, keyLength, kSource, __LINE__); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "bustax/datafile.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -56,14 +57,8 @@ int ReadOne(const char* file, int recordLength, int keyLength, const char* key, 
 int StoreOne(const char* file, const FileSpec& spec, int keyLength, const char* record) {
     KQ_FCB* fcb = bustax::OpenOrCreateDataFile(file, spec, keyLength, kSource);
     if (fcb == nullptr) return kBsFileNotFound;
-    std::memcpy(fcb->key, record, static_cast<std::size_t>(keyLength));
-    int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
-    if (status == kBsOk || status == kBsKeyNotFound) {
-        const bool exists = status == kBsOk;
-        std::memcpy(fcb->rec, record, spec.record_length);
-        fcb->data_length = fcb->record_length;
-        status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
-    }
+    std::memcpy(fcb->rec, record, spec.record_length);
+    const int status = recordstore::UpdateOrInsertBuffer(fcb, keyLength, kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status;
 }

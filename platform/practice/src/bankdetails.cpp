@@ -6,6 +6,7 @@
 
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -29,11 +30,8 @@ bool Store(const char* file, const std::vector<char>& record) {
         bustax::OneKeyFileSpec(static_cast<int>(record.size()), {KeySegment{0, 4, KeyType::Unsigned}});
     KQ_FCB* fcb = bustax::OpenOrCreateDataFile(file, spec, 4, kSource);
     if (fcb == nullptr) return false;
-    std::memcpy(fcb->key, record.data(), 4);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     std::memcpy(fcb->rec, record.data(), record.size());
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsertBuffer(fcb, 4, kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status == kBsOk;
 }

@@ -5,6 +5,7 @@
 #include "bustax/datafile.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/recordrules.h"
 
 namespace {
 
@@ -93,11 +94,8 @@ bool WriteRelatedClient(std::uint32_t clientNo, std::uint16_t index, const PM_RE
     std::memcpy(record + 10, &index, 2);
     std::memcpy(record + 12, &start, 4);
     std::memcpy(record + 16, &end, 4);
-    std::memcpy(fcb->key, record, kKeyLength);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     std::memcpy(fcb->rec, record, sizeof record);
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsertBuffer(fcb, kKeyLength, kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status == kBsOk;
 }

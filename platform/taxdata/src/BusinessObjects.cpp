@@ -11,6 +11,7 @@
 #include "recordstore/changes.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/recordrules.h"
 #include "bustax/writeaccess.h"
 
 namespace {
@@ -109,14 +110,17 @@ bool Write(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap,
     KQ_FCB* fcb = bustax::OpenOrCreateDataFile(taxdata::bo::kStoreFile, Spec(), kKey, kSource);
     if (fcb == nullptr) return false;
     PutKey(fcb->key, client, period, ctap, type);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    std::memset(fcb->rec, 0, fcb->record_length);
-    PutKey(fcb->rec, client, period, ctap, type);
     FAC_ROW rows[4];
     Table(v, type, rows);
-    insert_fac(fcb, rows, kKey);
-    fcb->data_length = fcb->record_length;
-    const int status = _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1);
+    // The record is written whole: the object's fields replace what it held.
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char* record, bool) {
+            std::memset(record, 0, fcb->record_length);
+            PutKey(record, client, period, ctap, type);
+            insert_fac(fcb, rows, kKey);
+        },
+        kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status == kBsOk;
 }

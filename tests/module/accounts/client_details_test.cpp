@@ -3,6 +3,8 @@
 #include "accounts_fixture.h"
 
 #include "accounts/BusinessDetails.h"
+#include "bustax/clientindex.h"
+#include "accounts/ReadAccountTotals.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/PageHelpers.h"
 #include "practice/addressbook.h"
@@ -49,6 +51,7 @@ TEST_F(ClientDetailsTest, BusinessDetailsOfAVisibleId) {
     AddClient("CHARITY", 502, 8005, true, "The Very Long Named Charitable Trust of the North");
     AddClient("SOLE", 503, 8000, true, "A Sole Trader");
     AddClient("DORMANT", 504, 8002, false, "Dormant Limited");
+    AddClient("GONESOLE", 505, 8000, false, "Gone Sole Trader");
     AddTradeEnded(501, Day(2023, 9, 30));
     struct Case {
         const char* id;
@@ -63,10 +66,13 @@ TEST_F(ClientDetailsTest, BusinessDetailsOfAVisibleId) {
     const Case cases[] = {
         {"ACME", "ACME", true, 501, 501, "Acme Trading Limited", 8002, Day(2023, 9, 30)},
         {"CHARITY", "ACME", true, 502, 502, "The Very Long Named Charitable Trust of ", 8005, 0},  // 40 characters
-        {"SOLE", "ACME", false, 0, 503, "before", 1, 0},        // not a corporation-tax business: number cleared
+        // Not a corporation-tax business: the record holds no client number, in either member.
+        {"SOLE", "ACME", false, 0, 0, "before", 1, 0},
         {"NOBODY", "ACME", false, 77, 77, "before", 1, 0},      // unknown id: nothing changes
-        {"DORMANT", "ACME", true, 504, 504, "Dormant Limited", 8002, 0},  // inactive, but the toolbar's is a company
-        {"DORMANT", "SOLE", false, 77, 77, "before", 1, 0},     // inactive, the toolbar's client is not a company
+        // An inactive company counts, whichever client the toolbar shows.
+        {"DORMANT", "ACME", true, 504, 504, "Dormant Limited", 8002, 0},
+        {"DORMANT", "SOLE", true, 504, 504, "Dormant Limited", 8002, 0},
+        {"GONESOLE", "ACME", false, 77, 77, "before", 1, 0},    // inactive and not a company: no client
     };
     for (const Case& c : cases) {
         std::strcpy(GetToolBar()->visible_id, c.toolbar);
@@ -87,6 +93,53 @@ TEST_F(ClientDetailsTest, BusinessDetailsOfAVisibleId) {
         EXPECT_EQ(r.trade_ended.GetDay(), c.tradeEnded) << c.id;
     }
     std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);
+}
+
+// ---- GetClientNumberForVisibleId: the one client-number rule ----
+
+TEST_F(ClientDetailsTest, TheClientNumberOfAVisibleIdFollowsTheIndexStatusBitsOrTheCompanyType) {
+    struct Case {
+        const char* id;
+        std::uint32_t status20, status24;
+        std::int32_t type;
+        bool counts;  // the lookup answers the client's number, else 0
+    };
+    const Case cases[] = {
+        {"ACTIVE", 1, 0, 8000, true},
+        {"ACTIVE3", 3, 0, 8000, true},    // other bits beside bit 0 leave it active
+        {"OTHERBIT", 2, 0, 8000, false},  // a status word without bit 0 is not active
+        {"CLOSED", 1, 1, 8000, false},    // bit 0 of the second word: closed
+        {"CLOSED3", 1, 3, 8000, false},
+        {"FLAG24", 1, 2, 8000, true},     // other bits of the second word do not close it
+        {"NONE", 0, 0, 8000, false},
+        {"CO_OFF", 0, 0, 8002, true},     // a company counts though the index does not mark it active
+        {"CO_SHUT", 1, 1, 8002, true},
+        {"CHARITY", 0, 0, 8005, false},
+    };
+    const auto numberOf = [&](const Case& c) { return static_cast<std::uint32_t>(701 + (&c - cases)); };
+    for (const Case& c : cases) {
+        ASSERT_EQ(WriteClientDatabaseRecord(c.id, numberOf(c), c.status20, c.status24), kBsOk);
+        ASSERT_EQ(WriteClientBusinessType(numberOf(c), c.type, 0), kBsOk);
+    }
+    std::strcpy(GetToolBar()->visible_id, "CHARITY");  // the toolbar's client decides nothing
+    // The same answers with the module's client index held open (borrowed) and without it (opened for the call).
+    for (const bool held : {false, true}) {
+        if (held) {
+            ASSERT_EQ(clientindex::Open(&dvarclidb_fcb, kBtModeReadOnly, "test", __LINE__), kBsOk);
+        }
+        for (const Case& c : cases) {
+            const std::int32_t want = c.counts ? static_cast<std::int32_t>(numberOf(c)) : 0;
+            EXPECT_EQ(GetClientNumberForVisibleId(c.id), want) << c.id << (held ? " held" : "");
+            const std::string padded = std::string(c.id) + "   ";  // trailing blanks of a toolbar field
+            EXPECT_EQ(GetClientNumberForVisibleId(padded.c_str()), want) << c.id;
+        }
+        EXPECT_EQ(GetClientNumberForVisibleId("MISSING"), 0);
+        EXPECT_EQ(GetClientNumberForVisibleId(nullptr), 0);
+        if (held) {
+            EXPECT_NE(dvarclidb_fcb, nullptr);  // a borrowed index stays open
+            ASSERT_EQ(_btclose(&dvarclidb_fcb, "test", __LINE__, 0), kBsOk);
+        }
+    }
 }
 
 // ---- FillClientAddressLines ----

@@ -10,6 +10,7 @@
 
 #include "base/datafolder.h"
 #include "bustax/paths.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/ClientCollections.h"
 #include "bustaxperiod/LogicalLock.h"
@@ -104,10 +105,7 @@ public:
     }
 
     static void AddPostingCode(std::uint32_t client, const char* code) {
-        Insert(GetDBPath(), "dvcpELTD.kql", 8, 4, [&](KQ_FCB* fcb) {
-            std::memcpy(fcb->rec, &client, 4);
-            std::memcpy(fcb->rec + 4, code, std::strlen(code));
-        });
+        ASSERT_EQ(postingcodes::Write(kChart, client, code), kBsOk);
     }
 
     static void AddPostingEntry(std::uint32_t entry, std::uint32_t periodId, std::uint32_t variant) {

@@ -1,6 +1,8 @@
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
 #include "client_fixture.h"
+
+#include "taxdata/PeriodPools.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -200,12 +202,15 @@ TEST_F(PeriodSetupTest, LastCTAPWithRecordsIsFoundFromTheFourthDown) {
     EXPECT_EQ(check.FindLastCTAPWithRecordList(1001, 80), 6);
     EXPECT_EQ(check.FindLastCTAPWithRecordList(1001, 90), -1);
     EXPECT_EQ(check.FindLastCTAPWithPoolRecord(1001), 0);
-    Insert(GetDBPath(), "dvar1204.kql", 1010, 10, [&](KQ_FCB* fcb) {
-        const std::uint32_t period = 1001;
-        const std::uint16_t code = 3;
-        std::memcpy(fcb->rec, &period, 4);
-        std::memcpy(fcb->rec + 4, &code, 2);
-    });
+    {
+        // A pool record of CTAP code 3 holding one figure.
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(taxdata::periodpools::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+        double wdvBroughtForward = 100.0;
+        const FAC_ROW rows[] = {{231, 8, kFacNumber, &wdvBroughtForward}, {}};
+        EXPECT_EQ(taxdata::periodpools::StoreFields(fcb, 1001, 3, 0, rows, false, "test", __LINE__), kBsOk);
+        ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 1), kBsOk);
+    }
     EXPECT_EQ(check.FindLastCTAPWithPoolRecord(1001), 3);
 }
 

@@ -4,8 +4,8 @@
 //
 //   bytes 0-11   the visible id, at most 11 characters, NUL-padded (the key)
 //   bytes 12-15  the client number
-//   bytes 20-23  the suite's first status word (1: an active client)
-//   bytes 24-27  the suite's second status word
+//   bytes 20-23  the suite's first status word (bit 0: an active client)
+//   bytes 24-27  the suite's second status word (bit 0: a closed client)
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,10 @@ struct Entry {
     std::uint32_t status20 = 0;  // the suite's status words
     std::uint32_t status24 = 0;
 };
+
+// True when the suite counts the client as active: bit 0 of the first status word set (active) and bit 0 of the
+// second clear (not closed). The words are bit sets; other bits say nothing about the client being active.
+inline bool IsActive(const Entry& entry) { return (entry.status20 & 1u) != 0 && (entry.status24 & 1u) == 0; }
 
 // The index's record length and longest key, from the store's known-file table.
 int RecordLength();
@@ -52,5 +56,8 @@ bool Find(const std::string& id, Entry* out);
 std::string VisibleIdOf(std::uint32_t number);
 // Adds the entry, or replaces the one of its visible id. Status as the store's.
 [[nodiscard]] int Write(const Entry& entry);
+// Deletes the entry of the visible id when it names client `number`; kBsOk when there is none (or it names another
+// client, which keeps its entry). Status as the store's.
+[[nodiscard]] int Remove(const std::string& id, std::uint32_t number);
 
 }  // namespace clientindex

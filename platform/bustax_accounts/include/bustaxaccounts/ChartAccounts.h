@@ -134,6 +134,11 @@ inline constexpr int kChartAccountsRecordLength = 1036, kChartAccountsKeyLength 
 [[nodiscard]] int WriteChartGroupMapping(const char* chartCode, std::uint32_t recordType, std::uint32_t client,
                            std::int32_t groupId, const BT_ORBA_ACCOUNT* accounts, int count);
 int WriteChartDescription(const char* chartCode, std::uint32_t account, const char* description);
+// Writes the chart's own marker (client 0, sequence 0) of each group of `groups` that the chart does not hold yet.
+[[nodiscard]] int EnsureChartGroupMarkers(const char* chartCode, std::uint32_t recordType, const std::vector<int>& groups);
+// Deletes every record of the client in the chart structure file: its accounts and its group mappings of every
+// record type. A chart without its file holds none.
+[[nodiscard]] int DeleteClientChartRecords(const char* chartCode, std::uint32_t client);
 
 // Business types and sub-types of clients.
 //

@@ -81,3 +81,10 @@ struct G_CURRENCY {
     std::uint8_t external_driver;        // 771: 1 when an outside caller set the client (data-mining run)
     ICorpTaxCompDriver* comp_driver;     // 772: computation driver running on this record (owned), or null
 };
+
+// The client record keeps one client number: `client_no` and the number of `client_ref` (kind 2) are always set
+// together, through this.
+inline void SetClientNumber(G_CURRENCY& record, std::uint32_t number) {
+    record.client_no = number;
+    record.client_ref = PMCO_INT_REF{kClientKindCompany, number};
+}

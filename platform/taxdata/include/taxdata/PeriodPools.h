@@ -1,0 +1,61 @@
+#pragma once
+// The period-pools file dvar1204.kql: the one place that knows its key and the period record's field table. The
+// module's period set-up and pool records, the import and the test fixtures go through it.
+//
+//   1010-byte records: key {u32 period id, u16 record code, u32 trade} (10 bytes), then tagged fields
+//   record code 1: the period record of an accounting period (trade 0 for a single trade), fields as
+//   PeriodRecordFields gives them; codes 2, 3, 17 and 18: the CTAPs' pool records
+//
+// A record is kept only while it holds a field: a write that leaves it none deletes it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recordstore/fac.h"
+#include "recordstore/recordrules.h"
+#include "sharedtypes/perioddata.h"
+
+struct KQ_FCB;
+
+namespace taxdata::periodpools {
+
+inline constexpr const char* kFileName = "dvar1204.kql";
+inline constexpr std::uint16_t kPeriodRecordCode = 1;
+
+// The file's record length and key length, from the store's known-file table.
+int RecordLength();
+int KeyLength();
+
+// Opens the file in the data folder with those lengths. Status as _btopen; *fcb is null on failure.
+[[nodiscard]] int Open(KQ_FCB** fcb, int mode, const char* source, int line, int report = 0);
+
+// Puts {period id, record code, trade} at `at` (the key's 10 bytes).
+void PutKey(char* at, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade);
+// Puts it into the key buffer of an open file (zero-filled first).
+void SetKey(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade);
+
+// The period record's field table over `p`, ending with an empty row.
+std::vector<FAC_ROW> PeriodRecordFields(PERIOD_DATA& p);
+
+// Stores `rows` in the record {period id, code, trade} of an open file, kept only while it holds a field
+// (recordstore::StoreFieldsOrDelete): merged into the stored record, or packed anew when `replace`.
+[[nodiscard]] int StoreFields(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade,
+                              const FAC_ROW* rows, bool replace, const char* source, int line,
+                              recordstore::FieldRecord* done = nullptr);
+
+// The period record's fields that an import gives: the office prefix of the tax reference (field 10), the trading
+// losses brought forward (field 50) with their part before 1 April 2017 (field 261; the rest is field 262), ACT
+// paid in the year (field 70) and ACT surplus brought forward (field 72).
+struct ImportedPeriodFields {
+    std::string office_prefix;
+    double losses_brought_forward = 0.0;
+    double losses_brought_forward_pre_2017 = 0.0;
+    double act_paid = 0.0;
+    double act_brought_forward = 0.0;
+};
+// Merges them into the period record of `periodId` (trade 0); the record's other fields stay as they were.
+// Status as the store's.
+[[nodiscard]] int WriteImportedFields(std::uint32_t periodId, const ImportedPeriodFields& fields);
+
+}  // namespace taxdata::periodpools

@@ -1,0 +1,229 @@
+// The chart posting-code file's owner and the record rules every writer shares: a file borrowed or opened for one
+// use, update-or-insert, and a record of fields kept only while it holds any.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "base/datafolder.h"
+#include "bustax/paths.h"
+#include "bustaxaccounts/AccountsProduction.h"
+#include "bustaxaccounts/PostingCodes.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/fac.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/knownlengths.h"
+#include "recordstore/recordrules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordOwnersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("record_owners_test_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        kq::SetDataFolder(folder_.string());
+    }
+    void TearDown() override {
+        kq::ClearErrors();
+        kq::SetDataFolder("");
+        fs::remove_all(folder_);
+    }
+    static void Create(const std::string& name) {
+        ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), name.c_str(), owner, false), kBsOk) << name;
+    }
+    fs::path folder_;
+};
+
+// ---- posting codes ----
+
+TEST_F(RecordOwnersTest, PostingCodesAreWrittenReplacedAndReadByEveryReader) {
+    EXPECT_EQ(postingcodes::RecordLength(), 8);
+    EXPECT_EQ(postingcodes::KeyLength(), 4);
+    EXPECT_EQ(postingcodes::FileName("ORBA"), "dvcpORBA.kql");
+    Create(postingcodes::FileName("ORBA"));
+
+    ASSERT_EQ(postingcodes::Write("ORBA", 7, "abc"), kBsOk);
+    ASSERT_EQ(postingcodes::Write("ORBA", 3, "WXYZ"), kBsOk);   // four characters fill the field, no NUL
+    ASSERT_EQ(postingcodes::Write("ORBA", 7, "B1"), kBsOk);     // the client's code is replaced, not doubled
+    ASSERT_EQ(postingcodes::Write("ORBA", 9, "LONGER"), kBsOk); // cut to the field's four characters
+
+    struct Case {
+        std::uint32_t client;
+        const char* stored;    // what the owner reads back
+        const char* ap;        // the accounts-production call: upper case
+        bool holds;
+    };
+    const Case cases[] = {
+        {7, "B1", "B1", true},
+        {3, "WXYZ", "WXYZ", true},
+        {9, "LONG", "LONG", true},
+        {4, "", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(postingcodes::Find("ORBA", c.client), c.stored) << c.client;
+        EXPECT_EQ(ap_client_posting_code(c.client, "ORBA"), c.ap) << c.client;
+        EXPECT_EQ(postingcodes::Holds("ORBA", c.client), c.holds) << c.client;
+    }
+    const auto all = postingcodes::ReadAll("ORBA");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.at(3), "WXYZ");
+    EXPECT_EQ(all.at(7), "B1");
+
+    // A lower-case code as another writer may have left it reads as stored; the accounts-production call
+    // upper-cases it.
+    ASSERT_EQ(postingcodes::Write("ORBA", 11, "ab"), kBsOk);
+    EXPECT_EQ(postingcodes::Find("ORBA", 11), "ab");
+    EXPECT_EQ(ap_client_posting_code(11, "ORBA"), "AB");
+}
+
+TEST_F(RecordOwnersTest, AChartWithoutItsFileHoldsNoCodeAndCannotBeWritten) {
+    EXPECT_EQ(postingcodes::Find("NONE", 1), "");
+    EXPECT_FALSE(postingcodes::Holds("NONE", 1));
+    EXPECT_TRUE(postingcodes::ReadAll("NONE").empty());
+    EXPECT_NE(postingcodes::Write("NONE", 1, "A"), kBsOk);  // only the import creates the file
+    EXPECT_FALSE(fs::exists(folder_ / "dvcpNONE.kql"));
+    EXPECT_EQ(postingcodes::Find("", 1), "");
+    kq::ClearErrors();
+}
+
+// ---- a file borrowed or opened for one use ----
+
+TEST_F(RecordOwnersTest, AFileForOneUseBorrowsTheHeldHandleOrOpensAndClosesItsOwn) {
+    Create(postingcodes::FileName("ORBA"));
+    ASSERT_EQ(postingcodes::Write("ORBA", 5, "P5"), kBsOk);
+
+    KQ_FCB* held = nullptr;
+    ASSERT_EQ(postingcodes::Open(&held, "ORBA", kBtModeNormal, "test", __LINE__), kBsOk);
+    {
+        recordstore::FileForUse file(held, GetDBPath(), "dvcpORBA.kql", owner, kBtModeReadOnly, "test");
+        EXPECT_EQ(file.get(), held);
+        EXPECT_TRUE(file.borrowed());
+        EXPECT_EQ(file.status(), kBsOk);
+    }
+    // The borrowed handle is still open and usable after the use.
+    EXPECT_EQ(postingcodes::Find(held, 5), "P5");
+    ASSERT_EQ(_btclose(&held, "test", __LINE__, 0), kBsOk);
+
+    {
+        recordstore::FileForUse file(nullptr, GetDBPath(), "dvcpORBA.kql", owner, kBtModeReadOnly, "test");
+        ASSERT_NE(file.get(), nullptr);
+        EXPECT_FALSE(file.borrowed());
+        EXPECT_EQ(file.get()->record_length, 8);  // the known file's own lengths
+        EXPECT_EQ(postingcodes::Find(file.get(), 5), "P5");
+    }
+    {
+        recordstore::FileForUse file(nullptr, GetDBPath(), "dvcpGONE.kql", owner, kBtModeReadOnly, "test");
+        EXPECT_EQ(file.get(), nullptr);
+        EXPECT_EQ(file.status(), kBsFileNotFound);
+        EXPECT_FALSE(file.borrowed());
+    }
+    kq::ClearErrors();
+}
+
+// ---- fields kept only while a record holds any ----
+
+TEST_F(RecordOwnersTest, AFieldRecordIsStoredMergedReplacedAndDeletedWhenEmpty) {
+    Create("dvar1204.kql");  // a file of tagged fields after a 10-byte key
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(recordstore::OpenKnownFile(&fcb, GetDBPath(), "dvar1204.kql", owner, kBtModeNormal, "test", __LINE__, 0),
+              kBsOk);
+    constexpr int kKey = 10;
+    double first = 0.0, second = 0.0;
+    const FAC_ROW both[] = {{50, 8, kFacNumber, &first}, {70, 8, kFacNumber, &second}, {}};
+    const FAC_ROW onlyFirst[] = {{50, 8, kFacNumber, &first}, {}};
+    const auto setKey = [&](char* at) {
+        std::memset(at, 0, kKey);
+        const std::uint32_t id = 4201;
+        std::memcpy(at, &id, 4);
+    };
+    const auto stored = [&](double* a, double* b) {
+        setKey(fcb->key);
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) != kBsOk) return false;
+        first = second = 0.0;
+        EXPECT_EQ(get_fac(both, fcb, kKey), 0);
+        *a = first;
+        *b = second;
+        return true;
+    };
+    struct Step {
+        const char* what;
+        const FAC_ROW* table;
+        double first, second;
+        bool replace;
+        bool kept;           // the record is there afterwards
+        double wantFirst, wantSecond;
+    };
+    const Step steps[] = {
+        {"nothing to store, no record: nothing written", both, 0, 0, false, false, 0, 0},
+        {"a field: inserted", both, 12.5, 0, false, true, 12.5, 0},
+        {"both set", both, 1, 2, false, true, 1, 2},
+        {"merged: the second field stays", onlyFirst, 3, 0, false, true, 3, 2},
+        {"packed anew: only the table's fields", onlyFirst, 4, 0, true, true, 4, 0},
+        {"the last field goes: the record goes", onlyFirst, 0, 0, false, false, 0, 0},
+        {"inserted again", both, 0, 9, true, true, 0, 9},
+        {"packed anew with nothing: deleted", both, 0, 0, true, false, 0, 0},
+    };
+    for (const Step& s : steps) {
+        const bool before = stored(&first, &second);
+        first = s.first;
+        second = s.second;
+        setKey(fcb->key);
+        auto done = recordstore::FieldRecord::Unchanged;
+        ASSERT_EQ(recordstore::StoreFieldsOrDelete(fcb, s.table, kKey, s.replace, setKey, "test", __LINE__, &done),
+                  kBsOk)
+            << s.what;
+        const auto want = s.kept ? recordstore::FieldRecord::Stored
+                                 : (before ? recordstore::FieldRecord::Deleted : recordstore::FieldRecord::Unchanged);
+        EXPECT_EQ(done, want) << s.what;
+        double a = -1, b = -1;
+        ASSERT_EQ(stored(&a, &b), s.kept) << s.what;
+        if (s.kept) {
+            EXPECT_EQ(a, s.wantFirst) << s.what;
+            EXPECT_EQ(b, s.wantSecond) << s.what;
+        }
+    }
+    EXPECT_EQ(recordstore::StoreFieldsOrDelete(nullptr, both, kKey, false, setKey, "test", __LINE__), kBsFileNotOpen);
+    ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 0), kBsOk);
+}
+
+TEST_F(RecordOwnersTest, UpdateOrInsertGivesTheFillTheStoredRecord) {
+    Create(postingcodes::FileName("ORBA"));
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(postingcodes::Open(&fcb, "ORBA", kBtModeNormal, "test", __LINE__), kBsOk);
+    std::string seen;
+    for (const char* code : {"A", "B"}) {
+        postingcodes::SetKey(fcb, 1);
+        ASSERT_EQ(recordstore::UpdateOrInsert(
+                      fcb,
+                      [&](char* record, bool found) {
+                          seen += found ? postingcodes::Decode(record) : std::string("-");
+                          postingcodes::Encode(1, code, record, 8);
+                      },
+                      "test", __LINE__),
+                  kBsOk);
+    }
+    EXPECT_EQ(seen, "-A");  // first an insert over zeros, then an update that saw the stored record
+    EXPECT_EQ(postingcodes::Find(fcb, 1), "B");
+    // A record built in the buffer is stored under its own key: a new one inserted, an existing one replaced.
+    for (const auto& [client, code] : {std::pair<std::uint32_t, const char*>{2, "C"}, {1, "D"}, {2, "E"}}) {
+        std::memset(fcb->key, 0xFF, fcb->key_length);  // whatever the key buffer held before
+        postingcodes::Encode(client, code, fcb->rec, 8);
+        ASSERT_EQ(recordstore::UpdateOrInsertBuffer(fcb, 4, "test", __LINE__), kBsOk) << code;
+    }
+    const auto all = postingcodes::ReadAll("ORBA");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.at(1), "D");
+    EXPECT_EQ(all.at(2), "E");
+    EXPECT_EQ(recordstore::UpdateOrInsert(nullptr, [](char*, bool) {}, "test", __LINE__), kBsFileNotOpen);
+    ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 0), kBsOk);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The period-pools file's owner: the period record's fields an import gives merge into what the module stores, and a
+// record left with no field goes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/datafolder.h"
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
+#include "taxdata/PeriodPools.h"
+
+namespace fs = std::filesystem;
+namespace pp = taxdata::periodpools;
+
+namespace {
+
+class PeriodPoolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("period_pools_test_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        kq::SetDataFolder(folder_.string());
+        ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), pp::kFileName, owner, false), kBsOk);
+    }
+    void TearDown() override {
+        kq::ClearErrors();
+        kq::SetDataFolder("");
+        fs::remove_all(folder_);
+    }
+    // The period record of `periodId` read through the full field table; false when there is none.
+    static bool Read(std::uint32_t periodId, std::uint32_t trade, PERIOD_DATA* out) {
+        KQ_FCB* fcb = nullptr;
+        EXPECT_EQ(pp::Open(&fcb, kBtModeReadOnly, "test", __LINE__), kBsOk);
+        if (fcb == nullptr) return false;
+        pp::SetKey(fcb, periodId, pp::kPeriodRecordCode, trade);
+        *out = PERIOD_DATA{};
+        const bool found = _bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk;
+        if (found) {
+            std::vector<FAC_ROW> rows = pp::PeriodRecordFields(*out);
+            EXPECT_EQ(get_fac(rows.data(), fcb, pp::KeyLength()), 0);
+        }
+        _btclose(&fcb, "test", __LINE__, 0);
+        return found;
+    }
+    // Stores the whole period record as the module does (packed anew).
+    static void StoreWhole(std::uint32_t periodId, PERIOD_DATA p) {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(pp::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+        std::vector<FAC_ROW> rows = pp::PeriodRecordFields(p);
+        EXPECT_EQ(pp::StoreFields(fcb, periodId, pp::kPeriodRecordCode, 0, rows.data(), true, "test", __LINE__), kBsOk);
+        _btclose(&fcb, "test", __LINE__, 1);
+    }
+    fs::path folder_;
+};
+
+TEST_F(PeriodPoolsTest, LengthsComeFromTheKnownFileTable) {
+    EXPECT_EQ(pp::RecordLength(), 1010);
+    EXPECT_EQ(pp::KeyLength(), 10);
+}
+
+TEST_F(PeriodPoolsTest, ImportedFieldsMergeIntoThePeriodRecordAndLeaveTheModulesFields) {
+    PERIOD_DATA module{};
+    module.field_30 = 1234.0;  // a figure the module keeps
+    module.field_50 = 99.0;    // one the import gives again
+    module.last_yr = 'Y';
+    StoreWhole(4201, module);
+
+    struct Case {
+        const char* what;
+        pp::ImportedPeriodFields in;
+        bool found;
+        const char* office;
+        double bf, pre, post, act, actBf, kept30;
+    };
+    const Case cases[] = {
+        {"all given", {"123", 15000.0, 4000.0, 250.0, 75.0}, true, "123", 15000.0, 4000.0, 11000.0, 250.0, 75.0, 1234.0},
+        {"losses only before 2017", {"", 500.0, 500.0, 0.0, 0.0}, true, "", 500.0, 500.0, 0.0, 0.0, 0.0, 1234.0},
+        {"nothing given: the module's own figures stay", {"", 0, 0, 0, 0}, true, "", 0, 0, 0, 0, 0, 1234.0},
+        {"an office prefix longer than its field is cut", {"ABCDEF", 0, 0, 0, 0}, true, "ABC", 0, 0, 0, 0, 0, 1234.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(pp::WriteImportedFields(4201, c.in), kBsOk) << c.what;
+        PERIOD_DATA got{};
+        ASSERT_EQ(Read(4201, 0, &got), c.found) << c.what;
+        EXPECT_STREQ(got.field_10, c.office) << c.what;
+        EXPECT_EQ(got.field_50, c.bf) << c.what;
+        EXPECT_EQ(got.field_261, c.pre) << c.what;
+        EXPECT_EQ(got.field_262, c.post) << c.what;
+        EXPECT_EQ(got.field_70, c.act) << c.what;
+        EXPECT_EQ(got.field_72, c.actBf) << c.what;
+        EXPECT_EQ(got.field_30, c.kept30) << c.what;
+        EXPECT_EQ(got.last_yr, 'Y') << c.what;
+    }
+}
+
+TEST_F(PeriodPoolsTest, AnImportedPeriodRecordWithNothingInItIsNotKept) {
+    PERIOD_DATA got{};
+    ASSERT_EQ(pp::WriteImportedFields(77, {"", 0, 0, 0, 0}), kBsOk);
+    EXPECT_FALSE(Read(77, 0, &got));  // nothing to store: no empty record written
+    ASSERT_EQ(pp::WriteImportedFields(77, {"", 100.0, 0, 0, 0}), kBsOk);
+    ASSERT_TRUE(Read(77, 0, &got));
+    EXPECT_EQ(got.field_50, 100.0);
+    EXPECT_EQ(got.field_262, 100.0);
+    ASSERT_EQ(pp::WriteImportedFields(77, {"", 0, 0, 0, 0}), kBsOk);
+    EXPECT_FALSE(Read(77, 0, &got));  // its last field cleared: the record goes
+    // Another trade's record and another period's are apart.
+    ASSERT_EQ(pp::WriteImportedFields(78, {"9", 0, 0, 0, 0}), kBsOk);
+    EXPECT_FALSE(Read(78, 1, &got));
+    EXPECT_FALSE(Read(77, 0, &got));
+    ASSERT_TRUE(Read(78, 0, &got));
+    EXPECT_STREQ(got.field_10, "9");
+}
+
+TEST_F(PeriodPoolsTest, AMissingFileIsAFailure) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    EXPECT_NE(pp::WriteImportedFields(1, {"1", 1, 0, 0, 0}), kBsOk);
+    EXPECT_EQ(pp::StoreFields(nullptr, 1, 1, 0, nullptr, false, "test", __LINE__), kBsFileNotOpen);
+}
+
+}  // namespace
