@@ -569,6 +569,36 @@ TEST_F(ElectronicReturnTest, WholePoundBoxesRoundTheAmountGivenAndTaxFiguresKeep
     }
 }
 
+// A box of whole pounds that takes only amounts above 0 leaves out an amount that rounds to no pound, and says so.
+TEST_F(ElectronicReturnTest, AnAmountThatRoundsToNoPoundIsLeftOutOfABoxOfAmountsAboveZero) {
+    const struct {
+        double amount;
+        const char* text;  // null: left out
+    } cases[] = {
+        {0.40, nullptr},
+        {0.50, "1.00"},
+        {1234.49, "1234.00"},
+    };
+    for (const auto& c : cases) {
+        WriteSmallReturn(lib_);
+        lib_.SetMoneyElement("ControlledForeignCompanies", "ChargeableProfits", c.amount);
+        std::string irmark;
+        std::string xml;
+        ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_8", "", irmark, xml)) << lib_.LastError();
+        const bool logged = std::any_of(lib_.Log().begin(), lib_.Log().end(), [](const std::string& line) {
+            return line.rfind("left out ControlledForeignCompanies/ChargeableProfits", 0) == 0;
+        });
+        if (c.text == nullptr) {
+            EXPECT_EQ(xml.find("CFCTaxCalculation"), std::string::npos) << c.amount;
+            EXPECT_TRUE(logged) << c.amount;
+        } else {
+            EXPECT_NE(xml.find("<ChargeableProfits>" + std::string(c.text) + "</ChargeableProfits>"), std::string::npos)
+                << c.amount;
+            EXPECT_FALSE(logged) << c.amount;
+        }
+    }
+}
+
 // The whole-pound boxes are the schema's amounts without pence, and only those.
 TEST(ElementMapTest, WholePoundPathsAreTheAmountsWithoutPence) {
     const struct {
@@ -582,8 +612,16 @@ TEST(ElementMapTest, WholePoundPathsAreTheAmountsWithoutPence) {
         {"IRenvelope/CompanyTaxReturn/CalculationOfTaxOutstandingOrOverpaid/TaxPayable", false},
         {"IRenvelope/CompanyTaxReturn/CompanyInformation/CompanyName", false},
         {"IRenvelope/CompanyTaxReturn/NoSuchElement", false},
+        {"IRenvelope/CompanyTaxReturn/LoansByCloseCompanies", false},  // a group of amounts is not an amount
     };
     for (const auto& c : cases) EXPECT_EQ(electronicreturn::IsCT2014WholePoundPath(c.path), c.whole) << c.path;
+    EXPECT_TRUE(electronicreturn::IsCT2014NonZeroWholePoundPath(
+        "IRenvelope/CompanyTaxReturn/ControlledForeignCompanies/CompanyInformation[2]/CFCTaxCalculation/ChargeableProfits"));
+    EXPECT_FALSE(electronicreturn::IsCT2014NonZeroWholePoundPath(
+        "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/Income/Trading/Profits"));
+    for (std::size_t i = 0; i < electronicreturn::kCT2014NonZeroWholePoundPathCount; ++i)
+        EXPECT_TRUE(electronicreturn::IsCT2014WholePoundPath(electronicreturn::kCT2014NonZeroWholePoundPaths[i]))
+            << electronicreturn::kCT2014NonZeroWholePoundPaths[i];
     for (std::size_t i = 0; i < electronicreturn::kCT2014WholePoundPathCount; ++i)
         EXPECT_GE(electronicreturn::CT2014PathOrder(electronicreturn::kCT2014WholePoundPaths[i]), 0)
             << electronicreturn::kCT2014WholePoundPaths[i];

@@ -252,8 +252,15 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         std::string value;
         if (!ReturnValue(w, &value)) continue;
         // A box of whole pounds states the amount as the printed return's box does: rounded to the pound.
-        if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(entry->target))
-            value = MoneyText(convert_pounds(amounts_[i]));
+        if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(entry->target)) {
+            const double pounds = convert_pounds(amounts_[i]);
+            // A box of amounts above 0 cannot state one that rounds to no pound: it is left out, as a zero is.
+            if (pounds == 0.0 && electronicreturn::IsCT2014NonZeroWholePoundPath(entry->target)) {
+                log_.push_back("left out " + w.parent + "/" + w.element + ": " + w.value + " rounds to no pound");
+                continue;
+            }
+            value = MoneyText(pounds);
+        }
         std::string path = entry->target;
         if (path.rfind(std::string(kReturnRoot) + "/", 0) != 0) {
             last_error_ = "the element " + NameWithIds(w.element) + " is mapped outside the return";

@@ -47,6 +47,12 @@ bool IsCT2014WholePoundPath(std::string_view given) {
     return paths.find(PathWithoutPositions(given)) != paths.end();
 }
 
+bool IsCT2014NonZeroWholePoundPath(std::string_view given) {
+    static const std::set<std::string, std::less<>> paths(
+        kCT2014NonZeroWholePoundPaths, kCT2014NonZeroWholePoundPaths + kCT2014NonZeroWholePoundPathCount);
+    return paths.find(PathWithoutPositions(given)) != paths.end();
+}
+
 std::uint32_t ElementMapIdOf(std::string_view name) {
     for (std::size_t i = 0; i < kElementMapSize; ++i) {
         if (kElementMap[i].element_id != 0 && name == kElementMap[i].element) return kElementMap[i].element_id;
