@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,7 @@ std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // The writes of a small company's version-3 return: page 1 as its fillers write it and the boxes the schema
 // requires of the later pages.
-void WriteSmallReturn(CElectronicTaxReturnDataAccess& lib, double taxPayable = 1900.0) {
+void WriteSmallReturn(CElectronicTaxReturnDataAccess& lib, double taxPayable = 1900.0, double profits = 10000.0) {
     SYSTEMTIME start{};
     start.wYear = 2016;
     start.wMonth = 4;
@@ -70,11 +71,11 @@ void WriteSmallReturn(CElectronicTaxReturnDataAccess& lib, double taxPayable = 1
     lib.SetFlagElement("AboutThisReturn", "AccountsThisPeriod", 1);
     lib.SetFlagElement("AboutThisReturn", "ComputationsThisPeriod", 1);
     lib.SetFlagElement("AboutThisReturn", "CT600A", 0);
-    lib.SetMoneyElement("Income", "TradingAndProfessionalProfits", 10000);
-    lib.SetMoneyElement("Income", "NetTradingAndProfessionalProfits", 10000);
-    lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsChargeableToCorporationTax", 10000);
+    lib.SetMoneyElement("Income", "TradingAndProfessionalProfits", profits);
+    lib.SetMoneyElement("Income", "NetTradingAndProfessionalProfits", profits);
+    lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsChargeableToCorporationTax", profits);
     lib.SetTextElement("TaxCalculation", "FinancialYearOne", "2016");
-    lib.SetMoneyElement("TaxCalculation", "ProfitFY1", 10000);
+    lib.SetMoneyElement("TaxCalculation", "ProfitFY1", profits);
     lib.SetTextElement("TaxCalculation", "RateOfTaxFY1", "19.00%");
     lib.SetMoneyElement("TaxCalculation", "TaxFY1", 1900);
     lib.SetMoneyElement("TaxCalculation", "CorporationTax", 1900);
@@ -85,6 +86,38 @@ void WriteSmallReturn(CElectronicTaxReturnDataAccess& lib, double taxPayable = 1
     lib.SetTextElement("Declaration", "Date", "2026-12-13");
     lib.SetTextElement("Declaration", "Name", "A Director");
     lib.SetTextElement("Declaration", "Status", "Director");
+}
+
+// The text of the first element of the name in the XML; empty when there is none.
+std::string ElementText(const std::string& xml, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const std::size_t from = xml.find(open);
+    if (from == std::string::npos) return "";
+    const std::size_t to = xml.find("</" + name + ">", from);
+    return to == std::string::npos ? "" : xml.substr(from + open.size(), to - from - open.size());
+}
+
+// The return in the message's Body, taken out as its own document and checked with xmllint against the CT-2014
+// schema (no network); xmllint's exit status, its messages in `out`.
+int ValidateReturnBody(const std::string& xml, const fs::path& folder, std::string* out) {
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "r.xml", nullptr, XML_PARSE_NONET);
+    if (doc == nullptr) return -1;
+    xmlNode* ret = xmlDocGetRootElement(doc)->last->children;
+    while (ret != nullptr && ret->type != XML_ELEMENT_NODE) ret = ret->next;
+    if (ret == nullptr) {
+        xmlFreeDoc(doc);
+        return -1;
+    }
+    xmlDoc* part = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    xmlDocSetRootElement(part, xmlDocCopyNode(ret, part, 1));
+    const fs::path partFile = folder / "irenvelope.xml";
+    const int saved = xmlSaveFile(partFile.string().c_str(), part);
+    xmlFreeDoc(part);
+    xmlFreeDoc(doc);
+    if (saved < 0) return -1;
+    return RunCommand("xmllint --nonet --noout --schema " + Quote(SchemaDir() / "CT-2014-v1-991.xsd") + " " +
+                          Quote(partFile) + " 2>&1",
+                      out);
 }
 
 class ElectronicReturnTest : public ::testing::Test {
@@ -460,6 +493,138 @@ TEST_F(ElectronicReturnTest, TheLaterPagesFiguresHaveTheirPlacesInAValidReturn) 
     EXPECT_TRUE(validator.ValidateXML(xml, &shown));
     EXPECT_TRUE(validator.CheckedReturnBody());
     for (const auto& m : messages) ADD_FAILURE() << m.text;
+}
+
+// A company whose profits, losses and gains have pence can file: each box of whole pounds states its amount
+// rounded to the pound as the printed return does, each tax figure keeps its pence, and the return is valid.
+TEST_F(ElectronicReturnTest, FiguresWithPenceGoToWholePoundBoxesRoundedAndTheReturnIsValid) {
+    WriteSmallReturn(lib_, 1900.37, 10000.49);
+    const struct {
+        const char* parent;
+        const char* element;
+        double amount;
+        const char* returned;  // the element of the 2014 return
+        const char* text;
+    } figures[] = {
+        {"ChargeableGains", "GrossChargeableGains", 2500.75, "GrossGains", "2501.00"},
+        {"ChargeableGains", "AllowableLossesIncludingLossesBroughtForward", 500.25, "AllowableLosses", "500.00"},
+        {"ChargeableGains", "NetChargeableGains", 2000.50, "NetChargeableGains", "2001.00"},
+        {"DeductionsAndReliefs", "TradingLossesCarriedForwardClaimedTotalProfits", 700.60, "TradingLossesCarriedForward", "701.00"},
+        {"LossesDeficitsAndExcessAmounts", "TradingLossesCaseIArising", 4000.45, "Arising", "4000.00"},
+        {"TaxReconciliation", "RandDOnlyTaxCredit", 1200.37, "ResearchAndDevelopmentCredit", "1200.37"},
+    };
+    for (const auto& f : figures) lib_.SetMoneyElement(f.parent, f.element, f.amount);
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_6", "", irmark, xml)) << lib_.LastError();
+    for (const auto& f : figures) EXPECT_EQ(ElementText(xml, f.returned), f.text) << f.element;
+    EXPECT_EQ(ElementText(xml, "Profits"), "10000.00");
+    EXPECT_EQ(ElementText(xml, "NetProfits"), "10000.00");
+    EXPECT_EQ(ElementText(xml, "Profit"), "10000.00");
+    EXPECT_EQ(ElementText(xml, "TaxPayable"), "1900.37");
+    // The writes themselves keep what the fillers gave.
+    const auto& writes = lib_.Writes();
+    const auto profits = std::find_if(writes.begin(), writes.end(), [](const ElectronicReturnWrite& w) {
+        return w.element == "TradingAndProfessionalProfits";
+    });
+    ASSERT_NE(profits, writes.end());
+    EXPECT_EQ(profits->value, "10000.49");
+
+    std::string out;
+    EXPECT_EQ(ValidateReturnBody(xml, folder_, &out), 0) << out;
+    std::vector<ReturnValidationMessage> messages;
+    TaxXmlValidator validator(3, [&](const std::vector<ReturnValidationMessage>& m) { messages = m; },
+                              SchemaDir().string());
+    bool shown = true;
+    EXPECT_TRUE(validator.ValidateXML(xml, &shown));
+    EXPECT_TRUE(validator.CheckedReturnBody());
+    for (const auto& m : messages) ADD_FAILURE() << m.text;
+}
+
+// A box of whole pounds is rounded from the amount given, half a pound away from zero, never from its text in
+// pence; a tax figure keeps its pence.
+TEST_F(ElectronicReturnTest, WholePoundBoxesRoundTheAmountGivenAndTaxFiguresKeepTheirPence) {
+    const struct {
+        double amount;
+        const char* pounds;  // as a box of whole pounds states it
+        const char* pence;   // as a figure of pounds and pence states it
+    } cases[] = {
+        {1234.49, "1234.00", "1234.49"},
+        {1234.50, "1235.00", "1234.50"},
+        {1234.4951, "1234.00", "1234.50"},  // its pence round up to the half pound; the amount is below it
+        {2.505, "3.00", "2.50"},            // a half penny
+        {0.49, "0.00", "0.49"},
+        {-1234.50, "-1235.00", "-1234.50"},  // a negative rounds away from zero, as the printed box does
+        {-0.004, "0.00", "0.00"},            // never "-0.00"
+    };
+    for (const auto& c : cases) {
+        WriteSmallReturn(lib_);
+        lib_.SetMoneyElement("Income", "BankBuildingSocietyOrOtherInterest", c.amount);
+        lib_.SetMoneyElement("TaxReconciliation", "RandDOnlyTaxCredit", c.amount);
+        std::string irmark;
+        std::string xml;
+        ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_7", "", irmark, xml)) << lib_.LastError();
+        EXPECT_EQ(ElementText(xml, "NonTradingLoanProfitsAndGains"), c.pounds) << c.amount;
+        EXPECT_EQ(ElementText(xml, "ResearchAndDevelopmentCredit"), c.pence) << c.amount;
+    }
+}
+
+// A box of whole pounds that takes only amounts above 0 leaves out an amount that rounds to no pound, and says so.
+TEST_F(ElectronicReturnTest, AnAmountThatRoundsToNoPoundIsLeftOutOfABoxOfAmountsAboveZero) {
+    const struct {
+        double amount;
+        const char* text;  // null: left out
+    } cases[] = {
+        {0.40, nullptr},
+        {0.50, "1.00"},
+        {1234.49, "1234.00"},
+    };
+    for (const auto& c : cases) {
+        WriteSmallReturn(lib_);
+        lib_.SetMoneyElement("ControlledForeignCompanies", "ChargeableProfits", c.amount);
+        std::string irmark;
+        std::string xml;
+        ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_8", "", irmark, xml)) << lib_.LastError();
+        const bool logged = std::any_of(lib_.Log().begin(), lib_.Log().end(), [](const std::string& line) {
+            return line.rfind("left out ControlledForeignCompanies/ChargeableProfits", 0) == 0;
+        });
+        if (c.text == nullptr) {
+            EXPECT_EQ(xml.find("CFCTaxCalculation"), std::string::npos) << c.amount;
+            EXPECT_TRUE(logged) << c.amount;
+        } else {
+            EXPECT_NE(xml.find("<ChargeableProfits>" + std::string(c.text) + "</ChargeableProfits>"), std::string::npos)
+                << c.amount;
+            EXPECT_FALSE(logged) << c.amount;
+        }
+    }
+}
+
+// The whole-pound boxes are the schema's amounts without pence, and only those.
+TEST(ElementMapTest, WholePoundPathsAreTheAmountsWithoutPence) {
+    const struct {
+        const char* path;
+        bool whole;
+    } cases[] = {
+        {"IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/Income/Trading/Profits", true},
+        {"IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/ChargeableGains/NetChargeableGains", true},
+        {"IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details[2]/Profit", true},
+        {"IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details[2]/Tax", false},
+        {"IRenvelope/CompanyTaxReturn/CalculationOfTaxOutstandingOrOverpaid/TaxPayable", false},
+        {"IRenvelope/CompanyTaxReturn/CompanyInformation/CompanyName", false},
+        {"IRenvelope/CompanyTaxReturn/NoSuchElement", false},
+        {"IRenvelope/CompanyTaxReturn/LoansByCloseCompanies", false},  // a group of amounts is not an amount
+    };
+    for (const auto& c : cases) EXPECT_EQ(electronicreturn::IsCT2014WholePoundPath(c.path), c.whole) << c.path;
+    EXPECT_TRUE(electronicreturn::IsCT2014NonZeroWholePoundPath(
+        "IRenvelope/CompanyTaxReturn/ControlledForeignCompanies/CompanyInformation[2]/CFCTaxCalculation/ChargeableProfits"));
+    EXPECT_FALSE(electronicreturn::IsCT2014NonZeroWholePoundPath(
+        "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/Income/Trading/Profits"));
+    for (std::size_t i = 0; i < electronicreturn::kCT2014NonZeroWholePoundPathCount; ++i)
+        EXPECT_TRUE(electronicreturn::IsCT2014WholePoundPath(electronicreturn::kCT2014NonZeroWholePoundPaths[i]))
+            << electronicreturn::kCT2014NonZeroWholePoundPaths[i];
+    for (std::size_t i = 0; i < electronicreturn::kCT2014WholePoundPathCount; ++i)
+        EXPECT_GE(electronicreturn::CT2014PathOrder(electronicreturn::kCT2014WholePoundPaths[i]), 0)
+            << electronicreturn::kCT2014WholePoundPaths[i];
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "electronicreturn/ElementMap.h"
 #include "electronicreturn/IRmark.h"
+#include "reportwriter/ReportingHelper.h"
 
 namespace {
 
@@ -107,6 +109,13 @@ std::string NameWithIds(const std::string& name) {
     return "\"" + name + "\"" + (id != 0 ? " (" + std::to_string(id) + ")" : std::string(" (no id)"));
 }
 
+// Money with two decimals and never "-0.00".
+std::string MoneyText(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
 bool IsDateTime(const std::string& text) {
     int y, mo, d, h, mi, s;
     char tail = 0;
@@ -120,8 +129,14 @@ CElectronicTaxReturnDataAccess& CElectronicTaxReturnDataAccess::instance() {
     return library;
 }
 
+void CElectronicTaxReturnDataAccess::Record(ElectronicReturnWrite write, double amount) {
+    writes_.push_back(std::move(write));
+    amounts_.push_back(amount);
+}
+
 bool CElectronicTaxReturnDataAccess::StartReturn(int kind) {
     writes_.clear();
+    amounts_.clear();
     attachments_.clear();
     calls_.assign(1, "StartReturn " + std::to_string(kind));
     sender_id_.clear();
@@ -140,30 +155,28 @@ bool CElectronicTaxReturnDataAccess::StartReturn(int kind) {
 
 void CElectronicTaxReturnDataAccess::BeginGroup(const std::string& group) {
     calls_.push_back("BeginGroup /" + group);
-    writes_.push_back({"BeginGroup", "", group, ""});
+    Record({"BeginGroup", "", group, ""}, 0.0);
 }
 
 void CElectronicTaxReturnDataAccess::SetIntegerElement(const std::string& parent, const std::string& element, int value) {
     calls_.push_back("SetIntegerElement " + parent + "/" + element);
-    writes_.push_back({"SetIntegerElement", parent, element, std::to_string(value)});
+    Record({"SetIntegerElement", parent, element, std::to_string(value)}, 0.0);
 }
 
 void CElectronicTaxReturnDataAccess::SetFlagElement(const std::string& parent, const std::string& element, int value) {
     calls_.push_back("SetFlagElement " + parent + "/" + element);
-    writes_.push_back({"SetFlagElement", parent, element, std::to_string(value)});
+    Record({"SetFlagElement", parent, element, std::to_string(value)}, 0.0);
 }
 
 void CElectronicTaxReturnDataAccess::SetMoneyElement(const std::string& parent, const std::string& element, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
     calls_.push_back("SetMoneyElement " + parent + "/" + element);
-    writes_.push_back({"SetMoneyElement", parent, element, std::string(text) == "-0.00" ? "0.00" : text});
+    Record({"SetMoneyElement", parent, element, MoneyText(value)}, value);
 }
 
 void CElectronicTaxReturnDataAccess::SetTextElement(const std::string& parent, const std::string& element,
                                                     const std::string& text) {
     calls_.push_back("SetTextElement " + parent + "/" + element);
-    writes_.push_back({"SetTextElement", parent, element, text});
+    Record({"SetTextElement", parent, element, text}, 0.0);
 }
 
 void CElectronicTaxReturnDataAccess::AddAttachment(const AttachmentRecord* attachment) {
@@ -204,7 +217,8 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
     std::string reference;
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> earlier;
     std::string unplaced;
-    for (const ElectronicReturnWrite& w : writes_) {
+    for (std::size_t i = 0; i < writes_.size(); ++i) {
+        const ElectronicReturnWrite& w = writes_[i];
         if (w.operation == "BeginGroup") continue;
         if (xmlCheckUTF8(X(w.value)) == 0) {
             last_error_ = "the text of " + NameWithIds(w.element) + " under " + NameWithIds(w.parent) +
@@ -237,6 +251,16 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
         std::string value;
         if (!ReturnValue(w, &value)) continue;
+        // A box of whole pounds states the amount as the printed return's box does: rounded to the pound.
+        if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(entry->target)) {
+            const double pounds = convert_pounds(amounts_[i]);
+            // A box of amounts above 0 cannot state one that rounds to no pound: it is left out, as a zero is.
+            if (pounds == 0.0 && electronicreturn::IsCT2014NonZeroWholePoundPath(entry->target)) {
+                log_.push_back("left out " + w.parent + "/" + w.element + ": " + w.value + " rounds to no pound");
+                continue;
+            }
+            value = MoneyText(pounds);
+        }
         std::string path = entry->target;
         if (path.rfind(std::string(kReturnRoot) + "/", 0) != 0) {
             last_error_ = "the element " + NameWithIds(w.element) + " is mapped outside the return";

@@ -1,6 +1,7 @@
 #include "electronicreturn/ElementMap.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -38,6 +39,18 @@ int CT2014PathOrder(std::string_view given) {
     }();
     const auto it = order.find(path);
     return it == order.end() ? -1 : it->second;
+}
+
+bool IsCT2014WholePoundPath(std::string_view given) {
+    static const std::set<std::string, std::less<>> paths(kCT2014WholePoundPaths,
+                                                          kCT2014WholePoundPaths + kCT2014WholePoundPathCount);
+    return paths.find(PathWithoutPositions(given)) != paths.end();
+}
+
+bool IsCT2014NonZeroWholePoundPath(std::string_view given) {
+    static const std::set<std::string, std::less<>> paths(
+        kCT2014NonZeroWholePoundPaths, kCT2014NonZeroWholePoundPaths + kCT2014NonZeroWholePoundPathCount);
+    return paths.find(PathWithoutPositions(given)) != paths.end();
 }
 
 std::uint32_t ElementMapIdOf(std::string_view name) {

@@ -81,7 +81,10 @@ public:
     // "SetGatewayDetails", "AddAttachment", "WriteReturn", "DeleteReturn", and each write as
     // "<operation> <parent>/<element>".
     const std::vector<std::string>& Calls() const { return calls_; }
-    void Clear() { writes_.clear(); }
+    void Clear() {
+        writes_.clear();
+        amounts_.clear();
+    }
     // Why the last WriteReturn failed; empty after one that succeeded.
     const std::string& LastError() const { return last_error_; }
     // Lines the last WriteReturn logged: every dropped write with its reason, every instruction taken.
@@ -92,12 +95,17 @@ public:
     bool HasPassword() const { return !password_.empty(); }
 
 private:
+    // Records a write; `amount` is the money as given (0 for the other writes).
+    void Record(ElectronicReturnWrite write, double amount);
     bool BuildMessage(std::string* xml);
     // The attached files at the end of the CT-2014 return (`ret` its CompanyTaxReturn element); false with the
     // reason in last_error_ when a file cannot be read or its name cannot go into the return.
     bool EmbedAttachments(_xmlNode* ret);
 
     std::vector<ElectronicReturnWrite> writes_;
+    // The amount of each write as given, one per write: a whole-pound element of the return is rounded from it,
+    // not from its text in pence.
+    std::vector<double> amounts_;
     std::vector<AttachmentRecord> attachments_;
     std::vector<std::string> calls_;
     std::string sender_id_, password_, tax_reference_, channel_uri_, email_, timestamp_;

@@ -27,6 +27,12 @@ extern const std::size_t kElementMapSize;
 // Every element and attribute path of the CT-2014 return from "IRenvelope", in the schema's order.
 extern const char* const kCT2014Paths[];
 extern const std::size_t kCT2014PathCount;
+// The element paths of the CT-2014 return whose amounts are whole pounds (the rest of its amounts carry pence).
+extern const char* const kCT2014WholePoundPaths[];
+extern const std::size_t kCT2014WholePoundPathCount;
+// Those of them that take no amount of 0.
+extern const char* const kCT2014NonZeroWholePoundPaths[];
+extern const std::size_t kCT2014NonZeroWholePoundPathCount;
 
 // The first entry of the pair; null when none has it.
 const ElementMapEntry* FindElementMapEntry(std::string_view parent, std::string_view element);
@@ -34,6 +40,10 @@ const ElementMapEntry* FindElementMapEntry(std::string_view parent, std::string_
 std::string PathWithoutPositions(std::string_view path);
 // The position of a path (list positions ignored) in the schema's order; -1 for a path the 2014 return does not have.
 int CT2014PathOrder(std::string_view path);
+// Whether the element at the path (list positions ignored) holds an amount in whole pounds.
+bool IsCT2014WholePoundPath(std::string_view path);
+// Whether it holds an amount in whole pounds above 0 (an amount that rounds to no pound has no place there).
+bool IsCT2014NonZeroWholePoundPath(std::string_view path);
 // The string-table id of a name as a parent or an element of the map; 0 when the map has none.
 std::uint32_t ElementMapIdOf(std::string_view name);
 
