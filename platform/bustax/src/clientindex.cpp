@@ -165,6 +165,7 @@ int Write(const Entry& entry) {
         fcb, [&](char* record, bool) { Encode(entry, record, static_cast<std::size_t>(fcb->record_length)); },
         kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
+    if (status == kBsOk) Remember(entry, true);
     return status;
 }
 
@@ -182,7 +183,7 @@ int Remove(const std::string& id, std::uint32_t number) {
         status = kBsOk;
     }
     _btclose(&fcb, kSource, __LINE__, 0);
-    if (status == kBsOk) Remember(entry, true);
+    if (status == kBsOk) Forget(number);
     return status;
 }
 
