@@ -317,6 +317,15 @@ protected:
         std::int32_t second = 0;
         return model.GenerateReturn(&g_CTaxCurrency, &first, &second, &g_CT600BStartRow, forFiling, request);
     }
+    // A return for filing that its checks refuse: the warning is answered OK; what the run showed is returned.
+    std::string RefusedForFiling(const char* what) {
+        CElectronicTaxReturnOptionsModel model;
+        DrillDownRequest request;
+        agent_.LoadText("ok\n", what);
+        const std::size_t mark = agent_.transcript().Text().size();
+        EXPECT_FALSE(Generate(model, true, &request));
+        return agent_.transcript().Text().substr(mark);
+    }
     int Events(int event) const {
         int n = 0;
         for (const PracticeEvent& e : ReadPracticeEvents()) n += e.event == event ? 1 : 0;
@@ -646,12 +655,7 @@ TEST_F(ElectronicReturnGenerationTest, TheReturnsDataAreCheckedBeforeItIsGenerat
         const CT600CompanyInformation company = r_->company_information;
         const CT600Declaration declaration = r_->declaration;
         c.spoil();
-        CElectronicTaxReturnOptionsModel model;
-        DrillDownRequest request;
-        agent_.LoadText("ok\n", c.what);
-        const std::size_t mark = agent_.transcript().Text().size();
-        EXPECT_FALSE(Generate(model, true, &request));
-        const std::string t = agent_.transcript().Text().substr(mark);
+        const std::string t = RefusedForFiling(c.what);
         EXPECT_NE(t.find(c.listed), std::string::npos) << t;
         if (c.hidden != nullptr) {
             EXPECT_EQ(t.find(c.hidden), std::string::npos) << t;
@@ -1104,12 +1108,7 @@ TEST_F(ElectronicReturnGenerationTest, TheBankCharityTurnoverAndConsentChecksRef
         const CT600Charities charities = r_->charities;
         const CT600ScheduleCPart3 euft = r_->schedule_c_part_3;
         c.spoil();
-        CElectronicTaxReturnOptionsModel model;
-        DrillDownRequest request;
-        agent_.LoadText("ok\n", c.what);
-        const std::size_t mark = agent_.transcript().Text().size();
-        EXPECT_FALSE(Generate(model, true, &request));
-        const std::string t = agent_.transcript().Text().substr(mark);
+        const std::string t = RefusedForFiling(c.what);
         EXPECT_NE(t.find("(31102) opened"), std::string::npos) << t;
         EXPECT_NE(t.find(Shared(455)), std::string::npos) << t;
         for (std::uint32_t id : c.listed) EXPECT_NE(t.find(Shared(id)), std::string::npos) << id << "\n" << t;
