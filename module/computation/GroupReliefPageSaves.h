@@ -4,8 +4,8 @@
 // answers 1.
 
 #include "pages/losses/ManagementExpenses.h"
+#include "pages/losses/ScheduleALosses.h"
 
-int SaveScheduleALossesResults(int code);
 int SaveTradingLossesGroupRelief(int code);
 int SaveScheduleDIIIGroupRelief(int code);
 int SaveExcessChargesGroupRelief(int code);

@@ -17,6 +17,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
 #include "computation/LossFunctions.h"
+#include "pages/losses/ScheduleALosses.h"
 #include "pages/losses/ScheduleDVI.h"
 #include "pages/schedules/ScheduleDV.h"
 #include "recordstore/kqhelpers.h"
@@ -47,9 +48,6 @@ double BlockDouble(const Block& block, std::size_t offset) {
 
 // The Schedule D case VI section keeps its page record's image (ScheduleDVIRecord).
 constexpr std::size_t kCaseVILossesBroughtForward = offsetof(ScheduleDVIRecord, brought_forward);
-// The Schedule A losses section keeps its page record's image: losses brought forward at 0, a further amount at
-// 24, the losses unavailable to carry forward (the amount the user enters) at 33, losses carried forward at 42.
-constexpr std::size_t kSchABroughtForward = 0, kSchAFurther = 24, kSchAEntered = 33, kSchACarriedForward = 42;
 
 }  // namespace
 
@@ -184,10 +182,12 @@ void do_sa(G_CURRENCY* client, ctap_datastruct* result) {
 
     const double enteredBefore = Round(result->sch_a_losses_entered);
     if (r != nullptr) {
-        result->sch_a_losses_bf = BlockDouble(r->schedule_a_losses, kSchABroughtForward);
-        result->sch_a_losses_entered = BlockDouble(r->schedule_a_losses, kSchAEntered);
-        result->sch_a_losses_other = BlockDouble(r->schedule_a_losses, kSchAFurther);
-        result->sch_a_losses_cf = BlockDouble(r->schedule_a_losses, kSchACarriedForward);
+        (void)ReadScheduleALosses(code);  // always 1
+        // The amount the user enters is the one kept as unavailable to carry forward.
+        const CT600ScheduleALossesRecord& s = r->schedule_a_losses.record;
+        result->sch_a_losses_bf = s.brought_forward;
+        result->sch_a_losses_entered = s.unavailable;
+        result->sch_a_losses_other = s.further;
         expenses += r->enhanced_expenditure.LandRemEnhancedExpenditureAdjSchA;
     }
 
@@ -197,7 +197,15 @@ void do_sa(G_CURRENCY* client, ctap_datastruct* result) {
     result->property_charges = charges;
     result->sch_a_profit = result->sch_a_net > 0 ? result->sch_a_net : 0.0;
     result->sch_a_losses_entered_prev = enteredBefore;
-    if (kqdoubcmp(result->sch_a_net, 0.0) < 0) result->sch_a_losses_cf += -result->sch_a_net;
+    if (r != nullptr) {
+        // The section's carried forward already counts the CTAP's own loss (as the last computation left it): the
+        // figure is worked out again from this result rather than having the loss added a second time.
+        const CT600ScheduleALossesRecord& s = r->schedule_a_losses.record;
+        result->sch_a_losses_cf = CalculatePropertyLossesCarriedForward(code, s.brought_forward, s.surrendered,
+                                                                        s.unavailable, s.bf_surrendered);
+    } else if (kqdoubcmp(result->sch_a_net, 0.0) < 0) {
+        result->sch_a_losses_cf += -result->sch_a_net;
+    }
 }
 
 namespace {

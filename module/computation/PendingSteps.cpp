@@ -3,5 +3,4 @@
 #include "computation/CTAPComputation.h"
 #include "computation/GroupReliefPageSaves.h"
 
-int SaveScheduleALossesResults(int) { return 1; }
 int SaveExcessChargesGroupRelief(int) { return 1; }

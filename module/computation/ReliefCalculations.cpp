@@ -9,6 +9,7 @@
 #include "computation/KeptTradeFigures.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "bustax/ctaxlog.h"
 #include "computation/GroupReliefPageSaves.h"
 
 namespace {
@@ -19,29 +20,14 @@ double NotBelowZero(double v) { return v < 0 ? 0.0 : v; }
 
 // Figures of the loss pages' sections of the return record that have no member of their own: each section holds
 // its page record's image, so a figure is read and written at its offset in that record.
-//   Schedule A losses (record type 96): 32 utilisation override flag, 66 losses surrendered to group,
-//     74 brought-forward losses surrendered to group;
 //   excess charges: 24 excess charges surrendered as group relief.
 namespace offsets {
-constexpr std::size_t kSchAOverridden = 32, kSchASurrendered = 66, kSchABfSurrendered = 74;
 constexpr std::size_t kExcessChargesSurrendered = 24;
 }  // namespace offsets
 
 template <class Block>
 bool Fits(const Block&, std::size_t offset, std::size_t width) {
     return offset + width <= sizeof(Block);
-}
-
-template <class Block>
-double ReadDouble(const Block& block, std::size_t offset) {
-    double v = 0.0;
-    if (Fits(block, offset, sizeof v)) std::memcpy(&v, reinterpret_cast<const unsigned char*>(&block) + offset, sizeof v);
-    return v;
-}
-
-template <class Block>
-std::uint8_t ReadByte(const Block& block, std::size_t offset) {
-    return Fits(block, offset, 1) ? reinterpret_cast<const unsigned char*>(&block)[offset] : 0;
 }
 
 template <class Block>
@@ -140,13 +126,13 @@ double ReliefCalculations::GetAmountOfManagementExpensesLossesUtilisedOverridden
 
 double ReliefCalculations::GetAmountOfScheduleALossesUtilisedCalculated(std::int32_t code) const {
     const CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr || ReadByte(r->schedule_a_losses, offsets::kSchAOverridden) != 0) return 0.0;
+    if (r == nullptr || r->schedule_a_losses.record.utilisation_kept != 0) return 0.0;
     return r->deductions_and_reliefs.ScheduleALosses;
 }
 
 double ReliefCalculations::GetAmountOfScheduleALossesUtilisedOverridden(std::int32_t code) const {
     const CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr || ReadByte(r->schedule_a_losses, offsets::kSchAOverridden) != 1) return 0.0;
+    if (r == nullptr || r->schedule_a_losses.record.utilisation_kept != 1) return 0.0;
     return r->deductions_and_reliefs.ScheduleALosses;
 }
 
@@ -222,7 +208,7 @@ double ReliefCalculations::AmountOfProfitLeftAvailableForUtilisation(int lossTyp
             left = base + GetAmountOfManagementExpensesLossesUtilisedOverridden(code);
             break;
         case SCHEDULE_A_LOSSES:
-            left = ReadByte(r->schedule_a_losses, offsets::kSchAOverridden) == 1
+            left = r->schedule_a_losses.record.utilisation_kept == 1
                        ? base + GetAmountOfScheduleALossesUtilisedOverridden(code)
                        : afterInterest;
             break;
@@ -272,9 +258,11 @@ void ReliefCalculations::SaveGroupReliefToMainReturn(int code) const {
     r->management_expenses.bf_surrendered = gr.management_expenses_bf;
     management.SaveGroupRelief(code);
 
-    CopyAmount(gr.excess_schedule_a_losses, r->schedule_a_losses, kSchASurrendered);
-    CopyAmount(gr.property_losses_bf, r->schedule_a_losses, kSchABfSurrendered);
-    SaveScheduleALossesResults(code);
+    r->schedule_a_losses.record.surrendered = gr.excess_schedule_a_losses;
+    r->schedule_a_losses.record.bf_surrendered = gr.property_losses_bf;
+    // The record store has reported a failed store; the return record keeps the figures.
+    if (SaveScheduleALossesResults(code) == 0)
+        CTaxLog::Write("SaveGroupReliefToMainReturn: the property losses figures could not be stored\n");
 
     r->trading_losses.record.surrendered_group_relief = gr.trading_losses;
     r->trading_losses.record.cf_surrendered_group_relief = gr.trading_losses_bf;

@@ -25,7 +25,7 @@ using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 double Smaller(double a, double b) { return a > b ? b : a; }
 double NotBelowZero(double v) { return v > 0 ? v : 0.0; }
 
-std::uint8_t SchAOverridden(const CT600Struct* r) { return r->schedule_a_losses.data[32]; }
+std::uint8_t SchAOverridden(const CT600Struct* r) { return r->schedule_a_losses.record.utilisation_kept; }
 
 }  // namespace
 

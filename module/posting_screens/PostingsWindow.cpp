@@ -21,6 +21,8 @@
 #include "menus/listmenu.h"
 #include "posting_screens/PostingCategories.h"
 #include "pages/losses/LossesPageReaders.h"
+#include "pages/losses/ScheduleALosses.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "pages/return/IncomeDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "postings/PostingFile.h"
@@ -590,6 +592,9 @@ void AfterPostingsChanged(std::uint16_t postingType) {
         g_ComputeCTAPCode = code;
         if (CT600Struct* record = GetCT600StructForCTAP(code)) CalculateIncome(record, code);
         (void)ReadDeductionsAndReliefs(code);  // 1 whatever it read
+        const auto ctapNo = static_cast<std::int32_t>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+        if (RecalculateScheduleALosses(ctapNo) == 0)
+            wp_display("The property losses carried forward could not be stored.");
     }
 }
 

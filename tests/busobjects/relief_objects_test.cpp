@@ -92,9 +92,12 @@ TEST_F(ReliefObjectsTest, TheSurrenderableBroughtForwardDeficitIsStoredWithoutDi
     v.SetExcessOfManagementExpOverProfitGR(77);
     v.SetGroupReliefValuesCalculated(1);
     v.SetBroughtForwardLoanRelationshipDeficitLossSurrenderable(1234.5);
+    v.SetBroughtForwardPropertyLossSurrenderable(678.25);
     ASSERT_TRUE(v.EnsurePersisted());
     const CGroupReliefValues read = GetGroupReliefValues(kClient, 7, 1);
     EXPECT_DOUBLE_EQ(read.GetBroughtForwardLoanRelationshipDeficitLossSurrenderable(), 1234.5);
+    EXPECT_DOUBLE_EQ(read.GetBroughtForwardPropertyLossSurrenderable(), 678.25);
+    EXPECT_DOUBLE_EQ(GetGroupReliefValues(kClient, 7, 2).GetBroughtForwardPropertyLossSurrenderable(), 0);
     EXPECT_DOUBLE_EQ(read.GetExcessOfManagementExpOverProfitGR(), 77);
     EXPECT_EQ(read.GetGroupReliefValuesCalculated(), 1);
 }
@@ -164,6 +167,39 @@ TEST(CorpLossesCalculation, TradingLossesCarriedForwardBeforeTheReform) {
         EXPECT_NEAR(CCorpLossesCalculation(c.start, c.end)
                         .CalcTradingLossesCFwdPre(c.bfPre, c.enteredPre, c.usedPre, c.loss, c.againstProfits,
                                                   c.carriedBack, c.surrendered, c.credits, c.terminal),
+                    c.expected, 1e-9);
+    }
+}
+
+struct PropertyLossCase {
+    const char* name;
+    std::int32_t start, end;
+    double bfPre, loss, utilised, surrendered, unavailable;
+    double expected;
+};
+
+TEST(CorpLossesCalculation, PropertyLossesCarriedForwardBeforeTheReform) {
+    // The year to 30 June 2017: 274 of its 365 days fall before 1 April 2017.
+    const std::int32_t s = Day(2016, 7, 1), e = Day(2017, 6, 30);
+    const std::int32_t y18s = Day(2018, 1, 1), y18e = Day(2018, 12, 31), y16s = Day(2016, 1, 1),
+                       y16e = Day(2016, 12, 31);
+    const PropertyLossCase cases[] = {
+        {"after the reform: only what is left of the part brought forward", y18s, y18e, 1000, 5000, 300, 0, 0, 700},
+        {"more utilised than brought forward never goes below 0", y18s, y18e, 100, 0, 300, 0, 0, 0},
+        {"straddling: the loss splits by days", s, e, 0, 73000, 0, 0, 0, 54800},
+        {"straddling: a share that is not whole pence is rounded to the penny", s, e, 0, 10000, 0, 0, 0, 7506.85},
+        {"the losses utilised use the part brought forward first, the rest comes off the loss", s, e, 1000, 73000,
+         37500, 0, 0, 27400},
+        {"the loss surrendered comes off before it is shared", s, e, 0, 73000, 0, 36500, 0, 27400},
+        {"before the reform: the part brought forward and the whole loss left", y16s, y16e, 200, 1000, 50, 0, 0,
+         1150},
+        {"the losses unavailable to carry forward come off", y16s, y16e, 600, 0, 0, 0, 250, 350},
+        {"unavailable beyond the part leaves 0", y16s, y16e, 600, 0, 0, 0, 900, 0},
+    };
+    for (const PropertyLossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(CCorpLossesCalculation(c.start, c.end)
+                        .CalcPropertyLossesCFwdPre(c.bfPre, c.loss, c.utilised, c.surrendered, c.unavailable),
                     c.expected, 1e-9);
     }
 }

@@ -46,10 +46,6 @@ constexpr std::size_t kOtherLossesBroughtForward = offsetof(ScheduleDVIRecord, b
                       kOtherLossesCarriedForward = offsetof(ScheduleDVIRecord, carried_forward),
                       kOtherLossesUtilised = offsetof(ScheduleDVIRecord, utilised),
                       kOtherLossesUtilisedGiven = offsetof(ScheduleDVIRecord, utilised_given);
-// The property losses page image: losses unavailable to carry forward, losses of the CTAP surrendered to group
-// companies and brought-forward losses surrendered.
-constexpr std::size_t kPropertyLossesUnavailable = 33, kPropertyLossesSurrendered = 66,
-                      kPropertyLossesBfSurrendered = 74;
 
 double Factor(const ctap_datastruct& result, int factorType) {
     return CTaxBusinessObjectBroker::GetFactorCalculation(result.row_factor, result.trading_days_fraction,
@@ -433,9 +429,9 @@ void PrintLandAndBuildingsIncome(G_CURRENCY* client) {
     if (Above(broughtForward)) rp_print("@Losses brought forward@%ulf\n", 1000, 1002, broughtForward, kBlankZeroSpec);
     if (Above(lossOfYear)) rp_print("@Losses in current year@%ulf\n", 1000, 1002, lossOfYear, kBlankZeroSpec);
     const double adjustment = (r->reconciliation.SchDITaxCredit + r->reconciliation.SchATaxCredit) * 100.0 / 16.0;
-    const double surrendered = BlockDouble(r->schedule_a_losses, kPropertyLossesSurrendered);
-    const double bfSurrendered = BlockDouble(r->schedule_a_losses, kPropertyLossesBfSurrendered);
-    const double unavailable = BlockDouble(r->schedule_a_losses, kPropertyLossesUnavailable);
+    const double surrendered = r->schedule_a_losses.record.surrendered;
+    const double bfSurrendered = r->schedule_a_losses.record.bf_surrendered;
+    const double unavailable = r->schedule_a_losses.record.unavailable;
     if (NonZero(surrendered) || NonZero(utilised) || NonZero(adjustment) || NonZero(unavailable))
         rp_print("@Less:\n", 1000);
     bool surrenderPrinted = false;

@@ -33,25 +33,14 @@ void SetFlag(CTAPWarningFlags* flags, int i) {
     if (flags != nullptr) flags->flags[i] = 1;
 }
 
-// The property losses page image: losses unavailable to carry forward, losses of the CTAP surrendered to group
-// companies and brought-forward losses surrendered (doubles at these offsets).
-constexpr std::size_t kPropertyLossesUnavailable = 33, kPropertyLossesSurrendered = 66,
-                      kPropertyLossesBfSurrendered = 74;
-
-template <std::size_t N>
-double BlockDouble(const CT600Bytes<N>& block, std::size_t offset) {
-    double v = 0.0;
-    if (offset + sizeof v <= N) std::memcpy(&v, block.data + offset, sizeof v);
-    return v;
-}
-
 }  // namespace
 
 PropertyLossesFigures ReadPropertyLossesFigures(const CT600Struct& record) {
     PropertyLossesFigures f;
-    f.unavailable = BlockDouble(record.schedule_a_losses, kPropertyLossesUnavailable);
-    f.surrendered = BlockDouble(record.schedule_a_losses, kPropertyLossesSurrendered);
-    f.brought_forward_surrendered = BlockDouble(record.schedule_a_losses, kPropertyLossesBfSurrendered);
+    const CT600ScheduleALossesRecord& s = record.schedule_a_losses.record;
+    f.unavailable = s.unavailable;
+    f.surrendered = s.surrendered;
+    f.brought_forward_surrendered = s.bf_surrendered;
     return f;
 }
 

@@ -1,6 +1,9 @@
 #include "pages/losses/LossesLegislation.h"
 
+#include "busobjects/GroupReliefValues.h"
 #include "client/CTAPAccessors.h"
+#include "client/ClientRecord.h"
+#include "recordstore/kqhelpers.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "taxdata/LegislationDates.h"
@@ -36,6 +39,15 @@ int GetLossesLegislationTypeForPreviousCTAP(std::int32_t code) {
     return start - 1 < kReformDate ? 0 : 2;
 }
 
+bool StoreBroughtForwardSurrenderable(std::int32_t code, double amount, double (CGroupReliefValues::*get)() const,
+                                      void (CGroupReliefValues::*set)(double)) {
+    const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+    CGroupReliefValues v = GetGroupReliefValues(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo);
+    if (kqdoubcmp((v.*get)(), amount) == 0) return true;
+    (v.*set)(amount);
+    return v.EnsurePersisted();
+}
+
 double CalcManagementExpensesCFwdPre(double broughtForwardPre, double incurredPre, double utilised,
                                      double surrendered, double carriedForwardTotal) {
     return Cap(Floor(broughtForwardPre + incurredPre - utilised - surrendered), Floor(carriedForwardTotal));
@@ -65,7 +77,6 @@ double LossesAmountHelper::GetTotalLossesBroughtForward(PMCO_INT_REF* /*client*/
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (result == nullptr || r == nullptr) return 0.0;
     ReadNonTradingIntangibleFixedAssets(code);
-    // The property losses block keeps the losses brought forward first.
-    return result->trading_losses_bf + r->schedule_d_case_3.record.bf_total + BlockDouble(r->schedule_a_losses.data, 0) +
+    return result->trading_losses_bf + r->schedule_d_case_3.record.bf_total + r->schedule_a_losses.record.brought_forward +
            r->management_expenses.bf_total + r->non_trading_intangible_fixed_assets.loss_bf;
 }

@@ -14,6 +14,15 @@ int GetLossesLegislationTypeForCTAP(std::int32_t code);
 // day before it starts (0 when that day is before 1 April 2017, else 2).
 int GetLossesLegislationTypeForPreviousCTAP(std::int32_t code);
 
+class CGroupReliefValues;
+
+// Tells the group-relief values of the CTAP (the loaded client and period) how much of a kind of loss brought
+// forward arose under the reformed rules and may be surrendered: the figure of `get`/`set`. The values are stored
+// only when the figure changes. False when they could not be stored (reported by the record store).
+[[nodiscard]] bool StoreBroughtForwardSurrenderable(std::int32_t code, double amount,
+                                                    double (CGroupReliefValues::*get)() const,
+                                                    void (CGroupReliefValues::*set)(double));
+
 // The part arising before 1 April 2017 of the management expenses carried forward: the part brought forward and
 // incurred before that date less the amount utilised and the amount surrendered, not below 0 and not above the
 // total carried forward.

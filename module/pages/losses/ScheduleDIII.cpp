@@ -60,15 +60,12 @@ double IncomeDeficitsBroughtForwardUsed(const CT600Struct& r) { return r.income.
 
 bool ClientHasPostings() { return CPostingsHelper::FindPostings(&g_CTaxCurrency); }
 
-int CTAPNoOf(int code) { return static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)); }
-
 // Tells the group-relief model how much of the deficit brought forward arose under the reformed rules and may be
-// surrendered. The model's record is written only when the figure changes. False when it could not be stored.
+// surrendered. False when it could not be stored.
 [[nodiscard]] bool SetBroughtForwardSurrenderable(int code, double amount) {
-    CGroupReliefValues v = GetGroupReliefValues(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, CTAPNoOf(code));
-    if (!Differ(v.GetBroughtForwardLoanRelationshipDeficitLossSurrenderable(), amount)) return true;
-    v.SetBroughtForwardLoanRelationshipDeficitLossSurrenderable(amount);
-    return v.EnsurePersisted();
+    return StoreBroughtForwardSurrenderable(code, amount,
+                                            &CGroupReliefValues::GetBroughtForwardLoanRelationshipDeficitLossSurrenderable,
+                                            &CGroupReliefValues::SetBroughtForwardLoanRelationshipDeficitLossSurrenderable);
 }
 
 }  // namespace

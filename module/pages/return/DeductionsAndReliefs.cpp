@@ -11,6 +11,7 @@
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/losses/ManagementExpenses.h"
+#include "pages/losses/ScheduleALosses.h"
 #include "pages/losses/ScheduleDIII.h"
 #include "pages/losses/TradingLosses.h"
 #include "pages/schedules/GroupReliefSurrendered.h"
@@ -62,11 +63,9 @@ double DoubleAt(const unsigned char* bytes, std::size_t offset) {
 double IncomeTradingLossesClaimed(const CT600Struct& r) { return r.income.b.TradingLossesAgainstTotalProfits; }
 double IncomeProfitsBeforeOtherDeductions(const CT600Struct& r) { return r.income.b.ProfitsBeforeOtherDeductions; }
 
-// Schedule A losses (record type 96): 0 losses brought forward, 32 the flag that keeps the utilisation,
-// 66 current-year losses surrendered to group.
-double ScheduleALossesBroughtForward(const CT600Struct& r) { return DoubleAt(r.schedule_a_losses.data, 0); }
-bool ScheduleAKeepsUtilisation(const CT600Struct& r) { return r.schedule_a_losses.data[32] == 1; }
-double ScheduleASurrendered(const CT600Struct& r) { return DoubleAt(r.schedule_a_losses.data, 66); }
+double ScheduleALossesBroughtForward(const CT600Struct& r) { return r.schedule_a_losses.record.brought_forward; }
+bool ScheduleAKeepsUtilisation(const CT600Struct& r) { return r.schedule_a_losses.record.utilisation_kept == 1; }
+double ScheduleASurrendered(const CT600Struct& r) { return r.schedule_a_losses.record.surrendered; }
 
 // Schedule C1 header (record type 99): 0 the group relief claimed, 796 the group relief for carried-forward losses.
 double ScheduleC1GroupReliefClaimed(const CT600Struct& r) { return DoubleAt(r.schedule_c_part_1.data, 0); }

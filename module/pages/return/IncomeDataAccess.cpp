@@ -19,6 +19,7 @@
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesPageReaders.h"
+#include "pages/losses/ScheduleALosses.h"
 #include "pages/losses/TradingLosses.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/schedules/SchedulePageReaders.h"
@@ -40,10 +41,6 @@ const FAC_ROW kFieldsA[] = {{3400, 8, kFacNumber, &g_ImageA.IntraGroupIncome}, {
 const FAC_ROW kFieldsB[] = {{3500, 8, kFacNumber, &g_ImageB.LossesAgainstInvestmentIncome},
                             {3501, 8, kFacNumber, &g_ImageB.NonTradeDeficitsBroughtForward},
                             {}};
-
-// Positions in the Schedule A losses section (record type 96).
-constexpr std::size_t kSchALossesBroughtForward = 0;
-constexpr std::size_t kSchAOverridden = 32;
 
 int CTAPNumberOf(int code) {
     return static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
@@ -294,8 +291,7 @@ double GetNonTradingIncomeAndGains(CT600Struct* R, int c) {
     }
     double S = G + A.AnnualPayments + A.NonExemptDividends + A.IncomeTaxDeducted;
     double property = A.PropertyIncome;
-    if (BlockByte(&R->schedule_a_losses, kSchAOverridden) == 0)
-        property -= BlockDouble(&R->schedule_a_losses, kSchALossesBroughtForward);
+    if (R->schedule_a_losses.record.utilisation_kept == 0) property -= R->schedule_a_losses.record.brought_forward;
     S += FloorAtZero(property) + A.OtherIncome + GetIntangiblesGains(R) -
          R->deductions_and_reliefs.IntangiblesUtilisedAgainstGains - B.LossesAgainstInvestmentIncome -
          B.TradingLossesAgainstTotalProfits;

@@ -1,7 +1,6 @@
 #include "pages/schedules/SchedulePageReaders.h"
 
 int ReadReliefForLosses(int /*code*/) { return 1; }
-int ReadScheduleALosses(int /*code*/) { return 1; }
 int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
 int ReadScheduleC1(int /*code*/, bool /*force*/) { return 1; }
 int ReadControlledForeignCompanies(int /*code*/, bool /*force*/) { return 1; }

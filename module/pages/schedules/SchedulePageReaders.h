@@ -4,8 +4,6 @@
 
 // CT600G relief for losses on shares: the header amount and the rows into the CTAP's return record.
 int ReadReliefForLosses(int code);
-// Schedule A losses (record type 96) of the CTAP.
-int ReadScheduleALosses(int code);
 // Tonnage tax profits (header type 213 and the ship rows) of the CTAP.
 int ReadTonnageTaxProfits(int code, bool force);
 // The four Schedule DV lists of the CTAP (pages/schedules/ScheduleDV.h), each unless loaded; with force, each is read

@@ -10,7 +10,7 @@ namespace {
 const busobjects::detail::Layout kLayout{
     kGroupReliefValuesFile, kGroupReliefValuesRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
 
-constexpr int kBroughtForwardSurrenderable = 88;
+constexpr int kBroughtForwardSurrenderable = 88, kBroughtForwardPropertySurrenderable = 96;
 
 void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
     const std::uint32_t words[3] = {client.client_no, period, std::uint32_t(ctap)};
@@ -37,6 +37,7 @@ CGroupReliefValues::CGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t
     }
     calculated_ = r[84] != 0 ? 1 : 0;
     std::memcpy(&BroughtForwardLoanRelationshipDeficitLossSurrenderable_, r + kBroughtForwardSurrenderable, 8);
+    std::memcpy(&BroughtForwardPropertyLossSurrenderable_, r + kBroughtForwardPropertySurrenderable, 8);
 }
 
 bool CGroupReliefValues::EnsurePersisted() {
@@ -55,6 +56,7 @@ bool CGroupReliefValues::EnsurePersisted() {
     }
     r[84] = static_cast<unsigned char>(calculated_);
     std::memcpy(r + kBroughtForwardSurrenderable, &BroughtForwardLoanRelationshipDeficitLossSurrenderable_, 8);
+    std::memcpy(r + kBroughtForwardPropertySurrenderable, &BroughtForwardPropertyLossSurrenderable_, 8);
     return busobjects::detail::StoreRecord(kLayout, r, r);
 }
 

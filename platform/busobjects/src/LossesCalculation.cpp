@@ -36,6 +36,16 @@ double CCorpLossesCalculation::CalcNonTradingFixedAssetsCFwdPre(double broughtFo
     return NotBelowZero(broughtForwardPre + incurredPre - utilised - surrendered);
 }
 
+double CCorpLossesCalculation::CalcPropertyLossesCFwdPre(double broughtForwardPre, double lossOfPeriod,
+                                                         double utilised, double surrendered,
+                                                         double unavailable) const {
+    double pre = NotBelowZero(broughtForwardPre - utilised);
+    const double usedOfPeriod = NotBelowZero(utilised - broughtForwardPre);
+    const double own = NotBelowZero(lossOfPeriod - usedOfPeriod - surrendered);
+    pre += BTSHFunctions::round2(own * ShareBeforeReform());
+    return NotBelowZero(pre - unavailable);
+}
+
 double CCorpLossesCalculation::ShareBeforeReform() const {
     const std::int32_t reform = taxdata::DayNumber(2017, 4, 1);
     if (end_ < reform) return 1.0;

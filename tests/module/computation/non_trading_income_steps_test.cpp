@@ -3,6 +3,8 @@
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "client/Brokers.h"
+#include "pages/framework/PageRecords.h"
+#include "pages/losses/ScheduleALosses.h"
 
 namespace {
 
@@ -62,6 +64,24 @@ TEST_F(NonTradingIncomeStepsTest, APropertyLossIsCarriedForward) {
     EXPECT_DOUBLE_EQ(r->sch_a_net, -2000);
     EXPECT_DOUBLE_EQ(r->sch_a_profit, 0);
     EXPECT_DOUBLE_EQ(r->sch_a_losses_cf, 2000);
+}
+
+TEST_F(NonTradingIncomeStepsTest, APropertyLossIsCarriedForwardOnceWithTheStoredLossesWhateverTimesTheStepRuns) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    AddPosting(kPostingKindSpecific, 5, 2000.0);
+    BuildPostingMaster();
+    CT600ScheduleALossesRecord stored{};
+    stored.brought_forward = 200;
+    stored.bf_post = 200;
+    g_ScheduleALossesImage = stored;
+    ASSERT_TRUE(IsStored(WritePageRecord(96, 6, 0, ScheduleALossesFieldTable(), "test")));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        do_sa(&g_CTaxCurrency, Result(1));
+        EXPECT_DOUBLE_EQ(Result(1)->sch_a_net, -2000);
+        EXPECT_DOUBLE_EQ(Result(1)->sch_a_losses_bf, 200) << "read from the stored record";
+        EXPECT_DOUBLE_EQ(Result(1)->sch_a_losses_cf, 2200);
+    }
 }
 
 TEST_F(NonTradingIncomeStepsTest, CaseVIIncomeIsNetOfItsLossesBroughtForwardPlusNonTradingCharges) {

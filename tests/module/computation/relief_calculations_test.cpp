@@ -38,7 +38,6 @@ protected:
         r_->deductions_and_reliefs.ProfitsBeforeOtherDeductionsAndReliefs = 50000;
     }
 
-    void SetByte(unsigned char* block, std::size_t offset, std::uint8_t v) { block[offset] = v; }
     void SetDouble(unsigned char* block, std::size_t offset, double v) { std::memcpy(block + offset, &v, 8); }
     double GetDouble(const unsigned char* block, std::size_t offset) {
         double v;
@@ -91,7 +90,7 @@ TEST_F(ReliefCalculationsTest, AnOverriddenUtilisationIsTakenFromTheBaseAndGiven
     CT600DeductionsAndReliefs& d = r_->deductions_and_reliefs;
     d.ManagementExpenses = 5000;
     d.ScheduleALosses = 2000;  // overridden: the box holds the overriding amount
-    SetByte(r_->schedule_a_losses.data, 32, 1);
+    r_->schedule_a_losses.record.utilisation_kept = 1;
     d.CapitalAllowances = 3000;
 
     EXPECT_DOUBLE_EQ(ReliefCalculations().AmountOfLossAlreadyUtilisedByOverriddenFigures(6), 2000);
@@ -169,7 +168,7 @@ TEST_F(ReliefCalculationsTest, SurrenderedGroupReliefReachesTheLossPages) {
     EXPECT_DOUBLE_EQ(r_->schedule_d_case_3.record.set_against_interest, 0);  // a neighbouring figure is left alone
     EXPECT_DOUBLE_EQ(r_->schedule_d_case_3.record.surrendered_group_relief, 200);
     EXPECT_DOUBLE_EQ(GetDouble(r_->excess_charges.data, 24), 300);
-    EXPECT_DOUBLE_EQ(GetDouble(r_->schedule_a_losses.data, 66), 400);
+    EXPECT_DOUBLE_EQ(r_->schedule_a_losses.record.surrendered, 400);
     EXPECT_DOUBLE_EQ(r_->management_expenses.surrendered, 500);
     EXPECT_DOUBLE_EQ(r_->management_expenses.bf_surrendered, 700);
 }

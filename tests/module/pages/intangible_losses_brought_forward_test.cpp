@@ -116,8 +116,7 @@ TEST_F(IntangibleLosses, TotalLossesBroughtForwardOfACTAP) {
     second->trading_losses_bf = 1000;
     CT600Struct& r = Return(7);
     r.schedule_d_case_3.record.bf_total = 200;
-    const double propertyBf = 30;
-    std::memcpy(r.schedule_a_losses.data, &propertyBf, sizeof propertyBf);
+    r.schedule_a_losses.record.brought_forward = 30;
     r.management_expenses.bf_total = 4;
     r.non_trading_intangible_fixed_assets.loss_bf = 777;  // read afresh from the record, not taken as it stands
     Stored s;

@@ -22,6 +22,7 @@
 #include "posting_screens/UpdateProfits.h"
 #include "schedules/directors/Directors.h"
 #include "pages/framework/PageRecords.h"
+#include "pages/losses/ScheduleALosses.h"
 #include "pages/losses/ScheduleDVI.h"
 #include "postings/PostingFile.h"
 #include "recordstore/kqini.h"
@@ -433,6 +434,44 @@ TEST_F(PostingScreensTest, MiscellaneousLossesCarriedForwardFollowTheLossesAndTh
             EXPECT_DOUBLE_EQ(StoredScheduleDVI(6).carried_forward, c.carried) << c.name << ": stored";
             if (c.postings != 0) RemoveMiscellaneous(7);
         }
+    });
+}
+
+// The stored record 96 of the CTAP (zeros when there is none).
+CT600ScheduleALossesRecord StoredScheduleALosses(std::int32_t code) {
+    g_ScheduleALossesImage = CT600ScheduleALossesRecord{};
+    (void)ReadPageRecord(96, code, 0, ScheduleALossesFieldTable(), "test");  // none: zeros
+    return g_ScheduleALossesImage;
+}
+
+TEST_F(PostingScreensTest, APropertyExpensePostedThroughTheWindowStoresThePropertyLossesCarriedForward) {
+    WhileLoaded("POST1", [&] {
+        // Losses brought forward whose utilisation the user keeps (none utilised).
+        CT600ScheduleALossesRecord stored{};
+        stored.brought_forward = 1000;
+        stored.bf_post = 1000;
+        stored.utilisation_kept = 1;
+        g_ScheduleALossesImage = stored;
+        ASSERT_TRUE(IsStored(WritePageRecord(96, 6, 0, ScheduleALossesFieldTable(), "test")));
+    });
+    const std::string t = Run(
+        "menu 20002\n"
+        "expect form Posting\n"
+        "select Categories = Posting categories/Property Expenses/Specific posting\n"
+        "push 1505\n"
+        "expect form Posting\n"
+        "set Description = Repairs\n"
+        "set Amount = 400\n"
+        "set Date = 10/05/2023\n"
+        "ok\n"
+        "ok\n");
+    ASSERT_EQ(Postings(5, 3).size(), 1u) << t;
+    WhileLoaded("POST1", [&] {
+        const CT600ScheduleALossesRecord after = StoredScheduleALosses(6);
+        EXPECT_DOUBLE_EQ(after.brought_forward, 1000) << t;
+        EXPECT_EQ(after.utilisation_kept, 1);
+        EXPECT_DOUBLE_EQ(after.carried_forward, 1400) << "the expense is a loss carried forward with those brought forward";
+        EXPECT_DOUBLE_EQ(after.cf_pre + after.cf_post, 1400);
     });
 }
 

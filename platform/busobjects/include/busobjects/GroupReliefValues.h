@@ -1,7 +1,7 @@
 // The business objects' group-relief values of one CTAP (`CGroupReliefValues`): the company's profit and losses
 // before group relief, which the group-relief pages of the other companies of its group read.
 //
-// Record file bogrprel.kql in the data folder (96-byte records, packed, little-endian):
+// Record file bogrprel.kql in the data folder (104-byte records, packed, little-endian):
 //     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4)
 //    12 double profit without group relief | 20 double loss without group relief
 //    28 double trading loss available | 36 non-trading deficit on loan relationships | 44 excess of property loss
@@ -10,6 +10,7 @@
 //    84 u8 1 when the values have been calculated | 85 3 bytes reserved (0)
 //    88 double non-trading loan relationship deficit brought forward that arose on or after 1 April 2017 and may
 //       be surrendered as group relief
+//    96 double UK property business losses brought forward that arose on or after 1 April 2017 (surrenderable)
 //   key 0 = {client, period id, CTAP number}, unique.
 // A missing file or record reads as zeros with the calculated flag clear.
 #pragma once
@@ -20,7 +21,7 @@
 #include "taxdata/BusinessObjects.h"
 
 inline constexpr const char* kGroupReliefValuesFile = "bogrprel.kql";
-inline constexpr int kGroupReliefValuesRecordLength = 96;
+inline constexpr int kGroupReliefValuesRecordLength = 104;
 
 class CGroupReliefValues : public CBusinessObjectBase {
 public:
@@ -39,6 +40,7 @@ public:
     GROUP_RELIEF_VALUE(ExcessChargesOverProfitsGR)
     GROUP_RELIEF_VALUE(ExcessOfManagementExpOverProfitGR)
     GROUP_RELIEF_VALUE(BroughtForwardLoanRelationshipDeficitLossSurrenderable)
+    GROUP_RELIEF_VALUE(BroughtForwardPropertyLossSurrenderable)
 #undef GROUP_RELIEF_VALUE
     int GetGroupReliefValuesCalculated() const { return calculated_; }
     void SetGroupReliefValuesCalculated(int v) { calculated_ = v != 0 ? 1 : 0; }
@@ -53,7 +55,8 @@ private:
     double ProfitWithoutGroupRelief_ = 0, LossWithoutGroupRelief_ = 0, TradingLossMaxGR_ = 0,
            NonTradingDeficitOnLoanGR_ = 0, ExcessOfPropertyLossOverProfitGR_ = 0, NonTradingLossOnFixedAssetsGR_ = 0,
            ExcessNonTradeCapitalAllowancesGR_ = 0, ExcessChargesOverProfitsGR_ = 0,
-           ExcessOfManagementExpOverProfitGR_ = 0, BroughtForwardLoanRelationshipDeficitLossSurrenderable_ = 0;
+           ExcessOfManagementExpOverProfitGR_ = 0, BroughtForwardLoanRelationshipDeficitLossSurrenderable_ = 0,
+           BroughtForwardPropertyLossSurrenderable_ = 0;
     int calculated_ = 0;
 };
 

@@ -38,6 +38,14 @@ public:
     double CalcNonTradingFixedAssetsCFwdPre(double broughtForwardPre, double incurredPre, double utilised,
                                             double surrendered) const;
 
+    // The UK property business losses carried forward that arose before 1 April 2017. The losses utilised in the
+    // CTAP (`utilised`) come first off the part brought forward before the reform, not below 0; what they leave
+    // over comes off the CTAP's own loss (`lossOfPeriod`, positive) with the loss surrendered to the group, not
+    // below 0, and the rest is shared by the CTAP's days before 1 April 2017 (as for the trading losses), to the
+    // penny; less the losses unavailable to carry forward; not below 0.
+    double CalcPropertyLossesCFwdPre(double broughtForwardPre, double lossOfPeriod, double utilised,
+                                     double surrendered, double unavailable) const;
+
 private:
     // The share of the CTAP's days that fall before 1 April 2017.
     double ShareBeforeReform() const;

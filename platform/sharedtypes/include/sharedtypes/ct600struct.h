@@ -482,6 +482,32 @@ struct CT600ScheduleDIIIRecord {
     double bf_surrendered_group_relief;  // 3217: brought-forward deficit surrendered as group relief
 };
 
+// Block 36: UK property business (Schedule A) losses, the image of the CTAP's record type 96 (dictionary ids in the
+// comments) and the loaded flag. Packed: the block keeps its 83 bytes.
+#pragma pack(push, 1)
+struct CT600ScheduleALossesRecord {
+    double brought_forward;              // 4300
+    double bf_pre;                       // 4306: brought forward, part arising before 1 April 2017
+    double bf_post;                      // 4307: part arising on or after it (the part that may be surrendered)
+    double further;                      // 4301: a further amount, kept and copied only
+    std::uint8_t utilisation_kept;       // 4304: the relief cascade leaves the losses utilised alone
+    double unavailable;                  // 4305: losses unavailable to carry forward (the amount utilised when
+                                         // `utilisation_kept` is set)
+    std::uint8_t cf_split_kept;          // 4308: the carried-forward split is the user's
+    double carried_forward;              // 4303
+    double cf_pre;                       // 4309
+    double cf_post;                      // 4310
+    double surrendered;                  // 4302: losses of the CTAP surrendered to the group
+    double bf_surrendered;               // 4311: brought-forward losses surrendered to the group
+};
+struct CT600ScheduleALosses {
+    CT600ScheduleALossesRecord record;
+    std::uint8_t loaded;
+};
+#pragma pack(pop)
+static_assert(sizeof(CT600ScheduleALossesRecord) == 82 && sizeof(CT600ScheduleALosses) == 83);
+static_assert(alignof(CT600ScheduleALosses) == 1);
+
 // Block 20: Schedule D case III (record type 86) and the deficit figures.
 struct CT600ScheduleDIII {
     CT600ScheduleDIIIRecord record;
@@ -829,7 +855,7 @@ struct CT600Struct {
     CT600Bytes<6> deferral_relief;                                  // 33 @10298
     CT600NorthernIreland northern_ireland;                          // 34 @10304
     CT600TradingLosses trading_losses;                              // 35 @11186
-    CT600Bytes<83> schedule_a_losses;                               // 36 @11310
+    CT600ScheduleALosses schedule_a_losses;                         // 36 @11310
     CT600Bytes<33> excess_charges;                                  // 37 @11393
     CT600ScheduleDV schedule_d_case_5;                              // 38 @11426
     CT600Bytes<34> schedule_d_case_6;                               // 39 @11455
@@ -844,3 +870,5 @@ struct CT600Struct {
     CT600ResearchAndDevelopmentFlags research_and_development_flags;  // 48 @12471
     CT600CapitalAssetsFigures capital_assets;                       // 49: the capital-assets module's gains figures
 };
+// The typed Schedule A block takes the place of its 83 bytes: the blocks after it keep their offsets.
+static_assert(offsetof(CT600Struct, excess_charges) == offsetof(CT600Struct, schedule_a_losses) + 83);
