@@ -118,6 +118,26 @@ TEST_F(PostingsRunTest, AKeyedPropertyExpenseComputesAsTheSameImportedPosting) {
         << t;
 }
 
+TEST_F(PostingsRunTest, AKeyedPropertyLossThatNothingAbsorbsIsCarriedForwardOnce) {
+    // Without totals, and the expense not the trade's, the company has no profit to set the loss against.
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("keyed.json", Company("", false)))).code, 0);
+    std::string t;
+    const json keyed = KeyAndCompute("page 43\n"
+                                     "select Categories = Posting categories/Property Expenses/Specific posting\n"
+                                     "push 1505\n"
+                                     "set Description = Repairs\n"
+                                     "set Amount = 1,200\n"
+                                     "ok\n"
+                                     "ok\n"
+                                     "leave\n",
+                                     &t);
+    ASSERT_EQ(keyed.size(), 1u) << t;
+    EXPECT_DOUBLE_EQ(keyed[0]["sch_a_losses_cf"].get<double>(), 1200) << t;
+    EXPECT_DOUBLE_EQ(keyed[0]["sch_a_net"].get<double>(), -1200) << t;
+    // The loss the window stored is counted once however often the period is computed again.
+    EXPECT_EQ(Compute(dir_), keyed);
+}
+
 TEST_F(PostingsRunTest, AKeyedMiscellaneousLossComputesAsTheSameImportedPosting) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("keyed.json", Company("")))).code, 0);
     const json before = Compute(dir_);
