@@ -51,6 +51,11 @@ double PropertyLossOfCTAP(const ctap_datastruct& result) {
     return kqdoubcmp(result.sch_a_net, 0.0) < 0 ? -result.sch_a_net : 0.0;
 }
 
+// A read status that means no record is stored (no record, no table): the figures are zeros.
+bool NothingStored(int status) {
+    return status == kBsKeyNotFound || status == kBsFileNotOpen || status == kBsFileNotFound;
+}
+
 // Stores the working image as the CTAP's record 96: merged into a stored record, which is removed when the image
 // holds no figure; a new record only when it holds one. The record store's status.
 int StoreImage(std::int32_t code) {
@@ -111,17 +116,25 @@ int ReadScheduleALosses(int code) {
     if (r == nullptr) return 1;
     CT600ScheduleALosses& section = r->schedule_a_losses;
     CT600ScheduleALossesRecord* cache = g_caches.For(code);
+    bool readable = true;
     if (section.loaded != 1) {
         std::memset(static_cast<void*>(&section), 0, sizeof section);
-        // A missing record reads as zeros, as does one that cannot be read (the record store has reported it).
-        if (ReadPageImage(kRecordType, code, g_table, &W(), kSource) == kBsOk &&
-            !SplitPropertyLossesBroughtForward(code, &W()))
-            CTaxLog::Write("ReadScheduleALosses: the surrenderable property losses could not be stored\n");
-        if (cache != nullptr) *cache = W();
+        const int status = ReadPageImage(kRecordType, code, g_table, &W(), kSource);
+        if (status == kBsOk) {
+            if (!SplitPropertyLossesBroughtForward(code, &W()))
+                CTaxLog::Write("ReadScheduleALosses: the surrenderable property losses could not be stored\n");
+        } else if (!NothingStored(status)) {
+            // A record that cannot be read shows as zeros but is not taken as read: the section stays unloaded, so
+            // the next read tries again and nothing stores the zeros over the record.
+            CTaxLog::Write("ReadScheduleALosses: the property losses of CTAP %d could not be read (%d)\n", code,
+                           status);
+            readable = false;
+        }
+        if (cache != nullptr && readable) *cache = W();
     } else if (cache != nullptr) {
         W() = *cache;
     }
-    section.loaded = 1;
+    section.loaded = readable ? 1 : 0;
     CT600ScheduleALossesRecord s = W();
     // A later CTAP brings forward what the CTAP before it carries forward.
     if (const CT600Struct* previous = GetCT600StructForCTAP(PreviousCTAPCode(code)); previous != nullptr) {
@@ -168,8 +181,10 @@ int RecalculateScheduleALosses(std::int32_t ctapNo) {
         CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo)));
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    // A section never read holds no figures of the record: it is read first, so the store cannot wipe them.
+    // A section never read holds no figures of the record: it is read first, so the store cannot wipe them; one
+    // whose record cannot be read is not stored.
     if (r->schedule_a_losses.loaded != 1) (void)ReadScheduleALosses(code);  // always 1
+    if (r->schedule_a_losses.loaded != 1) return 0;
     CT600ScheduleALossesRecord& s = r->schedule_a_losses.record;
     s.carried_forward =
         CalculatePropertyLossesCarriedForward(code, s.brought_forward, s.surrendered, s.unavailable, s.bf_surrendered);

@@ -17,8 +17,8 @@ const FAC_ROW* ScheduleALossesFieldTable();
 // Loads the CTAP's section once (until a write clears its loaded flag; a later read takes the CTAP's cached copy of
 // the record) and works its figures out again: the losses brought forward of a later CTAP follow the previous
 // CTAP's carried forward (total and parts); the carried-forward total and split are worked out from the CTAP's
-// property result. 1; a record that cannot be read leaves the section as zeros with the chain and the
-// recomputation applied (the record store reports it).
+// property result. 1. A missing record reads as zeros; one that cannot be read also shows as zeros (with the chain
+// and the recomputation applied) but leaves the section unloaded, so that no writer stores the zeros over it.
 int ReadScheduleALosses(int code);
 // Stores the whole section as record 96 (an empty section stores nothing and removes a stored record) and clears
 // its loaded flag. 1; 0 when the store failed (reported by the record store; the section stays loaded).
@@ -28,7 +28,8 @@ int ReadScheduleALosses(int code);
 // record could not be read or the store failed.
 [[nodiscard]] int SaveScheduleALossesResults(int code);
 // After the property postings changed: the carried-forward figures of the CTAP (a CTAPNo value) are worked out
-// again from its section and the section is stored. 1; 0 when the store failed.
+// again from its section (read first when it is not loaded) and the section is stored. 1; 0 when the record could
+// not be read or the store failed (nothing is stored over a record that cannot be read).
 [[nodiscard]] int RecalculateScheduleALosses(std::int32_t ctapNo);
 
 // Splits the losses brought forward of `record` (the figures of the CTAP `code`) into its parts when they do not

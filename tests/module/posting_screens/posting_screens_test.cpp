@@ -625,6 +625,30 @@ TEST_F(PostingScreensTest, ProfitFiguresKeptThatCannotBeReadPostNothing) {
     });
 }
 
+TEST_F(PostingScreensTest, APropertyLossesRecordThatCannotBeReadIsNotWrittenOverWhenPostingsChange) {
+    WhileLoaded("POST1", [&] {
+        CT600ScheduleALossesRecord stored{};
+        stored.brought_forward = 1000;
+        g_ScheduleALossesImage = stored;
+        ASSERT_TRUE(IsStored(WritePageRecord(96, 6, 0, ScheduleALossesFieldTable(), "test")));
+    });
+    // The record's data area is damaged as a failing disk would leave it.
+    ASSERT_TRUE(ExecOn(dir_ / "dvar1350.kql", "UPDATE records SET data = substr(data, 1, 18) || "
+                                              "x'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF' WHERE hex(substr(data, 1, 2)) = '6000';"));
+    WhileLoaded("POST1", [&] {
+        g_ComputeCTAPCode = 6;
+        ua::UnattendedAgent agent;
+        ua::ScopedAgent scoped(agent);
+        AfterPostingsChanged(5);
+        EXPECT_TRUE(agent.transcript().Contains("The property losses carried forward could not be stored."))
+            << agent.transcript().Text();
+        EXPECT_EQ(GetCT600StructForCTAP(6)->schedule_a_losses.loaded, 0) << "not taken as read";
+        const int status = ReadPageRecord(96, 6, 0, ScheduleALossesFieldTable(), "test");
+        EXPECT_NE(status, kBsOk);
+        EXPECT_NE(status, kBsKeyNotFound) << "the record is still there, neither deleted nor replaced";
+    });
+}
+
 // POST1 with three directors: Ann, in office throughout; Bob, who resigned before the period; Cat, without dates.
 class UpdateProfitsDirectorsTest : public PostingScreensTest {
 protected:
