@@ -171,8 +171,14 @@ int SaveScheduleALossesResults(int code) {
     W().cf_pre = s.cf_pre;
     W().cf_post = s.cf_post;
     if (StoreImage(code) != kBsOk) return 0;
-    // The CTAP's copy of its record follows what is now stored.
-    if (CT600ScheduleALossesRecord* cache = g_caches.For(code)) *cache = W();
+    // The CTAP's copy of its record follows the figures now stored.
+    if (CT600ScheduleALossesRecord* cache = g_caches.For(code)) {
+        cache->surrendered = s.surrendered;
+        cache->bf_surrendered = s.bf_surrendered;
+        cache->carried_forward = s.carried_forward;
+        cache->cf_pre = s.cf_pre;
+        cache->cf_post = s.cf_post;
+    }
     return 1;
 }
 
