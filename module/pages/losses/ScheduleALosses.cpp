@@ -107,8 +107,10 @@ void CalculatePropertyLossesCarriedForwardPre2017(std::int32_t code, CT600Schedu
     const double pre = losses.CalcPropertyLossesCFwdPre(section->bf_pre, loss, result->sch_a_losses_entered,
                                                         section->surrendered, section->unavailable);
     // The earlier part is never more than the whole, so the later part is never negative.
-    section->cf_pre = kqdoubcmp(pre, section->carried_forward) > 0 ? section->carried_forward : pre;
-    section->cf_post = section->carried_forward - section->cf_pre;
+    const double whole = section->carried_forward;
+    const double earlier = kqdoubcmp(pre, whole) > 0 ? whole : pre;
+    section->cf_pre = earlier;
+    section->cf_post = whole - earlier;
 }
 
 int ReadScheduleALosses(int code) {

@@ -167,6 +167,21 @@ TEST_F(ScheduleALossesTest, TheCarriedForwardSplitIsWorkedOutUnlessTheUserKeepsI
     }
 }
 
+TEST_F(ScheduleALossesTest, TheEarlierPartCarriedForwardIsNeverMoreThanTheWhole) {
+    LoadCTAPs(Day(2016, 7, 1), Day(2017, 6, 30), {1.0});
+    // The relief cascade used 800 of the 1,000 brought forward; the computation's own figure of losses used is 0.
+    Return(6).deductions_and_reliefs.ScheduleALosses = 800;
+    Record stored{};
+    stored.brought_forward = 1000;
+    stored.bf_pre = 1000;
+    Store(6, stored);
+    ASSERT_EQ(ReadScheduleALosses(6), 1);
+    const Record& s = Section(6).record;
+    EXPECT_DOUBLE_EQ(s.carried_forward, 200);
+    EXPECT_DOUBLE_EQ(s.cf_pre, 200);
+    EXPECT_DOUBLE_EQ(s.cf_post, 0) << "never negative";
+}
+
 TEST_F(ScheduleALossesTest, BeforeTheReformNoCarriedForwardSplitIsWorkedOut) {
     LoadCTAPs(Day(2015, 1, 1), Day(2015, 12, 31), {1.0});
     Result(1)->sch_a_net = -5000;
