@@ -318,23 +318,29 @@ TEST_F(PostingScreensTest, WithoutWriteAccessNoScreenWritesARecord) {
     EXPECT_EQ(Postings(3, 3).size(), 3u);
 }
 
+// A specific posting of the selected entry, written through the posting file's owner.
+void AddSpecific(std::uint16_t type, std::uint32_t number, double amount, const char* isoDate,
+                 const std::string& description) {
+    POSTING p{};
+    p.kind = kKindSpecific;
+    p.entry = g_CTaxCurrency.bt_posting_entry;
+    p.posting_type = type;
+    p.number = number;
+    p.amount = amount;
+    long day = 0;
+    host::ParseIsoDate(isoDate, &day);
+    p.date = static_cast<std::uint32_t>(day);
+    std::snprintf(p.description, sizeof p.description, "%s", description.c_str());
+    ASSERT_EQ(InsertBusinessTaxPosting(ClientBtPostingFile(), p), kBsOk);
+}
+
 TEST_F(PostingScreensTest, APropertyExpenseChangeRedoesThePropertyFiguresAsAFullComputationWould) {
     WhileLoaded("POST1", [&] {
         g_ComputeCTAPCode = 6;
         ctap_datastruct* r = GetCTAPDataForCTAP(6);
         ASSERT_NE(r, nullptr);
         const double expensesBefore = r->property_expenses, netBefore = r->sch_a_net;
-        POSTING p{};
-        p.kind = kKindSpecific;
-        p.entry = g_CTaxCurrency.bt_posting_entry;
-        p.posting_type = 5;
-        p.number = 1;
-        p.amount = 400;
-        long day = 0;
-        host::ParseIsoDate("2023-05-10", &day);
-        p.date = static_cast<std::uint32_t>(day);
-        std::snprintf(p.description, sizeof p.description, "%s", "Repairs");
-        ASSERT_EQ(InsertBusinessTaxPosting(ClientBtPostingFile(), p), kBsOk);
+        AddSpecific(5, 1, 400, "2023-05-10", "Repairs");
         AfterPostingsChanged(5);
         const double expenses = r->property_expenses, net = r->sch_a_net;
         EXPECT_DOUBLE_EQ(expenses - expensesBefore, 400.0);
@@ -349,17 +355,7 @@ TEST_F(PostingScreensTest, APropertyExpenseChangeRedoesThePropertyFiguresAsAFull
 
 // Miscellaneous income postings (type 1) of the selected entry, written and removed through the posting file's owner.
 void AddMiscellaneous(std::uint32_t number, double amount) {
-    POSTING p{};
-    p.kind = kKindSpecific;
-    p.entry = g_CTaxCurrency.bt_posting_entry;
-    p.posting_type = 1;
-    p.number = number;
-    p.amount = amount;
-    long day = 0;
-    host::ParseIsoDate("2023-06-15", &day);
-    p.date = static_cast<std::uint32_t>(day);
-    std::snprintf(p.description, sizeof p.description, "Sundry %u", number);
-    ASSERT_EQ(InsertBusinessTaxPosting(ClientBtPostingFile(), p), kBsOk);
+    AddSpecific(1, number, amount, "2023-06-15", "Sundry " + std::to_string(number));
 }
 void RemoveMiscellaneous(std::uint32_t number) {
     BtPostingKey key;
@@ -444,15 +440,35 @@ CT600ScheduleALossesRecord StoredScheduleALosses(std::int32_t code) {
     return g_ScheduleALossesImage;
 }
 
+// Stores record 96 of the first CTAP: losses brought forward after the reform whose utilisation the user keeps
+// (none utilised).
+void StoreKeptPropertyLosses(double broughtForward) {
+    CT600ScheduleALossesRecord stored{};
+    stored.brought_forward = broughtForward;
+    stored.bf_post = broughtForward;
+    stored.utilisation_kept = 1;
+    g_ScheduleALossesImage = stored;
+    ASSERT_TRUE(IsStored(WritePageRecord(96, 6, 0, ScheduleALossesFieldTable(), "test")));
+    // As the section's own store would, the store unloads the section of a loaded client.
+    if (CT600Struct* r = GetCT600StructForCTAP(6)) r->schedule_a_losses.loaded = 0;
+}
+
+TEST_F(PostingScreensTest, APropertyExpenseChangeStoresThePropertyLossesCarriedForwardAtOnce) {
+    WhileLoaded("POST1", [&] {
+        StoreKeptPropertyLosses(1000);
+        g_ComputeCTAPCode = 6;
+        AddSpecific(5, 1, 400, "2023-05-10", "Repairs");
+        AfterPostingsChanged(5);
+        const CT600ScheduleALossesRecord after = StoredScheduleALosses(6);
+        EXPECT_DOUBLE_EQ(after.brought_forward, 1000);
+        EXPECT_DOUBLE_EQ(after.carried_forward, 1400) << "stored before any computation runs";
+        EXPECT_EQ(GetCT600StructForCTAP(6)->schedule_a_losses.loaded, 0) << "the store unloads the section";
+    });
+}
+
 TEST_F(PostingScreensTest, APropertyExpensePostedThroughTheWindowStoresThePropertyLossesCarriedForward) {
     WhileLoaded("POST1", [&] {
-        // Losses brought forward whose utilisation the user keeps (none utilised).
-        CT600ScheduleALossesRecord stored{};
-        stored.brought_forward = 1000;
-        stored.bf_post = 1000;
-        stored.utilisation_kept = 1;
-        g_ScheduleALossesImage = stored;
-        ASSERT_TRUE(IsStored(WritePageRecord(96, 6, 0, ScheduleALossesFieldTable(), "test")));
+        StoreKeptPropertyLosses(1000);
     });
     const std::string t = Run(
         "menu 20002\n"
