@@ -1,5 +1,6 @@
-// Computed figures of companies off the plain road (property income beside a trade, long periods), through
-// `ctax import` and `ctax compute --json` on small practices, each figure worked by hand.
+// Computed figures of companies off the plain road (property income beside a trade, long periods, distributions
+// to non-corporate shareholders), through `ctax import` and `ctax compute --json` on small practices, each figure
+// worked by hand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +88,45 @@ TEST_F(SideRoadFiguresTest, PropertyIncomeIsChargedAsTheBusinessProfitAndALossCo
             EXPECT_NEAR(At(t, "ct_chargeable"), want.tax, kPenny);
             EXPECT_NEAR(At(t, "tax_payable"), want.tax, kPenny);
         }
+    }
+}
+
+// Profits of financial years 2004 and 2005 distributed to non-corporate shareholders pay at least the NCD rate of
+// 19%: the distributed part pays 19% and the rest the underlying rate (the tax without the rules, after marginal
+// relief, over the profits), when that rate is below 19%. Worked:
+// - FY2004, profits 8,000 (starting rate 0%), 5,000 distributed: 5,000 at 19% = 950;
+// - FY2004, profits 20,000, 15,000 distributed: the tax without the rules is 3,800 less marginal relief of
+//   19/400 x (50,000 - 20,000) = 1,425, so 2,375 and an underlying rate of 11.875%; under the rules 15,000 at 19%
+//   = 2,850 and 5,000 at 11.875% = 593.75, 3,443.75 in all;
+// - FY2004, profits 400,000, 100,000 distributed: 120,000 less marginal relief of 11/400 x (1,500,000 - 400,000)
+//   = 30,250 gives 89,750, an underlying rate of 22.4375%, above 19%: the rules do not apply;
+// - FY2006, when the rules had gone: 20,000 at 19% = 3,800 whatever was distributed.
+TEST_F(SideRoadFiguresTest, DistributionsToNonCorporateShareholdersPayAtLeastTheNCDRate) {
+    struct Case {
+        const char* id;
+        const char* start;
+        const char* end;
+        double profits, distributed, chargeable;
+        bool rules;
+    };
+    const Case cases[] = {
+        {"NCD04A", "2004-04-01", "2005-03-31", 8000, 5000, 950, true},
+        {"NCD04B", "2004-04-01", "2005-03-31", 20000, 15000, 3443.75, true},
+        {"NCD04C", "2004-04-01", "2005-03-31", 400000, 100000, 89750, false},
+        {"NCD06", "2006-04-01", "2007-03-31", 20000, 15000, 3800, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ImportClient(c.id, R"({"start":")" + std::string(c.start) + R"(","end":")" + c.end + R"(","totals":{"1000":)" +
+                               std::to_string(c.profits) + R"(},"ctaps":[{"non_corporate_distributions":)" +
+                               std::to_string(c.distributed) + "}]}");
+        const json ctaps = Ctaps(c.id);
+        ASSERT_EQ(ctaps.size(), 1u);
+        const json& t = ctaps[0];
+        EXPECT_NEAR(At(t, "pcct"), c.profits, kPenny);
+        EXPECT_NEAR(At(t, "ct_chargeable"), c.chargeable, kPenny);
+        EXPECT_NEAR(At(t, "tax_payable"), c.chargeable, kPenny);
+        EXPECT_EQ(t["ncd_tax_higher"].get<bool>(), c.rules);
     }
 }
 
