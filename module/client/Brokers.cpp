@@ -61,6 +61,26 @@ CNCDAccountPeriod* CNCDBroker::Reset(const G_CURRENCY* record) {
     return period_;
 }
 
+namespace {
+
+// The rate that slice k's profits pay without the non-corporate distribution rules: its tax at the slice's rate
+// less its share (by profits) of the CTAP's marginal relief, over its profits. Without profits, the slice's rate.
+double UnderlyingRate(const ctap_datastruct* result, int k) {
+    if (result == nullptr || result->fy_slices == nullptr) return 0.0;
+    const FinancialYearSlice& slice = result->fy_slices[k];
+    double profits = 0.0;
+    for (int i = 0; i < 2; ++i) {
+        const FinancialYearSlice& s = result->fy_slices[i];
+        if (s.days != 0 && kqdoubcmp(s.profits, 0.0) > 0) profits += s.profits;
+    }
+    if (kqdoubcmp(slice.profits, 0.0) <= 0 || kqdoubcmp(profits, 0.0) <= 0) return slice.rate;
+    const double relief = result->marginal_relief * slice.profits / profits;
+    const double rate = slice.rate - relief / slice.profits * 100.0;
+    return rate > 0.0 ? rate : 0.0;
+}
+
+}  // namespace
+
 void BuildNCDAccountingPeriod(CNCDAccountPeriod* period) {
     CTaxLog log("BuildNCDAccountingPeriod");
     if (period == nullptr || g_CTaxCurrency.account_period == nullptr) return;
@@ -95,7 +115,7 @@ void BuildNCDAccountingPeriod(CNCDAccountPeriod* period) {
         first.marginal_relief = ret->deductions.MarginalReliefRingFence;
         first.amount = result != nullptr && result->fy_slices != nullptr ? result->fy_slices[0].profits : 0.0;
         first.fraction = f;
-        first.underlying_rate = result != nullptr && result->fy_slices != nullptr ? result->fy_slices[0].rate : 0.0;
+        first.underlying_rate = UnderlyingRate(result, 0);
         years.push_back(first);
         if (split != 0) {
             CNCDFinancialYear second_year;
@@ -106,8 +126,7 @@ void BuildNCDAccountingPeriod(CNCDAccountPeriod* period) {
             second_year.amount =
                 result != nullptr && result->fy_slices != nullptr ? result->fy_slices[1].profits : 0.0;
             second_year.fraction = 1.0 - f;
-            second_year.underlying_rate =
-                result != nullptr && result->fy_slices != nullptr ? result->fy_slices[1].rate : 0.0;
+            second_year.underlying_rate = UnderlyingRate(result, 1);
             years.push_back(second_year);
         }
         const TAX_RATES* rates = ctap->GetTaxRates();

@@ -18,7 +18,10 @@ void DoMapToCurrencyElement(ctap_datastruct* result) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
     const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
-    CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(&g_CTaxCurrency);
+    // The distributions are charged on the profits and slices this computation has just worked out: the account
+    // period is built afresh from them (a period kept from before would charge the profits of an earlier
+    // computation, or none when it was built before the return's pages were read).
+    CNCDAccountPeriod* period = CNCDBroker::Instance().Reset(&g_CTaxCurrency);
     if (period == nullptr) return;
     if (const CNCDCTAPData* data = period->GetCTAPData(n)) data->MapToCurrencyElement(&r->non_corporate_distributions);
 }

@@ -160,9 +160,11 @@ void do_sa(G_CURRENCY* client, ctap_datastruct* result) {
 
     double expenses = 0.0;
     if (client->subtype == 1) {
-        // A property business: its trading figure is its property income.
+        // A property business: its trading figure is its property income. The property expenses posted were
+        // added back to that figure with the trade's adjustments, and are deducted here as for any company.
         result->rents = result->sch_d_case1;
         result->sch_d_case1 = 0;
+        expenses = GetPropertyExpenses(client, n);
     } else {
         if (client->posting_master->GetPostingsForType(18).empty())
             result->rents = result->property_income_accounts;

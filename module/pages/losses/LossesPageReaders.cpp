@@ -2,13 +2,20 @@
 
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "computation/FinancialYears.h"
 #include "recordstore/kqhelpers.h"
 
 bool CTAPSpansRateChange() {
     const ctap_datastruct* r = GetCTAPDataForCTAP(g_CurrentCTAPCode);
     return r != nullptr && r->fy1_year != 0 && r->fy2_year != 0 && kqdoubcmp(r->fy1_rate, r->fy2_rate) != 0;
 }
-int ReadTurnover(int /*code*/) { return 1; }
+// The turnover record itself is not kept yet; what the computation relies on from reading the turnover is the
+// CTAP's exchange rate and currency factor, which the first computation of the CTAP (run while its income is
+// read) needs to take the period's property income and other accounts figures in the CTAP's share.
+int ReadTurnover(int code) {
+    ApplyExchangeRateToNetProfit(GetCTAPDataForCTAP(code));
+    return 1;
+}
 int ReadLosses(int /*code*/, bool /*force*/) { return 1; }
 int ReadCrossBorderRoyalties(int /*code*/, bool /*force*/) { return 1; }
 int ReadRingFenceTrades(int /*code*/, bool /*force*/) { return 1; }

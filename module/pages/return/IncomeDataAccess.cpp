@@ -198,7 +198,9 @@ void CalculateIncome(CT600Struct* R, int c) {
     A.AnnualPayments = D->investment_income;
     A.NonExemptDividends = FloorAtZero(GetOverseasIncome(c));
     A.IncomeTaxDeducted = FloorAtZero(D->taxed_income);
-    A.PropertyIncome = FloorAtZero(D->rents);
+    // The property business's profit, after its expenses and allowances: a loss gives 0 here and is set against
+    // the profits by the deductions cascade.
+    A.PropertyIncome = FloorAtZero(D->sch_a_profit);
     A.OtherIncome = GetOtherIncome(CTAPNumberOf(c));
 
     // 9. Chargeable gains.

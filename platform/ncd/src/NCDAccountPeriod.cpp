@@ -94,7 +94,8 @@ void CNCDAccountPeriod::Compute() {
         d.periods_.Clear();
         for (CNCDFinancialYear& y : d.years) {
             y.charged = 0.0;
-            if (y.rate > 0.0) {
+            // The rules charge the distributed profits only where their underlying rate is below the NCD rate.
+            if (y.rate > 0.0 && y.rate > y.underlying_rate) {
                 y.charged = std::max(0.0, std::min(d.distributions * y.fraction, d.profits * y.fraction));
                 d.charged += y.charged;
                 d.tax += y.charged * y.rate / 100.0;
@@ -106,8 +107,11 @@ void CNCDAccountPeriod::Compute() {
 
 bool CNCDAccountPeriod::SaveToFile() const {
     bool ok = true;
-    for (const auto& [number, d] : ctaps_)
+    // Only what the data entry changed is written: a period read and computed leaves the file as it was.
+    for (const auto& [number, d] : ctaps_) {
+        if (d.distributions == ReadNCDDistributions(client_, period_id_, number)) continue;
         ok = WriteNCDDistributions(client_, period_id_, number, d.distributions) == kBsOk && ok;
+    }
     return ok;
 }
 

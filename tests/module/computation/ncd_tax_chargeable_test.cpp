@@ -75,7 +75,12 @@ TEST_F(NCDTaxChargeable, AfterFinancialYear2005TheYearsOwnTaxIsCharged) {
 
 TEST_F(NCDTaxChargeable, PeriodsAndMarginalReliefOfTheNCDData) {
     Load(2005, 40000, 19, 5000);
+    // Relief of 19/400 x (50,000 - 40,000) = 475 in the starting-rate band leaves the underlying rate below the NCD
+    // rate, so the rules apply.
+    Result(1)->marginal_relief = 475;
+    MapNCDToAllCTAPs(CNCDBroker::Instance().Reset(&g_CTaxCurrency));
     CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(&g_CTaxCurrency);
+    ASSERT_EQ(GetCT600StructForCTAP(6)->non_corporate_distributions.ncd_applies, 1);
     g_CurrentCTAPCode = 6;
     EXPECT_EQ(GetNumberOfPeriods(period), 1);
     kq::ClearErrors();

@@ -45,6 +45,21 @@ TEST_F(NonTradingIncomeStepsTest, APropertyCompanysTradingFigureIsItsRents) {
     EXPECT_DOUBLE_EQ(Result(1)->sch_a_profit, 5000);
 }
 
+// The property expenses posted by a property company were added back to its trading figure with the trade's
+// adjustments: they come off its rents again, so that the business's profit is the accounts' 3,800.
+TEST_F(NonTradingIncomeStepsTest, APropertyCompanysPostedPropertyExpensesComeOffItsRents) {
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    g_CTaxCurrency.subtype = 1;
+    AddPosting(kPostingKindSpecific, 5, 1200.0);
+    BuildPostingMaster();
+    Result(1)->sch_d_case1 = 5000;  // 3,800 in the accounts with the 1,200 added back
+    do_sa(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->rents, 5000);
+    EXPECT_DOUBLE_EQ(Result(1)->property_expenses, 1200);
+    EXPECT_DOUBLE_EQ(Result(1)->sch_a_net, 3800);
+    EXPECT_DOUBLE_EQ(Result(1)->sch_a_profit, 3800);
+}
+
 TEST_F(NonTradingIncomeStepsTest, APropertyLossIsCarriedForward) {
     LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
     AddPosting(kPostingKindSpecific, 18, 1000.0);

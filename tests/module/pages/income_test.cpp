@@ -44,7 +44,10 @@ TEST_F(IncomeTest, ProfitsBeforeOtherDeductionsAddTheIncomeLessTheBroughtForward
     d->trading_losses_bf = 3000;
     d->investment_income = 500;
     d->taxed_income = 250.4;
-    d->rents = 1000;
+    d->rents = 1500;  // less 500 of property expenses: the property business's profit is 1000
+    d->property_expenses = 500;
+    d->sch_a_net = 1000;
+    d->sch_a_profit = 1000;
     d->loan_relationships = 400;
     d->gains_for_period = 900;
     d->capital_loss_for_period = 100;
@@ -219,6 +222,8 @@ TEST_F(IncomeBoxesTest, ALayoutWithoutBox611ReportsItAndPrintsTheOthers) {
     D()->trading_losses_bf = 0;
     D()->loan_relationships = -40;
     D()->rents = 300;
+    D()->sch_a_net = 300;
+    D()->sch_a_profit = 300;
     D()->total_profits = 300;
     ReadIncome(6);
     Section().a.NetOfDeficitCarriedBack = 1;
