@@ -127,6 +127,8 @@ TEST_F(FiledOutputsTest, ADormantAndALossMakingCompanyFileReturnsThatMeetTheSche
         EXPECT_EQ(Text(xml, "ChargeableProfits"), "0.00") << xml;
         EXPECT_EQ(Text(xml, "NetCorporationTaxChargeable"), "0.00") << xml;
         EXPECT_EQ(Text(xml, "TaxPayable"), "0.00") << xml;
+        // Nothing is surrendered as group relief: the return encloses no page C.
+        EXPECT_EQ(xml.find("<CT600C>"), std::string::npos) << xml;
         if (c.income != nullptr) {
             EXPECT_NE(xml.find(c.income), std::string::npos) << xml;
         }
@@ -156,7 +158,9 @@ TEST_F(FiledOutputsTest, AReturnIsFiledFromADataFolderNamedByARelativePath) {
     EXPECT_EQ(t.find("could not be made for the return"), std::string::npos) << t;
     const std::vector<fs::path> returns = FiledReturns();
     ASSERT_EQ(returns.size(), 1u) << t;
-    EXPECT_NE(Slurp(returns[0]).find("<EncodedInlineXBRLDocument"), std::string::npos);
+    const std::string xml = Slurp(returns[0]);
+    EXPECT_NE(xml.find("<EncodedInlineXBRLDocument"), std::string::npos);
+    EXPECT_EQ(xml.find("<CT600C>"), std::string::npos) << xml;
     // Nothing of the data folder's own files is made again under its printed reports.
     EXPECT_FALSE(fs::exists(dir_ / "Reports" / dir_.filename())) << t;
 }
