@@ -227,6 +227,9 @@ TEST_F(FiledOutputsTest, TheSecondCTAPsReturnCarriesTheSecondCTAPsComputation) {
     for (int i = static_cast<int>(printed.find('.')) - 3; i > 0; i -= 3) printed.insert(static_cast<std::size_t>(i), ",");
     EXPECT_NE(computation.find("name=\"ct-comp:TaxPayable\""), std::string::npos);
     EXPECT_NE(computation.find(">" + printed + "</ix:nonFraction>"), std::string::npos) << printed;
+    // The confirmation sets the computation's tax payable beside the return's (no iXBRL accounts go with it).
+    EXPECT_NE(t.find("row 1: n/a | \xC2\xA3" + std::string(expected) + " | \xC2\xA3" + expected), std::string::npos)
+        << t;
 }
 
 }  // namespace
