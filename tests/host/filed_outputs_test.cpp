@@ -165,6 +165,61 @@ TEST_F(FiledOutputsTest, AReturnIsFiledFromADataFolderNamedByARelativePath) {
     EXPECT_FALSE(fs::exists(dir_ / "Reports" / dir_.filename())) << t;
 }
 
+// A name and address holding markup characters, an apostrophe and letters beyond ASCII reach the printed return,
+// the tagged computation and the viewed return as written; a return the tax authority cannot take with them is not
+// kept.
+TEST_F(FiledOutputsTest, AMarkupAndAccentedNameIsEscapedInEveryOutputAndNoRefusedReturnIsKept) {
+    ImportWithAgent(R"({"clients": [{"id": "ESC01", "name": "O'Brien & S\u00f6hne <Caf\u00e9>",
+        "registered_name": "O'Brien & S\u00f6hne <Caf\u00e9> Limited", "company_number": "08888888",
+        "tax_reference": "8888888888", "agent": 1, "address": ["Flat 1 & 2 <Rear>", "O'Connell Stra\u00dfe", "Leeds", "", "", "LS8 1AA"],
+        "accounts": [{"number": 1000, "description": "Sales & fees <net>"}],
+        "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 12345.67},
+          "ctaps": [{"declaration": {"name": "Sean O'Brien", "status": "DIRECTOR"}}]}]}], )" +
+                   std::string(kAgent) + "}");
+    const std::string name = "O'Brien & S\xC3\xB6hne <Caf\xC3\xA9> Limited";
+    const std::string escaped = "O'Brien &amp; S\xC3\xB6hne &lt;Caf\xC3\xA9&gt; Limited";
+    const fs::path out = dir_ / "out";
+    // The printing's font library keeps its own configuration under the same folder as the credentials; the prints
+    // run with the user's own.
+    ::unsetenv("XDG_CONFIG_HOME");
+
+    // The printed return, as its PDF's text reads.
+    const Result printed = Ctax("report " + Q(dir_) + " --client ESC01 --row 10 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const fs::path text = Write("ct600.txt", "");
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(out / "ESC01-CT2.pdf") + " " + Q(text)).c_str()), 0);
+    EXPECT_NE(Slurp(text).find(name), std::string::npos) << Slurp(text);
+
+    // The tagged computation: well-formed, the name escaped.
+    const Result tagged = Ctax("report " + Q(dir_) + " --client ESC01 --row 0 --out " + Q(out));
+    ASSERT_EQ(tagged.code, 0) << tagged.err;
+    EXPECT_EQ(std::system(("xmllint --noout --nonet " + Q(out / "ESC01-VAR.xhtml") + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(Slurp(out / "ESC01-VAR.xhtml").find(escaped), std::string::npos);
+
+    // The viewed return: the XML and its HTML rendering.
+    const fs::path view = Write("view.key", "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\n"
+                                            "expect form Corporation Tax Self-Assessment Return Print\nok\n"
+                                            "expect form CT600 Return Viewer\npush Close\nleave\n");
+    const Result viewed = Ctax("run " + Q(dir_) + " --client ESC01 --script " + Q(view));
+    ASSERT_EQ(viewed.code, 0) << viewed.err << viewed.out;
+    std::string xml;
+    std::string html;
+    for (const auto& e : fs::directory_iterator(dir_ / "Temp")) {
+        if (e.path().extension() == ".xml") xml = Slurp(e.path());
+        if (e.path().extension() == ".html") html = Slurp(e.path());
+    }
+    EXPECT_NE(xml.find("<CompanyName>" + escaped + "</CompanyName>"), std::string::npos) << xml;
+    EXPECT_NE(html.find(escaped), std::string::npos) << html;
+
+    // Filing: the schema takes no accented letter in a company name, so the return is refused and none is kept.
+    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    const fs::path transcript = Write("file.txt", "");
+    static_cast<void>(Ctax("run " + Q(dir_) + " --client ESC01 --event 1005 --script " +
+                           Q(Write("file.key", kFileKeys)) + " --transcript " + Q(transcript)));
+    EXPECT_NE(Slurp(transcript).find("CompanyName"), std::string::npos) << Slurp(transcript);
+    EXPECT_TRUE(FiledReturns().empty());
+}
+
 // The bytes of a base64 text (the return's embedded documents).
 std::string Base64Decode(const std::string& text) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
