@@ -31,6 +31,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/PeriodIndex.h"
 #include "taxdata/PeriodPools.h"
@@ -57,6 +58,7 @@ using le::Take;
 namespace periodindex = taxdata::periodindex;
 
 namespace periodpools = taxdata::periodpools;
+namespace clientdetails = taxdata::clientdetails;
 constexpr int kPeriodPoolsKeyLength = 10;  // {u32 period id, u16 record code, u32 trade}
 
 void SetPoolsKey(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
@@ -238,22 +240,12 @@ bool BusinessTaxPeriods::ReadPeriodData(std::uint32_t clientNo, std::uint32_t pe
     PERIOD_DATA& p = g_PeriodData;
 
     {
-        FileInUse file(dvar1203_fcb, "DVAR1203.kql", "BusinessTaxPeriods");
-        if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
-            std::memset(fcb->key, 0, fcb->key_length);
-            Put<std::uint32_t>(fcb->key, 0, clientNo);
-            Put<std::uint32_t>(fcb->key, 4, 4);
-            const int status = _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0);
-            if (status == kBsOk) {
-                const FAC_ROW rows[] = {{300, 51, kFacText, p.client_text_300}, {301, 41, kFacText, p.client_text_301},
-                                        {302, 41, kFacText, p.paye_district},   {303, 16, kFacText, p.paye_reference},
-                                        {305, 256, kFacText, p.client_text_305}, {}};
-                get_fac(rows, fcb, 16);
-                p.client_details_read = 1;
-            } else if (status != kBsKeyNotFound) {
-                _exbt_error(0, fcb, 0, "BusinessTaxPeriods", __LINE__);
-            }
-        }
+        clientdetails::UseFile file(dvar1203_fcb, kBtModeNormal, "BusinessTaxPeriods");
+        std::vector<FAC_ROW> rows = clientdetails::TaxDetailsFields(p);
+        // A read that fails is reported by the owner; the details then stay empty.
+        if (clientdetails::ReadFields(file.get(), clientNo, clientdetails::kTaxDetailsKind, rows.data(),
+                                      "BusinessTaxPeriods", __LINE__) == kBsOk)
+            p.client_details_read = 1;
     }
     {
         FileInUse file(dvar1204_fcb, periodpools::kFileName, "BusinessTaxPeriods");

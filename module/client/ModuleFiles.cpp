@@ -12,6 +12,7 @@
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "shell/ClientReady.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"
 
 int g_ModuleFilesOpenCount = 0;
@@ -53,7 +54,8 @@ void OpenModuleFiles() {
     Open(&dvar1350_fcb, 2018, 18, "dvar1350.kql", 1);
     Open(&dvar1202_fcb, taxdata::periodindex::RecordLength(), taxdata::periodindex::KeyLength(),
          taxdata::periodindex::kFileName, 1);
-    Open(&dvar1203_fcb, 16400, 16, "DVAR1203.kql", 1);
+    // A file that cannot be opened is reported and stays null: its readers then open it for their own use.
+    (void)taxdata::clientdetails::Open(&dvar1203_fcb, kBtModeNormal, kSource, __LINE__, 1);
     Open(&dvar1204_fcb, 1010, 10, "dvar1204.kql", 1);
 
     // The chart files of the toolbar's chart: a failure only leaves them unavailable for this run.
