@@ -1,6 +1,7 @@
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
 #include "client_fixture.h"
+#include "pages/framework/PageRecords.h"
 
 #include "taxdata/PeriodPools.h"
 #include "recordstore/kqhelpers.h"
@@ -188,14 +189,11 @@ TEST_F(PeriodSetupTest, LossesAfterAPreviousCTAPWhollyAfterTheReformAreLaterLoss
 
 TEST_F(PeriodSetupTest, LastCTAPWithRecordsIsFoundFromTheFourthDown) {
     ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
-    Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {
-        CT600RecordKey key{70, kClient, 1001, 7, 0};
-        std::memcpy(fcb->rec, &key, sizeof key);
-    });
-    Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {
-        CT600RecordKey key{80, kClient, 1001, 6, 3};
-        std::memcpy(fcb->rec, &key, sizeof key);
-    });
+    // A page record of type 70 for CTAP code 7, and a list item (sequence 3) of type 80 for CTAP code 6.
+    double figure = 1.0;
+    const FAC_ROW pageRows[] = {{1, 8, kFacNumber, &figure}, {}};
+    ASSERT_EQ(WritePageRecordOf(kClient, 1001, 70, 7, 0, pageRows, "test"), PageStore::Inserted);
+    ASSERT_EQ(WritePageRecordOf(kClient, 1001, 80, 6, 3, pageRows, "test"), PageStore::Inserted);
     CTAPDataCheck check;
     EXPECT_EQ(check.FindLastCTAPWithRecord(1001, 70), 7);
     EXPECT_EQ(check.FindLastCTAPWithRecord(1001, 80), -1);  // only a list item, no single record
