@@ -16,6 +16,7 @@
 #include "shell/ClientReady.h"
 #include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"
+#include "taxdata/PeriodPools.h"
 
 int g_ModuleFilesOpenCount = 0;
 KQ_FCB* dvar1350_fcb = nullptr;
@@ -37,9 +38,10 @@ namespace {
 
 constexpr const char* kSource = "FileHandling";
 
-void Open(KQ_FCB** fcb, int recordLength, int keyLength, const char* name, int report) {
-    _btopen(fcb, 0, 0, recordLength, keyLength, GetDBPath(), name, owner, kBtModeNormal, kSource, __LINE__,
-            report);
+// Opens a module file with the lengths of the store's known-file table. A file that cannot be opened stays null
+// (reported when `report`): its users then answer that it is not open.
+void Open(KQ_FCB** fcb, const char* name, int report) {
+    (void)recordstore::OpenKnownFile(fcb, GetDBPath(), name, owner, kBtModeNormal, kSource, __LINE__, report);
 }
 
 std::string ChartFile(const char* prefix) {
@@ -53,26 +55,24 @@ void OpenModuleFiles() {
     ++g_ModuleFilesOpenCount;
     if (g_ModuleFilesOpenCount > 1) return;  // already open: only the count changes
 
-    Open(&dvar1350_fcb, 2018, 18, "dvar1350.kql", 1);
-    Open(&dvar1202_fcb, taxdata::periodindex::RecordLength(), taxdata::periodindex::KeyLength(),
-         taxdata::periodindex::kFileName, 1);
-    // A file that cannot be opened is reported and stays null: its readers then open it for their own use.
-    (void)taxdata::clientdetails::Open(&dvar1203_fcb, kBtModeNormal, kSource, __LINE__, 1);
-    Open(&dvar1204_fcb, 1010, 10, "dvar1204.kql", 1);
+    Open(&dvar1350_fcb, "dvar1350.kql", 1);
+    Open(&dvar1202_fcb, taxdata::periodindex::kFileName, 1);
+    Open(&dvar1203_fcb, taxdata::clientdetails::kFileName, 1);
+    Open(&dvar1204_fcb, taxdata::periodpools::kFileName, 1);
 
     // The chart files of the toolbar's chart: a failure only leaves them unavailable for this run.
     const std::string dvca = ChartFile("dvca");
-    Open(&dvca_fcb, 1036, 12, dvca.c_str(), 0);
+    Open(&dvca_fcb, dvca.c_str(), 0);
     g_ChartAccountsOpen = dvca_fcb != nullptr ? 1 : 0;
     dvca_key = dvca_fcb != nullptr ? dvca_fcb->key : nullptr;
     dvca_rec = dvca_fcb != nullptr ? dvca_fcb->rec : nullptr;
     const std::string dvcs = ChartFile("dvcs");
-    Open(&dvcs_fcb, 1040, 16, dvcs.c_str(), 0);
+    Open(&dvcs_fcb, dvcs.c_str(), 0);
     dvcs_open = dvcs_fcb != nullptr ? 1 : 0;
     dvcs_key = dvcs_fcb != nullptr ? dvcs_fcb->key : nullptr;
     dvcs_rec = dvcs_fcb != nullptr ? dvcs_fcb->rec : nullptr;
 
-    Open(&dvar1204_pools_fcb, 1010, 10, "dvar1204.kql", 1);
+    Open(&dvar1204_pools_fcb, taxdata::periodpools::kFileName, 1);
     if (dvar1204_pools_fcb != nullptr) {
         std::memset(dvar1204_pools_fcb->key, 0, dvar1204_pools_fcb->key_length);
         std::memset(dvar1204_pools_fcb->rec, 0, dvar1204_pools_fcb->record_length);
