@@ -16,42 +16,33 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/recordrules.h"
 #include "schedules/directors/Directors.h"
 #include "sharedtypes/perioddata.h"
 
 namespace {
 
 constexpr const char* kSource = "DirectorsRemunerationDetailsDataAccess";
-constexpr int kClientDataRecordLength = 16400;
 constexpr int kClientDataKeyLength = 16;
 constexpr std::uint32_t kPayeDetailsKind = 4;
 
 // The client data file: the module's open handle, or one opened for this use.
-class ClientDataFile {
+class ClientDataFile : public recordstore::FileForUse {
 public:
-    ClientDataFile() : fcb_(dvar1203_fcb) {
-        if (fcb_ == nullptr) {
-            _btopen(&own_, 0, 0, kClientDataRecordLength, kClientDataKeyLength, GetDBPath(), "DVAR1203.kql", owner,
-                    kBtModeNormal, kSource, __LINE__, 0);
-            fcb_ = own_;
-        }
-    }
-    ~ClientDataFile() {
-        if (own_ != nullptr) _btclose(&own_, kSource, __LINE__, 0);
-    }
-    ClientDataFile(const ClientDataFile&) = delete;
-    ClientDataFile& operator=(const ClientDataFile&) = delete;
-    KQ_FCB* get() const { return fcb_; }
-
-private:
-    KQ_FCB* fcb_ = nullptr;
-    KQ_FCB* own_ = nullptr;
+    ClientDataFile()
+        : recordstore::FileForUse(dvar1203_fcb, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal, kSource) {}
 };
+
+// The key of the loaded client's PAYE record at `at` (a key buffer or the front of a record).
+void PutClientKey(char* at) {
+    std::memset(at, 0, kClientDataKeyLength);
+    const std::uint32_t words[2] = {g_CTaxCurrency.client_no, kPayeDetailsKind};
+    std::memcpy(at, words, sizeof words);
+}
 
 void SetClientKey(KQ_FCB* fcb) {
     std::memset(fcb->key, 0, fcb->key_length);
-    const std::uint32_t words[2] = {g_CTaxCurrency.client_no, kPayeDetailsKind};
-    std::memcpy(fcb->key, words, sizeof words);
+    PutClientKey(fcb->key);
 }
 
 template <std::size_t N>
@@ -159,18 +150,9 @@ int WriteDirectorsRemunerationDetails(int code) {
             const FAC_ROW rows[] = {{302, sizeof code302, kFacText, code302},
                                     {303, sizeof reference, kFacText, reference}, {}};
             SetClientKey(fcb);
-            const int found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
-            if (found == kBsOk) {
-                const int measure = update_fac(fcb, rows, kClientDataKeyLength);
-                ok = _bt(measure < 5 ? kBtDelete : kBtUpdate, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-            } else if (found == kBsKeyNotFound) {
-                std::memset(fcb->rec, 0, fcb->record_length);
-                SetClientKey(fcb);
-                std::memcpy(fcb->rec, fcb->key, kClientDataKeyLength);
-                const int measure = insert_fac(fcb, rows, kClientDataKeyLength);
-                fcb->data_length = fcb->record_length;
-                ok = measure <= 4 || _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-            }
+            ok = recordstore::StoreFieldsOrDelete(
+                     fcb, rows, kClientDataKeyLength, false,
+                     PutClientKey, kSource, __LINE__) == kBsOk;
         }
     }
     if (!ok) return 0;

@@ -8,6 +8,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqerror.h"
+#include "recordstore/recordrules.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/DatesDataAccess.h"
 #include "winctl/boxes.h"
@@ -80,24 +81,17 @@ bool StoreFirstPeriodStart(const PMCO_INT_REF& client, long start) {
     if (_btopen(&fcb, 0, 0, kClientDataRecord, kClientDataKey, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal,
                 kSource, __LINE__, 1) != kBsOk)
         return false;
-    std::memset(fcb->key, 0, fcb->key_length);
-    le::Put<std::uint32_t>(fcb->key, 0, client.client_no);
-    le::Put<std::uint32_t>(fcb->key, 4, taxdata::clientdates::kClientDatesKind);
+    const auto putKey = [&](char* at) {
+        std::memset(at, 0, kClientDataKey);
+        le::Put<std::uint32_t>(at, 0, client.client_no);
+        le::Put<std::uint32_t>(at, 4, taxdata::clientdates::kClientDatesKind);
+    };
+    putKey(fcb->key);
     std::uint32_t value = static_cast<std::uint32_t>(start);
     const FAC_ROW rows[] = {{taxdata::clientdates::kFieldFirstPeriodStart, 4, kFacNumber, &value}, {}};
-    bool stored = false;
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        update_fac(fcb, rows, kClientDataKey);
-        fcb->data_length = fcb->record_length;
-        stored = _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-    } else {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        le::Put<std::uint32_t>(fcb->rec, 0, client.client_no);
-        le::Put<std::uint32_t>(fcb->rec, 4, taxdata::clientdates::kClientDatesKind);
-        insert_fac(fcb, rows, kClientDataKey);
-        fcb->data_length = fcb->record_length;
-        stored = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-    }
+    // The date merges into the client's dates record; the other dates it holds stay.
+    const bool stored =
+        recordstore::StoreFieldsOrDelete(fcb, rows, kClientDataKey, false, putKey, kSource, __LINE__) == kBsOk;
     _btclose(&fcb, kSource, __LINE__, 1);
     return stored;
 }
