@@ -67,11 +67,14 @@ public:
 class CTAPsInitialisation {
 public:
     // Builds the record's CAccountPeriod with its CTAPs and result records. False when the trades' pools carried
-    // forward could not be stored (reported by the record store).
+    // forward could not be stored, or a single CTAP's records of later CTAPs could not be removed (reported by the
+    // record store).
     [[nodiscard]] bool InitialiseCTAPs(G_CURRENCY* record);
     void BuildCTAPs(G_CURRENCY* record);
     void SetTradingDays(G_CURRENCY* record);
-    void RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade);
+    // Deletes the period's pool records of the later CTAPs and its later-CTAP note, when present. False when a
+    // delete was refused (reported); the other deletes still run.
+    [[nodiscard]] bool RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade);
 
     ctap_datastruct* AllocateCTAPData();
     void FreeCTAPData(ctap_datastruct* data);
