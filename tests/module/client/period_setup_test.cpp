@@ -1,9 +1,12 @@
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
+#include "client/ModuleFiles.h"
 #include "client_fixture.h"
 
 #include "taxdata/PeriodPools.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/kqerror.h"
+#include "../../recordstore/read_only_handle.h"
 
 namespace {
 
@@ -184,6 +187,43 @@ TEST_F(PeriodSetupTest, LossesAfterAPreviousCTAPWhollyAfterTheReformAreLaterLoss
     ReadLossesAfterPreviousPeriod(Day(2017, 3, 31), &pre, &post);
     EXPECT_DOUBLE_EQ(pre, 0);
     EXPECT_DOUBLE_EQ(post, 40000);
+}
+
+// A period of one CTAP drops the pool records of later CTAPs it may have had; when the file refuses the delete the
+// set-up fails rather than go on with them, and succeeds once they can go.
+TEST_F(PeriodSetupTest, ALaterCTAPsPoolRecordThatCannotBeRemovedFailsTheSetUp) {
+    constexpr std::uint32_t kPeriod = 7;
+    ASSERT_TRUE(LoadPeriod(Day(2020, 4, 1), Day(2021, 3, 31), kPeriod));
+    const auto poolRecordOfCTAP2 = [](bool put) {
+        KQ_FCB* fcb = nullptr;
+        EXPECT_EQ(taxdata::periodpools::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+        if (fcb == nullptr) return false;
+        double wdvBroughtForward = 100.0;
+        const FAC_ROW rows[] = {{231, 8, kFacNumber, &wdvBroughtForward}, {}};
+        if (put) {
+            EXPECT_EQ(taxdata::periodpools::StoreFields(fcb, kPeriod, 2, 0, rows, false, "test", __LINE__), kBsOk);
+        }
+        taxdata::periodpools::SetKey(fcb, kPeriod, 2, 0);
+        const bool there = _bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk;
+        EXPECT_EQ(_btclose(&fcb, "test", __LINE__, 1), kBsOk);
+        return there;
+    };
+    const auto setUpAgain = [] {
+        g_CTaxCurrency.period_start.Clear();
+        return ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency);
+    };
+    ASSERT_TRUE(poolRecordOfCTAP2(true));
+    OpenModuleFiles();
+    {
+        ReadOnlyHandle readOnly(dvar1204_pools_fcb, GetDBPath(), owner);
+        EXPECT_FALSE(setUpAgain());
+    }
+    EXPECT_TRUE(poolRecordOfCTAP2(false));
+    EXPECT_FALSE(kq::Errors().empty()) << "the refused delete is reported";
+    kq::ClearErrors();
+    EXPECT_TRUE(setUpAgain());
+    EXPECT_FALSE(poolRecordOfCTAP2(false));
+    CloseModuleFiles();
 }
 
 TEST_F(PeriodSetupTest, LastCTAPWithRecordsIsFoundFromTheFourthDown) {

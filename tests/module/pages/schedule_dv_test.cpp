@@ -12,6 +12,7 @@
 #include "pages/schedules/ScheduleDV.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
+#include "../../recordstore/read_only_handle.h"
 
 namespace {
 
@@ -234,6 +235,51 @@ TEST_F(ScheduleDVTest, DeletingARowTakesOnlyThatRowOfThePagesCTAP) {
     EXPECT_FALSE(Stored(206, 6, 1));
     EXPECT_TRUE(Stored(206, 6, 2));
     EXPECT_TRUE(Stored(206, 7, chalet));
+    EXPECT_TRUE(kq::Errors().empty());
+}
+
+// Through a page table that may only be read, the writers answer that rows were not stored, every row is still
+// tried, and the lists keep their loaded flags (what they hold was not stored); the rows stored before stay.
+TEST_F(ScheduleDVTest, RowsTheTableRefusesAreAnsweredAndTheListsStayLoaded) {
+    LoadOneCTAP();
+    AddTrade(6, "Alpha", 100, 0);
+    AddDividend(6, "Dividend", 10, 0, 0);
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
+    ReadScheduleDVAll(6, false);
+    ASSERT_NE(Block(6).trade, nullptr);
+    Block(6).trade->profit_or_loss = 200;
+    AddInterest(6, "Interest", 5, 0);  // a new row: numbered, then refused
+    g_CurrentCTAPCode = 6;
+    {
+        ReadOnlyHandle readOnly(dvar1350_fcb, GetDBPath(), owner);
+        EXPECT_EQ(WriteScheduleDVAll(6, 0), 0);
+        EXPECT_FALSE(WriteScheduleDVTrade(6, 0));
+        EXPECT_FALSE(WriteScheduleDVDividend(6));
+        EXPECT_FALSE(WriteScheduleDVInterestAndPatents(6));
+        EXPECT_TRUE(WriteScheduleDVOverseasProperty(6, 0)) << "no rows: nothing to refuse";
+        EXPECT_FALSE(DeleteScheduleDVRow(203, 1));
+        EXPECT_TRUE(DeleteScheduleDVRow(203, 42)) << "never stored: nothing to delete";
+    }
+    EXPECT_EQ(Block(6).trade_loaded, 1);
+    EXPECT_EQ(Block(6).dividends_loaded, 1);
+    EXPECT_EQ(Block(6).interest_and_patents_loaded, 1);
+    EXPECT_EQ(Block(6).interest_and_patents->row_number, 1u);
+    EXPECT_FALSE(Stored(205, 6, 1));
+    ScheduleDVTradeRow* stored = ReadScheduleDVTrade(6, g_CTaxCurrency.period_id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_DOUBLE_EQ(stored->profit_or_loss, 100) << "the stored row is as it was";
+    FreeScheduleDVTradeRows(stored);
+    EXPECT_FALSE(kq::Errors().empty()) << "the refusals are reported";
+    kq::ClearErrors();
+
+    // With the table writable again the same lists are stored.
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
+    EXPECT_EQ(Block(6).trade_loaded, 0);
+    EXPECT_TRUE(Stored(205, 6, 1));
+    stored = ReadScheduleDVTrade(6, g_CTaxCurrency.period_id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_DOUBLE_EQ(stored->profit_or_loss, 200);
+    FreeScheduleDVTradeRows(stored);
     EXPECT_TRUE(kq::Errors().empty());
 }
 
