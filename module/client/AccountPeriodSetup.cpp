@@ -296,14 +296,14 @@ bool BusinessTaxPeriods::WritePeriodData(const G_CURRENCY* record, std::uint32_t
     // A stored record is rewritten only when it was read into the period data: one not read is left as it is.
     SetPoolsKey(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade);
     if (!g_PeriodData.record_found && _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0) == kBsOk)
-        return false;
+        return true;
     auto done = recordstore::FieldRecord::Unchanged;
     if (periodpools::StoreFields(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade, rows.data(), true,
                                  "BusinessTaxPeriods", __LINE__, &done) != kBsOk)
         return false;
     if (done == recordstore::FieldRecord::Deleted) g_PeriodData.record_found = 0;
     if (done == recordstore::FieldRecord::Stored) g_PeriodData.record_found = 1;
-    return done != recordstore::FieldRecord::Unchanged;
+    return true;
 }
 
 // ---- CTAPsInitialisation ----

@@ -161,8 +161,8 @@ bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
     ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);
     if (result == nullptr) return true;
     batch_corp_tax(&g_CTaxCurrency, result, false);
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency) && gathered;
 }
 
 double FloorAtZero(double amount) { return kqdoubcmp(amount, 0.0) > 0 ? amount : 0.0; }
