@@ -288,14 +288,14 @@ bool BusinessTaxPeriods::WritePeriodData(const G_CURRENCY* record, std::uint32_t
     // A stored record is rewritten only when it was read into the period data: one not read is left as it is.
     SetPoolsKey(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade);
     if (!g_PeriodData.record_found && _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0) == kBsOk)
-        return false;
+        return true;
     auto done = recordstore::FieldRecord::Unchanged;
     if (periodpools::StoreFields(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade, rows.data(), true,
                                  "BusinessTaxPeriods", __LINE__, &done) != kBsOk)
         return false;
     if (done == recordstore::FieldRecord::Deleted) g_PeriodData.record_found = 0;
     if (done == recordstore::FieldRecord::Stored) g_PeriodData.record_found = 1;
-    return done != recordstore::FieldRecord::Unchanged;
+    return true;
 }
 
 // ---- CTAPsInitialisation ----
@@ -311,10 +311,12 @@ bool CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
     SetTradingDays(record);
     if (record->ctap_data == nullptr) return true;
     if (record->ctap_data->next == nullptr) {
-        RemoveSingleCTAPRecords(record, record->trade_no);
+        // Records of CTAPs the period no longer has must not outlive the load: a failed removal fails it.
+        const bool removed = RemoveSingleCTAPRecords(record, record->trade_no);
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
         const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, true);
         LoadCTAPPoolsFromPeriodData(pools, record, nullptr);
+        return removed;
     } else if (!ReadAssetCTAPData(record)) {
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
         const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, false);
@@ -380,29 +382,33 @@ void CTAPsInitialisation::SetTradingDays(G_CURRENCY* record) {
     }
 }
 
-void CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade) {
+bool CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade) {
+    bool ok = true;
     {
         FileInUse file(dvar1204_pools_fcb, periodpools::kFileName, "CTAPsInitialisation");
         if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
             for (std::uint16_t code : {2, 3, 17, 18}) {
                 SetPoolsKey(fcb, record->period_id, code, trade);
-                if (_bt(kBtGetEqual, fcb, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk)
-                    _bt(kBtDelete, fcb, 0, "CTAPsInitialisation", __LINE__, 1);
+                if (_bt(kBtGetEqual, fcb, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk &&
+                    _bt(kBtDelete, fcb, 0, "CTAPsInitialisation", __LINE__, 1) != kBsOk)
+                    ok = false;
             }
         }
     }
     KQ_FCB* notes = nullptr;
     if (_btopen(&notes, 0, 0, 16010, 10, GetDBPath(), "dvar1205.kql", owner, kBtModeNormal, "CTAPsInitialisation",
                 __LINE__, 0) != kBsOk)
-        return;
+        return ok;
     std::memset(notes->key, 0, notes->key_length);
     Put<std::uint16_t>(notes->key, 0, 2);
     Put<std::uint16_t>(notes->key, 2, 1);
     Put<std::uint32_t>(notes->key, 4, record->period_id);
     Put<std::uint16_t>(notes->key, 8, 2);
-    if (_bt(kBtGetEqual, notes, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk)
-        _bt(kBtDelete, notes, 0, "CTAPsInitialisation", __LINE__, 1);
+    if (_bt(kBtGetEqual, notes, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk &&
+        _bt(kBtDelete, notes, 0, "CTAPsInitialisation", __LINE__, 1) != kBsOk)
+        ok = false;
     _btclose(&notes, "CTAPsInitialisation", __LINE__, 0);
+    return ok;
 }
 
 ctap_datastruct* CTAPsInitialisation::AllocateCTAPData() { return AllocateResultRecord(); }

@@ -11,6 +11,6 @@ int ReadSurrenderedGroupRelief(std::int32_t code);
 // The light read for the reliefs pages: the header and its two totals, once per load. 1.
 int ReadGroupRelief(std::int32_t code);
 // Stores the header; an emptied header is deleted, an empty one not created. 1.
-int WriteGroupRelief(std::int32_t code);
+[[nodiscard]] int WriteGroupRelief(std::int32_t code);
 // Frees the claimant rows of the block.
 void FreeGroupReliefSurrenderedRows(CT600GroupReliefSurrendered* block);
