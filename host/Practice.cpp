@@ -46,8 +46,10 @@
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
+#include "recordstore/knownlengths.h"
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/TaxRateTable.h"
 #include "taxdata/LegislationDates.h"
@@ -65,10 +67,11 @@ constexpr const char* kSource = "ctax";
 // The tax account groups a chart account may belong to.
 const std::set<int> kGroups = {300, 301, 303, 304, 305, 306, 310, 311, 312, 313, 314, 315, 316, 317, 319, 320};
 // The data folder's own record files.
-const char* const kDataFiles[] = {"dvar1350.kql", "dvar1202.kql", "DVAR1203.kql", "dvar1204.kql", "dvar1205.kql",
-                                  "dvar1000.kql", "dvar3000.kql", "dvar1325.kql", "dvar3101.kql", "dvar1460.kql",
-                                  "dvar4002.kql", "DVAR1005.KQL", "dvar1201.kql", "dvar1008.kql", "dvar1009.kql",
-                                  "dvar1001.kql", "dvar1003.kql", "dvar0503.kql"};
+const char* const kDataFiles[] = {"dvar1350.kql",  taxdata::periodindex::kFileName, taxdata::clientdetails::kFileName,
+                                  taxdata::periodpools::kFileName, "dvar1205.kql", "dvar1000.kql", "dvar3000.kql",
+                                  "dvar1325.kql",  "dvar3101.kql", "dvar1460.kql", kClientTransactionsFile,
+                                  "DVAR1005.KQL",  "dvar1201.kql", "dvar1008.kql", "dvar1009.kql", "dvar1001.kql",
+                                  "dvar1003.kql",  "dvar0503.kql"};
 
 // The largest amount a practice file may give, either way: beyond it a figure is a keying slip, and the
 // computation's sums would lose their pennies.
@@ -1084,23 +1087,30 @@ template <class Fill>
         int keyLength;
         bool kindAndNumber;
     };
+    // A file the record store knows by name, with the lengths its known-file table gives.
+    const auto known = [](const char* file, bool kindAndNumber) {
+        Range r{file, 0, 0, kindAndNumber};
+        recordstore::KnownFileLengths(file, &r.recordLength, &r.keyLength);
+        return r;
+    };
     const Range ranges[] = {
         {taxdata::periodindex::kFileName, taxdata::periodindex::RecordLength(), taxdata::periodindex::KeyLength(), false},
-        {kCompanyDetailsFile, kCompanyDetailsRecordLength, 5, true},
+        {kCompanyDetailsFile, kCompanyDetailsRecordLength, kCompanyDetailsKeyLength, true},
         // The practice manager's address book: an address the file no longer gives must not stay on the return.
-        {"DVAR1008.KQL", 4604, 16, true},
-        {kCapAssResultsFile, 128, 17, true},
-        {kNCDDataFile, 64, 13, true},
-        {kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, 12, false},
-        {kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 16, false},
-        {kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, 16, false},
-        {kBusinessSizeFile, kBusinessSizeRecordLength, 8, false},
+        known(kAddressBookFile, true),
+        {kCapAssResultsFile, kCapAssResultsRecordLength, kCapAssResultsKeyLength, true},
+        {kNCDDataFile, kNCDDataRecordLength, kNCDDataKeyLength, true},
+        {kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, kBuildingsAllowancesKeyLength, false},
+        {kCorpTradingLossesFile, kCorpTradingLossesRecordLength, kCorpTradingLossesKeyLength, false},
+        {kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, kCorpTradingLossesReliefsKeyLength,
+         false},
+        {kBusinessSizeFile, kBusinessSizeRecordLength, kBusinessSizeKeyLength, false},
         // The period data of the client's CTAPs: pools brought forward that the new file no longer gives are gone.
-        {kPeriodDataFile, kPeriodDataRecordLength, 16, false},
-        {kPeriodPoolsDataFile, kPeriodPoolsDataRecordLength, 16, false},
-        {kUITF40File, kUITF40RecordLength, 12, false},
-        {kDeclarationFile, kDeclarationRecordLength, 12, false},
-        {"dvar4002.kql", 1042, 18, true},
+        {kPeriodDataFile, kPeriodDataRecordLength, kPeriodDataKeyLength, false},
+        {kPeriodPoolsDataFile, kPeriodPoolsDataRecordLength, kPeriodPoolsDataKeyLength, false},
+        {kUITF40File, kUITF40RecordLength, kUITF40KeyLength, false},
+        {kDeclarationFile, kDeclarationRecordLength, kDeclarationKeyLength, false},
+        known(kClientTransactionsFile, true),
     };
     int deleted = kBsOk;
     for (const Range& r : ranges) {
@@ -1140,9 +1150,13 @@ template <class Fill>
     if (deleted == kBsOk)
         deleted = DeleteRange(db, postingcodes::FileName(chart), postingcodes::RecordLength(), postingcodes::KeyLength(),
                               byNumber, ofNumber, every);
-    if (deleted == kBsOk)
-        deleted = DeleteRange(db, "DVAR1203.kql", 16400, 16, byNumber, ofNumber,
-                              [](const char* r) { return Word(r + 4) == 4 || Word(r + 4) == 5; });
+    if (deleted == kBsOk) {
+        taxdata::clientdetails::UseFile file(nullptr, kBtModeNormal, kSource);
+        if (file.get() != nullptr)
+            deleted = taxdata::clientdetails::DeleteClient(file.get(), number, kSource, __LINE__);
+        else if (file.status() != kBsFileNotFound)
+            deleted = file.status();
+    }
     // The client index entry under the client's id (as it was, when the import gives it in another case).
     if (deleted == kBsOk) deleted = clientindex::Remove(replacedId.empty() ? c.id : replacedId, number);
     if (deleted != kBsOk) {
@@ -1206,38 +1220,36 @@ template <class Fill>
         *error = "cannot write the company details of " + c.id;
         return false;
     }
-    // The client's details record: the tax reference as the practice keeps it.
-    if (!c.tax_reference.empty() &&
-        InsertRecord(db, "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
-            const std::uint32_t kind = 4;
-            std::memcpy(f->rec, &number, 4);
-            std::memcpy(f->rec + 4, &kind, 4);
-            char reference[51] = {};
+    // The client's details: the tax reference as the practice keeps it, and the company's dates (its first period's
+    // start, and the dates of incorporation and of the trade when given).
+    {
+        namespace clientdetails = taxdata::clientdetails;
+        clientdetails::UseFile file(nullptr, kBtModeNormal, kSource);
+        if (file.get() == nullptr) {
+            *error = "cannot open the client details of " + c.id + " (" + recordstore::StatusText(file.status()) + ")";
+            return false;
+        }
+        if (!c.tax_reference.empty()) {
+            char reference[clientdetails::kTaxReference.width] = {};
             strncpy2(reference, c.tax_reference.c_str(), sizeof reference);
-            const FAC_ROW rows[] = {{300, 51, kFacText, reference}, {}};
-            insert_fac(f, rows, 16);
-        }) != kBsOk) {
-        *error = "cannot write the tax reference of " + c.id;
-        return false;
-    }
-    // The company's dates: its first period's start, and the dates of incorporation and of the trade when given.
-    if (InsertRecord(db, "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
-            const std::uint32_t kind = taxdata::clientdates::kClientDatesKind;
-            std::memcpy(f->rec, &number, 4);
-            std::memcpy(f->rec + 4, &kind, 4);
-            std::uint32_t began = static_cast<std::uint32_t>(c.trade_began);
-            std::uint32_t ended = static_cast<std::uint32_t>(c.trade_ended);
-            std::uint32_t incorporated = static_cast<std::uint32_t>(c.incorporated);
-            std::uint32_t first = static_cast<std::uint32_t>(c.periods.front().start);
-            const FAC_ROW rows[] = {{taxdata::clientdates::kFieldTradeBegun, 4, kFacNumber, &began},
-                                    {taxdata::clientdates::kFieldTradeEnded, 4, kFacNumber, &ended},
-                                    {taxdata::clientdates::kFieldIncorporated, 4, kFacNumber, &incorporated},
-                                    {taxdata::clientdates::kFieldFirstPeriodStart, 4, kFacNumber, &first},
-                                    {}};
-            insert_fac(f, rows, 16);
-        }) != kBsOk) {
-        *error = "cannot write the company dates of " + c.id;
-        return false;
+            const FAC_ROW rows[] = {clientdetails::Row(clientdetails::kTaxReference, reference), {}};
+            if (clientdetails::StoreFields(file.get(), number, clientdetails::kTaxDetailsKind, rows, true, kSource,
+                                           __LINE__) != kBsOk) {
+                *error = "cannot write the tax reference of " + c.id;
+                return false;
+            }
+        }
+        clientdetails::Dates dates;
+        dates.trade_begun = static_cast<std::uint32_t>(c.trade_began);
+        dates.trade_ended = static_cast<std::uint32_t>(c.trade_ended);
+        dates.incorporated = static_cast<std::uint32_t>(c.incorporated);
+        dates.first_period_start = static_cast<std::uint32_t>(c.periods.front().start);
+        std::vector<FAC_ROW> rows = clientdetails::DatesFields(dates);
+        if (clientdetails::StoreFields(file.get(), number, clientdetails::kDatesKind, rows.data(), true, kSource,
+                                       __LINE__) != kBsOk) {
+            *error = "cannot write the company dates of " + c.id;
+            return false;
+        }
     }
 
     // Posting files of the client: recreated empty.

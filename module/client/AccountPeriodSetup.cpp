@@ -31,6 +31,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/PeriodIndex.h"
 #include "taxdata/PeriodPools.h"
@@ -57,6 +58,7 @@ using le::Take;
 namespace periodindex = taxdata::periodindex;
 
 namespace periodpools = taxdata::periodpools;
+namespace clientdetails = taxdata::clientdetails;
 constexpr int kPeriodPoolsKeyLength = 10;  // {u32 period id, u16 record code, u32 trade}
 
 void SetPoolsKey(KQ_FCB* fcb, std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
@@ -238,22 +240,12 @@ bool BusinessTaxPeriods::ReadPeriodData(std::uint32_t clientNo, std::uint32_t pe
     PERIOD_DATA& p = g_PeriodData;
 
     {
-        FileInUse file(dvar1203_fcb, "DVAR1203.kql", "BusinessTaxPeriods");
-        if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
-            std::memset(fcb->key, 0, fcb->key_length);
-            Put<std::uint32_t>(fcb->key, 0, clientNo);
-            Put<std::uint32_t>(fcb->key, 4, 4);
-            const int status = _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0);
-            if (status == kBsOk) {
-                const FAC_ROW rows[] = {{300, 51, kFacText, p.client_text_300}, {301, 41, kFacText, p.client_text_301},
-                                        {302, 41, kFacText, p.paye_district},   {303, 16, kFacText, p.paye_reference},
-                                        {305, 256, kFacText, p.client_text_305}, {}};
-                get_fac(rows, fcb, 16);
-                p.client_details_read = 1;
-            } else if (status != kBsKeyNotFound) {
-                _exbt_error(0, fcb, 0, "BusinessTaxPeriods", __LINE__);
-            }
-        }
+        clientdetails::UseFile file(dvar1203_fcb, kBtModeNormal, "BusinessTaxPeriods");
+        std::vector<FAC_ROW> rows = clientdetails::TaxDetailsFields(p);
+        // A read that fails is reported by the owner; the details then stay empty.
+        if (clientdetails::ReadFields(file.get(), clientNo, clientdetails::kTaxDetailsKind, rows.data(),
+                                      "BusinessTaxPeriods", __LINE__) == kBsOk)
+            p.client_details_read = 1;
     }
     {
         FileInUse file(dvar1204_fcb, periodpools::kFileName, "BusinessTaxPeriods");
@@ -296,14 +288,14 @@ bool BusinessTaxPeriods::WritePeriodData(const G_CURRENCY* record, std::uint32_t
     // A stored record is rewritten only when it was read into the period data: one not read is left as it is.
     SetPoolsKey(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade);
     if (!g_PeriodData.record_found && _bt(kBtGetEqual, fcb, 0, "BusinessTaxPeriods", __LINE__, 0) == kBsOk)
-        return false;
+        return true;
     auto done = recordstore::FieldRecord::Unchanged;
     if (periodpools::StoreFields(fcb, g_PeriodData.period_id, periodpools::kPeriodRecordCode, trade, rows.data(), true,
                                  "BusinessTaxPeriods", __LINE__, &done) != kBsOk)
         return false;
     if (done == recordstore::FieldRecord::Deleted) g_PeriodData.record_found = 0;
     if (done == recordstore::FieldRecord::Stored) g_PeriodData.record_found = 1;
-    return done != recordstore::FieldRecord::Unchanged;
+    return true;
 }
 
 // ---- CTAPsInitialisation ----
@@ -319,10 +311,12 @@ bool CTAPsInitialisation::InitialiseCTAPs(G_CURRENCY* record) {
     SetTradingDays(record);
     if (record->ctap_data == nullptr) return true;
     if (record->ctap_data->next == nullptr) {
-        RemoveSingleCTAPRecords(record, record->trade_no);
+        // Records of CTAPs the period no longer has must not outlive the load: a failed removal fails it.
+        const bool removed = RemoveSingleCTAPRecords(record, record->trade_no);
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
         const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, true);
         LoadCTAPPoolsFromPeriodData(pools, record, nullptr);
+        return removed;
     } else if (!ReadAssetCTAPData(record)) {
         ApportionPeriodDataToCTAPs(&g_PeriodData, record);
         const CPeriodData pools = GetPeriodData(record->client_ref, record->period_id, 1, record->trade_no, false);
@@ -388,29 +382,33 @@ void CTAPsInitialisation::SetTradingDays(G_CURRENCY* record) {
     }
 }
 
-void CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade) {
+bool CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade) {
+    bool ok = true;
     {
         FileInUse file(dvar1204_pools_fcb, periodpools::kFileName, "CTAPsInitialisation");
         if (KQ_FCB* fcb = file.get(); fcb != nullptr) {
             for (std::uint16_t code : {2, 3, 17, 18}) {
                 SetPoolsKey(fcb, record->period_id, code, trade);
-                if (_bt(kBtGetEqual, fcb, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk)
-                    _bt(kBtDelete, fcb, 0, "CTAPsInitialisation", __LINE__, 1);
+                if (_bt(kBtGetEqual, fcb, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk &&
+                    _bt(kBtDelete, fcb, 0, "CTAPsInitialisation", __LINE__, 1) != kBsOk)
+                    ok = false;
             }
         }
     }
     KQ_FCB* notes = nullptr;
     if (_btopen(&notes, 0, 0, 16010, 10, GetDBPath(), "dvar1205.kql", owner, kBtModeNormal, "CTAPsInitialisation",
                 __LINE__, 0) != kBsOk)
-        return;
+        return ok;
     std::memset(notes->key, 0, notes->key_length);
     Put<std::uint16_t>(notes->key, 0, 2);
     Put<std::uint16_t>(notes->key, 2, 1);
     Put<std::uint32_t>(notes->key, 4, record->period_id);
     Put<std::uint16_t>(notes->key, 8, 2);
-    if (_bt(kBtGetEqual, notes, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk)
-        _bt(kBtDelete, notes, 0, "CTAPsInitialisation", __LINE__, 1);
+    if (_bt(kBtGetEqual, notes, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk &&
+        _bt(kBtDelete, notes, 0, "CTAPsInitialisation", __LINE__, 1) != kBsOk)
+        ok = false;
     _btclose(&notes, "CTAPsInitialisation", __LINE__, 0);
+    return ok;
 }
 
 ctap_datastruct* CTAPsInitialisation::AllocateCTAPData() { return AllocateResultRecord(); }

@@ -47,8 +47,9 @@ public:
     bool ReadPeriodData(std::uint32_t clientNo, std::uint32_t periodId, PERIOD_DATA* out,
                         std::uint32_t ignoredPeriodId, std::uint32_t trade);
     // Writes g_PeriodData as the period record of the record's period and the trade: updated, inserted, or
-    // deleted when it holds nothing.
-    bool WritePeriodData(const G_CURRENCY* record, std::uint32_t trade);
+    // deleted when it holds nothing; a stored record that was not read into g_PeriodData is left as it is. False
+    // when the file could not be had or the store refused the write (reported), or without a record.
+    [[nodiscard]] bool WritePeriodData(const G_CURRENCY* record, std::uint32_t trade);
 
     // Across the trades of a company with several (capital_allowances/pools/PoolRecalculation.cpp): the AIA the
     // other trades active from `start` to `end` used (their pools' and their individually treated assets'), and
@@ -67,11 +68,14 @@ public:
 class CTAPsInitialisation {
 public:
     // Builds the record's CAccountPeriod with its CTAPs and result records. False when the trades' pools carried
-    // forward could not be stored (reported by the record store).
+    // forward could not be stored, or a single CTAP's records of later CTAPs could not be removed (reported by the
+    // record store).
     [[nodiscard]] bool InitialiseCTAPs(G_CURRENCY* record);
     void BuildCTAPs(G_CURRENCY* record);
     void SetTradingDays(G_CURRENCY* record);
-    void RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade);
+    // Deletes the period's pool records of the later CTAPs and its later-CTAP note, when present. False when a
+    // delete was refused (reported); the other deletes still run.
+    [[nodiscard]] bool RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint32_t trade);
 
     ctap_datastruct* AllocateCTAPData();
     void FreeCTAPData(ctap_datastruct* data);

@@ -7,7 +7,7 @@
 
 template <>
 const XFA_FILESPEC& xfa_get_filespec<DVAR4002_REC>() {
-    static const XFA_FILESPEC spec{"dvar4002.kql", sizeof(DVAR4002_REC), sizeof(DVAR4002_KEYBUF), 30, nullptr};
+    static const XFA_FILESPEC spec{kClientTransactionsFile, sizeof(DVAR4002_REC), sizeof(DVAR4002_KEYBUF), 30, nullptr};
     return spec;
 }
 

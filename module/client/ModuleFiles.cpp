@@ -11,8 +11,12 @@
 #include "recordstore/changes.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/knownlengths.h"
+#include "recordstore/recordrules.h"
 #include "shell/ClientReady.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"
+#include "taxdata/PeriodPools.h"
 
 int g_ModuleFilesOpenCount = 0;
 KQ_FCB* dvar1350_fcb = nullptr;
@@ -34,9 +38,10 @@ namespace {
 
 constexpr const char* kSource = "FileHandling";
 
-void Open(KQ_FCB** fcb, int recordLength, int keyLength, const char* name, int report) {
-    _btopen(fcb, 0, 0, recordLength, keyLength, GetDBPath(), name, owner, kBtModeNormal, kSource, __LINE__,
-            report);
+// Opens a module file with the lengths of the store's known-file table. A file that cannot be opened stays null
+// (reported when `report`): its users then answer that it is not open.
+void Open(KQ_FCB** fcb, const char* name, int report) {
+    (void)recordstore::OpenKnownFile(fcb, GetDBPath(), name, owner, kBtModeNormal, kSource, __LINE__, report);
 }
 
 std::string ChartFile(const char* prefix) {
@@ -50,25 +55,24 @@ void OpenModuleFiles() {
     ++g_ModuleFilesOpenCount;
     if (g_ModuleFilesOpenCount > 1) return;  // already open: only the count changes
 
-    Open(&dvar1350_fcb, 2018, 18, "dvar1350.kql", 1);
-    Open(&dvar1202_fcb, taxdata::periodindex::RecordLength(), taxdata::periodindex::KeyLength(),
-         taxdata::periodindex::kFileName, 1);
-    Open(&dvar1203_fcb, 16400, 16, "DVAR1203.kql", 1);
-    Open(&dvar1204_fcb, 1010, 10, "dvar1204.kql", 1);
+    Open(&dvar1350_fcb, "dvar1350.kql", 1);
+    Open(&dvar1202_fcb, taxdata::periodindex::kFileName, 1);
+    Open(&dvar1203_fcb, taxdata::clientdetails::kFileName, 1);
+    Open(&dvar1204_fcb, taxdata::periodpools::kFileName, 1);
 
     // The chart files of the toolbar's chart: a failure only leaves them unavailable for this run.
     const std::string dvca = ChartFile("dvca");
-    Open(&dvca_fcb, 1036, 12, dvca.c_str(), 0);
+    Open(&dvca_fcb, dvca.c_str(), 0);
     g_ChartAccountsOpen = dvca_fcb != nullptr ? 1 : 0;
     dvca_key = dvca_fcb != nullptr ? dvca_fcb->key : nullptr;
     dvca_rec = dvca_fcb != nullptr ? dvca_fcb->rec : nullptr;
     const std::string dvcs = ChartFile("dvcs");
-    Open(&dvcs_fcb, 1040, 16, dvcs.c_str(), 0);
+    Open(&dvcs_fcb, dvcs.c_str(), 0);
     dvcs_open = dvcs_fcb != nullptr ? 1 : 0;
     dvcs_key = dvcs_fcb != nullptr ? dvcs_fcb->key : nullptr;
     dvcs_rec = dvcs_fcb != nullptr ? dvcs_fcb->rec : nullptr;
 
-    Open(&dvar1204_pools_fcb, 1010, 10, "dvar1204.kql", 1);
+    Open(&dvar1204_pools_fcb, taxdata::periodpools::kFileName, 1);
     if (dvar1204_pools_fcb != nullptr) {
         std::memset(dvar1204_pools_fcb->key, 0, dvar1204_pools_fcb->key_length);
         std::memset(dvar1204_pools_fcb->rec, 0, dvar1204_pools_fcb->record_length);
@@ -115,28 +119,64 @@ void LoadReportOptions() {
     g_ReportOptionWord = 0;
 
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, 512, 6, GetDBPath(), "dvar3000.kql", owner, kBtModeNormal, "ReportOptions", __LINE__,
-                0) != kBsOk)
-        return;
-    auto readFor = [&](std::uint16_t user) {
-        const std::uint32_t type = 11;
-        std::memset(fcb->key, 0, fcb->key_length);
-        std::memcpy(fcb->key, &type, 4);
-        std::memcpy(fcb->key + 4, &user, 2);
-        return _bt(kBtGetEqual, fcb, 0, "ReportOptions", __LINE__, 0) == kBsOk;
-    };
-    bool found = readFor(g_SessionUserNumber);
-    if (!found && g_SessionUserNumber != 0) found = readFor(0);
-    if (found) {
-        std::uint16_t f500 = 0, f501 = 0;
-        std::uint32_t f502 = 0;
-        const FAC_ROW rows[] = {{500, 2, kFacNumber, &f500}, {501, 2, kFacNumber, &f501},
-                                {502, 4, kFacNumber, &f502}, {}};
-        get_fac(rows, fcb, 6);
-        if ((f501 & 0x10) != 0) g_ReportOptionFlag = 0x10;
-    }
+    if (reportoptions::Open(&fcb, kBtModeNormal, "ReportOptions", __LINE__) != kBsOk) return;
+    reportoptions::Options options;
+    int status = reportoptions::Read(fcb, g_SessionUserNumber, &options);
+    if (status == kBsKeyNotFound && g_SessionUserNumber != 0) status = reportoptions::Read(fcb, 0, &options);
+    // A record that cannot be read gives no options (reported by the field access): the defaults stand.
+    if (status == kBsOk && (options.flags & reportoptions::kUpperCaseHeadings) != 0)
+        g_ReportOptionFlag = reportoptions::kUpperCaseHeadings;
     _btclose(&fcb, "ReportOptions", __LINE__, 0);
 }
+
+namespace reportoptions {
+
+namespace {
+
+constexpr int kKeyBytes = 6;
+
+void PutKey(char* at, std::uint16_t user) {
+    std::memset(at, 0, kKeyBytes);
+    std::memcpy(at, &kOptionsRecordType, 4);
+    std::memcpy(at + 4, &user, 2);
+}
+
+// The options' field table over `options`.
+struct Fields {
+    explicit Fields(Options& options)
+        : rows{{500, 2, kFacNumber, &options.field_500}, {501, 2, kFacNumber, &options.flags},
+               {502, 4, kFacNumber, &options.field_502}, {}} {}
+    FAC_ROW rows[4];
+};
+
+}  // namespace
+
+int Open(KQ_FCB** fcb, int mode, const char* source, int line, int report) {
+    return recordstore::OpenKnownFile(fcb, GetDBPath(), kFileName, owner, mode, source, line, report);
+}
+
+int Read(KQ_FCB* fcb, std::uint16_t user, Options* out) {
+    *out = Options{};
+    if (fcb == nullptr) return kBsFileNotOpen;
+    std::memset(fcb->key, 0, fcb->key_length);
+    PutKey(fcb->key, user);
+    const int status = _bt(kBtGetEqual, fcb, 0, "ReportOptions", __LINE__, 0);
+    if (status != kBsOk) return status;
+    Fields fields(*out);
+    return get_fac(fields.rows, fcb, kKeyBytes);
+}
+
+int Write(KQ_FCB* fcb, std::uint16_t user, const Options& options) {
+    if (fcb == nullptr) return kBsFileNotOpen;
+    std::memset(fcb->key, 0, fcb->key_length);
+    PutKey(fcb->key, user);
+    Options stored = options;
+    Fields fields(stored);
+    return recordstore::StoreFieldsOrDelete(
+        fcb, fields.rows, kKeyBytes, true, [&](char* record) { PutKey(record, user); }, "ReportOptions", __LINE__);
+}
+
+}  // namespace reportoptions
 
 void InitialiseModuleState() {
     std::memset(&g_CTaxCurrency, 0, sizeof g_CTaxCurrency);

@@ -41,3 +41,28 @@ void CloseModuleFiles();
 
 // Reads the report options of the session's user (user 0's when the user has none).
 void LoadReportOptions();
+
+// The report options file dvar3000.kql: the one place that knows its layout. Key {u32 record type, u16 user number}
+// (6 bytes), then tagged fields; a record of type 11 holds a user's report options: 500 (u16), 501 (u16 flags, 0x10
+// the upper-case headings) and 502 (u32). A record is kept only while it holds a field.
+namespace reportoptions {
+
+inline constexpr const char* kFileName = "dvar3000.kql";
+inline constexpr std::uint32_t kOptionsRecordType = 11;
+inline constexpr std::uint16_t kUpperCaseHeadings = 0x10;  // in the flags
+
+struct Options {
+    std::uint16_t field_500 = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t field_502 = 0;
+};
+
+// Opens the file in the data folder with the lengths of the store's known-file table. Status as _btopen.
+[[nodiscard]] int Open(KQ_FCB** fcb, int mode, const char* source, int line, int report = 0);
+// Reads the options of `user`: kBsOk when the user has a record, kBsKeyNotFound when not (*out cleared), else the
+// failing status.
+[[nodiscard]] int Read(KQ_FCB* fcb, std::uint16_t user, Options* out);
+// Stores the options of `user` (packed anew; the record goes when every option is 0). Status as the store's.
+[[nodiscard]] int Write(KQ_FCB* fcb, std::uint16_t user, const Options& options);
+
+}  // namespace reportoptions

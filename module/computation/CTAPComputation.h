@@ -76,7 +76,8 @@ void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* returnRecord, G_CURRENCY
 
 // ---- The capital-allowance passes after all CTAPs are computed ----
 
-// Gathers the CTAPs' capital-allowance figures back into the accounting-period record.
-void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client);
+// Gathers the CTAPs' capital-allowance figures back into the accounting-period record and writes it. False when it
+// could not be written.
+[[nodiscard]] bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client);
 // Writes the per-CTAP pool records of the current trade. False when a record could not be stored.
 [[nodiscard]] bool WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client);

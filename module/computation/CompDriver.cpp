@@ -25,6 +25,7 @@
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
 #include "taxdata/DatesDataAccess.h"
+#include "sharedtypes/client.h"
 
 std::uint32_t g_SavedPostingEntryNo = 0;
 
@@ -284,7 +285,7 @@ bool RunComputation(long clientNo, long period) {
         G_CURRENCY kept;
         std::memcpy(static_cast<void*>(&kept), &client, sizeof kept);
         std::memset(static_cast<void*>(&client), 0, sizeof client);
-        client.client_ref = PMCO_INT_REF{kClientKindCompany, static_cast<std::uint32_t>(clientNo)};
+        SetClientNumber(client, static_cast<std::uint32_t>(clientNo));
         client.period_end.SetDay(end);
         client.external_driver = 1;
         result = driver.DoComputation(client.period_end.GetDay(), 0, 0);

@@ -151,8 +151,8 @@ bool ComputeEveryCTAP(G_CURRENCY* client) {
         if (result->computed == kCTAPRefused) return false;
         if (ran == 0 && CPostingsHelper::FindPostings(client)) return false;
     }
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
-    return WriteAssetCTAPDataForCurrentTrade(client);
+    const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
+    return WriteAssetCTAPDataForCurrentTrade(client) && gathered;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
+#include "sharedtypes/client.h"
 
 namespace ctax {
 
@@ -66,7 +67,7 @@ bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) {
     BeginSession();
     OpenModuleFiles();
     // The record names the client and the period end; the driver finds the posting entry, loads and computes.
-    g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, clientNo};
+    SetClientNumber(g_CTaxCurrency, clientNo);
     g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(periodEnd));
     g_CTaxCurrency.external_driver = 1;
     kq::ClearErrors();

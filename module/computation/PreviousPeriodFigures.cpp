@@ -23,6 +23,7 @@
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
+#include "sharedtypes/client.h"
 
 void ClearClientAccountFigures(ClientAccountFigures* f) {
     if (f == nullptr) return;
@@ -321,7 +322,7 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
     G_CURRENCY kept;
     std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
     std::memset(static_cast<void*>(&record), 0, sizeof record);
-    record.client_ref = PMCO_INT_REF{kClientKindCompany, client.client_no};
+    SetClientNumber(record, client.client_no);
     record.bt_posting_entry = entry.bt_posting_entry;
     record.posting_entry_no = entry.posting_entry_no;
     const bool result = driver.DoComputationWithoutPreCompute(sourceEnd, static_cast<long>(entry.posting_entry_no));

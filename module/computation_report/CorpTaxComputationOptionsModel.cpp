@@ -5,6 +5,7 @@
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
+#include "recordstore/recordrules.h"
 #include "sharedtypes/recordkeys.h"
 
 namespace {
@@ -126,21 +127,7 @@ bool CCorpTaxComputationOptionsDataAccess::Write(CCorpTaxComputationOptionsModel
     FAC_ROW rows[24];
     BuildTable(rows);
     PutKey(g_fcb->key, model);
-    int status = kBsOk;
-    const int lookup = _bt(kBtGetEqual, g_fcb, 0, kSource, __LINE__, 0);
-    if (lookup != kBsOk && lookup != kBsKeyNotFound) return false;
-    if (lookup == kBsKeyNotFound) {
-        std::memset(g_fcb->rec, 0, g_fcb->record_length);
-        PutKey(g_fcb->rec, model);
-        if (insert_fac(g_fcb, rows, kKeyLength) > 4) {
-            g_fcb->data_length = g_fcb->record_length;
-            status = _bt(kBtInsert, g_fcb, 0, kSource, __LINE__, 1);
-        }
-    } else if (update_fac(g_fcb, rows, kKeyLength) < 5) {
-        status = _bt(kBtDelete, g_fcb, 0, kSource, __LINE__, 1);
-    } else {
-        g_fcb->data_length = g_fcb->record_length;
-        status = _bt(kBtUpdate, g_fcb, 0, kSource, __LINE__, 1);
-    }
+    const int status = recordstore::StoreFieldsOrDelete(
+        g_fcb, rows, kKeyLength, false, [&](char* record) { PutKey(record, model); }, kSource, __LINE__);
     return status == kBsOk;
 }

@@ -12,6 +12,7 @@
 #include "recordstore/btrieve.h"
 #include "suite/hostservices.h"
 #include "taxdata/CTAPEnumerationSupport.h"
+#include "sharedtypes/client.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void DataMiningWriter::MinePeriod(long start, long end, std::uint32_t keptPeriod
     if (!hasRows || table_.Exists(client_.client_no, firstEnd)) return;
 
     std::memset(static_cast<void*>(&g_CTaxCurrency), 0, sizeof g_CTaxCurrency);
-    g_CTaxCurrency.client_ref = client_;
+    SetClientNumber(g_CTaxCurrency, client_.client_no);
     g_CTaxCurrency.period_end.SetDay(static_cast<std::int32_t>(end));
     g_CTaxCurrency.external_driver = 1;
     ++stats_.periods_computed;

@@ -7,6 +7,7 @@
 #include "electronicreturn/TaxServices.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
+#include "recordstore/recordrules.h"
 
 namespace {
 
@@ -60,17 +61,10 @@ bool CIRMarkDataAccess::SaveIRmark(const PMCO_INT_REF* client, long ctapEnd, std
     if (fcb_ == nullptr) return false;
     const FAC_ROW rows[2] = {{kIRmarkField, 40, kFacText, irmark_}, FAC_ROW{}};
     PutKey(fcb_->key, client->client_no, ctapEnd, ctapCode);
-    const int lookup = _bt(kBtGetEqual, fcb_, 0, kSource, __LINE__, 0);
-    if (lookup == kBsOk) {
-        const int status = update_fac(fcb_, rows, kKeyLength) < 5 ? _bt(kBtDelete, fcb_, 0, kSource, __LINE__, 1)
-                                                                   : (fcb_->data_length = fcb_->record_length,
-                                                                      _bt(kBtUpdate, fcb_, 0, kSource, __LINE__, 1));
-        return status == kBsOk;
-    }
-    if (lookup != kBsKeyNotFound) return false;
-    std::memset(fcb_->rec, 0, fcb_->record_length);
-    PutKey(fcb_->rec, client->client_no, ctapEnd, ctapCode);
-    if (insert_fac(fcb_, rows, kKeyLength) <= 4) return false;
-    fcb_->data_length = fcb_->record_length;
-    return _bt(kBtInsert, fcb_, 0, kSource, __LINE__, 1) == kBsOk;
+    // An empty mark deletes the one kept; an empty mark where none is kept stores nothing and answers false.
+    recordstore::FieldRecord done = recordstore::FieldRecord::Unchanged;
+    const int status = recordstore::StoreFieldsOrDelete(
+        fcb_, rows, kKeyLength, false, [&](char* record) { PutKey(record, client->client_no, ctapEnd, ctapCode); },
+        kSource, __LINE__, &done);
+    return status == kBsOk && done != recordstore::FieldRecord::Unchanged;
 }

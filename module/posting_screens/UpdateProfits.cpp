@@ -29,6 +29,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/recordrules.h"
 #include "sharedtypes/recordkeys.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
@@ -157,25 +158,20 @@ bool ReadProfits(KQ_FCB* fcb, Figures* out, bool* damaged = nullptr) {
 bool StoreProfits(KQ_FCB* fcb, const Figures& f, bool* deleted) {
     *deleted = false;
     if (fcb == nullptr) return false;
-    Figures old;
-    const bool exists = ReadProfits(fcb, &old);
+    const CT600RecordKey key = ProfitsKey();
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, &key, sizeof key);
+    // The marker field goes with the figures: a record without a figure holds nothing and is not kept.
     const bool holds = kqdoubcmp(f.turnover, 0.0) != 0 || kqdoubcmp(f.expenses, 0.0) != 0;
-    if (!holds) {
-        if (!exists) return true;
-        *deleted = true;
-        return _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-    }
-    double turnover = f.turnover, expenses = f.expenses, one = 1.0;
+    double turnover = holds ? f.turnover : 0.0, expenses = holds ? f.expenses : 0.0, one = holds ? 1.0 : 0.0;
     const FAC_ROW rows[] = {{8100, 8, kFacNumber, &turnover}, {8101, 8, kFacNumber, &expenses},
                             {8102, 8, kFacNumber, &one}, {}};
-    if (!exists) {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        const CT600RecordKey key = ProfitsKey();
-        std::memcpy(fcb->rec, &key, sizeof key);
-    }
-    insert_fac(fcb, rows, kPageKeyLength);
-    fcb->data_length = fcb->record_length;
-    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
+    recordstore::FieldRecord done = recordstore::FieldRecord::Unchanged;
+    const int status = recordstore::StoreFieldsOrDelete(
+        fcb, rows, kPageKeyLength, true, [&](char* rec) { std::memcpy(rec, &key, sizeof key); }, kSource, __LINE__,
+        &done);
+    *deleted = done == recordstore::FieldRecord::Deleted;
+    return status == kBsOk;
 }
 
 bool IsLetterOrDigitCode(const char* code) {

@@ -80,11 +80,14 @@ void LoadClientDataAndCompute() {
             g_ComputeCTAPCode = code;
             if (ctap->GetCTAXResult() != nullptr) batch_corp_tax(client, ctap->GetCTAXResult(), false);
         }
-        GatherCTAPDataIntoPeriodData(&g_PeriodData, client);
-        // A pool record the store could not write has been reported by it; the period record is still written.
+        // A record the store could not write has been reported by it; the load goes on with the figures in memory
+        // and the period record is still written.
+        if (!GatherCTAPDataIntoPeriodData(&g_PeriodData, client))
+            CTaxLog::Write("the period record could not be stored\n");
         if (!WriteAssetCTAPDataForCurrentTrade(client)) CTaxLog::Write("a CTAP's pool record could not be stored\n");
     }
-    BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
+    if (!BusinessTaxPeriods().WritePeriodData(client, client->trade_no))
+        CTaxLog::Write("the period record could not be stored\n");
 
     client->has_profits_record = 0;
     if (dvar1350_fcb != nullptr) {

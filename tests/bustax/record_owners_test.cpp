@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/knownlengths.h"
 #include "recordstore/recordrules.h"
+#include "recordstore/tld.h"
 
 namespace fs = std::filesystem;
 
@@ -171,23 +173,38 @@ TEST_F(RecordOwnersTest, AFieldRecordIsStoredMergedReplacedAndDeletedWhenEmpty) 
         {"inserted again", both, 0, 9, true, true, 0, 9},
         {"packed anew with nothing: deleted", both, 0, 0, true, false, 0, 0},
     };
-    for (const Step& s : steps) {
-        const bool before = stored(&first, &second);
-        first = s.first;
-        second = s.second;
-        setKey(fcb->key);
-        auto done = recordstore::FieldRecord::Unchanged;
-        ASSERT_EQ(recordstore::StoreFieldsOrDelete(fcb, s.table, kKey, s.replace, setKey, "test", __LINE__, &done),
-                  kBsOk)
-            << s.what;
-        const auto want = s.kept ? recordstore::FieldRecord::Stored
-                                 : (before ? recordstore::FieldRecord::Deleted : recordstore::FieldRecord::Unchanged);
-        EXPECT_EQ(done, want) << s.what;
-        double a = -1, b = -1;
-        ASSERT_EQ(stored(&a, &b), s.kept) << s.what;
-        if (s.kept) {
-            EXPECT_EQ(a, s.wantFirst) << s.what;
-            EXPECT_EQ(b, s.wantSecond) << s.what;
+    // The steps run twice: told as what became of the record, then as the operation carried out.
+    for (const bool byOperation : {false, true}) {
+        for (const Step& s : steps) {
+            const bool before = stored(&first, &second);
+            first = s.first;
+            second = s.second;
+            setKey(fcb->key);
+            if (byOperation) {
+                int operation = -1;
+                ASSERT_EQ(recordstore::StoreFieldsOrDelete(fcb, s.table, kKey, s.replace, setKey, "test", __LINE__,
+                                                           &operation),
+                          kBsOk)
+                    << s.what;
+                const int want = s.kept ? (before ? kBtUpdate : kBtInsert) : (before ? kBtDelete : 0);
+                EXPECT_EQ(operation, want) << s.what;
+            } else {
+                auto done = recordstore::FieldRecord::Unchanged;
+                ASSERT_EQ(
+                    recordstore::StoreFieldsOrDelete(fcb, s.table, kKey, s.replace, setKey, "test", __LINE__, &done),
+                    kBsOk)
+                    << s.what;
+                const auto want = s.kept ? recordstore::FieldRecord::Stored
+                                         : (before ? recordstore::FieldRecord::Deleted
+                                                   : recordstore::FieldRecord::Unchanged);
+                EXPECT_EQ(done, want) << s.what;
+            }
+            double a = -1, b = -1;
+            ASSERT_EQ(stored(&a, &b), s.kept) << s.what;
+            if (s.kept) {
+                EXPECT_EQ(a, s.wantFirst) << s.what;
+                EXPECT_EQ(b, s.wantSecond) << s.what;
+            }
         }
     }
     EXPECT_EQ(recordstore::StoreFieldsOrDelete(nullptr, both, kKey, false, setKey, "test", __LINE__), kBsFileNotOpen);
@@ -224,6 +241,139 @@ TEST_F(RecordOwnersTest, UpdateOrInsertGivesTheFillTheStoredRecord) {
     EXPECT_EQ(all.at(2), "E");
     EXPECT_EQ(recordstore::UpdateOrInsert(nullptr, [](char*, bool) {}, "test", __LINE__), kBsFileNotOpen);
     ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 0), kBsOk);
+}
+
+
+TEST_F(RecordOwnersTest, TheTypedUpdateOrInsertMergesTheMapAndKeepsAnEmptyRecord) {
+    Create("dvar1204.kql");
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(recordstore::OpenKnownFile(&fcb, GetDBPath(), "dvar1204.kql", owner, kBtModeNormal, "test", __LINE__, 0),
+              kBsOk);
+    constexpr int kKey = 10;
+    KQ_TCB tcb;
+    tcb.fcb = fcb;  // no descriptor: the fields follow the key
+    double first = 0.0, second = 0.0;
+    const FAC_ROW both[] = {{50, 8, kFacNumber, &first}, {70, 8, kFacNumber, &second}, {}};
+    const FAC_ROW onlySecond[] = {{70, 8, kFacNumber, &second}, {}};
+    const auto setKey = [&](char* at) {
+        std::memset(at, 0, kKey);
+        const std::uint32_t id = 77;
+        std::memcpy(at, &id, 4);
+    };
+    const auto store = [&](const FAC_ROW* map) {
+        setKey(fcb->key);
+        return recordstore::UpdateOrInsertTyped(&tcb, 0, map, setKey, "test", __LINE__);
+    };
+    const auto read = [&](double* a, double* b) {
+        setKey(fcb->key);
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) != kBsOk) return false;
+        first = second = 0.0;
+        EXPECT_EQ(get_fac(both, fcb, kKey), 0);
+        *a = first;
+        *b = second;
+        return true;
+    };
+    struct Step {
+        const char* what;
+        const FAC_ROW* map;
+        double first, second;
+        double wantFirst, wantSecond;
+    };
+    const Step steps[] = {
+        {"inserted under the key put", both, 1.5, 2.5, 1.5, 2.5},
+        {"merged: the field outside the map stays", onlySecond, 0, 9, 1.5, 9},
+        {"emptied, but kept", both, 0, 0, 0, 0},
+    };
+    for (const Step& s : steps) {
+        first = s.first;
+        second = s.second;
+        ASSERT_EQ(store(s.map), kBsOk) << s.what;
+        double a = -1, b = -1;
+        ASSERT_TRUE(read(&a, &b)) << s.what;
+        EXPECT_EQ(a, s.wantFirst) << s.what;
+        EXPECT_EQ(b, s.wantSecond) << s.what;
+    }
+    EXPECT_EQ(recordstore::UpdateOrInsertTyped(nullptr, 0, both, setKey, "test", __LINE__), kBsFileNotOpen);
+    ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 0), kBsOk);
+}
+
+// A file that may only be read: every rule answers the refusal and leaves the stored records as they were.
+TEST_F(RecordOwnersTest, EveryRuleAnswersARefusedWriteAndChangesNothing) {
+    Create("dvar1204.kql");
+    constexpr int kKey = 10;
+    double value = 0.0;
+    const FAC_ROW table[] = {{50, 8, kFacNumber, &value}, {}};
+    const auto keyOf = [](std::uint32_t id) {
+        return [id](char* at) {
+            std::memset(at, 0, kKey);
+            std::memcpy(at, &id, 4);
+        };
+    };
+    KQ_FCB* writer = nullptr;
+    ASSERT_EQ(recordstore::OpenKnownFile(&writer, GetDBPath(), "dvar1204.kql", owner, kBtModeNormal, "test", __LINE__,
+                                         0),
+              kBsOk);
+    value = 5.0;  // record 1 holds 5; record 2 is not there
+    keyOf(1)(writer->key);
+    ASSERT_EQ(recordstore::StoreFieldsOrDelete(writer, table, kKey, false, keyOf(1), "test", __LINE__), kBsOk);
+
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(recordstore::OpenKnownFile(&fcb, GetDBPath(), "dvar1204.kql", owner, kBtModeReadOnly, "test", __LINE__,
+                                         0),
+              kBsOk);
+    KQ_TCB tcb;
+    tcb.fcb = fcb;
+    // The record of `id` holding the value, built in the record buffer.
+    const auto fill = [&](std::uint32_t id) {
+        return [&, id](char* record, bool) {
+            keyOf(id)(record);
+            insert_fac(fcb, table, kKey);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t id;
+        double value;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"update-or-insert, an update", 1, 6,
+         [&] { return recordstore::UpdateOrInsert(fcb, fill(1), "test", __LINE__); }},
+        {"update-or-insert, an insert", 2, 6,
+         [&] { return recordstore::UpdateOrInsert(fcb, fill(2), "test", __LINE__); }},
+        {"update-or-insert of the buffer", 2, 6,
+         [&] {
+             std::memset(fcb->rec, 0, fcb->record_length);
+             fill(2)(fcb->rec, false);
+             return recordstore::UpdateOrInsertBuffer(fcb, kKey, "test", __LINE__);
+         }},
+        {"fields, an update", 1, 7,
+         [&] { return recordstore::StoreFieldsOrDelete(fcb, table, kKey, false, keyOf(1), "test", __LINE__); }},
+        {"fields, a delete", 1, 0,
+         [&] { return recordstore::StoreFieldsOrDelete(fcb, table, kKey, false, keyOf(1), "test", __LINE__); }},
+        {"fields, an insert", 2, 7,
+         [&] { return recordstore::StoreFieldsOrDelete(fcb, table, kKey, true, keyOf(2), "test", __LINE__); }},
+        {"typed, an update", 1, 8,
+         [&] { return recordstore::UpdateOrInsertTyped(&tcb, 0, table, keyOf(1), "test", __LINE__); }},
+        {"typed, an insert", 2, 8,
+         [&] { return recordstore::UpdateOrInsertTyped(&tcb, 0, table, keyOf(2), "test", __LINE__); }},
+    };
+    for (const Case& c : cases) {
+        value = c.value;
+        keyOf(c.id)(fcb->key);
+        EXPECT_EQ(c.run(), kBsWriteProtected) << c.what;
+        // What the writer's handle finds: record 1 still holds 5, record 2 is still missing.
+        value = -1;
+        keyOf(1)(writer->key);
+        ASSERT_EQ(_bt(kBtGetEqual, writer, 0, "test", __LINE__, 0), kBsOk) << c.what;
+        EXPECT_EQ(get_fac(table, writer, kKey), 0);
+        EXPECT_EQ(value, 5.0) << c.what;
+        keyOf(2)(writer->key);
+        EXPECT_EQ(_bt(kBtGetEqual, writer, 0, "test", __LINE__, 0), kBsKeyNotFound) << c.what;
+    }
+    ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 0), kBsOk);
+    ASSERT_EQ(_btclose(&writer, "test", __LINE__, 0), kBsOk);
+    kq::ClearErrors();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "companyinfo/CompanyDetails.h"
 #include "ctax_runner.h"
 #include "ncd/NCDAccountPeriod.h"
+#include "pages/framework/PageRecords.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "taxdata/DatesDataAccess.h"
@@ -146,8 +147,8 @@ CompanyInformationRecord ReadCompanyInformation(const fs::path& dir, const std::
     for (const host::ClientSummary& c : host::ListClients()) {
         if (c.id != id || c.period_ids.empty()) continue;
         KQ_FCB* fcb = nullptr;
-        if (_btopen(&fcb, 0, 0, 2018, 18, GetDBPath(), "dvar1350.kql", owner, kBtModeReadOnly, "test", __LINE__, 0) !=
-            kBsOk)
+        if (_btopen(&fcb, 0, 0, kPageRecordLength, kPageKeyLength, GetDBPath(), "dvar1350.kql", owner, kBtModeReadOnly,
+                    "test", __LINE__, 0) != kBsOk)
             return out;
         const CT600RecordKey key{5, c.client_no, c.period_ids.back(), 6, 0};
         std::memset(fcb->key, 0, fcb->key_length);
@@ -158,7 +159,7 @@ CompanyInformationRecord ReadCompanyInformation(const fs::path& dir, const std::
                                 {}};
         if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) {
             out.found = true;
-            get_fac(rows, fcb, 18);
+            EXPECT_EQ(get_fac(rows, fcb, kPageKeyLength), 0);
         }
         _btclose(&fcb, "test", __LINE__, 0);
     }

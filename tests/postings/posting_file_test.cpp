@@ -98,6 +98,70 @@ TEST_F(PostingFileTest, OpeningAnotherFileClosesTheFirstAndMissingCodesOpenNothi
     EXPECT_EQ(ORBAPostingsDataAccess::GetOpenFileName(), "");
 }
 
+// Both writers update a record that is there and insert one that is not; through a file that may only be read,
+// neither a new record nor a change is stored and the refusal is answered.
+TEST_F(PostingFileTest, EntriesAndLedgerLinesAreUpdatedInPlaceAndARefusedWriteIsAnswered) {
+    KQ_FCB* fcb = ORBAPostingsDataAccess::OpenPostFCB("ABC", "ELTD");
+    ASSERT_NE(fcb, nullptr);
+    const auto line = [](std::uint32_t number, double amount, const char* narrative) {
+        ORBA_POSTING l{};
+        l.entry_word = 10002;
+        l.posting_no = number;
+        l.debit_account = 400;
+        l.credit_account = 1200;
+        l.date = 44000;
+        l.amount = amount;
+        std::strncpy(l.narrative, narrative, sizeof l.narrative - 1);
+        return l;
+    };
+    // The ledger line stored under {entry word, number}: its amount and narrative; false when there is none.
+    const auto storedLine = [&](std::uint32_t number, double* amount, std::string* narrative) {
+        std::memset(fcb->key, 0, fcb->key_length);
+        const std::uint32_t words[2] = {10002, number};
+        std::memcpy(fcb->key, words, sizeof words);
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) != kBsOk) return false;
+        EXPECT_EQ(UnpackORBAPosting(), 0);
+        *amount = orba_posting.amount;
+        *narrative = orba_posting.narrative;
+        return true;
+    };
+    ASSERT_EQ(WriteLedgerLine(fcb, line(1, 250.5, "Rent")), kBsOk);
+    ASSERT_EQ(WriteLedgerLine(fcb, line(1, 300, "Rent, corrected")), kBsOk);  // the same line, changed
+    ASSERT_EQ(WritePostingEntryRecord(fcb, Entry(2, 1001, "Year to March", 7)), kBsOk);
+
+    KQ_FCB* readOnly = nullptr;
+    char path[260];
+    ASSERT_EQ(GetPostingPath(path, sizeof path), 0);
+    ASSERT_EQ(_btopen(&readOnly, 0, 0, fcb->record_length, fcb->key_length, path, "ELTDABCp.kql", owner,
+                      kBtModeReadOnly, "test", __LINE__, 0),
+              kBsOk);
+    struct Case {
+        const char* what;
+        int status;
+    };
+    const Case refused[] = {
+        {"a changed ledger line", WriteLedgerLine(readOnly, line(1, 999, "Refused"))},
+        {"a new ledger line", WriteLedgerLine(readOnly, line(2, 5, "Refused"))},
+        {"a changed entry", WritePostingEntryRecord(readOnly, Entry(2, 1002, "Refused", 8))},
+        {"a new entry", WritePostingEntryRecord(readOnly, Entry(9, 1002, "Refused", 8))},
+    };
+    for (const Case& c : refused) EXPECT_EQ(c.status, kBsWriteProtected) << c.what;
+    ASSERT_EQ(_btclose(&readOnly, "test", __LINE__, 0), kBsOk);
+
+    double amount = 0;
+    std::string narrative;
+    ASSERT_TRUE(storedLine(1, &amount, &narrative));
+    EXPECT_DOUBLE_EQ(amount, 300);
+    EXPECT_EQ(narrative, "Rent, corrected");
+    EXPECT_FALSE(storedLine(2, &amount, &narrative));
+    PostingEntryRecord r;
+    ASSERT_EQ(ReadPostingEntryRecord(fcb, 2, &r), kBsOk);
+    EXPECT_EQ(r.period_id, 1001u);
+    EXPECT_STREQ(r.description, "Year to March");
+    EXPECT_EQ(ReadPostingEntryRecord(fcb, 9, &r), kBsKeyNotFound);
+    EXPECT_EQ(ForEachPostingEntryRecord(fcb, [](const PostingEntryRecord& e) { return e.entry == 2; }), 1);
+}
+
 // A data folder whose posting folder is too long to name: the posting files neither open nor get made, and nothing
 // lands in the working folder in their place.
 TEST_F(PostingFileTest, APostingFolderTooLongToNameOpensAndMakesNothingElsewhere) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/datafolder.h"
 #include "bustax/paths.h"
@@ -14,6 +15,7 @@
 #include "recordstore/fac.h"
 #include "recordstore/kqerror.h"
 #include "sharedtypes/bytes.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/daynumber.h"
 #include "taxdata/PeriodIndex.h"
@@ -21,7 +23,6 @@
 namespace {
 
 using taxdata::DayNumber;
-namespace cd = taxdata::clientdates;
 
 constexpr std::uint32_t kClient = 42;
 constexpr std::uint32_t kNeighbour = 41;  // sorts just before kClient in the period index
@@ -35,7 +36,6 @@ const long kEnd2022 = DayNumber(2022, 6, 30);
 
 PMCO_INT_REF Ref(std::uint32_t client) { return PMCO_INT_REF{kClientKindCompany, client}; }
 
-using le::Put;
 
 struct Dates {
     long begun = 0, ended = 0, incorporated = 0, first_start = 0;
@@ -72,7 +72,7 @@ protected:
 
     void CreateFiles() {
         ASSERT_EQ(recordstore::CreateKnownFile(folder_.c_str(), "dvar1202.kql", owner, false), kBsOk);
-        ASSERT_EQ(recordstore::CreateKnownFile(folder_.c_str(), "DVAR1203.kql", owner, false), kBsOk);
+        ASSERT_EQ(recordstore::CreateKnownFile(folder_.c_str(), taxdata::clientdetails::kFileName, owner, false), kBsOk);
     }
 
     void AddIndexRecord(std::uint32_t client, long date, std::uint16_t kind, std::uint32_t number) {
@@ -87,34 +87,18 @@ protected:
         _btclose(&fcb, "test", __LINE__, 1);
     }
 
+    // The client's dates through the client details file's owner, merged into any dates it has.
     void SetClientDates(std::uint32_t client, const Dates& dates) {
+        namespace details = taxdata::clientdetails;
         KQ_FCB* fcb = nullptr;
-        ASSERT_EQ(_btopen(&fcb, 0, 0, 16400, 16, folder_.c_str(), "DVAR1203.kql", owner, 0, "test", __LINE__, 1),
-                  kBsOk);
-        std::memset(fcb->key, 0, 16);
-        Put(fcb->key, 0, client);
-        Put(fcb->key, 4, cd::kClientDatesKind);
-        const bool exists = _bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk;
-        if (!exists) {
-            std::memset(fcb->rec, 0, 16400);
-            std::memcpy(fcb->rec, fcb->key, 16);
-        }
-        std::uint32_t begun = std::uint32_t(dates.begun), ended = std::uint32_t(dates.ended),
-                      incorporated = std::uint32_t(dates.incorporated), first = std::uint32_t(dates.first_start);
-        const FAC_ROW table[] = {
-            {cd::kFieldTradeBegun, 4, kFacNumber, &begun},
-            {cd::kFieldTradeEnded, 4, kFacNumber, &ended},
-            {cd::kFieldIncorporated, 4, kFacNumber, &incorporated},
-            {cd::kFieldFirstPeriodStart, 4, kFacNumber, &first},
-            {},
-        };
-        if (exists) {
-            update_fac(fcb, table, 16);
-            EXPECT_EQ(_bt(kBtUpdate, fcb, 0, "test", __LINE__, 1), kBsOk);
-        } else {
-            insert_fac(fcb, table, 16);
-            EXPECT_EQ(_bt(kBtInsert, fcb, 0, "test", __LINE__, 1), kBsOk);
-        }
+        ASSERT_EQ(details::Open(&fcb, kBtModeNormal, "test", __LINE__, 1), kBsOk);
+        details::Dates stored;
+        stored.trade_begun = std::uint32_t(dates.begun);
+        stored.trade_ended = std::uint32_t(dates.ended);
+        stored.incorporated = std::uint32_t(dates.incorporated);
+        stored.first_period_start = std::uint32_t(dates.first_start);
+        const std::vector<FAC_ROW> rows = details::DatesFields(stored);
+        EXPECT_EQ(details::StoreFields(fcb, client, details::kDatesKind, rows.data(), false, "test", __LINE__), kBsOk);
         _btclose(&fcb, "test", __LINE__, 1);
     }
 

@@ -93,6 +93,7 @@ bool AssetDataAccess::PurgeAssetRecords(const G_CURRENCY* client, std::uint32_t 
     strncpy2(periodKey, chart.c_str(), 5);
     le::Put<std::uint32_t>(periodKey, 9, group);
     le::Put<std::uint32_t>(periodKey, 13, asset);
+    bool ok = true;
     const recordstore::FileForUse index = PeriodIndexForUse();
     if (KQ_FCB* idx = index.get(); idx != nullptr) {
         taxdata::periodindex::SetDateKey(idx, clientNo, 0, 0);
@@ -104,13 +105,14 @@ bool AssetDataAccess::PurgeAssetRecords(const G_CURRENCY* client, std::uint32_t 
             std::memcpy(periodKey + 5, &period.period_no, 4);
             std::memset(periods->key, 0, periods->key_length);
             std::memcpy(periods->key, periodKey, sizeof periodKey);
-            if (_bt(kBtGetEqual, periods, 0, kSource, __LINE__, 0) == kBsOk)
-                (void)_bt(kBtDelete, periods, 0, kSource, __LINE__, 0);  // a record left is found again next time
+            // A period record left behind would outlive its asset: its failed deletion fails the purge too.
+            if (_bt(kBtGetEqual, periods, 0, kSource, __LINE__, 0) == kBsOk &&
+                _bt(kBtDelete, periods, 0, kSource, __LINE__, 0) != kBsOk)
+                ok = false;
         }
     }
 
     // Every record of the asset in the client asset file, on key 1 {client, group, asset, kind, ...}.
-    bool ok = true;
     le::Put<std::uint32_t>(assets->key, 0, clientNo);
     le::Put<std::uint32_t>(assets->key, 4, group);
     le::Put<std::uint32_t>(assets->key, 8, asset);

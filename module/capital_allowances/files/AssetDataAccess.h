@@ -29,7 +29,7 @@ public:
     // Removes the asset {group, asset} of the client from dvar3101.kql in every accounting period of the client's
     // period index, and every record of that client, group and asset from the client asset file; then tells the
     // business objects (event 6). Both files must be open (false, removing nothing, otherwise). False when a deletion
-    // from the client asset file failed (the walk goes on); true otherwise, also when there was nothing to remove.
+    // from either file failed (the walks go on); true otherwise, also when there was nothing to remove.
     [[nodiscard]] bool PurgeAssetRecords(const G_CURRENCY* client, std::uint32_t group, std::uint32_t asset);
 };
 

@@ -65,8 +65,8 @@ bool WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client) {
     return WriteAssetCTAPData(client, client->trade_no);
 }
 
-void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
-    if (periodData == nullptr || client == nullptr || client->ctap_data == nullptr) return;
+bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
+    if (periodData == nullptr || client == nullptr || client->ctap_data == nullptr) return true;
     PERIOD_DATA& p = *periodData;
     const ctap_datastruct* first = client->ctap_data;
     const ctap_datastruct* last = first;
@@ -147,7 +147,7 @@ void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
         if (static_cast<signed char>(r->building_allowances_flag) > static_cast<signed char>(p.field_249))
             p.field_249 = r->building_allowances_flag;
     }
-    BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
+    return BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
 }
 
 bool CheckIfMergeAssets(long date) {

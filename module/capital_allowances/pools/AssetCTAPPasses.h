@@ -19,8 +19,8 @@ bool ReadAssetCTAPData(G_CURRENCY* client);
 // Gathers the CTAPs' figures back into the period record (texts and opening balances from the first CTAP, closing
 // balances from the last, amounts of the period added up over the CTAPs, the advance corporation tax surpluses
 // carried forward worked out again) and writes the period record of the current trade. Nothing when either pointer
-// is null or there is no chain.
-void GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client);
+// is null or there is no chain. False when the period record could not be written (reported by the record store).
+[[nodiscard]] bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client);
 
 // True when `date` (a day number) is on or after the cut-off for merging the motor pool into the main pool; notes
 // in the first CTAP of the loaded client whether its period is the first to reach the cut-off.

@@ -1,5 +1,6 @@
 #include "capital_allowances/pools/PoolsLastYearFlags.h"
 
+#include "bustax/ctaxlog.h"
 #include "busobjects/MultipleTrade.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "client/AccountPeriodSetup.h"
@@ -44,7 +45,9 @@ void PoolsLastYearFlags::UpdateForTrade(CCTAPCollection* collection, std::int32_
         g_PeriodData.last_yr = endsHere ? 'Y' : 'N';
         SetFlags(ctap->GetCTAXResult(), flag);
         SetFlags(result, flag);
-        BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, static_cast<std::uint32_t>(trade));
+        // The flags stand in the result records; a period record the store refused has been reported by it.
+        if (!BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, static_cast<std::uint32_t>(trade)))
+            CTaxLog::Write("the period record of trade %d could not be stored\n", static_cast<int>(trade));
         if (g_PeriodData.trade_no != saved.trade_no) g_PeriodData = saved;
     }
 }

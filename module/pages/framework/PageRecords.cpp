@@ -9,6 +9,7 @@
 #include "computation/ComputationCurrency.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/recordrules.h"
 #include "sharedtypes/bytes.h"
 
 PageFile::PageFile(const char* source, PageFileUse use) : fcb_(dvar1350_fcb), source_(source) {
@@ -24,6 +25,10 @@ PageFile::~PageFile() {
 }
 
 namespace {
+
+// A store's operation is the record store's own code of it.
+static_assert(static_cast<int>(PageStore::Inserted) == kBtInsert && static_cast<int>(PageStore::Updated) == kBtUpdate &&
+              static_cast<int>(PageStore::Deleted) == kBtDelete);
 
 void BuildPageKeyOf(void* buffer, std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
                     std::int32_t ctapCode, std::uint32_t sequence) {
@@ -43,22 +48,13 @@ PageStore WritePageRecordWith(std::uint32_t clientNo, std::uint32_t periodId, st
     // Only a store that may run nothing while the module files are closed answers None without a table.
     if (fcb == nullptr) return use == PageFileUse::ModuleFileOnly ? PageStore::None : PageStore::Failed;
     BuildPageKeyOf(fcb->key, clientNo, periodId, recordType, ctapCode, sequence);
-    const int lookup = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
-    if (lookup != kBsOk && lookup != kBsKeyNotFound) return PageStore::Failed;
-    const bool found = lookup == kBsOk;
-    PageStore op = PageStore::None;
-    if (found) {
-        op = update_fac(fcb, table, kPageKeyLength) > 4 ? PageStore::Updated : PageStore::Deleted;
-    } else {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        BuildPageKeyOf(fcb->rec, clientNo, periodId, recordType, ctapCode, sequence);
-        if (insert_fac(fcb, table, kPageKeyLength) > 4) op = PageStore::Inserted;
-    }
-    if (op != PageStore::None) {
-        fcb->data_length = fcb->record_length;
-        if (_bt(static_cast<int>(op), fcb, 0, source, __LINE__, 1) != kBsOk) return PageStore::Failed;
-    }
-    return op;
+    int operation = 0;
+    const int status = recordstore::StoreFieldsOrDelete(
+        fcb, table, kPageKeyLength, false,
+        [&](char* record) { BuildPageKeyOf(record, clientNo, periodId, recordType, ctapCode, sequence); }, source,
+        __LINE__, &operation);
+    if (status != kBsOk) return PageStore::Failed;
+    return static_cast<PageStore>(operation);
 }
 
 }  // namespace
@@ -145,14 +141,9 @@ int WriteTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::u
     const int opened = _tldopen(&handle, PageTableDescriptor(), GetDBPath());
     if (opened != 0 || handle == nullptr) return opened != 0 ? opened : kBsFileNotOpen;
     BuildPageKey(handle->key(), recordType, ctapCode, sequence);
-    // The lookup reads no fields: the map's variables hold the figures to store.
-    static const FAC_ROW kNoFields[] = {{}};
-    const bool found = _tld(kBtGetEqual, handle, kNoFields, 0, source, __LINE__, 0) == kBsOk;
-    if (!found) {
-        std::memset(handle->rec(), 0, kPageRecordLength);
-        BuildPageKey(handle->rec(), recordType, ctapCode, sequence);
-    }
-    const int status = _tld(found ? kBtUpdate : kBtInsert, handle, map, 0, source, __LINE__, 1);
+    const int status = recordstore::UpdateOrInsertTyped(
+        handle, 0, map, [&](char* record) { BuildPageKey(record, recordType, ctapCode, sequence); }, source,
+        __LINE__);
     _tldclose(&handle, source, __LINE__, 1);
     return status;
 }
@@ -170,8 +161,8 @@ bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
     ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);
     if (result == nullptr) return true;
     batch_corp_tax(&g_CTaxCurrency, result, false);
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency) && gathered;
 }
 
 double FloorAtZero(double amount) { return kqdoubcmp(amount, 0.0) > 0 ? amount : 0.0; }

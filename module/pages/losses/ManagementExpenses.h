@@ -22,7 +22,7 @@ public:
     int Read(int code);
     // Stores the section as record 202 and clears its loaded flag when a record operation was run; then reads the
     // group relief block again. 1.
-    int Write(int code);
+    [[nodiscard]] int Write(int code);
     // Stores the section's expenses surrendered as group relief (5202) into record 202, leaving its other fields;
     // then reads the group relief block again. 1.
     int SaveGroupRelief(int code);

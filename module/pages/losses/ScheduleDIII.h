@@ -17,7 +17,7 @@ const FAC_ROW* ScheduleDIIIFieldTable();
 //   int ReadScheduleDIII(int code);  loads the section; 1 when the cache was used, else the get-equal status
 
 // Stores the section as record 86 and clears its loaded flag when a record operation was run. 1.
-int WriteScheduleDIII(int code);
+[[nodiscard]] int WriteScheduleDIII(int code);
 // Stores the section's two group-relief surrenders (3205, 3217) into record 86, leaving its other fields. 1.
 int SaveScheduleDIIIGroupRelief(int code);
 // The deficit carried forward before the amount unavailable to carry forward; `periodResult` receives the

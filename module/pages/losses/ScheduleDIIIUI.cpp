@@ -156,7 +156,7 @@ bool EditScheduleDIII(std::int32_t code) {
     Check(0);
     RememberEntered();
 
-    const bool confirmed = fp_proceasy(0, 0) != 0;
+    bool confirmed = fp_proceasy(0, 0) != 0;
     if (confirmed) {
         CT600ScheduleDIIIRecord& s = r->schedule_d_case_3.record;
         s.bf_total = Get(kSDIIIBroughtForward);
@@ -166,8 +166,12 @@ bool EditScheduleDIII(std::int32_t code) {
         s.set_against_interest = Get(kSDIIISetAgainstInterest);
         s.surrendered_group_relief = Get(kSDIIIGroupRelief);
         r->trading_losses.record.set_against_interest = s.set_against_interest;
-        WriteTradingLosses(code);
-        WriteScheduleDIII(code);
+        const bool losses = WriteTradingLosses(code) != 0;
+        if (WriteScheduleDIII(code) == 0 || !losses) {
+            // The record store has reported why.
+            wp_messagebox("Schedule D case III", "^eThe Schedule D case III page could not be saved.");
+            confirmed = false;
+        }
     }
     g_LastPageCTAPCode = g_CurrentCTAPCode;
     fp_close();

@@ -15,5 +15,5 @@ inline constexpr long kSDIIIGroupRelief = 9712;
 
 // Runs the screen on the CTAP's Schedule D case III section. On OK the six figures are stored (the loss set against
 // interest also into the trading losses record) and true is returned; on Cancel nothing is stored and false is
-// returned. Either way the page leaves g_LastPageCTAPCode at the current CTAP.
+// returned, as it is when a record could not be stored (said in a box). Either way the page leaves g_LastPageCTAPCode at the current CTAP.
 bool EditScheduleDIII(std::int32_t code);

@@ -47,8 +47,9 @@ void Recompute(ctap_datastruct* result) {
     if (result == nullptr || g_recomputing) return;
     g_recomputing = true;
     batch_corp_tax(&g_CTaxCurrency, result, false);
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    // A read goes on with the figures in memory; the store has reported a pool record it could not write.
+    // A read goes on with the figures in memory; the store has reported a record it could not write.
+    if (!GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency))
+        CTaxLog::Write("the period record could not be stored\n");
     if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency))
         CTaxLog::Write("a CTAP's pool record could not be stored\n");
     g_recomputing = false;
@@ -134,8 +135,8 @@ int ReadTradingLossesBeforeComputing(std::int32_t code) { return ReadTradingLoss
 int WriteTradingLosses(std::int32_t code) {
     g_CurrentCTAPCode = code;
     g_ComputeCTAPCode = code;
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    bool stored = WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency);
+    const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    bool stored = WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency) && gathered;
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r != nullptr) {
         W() = r->trading_losses.record;

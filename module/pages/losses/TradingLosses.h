@@ -25,7 +25,7 @@ int ReadTradingLosses(std::int32_t code);
 int ReadTradingLossesBeforeComputing(std::int32_t code);
 // Stores the section as record 201 (after the period and pool records), clears its loaded flag and stores the
 // Schedule D case III record of the CTAP. 1.
-int WriteTradingLosses(std::int32_t code);
+[[nodiscard]] int WriteTradingLosses(std::int32_t code);
 // Stores the section's two group-relief surrenders (5101, 5110) into record 201 and leaves its other fields as
 // they are; creates a record holding only the two when none exists and either is non-zero. 1.
 int SaveTradingLossesGroupRelief(int code);

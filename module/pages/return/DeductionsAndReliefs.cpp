@@ -4,6 +4,7 @@
 
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "busobjects/MultipleTrade.h"
+#include "bustax/ctaxlog.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
@@ -219,7 +220,9 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     const ORValue before = d.NonTradeDeficits;
     d.NonTradeDeficits.SetOriginal(Min(left, deficit), false);
     if (before.GetOverridden()) d.NonTradeDeficits.SetOverride(before.GetOverride());
-    WriteScheduleDIII(code);
+    // A read goes on with the figures in memory; the store has reported a record it could not write.
+    if (WriteScheduleDIII(code) == 0)
+        CTaxLog::Write("ReadDeductionsAndReliefs: the Schedule D case III record could not be stored\n");
     if (!W().NonTradeDeficits.GetOverridden()) left = Floor(left - d.NonTradeDeficits.GetOriginal());
 
     // 14. Non-trading losses on intangible fixed assets.

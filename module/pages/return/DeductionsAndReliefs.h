@@ -30,4 +30,4 @@ void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruc
 
 // Stores the CTAP's block as record type 35 (only its stored fields) and clears its loaded flag when a record
 // operation was run. 1.
-std::int32_t WriteDeductionsAndReliefs(std::int32_t code);
+[[nodiscard]] std::int32_t WriteDeductionsAndReliefs(std::int32_t code);

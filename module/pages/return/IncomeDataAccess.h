@@ -14,7 +14,7 @@ inline constexpr std::uint16_t kIncomeRecordTypeB = 89;
 // get-equal status of record type 89 (0 found) when that part was read from the file, 1 when it was loaded.
 int ReadIncome(int code);
 // Stores both parts (a part without data is deleted or not created), then recomputes the CTAP. True.
-bool WriteIncome(int code);
+[[nodiscard]] bool WriteIncome(int code);
 // Copies the CTAP's result record into g_CurrentCTAPData and writes the section.
 void SaveIncome(int code);
 // Works the whole section of the CTAP out into its return record.

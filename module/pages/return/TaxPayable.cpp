@@ -189,8 +189,8 @@ std::int32_t WriteDeductions(std::int32_t code, bool recompute) {
     if (recompute) {
         if (ctap_datastruct* result = GetCTAPDataForCTAP(code)) {
             batch_corp_tax(&g_CTaxCurrency, result, false);
-            GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-            // The page itself is still stored when a pool record was not.
+            // The page itself is still stored when the period record or a pool record was not.
+            if (!GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency)) pools = false;
             if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency)) pools = false;
         }
     }

@@ -22,4 +22,4 @@ double RingFenceSupplementaryCharge(const CT600Struct& r);
 
 // Sets both current-CTAP globals to the code, recomputes the CTAP when asked, then stores the block as record
 // type 55 and clears its loaded flag when a record operation was run. 1.
-std::int32_t WriteDeductions(std::int32_t code, bool recompute);
+[[nodiscard]] std::int32_t WriteDeductions(std::int32_t code, bool recompute);

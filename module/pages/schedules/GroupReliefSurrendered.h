@@ -11,7 +11,7 @@ int ReadSurrenderedGroupRelief(std::int32_t code);
 // The light read for the reliefs pages: the header and its two totals, once per load. 1.
 int ReadGroupRelief(std::int32_t code);
 // Stores the header; an emptied header is deleted, an empty one not created. 1.
-int WriteGroupRelief(std::int32_t code);
+[[nodiscard]] int WriteGroupRelief(std::int32_t code);
 // Whether the block read surrenders anything: amounts in the period or brought forward (Northern Ireland's among
 // them), claimant rows, or a consent indicator given. The consent names it takes from the declaration are no
 // surrender of their own.

@@ -212,34 +212,26 @@ bool ImageIsEmpty(const FAC_ROW* table) {
 
 // Stores the image of one row by the single-record writing steps: found and not empty: update; found and empty:
 // delete; missing and not empty: insert; missing and empty: nothing. A row without a number is numbered first,
-// unless it is empty. True when a store ran.
-bool StoreRow(std::uint16_t type, std::int32_t code, std::uint32_t periodId, std::uint32_t& number,
-              const FAC_ROW* table) {
+// unless it is empty. The store's outcome; Failed too when no number could be had (reported by the sequence file).
+PageStore StoreRow(std::uint16_t type, std::int32_t code, std::uint32_t periodId, std::uint32_t& number,
+                   const FAC_ROW* table) {
     if (number == 0) {
-        if (ImageIsEmpty(table)) return false;
+        if (ImageIsEmpty(table)) return PageStore::None;
         number = NextScheduleDVRowNumber(type);
-        if (number == 0) return false;  // reported by the sequence file
+        if (number == 0) return PageStore::Failed;
     }
-    PageFile file(kSource);
-    KQ_FCB* fcb = file.get();
-    if (fcb == nullptr) return false;
-    BuildKey(fcb->key, type, periodId, code, number);
-    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    int operation = 0;
-    if (found) {
-        operation = update_fac(fcb, table, kPageKeyLength) > 4 ? kBtUpdate : kBtDelete;
-    } else {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        BuildKey(fcb->rec, type, periodId, code, number);
-        if (insert_fac(fcb, table, kPageKeyLength) > 4) operation = kBtInsert;
-    }
-    if (operation == 0) return false;
-    fcb->data_length = fcb->record_length;
-    _bt(operation, fcb, 0, kSource, __LINE__, 1);
-    return true;
+    return WritePageRecordOf(g_CTaxCurrency.client_no, periodId, type, code, number, table, kSource);
 }
 
-void WriteTradeList(std::uint16_t type, std::int32_t code, std::uint32_t periodId) {
+// Stores one row and clears the list's loaded flag when a store ran. False when the row could not be stored.
+bool StoreListRow(std::uint16_t type, std::int32_t code, std::uint32_t periodId, std::uint32_t& number,
+                  const FAC_ROW* table, std::uint8_t* loaded) {
+    const PageStore stored = StoreRow(type, code, periodId, number, table);
+    if (IsStored(stored) && loaded != nullptr) *loaded = 0;
+    return stored != PageStore::Failed;
+}
+
+bool WriteTradeList(std::uint16_t type, std::int32_t code, std::uint32_t periodId) {
     const bool property = type == kScheduleDVOverseasPropertyType;
     ScheduleDVTradeRow* work = property ? g_ScheduleDVOverseasWorkList : g_ScheduleDVTradeWorkList;
     TradeImage& image = property ? g_Property : g_Trade;
@@ -266,14 +258,16 @@ void WriteTradeList(std::uint16_t type, std::int32_t code, std::uint32_t periodI
         rows = head;
     }
     const std::uint32_t period = PeriodOrCurrent(periodId);
+    bool ok = true;
     for (ScheduleDVTradeRow* row = rows; row != nullptr; row = row->next) {
         std::memset(&image, 0, sizeof image);
         CopyDescription(image.description, row->description);
         image.profit_or_loss = row->profit_or_loss;
         image.loss_brought_forward = row->loss_brought_forward;
         image.loss_carried_forward = row->loss_carried_forward;
-        if (StoreRow(type, code, period, row->row_number, table) && loaded != nullptr) *loaded = 0;
+        if (!StoreListRow(type, code, period, row->row_number, table, loaded)) ok = false;
     }
+    return ok;
 }
 
 }  // namespace
@@ -374,49 +368,56 @@ double SumScheduleDVIncome(int code) {
     return total;
 }
 
-void WriteScheduleDVTrade(std::int32_t code, std::uint32_t periodId) {
-    WriteTradeList(kScheduleDVTradeType, code, periodId);
+bool WriteScheduleDVTrade(std::int32_t code, std::uint32_t periodId) {
+    return WriteTradeList(kScheduleDVTradeType, code, periodId);
 }
 
-void WriteScheduleDVOverseasProperty(std::int32_t code, std::uint32_t periodId) {
-    WriteTradeList(kScheduleDVOverseasPropertyType, code, periodId);
+bool WriteScheduleDVOverseasProperty(std::int32_t code, std::uint32_t periodId) {
+    return WriteTradeList(kScheduleDVOverseasPropertyType, code, periodId);
 }
 
-void WriteScheduleDVDividend(std::int32_t code) {
+bool WriteScheduleDVDividend(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr) return;
+    if (r == nullptr) return true;
     CT600ScheduleDV& block = r->schedule_d_case_5;
+    bool ok = true;
     for (ScheduleDVDividendRow* row = block.dividends; row != nullptr; row = row->next) {
         std::memset(&g_Dividend, 0, sizeof g_Dividend);
         CopyDescription(g_Dividend.description, row->description);
         g_Dividend.net_dividend = row->net_dividend;
         g_Dividend.withholding_tax = row->withholding_tax;
         g_Dividend.underlying_tax = row->underlying_tax;
-        if (StoreRow(kScheduleDVDividendType, code, g_CTaxCurrency.period_id, row->row_number, kDividendTable))
-            block.dividends_loaded = 0;
+        if (!StoreListRow(kScheduleDVDividendType, code, g_CTaxCurrency.period_id, row->row_number, kDividendTable,
+                          &block.dividends_loaded))
+            ok = false;
     }
+    return ok;
 }
 
-void WriteScheduleDVInterestAndPatents(std::int32_t code) {
+bool WriteScheduleDVInterestAndPatents(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr) return;
+    if (r == nullptr) return true;
     CT600ScheduleDV& block = r->schedule_d_case_5;
+    bool ok = true;
     for (ScheduleDVInterestRow* row = block.interest_and_patents; row != nullptr; row = row->next) {
         std::memset(&g_Interest, 0, sizeof g_Interest);
         CopyDescription(g_Interest.description, row->description);
         g_Interest.amount_received = row->amount_received;
         g_Interest.withholding_tax = row->withholding_tax;
-        if (StoreRow(kScheduleDVInterestType, code, g_CTaxCurrency.period_id, row->row_number, kInterestTable))
-            block.interest_and_patents_loaded = 0;
+        if (!StoreListRow(kScheduleDVInterestType, code, g_CTaxCurrency.period_id, row->row_number, kInterestTable,
+                          &block.interest_and_patents_loaded))
+            ok = false;
     }
+    return ok;
 }
 
 int WriteScheduleDVAll(std::int32_t code, std::uint32_t periodId) {
-    WriteScheduleDVTrade(code, periodId);
-    WriteScheduleDVDividend(code);
-    WriteScheduleDVInterestAndPatents(code);
-    WriteScheduleDVOverseasProperty(code, periodId);
-    return 1;
+    // Every list is stored even when an earlier one failed.
+    bool ok = WriteScheduleDVTrade(code, periodId);
+    ok = WriteScheduleDVDividend(code) && ok;
+    ok = WriteScheduleDVInterestAndPatents(code) && ok;
+    ok = WriteScheduleDVOverseasProperty(code, periodId) && ok;
+    return ok ? 1 : 0;
 }
 
 double FindPreviousCTAPCarriedForward(std::int32_t previousCode, const char* description, std::uint16_t type,
@@ -428,13 +429,15 @@ double FindPreviousCTAPCarriedForward(std::int32_t previousCode, const char* des
     return FindPrevious(file.get(), previousCode, description, type, PeriodOrCurrent(periodId));
 }
 
-void DeleteScheduleDVRow(std::uint16_t type, std::uint32_t number) {
-    if (type < kScheduleDVTradeType || type > kScheduleDVOverseasPropertyType) return;
+bool DeleteScheduleDVRow(std::uint16_t type, std::uint32_t number) {
+    if (type < kScheduleDVTradeType || type > kScheduleDVOverseasPropertyType) return true;
     PageFile file(kSource);
     KQ_FCB* fcb = file.get();
-    if (fcb == nullptr) return;
+    if (fcb == nullptr) return false;
     BuildPageKey(fcb->key, type, g_CurrentCTAPCode, number);
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+    const int found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (found == kBsKeyNotFound) return true;
+    return found == kBsOk && _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1) == kBsOk;
 }
 
 std::uint32_t NextScheduleDVRowNumber(std::uint16_t type) {

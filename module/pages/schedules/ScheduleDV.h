@@ -42,13 +42,15 @@ void ReadScheduleDVInterestAndPatents(std::int32_t code);
 // Store the rows of a list, each by the single-record writing steps (a row whose fields are all empty is deleted,
 // or not created). A row without a number takes the next one of its list's sequence first. Each store clears the
 // list's loaded flag. The trade and overseas writers take the work list in place of the CTAP's list when it is set,
-// and write under the period given (the current period for 0).
-void WriteScheduleDVTrade(std::int32_t code, std::uint32_t periodId);
-void WriteScheduleDVOverseasProperty(std::int32_t code, std::uint32_t periodId);
-void WriteScheduleDVDividend(std::int32_t code);
-void WriteScheduleDVInterestAndPatents(std::int32_t code);
-// The four writers in the order trade, dividend, interest and patents, overseas land and property; 1.
-int WriteScheduleDVAll(std::int32_t code, std::uint32_t periodId);
+// and write under the period given (the current period for 0). False when a row could not be stored (no number,
+// or the store refused it: reported); the other rows are still stored, and a failed row's store leaves the flag.
+[[nodiscard]] bool WriteScheduleDVTrade(std::int32_t code, std::uint32_t periodId);
+[[nodiscard]] bool WriteScheduleDVOverseasProperty(std::int32_t code, std::uint32_t periodId);
+[[nodiscard]] bool WriteScheduleDVDividend(std::int32_t code);
+[[nodiscard]] bool WriteScheduleDVInterestAndPatents(std::int32_t code);
+// The four writers in the order trade, dividend, interest and patents, overseas land and property; 1, or 0 when
+// any of them failed (each still runs).
+[[nodiscard]] int WriteScheduleDVAll(std::int32_t code, std::uint32_t periodId);
 
 // The loss carried forward (not below 0) of the row of `type` (203 or 206) of CTAP `previousCode` in `periodId`
 // whose description equals `description` ignoring case; 0 when there is none. The page file's key buffer is left as
@@ -57,8 +59,8 @@ double FindPreviousCTAPCarriedForward(std::int32_t previousCode, const char* des
                                       std::uint32_t periodId);
 
 // Deletes the stored row `number` of `type` (203 to 206) of the CTAP g_CurrentCTAPCode at once; nothing when it
-// was never stored.
-void DeleteScheduleDVRow(std::uint16_t type, std::uint32_t number);
+// was never stored. False when the page table could not be had or read, or the delete was refused (reported).
+[[nodiscard]] bool DeleteScheduleDVRow(std::uint16_t type, std::uint32_t number);
 
 // The next row number of the list of `type` from the master sequence file dvar1000.kql (opened and closed for the
 // one number); 0 when none could be had (reported).

@@ -18,41 +18,18 @@
 #include "recordstore/kqhelpers.h"
 #include "schedules/directors/Directors.h"
 #include "sharedtypes/perioddata.h"
+#include "taxdata/ClientDetails.h"
 
 namespace {
 
 constexpr const char* kSource = "DirectorsRemunerationDetailsDataAccess";
-constexpr int kClientDataRecordLength = 16400;
-constexpr int kClientDataKeyLength = 16;
-constexpr std::uint32_t kPayeDetailsKind = 4;
+namespace clientdetails = taxdata::clientdetails;
 
-// The client data file: the module's open handle, or one opened for this use.
-class ClientDataFile {
+// The client details file: the module's open handle, or one opened for this use.
+class ClientDataFile : public clientdetails::UseFile {
 public:
-    ClientDataFile() : fcb_(dvar1203_fcb) {
-        if (fcb_ == nullptr) {
-            _btopen(&own_, 0, 0, kClientDataRecordLength, kClientDataKeyLength, GetDBPath(), "DVAR1203.kql", owner,
-                    kBtModeNormal, kSource, __LINE__, 0);
-            fcb_ = own_;
-        }
-    }
-    ~ClientDataFile() {
-        if (own_ != nullptr) _btclose(&own_, kSource, __LINE__, 0);
-    }
-    ClientDataFile(const ClientDataFile&) = delete;
-    ClientDataFile& operator=(const ClientDataFile&) = delete;
-    KQ_FCB* get() const { return fcb_; }
-
-private:
-    KQ_FCB* fcb_ = nullptr;
-    KQ_FCB* own_ = nullptr;
+    ClientDataFile() : clientdetails::UseFile(dvar1203_fcb, kBtModeNormal, kSource) {}
 };
-
-void SetClientKey(KQ_FCB* fcb) {
-    std::memset(fcb->key, 0, fcb->key_length);
-    const std::uint32_t words[2] = {g_CTaxCurrency.client_no, kPayeDetailsKind};
-    std::memcpy(fcb->key, words, sizeof words);
-}
 
 template <std::size_t N>
 void CopyText(char (&to)[N], const char* from) {
@@ -98,33 +75,31 @@ int ReadDirectorsRemunerationDetails(int code) {
 
     ClientDataFile file;
     if (KQ_FCB* fcb = file.get()) {
-        SetClientKey(fcb);
-        if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-            char code302[41] = {};
-            char reference[16] = {};
-            const FAC_ROW rows[] = {{302, sizeof code302, kFacText, code302},
-                                    {303, sizeof reference, kFacText, reference}, {}};
-            if (get_fac(rows, fcb, kClientDataKeyLength) == 0) {
-                CopyText(d.paye_district_code, code302);
-                // The district as the period keys it, with the name the district table gives its code.
-                const std::string keyed = g_PeriodData.paye_district;
-                // A data folder without the district table names no district: the keyed text stands.
-                KQ_FCB* districts = nullptr;
-                _btopen(&districts, 0, 0, 301, 31, GetDBPath(), "dvar0502.kql", owner, kBtModeReadOnly, kSource,
-                        __LINE__, 0);
-                (void)BuildTaxDistrictTextOpen(districts, false, true);  // the name is the keyed text when unknown
-                if (districts != nullptr) _btclose(&districts, kSource, __LINE__, 0);
-                const std::string name = g_TaxDistrictName;
-                std::string text;
-                if (strcasecmp(name.c_str(), keyed.c_str()) == 0)
-                    text = keyed;
-                else if (keyed.size() <= 3)
-                    text = std::string(d.paye_district_code) + " " + name;
-                else
-                    text = keyed;
-                CopyText(d.paye_district_text, text.c_str());
-                CopyText(d.paye_reference, reference);
-            }
+        char code302[clientdetails::kPayeDistrict.width] = {};
+        char reference[clientdetails::kPayeReference.width] = {};
+        const FAC_ROW rows[] = {clientdetails::Row(clientdetails::kPayeDistrict, code302),
+                                clientdetails::Row(clientdetails::kPayeReference, reference), {}};
+        if (clientdetails::ReadFields(fcb, g_CTaxCurrency.client_no, clientdetails::kTaxDetailsKind, rows, kSource,
+                                      __LINE__) == kBsOk) {
+            CopyText(d.paye_district_code, code302);
+            // The district as the period keys it, with the name the district table gives its code.
+            const std::string keyed = g_PeriodData.paye_district;
+            // A data folder without the district table names no district: the keyed text stands.
+            KQ_FCB* districts = nullptr;
+            _btopen(&districts, 0, 0, 301, 31, GetDBPath(), "dvar0502.kql", owner, kBtModeReadOnly, kSource,
+                    __LINE__, 0);
+            (void)BuildTaxDistrictTextOpen(districts, false, true);  // the name is the keyed text when unknown
+            if (districts != nullptr) _btclose(&districts, kSource, __LINE__, 0);
+            const std::string name = g_TaxDistrictName;
+            std::string text;
+            if (strcasecmp(name.c_str(), keyed.c_str()) == 0)
+                text = keyed;
+            else if (keyed.size() <= 3)
+                text = std::string(d.paye_district_code) + " " + name;
+            else
+                text = keyed;
+            CopyText(d.paye_district_text, text.c_str());
+            CopyText(d.paye_reference, reference);
         }
     }
     d.accounts_from = g_CTaxCurrency.period_start.GetDay();
@@ -152,25 +127,14 @@ int WriteDirectorsRemunerationDetails(int code) {
     {
         ClientDataFile file;
         if (KQ_FCB* fcb = file.get()) {
-            char code302[41] = {};
-            char reference[16] = {};
+            char code302[clientdetails::kPayeDistrict.width] = {};
+            char reference[clientdetails::kPayeReference.width] = {};
             CopyText(code302, d.paye_district_code);
             CopyText(reference, d.paye_reference);
-            const FAC_ROW rows[] = {{302, sizeof code302, kFacText, code302},
-                                    {303, sizeof reference, kFacText, reference}, {}};
-            SetClientKey(fcb);
-            const int found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
-            if (found == kBsOk) {
-                const int measure = update_fac(fcb, rows, kClientDataKeyLength);
-                ok = _bt(measure < 5 ? kBtDelete : kBtUpdate, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-            } else if (found == kBsKeyNotFound) {
-                std::memset(fcb->rec, 0, fcb->record_length);
-                SetClientKey(fcb);
-                std::memcpy(fcb->rec, fcb->key, kClientDataKeyLength);
-                const int measure = insert_fac(fcb, rows, kClientDataKeyLength);
-                fcb->data_length = fcb->record_length;
-                ok = measure <= 4 || _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-            }
+            const FAC_ROW rows[] = {clientdetails::Row(clientdetails::kPayeDistrict, code302),
+                                    clientdetails::Row(clientdetails::kPayeReference, reference), {}};
+            ok = clientdetails::StoreFields(fcb, g_CTaxCurrency.client_no, clientdetails::kTaxDetailsKind, rows,
+                                            false, kSource, __LINE__) == kBsOk;
         }
     }
     if (!ok) return 0;

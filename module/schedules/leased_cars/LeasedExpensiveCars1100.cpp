@@ -11,6 +11,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqerror.h"
+#include "recordstore/recordrules.h"
 #include "sharedtypes/bytes.h"
 #include "sharedtypes/dates.h"
 #include "taxdata/LegislationDates.h"
@@ -96,19 +97,11 @@ int Lookup(std::uint32_t periodId, std::uint32_t carNo) {
 // Stores the table's fields as the record of the key: updated, or deleted when it would hold nothing; inserted
 // only when it holds something. False when the file failed or refused the write (reported by the store).
 bool StoreRecord(std::uint32_t periodId, std::uint32_t carNo, const FAC_ROW* table) {
-    const int found = Lookup(periodId, carNo);
-    if (found < 0) return false;
-    int operation = 0;
-    if (found == 1) {
-        operation = update_fac(g_file, table, kLeasedCarsKeyLength) > 4 ? kBtUpdate : kBtDelete;
-    } else {
-        std::memset(g_file->rec, 0, g_file->record_length);
-        BuildKey(g_file->rec, periodId, carNo);
-        if (insert_fac(g_file, table, kLeasedCarsKeyLength) > 4) operation = kBtInsert;
-    }
-    if (operation == 0) return true;
-    g_file->data_length = g_file->record_length;
-    return _bt(operation, g_file, 0, kSource, __LINE__, 1) == kBsOk;
+    if (g_file == nullptr) return false;
+    BuildKey(g_file->key, periodId, carNo);
+    return recordstore::StoreFieldsOrDelete(
+               g_file, table, kLeasedCarsKeyLength, false, [&](char* record) { BuildKey(record, periodId, carNo); },
+               kSource, __LINE__) == kBsOk;
 }
 
 // Reads one record's fields into the table's variables: 1 found, 0 missing (variables cleared), -1 failed.

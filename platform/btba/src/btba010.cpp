@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kSource = "btba010";
-constexpr int kKeyLength = 12;
+constexpr int kKeyLength = kBuildingsAllowancesKeyLength;
 
 FileSpec Spec() {
     return bustax::OneKeyFileSpec(kBuildingsAllowancesRecordLength,

@@ -14,6 +14,7 @@
 #include "recordstore/changes.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/tld.h"
 #include "sharedtypes/bytes.h"
 #include "taxdata/CapitalAllowanceRates.h"
@@ -69,14 +70,8 @@ bool Store(KQ_FCB* fcb, const TLD_DESC& desc, const FAC_ROW* fields, const std::
     tcb.desc = &desc;
     std::memset(fcb->key, 0, fcb->key_length);
     setKey(fcb->key);
-    const int found = _bt(kBtGetEqual, fcb, keyNumber, kSource, __LINE__, 0);
-    if (found != kBsOk && found != kBsKeyNotFound) {
-        _exbt_error(found, fcb, 0, kSource, __LINE__);
-        return false;
-    }
-    if (found != kBsOk) std::memset(fcb->rec, 0, fcb->record_length);
-    const int status = _tld(found == kBsOk ? kBtUpdate : kBtInsert, &tcb, fields, 0, kSource, __LINE__, 1);
-    return status == kBsOk;
+    // The key fields are in the table: the insert puts them into the record of zeros.
+    return recordstore::UpdateOrInsertTyped(&tcb, keyNumber, fields, nullptr, kSource, __LINE__) == kBsOk;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ const busobjects::detail::Layout kPoolsLayout{kPeriodPoolsDataFile, kPeriodPools
                                               {4, 4, 4, 4}, 4};
 
 // The object is worked on as one image: the period data record's 48 bytes, then the pools record after its key.
-constexpr int kKeyLength = 16;
+constexpr int kKeyLength = kPeriodDataKeyLength;
+static_assert(kPeriodPoolsDataKeyLength == kKeyLength);
 constexpr int kImageLength = kPeriodDataRecordLength + kPeriodPoolsDataRecordLength - kKeyLength;
 
 // Where the pool blocks and the flags lie in the record (see the header).

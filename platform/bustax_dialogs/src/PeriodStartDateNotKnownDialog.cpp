@@ -3,20 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bustax/paths.h"
 #include "forms/format.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqerror.h"
-#include "sharedtypes/bytes.h"
-#include "taxdata/DatesDataAccess.h"
+#include "taxdata/ClientDetails.h"
 #include "winctl/boxes.h"
 
 namespace {
 
 constexpr const char* kSource = "PeriodStartDateNotKnownDialog";
-constexpr int kClientDataRecord = 16400;
-constexpr int kClientDataKey = 16;
 
 const fp_DIALOG_REGISTRATION kPeriodStartTable{{CPeriodStartDateNotKnownDialogBase::kDialogId,
                                                 "Period Start Date Not Known",
@@ -75,29 +71,14 @@ long CPeriodStartDateNotKnownDialogBase::form_exit() {
 }
 
 bool StoreFirstPeriodStart(const PMCO_INT_REF& client, long start) {
+    namespace clientdetails = taxdata::clientdetails;
     if (client.client_no == 0 || start <= 0) return false;
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kClientDataRecord, kClientDataKey, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal,
-                kSource, __LINE__, 1) != kBsOk)
-        return false;
-    std::memset(fcb->key, 0, fcb->key_length);
-    le::Put<std::uint32_t>(fcb->key, 0, client.client_no);
-    le::Put<std::uint32_t>(fcb->key, 4, taxdata::clientdates::kClientDatesKind);
+    if (clientdetails::Open(&fcb, kBtModeNormal, kSource, __LINE__, 1) != kBsOk) return false;
     std::uint32_t value = static_cast<std::uint32_t>(start);
-    const FAC_ROW rows[] = {{taxdata::clientdates::kFieldFirstPeriodStart, 4, kFacNumber, &value}, {}};
-    bool stored = false;
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        update_fac(fcb, rows, kClientDataKey);
-        fcb->data_length = fcb->record_length;
-        stored = _bt(kBtUpdate, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-    } else {
-        std::memset(fcb->rec, 0, fcb->record_length);
-        le::Put<std::uint32_t>(fcb->rec, 0, client.client_no);
-        le::Put<std::uint32_t>(fcb->rec, 4, taxdata::clientdates::kClientDatesKind);
-        insert_fac(fcb, rows, kClientDataKey);
-        fcb->data_length = fcb->record_length;
-        stored = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
-    }
+    const FAC_ROW rows[] = {clientdetails::Row(clientdetails::kFirstPeriodStart, &value), {}};
+    const int status = clientdetails::StoreFields(fcb, client.client_no, clientdetails::kDatesKind, rows, false,
+                                                  kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 1);
-    return stored;
+    return status == kBsOk;
 }

@@ -9,8 +9,8 @@
 namespace {
 
 constexpr const char* kSource = "CGTDevuCalculation";
-constexpr int kRecord = 128;
-constexpr int kKey = 17;
+constexpr int kRecord = kCapAssResultsRecordLength;
+constexpr int kKey = kCapAssResultsKeyLength;
 
 struct Calculation {
     bool open = false;

@@ -12,7 +12,7 @@ namespace companyinfo {
 namespace {
 
 constexpr const char* kSource = "CompanyDetails.cpp";
-constexpr int kKeyLength = 5;
+constexpr int kKeyLength = kCompanyDetailsKeyLength;
 constexpr int kRegisteredAt = 5, kRegisteredWidth = 123;
 constexpr int kTradingAt = 128, kTradingWidth = 123;
 constexpr int kNumberAt = 251, kNumberWidth = 21;

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr const char* kSource = "NCDAccountPeriod";
-constexpr int kRecord = 64;
-constexpr int kKey = 13;
+constexpr int kRecord = kNCDDataRecordLength;
+constexpr int kKey = kNCDDataKeyLength;
 
 void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
     at[0] = static_cast<char>(client.kind);

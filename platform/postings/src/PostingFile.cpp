@@ -7,6 +7,7 @@
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
+#include "recordstore/recordrules.h"
 #include "sharedtypes/client.h"
 
 KQ_FCB* g_post_fcb = nullptr;
@@ -109,11 +110,6 @@ int ReadPostingEntryRecord(KQ_FCB* fcb, std::uint32_t entry, PostingEntryRecord*
 int WritePostingEntryRecord(KQ_FCB* fcb, const PostingEntryRecord& record) {
     if (fcb == nullptr) return kBsFileNotOpen;
     SetKey(fcb, kPostingKindEntry, record.entry);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, "PostingFile", __LINE__, 0) == kBsOk;
-    std::memset(fcb->rec, 0, fcb->record_length);
-    const std::uint32_t kind = kPostingKindEntry;
-    std::memcpy(fcb->rec, &kind, 4);
-    std::memcpy(fcb->rec + 4, &record.entry, 4);
     EntryFields f;
     f.period_id = record.period_id;
     std::memcpy(f.description, record.description, sizeof f.description);
@@ -124,9 +120,16 @@ int WritePostingEntryRecord(KQ_FCB* fcb, const PostingEntryRecord& record) {
     f.currency[3] = '\0';
     FAC_ROW rows[6];
     Table(f, rows);
-    insert_fac(fcb, rows, kPostingDataOffset);
-    fcb->data_length = fcb->record_length;
-    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, "PostingFile", __LINE__, 1);
+    return recordstore::UpdateOrInsert(
+        fcb,
+        [&](char* rec, bool) {
+            std::memset(rec, 0, fcb->record_length);
+            const std::uint32_t kind = kPostingKindEntry;
+            std::memcpy(rec, &kind, 4);
+            std::memcpy(rec + 4, &record.entry, 4);
+            insert_fac(fcb, rows, kPostingDataOffset);
+        },
+        "PostingFile", __LINE__);
 }
 
 int ForEachPostingEntryRecord(KQ_FCB* fcb, const std::function<bool(const PostingEntryRecord&)>& visit) {
@@ -176,11 +179,8 @@ int UnpackORBAPosting() {
 int WriteLedgerLine(KQ_FCB* fcb, const ORBA_POSTING& line) {
     if (fcb == nullptr) return kBsFileNotOpen;
     SetKey(fcb, line.entry_word, line.posting_no);
-    const bool exists = _bt(kBtGetEqual, fcb, 0, "PostingFile", __LINE__, 0) == kBsOk;
-    std::memset(fcb->rec, 0, fcb->record_length);
     const std::uint32_t words[6] = {line.entry_word,     line.posting_no,     line.debit_account,
                                     line.debit_sub_account, line.credit_account, line.credit_sub_account};
-    std::memcpy(fcb->rec, words, sizeof words);
     ORBA_POSTING copy = line;
     const FAC_ROW rows[] = {
         {110, 4, kFacNumber, &copy.date},
@@ -189,9 +189,14 @@ int WriteLedgerLine(KQ_FCB* fcb, const ORBA_POSTING& line) {
         {113, 61, kFacText, copy.narrative},
         {},
     };
-    insert_fac(fcb, rows, kPostingDataOffset);
-    fcb->data_length = fcb->record_length;
-    return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, "PostingFile", __LINE__, 1);
+    return recordstore::UpdateOrInsert(
+        fcb,
+        [&](char* rec, bool) {
+            std::memset(rec, 0, fcb->record_length);
+            std::memcpy(rec, words, sizeof words);
+            insert_fac(fcb, rows, kPostingDataOffset);
+        },
+        "PostingFile", __LINE__);
 }
 
 bool IsIncomePostingType(std::uint32_t postingType) {

@@ -10,6 +10,7 @@
 #include "recordstore/changes.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
+#include "recordstore/knownlengths.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ std::vector<PAEH_EVENT>& Events() {
     return events;
 }
 
-KQ_FCB* Open(const char* name, int record, int key, bool write) {
+// Opens a file of the practice manager with the lengths the record store's known-file table gives it.
+KQ_FCB* Open(const char* name, bool write) {
     KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, record, key, GetDBPath(0, nullptr, 0, 0), name, owner,
-                write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
+    if (recordstore::OpenKnownFile(&fcb, GetDBPath(0, nullptr, 0, 0), name, owner,
+                                   write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0) != kBsOk)
         return nullptr;
     return fcb;
 }
@@ -85,7 +87,7 @@ int adac001_get_one_address(const ADAC_REQUEST* request, ADAC_ANSWER* answer) {
 
 int adac006_get_address(const PMCO_INT_REF* client, int type, int index, unsigned char* record) {
     if (client == nullptr || record == nullptr) return kBsFileNotOpen;
-    KQ_FCB* fcb = Open("DVAR1008.KQL", 4604, 16, false);
+    KQ_FCB* fcb = Open(kAddressBookFile, false);
     if (fcb == nullptr) return kBsFileNotFound;
     BookKey(fcb->key, client->kind, client->client_no, static_cast<std::uint16_t>(type),
             static_cast<std::uint16_t>(index));
@@ -96,7 +98,7 @@ int adac006_get_address(const PMCO_INT_REF* client, int type, int index, unsigne
 }
 
 unsigned char* GetDefaultAddress(std::uint32_t clientNo, int, int kind, const TKCONF*) {
-    KQ_FCB* index = Open("dvar1003.kql", 56, 6, false);
+    KQ_FCB* index = Open("dvar1003.kql", false);
     if (index == nullptr) return nullptr;
     std::memset(index->key, 0, index->key_length);
     const std::uint16_t k = static_cast<std::uint16_t>(kind);
@@ -107,7 +109,7 @@ unsigned char* GetDefaultAddress(std::uint32_t clientNo, int, int kind, const TK
     if (found) std::memcpy(&addressId, index->rec + 6, 4);
     _btclose(&index, kSource, __LINE__, 0);
     if (!found) return nullptr;
-    KQ_FCB* table = Open("dvar1001.kql", 225, 4, false);
+    KQ_FCB* table = Open("dvar1001.kql", false);
     if (table == nullptr) return nullptr;
     std::memset(table->key, 0, table->key_length);
     std::memcpy(table->key, &addressId, 4);
@@ -124,7 +126,7 @@ unsigned char* GetDefaultAddress(std::uint32_t clientNo, int, int kind, const TK
 }
 
 int WriteAddressBookEntry(std::uint32_t clientNo, int type, int index, const unsigned char* record) {
-    KQ_FCB* fcb = Open("DVAR1008.KQL", 4604, 16, true);
+    KQ_FCB* fcb = Open(kAddressBookFile, true);
     if (fcb == nullptr) return kBsFileNotFound;
     std::memset(fcb->rec, 0, fcb->record_length);
     BookKey(fcb->rec, 2, clientNo, static_cast<std::uint16_t>(type), static_cast<std::uint16_t>(index));
@@ -136,7 +138,7 @@ int WriteAddressBookEntry(std::uint32_t clientNo, int type, int index, const uns
 
 int WriteOlderAddress(std::uint32_t clientNo, int kind, std::uint32_t addressId, const char* const lines[6],
                       const char* contact1, const char* contact2) {
-    KQ_FCB* table = Open("dvar1001.kql", 225, 4, true);
+    KQ_FCB* table = Open("dvar1001.kql", true);
     if (table == nullptr) return kBsFileNotFound;
     std::memset(table->rec, 0, table->record_length);
     std::memcpy(table->rec, &addressId, 4);
@@ -144,7 +146,7 @@ int WriteOlderAddress(std::uint32_t clientNo, int kind, std::uint32_t addressId,
     int status = Upsert(table, 4);
     _btclose(&table, kSource, __LINE__, 0);
     if (status != kBsOk) return status;
-    KQ_FCB* index = Open("dvar1003.kql", 56, 6, true);
+    KQ_FCB* index = Open("dvar1003.kql", true);
     if (index == nullptr) return kBsFileNotFound;
     std::memset(index->rec, 0, index->record_length);
     const std::uint16_t k = static_cast<std::uint16_t>(kind);

@@ -6,6 +6,8 @@
 
 #include "recordstore/btrieve.h"
 #include "recordstore/knownlengths.h"
+#include "recordstore/kqerror.h"
+#include "recordstore/tld.h"
 
 namespace recordstore {
 
@@ -55,31 +57,57 @@ int UpdateOrInsertBuffer(KQ_FCB* fcb, int keyLength, const char* source, int lin
 
 int StoreFieldsOrDelete(KQ_FCB* fcb, const FAC_ROW* table, int keyLength, bool replace,
                         const std::function<void(char* record)>& putKey, const char* source, int line,
-                        FieldRecord* done) {
-    FieldRecord unused = FieldRecord::Unchanged;
-    FieldRecord& outcome = done != nullptr ? *done : unused;
-    outcome = FieldRecord::Unchanged;
+                        int* operation) {
+    int unused = 0;
+    int& ran = operation != nullptr ? *operation : unused;
+    ran = 0;
     if (fcb == nullptr) return kBsFileNotOpen;
+    const int lookup = _bt(kBtGetEqual, fcb, 0, source, line, 0);
+    if (lookup != kBsOk && lookup != kBsKeyNotFound) return lookup;  // a file that cannot be read is not written
     // A record with any field in it measures more than 4 (fac.h): 0 means it holds none.
-    int status = kBsOk;
-    if (_bt(kBtGetEqual, fcb, 0, source, line, 0) == kBsOk) {
+    int wanted = 0;
+    if (lookup == kBsOk) {
         const int used = replace ? insert_fac(fcb, table, keyLength) : update_fac(fcb, table, keyLength);
-        if (used <= 0) {
-            status = _bt(kBtDelete, fcb, 0, source, line, 1);
-            if (status == kBsOk) outcome = FieldRecord::Deleted;
-            return status;
-        }
-        fcb->data_length = fcb->record_length;
-        status = _bt(kBtUpdate, fcb, 0, source, line, 1);
+        wanted = used <= 0 ? kBtDelete : kBtUpdate;
     } else {
         std::memset(fcb->rec, 0, fcb->record_length);
         putKey(fcb->rec);
         if (insert_fac(fcb, table, keyLength) <= 0) return kBsOk;
-        fcb->data_length = fcb->record_length;
-        status = _bt(kBtInsert, fcb, 0, source, line, 1);
+        wanted = kBtInsert;
     }
-    if (status == kBsOk) outcome = FieldRecord::Stored;
+    if (wanted != kBtDelete) fcb->data_length = fcb->record_length;
+    const int status = _bt(wanted, fcb, 0, source, line, 1);
+    if (status == kBsOk) ran = wanted;
     return status;
+}
+
+int StoreFieldsOrDelete(KQ_FCB* fcb, const FAC_ROW* table, int keyLength, bool replace,
+                        const std::function<void(char* record)>& putKey, const char* source, int line,
+                        FieldRecord* done) {
+    int operation = 0;
+    const int status = StoreFieldsOrDelete(fcb, table, keyLength, replace, putKey, source, line, &operation);
+    if (done != nullptr)
+        *done = operation == 0           ? FieldRecord::Unchanged
+                : operation == kBtDelete ? FieldRecord::Deleted
+                                         : FieldRecord::Stored;
+    return status;
+}
+
+int UpdateOrInsertTyped(KQ_TCB* handle, int keyNumber, const FAC_ROW* map,
+                        const std::function<void(char* record)>& putKey, const char* source, int line) {
+    if (handle == nullptr || handle->fcb == nullptr) return kBsFileNotOpen;
+    KQ_FCB* fcb = handle->fcb;
+    const int lookup = _bt(kBtGetEqual, fcb, keyNumber, source, line, 0);
+    if (lookup != kBsOk && lookup != kBsKeyNotFound) {
+        _exbt_error(lookup, fcb, 0, source, line);
+        return lookup;
+    }
+    const bool found = lookup == kBsOk;
+    if (!found) {
+        std::memset(fcb->rec, 0, fcb->record_length);
+        if (putKey) putKey(fcb->rec);
+    }
+    return _tld(found ? kBtUpdate : kBtInsert, handle, map, 0, source, line, 1);
 }
 
 }  // namespace recordstore

@@ -4,10 +4,12 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
+#include "recordstore/knownlengths.h"
 #include "recordstore/kqerror.h"
 #include "sharedtypes/bytes.h"
 
@@ -15,19 +17,15 @@ namespace {
 
 constexpr const char* kSource = "CDatesDataAccess";
 
-constexpr const char* kClientDataFile = "DVAR1203.kql";
-constexpr int kClientDataRecordLength = 16400;
-constexpr int kClientDataKeyLength = 16;
+namespace clientdetails = taxdata::clientdetails;
 
-using le::Put;
-
-// A record file opened read-only for the length of one call. A file that does not exist is simply not open;
-// any other failure to open is reported.
+// A known record file opened read-only (with the lengths the store knows) for the length of one call. A file that
+// does not exist is simply not open; any other failure to open is reported.
 class ScopedFile {
 public:
-    ScopedFile(const char* name, int record_length, int key_length, int line) {
-        const int status = _btopen(&fcb_, 0, 0, record_length, key_length, GetDBPath(0, kSource, line, 0), name, owner,
-                                   kBtModeReadOnly, kSource, line, 0);
+    ScopedFile(const char* name, int line) {
+        const int status = recordstore::OpenKnownFile(&fcb_, GetDBPath(0, kSource, line, 0), name, owner,
+                                                      kBtModeReadOnly, kSource, line, 0);
         if (status != kBsOk) {
             fcb_ = nullptr;
             if (status != kBsFileNotFound) {
@@ -83,29 +81,17 @@ struct ClientDates {
 ClientDates ReadClientDates(std::uint32_t client) {
     ClientDates dates;
     if (client == 0) return dates;
-    ScopedFile file(kClientDataFile, kClientDataRecordLength, kClientDataKeyLength, __LINE__);
+    ScopedFile file(clientdetails::kFileName, __LINE__);
     if (file.get() == nullptr) return dates;
-    KQ_FCB* fcb = file.get();
-    Put(fcb->key, 0, client);
-    Put(fcb->key, 4, taxdata::clientdates::kClientDatesKind);
-    Put(fcb->key, 8, std::uint32_t{0});
-    Put(fcb->key, 12, std::uint32_t{0});
-    bool failed = false;
-    if (!Get(kBtGetEqual, fcb, 0, __LINE__, &failed)) return dates;
-
-    std::uint32_t begun = 0, ended = 0, incorporated = 0, first_start = 0;
-    const FAC_ROW table[] = {
-        {taxdata::clientdates::kFieldTradeBegun, 4, kFacNumber, &begun},
-        {taxdata::clientdates::kFieldTradeEnded, 4, kFacNumber, &ended},
-        {taxdata::clientdates::kFieldIncorporated, 4, kFacNumber, &incorporated},
-        {taxdata::clientdates::kFieldFirstPeriodStart, 4, kFacNumber, &first_start},
-        {},
-    };
-    if (get_fac(table, fcb, kClientDataKeyLength) != 0) return dates;  // reported by the field access
-    dates.trade_begun = FromStoredDate(begun);
-    dates.trade_ended = FromStoredDate(ended);
-    dates.incorporated = FromStoredDate(incorporated);
-    dates.first_period_start = FromStoredDate(first_start);
+    clientdetails::Dates stored;
+    std::vector<FAC_ROW> table = clientdetails::DatesFields(stored);
+    if (clientdetails::ReadFields(file.get(), client, clientdetails::kDatesKind, table.data(), kSource, __LINE__) !=
+        kBsOk)
+        return dates;  // none, or reported
+    dates.trade_begun = FromStoredDate(stored.trade_begun);
+    dates.trade_ended = FromStoredDate(stored.trade_ended);
+    dates.incorporated = FromStoredDate(stored.incorporated);
+    dates.first_period_start = FromStoredDate(stored.first_period_start);
     return dates;
 }
 
@@ -118,7 +104,7 @@ struct PeriodPlace {
 
 PeriodPlace FindPeriod(std::uint32_t client, std::uint32_t end) {
     PeriodPlace place;
-    ScopedFile file(periodindex::kFileName, periodindex::RecordLength(), periodindex::KeyLength(), __LINE__);
+    ScopedFile file(periodindex::kFileName, __LINE__);
     place.failed = file.failed();
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return place;
@@ -183,7 +169,7 @@ long CDatesDataAccess::GetPeriodStart(const PMCO_INT_REF& client, long periodEnd
 
 long CDatesDataAccess::GetPeriodEndDate(long periodNo, bool* found) {
     if (periodNo <= 0 || periodNo > static_cast<long>(UINT32_MAX)) return Answer(0, found);
-    ScopedFile file(periodindex::kFileName, periodindex::RecordLength(), periodindex::KeyLength(), __LINE__);
+    ScopedFile file(periodindex::kFileName, __LINE__);
     KQ_FCB* fcb = file.get();
     if (fcb == nullptr) return Answer(0, found);
 

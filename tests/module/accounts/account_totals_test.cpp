@@ -4,6 +4,7 @@
 
 #include "accounts/FunctionalCurrency.h"
 #include "accounts_fixture.h"
+#include "pages/framework/PageRecords.h"
 #include "taxdata/BusinessObjects.h"
 
 namespace {
@@ -11,13 +12,9 @@ namespace {
 class AccountTotalsTest : public AccountsFixture {
 protected:
     void WriteProfitsRecord(double turnover, double expenses) {
-        Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {
-            const CT600RecordKey key{kProfitsRecordType, kClient, 1001, 0, 0};
-            std::memcpy(fcb->rec, &key, sizeof key);
-            double t = turnover, e = expenses, one = 1.0;
-            const FAC_ROW rows[] = {{8100, 8, kFacNumber, &t}, {8101, 8, kFacNumber, &e}, {8102, 8, kFacNumber, &one}, {}};
-            insert_fac(fcb, rows, 18);
-        });
+        double t = turnover, e = expenses, one = 1.0;
+        const FAC_ROW rows[] = {{8100, 8, kFacNumber, &t}, {8101, 8, kFacNumber, &e}, {8102, 8, kFacNumber, &one}, {}};
+        ASSERT_TRUE(IsStored(WritePageRecordOf(kClient, 1001, kProfitsRecordType, 0, 0, rows, "test")));
     }
     void MakeBusinessType(std::int32_t type) {
         ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), "dvar1201.kql", owner, false), kBsOk);

@@ -33,14 +33,9 @@ protected:
         ASSERT_TRUE(taxdata::bo::SetBusinessName(PMCO_INT_REF{kClientKindCompany, number}, name));
     }
     static void AddTradeEnded(std::uint32_t client, long date) {
-        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* fcb) {
-            const std::uint32_t kind = 5;
-            std::memcpy(fcb->rec, &client, 4);
-            std::memcpy(fcb->rec + 4, &kind, 4);
-            std::uint32_t value = static_cast<std::uint32_t>(date);
-            const FAC_ROW rows[] = {{311, 4, kFacNumber, &value}, {}};
-            insert_fac(fcb, rows, 16);
-        });
+        std::uint32_t value = static_cast<std::uint32_t>(date);
+        const FAC_ROW rows[] = {taxdata::clientdetails::Row(taxdata::clientdetails::kTradeEnded, &value), {}};
+        StoreClientDetails(client, taxdata::clientdetails::kDatesKind, rows, false);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "sharedtypes/bytes.h"
 #include "taxdata/BrokerEvents.h"
 #include "taxdata/PeriodIndex.h"
+#include "../../recordstore/read_only_handle.h"
 
 namespace {
 
@@ -256,6 +257,33 @@ TEST_F(AssetFilesTest, PurgeOfAnAssetWithoutRecordsAnswersTrueAndStillTellsTheBu
     EXPECT_EQ(CountClientAssetRecords(), 1);
     ASSERT_EQ(taxdata::bo::RaisedEvents().size(), 1u);
     EXPECT_EQ(taxdata::bo::RaisedEvents()[0].event, 6);
+}
+
+// A deletion refused in either file (a file that may only be read) makes the purge answer false; the other file's
+// records still go and the business objects are still told.
+TEST_F(AssetFilesTest, APurgeWhoseDeletionIsRefusedInEitherFileSaysSo) {
+    IndexPeriod(kClient, 1000, 1, kPeriodA);
+    AssetDataAccess access;
+    ASSERT_TRUE(access.OpenClientAssetFile(kChart));
+    ASSERT_TRUE(access.OpenDvar3101());
+    for (const bool periodsReadOnly : {true, false}) {
+        const char* what = periodsReadOnly ? "the period table may only be read" : "the asset file may only be read";
+        AddAssetPeriod(kPeriodA, 5, 6);
+        AddAssetRecord(kAssetRecordKind, kClient, 5, 6);
+        taxdata::bo::ClearEvents();
+        {
+            ReadOnlyHandle readOnly(periodsReadOnly ? g_Dvar3101FCB : g_ClientAssetFCB, GetDBPath(), owner);
+            EXPECT_FALSE(access.PurgeAssetRecords(&g_CTaxCurrency, 5, 6)) << what;
+        }
+        EXPECT_EQ(HasAssetPeriod(kPeriodA, 5, 6), periodsReadOnly) << what;
+        EXPECT_EQ(CountClientAssetRecords(), periodsReadOnly ? 0 : 1) << what;
+        EXPECT_EQ(taxdata::bo::RaisedEvents().size(), 1u) << what;
+        // What was left goes once the file may be written.
+        EXPECT_TRUE(access.PurgeAssetRecords(&g_CTaxCurrency, 5, 6)) << what;
+        EXPECT_FALSE(HasAssetPeriod(kPeriodA, 5, 6)) << what;
+        EXPECT_EQ(CountClientAssetRecords(), 0) << what;
+    }
+    kq::ClearErrors();
 }
 
 TEST_F(AssetFilesTest, PurgeWithTheFilesClosedRemovesNothingAndSaysSo) {

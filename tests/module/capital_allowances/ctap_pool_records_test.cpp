@@ -219,7 +219,7 @@ TEST_F(CTAPPoolRecordsTest, GatheringTwoCTAPsTakesOpeningsFromTheFirstClosingsFr
 
     g_PeriodData = PERIOD_DATA{};
     g_PeriodData.period_id = kPeriod;
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    EXPECT_TRUE(GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency));
     const PERIOD_DATA& p = g_PeriodData;
     EXPECT_STREQ(p.field_10, "ZZZ");
     EXPECT_EQ(p.field_42, 300);
@@ -258,7 +258,7 @@ TEST_F(CTAPPoolRecordsTest, GatheringLeavesTheCapitalAssetsModulesGainsOutOfTheP
     last->capital_losses_cf = 222;
     g_PeriodData = PERIOD_DATA{};
     g_PeriodData.period_id = kPeriod;
-    GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    EXPECT_TRUE(GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency));
     EXPECT_EQ(g_PeriodData.field_40, 250.5);
     EXPECT_EQ(g_PeriodData.field_41, 40);
     EXPECT_EQ(g_PeriodData.field_42, 0);
@@ -275,9 +275,9 @@ TEST_F(CTAPPoolRecordsTest, GatheringLeavesTheCapitalAssetsModulesGainsOutOfTheP
 TEST_F(CTAPPoolRecordsTest, GatheringWithoutAChainChangesNothing) {
     PERIOD_DATA p{};
     p.field_40 = 5;
-    GatherCTAPDataIntoPeriodData(&p, &g_CTaxCurrency);
+    EXPECT_TRUE(GatherCTAPDataIntoPeriodData(&p, &g_CTaxCurrency));
     EXPECT_EQ(p.field_40, 5);
-    GatherCTAPDataIntoPeriodData(nullptr, &g_CTaxCurrency);
+    EXPECT_TRUE(GatherCTAPDataIntoPeriodData(nullptr, &g_CTaxCurrency));
 }
 
 TEST_F(CTAPPoolRecordsTest, LoadedPoolsAreWholePoundsUnlessMerged) {

@@ -27,6 +27,8 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
+#include "sharedtypes/client.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"
 #include "taxdata/daynumber.h"
 
@@ -47,8 +49,9 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         kq::SetDataFolder(folder_.string());
-        for (const char* f : {"dvar1350.kql", "dvar1202.kql", "DVAR1203.kql", "dvar1204.kql", "dvar1205.kql",
-                              "dvar3000.kql", "dvcpELTD.kql", "dvcaELTD.kql", "dvcsELTD.kql"})
+        for (const char* f : {"dvar1350.kql", taxdata::periodindex::kFileName, taxdata::clientdetails::kFileName,
+                              "dvar1204.kql", "dvar1205.kql", "dvar3000.kql", "dvcpELTD.kql", "dvcaELTD.kql",
+                              "dvcsELTD.kql"})
             ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), f, owner, false), kBsOk) << f;
         char path[260];
         ASSERT_EQ(GetPostingPath(path, sizeof path), 0);
@@ -92,16 +95,20 @@ public:
                });
     }
 
+    // Stores `rows` in the client's record of `kind` in the client details file, through the file's owner: merged
+    // into the stored record, or packed anew when `replace`.
+    static void StoreClientDetails(std::uint32_t client, std::uint32_t kind, const FAC_ROW* rows, bool replace) {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(taxdata::clientdetails::Open(&fcb, kBtModeNormal, "test", __LINE__, 1), kBsOk);
+        EXPECT_EQ(taxdata::clientdetails::StoreFields(fcb, client, kind, rows, replace, "test", __LINE__), kBsOk);
+        _btclose(&fcb, "test", __LINE__, 1);
+    }
+
     // The company's incorporation date (the start of its earliest period).
     static void AddIncorporation(std::uint32_t client, long date) {
-        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* fcb) {
-            const std::uint32_t kind = 5, day = static_cast<std::uint32_t>(date);
-            std::memcpy(fcb->rec, &client, 4);
-            std::memcpy(fcb->rec + 4, &kind, 4);
-            std::uint32_t value = day;
-            const FAC_ROW rows[] = {{312, 4, kFacNumber, &value}, {}};
-            insert_fac(fcb, rows, 16);
-        });
+        std::uint32_t day = static_cast<std::uint32_t>(date);
+        const FAC_ROW rows[] = {taxdata::clientdetails::Row(taxdata::clientdetails::kIncorporated, &day), {}};
+        StoreClientDetails(client, taxdata::clientdetails::kDatesKind, rows, false);
     }
 
     static void AddPostingCode(std::uint32_t client, const char* code) {
@@ -123,8 +130,7 @@ public:
     // The client record as client loading leaves it before the period set-up.
     static void PrepareClient(std::uint32_t client, std::uint32_t entry) {
         ClientSetup(&g_CTaxCurrency).ResetClient();
-        g_CTaxCurrency.client_no = client;
-        g_CTaxCurrency.client_ref = PMCO_INT_REF{kClientKindCompany, client};
+        SetClientNumber(g_CTaxCurrency, client);
         g_CTaxCurrency.business_type = 8002;
         std::strcpy(g_CTaxCurrency.chart_code, kChart);
         g_CTaxCurrency.posting_entry_no = entry;

@@ -60,14 +60,12 @@ TEST_F(ModuleFilesTest, ClosingAlsoClosesThePostingFile) {
 }
 
 void AddReportOptions(std::uint16_t user, std::uint16_t flags) {
-    ClientFixture::Insert(GetDBPath(), "dvar3000.kql", 512, 6, [&](KQ_FCB* fcb) {
-        const std::uint32_t type = 11;
-        std::memcpy(fcb->rec, &type, 4);
-        std::memcpy(fcb->rec + 4, &user, 2);
-        std::uint16_t f501 = flags;
-        const FAC_ROW rows[] = {{501, 2, kFacNumber, &f501}, {}};
-        insert_fac(fcb, rows, 6);
-    });
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(reportoptions::Open(&fcb, kBtModeNormal, "test", __LINE__, 1), kBsOk);
+    reportoptions::Options options;
+    options.flags = flags;
+    EXPECT_EQ(reportoptions::Write(fcb, user, options), kBsOk);
+    _btclose(&fcb, "test", __LINE__, 1);
 }
 
 TEST_F(ModuleFilesTest, ReportOptionsFallBackToUserZero) {
@@ -86,6 +84,20 @@ TEST_F(ModuleFilesTest, ReportOptionsFallBackToUserZero) {
     AddReportOptions(5, 0x01);
     LoadReportOptions();
     EXPECT_EQ(g_ReportOptionFlag, 0u);  // user 5's own options, without the flag
+
+    // Options cleared to nothing leave no record: user 0's apply again.
+    AddReportOptions(5, 0);
+    KQ_FCB* fcb = nullptr;
+    ASSERT_EQ(reportoptions::Open(&fcb, kBtModeReadOnly, "test", __LINE__, 1), kBsOk);
+    reportoptions::Options read;
+    read.flags = 0xFFFF;
+    EXPECT_EQ(reportoptions::Read(fcb, 5, &read), kBsKeyNotFound);
+    EXPECT_EQ(read.flags, 0u);
+    ASSERT_EQ(reportoptions::Read(fcb, 0, &read), kBsOk);
+    EXPECT_EQ(read.flags, 0x10u);
+    _btclose(&fcb, "test", __LINE__, 1);
+    LoadReportOptions();
+    EXPECT_EQ(g_ReportOptionFlag, 0x10u);
     g_SessionUserNumber = 0;
 }
 

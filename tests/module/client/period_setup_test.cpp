@@ -1,9 +1,14 @@
 #include "client/AccountPeriodSetup.h"
 #include "client/CTAPAccessors.h"
+#include "client/ModuleFiles.h"
+#include "computation/CTAPComputation.h"
 #include "client_fixture.h"
+#include "pages/framework/PageRecords.h"
 
 #include "taxdata/PeriodPools.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/kqerror.h"
+#include "../../recordstore/read_only_handle.h"
 
 namespace {
 
@@ -142,6 +147,62 @@ TEST_F(PeriodSetupTest, ThePeriodRecordIsWrittenReadAndDeletedWhenEmpty) {
     EXPECT_FALSE(BusinessTaxPeriods().ReadPeriodData(kClient, 1001, &other, 1001, 0));
 }
 
+// The period record's write answers false only when the store refuses it: a record left alone because it was not
+// read, and one with nothing to store and nothing stored, are not failures. The gathering after a computation
+// answers the same.
+TEST_F(PeriodSetupTest, APeriodRecordTheFileRefusesIsAnsweredAndOneLeftAloneIsNot) {
+    ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
+    const auto period = [](double amount, bool read) {
+        g_PeriodData = PERIOD_DATA{};
+        g_PeriodData.period_id = 1001;
+        g_PeriodData.field_40 = amount;
+        g_PeriodData.record_found = read ? 1 : 0;
+    };
+    const auto stored = [] {
+        PERIOD_DATA out{};
+        return BusinessTaxPeriods().ReadPeriodData(kClient, 1001, &out, 1001, 0) ? out.field_40 : -1.0;
+    };
+    struct Case {
+        const char* what;
+        bool readOnly;
+        bool recordThere;  // the record holds 10 before the write
+        double amount;
+        bool read;
+        bool want;
+        double wantStored;  // -1: no record
+    };
+    const Case cases[] = {
+        {"a change refused", true, true, 25, true, false, 10},
+        {"a deletion refused", true, true, 0, true, false, 10},
+        {"an insert refused", true, false, 25, false, false, -1},
+        {"nothing to store, nothing stored", true, false, 0, false, true, -1},
+        {"a record not read is left alone", false, true, 25, false, true, 10},
+        {"a change", false, true, 25, true, true, 25},
+    };
+    OpenModuleFiles();
+    for (const Case& c : cases) {
+        period(c.recordThere ? 10 : 0, true);
+        ASSERT_TRUE(BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, 0)) << c.what;
+        ASSERT_EQ(stored(), c.recordThere ? 10 : -1) << c.what;
+        period(c.amount, c.read);
+        if (c.readOnly) {
+            ReadOnlyHandle readOnly(dvar1204_fcb, GetDBPath(), owner);
+            EXPECT_EQ(BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, 0), c.want) << c.what;
+        } else {
+            EXPECT_EQ(BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, 0), c.want) << c.what;
+        }
+        EXPECT_EQ(stored(), c.wantStored) << c.what;
+    }
+    period(10, true);
+    {
+        ReadOnlyHandle readOnly(dvar1204_fcb, GetDBPath(), owner);
+        EXPECT_FALSE(GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency));
+    }
+    EXPECT_TRUE(GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency));
+    CloseModuleFiles();
+    kq::ClearErrors();
+}
+
 TEST_F(PeriodSetupTest, LossesBroughtForwardAreSplitAtTheLossesReform) {
     // A period wholly before the reform: all losses are earlier losses.
     ASSERT_TRUE(LoadPeriod(Day(2016, 1, 1), Day(2016, 12, 31), 1001));
@@ -186,16 +247,50 @@ TEST_F(PeriodSetupTest, LossesAfterAPreviousCTAPWhollyAfterTheReformAreLaterLoss
     EXPECT_DOUBLE_EQ(post, 40000);
 }
 
+// A period of one CTAP drops the pool records of later CTAPs it may have had; when the file refuses the delete the
+// set-up fails rather than go on with them, and succeeds once they can go.
+TEST_F(PeriodSetupTest, ALaterCTAPsPoolRecordThatCannotBeRemovedFailsTheSetUp) {
+    constexpr std::uint32_t kPeriod = 7;
+    ASSERT_TRUE(LoadPeriod(Day(2020, 4, 1), Day(2021, 3, 31), kPeriod));
+    const auto poolRecordOfCTAP2 = [](bool put) {
+        KQ_FCB* fcb = nullptr;
+        EXPECT_EQ(taxdata::periodpools::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+        if (fcb == nullptr) return false;
+        double wdvBroughtForward = 100.0;
+        const FAC_ROW rows[] = {{231, 8, kFacNumber, &wdvBroughtForward}, {}};
+        if (put) {
+            EXPECT_EQ(taxdata::periodpools::StoreFields(fcb, kPeriod, 2, 0, rows, false, "test", __LINE__), kBsOk);
+        }
+        taxdata::periodpools::SetKey(fcb, kPeriod, 2, 0);
+        const bool there = _bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk;
+        EXPECT_EQ(_btclose(&fcb, "test", __LINE__, 1), kBsOk);
+        return there;
+    };
+    const auto setUpAgain = [] {
+        g_CTaxCurrency.period_start.Clear();
+        return ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency);
+    };
+    ASSERT_TRUE(poolRecordOfCTAP2(true));
+    OpenModuleFiles();
+    {
+        ReadOnlyHandle readOnly(dvar1204_pools_fcb, GetDBPath(), owner);
+        EXPECT_FALSE(setUpAgain());
+    }
+    EXPECT_TRUE(poolRecordOfCTAP2(false));
+    EXPECT_FALSE(kq::Errors().empty()) << "the refused delete is reported";
+    kq::ClearErrors();
+    EXPECT_TRUE(setUpAgain());
+    EXPECT_FALSE(poolRecordOfCTAP2(false));
+    CloseModuleFiles();
+}
+
 TEST_F(PeriodSetupTest, LastCTAPWithRecordsIsFoundFromTheFourthDown) {
     ASSERT_TRUE(LoadPeriod(Day(2020, 1, 1), Day(2021, 6, 30), 1001));
-    Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {
-        CT600RecordKey key{70, kClient, 1001, 7, 0};
-        std::memcpy(fcb->rec, &key, sizeof key);
-    });
-    Insert(GetDBPath(), "dvar1350.kql", 2018, 18, [&](KQ_FCB* fcb) {
-        CT600RecordKey key{80, kClient, 1001, 6, 3};
-        std::memcpy(fcb->rec, &key, sizeof key);
-    });
+    // A page record of type 70 for CTAP code 7, and a list item (sequence 3) of type 80 for CTAP code 6.
+    double figure = 1.0;
+    const FAC_ROW pageRows[] = {{1, 8, kFacNumber, &figure}, {}};
+    ASSERT_EQ(WritePageRecordOf(kClient, 1001, 70, 7, 0, pageRows, "test"), PageStore::Inserted);
+    ASSERT_EQ(WritePageRecordOf(kClient, 1001, 80, 6, 3, pageRows, "test"), PageStore::Inserted);
     CTAPDataCheck check;
     EXPECT_EQ(check.FindLastCTAPWithRecord(1001, 70), 7);
     EXPECT_EQ(check.FindLastCTAPWithRecord(1001, 80), -1);  // only a list item, no single record

@@ -45,7 +45,7 @@ protected:
     }
     // Stores the CTAP's lists and drops them from its return record: what follows reads the file.
     static void StoreAndForget(std::int32_t code) {
-        WriteScheduleDVAll(code, 0);
+        ASSERT_EQ(WriteScheduleDVAll(code, 0), 1);
         FreeScheduleDVRows(&Block(code));
     }
 };

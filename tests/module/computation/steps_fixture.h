@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "bustaxaccounts/ChartAccounts.h"
 #include "computation/ComputationSteps.h"
@@ -29,19 +30,11 @@ protected:
     // The company's dates record, incorporated on `incorporated`, with the date its trade ended (0: none); any
     // earlier record of the company is replaced.
     static void SetTradeEnded(long incorporated, long ended) {
-        KQ_FCB* fcb = nullptr;
-        ASSERT_EQ(_btopen(&fcb, 0, 0, 16400, 16, GetDBPath(), "DVAR1203.kql", owner, kBtModeNormal, "test", __LINE__, 1),
-                  kBsOk);
-        const std::uint32_t key[4] = {kClient, 5, 0, 0};
-        std::memcpy(fcb->key, key, sizeof key);
-        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) _bt(kBtDelete, fcb, 0, "test", __LINE__, 1);
-        _btclose(&fcb, "test", __LINE__, 1);
-        Insert(GetDBPath(), "DVAR1203.kql", 16400, 16, [&](KQ_FCB* f) {
-            std::memcpy(f->rec, key, sizeof key);
-            std::uint32_t end = std::uint32_t(ended), inc = std::uint32_t(incorporated);
-            const FAC_ROW rows[] = {{311, 4, kFacNumber, &end}, {312, 4, kFacNumber, &inc}, {}};
-            insert_fac(f, rows, 16);
-        });
+        taxdata::clientdetails::Dates dates;
+        dates.trade_ended = std::uint32_t(ended);
+        dates.incorporated = std::uint32_t(incorporated);
+        const std::vector<FAC_ROW> rows = taxdata::clientdetails::DatesFields(dates);
+        StoreClientDetails(kClient, taxdata::clientdetails::kDatesKind, rows.data(), true);
     }
 
     // Builds the session's posting master over what has been written so far.

@@ -46,7 +46,7 @@ protected:
     }
     // Stores the lists and drops them from the return record: the section reads them back from the file.
     static void StoreScheduleDV() {
-        WriteScheduleDVAll(6, 0);
+        ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
         FreeScheduleDVRows(&Return().schedule_d_case_5);
     }
 };

@@ -219,7 +219,7 @@ TEST_F(IncomeLossesCalculatorsTest, OverseasTradeRowsCarryALossForwardAndAddOnly
         row->loss_brought_forward = c.bf;
         row->row_number = 1;
         Return()->schedule_d_case_5.trade = row;
-        WriteScheduleDVAll(6, 0);
+        ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
         FreeScheduleDVRows(&Return()->schedule_d_case_5);
         CorpTaxCalcOverseasIncome calc(&g_CTaxCurrency, FirstCTAP(), Return());
         calc.Calculate();

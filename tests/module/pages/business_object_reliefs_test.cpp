@@ -93,7 +93,7 @@ TEST_F(BusinessObjectReliefs, TheLoansTickOfBoxA70FollowsTheLoansAndAStoredTickS
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     ReadDeductions(6);
     Return(6).deductions.CT600ABoxCompleted = 1;
-    WriteDeductions(6, false);
+    ASSERT_EQ(WriteDeductions(6, false), 1);
     ReadDeductions(6);
     EXPECT_EQ(Return(6).deductions.CT600ABoxCompleted, 1) << "no loans: the stored tick stands";
 
@@ -111,7 +111,7 @@ TEST_F(BusinessObjectReliefs, CoronavirusOverpaymentsComeFromTheBusinessObjectsA
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     ReadDeductions(6);
     Return(6).deductions.CoronavirusOverpaymentsDue = 75;
-    WriteDeductions(6, false);
+    ASSERT_EQ(WriteDeductions(6, false), 1);
     ReadDeductions(6);
     EXPECT_DOUBLE_EQ(Return(6).deductions.CoronavirusOverpaymentsDue, 75) << "nothing held: the stored figure";
     const double withStored = Return(6).reconciliation.TaxPayableIncludingRestitutionTax;
@@ -121,7 +121,7 @@ TEST_F(BusinessObjectReliefs, CoronavirusOverpaymentsComeFromTheBusinessObjectsA
     EXPECT_DOUBLE_EQ(Return(6).deductions.CoronavirusOverpaymentsDue, 2500);
     // The self-assessment counts the figure the block held before the business objects were asked.
     EXPECT_DOUBLE_EQ(Return(6).reconciliation.TaxPayableIncludingRestitutionTax, withStored);
-    WriteDeductions(6, false);
+    ASSERT_EQ(WriteDeductions(6, false), 1);
     ReadDeductions(6);
     EXPECT_DOUBLE_EQ(Return(6).reconciliation.TaxPayableIncludingRestitutionTax, withStored - 75 + 2500);
 }

@@ -66,14 +66,14 @@ TEST_F(DeductionsCascade, AStoredNonTradeDeficitOverrideIsKeptAndNotTakenTwice) 
 
 TEST_F(DeductionsCascade, WritingAnEmptySectionStoresNothingAndAKeyedFigureSurvives) {
     ReadDeductionsAndReliefs(6);
-    WriteDeductionsAndReliefs(6);
+    ASSERT_EQ(WriteDeductionsAndReliefs(6), 1);
     double any = 0;
     const FAC_ROW probe[] = {{100, 8, kFacNumber, &any}, {}};
     EXPECT_FALSE(Get(35, 6, probe));
     EXPECT_EQ(Return(6).deductions_and_reliefs.loaded, 1);  // nothing stored: still loaded
 
     Return(6).deductions_and_reliefs.RingFencedProfitsIncluded = 2500;
-    WriteDeductionsAndReliefs(6);
+    ASSERT_EQ(WriteDeductionsAndReliefs(6), 1);
     EXPECT_EQ(Return(6).deductions_and_reliefs.loaded, 0);
     ReadDeductionsAndReliefs(6);
     EXPECT_DOUBLE_EQ(Return(6).deductions_and_reliefs.RingFencedProfitsIncluded, 2500);
@@ -177,7 +177,7 @@ TEST_F(TaxPayableRecord, CommunityInvestmentReliefIsKeptAndATickOfTwoReadsAsZero
     ReadDeductions(6);
     Return(6).deductions.CommunityInvestmentRelief = 400;
     Return(6).deductions.UnderlyingRateRelief = 2;
-    WriteDeductions(6, false);
+    ASSERT_EQ(WriteDeductions(6, false), 1);
     EXPECT_EQ(Return(6).deductions.loaded, 0);
     ReadDeductions(6);
     const CT600Deductions& b = Return(6).deductions;

@@ -78,7 +78,7 @@ TEST_F(DeductionsBoxes, TheDetailedReturnIsFilledAndAMissingBoxIsReported) {
     ReadDeductions(6);
     Return(6).deductions.UnderlyingRateRelief = 1;
     Return(6).deductions.DTRIncludesCarriedBack = 1;
-    WriteDeductions(6, false);
+    ASSERT_EQ(WriteDeductions(6, false), 1);
     OpenLayout(kWithout71);
     SetFullReturnRequested(true);
     kq::ClearErrors();
@@ -134,7 +134,7 @@ TEST_F(DeductionsBoxes, TaxOnLoansToParticipatorsComesFromTheLoansAndReachesBox6
     Chargeable();
     ReadDeductions(6);
     Return(6).deductions.TaxPayableOnLoansToParticipators = 99;  // a stored figure stands without the loans
-    WriteDeductions(6, false);
+    ASSERT_EQ(WriteDeductions(6, false), 1);
     ReadDeductions(6);
     EXPECT_DOUBLE_EQ(Return(6).deductions.TaxPayableOnLoansToParticipators, 99);
     EXPECT_DOUBLE_EQ(Return(6).deductions.TaxChargeable, 3099);

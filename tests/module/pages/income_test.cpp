@@ -157,7 +157,7 @@ TEST_F(IncomeTest, WritingStoresTheThreeFiguresAndDeletesEmptiedRecords) {
     ReadIncome(6);
     Section().a.IntraGroupIncome = 0;
     Section().b.LossesAgainstInvestmentIncome = 0;
-    WriteIncome(6);
+    ASSERT_TRUE(WriteIncome(6));
     EXPECT_FALSE(RecordExists(kIncomeRecordTypeA, 6));
     EXPECT_FALSE(RecordExists(kIncomeRecordTypeB, 6));
 }

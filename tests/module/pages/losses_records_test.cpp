@@ -83,7 +83,7 @@ TEST_F(LossesRecords, WritingAZeroSectionDeletesTheStoredRecord) {
     ReadTradingLosses(6);
     Return(6).trading_losses.record.set_against_interest = 0;
     Return(6).trading_losses.record.set_against_interest_pre = 0;
-    WriteTradingLosses(6);
+    ASSERT_EQ(WriteTradingLosses(6), 1);
     EXPECT_FALSE(Get(201, 6, stored));
     EXPECT_EQ(Return(6).trading_losses.record.loaded, 0);
 }

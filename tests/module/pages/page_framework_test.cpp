@@ -7,6 +7,7 @@
 #include "bustax/paths.h"
 #include "recordstore/kqerror.h"
 #include "reportwriter/BoxHelper.h"
+#include "../../recordstore/read_only_handle.h"
 
 namespace {
 
@@ -42,6 +43,42 @@ TEST_F(PageFrameworkTest, StoringFollowsTheEmptyRecordRule) {
     EXPECT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Deleted);
     EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsKeyNotFound);
     EXPECT_TRUE(kq::Errors().empty());
+}
+
+// Through a page table that may only be read, every store that would write answers Failed and the stored records
+// stay as they were; an empty page that was never stored still needs no write.
+TEST_F(PageFrameworkTest, AStoreTheTableRefusesAnswersFailedAndChangesNothing) {
+    LoadOneCTAP();
+    double amount = 12.5;
+    const FAC_ROW rows[] = {{3400, 8, kFacNumber, &amount}, {}};
+    ASSERT_EQ(WritePageRecord(88, 6, 0, rows, "test"), PageStore::Inserted);
+    struct Case {
+        const char* what;
+        std::int32_t code;  // 6 holds 12.5; 7 holds nothing
+        double amount;
+        PageStore want;
+    };
+    const Case cases[] = {
+        {"a change", 6, 40, PageStore::Failed},
+        {"emptied", 6, 0, PageStore::Failed},
+        {"a new record", 7, 3, PageStore::Failed},
+        {"nothing to store", 7, 0, PageStore::None},
+    };
+    {
+        ReadOnlyHandle readOnly(dvar1350_fcb, GetDBPath(), owner);
+        for (const Case& c : cases) {
+            amount = c.amount;
+            EXPECT_EQ(WritePageRecord(88, c.code, 0, rows, "test"), c.want) << c.what;
+            EXPECT_EQ(WritePageRecordOf(kClient, g_CTaxCurrency.period_id, 88, c.code, 0, rows, "test"), c.want)
+                << c.what << " (the import's form)";
+        }
+    }
+    amount = 0;
+    EXPECT_EQ(ReadPageRecord(88, 6, 0, rows, "test"), kBsOk);
+    EXPECT_DOUBLE_EQ(amount, 12.5);
+    EXPECT_EQ(ReadPageRecord(88, 7, 0, rows, "test"), kBsKeyNotFound);
+    EXPECT_FALSE(kq::Errors().empty()) << "the refusals are reported";
+    kq::ClearErrors();
 }
 
 TEST_F(PageFrameworkTest, TheTypedTableDescriptorGivesThePageKey) {

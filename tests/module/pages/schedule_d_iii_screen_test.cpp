@@ -10,6 +10,7 @@
 #include "pages/losses/TradingLosses.h"
 #include "useragent/agents.h"
 #include "winctl/window.h"
+#include "../../recordstore/read_only_handle.h"
 
 namespace {
 
@@ -117,6 +118,26 @@ TEST_F(ScheduleDIIIScreen, WithPostingsTheDeficitCarriedForwardFollowsWhatIsKeye
     const FAC_ROW rows[] = {{3201, 8, kFacNumber, &broughtBack}, {}};
     EXPECT_FALSE(Get(86, 6, rows)) << "nothing stored on Cancel";
     EXPECT_EQ(g_LastPageCTAPCode, 6);
+}
+
+TEST_F(ScheduleDIIIScreen, FiguresThePageTableRefusesAreSaidNotSavedAndOKAnswersFalse) {
+    LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    Result(1)->loan_relationships = 500;
+    bool answer = true;
+    {
+        ReadOnlyHandle readOnly(dvar1350_fcb, GetDBPath(), owner);
+        answer = Run(6, "set Brought Back = 300\nok\n");
+    }
+    EXPECT_FALSE(answer);
+    ASSERT_FALSE(agent_.Failure().has_value()) << Failure();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The Schedule D case III page could not be saved."), std::string::npos) << boxes[0];
+    double broughtBack = 0;
+    const FAC_ROW rows[] = {{3201, 8, kFacNumber, &broughtBack}, {}};
+    EXPECT_FALSE(Get(86, 6, rows)) << "nothing was stored";
+    EXPECT_FALSE(kq::Errors().empty()) << "the refusal is reported";
+    kq::ClearErrors();
 }
 
 TEST_F(ScheduleDIIIScreen, BroughtForwardIsKeyedOnlyInTheFirstCTAP) {

@@ -12,6 +12,7 @@
 #include "pages/schedules/ScheduleDV.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
+#include "../../recordstore/read_only_handle.h"
 
 namespace {
 
@@ -95,14 +96,14 @@ TEST_F(ScheduleDVTest, RowsAreNumberedStoredAndReadBackInNumberOrder) {
     AddTrade(6, "Alpha", 100, 0);
     AddTrade(6, "Beta", -25, 0);
     AddTrade(6, "Gamma", 10, 5);
-    WriteScheduleDVTrade(6, 0);
+    ASSERT_TRUE(WriteScheduleDVTrade(6, 0));
     EXPECT_EQ(Numbers(Block(6).trade), (std::vector<std::uint32_t>{1, 2, 3})) << "numbers from sequence 3050";
     EXPECT_EQ(Block(6).trade_loaded, 0);
 
     // Rows keyed out of order come back in number order.
     AddTrade(6, "Delta", 1, 0, 9);
     AddTrade(6, "Epsilon", 2, 0, 7);
-    WriteScheduleDVTrade(6, 0);
+    ASSERT_TRUE(WriteScheduleDVTrade(6, 0));
     Forget(6);
     ReadScheduleDVTrade(6, 0);
     const ScheduleDVTradeRow* rows = Block(6).trade;
@@ -157,11 +158,11 @@ TEST_F(ScheduleDVTest, RowsOfAnotherCTAPOrPeriodAreNotMixedIn) {
     AddDividend(6, "First dividend", 3, 0, 0);
     AddTrade(7, "Second A", 4, 0);
     AddDividend(7, "Second dividend", 5, 0, 0);
-    WriteScheduleDVAll(6, 0);
-    WriteScheduleDVAll(7, 0);
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
+    ASSERT_EQ(WriteScheduleDVAll(7, 0), 1);
     const std::uint32_t otherPeriod = g_CTaxCurrency.period_id + 1;
     g_ScheduleDVTradeWorkList = NewTrade("Other period", 9, 0);
-    WriteScheduleDVTrade(6, otherPeriod);
+    ASSERT_TRUE(WriteScheduleDVTrade(6, otherPeriod));
     FreeScheduleDVTradeWorkList();
 
     Forget(6);
@@ -190,7 +191,7 @@ TEST_F(ScheduleDVTest, EmptiedRowsAreDeletedAndEmptyNewRowsNeverStored) {
     AddTrade(6, "Alpha", 100, 0);
     AddTrade(6, "Beta", 50, 0);
     AddDividend(6, "Dividend", 10, 0, 0);
-    WriteScheduleDVAll(6, 0);
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
     ASSERT_TRUE(Stored(203, 6, 1));
     ASSERT_TRUE(Stored(203, 6, 2));
     ASSERT_TRUE(Stored(204, 6, 1));
@@ -202,7 +203,7 @@ TEST_F(ScheduleDVTest, EmptiedRowsAreDeletedAndEmptyNewRowsNeverStored) {
     std::strcpy(Block(6).dividends->description, "   ");  // blanks count as empty
     Block(6).dividends->net_dividend = 0;
     AddTrade(6, "", 0, 0);  // a new row left empty
-    WriteScheduleDVAll(6, 0);
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
     EXPECT_FALSE(Stored(203, 6, 1));
     EXPECT_FALSE(Stored(203, 6, 2));
     EXPECT_FALSE(Stored(204, 6, 1));
@@ -221,19 +222,64 @@ TEST_F(ScheduleDVTest, DeletingARowTakesOnlyThatRowOfThePagesCTAP) {
     AddProperty(6, "Villa", 10, 0);
     AddProperty(6, "Flat", 20, 0);
     AddProperty(7, "Chalet", 30, 0);
-    WriteScheduleDVOverseasProperty(6, 0);
-    WriteScheduleDVOverseasProperty(7, 0);
+    ASSERT_TRUE(WriteScheduleDVOverseasProperty(6, 0));
+    ASSERT_TRUE(WriteScheduleDVOverseasProperty(7, 0));
     const std::uint32_t chalet = Block(7).overseas_property->row_number;
     ASSERT_EQ(chalet, 3u);
 
     g_CurrentCTAPCode = 6;
-    DeleteScheduleDVRow(206, 1);
-    DeleteScheduleDVRow(206, 3);   // another CTAP's number: not this CTAP's row
-    DeleteScheduleDVRow(206, 42);  // never stored
-    DeleteScheduleDVRow(203, 2);   // another list
+    EXPECT_TRUE(DeleteScheduleDVRow(206, 1));
+    EXPECT_TRUE(DeleteScheduleDVRow(206, 3));   // another CTAP's number: not this CTAP's row
+    EXPECT_TRUE(DeleteScheduleDVRow(206, 42));  // never stored
+    EXPECT_TRUE(DeleteScheduleDVRow(203, 2));   // another list
     EXPECT_FALSE(Stored(206, 6, 1));
     EXPECT_TRUE(Stored(206, 6, 2));
     EXPECT_TRUE(Stored(206, 7, chalet));
+    EXPECT_TRUE(kq::Errors().empty());
+}
+
+// Through a page table that may only be read, the writers answer that rows were not stored, every row is still
+// tried, and the lists keep their loaded flags (what they hold was not stored); the rows stored before stay.
+TEST_F(ScheduleDVTest, RowsTheTableRefusesAreAnsweredAndTheListsStayLoaded) {
+    LoadOneCTAP();
+    AddTrade(6, "Alpha", 100, 0);
+    AddDividend(6, "Dividend", 10, 0, 0);
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
+    ReadScheduleDVAll(6, false);
+    ASSERT_NE(Block(6).trade, nullptr);
+    Block(6).trade->profit_or_loss = 200;
+    AddInterest(6, "Interest", 5, 0);  // a new row: numbered, then refused
+    g_CurrentCTAPCode = 6;
+    {
+        ReadOnlyHandle readOnly(dvar1350_fcb, GetDBPath(), owner);
+        EXPECT_EQ(WriteScheduleDVAll(6, 0), 0);
+        EXPECT_FALSE(WriteScheduleDVTrade(6, 0));
+        EXPECT_FALSE(WriteScheduleDVDividend(6));
+        EXPECT_FALSE(WriteScheduleDVInterestAndPatents(6));
+        EXPECT_TRUE(WriteScheduleDVOverseasProperty(6, 0)) << "no rows: nothing to refuse";
+        EXPECT_FALSE(DeleteScheduleDVRow(203, 1));
+        EXPECT_TRUE(DeleteScheduleDVRow(203, 42)) << "never stored: nothing to delete";
+    }
+    EXPECT_EQ(Block(6).trade_loaded, 1);
+    EXPECT_EQ(Block(6).dividends_loaded, 1);
+    EXPECT_EQ(Block(6).interest_and_patents_loaded, 1);
+    EXPECT_EQ(Block(6).interest_and_patents->row_number, 1u);
+    EXPECT_FALSE(Stored(205, 6, 1));
+    ScheduleDVTradeRow* stored = ReadScheduleDVTrade(6, g_CTaxCurrency.period_id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_DOUBLE_EQ(stored->profit_or_loss, 100) << "the stored row is as it was";
+    FreeScheduleDVTradeRows(stored);
+    EXPECT_FALSE(kq::Errors().empty()) << "the refusals are reported";
+    kq::ClearErrors();
+
+    // With the table writable again the same lists are stored.
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
+    EXPECT_EQ(Block(6).trade_loaded, 0);
+    EXPECT_TRUE(Stored(205, 6, 1));
+    stored = ReadScheduleDVTrade(6, g_CTaxCurrency.period_id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_DOUBLE_EQ(stored->profit_or_loss, 200);
+    FreeScheduleDVTradeRows(stored);
     EXPECT_TRUE(kq::Errors().empty());
 }
 
@@ -246,8 +292,8 @@ TEST_F(ScheduleDVTest, ASecondCTAPRowWithNothingBroughtForwardTakesThePreviousCT
     AddTrade(7, "Beta", 5, 8);       // its own figure stays
     AddTrade(7, "Gamma", 5, 0);      // no match
     AddProperty(7, "villa", 10, 0);
-    WriteScheduleDVAll(6, 0);
-    WriteScheduleDVAll(7, 0);
+    ASSERT_EQ(WriteScheduleDVAll(6, 0), 1);
+    ASSERT_EQ(WriteScheduleDVAll(7, 0), 1);
     Forget(6);
     Forget(7);
 
@@ -276,7 +322,7 @@ TEST_F(ScheduleDVTest, ASecondCTAPRowWithNothingBroughtForwardTakesThePreviousCT
 TEST_F(ScheduleDVTest, ALoadedListIsNotReadAgainUntilAWriteOrAForcedRead) {
     LoadOneCTAP();
     AddDividend(6, "Dividend", 10, 0, 0);
-    WriteScheduleDVDividend(6);
+    ASSERT_TRUE(WriteScheduleDVDividend(6));
     Forget(6);
     ReadScheduleDVDividend(6);
     ASSERT_NE(Block(6).dividends, nullptr);
@@ -287,7 +333,7 @@ TEST_F(ScheduleDVTest, ALoadedListIsNotReadAgainUntilAWriteOrAForcedRead) {
     EXPECT_DOUBLE_EQ(Block(6).dividends->net_dividend, 10);
 
     Block(6).dividends->net_dividend = 30;
-    WriteScheduleDVDividend(6);
+    ASSERT_TRUE(WriteScheduleDVDividend(6));
     EXPECT_EQ(Block(6).dividends_loaded, 0);
     ReadScheduleDVDividend(6);
     EXPECT_DOUBLE_EQ(Block(6).dividends->net_dividend, 30);
@@ -298,7 +344,7 @@ TEST_F(ScheduleDVTest, TheWorkListBecomesTheCTAPsListAndIsReleasedOnce) {
     LoadTwoCTAPs();
     AddTrade(6, "Old", 1, 0);
     g_ScheduleDVTradeWorkList = NewTrade("Edited", 7, 0);
-    WriteScheduleDVTrade(6, 0);
+    ASSERT_TRUE(WriteScheduleDVTrade(6, 0));
     EXPECT_EQ(Block(6).trade, g_ScheduleDVTradeWorkList);
     EXPECT_TRUE(Stored(203, 6, 1));
     EXPECT_FALSE(Stored(203, 6, 2)) << "the replaced list's row is not stored";
@@ -319,7 +365,7 @@ TEST_F(ScheduleDVTest, TheWorkListBecomesTheCTAPsListAndIsReleasedOnce) {
     // A work list that fills another CTAP does not stay with the first.
     g_ScheduleDVOverseasWorkList = NewTrade("Moved", 3, 0);
     Block(6).overseas_property = g_ScheduleDVOverseasWorkList;
-    WriteScheduleDVOverseasProperty(7, 0);
+    ASSERT_TRUE(WriteScheduleDVOverseasProperty(7, 0));
     EXPECT_EQ(Block(7).overseas_property, g_ScheduleDVOverseasWorkList);
     EXPECT_EQ(Block(6).overseas_property, nullptr);
     EXPECT_TRUE(Stored(206, 7, 1));
@@ -332,7 +378,7 @@ TEST_F(ScheduleDVTest, NewNumbersContinueFromTheSequenceFile) {
     EXPECT_EQ(NextScheduleDVRowNumber(206), 1u);
     EXPECT_EQ(NextScheduleDVRowNumber(202), 0u);
     AddTrade(6, "Next", 5, 0);
-    WriteScheduleDVTrade(6, 0);
+    ASSERT_TRUE(WriteScheduleDVTrade(6, 0));
     EXPECT_EQ(Block(6).trade->row_number, 3u);
     EXPECT_TRUE(kq::Errors().empty());
 }

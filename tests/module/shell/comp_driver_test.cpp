@@ -24,6 +24,7 @@
 #include "computation/CompDriverAccess.h"
 #include "computation/ResultRecord.h"
 #include "computation/UIAccess.h"
+#include "ctax/compute.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
@@ -171,6 +172,25 @@ TEST_F(CompDriverTest, ARunWithoutAPostingEntryAnswersFalseAndLeavesTheRecordAsI
     // Only the saved entry may change: the record's own, kept for the way back.
     EXPECT_EQ(g_SavedPostingEntryNo, 2u);
     EXPECT_EQ(GetRunningCompDriver(), nullptr);
+}
+
+// The module's entry names the client by its number in the record's one client number, whether the load then
+// finds the period or not.
+TEST_F(CompDriverTest, TheEntryNamesTheClientByTheRecordsOneNumber) {
+    const std::uint32_t small = numbers_["SMALL1"];
+    struct Case {
+        const char* what;
+        const char* periodEnd;
+        bool loads;
+    };
+    const Case cases[] = {{"a date in no period", "2019-06-30", false}, {"the period's end", "2022-12-31", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ctax::LoadClientPeriod(small, Day(c.periodEnd)), c.loads) << c.what;
+        EXPECT_EQ(std::uint32_t{g_CTaxCurrency.client_no}, small) << c.what;
+        EXPECT_EQ(LoadedClient(), small) << c.what;
+        EXPECT_EQ(int{g_CTaxCurrency.client_ref.kind}, int{kClientKindCompany}) << c.what;
+        Release();
+    }
 }
 
 TEST_F(CompDriverTest, RunsComputeTheClientAndPeriodAskedForAndKeepTheEntryFromBeforeTheFirst) {

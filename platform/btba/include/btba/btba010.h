@@ -19,6 +19,7 @@
 
 inline constexpr const char* kBuildingsAllowancesFile = "kelvbtba.kql";
 inline constexpr int kBuildingsAllowancesRecordLength = 96;
+inline constexpr int kBuildingsAllowancesKeyLength = 12;  // {client, period id, CTAP}
 
 // The totals record that btba010_get_totals fills (160 bytes). The computation reads four doubles of it.
 inline constexpr int kBtbaTotalsSize = 160;

@@ -17,6 +17,7 @@
 
 inline constexpr const char* kBusinessSizeFile = "bobussz.kql";
 inline constexpr int kBusinessSizeRecordLength = 16;
+inline constexpr int kBusinessSizeKeyLength = 8;  // {client, period id}
 
 class CWDACalculation {
 public:

@@ -38,8 +38,10 @@
 
 inline constexpr const char* kCorpTradingLossesFile = "botrloss.kql";
 inline constexpr int kCorpTradingLossesRecordLength = 120;
+inline constexpr int kCorpTradingLossesKeyLength = 16;  // {client, period id, CTAP, trade}
 inline constexpr const char* kCorpTradingLossesReliefsFile = "botrlos2.kql";
 inline constexpr int kCorpTradingLossesReliefsRecordLength = 104;
+inline constexpr int kCorpTradingLossesReliefsKeyLength = 16;  // as the losses file's
 
 class CCorpTradingLosses {
 public:

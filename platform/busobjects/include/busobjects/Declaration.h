@@ -19,6 +19,7 @@
 
 inline constexpr const char* kDeclarationFile = "bodeclar.kql";
 inline constexpr int kDeclarationRecordLength = 120;
+inline constexpr int kDeclarationKeyLength = 12;  // {client, period id, CTAP}
 inline constexpr int kDeclarationNameSize = 57;    // at most 56 bytes of text
 inline constexpr int kDeclarationStatusSize = 41;  // at most 40 bytes of text
 

@@ -30,8 +30,10 @@
 
 inline constexpr const char* kPeriodDataFile = "boperiod.kql";
 inline constexpr int kPeriodDataRecordLength = 48;
+inline constexpr int kPeriodDataKeyLength = 16;  // {client, period id, CTAP, trade}
 inline constexpr const char* kPeriodPoolsDataFile = "bopools.kql";
 inline constexpr int kPeriodPoolsDataRecordLength = 368;
+inline constexpr int kPeriodPoolsDataKeyLength = 16;  // as the period data's
 
 class CPeriodData : public CBusinessObjectBase {
 public:

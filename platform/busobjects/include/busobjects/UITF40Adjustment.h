@@ -23,6 +23,7 @@
 
 inline constexpr const char* kUITF40File = "bouitf40.kql";
 inline constexpr int kUITF40RecordLength = 36;
+inline constexpr int kUITF40KeyLength = 12;  // {client, period id, CTAP code}
 
 class CUITF40AdjustmentCTAP {
 public:

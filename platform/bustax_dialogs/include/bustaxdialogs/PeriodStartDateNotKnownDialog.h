@@ -52,5 +52,6 @@ private:
 };
 
 // Keeps `start` as the first-period start (field 313) of the client's dates record in DVAR1203.kql, creating the
-// record when there is none and keeping its other dates. False (reported) when the file cannot be written.
-bool StoreFirstPeriodStart(const PMCO_INT_REF& client, long start);
+// record when there is none and keeping its other dates (taxdata/ClientDetails.h). False (reported) when the file
+// cannot be written.
+[[nodiscard]] bool StoreFirstPeriodStart(const PMCO_INT_REF& client, long start);

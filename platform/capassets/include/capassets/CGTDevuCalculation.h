@@ -25,6 +25,8 @@ struct CAPASS_RESULTS {
 };
 
 inline constexpr const char* kCapAssResultsFile = "kelvcgt.kql";
+inline constexpr int kCapAssResultsRecordLength = 128;
+inline constexpr int kCapAssResultsKeyLength = 17;
 int CreateCapAssResultsFile(bool replace);
 [[nodiscard]] int WriteCapAssResults(const PMCO_INT_REF& client, std::uint32_t assetsPeriod, std::uint32_t periodId,
                        std::int32_t ctapCode, const CAPASS_RESULTS& results);

@@ -20,6 +20,7 @@
 
 inline constexpr const char* kCompanyDetailsFile = "bocoinfo.kql";
 inline constexpr int kCompanyDetailsRecordLength = 300;
+inline constexpr int kCompanyDetailsKeyLength = 5;  // {client kind, client number}
 
 // The business name of a company with its name forms. Texts are UTF-8.
 class CCompanyBusinessName {

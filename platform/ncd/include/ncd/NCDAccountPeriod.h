@@ -22,6 +22,8 @@
 class CORBAAccountCollection;
 
 inline constexpr const char* kNCDDataFile = "kelvcncd.kql";
+inline constexpr int kNCDDataRecordLength = 64;
+inline constexpr int kNCDDataKeyLength = 13;
 int CreateNCDDataFile(bool replace);
 [[nodiscard]] int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions);
 // 0 when none is kept.

@@ -20,6 +20,8 @@
 
 #include "sharedtypes/recordkeys.h"
 
+inline constexpr const char* kAddressBookFile = "DVAR1008.KQL";  // the current address book
+
 struct KQ_FCB;
 
 inline constexpr int kAddressRecordSize = 3032;

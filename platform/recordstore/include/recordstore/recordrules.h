@@ -7,6 +7,7 @@
 #include "recordstore/fac.h"
 
 struct KQ_FCB;
+struct KQ_TCB;
 
 namespace recordstore {
 
@@ -51,9 +52,22 @@ enum class FieldRecord { Unchanged, Stored, Deleted };
 // while it holds a field: a stored record takes the fields (merged into its own, or packed anew when `replace`) and
 // is deleted when none is left; a new record (its key put by `putKey`, the rest zeros) is inserted only when it
 // holds one. *done (when given) tells what was written. The status of the write, kBsOk when there was nothing to
-// write.
+// write; the look-up's status when the file could not be read (nothing is written then).
 [[nodiscard]] int StoreFieldsOrDelete(KQ_FCB* fcb, const FAC_ROW* table, int keyLength, bool replace,
                                       const std::function<void(char* record)>& putKey, const char* source, int line,
                                       FieldRecord* done = nullptr);
+// The same, telling the operation that was carried out: kBtInsert, kBtUpdate or kBtDelete; 0 when nothing was
+// written or the write failed.
+[[nodiscard]] int StoreFieldsOrDelete(KQ_FCB* fcb, const FAC_ROW* table, int keyLength, bool replace,
+                                      const std::function<void(char* record)>& putKey, const char* source, int line,
+                                      int* operation);
+
+// The update-or-insert rule over a typed table (tld.h): the record of the key the handle's key buffer holds is
+// looked up in key `keyNumber`; when found the map's fields are merged into it and it is updated, else a record of
+// zeros (its fixed part put by `putKey`, when given) is built from the map and inserted. A map whose fields are all
+// empty is stored as it is. The status of the write; the look-up's status, reported, when the file could not be
+// read (nothing is written then).
+[[nodiscard]] int UpdateOrInsertTyped(KQ_TCB* handle, int keyNumber, const FAC_ROW* map,
+                                      const std::function<void(char* record)>& putKey, const char* source, int line);
 
 }  // namespace recordstore

@@ -6,8 +6,7 @@
 // Accounting-period index dvar1202.kql (its layout: taxdata/PeriodIndex.h). A record of kind 1 is an accounting
 //   period: its date is the period's end, its period number is the period's id.
 //
-// Client data file DVAR1203.kql (16400-byte records): key {u32 client, u32 kind, u32 0, u32 0}, then a data area of
-// dictionary fields packed with the record store's field access. The company's dates are one record of kind 5
+// Client details file DVAR1203.kql (its layout: taxdata/ClientDetails.h). The company's dates are one record of kind 5
 // (kClientDatesKind), four fields, each a u32 day number (a field that is absent or 0 holds no date):
 //     310 the date the trade began
 //     311 the date the trade ended
@@ -28,14 +27,15 @@
 #include <cstdint>
 
 #include "sharedtypes/recordkeys.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"
 
 namespace taxdata::clientdates {
-inline constexpr std::uint32_t kClientDatesKind = 5;  // record kind in DVAR1203.kql
-inline constexpr std::uint32_t kFieldTradeBegun = 310;
-inline constexpr std::uint32_t kFieldTradeEnded = 311;
-inline constexpr std::uint32_t kFieldIncorporated = 312;
-inline constexpr std::uint32_t kFieldFirstPeriodStart = 313;
+inline constexpr std::uint32_t kClientDatesKind = clientdetails::kDatesKind;  // record kind in DVAR1203.kql
+inline constexpr std::uint32_t kFieldTradeBegun = clientdetails::kTradeBegun.id;
+inline constexpr std::uint32_t kFieldTradeEnded = clientdetails::kTradeEnded.id;
+inline constexpr std::uint32_t kFieldIncorporated = clientdetails::kIncorporated.id;
+inline constexpr std::uint32_t kFieldFirstPeriodStart = clientdetails::kFirstPeriodStart.id;
 }  // namespace taxdata::clientdates
 
 
