@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "recordstore/fac.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/tld.h"
 #include "sharedtypes/sharedtypes.h"
 
@@ -39,15 +40,10 @@ inline bool IsStored(PageStore op) { return op != PageStore::None && op != PageS
 class PageFile {
 public:
     explicit PageFile(const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
-    ~PageFile();
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
-    KQ_FCB* get() const { return fcb_; }
+    KQ_FCB* get() const { return file_.get(); }
 
 private:
-    KQ_FCB* fcb_ = nullptr;
-    KQ_FCB* own_ = nullptr;
-    const char* source_;
+    recordstore::FileForUse file_;
 };
 
 // Clears the 18 bytes at `buffer` and stores the key of the loaded client and period.
