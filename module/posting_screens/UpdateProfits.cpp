@@ -109,26 +109,6 @@ struct Figures {
     double expenses = 0;
 };
 
-// The page data table: the module's open handle, or one opened for the call.
-class PageTable {
-public:
-    PageTable() : fcb_(dvar1350_fcb) {
-        if (fcb_ == nullptr &&
-            _btopen(&fcb_, 0, 0, kPageRecordLength, kPageKeyLength, GetDBPath(), "dvar1350.kql", owner, kBtModeNormal,
-                    kSource, __LINE__, 1) == kBsOk)
-            own_ = true;
-    }
-    ~PageTable() {
-        if (own_) (void)_btclose(&fcb_, kSource, __LINE__, 1);  // nothing is pending on a closed read
-    }
-    PageTable(const PageTable&) = delete;
-    PageTable& operator=(const PageTable&) = delete;
-    KQ_FCB* get() const { return fcb_; }
-
-private:
-    KQ_FCB* fcb_ = nullptr;
-    bool own_ = false;
-};
 
 CT600RecordKey ProfitsKey() {
     return CT600RecordKey{kProfitsRecordType, g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0, 0};
@@ -281,7 +261,7 @@ long OnZeroValues(long, long, int event) {
     if (!PostUpdateProfits(0.0, 0.0, profit, true))
         wp_messagebox("Update Profits", "^eThe figures could not all be posted; see the messages given.");
     Figures stored;
-    PageTable table;
+    PageFile table(kSource);
     FillPeriodList(ReadProfits(table.get(), &stored));
     return 0;
 }
@@ -353,7 +333,7 @@ bool PostUpdateProfits(double turnover, double expenses, double currentProfit, b
         wp_messagebox("Update Profits", "^eThe figures could not be posted: another update is in progress.");
         return false;
     }
-    PageTable table;
+    PageFile table(kSource);
     Figures stored;
     // Only differences are posted: figures kept that cannot be read would have the whole figures posted again.
     bool damaged = false;
@@ -478,7 +458,7 @@ void EditDirectorRemuneration(std::int32_t row) {
 
 bool RunUpdateProfits(bool zeroValues) {
     if (fp_openVV(1, 0, &g_form) != 0) return false;
-    PageTable table;
+    PageFile table(kSource);
     Figures stored;
     const bool updated = ReadProfits(table.get(), &stored);
     FillPeriodList(updated);

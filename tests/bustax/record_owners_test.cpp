@@ -41,6 +41,21 @@ protected:
     static void Create(const std::string& name) {
         ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), name.c_str(), owner, false), kBsOk) << name;
     }
+
+    // Records of the period-pools file: a 10-byte key led by an id, then tagged fields.
+    static constexpr int kPoolsKey = 10;
+    static void PutId(char* at, std::uint32_t id) {
+        std::memset(at, 0, kPoolsKey);
+        std::memcpy(at, &id, 4);
+    }
+    // Fields 50 and 70 of the stored record {id}; false when there is none.
+    static bool ReadFields50And70(KQ_FCB* fcb, std::uint32_t id, double* a, double* b) {
+        PutId(fcb->key, id);
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) != kBsOk) return false;
+        const FAC_ROW rows[] = {{50, 8, kFacNumber, a}, {70, 8, kFacNumber, b}, {}};
+        EXPECT_EQ(get_fac(rows, fcb, kPoolsKey), 0);
+        return true;
+    }
     fs::path folder_;
 };
 
@@ -137,24 +152,12 @@ TEST_F(RecordOwnersTest, AFieldRecordIsStoredMergedReplacedAndDeletedWhenEmpty) 
     KQ_FCB* fcb = nullptr;
     ASSERT_EQ(recordstore::OpenKnownFile(&fcb, GetDBPath(), "dvar1204.kql", owner, kBtModeNormal, "test", __LINE__, 0),
               kBsOk);
-    constexpr int kKey = 10;
+    constexpr int kKey = kPoolsKey;
     double first = 0.0, second = 0.0;
     const FAC_ROW both[] = {{50, 8, kFacNumber, &first}, {70, 8, kFacNumber, &second}, {}};
     const FAC_ROW onlyFirst[] = {{50, 8, kFacNumber, &first}, {}};
-    const auto setKey = [&](char* at) {
-        std::memset(at, 0, kKey);
-        const std::uint32_t id = 4201;
-        std::memcpy(at, &id, 4);
-    };
-    const auto stored = [&](double* a, double* b) {
-        setKey(fcb->key);
-        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) != kBsOk) return false;
-        first = second = 0.0;
-        EXPECT_EQ(get_fac(both, fcb, kKey), 0);
-        *a = first;
-        *b = second;
-        return true;
-    };
+    const auto setKey = [](char* at) { PutId(at, 4201); };
+    const auto stored = [&](double* a, double* b) { return ReadFields50And70(fcb, 4201, a, b); };
     struct Step {
         const char* what;
         const FAC_ROW* table;
@@ -249,30 +252,17 @@ TEST_F(RecordOwnersTest, TheTypedUpdateOrInsertMergesTheMapAndKeepsAnEmptyRecord
     KQ_FCB* fcb = nullptr;
     ASSERT_EQ(recordstore::OpenKnownFile(&fcb, GetDBPath(), "dvar1204.kql", owner, kBtModeNormal, "test", __LINE__, 0),
               kBsOk);
-    constexpr int kKey = 10;
     KQ_TCB tcb;
     tcb.fcb = fcb;  // no descriptor: the fields follow the key
     double first = 0.0, second = 0.0;
     const FAC_ROW both[] = {{50, 8, kFacNumber, &first}, {70, 8, kFacNumber, &second}, {}};
     const FAC_ROW onlySecond[] = {{70, 8, kFacNumber, &second}, {}};
-    const auto setKey = [&](char* at) {
-        std::memset(at, 0, kKey);
-        const std::uint32_t id = 77;
-        std::memcpy(at, &id, 4);
-    };
+    const auto setKey = [](char* at) { PutId(at, 77); };
     const auto store = [&](const FAC_ROW* map) {
         setKey(fcb->key);
         return recordstore::UpdateOrInsertTyped(&tcb, 0, map, setKey, "test", __LINE__);
     };
-    const auto read = [&](double* a, double* b) {
-        setKey(fcb->key);
-        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) != kBsOk) return false;
-        first = second = 0.0;
-        EXPECT_EQ(get_fac(both, fcb, kKey), 0);
-        *a = first;
-        *b = second;
-        return true;
-    };
+    const auto read = [&](double* a, double* b) { return ReadFields50And70(fcb, 77, a, b); };
     struct Step {
         const char* what;
         const FAC_ROW* map;
@@ -300,15 +290,10 @@ TEST_F(RecordOwnersTest, TheTypedUpdateOrInsertMergesTheMapAndKeepsAnEmptyRecord
 // A file that may only be read: every rule answers the refusal and leaves the stored records as they were.
 TEST_F(RecordOwnersTest, EveryRuleAnswersARefusedWriteAndChangesNothing) {
     Create("dvar1204.kql");
-    constexpr int kKey = 10;
+    constexpr int kKey = kPoolsKey;
     double value = 0.0;
     const FAC_ROW table[] = {{50, 8, kFacNumber, &value}, {}};
-    const auto keyOf = [](std::uint32_t id) {
-        return [id](char* at) {
-            std::memset(at, 0, kKey);
-            std::memcpy(at, &id, 4);
-        };
-    };
+    const auto keyOf = [](std::uint32_t id) { return [id](char* at) { PutId(at, id); }; };
     KQ_FCB* writer = nullptr;
     ASSERT_EQ(recordstore::OpenKnownFile(&writer, GetDBPath(), "dvar1204.kql", owner, kBtModeNormal, "test", __LINE__,
                                          0),
@@ -363,13 +348,10 @@ TEST_F(RecordOwnersTest, EveryRuleAnswersARefusedWriteAndChangesNothing) {
         keyOf(c.id)(fcb->key);
         EXPECT_EQ(c.run(), kBsWriteProtected) << c.what;
         // What the writer's handle finds: record 1 still holds 5, record 2 is still missing.
-        value = -1;
-        keyOf(1)(writer->key);
-        ASSERT_EQ(_bt(kBtGetEqual, writer, 0, "test", __LINE__, 0), kBsOk) << c.what;
-        EXPECT_EQ(get_fac(table, writer, kKey), 0);
-        EXPECT_EQ(value, 5.0) << c.what;
-        keyOf(2)(writer->key);
-        EXPECT_EQ(_bt(kBtGetEqual, writer, 0, "test", __LINE__, 0), kBsKeyNotFound) << c.what;
+        double a = -1, b = -1;
+        ASSERT_TRUE(ReadFields50And70(writer, 1, &a, &b)) << c.what;
+        EXPECT_EQ(a, 5.0) << c.what;
+        EXPECT_FALSE(ReadFields50And70(writer, 2, &a, &b)) << c.what;
     }
     ASSERT_EQ(_btclose(&fcb, "test", __LINE__, 0), kBsOk);
     ASSERT_EQ(_btclose(&writer, "test", __LINE__, 0), kBsOk);

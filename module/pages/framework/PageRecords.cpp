@@ -12,17 +12,15 @@
 #include "recordstore/recordrules.h"
 #include "sharedtypes/bytes.h"
 
-PageFile::PageFile(const char* source, PageFileUse use) : fcb_(dvar1350_fcb), source_(source) {
-    if (fcb_ == nullptr && use == PageFileUse::OpenWhenClosed) {
-        _btopen(&own_, 0, 0, kPageRecordLength, kPageKeyLength, GetDBPath(), "dvar1350.kql", owner, kBtModeNormal,
-                source_, __LINE__, 1);
-        fcb_ = own_;
-    }
-}
-
-PageFile::~PageFile() {
-    if (own_ != nullptr) _btclose(&own_, source_, __LINE__, 1);
-}
+PageFile::PageFile(const char* source, PageFileUse use)
+    : file_(
+          dvar1350_fcb,
+          [&](KQ_FCB** fcb) {
+              if (use == PageFileUse::ModuleFileOnly) return static_cast<int>(kBsFileNotOpen);
+              return _btopen(fcb, 0, 0, kPageRecordLength, kPageKeyLength, GetDBPath(), "dvar1350.kql", owner,
+                             kBtModeNormal, source, __LINE__, 1);
+          },
+          source) {}
 
 namespace {
 

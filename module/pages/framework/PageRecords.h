@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "recordstore/fac.h"
+#include "recordstore/recordrules.h"
 #include "recordstore/tld.h"
 #include "sharedtypes/sharedtypes.h"
 
@@ -39,15 +40,10 @@ inline bool IsStored(PageStore op) { return op != PageStore::None && op != PageS
 class PageFile {
 public:
     explicit PageFile(const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
-    ~PageFile();
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
-    KQ_FCB* get() const { return fcb_; }
+    KQ_FCB* get() const { return file_.get(); }
 
 private:
-    KQ_FCB* fcb_ = nullptr;
-    KQ_FCB* own_ = nullptr;
-    const char* source_;
+    recordstore::FileForUse file_;
 };
 
 // Clears the 18 bytes at `buffer` and stores the key of the loaded client and period.
@@ -60,9 +56,9 @@ void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode,
 int ReadPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table,
                    const char* source, PageFileUse use = PageFileUse::OpenWhenClosed);
 
-// Stores the table's variables as one page record by the single-record writing steps: found and not empty: update;
-// found and empty: delete; missing and not empty: insert; missing and empty: nothing. Insert, update and delete
-// report their own failures. The operation carried out, after which the caller clears its block's loaded flag
+// Stores the table's variables as one page record by the single-record writing steps (recordstore::
+// StoreFieldsOrDelete): found and not empty: update; found and empty: delete; missing and not empty: insert; missing
+// and empty: nothing. Insert, update and delete report their own failures. The operation carried out, after which the caller clears its block's loaded flag
 // (IsStored); Failed when the table cannot be opened (OpenWhenClosed) or the store's operation failed: the block
 // then keeps its figures and its loaded flag, and the caller answers the failure.
 [[nodiscard]] PageStore WritePageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
@@ -83,8 +79,9 @@ const TLD_DESC* PageTableDescriptor();
 int ReadTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
                         const char* source);
 // Typed-table write of one page record: the record is updated when it is found and inserted otherwise, each with
-// report 1. There is no empty-record rule on this path: a map whose variables are all zero is stored as it is.
-// The status of the update or insert (0 when stored), or of the open when the table cannot be opened.
+// report 1 (recordstore::UpdateOrInsertTyped). There is no empty-record rule on this path: a map whose variables
+// are all zero is stored as it is. The status of the update or insert (0 when stored), of a look-up that failed
+// for another reason than a missing record, or of the open when the table cannot be opened.
 [[nodiscard]] int WriteTypedPageRecord(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* map,
                          const char* source);
 

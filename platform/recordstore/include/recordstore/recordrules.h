@@ -7,7 +7,6 @@
 #include "recordstore/fac.h"
 
 struct KQ_FCB;
-struct KQ_TCB;
 
 namespace recordstore {
 
