@@ -179,7 +179,11 @@ bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
                  " is missing (make one with: ctax init " + dir + ")";
         return false;
     }
-    kq::SetDataFolder(dir);
+    // The libraries are given the folder's absolute path: the files they name inside it (a return, its attached
+    // computation) are then the same files wherever a report or a return is written from.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    kq::SetDataFolder(ec ? dir : absolute.lexically_normal().string());
     if (!g_folderLock.Acquire(dir, use, error)) return false;
     return CheckRequiredFiles(dir, error);
 }

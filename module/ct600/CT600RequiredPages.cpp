@@ -59,7 +59,10 @@ int LoadCT600DataAndRequiredPages(bool force) {
     bool present[12] = {};
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
     present[kPageB] = r->controlled_foreign_companies.data_present == 1;
-    present[kPageC] = r->group_relief_surrendered.has_data == 1;
+    // The surrender's consent names default to the declarant's, which marks the block as holding data; a return
+    // states page C only when something is surrendered.
+    present[kPageC] = r->group_relief_surrendered.has_data == 1 &&
+                      GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered);
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
                       (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);
     present[kPageH] = r->cross_border_royalties.rows != nullptr;

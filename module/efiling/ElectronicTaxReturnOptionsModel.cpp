@@ -850,7 +850,12 @@ OptionalAmount CElectronicTaxReturnOptionsModel::GetAccountsTaxLiability(G_CURRE
 OptionalAmount CElectronicTaxReturnOptionsModel::GetComputationTaxLiability(G_CURRENCY* client, std::string& unit) {
     const CCTAP* ctap = GetModelCTAP(client);
     if (ctap == nullptr) return {};
-    // The module's own iXBRL computation starts its contexts one day before the CTAP.
-    return TaxLiabilityOfAttachment(1, {"ct-comp:TaxPayable", "ct-Tax:CalculationOfCTLiabilityAmountDue"},
-                                    ctap->GetStartDate() - 1, ctap->GetEndDate(), unit);
+    // A computation may start its contexts one day before the CTAP; the one this module makes for the return
+    // starts them on the CTAP's first day. Either gives the CTAP's figure.
+    for (const long from : {ctap->GetStartDate() - 1, ctap->GetStartDate()}) {
+        const OptionalAmount amount = TaxLiabilityOfAttachment(
+            1, {"ct-comp:TaxPayable", "ct-Tax:CalculationOfCTLiabilityAmountDue"}, from, ctap->GetEndDate(), unit);
+        if (amount.present) return amount;
+    }
+    return {};
 }

@@ -599,6 +599,85 @@ TEST_F(ElectronicReturnTest, AnAmountThatRoundsToNoPoundIsLeftOutOfABoxOfAmounts
     }
 }
 
+// The page-1 and declaration writes of a return without profits chargeable; `figures` adds the boxes its fillers
+// write (a zero amount that is not forced is never written, so a nil return has no figure at all).
+void WriteReturnWithoutChargeableProfits(CElectronicTaxReturnDataAccess& lib, void (*figures)(CElectronicTaxReturnDataAccess&)) {
+    SYSTEMTIME start{};
+    start.wYear = 2023;
+    start.wMonth = 4;
+    start.wDay = 1;
+    ASSERT_TRUE(lib.StartReturn(1));
+    ASSERT_TRUE(lib.SetGatewayDetails("SENDER1", "pw", "", "1234", &start, 1, 1, ""));
+    lib.SetTextElement("NewOrAmended", "ReturnType", "new");
+    lib.SetTextElement("CompanyInformation", "Name", "Quiet Holdings Ltd");
+    lib.SetTextElement("CompanyInformation", "TaxReferenceUTR", "1234567890");
+    lib.SetTextElement("CompanyInformation", "Type", "0");
+    lib.SetTextElement("AboutThisReturn", "PeriodFrom", "2023-04-01");
+    lib.SetTextElement("AboutThisReturn", "PeriodTo", "2024-03-31");
+    lib.SetFlagElement("AboutThisReturn", "AccountsThisPeriod", 1);
+    lib.SetFlagElement("AboutThisReturn", "ComputationsThisPeriod", 1);
+    figures(lib);
+    lib.SetTextElement("Declaration", "Name", "A Director");
+    lib.SetTextElement("Declaration", "Status", "Director");
+}
+
+// A dormant company and a company whose trading loss takes its other income have no profits chargeable and no
+// tax: their returns still state the amounts the schema requires, as 0.00, and validate. The counts of associated
+// companies, with no financial year charged, are left out. A return with tax keeps its own amounts.
+TEST_F(ElectronicReturnTest, AReturnWithoutProfitsChargeableStatesTheRequiredAmountsAsZeroAndValidates) {
+    const struct {
+        const char* what;
+        void (*figures)(CElectronicTaxReturnDataAccess&);
+        const char* kept;  // an element of the figures that stays, or null
+        const char* tax_payable;
+    } cases[] = {
+        {"dormant", [](CElectronicTaxReturnDataAccess& lib) {
+             lib.SetTextElement("TaxCalculation", "NumberOfAssociatedCompaniesInThisPeriod", "0");
+         }, nullptr, "0.00"},
+        {"loss against other income", [](CElectronicTaxReturnDataAccess& lib) {
+             lib.SetMoneyElement("Income", "BankBuildingSocietyOrOtherInterest", 2500);
+             lib.SetMoneyElement("ChargeableGains", "ProfitsBeforeOtherDeductionsAndReliefs", 2500);
+             lib.SetMoneyElement("DeductionsAndReliefs", "TradingLosses", 2500);
+             lib.SetTextElement("TaxCalculation", "NumberOfAssociatedCompaniesInThisPeriod", "2");
+             lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayableUnderS419ICTA", 0);
+             lib.SetMoneyElement("LossesDeficitsAndExcessAmounts", "TradingLossesCaseIArising", 80000);
+         }, "<TradingLosses>2500.00</TradingLosses>", "0.00"},
+        {"loans to participators only", [](CElectronicTaxReturnDataAccess& lib) {
+             lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayableUnderS419ICTA", 3375);
+             lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", 3375);
+         }, "<LoansToParticipators>3375.00</LoansToParticipators>", "3375.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteReturnWithoutChargeableProfits(lib_, c.figures);
+        std::string irmark;
+        std::string xml;
+        ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_11", "", irmark, xml)) << lib_.LastError();
+        std::string out;
+        EXPECT_EQ(ValidateReturnBody(xml, folder_, &out), 0) << out << xml;
+        EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "0.00") << xml;
+        EXPECT_EQ(ElementText(xml, "NetCorporationTaxChargeable"), "0.00") << xml;
+        EXPECT_EQ(ElementText(xml, "TaxPayable"), c.tax_payable) << xml;
+        EXPECT_EQ(xml.find("<TaxPayable>", xml.find("<TaxPayable>") + 1), std::string::npos) << "stated twice: " << xml;
+        EXPECT_EQ(xml.find("<CorporationTaxChargeable>"), std::string::npos) << xml;
+        if (c.kept != nullptr) {
+            EXPECT_NE(xml.find(c.kept), std::string::npos) << xml;
+        }
+    }
+
+    // A return with tax is left as its fillers wrote it.
+    WriteSmallReturn(lib_, 1900.0, 10000.0);
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_12", "", irmark, xml)) << lib_.LastError();
+    EXPECT_EQ(ElementText(xml, "ChargeableProfits"), "10000.00");
+    EXPECT_EQ(ElementText(xml, "NetCorporationTaxChargeable"), "1900.00");
+    EXPECT_EQ(ElementText(xml, "TaxPayable"), "1900.00");
+    EXPECT_NE(xml.find("<FinancialYearOne>"), std::string::npos);
+    EXPECT_TRUE(std::none_of(lib_.Log().begin(), lib_.Log().end(),
+                             [](const std::string& line) { return line.rfind("stated ", 0) == 0; }));
+}
+
 // The whole-pound boxes are the schema's amounts without pence, and only those.
 TEST(ElementMapTest, WholePoundPathsAreTheAmountsWithoutPence) {
     const struct {

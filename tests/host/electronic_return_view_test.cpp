@@ -41,7 +41,8 @@ TEST_F(ElectronicReturnViewTest, TheViewerShowsTheVersion3ReturnOfADemoCompany) 
     const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(script) + " --transcript " + Q(transcript));
     const std::string t = Slurp(transcript);
     ASSERT_EQ(r.code, 0) << r.err << t;
-    EXPECT_NE(t.find("form \"CT600 Return Viewer\" (tax year 2024, IRmark \"\", pages 42)"), std::string::npos) << t;
+    // The short main return: the company needs no supplementary page.
+    EXPECT_NE(t.find("form \"CT600 Return Viewer\" (tax year 2024, IRmark \"\", pages 43)"), std::string::npos) << t;
 
     const std::vector<fs::path> xmls = ViewerFiles(".xml");
     const std::vector<fs::path> htmls = ViewerFiles(".html");

@@ -156,6 +156,16 @@ void FreeGroupReliefSurrenderedRows(CT600GroupReliefSurrendered* block) {
     block->rows = nullptr;
 }
 
+bool GroupReliefSurrenderedHasSurrenders(const CT600GroupReliefSurrendered& g) {
+    for (const double amount : {g.total, g.total_bf, g.trading_losses_ni, g.trading_losses_ni_bf})
+        if (kqdoubcmp(amount, 0.0) != 0) return true;
+    if (g.rows != nullptr) return true;
+    for (std::uint32_t indicator : {g.consent_indicator_5016, g.consent_indicator_5019, g.bf_consent_indicator_5023,
+                                    g.bf_consent_indicator_5025})
+        if (indicator == 1) return true;
+    return false;
+}
+
 int ReadSurrenderedGroupRelief(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;

@@ -12,5 +12,9 @@ int ReadSurrenderedGroupRelief(std::int32_t code);
 int ReadGroupRelief(std::int32_t code);
 // Stores the header; an emptied header is deleted, an empty one not created. 1.
 int WriteGroupRelief(std::int32_t code);
+// Whether the block read surrenders anything: amounts in the period or brought forward (Northern Ireland's among
+// them), claimant rows, or a consent indicator given. The consent names it takes from the declaration are no
+// surrender of their own.
+bool GroupReliefSurrenderedHasSurrenders(const CT600GroupReliefSurrendered& block);
 // Frees the claimant rows of the block.
 void FreeGroupReliefSurrenderedRows(CT600GroupReliefSurrendered* block);

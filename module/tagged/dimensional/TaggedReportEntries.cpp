@@ -27,6 +27,7 @@
 #include "sharedtypes/dates.h"
 #include "tagged/dimensional/CorpTaxReport.h"
 #include "tagged/dimensional/PendingServices.h"
+#include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "tagged/non_dimensional/CorpTaxReportNonDimensional.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -207,6 +208,8 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
                                       g_CTaxCurrency.period_end.GetDay());
         if (CorporationTaxTreeviewPanelExists())
             form.SetSelectedCTAP(GetCorporationTaxTreeviewPanel()->GetSelectedCTAP());
+        // A computation made to go with a return is the return's own CTAP unless the person picks another.
+        if (g_ReturnCTAPNo > 0) form.SetSelectedCTAP(static_cast<CTAPNo>(g_ReturnCTAPNo));
         if (!form.process()) proceed = false;
         else if (!form.IsGroupAllTicked())
             chooseCode(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(form.GetSelectedCTAP(), false));

@@ -95,6 +95,44 @@ void AppendNode(xmlNode* parent, const Node& node) {
     for (const auto& child : node.children) AppendNode(element, *child);
 }
 
+// The amounts the 2014 return requires whatever the company's figures: a nil or loss-making return, whose fillers
+// write no zero, states them as 0.00.
+constexpr const char* kRequiredAmounts[][2] = {
+    {"CompanyTaxCalculation", "ChargeableProfits"},
+    {"CompanyTaxCalculation", "NetCorporationTaxChargeable"},
+    {"CalculationOfTaxOutstandingOrOverpaid", "TaxPayable"},
+};
+
+// Gives a return without profits chargeable what the schema asks of every return: the income group (empty when
+// there is no income), the required amounts as 0.00, and no tax calculation by financial year without its first
+// year (with nothing chargeable, the counts of associated companies alone have no place to stand).
+void CompleteNilReturn(Node& root, std::vector<std::string>* log) {
+    Node* calculation = root.Child("CompanyTaxCalculation", false);
+    calculation->Child("Income", false);
+    auto& groups = calculation->children;
+    for (auto it = groups.begin(); it != groups.end();) {
+        const Node& group = **it;
+        const bool firstYear = std::any_of(group.children.begin(), group.children.end(),
+                                           [](const auto& c) { return c->name == "FinancialYearOne"; });
+        if (group.name == "CorporationTaxChargeable" && !firstYear) {
+            log->push_back("left out CompanyTaxCalculation/CorporationTaxChargeable: no financial year is charged");
+            it = groups.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [parent, element] : kRequiredAmounts) {
+        Node* group = root.Child(parent, false);
+        const bool given = std::any_of(group->children.begin(), group->children.end(),
+                                       [&](const auto& c) { return c->name == element; });
+        if (given) continue;
+        Node* amount = group->Child(element, false);
+        amount->text = "0.00";
+        amount->has_text = true;
+        log->push_back(std::string("stated ") + parent + "/" + element + " as 0.00");
+    }
+}
+
 std::string Serialise(xmlDoc* doc) {
     xmlChar* text = nullptr;
     int size = 0;
@@ -299,6 +337,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         return false;
     }
     if (!tax_reference_.empty()) reference = tax_reference_;
+    if (!earlier_return_) CompleteNilReturn(root, &log_);
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)
         if (child->name == "Declaration" && !child->children.empty() && child->children.front()->name != "AcceptDeclaration") {

@@ -130,12 +130,15 @@ TEST_F(PrintDriverTest, ALaterCTAPGoesToTheElectronicReturnWithItsTickedPages) {
     LoadOneCTAP();
     g_CurrentCTAPCode = 6;
     ASSERT_NE(Record(6, Day(2021, 1, 1)), nullptr);
-    // The fixture's group relief makes page C required: it is pre-ticked and taken off here.
-    agent_.LoadText("untick 10004\ntick " + std::to_string(kPageTick[kPageL]) + "\nok\n", "test");
+    // The fixture surrenders no group relief: page C is not pre-ticked (the short main return goes with the page
+    // ticked here).
+    agent_.LoadText("tick " + std::to_string(kPageTick[kPageL]) + "\nok\n", "test");
     RP_INIT_t block{};
     RunCT600Driver(&block);
+    EXPECT_TRUE(agent_.transcript().Contains("10004 CT600&C Group companies [tick] = not ticked"))
+        << agent_.transcript().Text();
     // The pages reach the options model and the return viewer shows them.
-    EXPECT_TRUE(agent_.transcript().Contains("pages 42 60)")) << agent_.transcript().Text();
+    EXPECT_TRUE(agent_.transcript().Contains("pages 43 60)")) << agent_.transcript().Text();
 }
 
 }  // namespace

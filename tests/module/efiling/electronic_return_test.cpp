@@ -430,10 +430,9 @@ TEST_F(ElectronicReturnGenerationTest, LiveFilingKeepsTheIRmarkWhileFinalisingAn
         ASSERT_TRUE(Generate(model, true, &request)) << agent_.transcript().Text();
         EXPECT_EQ(model.GetReturnMode(), 2);
         EXPECT_EQ(g_CTaxCurrency.report_status, 3);
-        // The main return's page (short or detailed as the figures ask), then the fixture's page C (its group
-        // relief makes it required), which joins the pages when filing.
-        EXPECT_EQ(model.GetReturnPages(),
-                  (std::vector<std::int32_t>{model.GetReturnPages().empty() ? 0 : model.GetReturnPages()[0], 46}));
+        // The main return's page alone (short or detailed as the figures ask): the fixture surrenders no group
+        // relief, so no page C joins it.
+        ASSERT_EQ(model.GetReturnPages().size(), 1u);
         EXPECT_TRUE(model.GetReturnPages()[0] == 42 || model.GetReturnPages()[0] == 43);
         // The file written validates and carries the IRmark that was kept while the viewer was shown.
         const std::string xml = ReadFile(ReturnFile());

@@ -175,3 +175,50 @@ TEST_F(LossesRecords, GroupReliefRowsGoWithTheReturnRecordChain) {
     ASSERT_NE(Return(6).group_relief_surrendered.rows->next, nullptr);
 }
 }  // namespace
+
+namespace {
+// The consent names the full read takes from the declaration mark the block as holding data, but they surrender
+// nothing; an amount of the period or brought forward (Northern Ireland's too), a claimant row or a consent
+// indicator does.
+struct SurrenderCase {
+    const char* what;
+    std::uint16_t field;  // 0: a claimant row; otherwise a header field (amount or 32-bit indicator)
+    double amount;
+    std::uint32_t indicator;
+    bool surrenders;
+};
+
+class GroupReliefSurrenders : public LossesRecords, public ::testing::WithParamInterface<SurrenderCase> {};
+
+TEST_P(GroupReliefSurrenders, OnlyWhatIsSurrenderedMakesTheBlockASurrender) {
+    const SurrenderCase& c = GetParam();
+    LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    double amount = c.amount;
+    std::uint32_t indicator = c.indicator;
+    if (c.field == 0) {
+        const FAC_ROW row[] = {{4905, 8, kFacNumber, &amount}, {}};
+        ASSERT_TRUE(IsStored(WritePageRecord(102, 6, 1, row, "test")));
+    } else if (c.indicator != 0) {
+        const FAC_ROW header[] = {{c.field, 4, kFacNumber, &indicator}, {}};
+        Put(101, 6, header);
+    } else if (c.amount != 0.0) {
+        const FAC_ROW header[] = {{c.field, 8, kFacNumber, &amount}, {}};
+        Put(101, 6, header);
+    }
+    ReadSurrenderedGroupRelief(6);
+    CT600GroupReliefSurrendered& g = Return(6).group_relief_surrendered;
+    EXPECT_EQ(g.has_data, 1);  // the defaulted consent names
+    EXPECT_EQ(GroupReliefSurrenderedHasSurrenders(g), c.surrenders);
+    FreeGroupReliefSurrenderedRows(&g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupReliefSurrenders,
+    ::testing::Values(SurrenderCase{"NothingStored", 5006, 0.0, 0, false},
+                      SurrenderCase{"TradingLossesOfThePeriod", 5006, 100.0, 0, true},
+                      SurrenderCase{"ManagementExpensesBroughtForward", 5029, 60.0, 0, true},
+                      SurrenderCase{"NorthernIrelandLossesAlone", 5032, 40.0, 0, true},
+                      SurrenderCase{"AClaimantRow", 0, 250.0, 0, true},
+                      SurrenderCase{"AConsentIndicator", 5016, 0.0, 1, true}),
+    [](const ::testing::TestParamInfo<SurrenderCase>& info) { return std::string(info.param.what); });
+}  // namespace

@@ -1,0 +1,290 @@
+// What a company files, off the main road: the electronic return generated for filing (launch event 1005) of a
+// dormant company and of a loss-making one, checked against the return schema and the computation's figures, and
+// the return of a data folder named by a relative path.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+using json = nlohmann::json;
+
+// The agent every client of these practices files through, with its gateway credentials kept in a configuration
+// folder of the test's own.
+constexpr const char* kAgent =
+    R"("agents": [{"id": 1, "name": "Filing Agents & Co", "guid": "AG-FILE", "email": "returns@agents.example"}])";
+
+// Options form: a test submission; the computation made for it to HTML; the viewer closed; the return kept.
+constexpr const char* kFileKeys = "tick Test\nok\nanswer html file\npush Close\nok\n";
+
+class FiledOutputsTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        config_ = dir_.string() + "_config";
+        written_.push_back(config_);
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        DataFolderTest::TearDown();
+    }
+    // Imports the practice and keeps the agent's credentials.
+    void ImportWithAgent(const std::string& practice) {
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", practice)));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        const fs::path password = Write("password.txt", "Gw-Pa55\n");
+        const std::string set = std::string(CTAX_BINARY) + " credentials set " + Q(dir_) +
+                                " --agent AG-FILE --user AGENT1 <" + Q(password) + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(set.c_str()), 0);
+    }
+    // The returns kept for filing in the data folder.
+    std::vector<fs::path> FiledReturns() const {
+        std::vector<fs::path> files;
+        if (!fs::exists(dir_ / "Internet")) return files;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "Internet"))
+            if (e.is_regular_file() && e.path().extension() == ".xml") files.push_back(e.path());
+        return files;
+    }
+    // xmllint's verdict on the return in the message's Body against the CT600 schema; its messages in `log`.
+    int ValidateBody(const std::string& xml, std::string* log) {
+        const std::size_t from = xml.find("<IRenvelope");
+        const std::size_t to = xml.find("</IRenvelope>");
+        if (from == std::string::npos || to == std::string::npos) return -1;
+        const fs::path body = Write("body.xml", "<?xml version=\"1.0\"?>\n" + xml.substr(from, to + 13 - from) + "\n");
+        const fs::path out = Write("lint.txt", "");
+        const fs::path schema = fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc" / "CT-2014-v1-991.xsd";
+        const int code = std::system(
+            ("xmllint --nonet --noout --schema " + Q(schema) + " " + Q(body) + " >" + Q(out) + " 2>&1").c_str());
+        *log = Slurp(out);
+        return code;
+    }
+    fs::path config_;
+};
+
+std::string Text(const std::string& xml, const std::string& element) {
+    const std::string open = "<" + element + ">";
+    const std::size_t from = xml.find(open);
+    if (from == std::string::npos) return "(none)";
+    const std::size_t to = xml.find("</" + element + ">", from);
+    return xml.substr(from + open.size(), to - from - open.size());
+}
+
+// A company with no profits chargeable files a return stating them, its corporation tax chargeable and its tax
+// payable as 0.00, the figures `ctax compute` gives; a return the schema refuses would not be kept at all.
+TEST_F(FiledOutputsTest, ADormantAndALossMakingCompanyFileReturnsThatMeetTheSchema) {
+    const struct {
+        const char* id;
+        const char* totals;
+        const char* losses_brought_forward;
+        const char* income;  // an element the return must still state, or null
+    } cases[] = {
+        {"DORM01", "{}", "0", nullptr},
+        {"LOSS01", R"({"1000": 100000, "2000": -180000, "4000": 2500})", "15000",
+         "<NonTradingLoanProfitsAndGains>2500.00</NonTradingLoanProfitsAndGains>"},
+    };
+    std::string clients;
+    for (const auto& c : cases) {
+        clients += std::string(clients.empty() ? "" : ",") + R"({"id": ")" + c.id + R"(", "name": ")" + c.id +
+                   R"( Ltd", "company_number": "01234567", "tax_reference": "1234567890", "agent": 1,
+            "accounts": [{"number": 1000, "description": "Sales"}, {"number": 2000, "description": "Costs"},
+                         {"number": 4000, "description": "Bank interest", "group": 310}],
+            "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": )" +
+                   c.totals + R"(, "trading_losses_brought_forward": )" + c.losses_brought_forward +
+                   R"(, "ctaps": [{"declaration": {"name": "Jo Director", "status": "DIRECTOR"}}]}]})";
+    }
+    ImportWithAgent(R"({"clients": [)" + clients + "], " + kAgent + "}");
+    const fs::path keys = Write("file.key", kFileKeys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Result computed = Ctax("compute " + Q(dir_) + " --client " + c.id + " --json");
+        ASSERT_EQ(computed.code, 0) << computed.err;
+        const json ctap = json::parse(computed.out)["ctaps"].at(0);
+        EXPECT_DOUBLE_EQ(ctap["ct_chargeable"].get<double>(), 0.0);
+        EXPECT_DOUBLE_EQ(ctap["tax_payable"].get<double>(), 0.0);
+
+        fs::remove_all(dir_ / "Internet");
+        const fs::path transcript = Write(std::string(c.id) + "_file.txt", "");
+        const Result r = Ctax("run " + Q(dir_) + " --client " + c.id + " --event 1005 --script " + Q(keys) +
+                              " --transcript " + Q(transcript));
+        const std::string t = Slurp(transcript);
+        EXPECT_EQ(r.code, 0) << r.err << t;
+        EXPECT_EQ(t.find("does not meet the tax authority's schema"), std::string::npos) << t;
+        const std::vector<fs::path> returns = FiledReturns();
+        ASSERT_EQ(returns.size(), 1u) << t;
+        const std::string xml = Slurp(returns[0]);
+        std::string log;
+        EXPECT_EQ(ValidateBody(xml, &log), 0) << log << xml;
+        EXPECT_EQ(Text(xml, "ChargeableProfits"), "0.00") << xml;
+        EXPECT_EQ(Text(xml, "NetCorporationTaxChargeable"), "0.00") << xml;
+        EXPECT_EQ(Text(xml, "TaxPayable"), "0.00") << xml;
+        // Nothing is surrendered as group relief: the return encloses no page C.
+        EXPECT_EQ(xml.find("<CT600C>"), std::string::npos) << xml;
+        if (c.income != nullptr) {
+            EXPECT_NE(xml.find(c.income), std::string::npos) << xml;
+        }
+    }
+}
+
+// A data folder named relative to the current directory files its return with the computation made for it
+// attached, and the computation goes nowhere but the return's folder.
+TEST_F(FiledOutputsTest, AReturnIsFiledFromADataFolderNamedByARelativePath) {
+    std::string practice = Slurp(Demo());
+    const std::size_t end = practice.rfind('}');
+    ASSERT_NE(end, std::string::npos);
+    practice = practice.substr(0, end) + ", " + kAgent + "}";
+    const std::string anchor = R"("id": "ACME01",)";
+    ASSERT_NE(practice.find(anchor), std::string::npos);
+    practice.replace(practice.find(anchor), anchor.size(), anchor + R"( "agent": 1,)");
+    ImportWithAgent(practice);
+
+    const fs::path keys = Write("file.key", kFileKeys);
+    const fs::path transcript = Write("file.txt", "");
+    const std::string command = "cd " + Q(dir_.parent_path()) + " && " + CTAX_BINARY + " run " +
+                                Q(dir_.filename()) + " --client ACME01 --event 1005 --script " + Q(keys) +
+                                " --transcript " + Q(transcript) + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string t = Slurp(transcript);
+    EXPECT_EQ(status, 0) << t;
+    EXPECT_EQ(t.find("could not be made for the return"), std::string::npos) << t;
+    const std::vector<fs::path> returns = FiledReturns();
+    ASSERT_EQ(returns.size(), 1u) << t;
+    const std::string xml = Slurp(returns[0]);
+    EXPECT_NE(xml.find("<EncodedInlineXBRLDocument"), std::string::npos);
+    EXPECT_EQ(xml.find("<CT600C>"), std::string::npos) << xml;
+    // Nothing of the data folder's own files is made again under its printed reports.
+    EXPECT_FALSE(fs::exists(dir_ / "Reports" / dir_.filename())) << t;
+}
+
+// A name and address holding markup characters, an apostrophe and letters beyond ASCII reach the printed return,
+// the tagged computation and the viewed return as written; a return the tax authority cannot take with them is not
+// kept.
+TEST_F(FiledOutputsTest, AMarkupAndAccentedNameIsEscapedInEveryOutputAndNoRefusedReturnIsKept) {
+    ImportWithAgent(R"({"clients": [{"id": "ESC01", "name": "O'Brien & S\u00f6hne <Caf\u00e9>",
+        "registered_name": "O'Brien & S\u00f6hne <Caf\u00e9> Limited", "company_number": "08888888",
+        "tax_reference": "8888888888", "agent": 1, "address": ["Flat 1 & 2 <Rear>", "O'Connell Stra\u00dfe", "Leeds", "", "", "LS8 1AA"],
+        "accounts": [{"number": 1000, "description": "Sales & fees <net>"}],
+        "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 12345.67},
+          "ctaps": [{"declaration": {"name": "Sean O'Brien", "status": "DIRECTOR"}}]}]}], )" +
+                   std::string(kAgent) + "}");
+    const std::string name = "O'Brien & S\xC3\xB6hne <Caf\xC3\xA9> Limited";
+    const std::string escaped = "O'Brien &amp; S\xC3\xB6hne &lt;Caf\xC3\xA9&gt; Limited";
+    const fs::path out = dir_ / "out";
+    // The printing's font library keeps its own configuration under the same folder as the credentials; the prints
+    // run with the user's own.
+    ::unsetenv("XDG_CONFIG_HOME");
+
+    // The printed return, as its PDF's text reads.
+    const Result printed = Ctax("report " + Q(dir_) + " --client ESC01 --row 10 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const fs::path text = Write("ct600.txt", "");
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(out / "ESC01-CT2.pdf") + " " + Q(text)).c_str()), 0);
+    EXPECT_NE(Slurp(text).find(name), std::string::npos) << Slurp(text);
+
+    // The tagged computation: well-formed, the name escaped.
+    const Result tagged = Ctax("report " + Q(dir_) + " --client ESC01 --row 0 --out " + Q(out));
+    ASSERT_EQ(tagged.code, 0) << tagged.err;
+    EXPECT_EQ(std::system(("xmllint --noout --nonet " + Q(out / "ESC01-VAR.xhtml") + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(Slurp(out / "ESC01-VAR.xhtml").find(escaped), std::string::npos);
+
+    // The viewed return: the XML and its HTML rendering.
+    const fs::path view = Write("view.key", "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\n"
+                                            "expect form Corporation Tax Self-Assessment Return Print\nok\n"
+                                            "expect form CT600 Return Viewer\npush Close\nleave\n");
+    const Result viewed = Ctax("run " + Q(dir_) + " --client ESC01 --script " + Q(view));
+    ASSERT_EQ(viewed.code, 0) << viewed.err << viewed.out;
+    std::string xml;
+    std::string html;
+    for (const auto& e : fs::directory_iterator(dir_ / "Temp")) {
+        if (e.path().extension() == ".xml") xml = Slurp(e.path());
+        if (e.path().extension() == ".html") html = Slurp(e.path());
+    }
+    EXPECT_NE(xml.find("<CompanyName>" + escaped + "</CompanyName>"), std::string::npos) << xml;
+    EXPECT_NE(html.find(escaped), std::string::npos) << html;
+
+    // Filing: the schema takes no accented letter in a company name, so the return is refused and none is kept.
+    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    const fs::path transcript = Write("file.txt", "");
+    static_cast<void>(Ctax("run " + Q(dir_) + " --client ESC01 --event 1005 --script " +
+                           Q(Write("file.key", kFileKeys)) + " --transcript " + Q(transcript)));
+    EXPECT_NE(Slurp(transcript).find("CompanyName"), std::string::npos) << Slurp(transcript);
+    EXPECT_TRUE(FiledReturns().empty());
+}
+
+// The bytes of a base64 text (the return's embedded documents).
+std::string Base64Decode(const std::string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const std::size_t v = alphabet.find(c);
+        if (v == std::string::npos) continue;  // padding and line breaks
+        bits = (bits << 6) | static_cast<unsigned>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// The return of a long period's second CTAP carries the tagged computation of that CTAP, made for it when the
+// return is generated: its period and its tax payable are the second CTAP's, as `ctax compute` gives them.
+TEST_F(FiledOutputsTest, TheSecondCTAPsReturnCarriesTheSecondCTAPsComputation) {
+    ImportWithAgent(R"({"clients": [{"id": "LONG02", "name": "Longspan Ltd", "company_number": "02222222",
+        "tax_reference": "2222222222", "agent": 1,
+        "accounts": [{"number": 1000, "description": "Sales"}, {"number": 2000, "description": "Costs"}],
+        "periods": [{"start": "2022-01-01", "end": "2023-06-30", "totals": {"1000": 600000, "2000": -300000},
+          "ctaps": [{"declaration": {"name": "Lyn Long", "status": "DIRECTOR"}},
+                    {"declaration": {"name": "Lyn Long", "status": "DIRECTOR"}}]}]}], )" +
+                   std::string(kAgent) + "}");
+    const Result computed = Ctax("compute " + Q(dir_) + " --client LONG02 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    const json ctaps = json::parse(computed.out)["ctaps"];
+    ASSERT_EQ(ctaps.size(), 2u);
+    const double payable = ctaps.at(1)["tax_payable"].get<double>();
+    ASSERT_NE(payable, ctaps.at(0)["tax_payable"].get<double>());
+
+    // The options form's second CTAP; the computation's own CTAP choice is taken as it is offered.
+    const fs::path keys = Write("file.key", "tick Test\nchoose 1088 = #2\nok\nanswer html file\n"
+                                            "expect form Corporation Tax Computation Print\nok\npush Close\nok\n");
+    const fs::path transcript = Write("file.txt", "");
+    const Result r = Ctax("run " + Q(dir_) + " --client LONG02 --event 1005 --script " + Q(keys) + " --transcript " +
+                          Q(transcript));
+    const std::string t = Slurp(transcript);
+    ASSERT_EQ(r.code, 0) << r.err << t;
+    const std::vector<fs::path> returns = FiledReturns();
+    ASSERT_EQ(returns.size(), 1u) << t;
+    const std::string xml = Slurp(returns[0]);
+    EXPECT_NE(xml.find("<PeriodCovered><From>2023-01-01</From><To>2023-06-30</To></PeriodCovered>"),
+              std::string::npos);
+    const std::string open = "<EncodedInlineXBRLDocument";
+    const std::size_t at = xml.find(open);
+    ASSERT_NE(at, std::string::npos) << "no computation attached";
+    const std::size_t from = xml.find('>', at) + 1;
+    const std::string computation = Base64Decode(xml.substr(from, xml.find('<', from) - from));
+    EXPECT_NE(computation.find("from 1 January 2023 to 30 June 2023"), std::string::npos);
+    EXPECT_EQ(computation.find("from 1 January 2022"), std::string::npos);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.2f", payable);
+    std::string printed = expected;  // with the thousands separated, as the computation prints it
+    for (int i = static_cast<int>(printed.find('.')) - 3; i > 0; i -= 3) printed.insert(static_cast<std::size_t>(i), ",");
+    EXPECT_NE(computation.find("name=\"ct-comp:TaxPayable\""), std::string::npos);
+    EXPECT_NE(computation.find(">" + printed + "</ix:nonFraction>"), std::string::npos) << printed;
+    // The confirmation sets the computation's tax payable beside the return's (no iXBRL accounts go with it).
+    EXPECT_NE(t.find("row 1: n/a | \xC2\xA3" + std::string(expected) + " | \xC2\xA3" + expected), std::string::npos)
+        << t;
+}
+
+}  // namespace
