@@ -26,6 +26,7 @@
 #include "practice/links.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
+#include "reporting/Reporting.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/ct600struct.h"
 #include "suite/toolbar.h"
@@ -255,7 +256,22 @@ void JumpCT600Return(HWND, bool launchedByHost) {
 void JumpPrintDraftReturn(HWND frame, bool) { PrintReturnWithFontGroup(frame, 1); }
 void JumpPrintFinalReturn(HWND frame, bool) { PrintReturnWithFontGroup(frame, 3); }
 
-void JumpElectronicTaxReturn(HWND, bool) {
+namespace {
+
+// The CTAP the electronic return's options open at: the CTAP the practice manager's launch names (1 to 4), else
+// the navigation tree's selected CTAP (CTAP 1 without the tree).
+CTAPNo ElectronicReturnCTAP(bool launchedByHost) {
+    if (launchedByHost && BTLaunchedFromPM())
+        if (const CConfigInfo* config = GetConfigInfo()) {
+            const int number = config->GetCLICTAP();
+            if (number >= CTAPNo_1 && number <= CTAPNo_4) return static_cast<CTAPNo>(number);
+        }
+    return CorporationTaxTreeviewPanelExists() ? GetSelectedTreeviewCTAP() : CTAPNo(1);
+}
+
+}  // namespace
+
+void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
     PMCO_INT_REF client{};
     if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
     CompanyInformationDataAccess().CT600Read_CompanyInformation_AllCTAPs();
@@ -267,7 +283,7 @@ void JumpElectronicTaxReturn(HWND, bool) {
                       "client's agent.");
         return;
     }
-    options.OpenForm(CorporationTaxTreeviewPanelExists() ? GetSelectedTreeviewCTAP() : CTAPNo(1));
+    options.OpenForm(ElectronicReturnCTAP(launchedByHost));
 }
 
 void JumpTransmitAllClients(HWND, bool) {
