@@ -26,12 +26,12 @@
 #include "practice/links.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
-#include "reporting/Reporting.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/ct600struct.h"
 #include "suite/toolbar.h"
 #include "shell/ClientReady.h"
 #include "shell/CommandDispatch.h"
+#include "shell/LaunchEvents.h"
 #include "shell/ShellCommands.h"
 #include "winctl/boxes.h"
 
@@ -261,11 +261,8 @@ namespace {
 // The CTAP the electronic return's options open at: the CTAP the practice manager's launch names (1 to 4), else
 // the navigation tree's selected CTAP (CTAP 1 without the tree).
 CTAPNo ElectronicReturnCTAP(bool launchedByHost) {
-    if (launchedByHost && BTLaunchedFromPM())
-        if (const CConfigInfo* config = GetConfigInfo()) {
-            const int number = config->GetCLICTAP();
-            if (number >= CTAPNo_1 && number <= CTAPNo_4) return static_cast<CTAPNo>(number);
-        }
+    if (const CTAPNo launched = launchedByHost ? LaunchedCTAP() : CTAPNo_Invalid; launched != CTAPNo_Invalid)
+        return launched;
     return CorporationTaxTreeviewPanelExists() ? GetSelectedTreeviewCTAP() : CTAPNo(1);
 }
 
