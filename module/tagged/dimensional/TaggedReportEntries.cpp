@@ -211,8 +211,9 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
             form.SetSelectedCTAP(GetCorporationTaxTreeviewPanel()->GetSelectedCTAP());
         // A computation made to go with a return is the return's own CTAP unless the person picks another; a
         // launched computation is the CTAP the launch names.
+        const CTAPNo launched = LaunchedCTAP();
         if (g_ReturnCTAPNo > 0) form.SetSelectedCTAP(static_cast<CTAPNo>(g_ReturnCTAPNo));
-        else if (const CTAPNo launched = LaunchedCTAP(); launched != CTAPNo_Invalid) form.SetSelectedCTAP(launched);
+        else if (launched != CTAPNo_Invalid) form.SetSelectedCTAP(launched);
         if (!form.process()) proceed = false;
         else if (!form.IsGroupAllTicked())
             chooseCode(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(form.GetSelectedCTAP(), false));
