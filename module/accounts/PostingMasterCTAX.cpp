@@ -73,6 +73,15 @@ PostingList& CPostingMasterCTAX::GetAccountGroup306() { return groups_[5]; }
 PostingList& CPostingMasterCTAX::GetAccountGroup310() { return groups_[6]; }
 PostingList& CPostingMasterCTAX::GetAccountGroup311() { return groups_[7]; }
 PostingList& CPostingMasterCTAX::GetAccountGroup312() { return groups_[8]; }
+
+PostingList CPostingMasterCTAX::GetLoanRelationshipAccounts() {
+    PostingList accounts = GetAccountGroup310();
+    if (GetPostingsForType(13).empty()) {
+        const PostingList& taxedAtSource = GetAccountGroup311();
+        accounts.insert(accounts.end(), taxedAtSource.begin(), taxedAtSource.end());
+    }
+    return accounts;
+}
 PostingList& CPostingMasterCTAX::GetAccountGroup313() { return groups_[9]; }
 PostingList& CPostingMasterCTAX::GetAccountGroup314() { return groups_[10]; }
 PostingList& CPostingMasterCTAX::GetAccountGroup315() { return groups_[11]; }

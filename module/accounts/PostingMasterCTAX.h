@@ -47,6 +47,11 @@ public:
     virtual PostingList& GetAccountGroup319();
     virtual PostingList& GetAccountGroup320();
 
+    // The accounts that stand for the loan-relationship postings of a period that has none: those of group 310,
+    // then those of group 311 (loan relationships taxed at source) unless taxed-at-source postings (type 13) stand
+    // for them. Credits and debits alike, each with its total.
+    PostingList GetLoanRelationshipAccounts();
+
     // The postings of a type that fall into CTAP 1-4 (created empty when absent).
     virtual PostingList& GetType1PostingsForCTAP(std::int32_t ctap);
     virtual PostingList& GetType3PostingsForCTAP(std::int32_t ctap);

@@ -66,10 +66,10 @@ void DoLoanRelationshipsTotal(G_CURRENCY* client, ctap_datastruct* result) {
     double total = 0.0;
     for (const POSTING& posting : master.GetType8PostingsForCTAP(GetCTAPNumberOfCTAPCode(code)))
         total += Round(posting.amount);
-    // Without any loan-relationship posting the accounts' interest group stands for them.
+    // Without any loan-relationship posting the accounts of the loan-relationship groups stand for them.
     if (master.GetPostingsForType(8).empty()) {
         const double f = Factor(result, CFactorCalculation::kTradingDaysShare);
-        for (const POSTING& account : master.GetAccountGroup310()) total += Round(account.amount * f);
+        for (const POSTING& account : master.GetLoanRelationshipAccounts()) total += Round(account.amount * f);
     }
     result->loan_relationships = Round(total);
 }

@@ -39,6 +39,9 @@ constexpr int kDialogId = 10052;
 constexpr UINT kInitDialog = 272;
 constexpr std::int32_t kCTAPCodes[4] = {6, 7, 13, 14};
 
+// Set for a run whose CTAP the practice manager's launch named: the navigation tree's choice does not replace it.
+bool g_CTAPFromLaunch = false;
+
 LRESULT CT600PrintSelectionFormProc(HWND, UINT message, WPARAM, LPARAM) {
     if (message != kInitDialog) return 0;
     InitialiseCT600PrintSelection(true);
@@ -153,7 +156,7 @@ bool PreTickCT600Page(std::uint16_t choice, std::int16_t required, std::uint16_t
 }
 
 void InitialiseCT600PrintSelection(bool fromTree) {
-    if (fromTree && CorporationTaxTreeviewPanelExists())
+    if (fromTree && !g_CTAPFromLaunch && CorporationTaxTreeviewPanelExists())
         g_CurrentCTAPCode = static_cast<std::int32_t>(
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(GetSelectedTreeviewCTAP(), false));
     g_ComputeCTAPCode = g_CurrentCTAPCode;
@@ -211,17 +214,21 @@ std::int32_t GetSelectedPrintCTAPCode() {
     return index >= 0 && index < 4 ? kCTAPCodes[index] : 6;
 }
 
-void SelectCT600CTAPFromCommandLine() {
+bool SelectCT600CTAPFromCommandLine() {
     const CConfigInfo* config = GetConfigInfo();
     if (config == nullptr) {
         _BusTaxError(3, 386, 0, kSource, __LINE__);
-        return;
+        return false;
     }
-    if (!BTLaunchedFromPM()) return;
+    if (!BTLaunchedFromPM()) return false;
     const int number = config->GetCLICTAP();
-    if (number >= 1 && number <= 4) g_CurrentCTAPCode = kCTAPCodes[number - 1];
-    else if (number == 0) _BusTaxError(2, 386, 0, kSource, __LINE__);
+    if (number >= 1 && number <= 4) {
+        g_CurrentCTAPCode = kCTAPCodes[number - 1];
+        return true;
+    }
+    if (number == 0) _BusTaxError(2, 386, 0, kSource, __LINE__);
     else _BusTaxError(1, 386, 0, kSource, __LINE__);
+    return false;
 }
 
 void BuildCT600ReturnOptions(bool detailed, DrillDownRequest& request, CTAPNo ctap, bool flag, RP_INIT_t* block) {
@@ -294,17 +301,18 @@ void RunCT600Driver(RP_INIT_t* block) {
     g_RunStart = std::clock();
     const std::int32_t savedCurrent = g_CurrentCTAPCode;
     const std::int32_t savedCompute = g_ComputeCTAPCode;
-    SelectCT600CTAPFromCommandLine();
+    g_CTAPFromLaunch = SelectCT600CTAPFromCommandLine();
     HideableFormSection section({kPageTick[kPageK], kPageBlank[kPageK]});
     g_KSection = &section;
     if (fp_openVV(1, 0, Form()) != 0) {
         g_KSection = nullptr;
+        g_CTAPFromLaunch = false;
         _exgen_error(0, "The CT600 print selection could not be opened", 0, kSource, __LINE__);
         return;
     }
     section.Initialise(fp_formwpid(Form()));
     ShowVersion3Rows(!CTAPStartsBeforeLegislationDate(g_CurrentCTAPCode));
-    if (CorporationTaxTreeviewPanelExists())
+    if (!g_CTAPFromLaunch && CorporationTaxTreeviewPanelExists())
         g_CurrentCTAPCode = static_cast<std::int32_t>(
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(GetSelectedTreeviewCTAP(), false));
     g_ComputeCTAPCode = g_CurrentCTAPCode;
@@ -351,6 +359,7 @@ void RunCT600Driver(RP_INIT_t* block) {
     section.Uninitialise();
     g_KSection = nullptr;
     fp_close();
+    g_CTAPFromLaunch = false;
     g_CurrentCTAPCode = savedCurrent;
     g_ComputeCTAPCode = savedCompute;
 }

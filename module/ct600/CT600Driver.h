@@ -36,8 +36,8 @@ long OnCT600PrintCTAPChanged(long field, long word, int event);
 bool AnyCT600PageTicked();
 // The CTAP code of the combo's choice: 6, 7, 13 or 14 (6 when nothing is chosen).
 std::int32_t GetSelectedPrintCTAPCode();
-// The CTAP the practice manager's launch names becomes the current CTAP.
-void SelectCT600CTAPFromCommandLine();
+// The CTAP the practice manager's launch names becomes the current CTAP; true when the launch named one.
+[[nodiscard]] bool SelectCT600CTAPFromCommandLine();
 // Sets the tick when the choice is the when-required code and the page is required, when it is the always code, or
 // when no choice was made (0) and the page is required.
 bool PreTickCT600Page(std::uint16_t choice, std::int16_t required, std::uint16_t whenRequired, std::uint16_t always);

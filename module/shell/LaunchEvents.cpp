@@ -38,6 +38,13 @@ bool RunLaunchTask(int event) {
 
 }  // namespace
 
+CTAPNo LaunchedCTAP() {
+    if (!BTLaunchedFromPM()) return CTAPNo_Invalid;
+    const CConfigInfo* config = GetConfigInfo();
+    const int number = config != nullptr ? config->GetCLICTAP() : 0;
+    return number >= CTAPNo_1 && number <= CTAPNo_4 ? static_cast<CTAPNo>(number) : CTAPNo_Invalid;
+}
+
 void ProcessLaunchEvent(HWND frame) {
     if (!BTLaunchedFromPM()) return;
     CConfigInfo* config = GetConfigInfo();

@@ -31,6 +31,7 @@
 #include "suite/toolbar.h"
 #include "shell/ClientReady.h"
 #include "shell/CommandDispatch.h"
+#include "shell/LaunchEvents.h"
 #include "shell/ShellCommands.h"
 #include "winctl/boxes.h"
 
@@ -255,7 +256,19 @@ void JumpCT600Return(HWND, bool launchedByHost) {
 void JumpPrintDraftReturn(HWND frame, bool) { PrintReturnWithFontGroup(frame, 1); }
 void JumpPrintFinalReturn(HWND frame, bool) { PrintReturnWithFontGroup(frame, 3); }
 
-void JumpElectronicTaxReturn(HWND, bool) {
+namespace {
+
+// The CTAP the electronic return's options open at: the CTAP the practice manager's launch names (1 to 4), else
+// the navigation tree's selected CTAP (CTAP 1 without the tree).
+CTAPNo ElectronicReturnCTAP(bool launchedByHost) {
+    if (const CTAPNo launched = launchedByHost ? LaunchedCTAP() : CTAPNo_Invalid; launched != CTAPNo_Invalid)
+        return launched;
+    return CorporationTaxTreeviewPanelExists() ? GetSelectedTreeviewCTAP() : CTAPNo(1);
+}
+
+}  // namespace
+
+void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
     PMCO_INT_REF client{};
     if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
     CompanyInformationDataAccess().CT600Read_CompanyInformation_AllCTAPs();
@@ -267,7 +280,7 @@ void JumpElectronicTaxReturn(HWND, bool) {
                       "client's agent.");
         return;
     }
-    options.OpenForm(CorporationTaxTreeviewPanelExists() ? GetSelectedTreeviewCTAP() : CTAPNo(1));
+    options.OpenForm(ElectronicReturnCTAP(launchedByHost));
 }
 
 void JumpTransmitAllClients(HWND, bool) {

@@ -287,4 +287,85 @@ TEST_F(FiledOutputsTest, TheSecondCTAPsReturnCarriesTheSecondCTAPsComputation) {
         << t;
 }
 
+// The electronic-return launch files the return of the CTAP that `--ctap` names, not the tree's first CTAP.
+TEST_F(FiledOutputsTest, TheElectronicReturnLaunchOpensAtTheCTAPItNames) {
+    ImportWithAgent(R"({"clients": [{"id": "LONG03", "name": "Longspan Ltd", "company_number": "03333333",
+        "tax_reference": "3333333333", "agent": 1, "accounts": [{"number": 1000, "description": "Sales"}],
+        "periods": [{"start": "2022-01-01", "end": "2023-06-30", "totals": {"1000": 90000},
+          "ctaps": [{"declaration": {"name": "Lyn Long", "status": "DIRECTOR"}},
+                    {"declaration": {"name": "Lyn Long", "status": "DIRECTOR"}}]}]}], )" +
+                   std::string(kAgent) + "}");
+    // The options form as it opens; the computation's own CTAP choice is taken as it is offered.
+    const fs::path keys = Write("file.key", "tick Test\nok\nanswer html file\n"
+                                            "expect form Corporation Tax Computation Print\nok\npush Close\nok\n");
+    const struct {
+        int ctap;
+        const char* period;
+    } cases[] = {
+        {2, "<PeriodCovered><From>2023-01-01</From><To>2023-06-30</To></PeriodCovered>"},
+        {1, "<PeriodCovered><From>2022-01-01</From><To>2022-12-31</To></PeriodCovered>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ctap);
+        fs::remove_all(dir_ / "Internet");
+        const fs::path transcript = Write("file.txt", "");
+        const Result r = Ctax("run " + Q(dir_) + " --client LONG03 --event 1005 --ctap " + std::to_string(c.ctap) +
+                              " --script " + Q(keys) + " --transcript " + Q(transcript));
+        const std::string t = Slurp(transcript);
+        ASSERT_EQ(r.code, 0) << r.err << t;
+        const std::vector<fs::path> returns = FiledReturns();
+        ASSERT_EQ(returns.size(), 1u) << t;
+        EXPECT_NE(Slurp(returns[0]).find(c.period), std::string::npos) << t;
+    }
+}
+
+// Loan-relationship credits and debits kept in the accounts' loan-relationship groups (310 and 311) net to one
+// figure: a profit on the return and in the computation, or a deficit relieved against the other profits.
+TEST_F(FiledOutputsTest, LoanRelationshipDebitsNetAgainstTheCreditsOnTheReturn) {
+    const struct {
+        const char* id;
+        int debit_group;
+        const char* totals;
+        double loan_relationships;
+        const char* loan_element;  // the return's profit from loan relationships, "(none)" when it states none
+        const char* chargeable;
+    } cases[] = {
+        {"LR310", 310, R"({"1000": 50000, "4000": 7000, "4100": -3000})", 4000, "4000.00", "54000.00"},
+        {"LR311", 311, R"({"1000": 50000, "4000": 7000, "4100": -3000})", 4000, "4000.00", "54000.00"},
+        {"LRDEF", 311, R"({"1000": 50000, "4000": 3000, "4100": -7000})", -4000, "(none)", "46000.00"},
+    };
+    std::string clients;
+    for (const auto& c : cases) {
+        clients += std::string(clients.empty() ? "" : ",") + R"({"id": ")" + c.id + R"(", "name": ")" + c.id +
+                   R"( Ltd", "company_number": "01234567", "tax_reference": "1234567890", "agent": 1,
+            "accounts": [{"number": 1000, "description": "Sales"},
+                         {"number": 4000, "description": "Interest received", "group": 310},
+                         {"number": 4100, "description": "Loan interest paid", "group": )" +
+                   std::to_string(c.debit_group) + R"(}],
+            "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": )" +
+                   c.totals + R"(, "ctaps": [{"declaration": {"name": "Jo Director", "status": "DIRECTOR"}}]}]})";
+    }
+    ImportWithAgent(R"({"clients": [)" + clients + "], " + kAgent + "}");
+    const fs::path keys = Write("file.key", kFileKeys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Result computed = Ctax("compute " + Q(dir_) + " --client " + c.id + " --json");
+        ASSERT_EQ(computed.code, 0) << computed.err;
+        const json ctap = json::parse(computed.out)["ctaps"].at(0);
+        EXPECT_DOUBLE_EQ(ctap["loan_relationships"].get<double>(), c.loan_relationships);
+
+        fs::remove_all(dir_ / "Internet");
+        const fs::path transcript = Write(std::string(c.id) + "_file.txt", "");
+        const Result r = Ctax("run " + Q(dir_) + " --client " + c.id + " --event 1005 --script " + Q(keys) +
+                              " --transcript " + Q(transcript));
+        const std::string t = Slurp(transcript);
+        ASSERT_EQ(r.code, 0) << r.err << t;
+        const std::vector<fs::path> returns = FiledReturns();
+        ASSERT_EQ(returns.size(), 1u) << t;
+        const std::string xml = Slurp(returns[0]);
+        EXPECT_EQ(Text(xml, "NonTradingLoanProfitsAndGains"), c.loan_element) << xml;
+        EXPECT_EQ(Text(xml, "ChargeableProfits"), c.chargeable) << xml;
+    }
+}
+
 }  // namespace

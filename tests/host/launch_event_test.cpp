@@ -29,6 +29,67 @@ TEST_F(LaunchEventTest, TheCT600EventPrintsWithoutTheOptionsScreen) {
     EXPECT_EQ(t.find("CT600 print has been cancelled"), std::string::npos) << t;
 }
 
+// The CT600 launch shows the return of the CTAP that `--ctap` names, whatever CTAP the navigation tree holds.
+TEST_F(LaunchEventTest, TheCT600EventShowsTheReturnOfTheCTAPItNames) {
+    const fs::path practice = Write("long.json", R"({"clients": [{"id": "LONG04", "name": "Longspan Ltd",
+        "accounts": [{"number": 1000, "description": "Sales"}],
+        "periods": [{"start": "2022-01-01", "end": "2023-06-30", "totals": {"1000": 90000}}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(practice)).code, 0);
+    const struct {
+        int ctap;
+        const char* period;
+    } cases[] = {
+        {2, "<PeriodCovered><From>2023-01-01</From><To>2023-06-30</To></PeriodCovered>"},
+        {1, "<PeriodCovered><From>2022-01-01</From><To>2022-12-31</To></PeriodCovered>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ctap);
+        const fs::path transcript = Write("launch.txt", "");
+        const Result r = Ctax("run " + Q(dir_) + " --client LONG04 --event 1003 --ctap " + std::to_string(c.ctap) +
+                              " --transcript " + Q(transcript));
+        const std::string t = Slurp(transcript);
+        ASSERT_EQ(r.code, 0) << r.err << t;
+        // "The return viewer shows <html> (its XML <xml>)"
+        const std::string mark = "(its XML ";
+        const std::size_t at = t.find(mark);
+        ASSERT_NE(at, std::string::npos) << t;
+        const std::size_t from = at + mark.size();
+        const std::string xml = Slurp(t.substr(from, t.find(')', from) - from));
+        EXPECT_NE(xml.find(c.period), std::string::npos) << t;
+    }
+}
+
+// The computation launch offers the CTAP that `--ctap` names; taken as offered, the computation is that CTAP's.
+TEST_F(LaunchEventTest, TheComputationEventOffersTheCTAPItNames) {
+    const fs::path practice = Write("long.json", R"({"clients": [{"id": "LONG05", "name": "Longspan Ltd",
+        "accounts": [{"number": 1000, "description": "Sales"}],
+        "periods": [{"start": "2022-01-01", "end": "2023-06-30", "totals": {"1000": 90000}}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(practice)).code, 0);
+    const fs::path keys = Write("take.key", "expect form Corporation Tax Computation Print\nok\n");
+    const struct {
+        int ctap;
+        const char* offered;
+        const char* period;
+    } cases[] = {
+        {2, "[ctap picker] = 2: 01/01/2023 - 30/06/2023", "from 1 January 2023 to 30 June 2023"},
+        {1, "[ctap picker] = 1: 01/01/2022 - 31/12/2022", "from 1 January 2022 to 31 December 2022"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ctap);
+        const fs::path out = dir_.string() + "_out" + std::to_string(c.ctap);
+        fs::create_directories(out);
+        const fs::path transcript = Write("launch.txt", "");
+        const Result r = Ctax("run " + Q(dir_) + " --client LONG05 --event 1001 --ctap " + std::to_string(c.ctap) +
+                              " --script " + Q(keys) + " --out " + Q(out) + " --transcript " + Q(transcript));
+        const std::string t = Slurp(transcript);
+        const std::string text = Slurp(out / "LONG05-VAR.txt");
+        fs::remove_all(out);
+        ASSERT_EQ(r.code, 0) << r.err << t;
+        EXPECT_NE(t.find(c.offered), std::string::npos) << t;
+        EXPECT_NE(text.find(c.period), std::string::npos) << text;
+    }
+}
+
 TEST_F(LaunchEventTest, AMalformedLaunchIsRefusedBeforeTheModuleStarts) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
     const fs::path transcript = dir_.string() + "_bad_transcript.txt";

@@ -107,7 +107,7 @@ void PrintNonTradingLoanRelationships(G_CURRENCY* client) {
     const int n = CTAPNumber(g_ComputeCTAPCode);
     const bool fromPostings = !master->GetPostingsForType(8).empty();
     const PostingList& postings = master->GetType8PostingsForCTAP(n);
-    const PostingList& accounts = master->GetAccountGroup310();
+    const PostingList accounts = master->GetLoanRelationshipAccounts();
     const double factor = Factor(*result, CFactorCalculation::kTradingDaysShare);
     int count = 0;
     if (fromPostings) {

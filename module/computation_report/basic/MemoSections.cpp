@@ -707,7 +707,7 @@ void PrintNonTradeDeficitsMemo(G_CURRENCY* client) {
             const double factor = CTaxBusinessObjectBroker::GetFactorCalculation(d->row_factor, d->trading_days_fraction,
                                                                                  GetCTAPExchangeRate(), 0)
                                       .CalculateFactor();
-            for (const POSTING& a : master.GetAccountGroup310()) f.T += Round(a.amount * factor);
+            for (const POSTING& a : master.GetLoanRelationshipAccounts()) f.T += Round(a.amount * factor);
         }
     }
     const CT600ScheduleDIIIRecord& s = r->schedule_d_case_3.record;

@@ -147,7 +147,7 @@ void CorpTaxCalcDeficitsNonTradeLoans::Calculate() {
                                                                GetCTAPExchangeRate(GetCTAPCodeOfCTAPData(result)),
                                                                CFactorCalculation::kTradingDaysShare)
                     .CalculateFactor();
-            for (const POSTING& a : master->GetAccountGroup310())
+            for (const POSTING& a : master->GetLoanRelationshipAccounts())
                 deficits_for_period += BTSHFunctions::round(a.amount * factor);
         }
     }

@@ -235,7 +235,7 @@ void CorpTaxCalcProfitGain::Calculate() {
         count = postings.size();
         for (const POSTING& p : postings) lines.push_back({p.description, BTSHFunctions::round(p.amount)});
     } else {
-        const PostingList& accounts = master.GetAccountGroup310();
+        const PostingList accounts = master.GetLoanRelationshipAccounts();
         for (const POSTING& a : accounts)
             if (NonZero(a.amount * factor)) ++count;
         if (count > 0)

@@ -168,7 +168,8 @@ double CalculateNonTradeDeficitCarriedForward(int code, double* periodResult) {
             const double factor = CTaxBusinessObjectBroker::GetFactorCalculation(
                                       ctap->row_factor, ctap->trading_days_fraction, ctap->exchange_rate, 2)
                                       .CalculateFactor();
-            for (const POSTING& p : master->GetAccountGroup310()) result += BTSHFunctions::round(p.amount * factor);
+            for (const POSTING& p : master->GetLoanRelationshipAccounts())
+                result += BTSHFunctions::round(p.amount * factor);
         }
     }
     if (periodResult != nullptr) *periodResult = result;

@@ -25,6 +25,7 @@
 #include "reporting/WrapReporting.h"
 #include "reportwriter/taxi.h"
 #include "sharedtypes/dates.h"
+#include "shell/LaunchEvents.h"
 #include "tagged/dimensional/CorpTaxReport.h"
 #include "tagged/dimensional/PendingServices.h"
 #include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
@@ -208,8 +209,11 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
                                       g_CTaxCurrency.period_end.GetDay());
         if (CorporationTaxTreeviewPanelExists())
             form.SetSelectedCTAP(GetCorporationTaxTreeviewPanel()->GetSelectedCTAP());
-        // A computation made to go with a return is the return's own CTAP unless the person picks another.
+        // A computation made to go with a return is the return's own CTAP unless the person picks another; a
+        // launched computation is the CTAP the launch names.
+        const CTAPNo launched = LaunchedCTAP();
         if (g_ReturnCTAPNo > 0) form.SetSelectedCTAP(static_cast<CTAPNo>(g_ReturnCTAPNo));
+        else if (launched != CTAPNo_Invalid) form.SetSelectedCTAP(launched);
         if (!form.process()) proceed = false;
         else if (!form.IsGroupAllTicked())
             chooseCode(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(form.GetSelectedCTAP(), false));

@@ -5,6 +5,7 @@
 #include "client/Brokers.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/ScheduleALosses.h"
+#include "pages/losses/ScheduleDIII.h"
 
 namespace {
 
@@ -33,6 +34,53 @@ TEST_F(NonTradingIncomeStepsTest, ALoanRelationshipPostingElsewhereLeavesTheCTAP
     DoLoanRelationshipsTotal(&g_CTaxCurrency, Result(1));
     EXPECT_DOUBLE_EQ(Result(1)->loan_relationships, 0);
 }
+
+// Loan-relationship credits of 7,000 (account 4900) and a debit (account 5100) in the accounts' loan-relationship
+// groups, without any loan-relationship posting: the CTAP's figure is the credits less the debits, the same figure
+// the non-trading deficits page works from.
+struct LoanRelationshipAccountsCase {
+    const char* name;
+    std::uint32_t debitGroup;
+    double debit;
+    bool taxedAtSourcePosting;  // a taxed-at-source posting stands for group 311
+    double expected;
+    friend void PrintTo(const LoanRelationshipAccountsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoanRelationshipAccountsTest : public StepsFixture,
+                                     public ::testing::WithParamInterface<LoanRelationshipAccountsCase> {};
+
+TEST_P(LoanRelationshipAccountsTest, CreditsLessDebitsOfTheLoanRelationshipGroups) {
+    const LoanRelationshipAccountsCase& c = GetParam();
+    LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    Result(1)->row_factor = 1.0;
+    Result(1)->trading_days_fraction = 1.0;
+    AddLedgerLine(1, 1200, 4900, 7000.0, Day(2021, 3, 1));
+    AddLedgerLine(2, 5100, 1200, c.debit, Day(2021, 4, 1));
+    if (c.debitGroup == 310) {
+        MapGroup(310, {4900, 5100});
+    } else {
+        MapGroup(310, {4900});
+        MapGroup(c.debitGroup, {5100});
+    }
+    BuildGroups();
+    if (c.taxedAtSourcePosting) AddPosting(kPostingKindSpecific, 13, 100.0, Day(2021, 5, 1));
+    BuildPostingMaster();
+    DoLoanRelationshipsTotal(&g_CTaxCurrency, Result(1));
+    EXPECT_DOUBLE_EQ(Result(1)->loan_relationships, c.expected);
+    double pageResult = 0;
+    static_cast<void>(CalculateNonTradeDeficitCarriedForward(6, &pageResult));
+    EXPECT_DOUBLE_EQ(pageResult, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, LoanRelationshipAccountsTest,
+    ::testing::Values(LoanRelationshipAccountsCase{"BothIn310", 310, 3000, false, 4000},
+                      LoanRelationshipAccountsCase{"DebitIn311", 311, 3000, false, 4000},
+                      LoanRelationshipAccountsCase{"NetDeficit", 311, 10000, false, -3000},
+                      LoanRelationshipAccountsCase{"TaxedAtSourcePostingsStandFor311", 311, 3000, true, 7000},
+                      LoanRelationshipAccountsCase{"OtherGroupIsNotALoanRelationship", 303, 3000, false, 7000}),
+    [](const ::testing::TestParamInfo<LoanRelationshipAccountsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NonTradingIncomeStepsTest, APropertyCompanysTradingFigureIsItsRents) {
     LoadOneCTAP(Day(2021, 1, 1), Day(2021, 12, 31));

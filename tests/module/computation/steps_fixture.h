@@ -50,9 +50,8 @@ protected:
             keys.push_back(BT_ORBA_ACCOUNT{a, 0, 0, 0});
             ASSERT_EQ(WriteChartAccount(kChart, 0, a, 0, "Account"), kBsOk);
         }
-        ASSERT_EQ(WriteChartGroupMapping(kChart, std::int32_t(10 + mappings_++), 0, group, keys.data(),
-                                         int(keys.size())),
-                  kBsOk);
+        // Every mapping is a chart row of the company's record type (10).
+        ASSERT_EQ(WriteChartGroupMapping(kChart, 10, 0, group, keys.data(), int(keys.size())), kBsOk);
     }
 
     // Reads the totals and builds the account groups from the mappings written.
@@ -92,5 +91,4 @@ protected:
     static CT600Struct* Return() { return GetCT600StructForCTAP(6); }
 
 private:
-    int mappings_ = 0;
 };
