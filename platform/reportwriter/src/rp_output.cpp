@@ -6,9 +6,9 @@
 
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
-#include "recordstore/kqerror.h"
-#include "recordstore/kqhelpers.h"
-#include "recordstore/kqini.h"
+#include "helpers/kqerror.h"
+#include "helpers/kqhelpers.h"
+#include "helpers/kqini.h"
 #include "rp_internal.h"
 #include "useragent/useragent.h"
 

@@ -124,7 +124,7 @@ int ShowBox(const BoxView& box);
 void ShowStatus(const std::string& text);
 const std::string& StatusLine();
 
-// Error reports of the record store show a box titled with this title through the agent.
+// Error reports show a box titled with this title through the agent.
 void InstallErrorBoxes(const std::string& title = "Vazivudi Rur");
 
 }  // namespace ua
