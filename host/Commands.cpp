@@ -36,6 +36,7 @@
 #include "practice/addressbook.h"
 #include "reporting/Reporting.h"
 #include "reportwriter/rp.h"
+#include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
 #include "sharedtypes/toolbar.h"
 #include "suite/toolbar.h"

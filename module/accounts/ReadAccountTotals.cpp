@@ -24,6 +24,7 @@
 #include "recordstore/recordrules.h"
 #include "shell/ClientAddressTables.h"
 #include "accounts/PostingMasterCTAX.h"
+#include "suite/toolbar.h"
 
 KQ_FCB* dvarclidb_fcb = nullptr;
 std::uint32_t g_AccountTotalsReadTime = 0;

@@ -14,6 +14,7 @@
 #include "recordstore/knownlengths.h"
 #include "recordstore/recordrules.h"
 #include "shell/ClientReady.h"
+#include "suite/toolbar.h"
 #include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"
 #include "taxdata/PeriodPools.h"

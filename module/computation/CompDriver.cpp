@@ -24,6 +24,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
+#include "suite/toolbar.h"
 #include "taxdata/DatesDataAccess.h"
 #include "sharedtypes/client.h"
 

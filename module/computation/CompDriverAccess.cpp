@@ -4,6 +4,7 @@
 #include "client/ClientRecord.h"
 #include "computation/CompDriver.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 
 bool IsCompDriverRunning() { return !IsNoDriverRunning(); }
 

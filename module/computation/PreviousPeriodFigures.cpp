@@ -19,6 +19,7 @@
 #include "practice/paeh080.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/dates.h"
+#include "suite/toolbar.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"

@@ -24,6 +24,7 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/WrapReporting.h"
+#include "reportlayouts/lrd.h"
 #include "reportwriter/BoxHelper.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "winctl/boxes.h"

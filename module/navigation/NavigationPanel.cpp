@@ -15,6 +15,7 @@
 #include "bustaxperiod/SessionGlobals.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ModuleMenus.h"
+#include "suite/toolbar.h"
 #include "winctl/loop.h"
 #include "winctl/window.h"
 

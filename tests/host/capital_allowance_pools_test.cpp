@@ -27,6 +27,7 @@
 #include "client/ClientSetup.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
 

@@ -26,6 +26,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
+#include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "../module/shell/loaded_client.h"
 

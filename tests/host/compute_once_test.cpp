@@ -23,6 +23,7 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "../module/shell/loaded_client.h"
 

@@ -21,6 +21,7 @@
 #include "ctax_runner.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "useragent/agents.h"
 #include "../module/shell/loaded_client.h"

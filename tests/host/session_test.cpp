@@ -29,6 +29,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
+#include "suite/toolbar.h"
 
 using nlohmann::json;
 

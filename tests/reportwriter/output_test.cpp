@@ -276,6 +276,59 @@ TEST_F(ReportWriterTest, OutputChoiceSetsFlagsAndFile) {
     EXPECT_EQ(std::string(block_.output_file), (folder_ / "Reports" / "Test & _Report_.pdf").string());
 }
 
+// The output choice asks the agent whether anyone answers, whatever kind of agent it is: an agent that says
+// nobody answers is never shown the box and gets the PDF with its text; one that answers is asked.
+class QueryAgent : public ua::UnattendedAgent {
+public:
+    QueryAgent(bool unattended, int button) : unattended_(unattended), button_(button) {}
+    bool RunsUnattended() const override { return unattended_; }
+    int AnswerBox(const ua::BoxView&) override {
+        ++asked;
+        return button_;
+    }
+    int asked = 0;
+
+private:
+    bool unattended_;
+    int button_;
+};
+
+class ScriptWithoutPerson : public ua::ScriptAgent {
+public:
+    bool RunsUnattended() const override { return true; }
+};
+
+TEST_F(ReportWriterTest, OutputChoiceFollowsTheAgentsAnswerNotItsKind) {
+    struct Case {
+        const char* name;
+        bool unattended;
+        int button;  // the button a person takes: 1 text, 2 HTML
+        std::uint16_t flags;
+        const char* file;
+        int asked;
+    };
+    const Case cases[] = {
+        {"unattended kind that answers, takes text", false, 1, kRpOutputTextFile, "R.txt", 1},
+        {"unattended kind that answers, takes HTML", false, 2, kRpOutputHtml, "R.html", 1},
+        {"nobody answers", true, 1, kRpOutputPdf | kRpOutputTextFile, "R.pdf", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryAgent agent(c.unattended, c.button);
+        ua::ScopedAgent scope(agent);
+        ASSERT_EQ(rp_selectoutput(&block_, "R"), 1);
+        EXPECT_EQ(block_.output_flags, c.flags);
+        EXPECT_EQ(fs::path(block_.output_file).filename(), c.file);
+        EXPECT_EQ(agent.asked, c.asked);
+    }
+    // A script agent with nothing keyed that reports nobody there takes the unattended way, not the box's default.
+    ScriptWithoutPerson script;
+    ua::ScopedAgent scope(script);
+    ASSERT_EQ(rp_selectoutput(&block_, "S"), 1);
+    EXPECT_EQ(block_.output_flags, kRpOutputPdf | kRpOutputTextFile);
+    EXPECT_TRUE(script.transcript().Text().empty());
+}
+
 // What pdftotext reads from a PDF file (pages separated by form feeds); empty when it cannot read it.
 std::string PdfText(const fs::path& pdf) {
     const fs::path out = pdf.string() + ".extracted";

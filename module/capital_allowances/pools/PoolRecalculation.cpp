@@ -25,7 +25,6 @@
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
-#include "useragent/agents.h"
 #include "useragent/useragent.h"
 #include "winctl/boxes.h"
 
@@ -65,7 +64,7 @@ bool PreviousPeriod(const G_CURRENCY* client, std::uint32_t* id, int* ctaps) {
     return true;
 }
 
-bool IsUnattendedAgent() { return dynamic_cast<ua::UnattendedAgent*>(&ua::Agent()) != nullptr; }
+bool IsUnattendedAgent() { return ua::Agent().RunsUnattended(); }
 
 void ResetEnvironmentallyBeneficialFlags(G_CURRENCY* client) {
     if (ctap_datastruct* first = client->ctap_data) {

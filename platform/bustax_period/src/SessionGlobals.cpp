@@ -16,10 +16,3 @@ char posting_path[260] = {};
 int g_Version2Client = 0;
 
 long fy1end = 0;
-
-#include "sharedtypes/toolbar.h"
-
-TBCTRL* GetToolBar() {
-    static TBCTRL toolbar{};
-    return &toolbar;
-}

@@ -4,8 +4,8 @@
 #include "capassets/CGTDevuCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
-#include "bustaxperiod/SessionGlobals.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "forms/forms.h"
 #include "internal.h"
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqhelpers.h"
 #include "useragent/agents.h"
 #include "winctl/boxes.h"
 #include "winctl/window.h"

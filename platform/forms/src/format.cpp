@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqhelpers.h"
 
 namespace fp {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "recordstore/kqhelpers.h"
-#include "recordstore/kqini.h"
+#include "helpers/kqhelpers.h"
+#include "helpers/kqini.h"
 #include "reportwriter/rp.h"
 
 void CReportingHelper::SetupFontGroup(int reportStatus, RP_INIT_t* block) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recordstore/kqerror.h"
+#include "helpers/kqerror.h"
 #include "rp_internal.h"
 
 namespace {

@@ -6,11 +6,10 @@
 
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
-#include "recordstore/kqerror.h"
-#include "recordstore/kqhelpers.h"
-#include "recordstore/kqini.h"
+#include "helpers/kqerror.h"
+#include "helpers/kqhelpers.h"
+#include "helpers/kqini.h"
 #include "rp_internal.h"
-#include "useragent/agents.h"
 #include "useragent/useragent.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +68,7 @@ bool WritePdf(const std::string& path, const RpReport& report) {
     return WriteFile(path, pdf);
 }
 
-bool Unattended() { return dynamic_cast<ua::UnattendedAgent*>(&ua::Agent()) != nullptr; }
+bool Unattended() { return ua::Agent().RunsUnattended(); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "recordstore/kqerror.h"
+#include "helpers/kqerror.h"
 #include "reportwriter/rp.h"
 
 namespace {
@@ -55,6 +55,18 @@ std::size_t CutToCharacters(const std::string& text, std::size_t chars) {
 }
 
 }  // namespace
+
+// The box hook and the quit flag of a print (a stopped print leaves the flag set until cleared).
+namespace {
+TAXI_FUNC g_taxi = nullptr;
+int g_quit = 0;
+}  // namespace
+
+void taxi_setfunc(TAXI_FUNC func) { g_taxi = func; }
+TAXI_FUNC taxi_getfunc() { return g_taxi; }
+int rp_userquit() { return g_quit; }
+void rp_setuserquit() { g_quit = 1; }
+void rp_clearuserquit() { g_quit = 0; }
 
 int taxi_loadlayout(const char* path, int /*reserved*/) {
     std::ifstream in(path != nullptr ? path : "");

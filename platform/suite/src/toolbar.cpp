@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "base/registry.h"
-#include "bustaxperiod/SessionGlobals.h"
 #include "sharedtypes/toolbar.h"
 #include "winctl/window.h"
+
+TBCTRL* GetToolBar() {
+    static TBCTRL toolbar{};
+    return &toolbar;
+}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "useragent/useragent.h"
 
-#include "recordstore/kqerror.h"
+#include "helpers/kqerror.h"
 #include "useragent/agents.h"
 
 namespace ua {

@@ -9,6 +9,7 @@
 #include "client/PageHelpers.h"
 #include "practice/addressbook.h"
 #include "recordstore/kqini.h"
+#include "suite/toolbar.h"
 #include "taxdata/BusinessObjects.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "sharedtypes/client.h"
+#include "suite/toolbar.h"
 #include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"
 #include "taxdata/daynumber.h"

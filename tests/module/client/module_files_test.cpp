@@ -1,5 +1,6 @@
 #include "client_fixture.h"
 #include "recordstore/kqhelpers.h"
+#include "suite/toolbar.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 #include "useragent/agents.h"
 
 namespace fs = std::filesystem;

@@ -14,6 +14,7 @@
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/rp.h"
+#include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
 #include "taxdata/daynumber.h"
 #include "useragent/agents.h"

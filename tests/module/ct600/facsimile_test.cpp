@@ -17,6 +17,7 @@
 #include "recordstore/kqerror.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/rp.h"
+#include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
 #include "useragent/agents.h"
 

@@ -22,6 +22,7 @@
 #include "electronicreturn/ElementMap.h"
 #include "pages/return/RepaymentsDataAccess.h"
 #include "practice/bankdetails.h"
+#include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
 #include "shell/MainEntry.h"
 #include "taxdata/LegislationDates.h"

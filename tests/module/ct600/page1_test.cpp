@@ -15,6 +15,7 @@
 #include "ct600/CT600RequiredPages.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "practice/addressbook.h"
+#include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
 #include "useragent/agents.h"
 

@@ -26,6 +26,7 @@
 #include "practice/datamining.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 #include "taxdata/daynumber.h"
 #include "useragent/agents.h"
 #include "../shell/loaded_client.h"

@@ -29,6 +29,7 @@
 #include "postings/BusinessTaxPostingFile.h"
 #include "recordstore/btrieve.h"
 #include "sharedstrings/StringTableDEvu.h"
+#include "suite/toolbar.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "taxdata/TaxRatesDataAccess.h"

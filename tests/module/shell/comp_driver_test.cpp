@@ -28,6 +28,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
+#include "suite/toolbar.h"
 #include "taxdata/BusinessObjects.h"
 #include "useragent/agents.h"
 #include "loaded_client.h"

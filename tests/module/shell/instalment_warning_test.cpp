@@ -27,6 +27,7 @@
 #include "computation/ResultRecord.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "navigation/ClientWarnings.h"
+#include "suite/toolbar.h"
 #include "winctl/window.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"

@@ -25,6 +25,7 @@
 #include "sharedtypes/dates.h"
 #include "sharedtypes/toolbar.h"
 #include "shell/ClientReady.h"
+#include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "loaded_client.h"
 

@@ -31,8 +31,3 @@ extern int g_Version2Client;
 
 // 31 March that ends the first financial year of the last financial-year split (day number).
 extern long fy1end;
-
-// The host's toolbar record (the client, chart and posting entry selected on the toolbar). The host fills it;
-// the module reads it when it opens its files and loads a client.
-struct TBCTRL;
-TBCTRL* GetToolBar();

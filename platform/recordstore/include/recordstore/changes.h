@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "helpers/kqini.h"  // kq::IniWriteGeneration, the INI files' count of changes
+
 namespace recordstore {
 
 // A number that grows with every change this process makes to a record file: each insert, update and delete that
@@ -42,9 +44,3 @@ struct OperationCounters {
 OperationCounters Operations();
 
 }  // namespace recordstore
-
-namespace kq {
-// A number that grows with every INI file this process writes (through kq_iniwrite or IniSetString): a value read
-// from an INI file while it stays the same is still the one this process last left there.
-std::uint64_t IniWriteGeneration();
-}  // namespace kq

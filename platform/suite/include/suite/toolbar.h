@@ -1,7 +1,7 @@
-// The shared business-tax toolbar (`devuToolbar`) as the module uses it. The toolbar record itself (`TBCTRL`, the
-// client, chart, posting entry and tax year shown) is the shared library's (GetToolBar()); this is the toolbar's
-// window and behaviour: its buttons, the drop-down buttons with their remembered choice, enabling, and the
-// notices the module sends it when the client changes.
+// The shared business-tax toolbar (`devuToolbar`) as the module uses it: the toolbar record (`TBCTRL`, the client,
+// chart, posting entry and tax year shown, reached through GetToolBar()), the toolbar's window and behaviour: its
+// buttons, the drop-down buttons with their remembered choice, enabling, and the notices the module sends it when
+// the client changes.
 //
 // Buttons 20 to 23 are drop-down buttons with two choices each (CT600 or SA700): 20 Draft Return (51, 50),
 // 21 Final Return (53, 52), 22 Tax Computation (55, 54), 23 Client Account (57, 56). Each button's last choice is
@@ -13,6 +13,11 @@
 #include <vector>
 
 #include "windows/windows.h"
+
+// The toolbar record (the client, chart and posting entry selected on the toolbar). The host fills it; the module
+// reads it when it opens its files and loads a client.
+struct TBCTRL;
+TBCTRL* GetToolBar();
 
 class devuToolbar {
 public:

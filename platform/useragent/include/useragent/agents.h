@@ -79,6 +79,7 @@ public:
     Action NextListAction(const ListMenuView& list) override;
     Action NextLoopAction(const LoopView& loop) override;
     int AnswerBox(const BoxView& box) override;
+    bool RunsUnattended() const override { return true; }
 
     const std::vector<std::string>& RunErrors() const { return errors_; }
 

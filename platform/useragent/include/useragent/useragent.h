@@ -71,6 +71,9 @@ public:
     virtual int AnswerBox(const BoxView& box) = 0;
     // Asked by the report writer between two pages of a print: true when the person stops the print there.
     virtual bool StopPrinting() { return false; }
+    // True when nobody is there to answer. A point that would ask the person a choice (the output of a report,
+    // figures to key) then takes its unattended way without asking.
+    virtual bool RunsUnattended() const { return false; }
 
     // An action could not be carried out (unknown field, wrong value kind, no such button). A script stops the
     // run naming the line; the console tells the person and asks again.
@@ -121,7 +124,7 @@ int ShowBox(const BoxView& box);
 void ShowStatus(const std::string& text);
 const std::string& StatusLine();
 
-// Error reports of the record store show a box titled with this title through the agent.
+// Error reports show a box titled with this title through the agent.
 void InstallErrorBoxes(const std::string& title = "Vazivudi Rur");
 
 }  // namespace ua

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "recordstore/kqerror.h"
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqerror.h"
+#include "helpers/kqhelpers.h"
 
 namespace {
 

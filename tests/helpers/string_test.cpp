@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqhelpers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/datafolder.h"
-#include "recordstore/kqini.h"
+#include "helpers/kqini.h"
 
 namespace fs = std::filesystem;
 

@@ -9,6 +9,7 @@
 
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
+#include "reportlayouts/lrd.h"
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 #include "useragent/useragent.h"
@@ -18,9 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kSource = "lrd.cpp";
 constexpr const char* kOwner = kLayoutFileOwner;
-
-TAXI_FUNC g_taxi = nullptr;
-int g_quit = 0;
 
 struct ReadLayout {
     int number = 0;
@@ -59,11 +57,6 @@ int (*FindFetcher(const TAXI_CALLBACK* table, std::uint16_t number))() {
 
 }  // namespace
 
-void taxi_setfunc(TAXI_FUNC func) { g_taxi = func; }
-TAXI_FUNC taxi_getfunc() { return g_taxi; }
-int rp_userquit() { return g_quit; }
-void rp_setuserquit() { g_quit = 1; }
-void rp_clearuserquit() { g_quit = 0; }
 
 int lrd_installlayouts(const char* sourceDir, const char* folder) {
     std::error_code ec;

@@ -1,5 +1,5 @@
-// Error reporting of the record store and helpers library: the process-wide list, the module log and the box hook.
-#include "recordstore/kqerror.h"
+// Error reporting: the process-wide list, the module log and the box hook.
+#include "helpers/kqerror.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "base/datafolder.h"
-#include "recordstore/btrieve.h"
 
 namespace kq {
 namespace {
@@ -80,25 +79,5 @@ void _exgen_error(int code, const char* message, int /*reserved*/, const char* s
     r.message = message != nullptr ? message : "";
     r.source_file = source_file != nullptr ? source_file : "";
     r.line = line;
-    kq::ReportError(r);
-}
-
-void _exbt_error(int code, KQ_FCB* fcb, int /*reserved*/, const char* source_file, int line) {
-    kq::ErrorReport r;
-    r.kind = kq::ErrorKind::RecordFile;
-    r.code = code;
-    r.source_file = source_file != nullptr ? source_file : "";
-    r.line = line;
-    char text[256];
-    if (fcb == nullptr) {
-        std::snprintf(text, sizeof text, "Record file error: no open file");
-    } else {
-        // The name field may be full to the last byte: never read past it.
-        const std::string name(fcb->file_name, strnlen(fcb->file_name, sizeof fcb->file_name));
-        r.sub_code = fcb->last_status;
-        std::snprintf(text, sizeof text, "Record file error on %s: operation %d, status %d", name.c_str(),
-                      fcb->last_operation, fcb->last_status);
-    }
-    r.message = text;
     kq::ReportError(r);
 }

@@ -1,5 +1,5 @@
 // KQ.INI: reading and writing the suite's INI file.
-#include "recordstore/kqini.h"
+#include "helpers/kqini.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,8 +12,7 @@
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
 #include "base/utf8.h"
-#include "recordstore/changes.h"
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqhelpers.h"
 
 struct KQ_INI {
     std::string path;

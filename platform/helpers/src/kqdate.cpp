@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqhelpers.h"
 #include "sharedtypes/dates.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "recordstore/kqerror.h"
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqerror.h"
+#include "helpers/kqhelpers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <mutex>
 
-#include "recordstore/kqerror.h"
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqerror.h"
+#include "helpers/kqhelpers.h"
 
 // ---- Strings ----------------------------------------------------------------------------------------------------
 

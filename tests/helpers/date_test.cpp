@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "recordstore/kqhelpers.h"
+#include "helpers/kqhelpers.h"
 
 namespace {
 
