@@ -36,7 +36,7 @@
 #include "reportwriter/taxi.h"
 #include "schedules/directors/Directors.h"
 #include "sharedstrings/StringTableDEvu.h"
-#include "shell/MainEntry.h"
+#include "computation_report/TodayDate.h"
 #include "suite/hostservices.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"
