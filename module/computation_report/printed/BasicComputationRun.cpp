@@ -21,7 +21,7 @@
 #include "computation/ComputationSteps.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "computation_report/basic/BasicComputation.h"
-#include "computation_report/calculators/AccountsExpenseTotalsSource.h"
+#include "computation/calculators/AccountsExpenseTotalsSource.h"
 #include "computation_report/output/CapitalAllowancesPieces.h"
 #include "computation_report/output/ReportOutput.h"
 #include "computation_report/output/ReportOutputFile.h"
