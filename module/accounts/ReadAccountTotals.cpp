@@ -22,7 +22,7 @@
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/recordrules.h"
-#include "shell/ClientAddressTables.h"
+#include "client/ClientAddressTables.h"
 #include "accounts/PostingMasterCTAX.h"
 #include "suite/toolbar.h"
 

@@ -39,7 +39,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
 #include "taxdata/CTAPEnumerationSupport.h"

@@ -13,7 +13,7 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/knownlengths.h"
 #include "recordstore/recordrules.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "suite/toolbar.h"
 #include "taxdata/ClientDetails.h"
 #include "taxdata/PeriodIndex.h"

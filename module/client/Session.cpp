@@ -1,6 +1,7 @@
 #include "client/Session.h"
 
 #include <cstring>
+#include <vector>
 
 #include "accounts/BusinessDetails.h"
 #include "accounts/FunctionalCurrency.h"
@@ -45,10 +46,19 @@
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
-#include "shell/ClientReady.h"
-#include "shell/LaunchEvents.h"
-#include "shell/MainEntry.h"
-#include "shell/ReportShellHelpers.h"
+#include "client/ClientReady.h"
+#include "computation_report/output/ReportShellHelpers.h"
+
+namespace {
+
+std::vector<void (*)()>& EndHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void CTaxSession::AddEndHook(void (*reset)()) { EndHooks().push_back(reset); }
 
 CTaxSession& CTaxSession::Current() {
     static CTaxSession session;
@@ -132,8 +142,6 @@ void CTaxSession::End() {
     g_SavedBtPostingEntry = 0;
     g_DataMiningRun = false;
     ResetDataMiningState();
-    g_LaunchEvent = 0;
-    std::memset(g_SessionFlags, 0, sizeof g_SessionFlags);
 
     // Page images.
     g_TradingLossesImage = CT600TradingLossesRecord{};
@@ -168,6 +176,8 @@ void CTaxSession::End() {
     std::memset(BPRATotals, 0, sizeof BPRATotals);
     std::memset(BPRAImprovements, 0, sizeof BPRAImprovements);
     BPRAState = 0;
+
+    for (void (*reset)() : EndHooks()) reset();
 }
 
 namespace ctax {

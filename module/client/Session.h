@@ -18,6 +18,10 @@ public:
     // is loaded, and more than once.
     void End();
 
+    // Registers a reset of run state kept by the module's entry (above the client), run by every End after the
+    // client's own state is reset. Registered once, as the program starts.
+    static void AddEndHook(void (*reset)());
+
     // How many times End has run in this process.
     int Ends() const { return ends_; }
 

@@ -23,7 +23,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "suite/toolbar.h"
 #include "taxdata/DatesDataAccess.h"
 #include "sharedtypes/client.h"

@@ -12,9 +12,9 @@
 #include "client/ClientRecord.h"
 #include "client/ClientSetup.h"
 #include "computation/CompDriver.h"
-#include "computation_report/calculators/AccountsExpenseTotalsSource.h"
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation/calculators/AccountsExpenseTotalsSource.h"
+#include "computation/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;

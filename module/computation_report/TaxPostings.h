@@ -9,7 +9,7 @@
 
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/sharedtypes.h"
-#include "shell/BlackBox.h"
+#include "computation_report/BlackBox.h"
 
 // One row of the list handed to the client account: 33 bytes, packed, little-endian.
 struct TaxPostingRow {

@@ -26,8 +26,8 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
-#include "shell/ClientAddressTables.h"
-#include "shell/ClientReady.h"
+#include "client/ClientAddressTables.h"
+#include "client/ClientReady.h"
 #include "winctl/boxes.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/dates.h"
 #include "shell/MainEntry.h"
-#include "shell/ReportShellHelpers.h"
+#include "computation_report/output/ReportShellHelpers.h"
 #include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "base/filemanagement.h"
 #include "tagged/dimensional/TaxonomyRegistry.h"

@@ -11,7 +11,7 @@
 #include "pages/return/CompanyInformationUI.h"
 #include "pages/return/DeclarationUI.h"
 #include "posting_screens/PostingScreens.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "shell/CommandDispatch.h"
 #include "shell/PageActions.h"
 #include "shell/ShellCommands.h"

@@ -30,7 +30,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "schedules/directors/Directors.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "winctl/boxes.h"
 #include "winctl/controls.h"

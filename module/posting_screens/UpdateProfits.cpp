@@ -32,7 +32,7 @@
 #include "recordstore/recordrules.h"
 #include "sharedtypes/recordkeys.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "shell/MainEntry.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "shell/ModuleMenus.h"

@@ -12,7 +12,7 @@
 #include "practice/paeh080.h"
 #include "practice/privileges.h"
 #include "recordstore/kqhelpers.h"
-#include "shell/BlackBox.h"
+#include "computation_report/BlackBox.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainEntry.h"
 #include "shell/ShellCommands.h"

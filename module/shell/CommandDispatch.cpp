@@ -30,7 +30,7 @@
 #include "schedules/directors/Directors.h"
 #include "schedules/leased_cars/LeasedExpensiveCars1101.h"
 #include "sharedstrings/StringTableDEvu.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "shell/MainEntry.h"
 #include "shell/PageActions.h"
 #include "shell/ShellCommands.h"

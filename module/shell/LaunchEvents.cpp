@@ -2,6 +2,7 @@
 
 #include "bustax/bustaxerror.h"
 #include "client/ClientRecord.h"
+#include "client/Session.h"
 #include "computation/UIAccess.h"
 #include "reporting/Reporting.h"
 #include "shell/CommandDispatch.h"
@@ -10,6 +11,12 @@
 int g_LaunchEvent = 0;
 
 namespace {
+
+// A session's end forgets the launch event with the rest of the run's state.
+[[maybe_unused]] const bool kLaunchEventResetRegistered = [] {
+    CTaxSession::AddEndHook([] { g_LaunchEvent = 0; });
+    return true;
+}();
 
 constexpr const char* kSource = "MainEntryCTax";
 constexpr int kLaunchMessage = 386;

@@ -11,6 +11,7 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "client/ClientRecord.h"
+#include "client/Session.h"
 #include "client/ClientSetup.h"
 #include "client/ModuleFiles.h"
 #include "computation/UIAccess.h"
@@ -18,7 +19,7 @@
 #include "navigation/NavigationPanel.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "shell/CommandDispatch.h"
 #include "shell/LaunchEvents.h"
 #include "shell/ModuleMenus.h"
@@ -29,14 +30,16 @@
 #include "winctl/menu.h"
 #include "winctl/window.h"
 
-kqdllctl* g_HostContext = nullptr;
 std::uint8_t g_SessionFlags[46] = {};
-long g_TodayDate = 0;
-long& g_StartUpDate = g_TodayDate;
-long g_TodayDateForReports = 0;
 void* g_ModuleInstance = nullptr;
 
 namespace {
+
+// A session's end clears the per-run flags with the rest of the run's state.
+[[maybe_unused]] const bool kSessionFlagsResetRegistered = [] {
+    CTaxSession::AddEndHook([] { std::memset(g_SessionFlags, 0, sizeof g_SessionFlags); });
+    return true;
+}();
 
 constexpr const char* kSource = "MainEntryCTax";
 constexpr unsigned kF5 = 116;

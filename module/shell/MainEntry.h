@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "client/HostContext.h"
+#include "computation_report/TodayDate.h"
 #include "ctax/entry.h"
 #include "sharedtypes/toolbar.h"
 #include "windows/windows.h"
@@ -15,15 +17,8 @@ inline constexpr long kStopStoreLiability = 3020;
 inline constexpr long kStopClientRefresh = 7009L * 65536 + 3000;
 inline constexpr long kStopBrowserSA700 = 8004L * 65536 + 3000;
 
-// The module's copy of the host's context block (null while the module is not running).
-extern kqdllctl* g_HostContext;
 // Per-run flags, cleared at start-up and after every stop that releases the client.
 extern std::uint8_t g_SessionFlags[46];
-// Today's date at start-up, as day numbers (two globals that reports, pages and the CT600 read).
-extern long g_TodayDate;
-extern long g_TodayDateForReports;
-// The start-up date under the name the CT600 declaration speaks: the same day as g_TodayDate.
-extern long& g_StartUpDate;
 // The library's own instance handle, kept by the load-time entry.
 extern void* g_ModuleInstance;
 

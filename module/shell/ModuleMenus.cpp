@@ -10,6 +10,7 @@
 #include "bustaxperiod/SessionGlobals.h"
 #include "busobjects/MultipleTrade.h"
 #include "client/CTAPAccessors.h"
+#include "client/ClientReady.h"
 #include "client/ClientRecord.h"
 #include "computation/CompDriverAccess.h"
 #include "navigation/NavigationPanel.h"
@@ -27,6 +28,16 @@
 HMENU g_ModuleMenu = nullptr;
 
 namespace {
+
+// The client-ready protocol brings the frame's title and menus up to date through these.
+[[maybe_unused]] const bool kClientFrameUpdatesRegistered = [] {
+    g_ClientFrameUpdates.update_title = UpdateFrameWindowTitle;
+    g_ClientFrameUpdates.grey_menus_for_no_client = GreyMenusForNoClient;
+    g_ClientFrameUpdates.gray_menu_command = GrayMenuCommand;
+    g_ClientFrameUpdates.update_menus_for_business_type = UpdateMenusForBusinessType;
+    g_ClientFrameUpdates.update_menus_for_trade_allocation = UpdateMenusForTradeAllocation;
+    return true;
+}();
 
 // One item of a menu resource: a command, a separator or a popup with its items.
 struct MenuDef {

@@ -1,6 +1,6 @@
 #include "shell/OldFormHelpers.h"
 
-#include "shell/ClientAddressTables.h"
+#include "client/ClientAddressTables.h"
 #include "winctl/boxes.h"
 
 namespace {

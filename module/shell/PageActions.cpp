@@ -14,7 +14,7 @@
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/return/TaxPayable.h"
 #include "pages/schedules/SchedulePageReaders.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "shell/ShellCommands.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"

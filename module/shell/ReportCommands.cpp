@@ -29,7 +29,7 @@
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/ct600struct.h"
 #include "suite/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "shell/CommandDispatch.h"
 #include "shell/LaunchEvents.h"
 #include "shell/ShellCommands.h"

@@ -8,12 +8,12 @@
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/MultipleTradeAllocation.h"
 #include "client/ClientRecord.h"
-#include "computation_report/calculators/AccountsExpenseTotalsSource.h"
+#include "computation/calculators/AccountsExpenseTotalsSource.h"
 #include "computation_report/calculators/AnnualProfitsGainsData.h"
 #include "computation_report/calculators/CorpTaxCalcAdvanceCorporationTax.h"
 #include "computation_report/calculators/CorpTaxCalcAssociatedCompanies.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "computation_report/calculators/CorpTaxCalcDeductions.h"
 #include "computation_report/calculators/CorpTaxCalcDirectorsRemuneration.h"
@@ -22,7 +22,7 @@
 #include "computation_report/calculators/CorpTaxCalcLeasedExpensiveCars.h"
 #include "computation_report/calculators/CorpTaxCalcLosses.h"
 #include "computation_report/calculators/CorpTaxCalcNotes.h"
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "computation_report/calculators/CorpTaxCalcTradingLosses.h"
 
 namespace tagged {

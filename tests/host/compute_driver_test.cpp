@@ -25,7 +25,7 @@
 #include "ctax_runner.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "../module/shell/loaded_client.h"

@@ -28,7 +28,7 @@
 #include "ctax_runner.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "suite/toolbar.h"
 
 using nlohmann::json;

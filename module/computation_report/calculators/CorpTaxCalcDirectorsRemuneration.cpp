@@ -13,7 +13,7 @@
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "schedules/directors/Directors.h"
-#include "shell/ClientAddressTables.h"
+#include "client/ClientAddressTables.h"
 
 namespace {
 

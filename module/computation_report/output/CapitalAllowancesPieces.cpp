@@ -18,8 +18,8 @@
 #include "computation_report/TaxPostings.h"
 #include "recordstore/kqerror.h"
 #include "reporting/WrapReporting.h"
-#include "shell/BlackBox.h"
-#include "shell/MainEntry.h"
+#include "computation_report/BlackBox.h"
+#include "client/HostContext.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {

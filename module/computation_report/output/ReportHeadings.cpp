@@ -7,7 +7,7 @@
 #include "client/ClientRecord.h"
 #include "client/PageHelpers.h"
 #include "computation_report/output/ReportOutput.h"
-#include "shell/ReportShellHelpers.h"
+#include "computation_report/output/ReportShellHelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
 #include "reporting/WrapReporting.h"
-#include "shell/MainEntry.h"
+#include "computation_report/TodayDate.h"
 #include "winctl/boxes.h"
 
 namespace {

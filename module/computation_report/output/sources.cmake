@@ -6,3 +6,4 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReportingHelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportOutputFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowancesPieces.cpp)
+list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReportShellHelpers.cpp)

@@ -14,7 +14,7 @@
 #include "practice/addressbook.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
-#include "shell/ClientAddressTables.h"
+#include "client/ClientAddressTables.h"
 
 namespace {
 

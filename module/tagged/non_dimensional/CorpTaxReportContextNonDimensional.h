@@ -15,7 +15,7 @@
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/MultipleTradeAllocation.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
-#include "computation_report/calculators/AccountsExpenseTotalsSource.h"
+#include "computation/calculators/AccountsExpenseTotalsSource.h"
 #include "sharedtypes/sharedtypes.h"
 #include "tagged/dimensional/CTAPReportData.h"
 #include "tagged/non_dimensional/CTAPReportDataNonDimensional.h"

@@ -5,7 +5,7 @@
 #include "client/AccountPeriodSetup.h"
 #include "client/PageForms.h"
 #include "forms/oldforms.h"
-#include "shell/ClientAddressTables.h"
+#include "client/ClientAddressTables.h"
 #include "taxdata/DatesDataAccess.h"
 #include "useragent/agents.h"
 #include "winctl/window.h"

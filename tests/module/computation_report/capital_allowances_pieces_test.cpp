@@ -20,7 +20,7 @@
 #include "computation_report/printed/BasicComputationRun.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/taxi.h"
-#include "shell/BlackBox.h"
+#include "computation_report/BlackBox.h"
 #include "useragent/transcript.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "recordstore/kqini.h"
 #include "reporting/WrapReporting.h"
 #include "shell/MainEntry.h"
-#include "shell/ReportShellHelpers.h"
+#include "computation_report/output/ReportShellHelpers.h"
 #include "tagged/dimensional/TaggedReportEntries.h"
 #include "taxdata/BusinessObjects.h"
 #include "useragent/agents.h"

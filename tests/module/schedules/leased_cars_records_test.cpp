@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "bustax/paths.h"
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "recordstore/btrieve.h"
 #include "sharedtypes/bytes.h"
 

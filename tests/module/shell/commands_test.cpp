@@ -31,7 +31,7 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
 #include "reporting/Reporting.h"
-#include "shell/BlackBox.h"
+#include "computation_report/BlackBox.h"
 #include "shell/CommandDispatch.h"
 #include "shell/LaunchEvents.h"
 #include "shell/MainEntry.h"

@@ -27,7 +27,7 @@
 #include "ctax/compute.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "suite/toolbar.h"
 #include "taxdata/BusinessObjects.h"
 #include "useragent/agents.h"

@@ -32,7 +32,7 @@
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "useragent/agents.h"
 #include "loaded_client.h"
 

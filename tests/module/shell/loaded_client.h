@@ -16,7 +16,7 @@
 #include "computation/CompDriverAccess.h"
 #include "computation/ResultRecord.h"
 #include "ctax/session.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "sharedtypes/toolbar.h"
 
 namespace ctaxtest {

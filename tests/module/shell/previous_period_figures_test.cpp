@@ -24,7 +24,7 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/dates.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "loaded_client.h"

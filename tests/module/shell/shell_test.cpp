@@ -23,7 +23,7 @@
 #include "client/ModuleFiles.h"
 #include "computation/ResultRecord.h"
 #include "recordstore/kqhelpers.h"
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainEntry.h"
 #include "suite/hostservices.h"

@@ -5,7 +5,7 @@
 #include "sections_fixture.h"
 
 #include "computation_report/CorpTaxComputationOptionsModel.h"
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "computation_report/calculators/CorpTaxCalcDeductions.h"
 #include "tagged/TaggedReportConstants.h"

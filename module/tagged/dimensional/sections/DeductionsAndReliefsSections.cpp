@@ -3,7 +3,7 @@
 // and the reliefs and deductions in terms of tax. Each shows its calculator's figures and tags them in the CTAP's
 // period.
 
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "computation_report/calculators/CorpTaxCalcDeductions.h"
 #include "sharedstrings/StringTableDEvu.h"

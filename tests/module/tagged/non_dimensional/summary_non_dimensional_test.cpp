@@ -11,7 +11,7 @@
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "computation_report/calculators/AnnualProfitsGainsData.h"
 #include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "computation_report/calculators/CorpTaxCalcDeductions.h"
 #include "computation_report/calculators/CorpTaxCalcIncome.h"

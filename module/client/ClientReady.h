@@ -2,10 +2,23 @@
 // The client-ready protocol: before a command works on the client, the module asks whether its copy of the
 // client is still current and, when not, selects the toolbar's client afresh, recomputes every CTAP, rebuilds the
 // return records and brings the menus, the tree and the title up to date.
+//
+// The frame's title and menus belong to the module's entry and its menus: they register their updates in
+// g_ClientFrameUpdates; an update nobody registered is skipped (a program without the frame).
 
 #include <cstdint>
 
 #include "sharedtypes/sharedtypes.h"
+
+// What the frame shows of the loaded client.
+struct ClientFrameUpdates {
+    void (*update_title)() = nullptr;
+    void (*grey_menus_for_no_client)() = nullptr;
+    void (*gray_menu_command)(std::uint32_t command) = nullptr;
+    void (*update_menus_for_business_type)(bool loaded, std::int32_t ctapCode) = nullptr;
+    void (*update_menus_for_trade_allocation)(const G_CURRENCY* client) = nullptr;
+};
+extern ClientFrameUpdates g_ClientFrameUpdates;
 
 // What the toolbar showed when the client was last loaded.
 struct SavedToolbarSelection {

@@ -13,7 +13,7 @@
 #include "client/ClientRecord.h"
 #include "computation/ComputationSteps.h"
 #include "computation/UpdateCT600Values.h"
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"

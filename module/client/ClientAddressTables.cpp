@@ -1,4 +1,4 @@
-#include "shell/ClientAddressTables.h"
+#include "client/ClientAddressTables.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shell/ClientReady.h"
+#include "client/ClientReady.h"
 
 #include <cstring>
 #include <string>
@@ -32,13 +32,12 @@
 #include "recordstore/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/MainEntry.h"
-#include "shell/ModuleMenus.h"
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
 
+ClientFrameUpdates g_ClientFrameUpdates;
 SavedToolbarSelection g_SavedToolbarSelection;
 std::int32_t g_CTAPCodeAfterLoad = 6;
 int g_LastReselectResult = -1;
@@ -55,6 +54,24 @@ constexpr const char* kSource = "ClientReady";
 std::string SharedString(int id) { return CStringTableDEvu::GetString(static_cast<std::uint32_t>(id)).c_str(); }
 
 bool DriverRunning() { return IsCompDriverRunning(); }
+
+void UpdateFrameWindowTitle() {
+    if (g_ClientFrameUpdates.update_title != nullptr) g_ClientFrameUpdates.update_title();
+}
+void GreyMenusForNoClient() {
+    if (g_ClientFrameUpdates.grey_menus_for_no_client != nullptr) g_ClientFrameUpdates.grey_menus_for_no_client();
+}
+void GrayMenuCommand(std::uint32_t command) {
+    if (g_ClientFrameUpdates.gray_menu_command != nullptr) g_ClientFrameUpdates.gray_menu_command(command);
+}
+void UpdateMenusForBusinessType(bool loaded, std::int32_t ctapCode) {
+    if (g_ClientFrameUpdates.update_menus_for_business_type != nullptr)
+        g_ClientFrameUpdates.update_menus_for_business_type(loaded, ctapCode);
+}
+void UpdateMenusForTradeAllocation(const G_CURRENCY* client) {
+    if (g_ClientFrameUpdates.update_menus_for_trade_allocation != nullptr)
+        g_ClientFrameUpdates.update_menus_for_trade_allocation(client);
+}
 
 void ShowClientLoadFailed() {
     ++g_ClientLoadFailures;

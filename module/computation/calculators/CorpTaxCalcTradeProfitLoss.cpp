@@ -1,7 +1,7 @@
 // The trade profit/loss calculator: the record's figures operations, the driver, the profit per the accounts,
 // the trade shares and apportionment factors, and the trading losses brought forward.
 
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 
 #include <algorithm>
 #include <iterator>

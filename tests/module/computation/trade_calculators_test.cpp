@@ -1,7 +1,7 @@
 // The trade profit/loss and charges-paid calculators over a two-trade client, and the charges step's
 // carry-forward of each trade's trading charges.
 
-#include "../computation/steps_fixture.h"
+#include "steps_fixture.h"
 
 #include <tuple>
 
@@ -12,8 +12,8 @@
 #include "capital_allowances/pools/AssetCTAPPasses.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/ClientRecord.h"
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 
 namespace {
 

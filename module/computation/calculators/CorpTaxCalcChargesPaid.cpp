@@ -1,4 +1,4 @@
-#include "computation_report/calculators/CorpTaxCalcChargesPaid.h"
+#include "computation/calculators/CorpTaxCalcChargesPaid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "busobjects/PeriodData.h"
 #include "client/CTAPAccessors.h"
 #include "client/ExcessChargesSection.h"
-#include "computation_report/calculators/CorpTaxCalcTradeProfitLoss.h"
+#include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ReportShellHelpers.h"
+#include "computation_report/output/ReportShellHelpers.h"
 
 #include <cstring>
 #include <filesystem>

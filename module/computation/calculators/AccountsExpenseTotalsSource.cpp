@@ -1,4 +1,4 @@
-#include "computation_report/calculators/AccountsExpenseTotalsSource.h"
+#include "computation/calculators/AccountsExpenseTotalsSource.h"
 
 #include <new>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/BlackBox.h"
+#include "computation_report/BlackBox.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/MultipleTradeAllocation.h"
-#include "computation_report/calculators/TradeProfitLossFigures.h"
+#include "computation/calculators/TradeProfitLossFigures.h"
 #include "sharedtypes/sharedtypes.h"
 
 class AccountsExpenseTotalsSource;

@@ -1,0 +1,3 @@
+#include "client/HostContext.h"
+
+kqdllctl* g_HostContext = nullptr;
