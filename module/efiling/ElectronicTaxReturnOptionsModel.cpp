@@ -621,11 +621,12 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     }
     const bool stored = StoreIRmark(client, irmark, xml, folder, request);
     if (mode_ == 0 || mode_ == 1) return stored;
-    WriteSubmissionRecord(client, xml);
-    return stored;
+    // The transmission sends the stored submission: a return without it is not ready to file.
+    const bool submitted = WriteSubmissionRecord(client, xml);
+    return stored && submitted;
 }
 
-void CElectronicTaxReturnOptionsModel::WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml) {
+bool CElectronicTaxReturnOptionsModel::WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml) {
     ClientIRSubmissionData data;
     data.client_no = client->client_ref.client_no;
     data.ctap_end = static_cast<std::int32_t>(ModelCTAPEnd(client));
@@ -633,10 +634,12 @@ void CElectronicTaxReturnOptionsModel::WriteSubmissionRecord(G_CURRENCY* client,
     data.xml = xml;
     try {
         auto submission = std::make_unique<ClientIRSubmission>();
-        if (submission->Read(data)) static_cast<void>(submission->Update(data));
-        else static_cast<void>(submission->Create(data));
+        const bool written = submission->Read(data) ? submission->Update(data) : submission->Create(data);
+        if (!written) CTaxLog::Write("The submission record of the return could not be written\n");
+        return written;
     } catch (const std::exception& e) {
         static_cast<void>(wp_messagebox("Software Exception", e.what()));
+        return false;
     }
 }
 

@@ -121,7 +121,8 @@ private:
     // generation.
     bool ValidateReturn(G_CURRENCY* client);
     bool ValidateReturnXml(const std::string& xml, const std::string& schemaFolder, bool* reportShown);
-    void WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml);
+    // Stores the generated return as the client's submission for the CTAP; false when it could not be written.
+    [[nodiscard]] bool WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml);
     long ModelCTAPEnd(G_CURRENCY* client) const;
     OptionalAmount TaxLiabilityOfAttachment(std::int32_t kind, const std::vector<const char*>& names, long from,
                                             long to, std::string& unit) const;

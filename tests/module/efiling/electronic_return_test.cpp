@@ -513,6 +513,28 @@ TEST_F(ElectronicReturnGenerationTest, TheDebuggingCopyIsWrittenOnlyForYAndHolds
     EXPECT_EQ(agent_.transcript().Text().find(kPassword), std::string::npos);
 }
 
+TEST_F(ElectronicReturnGenerationTest, AReturnWhoseSubmissionCannotBeStoredIsNotReportedGenerated) {
+    // A file where the submissions folder belongs: the store of the submission fails.
+    const fs::path submissions = Data() / "Internet" / "Submissions";
+    fs::remove_all(submissions);
+    fs::create_directories(submissions.parent_path());
+    std::ofstream(submissions) << "in the way";
+    CElectronicTaxReturnOptionsModel model;
+    DrillDownRequest request;
+    agent_.LoadText("push Close\n", "file");
+    EXPECT_FALSE(Generate(model, true, &request));
+    EXPECT_TRUE(agent_.transcript().Contains("Software Exception")) << agent_.transcript().Text();
+    EXPECT_EQ(ClientIRSubmission::WriteCount(g_CTaxCurrency.client_ref.client_no, CTAPEnd()), 0);
+    std::string stored;
+    EXPECT_FALSE(model.RetrieveStoredReturnXML(stored));
+    // With the folder free again the same generation stores its submission and succeeds.
+    fs::remove(submissions);
+    CElectronicTaxReturnOptionsModel again;
+    agent_.LoadText("push Close\n", "file");
+    EXPECT_TRUE(Generate(again, true, &request)) << agent_.transcript().Text();
+    EXPECT_EQ(ClientIRSubmission::WriteCount(g_CTaxCurrency.client_ref.client_no, CTAPEnd()), 1);
+}
+
 TEST_F(ElectronicReturnGenerationTest, AnInvalidReturnIsRemovedAndAMissingReturnRecordWritesNothing) {
     {
         // A company name longer than the schema takes: the XML check fails and what was generated is removed.
