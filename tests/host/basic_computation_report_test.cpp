@@ -21,7 +21,7 @@ class BasicComputationReportTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         out_ = dir_ / "out";
     }
     // Whole pounds, or pounds and pence, with digit groups: 171,831 and 41,785.21.

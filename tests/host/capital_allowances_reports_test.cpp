@@ -50,7 +50,7 @@ class CapitalAllowancesReportsTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("adds.json", AdditionsPractice()))).code, 0);
         out_ = dir_ / "out";
     }

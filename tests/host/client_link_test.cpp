@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ClientLinkTest, TheDemoCompaniesNumberAndAddressReachThePageAndTheReturn) {
     EXPECT_NE(Slurp(dir_ / "KQ.INI").find("CLIENTSERVICES=1"), std::string::npos);
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const json demo = json::parse(Slurp(Demo()));
     int checked = 0;
     for (const json& c : demo["clients"]) {
@@ -96,7 +96,7 @@ TEST_F(ClientLinkTest, AReimportWithoutAnAddressLeavesNone) {
 }
 
 TEST_F(ClientLinkTest, ComputeAndRunFindAClientWhateverTheCaseOfItsId) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     for (const char* id : {"acme01", "Acme01", "ACME01"}) {
         const Result compute = Ctax("compute " + Q(dir_) + " --client " + id + " --json");
         ASSERT_EQ(compute.code, 0) << id << ": " << compute.err;

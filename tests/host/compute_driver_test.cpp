@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(ComputeThroughDriverTest, EveryDemoCompanyPrintsTheFiguresOfADirectComputation) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     kq::SetDataFolder(dir_.string());
     const std::vector<host::ClientSummary> clients = host::ListClients();
     ASSERT_EQ(clients.size(), 5u);

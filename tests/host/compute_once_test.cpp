@@ -40,7 +40,7 @@ class ComputeOnceTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         kq::SetDataFolder(dir_.string());
         for (const host::ClientSummary& c : host::ListClients())
             if (c.id == kClient) client_ = c;

@@ -22,7 +22,7 @@ class CT600MainReturnTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         out_ = dir_ / "out";
     }
     void TearDown() override {

@@ -1,16 +1,20 @@
 // Runs the built `ctax` for the host's end-to-end tests, and a data folder per test.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ctaxtest {
 
@@ -58,15 +62,75 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     return files;
 }
 
+inline std::string Stamp(const fs::path& p) {
+    return std::to_string(fs::file_size(p)) + "-" +
+           std::to_string(fs::last_write_time(p).time_since_epoch().count());
+}
+
+// A data folder made by `ctax init` and then each of `steps` ("import {DIR} FILE" and the like, {DIR} the folder),
+// made once for the built `ctax` and the practice files it reads and kept beside the binary, so that the test
+// processes of a run copy it instead of running the same commands again. Answers the kept folder, or "" with the
+// failing command's output in `error`.
+inline fs::path SharedFolder(const std::string& name, const std::vector<std::string>& steps,
+                             const std::vector<fs::path>& inputs, std::string* error) {
+    std::string key = Stamp(CTAX_BINARY);
+    for (const fs::path& input : inputs) key += "-" + Stamp(input);
+    const fs::path kept = fs::path(CTAX_BINARY).parent_path() / "test-folders" / (name + "-" + std::to_string(std::hash<std::string>{}(key)));
+    fs::create_directories(kept.parent_path());
+    const fs::path lock_path = kept.string() + ".lock";
+    const int lock = ::open(lock_path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        *error = "cannot lock " + lock_path.string();
+        if (lock >= 0) ::close(lock);
+        return {};
+    }
+    if (!fs::exists(kept)) {
+        const fs::path making = kept.string() + ".making";
+        fs::remove_all(making);
+        std::vector<std::string> commands{"init {DIR}"};
+        commands.insert(commands.end(), steps.begin(), steps.end());
+        for (std::string command : commands) {
+            for (std::size_t at; (at = command.find("{DIR}")) != std::string::npos;)
+                command.replace(at, 5, Q(making));
+            const Result r = Ctax(command);
+            if (r.code != 0) {
+                *error = "ctax " + command + " answered " + std::to_string(r.code) + ": " + r.err + r.out;
+                break;
+            }
+        }
+        if (error->empty()) fs::rename(making, kept);
+        fs::remove_all(making);
+    }
+    ::close(lock);
+    return error->empty() ? kept : fs::path();
+}
+
 // A new data folder for each test, removed afterwards; files written beside it go with it.
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("ctax_data_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        ASSERT_EQ(Ctax("init " + Q(dir_)).code, 0);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
     }
+    // The test's folder becomes a copy of the kept folder `SharedFolder` makes.
+    void UseSharedFolder(const std::string& name, const std::vector<std::string>& steps,
+                         const std::vector<fs::path>& inputs) {
+        std::string error;
+        const fs::path kept = SharedFolder(name, steps, inputs, &error);
+        ASSERT_FALSE(kept.empty()) << error;
+        fs::remove_all(dir_);
+        fs::create_directories(dir_.parent_path());
+        fs::copy(kept, dir_, fs::copy_options::recursive);
+        // The settings file names the folder it was made in: it names this one, as `ctax init` here would have.
+        const fs::path settings = dir_ / "settings.reg";
+        std::string text = Slurp(settings);
+        const std::string made_in = kept.string() + ".making";
+        for (std::size_t at; (at = text.find(made_in)) != std::string::npos;) text.replace(at, made_in.size(), dir_.string());
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    }
+    // The demo practice imported into the test's folder, as `ctax import DIR practice.json` leaves it.
+    void ImportDemo() { ASSERT_NO_FATAL_FAILURE(UseSharedFolder("demo", {"import {DIR} " + Q(Demo())}, {Demo()})); }
     void TearDown() override {
         fs::remove_all(dir_);
         for (const fs::path& p : written_) fs::remove_all(p);

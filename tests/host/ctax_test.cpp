@@ -22,7 +22,7 @@ using namespace ctaxtest;
 class CtaxTest : public DataFolderTest {};
 
 TEST_F(CtaxTest, EveryDemoCompanyComputesItsCTAPsWithTheirDates) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     struct Expected {
         const char* id;
         std::vector<std::pair<std::string, std::string>> ctaps;
@@ -55,7 +55,7 @@ TEST_F(CtaxTest, EveryDemoCompanyComputesItsCTAPsWithTheirDates) {
 }
 
 TEST_F(CtaxTest, ClientsListsIdsNamesTypesAndPeriods) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const Result r = Ctax("clients " + Q(dir_) + " --json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json j = json::parse(r.out);
@@ -71,7 +71,7 @@ TEST_F(CtaxTest, ClientsListsIdsNamesTypesAndPeriods) {
 }
 
 TEST_F(CtaxTest, ReimportReplacesAClientWithoutDuplicatingIt) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const fs::path one = Write("one.json", R"({"clients":[{"id":"ACME01","name":"Acme Renamed Ltd","accounts":[
         {"number":1000,"description":"Sales"}],"periods":[{"start":"2024-04-01","end":"2025-03-31",
         "totals":{"1000":1000}}]}]})");
@@ -88,7 +88,7 @@ TEST_F(CtaxTest, ReimportReplacesAClientWithoutDuplicatingIt) {
 }
 
 TEST_F(CtaxTest, MalformedPracticeFilesAreRefusedWithTheirPathAndChangeNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const std::string account = R"({"number":1000,"description":"Sales"})";
     const std::string period = R"({"start":"2023-01-01","end":"2023-12-31"})";
     struct Case {
@@ -116,7 +116,7 @@ TEST_F(CtaxTest, MalformedPracticeFilesAreRefusedWithTheirPathAndChangeNothing) 
 }
 
 TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01").code, 0);
     const fs::path script = Write("refresh.key", "press F5\nleave\n");
     const fs::path transcript = dir_.string() + "_transcript.txt";
@@ -143,7 +143,7 @@ TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
 }
 
 TEST_F(CtaxTest, RunOutputFolderIsMadeOrRefused) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const fs::path out = dir_.string() + "_out/reports";
     EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --out " + Q(out)).code, 0);
     EXPECT_TRUE(fs::is_directory(out));

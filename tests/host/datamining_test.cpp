@@ -23,7 +23,7 @@ TEST_F(MineTest, InitInstallsTheReturnSchemaWhereTheSummaryLooks) {
 }
 
 TEST_F(MineTest, TheDemoPracticeIsMinedOnceAndASecondRunComputesNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const auto first = Ctax("mine " + Q(dir_));
     EXPECT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("LONG03      1 period(s) computed, 2 record(s) written"), std::string::npos) << first.out;
@@ -40,7 +40,7 @@ TEST_F(MineTest, TheDemoPracticeIsMinedOnceAndASecondRunComputesNothing) {
 }
 
 TEST_F(MineTest, BadInputIsRefusedWithItsReasonAndWritesNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const auto before = ctaxtest::Snapshot(dir_);
     struct Case {
         std::string args;

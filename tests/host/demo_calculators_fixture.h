@@ -41,7 +41,7 @@ class DemoCalculatorsTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         kq::SetDataFolder(dir_.string());
     }
     void TearDown() override {

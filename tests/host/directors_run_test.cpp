@@ -38,7 +38,7 @@ std::string Client(const std::string& directors, const std::string& period = "")
 }
 
 TEST_F(DirectorsRunTest, BadDirectorsAreRefusedWholeAndChangeNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     struct Case {
         const char* name;
         std::string text;
@@ -90,7 +90,7 @@ TEST_F(DirectorsRunTest, DirectorsAreKeptInTheLedgersOrder) {
 }
 
 TEST_F(DirectorsRunTest, AnAdjustmentKeyedThroughTheMenuIsShownAgainByTheNextRun) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     int code = -1;
     std::string transcript = RunScript("adjust.key",
                                        "menu 19027\n"
@@ -121,7 +121,7 @@ TEST_F(DirectorsRunTest, AnAdjustmentKeyedThroughTheMenuIsShownAgainByTheNextRun
 }
 
 TEST_F(DirectorsRunTest, ThePAYEDetailsKeyedThroughTheMenuSurviveTheNextRun) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     int code = -1;
     std::string transcript = RunScript("details.key",
                                        "menu 19025\n"

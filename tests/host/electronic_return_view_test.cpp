@@ -18,7 +18,7 @@ class ElectronicReturnViewTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01").code, 0);
     }
     // The viewer's files: the rendering and the XML beside it.

@@ -16,7 +16,7 @@ using namespace ctaxtest;
 class LaunchEventTest : public DataFolderTest {};
 
 TEST_F(LaunchEventTest, TheCT600EventPrintsWithoutTheOptionsScreen) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const fs::path transcript = dir_.string() + "_launch_transcript.txt";
     const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event 1003 --ctap 1 --transcript " + Q(transcript));
     const std::string t = Slurp(transcript);
@@ -91,7 +91,7 @@ TEST_F(LaunchEventTest, TheComputationEventOffersTheCTAPItNames) {
 }
 
 TEST_F(LaunchEventTest, AMalformedLaunchIsRefusedBeforeTheModuleStarts) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const fs::path transcript = dir_.string() + "_bad_transcript.txt";
     struct Case {
         const char* args;

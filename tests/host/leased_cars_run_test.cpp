@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(LeasedCarsRunTest, ACarKeyedThroughTheMenuAddsItsDisallowedRentalToTheTradingProfits) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const json before = Ctaps("ACME01");
     ASSERT_EQ(before.size(), 1u);
 

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScreen) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     int code = -1;
     const std::string t = RunScript("ACME01",
                                     "page 1\nexpect form Company Information\ncancel\n"
@@ -62,7 +62,7 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
 // The page actions the dispatcher opens: an option tree whose items open their screens, and the box 450 form whose
 // relief is stored and shown again when the form is opened next.
 TEST_F(NavigationRunTest, AnOptionTreeAndTheBox450FormOpenByTheirPageIds) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     int code = -1;
     const std::string t = RunScript("ACME01",
                                     "page 44\nexpect form Edit Menu\n"
@@ -88,7 +88,7 @@ TEST_F(NavigationRunTest, AnOptionTreeAndTheBox450FormOpenByTheirPageIds) {
 // Reports > Transmit Internet Return > Selected client checks the stored returns first: one generated before
 // version 11.9.0.0 whose computation holds chargeable gains is refused and nothing is transmitted.
 TEST_F(NavigationRunTest, TheSelectedClientsTransmissionChecksTheStoredReturnsFirst) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     kq::SetDataFolder(dir_.string());
     host::ClientSummary acme;
     for (const host::ClientSummary& c : host::ListClients())
@@ -124,7 +124,7 @@ TEST_F(NavigationRunTest, TheSelectedClientsTransmissionChecksTheStoredReturnsFi
 }
 
 TEST_F(NavigationRunTest, PagesOutsideTheRangeStopTheScript) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     for (const char* page : {"0", "100"}) {
         int code = -1;
         const std::string t = RunScript("ACME01", std::string("page ") + page + "\n", &code);

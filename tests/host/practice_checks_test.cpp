@@ -45,7 +45,7 @@ class PracticeChecksTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
     }
     void ExpectAllRefused(const std::vector<Case>& cases) {
         for (const Case& c : cases) ExpectImportRefused(c.name, c.text, c.expected);
@@ -350,7 +350,7 @@ using namespace ctaxtest;
 class DamagedIndexTest : public DataFolderTest {};
 
 TEST_F(DamagedIndexTest, AnUnreadableClientIndexIsNotReportedAsAMissingClient) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     fs::path index;
     for (const auto& e : fs::directory_iterator(dir_)) {
         std::string name = e.path().filename().string();

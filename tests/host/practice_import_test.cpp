@@ -88,7 +88,7 @@ class DemoPracticeTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         demo_ = json::parse(Slurp(Demo()));
     }
     json demo_;
@@ -329,7 +329,7 @@ TEST_F(PracticeImportTest, AReplacedClientKeepsNoFigureItNoLongerHas) {
 }
 
 TEST_F(PracticeImportTest, BadFiguresAreRefusedWithTheirPathAndChangeNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const auto client = [](const std::string& fields, const std::string& period) {
         return R"({"clients":[{"id":"X1","name":"X","accounts":[{"number":1000,"description":"Sales"}],)" + fields +
                R"("periods":[{"start":"2022-01-01","end":"2022-12-31")" + period + "}]}]}";
@@ -466,7 +466,7 @@ TEST_F(PracticeImportTest, RegisterPoolsAndSizesAreWrittenUnderTheClientsChartAn
 }
 
 TEST_F(PracticeImportTest, DemoCompaniesKeepTheirRegistersInTheClientAssetFileAndAcmeItsFigures) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     Locate("ACME01");
     const auto acme = busobjects::GetAssetCollection(client_, "ELTD", 0, 0, true);
     ASSERT_EQ(acme->GetNumberOfAssets(), 1);
@@ -487,7 +487,7 @@ TEST_F(PracticeImportTest, DemoCompaniesKeepTheirRegistersInTheClientAssetFileAn
 }
 
 TEST_F(PracticeImportTest, BadSizesAndPoolsBroughtForwardAreRefusedWithTheirPathAndChangeNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const auto client = [](const std::string& sizes, const std::string& pools) {
         return R"({"clients":[{"id":"X1","name":"X","accounts":[{"number":1000,"description":"Sales"}],)" + sizes +
                R"("periods":[{"start":"2022-01-01","end":"2022-12-31")" + pools + "}]}]}";
@@ -515,7 +515,7 @@ TEST_F(PracticeImportTest, BadSizesAndPoolsBroughtForwardAreRefusedWithTheirPath
 }
 
 TEST_F(PracticeImportTest, BadAssetsAreRefusedWithTheirPathAndChangeNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const auto with = [](const std::string& asset) {
         return R"({"clients":[{"id":"X1","name":"X","accounts":[{"number":1000,"description":"Sales"}],)"
                R"("periods":[{"start":"2022-01-01","end":"2022-12-31","assets":[)" +
@@ -650,7 +650,7 @@ TEST_F(PracticeImportTest, APostingCodeOfAnotherClientOfTheChartIsRefusedOrAvoid
 
 // `ctax clients` and the toolbar find the same clients, periods and charts.
 TEST_F(PracticeImportTest, ClientsAreListedAndFoundByTheirIds) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     kq::SetDataFolder(dir_.string());
     const std::vector<host::ClientSummary> all = host::ListClients();
     ASSERT_EQ(all.size(), 5u);

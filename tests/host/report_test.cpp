@@ -13,7 +13,7 @@ class ReportTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         out_ = dir_ / "out";
     }
     Result Report(const std::string& more) {

@@ -74,7 +74,7 @@ class SessionTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         kq::SetDataFolder(dir_.string());
         clients_ = host::ListClients();
         ASSERT_EQ(clients_.size(), 5u);

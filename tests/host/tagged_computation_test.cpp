@@ -20,7 +20,7 @@ class TaggedComputationRunTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         out_ = dir_ / "out";
     }
     fs::path out_;
@@ -61,7 +61,7 @@ using namespace ctaxtest;
 class TaggedComputationEventTest : public DataFolderTest {};
 
 TEST_F(TaggedComputationEventTest, TheLaunchedComputationCarriesTheCompanysHiddenFactsOnItsOwnContexts) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const fs::path out = dir_ / "out";
     const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event 1001 --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err;

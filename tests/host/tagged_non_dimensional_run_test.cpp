@@ -77,7 +77,7 @@ class TaggedNonDimensionalRunTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         const fs::path practice = Write("practice-2012.json", FixturePractice(Demo()).dump(2));
         const Result imported = Ctax("import " + Q(dir_) + " " + Q(practice));
         ASSERT_EQ(imported.code, 0) << imported.err;

@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(TaggedSummaryRunTest, EachCTAPsSummaryGivesTheComputedProfitsChargeable) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     // The demo companies whose periods start on or after 1 April 2014, the first day of the dimensional family.
     int ctapsSeen = 0;
     for (const char* client : {"ACME01", "BRIDGE02", "LONG03", "SMALL04"}) {

@@ -84,7 +84,7 @@ class TaxLinesTest : public DataFolderTest {};
 // The demo practice: every JSON figure to the penny, and each CTAP's summary lines add up exactly, matching the
 // JSON's figures.
 TEST_F(TaxLinesTest, TheDemoPracticesFiguresAreToThePennyAndAddUp) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const json clients = json::parse(Ctax("clients " + Q(dir_) + " --json").out);
     ASSERT_EQ(clients.size(), 5u);
     int withTax = 0;

@@ -125,7 +125,7 @@ TEST_F(TaxYearsTest, APeriodReachingAYearWithoutRatesIsNotImported) {
         {"ending the day before the first year", "1991-04-01", "1992-03-31", "1991"},
         {"straddling 1 April 1992", "1991-10-01", "1992-09-30", "1991"},
     };
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     for (const auto& c : cases)
         ExpectImportRefused(c.name, OneCompany("EARLY01", c.start, c.end, 50'000),
                             std::string("$.clients[0].periods[0].start: reaches financial year ") + c.year +

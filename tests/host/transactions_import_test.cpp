@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(TransactionsImportTest, BadTransactionsAreRefusedWithTheirPathAndChangeNothing) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Demo()).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const std::string good = R"({"type": 17, "date": "2023-07-14", "ctap_end": "2023-12-31", "amount": 100})";
     struct Case {
         const char* name;
