@@ -1,4 +1,5 @@
 // The report writer's outputs: choosing one, opening and closing a report, writing the rendered files.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -195,7 +196,10 @@ int rp_close(int) {
     // The person learns where the report went: the status line (and so the transcript) names every file written.
     if (O().written.size() > writtenBefore) {
         std::string files;
-        for (size_t i = writtenBefore; i < O().written.size(); ++i) files += (files.empty() ? "" : ", ") + O().written[i];
+        std::vector<std::string> named;
+        for (size_t i = writtenBefore; i < O().written.size(); ++i)
+            if (std::find(named.begin(), named.end(), O().written[i]) == named.end()) named.push_back(O().written[i]);
+        for (const std::string& file : named) files += (files.empty() ? "" : ", ") + file;
         std::string title = block != nullptr ? std::string(block->title, strnlen(block->title, sizeof block->title)) : "";
         if (title.empty()) title = "Report";
         ua::ShowStatus(title + " written: " + files);

@@ -61,7 +61,8 @@ void ConsoleAgent::Print(const std::string& text) {
 bool ConsoleAgent::Read(const std::string& shown, Action* action) {
     if (ended_) return false;
     // Every status line since the last prompt (a print names each file it wrote there).
-    for (const std::string& status : statuses_) Print("status: " + status + "\n");
+    for (const std::string& status : statuses_)
+        if (!status.empty()) Print("status: " + status + "\n");
     statuses_.clear();
     Print(shown);
     for (;;) {
@@ -130,9 +131,11 @@ Action ConsoleAgent::NextLoopAction(const LoopView& loop) {
         if (shown.back() != '\n') shown += '\n';
     }
     shown += "== module ==\n";
-    // The status line, unless it has just been shown with the others since the last prompt.
-    if (!loop.status.empty() && (statuses_.empty() || statuses_.back() != loop.status))
-        shown += "status: " + loop.status + '\n';
+    // Every status line since the last prompt (a print names each file it wrote there), else the status line.
+    if (statuses_.empty() && !loop.status.empty()) statuses_.push_back(loop.status);
+    for (const std::string& status : statuses_)
+        if (!status.empty()) shown += "status: " + status + '\n';
+    statuses_.clear();
     shown += "(menu ID, page ID, where, menus, pages, help or leave)\n";
     if (!Read(shown, &a)) return AgentAction(Verb::Leave);
     return a;
