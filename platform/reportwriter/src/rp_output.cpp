@@ -195,11 +195,14 @@ int rp_close(int) {
     }
     // The person learns where the report went: the status line (and so the transcript) names every file written.
     if (O().written.size() > writtenBefore) {
-        std::string files;
+        // Each file once, though a report may write one twice (a tagged document and its render).
         std::vector<std::string> named;
-        for (size_t i = writtenBefore; i < O().written.size(); ++i)
-            if (std::find(named.begin(), named.end(), O().written[i]) == named.end()) named.push_back(O().written[i]);
-        for (const std::string& file : named) files += (files.empty() ? "" : ", ") + file;
+        std::string files;
+        for (size_t i = writtenBefore; i < O().written.size(); ++i) {
+            if (std::find(named.begin(), named.end(), O().written[i]) != named.end()) continue;
+            named.push_back(O().written[i]);
+            files += (files.empty() ? "" : ", ") + O().written[i];
+        }
         std::string title = block != nullptr ? std::string(block->title, strnlen(block->title, sizeof block->title)) : "";
         if (title.empty()) title = "Report";
         ua::ShowStatus(title + " written: " + files);
