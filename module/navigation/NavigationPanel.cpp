@@ -117,6 +117,58 @@ bool OpenPageForScript(long page) {
     return true;
 }
 
+// One node of the tree as the verbs "where" and "pages" show it: a page with its id and "(has data)" when its
+// state says so, a group by its caption; `whole` goes into collapsed groups too, else they end in "...".
+void DescribeNode(const wp::TreeNode& node, int depth, bool whole, std::string* out) {
+    const std::int32_t id = static_cast<std::int32_t>(node.param);
+    std::string line(static_cast<size_t>(depth) * 2 + 2, ' ');
+    const bool page = id >= 1 && id <= 99;
+    if (page) {
+        std::string number = std::to_string(id);
+        if (number.size() < 2) number.insert(0, 1, ' ');
+        line += number + "  " + node.text;
+        if (node.state == kImageHasData) line += "  (has data)";
+    } else {
+        line += node.text;
+        if (!whole && !node.expanded && !node.children.empty()) line += " ...";
+    }
+    *out += line + '\n';
+    if (whole || node.expanded)
+        for (const auto& child : node.children) DescribeNode(*child, depth + 1, whole, out);
+}
+
+std::string DescribeTree(bool whole) {
+    std::string out = whole ? "Pages (page ID opens one; \"(has data)\": the page holds data):\n"
+                            : "Pages (page ID opens one; \"pages\" lists them all):\n";
+    const wp::TreeModel* model = wp_tree(GetNavigationTreeWindow());
+    if (model == nullptr || model->roots.empty()) return out + "  (none)\n";
+    for (const auto& root : model->roots) DescribeNode(*root, 0, whole, &out);
+    return out;
+}
+
+// The verb "where": the client, its period, the picker's CTAP and the tree as it stands.
+std::string DescribeWhere() {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    std::string out = "Client: " + std::string(client.visible_id, strnlen(client.visible_id, sizeof client.visible_id)) +
+                      "  " + std::string(client.name, strnlen(client.name, sizeof client.name)) + '\n';
+    out += "Accounting period: " + fp::FormatDate(static_cast<long>(client.period_start.GetDay())) + " to " +
+           fp::FormatDate(static_cast<long>(client.period_end.GetDay())) + '\n';
+    CorporationTaxTreeviewPanel* panel = GetCorporationTaxTreeviewPanel();
+    const wp::ComboModel* combo = wp_combo(panel->Picker().window);
+    if (combo == nullptr || combo->entries.empty()) {
+        out += "CTAP: the period has none\n";
+    } else {
+        const int at = combo->selected >= 0 ? combo->selected : 0;
+        std::string dates = combo->entries[static_cast<size_t>(at)].text;
+        if (const size_t colon = dates.find(": "); colon != std::string::npos) dates = dates.substr(colon + 2);
+        out += "CTAP: " + std::to_string(at + 1) + " of " + std::to_string(combo->entries.size()) + ", " + dates +
+               " (the CTAP the pages and reports work on)\n";
+    }
+    return out + DescribeTree(false);
+}
+
+std::string DescribePages() { return DescribeTree(true); }
+
 }  // namespace
 
 void CopyTextCut(char* field, std::size_t size, const std::string& text) {
@@ -318,7 +370,10 @@ void CorporationTaxTreeviewPanel::CreateWindows() {
         tree_.Populate(static_cast<CTAPNo>(1));
         created = true;
     }
-    if (created) wp_setpagehandler(&OpenPageForScript);
+    if (created) {
+        wp_setpagehandler(&OpenPageForScript);
+        wp_setplacedescribers(&DescribeWhere, &DescribePages);
+    }
 }
 
 void CorporationTaxTreeviewPanel::DestroyWindows() {
@@ -328,6 +383,7 @@ void CorporationTaxTreeviewPanel::DestroyWindows() {
         *w = nullptr;
     }
     wp_setpagehandler(nullptr);
+    wp_setplacedescribers(nullptr, nullptr);
 }
 
 void CorporationTaxTreeviewPanel::Refresh() {

@@ -98,7 +98,7 @@ TEST_F(SampleFormTest, FormExitRefusingToCloseKeepsTheFormAtItsField) {
                     "ok\n"));
     EXPECT_EQ(form_.form_exits, 2);
     EXPECT_TRUE(agent_.transcript().Contains("box \"Sample\": A name is needed [OK] -> OK"));
-    EXPECT_TRUE(agent_.transcript().Contains("stays at field 9002 (&Name)"));
+    EXPECT_TRUE(agent_.transcript().Contains("stays at field 9002 (Name)"));
 }
 
 TEST_F(SampleFormTest, CancelWithChangedDataAsksBeforeLosingThem) {

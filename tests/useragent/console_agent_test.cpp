@@ -39,7 +39,7 @@ TEST(ConsoleAgentTest, ShowsAFormAndAcceptsASetAndOk) {
     std::string seen;
     ASSERT_TRUE(ReadUntil(master, "> ", &seen)) << seen;
     EXPECT_NE(seen.find("== Sample Figures == (form 9001)"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("9002  &Name  [text] = "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("9002  Name  [text] = "), std::string::npos) << seen;
     EXPECT_NE(seen.find("9008  Total  [money] = 0.00  (disabled)"), std::string::npos) << seen;
     EXPECT_NE(seen.find("#2 Charity"), std::string::npos) << seen;
 

@@ -55,35 +55,44 @@ const PageGroup kPageGroups[12] = {
     {"Research And Development (CT600&L)", {4883, 4884, 4885}, {41, 42, 43}},
 };
 
+// The CT600G row's caption: the page is Northern Ireland's from the third edition of the return, the corporate
+// venturing scheme's before it.
+const char* PageGCaption(bool version3) {
+    return version3 ? "Northern Ireland (CT600G)" : "Corporate venturing scheme (CT600G)";
+}
+
+// The column headings of the supplementary pages' grid; a button's caption is its row's and its column's.
+constexpr const char* kPageColumns[3] = {"Yes", "No", "Use Computed"};
+
+// Field 4809 keeps its word of the record but has no control of its own on the dialog: it is not listed here and
+// never shown.
 std::vector<fp_CONTROL> DialogControls() {
     std::vector<fp_CONTROL> c = {
-        {kSummaryCTAPPicker, "Corporation Tax Accounting Period"},
-        {kSummaryRepaymentYes, "Repayment claim Yes"},
-        {kSummaryRepaymentNo, "Repayment claim No"},
-        {kSummaryRepaymentComputed, "Repayment claim Use computed"},
-        {kSummaryEarlierPeriod, "For earlier period"},
-        {kSummaryMoreThanOneReturn, "More than one return (i.e. long period)"},
-        {kSummaryField303, "Field 4809"},
-        {kSummaryEstimatedFigures, "Does this return contain estimated figures?"},
+        {kSummaryCTAPPicker, "&Corporation Tax Accounting Period"},
+        {kSummaryRepaymentYes, "&For this period Yes"},
+        {kSummaryRepaymentNo, "&For this period No"},
+        {kSummaryRepaymentComputed, "&For this period Use computed"},
+        {kSummaryEarlierPeriod, "F&or earlier period"},
+        {kSummaryMoreThanOneReturn, "&More than one return (i.e. long period)"},
+        {kSummaryEstimatedFigures, "Does this return contain &estimated figures?"},
         {kSummaryGroupNotSmall, "Part of a group that is not small"},
-        {kSummaryCompensatingAdjustment, "Compensating adjustment claimed"},
-        {kSummarySmeExemption, "Company qualifies for SME exemption"},
-        {kSummaryAccountsReturnPeriod, "Accounts for return period"},
-        {kSummaryAccountsDifferentPeriod, "Accounts for different period"},
+        {kSummaryCompensatingAdjustment, "Com&pensating adjustment claimed"},
+        {kSummarySmeExemption, "Company qua&lifies for SME exemption"},
+        {kSummaryAccountsReturnPeriod, "For ret&urn period"},
+        {kSummaryAccountsDifferentPeriod, "For diffe&rent period"},
         {4823, "No iXBRL accounts reason", fp_CONTROL_KIND::Static},
         {kSummaryAccountsReason, "No iXBRL accounts reason list"},
         {kSummaryAccountsReasonText, "No iXBRL accounts reason text"},
         {kSummaryAccountsPdf, "Accounts attached in PDF format"},
-        {kSummaryComputationReturnPeriod, "Computations for return period"},
-        {kSummaryComputationDifferentPeriod, "Computations for different period"},
+        {kSummaryComputationReturnPeriod, "For ret&urn period"},
+        {kSummaryComputationDifferentPeriod, "For diffe&rent period"},
         {4824, "No iXBRL computation reason", fp_CONTROL_KIND::Static},
         {kSummaryComputationReason, "No iXBRL computation reason list"},
         {kSummaryComputationReasonText, "No iXBRL computation reason text"},
     };
-    static const char* const kColumns[3] = {"Yes", "No", "Use Computed"};
     for (const PageGroup& g : kPageGroups)
-        for (int i = 0; i < 3; ++i) c.push_back({g.ids[i], std::string(g.caption) + " " + kColumns[i]});
-    c.push_back({kSummaryAvoidanceSchemes, "Disclosable avoidance schemes"});
+        for (int i = 0; i < 3; ++i) c.push_back({g.ids[i], std::string(g.caption) + " " + kPageColumns[i]});
+    c.push_back({kSummaryAvoidanceSchemes, "&Disclosable avoidance schemes"});
     return c;
 }
 
@@ -126,6 +135,7 @@ public:
                 pageButtons_[p][i] = std::make_unique<fp_RADIO_FIELD>(kPageGroups[p].ids[i], kPageGroups[p].values[i],
                                                                       pages_[p]);
         avoidance_ = std::make_unique<fp_TICK_FIELD>(kSummaryAvoidanceSchemes);
+        field303_.show(false);  // no control of its own: the word is kept, never shown
     }
 
     std::int32_t Code() const { return code_; }
@@ -148,7 +158,8 @@ public:
         groupNotSmall_.set(Set(s.group_not_small));
         accountsText_.set(std::string(s.no_accounts_reason_text, strnlen(s.no_accounts_reason_text, kReasonTextLength)));
         const bool version3 = !CTAPStartsBeforeLegislationDate(code);
-        set_control_text(kPageGroups[6].ids[2], version3 ? "Northern Ireland (CT600G)" : "Corporate venturing scheme (CT600G)");
+        for (int i = 0; i < 3; ++i)
+            set_control_text(kPageGroups[6].ids[i], std::string(PageGCaption(version3)) + " " + kPageColumns[i]);
         for (int p = 0; p < 12; ++p) {
             const bool lateOnly = p >= 10;  // CT600K and CT600L exist only on the third edition
             for (auto& b : pageButtons_[p]) b->enable(!lateOnly || version3);

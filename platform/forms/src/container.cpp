@@ -89,7 +89,7 @@ bool fp_FORM_CONTAINER::choose_tab(const std::string& tab, std::string* error) {
         const long from = page->focus_field();
         const long held = page->leave_field(FP_EXIT_LEFT);
         if (held != 0) {
-            *error = "field " + std::to_string(from) + " (" + page->caption_of(from) + ") kept the focus, so tab \"" +
+            *error = "field " + std::to_string(from) + " (" + ua::DisplayText(page->caption_of(from)) + ") kept the focus, so tab \"" +
                      tab + "\" cannot be shown";
             return false;
         }
@@ -135,6 +135,6 @@ void fp_FORM_CONTAINER::fill_view(ua::FormView& v) const {
     page->fill_view(v);
     v.dialog_id = dialog_id();
     v.title = title();
-    for (auto* p : pages_) v.tabs.push_back(p->title());
+    for (auto* p : pages_) v.tabs.push_back(ua::DisplayText(p->title()));
     v.tab = current_;
 }

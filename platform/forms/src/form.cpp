@@ -98,6 +98,11 @@ const fp_DIALOG* fp_finddialog(int dialog_id) {
     auto it = Dialogs().find(dialog_id);
     return it == Dialogs().end() ? nullptr : &it->second;
 }
+std::vector<const fp_DIALOG*> fp_registereddialogs() {
+    std::vector<const fp_DIALOG*> out;
+    for (const auto& [id, dialog] : Dialogs()) out.push_back(&dialog);
+    return out;
+}
 
 // ---- The status line ---------------------------------------------------------------------------------------------------
 
@@ -215,7 +220,7 @@ bool fp_FORM::run_action(const ua::Action& a, bool* done, bool* ok) {
             const long at = ok_check();
             if (at != 0) {
                 agent.transcript().Add(ua::EntryKind::Note, "form " + Quoted(title_) + " stays at field " +
-                                                                std::to_string(at) + " (" + active_page()->caption_of(at) + ")");
+                                                                std::to_string(at) + " (" + ua::DisplayText(active_page()->caption_of(at)) + ")");
                 if (a.by_agent) {
                     *done = true;
                     *ok = false;
@@ -292,7 +297,7 @@ bool fp_FORM::run_action(const ua::Action& a, bool* done, bool* ok) {
                        e1 == e2 && want == have;
             }
             if (!same) {
-                agent.Fail(a, "field " + f->caption() + " shows " + Quoted(shown) + ", not " + Quoted(a.value));
+                agent.Fail(a, "field " + ua::DisplayText(f->caption()) + " shows " + Quoted(shown) + ", not " + Quoted(a.value));
                 return false;
             }
             return true;
@@ -367,7 +372,7 @@ HWND fp_FORM::resolve_control(const std::string& target) const {
 
 bool fp_FORM::apply_to_field(const ua::Action& a, fp_FIELD* f) {
     ua::UserAgent& agent = ua::Agent();
-    const std::string name = "field " + std::to_string(f->id()) + " (" + f->caption() + ")";
+    const std::string name = "field " + std::to_string(f->id()) + " (" + ua::DisplayText(f->caption()) + ")";
     if (!f->is_visible()) {
         agent.Fail(a, name + " is not shown");
         return false;
@@ -424,7 +429,7 @@ bool fp_FORM::apply_to_field(const ua::Action& a, fp_FIELD* f) {
         const long from = focus_;
         const long held = leave_field(FP_EXIT_LEFT);
         if (held != 0) {
-            agent.Fail(a, "field " + std::to_string(from) + " (" + caption_of(from) + ") kept the focus" +
+            agent.Fail(a, "field " + std::to_string(from) + " (" + ua::DisplayText(caption_of(from)) + ") kept the focus" +
                               (held != from ? " (at field " + std::to_string(held) + ")" : "") + ", so " + name +
                               " cannot be reached");
             return false;
@@ -510,7 +515,7 @@ bool fp_FORM::apply_to_field(const ua::Action& a, fp_FIELD* f) {
 
 bool fp_FORM::apply_to_control(const ua::Action& a, HWND control) {
     ua::UserAgent& agent = ua::Agent();
-    const std::string name = "control " + std::to_string(control->id) + " (" + caption_of(control->id) + ")";
+    const std::string name = "control " + std::to_string(control->id) + " (" + ua::DisplayText(caption_of(control->id)) + ")";
     if (!control->visible || !control->enabled) {
         agent.Fail(a, name + " is not shown or is disabled");
         return false;
@@ -800,7 +805,7 @@ void fp_FORM::fill_view(ua::FormView& v) const {
     for (auto* f : tab_order()) {
         ua::FieldView fv;
         fv.id = f->id();
-        fv.caption = f->caption();
+        fv.caption = ua::DisplayText(f->caption());
         fv.kind = f->kind();
         fv.value = f->text();
         fv.enabled = f->is_enabled() && !f->is_display_only();
@@ -813,7 +818,7 @@ void fp_FORM::fill_view(ua::FormView& v) const {
             if (!c->list && !c->tree) continue;
             ua::FieldView fv;
             fv.id = c->id;
-            fv.caption = caption_of(c->id);
+            fv.caption = ua::DisplayText(caption_of(c->id));
             fv.kind = c->list ? "list view" : "tree";
             fv.enabled = c->enabled;
             fv.visible = c->visible;

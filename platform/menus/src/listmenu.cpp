@@ -50,7 +50,7 @@ ua::ListMenuView View(const MP_MENU& m) {
     for (const auto& h : m.headings) v.headings.push_back(Plain(h));
     for (const auto& r : m.rows) v.rows.push_back(Plain(r.text));
     v.selected = m.selected;
-    for (const auto& b : m.buttons) v.buttons.push_back(b.text);
+    for (const auto& b : m.buttons) v.buttons.push_back(ua::DisplayText(b.text));
     return v;
 }
 

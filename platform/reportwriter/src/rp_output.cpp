@@ -1,5 +1,7 @@
 // The report writer's outputs: choosing one, opening and closing a report, writing the rendered files.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +159,7 @@ int rp_close(int) {
     RP_INIT_t* block = rp::Block();
     rp::EndReportPages();
     bool ok = true;
+    const size_t writtenBefore = O().written.size();
     if (block != nullptr) {
         const RpReport& report = rp_currentreport();
         const std::uint16_t flags = block->output_flags;
@@ -189,6 +192,20 @@ int rp_close(int) {
             box.buttons = {"OK"};
             ua::ShowBox(box);
         }
+    }
+    // The person learns where the report went: the status line (and so the transcript) names every file written.
+    if (O().written.size() > writtenBefore) {
+        // Each file once, though a report may write one twice (a tagged document and its render).
+        std::vector<std::string> named;
+        std::string files;
+        for (size_t i = writtenBefore; i < O().written.size(); ++i) {
+            if (std::find(named.begin(), named.end(), O().written[i]) != named.end()) continue;
+            named.push_back(O().written[i]);
+            files += (files.empty() ? "" : ", ") + O().written[i];
+        }
+        std::string title = block != nullptr ? std::string(block->title, strnlen(block->title, sizeof block->title)) : "";
+        if (title.empty()) title = "Report";
+        ua::ShowStatus(title + " written: " + files);
     }
     O().tagged.clear();
     rp::AfterClose();

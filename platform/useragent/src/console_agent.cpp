@@ -60,6 +60,10 @@ void ConsoleAgent::Print(const std::string& text) {
 
 bool ConsoleAgent::Read(const std::string& shown, Action* action) {
     if (ended_) return false;
+    // Every status line since the last prompt (a print names each file it wrote there).
+    for (const std::string& status : statuses_)
+        if (!status.empty()) Print("status: " + status + "\n");
+    statuses_.clear();
     Print(shown);
     for (;;) {
         Print("> ");
@@ -118,9 +122,21 @@ Action ConsoleAgent::NextListAction(const ListMenuView& list) {
 
 Action ConsoleAgent::NextLoopAction(const LoopView& loop) {
     Action a;
-    std::string shown = "== module ==\n";
-    if (!loop.status.empty()) shown += "status: " + loop.status + '\n';
-    shown += "(menu ID, page ID or leave)\n";
+    std::string shown;
+    // Entering the module: where the person is, once.
+    if (!place_shown_ && !loop.where.empty()) {
+        place_shown_ = true;
+        transcript().Add(EntryKind::Shown, loop.where);
+        shown += loop.where;
+        if (shown.back() != '\n') shown += '\n';
+    }
+    shown += "== module ==\n";
+    // Every status line since the last prompt (a print names each file it wrote there), else the status line.
+    if (statuses_.empty() && !loop.status.empty()) statuses_.push_back(loop.status);
+    for (const std::string& status : statuses_)
+        if (!status.empty()) shown += "status: " + status + '\n';
+    statuses_.clear();
+    shown += "(menu ID, page ID, where, menus, pages, help or leave)\n";
     if (!Read(shown, &a)) return AgentAction(Verb::Leave);
     return a;
 }
@@ -134,11 +150,16 @@ int ConsoleAgent::AnswerBox(const BoxView& box) {
         if (a.verb == Verb::Answer) {
             for (size_t i = 0; i < box.buttons.size(); ++i)
                 if (TextMatches(box.buttons[i], a.target)) return static_cast<int>(i);
-            Print("error: no button \"" + a.target + "\"\n");
+            Print("error: no button \"" + a.target + "\": " + BoxWaitsText(box) + "\n");
             continue;
         }
-        Print("error: a box is waiting: answer BUTTON\n");
+        Print("error: " + BoxWaitsText(box) + "\n");
     }
+}
+
+void ConsoleAgent::ShowText(const std::string& text) {
+    UserAgent::ShowText(text);
+    Print(text.empty() || text.back() == '\n' ? text : text + "\n");
 }
 
 void ConsoleAgent::Fail(const Action& action, const std::string& reason) {

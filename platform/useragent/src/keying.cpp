@@ -101,6 +101,9 @@ const VerbRow kVerbs[] = {
     {"stop print", Verb::StopPrint, "stop print             stop a print before its next page"},
     {"help", Verb::Help, "help                   list the verbs"},
     {"show", Verb::Show, "show                   show what waits again"},
+    {"where", Verb::Where, "where                  show the client, the period, the CTAP and the navigation tree's top"},
+    {"menus", Verb::Menus, "menus                  list the module's menu commands (id, caption, greyed or not)"},
+    {"pages", Verb::Pages, "pages                  list the navigation tree's pages whole (id, caption, has data)"},
 };
 
 }  // namespace
@@ -144,6 +147,20 @@ bool TextMatches(std::string_view shown, std::string_view keyed) {
         return Trim(out);
     };
     return norm(shown) == norm(keyed);
+}
+
+std::string DisplayText(std::string_view caption) {
+    std::string out;
+    out.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] != '&') {
+            out += caption[i];
+        } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+            out += '&';
+            ++i;
+        }
+    }
+    return out;
 }
 
 unsigned KeyCode(std::string_view name) {
@@ -320,6 +337,9 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
         case Verb::Leave:
         case Verb::Help:
         case Verb::Show:
+        case Verb::Where:
+        case Verb::Menus:
+        case Verb::Pages:
         case Verb::Idle:
             if (!no_args()) return result;
             break;

@@ -146,12 +146,33 @@ int ScriptAgent::AnswerBox(const BoxView& box) {
         return box.cancel_button;
     }
     if (Stopping()) return box.cancel_button;
+    // "ok" or "cancel" where the box has no such button is a line meant for the box: the run stops naming what the
+    // box takes.
+    if (a && (a->verb == Verb::Ok || a->verb == Verb::Cancel)) {
+        const char* wanted = a->verb == Verb::Ok ? "OK" : "Cancel";
+        bool has = false;
+        for (const auto& b : box.buttons) has = has || TextMatches(b, wanted);
+        if (!has) {
+            Consume();
+            transcript().Add(EntryKind::Action, a->Where() + ": " + a->text);
+            Fail(*a, BoxWaitsText(box));
+            return box.cancel_button;
+        }
+    }
     if (a)
         transcript().Add(EntryKind::Note, "script has nothing for box " + Quoted(box.title) + " (next is " +
                                               a->Where() + "): took its default " + Quoted(def));
     else
         transcript().Add(EntryKind::Note, "script ended: box " + Quoted(box.title) + " took its default " + Quoted(def));
     return box.default_button;
+}
+
+void ScriptAgent::ShowText(const std::string& text) {
+    UserAgent::ShowText(text);
+    if (out_ == nullptr) return;
+    std::fputs(text.c_str(), out_);
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', out_);
+    std::fflush(out_);
 }
 
 void ScriptAgent::Fail(const Action& action, const std::string& reason) {

@@ -30,6 +30,18 @@ std::string ButtonList(const BoxView& box) {
 
 }  // namespace
 
+std::string BoxWaitsText(const BoxView& box) {
+    std::string names;
+    for (size_t i = 0; i < box.buttons.size(); ++i) {
+        if (i > 0) names += i + 1 == box.buttons.size() ? " or " : ", ";
+        names += DisplayText(box.buttons[i]);
+    }
+    std::string text = "box \"" + box.title + "\" waits: ";
+    return text + (names.empty() ? "it has no button" : "answer " + names);
+}
+
+void UserAgent::ShowText(const std::string& text) { transcript_.Add(EntryKind::Shown, text); }
+
 std::string RunFailure::Message() const { return file + ":" + std::to_string(line) + ": " + reason; }
 
 void UserAgent::RecordFailure(const Action& action, const std::string& reason) {
@@ -55,8 +67,11 @@ void SetAgent(UserAgent* agent) { g_agent = agent; }
 ScopedAgent::ScopedAgent(UserAgent& agent) : previous_(g_agent) { g_agent = &agent; }
 ScopedAgent::~ScopedAgent() { g_agent = previous_; }
 
-int ShowBox(const BoxView& box) {
+int ShowBox(const BoxView& given) {
     UserAgent& agent = Agent();
+    // The agent and the transcript see the buttons as the person reads them.
+    BoxView box = given;
+    for (auto& b : box.buttons) b = DisplayText(b);
     const int count = static_cast<int>(box.buttons.size());
     int answer = 0;
     std::string how;
@@ -88,6 +103,7 @@ int ShowBox(const BoxView& box) {
 void ShowStatus(const std::string& text) {
     g_status = text;
     Agent().transcript().Add(EntryKind::Status, "status: " + text);
+    Agent().StatusShown(text);
 }
 
 const std::string& StatusLine() { return g_status; }

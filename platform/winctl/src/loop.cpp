@@ -22,6 +22,18 @@ unsigned g_last_key = 0;
 bool g_get_another = false;
 std::function<bool(long)> g_page_handler;
 std::function<bool(UINT)> g_unlisted_commands;
+std::function<std::string()> g_where;
+std::function<std::string()> g_pages;
+
+constexpr const char* kNothingLoaded = "No client is loaded: there is no navigation tree.\n";
+
+// The frame's menu as the person reads it.
+std::string MenusText() {
+    const HWND frame = wp_getparentwindow();
+    const HMENU menu = frame != nullptr ? GetMenu(frame) : nullptr;
+    if (menu == nullptr) return "The module shows no menu.\n";
+    return "Menu commands (menu ID sends one; a greyed command cannot be chosen):\n" + wp::MenuCommandList(menu);
+}
 
 ua::Transcript& Log() { return ua::Agent().transcript(); }
 
@@ -54,6 +66,11 @@ void wp_pass2os(unsigned key) { Log().Add(ua::EntryKind::Note, "key " + ua::KeyN
 
 void wp_setpagehandler(std::function<bool(long page)> handler) { g_page_handler = std::move(handler); }
 
+void wp_setplacedescribers(std::function<std::string()> where, std::function<std::string()> pages) {
+    g_where = std::move(where);
+    g_pages = std::move(pages);
+}
+
 void wp_setunlistedcommands(std::function<bool(UINT command)> accepts) { g_unlisted_commands = std::move(accepts); }
 
 void wp_resetloop() {
@@ -64,6 +81,8 @@ void wp_resetloop() {
     g_get_another = false;
     g_page_handler = nullptr;
     g_unlisted_commands = nullptr;
+    g_where = nullptr;
+    g_pages = nullptr;
     wp::detail::ClearPosted();
     wp_parentwindow(nullptr, 0);
 }
@@ -86,6 +105,7 @@ unsigned wp_proc() {
 
         ua::LoopView view;
         view.status = ua::StatusLine();
+        if (g_where) view.where = g_where();
         const ua::Action a = agent.NextLoopAction(view);
         switch (a.verb) {
             case ua::Verb::Leave:
@@ -115,13 +135,23 @@ unsigned wp_proc() {
                     break;
                 }
                 if (item != nullptr && (item->flags & (MF_GRAYED | MF_DISABLED))) {
-                    agent.Fail(a, "menu command " + std::to_string(a.number) + " (" + item->text + ") is greyed");
+                    agent.Fail(a, "menu command " + std::to_string(a.number) + " (" + ua::DisplayText(item->text) +
+                                      ") is greyed");
                     break;
                 }
                 SendMessageA(frame, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a.number), 0), 0);
                 break;
             }
             case ua::Verb::Idle:
+                break;
+            case ua::Verb::Where:
+                agent.ShowText(g_where ? g_where() : kNothingLoaded);
+                break;
+            case ua::Verb::Pages:
+                agent.ShowText(g_pages ? g_pages() : kNothingLoaded);
+                break;
+            case ua::Verb::Menus:
+                agent.ShowText(MenusText());
                 break;
             case ua::Verb::Page:
                 if (!g_page_handler) {
@@ -147,7 +177,7 @@ unsigned wp_proc() {
             default:
                 agent.Fail(a, std::string("\"") + ua::VerbName(a.verb) +
                                   "\" needs a form or box, but the module's message loop is waiting (menu, page, "
-                                  "press or leave)");
+                                  "press, where, menus, pages or leave)");
                 break;
         }
     }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "useragent/keying.h"
 #include "winctl/window.h"
 
 namespace {
@@ -64,6 +65,25 @@ void Text(HMENU menu, int depth, std::string* out) {
         if (item.flags & MF_CHECKED) *out += " (checked)";
         *out += '\n';
         if (item.popup) Text(item.popup, depth + 1, out);
+    }
+}
+
+void Commands(HMENU menu, const std::string& path, std::string* out) {
+    if (!Alive(menu)) return;
+    for (const auto& item : menu->items) {
+        if (item.flags & MF_SEPARATOR) continue;
+        const std::string caption = path + ua::DisplayText(item.text);
+        if (item.flags & MF_POPUP) {
+            Commands(item.popup, caption + " > ", out);
+            continue;
+        }
+        std::string id = std::to_string(item.id);
+        if (id.size() < 5) id.insert(0, 5 - id.size(), ' ');
+        id.insert(0, "  ");
+        *out += id + "  " + caption;
+        if (item.flags & (MF_GRAYED | MF_DISABLED)) *out += "  (greyed)";
+        if (item.flags & MF_CHECKED) *out += "  (checked)";
+        *out += '\n';
     }
 }
 
@@ -209,6 +229,12 @@ const HMENU__::Item* FindMenuCommand(HMENU menu, UINT id) { return Locate(menu, 
 std::string MenuText(HMENU menu) {
     std::string out;
     Text(menu, 0, &out);
+    return out;
+}
+
+std::string MenuCommandList(HMENU menu) {
+    std::string out;
+    Commands(menu, "", &out);
     return out;
 }
 

@@ -135,7 +135,7 @@ TEST_F(PrintDriverTest, ALaterCTAPGoesToTheElectronicReturnWithItsTickedPages) {
     agent_.LoadText("tick " + std::to_string(kPageTick[kPageL]) + "\nok\n", "test");
     RP_INIT_t block{};
     RunCT600Driver(&block);
-    EXPECT_TRUE(agent_.transcript().Contains("10004 CT600&C Group companies [tick] = not ticked"))
+    EXPECT_TRUE(agent_.transcript().Contains("10004 CT600C Group companies [tick] = not ticked"))
         << agent_.transcript().Text();
     // The pages reach the options model and the return viewer shows them.
     EXPECT_TRUE(agent_.transcript().Contains("pages 43 60)")) << agent_.transcript().Text();

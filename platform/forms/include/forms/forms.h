@@ -90,6 +90,8 @@ public:
 };
 void fp_registerdialog(fp_DIALOG dialog);
 const fp_DIALOG* fp_finddialog(int dialog_id);
+// Every table registered, by dialog id.
+std::vector<const fp_DIALOG*> fp_registereddialogs();
 
 // ---- Fields ---------------------------------------------------------------------------------------------------------
 

@@ -28,6 +28,9 @@ public:
     void Fail(const Action& action, const std::string& reason) override;
     // True when the next line is "stop print" (the line is taken).
     bool StopPrinting() override;
+    // Prints on the script's output (standard output unless set) and keeps it in the transcript.
+    void ShowText(const std::string& text) override;
+    void SetOutput(std::FILE* out) { out_ = out; }
 
     bool Finished() const { return next_ >= lines_.size(); }
 
@@ -42,6 +45,7 @@ private:
     std::vector<int> line_numbers_;
     std::string file_;
     size_t next_ = 0;
+    std::FILE* out_ = stdout;
 };
 
 // Shows what waits as text on a terminal and reads the keying language from it. A line that cannot be carried
@@ -55,6 +59,10 @@ public:
     Action NextLoopAction(const LoopView& loop) override;
     int AnswerBox(const BoxView& box) override;
     void Fail(const Action& action, const std::string& reason) override;
+    void ShowText(const std::string& text) override;
+    void StatusShown(const std::string& text) override {
+        if (statuses_.empty() || statuses_.back() != text) statuses_.push_back(text);
+    }
 
     // The text the console shows for a form, a box and a list menu.
     static std::string Render(const FormView& form);
@@ -68,6 +76,8 @@ private:
     std::FILE* in_;
     std::FILE* out_;
     bool ended_ = false;
+    bool place_shown_ = false;  // "where" shown once the module is entered
+    std::vector<std::string> statuses_;  // status lines not yet shown
     int line_ = 0;
 };
 

@@ -30,6 +30,9 @@ enum class Verb {
     StopPrint,    // stop print (a print stops before its next page)
     Help,         // help (console only)
     Show,         // show (console only: show what waits again)
+    Where,        // where (the client, period and CTAP, and the navigation tree's top)
+    Menus,        // menus (the module's menu commands as they stand)
+    Pages,        // pages (the navigation tree whole)
     Idle,         // never keyed: an agent's turn of the module's message loop that does nothing
 };
 
@@ -64,6 +67,10 @@ bool TargetIsId(const std::string& target, long* id);
 // Compares a caption, title or button text with what the person keyed: case is ignored, so are '&' accelerator
 // marks, a trailing ':' and the blanks around.
 bool TextMatches(std::string_view shown, std::string_view keyed);
+
+// A caption, button text or menu item as a person reads it: each '&' accelerator mark is dropped and "&&"
+// shows one '&'.
+std::string DisplayText(std::string_view caption);
 
 // Names of keys: F1-F12, Enter, Esc, Delete, Tab, Space. Returns the virtual key code, 0 when unknown.
 unsigned KeyCode(std::string_view name);

@@ -8,7 +8,8 @@
 
 namespace ua {
 
-enum class EntryKind { FormOpened, FormClosed, Box, Status, Action, Note, Error };
+// Shown: what the person asked to see (where, menus, pages).
+enum class EntryKind { FormOpened, FormClosed, Box, Status, Action, Note, Error, Shown };
 
 struct TranscriptEntry {
     EntryKind kind = EntryKind::Note;

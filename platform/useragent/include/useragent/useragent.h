@@ -35,7 +35,7 @@ struct FormView {
 struct BoxView {
     std::string title;
     std::string text;
-    std::vector<std::string> buttons;  // as shown, '&' marks included
+    std::vector<std::string> buttons;  // as the program gives them; ShowBox hands the agent their display texts
     int default_button = 0;
     int cancel_button = 0;             // the button that stopping a run takes
 };
@@ -50,7 +50,11 @@ struct ListMenuView {
 
 struct LoopView {
     std::string status;  // the status line
+    std::string where;   // what "where" shows (client, period, CTAP, the tree's top); empty when nothing is loaded
 };
+
+// What a box that waits says to a line it cannot take: `box "Quit" waits: answer Yes or No`.
+std::string BoxWaitsText(const BoxView& box);
 
 // Where a run that stopped on a bad line or a failed expectation stopped.
 struct RunFailure {
@@ -74,6 +78,12 @@ public:
     // True when nobody is there to answer. A point that would ask the person a choice (the output of a report,
     // figures to key) then takes its unattended way without asking.
     virtual bool RunsUnattended() const { return false; }
+
+    // Shows what the person asked to see (where, menus, pages). It goes into the transcript; the console and a
+    // script also print it.
+    virtual void ShowText(const std::string& text);
+    // The status line changed (ShowStatus has recorded it in the transcript already).
+    virtual void StatusShown(const std::string& /*text*/) {}
 
     // An action could not be carried out (unknown field, wrong value kind, no such button). A script stops the
     // run naming the line; the console tells the person and asks again.

@@ -47,10 +47,15 @@ void wp_pass2os(unsigned key);
 // Opens a page of the navigation tree for the keying verb "page"; answers false when the page cannot be opened.
 void wp_setpagehandler(std::function<bool(long page)> handler);
 
+// What the verbs "where" and "pages" show: the program tells where the person is (client, period, CTAP, the top of
+// its page tree) and its page tree whole. Null describers (the default) say that nothing is loaded. The loop hands
+// the "where" text to the agent at each turn (the console shows it when the module is entered).
+void wp_setplacedescribers(std::function<std::string()> where, std::function<std::string()> pages);
+
 // Commands the program takes although its menu shows no item for them: the keying verb "menu" sends such a command
 // when `accepts` answers true for it (the menu's own items always go).
 void wp_setunlistedcommands(std::function<bool(UINT command)> accepts);
 
-// Forgets stop requests, module keys, posted messages, the page handler, the unlisted commands and the parent
-// window (tests).
+// Forgets stop requests, module keys, posted messages, the page handler, the place describers, the unlisted commands
+// and the parent window (tests).
 void wp_resetloop();

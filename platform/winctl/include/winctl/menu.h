@@ -67,4 +67,8 @@ namespace wp {
 const HMENU__::Item* FindMenuCommand(HMENU menu, UINT id);
 // The menu as indented text, one item a line ("(greyed)", "(checked)", "---" for separators).
 std::string MenuText(HMENU menu);
+// The menu's commands as a person reads them, one a line: the command id, then the caption with the popups that
+// lead to it ("Reports > Corporation Tax > Basic"), accelerator marks dropped; "(greyed)" for a command that cannot
+// be chosen, "(checked)" for a ticked one.
+std::string MenuCommandList(HMENU menu);
 }  // namespace wp
