@@ -58,7 +58,7 @@ int ap_find_client_chart(std::uint32_t clientNo, int, char* chartCode, int, int,
     char chart[16] = {};
     const int count = CICOREGetClientChart(clientNo, chart, sizeof chart);
     if (count <= 0) return 0;
-    if (chartCode != nullptr) std::snprintf(chartCode, 5, "%s", chart);
+    if (chartCode != nullptr) std::snprintf(chartCode, 5, "%.4s", chart);
     return 1;
 }
 

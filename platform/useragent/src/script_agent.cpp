@@ -124,6 +124,7 @@ Action ScriptAgent::NextLoopAction(const LoopView&) {
     auto a = Peek(Point::Loop, "");
     if (a) {
         Consume();
+        if (a->verb == Verb::Leave) left_ = *a;
         transcript().Add(EntryKind::Action, a->Where() + ": " + a->text);
         return *a;
     }
@@ -152,6 +153,21 @@ int ScriptAgent::AnswerBox(const BoxView& box) {
     else
         transcript().Add(EntryKind::Note, "script ended: box " + Quoted(box.title) + " took its default " + Quoted(def));
     return box.default_button;
+}
+
+bool ScriptAgent::CheckNothingAfterLeave() {
+    if (!left_) return true;
+    for (std::size_t at = next_; at < lines_.size(); ++at) {
+        const ParsedLine parsed = ParseKeyingLine(lines_[at]);
+        if (parsed.error.empty() && !parsed.action) continue;  // blank and comment lines
+        Action where;
+        where.file = file_;
+        where.line = line_numbers_[at];
+        where.text = lines_[at];
+        RecordFailure(where, "the module has been left");
+        return false;
+    }
+    return true;
 }
 
 void ScriptAgent::Fail(const Action& action, const std::string& reason) {
