@@ -567,6 +567,8 @@ bool WriteInstalledList(const std::string& folder, std::string* error) {
         std::snprintf(head, sizeof head, "%016llx %ju ", static_cast<unsigned long long>(sum), size);
         list += head + f.generic_string() + "\n";
     }
+    // The end mark with the count: a list cut short at a line's end is not taken for a shorter list.
+    list += "end " + std::to_string(files.size()) + "\n";
     const fs::path path = fs::path(folder) / kInstalledList;
     const fs::path temporary = path.string() + ".tmp";
     {
@@ -662,7 +664,7 @@ namespace {
 std::string FileProblem(int status, const std::string& reason, int err) {
     if (status == kBsFileNotFound) return "missing (the data folder is incomplete: ctax init makes this file)";
     if (err == ENOSPC || err == EDQUOT)
-        return reason + " (the disk is full: free some space, then run the command again; nothing is damaged)";
+        return reason + " (the disk is full: free some space, then run the command again; the folder is whole)";
     if (err == EACCES || err == EPERM || err == EROFS)
         return reason + " (this user may not use the file: check its permissions and those of its folder)";
     if (err != 0 || status == kBsIoError || status == kBsBusy)
@@ -705,6 +707,10 @@ void CheckTextFile(const fs::path& path, const std::string& name, int* status, i
                                               : kq::CheckIniFile(path.string(), &why);
     if (!whole) {
         *reason = "damaged (" + why + ")";
+        return;
+    }
+    if (name == "settings.reg" && !kq::registry::KeyExists(kq::registry::kProductRoot)) {
+        *reason = std::string("damaged (it has no key \"") + kq::registry::kProductRoot + "\", which ctax init writes)";
         return;
     }
     if (name == "KQ.INI") {
@@ -760,6 +766,20 @@ bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error)
 
 bool CheckRequiredFiles(const std::string& folder, std::string* error) {
     std::vector<std::string> records;
+    // The posting folder ctax init makes holds every client's postings.
+    {
+        const fs::path postings = fs::path(folder) / "postings";
+        struct stat st;
+        if (::stat(postings.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            const int err = errno;
+            *error = postings.string() + ": " +
+                     (::stat(postings.c_str(), &st) == 0 ? FileProblem(kBsNotARecordFile, "not a folder", 0)
+                                                         : FileProblem(err == ENOENT ? kBsFileNotFound : kBsIoError,
+                                                                       Reason(err), err == ENOENT ? 0 : err));
+            return false;
+        }
+    }
+
     for (const std::string& name : RequiredFiles()) {
         const fs::path path = fs::path(folder) / name;
         if (EndsWith(name, ".kql")) {
@@ -789,8 +809,13 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
         }
         std::string line;
         int number = 0;
-        while (std::getline(in, line)) {
+        bool ended = false;
+        while (!ended && std::getline(in, line)) {
             ++number;
+            if (line == "end " + std::to_string(number - 1)) {
+                ended = true;
+                break;
+            }
             char sumText[17] = {};
             std::uintmax_t size = 0;
             int used = 0;
@@ -815,17 +840,9 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
                 return false;
             }
         }
-    }
-    // The posting folder that KQ.INI names holds every client's postings.
-    {
-        const fs::path postings = fs::path(folder) / "postings";
-        struct stat st;
-        if (::stat(postings.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            const int err = errno;
-            *error = postings.string() + ": " +
-                     (::stat(postings.c_str(), &st) == 0 ? FileProblem(kBsNotARecordFile, "not a folder", 0)
-                                                         : FileProblem(err == ENOENT ? kBsFileNotFound : kBsIoError,
-                                                                       Reason(err), err == ENOENT ? 0 : err));
+        if (!ended || std::getline(in, line)) {
+            *error = listPath.string() + ": " +
+                     FileProblem(kBsNotARecordFile, "damaged (the list does not end with its end mark and count)", 0);
             return false;
         }
     }
