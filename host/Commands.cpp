@@ -202,7 +202,7 @@ std::string LoadFailureText(const ClientSummary& client, size_t period, const st
         return r.find("in use by another user") != std::string::npos;
     });
     if (lockReported || (period < client.period_ids.size() && PeriodLockedElsewhere(client.period_ids[period])))
-        return "client " + client.id + ": This accounting period is in use by another user. (period ending " + ending +
+        return "client " + client.id + " could not be loaded: This accounting period is in use by another user. (period ending " + ending +
                ": another ctax command or a person in the module has it open; tried for " +
                std::to_string(LockWaitMilliseconds()) + " ms, CTAX_LOCK_WAIT_MS)";
     std::string text = "client " + client.id + " could not be loaded for the period ending " + ending;

@@ -94,11 +94,6 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-// A key of the file as a path names it: a key longer than a message quotes is cut (kq::Quoted).
-std::string KeyOf(const std::string& key) {
-    return kq::Quoted(key).size() == key.size() ? key : kq::Quoted(key);
-}
-
 struct Check {
     std::string file;
     std::string error;
@@ -114,6 +109,12 @@ size_t Utf8Length(const std::string& text) {
     for (unsigned char ch : text)
         if ((ch & 0xC0) != 0x80) ++n;
     return n;
+}
+
+// A key of the file as a path names it: a key longer than a message quotes is cut (kq::Quoted); a shorter one is
+// kept as it is, its control characters escaped where the path is printed.
+std::string KeyOf(const std::string& key) {
+    return Utf8Length(key) <= kq::kQuotedCharacters ? key : kq::Quoted(key);
 }
 
 // A text of at most `maxChars` characters whose UTF-8 fits the `maxBytes` bytes of its record field: a text is never

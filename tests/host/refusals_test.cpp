@@ -144,7 +144,8 @@ TEST_F(RefusalsTest, ComputesOfOneClientAtOnceWaitForEachOtherOrNameTheLock) {
     for (std::thread& t : threads) t.join();
     int computed = 0;
     for (const Result& r : results) {
-        EXPECT_FALSE(Has(r.err, "could not be loaded")) << r.err;
+        EXPECT_FALSE(Has(r.err, "could not be loaded and computed") || Has(r.err, "could not be loaded for the period"))
+            << r.err;
         if (r.code == 0) {
             ++computed;
             EXPECT_EQ(r.out, expected);
@@ -195,7 +196,8 @@ TEST_F(RefusalsTest, ARunHoldingTheClientIsNamedByEveryCommand) {
             EXPECT_EQ(r.code, 1) << command;
             EXPECT_TRUE(Has(r.err, "This accounting period is in use by another user.")) << command << ": " << r.err;
             EXPECT_TRUE(Has(r.err, "2024-03-31")) << command << ": " << r.err;
-            EXPECT_FALSE(Has(r.err, "could not be loaded")) << command << ": " << r.err;
+            EXPECT_FALSE(Has(r.err, "could not be loaded and computed") || Has(r.err, "could not be loaded for the period"))
+                << command << ": " << r.err;
         }
         const Result mined = Ctax("mine " + Q(dir_));
         EXPECT_EQ(mined.code, 1);
