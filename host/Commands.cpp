@@ -202,7 +202,8 @@ std::string LoadFailureText(const ClientSummary& client, size_t period, const st
         return r.find("in use by another user") != std::string::npos;
     });
     if (lockReported || (period < client.period_ids.size() && PeriodLockedElsewhere(client.period_ids[period])))
-        return "client " + client.id + " could not be loaded: This accounting period is in use by another user. (period ending " + ending +
+        return "client " + client.id +
+               " could not be loaded: This accounting period is in use by another user. (period ending " + ending +
                ": another ctax command or a person in the module has it open; tried for " +
                std::to_string(LockWaitMilliseconds()) + " ms, CTAX_LOCK_WAIT_MS)";
     std::string text = "client " + client.id + " could not be loaded for the period ending " + ending;
@@ -214,7 +215,8 @@ std::string LoadFailureText(const ClientSummary& client, size_t period, const st
 std::vector<std::string> ReportedReasons() {
     std::vector<std::string> said;
     for (const kq::ErrorReport& e : kq::Errors())
-        if (!e.message.empty() && std::find(said.begin(), said.end(), e.message) == said.end()) said.push_back(e.message);
+        if (!e.message.empty() && std::find(said.begin(), said.end(), e.message) == said.end())
+            said.push_back(e.message);
     return said;
 }
 
@@ -376,8 +378,6 @@ int RunExitCode(int moduleResult) {
     return 1;
 }
 
-// The folder printed reports go to, made when missing: `given` as an absolute path, or "" (the default) when none
-// is given. False when it cannot be made or is not a folder.
 // True when the text files among a report's files (the text beside its PDF) hold nothing but blanks and page ends:
 // the report printed nothing. False when no text file was written (the output chosen shows nothing to go by).
 static bool NothingPrinted(const std::vector<std::string>& files) {
@@ -393,6 +393,8 @@ static bool NothingPrinted(const std::vector<std::string>& files) {
     return anyText;
 }
 
+// The folder printed reports go to, made when missing: `given` as an absolute path, or "" (the default) when none
+// is given. False when it cannot be made or is not a folder.
 static bool OutputFolder(const std::string& given, std::string* folder) {
     folder->clear();
     if (given.empty()) return true;

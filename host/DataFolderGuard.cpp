@@ -822,7 +822,8 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
             if (std::sscanf(line.c_str(), "%16[0-9a-f] %ju %n", sumText, &size, &used) != 2 || used <= 0 ||
                 static_cast<std::size_t>(used) >= line.size()) {
                 *error = listPath.string() + ": " +
-                         FileProblem(kBsNotARecordFile, "damaged (line " + std::to_string(number) + " is not a file's entry)", 0);
+                         FileProblem(kBsNotARecordFile,
+                                     "damaged (line " + std::to_string(number) + " is not a file's entry)", 0);
                 return false;
             }
             const fs::path path = fs::path(folder) / line.substr(static_cast<std::size_t>(used));
@@ -831,7 +832,8 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
             int err = 0;
             if (!Checksum(path, &sum, &actual, &err)) {
                 *error = path.string() + ": " +
-                         FileProblem(err == ENOENT ? kBsFileNotFound : kBsIoError, "cannot be read: " + Reason(err), err);
+                         FileProblem(err == ENOENT ? kBsFileNotFound : kBsIoError, "cannot be read: " + Reason(err),
+                                     err);
                 return false;
             }
             if (actual != size || sum != std::strtoull(sumText, nullptr, 16)) {
