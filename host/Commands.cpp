@@ -161,7 +161,7 @@ Options Parse(const std::vector<std::string>& args, const std::vector<std::strin
             } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
                 o.flags.push_back(a);
             } else {
-                o.error = "unknown option " + a;
+                o.error = "unknown option " + kq::Quoted(a);
                 return o;
             }
         } else {
