@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -297,14 +298,66 @@ TEST_F(RefusalsTest, EveryFileInitMakesIsCheckedByName) {
     EXPECT_TRUE(Has(r.err, (dir_ / "postings").string())) << r.err;
 }
 
-// A permission refused is named as one, never as damage (the superuser reads every file: then nothing to see).
+// Runs `ctax ARGS` as the unprivileged user "nobody" (65534) when `asNobody`, else as the caller; its exit code and
+// standard error.
+Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
+    int errPipe[2];
+    if (::pipe(errPipe) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errPipe[1], 2);
+        ::close(errPipe[0]);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        std::vector<char*> argv{const_cast<char*>(CTAX_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(CTAX_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    Result r;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) r.err.append(buffer, std::size_t(n));
+    ::close(errPipe[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    return r;
+}
+
+void ChownAll(const fs::path& dir, uid_t owner) {
+    ASSERT_EQ(::lchown(dir.c_str(), owner, owner), 0);
+    for (const auto& e : fs::recursive_directory_iterator(dir)) ASSERT_EQ(::lchown(e.path().c_str(), owner, owner), 0);
+}
+
+// A permission refused is named as one, never as damage. The superuser reads every file: it then runs the commands
+// as "nobody", to whom the folder belongs but for the one file.
 TEST_F(RefusalsTest, AnUnreadableFileIsNamedWithPermissionDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
     ImportDemo();
-    fs::permissions(dir_ / "dvar1202.kql", fs::perms::none);
-    const Result r = Ctax("compute " + Q(dir_) + " --client ACME01");
-    fs::permissions(dir_ / "dvar1202.kql", fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(r.code, 1);
+    const fs::path locked = dir_ / "dvar1202.kql";
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody) {
+        ChownAll(dir_, 65534);
+        ASSERT_EQ(::chown(locked.c_str(), 0, 0), 0);
+    }
+    fs::permissions(locked, fs::perms::none);
+    const std::string folder = dir_.string();
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"compute", folder, "--client", "ACME01"}, {"clients", folder}}) {
+        const Result r = CtaxAs(asNobody, args);
+        EXPECT_EQ(r.code, 1) << args[0] << ": " << r.err;
+        EXPECT_TRUE(Has(r.err, locked.string() + ": cannot be read: Permission denied")) << args[0] << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "damaged")) << args[0] << ": " << r.err;
+    }
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    if (!asNobody) return;
+    // A folder another user may read but not write: SQLite cannot make a record file's index beside it. That too is
+    // a permission, not a damaged file.
+    ChownAll(dir_, 0);
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (EndsWith(e.path().string(), "-shm") || EndsWith(e.path().string(), "-wal")) fs::remove(e.path());
+    const Result r = CtaxAs(true, {"clients", folder});
+    EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_TRUE(Has(r.err, "Permission denied")) << r.err;
     EXPECT_FALSE(Has(r.err, "damaged")) << r.err;
 }

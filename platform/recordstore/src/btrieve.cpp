@@ -384,6 +384,9 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
         // permission, an I/O fault) is not shown to be foreign or damaged.
         t_open_errno = sqlite3_system_errno(db);
         const int primary = sqlite3_errcode(db) & 0xFF;
+        // A file this user may read but not write (nor make its shared-memory index beside it) is refused by
+        // SQLite as read-only: a permission, not a damaged file.
+        if (t_open_errno == 0 && (primary == SQLITE_READONLY || primary == SQLITE_PERM)) t_open_errno = EACCES;
         if (t_open_errno != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
                                   primary == SQLITE_READONLY || primary == SQLITE_PERM))
             status = kBsIoError;
