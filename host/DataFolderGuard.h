@@ -72,8 +72,8 @@ private:
 // True when the folder holds an import journal (live or committed) or the start of one.
 bool HasImportJournal(const std::string& folder);
 
-// The files `ctax init` creates, relative to the data folder: the record files, the business-object store, KQ.INI
-// and the settings file.
+// The files `ctax init` creates, relative to the data folder: the record files, the business-object store, the
+// layout file, KQ.INI, the settings file and the list of the installed files (whose files are checked through it).
 std::vector<std::string> RequiredFiles();
 
 // The list of the files `ctax init` installs beside the record files (the form layouts, the CT600 schemas and
