@@ -805,6 +805,12 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& /*self*/) {
         if (!ImportPractice(practice, dir, &error)) return Fail(error);
         g_folderLock.Release();
         std::cout << "Created the demo practice in " << dir << ".\n\n";
+    } else if (!std::filesystem::exists(std::filesystem::path(dir) / kInstalledList)) {
+        // A demo folder made before the installed files were listed is made whole as `ctax init` would.
+        if (!g_folderLock.Acquire(dir, FolderUse::Exclusive, &error) || !InitDataFolder(dir, &error) ||
+            !InstallFormLayouts(dir, &error))
+            return Fail(error);
+        g_folderLock.Release();
     }
     if (!OpenFolder(dir, FolderUse::Shared, &error)) return Fail(error);
     int failures = 0;
