@@ -18,6 +18,7 @@
 #include "DataFolderGuard.h"
 #include "Practice.h"
 #include "base/datafolder.h"
+#include "base/shown.h"
 #include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustax/xsdsearch.h"
@@ -39,6 +40,7 @@
 #include "reportlayouts/lrd.h"
 #include "reportwriter/taxi.h"
 #include "sharedtypes/toolbar.h"
+#include "taxdata/TaxRateTable.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
@@ -159,7 +161,7 @@ Options Parse(const std::vector<std::string>& args, const std::vector<std::strin
             } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
                 o.flags.push_back(a);
             } else {
-                o.error = "unknown option " + a;
+                o.error = "unknown option " + kq::Quoted(a);
                 return o;
             }
         } else {
@@ -186,7 +188,36 @@ bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
     const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
     kq::SetDataFolder(ec ? dir : absolute.lexically_normal().string());
     if (!g_folderLock.Acquire(dir, use, error)) return false;
+    // A period another command is computing is waited for as the folder is.
+    CLogicalLock::SetWaitMilliseconds(LockWaitMilliseconds());
     return CheckRequiredFiles(dir, error);
+}
+
+// Why the client's period could not be loaded: the period's lock that another command or a person in the module
+// holds, named with the period; else each reason the module gave on the way (the step that failed), then the
+// period. `reasons` are what the module reported while it loaded.
+std::string LoadFailureText(const ClientSummary& client, size_t period, const std::vector<std::string>& reasons) {
+    const std::string ending = IsoDate(client.periods[period].second);
+    const bool lockReported = std::any_of(reasons.begin(), reasons.end(), [](const std::string& r) {
+        return r.find("in use by another user") != std::string::npos;
+    });
+    if (lockReported || (period < client.period_ids.size() && PeriodLockedElsewhere(client.period_ids[period])))
+        return "client " + client.id +
+               " could not be loaded: This accounting period is in use by another user. (period ending " + ending +
+               ": another ctax command or a person in the module has it open; tried for " +
+               std::to_string(LockWaitMilliseconds()) + " ms, CTAX_LOCK_WAIT_MS)";
+    std::string text = "client " + client.id + " could not be loaded for the period ending " + ending;
+    for (size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + kq::Quoted(reasons[i], 400);
+    return text;
+}
+
+// What the module reported since its errors were last cleared, each message once.
+std::vector<std::string> ReportedReasons() {
+    std::vector<std::string> said;
+    for (const kq::ErrorReport& e : kq::Errors())
+        if (!e.message.empty() && std::find(said.begin(), said.end(), e.message) == said.end())
+            said.push_back(e.message);
+    return said;
 }
 
 // Puts the client and period on the toolbar. The period is the one ending on `periodEnd` (ISO) or the latest.
@@ -208,7 +239,7 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
             *error = std::string("the client index DVAR1005.KQL cannot be read: ") + recordstore::StatusText(status);
             return false;
         }
-        *error = "no client \"" + id + "\" in the data folder";
+        *error = "no client \"" + kq::Quoted(id) + "\" in the data folder";
         return false;
     }
     if (found->periods.empty()) {
@@ -219,7 +250,7 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     if (!periodEnd.empty()) {
         long end = 0;
         if (!ParseIsoDate(periodEnd, &end)) {
-            *error = "--period: not a date (YYYY-MM-DD): " + periodEnd;
+            *error = "--period: not a date (YYYY-MM-DD): " + kq::Quoted(periodEnd);
             return false;
         }
         bool match = false;
@@ -229,7 +260,7 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
                 match = true;
             }
         if (!match) {
-            *error = "client " + found->id + " has no period ending on " + periodEnd;
+            *error = "client " + found->id + " has no period ending on " + kq::Quoted(periodEnd);
             return false;
         }
     }
@@ -298,6 +329,10 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
         PrintLine("Tax FY" + std::to_string(y.financial_year) + " on " + PoundsText(y.taxed_profits) + " at " +
                       RateText(y.rate) + "%",
                   y.tax);
+        if (y.financial_year > taxdata::LastFinancialYearWithRates())
+            std::printf("    (no rates are set for FY%d: the rates of FY%d, the latest the rate table holds, are "
+                        "assumed)\n",
+                        y.financial_year, taxdata::LastFinancialYearWithRates());
     }
     PrintLine("Corporation tax", t.corporation_tax);
     PrintLine("Marginal relief", t.marginal_relief);
@@ -343,6 +378,21 @@ int RunExitCode(int moduleResult) {
     return 1;
 }
 
+// True when the text files among a report's files (the text beside its PDF) hold nothing but blanks and page ends:
+// the report printed nothing. False when no text file was written (the output chosen shows nothing to go by).
+static bool NothingPrinted(const std::vector<std::string>& files) {
+    bool anyText = false;
+    for (const std::string& file : files) {
+        if (file.size() < 4 || file.compare(file.size() - 4, 4, ".txt") != 0) continue;
+        anyText = true;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        for (char ch; in.get(ch);)
+            if (ch != ' ' && ch != '\n' && ch != '\r' && ch != '\f' && ch != '\t') return false;
+    }
+    return anyText;
+}
+
 // The folder printed reports go to, made when missing: `given` as an absolute path, or "" (the default) when none
 // is given. False when it cannot be made or is not a folder.
 static bool OutputFolder(const std::string& given, std::string* folder) {
@@ -366,7 +416,8 @@ static bool InstallFormLayouts(const std::string& folder, std::string* error) {
         return false;
     }
     return InstallCT600Schemas(std::string(CTAX_SOURCE_DIR) + "/data/hmrc", GetTkConf()->head, error) &&
-           InstallReturnStylesheets(std::string(CTAX_SOURCE_DIR) + "/data/stylesheets", GetTkConf()->head, error);
+           InstallReturnStylesheets(std::string(CTAX_SOURCE_DIR) + "/data/stylesheets", GetTkConf()->head, error) &&
+           WriteInstalledList(folder, error);
 }
 
 int CmdInit(const std::vector<std::string>& args) {
@@ -421,7 +472,7 @@ int CmdClients(const std::vector<std::string>& args) {
         return 0;
     }
     for (const ClientSummary& c : clients) {
-        std::printf("%-10s  %-40s  %d %s\n", c.id.c_str(), c.name.c_str(), c.business_type,
+        std::printf("%-10s  %-40s  %d %s\n", c.id.c_str(), kq::Printable(c.name).c_str(), c.business_type,
                     BusinessTypeName(c.business_type));
         for (const auto& [start, end] : c.periods)
             std::printf("            period %s to %s\n", IsoDate(start).c_str(), IsoDate(end).c_str());
@@ -448,6 +499,10 @@ bool ParseSmallNumber(const std::string& text, int* out) {
     return true;
 }
 
+// The launch events that name a task (ctax run --help).
+constexpr int kFirstLaunchTask = 1001;
+constexpr int kLastLaunchTask = 1010;
+
 struct LaunchRequest {
     bool launched = false;
     int event = 0;
@@ -464,11 +519,17 @@ bool ParseLaunch(const Options& o, LaunchRequest* launch, std::string* error) {
     }
     if (!hasEvent) return true;
     if (!ParseSmallNumber(o.Value("--event"), &launch->event)) {
-        *error = "--event: not a launch event number: " + o.Value("--event");
+        *error = "--event: not a launch event number: " + kq::Quoted(o.Value("--event"));
+        return false;
+    }
+    // A launch for no task would enter the module, do nothing and end as if it had done its work.
+    if (launch->event < kFirstLaunchTask || launch->event > kLastLaunchTask) {
+        *error = "--event: " + std::to_string(launch->event) + " names no task (the tasks are " +
+                 std::to_string(kFirstLaunchTask) + " to " + std::to_string(kLastLaunchTask) + "); nothing was run";
         return false;
     }
     if (hasCtap && (!ParseSmallNumber(o.Value("--ctap"), &launch->ctap) || launch->ctap < 1 || launch->ctap > 4)) {
-        *error = "--ctap: not a CTAP number from 1 to 4: " + o.Value("--ctap");
+        *error = "--ctap: not a CTAP number from 1 to 4: " + kq::Quoted(o.Value("--ctap"));
         return false;
     }
     launch->launched = true;
@@ -538,6 +599,8 @@ int CmdRun(const std::vector<std::string>& args) {
     SetBTLaunchedFromPM(launch.launched);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(launch.event, true, launch.ctap);
     const int result = KQCTAXWinMain(&context);
+    // A keying line after the "leave" that ended the module could never be carried out.
+    if (agent == &script) (void)script.CheckNothingAfterLeave();  // the failure is the run's, told below
     SetBTLaunchedFromPM(false);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(0, true, 0);
     const bool loadFailed = ctax::ClientLoadFailures() != loadFailuresBefore;
@@ -559,13 +622,12 @@ int CmdRun(const std::vector<std::string>& args) {
     // A run that did not end well says first what the module met on the way (a client or period another user
     // holds, a record file that cannot be read), each reason once, then where the keying stopped.
     if (code != 0 || agent->Failure() || loadFailed) {
-        if (loadFailed) std::cerr << "ctax: client " << client.id << " could not be loaded\n";
-        std::vector<std::string> said;
-        for (const kq::ErrorReport& e : kq::Errors()) {
-            if (e.message.empty() || std::find(said.begin(), said.end(), e.message) != said.end()) continue;
-            said.push_back(e.message);
-            std::cerr << "ctax: client " << client.id << ": " << e.message << "\n";
-        }
+        const std::vector<std::string> said = ReportedReasons();
+        if (loadFailed)
+            std::cerr << "ctax: " << LoadFailureText(client, period, said) << "\n";
+        else
+            for (const std::string& message : said)
+                std::cerr << "ctax: client " << client.id << ": " << kq::Quoted(message, 400) << "\n";
     }
     if (agent->Failure()) std::cerr << agent->Failure()->Message() << "\n";
     if (code == 2)
@@ -607,8 +669,7 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
     if (!unwritten.empty()) {
         code = Fail("the results of client " + client.id + " could not be written: " + unwritten.Text());
     } else if (!run.loaded) {
-        code = Fail("client " + client.id + " could not be loaded and computed for the period ending " +
-                    IsoDate(client.periods[period].second));
+        code = Fail(LoadFailureText(client, period, run.reasons));
     } else if (!run.AllComputed()) {
         for (const std::string& reason : run.reasons) std::cerr << "ctax: " << reason << "\n";
         code = Fail(ComputeFailureText(client.id, run));
@@ -627,7 +688,7 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
         }
         std::cout << out.dump(2) << "\n";
     } else {
-        std::printf("%s  %s\nAccounting period %s to %s\n", client.id.c_str(), client.name.c_str(),
+        std::printf("%s  %s\nAccounting period %s to %s\n", client.id.c_str(), kq::Printable(client.name).c_str(),
                     IsoDate(loaded.period_start.GetDay()).c_str(),
                     IsoDate(loaded.period_end.GetDay()).c_str());
         int n = 0;
@@ -665,7 +726,7 @@ int CmdReport(const std::vector<std::string>& args) {
     const std::string rowText = o.Value("--row");
     if (rowText.size() > 2 || rowText.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(rowText) >= ctax::ReportTableRows())
-        return Fail("--row: " + rowText + " is not a row of the report table (0 to " +
+        return Fail("--row: " + kq::Quoted(rowText) + " is not a row of the report table (0 to " +
                     std::to_string(ctax::ReportTableRows() - 1) + ")");
     const int row = std::stoi(rowText);
     std::string outFolder;
@@ -687,17 +748,25 @@ int CmdReport(const std::vector<std::string>& args) {
     ua::ScopedAgent scoped(*agent);
     int code = 0;
     if (!ctax::LoadClientPeriod(client.client_no, client.periods[period].second)) {
-        code = Fail("client " + client.id + " could not be loaded for the period ending " +
-                    IsoDate(client.periods[period].second));
+        code = Fail(LoadFailureText(client, period, ReportedReasons()));
     } else {
         rp_reset();
         rp_setoutputfolder(outFolder);
         kq::ClearErrors();
         // The report is of the period's first CTAP.
         const bool ran = ctax::PrintReport(row);
-        const std::vector<std::string> written = rp_writtenfiles();
+        std::vector<std::string> written = rp_writtenfiles();
+        // A report that printed nothing is no report: its blank text and PDF are not left behind as if it were.
+        const bool blank = ran && !written.empty() && NothingPrinted(written);
+        if (blank) {
+            for (const std::string& file : written) std::filesystem::remove(file);
+            written.clear();
+            code = Fail("row " + std::to_string(row) + " (" + ctax::ReportTitle(row) +
+                        ") has nothing to print for client " + client.id + " and period ending " +
+                        IsoDate(client.periods[period].second) + ": no file was written");
+        }
         for (const std::string& file : written) std::cout << file << "\n";
-        if (!ran || written.empty()) {
+        if (!blank && (!ran || written.empty())) {
             std::vector<std::string> said;
             for (const kq::ErrorReport& e : kq::Errors()) {
                 const std::string text = (e.code != 0 ? std::to_string(e.code) + " " : std::string()) + e.message;
@@ -736,6 +805,12 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& /*self*/) {
         if (!ImportPractice(practice, dir, &error)) return Fail(error);
         g_folderLock.Release();
         std::cout << "Created the demo practice in " << dir << ".\n\n";
+    } else if (!std::filesystem::exists(std::filesystem::path(dir) / kInstalledList)) {
+        // A demo folder made before the installed files were listed is made whole as `ctax init` would.
+        if (!g_folderLock.Acquire(dir, FolderUse::Exclusive, &error) || !InitDataFolder(dir, &error) ||
+            !InstallFormLayouts(dir, &error))
+            return Fail(error);
+        g_folderLock.Release();
     }
     if (!OpenFolder(dir, FolderUse::Shared, &error)) return Fail(error);
     int failures = 0;
@@ -789,15 +864,31 @@ int CmdMine(const std::vector<std::string>& args) {
     int failures = 0;
     for (const ClientSummary& c : clients) {
         recordstore::ClearWriteFailure();
+        kq::ClearErrors();
         (void)ct_set_data_mining(static_cast<std::int32_t>(c.client_no));  // the record counts say what it did
         const ctax::MiningRun run = ctax::LastMiningRun();
         total += run.records_written;
-        std::printf("%-10s  %d period(s) computed, %d record(s) written\n", c.id.c_str(), run.periods_computed,
-                    run.records_written);
         const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
-        if (run.periods_failed > 0)
-            std::cerr << "ctax: client " << c.id << ": " << run.periods_failed
-                      << " period(s) could not be loaded and computed\n";
+        // A client with a period that could not be loaded gets no line of periods computed: the reason instead.
+        if (run.periods_failed == 0)
+            std::printf("%-10s  %d period(s) computed, %d record(s) written\n", c.id.c_str(), run.periods_computed,
+                        run.records_written);
+        if (run.periods_failed > 0) {
+            std::cerr << "ctax: client " << c.id << ": " << run.periods_failed << " of " << run.periods_computed
+                      << " period(s) could not be loaded and computed";
+            if (run.records_written > 0) std::cerr << " (" << run.records_written << " record(s) written)";
+            std::cerr << "\n";
+            const std::vector<std::string> reasons = ReportedReasons();
+            const bool locked = std::any_of(c.period_ids.begin(), c.period_ids.end(), PeriodLockedElsewhere);
+            if (locked || std::any_of(reasons.begin(), reasons.end(), [](const std::string& r) {
+                    return r.find("in use by another user") != std::string::npos;
+                }))
+                std::cerr << "ctax: client " << c.id << ": This accounting period is in use by another user. "
+                          << "(another ctax command or a person in the module has one of its periods open)\n";
+            for (const std::string& reason : reasons)
+                if (reason.find("in use by another user") == std::string::npos)
+                    std::cerr << "ctax: client " << c.id << ": " << kq::Quoted(reason, 400) << "\n";
+        }
         if (run.write_failures > 0 || !unwritten.empty())
             std::cerr << "ctax: client " << c.id << ": records could not be written"
                       << (unwritten.empty() ? std::string() : ": " + unwritten.Text()) << "\n";

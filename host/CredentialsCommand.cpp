@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "Practice.h"
+#include "base/shown.h"
 #include "electronicreturn/Credentials.h"
 
 namespace host {
@@ -57,7 +58,7 @@ int CmdCredentials(const std::vector<std::string>& args) {
         } else if (!a.empty() && a[0] != '-' && folder.empty()) {
             folder = a;
         } else {
-            return Say("credentials: unexpected \"" + a + "\" (ctax credentials --help)");
+            return Say("credentials: unexpected \"" + kq::Quoted(a) + "\" (ctax credentials --help)");
         }
     }
     if (folder.empty() || agent.empty()) return Say("credentials needs a data folder and --agent GUID");
@@ -86,7 +87,7 @@ int CmdCredentials(const std::vector<std::string>& args) {
         std::cout << "agent " << agent << ": user id " << user << ", password stored\n";
         return 0;
     }
-    return Say("credentials: unknown action \"" + action + "\" (set, clear or show)");
+    return Say("credentials: unknown action \"" + kq::Quoted(action) + "\" (set, clear or show)");
 }
 
 }  // namespace host

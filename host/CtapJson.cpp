@@ -2,6 +2,8 @@
 // the return states them.
 #include "CtapJson.h"
 
+#include "taxdata/TaxRateTable.h"
+
 #include "Practice.h"
 #include "ctax/figures.h"
 #include "recordstore/kqhelpers.h"
@@ -253,6 +255,9 @@ nlohmann::json TaxLinesToJson(const TaxLines& t) {
                                   {"ring_fence_tax", y.ring_fence},
                                   {"northern_ireland_tax", y.northern_ireland},
                                   {"tax", y.tax}});
+        // A year past the rate table's last is taxed at that year's rates, carried forward: said, not assumed.
+        if (y.financial_year > taxdata::LastFinancialYearWithRates())
+            j["years"].back()["rates_assumed_from_financial_year"] = taxdata::LastFinancialYearWithRates();
     }
     j["corporation_tax"] = t.corporation_tax;
     j["marginal_relief"] = t.marginal_relief;

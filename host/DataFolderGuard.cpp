@@ -18,8 +18,10 @@
 #include "Practice.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "base/registry.h"
+#include "base/shown.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqini.h"
+#include "reportlayouts/lrd.h"
 
 namespace host {
 
@@ -36,14 +38,7 @@ constexpr const char* kCopies = "data";
 
 std::string Reason(int err) { return std::strerror(err); }
 
-std::chrono::milliseconds LockWait() {
-    if (const char* text = std::getenv("CTAX_LOCK_WAIT_MS")) {
-        char* end = nullptr;
-        const long ms = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && ms >= 0 && ms <= 600000) return std::chrono::milliseconds(ms);
-    }
-    return std::chrono::milliseconds(3000);
-}
+std::chrono::milliseconds LockWait() { return std::chrono::milliseconds(LockWaitMilliseconds()); }
 
 int OpenLockFile(const fs::path& path, std::string* error) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -274,6 +269,15 @@ bool RollBackFolder(const fs::path& folder, std::string* error) {
 
 }  // namespace
 
+int LockWaitMilliseconds() {
+    if (const char* text = std::getenv("CTAX_LOCK_WAIT_MS")) {
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && ms >= 0 && ms <= 600000) return static_cast<int>(ms);
+    }
+    return 3000;
+}
+
 bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* error) {
     Release();
     refused_for_use_ = false;
@@ -493,9 +497,96 @@ std::vector<std::string> RequiredFiles() {
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         files.push_back(lower);
     }
+    files.push_back(kLayoutFileName);
     files.push_back("KQ.INI");
     files.push_back("settings.reg");
+    files.push_back(kInstalledList);
     return files;
+}
+
+namespace {
+
+// The folders whose files `ctax init` installs and lists.
+const char* const kInstalledFolders[] = {"layouts", "Tax Files"};
+
+// FNV-1a over a file's bytes: a damaged or replaced file is found by it (it guards against accidents, not against
+// someone who means to deceive).
+bool Checksum(const fs::path& path, std::uint64_t* sum, std::uintmax_t* size, int* err) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno;
+        return false;
+    }
+    std::uint64_t h = 1469598103934665603ull;
+    std::uintmax_t total = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *err = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        for (ssize_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+        total += static_cast<std::uintmax_t>(n);
+    }
+    ::close(fd);
+    *sum = h;
+    *size = total;
+    return true;
+}
+
+}  // namespace
+
+bool WriteInstalledList(const std::string& folder, std::string* error) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const char* sub : kInstalledFolders) {
+        const fs::path base = fs::path(folder) / sub;
+        if (!fs::exists(base, ec)) continue;
+        for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(folder));
+        if (ec) {
+            *error = "cannot read " + base.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::string list;
+    for (const fs::path& f : files) {
+        std::uint64_t sum = 0;
+        std::uintmax_t size = 0;
+        int err = 0;
+        if (!Checksum(fs::path(folder) / f, &sum, &size, &err)) {
+            *error = (fs::path(folder) / f).string() + ": cannot be read: " + Reason(err);
+            return false;
+        }
+        char head[64];
+        std::snprintf(head, sizeof head, "%016llx %ju ", static_cast<unsigned long long>(sum), size);
+        list += head + f.generic_string() + "\n";
+    }
+    // The end mark with the count: a list cut short at a line's end is not taken for a shorter list.
+    list += "end " + std::to_string(files.size()) + "\n";
+    const fs::path path = fs::path(folder) / kInstalledList;
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << list;
+        out.flush();
+        if (!out) {
+            *error = temporary.string() + ": write failed: " + Reason(errno != 0 ? errno : EIO);
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        *error = path.string() + ": rename failed: " + Reason(errno);
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -514,16 +605,20 @@ std::vector<ClientSummary> Replaced(const Practice& practice) {
 
 }  // namespace
 
+bool PeriodLockedElsewhere(std::uint32_t periodId) {
+    if (CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &periodId, 4)) return false;  // this process holds it
+    const std::string path = CLogicalLock::LockFilePath(CLogicalLock::kPeriodLock, &periodId, 4);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;  // never locked
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 std::string PeriodInUse(const Practice& practice) {
     for (const ClientSummary& s : Replaced(practice))
         for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
-            const std::uint32_t id = s.period_ids[i];
-            const std::string path = CLogicalLock::LockFilePath(CLogicalLock::kPeriodLock, &id, 4);
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;  // never locked
-            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(fd);
-            if (held)
+            if (PeriodLockedElsewhere(s.period_ids[i]))
                 return "client " + s.id + ": This accounting period is in use by another user. (period ending " +
                        IsoDate(i < s.periods.size() ? s.periods[i].second : 0) + ")";
         }
@@ -562,51 +657,202 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
     return ok;
 }
 
+namespace {
+
+// How a message ends for a file of the folder that a check refused: a failure of the system named as what it is,
+// with what to do about it; "damaged" and the advice to restore only where the file's content is proven wrong.
+std::string FileProblem(int status, const std::string& reason, int err) {
+    if (status == kBsFileNotFound) return "missing (the data folder is incomplete: ctax init makes this file)";
+    if (err == ENOSPC || err == EDQUOT)
+        return reason + " (the disk is full: free some space, then run the command again; the folder is whole)";
+    if (err == EACCES || err == EPERM || err == EROFS)
+        return reason + " (this user may not use the file: check its permissions and those of its folder)";
+    if (err != 0 || status == kBsIoError || status == kBsBusy)
+        return reason + " (the system could not read the file; nothing shows its content to be wrong)";
+    return reason + " (the data folder is damaged; restore it from a backup)";
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// A text file of the folder: there, a regular file, readable, whole, and (KQ.INI) with the settings ctax init
+// writes, which the commands cannot do without. Empty `reason` when it passes.
+void CheckTextFile(const fs::path& path, const std::string& name, int* status, int* err, std::string* reason) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        *err = errno;
+        *status = errno == ENOENT ? kBsFileNotFound : kBsIoError;
+        *reason = Reason(*err);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *status = kBsNotARecordFile;
+        *reason = "not a file";
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno;
+        *status = kBsIoError;
+        *reason = "cannot be read: " + Reason(*err);
+        return;
+    }
+    ::close(fd);
+    *status = kBsNotARecordFile;
+    // Their text must be whole too: a damaged line would be read as a missing setting.
+    std::string why;
+    const bool whole = name == "settings.reg" ? kq::registry::CheckSettingsFile(path.string(), &why)
+                                              : kq::CheckIniFile(path.string(), &why);
+    if (!whole) {
+        *reason = "damaged (" + why + ")";
+        return;
+    }
+    if (name == "settings.reg" && !kq::registry::KeyExists(kq::registry::kProductRoot)) {
+        *reason = std::string("damaged (it has no key \"") + kq::registry::kProductRoot + "\", which ctax init writes)";
+        return;
+    }
+    if (name == "KQ.INI") {
+        // Without the posting folder's setting every client's postings would be looked for in the wrong place.
+        KQ_INI* ini = kq_iniopen(path.c_str());
+        char value[512] = {};
+        const int length = ini != nullptr ? kq_iniread(ini, "CTAX", "POSTINGPATH", "", value, sizeof value) : 0;
+        kq_iniclose(ini);
+        if (length <= 0) {
+            *reason = "damaged (it has no POSTINGPATH setting in its [CTAX] section, which ctax init writes)";
+            return;
+        }
+        const std::string named(value, static_cast<std::size_t>(length));
+        const fs::path postings = named.front() == '/' ? fs::path(named) : path.parent_path() / named;
+        std::error_code ec;
+        if (!fs::is_directory(postings, ec)) {
+            *reason = "damaged (its POSTINGPATH setting names " + kq::Quoted(named) + ", which is not a folder)";
+            return;
+        }
+    }
+    *status = kBsOk;
+    reason->clear();
+}
+
+// The charts of the folder, by the names of their files (accounts dvca, structure dvcs, posting codes dvcp): a
+// chart that has lost one of its files is still found by the others.
+std::vector<std::string> FolderCharts(const std::string& folder) {
+    std::set<std::string> charts;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        std::string name = item.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (name.size() > 8 && EndsWith(name, ".kql") &&
+            (name.rfind("dvca", 0) == 0 || name.rfind("dvcs", 0) == 0 || name.rfind("dvcp", 0) == 0))
+            charts.insert(name.substr(4, name.size() - 8));
+    }
+    return std::vector<std::string>(charts.begin(), charts.end());
+}
+
+}  // namespace
+
 bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error) {
     for (const std::string& path : paths) {
         std::string reason;
-        const int status = recordstore::CheckRecordFile(path, &reason);
+        int err = 0;
+        const int status = recordstore::CheckRecordFile(path, &reason, &err);
         if (status == kBsOk) continue;
-        if (status == kBsFileNotFound) reason = "missing";
-        *error = path + ": " + reason + " (the data folder is damaged; restore it from a backup)";
+        *error = path + ": " + FileProblem(status, reason, err);
         return false;
     }
     return true;
 }
 
 bool CheckRequiredFiles(const std::string& folder, std::string* error) {
+    std::vector<std::string> records;
+    // The posting folder ctax init makes holds every client's postings.
+    {
+        const fs::path postings = fs::path(folder) / "postings";
+        struct stat st;
+        if (::stat(postings.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            const int err = errno;
+            *error = postings.string() + ": " +
+                     (::stat(postings.c_str(), &st) == 0 ? FileProblem(kBsNotARecordFile, "not a folder", 0)
+                                                         : FileProblem(err == ENOENT ? kBsFileNotFound : kBsIoError,
+                                                                       Reason(err), err == ENOENT ? 0 : err));
+            return false;
+        }
+    }
+
     for (const std::string& name : RequiredFiles()) {
         const fs::path path = fs::path(folder) / name;
-        const bool record = name.size() > 4 && name.compare(name.size() - 4, 4, ".kql") == 0;
-        std::string reason;
-        if (record) {
-            const int status = recordstore::CheckRecordFile(path.string(), &reason);
-            if (status == kBsOk) continue;
-            if (status == kBsFileNotFound) reason = "missing";
-        } else {
-            struct stat st;
-            if (::stat(path.c_str(), &st) != 0) {
-                reason = errno == ENOENT ? "missing" : Reason(errno);
-            } else if (!S_ISREG(st.st_mode)) {
-                reason = "not a file";
-            } else {
-                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0) {
-                    reason = "cannot be read: " + Reason(errno);
-                } else {
-                    ::close(fd);
-                    // Their text must be whole too: a damaged line would be read as a missing setting.
-                    const bool whole = name == "settings.reg" ? kq::registry::CheckSettingsFile(path.string(), &reason)
-                                                              : kq::CheckIniFile(path.string(), &reason);
-                    if (whole) continue;
-                    reason = "damaged (" + reason + ")";
-                }
-            }
+        if (EndsWith(name, ".kql")) {
+            records.push_back(path.string());
+            continue;
         }
-        *error = path.string() + ": " + reason + " (the data folder is damaged; restore it from a backup)";
+        if (name == kInstalledList) continue;  // checked with the files it lists, below
+        int status = kBsOk, err = 0;
+        std::string reason;
+        CheckTextFile(path, name, &status, &err, &reason);
+        if (status == kBsOk) continue;
+        *error = path.string() + ": " + FileProblem(status, reason, err);
         return false;
     }
-    return true;
+    // The installed files, as their list gives them.
+    {
+        const fs::path listPath = fs::path(folder) / kInstalledList;
+        std::ifstream in(listPath, std::ios::binary);
+        if (!in) {
+            const int err = errno;
+            struct stat st;
+            const bool there = ::stat(listPath.c_str(), &st) == 0;
+            *error = listPath.string() + ": " +
+                     (there ? FileProblem(kBsIoError, "cannot be read: " + Reason(err), err)
+                            : FileProblem(kBsFileNotFound, "missing", 0));
+            return false;
+        }
+        std::string line;
+        int number = 0;
+        bool ended = false;
+        while (!ended && std::getline(in, line)) {
+            ++number;
+            if (line == "end " + std::to_string(number - 1)) {
+                ended = true;
+                break;
+            }
+            char sumText[17] = {};
+            std::uintmax_t size = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "%16[0-9a-f] %ju %n", sumText, &size, &used) != 2 || used <= 0 ||
+                static_cast<std::size_t>(used) >= line.size()) {
+                *error = listPath.string() + ": " +
+                         FileProblem(kBsNotARecordFile,
+                                     "damaged (line " + std::to_string(number) + " is not a file's entry)", 0);
+                return false;
+            }
+            const fs::path path = fs::path(folder) / line.substr(static_cast<std::size_t>(used));
+            std::uint64_t sum = 0;
+            std::uintmax_t actual = 0;
+            int err = 0;
+            if (!Checksum(path, &sum, &actual, &err)) {
+                *error = path.string() + ": " +
+                         FileProblem(err == ENOENT ? kBsFileNotFound : kBsIoError, "cannot be read: " + Reason(err),
+                                     err);
+                return false;
+            }
+            if (actual != size || sum != std::strtoull(sumText, nullptr, 16)) {
+                *error = path.string() + ": " +
+                         FileProblem(kBsNotARecordFile, "damaged (its content is not what ctax init installed)", 0);
+                return false;
+            }
+        }
+        if (!ended || std::getline(in, line)) {
+            *error = listPath.string() + ": " +
+                     FileProblem(kBsNotARecordFile, "damaged (the list does not end with its end mark and count)", 0);
+            return false;
+        }
+    }
+    // Every chart keeps its three files: a client of a chart without them could not be loaded.
+    for (const std::string& chart : FolderCharts(folder))
+        for (const char* kind : {"dvca", "dvcs", "dvcp"})
+            records.push_back((fs::path(folder) / (kind + chart + ".kql")).string());
+    return CheckRecordFiles(records, error);
 }
 
 }  // namespace host

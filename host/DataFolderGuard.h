@@ -2,10 +2,15 @@
 // Keeping a data folder whole: the folder lock that orders the processes using it, the import journal that makes an
 // import land whole or not at all, and the check of the files `ctax init` creates.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace host {
+
+// How long a command waits for a lock another command holds (the folder lock, a period lock): CTAX_LOCK_WAIT_MS,
+// 3 seconds when unset or not a number from 0 to 600000.
+int LockWaitMilliseconds();
 
 enum class FolderUse {
     Shared,     // clients, compute, run: any number together, never during an import
@@ -67,12 +72,20 @@ private:
 // True when the folder holds an import journal (live or committed) or the start of one.
 bool HasImportJournal(const std::string& folder);
 
-// The files `ctax init` creates, relative to the data folder: the record files, the business-object store, KQ.INI
-// and the settings file.
+// The files `ctax init` creates, relative to the data folder: the record files, the business-object store, the
+// layout file, KQ.INI, the settings file and the list of the installed files (whose files are checked through it).
 std::vector<std::string> RequiredFiles();
 
+// The list of the files `ctax init` installs beside the record files (the form layouts, the CT600 schemas and
+// stylesheets), each with its size and a checksum of its content, relative to the data folder.
+inline constexpr const char* kInstalledList = "installed-files.lst";
+// Writes that list for the files as they are now under the folder's `layouts` and `Tax Files`. False with a reason.
+[[nodiscard]] bool WriteInstalledList(const std::string& folder, std::string* error);
+
 // Checks that every file `ctax init` creates is there, readable and whole (record files pass SQLite's quick check
-// and the record store opens them). False with "PATH: what is wrong" for the first that is not.
+// and the record store opens them; KQ.INI holds the posting folder's setting; the installed files match their list;
+// every chart has its three files). False with "PATH: what is wrong" for the first that is not: a failure of the
+// system (no space, a permission) named as such, "damaged" only for a content proven wrong.
 [[nodiscard]] bool CheckRequiredFiles(const std::string& folder, std::string* error);
 
 // Checks record files (full paths) as CheckRequiredFiles does.
@@ -85,6 +98,10 @@ struct Practice;
 // import is committed; any failure puts the folder back as it was. False with the reason ("FILE: OPERATION failed:
 // REASON" for a write the storage refused).
 [[nodiscard]] bool ImportPractice(const Practice& practice, const std::string& folder, std::string* error);
+
+// Whether another process holds the lock of the accounting period `periodId` (a run has the period open, or another
+// command is computing it).
+bool PeriodLockedElsewhere(std::uint32_t periodId);
 
 // The first accounting period of a client that the practice replaces and that an open run holds locked:
 // "client ID: This accounting period is in use by another user. (period ending YYYY-MM-DD)"; empty when none is.

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/boundedread.h"
+#include "base/shown.h"
 
 #include "base/datafolder.h"
 #include "base/registry.h"
@@ -110,10 +111,19 @@ size_t Utf8Length(const std::string& text) {
     return n;
 }
 
+// A key of the file as a path names it: a key longer than a message quotes is cut (kq::Quoted); a shorter one is
+// kept as it is, its control characters escaped where the path is printed.
+std::string KeyOf(const std::string& key) {
+    return Utf8Length(key) <= kq::kQuotedCharacters ? key : kq::Quoted(key);
+}
+
 // A text of at most `maxChars` characters whose UTF-8 fits the `maxBytes` bytes of its record field: a text is never
 // cut, least of all in the middle of a character. A NUL would end the text early in the record, so it is refused.
 bool CheckText(Check& c, const std::string& path, const std::string& text, size_t maxChars, size_t maxBytes) {
     if (text.find('\0') != std::string::npos) return c.Fail(path, "must not hold a NUL character");
+    // A control character would reach a terminal or a printed form as it is: a name could rewrite the screen.
+    if (const std::size_t at = kq::FindControlCharacter(text); at != std::string::npos)
+        return c.Fail(path, kq::ControlCharacterReason(text, at));
     if (Utf8Length(text) > maxChars)
         return c.Fail(path, "is longer than " + std::to_string(maxChars) + " characters");
     if (text.size() > maxBytes)
@@ -182,7 +192,7 @@ bool OnlyFields(Check& c, const json& o, const std::string& path, std::initializ
     for (auto it = o.begin(); it != o.end(); ++it) {
         bool known = false;
         for (const char* name : names) known = known || it.key() == name;
-        if (!known) return c.Fail(path + "." + it.key(), "unknown field");
+        if (!known) return c.Fail(path + "." + KeyOf(it.key()), "unknown field");
     }
     return true;
 }
@@ -574,13 +584,13 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         if (auto t = p.find("totals"); t != p.end()) {
             if (!t->is_object()) return c.Fail(pp + ".totals", "must map account numbers to amounts");
             for (auto it = t->begin(); it != t->end(); ++it) {
-                const std::string tp = pp + ".totals." + it.key();
+                const std::string tp = pp + ".totals." + KeyOf(it.key());
                 std::uint32_t number = 0;
                 if (!AccountKey(it.key(), &number))
                     return c.Fail(tp, "not an account number (digits only, without sign, space or leading zero, "
                                       "1 to 999999)");
                 if (numbers.count(number) == 0)
-                    return c.Fail(tp, "account " + it.key() + " is not in the client's chart");
+                    return c.Fail(tp, "account " + KeyOf(it.key()) + " is not in the client's chart");
                 double total = 0;
                 if (!Amount(c, *t, pp + ".totals", it.key().c_str(), &total)) return false;
                 spec.totals[number] = total;
@@ -602,6 +612,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                     return false;
                 if (posting.date != 0 && (posting.date < spec.start || posting.date > spec.end))
                     return c.Fail(kp + ".date", "falls outside the period");
+                // A posting to an account the chart lacks would be counted under no account of the accounts.
+                if (account != 0 && numbers.count(static_cast<std::uint32_t>(account)) == 0)
+                    return c.Fail(kp + ".account", "account " + std::to_string(account) + " is not in the client's chart");
                 posting.type = static_cast<std::uint32_t>(type);
                 posting.account = static_cast<std::uint32_t>(account);
                 spec.postings.push_back(posting);
@@ -1478,7 +1491,7 @@ private:
     std::string Path() const {
         std::string path = "$";
         for (const Frame& f : frames_)
-            path += f.array ? "[" + std::to_string(f.index == 0 ? 0 : f.index - 1) + "]" : "." + f.key;
+            path += f.array ? "[" + std::to_string(f.index == 0 ? 0 : f.index - 1) + "]" : "." + KeyOf(f.key);
         return path;
     }
     std::vector<Frame> frames_;
@@ -1510,7 +1523,7 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         std::string what = e.what();
         if (const size_t end = what.find("] "); what.rfind("[json.", 0) == 0 && end != std::string::npos)
             what = what.substr(end + 2);
-        *error = file + ": $: not valid JSON (" + Printable(what) + ")";
+        *error = file + ": $: not valid JSON (" + Printable(kq::Quoted(what, 2 * kq::kQuotedCharacters)) + ")";
         return false;
     }
     text.clear();
@@ -1635,6 +1648,23 @@ std::vector<std::string> DataFolderCharts() {
     return std::vector<std::string>(charts.begin(), charts.end());
 }
 
+// Posting codes are three characters of digits and capital letters: 36 * 36 * 36 of them.
+constexpr std::uint32_t kPostingCodeCount = 36 * 36 * 36;
+
+// The posting code of position `at` among all three-character codes (digits before letters, "000" to "ZZZ"); empty
+// for a code of digits only, which the import hands out first by the client's number.
+std::string LetteredPostingCode(std::uint32_t at) {
+    const char* const kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string code(3, '0');
+    bool letter = false;
+    for (int i = 2; i >= 0; --i) {
+        code[static_cast<std::size_t>(i)] = kDigits[at % 36];
+        letter = letter || at % 36 >= 10;
+        at /= 36;
+    }
+    return letter ? code : std::string();
+}
+
 struct PlannedClient {
     const ClientSpec* spec = nullptr;
     std::uint32_t number = 0;
@@ -1645,7 +1675,7 @@ struct PlannedClient {
 // Client numbers and posting codes of an import. Two clients on one chart with one posting code would share
 // posting files (importing the second would empty the first's), so a code given that another client of the chart
 // holds refuses the import, naming both; a client without a code keeps the one it has, else takes its number
-// modulo 1,000, else the next free code.
+// modulo 1,000, else the next free code of digits, else the first free code with letters.
 bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& existing,
                 std::vector<PlannedClient>* plan, std::string* error) {
     std::uint32_t next = 1;
@@ -1655,6 +1685,8 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
     // Codes in use on each chart: code -> client number.
     std::map<std::string, std::map<std::string, std::uint32_t>> used;
     std::map<std::string, std::map<std::uint32_t, std::string>> held;
+    std::map<std::string, std::uint32_t> nextLettered;  // where the search for a lettered code goes on, by chart
+    std::map<std::string, bool> digitsTaken;            // every code of three digits is taken, by chart
     auto chartCodes = [&](const std::string& chart) -> std::map<std::string, std::uint32_t>& {
         if (!used.count(chart)) {
             held[chart] = ChartPostingCodes(chart);
@@ -1720,20 +1752,22 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
         if (!p.code.empty()) continue;
         auto& codes = chartCodes(p.spec->chart);
         const auto kept = held[p.spec->chart].find(p.number);
-        std::vector<std::string> candidates;
-        if (kept != held[p.spec->chart].end()) candidates.push_back(kept->second);
-        for (std::uint32_t k = 0; k < 1000; ++k) {
+        if (kept != held[p.spec->chart].end() && !kept->second.empty() && !codes.count(kept->second))
+            p.code = kept->second;
+        // Three digits first, from the client's number; once they are taken, codes with letters in order.
+        for (std::uint32_t k = 0; p.code.empty() && !digitsTaken[p.spec->chart] && k < 1000; ++k) {
             char text[8];
             std::snprintf(text, sizeof text, "%03u", (p.number + k) % 1000);
-            candidates.push_back(text);
+            if (!codes.count(text)) p.code = text;
         }
-        for (const std::string& candidate : candidates)
-            if (!candidate.empty() && !codes.count(candidate)) {
-                p.code = candidate;
-                break;
-            }
+        if (p.code.empty()) digitsTaken[p.spec->chart] = true;  // none is freed while the import is planned
+        for (std::uint32_t& at = nextLettered[p.spec->chart]; p.code.empty() && at < kPostingCodeCount; ++at) {
+            const std::string candidate = LetteredPostingCode(at);
+            if (!candidate.empty() && !codes.count(candidate)) p.code = candidate;
+        }
         if (p.code.empty()) {
-            *error = "client " + p.spec->id + ": no posting code is free on chart " + p.spec->chart;
+            *error = "client " + p.spec->id + ": no posting code is free on chart " + p.spec->chart + " (a chart holds at most " +
+                     std::to_string(kPostingCodeCount) + " clients: posting codes of three letters and digits)";
             return false;
         }
         codes[p.code] = p.number;

@@ -6,14 +6,48 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "base/shown.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
 
 namespace {
+
+// Standard error as a terminal may show it: what a message quotes from data (a name, a keying line) writes no
+// control byte but a line break or a tab; any other is written as "\x1b".
+class PrintableStreamBuf : public std::streambuf {
+public:
+    explicit PrintableStreamBuf(std::streambuf* target) : target_(target) {}
+
+protected:
+    int overflow(int ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (kq::IsControlByte(c) && c != '\n' && c != '\t') {
+            const std::string escaped = kq::EscapedByte(c);
+            return target_->sputn(escaped.data(), static_cast<std::streamsize>(escaped.size())) ==
+                           static_cast<std::streamsize>(escaped.size())
+                       ? ch
+                       : traits_type::eof();
+        }
+        return traits_type::eq_int_type(target_->sputc(static_cast<char>(c)), traits_type::eof()) ? traits_type::eof()
+                                                                                                  : ch;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::streamsize done = 0;
+        while (done < n && !traits_type::eq_int_type(overflow(static_cast<unsigned char>(s[done])), traits_type::eof()))
+            ++done;
+        return done;
+    }
+    int sync() override { return target_->pubsync(); }
+
+private:
+    std::streambuf* target_;
+};
 
 int Dispatch(const std::string& command, const std::vector<std::string>& args, const std::string& selfPath) {
     if (command == "init") return host::CmdInit(args);
@@ -25,13 +59,19 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args, c
     if (command == "mine") return host::CmdMine(args);
     if (command == "demo") return host::CmdDemo(args, selfPath);
     if (command == "credentials") return host::CmdCredentials(args);
-    std::cerr << "ctax: unknown command \"" << command << "\" (ctax --help)\n";
+    std::cerr << "ctax: unknown command \"" << kq::Quoted(command) << "\" (ctax --help)\n";
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrintableStreamBuf printableErrors(std::cerr.rdbuf());
+    std::streambuf* const errors = std::cerr.rdbuf(&printableErrors);
+    struct RestoreErrors {
+        std::streambuf* buffer;
+        ~RestoreErrors() { std::cerr.rdbuf(buffer); }
+    } restore{errors};
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         host::Usage("");

@@ -67,11 +67,12 @@ TEST_F(ReportTest, TheCT41GPrintsTwoBlankPagesAsPdfAndText) {
     EXPECT_EQ(text.find("Company registration number"), std::string::npos);
 }
 
-TEST_F(ReportTest, WithoutTheCT41GLayoutErrorSixHundredSixteenAndNoFile) {
+TEST_F(ReportTest, WithoutTheCT41GLayoutTheFolderCheckNamesItAndNoFileIsWritten) {
+    // The folder check names the layout ctax init installed before any report is tried.
     fs::remove(dir_ / "layouts" / "49.layout");
     const Result r = Report("--row 7");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("616 lrd_read() failed to fetch CT41G form"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((dir_ / "layouts" / "49.layout").string() + ": missing"), std::string::npos) << r.err;
     EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_));
 }
 

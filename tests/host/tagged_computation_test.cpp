@@ -47,7 +47,10 @@ TEST_F(TaggedComputationRunTest, TheComputationOfACTAPFromApril2023PassesTheTaxo
 
 TEST_F(TaggedComputationRunTest, TheReportsOfTheSharedContextWriteNoTaggedDocument) {
     const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row 17 --out " + Q(out_));
-    EXPECT_EQ(r.code, 0) << r.err;
+    // The report builds nothing yet: it says so and leaves no blank file behind.
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("has nothing to print"), std::string::npos) << r.err;
+    EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_)) << "a blank report was left in " << out_;
     EXPECT_FALSE(fs::exists(out_ / "ACME01-VAR.xhtml"));
     EXPECT_FALSE(fs::exists(out_ / "ACME01-GRP.xhtml"));
 }

@@ -75,4 +75,31 @@ TEST(ConsoleAgentTest, RendersABoxWithItsDefault) {
               "== Northern Ireland data entered ==\nPlease be aware\n  [Continue] (default)  [cAncel]\n");
 }
 
+// What a form shows comes from data: a name with control characters reaches the terminal escaped.
+TEST(ConsoleAgentTest, WritesNoControlByteOfDataToTheTerminal) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    {
+        ua::ConsoleAgent agent(in, out);
+        ua::BoxView box;
+        box.title = "Client \x1b[2JAcme\x07";
+        box.text = "Name:\tAcme\x1b]0;title\x07\nnext line";
+        box.buttons = {"OK"};
+        (void)agent.AnswerBox(box);  // the end of input takes the default
+    }
+    std::rewind(out);
+    std::string shown;
+    for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) shown += static_cast<char>(ch);
+    std::fclose(in);
+    std::fclose(out);
+    EXPECT_NE(shown.find("Client \\x1b[2JAcme\\x07"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Name:\tAcme\\x1b]0;title\\x07\nnext line"), std::string::npos) << shown;
+    for (const char ch : shown) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        EXPECT_FALSE((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) << "raw byte " << int(c) << " in " << shown;
+    }
+}
+
 }  // namespace

@@ -103,4 +103,35 @@ TEST(KeyingTest, HelpListsEveryVerb) {
         EXPECT_NE(help.find(std::string("  ") + verb + " "), std::string::npos) << verb;
 }
 
+// A keyed line with a control character is refused with what and where it is; a tab between words still separates,
+// but a keyed value holds one line and no tab.
+TEST(KeyingControlCharactersTest, ALineWithAControlCharacterIsRefusedNamingIt) {
+    const struct {
+        std::string line;
+        const char* error;  // empty: the line parses
+    } cases[] = {
+        {"set 1 = \"Acme\x1b[31mRed\"", "the line holds the control character \\x1b at character 14"},
+        {"set Name = A\x01" "B", "the line holds the control character \\x01 at character 13"},
+        {std::string("set Name = A\0B", 14), "the line holds the control character \\x00"},
+        {"set Name = A\x7f", "the line holds the control character \\x7f"},
+        {"set\tName = \"A\tB\"", "the value holds the control character \\x09 at character 2"},
+        {"set\tName\t=\tAB", ""},
+        {"menu\t11842", ""},
+    };
+    for (const auto& c : cases) {
+        const ua::ParsedLine p = ua::ParseKeyingLine(c.line);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(p.error.empty()) << p.error;
+            EXPECT_TRUE(p.action.has_value());
+            continue;
+        }
+        EXPECT_FALSE(p.action.has_value());
+        EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+        for (const char ch : p.error) EXPECT_FALSE(ch == '\x1b' || ch == '\x01' || ch == '\0' || ch == '\x7f') << p.error;
+    }
+    // A word that is no verb is quoted in part.
+    const ua::ParsedLine p = ua::ParseKeyingLine(std::string(100000, 'q'));
+    EXPECT_LT(p.error.size(), 200u) << p.error.size();
+}
+
 }  // namespace

@@ -4,13 +4,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "base/datafolder.h"
 #include "bustax/bustaxerror.h"
@@ -18,6 +21,7 @@
 namespace {
 
 std::mutex g_mutex;
+std::atomic<int> g_wait_ms{0};
 // Lock file path -> open descriptor holding the flock, for this process. A child made by fork() inherits the
 // parent's descriptors, which share the parent's locks: the child drops them (without unlocking, which would
 // release the parent's lock) and holds nothing of its own.
@@ -74,10 +78,18 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
                      "LogicalLock", __LINE__);
         return false;
     }
+    // Another holder may be about to let go (a computation of the same period ends): wait for it within the wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_wait_ms.load());
     int rc;
-    do {
+    for (;;) {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
+        if (rc == 0 || errno == EINTR) {
+            if (rc == 0) break;
+            continue;
+        }
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (rc != 0) {
         const int err = errno;
         ::close(fd);
@@ -95,6 +107,8 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
     Held()[path] = fd;
     return true;
 }
+
+void CLogicalLock::SetWaitMilliseconds(int milliseconds) { g_wait_ms = milliseconds < 0 ? 0 : milliseconds; }
 
 bool CLogicalLock::ReleaseLock(int /*reserved*/, int type, const void* key, int keyLength) {
     const std::string path = LockFilePath(type, key, keyLength);

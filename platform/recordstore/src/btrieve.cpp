@@ -341,13 +341,21 @@ void ConfigureSqliteOnce() {
     std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
 }
 
+// The system's error number of the last open of a record file by this thread that failed (0 when SQLite gave
+// none): a full disk, a permission refused, an input/output error are told apart from a damaged file by it.
+thread_local int t_open_errno = 0;
+
 // Opens an existing record file and reads its meta row; on success *db is open and the caller owns it, and
 // *meta_stmt (when asked for) is the prepared meta query. *writable says whether the connection is read-write.
 int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta* meta,
                  sqlite3_stmt** meta_stmt = nullptr, bool* writable = nullptr) {
     *db_out = nullptr;
+    t_open_errno = 0;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return kBsFileNotFound;
+    if (::stat(path.c_str(), &st) != 0) {
+        t_open_errno = errno;
+        return kBsFileNotFound;
+    }
     if (!S_ISREG(st.st_mode)) return kBsNotARecordFile;
     ConfigureSqliteOnce();
     InstallTestWriteLimit();
@@ -361,15 +369,27 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
         rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     }
     if (rc != SQLITE_OK) {
+        t_open_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
+        if (rc == SQLITE_CANTOPEN && t_open_errno != 0 && t_open_errno != ENOENT) return kBsIoError;
         return rc == SQLITE_CANTOPEN ? kBsFileNotFound : StatusFromSqlite(rc);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_stmt* stmt = Prepare(db, kMetaQuery, &rc);
-    const int status = stmt == nullptr ? MetaPrepareStatus(rc) : ReadMeta(stmt, meta);
+    int status = stmt == nullptr ? MetaPrepareStatus(rc) : ReadMeta(stmt, meta);
     if (status != kBsOk || meta_stmt == nullptr) sqlite3_finalize(stmt);
     if (status != kBsOk) {
+        // A file SQLite could not read for a reason of the system (no room for its shared-memory index, a
+        // permission, an I/O fault) is not shown to be foreign or damaged.
+        t_open_errno = sqlite3_system_errno(db);
+        const int primary = sqlite3_errcode(db) & 0xFF;
+        // A file this user may read but not write (nor make its shared-memory index beside it) is refused by
+        // SQLite as read-only: a permission, not a damaged file.
+        if (t_open_errno == 0 && (primary == SQLITE_READONLY || primary == SQLITE_PERM)) t_open_errno = EACCES;
+        if (t_open_errno != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+                                  primary == SQLITE_READONLY || primary == SQLITE_PERM))
+            status = kBsIoError;
         sqlite3_close_v2(db);
         return status;
     }
@@ -1146,8 +1166,14 @@ int QuickCheck(sqlite3* db, std::string* reason) {
     sqlite3_stmt* stmt = Prepare(db, "PRAGMA quick_check(1)");
     const int rc = stmt == nullptr ? sqlite3_errcode(db) : sqlite3_step(stmt);
     if (rc != SQLITE_ROW) {
-        *reason = std::string("damaged: ") + sqlite3_errstr(rc);
         result = StatusFromSqlite(rc) == kBsOk ? kBsIoError : StatusFromSqlite(rc);
+        const int err = sqlite3_system_errno(db);
+        if (result != kBsNotARecordFile && err != 0) {
+            t_open_errno = err;
+            *reason = std::string("cannot be read: ") + std::strerror(err);
+        } else {
+            *reason = std::string("damaged: ") + sqlite3_errstr(rc);
+        }
     } else if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
                text == nullptr || std::strcmp(text, "ok") != 0) {
         *reason = std::string("damaged: ") + (text == nullptr ? "unreadable pages" : text);
@@ -1163,18 +1189,24 @@ std::string RecordFilePath(const char* folder, const char* file_name) {
     return FolderOf(folder) + "/" + Lower(file_name == nullptr ? "" : file_name);
 }
 
-int CheckRecordFile(const std::string& path, std::string* reason) {
+int CheckRecordFile(const std::string& path, std::string* reason, int* system_error) {
+    int ignored = 0;
+    int& err = system_error != nullptr ? *system_error : ignored;
+    err = 0;
+    t_open_errno = 0;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
-        *reason = std::strerror(errno);
-        return errno == ENOENT ? kBsFileNotFound : kBsIoError;
+        err = errno;
+        *reason = std::strerror(err);
+        return err == ENOENT ? kBsFileNotFound : kBsIoError;
     }
     if (!S_ISREG(st.st_mode)) {
         *reason = "not a file";
         return kBsNotARecordFile;
     }
     if (::access(path.c_str(), R_OK) != 0) {
-        *reason = std::string("cannot be read: ") + std::strerror(errno);
+        err = errno;
+        *reason = std::string("cannot be read: ") + std::strerror(err);
         return kBsIoError;
     }
     // The check runs on the connection this process keeps for the file when the file on disk is still the one that
@@ -1194,17 +1226,21 @@ int CheckRecordFile(const std::string& path, std::string* reason) {
             s.mtime.tv_sec != st.st_mtim.tv_sec || s.mtime.tv_nsec != st.st_mtim.tv_nsec)
             continue;
         const int result = QuickCheck(s.db, reason);
+        if (result == kBsIoError) err = t_open_errno;
         if (result != kBsOk && s.blocks == 0) Retire(&s);
         return result;
     }
     std::unique_ptr<SharedFile> fresh;
     const int status = OpenShared(path, true, st, &fresh);
     if (status != kBsOk) {
+        err = t_open_errno;
         *reason = status == kBsNotARecordFile ? "not a record file (damaged or foreign)"
+                  : err != 0                  ? std::string("cannot be opened: ") + std::strerror(err)
                                               : std::string("cannot be opened: ") + StatusText(status);
         return status == kBsFileNotFound ? kBsIoError : status;
     }
     const int result = QuickCheck(fresh->db, reason);
+    if (result == kBsIoError) err = t_open_errno;
     if (result != kBsOk || cached) {
         CloseShared(fresh.release());
         return result;

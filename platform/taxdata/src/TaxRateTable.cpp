@@ -160,6 +160,12 @@ double AiaCapOn(std::int32_t day_number) {
 
 int FirstFinancialYearWithRates() { return kYearRates[0].first_year; }
 
+// The rates of financial year 2023 (main rate 25%, small profits rate 19%) were set for each year to 2025.
+constexpr int kLastFinancialYearSet = 2025;
+static_assert(kLastFinancialYearSet >= std::end(kYearRates)[-1].first_year);
+
+int LastFinancialYearWithRates() { return kLastFinancialYearSet; }
+
 bool TaxRatesCoverDays(std::int32_t first_day, std::int32_t last_day) {
     // The rows run without gaps from the first one on, so both ends being covered covers every day between.
     return first_day <= last_day && FindTaxRateRow(first_day) != nullptr && FindTaxRateRow(last_day) != nullptr;

@@ -2,6 +2,8 @@
 
 #include "useragent/agents.h"
 
+#include "base/shown.h"
+
 namespace ua {
 namespace {
 
@@ -54,7 +56,8 @@ std::string ConsoleAgent::Render(const ListMenuView& list) {
 }
 
 void ConsoleAgent::Print(const std::string& text) {
-    std::fputs(text.c_str(), out_);
+    // What a form or a box shows comes from data: no control byte of it reaches the terminal as it is.
+    std::fputs(kq::Printable(text).c_str(), out_);
     std::fflush(out_);
 }
 

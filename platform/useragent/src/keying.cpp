@@ -1,5 +1,7 @@
 #include "useragent/keying.h"
 
+#include "base/shown.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -191,6 +193,12 @@ std::string KeyName(unsigned code) {
 
 ParsedLine ParseKeyingLine(std::string_view raw) {
     ParsedLine result;
+    // A control character keyed into a field would reach the records and the screen as it is; a tab separates.
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (kq::IsControlByte(static_cast<unsigned char>(raw[i])) && raw[i] != '\t') {
+            result.error = "the line " + kq::ControlCharacterReason(raw, i);
+            return result;
+        }
     // A '#' outside quotes starts a comment.
     std::string line;
     bool quoted = false;
@@ -218,7 +226,7 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
     for (const auto& r : kVerbs)
         if (word == r.word) row = &r;
     if (row == nullptr) {
-        result.error = "unknown verb \"" + word + "\"";
+        result.error = "unknown verb \"" + kq::Quoted(word) + "\"";
         return result;
     }
     Action a;
@@ -251,6 +259,11 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
             if (!need_target("a field")) return result;
             if (!has_value) {
                 err = std::string(row->word) + " needs \"= VALUE\" after the field";
+                return result;
+            }
+            // The fields keyed hold one line: a tab inside a quoted value is refused with the other controls.
+            if (const std::size_t at = kq::FindControlCharacter(value); at != std::string::npos) {
+                err = "the value " + kq::ControlCharacterReason(value, at);
                 return result;
             }
             break;

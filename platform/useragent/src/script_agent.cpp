@@ -124,6 +124,7 @@ Action ScriptAgent::NextLoopAction(const LoopView&) {
     auto a = Peek(Point::Loop, "");
     if (a) {
         Consume();
+        if (a->verb == Verb::Leave) left_ = *a;
         transcript().Add(EntryKind::Action, a->Where() + ": " + a->text);
         return *a;
     }
@@ -173,6 +174,21 @@ void ScriptAgent::ShowText(const std::string& text) {
     std::fputs(text.c_str(), out_);
     if (!text.empty() && text.back() != '\n') std::fputc('\n', out_);
     std::fflush(out_);
+}
+
+bool ScriptAgent::CheckNothingAfterLeave() {
+    if (!left_) return true;
+    for (std::size_t at = next_; at < lines_.size(); ++at) {
+        const ParsedLine parsed = ParseKeyingLine(lines_[at]);
+        if (parsed.error.empty() && !parsed.action) continue;  // blank and comment lines
+        Action where;
+        where.file = file_;
+        where.line = line_numbers_[at];
+        where.text = lines_[at];
+        RecordFailure(where, "the module has been left");
+        return false;
+    }
+    return true;
 }
 
 void ScriptAgent::Fail(const Action& action, const std::string& reason) {

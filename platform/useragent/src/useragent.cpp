@@ -1,5 +1,7 @@
 #include "useragent/useragent.h"
 
+#include "base/shown.h"
+
 #include "helpers/kqerror.h"
 #include "useragent/agents.h"
 
@@ -45,8 +47,12 @@ void UserAgent::ShowText(const std::string& text) { transcript_.Add(EntryKind::S
 std::string RunFailure::Message() const { return file + ":" + std::to_string(line) + ": " + reason; }
 
 void UserAgent::RecordFailure(const Action& action, const std::string& reason) {
-    if (!failure_) failure_ = RunFailure{action.file, action.line, reason};
-    transcript_.Add(EntryKind::Error, "error: " + action.Where() + ": " + reason);
+    // A reason quotes what was keyed: a value of a megabyte is shown in part (each value it quotes is short
+    // otherwise, so the whole reason is cut).
+    constexpr std::size_t kLongest = 4 * kq::kQuotedCharacters;
+    const std::string shown = reason.size() <= kLongest ? reason : kq::Quoted(reason, kLongest);
+    if (!failure_) failure_ = RunFailure{action.file, action.line, shown};
+    transcript_.Add(EntryKind::Error, "error: " + action.Where() + ": " + shown);
 }
 
 void UserAgent::Fail(const Action& action, const std::string& reason) {

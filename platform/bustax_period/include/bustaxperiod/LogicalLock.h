@@ -15,7 +15,8 @@ public:
     static constexpr int kPeriodLock = 1;  // key: the 32-bit period id
     static constexpr int kClientLock = 2;  // key: the 32-bit client number
 
-    // Takes the lock. True when this process now holds it; false when another holder has it (reported with
+    // Takes the lock, waiting for another holder to let it go up to the wait set (SetWaitMilliseconds). True when
+    // this process now holds it; false when another holder keeps it (reported with
     // the message "This accounting period is in use by another user." for type 1, and "This client is in
     // use by another user." otherwise) or when the lock file cannot be made (reported).
     static bool GetLock(int type, const void* key, int keyLength);
@@ -32,4 +33,8 @@ public:
 
     // The lock file's path for a type and key (for messages and tests).
     static std::string LockFilePath(int type, const void* key, int keyLength);
+
+    // How long GetLock waits for a lock another holder has before it refuses (0, the default: it does not wait).
+    // A command run by a program that others run beside it sets its wait once, as it waits for its data folder.
+    static void SetWaitMilliseconds(int milliseconds);
 };

@@ -214,8 +214,10 @@ WriteFailure LastWriteFailure();
 // the status (kBsFileNotFound, kBsNotARecordFile, kBsIoError) with *reason saying what is wrong ("not a record
 // file", "damaged: ..."). The check runs on the connection this process keeps open for the file when the file on
 // disk has not changed since that connection last read it, else on a new connection; a file that passes stays open
-// for its next open, one that fails is not kept.
-[[nodiscard]] int CheckRecordFile(const std::string& path, std::string* reason);
+// for its next open, one that fails is not kept. A failure of the system (no space left for SQLite's index, a
+// permission refused, an input/output error) answers kBsIoError with the system's reason, and its error number in
+// *system_error when asked for (0 when the failure is of the file's content).
+[[nodiscard]] int CheckRecordFile(const std::string& path, std::string* reason, int* system_error = nullptr);
 void ClearWriteFailure();
 void NoteWriteFailure(const std::string& file, const std::string& operation, const std::string& reason);
 

@@ -52,6 +52,10 @@ const TaxRateRow* FindTaxRateRow(std::int32_t day_number);
 // The first financial year the table has rates for (1992). A period reaching an earlier year cannot be taxed.
 int FirstFinancialYearWithRates();
 
+// The last financial year whose rates the table was set with (2025). The table's last row runs on: a later
+// financial year is taxed at that year's rates, carried forward, and whatever prints its figures says so.
+int LastFinancialYearWithRates();
+
 // True when every day from `first_day` to `last_day` (inclusive) has a row; false for an empty range.
 bool TaxRatesCoverDays(std::int32_t first_day, std::int32_t last_day);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     void SetOutput(std::FILE* out) { out_ = out; }
 
     bool Finished() const { return next_ >= lines_.size(); }
+    // After the run: a line keyed after a "leave" that ended the module could never be carried out. False, with the
+    // run's failure "the module has been left" at that line, when there is one.
+    bool CheckNothingAfterLeave();
 
 private:
     enum class Point { Form, Box, List, Loop };
@@ -46,6 +50,7 @@ private:
     std::string file_;
     size_t next_ = 0;
     std::FILE* out_ = stdout;
+    std::optional<Action> left_;  // the "leave" that ended the module's message loop
 };
 
 // Shows what waits as text on a terminal and reads the keying language from it. A line that cannot be carried

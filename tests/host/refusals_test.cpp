@@ -1,0 +1,553 @@
+// Every refusal names its cause: a full disk is a full disk, not a damaged folder; a period another command has
+// open is waited for and named; every file `ctax init` makes is checked by name; control characters in names and
+// keying scripts are refused with their place and never reach the terminal; a script line after "leave", an event
+// for no task and a report with nothing in it fail; long values are quoted in part; posting codes go on with letters.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "../recordstore/sqlite_integrity.h"
+#include "base/datafolder.h"
+#include "bustaxaccounts/PostingCodes.h"
+#include "ctax_runner.h"
+#include "recordstore/btrieve.h"
+
+namespace {
+
+using namespace ctaxtest;
+using nlohmann::json;
+
+struct ScopedEnv {
+    std::string name;
+    ScopedEnv(const std::string& n, const std::string& value) : name(n) { ::setenv(n.c_str(), value.c_str(), 1); }
+    ~ScopedEnv() { ::unsetenv(name.c_str()); }
+};
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// No byte below 0x20 but a line break or a tab, and no DEL.
+bool NoRawControls(const std::string& text) {
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) return false;
+    }
+    return true;
+}
+
+// A practice of one small company on chart ELTD with one period.
+json SmallClient(const std::string& id, const std::string& start, const std::string& end) {
+    return json{{"id", id},
+                {"name", id + " Ltd"},
+                {"accounts", json::array({json{{"number", 4000}, {"description", "Sales"}}})},
+                {"periods", json::array({json{{"start", start}, {"end", end}, {"totals", json{{"4000", 120000}}}}})}};
+}
+
+json PracticeOf(std::vector<json> clients) { return json{{"clients", clients}}; }
+
+std::vector<std::string> RecordFilesUnder(const fs::path& dir) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".kql") files.push_back(e.path().string());
+    return files;
+}
+
+class RefusalsTest : public DataFolderTest {
+protected:
+    void ImportDemo() { ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0); }
+};
+
+// ---- A full disk -------------------------------------------------------------------------------------------------
+
+// A data folder on a small (8 MiB) file system filled to its last block: the commands say the disk is full, never that the
+// folder is damaged; with room again they work and every record file is whole. The file system is a tmpfs mounted
+// for the test, which needs the superuser: elsewhere the test is skipped (the write limit of the other full-disk
+// tests covers the writes; this one covers opening files on a disk with no room left).
+TEST_F(RefusalsTest, AFullDiskIsNamedAsSuchAndNothingIsDamaged) {
+    const fs::path mountPoint = dir_.string() + "_fs";
+    written_.push_back(mountPoint);
+    fs::create_directories(mountPoint);
+    if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (not the superuser)";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const fs::path folder = mountPoint / "data";
+    const fs::path out = dir_.string() + "_reports";  // printed reports go beside, off the small disk
+    written_.push_back(out);
+    ASSERT_EQ(Ctax("init " + Q(folder)).code, 0);
+    ASSERT_EQ(Ctax("import " + Q(folder) + " " + Q(Demo())).code, 0);
+    const std::string before = Ctax("compute " + Q(folder) + " --client ACME01").out;
+    ASSERT_FALSE(before.empty());
+    {
+        // Filled to the last block.
+        std::ofstream filler(mountPoint / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    {
+        std::ofstream crumbs(mountPoint / "crumbs", std::ios::binary);
+        while (crumbs.put('x')) crumbs.flush();
+    }
+    const std::vector<std::string> commands = {"compute " + Q(folder) + " --client ACME01",
+                                               "report " + Q(folder) + " --client ACME01 --row 10 --out " + Q(out),
+                                               "import " + Q(folder) + " " + Q(Demo()), "clients " + Q(folder)};
+    for (const std::string& command : commands) {
+        const Result r = Ctax(command);
+        EXPECT_EQ(r.code, 1) << command << ": " << r.out;
+        EXPECT_TRUE(Has(r.err, "No space left on device")) << command << ": " << r.err;
+        EXPECT_TRUE(Has(r.err, "free some space") || Has(r.err, " failed: ")) << command << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "damaged")) << command << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "restore it from a backup")) << command << ": " << r.err;
+    }
+    fs::remove(mountPoint / "filler");
+    fs::remove(mountPoint / "crumbs");
+    const Result computed = Ctax("compute " + Q(folder) + " --client ACME01");
+    EXPECT_EQ(computed.code, 0) << computed.err;
+    EXPECT_EQ(computed.out, before);
+    const Result imported = Ctax("import " + Q(folder) + " " + Q(Demo()));
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    const Result reported = Ctax("report " + Q(folder) + " --client ACME01 --row 10 --out " + Q(out));
+    EXPECT_EQ(reported.code, 0) << reported.err;
+    EXPECT_EQ(Ctax("clients " + Q(folder)).code, 0);
+    for (const std::string& file : RecordFilesUnder(folder)) EXPECT_EQ(IntegrityCheck(file), "ok") << file;
+}
+
+// ---- The period lock ---------------------------------------------------------------------------------------------
+
+TEST_F(RefusalsTest, ComputesOfOneClientAtOnceWaitForEachOtherOrNameTheLock) {
+    ImportDemo();
+    const std::string expected = Ctax("compute " + Q(dir_) + " --client ACME01").out;
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::thread> threads;
+    std::vector<Result> results(8);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = Ctax("compute " + Q(dir_) + " --client ACME01"); });
+    for (std::thread& t : threads) t.join();
+    int computed = 0;
+    for (const Result& r : results) {
+        EXPECT_FALSE(Has(r.err, "could not be loaded and computed") || Has(r.err, "could not be loaded for the period"))
+            << r.err;
+        if (r.code == 0) {
+            ++computed;
+            EXPECT_EQ(r.out, expected);
+        } else {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(Has(r.err, "in use by another user") && Has(r.err, "2024-03-31")) << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+        }
+    }
+    std::cout << computed << " of 8 computes ran; the others named the lock\n";
+}
+
+// While a person has the client open in `ctax run`, the unattended commands name the lock and the period and
+// `mine` neither says it computed the client nor exits 0.
+TEST_F(RefusalsTest, ARunHoldingTheClientIsNamedByEveryCommand) {
+    ImportDemo();
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t run = ::fork();
+    if (run == 0) {
+        ::dup2(pipeFds[0], 0);
+        ::close(pipeFds[1]);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+            ::_exit(126);
+        const std::string folder = dir_.string();
+        ::execl(CTAX_BINARY, CTAX_BINARY, "run", folder.c_str(), "--client", "ACME01", "--interactive", nullptr);
+        ::_exit(127);
+    }
+    ::close(pipeFds[0]);
+    bool open = false;
+    for (int i = 0; i < 600 && !open; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!fs::exists(dir_ / "locks")) continue;
+        for (const auto& e : fs::directory_iterator(dir_ / "locks")) {
+            const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) open = true;
+            ::close(fd);
+        }
+    }
+    ASSERT_TRUE(open) << "the run did not open the client";
+    {
+        ScopedEnv wait("CTAX_LOCK_WAIT_MS", "200");
+        for (const std::string& command :
+             {"compute " + Q(dir_) + " --client ACME01", "report " + Q(dir_) + " --client ACME01 --row 10",
+              "run " + Q(dir_) + " --client ACME01 --event 1005"}) {
+            const Result r = Ctax(command);
+            EXPECT_EQ(r.code, 1) << command;
+            EXPECT_TRUE(Has(r.err, "This accounting period is in use by another user.")) << command << ": " << r.err;
+            EXPECT_TRUE(Has(r.err, "2024-03-31")) << command << ": " << r.err;
+            EXPECT_FALSE(Has(r.err, "could not be loaded and computed") || Has(r.err, "could not be loaded for the period"))
+                << command << ": " << r.err;
+        }
+        const Result mined = Ctax("mine " + Q(dir_));
+        EXPECT_EQ(mined.code, 1);
+        EXPECT_FALSE(Has(mined.out, "ACME01")) << mined.out;
+        EXPECT_TRUE(Has(mined.out, "BRIDGE02")) << mined.out;  // the other clients are mined
+        EXPECT_TRUE(Has(mined.err, "client ACME01: This accounting period is in use by another user.")) << mined.err;
+    }
+    ::close(pipeFds[1]);  // the run ends at the end of its input
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        ended = ::waitpid(run, &status, WNOHANG) == run;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        ::kill(run, SIGKILL);
+        ::waitpid(run, nullptr, 0);
+    }
+    // Free again: the client is mined.
+    const Result mined = Ctax("mine " + Q(dir_) + " --client ACME01");
+    EXPECT_EQ(mined.code, 0) << mined.err;
+    EXPECT_TRUE(Has(mined.out, "ACME01      1 period(s) computed")) << mined.out;
+}
+
+// ---- Every file ctax init makes ----------------------------------------------------------------------------------
+
+TEST_F(RefusalsTest, EveryFileInitMakesIsCheckedByName) {
+    // The files a new folder has, each of which the commands need: the record files, KQ.INI and the settings, the
+    // form layouts, the CT600 schemas and stylesheets and the list of them; and the chart files an import adds.
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && !EndsWith(name, ".lock") && !EndsWith(name, ".log"))
+            files.push_back(fs::relative(e.path(), dir_).string());
+    }
+    ASSERT_GE(files.size(), 25u);
+    ImportDemo();
+    for (const char* chart : {"dvcaeltd.kql", "dvcseltd.kql", "dvcpeltd.kql"}) files.push_back(chart);
+    const fs::path pristine = dir_.string() + "_whole";
+    written_.push_back(pristine);
+    fs::copy(dir_, pristine, fs::copy_options::recursive);
+    enum class Damage { Removed, Truncated, Overwritten, Emptied };
+    for (const std::string& name : files) {
+        // Emptied as the files named by users' reports were; every file removed, truncated and overwritten.
+        std::vector<Damage> damages = {Damage::Removed, Damage::Truncated, Damage::Overwritten};
+        if (name == "KQ.INI" || name == "dvcpeltd.kql") damages.push_back(Damage::Emptied);
+        for (Damage damage : damages) {
+            const fs::path file = dir_ / name;
+            const auto size = fs::file_size(file);
+            const char* what = "removed";
+            switch (damage) {
+                case Damage::Removed:
+                    fs::remove(file);
+                    break;
+                case Damage::Truncated:
+                    // KQ.INI cut at a line's end is still a whole older KQ.INI: it is cut inside a line.
+                    fs::resize_file(file, name == "KQ.INI" ? size / 3 : size / 2);
+                    what = "truncated";
+                    break;
+                case Damage::Overwritten: {
+                    std::string junk;
+                    while (junk.size() < size) junk += "this is not what the file held. ";
+                    std::ofstream(file, std::ios::binary | std::ios::trunc) << junk.substr(0, size);
+                    what = "overwritten";
+                    break;
+                }
+                case Damage::Emptied:
+                    std::ofstream(file, std::ios::binary | std::ios::trunc).flush();
+                    what = "emptied";
+                    break;
+            }
+            for (const std::string& command : {"compute " + Q(dir_) + " --client ACME01", "clients " + Q(dir_)}) {
+                const Result r = Ctax(command);
+                EXPECT_EQ(r.code, 1) << name << " " << what << ": " << command;
+                EXPECT_TRUE(Has(r.err, (dir_ / name).string())) << name << " " << what << ": " << r.err;
+                EXPECT_TRUE(r.out.empty()) << name << " " << what << ": " << r.out;
+                // A file proven wrong is damaged; a missing one is missing.
+                if (damage == Damage::Removed) {
+                    EXPECT_TRUE(Has(r.err, "missing")) << r.err;
+                }
+            }
+            // Only the damaged file (and what SQLite keeps beside a record file) is put back between the runs.
+            for (const char* side : {"", "-wal", "-shm"}) {
+                const fs::path kept = pristine / (name + side);
+                const fs::path here = dir_ / (name + side);
+                fs::remove(here);
+                if (fs::exists(kept)) fs::copy_file(kept, here);
+            }
+        }
+    }
+    // The posting folder too.
+    fs::remove_all(dir_);
+    fs::copy(pristine, dir_, fs::copy_options::recursive);
+    fs::remove_all(dir_ / "postings");
+    const Result r = Ctax("clients " + Q(dir_));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, (dir_ / "postings").string())) << r.err;
+}
+
+// Runs `ctax ARGS` as the unprivileged user "nobody" (65534) when `asNobody`, else as the caller; its exit code and
+// standard error.
+Result CtaxAs(bool asNobody, const std::vector<std::string>& args) {
+    int errPipe[2];
+    if (::pipe(errPipe) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errPipe[1], 2);
+        ::close(errPipe[0]);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        std::vector<char*> argv{const_cast<char*>(CTAX_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(CTAX_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    Result r;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) r.err.append(buffer, std::size_t(n));
+    ::close(errPipe[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    return r;
+}
+
+void ChownAll(const fs::path& dir, uid_t owner) {
+    ASSERT_EQ(::lchown(dir.c_str(), owner, owner), 0);
+    for (const auto& e : fs::recursive_directory_iterator(dir)) ASSERT_EQ(::lchown(e.path().c_str(), owner, owner), 0);
+}
+
+// A permission refused is named as one, never as damage. The superuser reads every file: it then runs the commands
+// as "nobody", to whom the folder belongs but for the one file.
+TEST_F(RefusalsTest, AnUnreadableFileIsNamedWithPermissionDenied) {
+    ImportDemo();
+    const fs::path locked = dir_ / "dvar1202.kql";
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody) {
+        ChownAll(dir_, 65534);
+        ASSERT_EQ(::chown(locked.c_str(), 0, 0), 0);
+    }
+    fs::permissions(locked, fs::perms::none);
+    const std::string folder = dir_.string();
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"compute", folder, "--client", "ACME01"}, {"clients", folder}}) {
+        const Result r = CtaxAs(asNobody, args);
+        EXPECT_EQ(r.code, 1) << args[0] << ": " << r.err;
+        EXPECT_TRUE(Has(r.err, locked.string() + ": cannot be read: Permission denied")) << args[0] << ": " << r.err;
+        EXPECT_FALSE(Has(r.err, "damaged")) << args[0] << ": " << r.err;
+    }
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    if (!asNobody) return;
+    // A folder another user may read but not write: SQLite cannot make a record file's index beside it. That too is
+    // a permission, not a damaged file.
+    ChownAll(dir_, 0);
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (EndsWith(e.path().string(), "-shm") || EndsWith(e.path().string(), "-wal")) fs::remove(e.path());
+    const Result r = CtaxAs(true, {"clients", folder});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "Permission denied")) << r.err;
+    EXPECT_FALSE(Has(r.err, "damaged")) << r.err;
+}
+
+// ---- Control characters ------------------------------------------------------------------------------------------
+
+TEST_F(RefusalsTest, ControlCharactersAreRefusedWithTheirPlaceAndNeverReachTheTerminal) {
+    ImportDemo();
+    // In a practice file: a name, an address line, an account description, a posting's description.
+    const struct {
+        const char* field;
+        std::function<void(json&)> put;
+        const char* place;
+    } cases[] = {
+        {"name", [](json& c) { c["name"] = "Acme\u0001\u001b[31mRed"; }, "$.clients[0].name"},
+        {"address", [](json& c) { c["address"] = json::array({"1 High St\u001b[2J"}); }, "$.clients[0].address[0]"},
+        {"account", [](json& c) { c["accounts"][0]["description"] = "Sales\u007f"; }, "$.clients[0].accounts[0].description"},
+        {"tab", [](json& c) { c["name"] = "Tab\tLtd"; }, "$.clients[0].name"},
+    };
+    for (const auto& c : cases) {
+        json client = SmallClient("CTRL01", "2023-04-01", "2024-03-31");
+        c.put(client);
+        const fs::path file = Write("ctrl.json", PracticeOf({client}).dump());
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_EQ(r.code, 1) << c.field;
+        EXPECT_TRUE(Has(r.err, file.string() + ": " + c.place + ": holds the control character \\x")) << r.err;
+        EXPECT_TRUE(NoRawControls(r.err)) << c.field;
+    }
+    EXPECT_TRUE(Has(Ctax("clients " + Q(dir_)).out, "ACME01"));
+    // In a keying script: refused with the file and line, the line shown escaped.
+    const fs::path script = Write("esc.txt", "menu 19000\nset 1 = \"Acme\x1b[31mRed\"\nok\n");
+    const Result keyed = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(script));
+    EXPECT_EQ(keyed.code, 1);
+    EXPECT_TRUE(Has(keyed.err, script.string() + ":2: the line holds the control character \\x1b")) << keyed.err;
+    EXPECT_TRUE(NoRawControls(keyed.err + keyed.out));
+    // A word of a script that is no verb, with controls in it, is echoed escaped.
+    const fs::path bad = Write("bad.txt", std::string("\x1b]0;owned\x07verb\n"));
+    const Result echoed = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(bad));
+    EXPECT_EQ(echoed.code, 1);
+    EXPECT_TRUE(NoRawControls(echoed.err + echoed.out)) << echoed.err;
+    // Nothing of the refused name was kept.
+    EXPECT_FALSE(Has(Ctax("clients " + Q(dir_)).out, "CTRL01"));
+}
+
+// ---- Keying after leave, events for no task, reports with nothing to print ---------------------------------------
+
+TEST_F(RefusalsTest, RunsThatCouldDoNothingSayWhyAndFail) {
+    ImportDemo();
+    // A line after "leave" could never be keyed: the run fails at that line. Blank and comment lines may follow.
+    const fs::path after = Write("after.txt", "leave\n\n# done\nmenu 11842\n");
+    const Result left = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(after));
+    EXPECT_EQ(left.code, 1);
+    EXPECT_TRUE(Has(left.err, after.string() + ":4: the module has been left")) << left.err;
+    const fs::path clean = Write("clean.txt", "leave\n\n# done\n");
+    EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(clean)).code, 0);
+    // Events that name no task run nothing and say so.
+    for (const char* event : {"0", "999", "1011"}) {
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event " + event);
+        EXPECT_EQ(r.code, 1) << event;
+        EXPECT_TRUE(Has(r.err, std::string("--event: ") + event + " names no task")) << r.err;
+    }
+    // A report with nothing to print writes no file.
+    const fs::path out = dir_ / "out";
+    const Result empty = Ctax("report " + Q(dir_) + " --client ACME01 --row 15 --out " + Q(out));
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_TRUE(Has(empty.err, "row 15 (") && Has(empty.err, "has nothing to print")) << empty.err;
+    EXPECT_TRUE(empty.out.empty()) << empty.out;
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+    // A report with something in it still prints.
+    const Result printed = Ctax("report " + Q(dir_) + " --client ACME01 --row 10 --out " + Q(out));
+    EXPECT_EQ(printed.code, 0) << printed.err;
+    EXPECT_FALSE(fs::is_empty(out));
+}
+
+// ---- The practice file: long values, postings to no account, periods past the rate table ------------------------
+
+TEST_F(RefusalsTest, ErrorsQuoteLongValuesInPartAndPostingsNeedAnAccountOfTheChart) {
+    json client = SmallClient("LONG01", "2023-04-01", "2024-03-31");
+    client["periods"][0]["totals"] = json{{std::string(10'000'000, '9'), 1}};
+    const fs::path big = Write("big.json", PracticeOf({client}).dump());
+    const Result r = Ctax("import " + Q(dir_) + " " + Q(big));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Has(r.err, "$.clients[0].periods[0].totals." + std::string(80, '9') + "... (10000000 bytes)"))
+        << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 600u);
+    // A misspelt field of a huge name, likewise.
+    json odd = SmallClient("LONG01", "2023-04-01", "2024-03-31");
+    odd[std::string(100000, 'k')] = 1;
+    const Result named = Ctax("import " + Q(dir_) + " " + Q(Write("odd.json", PracticeOf({odd}).dump())));
+    EXPECT_EQ(named.code, 1);
+    EXPECT_LT(named.err.size(), 600u);
+    // A posting to an account the chart lacks is refused with its place; account 0 is a posting to no account.
+    json posting = SmallClient("POST01", "2023-04-01", "2024-03-31");
+    posting["periods"][0]["postings"] = json::array({json{{"type", 1}, {"amount", 50}, {"account", 4001}}});
+    const fs::path file = Write("posting.json", PracticeOf({posting}).dump());
+    const Result refused = Ctax("import " + Q(dir_) + " " + Q(file));
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(Has(refused.err, file.string() +
+                                     ": $.clients[0].periods[0].postings[0].account: account 4001 is not in the "
+                                     "client's chart"))
+        << refused.err;
+    posting["periods"][0]["postings"][0]["account"] = 4000;
+    EXPECT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("posting2.json", PracticeOf({posting}).dump()))).code, 0);
+}
+
+// The rate table's rates carry forward past its last year, and compute says so for each such year, in text and
+// JSON; a year the table covers says nothing.
+TEST_F(RefusalsTest, APeriodPastTheRateTableSaysWhichRatesItAssumes) {
+    const fs::path file =
+        Write("far.json", PracticeOf({SmallClient("FAR01", "2150-04-01", "2151-03-31"),
+                                      SmallClient("NEAR01", "2024-04-01", "2025-03-31"),
+                                      SmallClient("EDGE01", "2025-10-01", "2026-09-30")})
+                              .dump());
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(file)).code, 0);
+    const struct {
+        const char* client;
+        std::vector<int> assumedYears;
+    } cases[] = {{"FAR01", {2150}}, {"NEAR01", {}}, {"EDGE01", {2026}}};
+    for (const auto& c : cases) {
+        const Result text = Ctax("compute " + Q(dir_) + " --client " + c.client);
+        ASSERT_EQ(text.code, 0) << text.err;
+        const Result asJson = Ctax("compute " + Q(dir_) + " --client " + c.client + " --json");
+        ASSERT_EQ(asJson.code, 0) << asJson.err;
+        const json j = json::parse(asJson.out);
+        std::set<int> assumed;
+        for (const json& y : j["ctaps"][0]["years"])
+            if (y.contains("rates_assumed_from_financial_year")) {
+                EXPECT_EQ(y["rates_assumed_from_financial_year"], 2025);
+                assumed.insert(y["financial_year"].get<int>());
+            }
+        EXPECT_EQ(assumed, std::set<int>(c.assumedYears.begin(), c.assumedYears.end())) << c.client;
+        for (int year : c.assumedYears)
+            EXPECT_TRUE(Has(text.out, "(no rates are set for FY" + std::to_string(year) +
+                                          ": the rates of FY2025, the latest the rate table holds, are assumed)"))
+                << text.out;
+        if (c.assumedYears.empty()) {
+            EXPECT_FALSE(Has(text.out, "are assumed")) << text.out;
+        }
+    }
+    // The tax of the far year is worked at the latest rates: 25% on profits of 120,000 less marginal relief.
+    EXPECT_TRUE(Has(Ctax("compute " + Q(dir_) + " --client FAR01").out, "Tax FY2150 on 120,000 at 25%"));
+}
+
+// ---- Posting codes -----------------------------------------------------------------------------------------------
+
+// Once the chart's codes of three digits are all taken, clients get codes with letters and work as any other: their
+// posting files are theirs, they compute and they are mined.
+TEST_F(RefusalsTest, PostingCodesGoOnWithLettersOnceTheDigitsAreTaken) {
+    ImportDemo();
+    {
+        // Every code of digits taken on the chart, as a chart of a thousand clients has them.
+        kq::SetDataFolder(dir_.string());
+        const std::map<std::uint32_t, std::string> had = postingcodes::ReadAll("ELTD");
+        std::set<std::string> taken;
+        for (const auto& [number, code] : had) taken.insert(code);
+        std::uint32_t number = 900000;
+        for (int k = 0; k < 1000; ++k) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%03d", k);
+            if (!taken.count(code)) {
+                ASSERT_EQ(postingcodes::Write("ELTD", number++, code), kBsOk);
+            }
+        }
+        recordstore::CloseAllFiles();
+    }
+    const fs::path file = Write("more.json", PracticeOf({SmallClient("MORE01", "2023-04-01", "2024-03-31"),
+                                                          SmallClient("MORE02", "2023-04-01", "2024-03-31")})
+                                                 .dump());
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(file));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    kq::SetDataFolder(dir_.string());
+    const std::map<std::uint32_t, std::string> codes = postingcodes::ReadAll("ELTD");
+    recordstore::CloseAllFiles();
+    std::set<std::string> lettered;
+    for (const auto& [number, code] : codes)
+        if (code.find_first_not_of("0123456789") != std::string::npos) lettered.insert(code);
+    EXPECT_EQ(lettered, (std::set<std::string>{"00A", "00B"}));
+    for (const std::string& code : lettered) {
+        std::string lower = code;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(fs::exists(dir_ / "postings" / ("eltd" + lower + "p.kql"))) << code;
+    }
+    for (const char* id : {"MORE01", "MORE02"}) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + id);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(Has(r.out, "Trading profits                                120,000.00")) << r.out;
+        const Result mined = Ctax("mine " + Q(dir_) + " --client " + id);
+        EXPECT_EQ(mined.code, 0) << mined.err;
+        EXPECT_TRUE(Has(mined.out, std::string(id) + "      1 period(s) computed, 1 record(s) written")) << mined.out;
+    }
+}
+
+}  // namespace
