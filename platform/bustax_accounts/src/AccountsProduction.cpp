@@ -58,7 +58,11 @@ int ap_find_client_chart(std::uint32_t clientNo, int, char* chartCode, int, int,
     char chart[16] = {};
     const int count = CICOREGetClientChart(clientNo, chart, sizeof chart);
     if (count <= 0) return 0;
-    if (chartCode != nullptr) std::snprintf(chartCode, 5, "%s", chart);
+    if (chartCode != nullptr) {  // a chart code is at most four characters
+        const std::size_t length = strnlen(chart, 4);
+        std::memcpy(chartCode, chart, length);
+        chartCode[length] = '\0';
+    }
     return 1;
 }
 
