@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,9 +37,16 @@ fs::path Hmrc() { return fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc"; }
 
 // The text of the first element of the local name, "(none)" when there is none.
 std::string Text(const std::string& xml, const std::string& element) {
-    const std::regex re("<" + element + "(?: [^>]*)?>([^<]*)</" + element + ">");
-    std::smatch m;
-    return std::regex_search(xml, m, re) ? m[1].str() : "(none)";
+    const std::string open = "<" + element;
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const std::size_t after = at + open.size();
+        if (after >= xml.size() || (xml[after] != '>' && xml[after] != ' ')) continue;  // a longer name
+        const std::size_t from = xml.find('>', after);
+        const std::size_t to = xml.find("</" + element + ">", from);
+        if (from == std::string::npos || to == std::string::npos) break;
+        return xml.substr(from + 1, to - from - 1);
+    }
+    return "(none)";
 }
 
 // The amount of the first element of the local name; 0 for an amount the return does not state.
@@ -107,8 +113,10 @@ protected:
     }
     void SetGatewayTest(bool test) {
         std::string ini = Slurp(dir_ / "KQ.INI");
-        ini = std::regex_replace(ini, std::regex("GATEWAYTEST=[01]\n"), "");
-        if (test) ini = std::regex_replace(ini, std::regex("\\[CTAX\\]\n"), "[CTAX]\nGATEWAYTEST=1\n");
+        for (const char* line : {"GATEWAYTEST=0\n", "GATEWAYTEST=1\n"})
+            for (std::size_t at = ini.find(line); at != std::string::npos; at = ini.find(line)) ini.erase(at, 14);
+        const std::size_t section = ini.find("[CTAX]\n");
+        if (test && section != std::string::npos) ini.insert(section + 7, "GATEWAYTEST=1\n");
         std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
     }
     Result File(const std::string& id, const std::string& extra = "") {
@@ -136,9 +144,11 @@ protected:
         EXPECT_EQ(code, 0) << Slurp(out);
         std::multiset<std::string> numbers;
         const std::string text = Slurp(out);
-        const std::regex re("<err:Number>([0-9]+)</err:Number>");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-            numbers.insert((*it)[1].str());
+        const std::string open = "<err:Number>";
+        for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+            const std::size_t to = text.find('<', at + open.size());
+            numbers.insert(text.substr(at + open.size(), to - at - open.size()));
+        }
         return numbers;
     }
     // xmllint's verdict: the IRenvelope of the message against the return schema, the message against the envelope.
