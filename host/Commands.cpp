@@ -29,6 +29,7 @@
 #include "recordstore/kqerror.h"
 #include "ctax/compute.h"
 #include "ctax/datamining.h"
+#include "ctax/efiling.h"
 #include "ctax/entry.h"
 #include "ctax/report.h"
 #include "ctax/session.h"
@@ -91,7 +92,9 @@ const std::map<std::string, std::string> kHelp = {
             "Printed reports go to --out DIR (default: Reports in the data folder).\n"
             "--event N starts the module as the practice manager launches it for one task, which runs once the "
             "client is loaded and before the script: 1001/1002 the computation (report status 2/3), 1003/1004 the "
-            "CT600 (report status 2/3), 1005 the electronic return, 1006-1008 the transmission of every client's "
+            "CT600 (report status 2/3), 1005 the electronic return (without --script or --interactive made "
+            "unattended as the options form's defaults and OK make it: the kept message's path is printed and the "
+            "exit code is 0, or the reasons go to stderr with exit code 1), 1006-1008 the transmission of every client's "
             "returns, 1009 the client account, 1010 the quarterly instalments; --ctap K (1 to 4) names the CTAP the "
             "task works on. Without --event the module was not launched.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
@@ -503,6 +506,30 @@ bool ParseSmallNumber(const std::string& text, int* out) {
 constexpr int kFirstLaunchTask = 1001;
 constexpr int kLastLaunchTask = 1010;
 
+constexpr int kElectronicReturnEvent = 1005;
+
+// The end of an unattended electronic return: the kept message's path on standard output and exit 0; otherwise
+// each reason, or what the module met on the way, on standard error and exit 1. The warnings a test return was
+// written with go to standard error either way.
+int ElectronicReturnExitCode(const ctax::ElectronicReturnOutcome& filed, const std::string& clientId, bool loadFailed,
+                             bool transcriptWritten) {
+    for (const std::string& w : filed.warnings) std::cerr << "ctax: warning: " << w << "\n";
+    if (filed.generated && !filed.message_path.empty()) {
+        std::cout << filed.message_path << "\n";
+        return transcriptWritten ? 0 : 1;  // the transcript's own failure is reported already
+    }
+    std::vector<std::string> said;
+    if (loadFailed) said.push_back("client " + clientId + " could not be loaded");
+    for (const std::string& r : filed.reasons)
+        if (std::find(said.begin(), said.end(), r) == said.end()) said.push_back(r);
+    for (const kq::ErrorReport& e : kq::Errors())
+        if (!e.message.empty() && std::find(said.begin(), said.end(), e.message) == said.end()) said.push_back(e.message);
+    if (said.empty() && !filed.generated)
+        said.push_back(filed.attempted ? "the electronic return was not made" : "the electronic return did not start");
+    for (const std::string& reason : said) std::cerr << "ctax: client " << clientId << ": " << reason << "\n";
+    return 1;
+}
+
 struct LaunchRequest {
     bool launched = false;
     int event = 0;
@@ -572,8 +599,15 @@ int CmdRun(const std::vector<std::string>& args) {
 
     ua::ScriptAgent script;
     ua::ConsoleAgent console(stdin, stdout);
+    ua::FormDefaultsAgent unattended;
     ua::UserAgent* agent = &script;
-    if (o.Flag("--interactive")) {
+    // The electronic return launched without a script or a terminal is made unattended: its message's path is
+    // printed, or the reasons it was not made.
+    const bool unattendedReturn = launch.event == kElectronicReturnEvent && o.Value("--script").empty() &&
+                                  !o.Flag("--interactive");
+    if (unattendedReturn) {
+        agent = &unattended;
+    } else if (o.Flag("--interactive")) {
         agent = &console;
     } else if (!o.Value("--script").empty()) {
         if (!script.LoadFile(o.Value("--script"), &error)) return Fail(error);
@@ -604,6 +638,7 @@ int CmdRun(const std::vector<std::string>& args) {
     SetBTLaunchedFromPM(false);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(0, true, 0);
     const bool loadFailed = ctax::ClientLoadFailures() != loadFailuresBefore;
+    const ctax::ElectronicReturnOutcome filed = ctax::LastElectronicReturn();
 
     bool transcriptWritten = true;
     if (transcript.is_open()) {
@@ -616,6 +651,7 @@ int CmdRun(const std::vector<std::string>& args) {
     }
     devuToolbar::Destroy();
     ReleaseSession();
+    if (unattendedReturn) return ElectronicReturnExitCode(filed, client.id, loadFailed, transcriptWritten);
     // A run without a script is there to load and compute the client: when the load failed, so did the run.
     const bool defaultRun = o.Value("--script").empty() && !o.Flag("--interactive");
     const int code = defaultRun && loadFailed && RunExitCode(result) == 0 ? 1 : RunExitCode(result);

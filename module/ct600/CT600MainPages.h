@@ -79,6 +79,18 @@ struct NonCorporateDistributionFigures {
     double tax_at_ncd_rate;
     double tax_at_underlying_rate;      // on the remaining profits
 };
+// What goes with an electronic return generated for filing, set by its generation while the page fillers run:
+// the return then states accounts and a computation (boxes 80 and 85) only when they go with it, and otherwise the
+// reason the Summary page gives (box 90). Outside such a generation (`known` false) the Summary page's ticks stand.
+struct ElectronicReturnEnclosures {
+    bool known = false;
+    bool accounts = false;
+    bool computation = false;
+};
+extern ElectronicReturnEnclosures g_ElectronicReturnEnclosures;
+
+// Whether the electronic return of a CTAP ending on the day states the marginal relief in box 435 (1 April 2023 on).
+bool StatesMarginalReliefInBox435(long ctapEnd);
 NonCorporateDistributionFigures GetNonCorporateDistributionFigures(const CT600Struct& record,
                                                                    const ctap_datastruct* result);
 

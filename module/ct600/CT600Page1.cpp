@@ -10,6 +10,7 @@
 #include "ct600/CT600BoxWriters.h"
 #include "ct600/CT600Driver.h"
 #include "ct600/CT600Fetch.h"
+#include "ct600/CT600MainPages.h"
 #include "ct600/CT600RequiredPages.h"
 #include "forms/oldforms.h"
 #include "pages/losses/LossesPageReaders.h"
@@ -161,6 +162,8 @@ void FetchBoxes(const long* ids, const char* const* labels, const bool* wanted, 
 
 }  // namespace
 
+ElectronicReturnEnclosures g_ElectronicReturnEnclosures;
+
 CT600PageChoiceCodes CT600PageChoices(int page) { return page >= 0 && page < 12 ? kChoices[page] : CT600PageChoiceCodes{}; }
 
 bool FillCT600Page1CompanyInformation(TAXI_BOXDATA* boxes, int fillMode) {
@@ -230,10 +233,17 @@ bool FillCT600Page1AboutThisReturn(TAXI_BOXDATA* boxes, int fillMode) {
     Tick(Set(sum.sme_exemption), boxes, 22, fillMode, parent, 30021);
 
     if (fillMode == 2) {
-        Tick(Set(sum.accounts_for_return_period), boxes, 4, fillMode, parent, 30022);
-        Tick(Set(sum.accounts_for_different_period), boxes, 5, fillMode, parent, 30023);
-        Tick(Set(sum.computation_for_return_period), boxes, 4, fillMode, parent, 31055);
-        Tick(Set(sum.computation_for_different_period), boxes, 5, fillMode, parent, 31056);
+        // The return states accounts and a computation only when they go with it; else the page's reason stands.
+        CT600Summary stated = sum;
+        if (g_ElectronicReturnEnclosures.known && !g_ElectronicReturnEnclosures.accounts)
+            stated.accounts_for_return_period = stated.accounts_for_different_period = 0;
+        if (g_ElectronicReturnEnclosures.known && !g_ElectronicReturnEnclosures.computation)
+            stated.computation_for_return_period = stated.computation_for_different_period = 0;
+        Tick(Set(stated.accounts_for_return_period), boxes, 4, fillMode, parent, 30022);
+        Tick(Set(stated.accounts_for_different_period), boxes, 5, fillMode, parent, 30023);
+        Tick(Set(stated.computation_for_return_period), boxes, 4, fillMode, parent, 31055);
+        Tick(Set(stated.computation_for_different_period), boxes, 5, fillMode, parent, 31056);
+        if (stated.no_accounts_reason != 0 || stated.no_computation_reason != 0) WriteReasons(stated, boxes, fillMode);
     } else {
         Tick(Set(sum.accounts_for_return_period) || Set(sum.computation_for_return_period), boxes, 4, fillMode, parent,
              30022);
@@ -241,7 +251,8 @@ bool FillCT600Page1AboutThisReturn(TAXI_BOXDATA* boxes, int fillMode) {
              parent, 30023);
     }
 
-    if (sum.no_accounts_reason != 0 || sum.no_computation_reason != 0) WriteReasons(sum, boxes, fillMode);
+    if (fillMode != 2 && (sum.no_accounts_reason != 0 || sum.no_computation_reason != 0))
+        WriteReasons(sum, boxes, fillMode);
 
     static_cast<void>(LoadCT600DataAndRequiredPages(false));  // always 0
 

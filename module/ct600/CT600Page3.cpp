@@ -127,14 +127,19 @@ bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
     const long p = kTaxCalculation;
 
     WriteMoneyBoxById(t.franked_investment_income, boxes, 0, fillMode, p, 30077, false);
-    if (CTAPSpansRateChange()) {
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    // The electronic return has the associated companies section only for a CTAP ending on or after 1 April 2023,
+    // when the number of associated companies sets the rate again; the printed page keeps its boxes.
+    const bool associates = fillMode != 2 || StatesMarginalReliefInBox435(result->ctap_end.GetDay());
+    if (!associates) {
+        // nothing of the section
+    } else if (CTAPSpansRateChange()) {
         Text(std::to_string(t.fy1_associates), boxes, 2, fillMode, p, 30079);
         Text(std::to_string(t.fy2_associates), boxes, 3, fillMode, p, 30080);
     } else {
         Text(std::to_string(std::max(t.fy1_associates, t.fy2_associates)), boxes, 1, fillMode, p, 30078);
     }
-    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
-    if (result != nullptr && CheckCT600RatesForPeriod(result->ctap_start.GetDay(), result->ctap_end.GetDay(), r))
+    if (associates && CheckCT600RatesForPeriod(result->ctap_start.GetDay(), result->ctap_end.GetDay(), r))
         Tick(true, boxes, 4, fillMode, p, 30081);
 
     if (CTAPStartsBeforeLegislationDate(code)) FillCT600Page3FinancialYearBoxes(boxes, fillMode, *r, p);

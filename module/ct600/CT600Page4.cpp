@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bustax/btshfunctions.h"
 #include "busobjects/CoronavirusSupportSchemes.h"
 #include "busobjects/Reconciliation.h"
 #include "client/CTAPAccessors.h"
@@ -11,6 +12,7 @@
 #include "computation/UpdateCT600Values.h"
 #include "ct600/CT600MainPages.h"
 #include "ct600/CT600PageSupport.h"
+#include "sharedtypes/dates.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/schedules/SchedulePageReaders.h"
@@ -62,6 +64,8 @@ double HighestNCDRate(const CT600Struct& r, const ctap_datastruct* result) {
 
 }  // namespace
 
+bool StatesMarginalReliefInBox435(long ctapEnd) { return ctapEnd >= civil::DayNumber(2023, 4, 1); }
+
 NonCorporateDistributionFigures GetNonCorporateDistributionFigures(const CT600Struct& r,
                                                                    const ctap_datastruct* result) {
     // The currency element holds {distributions, profits charged at the NCD rate, tax on them, profits, second
@@ -82,7 +86,15 @@ void WriteCT600Page4TaxCalculation(const CT600Struct& r, const CT600Page4Figures
     const CT600TaxCalculation& t = r.tax_calculation;
     const CT600Deductions& d = r.deductions;
     const long p = kTaxCalculation;
-    WriteMoneyBoxById(d.MarginalReliefRingFence, boxes, 0, fillMode, p, 30091, false);
+    // Box 435: the marginal relief of ring-fence trades; from 1 April 2023 the marginal relief of every company,
+    // which the electronic return states to the penny as the difference of the two amounts it stands between, so
+    // that box 440 is box 430 less box 435.
+    const ctap_datastruct* result = GetCTAPDataForCTAP(g_CurrentCTAPCode);
+    if (fillMode == 2 && result != nullptr && StatesMarginalReliefInBox435(result->ctap_end.GetDay()))
+        WriteMoneyBoxById(BTSHFunctions::round2(t.corporation_tax) - BTSHFunctions::round2(t.corporation_tax_chargeable),
+                          boxes, 0, fillMode, p, 30091, false);
+    else
+        WriteMoneyBoxById(d.MarginalReliefRingFence, boxes, 0, fillMode, p, 30091, false);
     WriteMoneyBoxById(t.corporation_tax - d.MarginalReliefRingFence, boxes, 1, fillMode, p, 30092, false);
     const NonCorporateDistributionFigures ncd = GetNonCorporateDistributionFigures(r, GetCTAPDataForCTAP(g_CurrentCTAPCode));
     if (ncd.applies && kqdoubcmp(figures.highest_ncd_rate, ncd.underlying_rate) > 0) {

@@ -104,8 +104,13 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     const CT600Deductions& d = r.deductions;
     const CT600Reconciliation& rec = r.reconciliation;
     const long p = kTaxOutstanding;
-    WriteMoneyBoxById(d.TaxPayableOnLoansToParticipators, boxes, 1, fillMode, p, 30108, true);
-    Tick(d.CT600ABoxCompleted == 1, boxes, 2, fillMode, p, 30109);
+    // The electronic return states the boxes of the loans to participators only with page CT600A enclosed and a
+    // figure to state; the printed page keeps its box.
+    const bool pageA = r.summary.supplementary_page_required[kPageA] == 1;
+    if (fillMode != 2) WriteMoneyBoxById(d.TaxPayableOnLoansToParticipators, boxes, 1, fillMode, p, 30108, true);
+    else if (pageA && NonZero(d.TaxPayableOnLoansToParticipators))
+        WriteMoneyBoxById(d.TaxPayableOnLoansToParticipators, boxes, 1, fillMode, p, 30108, true);
+    Tick(d.CT600ABoxCompleted == 1 && (fillMode != 2 || pageA), boxes, 2, fillMode, p, 30109);
     WriteMoneyBoxById(d.IncomeTaxDeducted, boxes, 6, fillMode, p, 30113, false);
     WriteMoneyBoxById(d.IncomeTaxRepayable, boxes, 7, fillMode, p, 30114, false);
     WriteMoneyBoxById(rec.TaxPayable, boxes, 8, fillMode, p, 30115, false);
@@ -115,7 +120,8 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
                       r.tax_calculation.corporation_tax_chargeable > 0.0);
     const double cfc = beforeVersion3 ? d.CFCBankLevyAndSurchargePayable : d.CFCTaxPayable;
     const bool pageB = r.summary.supplementary_page_required[kPageB] == 1;
-    if (pageB || Positive(cfc)) WriteMoneyBoxById(cfc, boxes, 3, fillMode, p, 30110, pageB);
+    if (fillMode == 2 ? pageB && NonZero(cfc) : pageB || Positive(cfc))
+        WriteMoneyBoxById(cfc, boxes, 3, fillMode, p, 30110, pageB);
     WriteMoneyBoxById(d.BankLevyPayable, nullptr, 0, fillMode, p, 30300, false);
     WriteMoneyBoxById(d.BankSurchargePayable, nullptr, 0, fillMode, p, 30700, false);
     WriteMoneyBoxById(d.CFCBankLevyAndSurchargePayable, nullptr, 0, fillMode, p, 30268, false);

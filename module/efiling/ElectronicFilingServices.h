@@ -28,12 +28,18 @@ public:
     ~CElectronicTaxReturnOptions() override;
     // Whether a return can be prepared for the client's period (the gateway settings were read).
     bool CanProceed();
+    // Why a return cannot be prepared (the model's reason); empty when it can.
+    std::string NotReadyReason() const { return model_->NotReadyReason(); }
     // Runs the options form for the CTAP.
     void OpenForm(CTAPNo ctap);
     // Whether the stored returns of the loaded period's CTAPs may be transmitted: false when a CTAP's stored return
     // was generated in a format older than 11.9.0.0 and its computation holds chargeable gains, which must be
     // generated again (one message for each such CTAP; every CTAP is checked).
     bool CheckGeneratedReturnsVersion();
+
+    // Generates the CTAP's return without the form, as its defaults and OK would (a test submission when the
+    // gateway is set to test, a new return), and keeps it without the confirmation. True when it was kept.
+    bool GenerateUnattended(CTAPNo ctap);
 
     // OK: 1 keeps the form open, 0 closes it.
     long form_exit() override;
@@ -52,6 +58,12 @@ public:
     CElectronicTaxReturnOptionsModel& Model() { return *model_; }
 
 private:
+    // The checks, the attachments, the generation and the confirmation (when `confirm`); true when kept.
+    bool GenerateAndKeep(bool confirm);
+    bool TestChosen();
+    long ReturnTypeChosen();
+
+    bool unattended_ = false;
     PMCO_INT_REF client_;
     long period_start_;
     long period_end_;

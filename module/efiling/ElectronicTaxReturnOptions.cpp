@@ -14,6 +14,7 @@
 #include "computation_report/TaxPostings.h"
 #include "datamining/DataMiningWriter.h"
 #include "efiling/ElectronicFilingServices.h"
+#include "efiling/ElectronicReturnOutcome.h"
 #include "efiling/ElectronicTaxReturnStored.h"
 #include "practice/addressbook.h"
 #include "practice/storedreturns.h"
@@ -120,7 +121,8 @@ void CElectronicTaxReturnOptions::OpenForm(CTAPNo ctap) {
     FillCTAPPeriodCombo(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)),
                         picker_);
     model_->SetCTAPNo(CCTAPEnumerationSupport::ComboIndexToCTAPNo(std::max(0, picker_.get_index())));
-    static_cast<void>(status_.set(kStatusLive));
+    // With the gateway set to its test service (KQ.INI) the return is a test submission unless the person says.
+    static_cast<void>(status_.set(model_->IsGatewayTest() ? kStatusTest : kStatusLive));
     static_cast<void>(return_type_.set(kReturnNew));
     ShowSummaryAnswers(model_->GetCTAPNo(), include_accounts_, computation_not_included_);
     show_form(1);
@@ -141,36 +143,46 @@ bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
     const CT600Struct* r = GetCT600StructForCTAP(
         static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(model_->GetCTAPNo(), false)));
     if (ctap == nullptr || r == nullptr) {
+        NoteElectronicReturnReason("The CTAP has no return to generate: compute the client first.");
         wp_messagebox(Caption().c_str(), "^eThe CTAP has no return to generate: compute the client first.");
         return false;
     }
+    // What a generation stopped half-way left is removed first: the CTAP then has a whole return or none.
+    static_cast<void>(model_->RemoveHalfMadeReturn(&g_CTaxCurrency));
     bool passed = true;
+    const auto refuse = [&](const char* text) {
+        std::string reason = text;
+        if (reason.rfind("^e", 0) == 0) reason.erase(0, 2);
+        NoteElectronicReturnReason(reason);
+        wp_messagebox(Caption().c_str(), text);
+        passed = false;
+    };
     // 1. Losses brought forward under a computation taxonomy before "ct-2017-10-01" (boxes 263, 285 and 312; the
     // group and consortium page keeps no figures of boxes C130 and C195 in this build).
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
     if (GetTaxonomyIdForDate(ctap->GetStartDate()) < kLossesBroughtForwardTaxonomy &&
         (NonZero(d.CarriedForwardNonTradeDeficits) || NonZero(d.TradingLossesCarriedForwardClaimed) ||
          NonZero(d.GroupReliefForCarriedForwardLosses))) {
-        wp_messagebox(Caption().c_str(),
+        refuse(
                       "HMRC have not yet updated their systems to reflect the changes in the\nutilisation of losses "
                       "brought forward.\n\nFor this reason any Corporation Tax Returns with values within Boxes 263,"
                       "\n285, 312, C130 or C195 cannot currently be filed online. An update to our\nsoftware will be "
                       "made as soon as the HMRC systems are updated.\n\nIf you still require to file a Corporation "
                       "Tax Return before HMRC update\ntheir systems you are advised to contact your HMRC office.\n");
-        passed = false;
     }
     // 2. Northern Ireland data.
     if (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity != 0) {
-        wp_messagebox(Caption().c_str(),
-                      "Please be aware it is not currently possible to file a CT600 with any Northern Ireland data "
-                      "entered");
-        passed = false;
+        refuse("Please be aware it is not currently possible to file a CT600 with any Northern Ireland data entered");
     }
     // 3. A return already stored for the CTAP.
-    const long type = return_type_.get();
+    const long type = ReturnTypeChosen();
     const int status = IsThereAnActiveReturn(client_, ctap->GetEndDate(), 1);
     auto ask = [&](const char* title, const char* text, const char* buttons, int defaultKey, int refuseKey) {
-        if (wp_promptbox(title, text, buttons, defaultKey, 0) == refuseKey) passed = false;
+        if (wp_promptbox(title, text, buttons, defaultKey, 0) != refuseKey) return;
+        std::string reason = text;
+        if (reason.rfind("^e", 0) == 0) reason.erase(0, 2);
+        NoteElectronicReturnReason(reason);
+        passed = false;
     };
     switch (status) {
         case 0:
@@ -195,19 +207,15 @@ bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
                     "&Yes|&No", 'N', 'N');
             break;
         case 2:
-            wp_messagebox(Caption().c_str(),
-                          "A return for this Client and Period has already been transmitted to HMRC.\nPlease go to the "
+            refuse("A return for this Client and Period has already been transmitted to HMRC.\nPlease go to the "
                           "Reports / Transmit Internet Return option and use the \nQuery Again option to determine "
                           "the return's status.\nGenerating a return now may cause the new return to be rejected.\n");
-            passed = false;
             break;
         case 3:
             if (type == kReturnNew) {
-                wp_messagebox(Caption().c_str(),
-                              "A return for this Client and Period has already been submitted and accepted by HMRC."
+                refuse("A return for this Client and Period has already been submitted and accepted by HMRC."
                               "\nTherefore generation of a new return has been disabled. Click OK to return to the "
                               "\nElectronic Tax Return Options screen and select to produce an amended return.\n");
-                passed = false;
             } else if (type == kReturnAmended) {
                 ask(Caption().c_str(),
                     "A return for this Client and Period has already been submitted and accepted by HMRC.\nDo you "
@@ -229,9 +237,9 @@ void CElectronicTaxReturnOptions::BuildReturnName() {
 
 bool CElectronicTaxReturnOptions::PrepareAndGenerateReturn() {
     dsp("Preparing the client's data - please wait");
-    model_->SetTestReturn(status_.get() == kStatusTest);
-    model_->SetNewReturn(return_type_.get() == kReturnNew);
-    const bool generated = model_->GenerateReturn(&g_CTaxCurrency, &g_CurrentCTAPCode, &g_ActiveCTAPCode,
+    model_->SetTestReturn(TestChosen());
+    model_->SetNewReturn(ReturnTypeChosen() == kReturnNew);
+    const bool generated = model_->GenerateReturn(&g_CTaxCurrency, &g_CurrentCTAPCode, &g_ComputeCTAPCode,
                                                   &g_CT600BStartRow, true, &request_);
     clrdsp();
     return generated;
@@ -245,7 +253,7 @@ bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
         (r->summary.computation_for_return_period == 0 && r->summary.computation_for_different_period == 0))
         return true;  // no computation goes with this return
     g_ReturnCTAPNo = static_cast<std::int32_t>(ctap);
-    g_ActiveCTAPCode = code;
+    g_ComputeCTAPCode = code;
     const std::string name = model_->GetReturnName() + "_computation.html";
     const bool made = SelectIXBRLReportOutput(kTaggedComputationReport, name.c_str());
     g_ReturnCTAPNo = -1;
@@ -262,40 +270,66 @@ bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
     return true;
 }
 
-long CElectronicTaxReturnOptions::form_exit() {
+long CElectronicTaxReturnOptions::form_exit() { return GenerateAndKeep(true) ? 0 : 1; }
+
+bool CElectronicTaxReturnOptions::GenerateUnattended(CTAPNo ctap) {
+    model_->SetCTAPNo(ctap);
+    unattended_ = true;
+    return GenerateAndKeep(false);
+}
+
+bool CElectronicTaxReturnOptions::TestChosen() {
+    return unattended_ ? model_->IsGatewayTest() : status_.get() == kStatusTest;
+}
+
+long CElectronicTaxReturnOptions::ReturnTypeChosen() { return unattended_ ? kReturnNew : return_type_.get(); }
+
+bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
+    // A CTAP under the CT600 before its version 3 is refused before anything is made for it.
+    if (CTAPStartsBeforeLegislationDate(
+            static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(model_->GetCTAPNo(), false)))) {
+        NoteElectronicReturnReason(kEarlierReturnNotFiledText);
+        wp_messagebox(Caption().c_str(), kEarlierReturnNotFiledText);
+        return false;
+    }
     CAccountPeriod* period = g_CTaxCurrency.account_period;
     if (period != nullptr &&
         !SetClientInUseForCTAP(client_, g_CTaxCurrency.period_id, static_cast<std::uint32_t>(model_->GetCTAPNo())))
         CTaxLog::Write("The client could not be marked in use for CTAP %d\n", static_cast<int>(model_->GetCTAPNo()));
-    if (!CheckBeforeGeneration()) return 1;
+    if (!CheckBeforeGeneration()) return false;
     BuildReturnName();
     model_->ClearAttachments();
-    if (!AttachGeneratedComputation()) return 1;
-    if (!PrepareAndGenerateReturn()) return 1;
+    if (!AttachGeneratedComputation()) {
+        NoteElectronicReturnReason("The tax computation could not be made for the return.");
+        return false;
+    }
+    if (!PrepareAndGenerateReturn()) return false;
 
     std::string accountsUnit;
     std::string computationUnit;
     const OptionalAmount accounts = model_->GetAccountsTaxLiability(&g_CTaxCurrency, accountsUnit);
     const OptionalAmount computation = model_->GetComputationTaxLiability(&g_CTaxCurrency, computationUnit);
     const OptionalAmount ct600 = model_->GetReturnTaxLiability();
-    bool kept = false;
-    {
+    // Unattended, the stored return is kept, as OK on the confirmation keeps it.
+    bool kept = !confirm;
+    if (confirm) {
         CElectronicTaxReturnStored stored(accounts, accountsUnit, computation, computationUnit, ct600);
         kept = stored.process();
     }
     if (!kept) {
+        NoteElectronicReturnReason("The stored return was deleted.");
         model_->DeleteGeneratedReturn(&g_CTaxCurrency);
-        return 1;
+        return false;
     }
-    WriteTaxPostingsToClientAccount(&g_CTaxCurrency, g_ActiveCTAPCode);
+    WriteTaxPostingsToClientAccount(&g_CTaxCurrency, g_ComputeCTAPCode);
     if (g_CTaxCurrency.report_status == 3) {
-        DataMiningWriter writer(static_cast<std::int32_t>(g_CTaxCurrency.client_no), g_ActiveCTAPCode);
+        DataMiningWriter writer(static_cast<std::int32_t>(g_CTaxCurrency.client_no), g_ComputeCTAPCode);
         if (const std::int32_t status = writer.RefreshCTAPRecord(); status != 0)
             CTaxLog::Write("The data-mining record of the filed CTAP could not be refreshed (status %d)\n", status);
-        if (const ctap_datastruct* result = GetCTAPDataForCTAP(g_ActiveCTAPCode))
+        if (const ctap_datastruct* result = GetCTAPDataForCTAP(g_ComputeCTAPCode))
             static_cast<void>(writer.NotifyCTAPRecalculated(result->ctap_end.GetDay()));  // tells, answers nothing used
     }
-    return 0;
+    return true;
 }
 
 bool CElectronicTaxReturnOptions::CheckGeneratedReturnsVersion() {

@@ -21,6 +21,7 @@
 #include "ct600/CT600BoxWriters.h"
 #include "ct600/CT600RequiredPages.h"
 #include "efiling/ElectronicReturnFillers.h"
+#include "efiling/ElectronicReturnOutcome.h"
 #include "efiling/ElectronicTaxReturnWarningUI.h"
 #include "efiling/IRMarkDataAccess.h"
 #include "electronicreturn/Credentials.h"
@@ -46,7 +47,6 @@
 #include "winctl/window.h"
 
 bool g_FinalisingReturn = false;
-std::int32_t g_ActiveCTAPCode = 6;
 
 namespace {
 
@@ -90,7 +90,14 @@ void DoXmlValidationReport(const std::vector<ReturnValidationMessage>& messages,
         text += "\n" + m.text;
         CTaxLog::Write("XML check of %s: %s (line %d)\n", clientId.c_str(), m.text.c_str(), m.line);
     }
+    NoteElectronicReturnReason(text);
     static_cast<void>(wp_messagebox("XML Validation Report", text.c_str()));
+}
+
+// A message that stops the return: shown, and kept as the reason of the outcome.
+void ReturnMessage(const std::string& text) {
+    NoteElectronicReturnReason(text);
+    static_cast<void>(wp_messagebox("Electronic Tax Return", text.c_str()));
 }
 
 }  // namespace
@@ -157,13 +164,21 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
     const std::string guid = hasAgent ? PmFieldText(details.guid, sizeof details.guid) : std::string();
     std::string userId;
     std::string password;
+    not_ready_reason_.clear();
     if (!guid.empty()) {
         std::string error;
-        if (!credentials::Read(kq::GetDataFolder(), guid, &userId, &password, &error))
+        if (!credentials::Read(kq::GetDataFolder(), guid, &userId, &password, &error)) {
             CTaxLog::Write("Gateway credentials of the client's agent: %s\n", error.c_str());
-    } else if (agent.status() != kPmAgentNone) {
+            not_ready_reason_ = "no gateway credentials are kept for the client's agent " + guid + ": " + error +
+                                " (ctax credentials set)";
+        }
+    } else if (!hasAgent || agent.status() == kPmAgentNone) {
+        not_ready_reason_ = "the client has no agent with a GUID in the practice manager, under which the gateway "
+                            "credentials are kept";
+    } else {
         CTaxLog::Write("The agent of client %u cannot be read (status %d)\n", g_CTaxCurrency.client_ref.client_no,
                        agent.status());
+        not_ready_reason_ = "the agent of the client cannot be read (status " + std::to_string(agent.status()) + ")";
     }
     if (test) {
         sender_id_ = userId;
@@ -171,11 +186,12 @@ bool CElectronicTaxReturnOptionsModel::ReadGatewaySettings() {
         // The test reference follows the one rule of the test switch (ten digits, each replacement logged).
         tax_reference_ = GatewayTestTaxReference();
         gateway_test_ = 1;
-        ready_ = true;
+        // The test service takes a submission with the agent's credentials too.
+        ready_ = !userId.empty() && !password.empty();
     } else if (!userId.empty() && !password.empty()) {
         sender_id_ = userId;
         password_ = password;
-        const CT600Struct* record = GetCT600Struct(g_ActiveCTAPCode);
+        const CT600Struct* record = GetCT600Struct(g_ComputeCTAPCode);
         tax_reference_ = record != nullptr
                              ? PmFieldText(record->company_information.tax_district,
                                        sizeof record->company_information.tax_district) +
@@ -317,6 +333,7 @@ namespace {
 // Shows one warning of the return's checks and waits for it; true when it was closed through OK.
 bool ShowWarning(CTAPNo ctap, const std::string& title, const std::string& text, int screen,
                  const char* buttonText = nullptr, bool* linkFollowed = nullptr) {
+    NoteElectronicReturnReason(text);
     ElectronicTaxReturnWarningUI form(ctap, title, text, screen);
     if (buttonText != nullptr) form.SetButtonText(buttonText);
     const bool ok = form.process();
@@ -374,6 +391,23 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
     const std::string charityNumber = record->charities.RegistrationNumber();
     const bool charity = CValidation::ValidateCCRNumber(charityNumber);
 
+    // The return states accounts and a computation only when they go with it (boxes 80 and 85); otherwise the
+    // Summary page must give the reason (box 90). A live return without either is stopped; a test return is
+    // written with the warning.
+    const ElectronicReturnEnclosures& enclosed = g_ElectronicReturnEnclosures;
+    const bool accountsStated = (!enclosed.known || enclosed.accounts) &&
+                                (sum.accounts_for_return_period != 0 || sum.accounts_for_different_period != 0);
+    const bool computationStated = (!enclosed.known || enclosed.computation) &&
+                                   (sum.computation_for_return_period != 0 || sum.computation_for_different_period != 0);
+    const bool testSubmission = IsTestSubmission();
+    if (testSubmission) {
+        std::string warning;
+        if (!accountsStated && sum.no_accounts_reason == 0) warning += "\n" + Shared(457);
+        if (!computationStated && sum.no_computation_reason == 0) warning += "\n" + Shared(592);
+        if (!warning.empty())
+            NoteElectronicReturnWarning("the test return is written without accounts or computation, or the "
+                                        "reason for none (Summary page):" + warning);
+    }
     struct Check {
         bool passed;
         std::uint32_t text;
@@ -397,12 +431,8 @@ bool CElectronicTaxReturnOptionsModel::ValidateReturn(G_CURRENCY* client) {
           {CValidation::ValidateUTRLength(Field(c.tax_district, sizeof c.tax_district) +
                                           Field(c.tax_reference, sizeof c.tax_reference)),
            461}}},
-        {2,
-         {{sum.accounts_for_return_period != 0 || sum.accounts_for_different_period != 0 || sum.no_accounts_reason != 0,
-           457},
-          {sum.computation_for_return_period != 0 || sum.computation_for_different_period != 0 ||
-               sum.no_computation_reason != 0,
-           592}}},
+        {2, {{accountsStated || sum.no_accounts_reason != 0 || testSubmission, 457},
+             {computationStated || sum.no_computation_reason != 0 || testSubmission, 592}}},
         {3,
          {{CValidation::ValidateDeclarationName(Field(record->declaration.declarant_name,
                                                       sizeof record->declaration.declarant_name)),
@@ -541,11 +571,15 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     if (client == nullptr || first == nullptr || second == nullptr || cursor == nullptr) return false;
     if (request != nullptr) *request = DrillDownRequest{};
     SetReturnMode(forFiling);
+    // A CTAP under the CT600 before its version 3 has no electronic return the tax authority still takes.
+    if (mode_ == 3) {
+        ReturnMessage(kEarlierReturnNotFiledText);
+        return false;
+    }
     CConfigInfo* config = GetConfigInfo();
     CT600Struct* record = PrepareCTAPForReturn(*first, *second, *cursor);
     if (record == nullptr) {
-        static_cast<void>(wp_messagebox("Electronic Tax Return",
-                                        "The CTAP has no return to generate: compute the client first."));
+        ReturnMessage("The CTAP has no return to generate: compute the client first.");
         return false;
     }
     // The page fillers work on the model's CTAP.
@@ -553,8 +587,19 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     g_ComputeCTAPCode = *first;
     struct Restore {
         std::int32_t saved;
-        ~Restore() { g_ComputeCTAPCode = saved; }
+        ~Restore() {
+            g_ComputeCTAPCode = saved;
+            g_ElectronicReturnEnclosures = ElectronicReturnEnclosures{};
+        }
     } restore{savedCompute};
+    // A return for filing states what goes with it; one only looked at shows the Summary page's answers.
+    if (mode_ == 2) {
+        g_ElectronicReturnEnclosures.known = true;
+        for (const AttachmentRecord& a : attachments_) {
+            if (a.kind == 2) g_ElectronicReturnEnclosures.accounts = true;
+            if (a.kind == 1) g_ElectronicReturnEnclosures.computation = true;
+        }
+    }
 
     if (!Library().StartReturn(1)) return false;
     SetGatewayDetails(record);
@@ -570,6 +615,7 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     const TKCONF* conf = GetTkConf();
     if (conf == nullptr) {
         _exgen_error(10, "Failure to read config file.", 0, kSource, __LINE__);
+        NoteElectronicReturnReason("Failure to read config file.");
         return false;
     }
     // A return only looked at (the print driver names none) gets a name of its own, so that viewing it never
@@ -583,11 +629,14 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     const std::string stylesheet = SelectStylesheet(suite);
     if (mode_ == 2 || mode_ == 3) client->report_status = test_return_ ? 1 : 3;
 
+    // A return for filing is written under a passing name; it takes the return's name last, once its IRmark and
+    // its submission are kept, so that a return under its name is always a whole one.
+    const bool filing = mode_ == 2;
     std::string irmark;
     std::string xml;
-    if (!Library().WriteReturn(folder, name, stylesheet, irmark, xml)) {
+    if (!Library().WriteReturn(folder, filing ? name + kPartialSuffix : name, stylesheet, irmark, xml)) {
         const std::string why = "The electronic return could not be written: " + Library().LastError();
-        static_cast<void>(wp_messagebox("Electronic Tax Return", why.c_str()));
+        ReturnMessage(why);
         CTaxLog::Write("%s\n", why.c_str());
         return false;
     }
@@ -615,15 +664,93 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
                 if (config != nullptr) config->SetReportingContext(3);
                 static_cast<void>(PrepareReportOutput(10));  // the internet-filing report tells its own outcome
             }
+            if (filing) DiscardReturnSet(client, folder, name);
             DeleteGeneratedReturn(client);
             return false;
         }
     }
+    // The person chose to replace a stored return: it goes before the new one's records are written over its
+    // own, so that its name never stands for a message whose records are the new one's.
+    if (filing) {
+        std::error_code ec;
+        fs::remove(fs::path(folder) / (name + ".xml"), ec);  // none there is what is asked for
+    }
     const bool stored = StoreIRmark(client, irmark, xml, folder, request);
     if (mode_ == 0 || mode_ == 1) return stored;
-    // The transmission sends the stored submission: a return without it is not ready to file.
-    const bool submitted = WriteSubmissionRecord(client, xml);
-    return stored && submitted;
+    if (!stored) {
+        DiscardReturnSet(client, folder, name);
+        return false;
+    }
+    return KeepReturnSet(client, folder, name, irmark, xml);
+}
+
+bool CElectronicTaxReturnOptionsModel::KeepReturnSet(G_CURRENCY* client, const std::string& folder,
+                                                     const std::string& name, const std::string& irmark,
+                                                     const std::string& xml) {
+    const long end = ModelCTAPEnd(client);
+    const fs::path partial = fs::path(folder) / (name + kPartialSuffix + ".xml");
+    const fs::path final = fs::path(folder) / (name + ".xml");
+    // The transmission sends the stored submission with its IRmark: a return without them is not ready to file.
+    bool kept = dvartxco::SaveIRmark(client->client_ref.client_no, end, irmark, kReturnTypeCT600, !test_return_);
+    if (!kept) ReturnMessage("The IRmark of the electronic return could not be kept.");
+    kept = kept && WriteSubmissionRecord(client, xml);
+    std::error_code ec;
+    if (kept) {
+        fs::rename(partial, final, ec);
+        if (ec) ReturnMessage("The electronic return could not be put in its place " + final.string() + ": " +
+                              ec.message());
+        kept = !ec;
+    }
+    if (!kept) {
+        DiscardReturnSet(client, folder, name);
+        return false;
+    }
+    NoteElectronicReturnKept(final.string());
+    return true;
+}
+
+void CElectronicTaxReturnOptionsModel::DiscardReturnSet(G_CURRENCY* client, const std::string& folder,
+                                                        const std::string& name) {
+    std::error_code ec;
+    fs::remove(fs::path(folder) / (name + kPartialSuffix + ".xml"), ec);
+    fs::remove(fs::path(folder) / (name + ".xml"), ec);
+    const long end = ModelCTAPEnd(client);
+    if (end == 0) return;
+    static_cast<void>(dvartxco::DeleteIRmark(client->client_ref.client_no, end, kReturnTypeCT600));
+    ClientIRSubmissionData data;
+    data.client_no = client->client_ref.client_no;
+    data.ctap_end = static_cast<std::int32_t>(end);
+    static_cast<void>(ClientIRSubmission().Delete(data));  // none there is what is asked for
+}
+
+bool CElectronicTaxReturnOptionsModel::RemoveHalfMadeReturn(G_CURRENCY* client) {
+    const long end = ModelCTAPEnd(client);
+    if (end == 0 || client == nullptr) return false;
+    const std::string name = "CT" + std::to_string(client->client_ref.client_no) + "_" + std::to_string(end);
+    const std::string dataFolder = kq::GetDataFolder();
+    const fs::path folder = fs::path(dataFolder.empty() ? std::string(".") : dataFolder) / "Internet" / name;
+    std::error_code ec;
+    const bool whole = fs::is_regular_file(folder / (name + ".xml"), ec);
+    const bool partial = fs::exists(folder / (name + kPartialSuffix + ".xml"), ec);
+    std::string irmark;
+    const bool marked = dvartxco::ReadIRmark(client->client_ref.client_no, end, kReturnTypeCT600, &irmark, nullptr);
+    ClientIRSubmissionData data;
+    data.client_no = client->client_ref.client_no;
+    data.ctap_end = static_cast<std::int32_t>(end);
+    const bool submitted = ClientIRSubmission().Read(data);
+    if (whole) {
+        if (partial) fs::remove(folder / (name + kPartialSuffix + ".xml"), ec);
+        return partial;
+    }
+    if (!partial && !marked && !submitted) return false;
+    // A generation stopped half-way left part of a return: none of it counts.
+    DiscardReturnSet(client, folder.string() + "/", name);
+    CIRMarkDataAccess access;
+    const int returnType = kReturnTypeCT600;
+    static_cast<void>(access.SaveIRmark(&client->client_ref, end, g_CurrentCTAPCode, std::string(), &returnType,
+                                        false));  // the print's mark of a finalisation that was stopped, if kept
+    CTaxLog::Write("The half-made electronic return %s was removed\n", name.c_str());
+    return true;
 }
 
 bool CElectronicTaxReturnOptionsModel::WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml) {
@@ -638,6 +765,7 @@ bool CElectronicTaxReturnOptionsModel::WriteSubmissionRecord(G_CURRENCY* client,
         if (!written) CTaxLog::Write("The submission record of the return could not be written\n");
         return written;
     } catch (const std::exception& e) {
+        NoteElectronicReturnReason(e.what());
         static_cast<void>(wp_messagebox("Software Exception", e.what()));
         return false;
     }
@@ -814,7 +942,7 @@ void CElectronicTaxReturnOptionsModel::UpdatePracticeManagerJobStage(const PMCO_
 // ---- Figures of the confirmation ------------------------------------------------------------------------------------
 
 OptionalAmount CElectronicTaxReturnOptionsModel::GetReturnTaxLiability() {
-    const CT600Struct* record = GetCT600Struct(g_ActiveCTAPCode);
+    const CT600Struct* record = GetCT600Struct(g_ComputeCTAPCode);
     if (record == nullptr) return {};
     return {true, record->reconciliation.TaxPayable};
 }

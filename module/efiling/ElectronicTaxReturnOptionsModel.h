@@ -29,8 +29,13 @@ struct OptionalAmount {
 
 // Set while a generated return is finalised (viewed or printed with its IRmark kept).
 extern bool g_FinalisingReturn;
-// The CTAP code of the options form's return (the second CTAP code the generation is handed).
-extern std::int32_t g_ActiveCTAPCode;
+// The name a return for filing is written under until its IRmark and submission are kept ("<name>.partial.xml").
+inline constexpr const char* kPartialSuffix = ".partial";
+// Why a CTAP under the CT600 before its version 3 is not filed electronically.
+inline constexpr const char* kEarlierReturnNotFiledText =
+    "A return for a CTAP starting before 1 April 2015 cannot be filed electronically: the tax authority takes only "
+    "the CT600 version 3 (the CT-2014 return), which covers periods starting on or after 1 April 2015. File this "
+    "return on paper.";
 
 // The page codes of a return: 42 main (detailed), 43 main (short), 44-53 pages A to J, 59 K, 60 L.
 inline constexpr std::int32_t kMainReturnPage = 42, kShortReturnPage = 43, kPageCodeK = 59, kPageCodeL = 60;
@@ -58,6 +63,8 @@ public:
     // practice manager); the ready flag.
     bool ReadGatewaySettings();
     bool CanProceed() const { return ready_; }
+    // Why the gateway settings are not complete (no agent, no credentials kept); empty when they are.
+    const std::string& NotReadyReason() const { return not_ready_reason_; }
     void SetCTAP(long code);
     void SetCTAPNo(const CTAPNo& ctap) { ctap_ = ctap; }
     CTAPNo GetCTAPNo() const { return ctap_; }
@@ -81,6 +88,11 @@ public:
     const std::string& GetSenderId() const { return sender_id_; }
     const std::string& GetTaxReference() const { return tax_reference_; }
     const std::string& GetEmail() const { return email_; }
+    // A submission to the gateway's test service: chosen on the form, or the gateway is set to test (KQ.INI).
+    bool IsTestSubmission() const { return test_return_ || gateway_test_ != 0; }
+    // Removes what a generation stopped half-way left of the return of the model's CTAP (its message under its
+    // passing name, or its IRmark and submission without the message); true when something was removed.
+    bool RemoveHalfMadeReturn(G_CURRENCY* client);
 
     // ---- The run ----
     // Generates the return of the model's CTAP; `first`, `second` and `cursor` receive the CTAP codes and the
@@ -124,6 +136,13 @@ private:
     // Stores the generated return as the client's submission for the CTAP; false when it could not be written.
     [[nodiscard]] bool WriteSubmissionRecord(G_CURRENCY* client, const std::string& xml);
     long ModelCTAPEnd(G_CURRENCY* client) const;
+    // Keeps the IRmark and the submission of the return written under its passing name, then gives it its name;
+    // anything that fails removes the set and answers false.
+    [[nodiscard]] bool KeepReturnSet(G_CURRENCY* client, const std::string& folder, const std::string& name,
+                                     const std::string& irmark, const std::string& xml);
+    // Removes the return of the model's CTAP under its name and under its passing name, its IRmark and its
+    // submission.
+    void DiscardReturnSet(G_CURRENCY* client, const std::string& folder, const std::string& name);
     OptionalAmount TaxLiabilityOfAttachment(std::int32_t kind, const std::vector<const char*>& names, long from,
                                             long to, std::string& unit) const;
 
@@ -135,6 +154,7 @@ private:
     std::string email_;
     std::string timestamp_;
     bool ready_ = false;
+    std::string not_ready_reason_;
     std::string return_name_;
     std::string stylesheet_ = "ct600.xsl";
     CTAPNo ctap_ = static_cast<CTAPNo>(-1);

@@ -19,6 +19,7 @@
 #include "computation_report/output/ReportOutput.h"
 #include "computation_report/output/ReportingHelper.h"
 #include "efiling/ElectronicFilingServices.h"
+#include "efiling/ElectronicReturnOutcome.h"
 #include "forms/forms.h"
 #include "navigation/ClientWarnings.h"
 #include "navigation/NavigationPanel.h"
@@ -33,6 +34,7 @@
 #include "shell/CommandDispatch.h"
 #include "shell/LaunchEvents.h"
 #include "shell/ShellCommands.h"
+#include "useragent/useragent.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -269,18 +271,37 @@ CTAPNo ElectronicReturnCTAP(bool launchedByHost) {
 }  // namespace
 
 void JumpElectronicTaxReturn(HWND, bool launchedByHost) {
+    BeginElectronicReturnOutcome();
     PMCO_INT_REF client{};
-    if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
-    CompanyInformationDataAccess().CT600Read_CompanyInformation_AllCTAPs();
-    if (!EnsureClientReady()) return;
-    CElectronicTaxReturnOptions options(client, g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
-    if (!options.CanProceed()) {
-        wp_messagebox("Electronic Tax Return",
-                      "^eThe electronic return cannot be prepared: no gateway credentials are kept for the "
-                      "client's agent.");
+    if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) {
+        NoteElectronicReturnReason("The client on the toolbar is not known.");
         return;
     }
-    options.OpenForm(ElectronicReturnCTAP(launchedByHost));
+    CompanyInformationDataAccess().CT600Read_CompanyInformation_AllCTAPs();
+    if (!EnsureClientReady()) {
+        NoteElectronicReturnReason("The client could not be made ready for the return.");
+        return;
+    }
+    CElectronicTaxReturnOptions options(client, g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
+    const CTAPNo ctap = ElectronicReturnCTAP(launchedByHost);
+    // Without anyone at the keyboard the return is generated as the form's defaults and OK would make it.
+    const bool unattended = ua::Agent().RunsUnattended();
+    // A CTAP whose return cannot be filed electronically is refused for that reason, before the credentials.
+    if (unattended && CTAPStartsBeforeLegislationDate(static_cast<std::int32_t>(
+                          CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)))) {
+        static_cast<void>(options.GenerateUnattended(ctap));
+        return;
+    }
+    if (!options.CanProceed()) {
+        const char* text = "The electronic return cannot be prepared: no gateway credentials are kept for the "
+                           "client's agent.";
+        const std::string why = options.NotReadyReason();
+        NoteElectronicReturnReason(why.empty() ? std::string(text) : std::string(text) + " (" + why + ")");
+        wp_messagebox("Electronic Tax Return", (std::string("^e") + text).c_str());
+        return;
+    }
+    if (unattended) static_cast<void>(options.GenerateUnattended(ctap));  // the outcome says how it went
+    else options.OpenForm(ctap);
 }
 
 void JumpTransmitAllClients(HWND, bool) {

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(XsdSearchTest, ReturnSchemaReasonListsInSchemaOrder) {
-    const XSDSearch xsd(SourceDir() + "/CT-2014-v1-991.xsd");
+    const XSDSearch xsd(SourceDir() + "/CT-2014-v1-993.xsd");
     ASSERT_TRUE(xsd.isLoaded());
     const auto accounts = xsd.GetXSDEnumerationItemList("NoAccountsReason", true);
     ASSERT_EQ(accounts.size(), 7u);
@@ -109,7 +109,7 @@ TEST_F(XsdSearchTest, InstallPutsTheReturnSchemaWhereTheSuiteLooks) {
     EXPECT_TRUE(fs::exists(folder_ / "Tax Files" / "Return Files" / "envelope-v2-0-HMRC.xsd"));
     EXPECT_TRUE(fs::exists(folder_ / "Tax Files" / "Return Files" / "xmldsig-core-schema.xsd"));
     EXPECT_EQ(fs::file_size(folder_ / "Tax Files" / "Return Files" / "CT600.xsd"),
-              fs::file_size(fs::path(SourceDir()) / "CT-2014-v1-991.xsd"));
+              fs::file_size(fs::path(SourceDir()) / "CT-2014-v1-993.xsd"));
     const XSDSearch xsd(folder_.string(), kCT600SchemaRelativePath);
     ASSERT_TRUE(xsd.isLoaded());
     EXPECT_EQ(xsd.GetXSDEnumerationItemList("NoAccountsReason", true).at(2), "Not within charge to CT");
@@ -119,7 +119,7 @@ TEST_F(XsdSearchTest, InstallPutsTheReturnSchemaWhereTheSuiteLooks) {
     // A source folder without the files names the one it could not read and installs nothing new.
     const fs::path other = folder_ / "other";
     EXPECT_FALSE(InstallCT600Schemas((folder_ / "nothing").string(), other.string(), &error));
-    EXPECT_NE(error.find("CT-2014-v1-991.xsd"), std::string::npos);
+    EXPECT_NE(error.find("CT-2014-v1-993.xsd"), std::string::npos);
     EXPECT_FALSE(fs::exists(other / "Tax Files" / "Return Files" / "CT600.xsd"));
 }
 

@@ -115,7 +115,7 @@ int ValidateReturnBody(const std::string& xml, const fs::path& folder, std::stri
     xmlFreeDoc(part);
     xmlFreeDoc(doc);
     if (saved < 0) return -1;
-    return RunCommand("xmllint --nonet --noout --schema " + Quote(SchemaDir() / "CT-2014-v1-991.xsd") + " " +
+    return RunCommand("xmllint --nonet --noout --schema " + Quote(SchemaDir() / "CT-2014-v1-993.xsd") + " " +
                           Quote(partFile) + " 2>&1",
                       out);
 }
@@ -179,7 +179,7 @@ TEST_F(ElectronicReturnTest, ASmallReturnValidatesAgainstBothSchemasAndCarriesIt
     ASSERT_GE(xmlSaveFile(partFile.string().c_str(), part), 0);
     xmlFreeDoc(part);
     xmlFreeDoc(doc);
-    EXPECT_EQ(RunCommand("xmllint --nonet --noout --schema " + Quote(SchemaDir() / "CT-2014-v1-991.xsd") + " " +
+    EXPECT_EQ(RunCommand("xmllint --nonet --noout --schema " + Quote(SchemaDir() / "CT-2014-v1-993.xsd") + " " +
                       Quote(partFile) + " 2>&1",
                   &out),
               0)

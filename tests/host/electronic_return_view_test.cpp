@@ -172,7 +172,7 @@ TEST_F(ElectronicReturnViewTest, EveryDemoCompanysReturnValidatesAgainstTheRetur
         const fs::path body = Write(std::string(c.client) + "_body.xml", "<?xml version=\"1.0\"?>\n" +
                                                                       xml.substr(from, to + 13 - from) + "\n");
         const fs::path log = Write(std::string(c.client) + "_lint.txt", "");
-        const int lint = std::system(("xmllint --nonet --noout --schema " + Q(hmrc / "CT-2014-v1-991.xsd") + " " +
+        const int lint = std::system(("xmllint --nonet --noout --schema " + Q(hmrc / "CT-2014-v1-993.xsd") + " " +
                                       Q(body) + " >" + Q(log) + " 2>&1")
                                          .c_str());
         EXPECT_EQ(lint, 0) << Slurp(log) << xml;

@@ -62,7 +62,7 @@ protected:
         if (from == std::string::npos || to == std::string::npos) return -1;
         const fs::path body = Write("body.xml", "<?xml version=\"1.0\"?>\n" + xml.substr(from, to + 13 - from) + "\n");
         const fs::path out = Write("lint.txt", "");
-        const fs::path schema = fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc" / "CT-2014-v1-991.xsd";
+        const fs::path schema = fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc" / "CT-2014-v1-993.xsd";
         const int code = std::system(
             ("xmllint --nonet --noout --schema " + Q(schema) + " " + Q(body) + " >" + Q(out) + " 2>&1").c_str());
         *log = Slurp(out);
@@ -138,13 +138,11 @@ TEST_F(FiledOutputsTest, ADormantAndALossMakingCompanyFileReturnsThatMeetTheSche
 // A data folder named relative to the current directory files its return with the computation made for it
 // attached, and the computation goes nowhere but the return's folder.
 TEST_F(FiledOutputsTest, AReturnIsFiledFromADataFolderNamedByARelativePath) {
+    // The demo's companies file through the demo's agent: here under this test's agent GUID.
     std::string practice = Slurp(Demo());
-    const std::size_t end = practice.rfind('}');
-    ASSERT_NE(end, std::string::npos);
-    practice = practice.substr(0, end) + ", " + kAgent + "}";
-    const std::string anchor = R"("id": "ACME01",)";
-    ASSERT_NE(practice.find(anchor), std::string::npos);
-    practice.replace(practice.find(anchor), anchor.size(), anchor + R"( "agent": 1,)");
+    const std::string guid = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+    ASSERT_NE(practice.find(guid), std::string::npos);
+    practice.replace(practice.find(guid), guid.size(), "AG-FILE");
     ImportWithAgent(practice);
 
     const fs::path keys = Write("file.key", kFileKeys);

@@ -114,6 +114,7 @@ std::string RenamedDemo(const std::string& demoPath, const std::string& name) {
     client["registered_name"] = name;
     json one = json::object();
     one["clients"] = json::array({client});
+    one["agents"] = practice["agents"];  // the agent the company files through
     return one.dump(2);
 }
 

@@ -85,9 +85,9 @@ TEST(StringTableDEvu, EntriesAreSortedEachIdOnceAndFoundByTheirId) {
 
 TEST(StringTableDEvu, ReturnTypeValuesAreThoseOfTheSchema) {
     const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-    std::ifstream in(std::string(root != nullptr ? root : ".") + "/data/hmrc/CT-2014-v1-991.xsd");
+    std::ifstream in(std::string(root != nullptr ? root : ".") + "/data/hmrc/CT-2014-v1-993.xsd");
     // The schema is kept in the project (data/hmrc); without it the test cannot check the values.
-    ASSERT_TRUE(in) << "return schema data/hmrc/CT-2014-v1-991.xsd not found in the project";
+    ASSERT_TRUE(in) << "return schema data/hmrc/CT-2014-v1-993.xsd not found in the project";
     std::stringstream text;
     text << in.rdbuf();
     const std::string xsd = text.str();

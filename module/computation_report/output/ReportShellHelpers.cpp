@@ -65,7 +65,9 @@ bool SelectIXBRLReportOutput(int index, const char* fileName) {
     const std::uint16_t savedFlags = row->block.output_flags;
     char savedFile[sizeof row->block.output_file];
     std::memcpy(savedFile, row->block.output_file, sizeof savedFile);
-    row->block.output_flags = static_cast<std::uint16_t>(savedFlags | kRpOutputHtml);
+    // The iXBRL document is the one file written there: a PDF or text chosen as well would be written over it.
+    row->block.output_flags =
+        static_cast<std::uint16_t>((savedFlags & ~(kRpOutputKinds | kRpOutputShow)) | kRpOutputHtml);
     strncpy2(row->block.output_file, path.c_str(), static_cast<int>(sizeof row->block.output_file));
     SetReportingContext(index, row);
     std::memcpy(row->block.output_file, savedFile, sizeof savedFile);

@@ -150,7 +150,8 @@ bool InstallCT600Schemas(const std::string& sourceDir, const std::string& suiteF
         return false;
     }
     const std::pair<const char*, fs::path> files[] = {
-        {"CT-2014-v1-991.xsd", target},
+        {"CT-2014-v1-993.xsd", target},
+        {"CT-2014-v1-993.xsd", folder / "CT-2014-v1-993.xsd"},
         {"envelope-v2-0-HMRC.xsd", folder / "envelope-v2-0-HMRC.xsd"},
         {"xmldsig-core-schema.xsd", folder / "xmldsig-core-schema.xsd"},
     };

@@ -4,7 +4,13 @@
 #include <libxml/tree.h>
 #include <libxml/xmlstring.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -107,6 +113,11 @@ constexpr const char* kRequiredAmounts[][2] = {
 // there is no income), the required amounts as 0.00, and no tax calculation by financial year without its first
 // year (with nothing chargeable, the counts of associated companies alone have no place to stand).
 void CompleteNilReturn(Node& root, std::vector<std::string>* log) {
+    // The summary always has its accounts and computations groups: empty when the return states neither the
+    // document nor a reason.
+    Node* summary = root.Child("ReturnInfoSummary", false);
+    summary->Child("Accounts", false);
+    summary->Child("Computations", false);
     Node* calculation = root.Child("CompanyTaxCalculation", false);
     calculation->Child("Income", false);
     auto& groups = calculation->children;
@@ -497,17 +508,29 @@ bool CElectronicTaxReturnDataAccess::WriteReturn(const std::string& folder, cons
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path file = fs::path(folder) / (name + ".xml");
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << message;
-        out.flush();
-        if (!out) {
-            last_error_ = "the return could not be written to " + file.string();
-            out.close();
-            fs::remove(file, ec);
-            irmark.clear();
-            return false;
-        }
+    // Written whole beside its place, readable by its owner alone, then put there: a write that fails leaves no
+    // file under the return's name.
+    const fs::path part = file.string() + ".tmp";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    bool written = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    for (std::size_t at = 0; written && at < message.size();) {
+        const ssize_t n = ::write(fd, message.data() + at, message.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (written) {
+        fs::rename(part, file, ec);
+        written = !ec;
+    }
+    if (!written) {
+        const std::string reason = ec ? ec.message() : std::string(std::strerror(errno));
+        last_error_ = "the return could not be written to " + file.string() + ": " + reason;
+        fs::remove(part, ec);
+        irmark.clear();
+        return false;
     }
     if (!sheet.empty() && fs::is_regular_file(stylesheet, ec)) {
         fs::copy_file(stylesheet, fs::path(folder) / sheet, fs::copy_options::overwrite_existing, ec);

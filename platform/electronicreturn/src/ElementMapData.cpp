@@ -88,7 +88,7 @@ const ElementMapEntry kElementMap[] = {
     {30076, 30088, "TaxCalculation", "RateOfTaxFY2", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Details/TaxRate"},
     {30076, 30089, "TaxCalculation", "TaxFY2", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearTwo/Details/Tax"},
     {30076, 30090, "TaxCalculation", "CorporationTax", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTax"},
-    {30076, 30091, "TaxCalculation", "MarginalRateRelief", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},
+    {30076, 30091, "TaxCalculation", "MarginalRateRelief", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/MarginalReliefForRingFenceTrades"},
     {30076, 30092, "TaxCalculation", "CorporationTaxNetOfMarginalRateRelief", ElementMapKind::Dropped, "the 2014 return has no marginal relief: its net charge is the one of CorporationTaxChargeable70"},
     {30076, 30093, "TaxCalculation", "UnderlyingRateOfCorporationTax", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},
     {30076, 30094, "TaxCalculation", "ProfitsMatchedWithNCD", ElementMapKind::Dropped, "an element of the earlier return that the 2014 return does not have"},

@@ -59,6 +59,8 @@ bool WriteWhole(const fs::path& file, const std::string& text) {
             return false;
         }
     }
+    // What is kept about a return (its IRmark, its message) is readable by its owner alone.
+    fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
     fs::rename(part, file, ec);
     if (ec) fs::remove(part, ec);
     return !ec;
@@ -86,6 +88,13 @@ bool dvartxco::SaveIRmark(std::uint32_t clientNo, long ctapEnd, const std::strin
     const fs::path file = DataFolder() / "Internet" / "IRmarks" /
                           (ReturnKey(clientNo, ctapEnd) + "_" + std::to_string(returnType) + ".txt");
     return WriteWhole(file, irmark + "\n" + (live ? "live" : "test") + "\n");
+}
+
+bool dvartxco::DeleteIRmark(std::uint32_t clientNo, long ctapEnd, int returnType) {
+    std::error_code ec;
+    return fs::remove(DataFolder() / "Internet" / "IRmarks" /
+                          (ReturnKey(clientNo, ctapEnd) + "_" + std::to_string(returnType) + ".txt"),
+                      ec);
 }
 
 bool dvartxco::ReadIRmark(std::uint32_t clientNo, long ctapEnd, int returnType, std::string* irmark, bool* live) {

@@ -107,7 +107,7 @@ bool TaxXmlValidator::ValidateXML(const std::string& xml, bool* reportShown) {
                 xmlDocSetRootElement(part, xmlDocCopyNode(ret, part, 1));
                 // The suite installs the return's schema as CT600.xsd; the published name is taken where it lies.
                 std::error_code ec;
-                const fs::path published = folder / "CT-2014-v1-991.xsd";
+                const fs::path published = folder / "CT-2014-v1-993.xsd";
                 xmlSchema* schema =
                     LoadSchema(fs::is_regular_file(published, ec) ? published : folder / "CT600.xsd", &messages);
                 valid = schema != nullptr && Validate(schema, part, &messages);

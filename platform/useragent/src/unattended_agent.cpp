@@ -33,6 +33,19 @@ Action UnattendedAgent::NextLoopAction(const LoopView&) {
     return AgentAction(Verb::Leave);
 }
 
+Action FormDefaultsAgent::NextFormAction(const FormView& form) {
+    const std::string key = std::to_string(form.dialog_id) + " " + form.title;
+    repeats_ = key == last_form_ ? repeats_ + 1 : 0;
+    last_form_ = key;
+    if (repeats_ >= 2) {
+        const std::string e = "form \"" + form.title + "\" stayed open after OK in an unattended run: cancelled";
+        transcript().Add(EntryKind::Error, "error: " + e);
+        return AgentAction(Verb::Cancel);
+    }
+    transcript().Add(EntryKind::Note, "form \"" + form.title + "\" accepted as it stands (unattended)");
+    return AgentAction(Verb::Ok);
+}
+
 int UnattendedAgent::AnswerBox(const BoxView& box) {
     const std::string def = box.buttons.empty() ? "" : box.buttons[static_cast<size_t>(box.default_button)];
     const std::string e = "box \"" + box.title + "\" in an unattended run: " + box.text + " -> default \"" + def + "\"";

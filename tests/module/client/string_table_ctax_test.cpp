@@ -15,7 +15,7 @@ namespace {
 std::set<std::string> SchemaNames() {
     std::set<std::string> names;
     const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-    std::ifstream in(std::string(root != nullptr ? root : ".") + "/data/hmrc/CT-2014-v1-991.xsd");
+    std::ifstream in(std::string(root != nullptr ? root : ".") + "/data/hmrc/CT-2014-v1-993.xsd");
     if (!in) return names;
     std::stringstream text;
     text << in.rdbuf();
@@ -123,7 +123,7 @@ TEST(StringTableCTax, ElementNamesAreValidXmlNames) {
 TEST(StringTableCTax, NamesSharedWithTheCurrentSchemaAreSpelledAsItSpellsThem) {
     const std::set<std::string> schema = SchemaNames();
     // The schema is kept in the project (data/hmrc); without it the test cannot check the names.
-    ASSERT_FALSE(schema.empty()) << "return schema data/hmrc/CT-2014-v1-991.xsd not found in the project";
+    ASSERT_FALSE(schema.empty()) << "return schema data/hmrc/CT-2014-v1-993.xsd not found in the project";
     // Names that the current schema also uses; a misspelling here would not validate.
     for (std::uint32_t id : {30001u, 30002u, 30003u, 30004u, 30024u, 30036u, 30058u, 30076u, 30090u, 30107u,
                              30115u, 30122u, 30189u, 30190u, 30239u, 30266u, 30455u, 30489u, 30501u, 30556u,

@@ -211,8 +211,14 @@ TEST_F(MainPagesTest, Page3ProfitsChargeableOfZeroWriteNoYearButTheHeaderFigures
     r_->tax_calculation.franked_investment_income = 750;
     r_->tax_calculation.fy1_associates = 1;
     r_->tax_calculation.fy2_associates = 3;
+    // A CTAP ending before 1 April 2023: the electronic return has no associated companies section.
     FillCT600Page3TaxCalculation(nullptr, 2);
     EXPECT_EQ(Element("FrankedInvestmentIncome"), "750.00");
+    EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "-");
+    EXPECT_EQ(Element("CompanyClaimsToBeChargedAtStartingRate"), "-");
+    Library().Clear();
+    Result(1)->ctap_end.SetDay(static_cast<std::int32_t>(Day(2023, 12, 31)));
+    FillCT600Page3TaxCalculation(nullptr, 2);
     EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "3");
     EXPECT_EQ(Element("AssociatedCompaniesInFirstFY"), "-");
     EXPECT_EQ(Element("FinancialYearOne"), "-");
@@ -228,6 +234,7 @@ TEST_F(MainPagesTest, Page3AssociatedCompaniesPerYearWhenTheCTAPSpansARateChange
     result->fy2_rate = 25;
     r_->tax_calculation.fy1_associates = 1;
     r_->tax_calculation.fy2_associates = 3;
+    result->ctap_end.SetDay(static_cast<std::int32_t>(Day(2023, 6, 30)));
     FillCT600Page3TaxCalculation(nullptr, 2);
     EXPECT_EQ(Element("AssociatedCompaniesInFirstFY"), "1");
     EXPECT_EQ(Element("AssociatedCompaniesInSecondFY"), "3");
@@ -335,22 +342,38 @@ TEST_F(MainPagesTest, Page4CoronavirusFiguresNeverPrintAndTheShortReturnKeepsOnl
 // ---- Page 5 ------------------------------------------------------------------------------------------------------
 
 TEST_F(MainPagesTest, Page5TaxOutstandingForcesTheCFCTaxWhenPageBIsRequired) {
+    // The electronic return states a box of a supplementary page only with the page enclosed and a figure in it.
     r_->summary.supplementary_page_required[kPageB] = 1;
     r_->deductions.CFCTaxPayable = 0;
     r_->deductions.TaxChargeable = 0;
     WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
-    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "0.00");
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "-");
     EXPECT_EQ(Element("CorporationTaxChargeable83"), "0.00");
-    EXPECT_EQ(Element("TaxPayableUnderS419ICTA"), "0.00");
+    EXPECT_EQ(Element("TaxPayableUnderS419ICTA"), "-");  // box 480 without page CT600A
+
+    Library().Clear();
+    r_->deductions.CFCTaxPayable = 900;
+    WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "900.00");
 
     Library().Clear();
     r_->summary.supplementary_page_required[kPageB] = 0;
     r_->deductions.CFCBankLevyAndSurchargePayable = 900;
     WriteCT600Page5TaxOutstanding(*r_, true, nullptr, 2);  // before the version-3 return: the combined figure
-    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "900.00");
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "-");     // but no page B enclosed
     Library().Clear();
+    r_->summary.supplementary_page_required[kPageB] = 1;
+    WriteCT600Page5TaxOutstanding(*r_, true, nullptr, 2);
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "900.00");
+
+    // Box 480 with page CT600A enclosed and a figure; the printed page keeps its box either way.
+    Library().Clear();
+    r_->deductions.TaxPayableOnLoansToParticipators = 3250;
     WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
-    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "-");
+    EXPECT_EQ(Element("TaxPayableUnderS419ICTA"), "-");
+    r_->summary.supplementary_page_required[kPageA] = 1;
+    WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
+    EXPECT_EQ(Element("TaxPayableUnderS419ICTA"), "3250.00");
 }
 
 TEST_F(MainPagesTest, Page5Indicators) {

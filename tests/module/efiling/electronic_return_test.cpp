@@ -147,7 +147,7 @@ TEST(ElementMapTest, EveryElementIdHasAnEntryAndEveryMappedPathIsInTheSchema) {
     }
     EXPECT_EQ(elementIds, 601);
 
-    const SchemaPaths schema(fs::path(SourceDir()) / "data" / "hmrc" / "CT-2014-v1-991.xsd");
+    const SchemaPaths schema(fs::path(SourceDir()) / "data" / "hmrc" / "CT-2014-v1-993.xsd");
     ASSERT_GT(schema.Paths().size(), 1000u);
     for (std::size_t i = 0; i < electronicreturn::kElementMapSize; ++i) {
         const auto& entry = electronicreturn::kElementMap[i];
@@ -247,7 +247,7 @@ protected:
         OpenModuleFiles();
         g_CurrentCTAPCode = 6;
         g_ComputeCTAPCode = 6;
-        g_ActiveCTAPCode = 6;
+        g_ComputeCTAPCode = 6;
         r_ = GetCT600StructForCTAP(6);
         ASSERT_NE(r_, nullptr);
         CT600CompanyInformation& c = r_->company_information;
@@ -311,6 +311,12 @@ protected:
     fs::path ReturnFile() const { return Data() / "Internet" / ReturnName() / (ReturnName() + ".xml"); }
 
     bool Generate(CElectronicTaxReturnOptionsModel& model, bool forFiling, DrillDownRequest* request) {
+        // A return for filing states a computation only when one goes with it: the options form attaches it.
+        if (forFiling) {
+            model.AddComputationAttachment(
+                (fs::path(SourceDir()) / "tests" / "module" / "efiling" / "data" / "computation.xhtml").string(),
+                AttachmentType_iXBRL);
+        }
         model.SetCTAP(6);
         model.SetReturnName(ReturnName());
         std::int32_t first = 0;
@@ -777,8 +783,9 @@ TEST_F(ElectronicReturnGenerationTest, LiveFilingTakesTheCredentialsOfTheClients
     EXPECT_FALSE(CElectronicTaxReturnOptionsModel().CanProceed());
     ASSERT_TRUE(kq::IniSetString("CTAX", "GATEWAYTEST", "1"));
     CElectronicTaxReturnOptionsModel test;
-    EXPECT_TRUE(test.CanProceed());
+    EXPECT_FALSE(test.CanProceed());  // the client has no agent, so no credentials
     EXPECT_TRUE(test.GetSenderId().empty());
+    EXPECT_NE(test.NotReadyReason().find("no agent"), std::string::npos) << test.NotReadyReason();
 }
 
 // The confirmation form shows the three figures side by side; OK keeps the submission, Delete (or closing) does not.
@@ -938,10 +945,12 @@ TEST_F(ElectronicReturnGenerationTest, TheCredentialsStoreKeepsThePasswordEncryp
     ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
     EXPECT_TRUE(credentials::Clear(Data().string(), "{A1B2-C3}", &error));
     EXPECT_FALSE(credentials::Clear(Data().string(), "{A1B2-C3}", &error));
-    // Without stored credentials the test switch still makes the model ready, with empty credentials.
+    // Without stored credentials not even the gateway's test service takes a return: the model is not ready and
+    // says why.
     CElectronicTaxReturnOptionsModel model;
-    EXPECT_TRUE(model.CanProceed());
+    EXPECT_FALSE(model.CanProceed());
     EXPECT_TRUE(model.GetSenderId().empty());
+    EXPECT_NE(model.NotReadyReason().find("no gateway credentials"), std::string::npos) << model.NotReadyReason();
 }
 
 }  // namespace

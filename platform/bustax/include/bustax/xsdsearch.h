@@ -42,9 +42,9 @@ private:
 // `folder` (the relative path alone when the folder is empty).
 std::string JoinSuitePath(const std::string& folder, const std::string& relativePath);
 
-// Installs the CT600 schema files of `sourceDir` (CT-2014-v1-991.xsd, envelope-v2-0-HMRC.xsd,
-// xmldsig-core-schema.xsd) under `suiteFolder`: the return schema as "Tax Files/Return Files/CT600.xsd", the other
-// two beside it under their own names. Each file is written whole and then put in place. False with the reason when
+// Installs the CT600 schema files of `sourceDir` (CT-2014-v1-993.xsd, envelope-v2-0-HMRC.xsd,
+// xmldsig-core-schema.xsd) under `suiteFolder`: the return schema as "Tax Files/Return Files/CT600.xsd" and under its
+// published name beside it, the other two beside it under their own names. Each file is written whole and then put in place. False with the reason when
 // a source file cannot be read or a file cannot be written.
 [[nodiscard]] bool InstallCT600Schemas(const std::string& sourceDir, const std::string& suiteFolder,
                                        std::string* error);

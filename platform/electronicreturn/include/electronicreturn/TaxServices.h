@@ -21,6 +21,8 @@ namespace dvartxco {
 // cannot be stored.
 [[nodiscard]] bool SaveIRmark(std::uint32_t clientNo, long ctapEnd, const std::string& irmark, int returnType,
                               bool live);
+// Forgets the kept IRmark; false when none was kept or it cannot be removed.
+bool DeleteIRmark(std::uint32_t clientNo, long ctapEnd, int returnType);
 // The kept IRmark; false when none is kept.
 [[nodiscard]] bool ReadIRmark(std::uint32_t clientNo, long ctapEnd, int returnType, std::string* irmark, bool* live);
 }  // namespace dvartxco

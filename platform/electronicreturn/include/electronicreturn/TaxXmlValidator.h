@@ -16,7 +16,7 @@ struct ReturnValidationMessage {
 class TaxXmlValidator {
 public:
     using ReportCallback = std::function<void(const std::vector<ReturnValidationMessage>&)>;
-    // `schemaFolder` holds envelope-v2-0-HMRC.xsd, CT-2014-v1-991.xsd and xmldsig-core-schema.xsd.
+    // `schemaFolder` holds envelope-v2-0-HMRC.xsd, CT-2014-v1-993.xsd (or CT600.xsd) and xmldsig-core-schema.xsd.
     TaxXmlValidator(int returnType, ReportCallback report, std::string schemaFolder);
     // True when the XML validates. When it does not, the report callback is given the messages and
     // `reportShown` is set.

@@ -102,4 +102,15 @@ private:
     std::vector<std::string> errors_;
 };
 
+// An unattended agent for a task whose forms are answered as they open: each form is accepted with what it shows
+// (OK), each box with its default. A form that stays open after being accepted twice in a row is cancelled.
+class FormDefaultsAgent : public UnattendedAgent {
+public:
+    Action NextFormAction(const FormView& form) override;
+
+private:
+    std::string last_form_;
+    int repeats_ = 0;
+};
+
 }  // namespace ua

@@ -1,0 +1,412 @@
+// The electronic return made by one command from the demo practice (`ctax run DIR --client ID --event 1005`):
+// every demo company and CTAP from 1 April 2015 as a test return, checked as the tax authority checks it (the
+// return schema, the envelope schema, its business rules, the IRmark worked out again from the file); the refusals
+// with their reasons and nothing left behind; and the return kept whole or not at all when the run is killed.
+#include <gtest/gtest.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <openssl/evp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+using json = nlohmann::json;
+
+// The demo practice's agent and a password only the test knows.
+constexpr const char* kDemoAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+constexpr const char* kPassword = "Gw-Sekr1t-4417";
+
+fs::path Hmrc() { return fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc"; }
+
+// The text of the first element of the local name, "(none)" when there is none.
+std::string Text(const std::string& xml, const std::string& element) {
+    const std::string open = "<" + element;
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const std::size_t after = at + open.size();
+        if (after >= xml.size() || (xml[after] != '>' && xml[after] != ' ')) continue;  // a longer name
+        const std::size_t from = xml.find('>', after);
+        const std::size_t to = xml.find("</" + element + ">", from);
+        if (from == std::string::npos || to == std::string::npos) break;
+        return xml.substr(from + 1, to - from - 1);
+    }
+    return "(none)";
+}
+
+// The amount of the first element of the local name; 0 for an amount the return does not state.
+double Amount(const std::string& xml, const std::string& element) {
+    const std::string text = Text(xml, element);
+    return text == "(none)" ? 0.0 : std::stod(text);
+}
+
+// The IRmark of a GovTalk message worked out here, apart from the product: the Body with its IRmark left out, in
+// inclusive canonical form (libxml2), its SHA-1 in base64.
+std::string IRmarkOf(const std::string& message) {
+    xmlDoc* doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), "m.xml", nullptr, XML_PARSE_NONET);
+    if (doc == nullptr) return "(unreadable)";
+    xmlXPathContext* ctx = xmlXPathNewContext(doc);
+    xmlXPathObject* mark = xmlXPathEvalExpression(
+        reinterpret_cast<const xmlChar*>("//*[local-name()='Body']//*[local-name()='IRmark']"), ctx);
+    if (mark != nullptr && mark->nodesetval != nullptr)
+        for (int i = 0; i < mark->nodesetval->nodeNr; ++i) {
+            xmlNode* n = mark->nodesetval->nodeTab[i];
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+        }
+    xmlXPathFreeObject(mark);
+    xmlXPathObject* body = xmlXPathEvalExpression(
+        reinterpret_cast<const xmlChar*>("(//. | //@* | //namespace::*)[ancestor-or-self::*[local-name()='Body']]"),
+        ctx);
+    xmlChar* canonical = nullptr;
+    const int size = body != nullptr ? xmlC14NDocDumpMemory(doc, body->nodesetval, XML_C14N_1_0, nullptr, 0, &canonical)
+                                     : -1;
+    std::string result = "(no canonical form)";
+    if (size > 0) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_Digest(canonical, static_cast<std::size_t>(size), digest, &length, EVP_sha1(), nullptr);
+        unsigned char text[64] = {};
+        EVP_EncodeBlock(text, digest, static_cast<int>(length));
+        result = reinterpret_cast<const char*>(text);
+    }
+    xmlFree(canonical);
+    xmlXPathFreeObject(body);
+    xmlXPathFreeContext(ctx);
+    xmlFreeDoc(doc);
+    return result;
+}
+
+class ElectronicReturnRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        config_ = dir_.string() + "_config";
+        written_.push_back(config_);
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        const fs::path password = Write("password.txt", std::string(kPassword) + "\n");
+        const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
+                                Q(password));
+        ASSERT_EQ(set.code, 0) << set.err;
+        SetGatewayTest(true);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        DataFolderTest::TearDown();
+    }
+    void SetGatewayTest(bool test) {
+        std::string ini = Slurp(dir_ / "KQ.INI");
+        for (const char* line : {"GATEWAYTEST=0\n", "GATEWAYTEST=1\n"})
+            for (std::size_t at = ini.find(line); at != std::string::npos; at = ini.find(line)) ini.erase(at, 14);
+        const std::size_t section = ini.find("[CTAX]\n");
+        if (test && section != std::string::npos) ini.insert(section + 7, "GATEWAYTEST=1\n");
+        std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+    }
+    Result File(const std::string& id, const std::string& extra = "") {
+        return Ctax("run " + Q(dir_) + " --client " + id + " --event 1005" + extra);
+    }
+    // Every file under the data folder's Internet folder, as paths relative to it.
+    std::set<std::string> ReturnFiles() const {
+        std::set<std::string> files;
+        if (!fs::exists(dir_ / "Internet")) return files;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "Internet"))
+            if (e.is_regular_file()) files.insert(fs::relative(e.path(), dir_ / "Internet").string());
+        return files;
+    }
+    // The files under the Internet folder with their bytes; none when it is not there.
+    std::map<std::string, std::string> InternetSnapshot() const {
+        return fs::exists(dir_ / "Internet") ? Snapshot(dir_ / "Internet") : std::map<std::string, std::string>{};
+    }
+    // The error numbers of the tax authority's business rules the message breaks.
+    std::multiset<std::string> RuleErrors(const fs::path& message) {
+        const fs::path out = dir_.string() + "_rules.xml";
+        written_.push_back(out);
+        const int code = std::system(("xsltproc --nonet " + Q(Hmrc() / "rules" / "CT-2014-v1-993.xslt") + " " +
+                                      Q(message) + " >" + Q(out) + " 2>&1")
+                                         .c_str());
+        EXPECT_EQ(code, 0) << Slurp(out);
+        std::multiset<std::string> numbers;
+        const std::string text = Slurp(out);
+        const std::string open = "<err:Number>";
+        for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+            const std::size_t to = text.find('<', at + open.size());
+            numbers.insert(text.substr(at + open.size(), to - at - open.size()));
+        }
+        return numbers;
+    }
+    // xmllint's verdict: the IRenvelope of the message against the return schema, the message against the envelope.
+    void ExpectSchemasMet(const fs::path& message) {
+        const std::string xml = Slurp(message);
+        const std::size_t from = xml.find("<IRenvelope");
+        const std::size_t to = xml.find("</IRenvelope>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        const fs::path body = Write("body.xml", "<?xml version=\"1.0\"?>\n" + xml.substr(from, to + 13 - from) + "\n");
+        const fs::path log = Write("lint.txt", "");
+        EXPECT_EQ(std::system(("xmllint --nonet --noout --schema " + Q(Hmrc() / "CT-2014-v1-993.xsd") + " " + Q(body) +
+                               " >" + Q(log) + " 2>&1")
+                                  .c_str()),
+                  0)
+            << Slurp(log);
+        const fs::path catalog =
+            Write("catalog.xml", "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+                                 "<system systemId=\"http://www.w3.org/TR/2001/PR-xmldsig-core-20010820/"
+                                 "xmldsig-core-schema.xsd\" uri=\"file://" +
+                                     (Hmrc() / "xmldsig-core-schema.xsd").string() + "\"/></catalog>\n");
+        EXPECT_EQ(std::system(("XML_CATALOG_FILES=" + Q(catalog) + " xmllint --nonet --noout --schema " +
+                               Q(Hmrc() / "envelope-v2-0-HMRC.xsd") + " " + Q(message) + " >" + Q(log) + " 2>&1")
+                                  .c_str()),
+                  0)
+            << Slurp(log);
+    }
+    // The return of the CTAP ending on `end` is whole: its message under its name with the IRmark the file gives,
+    // the IRmark kept for its transmission and its submission holding the same message.
+    void ExpectWholeReturn(std::uint32_t clientNo, long end) {
+        const std::string name = "CT" + std::to_string(clientNo) + "_" + std::to_string(end);
+        const fs::path message = dir_ / "Internet" / name / (name + ".xml");
+        ASSERT_TRUE(fs::exists(message));
+        const std::string xml = Slurp(message);
+        const std::string mark = Text(xml, "IRmark");
+        EXPECT_EQ(IRmarkOf(xml), mark);
+        const std::string kept = Slurp(dir_ / "Internet" / "IRmarks" / (name + "_1.txt"));
+        EXPECT_EQ(kept.substr(0, kept.find('\n')), mark);
+        const std::string submission = Slurp(dir_ / "Internet" / "Submissions" / (name + ".sub"));
+        ASSERT_NE(submission.find('\n'), std::string::npos);
+        EXPECT_EQ(submission.substr(submission.find('\n') + 1), xml);
+    }
+    fs::path config_;
+};
+
+// Every demo company and every CTAP of its periods from 1 April 2015, as a test return made by the one command:
+// the message's path printed, the file owner-only, the return schema, the envelope schema and the business rules
+// met (but for the accounts, which no return attaches yet), the IRmark right, the password nowhere.
+TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTaxAuthorityWouldTake) {
+    const Result listed = Ctax("clients " + Q(dir_) + " --json");
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    int returns = 0;
+    for (const json& client : json::parse(listed.out)) {
+        const std::string id = client["id"];
+        for (const json& period : client["periods"]) {
+            const std::string periodEnd = period["end"];
+            const Result computed = Ctax("compute " + Q(dir_) + " --client " + id + " --period " + periodEnd + " --json");
+            ASSERT_EQ(computed.code, 0) << computed.err;
+            const json ctaps = json::parse(computed.out)["ctaps"];
+            for (std::size_t k = 0; k < ctaps.size(); ++k) {
+                const json& ctap = ctaps[k];
+                SCOPED_TRACE(id + " period " + periodEnd + " CTAP " + std::to_string(k + 1));
+                const fs::path transcript = Write(id + "_" + std::to_string(k) + "_t.txt", "");
+                const Result r = File(id, " --period " + periodEnd + " --ctap " + std::to_string(k + 1) +
+                                              " --transcript " + Q(transcript));
+                if (ctap["start"].get<std::string>() < "2015-04-01") {
+                    // No schema the tax authority holds takes this return: refused with the reason, nothing made.
+                    EXPECT_EQ(r.code, 1);
+                    EXPECT_NE(r.err.find("starting before 1 April 2015 cannot be filed electronically"),
+                              std::string::npos)
+                        << r.err;
+                    EXPECT_TRUE(r.out.empty()) << r.out;
+                    continue;
+                }
+                ++returns;
+                ASSERT_EQ(r.code, 0) << r.err;
+                const fs::path message = r.out.substr(0, r.out.find('\n'));
+                ASSERT_TRUE(fs::is_regular_file(message)) << r.out;
+                EXPECT_EQ(r.out, message.string() + "\n");
+                EXPECT_EQ(message.parent_path().parent_path(), dir_ / "Internet");
+                struct stat st {};
+                ASSERT_EQ(::stat(message.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+                const std::string xml = Slurp(message);
+                EXPECT_EQ(Text(xml, "To"), ctap["end"].get<std::string>());
+                ExpectSchemasMet(message);
+                EXPECT_EQ(IRmarkOf(xml), Text(xml, "IRmark"));
+
+                // The rules: only those that attaching the accounts clears. The return states no accounts it does
+                // not carry, so without a reason on the Summary page it states neither (9114 with 9113 and 9315),
+                // and the run says so.
+                std::multiset<std::string> errors = RuleErrors(message);
+                const bool statesNoAccounts =
+                    Text(xml, "ThisPeriodAccounts") == "(none)" && Text(xml, "NoAccountsReason") == "(none)";
+                EXPECT_TRUE(statesNoAccounts) << "the return says accounts are attached: " << xml.substr(0, 2000);
+                EXPECT_NE(r.err.find("warning: the test return is written without accounts"), std::string::npos)
+                    << r.err;
+                for (const char* cleared : {"9113", "9315", "9114"}) errors.erase(cleared);
+                EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+                // Box 440 is box 430 less box 435; box 435 is the marginal relief from 1 April 2023.
+                const double net = Amount(xml, "NetCorporationTaxChargeable");
+                EXPECT_NEAR(Amount(xml, "CorporationTax") - Amount(xml, "MarginalReliefForRingFenceTrades"), net, 0.001);
+                EXPECT_NEAR(net, ctap["ct_chargeable"].get<double>(), 0.001);
+                if (ctap["end"].get<std::string>() >= "2023-04-01") {
+                    EXPECT_NEAR(Amount(xml, "MarginalReliefForRingFenceTrades"), ctap["marginal_relief"].get<double>(),
+                                0.001);
+                }
+                // The associated companies section only for a CTAP ending on or after 1 April 2023.
+                EXPECT_EQ(xml.find("<AssociatedCompanies>") != std::string::npos,
+                          ctap["end"].get<std::string>() >= "2023-04-01")
+                    << xml.substr(0, 3000);
+                // Box 480 only with page CT600A enclosed.
+                if (xml.find("<CT600A>yes</CT600A>") == std::string::npos) {
+                    EXPECT_EQ(xml.find("<LoansToParticipators>"), std::string::npos);
+                }
+
+                // The password reaches no file, no output and no transcript.
+                EXPECT_EQ(r.out.find(kPassword), std::string::npos);
+                EXPECT_EQ(r.err.find(kPassword), std::string::npos);
+                EXPECT_EQ(Slurp(transcript).find(kPassword), std::string::npos);
+                for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+                    if (e.is_regular_file()) {
+                        EXPECT_EQ(Slurp(e.path()).find(kPassword), std::string::npos) << e.path();
+                    }
+                }
+                EXPECT_EQ(ReturnFiles().count(fs::relative(message, dir_ / "Internet").string() + ".tmp"), 0u);
+            }
+        }
+    }
+    EXPECT_EQ(returns, 6);  // ACME01, BRIDGE02, LONG03 (two CTAPs), SMALL04 (two periods)
+
+    // ACME01: box 435 is the computation's marginal relief, box 440 its corporation tax chargeable.
+    const json acme = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];
+    EXPECT_NEAR(acme["marginal_relief"].get<double>(), 1172.54, 0.001);
+    const std::string xml = Slurp(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml");
+    EXPECT_EQ(Text(xml, "MarginalReliefForRingFenceTrades"), "1172.54");
+    EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), acme["ct_chargeable"].get<double>(), 0.001);
+    // A return already kept is not written over unattended: the default answer keeps it.
+    const auto before = Snapshot(dir_ / "Internet");
+    const Result again = File("ACME01");
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("has already been generated"), std::string::npos) << again.err;
+    EXPECT_TRUE(Snapshot(dir_ / "Internet") == before);
+}
+
+// Without an agent, without credentials, a live return without the accounts' answer, or a return folder that cannot
+// be written: exit 1, the reason on standard error, and no return (nor its IRmark or submission) left.
+TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
+    enum Arrange { kNoCredentials, kNoAgent, kLiveWithoutAccounts, kFolderNotWritable };
+    const struct {
+        const char* name;
+        Arrange arrange;
+        const char* reason;
+    } cases[] = {
+        {"no credentials", kNoCredentials, "no gateway credentials are kept for the client's agent"},
+        {"no agent", kNoAgent, "the client has no agent"},
+        {"live return without accounts or a reason", kLiveWithoutAccounts,
+         "The accounts for the return period must be ticked, or a reason given for their absence."},
+        {"return folder cannot be written", kFolderNotWritable, "could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "Internet");
+        SetGatewayTest(true);
+        switch (c.arrange) {
+            case kNoCredentials:
+                ASSERT_EQ(Ctax("credentials clear " + Q(dir_) + " --agent " + kDemoAgent).code, 0);
+                break;
+            case kNoAgent: {
+                std::string practice = Slurp(Demo());
+                const std::string agent = "      \"id\": \"ACME01\",\n      \"agent\": 1,\n";
+                ASSERT_NE(practice.find(agent), std::string::npos);
+                practice.replace(practice.find(agent), agent.size(), "      \"id\": \"ACME01\",\n");
+                const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("noagent.json", practice)));
+                ASSERT_EQ(r.code, 0) << r.err;
+                break;
+            }
+            case kLiveWithoutAccounts: SetGatewayTest(false); break;
+            case kFolderNotWritable:
+                // A file where the return's folder goes: nothing can be written there (root writes into a folder
+                // whatever its mode).
+                fs::create_directories(dir_ / "Internet");
+                std::ofstream(dir_ / "Internet" / "CT1_45382") << "not a folder";
+                break;
+        }
+        const std::set<std::string> before = ReturnFiles();
+        const Result r = File("ACME01");
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_TRUE(ReturnFiles() == before) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml"));
+        // Put back for the next case.
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+        const fs::path password = Write("password.txt", std::string(kPassword) + "\n");
+        ASSERT_EQ(Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" + Q(password)).code,
+                  0);
+    }
+}
+
+// The return is kept whole or not at all: runs killed at moments spread over a whole run leave either no return of
+// the CTAP or a whole one, and the next run makes the return or keeps the whole one as it is.
+TEST_F(ElectronicReturnRunTest, AKilledRunLeavesAWholeReturnOrNone) {
+    const std::uint32_t clientNo = 1;
+    const long end = 45382;  // ACME01's CTAP ends on 31 March 2024
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(File("ACME01").code, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const std::string name = "CT" + std::to_string(clientNo) + "_" + std::to_string(end);
+    const fs::path message = dir_ / "Internet" / name / (name + ".xml");
+    int killedBefore = 0;
+    int killedAfter = 0;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE("kill " + std::to_string(i));
+        fs::remove_all(dir_ / "Internet");
+        // From early in the run to past its end.
+        const auto delay = whole * (i + 1) * 13 / 200;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string folder = dir_.string();
+            ::freopen("/dev/null", "w", stdout);
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(CTAX_BINARY, CTAX_BINARY, "run", folder.c_str(), "--client", "ACME01", "--event", "1005",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // Right after the kill: a return under its name is a whole one.
+        const bool kept = fs::exists(message);
+        if (kept) {
+            ExpectWholeReturn(clientNo, end);
+            ++killedAfter;
+        } else {
+            ++killedBefore;
+        }
+        const auto before = InternetSnapshot();
+        const Result next = File("ACME01");
+        if (kept) {
+            // The whole return stays as it is: unattended, a kept return is not written over.
+            EXPECT_EQ(next.code, 1) << next.err;
+            EXPECT_NE(next.err.find("has already been generated"), std::string::npos) << next.err;
+            EXPECT_TRUE(InternetSnapshot() == before);
+        } else {
+            // Whatever half was made is gone and the return is made whole.
+            EXPECT_EQ(next.code, 0) << next.err;
+            EXPECT_EQ(next.out, message.string() + "\n") << next.err;
+            ExpectWholeReturn(clientNo, end);
+            for (const std::string& f : ReturnFiles()) {
+                EXPECT_EQ(f.find(".partial"), std::string::npos) << f;
+            }
+        }
+    }
+    // The kills fell on both sides of the return's keeping.
+    EXPECT_GT(killedBefore, 0);
+    EXPECT_GT(killedAfter, 0);
+}
+
+}  // namespace
