@@ -510,21 +510,21 @@ constexpr int kElectronicReturnEvent = 1005;
 
 // The end of an unattended electronic return: the kept message's path on standard output and exit 0; otherwise
 // each reason, or what the module met on the way, on standard error and exit 1. The warnings a test return was
-// written with go to standard error either way.
-int ElectronicReturnExitCode(const ctax::ElectronicReturnOutcome& filed, const std::string& clientId, bool loadFailed,
-                             bool transcriptWritten) {
+// written with go to standard error either way. `loadFailure` says why the client could not be loaded, "" when it was.
+int ElectronicReturnExitCode(const ctax::ElectronicReturnOutcome& filed, const std::string& clientId,
+                             const std::string& loadFailure, bool transcriptWritten) {
     for (const std::string& w : filed.warnings) std::cerr << "ctax: warning: " << w << "\n";
     if (filed.generated && !filed.message_path.empty()) {
         std::cout << filed.message_path << "\n";
         return transcriptWritten ? 0 : 1;  // the transcript's own failure is reported already
     }
+    if (!loadFailure.empty()) std::cerr << "ctax: " << loadFailure << "\n";
     std::vector<std::string> said;
-    if (loadFailed) said.push_back("client " + clientId + " could not be loaded");
     for (const std::string& r : filed.reasons)
         if (std::find(said.begin(), said.end(), r) == said.end()) said.push_back(r);
     for (const kq::ErrorReport& e : kq::Errors())
         if (!e.message.empty() && std::find(said.begin(), said.end(), e.message) == said.end()) said.push_back(e.message);
-    if (said.empty() && !filed.generated)
+    if (said.empty() && loadFailure.empty() && !filed.generated)
         said.push_back(filed.attempted ? "the electronic return was not made" : "the electronic return did not start");
     for (const std::string& reason : said) std::cerr << "ctax: client " << clientId << ": " << reason << "\n";
     return 1;
@@ -651,7 +651,10 @@ int CmdRun(const std::vector<std::string>& args) {
     }
     devuToolbar::Destroy();
     ReleaseSession();
-    if (unattendedReturn) return ElectronicReturnExitCode(filed, client.id, loadFailed, transcriptWritten);
+    if (unattendedReturn) {
+        const std::string loadFailure = loadFailed ? LoadFailureText(client, period, ReportedReasons()) : "";
+        return ElectronicReturnExitCode(filed, client.id, loadFailure, transcriptWritten);
+    }
     // A run without a script is there to load and compute the client: when the load failed, so did the run.
     const bool defaultRun = o.Value("--script").empty() && !o.Flag("--interactive");
     const int code = defaultRun && loadFailed && RunExitCode(result) == 0 ? 1 : RunExitCode(result);

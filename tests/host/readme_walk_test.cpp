@@ -88,9 +88,12 @@ TEST(ReadmeWalkTest, TheWalkRunsAsTheReadmeShowsItToAPrintedCT600) {
     // What scripts/demo does after its build: the demo practice in ./ctax-demo.
     const fs::path bin = fs::path(CTAX_BINARY).parent_path();
     const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    // The walk's credentials key goes to a configuration folder of its own, not the user's.
+    const fs::path config = work / "config";
     auto run = [&](const std::string& command, std::string* out, std::string* err) {
         std::ofstream(work / "step.sh") << "set -e\n" << command << "\n";
-        const std::string shell = "cd '" + work.string() + "' && PATH='" + path + "' /bin/sh step.sh >step.out 2>step.err";
+        const std::string shell = "cd '" + work.string() + "' && PATH='" + path + "' XDG_CONFIG_HOME='" +
+                                  config.string() + "' /bin/sh step.sh >step.out 2>step.err";
         const int status = std::system(shell.c_str());
         *out = Slurp(work / "step.out");
         *err = Slurp(work / "step.err");
