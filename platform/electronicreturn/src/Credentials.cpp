@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,8 +39,11 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
     const fs::path file = KeyFilePath();
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
+        const int err = errno;
         if (!create) {
-            *error = "no credentials key at " + file.string();
+            *error = err == ENOENT
+                         ? "the key file " + file.string() + " is missing: the credentials kept with it cannot be read"
+                         : "the key file " + file.string() + " cannot be read: " + std::strerror(err);
             return false;
         }
         std::error_code ec;
@@ -68,6 +72,10 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         return false;
     }
     std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = "the key file " + file.string() + " cannot be read: " + std::strerror(errno);
+        return false;
+    }
     in.read(reinterpret_cast<char*>(key), kKeyBytes);
     if (in.gcount() != static_cast<std::streamsize>(kKeyBytes)) {
         *error = "the credentials key " + file.string() + " is damaged";
@@ -168,7 +176,13 @@ bool Read(const std::string& dataFolder, const std::string& agent, std::string* 
     const fs::path file = CredentialFile(dataFolder, agent);
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        *error = "no credentials are stored for agent " + Agent(agent);
+        // A file that is there but cannot be opened is not a missing one: say what stopped it.
+        const int err = errno;
+        struct stat st {};
+        *error = ::stat(file.c_str(), &st) != 0 && errno == ENOENT
+                     ? "no credentials are stored for agent " + Agent(agent)
+                     : "the credentials of agent " + Agent(agent) + " (" + file.string() + ") cannot be read: " +
+                           std::strerror(err);
         return false;
     }
     std::ostringstream s;

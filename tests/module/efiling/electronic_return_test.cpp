@@ -930,6 +930,20 @@ TEST_F(ElectronicReturnGenerationTest, TheCredentialsStoreKeepsThePasswordEncryp
     ASSERT_TRUE(credentials::Read(Data().string(), "{A1B2-C3}", &user, &password, &error)) << error;
     EXPECT_EQ(user, "SENDER1");
     EXPECT_EQ(password, kPassword);
+    // A missing key is named as the cause, not taken for credentials never stored.
+    fs::rename(key, key.string() + ".away");
+    EXPECT_FALSE(credentials::Read(Data().string(), "{A1B2-C3}", &user, &password, &error));
+    EXPECT_NE(error.find("the key file " + key.string() + " is missing"), std::string::npos) << error;
+    fs::rename(key.string() + ".away", key);
+    // A credentials file its reader may not open says so (the superuser opens it whatever its mode).
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+        EXPECT_FALSE(credentials::Read(Data().string(), "{A1B2-C3}", &user, &password, &error));
+        EXPECT_NE(error.find("cannot be read: Permission denied"), std::string::npos) << error;
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    }
+    EXPECT_FALSE(credentials::Read(Data().string(), "{B1B2-C3}", &user, &password, &error));
+    EXPECT_NE(error.find("no credentials are stored"), std::string::npos) << error;
     // A file changed by one byte, or read for another agent, is refused.
     std::string bytes = ReadFile(file);
     bytes.back() = static_cast<char>(bytes.back() ^ 1);
