@@ -24,6 +24,7 @@ protected:
         kq::ClearErrors();
     }
     void TearDown() override {
+        CLogicalLock::SetWaitMilliseconds(0);
         CLogicalLock::ReleaseAll();
         kq::SetDataFolder("");
         std::filesystem::remove_all(folder_);
@@ -82,6 +83,41 @@ TEST_F(LogicalLockTest, ReleasingALockNotHeldDoesNothing) {
 TEST_F(LogicalLockTest, KeysOtherThanFourBytesAreNamedInHex) {
     const unsigned char key[2] = {0xab, 0x01};
     EXPECT_EQ(std::filesystem::path(CLogicalLock::LockFilePath(3, key, 2)).filename().string(), "3-ab01.lock");
+}
+
+// A child holds the period until the parent tells it through a pipe to let go; the parent then takes it within
+// its wait. Without a wait, or with the holder keeping it, the parent is refused with the message.
+TEST_F(LogicalLockTest, AHolderThatLetsGoWithinTheWaitIsWaitedFor) {
+    std::uint32_t period = 2024;
+    int held[2], release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool got = CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4);
+        const char ok = got ? 'y' : 'n';
+        if (::write(held[1], &ok, 1) != 1) ::_exit(2);
+        char go = 0;
+        if (::read(release[0], &go, 1) != 1) ::_exit(3);
+        if (go == 'w') ::usleep(150 * 1000);  // lets go a little after the parent began to wait
+        ::_exit(0);                           // the lock goes with the process
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(held[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    // Without a wait: refused at once, with the message.
+    EXPECT_FALSE(CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4));
+    ASSERT_FALSE(kq::Errors().empty());
+    EXPECT_EQ(kq::Errors().back().message, "This accounting period is in use by another user.");
+    // With a wait long enough for the holder to end: taken.
+    CLogicalLock::SetWaitMilliseconds(60000);
+    const char go = 'w';
+    ASSERT_EQ(::write(release[1], &go, 1), 1);
+    EXPECT_TRUE(CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4));
 }
 
 }  // namespace

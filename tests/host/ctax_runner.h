@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ctaxtest {
@@ -51,6 +53,30 @@ inline Result Ctax(const std::string& args) {
 }
 
 inline std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Sets an environment variable for the commands a test runs, and takes it away again.
+struct ScopedEnv {
+    std::string name;
+    ScopedEnv(const std::string& n, const std::string& value) : name(n) { ::setenv(n.c_str(), value.c_str(), 1); }
+    ~ScopedEnv() { ::unsetenv(name.c_str()); }
+};
+
+// Waits up to 30 seconds for another process (a `ctax run` with its client open) to hold one of the folder's lock
+// files; true once one is held.
+inline bool WaitUntilALockIsHeld(const fs::path& dir) {
+    for (int i = 0; i < 600; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!fs::exists(dir / "locks")) continue;
+        for (const auto& e : fs::directory_iterator(dir / "locks")) {
+            const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            if (held) return true;
+        }
+    }
+    return false;
+}
 
 // Every file of the folder with its bytes (lock files left out).
 inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {

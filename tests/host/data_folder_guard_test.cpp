@@ -23,12 +23,6 @@ namespace {
 using namespace ctaxtest;
 using nlohmann::json;
 
-// Sets an environment variable for the commands a test runs, and takes it away again.
-struct ScopedEnv {
-    std::string name;
-    ScopedEnv(const std::string& n, const std::string& value) : name(n) { ::setenv(n.c_str(), value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(name.c_str()); }
-};
 
 // Holds one of the folder's lock files as another process would.
 struct HeldLock {
@@ -211,18 +205,7 @@ TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
     const pid_t run = Start({"run", dir_.string(), "--client", "ACME01", "--interactive"}, pipeFds[0]);
     ::close(pipeFds[0]);
     // The run has the client once one of its period locks is held.
-    bool open = false;
-    for (int i = 0; i < 600 && !open; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!fs::exists(dir_ / "locks")) continue;
-        for (const auto& e : fs::directory_iterator(dir_ / "locks")) {
-            const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) open = true;
-            ::close(fd);
-        }
-    }
-    ASSERT_TRUE(open) << "the run did not open the client";
+    ASSERT_TRUE(WaitUntilALockIsHeld(dir_)) << "the run did not open the client";
     {
         ScopedEnv wait("CTAX_LOCK_WAIT_MS", "200");
         // The run itself writes while it is open: what an import would change is the client index and periods.

@@ -31,11 +31,6 @@ namespace {
 using namespace ctaxtest;
 using nlohmann::json;
 
-struct ScopedEnv {
-    std::string name;
-    ScopedEnv(const std::string& n, const std::string& value) : name(n) { ::setenv(n.c_str(), value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(name.c_str()); }
-};
 
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -176,18 +171,7 @@ TEST_F(RefusalsTest, ARunHoldingTheClientIsNamedByEveryCommand) {
         ::_exit(127);
     }
     ::close(pipeFds[0]);
-    bool open = false;
-    for (int i = 0; i < 600 && !open; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!fs::exists(dir_ / "locks")) continue;
-        for (const auto& e : fs::directory_iterator(dir_ / "locks")) {
-            const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) open = true;
-            ::close(fd);
-        }
-    }
-    ASSERT_TRUE(open) << "the run did not open the client";
+    ASSERT_TRUE(WaitUntilALockIsHeld(dir_)) << "the run did not open the client";
     {
         ScopedEnv wait("CTAX_LOCK_WAIT_MS", "200");
         for (const std::string& command :
