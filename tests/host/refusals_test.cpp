@@ -321,6 +321,9 @@ TEST_F(RefusalsTest, AnUnreadableFileIsNamedWithPermissionDenied) {
     const fs::path locked = dir_ / "dvar1202.kql";
     const bool asNobody = ::geteuid() == 0;
     if (asNobody) {
+        // A build in a folder only its owner may enter cannot be run by another user at all.
+        const Result reach = CtaxAs(true, {"--help"});
+        if (reach.code == 126 || reach.code == 127) GTEST_SKIP() << "the user nobody cannot run " << CTAX_BINARY;
         ChownAll(dir_, 65534);
         ASSERT_EQ(::chown(locked.c_str(), 0, 0), 0);
     }
