@@ -1,13 +1,13 @@
 // The module's string resource. Ids 30001 onwards are the element names of the electronic CT600; a list
 // element's name is its section's name followed by "List" (30486), a row's by the row number.
 
-#include <array>
+#include <iterator>
 
 #include "client/StringTableCTax.h"
 
 namespace {
 
-constexpr std::array kStrings{
+constexpr CTaxStringEntry kStrings[] = {
     CTaxStringEntry{30001, "CompanyInformation"},
     CTaxStringEntry{30002, "Name"},
     CTaxStringEntry{30003, "RegistrationNumber"},
@@ -625,7 +625,7 @@ constexpr std::array kStrings{
 };
 
 constexpr bool SortedUnique() {
-    for (std::size_t i = 1; i < kStrings.size(); ++i)
+    for (std::size_t i = 1; i < std::size(kStrings); ++i)
         if (kStrings[i - 1].id >= kStrings[i].id) return false;
     return true;
 }

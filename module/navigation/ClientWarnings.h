@@ -80,7 +80,7 @@ private:
     bool AnyCTAPReturn(const std::function<bool(const CT600Struct&)>& test) const;
 
     G_CURRENCY* client_;
-    std::uint32_t period_;
+    [[maybe_unused]] std::uint32_t period_;
 };
 
 // The warnings screen "Client Warnings": a list view of the fired warnings' captions; a double-click on a row

@@ -47,7 +47,7 @@ constexpr const char* kSource = "UpdateProfits";
 constexpr int kDialog = 50054;
 constexpr long kPeriods = 50056, kTurnover = 50061, kExpenses = 50062, kZero = 50064, kProfit = 50065,
                kDirectors = 50063;
-constexpr int kPageRecordLength = 2018, kPageKeyLength = 18;
+constexpr int kPageKeyLength = 18;
 
 constexpr int kDirectorDialog = 50073;
 constexpr long kDirectorRemuneration = 50074, kDirectorName = 50076;

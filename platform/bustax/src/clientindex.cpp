@@ -15,7 +15,6 @@ namespace clientindex {
 namespace {
 
 constexpr const char* kSource = "clientindex";
-constexpr std::size_t kIdBytes = 12;
 constexpr std::size_t kNumberAt = 12;
 constexpr std::size_t kStatus20At = 20;
 constexpr std::size_t kStatus24At = 24;

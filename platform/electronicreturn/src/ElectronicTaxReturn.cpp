@@ -135,7 +135,7 @@ void CompleteNilReturn(Node& root, std::vector<std::string>* log) {
     for (const auto& [parent, element] : kRequiredAmounts) {
         Node* group = root.Child(parent, false);
         const bool given = std::any_of(group->children.begin(), group->children.end(),
-                                       [&](const auto& c) { return c->name == element; });
+                                       [&element = element](const auto& c) { return c->name == element; });
         if (given) continue;
         Node* amount = group->Child(element, false);
         amount->text = "0.00";

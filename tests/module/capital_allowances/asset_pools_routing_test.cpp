@@ -202,8 +202,8 @@ TEST_F(AssetPoolsRoutingTest, ExpensiveCarCapEndsWithTheOldRules) {
     Result(1)->year_factor = 1.0;
     EXPECT_DOUBLE_EQ(CalculateAssetWDA(Result(1), 40000, 0, 0, 0, true, false, Day(2008, 5, 1), 8002, 0), 3000);
     EXPECT_DOUBLE_EQ(CalculateAssetWDA(Result(1), 40000, 0, 0, 0, true, false, Day(2009, 4, 1), 8002, 0), 7200);
-    Result(1)->ctap_start = fpw_DATE_VALUE(Day(2014, 4, 1));
-    Result(1)->ctap_end = fpw_DATE_VALUE(Day(2015, 3, 31));
+    Result(1)->ctap_start = fpw_DATE_VALUE::FromDay(Day(2014, 4, 1));
+    Result(1)->ctap_end = fpw_DATE_VALUE::FromDay(Day(2015, 3, 31));
     EXPECT_DOUBLE_EQ(CalculateAssetWDA(Result(1), 40000, 0, 0, 0, true, false, Day(2008, 5, 1), 8002, 0), 7200);
 }
 

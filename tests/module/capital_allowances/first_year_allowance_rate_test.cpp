@@ -22,8 +22,8 @@ struct RateCase {
 TEST_F(FirstYearAllowanceRateTest, RatesFollowDateSizeAndFlags) {
     // A long accounting period so that every dated purchase lies in it.
     LoadOneCTAP(Day(1992, 1, 1), Day(1992, 12, 31));
-    g_CTaxCurrency.period_start = fpw_DATE_VALUE(Day(1990, 1, 1));
-    g_CTaxCurrency.period_end = fpw_DATE_VALUE(Day(2030, 12, 31));
+    g_CTaxCurrency.period_start = fpw_DATE_VALUE::FromDay(Day(1990, 1, 1));
+    g_CTaxCurrency.period_end = fpw_DATE_VALUE::FromDay(Day(2030, 12, 31));
     const RateCase cases[] = {
         {"before any allowance", 1, Day(1992, 10, 31), 'G', 100, 'N', 'N', 0, 0},
         {"temporary 1992 allowance, first day", 2, Day(1992, 11, 1), 'G', 100, 'N', 'N', 0, 40},

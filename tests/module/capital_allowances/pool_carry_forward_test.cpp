@@ -61,7 +61,7 @@ TEST_F(PoolCarryForwardTest, ClosedPoolsGiveABalancingAllowance) {
     EXPECT_DOUBLE_EQ(general.wdvcf, 3280);
 
     // the trade ceased before the period began
-    g_CTaxCurrency.trade_ended = fpw_DATE_VALUE(Day(2020, 6, 30));
+    g_CTaxCurrency.trade_ended = fpw_DATE_VALUE::FromDay(Day(2020, 6, 30));
     ap_data ceased{};
     ceased.wdv_bf = 500;
     CarryForwardPool(&ceased, kPoolTypeGeneral);
@@ -95,11 +95,11 @@ TEST_F(PoolCarryForwardTest, ShortCTAPAndRateChangeGiveAProportionedAllowance) {
     ctap_datastruct* r = Result(1);
     ap_data p{};
     p.wdv_bf = 36500;
-    r->ctap_start = fpw_DATE_VALUE(Day(2021, 1, 1));
-    r->ctap_end = fpw_DATE_VALUE(Day(2021, 6, 30));  // 181 days at 18%
+    r->ctap_start = fpw_DATE_VALUE::FromDay(Day(2021, 1, 1));
+    r->ctap_end = fpw_DATE_VALUE::FromDay(Day(2021, 6, 30));  // 181 days at 18%
     EXPECT_DOUBLE_EQ(GetPoolWDARounded(&p, r), 3258);
-    r->ctap_start = fpw_DATE_VALUE(Day(2011, 4, 1));
-    r->ctap_end = fpw_DATE_VALUE(Day(2012, 3, 31));  // 366 days at 20%, a full year
+    r->ctap_start = fpw_DATE_VALUE::FromDay(Day(2011, 4, 1));
+    r->ctap_end = fpw_DATE_VALUE::FromDay(Day(2012, 3, 31));  // 366 days at 20%, a full year
     EXPECT_DOUBLE_EQ(GetPoolWDARounded(&p, r), 7300);
 }
 

@@ -164,7 +164,7 @@ protected:
         g_CTaxCurrency.ctap_data = CTAPsInitialisation().AllocateCTAPData();
         g_CTaxCurrency.ctap_data->computed = 1;
     }
-    bool Setup(const std::string& script, std::string* transcript = nullptr) {
+    bool SetUpPeriodWith(const std::string& script, std::string* transcript = nullptr) {
         auto agent = ua::ScriptAgent::FromText(script, "load.key");
         ua::ScopedAgent scoped(agent);
         const bool ok = ClientSetup(&g_CTaxCurrency).SetupAccountPeriod(&g_CTaxCurrency);
@@ -183,7 +183,7 @@ protected:
 TEST_F(UnknownStartTest, GivenStartSetsUpThePeriodAndTheNextLoadFindsIt) {
     PrepareWithChain();
     std::string t;
-    ASSERT_TRUE(Setup("set Previous period = 31/03/2022\nok\n", &t));
+    ASSERT_TRUE(SetUpPeriodWith("set Previous period = 31/03/2022\nok\n", &t));
     EXPECT_EQ(Count(t, "form \"Period Start Date Not Known\" (2760) opened"), 1U) << t;
     EXPECT_EQ(g_CTaxCurrency.period_start.GetDay(), Day(2022, 4, 1));
     EXPECT_EQ(g_CTaxCurrency.period_end.GetDay(), kEnd);
@@ -191,7 +191,7 @@ TEST_F(UnknownStartTest, GivenStartSetsUpThePeriodAndTheNextLoadFindsIt) {
     EXPECT_EQ(g_CTaxCurrency.ctap_data->ctap_start.GetDay(), Day(2022, 4, 1));
 
     PrepareWithChain();
-    ASSERT_TRUE(Setup("", &t));
+    ASSERT_TRUE(SetUpPeriodWith("", &t));
     EXPECT_EQ(Count(t, "Period Start Date Not Known"), 0U) << t;
     EXPECT_EQ(g_CTaxCurrency.period_start.GetDay(), Day(2022, 4, 1));
 }
@@ -199,14 +199,14 @@ TEST_F(UnknownStartTest, GivenStartSetsUpThePeriodAndTheNextLoadFindsIt) {
 TEST_F(UnknownStartTest, ConfirmingWithoutADateAsksAgain) {
     PrepareWithChain();
     std::string t;
-    ASSERT_TRUE(Setup("ok\nset Inc. / trade date = 01/05/2022\nok\n", &t));
+    ASSERT_TRUE(SetUpPeriodWith("ok\nset Inc. / trade date = 01/05/2022\nok\n", &t));
     EXPECT_EQ(Count(t, "form \"Period Start Date Not Known\" (2760) opened"), 2U) << t;
     EXPECT_EQ(g_CTaxCurrency.period_start.GetDay(), Day(2022, 5, 1));
 }
 
 TEST_F(UnknownStartTest, CancellingFailsTheSetUp) {
     PrepareWithChain();
-    EXPECT_FALSE(Setup("cancel\n"));
+    EXPECT_FALSE(SetUpPeriodWith("cancel\n"));
     EXPECT_EQ(g_CTaxCurrency.period_start.GetDay(), 0);
     EXPECT_EQ(StoredStart(kEnd), 0);
 }
@@ -214,13 +214,13 @@ TEST_F(UnknownStartTest, CancellingFailsTheSetUp) {
 TEST_F(UnknownStartTest, NobodyIsAskedWithoutAResultChainOrInAnUnattendedRun) {
     PrepareClient(kClient, 3);  // a first load: no result chain yet
     std::string t;
-    Setup("", &t);
+    SetUpPeriodWith("", &t);
     EXPECT_EQ(Count(t, "Period Start Date Not Known"), 0U) << t;
     EXPECT_EQ(g_CTaxCurrency.period_start.GetDay(), 0);
 
     PrepareWithChain();
     g_RestoringSavedPeriod = true;
-    EXPECT_FALSE(Setup("", &t));
+    EXPECT_FALSE(SetUpPeriodWith("", &t));
     EXPECT_EQ(Count(t, "Period Start Date Not Known"), 0U) << t;
     EXPECT_EQ(g_CTaxCurrency.period_start.GetDay(), 0);
 }

@@ -290,7 +290,7 @@ TEST_F(ReportOutputTest, TaxDistrictAndReferenceLines) {
     const int created = recordstore::CreateKnownFile(GetDBPath(), "dvar0502.kql", owner, false);
     ASSERT_TRUE(created == kBsOk || created == kBsFileAlreadyExists) << created;
     for (const auto& [code, name] : {std::pair{"123", "Cardiff"}, std::pair{"1234", "Leeds"}})
-        Insert(GetDBPath(), "dvar0502.kql", 301, 31, [&](KQ_FCB* fcb) {
+        Insert(GetDBPath(), "dvar0502.kql", 301, 31, [code = code, name = name](KQ_FCB* fcb) {
             std::memcpy(fcb->rec, code, std::strlen(code));
             std::strcpy(fcb->rec + 4, name);
         });

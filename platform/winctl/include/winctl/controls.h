@@ -91,8 +91,8 @@ public:
     int count() const { return count_; }
 
 private:
-    int width_, height_;
-    unsigned flags_;
-    int initial_, grow_;
+    [[maybe_unused]] int width_, height_;
+    [[maybe_unused]] unsigned flags_;
+    [[maybe_unused]] int initial_, grow_;
     int count_ = 0;
 };
