@@ -84,17 +84,17 @@ void CutBackRecord(const G_CURRENCY* client, const counted_ptr<CAssetCollection>
     r.group = old.group;
     r.asset_no = old.asset_no;
     r.flags = old.flags & 1;
-    if (old.add_flag == 0 && old.disp_flag == 0) return;
+    if (old.add_flag != 'Y' && old.disp_flag != 'Y') return;
     const counted_ptr<CAsset> asset = assets ? assets->GetAsset(static_cast<std::uint32_t>(old.group),
                                                                 static_cast<std::uint32_t>(old.asset_no))
                                              : counted_ptr<CAsset>();
     const CCTAP* first = CTAPOf(client, 1);
     if (!asset || first == nullptr) return;
-    if (old.add_flag != 0 && first->IsInPeriod(asset->GetPurchase_date())) {
+    if (old.add_flag == 'Y' && first->IsInPeriod(asset->GetPurchase_date())) {
         r.add_flag = old.add_flag;
         r.add_value = old.add_value;
     }
-    if (old.disp_flag != 0 && first->IsInPeriod(asset->GetDisposal_date())) {
+    if (old.disp_flag == 'Y' && first->IsInPeriod(asset->GetDisposal_date())) {
         r.disp_flag = old.disp_flag;
         r.disp = old.disp;
     }
