@@ -89,6 +89,11 @@ void RestoreFirstCTAPGeneralPool() {
     g_GeneralPoolKept = false;
 }
 
+void ForgetFirstCTAPGeneralPool() {
+    g_KeptGeneralPool = ap_data{};
+    g_GeneralPoolKept = false;
+}
+
 long CheckWDVBroughtForwardField(int field, int /*event*/) {
     long answer = 0;
     if (kqdoubcmp(V().wdv_bf, 1.0) < 0) {

@@ -28,3 +28,4 @@ void RecalculateWDAAfterAIA();
 // The first CTAP's main pool block as it was when the screen opened: put back when the screen is cancelled.
 void KeepFirstCTAPGeneralPool();
 void RestoreFirstCTAPGeneralPool();
+void ForgetFirstCTAPGeneralPool();

@@ -115,6 +115,18 @@ void ClearShownFields() {
 
 fpg_FORM g_AssetPeriodFormTable{"3923", 3923, g_Fields, 13, &ValidateForm};
 
+void ResetAssetPeriodScreenState() {
+    g_AssetPeriodForm = AssetPeriodFormValues{};
+    g_TransferToPoolTotal = 0;
+    g_ShownAIA = 0;
+    g_ShownAddition = 0;
+    g_AIAFieldEnabled = 1;
+    g_CountedAIA = 0;
+    g_BoxPeriod = nullptr;
+    g_BoxAsset = nullptr;
+    ForgetFirstCTAPGeneralPool();
+}
+
 int ShownCTAPNumber() {
     const int n = static_cast<int>(g_CurrentCTAPData.ctap_no);
     return n >= 1 && n <= 4 ? n : 1;

@@ -51,6 +51,9 @@ extern std::uint8_t g_AIAFieldEnabled;
 // each AIA accepted.
 extern double g_CountedAIA;
 
+// The screen's values back to their start (a session's end).
+void ResetAssetPeriodScreenState();
+
 // Runs the screen on the asset. Without write access the figures are shown and nothing is stored.
 void EditAssetPeriod(CAccountPeriod* accountPeriod, const CAsset& asset);
 // The form's fields from `g_AssetPeriodRecord` for the CTAP of `g_CurrentCTAPData`.
