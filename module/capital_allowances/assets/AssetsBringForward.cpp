@@ -134,8 +134,13 @@ bool RemoveAssetPeriodFigures(const G_CURRENCY* client, double& general, double&
             }
         }
     }
+    // The pool adjustment may have read the table: the record is found again by its key before it is rewritten.
+    const std::string chart(r.code, strnlen(r.code, sizeof r.code));
+    if (!AssetPeriodRecordExists(chart.c_str(), static_cast<std::uint32_t>(r.period),
+                                 static_cast<std::uint32_t>(r.group), static_cast<std::uint32_t>(r.asset_no)))
+        return false;
     CutBackRecord(client, assets);
-    // The buffer still holds the record read: the cut-back fields are merged over it and it is kept only while it
+    // The buffer holds the record read: the cut-back fields are merged over it and it is kept only while it
     // holds more than its key and flags.
     const KQ_TCB tcb = Dvar3101Handle();
     const int measure = update_fac2(&tcb, AssetPeriodRecordFields());

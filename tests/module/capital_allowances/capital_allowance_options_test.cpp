@@ -27,6 +27,7 @@
 #include "capital_allowances/menu/CapitalAllowancesOptions.h"
 #include "client/AccountPeriodSetup.h"
 #include "computation/ComputationCurrency.h"
+#include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/LegislationDates.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
@@ -452,6 +453,54 @@ TEST_F(AssetPeriodChecksTest, LeavingTheAIAFieldAgainCountsItsAIAOnce) {
     g_AssetPeriodForm.aia = 5000;
     EXPECT_EQ(CheckAIAField(assetform::kAIA, 0), 0);
     EXPECT_DOUBLE_EQ(g_CurrentCTAPData.aia_used, 6000);
+}
+
+// The pools were never worked out from the assets, so the transfer cannot reach a pool: the stored record keeps its
+// transfer as it was, the other figures are saved, and message 436 says so.
+TEST_F(AssetPeriodChecksTest, ATransferThePoolCannotTakeLeavesTheStoredTransferAsItWas) {
+    ShowAsset(10000, 0);
+    AssetPeriodData stored;
+    stored.group = 2;
+    stored.asset_no = 1;
+    stored.wdv_bf = 10000;
+    stored.wda = 1800;
+    StorePeriod(stored, 1001);
+    ASSERT_TRUE(Stored(1001, 2, 1));
+    g_AssetPeriodRecord.trans_to_pool = 'Y';
+    g_AssetPeriodRecord.trans_ctap = 0;
+    g_AssetPeriodRecord.disp_flag = 'Y';
+    g_AssetPeriodRecord.disp = 10000;
+    g_AssetPeriodRecord.wda = 0;
+    g_AssetPeriodRecord.applies_at_ten = 'Y';
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
+    ua::ScopedAgent scoped(agent);
+    EXPECT_TRUE(SaveAssetPeriod(10000, 0));
+    EXPECT_TRUE(agent.transcript().Contains(CStringTableDEvu::GetString(436).str()));
+    ASSERT_TRUE(Stored(1001, 2, 1));
+    EXPECT_NE(g_AssetPeriodRecord.trans_to_pool, 'Y');
+    EXPECT_NE(g_AssetPeriodRecord.disp_flag, 'Y');
+    EXPECT_DOUBLE_EQ(V(g_AssetPeriodRecord.disp), 0);
+    EXPECT_DOUBLE_EQ(V(g_AssetPeriodRecord.wda), 0);  // the rest is saved
+    EXPECT_EQ(g_AssetPeriodRecord.applies_at_ten, 'Y');
+}
+
+// Option B reworks the period's assets: an asset kept on its own gets its record, a pooled one none.
+TEST_F(CapitalAllowanceOptionsTest, OptionBBringsEveryAssetOfThePeriodIn) {
+    LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
+    Store(Asset(2, 1, Day(2023, 6, 1), 3000));
+    AssetData pooled = Asset(2, 2, Day(2023, 6, 1), 3000);
+    pooled.pooled_flag = 'Y';
+    Store(pooled);
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
+    ua::ScopedAgent scoped(agent);
+    EXPECT_TRUE(RunCapitalAllowancesMenuOption(kRecalculateAssetsOption));
+    EXPECT_TRUE(agent.transcript().Contains("Re-calculation complete"));
+    OpenFiles();
+    ASSERT_TRUE(Stored(1001, 2, 1));
+    EXPECT_DOUBLE_EQ(V(g_AssetPeriodRecord.add_value), 3000);
+    EXPECT_EQ(g_AssetPeriodRecord.add_flag, 'Y');
+    EXPECT_FALSE(Stored(1001, 2, 2));
+    EXPECT_EQ(g_CTaxCurrency.period_id, 1001u);  // the client record as it was
 }
 
 // ---- the menu and the option runner ----
