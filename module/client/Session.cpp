@@ -11,6 +11,8 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "bustax/paths.h"
 #include "bustaxperiod/SessionGlobals.h"
+#include "capital_allowances/assets/AssetPeriodUI.h"
+#include "capital_allowances/files/AssetRecords.h"
 #include "capital_allowances/pools/AssetCTAPValues.h"
 #include "capital_allowances/pools/AssetPoolsCalculation.h"
 #include "client/AccountPeriodSetup.h"
@@ -119,6 +121,8 @@ void CTaxSession::End() {
     g_PeriodData = PERIOD_DATA{};
     g_RestoringSavedPeriod = false;
     g_PoolsRecalculated = 0;
+    g_AssetPeriodRecord = ASSET_PERIOD_DATA{};
+    ResetAssetPeriodScreenState();
     g_LockedPeriodId = 0;
     g_AccountsPostingsWritten = 0;
     g_AutoDisallowedList.clear();

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "capital_allowances/menu/CapitalAllowancesOptions.h"
+#include "capital_allowances/menu/CapitalAllowancesScreens.h"
 #include "computation/ComputationCurrency.h"
 #include "navigation/Autopilot.h"
 #include "pages/losses/SummaryUI.h"
@@ -85,6 +87,13 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& ShellLaunch
         // (launched by the host)
         {"JumpIndustrialAgriculturalAllowance",
          [](const PageLaunch& l) { JumpIndustrialAgriculturalAllowance(l.parent, Arg(l, 0) != 0); return 1L; }},
+        // (option 0 to 5)
+        {"RunCapitalAllowancesMenuOption",
+         [](const PageLaunch& l) {
+             (void)RunCapitalAllowancesMenuOption(static_cast<int>(Arg(l, 0)));  // the option reported its failures
+             return 1L;
+         }},
+        {"EditAssetAIALimits", [](const PageLaunch&) { EditAssetAIALimits(); return 1L; }},
         // (CTAP)
         {"JumpCapitalAssetsForCTAP",
          [](const PageLaunch& l) {

@@ -20,6 +20,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
+#include "capital_allowances/menu/CapitalAllowancesMenu.h"
 #include "navigation/NavigationPanel.h"
 #include "navigation/PageDispatcher.h"
 #include "navigation/PageLaunchers.h"
@@ -118,7 +119,7 @@ void JumpPosting(HWND frame, bool) { OpenPostingScreen(frame, 0); }
 // Edit > Capital Allowances: whether or not the client could be made ready, the business objects hear that the
 // figures may have changed and the return records are rebuilt.
 void JumpCapitalAllowances(HWND, bool) {
-    GuardedNotAvailable(Guard::ReadyCurrent);
+    if (PassGuard(Guard::ReadyCurrent)) RunCapitalAllowancesMenu();
     RebuildAfterFiguresChanged();
 }
 void JumpNonCorporateDistributions(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }

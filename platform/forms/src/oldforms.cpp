@@ -637,6 +637,11 @@ void clear_form(fpg_FORM* form) {
     }
 }
 
+fp_FORM* fpg_formobject(fpg_FORM* form) {
+    auto it = Oldest().find(form);
+    return it == Oldest().end() ? nullptr : it->second.get();
+}
+
 int field_changed(fpg_FORM* form, int field_number) {
     auto it = Oldest().find(form);
     if (it == Oldest().end()) return 0;

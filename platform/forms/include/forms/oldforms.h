@@ -146,3 +146,6 @@ void disp_field(fpg_FORM* form, int field_number);
 void disp_overlap(fpg_FORM* form, int field_number);
 void clear_form(fpg_FORM* form);
 int field_changed(fpg_FORM* form, int field_number);
+// The form object of an open oldest form, null when it is not open: what the program does to a field beyond its
+// value (the entries of a choice box, showing or hiding it) goes through its fields by control id.
+fp_FORM* fpg_formobject(fpg_FORM* form);

@@ -1,0 +1,4 @@
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowancesMenu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowancesOptions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PendingCapitalAllowancesScreens.cpp)

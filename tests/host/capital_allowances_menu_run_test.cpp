@@ -1,0 +1,94 @@
+// Edit > Capital Allowances keyed through `ctax run --script` on the demo practice: the pools recalculated from the
+// register (option D) reach the computation, a WDA keyed on an individual asset (option C) reaches it too, a bad
+// amount stops the script naming its line, and without write access nothing changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/datafolder.h"
+#include "base/registry.h"
+#include "ctax_runner.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+class CapitalAllowancesMenuRunTest : public DataFolderTest {
+protected:
+    Result Run(const std::string& client, const std::string& name, const std::string& script) {
+        const fs::path file = Write(name, script);
+        return Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(file));
+    }
+    std::string ComputeText(const std::string& client) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    }
+    json Ctaps(const std::string& client) { return json::parse(ComputeText(client))["ctaps"]; }
+};
+
+double Pool(const json& ctap, const char* pool, const char* member) { return ctap[pool][member].get<double>(); }
+
+// BRIDGE02, 2023: main pool 42,000 and special-rate 12,500 brought forward; 92,500 of main-pool and 15,000 of
+// special-rate purchases take AIA in full. Main WDA 42,000 x 18% = 7,560; special 12,500 x 6% = 750.
+TEST_F(CapitalAllowancesMenuRunTest, OptionDRecalculatesThePoolsThatTheComputationUses) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const json before = Ctaps("BRIDGE02");
+    EXPECT_DOUBLE_EQ(Pool(before[0], "general_pool", "wdv_bf"), 42000);
+    EXPECT_DOUBLE_EQ(Pool(before[0], "general_pool", "wdvcf"), 42000);
+    EXPECT_DOUBLE_EQ(Pool(before[0], "general_pool", "wda"), 0);
+
+    const Result r = Run("BRIDGE02", "pools.txt",
+                         "menu 11844\npush D\nexpect form Pools Brought Forward\nok\nanswer OK\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const json after = Ctaps("BRIDGE02");
+    EXPECT_DOUBLE_EQ(Pool(after[0], "general_pool", "wda"), 7560);
+    EXPECT_DOUBLE_EQ(Pool(after[0], "special_pool", "wda"), 750);
+    EXPECT_DOUBLE_EQ(Pool(after[0], "general_pool", "aia") + Pool(after[0], "special_pool", "aia"), 107500);
+    EXPECT_DOUBLE_EQ(Pool(after[0], "general_pool", "wdvcf"), 34440);
+}
+
+// ACME01's director's car is kept on its own: 39,480 brought forward with 2,369 claimed. A WDA of 2,000 keyed on
+// the asset period screen is the car's allowance the next computation takes.
+TEST_F(CapitalAllowancesMenuRunTest, AWDAKeyedOnAnAssetReachesTheComputation) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    EXPECT_DOUBLE_EQ(Ctaps("ACME01")[0]["motor_wda"].get<double>(), 2369);
+    const Result r = Run("ACME01", "wda.txt",
+                         "menu 11844\npush C\nchoose 001/Director's car\nexpect form Change Asset Details\n"
+                         "expect field WDV B/fwd = 39480\nset WDA/FYA = 2000\nok\ncancel\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_DOUBLE_EQ(Ctaps("ACME01")[0]["motor_wda"].get<double>(), 2000);
+}
+
+TEST_F(CapitalAllowancesMenuRunTest, ABadAmountStopsTheScriptAtItsLine) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const std::string before = ComputeText("ACME01");
+    const Result r = Run("ACME01", "bad.txt", "menu 11844\npush C\nchoose #1\nset WDA/FYA = abc\nok\n");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE((r.err + r.out).find("bad.txt:4:"), std::string::npos) << r.err << r.out;
+    EXPECT_NE((r.err + r.out).find("\"abc\" is not an amount"), std::string::npos) << r.err << r.out;
+    EXPECT_EQ(ComputeText("ACME01"), before);
+}
+
+TEST_F(CapitalAllowancesMenuRunTest, WithoutWriteAccessTheOptionsStoreNothing) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    kq::SetDataFolder(dir_.string());
+    ASSERT_TRUE(kq::registry::SetDword(std::string(kq::registry::kProductRoot) + "\\Business Objects", "WriteAccess",
+                                       0));
+    kq::SetDataFolder("");
+    for (const char* client : {"BRIDGE02", "ACME01"}) {
+        const std::string before = ComputeText(client);
+        const Result pools = Run(client, "pools.txt", "menu 11844\npush D\nok\n");
+        EXPECT_EQ(ComputeText(client), before) << client << pools.err;
+        if (std::string(client) == "ACME01") {
+            const Result wda = Run(client, "wda.txt", "menu 11844\npush C\nchoose #1\nset WDA/FYA = 2000\nok\n");
+            EXPECT_EQ(ComputeText(client), before) << wda.err;
+        }
+    }
+}
+
+}  // namespace
