@@ -136,7 +136,7 @@ void PrintHundredPercentPool(const char* format, double allowance, double cost, 
     if (!(Round(allowance) > 0)) return;
     const bool restricted = Round(cost * factor) > allowance;
     if (restricted) section->restricted = true;
-    rp_print(format, 1001, Round(cost), kSectionLineSpec, 1003, Round(allowance), kSectionLineSpec, 1004,
+    rp_print(format, 1000, 1001, Round(cost), kSectionLineSpec, 1002, 1003, Round(allowance), kSectionLineSpec, 1004,
              restricted ? "*" : "");
     section->total_cost += Round(cost);
     section->total_100 += Round(allowance);

@@ -65,9 +65,10 @@ private:
 std::string ConvertMoneyWithPence(double amount, bool poundSign) {
     const double rounded = kqround(amount, 2, 2);
     if (rounded == 0.0) return std::string(kPoundSign) + "NIL";
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%0.2f", rounded);
-    const std::string plain = digits;
+    // Sized to the amount: a huge amount is printed whole, never cut or written past its buffer.
+    std::string plain(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%0.2f", rounded)) + 1, '\0');
+    std::snprintf(plain.data(), plain.size(), "%0.2f", rounded);
+    plain.pop_back();
     const std::size_t start = plain[0] == '-' ? 1 : 0;
     const std::size_t point = plain.find('.');
     const std::size_t wholeEnd = point == std::string::npos ? plain.size() : point;

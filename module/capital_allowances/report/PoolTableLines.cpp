@@ -61,7 +61,7 @@ void PrintPoolLine(const char* format, const PoolLine& pool, double charge, doub
     TitleWhenPending();
     rp_selectset(g_CapitalAllowancesReport.pool_set);
     if (headingOff) rp_columnheadingoff();
-    rp_print(format, 1001, pool.wdv_bf, kPoolLineSpec, 1002, pool.additions, kPoolLineSpec, 1003, pool.disposals,
+    rp_print(format, 1000, 1001, pool.wdv_bf, kPoolLineSpec, 1002, pool.additions, kPoolLineSpec, 1003, pool.disposals,
              kPoolLineSpec, 1004, charge, kPoolLineSpec, 1005, allowance, kPoolLineSpec, 1006, pool.allowances,
              kPoolLineSpec, 1007, pool.wdv_cf, kPoolLineSpec);
     ++g_CapitalAllowancesReport.lines_printed;
