@@ -805,6 +805,10 @@ int CmdReport(const std::vector<std::string>& args) {
                         IsoDate(client.periods[period].second) + ": no file was written");
         }
         for (const std::string& file : written) std::cout << file << "\n";
+        // A report that was written may still have failed to store what printing it stores (the net capital
+        // allowances of the period record): the person is told, the report stands.
+        if (!blank && ran && !written.empty())
+            for (const std::string& reason : ReportedReasons()) std::cerr << "ctax: warning: " << reason << "\n";
         if (!blank && (!ran || written.empty())) {
             std::vector<std::string> said;
             for (const kq::ErrorReport& e : kq::Errors()) {

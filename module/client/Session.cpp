@@ -15,6 +15,7 @@
 #include "capital_allowances/files/AssetRecords.h"
 #include "capital_allowances/pools/AssetCTAPValues.h"
 #include "capital_allowances/pools/AssetPoolsCalculation.h"
+#include "capital_allowances/report/CapitalAllowancesReport.h"
 #include "client/AccountPeriodSetup.h"
 #include "client/Brokers.h"
 #include "client/CTAPAccessors.h"
@@ -135,6 +136,7 @@ void CTaxSession::End() {
     g_AccountTotalsReadTime = 0;
     g_net_profit = 0.0;
     fya_item_count = 0;
+    ResetCapitalAllowancesReportState();
     std::memset(g_TaxDistrictText, 0, sizeof g_TaxDistrictText);
     std::memset(g_TaxDistrictName, 0, sizeof g_TaxDistrictName);
     g_TaxDistrictNotFound = false;

@@ -2,10 +2,21 @@
 // computation (`ctax report --row 14`), and the capital allowances and capital assets rows of the report table.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Practice.h"
+#include "base/datafolder.h"
+#include "capital_allowances/pools/AssetPoolsCalculation.h"
+#include "client/ClientRecord.h"
+#include "ctax/compute.h"
+#include "ctax/session.h"
 #include "ctax_runner.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 
 namespace {
 
@@ -124,6 +135,91 @@ TEST_F(CapitalAllowancesReportsTest, CapitalAssetsAndCapitalAllowancesRowsPrintE
     const std::string allowances = ReportText("ADDS01", 1, "BTC");
     EXPECT_EQ(Count(allowances, "ADDITIONS ENTERED ON FIXED ASSET SCREENS DO NOT AGREE"), 1) << allowances;
     EXPECT_EQ(allowances.find("not available"), std::string::npos);
+}
+
+// Recalculates the pools of the client's latest period in this process, as the capital allowances menu's
+// recalculation does, and ends the session.
+void RecalculatePools(const fs::path& dir, const std::string& id) {
+    kq::SetDataFolder(dir.string());
+    host::ClientSummary client;
+    for (const host::ClientSummary& c : host::ListClients())
+        if (c.id == id) client = c;
+    ASSERT_EQ(client.id, id);
+    TBCTRL* toolbar = GetToolBar();
+    std::memset(toolbar, 0, sizeof *toolbar);
+    strncpy2(toolbar->visible_id, client.id.c_str(), sizeof toolbar->visible_id);
+    strncpy2(toolbar->chart_code, client.chart.c_str(), sizeof toolbar->chart_code);
+    toolbar->posting_entry = 1;
+    toolbar->business_no = client.client_no;
+    toolbar->liable_for_ct = 1;
+    ASSERT_TRUE(ctax::ComputeClientPeriod(client.client_no, client.periods[0].second).AllComputed());
+    bool recorded = false;
+    EXPECT_TRUE(AssetPoolsCalculation().RecalculatePools(&g_CTaxCurrency, g_CTaxCurrency.period_id, recorded));
+    ctax::EndSession();
+    kq::SetDataFolder("");
+}
+
+// BRIDGE02's pools as the import stored them were never worked out from its register: the report claims nothing.
+// Recalculated: main pool 42,000 brought forward with its WDA of 7,560, the special-rate pool 12,500 with 750, the
+// AIA of 92,500 and 15,000 on the additions; net allowances 115,810.
+TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsThePoolsOnceWorkedOut) {
+    const std::string stored = ReportText("BRIDGE02", 1, "BTC");
+    EXPECT_NE(stored.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << stored;
+
+    ASSERT_NO_FATAL_FAILURE(RecalculatePools(dir_, "BRIDGE02"));
+    const std::string text = ReportText("BRIDGE02", 1, "BTC");
+    const auto line = [&text](const std::string& label) {
+        const std::size_t at = text.find(label);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string general = line("General pool");
+    EXPECT_NE(general.find("42,000"), std::string::npos) << text;
+    EXPECT_NE(general.find("92,500"), std::string::npos) << general;  // additions on which the AIA was given
+    EXPECT_NE(general.find("34,440"), std::string::npos) << general;
+    const std::string special = line("Special pool");
+    EXPECT_NE(special.find("12,500"), std::string::npos) << text;
+    EXPECT_NE(special.find("11,750"), std::string::npos) << special;
+    EXPECT_NE(line("Writing down allowances").find("7,560"), std::string::npos) << text;
+    EXPECT_NE(line("Special rate pool writing down allowances").find("750"), std::string::npos) << text;
+    EXPECT_NE(line("Annual investment allowances").find("107,500"), std::string::npos) << text;
+    EXPECT_NE(text.find("115,810"), std::string::npos) << text;
+    EXPECT_EQ(text.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos);
+}
+
+TEST_F(CapitalAllowancesReportsTest, ComputationPrintsTheReportInItsPlaceAndTheWarningAfterIt) {
+    const std::string acme = ReportText("ACME01", 14, "VAR");
+    const std::size_t car = acme.find("Director's car");
+    ASSERT_NE(car, std::string::npos) << acme;
+    const std::string carLine = acme.substr(car, acme.find('\n', car) - car);
+    EXPECT_NE(carLine.find("2,369"), std::string::npos) << carLine;
+    EXPECT_LT(acme.find("CAPITAL ALLOWANCES"), acme.find("CAPITAL ASSETS REPORT"));
+
+    const std::string adds = ReportText("ADDS01", 14, "VAR");
+    const std::size_t claimed = adds.find("NO CAPITAL ALLOWANCES CLAIMED");
+    const std::size_t warning = adds.find("ADDITIONS ENTERED ON FIXED ASSET SCREENS DO NOT AGREE");
+    ASSERT_NE(claimed, std::string::npos) << adds;
+    ASSERT_NE(warning, std::string::npos) << adds;
+    EXPECT_LT(claimed, warning);
+}
+
+TEST_F(CapitalAllowancesReportsTest, UnknownClientAndWithdrawnWriteAccess) {
+    const fs::path none = out_ / "none";
+    const Result unknown = Ctax("report " + Q(dir_) + " --client NOSUCH9 --row 1 --out " + Q(none));
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.err.find("NOSUCH9"), std::string::npos) << unknown.err;
+    EXPECT_TRUE(!fs::exists(none) || fs::is_empty(none));
+
+    // Without write access the report is printed all the same, and the person is told its figure was not stored.
+    std::ofstream(dir_ / "settings.reg", std::ios::app)
+        << "\n[Software\\Kestrel Quorum\\Vazivudi Rur\\Business Objects]\n\"WriteAccess\"=dword:00000000\n";
+    const fs::path out = out_ / "readonly";
+    const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row 1 --out " + Q(out));
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(out / "ACME01-BTC.txt")) << r.out << r.err;
+    EXPECT_NE(Slurp(out / "ACME01-BTC.txt").find("Director's car"), std::string::npos);
+    EXPECT_NE(r.err.find("warning: No write access: the net capital allowances of the period not stored"),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

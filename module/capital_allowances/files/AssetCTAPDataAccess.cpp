@@ -1,6 +1,7 @@
 #include "capital_allowances/files/AssetCTAPDataAccess.h"
 
 #include <cstring>
+#include <string>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
@@ -196,6 +197,25 @@ int AssetCTAPDataAccess::Write(const G_CURRENCY* client, ctap_datastruct* result
     if (status != kBsOk) return status;
     CTaxBusinessObjectBroker::Event(9, client->client_ref, client->chart_code, client->period_id);
     return kBsOk;
+}
+
+std::optional<bool> ReadPoolsMergedFlag(std::uint32_t periodId, std::uint16_t code, std::uint32_t trade) {
+    PoolRecordsFile file;
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return std::nullopt;
+    const std::string savedKey(fcb->key, fcb->key_length);
+    std::optional<bool> merged;
+    if (Find(fcb, periodId, code, trade)) {
+        ap_data general{}, motor{};
+        std::vector<FAC_ROW> rows = GeneralPoolFields(general);
+        rows.pop_back();
+        const std::vector<FAC_ROW> motorRows = MotorPoolFields(motor);
+        rows.insert(rows.end(), motorRows.begin(), motorRows.end());
+        get_fac(rows.data(), fcb, kKeyLength);
+        merged = general.mergeassets != 0 || motor.mergeassets != 0;
+    }
+    std::memcpy(fcb->key, savedKey.data(), savedKey.size());
+    return merged;
 }
 
 bool WriteAssetCTAPData(const G_CURRENCY* client, std::uint32_t trade) {

@@ -5,6 +5,7 @@
 // record and its pool blocks.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "recordstore/fac.h"
@@ -32,6 +33,11 @@ public:
     [[nodiscard]] int Write(const G_CURRENCY* client, ctap_datastruct* result, std::uint16_t code,
                             std::uint32_t trade);
 };
+
+// Whether the record {period id, code, trade} of the pool records (the period record, code 1, or a CTAP record)
+// marks the motor pool merged into the general pool: its general or motor pool's merge flag (fields 215 and 225)
+// not 0. Nothing when the record is missing. The key buffer of a handle borrowed from the module is put back.
+std::optional<bool> ReadPoolsMergedFlag(std::uint32_t periodId, std::uint16_t code, std::uint32_t trade);
 
 // Writes the CTAP records of the client's whole chain for the trade: nothing for a business that is not a
 // corporation-tax business, nor for a period with a single CTAP of trade 0; otherwise CTAP 1 under code 2 and

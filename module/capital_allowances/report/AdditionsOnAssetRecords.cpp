@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::uint32_t kFixedAssetAdditionsAccountGroup = 317;
 
-bool PoolsMerged(const ctap_datastruct& result) {
-    return (result.motor_pool != nullptr && result.motor_pool->mergeassets != 0) ||
-           (result.general_pool != nullptr && result.general_pool->mergeassets != 0);
-}
-
 // The additions of the asset in the CTAP, in whole pounds, when they count towards the register's additions. An
 // individually treated asset's additions do not count in the CTAP that transfers it to its pool.
 double CountedAdditions(const G_CURRENCY& client, const CCTAP& ctap, const CAsset& asset, const CAssetPeriod& period,

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* kSource = "CapitalAllowancesReportDriver.cpp";
+constexpr const char* kCompletedNotStored = "Report completed; the net capital allowances were not stored";
 
 }  // namespace
 
@@ -52,5 +53,7 @@ void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result) {
     const bool stopped = rp_userquit() != 0;
     rp_clearuserquit();
     if (wrapper != nullptr) wrapper->EndReport();
-    dsp(stopped ? "Report aborted" : "Report completed");
+    if (stopped) dsp("Report aborted");
+    else if (!NetAllowancesStoredByLastReport()) dsp(kCompletedNotStored);
+    else dsp("Report completed");
 }

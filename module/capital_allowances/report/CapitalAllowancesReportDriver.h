@@ -6,5 +6,6 @@
 
 // Prints the report of the CTAP of `result` (copied into g_CurrentCTAPData by the caller, with g_ReportCTAPCode
 // set) between the reporting wrapper's begin and end, with the additions check of a trading CTAP whose additions
-// disagree; ends with "Report completed", or "Report aborted" when the person stopped it.
+// disagree; ends with "Report completed", "Report aborted" when the person stopped it, or, when the net allowances
+// could not be stored in the period record, a completion that says so.
 void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result);

@@ -51,6 +51,7 @@ constexpr const char* kCompaniesOnly = "Option available for limited companies o
 constexpr const char* kInProgress = "Report in progress...";
 constexpr const char* kCompleted = "Report completed";
 constexpr const char* kAborted = "Report aborted";
+constexpr const char* kCompletedNotStored = "Report completed; the net capital allowances were not stored";
 
 // A section printed as one block, kept together on a page. The block is closed however the section ends.
 class BufferedSection {
@@ -287,11 +288,13 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
             g_LastReportLastPage = rp_lastreportlastpage();
         }
         bool additionsDisagree = false;
+        bool allowancesStored = true;
         if (!Quit()) {
             {
                 BufferedSection s;
                 double poolAdditions = 0.0, accountsAdditions = 0.0;
                 additionsDisagree = PrintCapitalAllowancesReport(&poolAdditions, &accountsAdditions);
+                allowancesStored = NetAllowancesStoredByLastReport();
             }
             g_LastReportLastPage = 1;
             const CCorpTaxComputationOptionsModel options(client->client_no, client->period_id, 0);
@@ -316,7 +319,7 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
                                                         static_cast<long>(client->period_id), ctap);
         PrintNCDWarningsMemo(report, additionsDisagree, ncdWarnings, nonTradingAdditions, ctap, result);
         rp_throwpage();
-        dsp(Quit() ? kAborted : kCompleted);
+        dsp(Quit() ? kAborted : allowancesStored ? kCompleted : kCompletedNotStored);
     }
     ClearPageHeaderState();
 }

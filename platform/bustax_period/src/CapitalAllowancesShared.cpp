@@ -1,8 +1,12 @@
 #include "bustaxperiod/CapitalAllowancesShared.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "bustaxperiod/AccountPeriod.h"
+#include "busobjects/CapitalAllowancesCalculation.h"
+#include "busobjects/HybridRateCalculation.h"
 #include "taxdata/CapitalAllowanceRates.h"
 #include "taxdata/LegislationDates.h"
 
@@ -234,4 +238,101 @@ CNonPooledMachineryAndPlant::CNonPooledMachineryAndPlant(const G_CURRENCY& clien
                                     if (balancing > 0.0) charges_ += balancing;
                                     else allowances_ += -balancing;
                                 });
+}
+
+double wda_total = 0.0;
+double bcharge_total = 0.0;
+double ballow_total = 0.0;
+
+double CCapitalAllowancesShared::CalculateWDVCarriedForward(double wdvBf, double additions, double disposals,
+                                                             double writtenOff, double wda, double aia) {
+    // The value left for allowances, with the AIA additions among the plain ones, less the allowance of the CTAP.
+    return CWDACalculation::CalculateWDV(wdvBf, 0, 0, 0, 0, additions, aia, 0, 0, 0, disposals, writtenOff) - wda;
+}
+
+double CCapitalAllowancesShared::GetRestrictedAllowance(int kind, const PMCO_INT_REF& client, const char* chartCode,
+                                                        long ctapStart, long ctapEnd, std::uint32_t periodId,
+                                                        double total100) {
+    if (!(total100 > 0.0)) return 0.0;
+    const double pooled = GetRestrictedPooledAllowance(kind, total100, client, chartCode, ctapStart, ctapEnd, periodId);
+    const auto assets = busobjects::GetAssetCollection(client, chartCode, ctapStart, ctapEnd);
+    double own = 0.0;
+    for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
+        const auto a = assets->GetAsset(i);
+        if (!a || !Counts(*a) || a->GetPooled_flag() == 'Y' || GetRestrictedKind(*a) != kind) continue;
+        if (a->GetPurchase_date() < ctapStart || a->GetPurchase_date() > ctapEnd) continue;
+        if (a->GetInitial_wdv() > 0.0) own += a->GetInitial_wdv();
+    }
+    return std::max(0.0, std::min(total100, pooled + own));
+}
+
+std::string CCapitalAllowancesShared::BuildTotalFirstYearAllowanceDescription(bool restricted, bool enterpriseZones,
+                                                                              bool zeroEmissionsGoodsVehicles,
+                                                                              bool electricChargePoints) {
+    std::string text = "Total 100% allowances";
+    if (restricted) text += " *";
+    if (enterpriseZones || zeroEmissionsGoodsVehicles || electricChargePoints) text += " (including special allowances)";
+    return text;
+}
+
+double CCapitalAllowancesShared::CalculateWrittenOffSmallPool(double general, double special) {
+    return std::max(0.0, general) + std::max(0.0, special);
+}
+
+double CCapitalAllowancesShared::CalculateAIATotal(double general, double special, double shortLife) {
+    return general + special + shortLife;
+}
+
+namespace {
+
+constexpr int kSpecialRatePoolType = 3;
+
+double PoolRateOn(long day, int poolType) {
+    const taxdata::WritingDownRateRow& row = taxdata::WritingDownRatesOn(static_cast<std::int32_t>(day));
+    return poolType == kSpecialRatePoolType ? row.special_rate : row.main_rate;
+}
+
+CHybridRateCalculation PoolHybridRate(long start, long end, int poolType, int businessType) {
+    CHybridRateCalculation rate;
+    rate.Initialise(start, end,
+                    poolType == kSpecialRatePoolType ? CHybridRateCalculation::kSpecialRate
+                                                     : CHybridRateCalculation::kMainRate,
+                    businessType);
+    return rate;
+}
+
+std::string Percent(double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%%", rate);
+    return text;
+}
+
+}  // namespace
+
+bool CCapitalAllowancesShared::GetHasWDAAndStraddlesRateChangeDate(int poolType, int /*rateChangeType*/,
+                                                                   const PMCO_INT_REF& /*client*/,
+                                                                   const char* /*chartCode*/,
+                                                                   std::uint32_t /*periodId*/, int businessType,
+                                                                   double basis, long ctapStart, long ctapEnd,
+                                                                   double poolWDA) {
+    const bool hasWDA = poolWDA > 0.0 || (poolType != kSpecialRatePoolType && basis > 0.0);
+    return hasWDA && PoolHybridRate(ctapStart, ctapEnd, poolType, businessType).IsHybrid();
+}
+
+std::string ReportStringGenerator::GenerateHybridRateCalculation(long start, long end, int poolType,
+                                                                 double /*basis*/, int /*rateChangeType*/,
+                                                                 int businessType) {
+    if (start <= 0 || end < start) return {};
+    const long days = end - start + 1;
+    std::string text = poolType == kSpecialRatePoolType ? "Special pool: " : "General pool: ";
+    long from = start;
+    while (from <= end) {
+        const double rate = PoolRateOn(from, poolType);
+        long to = from;
+        while (to < end && PoolRateOn(to + 1, poolType) == rate) ++to;
+        if (from != start) text += " + ";
+        text += Percent(rate) + " x " + std::to_string(to - from + 1) + "/" + std::to_string(days);
+        from = to + 1;
+    }
+    return text + " = " + Percent(PoolHybridRate(start, end, poolType, businessType).CalculateHybridPercentage());
 }

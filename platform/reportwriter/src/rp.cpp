@@ -423,6 +423,8 @@ int rp_printargs(const char* format, const RpArg* args, std::size_t count) {
             if (p[1] == '%') {
                 text += '%';
                 p += 2;
+            } else if (p[1] == '@') {
+                p += 2;  // takes no argument and prints nothing
             } else if (p[1] == 'a') {
                 const RpArg* a = take(false, "%a");
                 if (a == nullptr) {

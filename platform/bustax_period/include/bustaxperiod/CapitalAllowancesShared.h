@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "busobjects/Assets.h"
 #include "sharedtypes/client.h"
@@ -77,6 +78,50 @@ public:
     // The balancing figure of a non-pooled asset disposed of in the period: the disposal value less the value left
     // (brought forward and added, less the allowances of the period); above 0 a charge, below 0 an allowance.
     static double NonPooledBalancingFigure(const CAssetPeriod& period);
+
+    // The value carried forward of a pool or an asset: brought forward and added, less the disposals, the value
+    // written off, the writing-down allowance and the AIA.
+    static double CalculateWDVCarriedForward(double wdvBf, double additions, double disposals, double writtenOff,
+                                             double wda, double aia);
+    // The part of the CTAP's 100% allowances (`total100`, the report's total) given on assets of a restricted kind:
+    // the initial written-down values of the counted assets of the kind, pooled or not, bought in the CTAP; never
+    // more than `total100` and never below 0.
+    static double GetRestrictedAllowance(int kind, const PMCO_INT_REF& client, const char* chartCode, long ctapStart,
+                                         long ctapEnd, std::uint32_t periodId, double total100);
+    // The caption of the total of the 100% allowances: "Total 100% allowances", with " *" when an allowance was
+    // restricted and " (including special allowances)" when any of enterprise zones, zero-emission goods vehicles
+    // or electric charge points is among them.
+    static std::string BuildTotalFirstYearAllowanceDescription(bool restricted, bool enterpriseZones,
+                                                               bool zeroEmissionsGoodsVehicles,
+                                                               bool electricChargePoints);
+    // The small pools written off in the CTAP: the general and the special-rate pools' values, each when above 0.
+    static double CalculateWrittenOffSmallPool(double general, double special);
+    // The annual investment allowances of the CTAP: the general and special-rate pools' and those given on
+    // individually treated assets.
+    static double CalculateAIATotal(double general, double special, double shortLife);
+    // Whether the pool of `poolType` (1 the main pool, 3 the special-rate pool) has a writing-down allowance in the
+    // CTAP (its `poolWDA` above 0, or for the main pool the allowances of the individually treated assets, `basis`,
+    // above 0) and the pool's writing-down rate changes inside the CTAP. The pool type chooses the rates; the
+    // rate-change type is kept for the callers' sake.
+    static bool GetHasWDAAndStraddlesRateChangeDate(int poolType, int rateChangeType, const PMCO_INT_REF& client,
+                                                    const char* chartCode, std::uint32_t periodId, int businessType,
+                                                    double basis, long ctapStart, long ctapEnd, double poolWDA);
+};
+
+// The running totals of the printed capital allowances report: its allowances (column 1006), balancing charges
+// (1004) and balancing allowances (1005). The report zeroes and fills them; they keep the last report's values.
+extern double wda_total;
+extern double bcharge_total;
+extern double ballow_total;
+
+// Texts of the printed capital allowances report.
+class ReportStringGenerator {
+public:
+    // The working of the hybrid writing-down rate of the pool of `poolType` (1 the main pool, 3 the special-rate
+    // pool) over the CTAP from `start` to `end`: each rate in force with its days, and the hybrid rate with two
+    // decimals, as "Main pool: 18.00% x 90/366 + 20.00% x 276/366 = 19.51%". Empty for dates missing or reversed.
+    static std::string GenerateHybridRateCalculation(long start, long end, int poolType, double basis,
+                                                     int rateChangeType, int businessType);
 };
 
 // The machinery and plant a company treats asset by asset (not pooled, not excluded from allowances, neither a car

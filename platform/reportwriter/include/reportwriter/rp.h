@@ -9,7 +9,7 @@
 // Print strings (rp_print): "@" takes an int column id and moves to that column of the selected set; "%a" takes
 // an int attribute code (0 ends the attribute); "%ulf" takes a double and then a field spec (see
 // rp_formatamount); the C conversions %s %d %i %u %c %x %f %lf %li %ld with flags, width and precision take their
-// argument as in C; "%%" is a percent sign; "\n" ends the line. Text inserted through "%s" prints literally; a
+// argument as in C; "%%" is a percent sign; "%@" takes no argument and prints nothing; "\n" ends the line. Text inserted through "%s" prints literally; a
 // line feed inside such a text starts a second row of that cell (two-line column headings). Widths and positions
 // count characters (UTF-8 code points), never bytes.
 //
