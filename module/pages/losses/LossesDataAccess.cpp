@@ -5,6 +5,7 @@
 
 #include "accounts/PostingMasterCTAX.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
 #include "bustax/btshfunctions.h"
@@ -189,7 +190,9 @@ int ReadLosses(int code) {
     // 7. The current result record; a suppressed trade computation has no trading result.
     g_CurrentCTAPData = *result;
     {
-        const CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
+        const std::uint32_t periodRecNo =
+            g_CTaxCurrency.account_period != nullptr ? g_CTaxCurrency.account_period->GetPeriodRecNo() : 0;
+        const CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, periodRecNo, 0);
         if (options.getSuppressTradeComputation()) {
             result->sch_d_case1 = 0.0;
             g_CurrentCTAPData.sch_d_case1 = 0.0;

@@ -123,11 +123,11 @@ public:
     }
 
     long field_exit(long field, unsigned long*, int exitCode, bool& flag) override {
-        if (exitCode == FP_EXIT_FORM) return 0;
         EnableApplyWhenChanged();
         if (exitCode == FP_EXIT_PUSHED) return 0;  // buttons and ticks: field_pushed
         if (field == kMEUtilised) {
-            const long stay = CheckUtilised();
+            // Leaving the form runs the check in form_exit; the figures follow what was keyed either way.
+            const long stay = exitCode == FP_EXIT_FORM ? 0 : CheckUtilised();
             Recompute(field);
             return stay;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ct600/LossesBoxes.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "computation_report/CorpTaxComputationOptionsModel.h"
 #include "pages/losses/LossesDataAccess.h"
 #include "pages/losses/LossesUI.h"
@@ -62,7 +63,8 @@ TEST_F(LossesPage, TradingLossesArisingAndAvailableForSurrender) {
 TEST_F(LossesPage, SuppressingTheTradeComputationClearsTheTradingLoss) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     Result(1)->sch_d_case1 = -1000;
-    CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
+    CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no,
+                                            g_CTaxCurrency.account_period->GetPeriodRecNo(), 0);
     options.setSuppressTradeComputation(true, true);
     ASSERT_TRUE(options.Save());
     const CT600Losses& l = Read(6);
