@@ -87,7 +87,6 @@ const std::vector<BoxLabelRow>& EarlierEditionRows() {
     return rows;
 }
 
-long OnMoneyExit(long field, long word, int event);
 long OnNorthernIrelandExit(long field, long word, int event);
 long OnButton(long field, long word, int event);
 long OnPeriodPicked(long field, long word, int event);
@@ -106,14 +105,14 @@ fp_FIELDDEF g_rows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesPropertyAvailable},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesOverseasPropertyArising},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesOtherArising},
-    {FPT_MONEY, OnMoneyExit, nullptr, 14, 0, kLossesCapital},
-    {FPT_MONEY, OnMoneyExit, nullptr, 14, 0, kLossesIntangiblesArising},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kLossesCapital},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kLossesIntangiblesArising},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesIntangiblesAvailable},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesNonTradeCapitalAllowances},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesQualifyingDonations},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesManagementArising},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kLossesManagementAvailable},
-    {FPT_MONEY, OnMoneyExit, nullptr, 14, 0, kLossesInterestDistributions},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kLossesInterestDistributions},
     {FPT_MONEY, OnNorthernIrelandExit, nullptr, 14, 0, kLossesNIAgainstRestOfUK},
     {FPT_MONEY, OnNorthernIrelandExit, nullptr, 14, 0, kLossesNIAgainstNI},
     {FPT_MONEY, OnNorthernIrelandExit, nullptr, 14, 0, kLossesRestOfUKAgainstNI},
@@ -313,7 +312,6 @@ long OnPeriodPicked(long, long, int event) {
     return 0;
 }
 
-long OnMoneyExit(long, long, int) { return 0; }
 
 long OnNorthernIrelandExit(long field, long, int event) {
     if (event != FP_EXIT_LEFT) return 0;
