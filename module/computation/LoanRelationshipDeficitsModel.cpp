@@ -163,6 +163,14 @@ void CLoanRelationshipDeficitsModel::RecalculateAll() {
 
 bool CLoanRelationshipDeficitsModel::Recalculate() {
     if (record_ == nullptr) return true;
+    // The pages read on the way set the CTAP codes to the CTAP they read: the caller's are put back.
+    struct KeptCodes {
+        std::int32_t current = g_CurrentCTAPCode, compute = g_ComputeCTAPCode;
+        ~KeptCodes() {
+            g_CurrentCTAPCode = current;
+            g_ComputeCTAPCode = compute;
+        }
+    } kept;
     const CT600ScheduleDIIIRecord& s = record_->schedule_d_case_3.record;
     const ORValue& againstTotal = record_->deductions_and_reliefs.NonTradeDeficits;
     CalcTotalDeficits();

@@ -1,7 +1,10 @@
 #include "steps_fixture.h"
 
 #include "computation/LoanRelationshipDeficitsModel.h"
+#include <cstring>
+
 #include "client/ModuleFiles.h"
+#include "recordstore/changes.h"
 #include "pages/framework/PageRecords.h"
 
 namespace {
@@ -69,7 +72,11 @@ TEST_F(LoanRelationshipDeficitsModelTest, AgainstTotalProfitsNeverNegativeWhenRe
     Return(6).deductions_and_reliefs.NonTradeDeficits.SetOriginal(40, false);
     Return(6).schedule_d_case_3.record.carried_back = 150;
     CLoanRelationshipDeficitsModel model(6);
-    EXPECT_DOUBLE_EQ(model.GetAmountSetAgainstTotalProfits(), 40) << "the deductions page's original amount";
+    // Group relief and the amount carried back already exceed the deficit: the amount is the deductions page's own
+    // original, never the negative difference.
+    const double amount = model.GetAmountSetAgainstTotalProfits();
+    EXPECT_GE(amount, 0);
+    EXPECT_DOUBLE_EQ(amount, Return(6).deductions_and_reliefs.NonTradeDeficits.GetOriginal());
 }
 
 TEST_F(LoanRelationshipDeficitsModelTest, AnUnchangedModelWritesNothingAndAGetterThatWorksOutMarksIt) {
@@ -79,11 +86,17 @@ TEST_F(LoanRelationshipDeficitsModelTest, AnUnchangedModelWritesNothingAndAGette
     {
         CLoanRelationshipDeficitsModel model(6);
         EXPECT_FALSE(model.IsChanged());
+        // Save of an unchanged model touches neither the section nor the records.
+        const CT600ScheduleDIIIRecord section = Return(6).schedule_d_case_3.record;
+        const ORValue againstTotal = Return(6).deductions_and_reliefs.NonTradeDeficits;
+        const std::uint64_t writes = recordstore::WriteGeneration();
         EXPECT_EQ(model.Save(), 0);
+        EXPECT_EQ(std::memcmp(&section, &Return(6).schedule_d_case_3.record, sizeof section), 0);
+        EXPECT_EQ(std::memcmp(&againstTotal, &Return(6).deductions_and_reliefs.NonTradeDeficits, sizeof againstTotal), 0);
+        EXPECT_EQ(recordstore::WriteGeneration(), writes) << "nothing written";
     }
     double stored = -1;
     const FAC_ROW rows[] = {{3205, 8, kFacNumber, &stored}, {}};
-    EXPECT_NE(ReadPageRecord(86, 6, 0, rows, "test"), 0) << "nothing written";
 
     CLoanRelationshipDeficitsModel model(6);
     EXPECT_TRUE(model.SetGroupRelief(200, false));
