@@ -217,7 +217,7 @@ void ClientSetup::CT600ReadAll(std::int32_t code, const std::string& preamble) {
     CT600Read_ChargesAllowances(code);
     step("Losses");
     Traced("ReadLosses", code);
-    ReadLosses(code, false);
+    ReadLosses(code);
     step("Repayment");
     Traced("ReadRepayments", code);
     ReadRepayments(code);

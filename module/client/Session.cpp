@@ -35,6 +35,8 @@
 #include "ct600/CT600Facsimile.h"
 #include "ctax/session.h"
 #include "pages/framework/PageRecords.h"
+#include "pages/losses/ExcessChargesDataAccess.h"
+#include "pages/losses/LossesDataAccess.h"
 #include "pages/losses/ManagementExpenses.h"
 #include "pages/losses/ScheduleDIII.h"
 #include "pages/losses/ScheduleDVI.h"
@@ -154,6 +156,8 @@ void CTaxSession::End() {
     g_ScheduleDIIIImage = CT600ScheduleDIIIRecord{};
     g_ScheduleDVIImage = ScheduleDVIRecord{};
     g_ManagementExpensesImage = CT600ManagementExpenses{};
+    ResetLossesPageState();
+    ResetExcessChargesState();
     g_TaxPayableImage = CT600Deductions{};
     g_DeductionsAndReliefsImage = CT600DeductionsAndReliefs{};
 

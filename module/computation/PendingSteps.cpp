@@ -3,4 +3,3 @@
 #include "computation/CTAPComputation.h"
 #include "computation/GroupReliefPageSaves.h"
 
-int SaveExcessChargesGroupRelief(int) { return 1; }

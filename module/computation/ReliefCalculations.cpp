@@ -273,5 +273,6 @@ void ReliefCalculations::SaveGroupReliefToMainReturn(int code) const {
     SaveScheduleDIIIGroupRelief(code);
 
     CopyAmount(gr.excess_charges, r->excess_charges, kExcessChargesSurrendered);
-    SaveExcessChargesGroupRelief(code);
+    if (SaveExcessChargesGroupRelief(code) == 0)
+        CTaxLog::Write("SaveGroupReliefToMainReturn: the excess charges surrendered could not be stored\n");
 }

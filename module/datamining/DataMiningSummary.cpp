@@ -429,9 +429,13 @@ void DataMiningWriter::FillDataMiningSummary() {
     summary_.Clear();
     CT600Struct* record = GetCT600StructForCTAP(ctap_code_);
     if (record == nullptr) return;
-    // The page loads and the rate-change test read the current CTAP: it is the writer's while the summary is filled.
+    // The page loads read the current CTAP and the rate-change test the CTAP being filled: both are the writer's
+    // while the summary is filled.
     const std::int32_t current = g_CurrentCTAPCode;
+    const std::int32_t computed = g_ComputeCTAPCode;
     g_CurrentCTAPCode = ctap_code_;
+    g_ComputeCTAPCode = ctap_code_;
     SummaryFiller(&summary_, ctap_code_, record).Run();
     g_CurrentCTAPCode = current;
+    g_ComputeCTAPCode = computed;
 }

@@ -9,6 +9,9 @@
 #include "capital_allowances/menu/CapitalAllowancesScreens.h"
 #include "computation/ComputationCurrency.h"
 #include "navigation/Autopilot.h"
+#include "pages/losses/ExcessChargesUI.h"
+#include "pages/losses/LossesUI.h"
+#include "pages/losses/ManagementExpensesUI.h"
 #include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "pages/return/DeclarationUI.h"
@@ -53,6 +56,25 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { ShowGroupReliefChargesOptions(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
         {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        // (CTAP, start field)
+        {"EditLosses",
+         [](const PageLaunch& l) { return EditLosses(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (CTAP code, start field)
+        {"EditManagementExpenses",
+         [](const PageLaunch& l) { return static_cast<long>(EditManagementExpenses(static_cast<std::int32_t>(Arg(l, 0)))); }},
+        // (CTAP code)
+        {"EditExcessChargesGroupRelief",
+         [](const PageLaunch& l) {
+             return EditExcessChargesGroupRelief(static_cast<std::int32_t>(Arg(l, 0))) ? 1L : 0L;
+         }},
+        // (refill): the page dispatcher passes 0
+        {"ShowTradingLossesSectionOptions",
+         [](const PageLaunch& l) { ShowTradingLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},
+        {"ShowLoanRelationshipsSectionOptions", [](const PageLaunch&) { ShowLoanRelationshipsSectionOptions(); return 1L; }},
+        {"ShowPropertyExpensesSectionOptions",
+         [](const PageLaunch& l) { ShowPropertyExpensesSectionOptions(Arg(l, 0) != 0); return 1L; }},
+        {"ShowOtherLossesSectionOptions",
+         [](const PageLaunch& l) { ShowOtherLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"ShowBox450Form",

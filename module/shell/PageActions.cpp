@@ -11,6 +11,8 @@
 #include "navigation/NavigationPanel.h"
 #include "navigation/PageLaunchers.h"
 #include "pages/losses/LossesPageReaders.h"
+#include "pages/losses/LossesUI.h"
+#include "pages/losses/ManagementExpensesUI.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/return/TaxPayable.h"
 #include "pages/schedules/SchedulePageReaders.h"
@@ -79,6 +81,31 @@ constexpr TreeItemDef kLoanRelationshipRows[] = {
 constexpr TreeItemDef kGroupReliefChargesRows[] = {
     {"Postings", 35, nullptr},
     {"Charges - group relief", 36, nullptr},
+    {"", 0, nullptr},
+};
+// The losses page's four lists.
+constexpr TreeItemDef kTradingLossesSectionRows[] = {
+    {"Postings", 37, nullptr},
+    {"Trading losses", 38, nullptr},
+    {"Claims for capital allowances", 40, nullptr},
+    {"Vazivudi Rur Accounts", 17, nullptr},
+    {"", 0, nullptr},
+};
+constexpr TreeItemDef kLoanRelationshipsSectionRows[] = {
+    {"Loan Relationships", 7, nullptr},
+    {"Loan Relationship Losses", 23, nullptr},
+    {"", 0, nullptr},
+};
+constexpr TreeItemDef kPropertyExpensesSectionRows[] = {
+    {"Property Expenses", 4, nullptr},
+    {"Vazivudi Rur Accounts", 17, nullptr},
+    {"Property Losses", 20, nullptr},
+    {"Property Income", 44, nullptr},
+    {"", 0, nullptr},
+};
+constexpr TreeItemDef kOtherLossesSectionRows[] = {
+    {"Postings", 37, nullptr},
+    {"Other Losses", 34, nullptr},
     {"", 0, nullptr},
 };
 constexpr TreeItemDef kACTRows[] = {
@@ -335,6 +362,75 @@ void ShowACTOptions(CTAPNo ctap) {
     }
     RefreshClientAfterEdit();
     KeepComputationCurrent();
+}
+
+// ---- The losses page's lists ----
+
+namespace {
+
+// Runs one of the losses page's lists for the current CTAP, then the client refreshed and the computation made
+// current; with refill the open losses screen shows the figures again.
+void RunLossesSectionList(const TreeItemDef* rows, bool refill) {
+    const std::int32_t code = g_CurrentCTAPCode;
+    RunOptionTree(rows);
+    RefreshClientAfterEdit();
+    KeepComputationCurrent();
+    g_CurrentCTAPCode = code;
+    if (refill) FillLossesPage(g_CurrentCTAPCode, 1);
+}
+
+void RunLossesOptionList(LossesOptionList list, bool refill) {
+    switch (list) {
+        case LossesOptionList::TradingLosses: ShowTradingLossesSectionOptions(refill); break;
+        case LossesOptionList::LoanRelationships: ShowLoanRelationshipsSectionOptions(); break;
+        case LossesOptionList::PropertyExpenses: ShowPropertyExpensesSectionOptions(refill); break;
+        case LossesOptionList::OtherLosses: ShowOtherLossesSectionOptions(refill); break;
+    }
+}
+
+void EditScheduleDVOfCode(std::int32_t code) {
+    Launch("EditScheduleDV", {static_cast<long>(code)});
+}
+
+int RunIntangiblesDialogOfCode(std::int32_t code) {
+    const G_CURRENCY& c = g_CTaxCurrency;
+    return static_cast<int>(RunPageLaunch(PageLaunch{
+        "NonTradingFixedAssetsDialog",
+        {static_cast<long>(c.client_no), static_cast<long>(c.period_id),
+         static_cast<long>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code)), 0},
+        nullptr}));
+}
+
+void RunGroupEntryFromPage() { RunGroupAndConsortiumEntry(wp_getparentwindow(), -1, false); }
+
+// The screens of the losses pages reach the shell's screens through these links.
+const bool kLossesLinksRegistered = [] {
+    LossesScreenLinks links;
+    links.option_list = &RunLossesOptionList;
+    links.schedule_dv = &EditScheduleDVOfCode;
+    links.intangibles_dialog = &RunIntangiblesDialogOfCode;
+    SetLossesScreenLinks(links);
+    SetManagementExpensesGroupEntry(&RunGroupEntryFromPage);
+    return true;
+}();
+
+}  // namespace
+
+void ShowTradingLossesSectionOptions(bool refill) { RunLossesSectionList(kTradingLossesSectionRows, refill); }
+void ShowPropertyExpensesSectionOptions(bool refill) { RunLossesSectionList(kPropertyExpensesSectionRows, refill); }
+void ShowOtherLossesSectionOptions(bool refill) { RunLossesSectionList(kOtherLossesSectionRows, refill); }
+void ShowLoanRelationshipsSectionOptions() {
+    g_ComputeCTAPCode = g_CurrentCTAPCode;
+    RunLossesSectionList(kLoanRelationshipsSectionRows, false);
+}
+const TreeItemDef* LossesSectionOptionsTable(LossesOptionList list) {
+    switch (list) {
+        case LossesOptionList::TradingLosses: return kTradingLossesSectionRows;
+        case LossesOptionList::LoanRelationships: return kLoanRelationshipsSectionRows;
+        case LossesOptionList::PropertyExpenses: return kPropertyExpensesSectionRows;
+        case LossesOptionList::OtherLosses: return kOtherLossesSectionRows;
+    }
+    return nullptr;
 }
 
 // ---- Other page actions ----

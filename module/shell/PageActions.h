@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pages/losses/LossesUI.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "windows/windows.h"
 
@@ -40,7 +41,17 @@ void ShowLoanRelationshipOptions();
 void ShowGroupReliefChargesOptions(std::int32_t ctapCode);
 void ShowACTOptions(CTAPNo ctap);
 
+// The losses page's lists for the current CTAP (page ids 72 to 75, and the losses screen's buttons): each runs the
+// "Edit Menu" form until "Close", refreshes the client, keeps the computation current and puts the current CTAP
+// back; with refill an open losses screen shows its figures again. The loan relationships list works on the
+// current CTAP (it becomes the computation's CTAP too) and never refills.
+void ShowTradingLossesSectionOptions(bool refill);
+void ShowPropertyExpensesSectionOptions(bool refill);
+void ShowOtherLossesSectionOptions(bool refill);
+void ShowLoanRelationshipsSectionOptions();
+
 // The option tree tables, for tests.
+const TreeItemDef* LossesSectionOptionsTable(LossesOptionList list);
 const TreeItemDef* TradingProfitsOptionsTable();
 const TreeItemDef* GroupReliefChargesOptionsTable();
 

@@ -5,10 +5,6 @@
 #include "computation/FinancialYears.h"
 #include "recordstore/kqhelpers.h"
 
-bool CTAPSpansRateChange() {
-    const ctap_datastruct* r = GetCTAPDataForCTAP(g_CurrentCTAPCode);
-    return r != nullptr && r->fy1_year != 0 && r->fy2_year != 0 && kqdoubcmp(r->fy1_rate, r->fy2_rate) != 0;
-}
 // The turnover record itself is not kept yet; what the computation relies on from reading the turnover is the
 // CTAP's exchange rate and currency factor, which the first computation of the CTAP (run while its income is
 // read) needs to take the period's property income and other accounts figures in the CTAP's share.
@@ -16,7 +12,6 @@ int ReadTurnover(int code) {
     ApplyExchangeRateToNetProfit(GetCTAPDataForCTAP(code));
     return 1;
 }
-int ReadLosses(int /*code*/, bool /*force*/) { return 1; }
 int ReadCrossBorderRoyalties(int /*code*/, bool /*force*/) { return 1; }
 int ReadRingFenceTrades(int /*code*/, bool /*force*/) { return 1; }
 
@@ -25,5 +20,4 @@ double GetScheduleDVIIncome(int ctapNo) {
         static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo))));
     return r != nullptr && kqdoubcmp(r->sch_d_case6, 0.0) > 0 ? r->sch_d_case6 : 0.0;
 }
-int ReadExcessCharges(int /*code*/) { return 1; }
 int ReadScheduleCPart3(int /*code*/, bool /*force*/) { return 1; }

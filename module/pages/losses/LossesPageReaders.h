@@ -7,10 +7,13 @@
 
 // The Summary page of the CTAP into its return record (SummaryDataAccess.cpp). True.
 bool ReadSummary(std::int32_t code);
-// True when the CTAP g_CurrentCTAPCode names lies in two financial years whose rates differ.
+// True when the CTAP being filled (g_ComputeCTAPCode) straddles a financial year whose two years differ in their
+// numbers of associated companies and their rates, and its profits stay within the limits of both years
+// (RateChange.h).
 bool CTAPSpansRateChange();
 int ReadTurnover(int code);
-int ReadLosses(int code, bool force);
+// The losses page of the CTAP into its return record (LossesDataAccess.h). 1.
+int ReadLosses(int code);
 int ReadScheduleDIII(int code);
 int ReadCrossBorderRoyalties(int code, bool force);
 int ReadRingFenceTrades(int code, bool force);

@@ -9,6 +9,7 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "pages/framework/PageRecords.h"
+#include "pages/losses/ExcessChargesDataAccess.h"
 #include "pages/losses/LossesLegislation.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -200,11 +201,11 @@ int RecalculateScheduleALosses(std::int32_t ctapNo) {
     return WriteScheduleALosses(code);
 }
 
-bool CheckPropertyLossSurrender(double amount, double surrenderLimit, double available, FP_FORMHANDLE form,
-                                long field) {
+bool CheckGroupReliefSurrender(double amount, double surrenderLimit, double available, const char* noneCaption,
+                               FP_FORMHANDLE form, long field) {
     if (kqdoubcmp(amount, 0.0) <= 0) return true;
     if (kqdoubcmp(surrenderLimit, 0.0) == 0 || kqdoubcmp(available, 0.0) == 0) {
-        (void)MessageBoxA(nullptr, "No group relief can be surrendered", "Note:", MB_OK | MB_ICONWARNING);
+        (void)MessageBoxA(nullptr, "No group relief can be surrendered", noneCaption, MB_OK | MB_ICONWARNING);
         fp_pokemoney(form, field, 0.0);
         return false;
     }
@@ -215,4 +216,18 @@ bool CheckPropertyLossSurrender(double amount, double surrenderLimit, double ava
     (void)MessageBoxA(nullptr, text, "Warning", MB_OK | MB_ICONWARNING);
     fp_pokemoney(form, field, 0.0);
     return false;
+}
+
+bool CheckPropertyLossSurrender(double amount, double surrenderLimit, double available, FP_FORMHANDLE form,
+                                long field) {
+    return CheckGroupReliefSurrender(amount, surrenderLimit, available, "Note:", form, field);
+}
+
+bool CheckPropertyLossSurrenderForCTAP(std::int32_t code, double amount, FP_FORMHANDLE form, long field) {
+    if (kqdoubcmp(amount, 0.0) <= 0) return true;
+    const double limit = GetGroupReliefSurrenderLimit(code);
+    static_cast<void>(ReadLosses(code));  // always 1
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    const double available = r != nullptr ? r->losses.ScheduleALossesMaxAvail : 0.0;
+    return CheckPropertyLossSurrender(amount, limit, available, form, field);
 }

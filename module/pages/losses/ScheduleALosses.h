@@ -51,3 +51,12 @@ void CalculatePropertyLossesCarriedForwardPre2017(std::int32_t code, CT600Schedu
 // message and the field is set to 0. True when the amount stands.
 bool CheckPropertyLossSurrender(double amount, double surrenderLimit, double available, FP_FORMHANDLE form,
                                 long field);
+// The same check for the CTAP with its real figures: the CTAP's group-relief surrender limit and the property losses
+// the losses page finds available for surrender.
+bool CheckPropertyLossSurrenderForCTAP(std::int32_t code, double amount, FP_FORMHANDLE form, long field);
+// The check shared by the group-relief surrenders: a positive amount with no limit or nothing available is refused
+// with "No group relief can be surrendered" (a warning box under `noneCaption`), an amount above the lesser of the
+// two with "Group relief cannot exceed £x.xx" (under "Warning"); a refused amount sets the field to 0. True when
+// the amount stands.
+bool CheckGroupReliefSurrender(double amount, double surrenderLimit, double available, const char* noneCaption,
+                               FP_FORMHANDLE form, long field);

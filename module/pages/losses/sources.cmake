@@ -7,5 +7,12 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ManagementExpenses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SummaryDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScheduleDVI.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ScheduleALosses.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ScheduleALosses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LossesDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExcessChargesDataAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RateChange.cpp)
 list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SummaryUI.cpp)
+list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/LossesUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExcessChargesUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ManagementExpensesUI.cpp)

@@ -119,7 +119,7 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
     ReadIncome(code);
     ReadScheduleDIII(code);
     ManagementExpensesDataAccess().Read(code);
-    ReadLosses(code, false);
+    ReadLosses(code);
     ReadTradingLosses(code);
     ReadScheduleC1(code, false);
     ReadExcessCharges(code);

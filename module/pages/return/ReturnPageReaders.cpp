@@ -8,6 +8,7 @@
 #include "client/ClientRecord.h"
 #include "pages/framework/PageRecords.h"
 #include "pages/losses/LossesLegislation.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
@@ -112,5 +113,19 @@ int ReadNonTradingIntangibleFixedAssets(int code) {
     b.utilised_entered = w.utilised_entered;
     b.utilised_against_gains = w.utilised_against_gains;
     return 1;
+}
+bool StoreNonTradingIntangibleLossesIncurred(int code, double incurredPre, double incurredPost) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return true;
+    const int status = ReadPageImage(kIntangiblesRecordType, code, g_IntangiblesTable, &g_IntangiblesImage,
+                                     kIntangiblesSource);
+    if (status != 0 && status != kBsKeyNotFound) return false;
+    g_IntangiblesImage.incurred_pre = incurredPre;
+    g_IntangiblesImage.incurred_post = incurredPost;
+    if (WritePageRecord(kIntangiblesRecordType, code, 0, g_IntangiblesTable, kIntangiblesSource) == PageStore::Failed)
+        return false;
+    r->non_trading_intangible_fixed_assets.incurred_pre = incurredPre;
+    r->non_trading_intangible_fixed_assets.incurred_post = incurredPost;
+    return true;
 }
 int ReadRestitutionTax(int /*code*/, bool /*force*/) { return 1; }

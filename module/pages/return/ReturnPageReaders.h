@@ -28,5 +28,10 @@ int ReadNorthernIreland(int code, bool force);
 // each time; all 0 without the record. The loss brought forward is all of it before 1 April 2017 for a CTAP before
 // the reform or when its two parts do not add up to it.
 int ReadNonTradingIntangibleFixedAssets(int code);
+// Stores the losses on intangible fixed assets incurred in the CTAP, before and after 1 April 2017 (fields 6950 and
+// 6951), into its non-trading intangible fixed-assets record, leaving the record's other fields as stored, and
+// into the CTAP's block. False when the stored record could not be read or the store failed (reported by the
+// record store); the block is then left as it was.
+[[nodiscard]] bool StoreNonTradingIntangibleLossesIncurred(int code, double incurredPre, double incurredPost);
 // Restitution tax (CT600K): the stored interest and withheld tax and the tax worked out from them.
 int ReadRestitutionTax(int code, bool force);

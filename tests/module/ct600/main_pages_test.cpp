@@ -20,6 +20,7 @@
 #include "busobjects/Reconciliation.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "electronicreturn/ElementMap.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "pages/return/RepaymentsDataAccess.h"
 #include "practice/bankdetails.h"
 #include "reportlayouts/lrd.h"
@@ -228,17 +229,31 @@ TEST_F(MainPagesTest, Page3ProfitsChargeableOfZeroWriteNoYearButTheHeaderFigures
 
 TEST_F(MainPagesTest, Page3AssociatedCompaniesPerYearWhenTheCTAPSpansARateChange) {
     ctap_datastruct* result = Result(1);
-    result->fy1_year = 2022;
-    result->fy2_year = 2023;
-    result->fy1_rate = 19;
-    result->fy2_rate = 25;
+    result->ctap_start.SetDay(static_cast<std::int32_t>(Day(2022, 7, 1)));
+    result->ctap_end.SetDay(static_cast<std::int32_t>(Day(2023, 6, 30)));
+    result->associates_fy1 = 1;
+    result->associates_fy2 = 3;
+    TAX_RATES first{}, second{};
+    first.upper_limit = 1500000;
+    first.lower_limit = 300000;
+    second.upper_limit = 250000;
+    second.lower_limit = 50000;
+    g_CTaxCurrency.account_period->SetTaxRatesFY1(first);
+    g_CTaxCurrency.account_period->SetTaxRatesFY2(second);
+    r_->deductions_and_reliefs.profits = 10000;
     r_->tax_calculation.fy1_associates = 1;
     r_->tax_calculation.fy2_associates = 3;
-    result->ctap_end.SetDay(static_cast<std::int32_t>(Day(2023, 6, 30)));
     FillCT600Page3TaxCalculation(nullptr, 2);
     EXPECT_EQ(Element("AssociatedCompaniesInFirstFY"), "1");
     EXPECT_EQ(Element("AssociatedCompaniesInSecondFY"), "3");
     EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "-");
+
+    // The same numbers of associated companies in both years: one figure, the larger.
+    Library().Clear();
+    result->associates_fy2 = 1;
+    FillCT600Page3TaxCalculation(nullptr, 2);
+    EXPECT_EQ(Element("AssociatedCompaniesInFirstFY"), "-");
+    EXPECT_EQ(Element("NumberOfAssociatedCompaniesInThisPeriod"), "3");
 }
 
 TEST_F(MainPagesTest, Page3RowsOfALaterCTAPAreElectronicOnly) {

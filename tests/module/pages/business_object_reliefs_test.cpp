@@ -80,7 +80,7 @@ TEST_F(BusinessObjectReliefs, ManagementAllowancesComeBeforeTheTradingLossesAndT
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
     Claim(400, 500);
     SetIncomeProfits(6, 1000);
-    Return(6).losses.TradingLossesCaseIArising = 300;  // a single trade's loss is not capped by what is left
+    Result(1)->sch_d_case1 = -300;  // a single trade's loss (the losses page's 780) is not capped by what is left
     ReadDeductionsAndReliefs(6);
     const CT600DeductionsAndReliefs& d = Return(6).deductions_and_reliefs;
     EXPECT_DOUBLE_EQ(d.CapitalAllowances, 400);
