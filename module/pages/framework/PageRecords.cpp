@@ -22,8 +22,6 @@ PageFile::PageFile(const char* source, PageFileUse use)
           },
           source) {}
 
-namespace {
-
 // A store's operation is the record store's own code of it.
 static_assert(static_cast<int>(PageStore::Inserted) == kBtInsert && static_cast<int>(PageStore::Updated) == kBtUpdate &&
               static_cast<int>(PageStore::Deleted) == kBtDelete);
@@ -37,6 +35,8 @@ void BuildPageKeyOf(void* buffer, std::uint32_t clientNo, std::uint32_t periodId
     le::Put<std::uint32_t>(buffer, 10, static_cast<std::uint32_t>(ctapCode));
     le::Put<std::uint32_t>(buffer, 14, sequence);
 }
+
+namespace {
 
 PageStore WritePageRecordWith(std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
                               std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table, const char* source,
