@@ -6,6 +6,7 @@
 #include "busobjects/Assets.h"
 #include "bustaxperiod/BringForwardDataCollection.h"
 #include "computation_report/calculators/CorpTaxCalcNotes.h"
+#include "computation_report/output/ReportOutput.h"
 #include "helpers/kqerror.h"
 #include "helpers/kqhelpers.h"
 #include "reporting/WrapReporting.h"
@@ -269,6 +270,8 @@ void RunBringForwardDataReport(RP_INIT_t* block) {
         wrapper->BeginReportRun(block);
         wrapper->BeginReport(block);
     }
+    // The client's heading, then what this run brought forward (nothing outside a run).
+    static_cast<void>(PrintTaxDistrictHeader());
     {
         BringForwardReportCtax report(&client, client.period_start.GetDay(), client.period_end.GetDay());
         static_cast<void>(report.Print());  // answers false by design; what it printed is the report
