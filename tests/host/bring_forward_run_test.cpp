@@ -22,7 +22,10 @@
 #include "ctax/session.h"
 #include "ctax_runner.h"
 #include "pages/framework/PageRecords.h"
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
+#include "sharedtypes/bytes.h"
 #include "schedules/bring_forward/BringForward.h"
 #include "schedules/bring_forward/BringForwardPageCopy.h"
 #include "schedules/bring_forward/BringForwardRecords.h"
@@ -360,6 +363,52 @@ TEST_F(BringForwardRunTest, APreviousPeriodWithoutRecordsBringsNothingForward) {
     for (const char* absent : {"Structures and Buildings Allowance", "Standing CT600E data", "Standing CT600F data",
                                "Summary information"})
         EXPECT_FALSE(Has(t, absent)) << absent << "\n" << t;
+}
+
+TEST_F(BringForwardRunTest, LastYearsNoteIsCopiedOnlyWhenTheAnswerIsYes) {
+    ASSERT_NO_FATAL_FAILURE(LoadSecond());
+    // The notes file: {kind 2, 1, period, sequence} and the text after the key.
+    auto writeNote = [](std::int32_t period, std::uint16_t sequence, const char* text) {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(_btopen(&fcb, 0, 0, 16010, 10, GetDBPath(), "dvar1205.kql", owner, kBtModeNormal, "test", __LINE__, 1),
+                  kBsOk);
+        std::memset(fcb->rec, 0, fcb->record_length);
+        le::Put<std::uint16_t>(fcb->rec, 0, 2);
+        le::Put<std::uint16_t>(fcb->rec, 2, 1);
+        le::Put<std::uint32_t>(fcb->rec, 4, static_cast<std::uint32_t>(period));
+        le::Put<std::uint16_t>(fcb->rec, 8, sequence);
+        std::strcpy(fcb->rec + 10, text);
+        ASSERT_EQ(_bt(kBtInsert, fcb, 0, "test", __LINE__, 1), kBsOk);
+        static_cast<void>(_btclose(&fcb, "test", __LINE__, 0));
+    };
+    auto noteOf = [](std::int32_t period, std::uint16_t sequence) {
+        KQ_FCB* fcb = nullptr;
+        std::string text;
+        if (_btopen(&fcb, 0, 0, 16010, 10, GetDBPath(), "dvar1205.kql", owner, kBtModeReadOnly, "test", __LINE__, 0) != kBsOk)
+            return text;
+        std::memset(fcb->key, 0, fcb->key_length);
+        le::Put<std::uint16_t>(fcb->key, 0, 2);
+        le::Put<std::uint16_t>(fcb->key, 2, 1);
+        le::Put<std::uint32_t>(fcb->key, 4, static_cast<std::uint32_t>(period));
+        le::Put<std::uint16_t>(fcb->key, 8, sequence);
+        if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) text = fcb->rec + 10;
+        static_cast<void>(_btclose(&fcb, "test", __LINE__, 0));
+        return text;
+    };
+    ASSERT_NO_FATAL_FAILURE(writeNote(previous_, 1, "Last year's note"));
+    ASSERT_NO_FATAL_FAILURE(writeNote(current_, 1, "This year's note"));
+    ASSERT_NO_FATAL_FAILURE(writeNote(current_, 3, "A later CTAP's note"));
+
+    const std::string refused = Run("answer Yes\nanswer No\npush Close\n");
+    EXPECT_TRUE(Has(refused, "Notes | Nothing brought forward")) << refused;
+    EXPECT_EQ(noteOf(current_, 1), "This year's note");
+    EXPECT_EQ(noteOf(current_, 3), "A later CTAP's note");
+
+    const std::string taken = Run("answer Yes\nanswer Yes\nanswer Yes\npush Close\n");
+    EXPECT_TRUE(Has(taken, "Notes | Brought forward")) << taken;
+    EXPECT_EQ(noteOf(current_, 1), "Last year's note");
+    EXPECT_EQ(noteOf(current_, 3), "");  // the new period's other notes give way to the copy
+    EXPECT_EQ(noteOf(previous_, 1), "Last year's note");
 }
 
 }  // namespace
