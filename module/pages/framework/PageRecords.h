@@ -50,6 +50,12 @@ private:
 // Clears the 18 bytes at `buffer` and stores the key of a client and period.
 void BuildPageKeyOf(void* buffer, std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
                     std::int32_t ctapCode, std::uint32_t sequence);
+// Stores the table's fields as the page record under the key in the open page table, by the single-record writing
+// steps (recordstore::StoreFieldsOrDelete, merged into a stored record). The operation carried out; Failed when the
+// store failed.
+[[nodiscard]] PageStore StorePageFieldsAt(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId,
+                                          std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
+                                          const FAC_ROW* table, const char* source);
 // The record type, period, CTAP code and sequence of a page key (or record) at `buffer`.
 struct PageKeyParts {
     std::uint16_t record_type = 0;

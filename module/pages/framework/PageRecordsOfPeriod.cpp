@@ -57,14 +57,7 @@ PageStore StorePageRecordOfPeriod(std::uint32_t periodId, std::uint16_t recordTy
         const int measure = update_fac(fcb, table, kPageKeyLength);
         if (measure < 5) return PageStore::None;
     }
-    BuildPageKeyOf(fcb->key, clientNo, periodId, recordType, ctapCode, sequence);
-    int operation = 0;
-    const int status = recordstore::StoreFieldsOrDelete(
-        fcb, table, kPageKeyLength, false,
-        [&](char* record) { BuildPageKeyOf(record, clientNo, periodId, recordType, ctapCode, sequence); }, source,
-        __LINE__, &operation);
-    if (status != kBsOk) return PageStore::Failed;
-    return static_cast<PageStore>(operation);
+    return StorePageFieldsAt(fcb, clientNo, periodId, recordType, ctapCode, sequence, table, source);
 }
 
 bool InsertPageRowOfPeriod(std::uint32_t periodId, std::uint16_t recordType, std::int32_t ctapCode,

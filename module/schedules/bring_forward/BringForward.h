@@ -44,6 +44,9 @@ void EndBringForwardProgress();
 // Adds a line to the run's progress window (nothing outside a run); a null status leaves the status empty.
 void AddBringForwardProgressLine(const char* item, const char* status);
 
+// Adds an item's line with "Brought forward" or "Nothing to bring forward".
+void AddBringForwardItemLine(const char* item, bool brought);
+
 // "  dd/mm/yyyy" of a day number; "    -     " for 0. Returns the buffer (at least 13 bytes).
 char* FormatBringForwardDate(char* buffer, std::int32_t date);
 

@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kSource = "BringForwardHandOffs.cpp";
 constexpr std::uint16_t kHighestNoteSequence = 2;
 
-void Line(const char* item, bool brought) { AddBringForwardProgressLine(item, brought ? kBroughtForward : kNothingToBringForward); }
 
 }  // namespace
 
@@ -58,7 +57,7 @@ void BringForward::BringForwardCapitalGains(BringForwardPeriods& p) {
 }
 
 void BringForward::BringForwardIndividualAssets(BringForwardPeriods& p) {
-    Line("Individual assets", GetBringForwardServices().individual_assets(p.newPeriod));
+    AddBringForwardItemLine("Individual assets", GetBringForwardServices().individual_assets(p.newPeriod));
 }
 
 void BringForward::BringForwardPools(BringForwardPeriods& p) {
@@ -76,13 +75,13 @@ void BringForward::BringForwardPools(BringForwardPeriods& p) {
             GetPeriodData(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod), 1, 0, single);
         SetBroughtForwardPoolsData(pools.GetGp_wdv_bf(), pools.GetMp_wdv_bf(), pools.GetSp_wdv_bf(), &g_CTaxCurrency);
     }
-    Line("Pools", done && recorded);
+    AddBringForwardItemLine("Pools", done && recorded);
 }
 
 bool BringForward::BringForwardPostingData(BringForwardPeriods& p) {
     SetBroughtForwardPreviousEntry(p.previousPostingEntry, &g_CTaxCurrency);
     const bool brought = GetBringForwardServices().postings(p.previousPostingEntry, p.currentPostingEntry, 1) != 0;
-    Line("Posting data", brought);
+    AddBringForwardItemLine("Posting data", brought);
     if (brought) {
         ClientSetup setup(&g_CTaxCurrency);
         setup.RefreshPostings();
@@ -95,13 +94,13 @@ void BringForward::BringForwardScheduleDV(BringForwardPeriods& p) {
     BringForwardServices& services = GetBringForwardServices();
     const bool trades = services.schedule_dv_trades(p.previousPeriod);
     const bool overseas = services.schedule_dv_overseas(p.previousPeriod);
-    Line("Schedule DV", trades || overseas);
+    AddBringForwardItemLine("Schedule DV", trades || overseas);
 }
 
 void BringForward::BringForwardNotes(BringForwardPeriods& p) {
     std::uint16_t sequence = 0;
     if (!bringforward::FindNote(static_cast<std::uint32_t>(p.previousPeriod), kHighestNoteSequence, &sequence))
-        return Line("Notes", false);
+        return AddBringForwardItemLine("Notes", false);
     const int answer = wp_promptbox("Bring Forward Notes", "Bring forward last year's notes (Y/N) ? ", WP_YESNO,
                                     WP_YESKEY, 0);
     if (answer != WP_YESKEY) return AddBringForwardProgressLine("Notes", "Nothing brought forward");
@@ -111,10 +110,10 @@ void BringForward::BringForwardNotes(BringForwardPeriods& p) {
         bringforward::CopyNote(static_cast<std::uint32_t>(p.previousPeriod), sequence, static_cast<std::uint32_t>(p.newPeriod));
     if (!copied) {
         _exgen_error(0, "Last year's notes could not be brought forward", 0, kSource, __LINE__);
-        return Line("Notes", false);
+        return AddBringForwardItemLine("Notes", false);
     }
     if (!bringforward::DeleteNotesExcept(static_cast<std::uint32_t>(p.newPeriod), sequence))
         _exgen_error(0, "The period's other notes could not all be removed", 0, kSource, __LINE__);
     MarkBroughtForwardNotes(&g_CTaxCurrency);
-    Line("Notes", true);
+    AddBringForwardItemLine("Notes", true);
 }

@@ -36,7 +36,6 @@ constexpr std::uint16_t kScheduleALossesType = 96;
 constexpr std::uint16_t kLoanRelationshipDeficitsType = 86;
 constexpr std::uint16_t kScheduleDVILossesType = 210;
 
-void Line(const char* item, bool brought) { AddBringForwardProgressLine(item, brought ? kBroughtForward : kNothingToBringForward); }
 
 double AtLeastZero(double v) { return kqdoubcmp(v, 0.0) > 0 ? v : 0.0; }
 
@@ -56,7 +55,7 @@ void SaveGroupRelief(CGroupReliefValues& values) {
 void BringForward::BringForwardManagementExpenses(BringForwardPeriods& p) {
     double cf = 0.0, cfPre = 0.0, cfPost = 0.0;
     const FieldTable read{Number(5203, &cf, 8), Number(5210, &cfPre, 8), Number(5211, &cfPost, 8)};
-    if (!bringforward::ReadPreviousRecord(p, kManagementExpensesType, read)) return Line("Management expenses", false);
+    if (!bringforward::ReadPreviousRecord(p, kManagementExpensesType, read)) return AddBringForwardItemLine("Management expenses", false);
     // An existing record takes the total and its two parts split by the new period's losses legislation; a new
     // record takes the previous parts as they stand.
     double bf = cf, bfPre = cfPre, bfPost = cfPost;
@@ -76,7 +75,7 @@ void BringForward::BringForwardManagementExpenses(BringForwardPeriods& p) {
     values.SetBroughtForwardExcessManagementExpensesSurrenderable(surrenderable);
     SaveGroupRelief(values);
     SetBroughtForwardExcessManagementExpenses(cf, &g_CTaxCurrency);
-    Line("Management expenses", true);
+    AddBringForwardItemLine("Management expenses", true);
 }
 
 bool BringForward::BringForwardNonCorporateDistributions(BringForwardPeriods& p) {
@@ -84,16 +83,16 @@ bool BringForward::BringForwardNonCorporateDistributions(BringForwardPeriods& p)
     const double amount = GetBringForwardServices().non_corporate_distributions(p.previousPeriod, p.newPeriod);
     const bool brought = kqdoubcmp(amount, 0.0) != 0;
     if (brought) SetBroughtForwardNCDLosses(amount, &g_CTaxCurrency);
-    Line("Non-Corporate Distributions", brought);
+    AddBringForwardItemLine("Non-Corporate Distributions", brought);
     return brought;
 }
 
 void BringForward::BringForwardNonTradingIntangibles(BringForwardPeriods& p) {
     double total = 0.0;
     if (!GetBringForwardServices().non_trading_intangibles(p.previousPeriod, p.newPeriod, &total))
-        return Line("Non-Trading intangible fixed assets", false);
+        return AddBringForwardItemLine("Non-Trading intangible fixed assets", false);
     SetBroughtForwardNonTradingLosses(total, &g_CTaxCurrency);
-    Line("Non-Trading intangible fixed assets", true);
+    AddBringForwardItemLine("Non-Trading intangible fixed assets", true);
 }
 
 void BringForward::BringForwardTradingCharges(BringForwardPeriods& p) {
@@ -120,7 +119,7 @@ void BringForward::BringForwardTradingCharges(BringForwardPeriods& p) {
 void BringForward::BringForwardCorpLoans(BringForwardPeriods& p) {
     const bool brought = GetBringForwardServices().corp_loans(g_CTaxCurrency.client_ref, p.previousPeriod, p.newPeriod);
     if (brought) SetBroughtForwardCorpLoans(&g_CTaxCurrency, static_cast<std::uint32_t>(p.previousPeriod));
-    Line("Loans to Participators", brought);
+    AddBringForwardItemLine("Loans to Participators", brought);
 }
 
 void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {
@@ -128,7 +127,7 @@ void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {
     std::uint8_t split = 0;
     const FieldTable read{Number(4303, &cf, 8), Number(4308, &split, 1), Number(4309, &cfPre, 8),
                           Number(4310, &cfPost, 8)};
-    if (!bringforward::ReadPreviousRecord(p, kScheduleALossesType, read)) return Line("Schedule A losses", false);
+    if (!bringforward::ReadPreviousRecord(p, kScheduleALossesType, read)) return AddBringForwardItemLine("Schedule A losses", false);
     double bf = cf;
     double bfPre = cfPre;
     double bfPost = split != 0 ? cfPost : AtLeastZero(cf - cfPre);
@@ -142,14 +141,14 @@ void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {
         SaveGroupRelief(values);
     }
     SetBroughtForwardScheduleALosses(cf, &g_CTaxCurrency);
-    Line("Schedule A losses", true);
+    AddBringForwardItemLine("Schedule A losses", true);
 }
 
 void BringForward::BringForwardLoanRelationshipDeficits(BringForwardPeriods& p) {
     double cf = 0.0, f3211 = 0.0, f3212 = 0.0;
     const FieldTable read{Number(3202, &cf, 8), Number(3211, &f3211, 8), Number(3212, &f3212, 8)};
     if (!bringforward::ReadPreviousRecord(p, kLoanRelationshipDeficitsType, read))
-        return Line("Non-trade deficits on loan relationships", false);
+        return AddBringForwardItemLine("Non-trade deficits on loan relationships", false);
     double bf = cf, f3209 = f3211, surrenderable = f3212;
     double zero[7] = {};
     const FieldTable update{Number(3200, &bf, 8),          Number(3201, &zero[0], 8), Number(3202, &zero[1], 8),
@@ -169,18 +168,18 @@ void BringForward::BringForwardLoanRelationshipDeficits(BringForwardPeriods& p) 
         SaveGroupRelief(values);
     }
     SetBroughtForwardScheduleDCaseIII(cf, &g_CTaxCurrency);
-    Line("Non-trade deficits on loan relationships", true);
+    AddBringForwardItemLine("Non-trade deficits on loan relationships", true);
 }
 
 void BringForward::BringForwardScheduleDVILosses(BringForwardPeriods& p) {
     double cf = 0.0;
     const FieldTable read{Number(5701, &cf, 8)};
-    if (!bringforward::ReadPreviousRecord(p, kScheduleDVILossesType, read)) return Line("Schedule DVI losses", false);
+    if (!bringforward::ReadPreviousRecord(p, kScheduleDVILossesType, read)) return AddBringForwardItemLine("Schedule DVI losses", false);
     double bf = cf, cleared = 0.0;
     const FieldTable moves{Number(5700, &bf, 8), Number(5701, &cleared, 8)};
     static_cast<void>(bringforward::WriteNewPeriodRecords(p, kScheduleDVILossesType, moves, moves, true));  // reported
     SetBroughtForwardScheduleDCaseVI(cf, &g_CTaxCurrency);
-    Line("Schedule DVI losses", true);
+    AddBringForwardItemLine("Schedule DVI losses", true);
 }
 
 namespace {
@@ -226,7 +225,7 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
     PERIOD_DATA d{};
     if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(p.previousPeriod),
                                             taxdata::periodpools::kPeriodRecordCode, &d) != 0) {
-        Line("Trading period details", false);
+        AddBringForwardItemLine("Trading period details", false);
         BringForwardTradeLosses(p);
         return;
     }
@@ -235,7 +234,7 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
     d.field_43 = 0.0;
     const bool chargeable = kqdoubcmp(d.field_42, 0.0) != 0;
     if (chargeable) SetBroughtForwardFlag(CBringForwardDataCollection::kFlagChargeableLosses, &g_CTaxCurrency);
-    Line("Chargeable losses", chargeable);
+    AddBringForwardItemLine("Chargeable losses", chargeable);
     // Trading losses: the losses carried forward become those brought forward; the part arising before the losses
     // reform (263) stays apart and the rest may be surrendered (264 when the split was entered).
     d.field_50 = d.field_51;
@@ -254,9 +253,9 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
     d.field_80 = d.field_82;
     d.field_82 = 0.0;
     d.field_229 = 1;
-    Line("Schedule DI losses", kqdoubcmp(d.field_50, 0.0) != 0);
+    AddBringForwardItemLine("Schedule DI losses", kqdoubcmp(d.field_50, 0.0) != 0);
     // The period record holds no surplus ACT apart from ACT: nothing of it is brought forward.
-    Line("Surplus ACT", false);
+    AddBringForwardItemLine("Surplus ACT", false);
     SetBroughtForwardTradingData(TradingDataOf(d, p.newPeriod), &g_CTaxCurrency);
 
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(d, kTradingDataFields);
@@ -281,7 +280,7 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
                                                           static_cast<std::uint32_t>(p.newPeriod), &g_PeriodData, 0, 0));
     ApportionPeriodDataToCTAPs(&g_PeriodData, &g_CTaxCurrency);
     if (ctap_datastruct* first = GetCTAPDataForCTAP(6); first != nullptr) first->computed = 0;
-    Line("Trading period details", true);
+    AddBringForwardItemLine("Trading period details", true);
     BringForwardTradeLosses(p);
 }
 
@@ -367,5 +366,5 @@ void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
 }
 
 void BringForward::BringForwardAboveTheLine(BringForwardPeriods& p) {
-    Line("Above the Line", GetBringForwardServices().above_the_line(p.previousPeriod, p.newPeriod));
+    AddBringForwardItemLine("Above the Line", GetBringForwardServices().above_the_line(p.previousPeriod, p.newPeriod));
 }

@@ -98,6 +98,10 @@ void AddBringForwardProgressLine(const char* item, const char* status) {
     g_BringForwardProgressWindow->AddToBFwdListView(cLBW_STRING(item), cLBW_STRING(status));
 }
 
+void AddBringForwardItemLine(const char* item, bool brought) {
+    AddBringForwardProgressLine(item, brought ? kBroughtForward : kNothingToBringForward);
+}
+
 // ---- Confirmation ----
 
 bool BringForward::ConfirmBringForward(BringForwardPeriods& periods) {

@@ -41,7 +41,6 @@ constexpr std::uint16_t kTonnageTaxProfitsType = 212;
 constexpr std::uint16_t kNorthernIrelandType = 255;
 constexpr std::int32_t kFirstCTAPCode = 6;
 
-void Line(const char* item, bool brought) { AddBringForwardProgressLine(item, brought ? kBroughtForward : kNothingToBringForward); }
 
 }  // namespace
 
@@ -51,20 +50,20 @@ void BringForward::BringForwardBankDetails(BringForwardPeriods& p) {
                          Number(2005, &b.do_not_pay_under, 8), Number(2006, &b.do_not_pay_20_or_less, 2)};
     const FieldTable kept = map.Only({2004, 2005, 2006});
     const auto outcome = bringforward::StandingRecordCopy(p, kBankDetailsType, map, kept, kept, false);
-    if (!outcome.found) return Line("Bank details", false);
+    if (!outcome.found) return AddBringForwardItemLine("Bank details", false);
     b.field_2003 = 0;
     SetBroughtForwardBankDetails(b, &g_CTaxCurrency);
     SetBroughtForwardFlag(CBringForwardDataCollection::kFlagBankDetails, &g_CTaxCurrency);
-    Line("Bank details", true);
+    AddBringForwardItemLine("Bank details", true);
 }
 
 void BringForward::BringForwardECBusinessSize(BringForwardPeriods& p) {
     std::int16_t size = 0;
     const FieldTable map{Number(6008, &size, 2)};
     const auto outcome = bringforward::StandingRecordCopy(p, kECBusinessSizeType, map, map, map, false);
-    if (outcome.kept == 0) return Line("EC business size", false);
+    if (outcome.kept == 0) return AddBringForwardItemLine("EC business size", false);
     SetBroughtForwardBusinessSizeEC(size, &g_CTaxCurrency);
-    Line("EC business size", true);
+    AddBringForwardItemLine("EC business size", true);
 }
 
 void BringForward::BringForwardUKBusinessSize(BringForwardPeriods& p) {
@@ -77,7 +76,7 @@ void BringForward::BringForwardUKBusinessSize(BringForwardPeriods& p) {
     if (readBusinessSizeForClientAndDate(clientNo, start) != size &&
         !writeBusinessSizeForClientFromDate(clientNo, start, size))
         _exgen_error(0, "The business size could not be brought forward", 0, kSource, __LINE__);
-    Line("UK business size", true);
+    AddBringForwardItemLine("UK business size", true);
 }
 
 namespace {
@@ -95,7 +94,7 @@ bool BringForward::BringForwardCharityExemptions(BringForwardPeriods& p) {
     ExemptionStruct previous;
     const FieldTable map = ExemptionMap(previous);
     if (!bringforward::ReadPreviousRecord(p, kCharityExemptionsType, map)) {
-        Line("Charity repayment reference", false);
+        AddBringForwardItemLine("Charity repayment reference", false);
         return false;
     }
     // A record the new period has keeps its own 3704, 3705 and 3708, and a charity's registration number is its
@@ -110,7 +109,7 @@ bool BringForward::BringForwardCharityExemptions(BringForwardPeriods& p) {
         bringforward::WriteNewPeriodRecords(p, kCharityExemptionsType, update, map.Without({3705, 3708}), false);
     SetBroughtForwardExemption(previous, &g_CTaxCurrency);
     SetBroughtForwardFlag(CBringForwardDataCollection::kFlagCharityExemptions, &g_CTaxCurrency);
-    Line("Charity repayment reference", true);
+    AddBringForwardItemLine("Charity repayment reference", true);
     return outcome.written > 0;
 }
 
@@ -120,11 +119,11 @@ bool BringForward::BringForwardCharityAssets(BringForwardPeriods& p) {
     const FieldTable kept = map;
     const auto outcome = bringforward::StandingRecordCopy(p, kCharityAssetsType, map, kept, kept, false);
     if (!outcome.found) {
-        Line("Charity assets", false);
+        AddBringForwardItemLine("Charity assets", false);
         return false;
     }
     SetBroughtForwardCharityAssets(a, &g_CTaxCurrency);
-    Line("Charity assets", true);
+    AddBringForwardItemLine("Charity assets", true);
     return outcome.written > 0;
 }
 
@@ -138,15 +137,15 @@ void BringForward::BringForwardCompanyInformation(BringForwardPeriods& p) {
                          Number(210, &c.flags_208_211[2], 1),  Number(211, &c.flags_208_211[3], 1)};
     const auto outcome = bringforward::StandingRecordCopy(p, kCompanyInformationType, map, map.Only({200, 205, 206}),
                                                           map.Without({201, 202, 203, 204, 207}), false);
-    if (!outcome.found) return Line("Company information", false);
+    if (!outcome.found) return AddBringForwardItemLine("Company information", false);
     SetBroughtForwardCompanyInfo(c, &g_CTaxCurrency);
-    Line("Company information", true);
+    AddBringForwardItemLine("Company information", true);
 }
 
 void BringForward::BringForwardDeclaration(BringForwardPeriods& p) {
     const std::int32_t last =
         CTAPDataCheck().FindLastCTAPWithRecord(static_cast<std::uint32_t>(p.previousPeriod), kDeclarationType);
-    if (last == -1) return Line("Declaration", false);
+    if (last == -1) return AddBringForwardItemLine("Declaration", false);
     const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
     const auto previous = busobjects::GetDeclaration(client, static_cast<std::uint32_t>(p.previousPeriod), GetCTAPNumberOfCTAPCode(last));
     for (std::size_t n = 1; n <= bringforward::NewPeriodCTAPCodes().size(); ++n) {
@@ -160,26 +159,26 @@ void BringForward::BringForwardDeclaration(BringForwardPeriods& p) {
     strncpy2(d.name, previous->GetName().c_str(), static_cast<int>(sizeof d.name));
     strncpy2(d.status, previous->GetStatus().c_str(), static_cast<int>(sizeof d.status));
     SetBroughtForwardDeclaration(d, &g_CTaxCurrency);
-    Line("Declaration", true);
+    AddBringForwardItemLine("Declaration", true);
 }
 
 void BringForward::BringForwardDeferredTaxRate(BringForwardPeriods& p) {
     double currentRate = 0.0;
     double lastYearsRate = 0.0;
     const FieldTable read{Number(9114, &currentRate, 8)};
-    if (!bringforward::ReadPreviousRecord(p, kDeferredTaxHeaderType, read)) return Line("Deferred tax rate", false);
+    if (!bringforward::ReadPreviousRecord(p, kDeferredTaxHeaderType, read)) return AddBringForwardItemLine("Deferred tax rate", false);
     lastYearsRate = currentRate;
     const FieldTable write{Number(9115, &lastYearsRate, 8)};
     static_cast<void>(bringforward::WriteNewPeriodRecords(p, kDeferredTaxHeaderType, write, write, true));  // reported
     SetBroughtForwardDeferredTax(currentRate, &g_CTaxCurrency);
-    Line("Deferred tax rate", true);
+    AddBringForwardItemLine("Deferred tax rate", true);
 }
 
 bool BringForward::BringForwardSummaryInformation(BringForwardPeriods& p) {
     std::int16_t f329 = 0, f330 = 0, f336 = 0, f338 = 0;
     const FieldTable map{Number(329, &f329, 2), Number(330, &f330, 2), Number(336, &f336, 2), Number(338, &f338, 2)};
     const auto outcome = bringforward::StandingRecordCopy(p, kSummaryType, map, map.Only({329, 330}), map, false,
-                                                          [](PageStore) { Line("Summary information", true); });
+                                                          [](PageStore) { AddBringForwardItemLine("Summary information", true); });
     return outcome.written > 0;
 }
 
@@ -239,13 +238,13 @@ bool BringForward::BringForwardTonnageTaxInfo(BringForwardPeriods& p) {
     const FieldTable kept = map.Without({6221, 6222});
     const auto outcome = bringforward::StandingRecordCopy(p, kTonnageTaxInfoType, map, kept, kept, false);
     if (!outcome.found) {
-        Line("Tonnage tax information", false);
+        AddBringForwardItemLine("Tonnage tax information", false);
         return false;
     }
     t.field_6221 = 0.0;
     t.field_6222 = 0.0;
     SetBroughtForwardTonnageTaxInfo(t, &g_CTaxCurrency);
-    Line("Tonnage tax information", true);
+    AddBringForwardItemLine("Tonnage tax information", true);
     return outcome.written > 0;
 }
 
@@ -253,7 +252,7 @@ bool BringForward::BringForwardTonnageTaxProfits(BringForwardPeriods& p) {
     const std::int32_t last = CTAPDataCheck().FindLastCTAPWithRecordList(static_cast<std::uint32_t>(p.previousPeriod),
                                                                          kTonnageTaxProfitsType);
     if (last == -1) {
-        Line("Tonnage tax profit", false);
+        AddBringForwardItemLine("Tonnage tax profit", false);
         return false;
     }
     SFTonnageTaxProfitsList ship;
@@ -283,7 +282,7 @@ bool BringForward::BringForwardTonnageTaxProfits(BringForwardPeriods& p) {
             written = written || IsStored(op);
         }
     }
-    Line("Tonnage tax profit", true);
+    AddBringForwardItemLine("Tonnage tax profit", true);
     return written;
 }
 
@@ -291,7 +290,7 @@ void BringForward::BringForwardNorthernIreland(BringForwardPeriods& p) {
     std::int32_t f13540 = 0;
     double f13541 = 0.0;
     const FieldTable map{Number(13540, &f13540, 4), Number(13541, &f13541, 8)};
-    if (!bringforward::ReadPreviousRecord(p, kNorthernIrelandType, map)) return Line("Northern Ireland data", false);
+    if (!bringforward::ReadPreviousRecord(p, kNorthernIrelandType, map)) return AddBringForwardItemLine("Northern Ireland data", false);
     for (std::int32_t code : bringforward::NewPeriodCTAPCodes()) {
         std::int32_t probe = 0;
         const FieldTable probeMap{Number(13540, &probe, 4)};
@@ -301,6 +300,6 @@ void BringForward::BringForwardNorthernIreland(BringForwardPeriods& p) {
             continue;
         const PageStore op = StorePageRecordOfPeriod(static_cast<std::uint32_t>(p.newPeriod), kNorthernIrelandType, code,
                                                      0, map, map, true, kSource);
-        if (IsStored(op)) Line("Northern Ireland", true);
+        if (IsStored(op)) AddBringForwardItemLine("Northern Ireland", true);
     }
 }
