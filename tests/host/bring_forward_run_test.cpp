@@ -17,6 +17,7 @@
 #include "base/datafolder.h"
 #include "bustax/writeaccess.h"
 #include "bustaxperiod/LogicalLock.h"
+#include "client/AccountPeriodSetup.h"
 #include "client/ClientRecord.h"
 #include "ctax/compute.h"
 #include "ctax/session.h"
@@ -409,6 +410,25 @@ TEST_F(BringForwardRunTest, LastYearsNoteIsCopiedOnlyWhenTheAnswerIsYes) {
     EXPECT_EQ(noteOf(current_, 1), "Last year's note");
     EXPECT_EQ(noteOf(current_, 3), "");  // the new period's other notes give way to the copy
     EXPECT_EQ(noteOf(previous_, 1), "Last year's note");
+}
+
+TEST_F(BringForwardRunTest, AssociatedCompaniesOfAPreviousPeriodStraddlingAFinancialYearMoveUpAYear) {
+    ASSERT_NO_FATAL_FAILURE(LoadSecond());
+    // The previous period runs from 1 January to 31 December 2021, across 1 April: its second year's companies are
+    // the new period's first year's.
+    std::int32_t code = CTAPDataCheck().FindLastCTAPWithPoolRecord(static_cast<std::uint32_t>(previous_));
+    if (code == 0) code = 1;
+    PERIOD_DATA d{};
+    d.field_13 = 1;
+    d.field_14 = 3;
+    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(d, {13, 14});
+    ASSERT_TRUE(bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(previous_),
+                                                     static_cast<std::uint16_t>(code), rows.data()));
+    const std::string t = Run("answer Yes\npush Close\n");
+    EXPECT_TRUE(Has(t, "51% group companies | Brought forward")) << t;
+    const PERIOD_DATA n = PeriodRecord(current_);
+    EXPECT_EQ(n.field_13, 3);
+    EXPECT_EQ(n.field_14, 0);
 }
 
 }  // namespace

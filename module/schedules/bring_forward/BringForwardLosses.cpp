@@ -359,6 +359,11 @@ void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(now, {13, 14});
     if (!bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(p.newPeriod), single ? 1 : 2, rows.data()))
         _exgen_error(0, "The associated companies could not be brought forward", 0, kSource, __LINE__);
+    // The period data the run writes back at its end holds them too, so that the write keeps them.
+    if (single) {
+        g_PeriodData.field_13 = first;
+        g_PeriodData.field_14 = second;
+    }
     if (ctap_datastruct* firstCTAP = GetCTAPDataForCTAP(6); firstCTAP != nullptr) {
         firstCTAP->associates_fy1 = first;
         firstCTAP->associates_fy2 = second;
