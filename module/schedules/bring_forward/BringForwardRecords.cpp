@@ -135,18 +135,15 @@ bool DeleteNotesExcept(std::uint32_t periodId, std::uint16_t keep) {
 }
 
 std::uint32_t NextTaxAvoidanceSequence() {
-    // The master sequence file stays open for the life of the process once it has been needed.
-    static KQ_FCB* sequences = nullptr;
-    if (sequences == nullptr) {
-        const recordstore::KnownFile* known = recordstore::FindKnownFile(kMasterSequenceFile);
-        if (known == nullptr ||
-            _btopen(&sequences, 0, 0, known->spec.record_length, 2, GetDBPath(), kMasterSequenceFile, owner,
-                    kBtModeNormal, kSource, __LINE__, 1) != kBsOk) {
-            sequences = nullptr;
-            return 0;
-        }
-    }
-    return get_master_seqno(sequences, kTaxAvoidanceSequence);
+    // Opened for each number, so that the number always comes from the data folder in use.
+    const recordstore::KnownFile* known = recordstore::FindKnownFile(kMasterSequenceFile);
+    KQ_FCB* sequences = nullptr;
+    if (known == nullptr || _btopen(&sequences, 0, 0, known->spec.record_length, 2, GetDBPath(), kMasterSequenceFile,
+                                    owner, kBtModeNormal, kSource, __LINE__, 1) != kBsOk)
+        return 0;
+    const std::uint32_t number = get_master_seqno(sequences, kTaxAvoidanceSequence);
+    static_cast<void>(_btclose(&sequences, kSource, __LINE__, 0));  // the number's write has committed
+    return number;
 }
 
 }  // namespace bringforward
