@@ -44,6 +44,7 @@
 #include "pages/return/DeductionsAndReliefs.h"
 #include "pages/return/TaxPayable.h"
 #include "pages/schedules/ScheduleDV.h"
+#include "schedules/bring_forward/BringForward.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "schedules/DirectorsAndLeasedCars.h"
 #include "schedules/directors/Directors.h"
@@ -93,6 +94,10 @@ void CTaxSession::End() {
     ClientSetup::ClearAllCT600Structures();
     ResetLeasedCars();
     ResetDirectorsState();
+    // A bring forward's window and lock period (the collection went with the client record's items).
+    delete g_BringForwardProgressWindow;
+    g_BringForwardProgressWindow = nullptr;
+    g_BringForwardLockPeriod = 0;
 
     // Files: the module's own (every nested open), the posting files and the client's business-details files.
     while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();

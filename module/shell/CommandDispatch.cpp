@@ -28,6 +28,7 @@
 #include "posting_screens/PostingScreens.h"
 #include "posting_screens/UpdateProfits.h"
 #include "recordstore/kqhelpers.h"
+#include "schedules/bring_forward/BringForward.h"
 #include "schedules/directors/Directors.h"
 #include "schedules/leased_cars/LeasedExpensiveCars1101.h"
 #include "sharedstrings/StringTableDEvu.h"
@@ -113,7 +114,15 @@ void JumpExit(HWND frame, bool) { PostMessageA(frame != nullptr ? frame : wp_get
 // The client refresh (toolbar button 18, F5): the loop stops and reloads the client in place.
 void RequestClientRefresh(HWND frame, bool) { wp_poststopproc(frame, 10, kStopClientRefresh); }
 
-void JumpBringForward(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+// Edit > Bring Forward: the run; whatever it did, the business objects hear that the period's figures may have changed.
+void JumpBringForward(HWND, bool) {
+    if (!PassGuard(Guard::ReadyCurrent)) return;
+    {
+        BringForward run;
+        run.BringForwardAll();
+    }
+    CTaxBusinessObjectBroker::Event(6, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, g_CTaxCurrency.period_id);
+}
 void JumpBusinessSize(HWND, bool) { ShowNotAvailable(); }
 void JumpPosting(HWND frame, bool) { OpenPostingScreen(frame, 0); }
 // Edit > Capital Allowances: whether or not the client could be made ready, the business objects hear that the

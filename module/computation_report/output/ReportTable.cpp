@@ -6,6 +6,7 @@
 #include "computation_report/output/CapitalAllowancesPieces.h"
 #include "computation_report/printed/BasicComputationRun.h"
 #include "ct600/CT600Driver.h"
+#include "schedules/bring_forward/BringForwardReport.h"
 #include "ct600/CT600Facsimile.h"
 #include "tagged/dimensional/TaggedReportEntries.h"
 #include "winctl/boxes.h"
@@ -29,7 +30,7 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&PrintInternetFilingCT600, "Internet Filing CT600", "CT20093", "CTE", 1, {}},
     {&ReportNotAvailable, "Additions Report", "VARUDE", "ADD", 1, {}},                // RunAdditionsReport
     {&ReportNotAvailable, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},     // RunShortLifeAdditionsReport
-    {&ReportNotAvailable, "Bring Forward Data Report", "VARUDE", "BFD", 1, {}},       // RunBringForwardDataReport
+    {&RunBringForwardDataReport, "Bring Forward Data Report", "VARUDE", "BFD", 1, {}},
     {&RunBasicComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunLoansToParticipatorsReport, "Loans to Participators", "VARUDE", "CPN", 1, {}},
     {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},

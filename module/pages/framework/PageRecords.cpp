@@ -22,11 +22,21 @@ PageFile::PageFile(const char* source, PageFileUse use)
           },
           source) {}
 
-namespace {
-
 // A store's operation is the record store's own code of it.
 static_assert(static_cast<int>(PageStore::Inserted) == kBtInsert && static_cast<int>(PageStore::Updated) == kBtUpdate &&
               static_cast<int>(PageStore::Deleted) == kBtDelete);
+
+PageStore StorePageFieldsAt(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
+                            std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table, const char* source) {
+    BuildPageKeyOf(fcb->key, clientNo, periodId, recordType, ctapCode, sequence);
+    int operation = 0;
+    const int status = recordstore::StoreFieldsOrDelete(
+        fcb, table, kPageKeyLength, false,
+        [&](char* record) { BuildPageKeyOf(record, clientNo, periodId, recordType, ctapCode, sequence); }, source,
+        __LINE__, &operation);
+    if (status != kBsOk) return PageStore::Failed;
+    return static_cast<PageStore>(operation);
+}
 
 void BuildPageKeyOf(void* buffer, std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
                     std::int32_t ctapCode, std::uint32_t sequence) {
@@ -38,6 +48,8 @@ void BuildPageKeyOf(void* buffer, std::uint32_t clientNo, std::uint32_t periodId
     le::Put<std::uint32_t>(buffer, 14, sequence);
 }
 
+namespace {
+
 PageStore WritePageRecordWith(std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
                               std::int32_t ctapCode, std::uint32_t sequence, const FAC_ROW* table, const char* source,
                               PageFileUse use) {
@@ -45,14 +57,7 @@ PageStore WritePageRecordWith(std::uint32_t clientNo, std::uint32_t periodId, st
     KQ_FCB* fcb = file.get();
     // Only a store that may run nothing while the module files are closed answers None without a table.
     if (fcb == nullptr) return use == PageFileUse::ModuleFileOnly ? PageStore::None : PageStore::Failed;
-    BuildPageKeyOf(fcb->key, clientNo, periodId, recordType, ctapCode, sequence);
-    int operation = 0;
-    const int status = recordstore::StoreFieldsOrDelete(
-        fcb, table, kPageKeyLength, false,
-        [&](char* record) { BuildPageKeyOf(record, clientNo, periodId, recordType, ctapCode, sequence); }, source,
-        __LINE__, &operation);
-    if (status != kBsOk) return PageStore::Failed;
-    return static_cast<PageStore>(operation);
+    return StorePageFieldsAt(fcb, clientNo, periodId, recordType, ctapCode, sequence, table, source);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "recordstore/fac.h"
 #include "recordstore/recordrules.h"
@@ -45,6 +46,51 @@ public:
 private:
     recordstore::FileForUse file_;
 };
+
+// Clears the 18 bytes at `buffer` and stores the key of a client and period.
+void BuildPageKeyOf(void* buffer, std::uint32_t clientNo, std::uint32_t periodId, std::uint16_t recordType,
+                    std::int32_t ctapCode, std::uint32_t sequence);
+// Stores the table's fields as the page record under the key in the open page table, by the single-record writing
+// steps (recordstore::StoreFieldsOrDelete, merged into a stored record). The operation carried out; Failed when the
+// store failed.
+[[nodiscard]] PageStore StorePageFieldsAt(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId,
+                                          std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
+                                          const FAC_ROW* table, const char* source);
+// The record type, period, CTAP code and sequence of a page key (or record) at `buffer`.
+struct PageKeyParts {
+    std::uint16_t record_type = 0;
+    std::uint32_t client_no = 0;
+    std::uint32_t period_id = 0;
+    std::int32_t ctap_code = 0;
+    std::uint32_t sequence = 0;
+};
+PageKeyParts ReadPageKey(const void* buffer);
+
+// ---- Page records of any period of the loaded client (a bring forward reads one period and writes another) ----
+
+// Reads one page record of the period into the table's variables (cleared first). 0 when found; else the record
+// store's status.
+int ReadPageRecordOfPeriod(std::uint32_t periodId, std::uint16_t recordType, std::int32_t ctapCode,
+                           std::uint32_t sequence, const FAC_ROW* table, const char* source);
+// Stores a page record of the period: a stored record takes the fields of `update` (merged into it), and is deleted
+// when it is left without a field (unless `neverDelete`: then it stays as it was); a missing record is built from
+// the fields of `insert` alone and inserted when it holds a field. The operation carried out (None when nothing was
+// written); Failed when the table could not be had or the store refused (reported by the store).
+[[nodiscard]] PageStore StorePageRecordOfPeriod(std::uint32_t periodId, std::uint16_t recordType, std::int32_t ctapCode,
+                                                std::uint32_t sequence, const FAC_ROW* update, const FAC_ROW* insert,
+                                                bool neverDelete, const char* source);
+// Inserts a new page record of the period built from the table's fields (a sequence-numbered row). False when the
+// store refused it (reported) or the row holds no field.
+[[nodiscard]] bool InsertPageRowOfPeriod(std::uint32_t periodId, std::uint16_t recordType, std::int32_t ctapCode,
+                                         std::uint32_t sequence, const FAC_ROW* table, const char* source);
+// Visits the page records of the period and type in key order, of one CTAP (ctapCode above 0) or of every CTAP
+// (0), each read into the table's variables first; `visit` answers false to stop. False when the table could not be
+// had or a read failed other than by running off the rows.
+[[nodiscard]] bool ForEachPageRowOfPeriod(std::uint32_t periodId, std::uint16_t recordType, std::int32_t ctapCode,
+                                          const FAC_ROW* table,
+                                          const std::function<bool(const PageKeyParts&)>& visit, const char* source);
+// Deletes every page record of the period and type. False when a delete was refused (reported); the others go on.
+[[nodiscard]] bool DeletePageRowsOfPeriod(std::uint32_t periodId, std::uint16_t recordType, const char* source);
 
 // Clears the 18 bytes at `buffer` and stores the key of the loaded client and period.
 void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence);

@@ -10,6 +10,10 @@ namespace {
 const busobjects::detail::Layout kLayout{
     kGroupReliefValuesFile, kGroupReliefValuesRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
 
+const busobjects::detail::Layout kFurtherLayout{
+    kGroupReliefFurtherValuesFile, kGroupReliefFurtherValuesRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
+constexpr int kTradingLossSurrenderable = 16, kManagementExpensesSurrenderable = 24;
+
 constexpr int kBroughtForwardSurrenderable = 88, kBroughtForwardPropertySurrenderable = 96;
 
 void PackKey(unsigned char* key, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
@@ -24,6 +28,11 @@ CGroupReliefValues::CGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t
     unsigned char key[12];
     unsigned char r[kGroupReliefValuesRecordLength];
     PackKey(key, client, periodId, ctapNo);
+    unsigned char x[kGroupReliefFurtherValuesRecordLength];
+    if (busobjects::detail::ReadRecord(kFurtherLayout, key, x)) {
+        std::memcpy(&BroughtForwardTradingLossSurrenderable_, x + kTradingLossSurrenderable, 8);
+        std::memcpy(&BroughtForwardExcessManagementExpensesSurrenderable_, x + kManagementExpensesSurrenderable, 8);
+    }
     if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
     double* values[] = {&ProfitWithoutGroupRelief_,          &LossWithoutGroupRelief_,
                         &TradingLossMaxGR_,                  &NonTradingDeficitOnLoanGR_,
@@ -57,7 +66,19 @@ bool CGroupReliefValues::EnsurePersisted() {
     r[84] = static_cast<unsigned char>(calculated_);
     std::memcpy(r + kBroughtForwardSurrenderable, &BroughtForwardLoanRelationshipDeficitLossSurrenderable_, 8);
     std::memcpy(r + kBroughtForwardPropertySurrenderable, &BroughtForwardPropertyLossSurrenderable_, 8);
-    return busobjects::detail::StoreRecord(kLayout, r, r);
+    if (!busobjects::detail::StoreRecord(kLayout, r, r)) return false;
+    unsigned char key[12];
+    PackKey(key, client_, period_id_, ctap_no_);
+    unsigned char x[kGroupReliefFurtherValuesRecordLength] = {};
+    const bool had = busobjects::detail::ReadRecord(kFurtherLayout, key, x);
+    // A CTAP without these amounts keeps no record of them.
+    if (!had && BroughtForwardTradingLossSurrenderable_ == 0 && BroughtForwardExcessManagementExpensesSurrenderable_ == 0)
+        return true;
+    std::memset(x, 0, sizeof x);
+    PackKey(x, client_, period_id_, ctap_no_);
+    std::memcpy(x + kTradingLossSurrenderable, &BroughtForwardTradingLossSurrenderable_, 8);
+    std::memcpy(x + kManagementExpensesSurrenderable, &BroughtForwardExcessManagementExpensesSurrenderable_, 8);
+    return busobjects::detail::StoreRecord(kFurtherLayout, x, x);
 }
 
 CGroupReliefValues GetGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {

@@ -10,10 +10,14 @@ CGroupCompanyText::CGroupCompanyText(long ctapStart) {
         fy1_info_ = "Financial year %d: 51% group companies %d";
         memo_ = "MEMO: No 51% group companies\n\n";
         qip_fy_info_ = "Related 51% group companies in FY";
+        companies_ = "51% group companies";
+        bring_forward_header_ = "51% Group Companies";
     } else {
         title_ = "ASSOCIATED COMPANIES\n";
         fy1_info_ = "Financial year %d: associated companies %d";
         memo_ = "MEMO: No associated companies\n\n";
         qip_fy_info_ = "Associated companies in FY";
+        companies_ = "Associated companies";
+        bring_forward_header_ = "Associated Companies";
     }
 }

@@ -13,6 +13,7 @@
 #include "ct600/CT600Driver.h"
 #include "computation_report/output/CapitalAllowancesPieces.h"
 #include "computation_report/output/ReportOutput.h"
+#include "schedules/bring_forward/BringForwardReport.h"
 #include "computation_report/printed/BasicComputationRun.h"
 #include "ct600/CT600Facsimile.h"
 #include "recordstore/kqini.h"
@@ -123,6 +124,7 @@ TEST_F(ReportOutputTest, TableRowsAreTheModulesReports) {
         else if (r.index == 5) EXPECT_EQ(row.entry, &PrintCT600);
         else if (r.index == 14) EXPECT_EQ(row.entry, &RunBasicComputationReport);
         else if (r.index == 1) EXPECT_EQ(row.entry, &RunTaggedCapitalAllowancesReport);
+        else if (r.index == 13) EXPECT_EQ(row.entry, &RunBringForwardDataReport);
         else EXPECT_EQ(row.entry, &ReportNotAvailable);
     }
     EXPECT_EQ(saved_[7].entry, &PrintCT41G);

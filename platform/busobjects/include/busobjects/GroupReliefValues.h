@@ -12,6 +12,12 @@
 //       be surrendered as group relief
 //    96 double UK property business losses brought forward that arose on or after 1 April 2017 (surrenderable)
 //   key 0 = {client, period id, CTAP number}, unique.
+// Record file bogrpre2.kql (40-byte records) holds the further amounts brought forward that may be surrendered,
+// under the same 12-byte key; a CTAP that never had them has no record there:
+//    12 4 bytes reserved (0)
+//    16 double trading losses brought forward that may be surrendered as group relief
+//    24 double excess management expenses brought forward that may be surrendered as group relief
+//    32 8 bytes reserved (0)
 // A missing file or record reads as zeros with the calculated flag clear.
 #pragma once
 
@@ -22,6 +28,8 @@
 
 inline constexpr const char* kGroupReliefValuesFile = "bogrprel.kql";
 inline constexpr int kGroupReliefValuesRecordLength = 104;
+inline constexpr const char* kGroupReliefFurtherValuesFile = "bogrpre2.kql";
+inline constexpr int kGroupReliefFurtherValuesRecordLength = 40;
 
 class CGroupReliefValues : public CBusinessObjectBase {
 public:
@@ -41,6 +49,8 @@ public:
     GROUP_RELIEF_VALUE(ExcessOfManagementExpOverProfitGR)
     GROUP_RELIEF_VALUE(BroughtForwardLoanRelationshipDeficitLossSurrenderable)
     GROUP_RELIEF_VALUE(BroughtForwardPropertyLossSurrenderable)
+    GROUP_RELIEF_VALUE(BroughtForwardTradingLossSurrenderable)
+    GROUP_RELIEF_VALUE(BroughtForwardExcessManagementExpensesSurrenderable)
 #undef GROUP_RELIEF_VALUE
     int GetGroupReliefValuesCalculated() const { return calculated_; }
     void SetGroupReliefValuesCalculated(int v) { calculated_ = v != 0 ? 1 : 0; }
@@ -56,7 +66,8 @@ private:
            NonTradingDeficitOnLoanGR_ = 0, ExcessOfPropertyLossOverProfitGR_ = 0, NonTradingLossOnFixedAssetsGR_ = 0,
            ExcessNonTradeCapitalAllowancesGR_ = 0, ExcessChargesOverProfitsGR_ = 0,
            ExcessOfManagementExpOverProfitGR_ = 0, BroughtForwardLoanRelationshipDeficitLossSurrenderable_ = 0,
-           BroughtForwardPropertyLossSurrenderable_ = 0;
+           BroughtForwardPropertyLossSurrenderable_ = 0, BroughtForwardTradingLossSurrenderable_ = 0,
+           BroughtForwardExcessManagementExpensesSurrenderable_ = 0;
     int calculated_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bustaxperiod/BringForwardDataCollection.h"
 #include "sharedtypes/postings.h"
 
 // Which posting types of a posting entry have been read for the computation.
@@ -114,15 +115,6 @@ private:
     std::vector<CORBAAccount> accounts_;
 };
 
-// What one bring-forward run copied, as texts naming each item.
-class CBringForwardDataCollection {
-public:
-    void Add(const std::string& item) { items_.push_back(item); }
-    int GetCount() const { return static_cast<int>(items_.size()); }
-
-private:
-    std::vector<std::string> items_;
-};
 
 // The partner list; destroyed through DeletePartnerList.
 class CPartnerList {

@@ -19,7 +19,14 @@ public:
     // The lead of the quarterly-instalment workings' caption, followed by the financial year's number.
     const std::string& GetQIPNumberOfGroupCompaniesFYInfo() const { return qip_fy_info_; }
 
+    // The item text of the companies brought forward ("Associated companies" or "51% group companies").
+    const std::string& GetGroupCompaniesText() const { return companies_; }
+    // The heading of the bring-forward report's section of those companies.
+    const std::string& GetBringForwardReportGroupCompaniesHeader() const { return bring_forward_header_; }
+
 private:
+    std::string companies_;
+    std::string bring_forward_header_;
     std::string title_;
     std::string fy1_info_;
     std::string memo_;
