@@ -394,7 +394,8 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (int n : sizes) {
         // The demo's companies over and over, each copy under its own id and with the default posting code.
-        json practice;
+        // The demo's other sections (its agents) go with its companies.
+        json practice = demo;
         practice["clients"] = json::array();
         std::vector<std::string> ids;
         for (int i = 0; i < n; ++i) {
