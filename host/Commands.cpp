@@ -193,6 +193,9 @@ bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
     if (!g_folderLock.Acquire(dir, use, error)) return false;
     // A period another command is computing is waited for as the folder is.
     CLogicalLock::SetWaitMilliseconds(LockWaitMilliseconds());
+    // Held for shared use, the folder's files are changed by no other process but through the record store: what
+    // the command has seen of them on disk holds until its next phase. An import changes the folder itself.
+    if (use == FolderUse::Shared) kq::BeginFolderPhase();
     return CheckRequiredFiles(dir, error);
 }
 
@@ -296,8 +299,14 @@ std::string MoneyText(double v) {
     std::string s = text;
     const size_t dot = s.find('.');
     const size_t start = s[0] == '-' ? 1 : 0;
-    for (long i = static_cast<long>(dot) - 3; i > static_cast<long>(start); i -= 3) s.insert(static_cast<size_t>(i), ",");
-    return s;
+    // Built afresh rather than by inserting in place, which an optimising compiler warns of without cause.
+    std::string out = s.substr(0, start);
+    for (size_t i = start; i < dot; ++i) {
+        out += s[i];
+        const size_t left = dot - i - 1;
+        if (left > 0 && left % 3 == 0) out += ',';
+    }
+    return out + s.substr(dot);
 }
 
 // Whole pounds with thousands separators.
@@ -690,9 +699,15 @@ std::string ComputeFailureText(const std::string& clientId, const ctax::ComputeR
 
 namespace {
 
+// A new phase of the folder's use for the next client of a run over many, while the folder is held shared.
+void NextFolderPhase() {
+    if (kq::FolderPhase() != 0) kq::BeginFolderPhase();
+}
+
 // Computes every CTAP of one client's period (the latest, or the one ending on `periodEnd`) in this process and
 // prints the figures; the data folder is open. The exit code: 0 when every CTAP was computed to the end.
 int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJson) {
+    NextFolderPhase();
     std::string error;
     ClientSummary client;
     size_t period = 0;
@@ -906,6 +921,7 @@ int CmdMine(const std::vector<std::string>& args) {
     int total = 0;
     int failures = 0;
     for (const ClientSummary& c : clients) {
+        NextFolderPhase();
         recordstore::ClearWriteFailure();
         kq::ClearErrors();
         (void)ct_set_data_mining(static_cast<std::int32_t>(c.client_no));  // the record counts say what it did

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,14 +13,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "Practice.h"
+#include "base/datafolder.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "base/registry.h"
 #include "base/shown.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/kqini.h"
 #include "reportlayouts/lrd.h"
 
@@ -348,6 +352,7 @@ bool FolderLock::Acquire(const std::string& folder, FolderUse use, std::string* 
 }
 
 void FolderLock::Release() {
+    kq::EndFolderPhases();  // the folder let go: other processes may change anything in it
     for (int* fd : {&folder_fd_, &import_fd_})
         if (*fd >= 0) {
             ::flock(*fd, LOCK_UN);
@@ -750,21 +755,240 @@ std::vector<std::string> FolderCharts(const std::string& folder) {
     return std::vector<std::string>(charts.begin(), charts.end());
 }
 
-}  // namespace
+// How a file looked on disk: its identity, size and times, and those of its SQLite log beside it (committed writes
+// of a record file land in the log first and reach the file only at a checkpoint).
+struct FileLook {
+    std::uint64_t device = 0, inode = 0, size = 0, modified = 0, changed = 0;
+    bool log = false;
+    std::uint64_t log_inode = 0, log_size = 0, log_modified = 0, log_changed = 0;
+    bool operator==(const FileLook&) const = default;
+};
 
-bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error) {
-    for (const std::string& path : paths) {
-        std::string reason;
-        int err = 0;
-        const int status = recordstore::CheckRecordFile(path, &reason, &err);
-        if (status == kBsOk) continue;
-        *error = path + ": " + FileProblem(status, reason, err);
+std::uint64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+// False when the file cannot be looked at (it is then checked whole, which names what is wrong).
+bool LookAt(const std::string& path, bool withLog, FileLook* look) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    look->device = st.st_dev;
+    look->inode = st.st_ino;
+    look->size = static_cast<std::uint64_t>(st.st_size);
+    look->modified = Nanoseconds(st.st_mtim);
+    look->changed = Nanoseconds(st.st_ctim);  // a change of permissions or owner moves it too
+    if (!withLog) return true;
+    struct stat log;
+    // An empty log holds nothing (a connection left it behind, or made it anew): the file alone is the content.
+    if (::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+        look->log = true;
+        look->log_inode = log.st_ino;
+        look->log_size = static_cast<std::uint64_t>(log.st_size);
+        look->log_modified = Nanoseconds(log.st_mtim);
+        look->log_changed = Nanoseconds(log.st_ctim);
+    } else if (errno != ENOENT) {
         return false;
     }
     return true;
 }
 
+// The files of the data folder that a check found whole, each with how it looked then, kept beside the folder lock
+// in ".ctax-checked" for the commands after this one. A file that still looks the same is not read again; a file
+// that looks any other way (written, replaced, restored, its permissions changed) is checked whole, and one found
+// wrong is named and dropped from the record. The record is only ever a saving: lost, cut short or written by
+// another user, it is ignored and every file is checked whole.
+class CheckedFiles {
+public:
+    void Load(const std::string& folder) {
+        std::error_code ec;
+        fs::path absolute = fs::absolute(folder, ec);
+        const std::string base = (ec ? fs::path(folder) : absolute).lexically_normal().string();
+        if (base == folder_) return;
+        folder_ = base;
+        files_.clear();
+        confirmed_.clear();
+        dirty_ = false;
+        std::ifstream in(fs::path(folder_) / kRecordName, std::ios::binary);
+        std::string line;
+        unsigned long long user = 0;
+        if (!std::getline(in, line) || std::sscanf(line.c_str(), "ctax-checked 1 %llu", &user) != 1 ||
+            user != static_cast<unsigned long long>(::geteuid()))
+            return;
+        std::map<std::string, FileLook> read;
+        while (std::getline(in, line)) {
+            if (line == "end " + std::to_string(read.size())) {
+                files_ = std::move(read);
+                return;
+            }
+            FileLook f;
+            unsigned long long v[10] = {};
+            int log = 0, used = 0;
+            if (std::sscanf(line.c_str(), "%llx %llx %llx %llx %llx %d %llx %llx %llx %llx %n", &v[0], &v[1], &v[2],
+                            &v[3], &v[4], &log, &v[6], &v[7], &v[8], &v[9], &used) != 10 ||
+                used <= 0 || static_cast<std::size_t>(used) >= line.size())
+                return;
+            f.device = v[0], f.inode = v[1], f.size = v[2], f.modified = v[3], f.changed = v[4];
+            f.log = log != 0;
+            f.log_inode = v[6], f.log_size = v[7], f.log_modified = v[8], f.log_changed = v[9];
+            read[line.substr(static_cast<std::size_t>(used))] = f;
+        }
+    }
+
+    // For this command every file is checked whole (see CheckRequiredFiles).
+    void Distrust() { distrusted_ = true; }
+
+    bool Unchanged(const std::string& path, const FileLook& look) {
+        if (distrusted_) return false;
+        const std::string key = Key(path);
+        if (key.empty()) return false;
+        const auto it = files_.find(key);
+        if (it == files_.end() || !(it->second == look)) return false;
+        Confirm(path, key);
+        return true;
+    }
+
+    void Note(const std::string& path, const FileLook& look) {
+        const std::string key = Key(path);
+        if (key.empty()) return;
+        auto& kept = files_[key];
+        if (!(kept == look)) {
+            kept = look;
+            dirty_ = true;
+        }
+        Confirm(path, key);
+    }
+
+    void Forget(const std::string& path) {
+        const std::string key = Key(path);
+        if (!key.empty() && files_.erase(key) != 0) dirty_ = true;
+        confirmed_.erase(key);
+    }
+
+    // The files found whole in this command and written by it since: they are taken as they look now. Only this
+    // command's own writes through the record store changed them (another command writing at the same time writes
+    // through the store as well; an import, the only other way files change, waits for this command to end).
+    void RecordOwnWrites() {
+        for (auto& [key, seen] : confirmed_) {
+            if (recordstore::FileWriteGeneration(seen.name) == seen.generation) continue;
+            FileLook look;
+            const std::string path = (fs::path(folder_) / key).string();
+            if (LookAt(path, true, &look)) {
+                Note(path, look);
+            } else {
+                files_.erase(key);
+                dirty_ = true;
+            }
+        }
+    }
+
+    // Writes the record when it changed: a new file renamed over the old, so that a reader sees one or the other.
+    [[nodiscard]] bool Save() {
+        if (!dirty_ || folder_.empty()) return true;
+        std::string text = "ctax-checked 1 " + std::to_string(::geteuid()) + "\n";
+        char head[256];
+        for (const auto& [key, f] : files_) {
+            std::snprintf(head, sizeof head, "%llx %llx %llx %llx %llx %d %llx %llx %llx %llx ",
+                          static_cast<unsigned long long>(f.device), static_cast<unsigned long long>(f.inode),
+                          static_cast<unsigned long long>(f.size), static_cast<unsigned long long>(f.modified),
+                          static_cast<unsigned long long>(f.changed), f.log ? 1 : 0,
+                          static_cast<unsigned long long>(f.log_inode), static_cast<unsigned long long>(f.log_size),
+                          static_cast<unsigned long long>(f.log_modified),
+                          static_cast<unsigned long long>(f.log_changed));
+            text += head + key + "\n";
+        }
+        text += "end " + std::to_string(files_.size()) + "\n";
+        const fs::path path = fs::path(folder_) / kRecordName;
+        const fs::path temporary = path.string() + "." + std::to_string(::getpid()) + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        dirty_ = false;
+        return true;
+    }
+
+private:
+    static constexpr const char* kRecordName = ".ctax-checked";
+
+    // The path relative to the folder; empty for a file outside it (or a name a line of the record cannot hold).
+    std::string Key(const std::string& path) const {
+        if (folder_.empty() || path.find('\n') != std::string::npos) return std::string();
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+        if (ec) return std::string();
+        const fs::path relative = absolute.lexically_relative(folder_);
+        const std::string key = relative.generic_string();
+        if (key.empty() || key == "." || key.rfind("..", 0) == 0) return std::string();
+        return key;
+    }
+
+    void Confirm(const std::string& path, const std::string& key) {
+        Seen& seen = confirmed_[key];
+        seen.name = fs::path(path).filename().string();
+        seen.generation = recordstore::FileWriteGeneration(seen.name);
+    }
+
+    struct Seen {
+        std::string name;
+        std::uint64_t generation = 0;
+    };
+    std::string folder_;
+    std::map<std::string, FileLook> files_;
+    std::map<std::string, Seen> confirmed_;  // found whole in this command
+    bool dirty_ = false;
+    bool distrusted_ = false;
+};
+
+// Below this room on the folder's disk the record of checked files is not relied on.
+constexpr std::uint64_t kLeastRoomForRecord = 1 << 20;
+
+CheckedFiles& Checked() {
+    static CheckedFiles checked;
+    return checked;
+}
+
+}  // namespace
+
+bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error) {
+    CheckedFiles& checked = Checked();
+    for (const std::string& path : paths) {
+        FileLook look;
+        const bool looked = LookAt(path, true, &look);
+        if (looked && checked.Unchanged(path, look)) continue;
+        std::string reason;
+        int err = 0;
+        const int status = recordstore::CheckRecordFile(path, &reason, &err);
+        if (status != kBsOk) {
+            checked.Forget(path);
+            (void)checked.Save();  // a file found damaged is not taken as checked by the next command either
+            *error = path + ": " + FileProblem(status, reason, err);
+            return false;
+        }
+        // The file is taken as it looked before the check: a change made during the check is checked next time.
+        if (looked) checked.Note(path, look);
+    }
+    (void)checked.Save();  // a record that cannot be kept only costs the next command a whole check
+    return true;
+}
+
+void NoteFilesWrittenByThisCommand() {
+    CheckedFiles& checked = Checked();
+    checked.RecordOwnWrites();
+    (void)checked.Save();  // as above: only a matter of speed
+}
+
 bool CheckRequiredFiles(const std::string& folder, std::string* error) {
+    Checked().Load(folder);
+    // On a disk with hardly any room left every file is opened as the check opens it, so that a command that could
+    // not open its files says the disk is full before it starts, not a file it cannot read halfway.
+    struct statvfs space;
+    if (::statvfs(folder.c_str(), &space) == 0 &&
+        static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < kLeastRoomForRecord)
+        Checked().Distrust();
     std::vector<std::string> records;
     // The posting folder ctax init makes holds every client's postings.
     {
@@ -827,6 +1051,9 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
                 return false;
             }
             const fs::path path = fs::path(folder) / line.substr(static_cast<std::size_t>(used));
+            FileLook look;
+            const bool looked = LookAt(path.string(), false, &look);
+            if (looked && look.size == size && Checked().Unchanged(path.string(), look)) continue;
             std::uint64_t sum = 0;
             std::uintmax_t actual = 0;
             int err = 0;
@@ -839,8 +1066,11 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
             if (actual != size || sum != std::strtoull(sumText, nullptr, 16)) {
                 *error = path.string() + ": " +
                          FileProblem(kBsNotARecordFile, "damaged (its content is not what ctax init installed)", 0);
+                Checked().Forget(path.string());
+                (void)Checked().Save();  // see CheckRecordFiles
                 return false;
             }
+            if (looked) Checked().Note(path.string(), look);
         }
         if (!ended || std::getline(in, line)) {
             *error = listPath.string() + ": " +

@@ -86,10 +86,16 @@ inline constexpr const char* kInstalledList = "installed-files.lst";
 // and the record store opens them; KQ.INI holds the posting folder's setting; the installed files match their list;
 // every chart has its three files). False with "PATH: what is wrong" for the first that is not: a failure of the
 // system (no space, a permission) named as such, "damaged" only for a content proven wrong.
+// A record file or installed file that looks on disk as it did when a check last found it whole (the same file, size
+// and times, and the same SQLite log beside it; kept in the folder's ".ctax-checked") costs a `stat` and is not read.
 [[nodiscard]] bool CheckRequiredFiles(const std::string& folder, std::string* error);
 
-// Checks record files (full paths) as CheckRequiredFiles does.
+// Checks record files (full paths) as CheckRequiredFiles does, in the folder CheckRequiredFiles last checked.
 [[nodiscard]] bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error);
+
+// At the end of a command that holds the folder: the files it found whole and then wrote itself are recorded as
+// they look now, so that the next command need not check them whole again.
+void NoteFilesWrittenByThisCommand();
 
 struct Practice;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "DataFolderGuard.h"
 #include "base/shown.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     }
     // Every record file closes before the process ends (its log goes into the file).
     recordstore::CloseAllFiles();
+    host::NoteFilesWrittenByThisCommand();
     if (std::getenv("CTAX_STORE_COUNTERS") != nullptr) {
         const recordstore::FileCounters c = recordstore::Counters();
         const recordstore::OperationCounters o = recordstore::Operations();

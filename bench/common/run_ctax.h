@@ -22,6 +22,7 @@ struct CtaxOutput {
     std::string out = "/dev/null";  // standard output's file; empty: kept as the benchmark's own
     std::string err = "/dev/null";  // standard error's file; empty: kept as the benchmark's own
     bool count_operations = false;  // the record store prints what it counted (CTAX_STORE_COUNTERS)
+    std::string statement_log;      // the record store logs its statements into this file (CTAX_STORE_LOG)
 };
 
 inline CtaxRun RunCtax(const std::string& ctax, const std::vector<std::string>& args, const CtaxOutput& output = {}) {
@@ -34,6 +35,7 @@ inline CtaxRun RunCtax(const std::string& ctax, const std::vector<std::string>& 
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (output.count_operations) ::setenv("CTAX_STORE_COUNTERS", "1", 1);
+        if (!output.statement_log.empty()) ::setenv("CTAX_STORE_LOG", output.statement_log.c_str(), 1);
         if ((!output.out.empty() && std::freopen(output.out.c_str(), "w", stdout) == nullptr) ||
             (!output.err.empty() && std::freopen(output.err.c_str(), "w", stderr) == nullptr))
             ::_exit(126);

@@ -8,25 +8,27 @@
 // --sample: at most N clients of a practice are computed one by one for "compute every client" (spread evenly;
 // default 100); --repeat: runs of the single-client compute, the median is kept (default 5).
 //
-// Against what the data access alone costs: `ctax` counts its record operations (CTAX_STORE_COUNTERS=1: files
-// opened, gets by key, steps to the next record, writes and the bytes written, files written), and the bench
-// replays the same numbers of operations directly on SQLite, each file opened once: a file for each file `ctax`
-// opened, filled beforehand with 2,000 records of the average size written; the gets as random indexed seeks,
-// the steps as seeks to the next key, the writes spread over the files written (an update that found its record
-// as it would store it wrote nothing, and is not replayed). For a compute each write is a
-// transaction of its own (as the program commits each write when its operation ends); for the import the writes
-// of each file are one transaction. The ratios printed are the command's time over its replay's, and again with the
-// cost of starting and ending the program (`ctax --help`) taken off, as the replay runs inside the bench.
+// Against what the data access alone costs: `ctax` logs every statement its record store runs (CTAX_STORE_LOG=FILE:
+// the record file, the statement, the values it ran with), and the bench replays that log directly on SQLite on a
+// copy of the folder as the command found it, each file opened once and each statement prepared once: the same
+// statements with the same values, in the same order, with the same transactions. The command and its replay are
+// run alternately, and each one's median is kept, by the wall clock and by processor time (user and system); the
+// ratios printed are the command's over its replay's, and again with the cost of starting and ending the program
+// (`ctax --help`) taken off, as the replay runs inside the bench. The record operations `ctax` counted
+// (CTAX_STORE_COUNTERS=1) are printed beside them.
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,12 +47,14 @@ namespace fs = std::filesystem;
 std::string g_ctax = CTAX_BINARY;
 
 // Runs ctax with its output thrown away (standard error into `errors` when given, with the record operations
-// counted); seconds taken, or a negative number when it failed.
-double Run(const std::vector<std::string>& args, const std::string& errors = "") {
+// counted; the store's statements logged into `log` when given); wall and processor seconds, the wall negative
+// when it failed.
+bench::CtaxRun Run(const std::vector<std::string>& args, const std::string& errors = "", const std::string& log = "") {
     bench::CtaxOutput output;
     if (!errors.empty()) output.err = errors;
     output.count_operations = !errors.empty();
-    return bench::RunCtax(g_ctax, args, output).wall;
+    output.statement_log = log;
+    return bench::RunCtax(g_ctax, args, output);
 }
 
 // What `ctax` counted of its record operations (its CTAX_STORE_COUNTERS lines).
@@ -73,114 +77,205 @@ Counts ReadCounts(const std::string& path) {
     return c;
 }
 
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& v) { return double(v.tv_sec) + double(v.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A value a logged statement ran with.
+struct Value {
+    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+    long long integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+// One statement of the log: the file (an index into the files), the statement (an index into that file's
+// statements), its values; `exec` for text of several statements, run as it is.
+struct Logged {
+    std::size_t file = 0, statement = 0;
+    std::vector<Value> values;
+    bool exec = false;
+};
+
+struct ReplayLog {
+    std::vector<std::string> files;                    // paths relative to the folder
+    std::vector<std::vector<std::string>> statements;  // by file
+    std::vector<Logged> lines;
+    bool ok = false;
+};
+
+int Hex(char c) { return c >= '0' && c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The values of `expanded` (sqlite3_expanded_sql) where `sql` has its parameters (?N, in order); false when the two
+// do not line up.
+bool ValuesOf(const std::string& sql, const std::string& expanded, std::vector<Value>* values) {
+    std::size_t a = 0, b = 0;
+    while (a < sql.size()) {
+        if (sql[a] == '?') {
+            ++a;
+            while (a < sql.size() && std::isdigit(static_cast<unsigned char>(sql[a]))) ++a;
+            Value v;
+            if (expanded.compare(b, 4, "NULL") == 0) {
+                b += 4;
+            } else if (b + 1 < expanded.size() && (expanded[b] == 'x' || expanded[b] == 'X') && expanded[b + 1] == '\'') {
+                v.kind = Value::Blob;
+                b += 2;
+                while (b + 1 < expanded.size() && expanded[b] != '\'') {
+                    v.bytes.push_back(char(Hex(expanded[b]) * 16 + Hex(expanded[b + 1])));
+                    b += 2;
+                }
+                ++b;
+            } else if (b < expanded.size() && expanded[b] == '\'') {
+                v.kind = Value::Text;
+                for (++b; b < expanded.size(); ++b) {
+                    if (expanded[b] == '\'') {
+                        if (b + 1 < expanded.size() && expanded[b + 1] == '\'') {
+                            v.bytes.push_back('\'');
+                            ++b;
+                            continue;
+                        }
+                        ++b;
+                        break;
+                    }
+                    v.bytes.push_back(expanded[b]);
+                }
+            } else {
+                const std::size_t from = b;
+                while (b < expanded.size() && (std::isdigit(static_cast<unsigned char>(expanded[b])) ||
+                                               expanded[b] == '-' || expanded[b] == '.' || expanded[b] == 'e' ||
+                                               expanded[b] == '+'))
+                    ++b;
+                const std::string number = expanded.substr(from, b - from);
+                if (number.empty()) return false;
+                if (number.find_first_of(".e") != std::string::npos) {
+                    v.kind = Value::Real;
+                    v.real = std::strtod(number.c_str(), nullptr);
+                } else {
+                    v.kind = Value::Integer;
+                    v.integer = std::strtoll(number.c_str(), nullptr, 10);
+                }
+            }
+            values->push_back(std::move(v));
+            continue;
+        }
+        if (b >= expanded.size() || expanded[b] != sql[a]) return false;
+        ++a;
+        ++b;
+    }
+    return b == expanded.size();
+}
+
+// Reads the statement log of a command run on the data folder `folder`.
+ReplayLog ReadLog(const std::string& path, const std::string& folder) {
+    ReplayLog log;
+    std::ifstream in(path);
+    std::map<std::string, std::size_t> fileIndex;
+    std::vector<std::map<std::string, std::size_t>> statementIndex;
+    const std::string base = fs::absolute(folder).lexically_normal().string() + "/";
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t t1 = line.find('\t');
+        const std::size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        if (t2 == std::string::npos) return log;
+        std::string file = line.substr(0, t1);
+        if (file.rfind(base, 0) != 0) return log;  // a file outside the folder: the replay could not copy it
+        file = file.substr(base.size());
+        const std::string sql = line.substr(t1 + 1, t2 - t1 - 1);
+        const std::string expanded = line.substr(t2 + 1);
+        Logged l;
+        auto [fit, newFile] = fileIndex.emplace(file, log.files.size());
+        if (newFile) {
+            log.files.push_back(file);
+            log.statements.emplace_back();
+            statementIndex.emplace_back();
+        }
+        l.file = fit->second;
+        const std::size_t semicolon = sql.find(';');
+        l.exec = semicolon != std::string::npos && sql.find_first_not_of(" ;", semicolon) != std::string::npos;
+        if (!l.exec && !ValuesOf(sql, expanded, &l.values)) return log;
+        auto [sit, newStatement] = statementIndex[l.file].emplace(sql, log.statements[l.file].size());
+        if (newStatement) log.statements[l.file].push_back(sql);
+        l.statement = sit->second;
+        log.lines.push_back(std::move(l));
+    }
+    log.ok = !log.lines.empty();
+    return log;
+}
+
 void Check(sqlite3* db, int rc, const char* what) {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
     std::fprintf(stderr, "practice_bench: %s: %s\n", what, sqlite3_errmsg(db));
     std::exit(1);
 }
 
-// The counted operations replayed directly on SQLite, each file opened once (see the note at the top); seconds.
-double Replay(Counts c, const std::string& folder, bool oneTransactionAFile) {
-    // An update that found its record as it would store it wrote nothing: the replay writes what was written.
-    c.writes -= std::min(c.writes, c.unchanged);
-    const long long files = std::max(1LL, c.opened);
-    const long long written = std::clamp(c.files_written, 1LL, files);
-    const int recordBytes = c.writes > 0 ? int(std::max(16LL, c.bytes / std::max(1LL, c.writes))) : 256;
-    constexpr int kFill = 2000;
-    std::vector<unsigned char> data(std::size_t(recordBytes), 0x5a);
-    auto key = [](long long n) {
-        std::uint8_t k[8];
-        for (int i = 0; i < 8; ++i) k[i] = std::uint8_t(n >> (56 - 8 * i));
-        return std::string(reinterpret_cast<char*>(k), 8);
-    };
-    // The files, filled before the clock starts.
-    for (long long f = 0; f < files; ++f) {
-        const std::string path = folder + "/replay" + std::to_string(f) + ".db";
-        fs::remove(path);
-        sqlite3* db = nullptr;
-        Check(db, sqlite3_open(path.c_str(), &db), "open");
-        Check(db, sqlite3_exec(db,
-                               "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                               "CREATE TABLE records(id INTEGER PRIMARY KEY, k0 BLOB NOT NULL, data BLOB NOT NULL);"
-                               "CREATE UNIQUE INDEX records_k0 ON records(k0); BEGIN",
-                               nullptr, nullptr, nullptr),
-              "schema");
-        sqlite3_stmt* insert = nullptr;
-        Check(db, sqlite3_prepare_v2(db, "INSERT INTO records(k0, data) VALUES(?1, ?2)", -1, &insert, nullptr), "prepare");
-        for (int i = 0; i < kFill; ++i) {
-            const std::string k = key(2LL * i);
-            sqlite3_bind_blob(insert, 1, k.data(), 8, SQLITE_TRANSIENT);
-            sqlite3_bind_blob(insert, 2, data.data(), recordBytes, SQLITE_STATIC);
-            Check(db, sqlite3_step(insert), "fill");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
-        sqlite3_close(db);
-    }
+struct Timed {
+    double wall = 0, cpu = 0;
+};
+
+// The log replayed directly on SQLite in `folder` (a copy of the folder as the command found it): each file opened
+// once when its first statement comes, each statement prepared once, stepped once as the store steps it, and
+// everything closed at the end. A file the command made is made by its logged statements; one it then published
+// under another name (a rename) is not there for the replay, whose statements on it are left out.
+Timed Replay(const ReplayLog& log, const std::string& folder) {
     struct File {
         sqlite3* db = nullptr;
-        sqlite3_stmt *equal = nullptr, *next = nullptr, *write = nullptr;
+        std::vector<sqlite3_stmt*> statements;
     };
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<File> open(static_cast<std::size_t>(files));
-    for (long long f = 0; f < files; ++f) {
-        File& o = open[std::size_t(f)];
-        const std::string path = folder + "/replay" + std::to_string(f) + ".db";
-        Check(o.db, sqlite3_open(path.c_str(), &o.db), "open");
-        Check(o.db, sqlite3_exec(o.db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), "pragma");
-        Check(o.db, sqlite3_prepare_v2(o.db, "SELECT id, k0, data FROM records WHERE k0 = ?1", -1, &o.equal, nullptr),
-              "prepare");
-        Check(o.db,
-              sqlite3_prepare_v2(o.db, "SELECT id, k0, data FROM records WHERE k0 > ?1 ORDER BY k0 LIMIT 1", -1,
-                                 &o.next, nullptr),
-              "prepare");
-        Check(o.db, sqlite3_prepare_v2(o.db, "INSERT OR REPLACE INTO records(k0, data) VALUES(?1, ?2)", -1, &o.write,
-                                       nullptr),
-              "prepare");
-    }
+    std::vector<File> files(log.files.size());
     std::uint64_t seen = 0;
-    auto run = [&](File& o, sqlite3_stmt* stmt, long long n) {
-        const std::string k = key(n);
-        sqlite3_bind_blob(stmt, 1, k.data(), 8, SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) == SQLITE_ROW) seen += std::uint64_t(sqlite3_column_bytes(stmt, 2));
-        sqlite3_reset(stmt);
-        (void)o;
-    };
-    for (long long i = 0; i < c.gets; ++i) {
-        File& o = open[std::size_t(i % files)];
-        run(o, o.equal, 2LL * ((i * 7919) % kFill));
-    }
-    for (long long i = 0; i < c.steps; ++i) {
-        File& o = open[std::size_t(i % files)];
-        run(o, o.next, 2LL * ((i * 104729) % kFill));
-    }
-    const long long perFile = (c.writes + written - 1) / written;
-    for (long long f = 0; f < written; ++f) {
-        File& o = open[std::size_t(f)];
-        if (oneTransactionAFile) Check(o.db, sqlite3_exec(o.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
-        for (long long i = f * perFile; i < std::min(c.writes, (f + 1) * perFile); ++i) {
-            const std::string k = key(2LL * kFill + 2 * i + 1);
-            sqlite3_bind_blob(o.write, 1, k.data(), 8, SQLITE_TRANSIENT);
-            sqlite3_bind_blob(o.write, 2, data.data(), recordBytes, SQLITE_STATIC);
-            Check(o.db, sqlite3_step(o.write), "write");
-            sqlite3_reset(o.write);
+    const double cpu0 = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (const Logged& l : log.lines) {
+        File& f = files[l.file];
+        if (f.db == nullptr) {
+            Check(f.db, sqlite3_open_v2((folder + "/" + log.files[l.file]).c_str(), &f.db,
+                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+                  "open");
+            sqlite3_busy_timeout(f.db, 10000);
+            f.statements.assign(log.statements[l.file].size(), nullptr);
         }
-        if (oneTransactionAFile) Check(o.db, sqlite3_exec(o.db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+        const std::string& sql = log.statements[l.file][l.statement];
+        if (l.exec) {
+            sqlite3_exec(f.db, sql.c_str(), nullptr, nullptr, nullptr);
+            continue;
+        }
+        sqlite3_stmt*& stmt = f.statements[l.statement];
+        if (stmt == nullptr &&
+            sqlite3_prepare_v3(f.db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+                SQLITE_OK)
+            continue;  // as the store, which went on without it
+        for (std::size_t i = 0; i < l.values.size(); ++i) {
+            const Value& v = l.values[i];
+            const int at = int(i) + 1;
+            switch (v.kind) {
+                case Value::Null: sqlite3_bind_null(stmt, at); break;
+                case Value::Integer: sqlite3_bind_int64(stmt, at, v.integer); break;
+                case Value::Real: sqlite3_bind_double(stmt, at, v.real); break;
+                case Value::Text: sqlite3_bind_text(stmt, at, v.bytes.data(), int(v.bytes.size()), SQLITE_STATIC); break;
+                case Value::Blob: sqlite3_bind_blob(stmt, at, v.bytes.data(), int(v.bytes.size()), SQLITE_STATIC); break;
+            }
+        }
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_count(stmt) > 0)
+            seen += std::uint64_t(sqlite3_column_bytes(stmt, sqlite3_column_count(stmt) - 1));
+        sqlite3_reset(stmt);
     }
-    for (File& o : open) {
-        sqlite3_finalize(o.equal);
-        sqlite3_finalize(o.next);
-        sqlite3_finalize(o.write);
-        sqlite3_close(o.db);
+    for (File& f : files) {
+        for (sqlite3_stmt* stmt : f.statements) sqlite3_finalize(stmt);
+        sqlite3_close(f.db);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (long long f = 0; f < files; ++f) {
-        const std::string path = folder + "/replay" + std::to_string(f) + ".db";
-        for (const char* tail : {"", "-wal", "-shm"}) fs::remove(path + tail);
-    }
-    if (seen == 0 && c.gets + c.steps > 0) std::fprintf(stderr, "practice_bench: the replay read nothing\n");
-    return seconds;
+    Timed t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.cpu = CpuSeconds() - cpu0;
+    if (seen == 0) std::fprintf(stderr, "practice_bench: the replay read nothing\n");
+    return t;
+}
+
+// A copy of a data folder (its record files, posting files and the rest), made outside any timing.
+void CopyFolder(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
 }
 
 double Median(std::vector<double> v) {
@@ -188,17 +283,73 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// A command against its replay: the medians of each, by wall clock and processor time.
+struct Versus {
+    Timed command, replay;
+    Counts counts;
+    long long statements = 0, files = 0;
+    bool replayed = false;
+};
+
 struct Row {
     int clients = 0;
-    double import_s = 0, one_s = 0, every_s = 0, clients_s = 0;
-    double import_replay_s = 0, one_replay_s = 0;
-    Counts import_counts, one_counts;
+    double import_s = 0, every_s = 0, clients_s = 0;
+    double import_cpu = 0, every_cpu = 0, clients_cpu = 0;
+    Versus compute, import;
     int computed = 0;
 };
 
 void Fail(const std::string& what) {
     std::cerr << "practice_bench: " << what << "\n";
     std::exit(1);
+}
+
+// Runs `args` (a command on the folder `dir`) `repeat` times alternately with the replay of its logged statements on
+// copies of `snapshot` (the folder as the command found it); `again` runs before each command when it must find
+// the folder as the snapshot has it (an import into an empty folder).
+template <typename Again>
+Versus RunVersus(const std::vector<std::string>& args, const fs::path& dir, const fs::path& snapshot,
+                 const fs::path& work, int repeat, Again again) {
+    Versus v;
+    const std::string counted = (work / "counts.txt").string();
+    const std::string logPath = (work / "statements.log").string();
+    fs::remove(logPath);
+    again();
+    if (Run(args, counted, logPath).wall < 0) Fail("ctax " + args[0] + " failed");
+    v.counts = ReadCounts(counted);
+    const ReplayLog log = ReadLog(logPath, dir.string());
+    v.replayed = log.ok;
+    v.statements = static_cast<long long>(log.lines.size());
+    v.files = static_cast<long long>(log.files.size());
+    std::vector<double> cw, cc, rw, rc;
+    const fs::path copy = work / "replay";
+    for (int r = 0; r < repeat; ++r) {
+        const auto command = [&] {
+            again();
+            const bench::CtaxRun t = Run(args);
+            if (t.wall < 0) Fail("ctax " + args[0] + " failed");
+            cw.push_back(t.wall);
+            cc.push_back(t.cpu);
+        };
+        const auto replay = [&] {
+            if (!log.ok) return;
+            CopyFolder(snapshot, copy);
+            const Timed t = Replay(log, copy.string());
+            rw.push_back(t.wall);
+            rc.push_back(t.cpu);
+        };
+        if (r % 2 == 0) {
+            command();
+            replay();
+        } else {
+            replay();
+            command();
+        }
+    }
+    fs::remove_all(copy);
+    v.command = {Median(cw), Median(cc)};
+    v.replay = {Median(rw), Median(rc)};
+    return v;
 }
 
 }  // namespace
@@ -228,13 +379,14 @@ int main(int argc, char** argv) {
 
     // What a run of `ctax` costs before it touches a record file: starting the program (loading its shared
     // libraries) and ending it. The replay runs inside this process and pays neither.
-    std::vector<double> starts;
+    std::vector<double> starts, startsCpu;
     for (int r = 0; r < std::max(repeat, 5); ++r) {
-        const double t = Run({"--help"});
-        if (t < 0) Fail("ctax --help failed");
-        starts.push_back(t);
+        const bench::CtaxRun t = Run({"--help"});
+        if (t.wall < 0) Fail("ctax --help failed");
+        starts.push_back(t.wall);
+        startsCpu.push_back(t.cpu);
     }
-    const double start_s = Median(starts);
+    const double start_s = Median(starts), start_cpu = Median(startsCpu);
 
     std::string pattern = (fs::temp_directory_path() / "ctaxbench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a folder");
@@ -242,7 +394,8 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (int n : sizes) {
         // The demo's companies over and over, each copy under its own id and with the default posting code.
-        json practice;
+        // The demo's other sections (its agents) go with its companies.
+        json practice = demo;
         practice["clients"] = json::array();
         std::vector<std::string> ids;
         for (int i = 0; i < n; ++i) {
@@ -257,76 +410,84 @@ int main(int argc, char** argv) {
         const fs::path file = root / ("practice" + std::to_string(n) + ".json");
         std::ofstream(file) << practice.dump();
         const fs::path dir = root / ("folder" + std::to_string(n));
-        if (Run({"init", dir.string()}) < 0) Fail("ctax init failed");
+        const fs::path empty = root / ("empty" + std::to_string(n));
+        if (Run({"init", dir.string()}).wall < 0) Fail("ctax init failed");
+        CopyFolder(dir, empty);
         Row row;
         row.clients = n;
-        const std::string counted = (root / "counts.txt").string();
-        row.import_s = Run({"import", dir.string(), file.string()}, counted);
-        if (row.import_s < 0) Fail("ctax import failed at " + std::to_string(n));
-        row.import_counts = ReadCounts(counted);
-        std::vector<double> one;
-        for (int r = 0; r < repeat; ++r) {
-            const double t = Run({"compute", dir.string(), "--client", ids[ids.size() / 2], "--json"}, counted);
-            if (t < 0) Fail("ctax compute failed");
-            one.push_back(t);
-        }
-        row.one_s = Median(one);
-        row.one_counts = ReadCounts(counted);
-        // A `ctax` that does not count its record operations gets no replay.
-        if (row.one_counts.read) {
-            std::vector<double> replays;
-            for (int r = 0; r < repeat; ++r) replays.push_back(Replay(row.one_counts, root.string(), false));
-            row.one_replay_s = Median(replays);
-        }
-        if (row.import_counts.read) row.import_replay_s = Replay(row.import_counts, root.string(), true);
+        // The import, against its replay on the folder as init left it; each import into a fresh copy of it.
+        row.import = RunVersus({"import", dir.string(), file.string()}, dir, empty, root, std::min(repeat, 3),
+                               [&] { CopyFolder(empty, dir); });
+        row.import_s = row.import.command.wall;
+        row.import_cpu = row.import.command.cpu;
+        // One client computed: a first compute makes its results, then the folder as it stands is the replay's.
+        const std::vector<std::string> one = {"compute", dir.string(), "--client", ids[ids.size() / 2], "--json"};
+        if (Run(one).wall < 0) Fail("ctax compute failed");
+        const fs::path computed = root / ("computed" + std::to_string(n));
+        CopyFolder(dir, computed);
+        row.compute = RunVersus(one, dir, computed, root, repeat, [] {});
+        fs::remove_all(computed);
+        fs::remove_all(empty);
         const int step = std::max(1, n / sample);
         for (int i = 0; i < n; i += step) {
-            const double t = Run({"compute", dir.string(), "--client", ids[std::size_t(i)], "--json"});
-            if (t < 0) Fail("ctax compute failed for " + ids[std::size_t(i)]);
-            row.every_s += t;
+            const bench::CtaxRun t = Run({"compute", dir.string(), "--client", ids[std::size_t(i)], "--json"});
+            if (t.wall < 0) Fail("ctax compute failed for " + ids[std::size_t(i)]);
+            row.every_s += t.wall;
+            row.every_cpu += t.cpu;
             ++row.computed;
         }
-        std::vector<double> list;
-        for (int r = 0; r < repeat; ++r) list.push_back(Run({"clients", dir.string(), "--json"}));
+        std::vector<double> list, listCpu;
+        for (int r = 0; r < repeat; ++r) {
+            const bench::CtaxRun t = Run({"clients", dir.string(), "--json"});
+            list.push_back(t.wall);
+            listCpu.push_back(t.cpu);
+        }
         row.clients_s = Median(list);
+        row.clients_cpu = Median(listCpu);
         rows.push_back(row);
         fs::remove_all(dir);
     }
     fs::remove_all(root);
 
     std::printf("ctax: %s\n", g_ctax.c_str());
-    std::printf("%8s %16s %16s %18s %16s\n", "clients", "import ms/client", "compute one ms",
-                "compute each ms/cl", "clients ms/client");
+    std::printf("(wall / cpu: by the wall clock / processor time, user and system, in milliseconds)\n");
+    std::printf("%8s %22s %22s %22s %22s\n", "clients", "import ms/client", "compute one ms", "compute each ms/cl",
+                "clients ms/client");
     for (const Row& r : rows)
-        std::printf("%8d %16.2f %16.1f %18.1f %16.3f   (%d computed)\n", r.clients, 1000 * r.import_s / r.clients,
-                    1000 * r.one_s, 1000 * r.every_s / r.computed, 1000 * r.clients_s / r.clients, r.computed);
-    std::printf("\nagainst the same numbers of record operations replayed directly on SQLite, files opened once:\n");
-    std::printf("(an update that found its record as it would store it writes nothing, in `ctax` or in the replay: "
-                "the writes that changed nothing are counted under \"unchanged\")\n");
-    std::printf("(\"less start\": the ratio once the %.1f ms of starting and ending `ctax`, timed as `ctax --help`, is "
-                "taken off)\n",
-                1000 * start_s);
-    std::printf("%8s %-10s %8s %8s %8s %8s %9s %8s %10s %10s %7s %11s\n", "clients", "command", "files", "gets",
-                "steps", "writes", "unchanged", "written", "ctax ms", "replay ms", "ratio", "less start");
+        std::printf("%8d %10.2f / %9.2f %10.1f / %9.1f %10.1f / %9.1f %10.3f / %9.3f   (%d computed)\n", r.clients,
+                    1000 * r.import_s / r.clients, 1000 * r.import_cpu / r.clients, 1000 * r.compute.command.wall,
+                    1000 * r.compute.command.cpu, 1000 * r.every_s / r.computed, 1000 * r.every_cpu / r.computed,
+                    1000 * r.clients_s / r.clients, 1000 * r.clients_cpu / r.clients, r.computed);
+    std::printf("\nagainst the replay of the command's own statements directly on SQLite (each file opened once), "
+                "alternating, medians:\n");
+    std::printf("(\"less start\": the ratio once the %.1f ms wall / %.1f ms cpu of starting and ending `ctax`, timed "
+                "as `ctax --help`, is taken off)\n",
+                1000 * start_s, 1000 * start_cpu);
+    std::printf("%8s %-8s %6s %6s %7s %7s %7s %8s %8s %8s %8s %7s %7s %7s %7s\n", "clients", "command", "files",
+                "opened", "stmts", "gets", "writes", "ctax ms", "cpu ms", "replay", "rep cpu", "wall x", "cpu x",
+                "less st", "cpu l.s");
     for (const Row& r : rows) {
-        const auto line = [&](const char* what, const Counts& c, double t, double replay) {
-            if (!c.read) {
-                std::printf("%8d %-10s (not counted by this ctax) %10.1f\n", r.clients, what, 1000 * t);
+        const auto line = [&](const char* what, const Versus& v) {
+            if (!v.replayed) {
+                std::printf("%8d %-8s (no statement log from this ctax) %8.1f %8.1f\n", r.clients, what,
+                            1000 * v.command.wall, 1000 * v.command.cpu);
                 return;
             }
-            std::printf("%8d %-10s %8lld %8lld %8lld %8lld %9lld %8lld %10.1f %10.1f %7.2f %11.2f\n", r.clients,
-                        what, c.opened, c.gets, c.steps, c.writes, c.unchanged, c.files_written, 1000 * t,
-                        1000 * replay, t / replay, (t - start_s) / replay);
+            std::printf("%8d %-8s %6lld %6lld %7lld %7lld %7lld %8.1f %8.1f %8.1f %8.1f %7.2f %7.2f %7.2f %7.2f\n",
+                        r.clients, what, v.files, v.counts.opened, v.statements, v.counts.gets + v.counts.steps,
+                        v.counts.writes, 1000 * v.command.wall, 1000 * v.command.cpu, 1000 * v.replay.wall,
+                        1000 * v.replay.cpu, v.command.wall / v.replay.wall, v.command.cpu / v.replay.cpu,
+                        (v.command.wall - start_s) / v.replay.wall, (v.command.cpu - start_cpu) / v.replay.cpu);
         };
-        line("compute", r.one_counts, r.one_s, r.one_replay_s);
-        line("import", r.import_counts, r.import_s, r.import_replay_s);
+        line("compute", r.compute);
+        line("import", r.import);
     }
     if (rows.size() >= 2) {
         const Row& a = rows.front();
         const Row& b = rows.back();
         std::printf("ratio %d:%d a client: import %.2f, compute one %.2f, compute each %.2f, clients %.2f\n", b.clients,
-                    a.clients, (b.import_s / b.clients) / (a.import_s / a.clients), b.one_s / a.one_s,
-                    (b.every_s / b.computed) / (a.every_s / a.computed),
+                    a.clients, (b.import_s / b.clients) / (a.import_s / a.clients),
+                    b.compute.command.wall / a.compute.command.wall, (b.every_s / b.computed) / (a.every_s / a.computed),
                     (b.clients_s / b.clients) / (a.clients_s / a.clients));
     }
     return 0;

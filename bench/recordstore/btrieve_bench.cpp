@@ -3,11 +3,16 @@
 // For each of insert (one transaction each), get equal in random order and a walk with get greater, the same
 // work is timed through the record store and through SQLite prepared statements used directly the way the store
 // must use them (a fresh indexed seek per call, the key in sortable form), on the same records in the same run.
-// Then the program's own pattern: open, get equal and close for each record read (against the get equal on a
-// file kept open, directly on SQLite), and get next over a key with duplicates (a walk over 100 values of 1% of
-// the records each).
+// Then the program's own pattern: open, get equal and close for each record read, once on a file the store keeps
+// open (against the get equal on a file kept open, directly on SQLite) and once cold (the store's file really closed
+// after each read, against sqlite3_open_v2, prepare, step, finalize and close), and get next over a key with
+// duplicates (a walk over 100 values of 1% of the records each).
 //
-//   recordstore_bench [records] [folder]
+// Each row is run in blocks, the store's and SQLite's alternately (which goes first changes from block to block),
+// so that a busy machine slows both sides alike; each side's median block is kept, by the wall clock and by the
+// processor time the process used (user and system).
+//
+//   recordstore_bench [records] [folder] [--blocks N]
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -63,6 +68,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// User and system seconds of this process so far.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& v) { return double(v.tv_sec) + double(v.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long PeakKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -87,21 +100,62 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
     return stmt;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One row of the table: the median block of each side, by wall clock and by processor time, and the operations a
+// block does.
 struct Row {
+    explicit Row(const char* row_name) : name(row_name) {}
     const char* name;
-    double store_seconds = 0, raw_seconds = 0;
-    long store_kb = 0, raw_kb = 0;
+    long operations = 0;
+    std::vector<double> store_wall, store_cpu, raw_wall, raw_cpu;
+    long peak_kb = 0;
 };
+
+// Times `blocks` blocks of each side, alternately; block b of a side is `side(b)`.
+template <typename Store, typename Raw>
+void Alternate(Row& row, int blocks, long operationsABlock, Store store, Raw raw) {
+    row.operations = operationsABlock;
+    const auto time = [](auto& side, int b, std::vector<double>& wall, std::vector<double>& cpu) {
+        const double cpu0 = CpuSeconds();
+        const auto t = std::chrono::steady_clock::now();
+        side(b);
+        wall.push_back(Seconds(t));
+        cpu.push_back(CpuSeconds() - cpu0);
+    };
+    for (int b = 0; b < blocks; ++b) {
+        if (b % 2 == 0) {
+            time(store, b, row.store_wall, row.store_cpu);
+            time(raw, b, row.raw_wall, row.raw_cpu);
+        } else {
+            time(raw, b, row.raw_wall, row.raw_cpu);
+            time(store, b, row.store_wall, row.store_cpu);
+        }
+    }
+    row.peak_kb = PeakKb();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    int n = 100000, blocks = 5;
     std::string folder;
+    for (int a = 1, positional = 0; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--blocks" && a + 1 < argc) {
+            blocks = std::max(1, std::atoi(argv[++a]));
+        } else if (positional++ == 0) {
+            n = std::atoi(arg.c_str());
+        } else {
+            folder = arg;
+        }
+    }
+    n = std::max(n, 20 * blocks);
     bool own_folder = false;
-    if (argc > 2) {
-        folder = argv[2];
-    } else {
+    if (folder.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kqbench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp", errno);
         folder = pattern;
@@ -138,7 +192,6 @@ int main(int argc, char** argv) {
     Check(db, sqlite3_open(raw_path.c_str(), &db), "open raw");
     Check(db, sqlite3_exec(db,
                            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536;"
-                           "PRAGMA mmap_size = 1073741824;"
                            "CREATE TABLE records(id INTEGER PRIMARY KEY, k0 BLOB NOT NULL, data BLOB NOT NULL);"
                            "CREATE UNIQUE INDEX records_k0 ON records(k0);",
                            nullptr, nullptr, nullptr),
@@ -149,42 +202,35 @@ int main(int argc, char** argv) {
     std::vector<char> raw_rec(kRecord);
     std::uint8_t sort[kKey];
 
-    Row rows[5] = {{"insert"}, {"get equal (random)"}, {"walk (get greater)"}, {"open+get+close"},
-                   {"get next (dups)"}};
-    int walked_store = 0, walked_raw = 0;
+    Row rows[6] = {Row("insert"), Row("get equal (random)"), Row("walk (get greater)"),
+                   Row("open+get+close (kept)"), Row("open+get+close (cold)"), Row("get next (dups)")};
 
-    // Insert.
-    auto t = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-        std::memcpy(f->rec, &images[std::size_t(i) * kRecord], kRecord);
-        if (int s = _bt(kBtInsert, f, 0, "bench", __LINE__, 0)) Fail("insert", s);
-    }
-    rows[0].store_seconds = Seconds(t);
-    rows[0].store_kb = PeakKb();
-    t = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-        const char* rec = &images[std::size_t(i) * kRecord];
-        int len = kRecord;
-        while (len > 0 && rec[len - 1] == 0) --len;
-        Sortable(rec, sort);
-        sqlite3_bind_blob(raw_insert, 1, sort, kKey, SQLITE_STATIC);
-        sqlite3_bind_blob(raw_insert, 2, rec, len, SQLITE_STATIC);
-        Check(db, sqlite3_step(raw_insert), "raw insert");
-        sqlite3_reset(raw_insert);
-    }
-    rows[0].raw_seconds = Seconds(t);
-    rows[0].raw_kb = PeakKb();
+    // Insert: block b inserts its own share of the records on each side.
+    const int share = n / blocks;
+    const auto chunk = [&](int b) { return std::pair<int, int>(b * share, b + 1 == blocks ? n : (b + 1) * share); };
+    Alternate(
+        rows[0], blocks, share,
+        [&](int b) {
+            for (int i = chunk(b).first; i < chunk(b).second; ++i) {
+                std::memcpy(f->rec, &images[std::size_t(i) * kRecord], kRecord);
+                if (int s = _bt(kBtInsert, f, 0, "bench", __LINE__, 0)) Fail("insert", s);
+            }
+        },
+        [&](int b) {
+            for (int i = chunk(b).first; i < chunk(b).second; ++i) {
+                const char* rec = &images[std::size_t(i) * kRecord];
+                int len = kRecord;
+                while (len > 0 && rec[len - 1] == 0) --len;
+                Sortable(rec, sort);
+                sqlite3_bind_blob(raw_insert, 1, sort, kKey, SQLITE_STATIC);
+                sqlite3_bind_blob(raw_insert, 2, rec, len, SQLITE_STATIC);
+                Check(db, sqlite3_step(raw_insert), "raw insert");
+                sqlite3_reset(raw_insert);
+            }
+        });
 
-    // Get equal in random order.
-    t = std::chrono::steady_clock::now();
-    for (int i : lookups) {
-        Pack(f->key, keys[std::size_t(i)]);
-        if (int s = _bt(kBtGetEqual, f, 0, "bench", __LINE__, 0)) Fail("get equal", s);
-    }
-    rows[1].store_seconds = Seconds(t);
-    rows[1].store_kb = PeakKb();
-    t = std::chrono::steady_clock::now();
-    for (int i : lookups) {
+    // Get equal in random order: every record each block.
+    const auto raw_get = [&](int i) {
         char packed[kKey];
         Pack(packed, keys[std::size_t(i)]);
         Sortable(packed, sort);
@@ -194,53 +240,103 @@ int main(int argc, char** argv) {
         std::memcpy(raw_rec.data(), sqlite3_column_blob(raw_equal, 2), std::size_t(size));
         std::memset(raw_rec.data() + size, 0, std::size_t(kRecord - size));
         sqlite3_reset(raw_equal);
-    }
-    rows[1].raw_seconds = Seconds(t);
-    rows[1].raw_kb = PeakKb();
+    };
+    Alternate(
+        rows[1], blocks, n,
+        [&](int) {
+            for (int i : lookups) {
+                Pack(f->key, keys[std::size_t(i)]);
+                if (int s = _bt(kBtGetEqual, f, 0, "bench", __LINE__, 0)) Fail("get equal", s);
+            }
+        },
+        [&](int) {
+            for (int i : lookups) raw_get(i);
+        });
 
     // Walk the whole file with get greater, from a zero key.
-    t = std::chrono::steady_clock::now();
-    std::memset(f->key, 0, kKey);
-    while (_bt(kBtGetGreater, f, 0, "bench", __LINE__, 0) == kBsOk) ++walked_store;
-    rows[2].store_seconds = Seconds(t);
-    rows[2].store_kb = PeakKb();
-    t = std::chrono::steady_clock::now();
-    std::memset(sort, 0, kKey);
-    for (;;) {
-        sqlite3_bind_blob(raw_greater, 1, sort, kKey, SQLITE_TRANSIENT);
-        if (sqlite3_step(raw_greater) != SQLITE_ROW) {
-            sqlite3_reset(raw_greater);
-            break;
-        }
-        std::memcpy(sort, sqlite3_column_blob(raw_greater, 1), kKey);
-        const int size = sqlite3_column_bytes(raw_greater, 2);
-        std::memcpy(raw_rec.data(), sqlite3_column_blob(raw_greater, 2), std::size_t(size));
-        std::memset(raw_rec.data() + size, 0, std::size_t(kRecord - size));
-        sqlite3_reset(raw_greater);
-        ++walked_raw;
-    }
-    rows[2].raw_seconds = Seconds(t);
-    rows[2].raw_kb = PeakKb();
-    if (walked_store != n || walked_raw != n) {
-        std::fprintf(stderr, "walks visited %d and %d of %d records\n", walked_store, walked_raw, n);
-        return 1;
-    }
+    Alternate(
+        rows[2], blocks, n,
+        [&](int) {
+            int walked = 0;
+            std::memset(f->key, 0, kKey);
+            while (_bt(kBtGetGreater, f, 0, "bench", __LINE__, 0) == kBsOk) ++walked;
+            if (walked != n) Fail("walk", walked);
+        },
+        [&](int) {
+            int walked = 0;
+            std::memset(sort, 0, kKey);
+            for (;;) {
+                sqlite3_bind_blob(raw_greater, 1, sort, kKey, SQLITE_TRANSIENT);
+                if (sqlite3_step(raw_greater) != SQLITE_ROW) {
+                    sqlite3_reset(raw_greater);
+                    break;
+                }
+                std::memcpy(sort, sqlite3_column_blob(raw_greater, 1), kKey);
+                const int size = sqlite3_column_bytes(raw_greater, 2);
+                std::memcpy(raw_rec.data(), sqlite3_column_blob(raw_greater, 2), std::size_t(size));
+                std::memset(raw_rec.data() + size, 0, std::size_t(kRecord - size));
+                sqlite3_reset(raw_greater);
+                ++walked;
+            }
+            if (walked != n) Fail("raw walk", walked);
+        });
 
-    // Open, get equal, close: one record a time, as the program reads most records.
+    // Open, get equal, close: one record a time, as the program reads most records. The store keeps the file open
+    // between uses (its own block `f` is open too): a lookup of its cache, against a get equal on SQLite.
     const int opens = std::min(n, 20000);
-    t = std::chrono::steady_clock::now();
-    for (int j = 0; j < opens; ++j) {
-        KQ_FCB* g = nullptr;
-        if (int s = _btopen(&g, 0, 0, kRecord, kKey, folder.c_str(), "dvar1350.kql", "bench", 0, "bench", __LINE__, 0))
-            Fail("open", s);
-        Pack(g->key, keys[std::size_t(lookups[std::size_t(j)])]);
-        if (int s = _bt(kBtGetEqual, g, 0, "bench", __LINE__, 0)) Fail("get equal", s);
-        _btclose(&g, "bench", __LINE__, 0);
-    }
-    rows[3].store_seconds = Seconds(t) * n / opens;
-    rows[3].store_kb = PeakKb();
-    rows[3].raw_seconds = rows[1].raw_seconds;
-    rows[3].raw_kb = rows[1].raw_kb;
+    Alternate(
+        rows[3], blocks, opens,
+        [&](int b) {
+            for (int j = 0; j < opens; ++j) {
+                KQ_FCB* g = nullptr;
+                if (int s = _btopen(&g, 0, 0, kRecord, kKey, folder.c_str(), "dvar1350.kql", "bench", 0, "bench",
+                                    __LINE__, 0))
+                    Fail("open", s);
+                Pack(g->key, keys[std::size_t(lookups[std::size_t((j + b * opens) % n)])]);
+                if (int s = _bt(kBtGetEqual, g, 0, "bench", __LINE__, 0)) Fail("get equal", s);
+                _btclose(&g, "bench", __LINE__, 0);
+            }
+        },
+        [&](int b) {
+            for (int j = 0; j < opens; ++j) raw_get(lookups[std::size_t((j + b * opens) % n)]);
+        });
+
+    // The same cold: nothing holds the file between two reads, so each open is a real one (the store reads the
+    // file's layout and prepares its statement), against SQLite opening the file, preparing, stepping, closing.
+    _btclose(&f, "bench", __LINE__, 0);
+    const std::string store_path = recordstore::RecordFilePath(folder.c_str(), "dvar1350.kql");
+    const int cold = std::min(n, 2000);
+    Alternate(
+        rows[4], blocks, cold,
+        [&](int b) {
+            for (int j = 0; j < cold; ++j) {
+                KQ_FCB* g = nullptr;
+                if (int s = _btopen(&g, 0, 0, kRecord, kKey, folder.c_str(), "dvar1350.kql", "bench", 0, "bench",
+                                    __LINE__, 0))
+                    Fail("open", s);
+                Pack(g->key, keys[std::size_t(lookups[std::size_t((j + b * cold) % n)])]);
+                if (int s = _bt(kBtGetEqual, g, 0, "bench", __LINE__, 0)) Fail("get equal", s);
+                _btclose(&g, "bench", __LINE__, 0);
+                recordstore::CloseIdleFiles();
+            }
+        },
+        [&](int b) {
+            for (int j = 0; j < cold; ++j) {
+                sqlite3* c = nullptr;
+                Check(c, sqlite3_open_v2(store_path.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+                      "cold open");
+                sqlite3_stmt* stmt = Prepare(c, "SELECT id, k0, data FROM records WHERE k0 = ?1 ORDER BY k0 LIMIT 1");
+                char packed[kKey];
+                Pack(packed, keys[std::size_t(lookups[std::size_t((j + b * cold) % n)])]);
+                Sortable(packed, sort);
+                sqlite3_bind_blob(stmt, 1, sort, kKey, SQLITE_STATIC);
+                if (sqlite3_step(stmt) != SQLITE_ROW) Fail("cold get equal", 4);
+                const int size = sqlite3_column_bytes(stmt, 2);
+                std::memcpy(raw_rec.data(), sqlite3_column_blob(stmt, 2), std::size_t(size));
+                sqlite3_finalize(stmt);
+                sqlite3_close(c);
+            }
+        });
 
     // Get next over a key with duplicates: 64-byte records, key {u32 value} with 100 values.
     FileSpec dups;
@@ -272,67 +368,72 @@ int main(int argc, char** argv) {
         sqlite3_reset(raw_dup_insert);
     }
     Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
-    int walked_dups = 0, walked_dups_raw = 0;
-    t = std::chrono::steady_clock::now();
-    for (int s = _bt(kBtGetFirst, d, 0, "bench", __LINE__, 0); s == kBsOk; s = _bt(kBtGetNext, d, 0, "bench", __LINE__, 0))
-        ++walked_dups;
-    rows[4].store_seconds = Seconds(t);
-    rows[4].store_kb = PeakKb();
     sqlite3_stmt* same = Prepare(db, "SELECT id, k0, data FROM dups WHERE k0 = ?1 AND id > ?2 ORDER BY id LIMIT 1");
     sqlite3_stmt* above = Prepare(db, "SELECT id, k0, data FROM dups WHERE k0 > ?1 ORDER BY k0, id LIMIT 1");
-    t = std::chrono::steady_clock::now();
-    {
-        std::uint8_t at[4] = {};
-        sqlite3_int64 id = -1;
-        char rec[64];
-        for (;;) {
-            sqlite3_bind_blob(same, 1, at, 4, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(same, 2, id);
-            sqlite3_stmt* hit = same;
-            if (sqlite3_step(same) != SQLITE_ROW) {
-                sqlite3_reset(same);
-                sqlite3_bind_blob(above, 1, at, 4, SQLITE_TRANSIENT);
-                hit = above;
-                if (sqlite3_step(above) != SQLITE_ROW) {
-                    sqlite3_reset(above);
-                    break;
+    Alternate(
+        rows[5], blocks, n,
+        [&](int) {
+            int walked = 0;
+            for (int s = _bt(kBtGetFirst, d, 0, "bench", __LINE__, 0); s == kBsOk;
+                 s = _bt(kBtGetNext, d, 0, "bench", __LINE__, 0))
+                ++walked;
+            if (walked != n) Fail("duplicate walk", walked);
+        },
+        [&](int) {
+            int walked = 0;
+            std::uint8_t at[4] = {};
+            sqlite3_int64 id = -1;
+            char rec[64];
+            for (;;) {
+                sqlite3_bind_blob(same, 1, at, 4, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(same, 2, id);
+                sqlite3_stmt* hit = same;
+                if (sqlite3_step(same) != SQLITE_ROW) {
+                    sqlite3_reset(same);
+                    sqlite3_bind_blob(above, 1, at, 4, SQLITE_TRANSIENT);
+                    hit = above;
+                    if (sqlite3_step(above) != SQLITE_ROW) {
+                        sqlite3_reset(above);
+                        break;
+                    }
                 }
+                id = sqlite3_column_int64(hit, 0);
+                std::memcpy(at, sqlite3_column_blob(hit, 1), 4);
+                std::memcpy(rec, sqlite3_column_blob(hit, 2), std::size_t(sqlite3_column_bytes(hit, 2)));
+                sqlite3_reset(hit);
+                ++walked;
             }
-            id = sqlite3_column_int64(hit, 0);
-            std::memcpy(at, sqlite3_column_blob(hit, 1), 4);
-            std::memcpy(rec, sqlite3_column_blob(hit, 2), std::size_t(sqlite3_column_bytes(hit, 2)));
-            sqlite3_reset(hit);
-            ++walked_dups_raw;
-        }
-    }
-    rows[4].raw_seconds = Seconds(t);
-    rows[4].raw_kb = PeakKb();
+            if (walked != n) Fail("raw duplicate walk", walked);
+        });
     sqlite3_finalize(raw_dup_insert);
     sqlite3_finalize(same);
     sqlite3_finalize(above);
     _btclose(&d, "bench", __LINE__, 0);
-    if (walked_dups != n || walked_dups_raw != n) {
-        std::fprintf(stderr, "duplicate walks visited %d and %d of %d records\n", walked_dups, walked_dups_raw, n);
-        return 1;
-    }
 
-    std::printf("%d records of %d bytes, %d-byte key in 5 segments; folder %s\n", n, kRecord, kKey, folder.c_str());
-    std::printf("%-20s %14s %14s %12s %16s\n", "operation", "store /s", "sqlite /s", "store/sqlite", "peak RSS (MiB)");
+    std::printf("%d records of %d bytes, %d-byte key in 5 segments; folder %s; %d blocks a side, alternating, "
+                "medians\n",
+                n, kRecord, kKey, folder.c_str(), blocks);
+    std::printf("%-22s %9s %11s %11s %11s %11s %8s %8s %10s\n", "operation", "ops/block", "store us/op",
+                "sqlite us/op", "store cpu", "sqlite cpu", "wall x", "cpu x", "peak MiB");
     bool within = true;
     for (const Row& r : rows) {
-        const double ratio = r.store_seconds / r.raw_seconds;  // time taken, store over SQLite directly
-        within = within && ratio <= 1.5;
-        std::printf("%-20s %14.0f %14.0f %12.2f %16.1f\n", r.name, n / r.store_seconds, n / r.raw_seconds, ratio,
-                    double(std::max(r.store_kb, r.raw_kb)) / 1024.0);
+        const double sw = Median(r.store_wall), rw = Median(r.raw_wall);
+        const double sc = Median(r.store_cpu), rc = Median(r.raw_cpu);
+        const double ops = double(std::max(1L, r.operations));
+        const double cpu_ratio = rc > 0 ? sc / rc : 0;  // processor time taken, store over SQLite directly
+        within = within && cpu_ratio <= 1.5;
+        std::printf("%-22s %9ld %11.2f %11.2f %11.2f %11.2f %8.2f %8.2f %10.1f\n", r.name, r.operations,
+                    1e6 * sw / ops, 1e6 * rw / ops, 1e6 * sc / ops, 1e6 * rc / ops, rw > 0 ? sw / rw : 0, cpu_ratio,
+                    double(r.peak_kb) / 1024.0);
     }
-    std::printf("peak RSS of the run: %.1f MiB; every ratio within 1.5: %s\n", double(PeakKb()) / 1024.0,
-                within ? "yes" : "no");
+    std::printf("(us/op: microseconds an operation, by the wall clock and by processor time; x: store over SQLite)\n");
+    std::printf("peak RSS of the run: %.1f MiB; every processor-time ratio within 1.5: %s\n",
+                double(PeakKb()) / 1024.0, within ? "yes" : "no");
 
     sqlite3_finalize(raw_insert);
     sqlite3_finalize(raw_equal);
     sqlite3_finalize(raw_greater);
     sqlite3_close(db);
-    _btclose(&f, "bench", __LINE__, 0);
     if (own_folder) std::filesystem::remove_all(folder);
     return 0;
 }

@@ -78,11 +78,14 @@ inline bool WaitUntilALockIsHeld(const fs::path& dir) {
     return false;
 }
 
-// Every file of the folder with its bytes (lock files left out).
+// Every file of the folder with its bytes (lock files and the check record left out).
 inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        if (!e.is_regular_file() || e.path().filename().string().find(".lock") != std::string::npos) continue;
+        // Lock files and the folder check's record of the files it found whole are the commands' own bookkeeping.
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.find(".lock") != std::string::npos || name.rfind(".ctax-checked", 0) == 0)
+            continue;
         files[fs::relative(e.path(), dir).string()] = Slurp(e.path());
     }
     return files;

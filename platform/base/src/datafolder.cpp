@@ -1,17 +1,34 @@
 #include "base/datafolder.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace kq {
 namespace {
 std::mutex g_mutex;
 std::string g_folder = ".";
+std::atomic<std::uint64_t> g_phases{0};  // phases begun in this process
+std::atomic<bool> g_in_phase{false};
 }  // namespace
 
 void SetDataFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_folder = folder.empty() ? std::string(".") : folder;
+    const std::string now = folder.empty() ? std::string(".") : folder;
+    if (now != g_folder) g_in_phase.store(false);  // what was seen of another folder says nothing of this one
+    g_folder = now;
 }
+
+void BeginFolderPhase() {
+    g_phases.fetch_add(1);
+    g_in_phase.store(true);
+}
+
+void EndFolderPhases() {
+    g_phases.fetch_add(1);
+    g_in_phase.store(false);
+}
+
+std::uint64_t FolderPhase() { return g_in_phase.load() ? g_phases.load() : 0; }
 
 std::string GetDataFolder() {
     std::lock_guard<std::mutex> lock(g_mutex);

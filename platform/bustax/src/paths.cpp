@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -22,6 +23,8 @@ struct IniState {
     std::string path;
     long long mtime_ns = -1;
     long long size = -1;
+    std::uint64_t phase = 0;           // the folder's phase in which the file was last looked at
+    std::uint64_t ini_generation = 0;  // the INI writes of this process then
     std::map<std::string, std::string> values;  // key -> value, only keys asked for
 };
 
@@ -42,6 +45,17 @@ const char* Intern(const std::string& text) {
 
 std::string CachedSetting(const char* key, const char* default_value) {
     const std::string path = kq::IniPath();
+    const std::uint64_t phase = kq::FolderPhase();
+    const std::uint64_t written = kq::IniWriteGeneration();
+    if (phase != 0) {
+        // Within a phase of the folder only this process may have changed the file since it was looked at.
+        std::lock_guard<std::mutex> lock(g_mutex);
+        IniState& s = State();
+        if (s.path == path && s.phase == phase && s.ini_generation == written) {
+            auto it = s.values.find(key);
+            if (it != s.values.end()) return it->second.empty() ? default_value : it->second;
+        }
+    }
     struct stat st {};
     long long mtime = -2, size = -2;
     if (::stat(path.c_str(), &st) == 0) {
@@ -57,6 +71,8 @@ std::string CachedSetting(const char* key, const char* default_value) {
             s.size = size;
             s.values.clear();
         }
+        s.phase = phase;
+        s.ini_generation = written;
         auto it = s.values.find(key);
         if (it != s.values.end()) return it->second.empty() ? default_value : it->second;
     }
@@ -70,9 +86,25 @@ std::string CachedSetting(const char* key, const char* default_value) {
 
 const char* GetDBPath(int /*reserved*/, const char* source_file, int line, int report) {
     const std::string folder = kq::GetDataFolder();
-    if (report == 1) {
+    // The folder is looked for once a phase of its use (see kq::BeginFolderPhase), else on every call.
+    static std::mutex seen_mutex;
+    static std::string seen_folder;
+    static std::uint64_t seen_phase = 0;
+    const std::uint64_t phase = kq::FolderPhase();
+    bool seen = false;
+    if (phase != 0) {
+        std::lock_guard<std::mutex> lock(seen_mutex);
+        seen = seen_phase == phase && seen_folder == folder;
+    }
+    if (report == 1 && !seen) {
         std::error_code ec;
-        if (!std::filesystem::is_directory(folder, ec))
+        const bool there = std::filesystem::is_directory(folder, ec);
+        if (there && phase != 0) {
+            std::lock_guard<std::mutex> lock(seen_mutex);
+            seen_folder = folder;
+            seen_phase = phase;
+        }
+        if (!there)
             _BusTaxError(0, ("Data folder not found: " + folder).c_str(), 0,
                          source_file != nullptr ? source_file : "GetDBPath", line);
     }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -95,6 +96,7 @@ struct SharedFile {
     bool written = false;      // committed writes not yet copied from the log into the file
     bool counted_written = false;  // counted among the files written (FileCounters::files_written)
     std::uint64_t last_use = 0;
+    std::uint64_t phase_seen = 0;  // the folder's phase in which the file on disk was last found to be this file
 
     void FinalizeStatements() {
         for (auto& key : gets)
@@ -194,20 +196,35 @@ std::unordered_set<std::string>& MissingFiles() {
 }
 std::atomic<std::uint64_t> g_missing_remembered{0};
 
+// Within a phase of the folder's use (kq::BeginFolderPhase) the names in each folder searched, read once: the
+// phase's files are created by no other process. Under g_missing_mutex.
+struct FolderNames {
+    std::uint64_t phase = 0;
+    std::unordered_map<std::string, std::string> names;  // lower-case name -> name on disk
+};
+std::unordered_map<std::string, FolderNames>& Listings() {
+    static auto* listings = new std::unordered_map<std::string, FolderNames>;
+    return *listings;
+}
+
 void ForgetMissing(const std::string& path) {
     std::lock_guard lock(g_missing_mutex);
     MissingFiles().erase(path);
+    Listings().clear();  // a file this process made: the folders are read again
 }
 
 void ForgetAllMissing() {
     std::lock_guard lock(g_missing_mutex);
     MissingFiles().clear();
+    Listings().clear();
 }
 
 // The path of an existing file named `name` in `folder` regardless of case; empty when there is none.
 std::string FindFile(const char* folder, const char* name) {
     const std::string path = RecordFilePath(folder, name);
-    if (Exists(path)) return path;
+    // Within a phase of the folder's use no other process creates a file: one remembered missing is not looked for.
+    const bool phase = kq::FolderPhase() != 0;
+    if (!phase && Exists(path)) return path;
     {
         std::lock_guard lock(g_missing_mutex);
         if (MissingFiles().count(path) != 0) {
@@ -218,6 +235,31 @@ std::string FindFile(const char* folder, const char* name) {
     const std::string dir = FolderOf(folder);
     const std::string want = Lower(name);
     std::string found;
+    if (phase) {
+        std::lock_guard lock(g_missing_mutex);
+        FolderNames& listing = Listings()[dir];
+        if (listing.phase != kq::FolderPhase()) {
+            listing.names.clear();
+            listing.phase = 0;
+            if (DIR* d = ::opendir(dir.c_str())) {
+                while (const dirent* e = ::readdir(d)) {
+                    // The name in lower case goes before another spelling of it, as outside a phase.
+                    const std::string lower = Lower(e->d_name);
+                    const auto [it, fresh] = listing.names.emplace(lower, e->d_name);
+                    if (!fresh && lower == e->d_name) it->second = lower;
+                }
+                ::closedir(d);
+                listing.phase = kq::FolderPhase();
+            }
+        }
+        if (listing.phase != 0) {
+            const auto it = listing.names.find(want);
+            if (it != listing.names.end()) return dir + "/" + it->second;
+            MissingFiles().insert(path);
+            return std::string();
+        }
+    }
+    if (phase && Exists(path)) return path;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             if (Lower(e->d_name) == want) {
@@ -234,7 +276,43 @@ std::string FindFile(const char* folder, const char* name) {
     return found;
 }
 
+// With CTAX_STORE_LOG=FILE in the environment, every statement the store runs is appended to FILE, a line each: the
+// record file's path, the statement as prepared and the statement with the values it ran with, tab-separated. The
+// benchmarks replay it directly on SQLite.
+std::FILE* StatementLog() {
+    static std::FILE* log = [] {
+        const char* path = std::getenv("CTAX_STORE_LOG");
+        return path != nullptr && *path != '\0' ? std::fopen(path, "ae") : nullptr;
+    }();
+    return log;
+}
+
+void LogStatement(std::FILE* log, sqlite3* db, const char* sql, const char* expanded) {
+    const char* path = sqlite3_db_filename(db, "main");
+    const auto line = [log](const char* text) {
+        for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c)
+            std::fputc(*c == '\n' || *c == '\t' ? ' ' : *c, log);
+    };
+    line(path);
+    std::fputc('\t', log);
+    line(sql);
+    std::fputc('\t', log);
+    line(expanded);
+    std::fputc('\n', log);
+}
+
+// sqlite3_step, logged (see StatementLog).
+int Step(sqlite3_stmt* stmt) {
+    if (std::FILE* log = StatementLog(); log != nullptr && stmt != nullptr) {
+        char* expanded = sqlite3_expanded_sql(stmt);
+        LogStatement(log, sqlite3_db_handle(stmt), sqlite3_sql(stmt), expanded);
+        sqlite3_free(expanded);
+    }
+    return sqlite3_step(stmt);
+}
+
 bool Exec(sqlite3* db, const char* sql, int* rc_out = nullptr) {
+    if (std::FILE* log = StatementLog()) LogStatement(log, db, sql, sql);
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc_out != nullptr) *rc_out = rc;
     return rc == SQLITE_OK;
@@ -253,7 +331,7 @@ sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql, int* rc_out = nullptr
 
 // Runs a statement that returns no rows; the SQLite result.
 int StepDone(sqlite3_stmt* stmt) {
-    int rc = sqlite3_step(stmt);
+    int rc = Step(stmt);
     sqlite3_reset(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -306,7 +384,7 @@ int MetaPrepareStatus(int rc) {
 // Reads the meta row with the prepared meta query.
 int ReadMeta(sqlite3_stmt* stmt, Meta* meta) {
     int status = kBsOk;
-    const int rc = sqlite3_step(stmt);
+    const int rc = Step(stmt);
     if (rc != SQLITE_ROW) {
         status = rc == SQLITE_DONE ? kBsNotARecordFile : StatusFromSqlite(rc);
         if (status == kBsDuplicateKey) status = kBsNotARecordFile;
@@ -648,7 +726,7 @@ bool StoredUnchanged(const KQ_FCB& fcb, OpenFile& f) {
     if (s.stored == nullptr) return false;
     sqlite3_bind_int64(s.stored, 1, f.current_id);
     bool same = false;
-    if (sqlite3_step(s.stored) == SQLITE_ROW) {
+    if (Step(s.stored) == SQLITE_ROW) {
         const int length = StoredLength(fcb);
         const void* data = sqlite3_column_blob(s.stored, 0);
         same = sqlite3_column_bytes(s.stored, 0) == length &&
@@ -702,7 +780,7 @@ int Delete(OpenFile& f) {
 // Runs one get statement; SQLITE_ROW with the row's id and key in `found`, data copied to the record buffer.
 int Seek(KQ_FCB& fcb, OpenFile& f, sqlite3_stmt* stmt, const KeySpec& key, bool key_only, sqlite3_int64* id,
          int* status) {
-    const int rc = sqlite3_step(stmt);
+    const int rc = Step(stmt);
     *status = kBsOk;
     if (rc == SQLITE_ROW) {
         *id = sqlite3_column_int64(stmt, 0);
@@ -921,12 +999,37 @@ SharedFile* Keep(std::unique_ptr<SharedFile> s) {
     return kept;
 }
 
+// The cached connection of the file at `path` that fits the use (a read-only use takes the read-write connection
+// when there is one) when it was found on disk in the current phase of the folder's use; else null.
+SharedFile* SeenThisPhase(const std::string& path, bool read_only) {
+    const std::uint64_t phase = kq::FolderPhase();
+    if (phase == 0) return nullptr;
+    FileCache& c = Cache();
+    for (bool writable : {true, false}) {
+        if (!writable && !read_only) break;
+        const auto it = c.files.find({path, writable});
+        if (it != c.files.end() && !it->second->stale && it->second->phase_seen == phase) return it->second;
+    }
+    return nullptr;
+}
+
 // A file for a new control block: the cached connection when the file on disk is still the one it opened, else a
 // new connection, cached. The caller holds the cache lock.
 int AcquireFile(const std::string& path, bool read_only, const char* owner, SharedFile** out) {
     SetUpOnce();
     FileCache& c = Cache();
     *out = nullptr;
+    // Within a phase of the folder's use a file found to be the cached one is not looked at again (see
+    // kq::BeginFolderPhase): no other process replaces it meanwhile, and this process retires what it replaces.
+    const std::uint64_t phase = kq::FolderPhase();
+    if (SharedFile* s = SeenThisPhase(path, read_only)) {
+        if (!OwnerAccepted(*s, owner)) return kBsInvalidOwner;
+        ++s->blocks;
+        s->last_use = ++c.clock;
+        ++c.counters.cache_hits;
+        *out = s;
+        return kBsOk;
+    }
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         for (bool writable : {true, false})
@@ -945,6 +1048,7 @@ int AcquireFile(const std::string& path, bool read_only, const char* owner, Shar
             continue;
         }
         if (!OwnerAccepted(*s, owner)) return kBsInvalidOwner;
+        s->phase_seen = phase;
         ++s->blocks;
         s->last_use = ++c.clock;
         ++c.counters.cache_hits;
@@ -953,6 +1057,7 @@ int AcquireFile(const std::string& path, bool read_only, const char* owner, Shar
     }
     std::unique_ptr<SharedFile> s;
     if (int status = OpenShared(path, read_only, st, &s)) return status;
+    s->phase_seen = phase;
     if (!OwnerAccepted(*s, owner)) {
         CloseShared(s.release());
         return kBsInvalidOwner;
@@ -1164,7 +1269,7 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
 int QuickCheck(sqlite3* db, std::string* reason) {
     int result = kBsOk;
     sqlite3_stmt* stmt = Prepare(db, "PRAGMA quick_check(1)");
-    const int rc = stmt == nullptr ? sqlite3_errcode(db) : sqlite3_step(stmt);
+    const int rc = stmt == nullptr ? sqlite3_errcode(db) : Step(stmt);
     if (rc != SQLITE_ROW) {
         result = StatusFromSqlite(rc) == kBsOk ? kBsIoError : StatusFromSqlite(rc);
         const int err = sqlite3_system_errno(db);
@@ -1245,7 +1350,7 @@ int CheckRecordFile(const std::string& path, std::string* reason, int* system_er
         CloseShared(fresh.release());
         return result;
     }
-    Keep(std::move(fresh));
+    Keep(std::move(fresh))->phase_seen = kq::FolderPhase();
     TrimIdle();
     return kBsOk;
 }
@@ -1399,9 +1504,16 @@ int _btopen(KQ_FCB** fcb, int /*reserved1*/, int /*reserved2*/, int record_lengt
     *fcb = nullptr;
     if (!ValidName(file_name)) return fail(kBsInvalidFileName);
     if (open_mode != kBtModeNormal && open_mode != kBtModeReadOnly) return fail(kBsInvalidOperation);
-    const std::string path = FindFile(folder, file_name);
-    if (path.empty()) return fail(kBsFileNotFound);
     const bool read_only = open_mode == kBtModeReadOnly;
+    std::string path;
+    if (kq::FolderPhase() != 0) {
+        // A file already found in this phase of the folder's use is not looked for again.
+        const std::string direct = RecordFilePath(folder, file_name);
+        std::lock_guard lock(g_cache_mutex);
+        if (SeenThisPhase(direct, read_only) != nullptr) path = direct;
+    }
+    if (path.empty()) path = FindFile(folder, file_name);
+    if (path.empty()) return fail(kBsFileNotFound);
     auto file = std::make_unique<OpenFile>();
     {
         std::lock_guard lock(g_cache_mutex);

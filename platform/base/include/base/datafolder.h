@@ -1,10 +1,21 @@
 // The data folder of the practice: record files, posting files, KQ.INI, the settings file and the logs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kq {
 // Sets the folder every library works in. An empty name means the current folder.
 void SetDataFolder(const std::string& folder);
 std::string GetDataFolder();
+
+// A phase of the data folder's use. From BeginFolderPhase to the next, the program holds the folder (its lock) so
+// that no other process creates, replaces or deletes its files meanwhile, nor writes them other than through the
+// record store's own locking: what a library learnt by looking at a file on disk (that it is there, its time and
+// size) holds until the phase ends, and the file need not be looked at again. A process begins a phase for each
+// command on the folder (each client of a practice-wide run); EndFolderPhases (the folder let go) goes back to
+// looking every time. FolderPhase answers the phase, 0 outside phases.
+void BeginFolderPhase();
+void EndFolderPhases();
+std::uint64_t FolderPhase();
 }  // namespace kq
