@@ -43,10 +43,13 @@ protected:
 
 TEST_F(PrintedFormTest, TheReturnShowsTheFormsBoxesAndLabelsWithTheFiguresOfTheComputation) {
     const std::string printed = Printed("ACME01");
-    // Twelve pages, as the form has, each with its foot.
+    // Twelve pages, as the form has, each with its foot as the form's.
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 12);
+    const std::string squeezed = Squeezed(printed);
     for (int page = 1; page <= 12; ++page)
-        EXPECT_NE(printed.find("Page " + std::to_string(page) + "\n"), std::string::npos) << page;
+        EXPECT_NE(squeezed.find("CT600 (2025) Version 3 Page " + std::to_string(page) + " HMRC 04/25\n"),
+                  std::string::npos)
+            << page;
     // The form's sections and a sample of its boxes, each with its number and HMRC's label.
     for (const char* label :
          {"Company information", "About this return", "Tax calculation", "Chargeable gains", "Deductions and reliefs",

@@ -485,7 +485,7 @@ TEST_F(ReportWriterTest, FormPageShowsCaptionsAndValuesWithoutBoxNumbers) {
     taxi_freelayout(layout);
 }
 
-// A text longer than its box ends in an ellipsis on the page while the box keeps what was written; a caption above
+// A text longer than its box ends in an ellipsis in the box and is printed whole under the page; a caption above
 // its box is cut at the next text of its line.
 TEST_F(ReportWriterTest, FormTextsNeverRunIntoTheNextBox) {
     const fs::path layoutFile = folder_ / "form.layout";
@@ -500,7 +500,9 @@ TEST_F(ReportWriterTest, FormTextsNeverRunIntoTheNextBox) {
     ASSERT_EQ(rp_openVV(2, &block_), 1);
     EXPECT_EQ(taxi_printpage(layout, 1), 2);
     ASSERT_EQ(rp_close(1), 1);
-    EXPECT_EQ(rp_rendertext(rp_currentreport()), "\nA captio\u2026 Next\nOverl\u2026\n");
+    // The value cut on the page is printed whole under it.
+    EXPECT_EQ(rp_rendertext(rp_currentreport()),
+              "\nA captio\u2026 Next\nOverl\u2026\n\n\n\nIn full:\nA caption far longer than its room: Overlong value\n");
     taxi_freelayout(layout);
 }
 

@@ -48,7 +48,8 @@ struct Page {
 
 struct Layout {
     std::string name;
-    std::string foot;  // printed at the foot of every page with the page's number
+    std::string foot;        // printed at the foot of every page with the page's number
+    std::string foot_right;  // and this at the right of the same line
     std::map<long, Box> boxes;
     std::map<int, Page> pages;
     std::vector<FreeText> texts;
@@ -217,8 +218,9 @@ bool ParseLine(const std::string& line, Layout* layout) {
     }
     if (verb == "box") return ParseBox(w, layout);
     if (verb == "foot") {
-        if (w.size() != 2 || !w[1].quoted) return false;
+        if (w.size() < 2 || w.size() > 3 || !w[1].quoted || (w.size() == 3 && !w[2].quoted)) return false;
         layout->foot = w[1].text;
+        layout->foot_right = w.size() == 3 ? w[2].text : "";
         return true;
     }
     if (verb == "heading") {
@@ -497,6 +499,7 @@ int taxi_printpage(int layout, int page) {
             placed.push_back({row++, PlainCell(t.x, t.width, part, t.bold)});
     }
     const TAXI_FUNC hook = taxi_getfunc();
+    std::vector<std::string> inFull;  // texts cut to their box, printed whole under the page's foot
     std::vector<const Box*> above;  // boxes whose caption goes on the line above, placed last
     for (const auto& [id, box] : l.boxes) {
         if (box.data.page != page) continue;
@@ -509,7 +512,9 @@ int taxi_printpage(int layout, int page) {
                 text = box.whole.substr(from, nl == std::string::npos ? nl : nl - from);
                 from = nl == std::string::npos ? nl : nl + 1;
             }
-            RpCell cell = PlainCell(box.data.x, box.data.width, Fitted(Shown(text, box.kind), box.data.width), false);
+            const std::string shown = Shown(text, box.kind);
+            RpCell cell = PlainCell(box.data.x, box.data.width, Fitted(shown, box.data.width), false);
+            if (cell.text != shown) inFull.push_back((box.caption.empty() ? std::string("Box") : box.caption) + ": " + shown);
             cell.column = static_cast<int>(id);
             cell.boxed = true;
             if (box.kind == BoxKind::Money || box.kind == BoxKind::Pounds) cell.justification = 2;
@@ -543,6 +548,16 @@ int taxi_printpage(int layout, int page) {
         placed.push_back({row, PlainCell(0, static_cast<int>(rp::Decode(l.foot).size()), l.foot, false)});
         const std::string number = "Page " + std::to_string(page);
         placed.push_back({row, PlainCell(kPageColumns / 2 - 3, static_cast<int>(number.size()), number, false)});
+        if (!l.foot_right.empty()) {
+            const int length = static_cast<int>(rp::Decode(l.foot_right).size());
+            placed.push_back({row, PlainCell(kPageColumns - length, length, l.foot_right, false)});
+        }
+    }
+    if (!inFull.empty()) {
+        int row = LastRow(l) + 4;
+        placed.push_back({row++, PlainCell(0, kPageColumns, "In full:", false)});
+        for (const std::string& text : inFull)
+            for (const std::string& part : Wrapped(text, kPageColumns)) placed.push_back({row++, PlainCell(0, kPageColumns, part, false)});
     }
     std::vector<RpLine> lines;
     for (Placed& p : placed) {

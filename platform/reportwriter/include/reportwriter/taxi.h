@@ -15,7 +15,7 @@
 //                                      cut to the room there
 //     heading PAGE X Y "TEXT"          a section heading, in bold
 //     text PAGE X Y WIDTH "TEXT"       a note of the form, broken into lines of WIDTH characters
-//     foot "TEXT"                      printed at the foot of every page, with "Page N"
+//     foot "TEXT" ["RIGHT"]            printed at the foot of every page, with "Page N" and, at the right, RIGHT
 // Blank lines are ignored. Box ids are unique within a layout. Values written into a box are kept in the layout's
 // page model (one text per box, at most the box's width in characters, never split inside a character), where the
 // renderers and tests read them. A box's id is never printed.
