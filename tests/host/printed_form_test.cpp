@@ -54,7 +54,7 @@ TEST_F(PrintedFormTest, TheReturnShowsTheFormsBoxesAndLabelsWithTheFiguresOfTheC
     for (const char* label :
          {"Company information", "About this return", "Tax calculation", "Chargeable gains", "Deductions and reliefs",
           "Reliefs and deductions in terms of tax", "Tax reconciliation", "Indicators and information",
-          "Enhanced expenditure", "Qualifying expenditure", "Losses, deficits and excess amounts",
+          "Information about enhanced expenditure and tax reliefs", "Qualifying expenditure", "Losses, deficits and excess amounts",
           "Overpayments and repayments", "Declaration", "1 Company name", "3 Tax reference", "4 Type of company",
           "30 from DD MM YYYY", "40 A repayment is due for this return period", "145 Total turnover from trade",
           "155 Trading profits", "235 Profits before other deductions and reliefs", "315 Profits chargeable to",
