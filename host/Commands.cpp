@@ -70,7 +70,7 @@ const std::map<std::string, std::string> kHelp = {
          "                            enter the module for a client\n"
          "  compute DIR --client ID [--period END] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
-         "  report DIR --client ID --row N [--period END] [--script FILE] [--out DIR]\n"
+         "  report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
          "                            print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
          "  credentials ACTION DIR    keep the gateway credentials of an agent (set, clear, show)\n"
@@ -104,9 +104,11 @@ const std::map<std::string, std::string> kHelp = {
                 "figures to the penny: each financial year's tax, the marginal relief, the corporation tax chargeable "
                 "and the tax payable, lines that add up. A CTAP reaching a financial year without tax rates is "
                 "refused with the reason and exit code 1.\n"},
-    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--script FILE] [--out DIR]\n"
+    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
                "Loads and computes the client's period as compute does, then prints row N (0 to 18) of the report "
-               "table: 7 the blank CT41G, 10 the internet-filing CT600. Without a script the report goes to a PDF with "
+               "table: 7 the blank CT41G, 10 the internet-filing CT600. The rows that print one CTAP print CTAP K "
+               "(1 to 4) of the period, the first without --ctap; a K the period does not have is refused before "
+               "anything is written. Without a script the report goes to a PDF with "
                "the text beside it, named by the client and the report (for example ACME-CT2.pdf and ACME-CT2.txt), "
                "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
                "another output or stop the print (\"stop print\"). Prints the files written. Exit code 0 when the "
@@ -773,7 +775,7 @@ int CmdCompute(const std::vector<std::string>& args) {
 
 int CmdReport(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("report");
-    const Options o = Parse(args, {"--client", "--period", "--row", "--script", "--out"}, {});
+    const Options o = Parse(args, {"--client", "--period", "--row", "--ctap", "--script", "--out"}, {});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty() || o.Value("--row").empty())
         return Fail("report needs a data folder, --client ID and --row N (ctax report --help)");
@@ -783,6 +785,9 @@ int CmdReport(const std::vector<std::string>& args) {
         return Fail("--row: " + kq::Quoted(rowText) + " is not a row of the report table (0 to " +
                     std::to_string(ctax::ReportTableRows() - 1) + ")");
     const int row = std::stoi(rowText);
+    int ctap = 1;
+    if (o.values.count("--ctap") != 0 && (!ParseSmallNumber(o.Value("--ctap"), &ctap) || ctap < 1 || ctap > 4))
+        return Fail("--ctap: not a CTAP number from 1 to 4: " + kq::Quoted(o.Value("--ctap")));
     std::string outFolder;
     if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     std::string error;
@@ -803,12 +808,16 @@ int CmdReport(const std::vector<std::string>& args) {
     int code = 0;
     if (!ctax::LoadClientPeriod(client.client_no, client.periods[period].second)) {
         code = Fail(LoadFailureText(client, period, ReportedReasons()));
+    } else if (ctap > ctax::LoadedPeriodCTAPs()) {
+        const int ctaps = ctax::LoadedPeriodCTAPs();
+        code = Fail("--ctap " + std::to_string(ctap) + ": the period of client " + client.id + " ending " +
+                    IsoDate(client.periods[period].second) + " has " + std::to_string(ctaps) +
+                    (ctaps == 1 ? " CTAP" : " CTAPs") + "; nothing was written");
     } else {
         rp_reset();
         rp_setoutputfolder(outFolder);
         kq::ClearErrors();
-        // The report is of the period's first CTAP.
-        const bool ran = ctax::PrintReport(row);
+        const bool ran = ctax::PrintReportForCTAP(row, ctap);
         std::vector<std::string> written = rp_writtenfiles();
         // A report that printed nothing is no report: its blank text and PDF are not left behind as if it were.
         const bool blank = ran && !written.empty() && NothingPrinted(written);

@@ -246,8 +246,10 @@ int TaxReferenceKind(const char* district, const char* first, const char* second
                      int fillMode, const std::string& parent, const std::string& element) {
     if (fillMode == 1) {
         TAXI_BOXDATA* box = BoxAt(boxes, index);
-        const std::string joined = Text(district) + "/" + Text(first) + "/" + Text(second);
-        return box != nullptr ? CBoxHelper::String2Box(joined.c_str(), box, 0) : -1;
+        // The printed box takes the company's unique taxpayer reference, the ten digits the return sends; the
+        // office prefix is the electronic return's alone.
+        const std::string utr = Text(first) + Text(second);
+        return box != nullptr ? CBoxHelper::String2Box(utr.c_str(), box, 0) : -1;
     }
     if (fillMode != 2 || !Sendable(element)) return -1;
     std::string districtName;

@@ -105,8 +105,8 @@ int WriteTickBoxById(std::uint8_t value, TAXI_BOXDATA* boxes, int index, int fil
                      long elementId);
 int WriteTickBoxNamedElement(std::uint8_t value, TAXI_BOXDATA* boxes, int index, int fillMode, long parentElementId,
                              const char* elementName);
-// The box takes "district/first/second"; the electronic return the district under the element followed by
-// "DistrictNumber" and the two parts joined under the element followed by "UTR".
+// The box takes the two parts joined (the ten-digit reference); the electronic return the district under the
+// element followed by "DistrictNumber" and the two parts joined under the element followed by "UTR".
 int WriteTaxReferenceBoxById(const char* district, const char* first, const char* second, TAXI_BOXDATA* boxes,
                              int index, int fillMode, long parentElementId, long elementId);
 int WriteTaxReferenceBoxNamedElement(const char* district, const char* first, const char* second,

@@ -198,7 +198,10 @@ struct PageSet {
 constexpr PageSet kPageSets[10] = {{'A', 1, 4}, {'B', 1, 3}, {'C', 1, 4}, {'D', 1, 3}, {'E', 1, 4},
                                    {'F', 1, 4}, {'G', 1, 4}, {'H', 1, 3}, {'I', 1, 2}, {'J', 1, 2}};
 
-int MainReturnLastPage(int layout) { return layout == kLayoutMain2002 ? 16 : layout == kLayoutMainDetailed ? 8 : 4; }
+// The main return's pages: 16 of the 2002 form, else as many as the layout has.
+int MainReturnLastPage(int handle) {
+    return taxi_layoutnumber(handle) == kLayoutMain2002 ? 16 : taxi_pagecount(handle);
+}
 
 }  // namespace
 
@@ -314,7 +317,7 @@ void PrintCT600Facsimile(RP_INIT_t* block, bool detailed) {
 
     if (wrapper != nullptr) wrapper->BeginReport(block);
     if (chosen.main && handles[0] != 0)
-        PrintPages(handles[0], 1, MainReturnLastPage(taxi_layoutnumber(handles[0])), chosen.main_blank);
+        PrintPages(handles[0], 1, MainReturnLastPage(handles[0]), chosen.main_blank);
     for (int i = 0; i < 10 && rp_userquit() == 0; ++i) {
         const int handle = handles[i + 1];
         if (!chosen.page[i] || handle == 0) continue;
@@ -350,7 +353,7 @@ void PrintInternetFilingCT600(RP_INIT_t* block) {
         wrapper->BeginReport(block);
     }
     CT600Struct* record = GetCT600StructForCTAP(code);
-    if (handles[0] != 0) PrintPages(handles[0], 1, 8, false);
+    if (handles[0] != 0) PrintPages(handles[0], 1, MainReturnLastPage(handles[0]), false);
     for (int i = 0; i < 10 && record != nullptr && rp_userquit() == 0; ++i) {
         const int handle = handles[i + 1];
         if (handle == 0 || record->summary.supplementary_page_required[i] != 1) continue;

@@ -11,8 +11,8 @@
 
 // Layout numbers of the layout file.
 inline constexpr int kLayoutMain2002 = 28;  // main return of a record holding 2002-form amounts, pages 1-16
-inline constexpr int kLayoutMainDetailed = 38;  // pages 1-8
-inline constexpr int kLayoutMainShort = 48;     // pages 1-4
+inline constexpr int kLayoutMainDetailed = 38;  // pages 1-12 of the printed form
+inline constexpr int kLayoutMainShort = 48;     // pages 1-12, the boxes of the short return
 inline constexpr int kLayoutPageA = 29;         // 29-37: pages A to I
 inline constexpr int kLayoutCT41G = 49;
 inline constexpr int kLayoutPageJ = 50;

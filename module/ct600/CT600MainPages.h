@@ -31,6 +31,9 @@ bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode);
 void FillCT600Page3FinancialYearBoxes(TAXI_BOXDATA* boxes, int fillMode, const CT600Struct& record, long parentId);
 // The numbered rows of each financial year, electronic return only (later CTAPs).
 void FillCT600Page3FinancialYearRows(const CT600Struct& record, int fillMode, long parentId);
+// The printed rows of the same financial years: each year in its year box and up to three of its lines (profit,
+// rate, tax) in the three rows under it, and the corporation tax; nothing when the profits chargeable are 0.
+void PrintCT600Page3FinancialYearRows(TAXI_BOXDATA* boxes, const CT600Struct& record, long parentId);
 
 // The three row element names of one financial year: tax, rate and profit.
 struct TaxRowElementNames {

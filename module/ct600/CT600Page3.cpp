@@ -28,7 +28,7 @@ constexpr SectionBox kDeductionsBoxes[] = {
 constexpr SectionBox kTaxCalculationBoxes[] = {
     {3734, "FII", false},
     {3039, "No of associated companies in this period", false},
-    {736, "No Ass FY1", false},
+    {737, "No Ass FY1", false},
     {738, "No Ass FY2", false},
     {3042, "small rate check", false},
     {739, "FY1", false},
@@ -143,6 +143,7 @@ bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
         Tick(true, boxes, 4, fillMode, p, 30081);
 
     if (CTAPStartsBeforeLegislationDate(code)) FillCT600Page3FinancialYearBoxes(boxes, fillMode, *r, p);
+    else if (fillMode == 1) PrintCT600Page3FinancialYearRows(boxes, *r, p);
     else FillCT600Page3FinancialYearRows(*r, fillMode, p);
     return true;
 }
@@ -236,6 +237,33 @@ void FillCT600Page3FinancialYearRows(const CT600Struct& r, int fillMode, long p)
                                                                             "ProfitFY2_Row"));
     }
     WriteMoneyBoxById(r.tax_calculation.corporation_tax, nullptr, 0, fillMode, p, 30090, false);
+}
+
+void PrintCT600Page3FinancialYearRows(TAXI_BOXDATA* boxes, const CT600Struct& r, long p) {
+    if (Equal(r.deductions_and_reliefs.profits, 0.0)) return;
+    const CTChargeStruct& m = r.tax_calculation.main_lines;
+    // Per financial year: the index of its year box, of its first row's profit box, and the year.
+    const struct {
+        int year_box;
+        int first_row;
+        std::uint16_t year;
+    } years[2] = {{5, 6, m.fy1_year}, {15, 16, m.fy2_year}};
+    for (int fy = 0; fy < 2; ++fy) {
+        if (years[fy].year == 0) continue;
+        Year(years[fy].year, boxes, years[fy].year_box, 1, p, fy == 0 ? 30082 : 30086);
+        TaxCalculationLines lines;
+        BuildTaxCalculationLines(fy, &r, &lines);
+        int row = 0;
+        for (const auto& [key, line] : lines) {
+            if (row == 3) break;  // the form has three rows a year
+            const int at = years[fy].first_row + 3 * row;
+            WriteMoneyBoxById(line.profit, boxes, at, 1, p, fy == 0 ? 30083 : 30087, true);
+            Text(CT600RateText(line.rate), boxes, at + 1, 1, p, fy == 0 ? 30084 : 30088);
+            WriteMoneyBoxById(line.tax, boxes, at + 2, 1, p, fy == 0 ? 30085 : 30089, true);
+            ++row;
+        }
+    }
+    WriteMoneyBoxById(r.tax_calculation.corporation_tax, boxes, 25, 1, p, 30090, false);
 }
 
 void WriteTaxCalculationRows(const TaxCalculationLines& lines, int fillMode, const std::string& parentName,

@@ -56,16 +56,18 @@ TEST_F(CT600MainReturnTest, EveryPageOfTheMainReturnPrintsAndBox766IsTheChargeTo
     ASSERT_EQ(computed.code, 0) << computed.err;
     const double chargeable = json::parse(computed.out)["ctaps"].at(0)["ct_chargeable"].get<double>();
     EXPECT_DOUBLE_EQ(chargeable, 13320.00);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "[766] %.2f", chargeable);
 
     for (const auto& [answer, extension] : {std::pair<std::string, std::string>{"PDF file", "pdf"},
                                             std::pair<std::string, std::string>{"Text file", "txt"}}) {
         const std::string printed = PrintMainReturn(answer, extension);
-        for (const char* page : {"CT600 page 1", "CT600 page 2", "CT600 page 3", "CT600 page 4"})
+        for (const char* page : {"Page 1", "Page 2", "Page 3", "Page 4", "Page 12"})
             EXPECT_NE(printed.find(page), std::string::npos) << extension << " " << page << "\n" << printed;
-        EXPECT_NE(printed.find(expected), std::string::npos) << extension << "\n" << printed;
-        EXPECT_NE(printed.find("[739] 2013"), std::string::npos) << extension << "\n" << printed;  // the first year
+        // Box 440 (the net charge) on its own line with the charge to the penny.
+        const std::size_t at = printed.find("440 Corporation Tax chargeable");
+        ASSERT_NE(at, std::string::npos) << extension << "\n" << printed;
+        const std::string line = printed.substr(at, printed.find('\n', at) - at);
+        EXPECT_NE(line.find("13,320.00"), std::string::npos) << extension << ": " << line;
+        EXPECT_NE(printed.find("2013"), std::string::npos) << extension << "\n" << printed;  // the first year
         fs::remove_all(out_);
     }
 }
@@ -129,13 +131,13 @@ TEST_F(CT600MainReturnTest, DeclarationAndPatentAllowancesOfTheImportPrintOnTheD
     for (const auto& [answer, extension] : {std::pair<std::string, std::string>{"PDF file", "pdf"},
                                             std::pair<std::string, std::string>{"Text file", "txt"}}) {
         const std::string printed = PrintMainReturn(answer, extension, "DECL01");
-        for (const char* page : {"CT600 page 5", "CT600 page 8"})
+        for (const char* page : {"Page 5", "Page 12"})
             EXPECT_NE(printed.find(page), std::string::npos) << extension << " " << page << "\n" << printed;
-        EXPECT_NE(printed.find("[150] " + declared.substr(0, 40)), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find(declared.substr(0, 40)), std::string::npos) << extension << "\n" << printed;
         EXPECT_EQ(printed.find(declared.substr(0, 41)), std::string::npos) << extension << "\n" << printed;
-        EXPECT_NE(printed.find("[151] Director"), std::string::npos) << extension << "\n" << printed;
-        EXPECT_NE(printed.find("[139] 30/06/2015"), std::string::npos) << extension << "\n" << printed;
-        EXPECT_NE(printed.find("[9104] 1250.00"), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("Director"), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("30 06 2015"), std::string::npos) << extension << "\n" << printed;
+        EXPECT_NE(printed.find("1,250"), std::string::npos) << extension << "\n" << printed;
         fs::remove_all(out_);
     }
 

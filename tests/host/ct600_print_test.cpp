@@ -36,10 +36,11 @@ TEST_F(CT600PrintTest, TheFormChoosesTheMainReturnAndTheFacsimilePrintsWithPageO
     ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
     const std::string printed = Slurp(text);
     fs::remove(text);
-    EXPECT_NE(printed.find("CT600 page 1 - Company information"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("[120] Oldfield Services"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("[124] 01/01/2014"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("[125] 31/12/2014"), std::string::npos) << printed;
+    // The printed form's page 1: its headings and numbered captions, the values beside them, dates as DD MM YYYY.
+    for (const char* text : {"Company information", "1 Company name", "Oldfield Services", "30 from DD MM YYYY",
+                             "01 01 2014", "35 to DD MM YYYY", "31 12 2014", "CT600 (2025) Version 3", "Page 1"})
+        EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+    EXPECT_EQ(printed.find("[12"), std::string::npos) << printed;
     // An interactive print is no launch of status 3: nothing goes to the client account.
     EXPECT_TRUE(practice::ReadClientAccountHandOvers(dir_.string()).empty());
 }

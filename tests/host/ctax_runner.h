@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -97,13 +98,19 @@ inline std::string Stamp(const fs::path& p) {
 }
 
 // A data folder made by `ctax init` and then each of `steps` ("import {DIR} FILE" and the like, {DIR} the folder),
-// made once for the built `ctax` and the practice files it reads and kept beside the binary, so that the test
+// made once for the built `ctax`, the form layouts and the practice files it reads and kept beside the binary, so that the test
 // processes of a run copy it instead of running the same commands again. Answers the kept folder, or "" with the
 // failing command's output in `error`.
 inline fs::path SharedFolder(const std::string& name, const std::vector<std::string>& steps,
                              const std::vector<fs::path>& inputs, std::string* error) {
     std::string key = Stamp(CTAX_BINARY);
     for (const fs::path& input : inputs) key += "-" + Stamp(input);
+    // `ctax init` installs the form layouts from the sources: a changed layout makes a new folder too.
+    std::vector<fs::path> layouts;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(CTAX_SOURCE_DIR) / "data" / "layouts"))
+        layouts.push_back(e.path());
+    std::sort(layouts.begin(), layouts.end());
+    for (const fs::path& layout : layouts) key += "-" + Stamp(layout);
     const fs::path kept = fs::path(CTAX_BINARY).parent_path() / "test-folders" / (name + "-" + std::to_string(std::hash<std::string>{}(key)));
     fs::create_directories(kept.parent_path());
     const fs::path lock_path = kept.string() + ".lock";

@@ -113,7 +113,7 @@ TEST(ReadmeWalkTest, TheWalkRunsAsTheReadmeShowsItToAPrintedCT600) {
     EXPECT_TRUE(printedCT600) << "the walk prints no CT600";
     const std::string pdf = Slurp(work / "ctax-demo" / "Reports" / "ACME01-CT2.pdf");
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-    EXPECT_NE(Slurp(work / "ctax-demo" / "Reports" / "ACME01-CT2.txt").find("41785.21"), std::string::npos);
+    EXPECT_NE(Slurp(work / "ctax-demo" / "Reports" / "ACME01-CT2.txt").find("41,785.21"), std::string::npos);
     fs::remove_all(work);
 }
 

@@ -57,14 +57,14 @@ TEST_F(ReportTest, TheCT41GPrintsTwoBlankPagesAsPdfAndText) {
         EXPECT_NE(text.find(page), std::string::npos);
         EXPECT_NE(printed.find(page), std::string::npos);
     }
-    for (int box = 4101; box <= 4110; ++box) {
-        const std::string number = "[" + std::to_string(box) + "]";
-        EXPECT_EQ(Count(text, number), 1) << number;
-        EXPECT_EQ(Count(printed, number), 1) << number;
+    // Both carry each box's caption, with the box left empty to write in, and never a box's id.
+    for (const char* caption : {"Company name", "Company registration number", "Registered office address",
+                                "Date of incorporation", "Start of first accounting period", "Nature of business",
+                                "Accounts made up to", "Directors", "Company secretary", "Agent's name and address"}) {
+        EXPECT_NE(text.find(caption), std::string::npos) << caption;
+        EXPECT_NE(printed.find(caption), std::string::npos) << caption;
     }
-    // The PDF carries each box's caption; the text only its number.
-    EXPECT_NE(printed.find("Company registration number"), std::string::npos);
-    EXPECT_EQ(text.find("Company registration number"), std::string::npos);
+    for (const std::string* output : {&text, &printed}) EXPECT_EQ(output->find("[41"), std::string::npos) << *output;
 }
 
 TEST_F(ReportTest, WithoutTheCT41GLayoutTheFolderCheckNamesItAndNoFileIsWritten) {
@@ -82,8 +82,8 @@ TEST_F(ReportTest, AScriptChoosesTheOutputAndStopsThePrintAfterThePageItIsOn) {
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     const std::string printed = PdfText(out_ / "ACME01-CT2.pdf");
     EXPECT_EQ(Count(printed, "\f"), 1) << printed;
-    EXPECT_NE(printed.find("[4105]"), std::string::npos);
-    EXPECT_EQ(printed.find("[4106]"), std::string::npos);
+    EXPECT_NE(printed.find("Start of first accounting period"), std::string::npos);
+    EXPECT_EQ(printed.find("Nature of business"), std::string::npos);
 }
 
 TEST_F(ReportTest, ABadRowOrAMissingClientIsRefused) {

@@ -408,38 +408,101 @@ TEST_F(ReportWriterTest, OutputFolderSetByTheHostTakesRelativeNames) {
     EXPECT_EQ(rp_outputfolder(), (folder_ / "Reports").string());
 }
 
-// A page of a form: each box at its place with its number and what it holds, in the text and in the PDF; a page
-// without boxes adds nothing.
-TEST_F(ReportWriterTest, FormPageShowsEachBoxWithItsNumber) {
+// A page of a form: each box at its place with its caption and what it holds as its kind shows it, never its
+// number, in the text and in the PDF; headings, notes and the foot with the page's number; a page without boxes
+// adds nothing.
+TEST_F(ReportWriterTest, FormPageShowsCaptionsAndValuesWithoutBoxNumbers) {
     const fs::path layoutFile = folder_ / "form.layout";
-    std::ofstream(layoutFile) << "layout form\nbox 1 1 0 0 10\nbox 2 1 30 0 12\nbox 3 1 0 2 20 2\nbox 9 2 0 0 5\n";
+    std::ofstream(layoutFile) << "layout form\n"
+                                 "foot \"Form 1\"\n"
+                                 "heading 1 0 0 \"Section\"\n"
+                                 "box 1 1 20 2 10 \"1 Name\" 0 18\n"
+                                 "box 2 1 50 2 12 money \"2 Amount\" 32 16\n"
+                                 "box 3 1 20 4 20 2 \"3 Address\" 0 18\n"
+                                 "box 4 1 20 7 10 date \"4 Date\" 0 18\n"
+                                 "box 5 1 50 7 1 tick \"5 Tick\" 32 16\n"
+                                 "box 6 1 50 9 8 pounds \"6 Pounds\" 32 16\n"
+                                 "text 1 0 11 30 \"A note of the form, long enough to be broken\"\n"
+                                 "box 9 2 0 1 5 \"Nine\"\n"
+                                 "box 10 0 0 0 5 \"never printed\"\n";
     const int layout = taxi_loadlayout(layoutFile.c_str(), 0);
     ASSERT_GT(layout, 0);
-    TAXI_BOXDATA box{};
-    ASSERT_EQ(taxi_getbox(layout, 2, 0, &box), 0);
-    ASSERT_EQ(taxi_addboxtext(&box, "1234.50"), 0);
-    ASSERT_EQ(taxi_getbox(layout, 3, 0, &box), 0);
-    ASSERT_EQ(taxi_addboxtext(&box, "1 High Street"), 0);
-    ASSERT_EQ(taxi_addboxtext(&box, "Newtown"), 0);
+    EXPECT_EQ(taxi_pagecount(layout), 2);
+    const std::pair<long, std::vector<const char*>> values[] = {
+        {1, {"Acme"}}, {2, {"1234.5"}}, {3, {"1 High Street", "Newtown"}}, {4, {"31/03/2024"}},
+        {5, {"1"}},    {6, {"-171831"}}, {10, {"hidden"}}};
+    for (const auto& [id, texts] : values) {
+        TAXI_BOXDATA box{};
+        ASSERT_EQ(taxi_getbox(layout, id, 0, &box), 0);
+        for (const char* text : texts) ASSERT_EQ(taxi_addboxtext(&box, text), 0);
+    }
     block_.output_flags = kRpOutputPdf | kRpOutputTextFile;
     strncpy2(block_.output_file, "form.pdf", sizeof block_.output_file);
     ASSERT_EQ(rp_openVV(2, &block_), 1);
-    EXPECT_EQ(taxi_printpage(layout, 1), 3);
+    EXPECT_EQ(taxi_printpage(layout, 1), 6);
     EXPECT_EQ(taxi_printpage(layout, 7), -1);
     EXPECT_EQ(taxi_printpage(layout + 100, 1), -1);
     EXPECT_EQ(taxi_printpage(layout, 2), 1);
     ASSERT_EQ(rp_close(1), 1);
     EXPECT_EQ(rp_rendertext(rp_currentreport()),
-              "[1]                           [2] 1234.50\n"
+              "Section\n"
               "\n"
-              "[3] 1 High Street\n"
-              "    Newtown\n"
+              "1 Name              Acme        2 Amount              1,234.50\n"
+              "\n"
+              "3 Address           1 High Street\n"
+              "                    Newtown\n"
+              "\n"
+              "4 Date              31 03 2024  5 Tick            X\n"
+              "\n"
+              "                                6 Pounds          -171,831\n"
+              "\n"
+              "A note of the form, long\n"
+              "enough to be broken\n"
+              "\n"
+              "Form 1                                       Page 1\n"
               "\f\n"
-              "[9]\n");
+              "Nine\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "\n"
+              "Form 1                                       Page 2\n");
     const std::string text = PdfText(folder_ / "Reports" / "form.pdf");
-    for (const char* part : {"[1]", "[2] 1234.50", "[3] 1 High Street", "Newtown", "[9]"})
+    for (const char* part : {"1 Name", "Acme", "1,234.50", "1 High Street", "Newtown", "31 03 2024", "-171,831",
+                             "Page 2", "Nine"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
+    for (const char* absent : {"[", "hidden", "never printed"}) EXPECT_EQ(text.find(absent), std::string::npos) << absent;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+    taxi_freelayout(layout);
+}
+
+// A text longer than its box ends in an ellipsis in the box and is printed whole under the page; a caption above
+// its box is cut at the next text of its line.
+TEST_F(ReportWriterTest, FormTextsNeverRunIntoTheNextBox) {
+    const fs::path layoutFile = folder_ / "form.layout";
+    std::ofstream(layoutFile) << "box 1 1 0 2 6 \"A caption far longer than its room\"\n"
+                                 "box 2 1 10 2 6 \"Next\"\n";
+    const int layout = taxi_loadlayout(layoutFile.c_str(), 0);
+    ASSERT_GT(layout, 0);
+    TAXI_BOXDATA box{};
+    ASSERT_EQ(taxi_getbox(layout, 1, 0, &box), 0);
+    ASSERT_EQ(taxi_putboxtext(&box, "Overlong value"), 0);
+    EXPECT_EQ(taxi_boxtext(layout, 1), "Overlo");
+    ASSERT_EQ(rp_openVV(2, &block_), 1);
+    EXPECT_EQ(taxi_printpage(layout, 1), 2);
+    ASSERT_EQ(rp_close(1), 1);
+    // The value cut on the page is printed whole under it.
+    EXPECT_EQ(rp_rendertext(rp_currentreport()),
+              "\nA captio\u2026 Next\nOverl\u2026\n\n\n\nIn full:\nA caption far longer than its room: Overlong value\n");
     taxi_freelayout(layout);
 }
 
@@ -506,10 +569,15 @@ TEST_F(ReportWriterTest, LayoutLinesTakePagesCallbacksAndCaptions) {
     const RpReport& report = rp_currentreport();
     ASSERT_EQ(report.pages.size(), 2u);
     EXPECT_EQ(rp_renderline(report.pages[0].body[0])[0], "The first page");
-    EXPECT_EQ(report.pages[0].body[3].cells[0].caption, "Turnover \u00a3");
+    // The caption stands on the line above its box, the box's two lines each on a line of their own.
+    EXPECT_EQ(rp_renderline(report.pages[0].body[2])[0], "  Turnover \u00a3");
+    EXPECT_EQ(report.pages[0].body[3].cells.size(), 1u);
+    EXPECT_TRUE(report.pages[0].body[3].cells[0].boxed);
+    EXPECT_TRUE(report.pages[0].body[6].cells[0].boxed);
     taxi_freelayout(layout);
     for (const char* bad : {"box 7 1 2 3 10 \"unclosed\n", "box 7 1 2 3 10 \"a\" extra\n", "page 0\n",
-                            "callback 21\n"}) {
+                            "callback 21\n", "box 7 1 2 3 10 money \"a\" 4\n", "box 7 1 2 3 10 kind \"a\"\n",
+                            "heading 1 0 0 bare\n", "text 1 0 0 \"no width\"\n", "foot\n"}) {
         std::ofstream(path) << bad;
         EXPECT_EQ(taxi_loadlayout(path.c_str(), 0), 0) << bad;
     }

@@ -11,5 +11,10 @@ const char* ReportTitle(int row);
 // Prints the report of the row for the loaded period's first CTAP through the report writer (its output folder and
 // agent as the caller set them). True when the report was prepared and its entry ran.
 [[nodiscard]] bool PrintReport(int row);
+// The same for CTAP `ctap` (1 to 4) of the loaded period: the rows that print one CTAP (the CT600, the CT41G) print
+// that one. False, with nothing printed, when the period has no such CTAP.
+[[nodiscard]] bool PrintReportForCTAP(int row, int ctap);
+// How many CTAPs the loaded period has (0 when none is loaded).
+int LoadedPeriodCTAPs();
 
 }  // namespace ctax

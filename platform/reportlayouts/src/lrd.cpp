@@ -155,6 +155,9 @@ int taxi(int first, int last, int fill, int layout) {
     if (it == ReadLayouts().end()) return -1;
     const TAXI_CALLBACK* table = it->second.table;
     int printed = 0;
+    // The boxes are cleared once for the run: a box group may fill boxes of a later page of the same form, which
+    // keep their texts until that page prints.
+    taxi_clearboxes(layout);
     for (int page = first; page <= last; ++page) {
         if (rp_userquit() != 0) break;
         if (page > first && ua::Agent().StopPrinting()) {
@@ -163,7 +166,6 @@ int taxi(int first, int last, int fill, int layout) {
         }
         std::vector<std::uint16_t> callbacks;
         if (taxi_pagecallbacks(layout, page, &callbacks) != 0) continue;
-        taxi_clearboxes(layout);
         if (fill == 1) {
             for (std::uint16_t number : callbacks)
                 if (int (*fetcher)() = FindFetcher(table, number)) static_cast<void>(fetcher());

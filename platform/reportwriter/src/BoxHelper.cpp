@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "helpers/kqhelpers.h"
 #include "sharedtypes/dates.h"
 
 bool IsUnfetchedBox(const TAXI_BOXDATA* box) {
@@ -25,7 +26,8 @@ int CBoxHelper::String2Box(const char* text, TAXI_BOXDATA* box, int /*boxFlag*/)
 
 int CBoxHelper::Money2Box(double amount, TAXI_BOXDATA* box) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", amount);
+    // To the penny as the computation rounds (half a penny up, judged on the decimal value).
+    std::snprintf(text, sizeof text, "%.2f", kqround(amount, 2, 2));
     if (std::string(text) == "-0.00") std::snprintf(text, sizeof text, "0.00");
     return Add(box, text);
 }

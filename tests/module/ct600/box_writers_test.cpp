@@ -106,7 +106,7 @@ TEST_F(BoxWriters, EachKindInBothFillModes) {
     EXPECT_EQ(Box(1), "0.00");
     EXPECT_EQ(Box(2), kBoxTick);
     EXPECT_FALSE(taxi_boxwritten(layout_, 3));
-    EXPECT_EQ(Box(4), "123/12345/67890");
+    EXPECT_EQ(Box(4), "1234567890");  // the printed box takes the ten-digit reference, without the office
     EXPECT_EQ(Box(5), "01/04/2023 - 31/12/2023");
     EXPECT_TRUE(Writes().empty());
     EXPECT_TRUE(kq::Errors().empty());

@@ -106,11 +106,11 @@ TEST_F(CT600BTest, TwelveCompaniesFillOneCopyWithoutContinuationAndClearTheStart
     PrintCT600Facsimile(&block, true);
     const std::vector<std::string> pages = Pages();
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_TRUE(Has(pages[0], "[122] 01/01/2021")) << pages[0];
-    EXPECT_TRUE(Has(pages[1], "[220] CFC 1")) << pages[1];
-    EXPECT_TRUE(Has(pages[1], "[231] CFC 12")) << pages[1];
-    EXPECT_TRUE(Has(pages[1], "[330] 25%")) << pages[1];
-    EXPECT_TRUE(Has(pages[2], "[3017] 0.00")) << pages[2];
+    EXPECT_TRUE(Has(pages[0], "01/01/2021")) << pages[0];
+    EXPECT_TRUE(Has(pages[1], "CFC 1")) << pages[1];
+    EXPECT_TRUE(Has(pages[1], "CFC 12")) << pages[1];
+    EXPECT_TRUE(Has(pages[1], "25%")) << pages[1];
+    EXPECT_TRUE(Has(pages[2], "0.00")) << pages[2];
     EXPECT_FALSE(Has(pages[1], "\u2713")) << pages[1];
     EXPECT_FALSE(Has(pages[2], "\u2713")) << pages[2];
 }
@@ -124,12 +124,12 @@ TEST_F(CT600BTest, ThirteenCompaniesPrintTwoCopiesTheFirstWithBothContinuationTi
     PrintCT600Facsimile(&block, true);
     const std::vector<std::string> pages = Pages();
     ASSERT_EQ(pages.size(), 5u);
-    EXPECT_TRUE(Has(pages[1], "[220] CFC 1")) << pages[1];
-    EXPECT_TRUE(Has(pages[1], "[231] CFC 12")) << pages[1];
-    EXPECT_TRUE(Has(pages[1], "[256] \u2713")) << pages[1];
-    EXPECT_TRUE(Has(pages[2], "[3019] \u2713")) << pages[2];
+    EXPECT_TRUE(Has(pages[1], "CFC 1")) << pages[1];
+    EXPECT_TRUE(Has(pages[1], "CFC 12")) << pages[1];
+    EXPECT_TRUE(Has(pages[1], "\u2713")) << pages[1];
+    EXPECT_TRUE(Has(pages[2], "\u2713")) << pages[2];
     // The second copy starts at the thirteenth company as its first row, without ticks.
-    EXPECT_TRUE(Has(pages[3], "[220] CFC 13")) << pages[3];
+    EXPECT_TRUE(Has(pages[3], "CFC 13")) << pages[3];
     EXPECT_FALSE(Has(pages[3], "CFC 12")) << pages[3];
     EXPECT_FALSE(Has(pages[3], "\u2713")) << pages[3];
     EXPECT_FALSE(Has(pages[4], "\u2713")) << pages[4];

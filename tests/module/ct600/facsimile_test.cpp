@@ -109,10 +109,12 @@ TEST_F(Facsimile, AReturnWith2002FormAmountsPrintsItsLayoutsSixteenPagesWhatever
     ASSERT_EQ(pages.size(), 16u);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(Title(pages[i]).rfind("CT600 page " + std::to_string(i + 1) + " - ", 0), 0u) << Title(pages[i]);
-    // Filled: the return identification box carries the client's code; each box shows its number.
-    EXPECT_NE(pages[0].find("[9999] ACME"), std::string::npos) << pages[0];
-    EXPECT_NE(pages[2].find("[603]"), std::string::npos);
-    EXPECT_NE(pages[4].find("[8611]"), std::string::npos);
+    // Filled: the return identification box carries the client's code; each box shows its caption, never its id.
+    EXPECT_NE(pages[0].find("Return identification"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("ACME"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[2].find("Trading profits"), std::string::npos);
+    EXPECT_NE(pages[4].find("Box 61A"), std::string::npos);
+    for (const std::string& page : pages) EXPECT_EQ(page.find("[603]"), std::string::npos);
     EXPECT_EQ(WrapReportingFactory::Log().calls.front(), "run");
     EXPECT_EQ(WrapReportingFactory::Log().calls.back(), "endrun");
     EXPECT_EQ(taxi_currentlayout(), 0);  // the layouts are released after the print
@@ -129,7 +131,8 @@ TEST_F(Facsimile, TheMainReturnFollowsTheDetailedChoiceWithout2002FormAmounts) {
     EXPECT_EQ(MainReturnLayout(6, false), kLayoutMainShort);
     g_CT600PrintSelection.main = true;
     PrintCT600Facsimile(&block_, false);
-    ASSERT_EQ(Pages().size(), 4u);
+    // The short return takes the printed form's twelve pages, as the detailed one does.
+    ASSERT_EQ(Pages().size(), 12u);
 }
 
 TEST_F(Facsimile, ABlankPagePrintsWithoutCallingItsFetchers) {
@@ -140,7 +143,7 @@ TEST_F(Facsimile, ABlankPagePrintsWithoutCallingItsFetchers) {
     PrintCT600Facsimile(&block_, false);
     const std::vector<std::string> pages = Pages();
     ASSERT_EQ(pages.size(), 16u);
-    EXPECT_NE(pages[0].find("[9999]"), std::string::npos);
+    EXPECT_NE(pages[0].find("Return identification"), std::string::npos);
     EXPECT_EQ(pages[0].find("ACME"), std::string::npos) << pages[0];
 }
 
@@ -202,8 +205,12 @@ TEST_F(Facsimile, TheCT41GPrintsTwoBlankPagesOrReportsItsMissingLayout) {
     PrintCT41G(&block_);
     const std::vector<std::string> pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
-    for (int box = 4101; box <= 4110; ++box)
-        EXPECT_NE(pages[box <= 4105 ? 0 : 1].find("[" + std::to_string(box) + "]"), std::string::npos) << box;
+    // Each box with its caption and its empty frame to write in, never its id.
+    for (const char* caption : {"Company name", "Registered office address", "Start of first accounting period"})
+        EXPECT_NE(pages[0].find(caption), std::string::npos) << caption;
+    for (const char* caption : {"Nature of business", "Directors", "Agent's name and address"})
+        EXPECT_NE(pages[1].find(caption), std::string::npos) << caption;
+    for (const std::string& page : pages) EXPECT_EQ(page.find("[41"), std::string::npos) << page;
     EXPECT_TRUE(kq::Errors().empty());
 }
 
@@ -222,8 +229,8 @@ TEST_F(Facsimile, TheBoxHookStopsThePrint) {
     PrintCT41G(&block_);
     const std::vector<std::string> pages = Pages();
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_NE(pages[0].find("[4103]"), std::string::npos);
-    EXPECT_EQ(pages[0].find("[4104]"), std::string::npos);
+    EXPECT_NE(pages[0].find("Registered office address"), std::string::npos);
+    EXPECT_EQ(pages[0].find("Date of incorporation"), std::string::npos);
 }
 
 TEST_F(Facsimile, ALayoutWithoutAHeaderIsNotRead) {

@@ -105,7 +105,7 @@ TEST_F(Page1Test, CompanyInformationInBothModes) {
     EXPECT_EQ(Element("Address6"), "AB1 2CD");
     PrintPage1();
     EXPECT_EQ(Box(120), "Acme Trading Ltd");
-    EXPECT_EQ(Box(122), "123/45678/90123");
+    EXPECT_EQ(Box(122), "4567890123");
     EXPECT_EQ(Box(123), "1 High Street\nTown\nCounty\nRegion\nCountry");  // line 5 is printed
     EXPECT_EQ(Box(157), "AB1 2CD");
 }

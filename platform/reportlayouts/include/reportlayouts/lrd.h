@@ -27,8 +27,9 @@ int lrd_installlayouts(const char* sourceDir, const char* folder);
 int lrd_read(int layoutNumber, const char* fileName, const TAXI_CALLBACK* table, const char* folder);
 // Releases every layout lrd_read gave.
 void lrd_reset();
-// Prints pages first to last of a layout read by lrd_read, each as a page of the open report. With fill flag 1
-// each callback group of a page is called first (its fetcher fills the boxes); with 0 the page prints blank.
+// Prints pages first to last of a layout read by lrd_read, each as a page of the open report. The boxes are
+// cleared once at the start. With fill flag 1 each callback group of a page is called first (its fetcher fills the
+// boxes, on that page or a later one); with 0 the pages print blank.
 // Each box printed is handed to the taxi_setfunc hook; its answer 1 stops the print and sets the quit flag, as
 // does the person's answer between pages. The number of pages printed; -1 for a layout not read.
 int taxi(int first, int last, int fill, int layout);

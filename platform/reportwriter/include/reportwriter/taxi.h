@@ -6,12 +6,19 @@
 //     page PAGE [TITLE]                a page of the layout and the title printed at its top (a page with boxes
 //                                      needs no line of its own)
 //     callback NUMBER PAGE             a box group of the page: taxi calls the callback table's entry of NUMBER
-//     box ID PAGE X Y WIDTH [LINES] ["CAPTION"]
+//     box ID PAGE X Y WIDTH [LINES] [KIND] ["CAPTION" [CX CWIDTH]]
 //                                      a box: its layout box id, page, position, width in characters, how many
-//                                      texts it takes, one a line (1 unless given), and its caption
+//                                      texts it takes, one a line (1 unless given), how it shows what is written
+//                                      (KIND: money, pounds, date or tick; as written unless given) and its
+//                                      caption; the caption stands at column CX of the box's first line, broken
+//                                      into lines of CWIDTH characters, or, without CX, on the line above the box,
+//                                      cut to the room there
+//     heading PAGE X Y "TEXT"          a section heading, in bold
+//     text PAGE X Y WIDTH "TEXT"       a note of the form, broken into lines of WIDTH characters
+//     foot "TEXT" ["RIGHT"]            printed at the foot of every page, with "Page N" and, at the right, RIGHT
 // Blank lines are ignored. Box ids are unique within a layout. Values written into a box are kept in the layout's
 // page model (one text per box, at most the box's width in characters, never split inside a character), where the
-// renderers and tests read them.
+// renderers and tests read them. A box's id is never printed.
 #pragma once
 
 #include <cstdint>
@@ -76,10 +83,15 @@ int taxi_addboxtext(const TAXI_BOXDATA* box, const char* text);
 int taxi_boxlines(int layout, long box_id);
 bool taxi_boxwritten(int layout, long box_id);
 // Adds page `page` of the layout to the report as one page: each box at its position (x the character column, y
-// the line), shown as "[box id] text" and framed in the PDF with its caption, under the page's title. Each box
+// the line), one framed cell per line of the box with its text as its kind shows it (amounts with thousands
+// separators, dates as "DD MM YYYY", ticks as "X"; a text longer than the box ends in an ellipsis), its caption,
+// the page's headings and notes, under the page's title and above the layout's foot. Every text of the page stands
+// on one line of its own cell. Each box
 // printed is handed to the taxi_setfunc hook; its answer 1 ends the page there and sets the quit flag. The number
 // of boxes printed; -1 when the layout is unknown or has no such page (nothing is added).
 int taxi_printpage(int layout, int page);
+// The highest page number of the layout (0 for an unknown layout or one without pages).
+int taxi_pagecount(int layout);
 // The callback numbers of a page's box groups, in file order: 0, or -1 for a page the layout does not have.
 int taxi_pagecallbacks(int layout, int page, std::vector<std::uint16_t>* callbacks);
 // Clears every text written into the layout.
