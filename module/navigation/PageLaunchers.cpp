@@ -7,6 +7,7 @@
 
 #include "computation/ComputationCurrency.h"
 #include "navigation/Autopilot.h"
+#include "pages/losses/RingFenceTradesUI.h"
 #include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "pages/return/DeclarationUI.h"
@@ -50,6 +51,10 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"ShowGroupReliefChargesOptions",
          [](const PageLaunch& l) { ShowGroupReliefChargesOptions(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        {"ShowRingFenceTradesPage",
+         [](const PageLaunch& l) {
+             return ShowRingFenceTradesPage(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1), Arg(l, 2), Arg(l, 3)) ? 1L : 0L;
+         }},
         {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},

@@ -7,5 +7,7 @@ list(APPEND CTAX_MODULE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ManagementExpenses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SummaryDataAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScheduleDVI.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ScheduleALosses.cpp)
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SummaryUI.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ScheduleALosses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RingFenceTrades.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RingFenceTradesDataAccess.cpp)
+list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SummaryUI.cpp ${CMAKE_CURRENT_LIST_DIR}/RingFenceTradesUI.cpp)
