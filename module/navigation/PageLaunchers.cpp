@@ -7,7 +7,9 @@
 
 #include "computation/ComputationCurrency.h"
 #include "navigation/Autopilot.h"
+#include "pages/framework/RelatedScreens.h"
 #include "pages/losses/RingFenceTradesUI.h"
+#include "pages/return/DeductionsAndReliefsUI.h"
 #include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "pages/return/DeclarationUI.h"
@@ -18,6 +20,7 @@
 #include "shell/ShellCommands.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "winctl/boxes.h"
+#include "winctl/window.h"
 
 namespace {
 
@@ -55,6 +58,21 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) {
              return ShowRingFenceTradesPage(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1), Arg(l, 2), Arg(l, 3)) ? 1L : 0L;
          }},
+        {"EditDeductionsAndReliefs",
+         [](const PageLaunch& l) {
+             return EditDeductionsAndReliefs(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L;
+         }},
+        {"EditCVSAndUnquotedSharesLosses",
+         [](const PageLaunch& l) {
+             EditCVSAndUnquotedSharesLosses(static_cast<std::int32_t>(Arg(l, 0)), Arg(l, 1));
+             return 1L;
+         }},
+        {"OpenLoanRelationshipLossesForCTAP",
+         [](const PageLaunch& l) { OpenLoanRelationshipLossesForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"RunNonTradingFixedAssetsForCTAP",
+         [](const PageLaunch& l) { RunNonTradingFixedAssetsForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"RunGroupAndConsortiumEntry",
+         [](const PageLaunch& l) { RunGroupAndConsortiumEntry(l.parent, Arg(l, 0), Arg(l, 1) != 0); return 1L; }},
         {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
@@ -88,6 +106,7 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& ShellLaunch
              return 1L;
          }},
         // (launched by the host)
+        {"JumpLosses", [](const PageLaunch& l) { JumpLosses(l.parent, Arg(l, 0) != 0); return 1L; }},
         {"JumpIndustrialAgriculturalAllowance",
          [](const PageLaunch& l) { JumpIndustrialAgriculturalAllowance(l.parent, Arg(l, 0) != 0); return 1L; }},
         // (CTAP)
@@ -108,6 +127,22 @@ bool IsPageLauncherBuilt(const std::string& launcher) {
            launcher == "OpenPostingScreen" || PageActionLaunchers().count(launcher) != 0 ||
            ShellLaunchers().count(launcher) != 0;
 }
+
+namespace {
+
+// The screens that pages open from their buttons go through the same launchers as the page dispatcher's.
+const bool kRelatedScreensRegistered = [] {
+    SetRelatedScreenOpener([](const std::string& launcher, const std::vector<long>& args) {
+        PageLaunch launch;
+        launch.launcher = launcher;
+        launch.args = args;
+        launch.parent = wp_getparentwindow();
+        return RunPageLaunch(launch);
+    });
+    return true;
+}();
+
+}  // namespace
 
 long RunPageLaunch(const PageLaunch& launch) { return Hook() ? Hook()(launch) : RunPageLauncher(launch); }
 
