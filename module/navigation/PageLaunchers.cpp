@@ -10,6 +10,8 @@
 #include "pages/framework/RelatedScreens.h"
 #include "pages/losses/RingFenceTradesUI.h"
 #include "pages/return/DeductionsAndReliefsUI.h"
+#include "pages/return/TaxCalculationUI.h"
+#include "client/Brokers.h"
 #include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "pages/return/DeclarationUI.h"
@@ -51,6 +53,7 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"ShowPropertyIncomeOptions", [](const PageLaunch&) { ShowPropertyIncomeOptions(); return 1L; }},
         {"ShowOtherLossesOptions", [](const PageLaunch&) { ShowOtherLossesOptions(); return 1L; }},
         {"ShowLoanRelationshipOptions", [](const PageLaunch&) { ShowLoanRelationshipOptions(); return 1L; }},
+        {"ShowFrankedInvestmentIncomeOptions", [](const PageLaunch&) { ShowFrankedInvestmentIncomeOptions(); return 1L; }},
         {"ShowGroupReliefChargesOptions",
          [](const PageLaunch& l) { ShowGroupReliefChargesOptions(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
@@ -73,6 +76,9 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { RunNonTradingFixedAssetsForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"RunGroupAndConsortiumEntry",
          [](const PageLaunch& l) { RunGroupAndConsortiumEntry(l.parent, Arg(l, 0), Arg(l, 1) != 0); return 1L; }},
+        {"EditTaxCalculation",
+         [](const PageLaunch& l) { return EditTaxCalculation(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        {"RunNCDDataEntryForPeriod", [](const PageLaunch&) { RunNCDDataEntryForPeriod(); return 1L; }},
         {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},

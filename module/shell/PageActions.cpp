@@ -81,6 +81,11 @@ constexpr TreeItemDef kGroupReliefChargesRows[] = {
     {"Charges - group relief", 36, nullptr},
     {"", 0, nullptr},
 };
+constexpr TreeItemDef kFrankedInvestmentIncomeRows[] = {
+    {"FII and Exempt ABGH distribution adjustments", 28, nullptr},
+    {"Vazivudi Rur Accounts", 17, nullptr},
+    {"", 0, nullptr},
+};
 constexpr TreeItemDef kACTRows[] = {
     {"Advance Corporation Tax", 21, nullptr},
     {"Shadow ACT", 22, nullptr},
@@ -319,6 +324,7 @@ void ShowLoanRelationshipOptions() {
     RunOptionTree(kLoanRelationshipRows);
     KeepComputationCurrent();
 }
+void ShowFrankedInvestmentIncomeOptions() { RunOptionTree(kFrankedInvestmentIncomeRows); }
 void ShowGroupReliefChargesOptions(std::int32_t ctapCode) {
     {
         KeepCurrentCTAPCode keep;
