@@ -11,6 +11,7 @@
 #include "pages/losses/RingFenceTradesUI.h"
 #include "pages/return/DeductionsAndReliefsUI.h"
 #include "pages/return/TaxCalculationUI.h"
+#include "pages/return/IncomeUI.h"
 #include "client/Brokers.h"
 #include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
@@ -79,6 +80,12 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"EditTaxCalculation",
          [](const PageLaunch& l) { return EditTaxCalculation(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"RunNCDDataEntryForPeriod", [](const PageLaunch&) { RunNCDDataEntryForPeriod(); return 1L; }},
+        {"EditIncome",
+         [](const PageLaunch& l) { return static_cast<long>(EditIncome(static_cast<CTAPNo>(Arg(l, 0)), static_cast<int>(Arg(l, 1)))); }},
+        {"OpenLossesFromIncomePage", [](const PageLaunch&) { OpenLossesFromIncomePage(); return 1L; }},
+        {"OpenPostingsFromIncomePage", [](const PageLaunch&) { OpenPostingsFromIncomePage(); return 1L; }},
+        {"OpenTradingLossesFromIncomePage", [](const PageLaunch&) { OpenTradingLossesFromIncomePage(); return 1L; }},
+        {"OpenLoanRelationshipLossesScreen", [](const PageLaunch&) { OpenLoanRelationshipLossesScreen(); return 1L; }},
         {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},

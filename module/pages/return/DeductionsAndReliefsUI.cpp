@@ -470,6 +470,9 @@ void FillDeductionsAndReliefsPage(std::int32_t code) {
 }
 
 bool EditDeductionsAndReliefs(CTAPNo ctap, long startField) {
+    // The form is built from its table: a field the last run disabled starts enabled; the fill decides again.
+    for (fp_FIELDDEF& row : g_rows)
+        if (row.id == kDRRingFenced || row.id == kDRTradingLossesButton) row.flags &= ~FP_FLAG_GREYED;
     if (fp_openVV(1, 0, &g_form) != 0) return false;
     for (HideableFormSection* s : g_sections) s->Initialise(fp_formwpid(&g_form));
     g_CurrentCTAPCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
