@@ -343,7 +343,6 @@ int EditIncome(CTAPNo ctap, int startPage) {
     fp_PROPSHEET sheet;
     sheet.dialog_id = kIncomeSheetDialog;
     sheet.pages = {&g_incomeForm, &g_gainsForm, &g_profitsForm};
-    sheet.title = "Income";
     sheet.start_page = startPage >= 1 && startPage <= 3 ? startPage - 1 : 0;
     g_CurrentCTAPCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
     fp_formentryfn_persist(&g_incomeForm, [](long) -> long { return LoadIncomePage(g_CurrentCTAPCode); });
