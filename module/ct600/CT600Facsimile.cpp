@@ -19,6 +19,7 @@
 #include "forms/forms.h"
 #include "pages/return/DeductionsFormFilling.h"
 #include "pages/return/IncomeGainsFormFilling.h"
+#include "pages/return/TaxCalculationFormFilling.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
@@ -69,8 +70,6 @@ CT600_PENDING_FETCHER(FetchCT600EPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage3Boxes)
 CT600_PENDING_FETCHER(FetchCT600CClaimsToGroupReliefBoxes)
 CT600_PENDING_FETCHER(FetchCT600CSurrendersAsGroupReliefBoxes)
-CT600_PENDING_FETCHER(FetchTaxCalculationBoxes)
-CT600_PENDING_FETCHER(FetchTaxCalculationBoxesLayout2)
 CT600_PENDING_FETCHER(FetchCT600FPage3Boxes)
 CT600_PENDING_FETCHER(FetchCT600FPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600FTonnageTaxInformationBoxes)

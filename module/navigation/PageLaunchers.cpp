@@ -12,6 +12,12 @@
 #include "pages/losses/ExcessChargesUI.h"
 #include "pages/losses/LossesUI.h"
 #include "pages/losses/ManagementExpensesUI.h"
+#include "pages/framework/RelatedScreens.h"
+#include "pages/losses/RingFenceTradesUI.h"
+#include "pages/return/DeductionsAndReliefsUI.h"
+#include "pages/return/TaxCalculationUI.h"
+#include "pages/return/IncomeUI.h"
+#include "client/Brokers.h"
 #include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "pages/return/DeclarationUI.h"
@@ -22,6 +28,7 @@
 #include "shell/ShellCommands.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "winctl/boxes.h"
+#include "winctl/window.h"
 
 namespace {
 
@@ -52,9 +59,38 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"ShowPropertyIncomeOptions", [](const PageLaunch&) { ShowPropertyIncomeOptions(); return 1L; }},
         {"ShowOtherLossesOptions", [](const PageLaunch&) { ShowOtherLossesOptions(); return 1L; }},
         {"ShowLoanRelationshipOptions", [](const PageLaunch&) { ShowLoanRelationshipOptions(); return 1L; }},
+        {"ShowFrankedInvestmentIncomeOptions", [](const PageLaunch&) { ShowFrankedInvestmentIncomeOptions(); return 1L; }},
         {"ShowGroupReliefChargesOptions",
          [](const PageLaunch& l) { ShowGroupReliefChargesOptions(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        {"ShowRingFenceTradesPage",
+         [](const PageLaunch& l) {
+             return ShowRingFenceTradesPage(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1), Arg(l, 2), Arg(l, 3)) ? 1L : 0L;
+         }},
+        {"EditDeductionsAndReliefs",
+         [](const PageLaunch& l) {
+             return EditDeductionsAndReliefs(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L;
+         }},
+        {"EditCVSAndUnquotedSharesLosses",
+         [](const PageLaunch& l) {
+             EditCVSAndUnquotedSharesLosses(static_cast<std::int32_t>(Arg(l, 0)), Arg(l, 1));
+             return 1L;
+         }},
+        {"OpenLoanRelationshipLossesForCTAP",
+         [](const PageLaunch& l) { OpenLoanRelationshipLossesForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"RunNonTradingFixedAssetsForCTAP",
+         [](const PageLaunch& l) { RunNonTradingFixedAssetsForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"RunGroupAndConsortiumEntry",
+         [](const PageLaunch& l) { RunGroupAndConsortiumEntry(l.parent, Arg(l, 0), Arg(l, 1) != 0); return 1L; }},
+        {"EditTaxCalculation",
+         [](const PageLaunch& l) { return EditTaxCalculation(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        {"RunNCDDataEntryForPeriod", [](const PageLaunch&) { RunNCDDataEntryForPeriod(); return 1L; }},
+        {"EditIncome",
+         [](const PageLaunch& l) { return static_cast<long>(EditIncome(static_cast<CTAPNo>(Arg(l, 0)), static_cast<int>(Arg(l, 1)))); }},
+        {"OpenLossesFromIncomePage", [](const PageLaunch&) { OpenLossesFromIncomePage(); return 1L; }},
+        {"OpenPostingsFromIncomePage", [](const PageLaunch&) { OpenPostingsFromIncomePage(); return 1L; }},
+        {"OpenTradingLossesFromIncomePage", [](const PageLaunch&) { OpenTradingLossesFromIncomePage(); return 1L; }},
+        {"OpenLoanRelationshipLossesScreen", [](const PageLaunch&) { OpenLoanRelationshipLossesScreen(); return 1L; }},
         {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         // (CTAP, start field)
         {"EditLosses",
@@ -107,6 +143,7 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& ShellLaunch
              return 1L;
          }},
         // (launched by the host)
+        {"JumpLosses", [](const PageLaunch& l) { JumpLosses(l.parent, Arg(l, 0) != 0); return 1L; }},
         {"JumpIndustrialAgriculturalAllowance",
          [](const PageLaunch& l) { JumpIndustrialAgriculturalAllowance(l.parent, Arg(l, 0) != 0); return 1L; }},
         // (option 0 to 5)
@@ -134,6 +171,22 @@ bool IsPageLauncherBuilt(const std::string& launcher) {
            launcher == "OpenPostingScreen" || PageActionLaunchers().count(launcher) != 0 ||
            ShellLaunchers().count(launcher) != 0;
 }
+
+namespace {
+
+// The screens that pages open from their buttons go through the same launchers as the page dispatcher's.
+const bool kRelatedScreensRegistered = [] {
+    SetRelatedScreenOpener([](const std::string& launcher, const std::vector<long>& args) {
+        PageLaunch launch;
+        launch.launcher = launcher;
+        launch.args = args;
+        launch.parent = wp_getparentwindow();
+        return RunPageLaunch(launch);
+    });
+    return true;
+}();
+
+}  // namespace
 
 long RunPageLaunch(const PageLaunch& launch) { return Hook() ? Hook()(launch) : RunPageLauncher(launch); }
 

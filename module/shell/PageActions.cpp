@@ -108,6 +108,11 @@ constexpr TreeItemDef kOtherLossesSectionRows[] = {
     {"Other Losses", 34, nullptr},
     {"", 0, nullptr},
 };
+constexpr TreeItemDef kFrankedInvestmentIncomeRows[] = {
+    {"FII and Exempt ABGH distribution adjustments", 28, nullptr},
+    {"Vazivudi Rur Accounts", 17, nullptr},
+    {"", 0, nullptr},
+};
 constexpr TreeItemDef kACTRows[] = {
     {"Advance Corporation Tax", 21, nullptr},
     {"Shadow ACT", 22, nullptr},
@@ -346,6 +351,7 @@ void ShowLoanRelationshipOptions() {
     RunOptionTree(kLoanRelationshipRows);
     KeepComputationCurrent();
 }
+void ShowFrankedInvestmentIncomeOptions() { RunOptionTree(kFrankedInvestmentIncomeRows); }
 void ShowGroupReliefChargesOptions(std::int32_t ctapCode) {
     {
         KeepCurrentCTAPCode keep;

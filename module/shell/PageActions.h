@@ -37,6 +37,9 @@ void ShowInterestReceivedOptions();
 void ShowPropertyIncomeOptions();
 void ShowOtherLossesOptions();
 void ShowLoanRelationshipOptions();
+// The tax calculation page's "Edit" list: the franked investment income adjustments and the accounts. The page
+// keeps the computation current itself afterwards.
+void ShowFrankedInvestmentIncomeOptions();
 // For the CTAP of the code (6, 7, 13, 14); the current CTAP code is put back afterwards.
 void ShowGroupReliefChargesOptions(std::int32_t ctapCode);
 void ShowACTOptions(CTAPNo ctap);

@@ -16,6 +16,7 @@ int ReadTurnover(int code);
 int ReadLosses(int code);
 int ReadScheduleDIII(int code);
 int ReadCrossBorderRoyalties(int code, bool force);
+// The ring-fence trades section (record type 232) of the CTAP (RingFenceTradesDataAccess.h).
 int ReadRingFenceTrades(int code, bool force);
 // The trading losses section (record type 201) of the CTAP.
 int ReadTradingLosses(int code);

@@ -379,8 +379,13 @@ private:
         const CTAPNo chosen = CCTAPEnumerationSupport::ComboIndexToCTAPNo(picker_.get_index());
         const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(chosen, false));
         if (code == code_) return;
-        // The CTAP shown is stored even when its answers were refused; the refusal has been told.
-        static_cast<void>(Save());
+        // What was keyed for the CTAP shown must not be lost: when its answers are refused (the refusal has been
+        // told), the page stays on that CTAP and the picker goes back to it.
+        if (!Save()) {
+            static_cast<void>(picker_.set_index(static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToComboIndex(
+                CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code_, false), false))));
+            return;
+        }
         Fill(code);
         g_CurrentCTAPCode = code;
     }

@@ -1,6 +1,7 @@
 #include "pages/schedules/SchedulePageReaders.h"
 
 int ReadReliefForLosses(int /*code*/) { return 1; }
+int WriteReliefForLosses(int /*code*/) { return 0; }
 int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
 int ReadScheduleC1(int /*code*/, bool /*force*/) { return 1; }
 int ReadControlledForeignCompanies(int /*code*/, bool /*force*/) { return 1; }

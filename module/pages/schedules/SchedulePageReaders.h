@@ -4,6 +4,9 @@
 
 // CT600G relief for losses on shares: the header amount and the rows into the CTAP's return record.
 int ReadReliefForLosses(int code);
+// Stores the CTAP's relief for losses on shares (the CVS loss relief with its rows). 1 when stored; 0 while the
+// list is not kept by this module, so that a caller keeps nothing it cannot store.
+[[nodiscard]] int WriteReliefForLosses(int code);
 // Tonnage tax profits (header type 213 and the ship rows) of the CTAP.
 int ReadTonnageTaxProfits(int code, bool force);
 // The four Schedule DV lists of the CTAP (pages/schedules/ScheduleDV.h), each unless loaded; with force, each is read

@@ -560,7 +560,10 @@ int fp_openpsVV(int, fp_PROPSHEET* sheet) {
     for (auto* def : sheet->pages) o->pages.push_back(Build(def, o->storage));
     container->open(true);
     for (auto& p : o->pages) p->open(true);
-    container->run_entry(o->pages.front().get());
+    if (sheet->start_page > 0 && static_cast<size_t>(sheet->start_page) < o->pages.size())
+        container->set_page(sheet->start_page);
+    else
+        container->run_entry(o->pages.front().get());
     o->container = std::move(container);
     Stack().push_back(std::move(o));
     return 0;

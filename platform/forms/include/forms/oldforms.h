@@ -104,6 +104,7 @@ void fp_prsv_key_help(int on);
 struct fp_PROPSHEET {
     int dialog_id = 0;
     std::vector<fp_FORMDEF*> pages;
+    int start_page = 0;  // the index of the page shown first (its entry function runs, not the first page's)
 };
 void fp_formentryfn_persist(fp_FORMDEF* page, std::function<long(long)> entry);
 int fp_openpsVV(int modal, fp_PROPSHEET* sheet);
