@@ -5,13 +5,13 @@
 #include "bustax/validation.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
+#include "computation_report/TodayDate.h"
 #include "ct600/CT600MainPages.h"
 #include "ct600/CT600PageSupport.h"
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/return/RepaymentsDataAccess.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "practice/bankdetails.h"
-#include "shell/MainEntry.h"
 
 using namespace ct600pages;
 

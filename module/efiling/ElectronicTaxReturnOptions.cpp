@@ -22,7 +22,7 @@
 #include "bustax/ctaxlog.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/dates.h"
-#include "shell/MainEntry.h"
+#include "computation_report/TodayDate.h"
 #include "computation_report/output/ReportShellHelpers.h"
 #include "tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "base/filemanagement.h"

@@ -40,7 +40,7 @@
 #include "reportwriter/rp.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "sharedtypes/dates.h"
-#include "shell/MainEntry.h"
+#include "computation_report/TodayDate.h"
 #include "suite/hostservices.h"
 #include "tagged/dimensional/GatewayTestReference.h"
 #include "winctl/boxes.h"

@@ -9,7 +9,7 @@
 #include "navigation/NavigationPanel.h"
 #include "sharedtypes/toolbar.h"
 #include "suite/hostservices.h"
-#include "shell/MainEntry.h"
+#include "client/HostContext.h"
 #include "taxdata/LegislationDates.h"
 #include "winctl/window.h"
 

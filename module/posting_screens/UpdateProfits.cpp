@@ -33,7 +33,7 @@
 #include "sharedtypes/recordkeys.h"
 #include "sharedtypes/toolbar.h"
 #include "client/ClientReady.h"
-#include "shell/MainEntry.h"
+#include "client/HostContext.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "shell/ModuleMenus.h"
 #include "suite/toolbar.h"
