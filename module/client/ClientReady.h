@@ -4,7 +4,8 @@
 // return records and brings the menus, the tree and the title up to date.
 //
 // The frame's title and menus belong to the module's entry and its menus: they register their updates in
-// g_ClientFrameUpdates; an update nobody registered is skipped (a program without the frame).
+// g_ClientFrameUpdates, which the screens below the shell (the postings screens, the navigation panel) use too; an
+// update nobody registered is skipped (a program without the frame).
 
 #include <cstdint>
 
@@ -17,6 +18,8 @@ struct ClientFrameUpdates {
     void (*gray_menu_command)(std::uint32_t command) = nullptr;
     void (*update_menus_for_business_type)(bool loaded, std::int32_t ctapCode) = nullptr;
     void (*update_menus_for_trade_allocation)(const G_CURRENCY* client) = nullptr;
+    void (*enable_menu_command)(std::uint32_t command) = nullptr;
+    void (*update_business_tax_accounts_menu_item)() = nullptr;
 };
 extern ClientFrameUpdates g_ClientFrameUpdates;
 

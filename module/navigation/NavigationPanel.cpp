@@ -6,6 +6,7 @@
 
 #include "bustaxaccounts/ChartAccounts.h"
 #include "client/CTAPAccessors.h"
+#include "client/ClientReady.h"
 #include "client/ClientRecord.h"
 #include "computation/CompDriverAccess.h"
 #include "ct600/CT600RequiredPages.h"
@@ -14,10 +15,19 @@
 #include "practice/paeh080.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "sharedtypes/toolbar.h"
-#include "shell/ModuleMenus.h"
 #include "suite/toolbar.h"
 #include "winctl/loop.h"
 #include "winctl/window.h"
+
+namespace {
+
+// The frame's menus follow the picker's CTAP, through the update the shell registers (none without the frame).
+void UpdateMenusForBusinessType(bool loaded, std::int32_t ctapCode) {
+    if (g_ClientFrameUpdates.update_menus_for_business_type != nullptr)
+        g_ClientFrameUpdates.update_menus_for_business_type(loaded, ctapCode);
+}
+
+}  // namespace
 
 const std::vector<TreeviewNode> g_TreeviewNodes = {
     {100, "Vazivudi Rur", 0},

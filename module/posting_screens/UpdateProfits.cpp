@@ -35,11 +35,30 @@
 #include "client/ClientReady.h"
 #include "client/HostContext.h"
 #include "sharedstrings/StringTableDEvu.h"
-#include "shell/ModuleMenus.h"
 #include "suite/toolbar.h"
 #include "winctl/boxes.h"
 #include "winctl/controls.h"
 #include "winctl/window.h"
+
+namespace {
+
+// The frame's menus, through the updates the shell registers (none without the frame).
+void GrayMenuCommand(std::uint32_t command) {
+    if (g_ClientFrameUpdates.gray_menu_command != nullptr) g_ClientFrameUpdates.gray_menu_command(command);
+}
+void EnableMenuCommand(std::uint32_t command) {
+    if (g_ClientFrameUpdates.enable_menu_command != nullptr) g_ClientFrameUpdates.enable_menu_command(command);
+}
+void UpdateBusinessTaxAccountsMenuItem() {
+    if (g_ClientFrameUpdates.update_business_tax_accounts_menu_item != nullptr)
+        g_ClientFrameUpdates.update_business_tax_accounts_menu_item();
+}
+void UpdateMenusForTradeAllocation(const G_CURRENCY* client) {
+    if (g_ClientFrameUpdates.update_menus_for_trade_allocation != nullptr)
+        g_ClientFrameUpdates.update_menus_for_trade_allocation(client);
+}
+
+}  // namespace
 
 namespace {
 

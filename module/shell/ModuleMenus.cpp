@@ -29,13 +29,15 @@ HMENU g_ModuleMenu = nullptr;
 
 namespace {
 
-// The client-ready protocol brings the frame's title and menus up to date through these.
+// The client-ready protocol and the screens bring the frame's title and menus up to date through these.
 [[maybe_unused]] const bool kClientFrameUpdatesRegistered = [] {
     g_ClientFrameUpdates.update_title = UpdateFrameWindowTitle;
     g_ClientFrameUpdates.grey_menus_for_no_client = GreyMenusForNoClient;
     g_ClientFrameUpdates.gray_menu_command = GrayMenuCommand;
     g_ClientFrameUpdates.update_menus_for_business_type = UpdateMenusForBusinessType;
     g_ClientFrameUpdates.update_menus_for_trade_allocation = UpdateMenusForTradeAllocation;
+    g_ClientFrameUpdates.enable_menu_command = EnableMenuCommand;
+    g_ClientFrameUpdates.update_business_tax_accounts_menu_item = UpdateBusinessTaxAccountsMenuItem;
     return true;
 }();
 
