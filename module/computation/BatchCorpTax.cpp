@@ -7,6 +7,7 @@
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/FinancialYears.h"
+#include "pages/framework/PageRecords.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {
@@ -20,6 +21,20 @@ struct ComputationScope {
     ComputationScope(const ComputationScope&) = delete;
     ComputationScope& operator=(const ComputationScope&) = delete;
 };
+
+// After a page save, the page framework has the CTAP computed again here: the period and pool records are gathered
+// and written after it.
+bool RecomputeAfterPageSave(ctap_datastruct* result) {
+    batch_corp_tax(&g_CTaxCurrency, result, false);
+    const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
+    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency) && gathered;
+}
+
+[[maybe_unused]] const bool kPageSaveRecomputeRegistered = [] {
+    SetPageSaveRecompute(&RecomputeAfterPageSave);
+    return true;
+}();
+
 }  // namespace
 
 bool IsCTAPComputationRunning() { return g_computationDepth > 0; }

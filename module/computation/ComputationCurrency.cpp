@@ -59,11 +59,8 @@ struct LastFullRun {
     std::uint64_t fingerprint = 0;
 };
 LastFullRun g_lastFullRun;
-std::uint64_t g_inputsGeneration = 0;
 
 }  // namespace
-
-void NoteComputationInputsChanged() { ++g_inputsGeneration; }
 
 bool IsEveryCTAPComputationCurrent(const G_CURRENCY* client) {
     const LastFullRun& last = g_lastFullRun;
@@ -74,7 +71,7 @@ bool IsEveryCTAPComputationCurrent(const G_CURRENCY* client) {
         client->client_ref.client_no != last.client_no || client->period_id != last.period_id)
         return false;
     if (recordstore::WriteGeneration() != last.store_generation || kq::IniWriteGeneration() != last.ini_generation ||
-        g_inputsGeneration != last.inputs_generation)
+        ComputationInputsGeneration() != last.inputs_generation)
         return false;
     for (const ctap_datastruct* r = client->ctap_data; r != nullptr; r = r->next)
         if (r->computed != kCTAPComputed) return false;
@@ -117,7 +114,7 @@ bool RunComputationForAllCTAPs(G_CURRENCY* client) {
                                 client->period_id,
                                 recordstore::WriteGeneration(),
                                 kq::IniWriteGeneration(),
-                                g_inputsGeneration,
+                                ComputationInputsGeneration(),
                                 InputsFingerprint(client)};
     ua::ShowStatus("Computation complete");
     return true;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "client/ComputationInputs.h"
 #include "sharedtypes/sharedtypes.h"
 
 // Recomputes every CTAP when a result record is not marked computed (or there is none). True when the results
@@ -39,9 +40,6 @@ bool IsEveryCTAPComputationCurrent(const G_CURRENCY* client);
 // included: for tests that check a computation is not repeated needlessly.
 std::uint64_t CTAPComputationRunCount();
 
-// Something the computation reads changed outside the record files (a return record read, a CTAP computed on its
-// own): the next RunComputationForAllCTAPs works every CTAP out again.
-void NoteComputationInputsChanged();
 
 // Sets the opening balances of the CTAP about to be computed (`result`) from the previous CTAP's closing
 // balances: capital losses, property losses, ACT and shadow ACT for every client; trading losses in total and

@@ -5,8 +5,7 @@
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "client/ModuleFiles.h"
-#include "computation/CTAPComputation.h"
-#include "computation/ComputationCurrency.h"
+#include "client/ComputationInputs.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/recordrules.h"
@@ -160,12 +159,18 @@ std::int32_t PreviousCTAPCode(std::int32_t code) {
     }
 }
 
+namespace {
+
+PageSaveRecompute g_pageSaveRecompute = nullptr;
+
+}  // namespace
+
+void SetPageSaveRecompute(PageSaveRecompute recompute) { g_pageSaveRecompute = recompute; }
+
 bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode) {
     ctap_datastruct* result = GetCTAPDataForCTAP(ctapCode);
-    if (result == nullptr) return true;
-    batch_corp_tax(&g_CTaxCurrency, result, false);
-    const bool gathered = GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency);
-    return WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency) && gathered;
+    if (result == nullptr || g_pageSaveRecompute == nullptr) return true;
+    return g_pageSaveRecompute(result);
 }
 
 double FloorAtZero(double amount) { return kqdoubcmp(amount, 0.0) > 0 ? amount : 0.0; }

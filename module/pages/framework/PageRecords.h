@@ -167,8 +167,13 @@ private:
 std::int32_t PreviousCTAPCode(std::int32_t code);
 
 // After a page has been stored: the CTAP recomputation (batch_corp_tax on the CTAP's result record, then the period
-// and pool records are gathered and written). Nothing when the CTAP has no result record.
+// and pool records are gathered and written), which the computation registers with SetPageSaveRecompute. Nothing
+// when the CTAP has no result record (or nothing registered: a program without the computation).
 [[nodiscard]] bool RecomputeCTAPAfterPageSave(std::int32_t ctapCode);
+// The computation's recomputation of a CTAP's result record after a page save; true when what it worked out was
+// stored.
+using PageSaveRecompute = bool (*)(ctap_datastruct* result);
+void SetPageSaveRecompute(PageSaveRecompute recompute);
 
 // floor(x): x when above 0, else 0 (compared through kqdoubcmp).
 double FloorAtZero(double amount);
