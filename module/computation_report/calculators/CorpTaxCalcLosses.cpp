@@ -12,8 +12,8 @@
 #include "computation/FinancialYears.h"
 #include "client/ClientRecord.h"
 #include "computation/MultipleTradesHelper.h"
+#include "computation_report/calculators/CTAPWarningFlags.h"
 #include "recordstore/kqhelpers.h"
-#include "tagged/dimensional/CTAPReportData.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 

@@ -8,19 +8,13 @@
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CountedPtr.h"
+#include "computation_report/calculators/CTAPWarningFlags.h"
 #include "sharedtypes/sharedtypes.h"
 #include "tagged/CTAPCalculatorSlots.h"
 
 class LossesDeductionAllowanceReportData;
 class ControlledForeignCompaniesData;
 class StructuresAndBuildingsAllowanceData;
-
-// Display flags of the CTAP being collected: 0 current-year trading losses shown, 1 losses carried back shown,
-// 2 group relief shown, 3 the capital allowances additions warning.
-struct CTAPWarningFlags {
-    std::uint8_t flags[4] = {};
-    void Clear() { flags[0] = flags[1] = flags[2] = flags[3] = 0; }
-};
 
 struct CTAPReportData {
     CCTAP* ctap = nullptr;                                             // 0 (not owned)
