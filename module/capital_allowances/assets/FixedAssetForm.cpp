@@ -216,7 +216,7 @@ void ExpensiveCarDefault() {
 long ExitPurchaseDate(int, int) {
     if (Purchase() == 0) return 0;
     long result = 0;
-    if (g_Adding && Purchase() > g_TodayDate) {
+    if (g_Adding && g_TodayDate > 0 && Purchase() > g_TodayDate) {
         wp_display("Purchase date cannot be after today");
         result = kPurchaseDate;
     }
@@ -232,7 +232,7 @@ long ExitDisposalDate(int, int) {
         wp_display("Disposal cannot be before purchase");
         return kDisposalDate;
     }
-    if (d > g_TodayDate) {
+    if (g_TodayDate > 0 && d > g_TodayDate) {
         wp_display("Date of disposal cannot be after today");
         return kDisposalDate;
     }

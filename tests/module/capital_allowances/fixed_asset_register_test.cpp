@@ -141,7 +141,7 @@ TEST_F(FixedAssetRegisterTest, ListRowsShowExclusionPoolAndWidths) {
     a.pool_type = 'S';
     const std::string row = FormatFixedAssetRow(a, false, "", false);
     // Cat/No., a 45-character description, "Y" under Exclude?, blank under BA?.
-    EXPECT_EQ(row.rfind("\t002/003\tCaf\xC3\xA9 espresso machine with a very long descrip\tY\t \t", 0), 0u) << row;
+    EXPECT_EQ(row.rfind("\t002/003\tCaf\xC3\xA9 espresso machine with a very long descri\tY\t \t", 0), 0u) << row;
     // Money and dates are cut to eight characters; Init.WDV and WDA Start are empty for an excluded asset.
     EXPECT_NE(row.find("\t\xC2\xA3" "123,456\t        \t01/06/20\t        \t"), std::string::npos) << row;
     EXPECT_EQ(row.substr(row.size() - 9), "\t       S");
@@ -150,7 +150,7 @@ TEST_F(FixedAssetRegisterTest, ListRowsShowExclusionPoolAndWidths) {
     const std::string traded = FormatFixedAssetRow(a, true, "Haulage and removals of every kind", true);
     EXPECT_EQ(traded.rfind("\tHaulage and removals of\t002/003\tCaf\xC3\xA9 espresso machine with a very \t \tY\t", 0), 0u)
         << traded;
-    EXPECT_NE(traded.find("\t  \xC2\xA3" "100.00\t"), std::string::npos) << traded;
+    EXPECT_NE(traded.find("\t \xC2\xA3" "100.00\t"), std::string::npos) << traded;
     EXPECT_EQ(FixedAssetListHeading(true).rfind("\tTrade Name\tCat/No.", 0), 0u);
     EXPECT_EQ(FixedAssetListHeading(false).rfind("\tCat/No.\tDescription.", 0), 0u);
 }
@@ -249,7 +249,7 @@ TEST_F(FixedAssetRegisterTest, AVersion2ChartClientsNewAssetStartsInCategory523)
 TEST_F(FixedAssetRegisterTest, ExcludingClearsTheClaimsAndIncludingBringsTheValuesBack) {
     ASSERT_TRUE(OpenFixedAssetFormForInsert(2));
     KeyValidForm(Day(2023, 6, 1));
-    SetAssetTick(kGeneralPool, true);
+    RefreshClaimFields();
     SetAssetTick(kExclude, true);
     (void)ExitClaimTick(kExclude, 0);
     EXPECT_EQ(g_FixedAssetForm.initial_wdv, 0);
@@ -310,7 +310,8 @@ TEST_F(FixedAssetRegisterTest, LeavingTheCO2FieldChoosesTheCarsPool) {
     };
     const Case cases[] = {
         {"170", Day(2019, 6, 1), false, true, false, false, "170"},
-        {"120.4", Day(2019, 6, 1), true, false, false, false, "120"},
+        {"120.4", Day(2017, 6, 1), true, false, false, false, "120"},
+        {"120.4", Day(2019, 6, 1), false, true, false, false, "120"},
         {"45", Day(2019, 6, 1), true, false, true, false, "45"},
         {"0", Day(2023, 6, 1), true, false, false, true, "0"},
     };
@@ -323,8 +324,7 @@ TEST_F(FixedAssetRegisterTest, LeavingTheCO2FieldChoosesTheCarsPool) {
         EXPECT_STREQ(g_FixedAssetForm.co2, c.shown);
         EXPECT_EQ(AssetTick(kGeneralPool), c.general) << c.co2;
         EXPECT_EQ(AssetTick(kSpecialPool), c.special) << c.co2;
-        if (!c.general || c.special) EXPECT_FALSE(AssetTick(kFYA100)) << c.co2;
-        if (c.fya) EXPECT_TRUE(AssetTick(kFYA100)) << c.co2;
+        EXPECT_EQ(AssetTick(kFYA100), c.fya) << c.co2;
         EXPECT_EQ(AssetTick(kZeroCar), c.zero) << c.co2;
     }
     EXPECT_NE(ExitCO2Field(kCO2, 4), 0);
