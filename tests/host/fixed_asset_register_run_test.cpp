@@ -20,10 +20,16 @@ using namespace ctaxtest;
 
 class FixedAssetRegisterRunTest : public DataFolderTest {
 protected:
+    // Runs the script; the run's transcript goes to `transcript_`.
     Result Run(const std::string& name, const std::string& script) {
         const fs::path file = Write(name, script);
-        return Ctax("run " + Q(dir_) + " --client BRIDGE02 --script " + Q(file));
+        const fs::path transcript = dir_ / (name + ".transcript");
+        const Result r = Ctax("run " + Q(dir_) + " --client BRIDGE02 --script " + Q(file) + " --transcript " +
+                              Q(transcript));
+        transcript_ = Slurp(transcript);
+        return r;
     }
+    std::string transcript_;
     std::string ComputeText() {
         const Result r = Ctax("compute " + Q(dir_) + " --client BRIDGE02 --json");
         EXPECT_EQ(r.code, 0) << r.err;
@@ -66,8 +72,9 @@ TEST_F(FixedAssetRegisterRunTest, BadInputKeepsTheFormOpenAndStoresNothing) {
                           Case{"Lathe", "31/05/2023", "Disposal cannot be before purchase"}}) {
         const Result r = Run("bad.txt", AddAsset(c.description, c.disposal) + "leave\n");
         EXPECT_NE(r.code, 0) << c.message;
-        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << r.err << r.out;
-        EXPECT_NE((r.err + r.out).find("bad.txt:"), std::string::npos) << r.err << r.out;
+        // The form stays open with its message: the script stops at the line after the confirmation.
+        EXPECT_NE(transcript_.find(std::string("status: ") + c.message), std::string::npos) << transcript_;
+        EXPECT_NE((r.err + r.out).find("form \"Assets\" is waiting"), std::string::npos) << r.err << r.out;
         EXPECT_EQ(ComputeText(), before) << c.message;
     }
 }
