@@ -307,6 +307,14 @@ long ExitWDAStart(int, int) {
 
 fpg_FORM g_FixedAssetFormTable{"3728", 3728, g_Fields, kFields, &Validate};
 
+void ResetFixedAssetFormState() {
+    g_FixedAssetForm = FixedAssetFormValues{};
+    g_Adding = false;
+    g_LegislationType = 0;
+    g_SavedInitialWDV = 0;
+    g_SavedWDAStart = 0;
+}
+
 bool AssetTick(int field) {
     return field > 0 && field <= kFields && g_FixedAssetForm.ticks[field][0] == 'Y';
 }

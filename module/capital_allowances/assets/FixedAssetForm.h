@@ -42,6 +42,9 @@ struct FixedAssetFormValues {
 extern FixedAssetFormValues g_FixedAssetForm;
 extern fpg_FORM g_FixedAssetFormTable;
 
+// The form's values and state back to their start (a session's end).
+void ResetFixedAssetFormState();
+
 // Whether a tick field shows "Y"; sets a tick's text.
 bool AssetTick(int field);
 void SetAssetTick(int field, bool on);
