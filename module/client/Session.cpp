@@ -12,6 +12,7 @@
 #include "bustax/paths.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "capital_allowances/assets/AssetPeriodUI.h"
+#include "capital_allowances/assets/FixedAssetForm.h"
 #include "capital_allowances/files/AssetRecords.h"
 #include "capital_allowances/pools/AssetCTAPValues.h"
 #include "capital_allowances/pools/AssetPoolsCalculation.h"
@@ -131,6 +132,7 @@ void CTaxSession::End() {
     g_PoolsRecalculated = 0;
     g_AssetPeriodRecord = ASSET_PERIOD_DATA{};
     ResetAssetPeriodScreenState();
+    ResetFixedAssetFormState();
     g_LockedPeriodId = 0;
     g_AccountsPostingsWritten = 0;
     g_AutoDisallowedList.clear();

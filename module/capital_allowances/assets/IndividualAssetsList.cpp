@@ -37,8 +37,21 @@ std::size_t Characters(const std::string& text) {
     return n;
 }
 
-// The text cut to `width` characters and padded with blanks to it, on the left (right-aligned) or on the right.
-std::string Fit(const std::string& text, std::size_t width, bool leftAligned) {
+std::string Flag(char c) { return std::string(1, c == '\0' ? ' ' : c); }
+
+double SumAdditions(const CAssetPeriod& p) {
+    return p.GetAdd_ctap1() + p.GetAdd_ctap2() + p.GetAdd_ctap3() + p.GetAdd_ctap4();
+}
+
+int CTAPsOfPeriod() {
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    if (period == nullptr || period->GetCTAPCollection() == nullptr) return 1;
+    return period->GetCTAPCollection()->GetNumberOfCTAPs();
+}
+
+}  // namespace
+
+std::string AssetListCell(const std::string& text, std::size_t width, bool leftAligned) {
     std::string cut;
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -55,20 +68,6 @@ std::string Fit(const std::string& text, std::size_t width, bool leftAligned) {
     const std::string pad(width - Characters(cut), ' ');
     return leftAligned ? cut + pad : pad + cut;
 }
-
-std::string Flag(char c) { return std::string(1, c == '\0' ? ' ' : c); }
-
-double SumAdditions(const CAssetPeriod& p) {
-    return p.GetAdd_ctap1() + p.GetAdd_ctap2() + p.GetAdd_ctap3() + p.GetAdd_ctap4();
-}
-
-int CTAPsOfPeriod() {
-    const CAccountPeriod* period = g_CTaxCurrency.account_period;
-    if (period == nullptr || period->GetCTAPCollection() == nullptr) return 1;
-    return period->GetCTAPCollection()->GetNumberOfCTAPs();
-}
-
-}  // namespace
 
 std::string AssetTradeName(std::uint32_t tradeId) {
     Orba::Tax::DAL::Wrappers::CMultipleTrade trade;
@@ -114,12 +113,12 @@ std::string FormatAssetListRow(const CAssetPeriod& p, const CAsset& asset, bool 
     char group[16];
     std::snprintf(group, sizeof group, "%3.3ld", static_cast<long>(asset.GetGroup()));
     std::string row;
-    if (multipleTrades) row += "\t" + Fit(tradeName, 20, true);
-    row += "\t" + std::string(group) + "/" + Fit(asset.GetDesc1(), multipleTrades ? 30 : 50, true);
-    row += "\t" + Fit(AssetListMoney(wdv), 8, false);
-    row += "\t" + Fit(AssetListAdditionCode(p), 3, false);
+    if (multipleTrades) row += "\t" + AssetListCell(tradeName, 20, true);
+    row += "\t" + std::string(group) + "/" + AssetListCell(asset.GetDesc1(), multipleTrades ? 30 : 50, true);
+    row += "\t" + AssetListCell(AssetListMoney(wdv), 8, false);
+    row += "\t" + AssetListCell(AssetListAdditionCode(p), 3, false);
     for (const double amount : {disposal, aia, p.GetWda(), balancing, carried})
-        row += "\t" + Fit(AssetListMoney(amount), 8, false);
+        row += "\t" + AssetListCell(AssetListMoney(amount), 8, false);
     row += "\t" + Flag(p.GetAppliesAtTenPercent());
     row += "\t" + Flag(p.GetTrans_to_pool());
     return row;

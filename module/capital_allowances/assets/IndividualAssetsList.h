@@ -3,6 +3,7 @@
 // has a record of the period in dvar3101.kql and is neither excluded from allowances nor pooled; choosing a row
 // opens the asset period screen on it. Both asset files must be open.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ class CAccountPeriod;
 // Runs the list until it is closed; "No Assets Registered" (titled "Warning") when the period has no row.
 void MaintainIndividualAssets();
 
+// The text cut to `width` characters (not bytes, never inside a character) and padded with blanks to it, on the
+// left (right-aligned) or on the right.
+std::string AssetListCell(const std::string& text, std::size_t width, bool leftAligned);
 // The name of a trade of the loaded client; empty when it has none of that id.
 std::string AssetTradeName(std::uint32_t tradeId);
 // The heading line and the column count of the list: eleven columns for a client with one trade, twelve (with the

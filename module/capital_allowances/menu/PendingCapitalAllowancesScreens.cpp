@@ -9,6 +9,5 @@ void ShowNotAvailable() { wp_display("This function is not available in this ver
 
 }  // namespace
 
-void RunFixedAssetMaintenance() { ShowNotAvailable(); }
 void OpenMaintainAssetPools(G_CURRENCY*) { ShowNotAvailable(); }
 void EditAssetAIALimits() { ShowNotAvailable(); }

@@ -25,6 +25,10 @@ public:
     // the printed capital allowances mark a transitional basis period that ends after it.
     static constexpr std::int32_t TransDate = taxdata::DayNumber(1997, 4, 5);
     static constexpr std::int32_t IT100FYAEnd = taxdata::DayNumber(2004, 3, 31);  // 100% FYA on ICT
+    // Small enterprises' 100% FYA on information and communication technology, from this day to IT100FYAEnd.
+    static constexpr std::int32_t StartDate = taxdata::DayNumber(2000, 4, 1);
+    // The 100% FYA on energy-saving plant for businesses of every size.
+    static constexpr std::int32_t LgeCoStartDate = taxdata::DayNumber(2001, 4, 1);
     // Advance corporation tax: the cut-off day itself still falls under the ACT rules.
     static constexpr std::int32_t ACTCutOffDate = taxdata::DayNumber(1999, 4, 5);
     static constexpr std::int32_t ShadowACTStartDate = taxdata::DayNumber(1999, 4, 6);

@@ -1,0 +1,81 @@
+#pragma once
+// The asset form "3728" of the fixed asset register: one asset's standing data keyed in adding or changing mode,
+// loaded from and stored into `ass_rec`, with its final validation and the rules of its allowance-claim ticks and
+// car details (which ticks apply, which clear or force others, how a car's CO2 emissions choose its pool).
+
+#include <cstdint>
+#include <string>
+
+#include "forms/oldforms.h"
+
+namespace fixedassetform {
+// Field numbers (positions from 1).
+inline constexpr int kTitle = 1, kCategory = 2, kCategoryText = 3, kNumber = 4, kDesc1 = 5, kDesc2 = 6, kPrice = 7,
+                     kInitialWDV = 8, kPurchaseDate = 9, kWDAStart = 10, kDisposalDate = 11, kSupplementary = 12,
+                     kProceeds = 13, kGeneralPool = 14, kExpensiveCar = 15, kExclude = 16, kNoFYA = 17,
+                     kFYA100 = 18, kLeased = 19, kEnviron = 20, kSpecialPool = 21, kNoAIA = 22, kMakeModel = 23,
+                     kFuel = 24, kCO2 = 25, kCarRulesOff = 26, kZeroGoodsVehicle = 27, kEnterpriseZone = 28,
+                     kChargePoint = 29, kResearch = 30, kZeroCar = 31;
+inline constexpr int kFields = 31;
+}  // namespace fixedassetform
+
+// What the form's fields hold. Texts are bounded and zero-ended.
+struct FixedAssetFormValues {
+    char title[74];
+    long category;
+    char category_text[31];
+    long number;
+    char desc1[51];
+    char desc2[51];
+    double price;
+    double initial_wdv;
+    long purchase_date;
+    long wda_start;
+    long disposal_date;
+    double supplementary;
+    double proceeds;
+    char make_model[128];
+    char fuel[31];
+    char co2[12];
+    char ticks[32][2];  // by field number: "Y" ticked
+};
+extern FixedAssetFormValues g_FixedAssetForm;
+extern fpg_FORM g_FixedAssetFormTable;
+
+// The form's values and state back to their start (a session's end).
+void ResetFixedAssetFormState();
+
+// Whether a tick field shows "Y"; sets a tick's text.
+bool AssetTick(int field);
+void SetAssetTick(int field, bool on);
+
+// The legislation type of an asset: 2 a company's car under the CO2 rules (bought from 1 April 2009, car rules
+// applying), 1 the same for any other business; 3 a company's, 4 another business's motor-group asset whose car
+// rules do not apply; 0 otherwise.
+int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool motorGroup,
+                              std::uint32_t additionalFlags);
+// Whether a category is one of motor vehicles: its description names a car or motor vehicle.
+bool IsMotorAssetCategory(long category);
+
+// Opening the form: adding mode with the default category (523 for a version-2 chart client when 0), or changing
+// mode on the asset in `ass_rec`. False when the form could not be opened.
+[[nodiscard]] bool OpenFixedAssetFormForInsert(long defaultCategory);
+[[nodiscard]] bool OpenFixedAssetFormForChange();
+void CloseFixedAssetForm();
+// `ass_rec` from the form.
+void StoreFormInAsset();
+
+// The form's final validation: 0, or the field number to go back to (its message shown).
+long ValidateAssetForm();
+
+// The claim rules.
+void RefreshClaimFields();
+void ApplyLegislationType();
+// The CO2 field's exit with a reason: 0 accepted, else the field number (the cursor stays).
+long ExitCO2Field(int field, int reason);
+// Exits of the claim ticks by field number.
+long ExitClaimTick(int field, int reason);
+// The CO2 text read as a number with `unknown` standing for a value not known (-1): false when it is no number.
+bool CO2TextValue(const char* text, const char* unknown, double* value);
+// A CO2 value as the field shows it: a whole number when it is one, "Unknown" when negative.
+std::string CO2EmissionToString(double co2);
