@@ -10,5 +10,3 @@ void ShowNotAvailable() { wp_display("This function is not available in this ver
 }  // namespace
 
 void RunFixedAssetMaintenance() { ShowNotAvailable(); }
-void OpenMaintainAssetPools(G_CURRENCY*) { ShowNotAvailable(); }
-void EditAssetAIALimits() { ShowNotAvailable(); }
