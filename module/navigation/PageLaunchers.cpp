@@ -152,7 +152,12 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& ShellLaunch
              (void)RunCapitalAllowancesMenuOption(static_cast<int>(Arg(l, 0)));  // the option reported its failures
              return 1L;
          }},
-        {"EditAssetAIALimits", [](const PageLaunch&) { EditAssetAIALimits(); return 1L; }},
+        // The AIA limits run as option 5, under the client's lock: when the lock is refused nothing opens.
+        {"EditAssetAIALimits",
+         [](const PageLaunch&) {
+             (void)RunCapitalAllowancesMenuOption(kAIALimitsOption);  // the option reported its failures
+             return 1L;
+         }},
         // (CTAP)
         {"JumpCapitalAssetsForCTAP",
          [](const PageLaunch& l) {

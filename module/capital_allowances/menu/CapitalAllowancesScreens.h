@@ -9,5 +9,6 @@
 void RunFixedAssetMaintenance();
 // The asset pools screen of the client record's period and trade.
 void OpenMaintainAssetPools(G_CURRENCY* client);
-// The annual investment allowance limits of the loaded period.
+// The annual investment allowance limits of the loaded period, one dialog a CTAP. Without write access the dialogs
+// show and nothing is stored.
 void EditAssetAIALimits();

@@ -1,4 +1,5 @@
 list(APPEND CTAX_MODULE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AssetAIALimits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AssetPoolsDialogUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowancesMenu.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowancesOptions.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PendingCapitalAllowancesScreens.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CapitalAllowancesOptions.cpp)

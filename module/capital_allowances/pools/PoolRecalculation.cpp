@@ -51,19 +51,6 @@ int CTAPCount(G_CURRENCY* client) {
     return n;
 }
 
-// The previous accounting period's id and its number of CTAPs; false without one.
-bool PreviousPeriod(const G_CURRENCY* client, std::uint32_t* id, int* ctaps) {
-    const std::int32_t previous = AccountPeriodHelper().GetPeriodNumber(client, 0, false);
-    if (previous == -1 || previous == 0) return false;
-    const long end = client->period_no_end.GetDay() != 0
-                         ? client->period_no_end.GetDay()
-                         : CDatesDataAccess::GetPeriodEndDate(previous);
-    const long start = CDatesDataAccess::GetPeriodStart(client->client_ref, end);
-    *id = static_cast<std::uint32_t>(previous);
-    *ctaps = start != 0 && end >= start ? GetNumberOfCTAPs(client->client_ref, start, end) : 1;
-    return true;
-}
-
 bool IsUnattendedAgent() { return ua::Agent().RunsUnattended(); }
 
 void ResetEnvironmentallyBeneficialFlags(G_CURRENCY* client) {
@@ -167,6 +154,19 @@ bool Same(double a, double b) { return kqdoubcmp(a, b) == 0; }
 
 }  // namespace
 
+bool PreviousAccountingPeriod(const G_CURRENCY* client, std::uint32_t* id, int* ctaps) {
+    const std::int32_t previous = AccountPeriodHelper().GetPeriodNumber(client, 0, false);
+    if (previous == -1 || previous == 0) return false;
+    const long end = client->period_no_end.GetDay() != 0
+                         ? client->period_no_end.GetDay()
+                         : CDatesDataAccess::GetPeriodEndDate(previous);
+    const long start = CDatesDataAccess::GetPeriodStart(client->client_ref, end);
+    *id = static_cast<std::uint32_t>(previous);
+    *ctaps = start != 0 && end >= start ? GetNumberOfCTAPs(client->client_ref, start, end) : 1;
+    return true;
+}
+
+
 // ---- Brought-forward forms ----
 
 CBroughtForwardFiguresDlg::CBroughtForwardFiguresDlg(long periodStart, bool merged, double generalValue,
@@ -251,7 +251,7 @@ bool TakePoolsBroughtForwardFromPreviousPeriod(std::int32_t trade, ap_data& gene
     G_CURRENCY* client = &g_CTaxCurrency;
     std::uint32_t previous = 0;
     int previousCTAPs = 0;
-    if (first == nullptr || !PreviousPeriod(client, &previous, &previousCTAPs)) return false;
+    if (first == nullptr || !PreviousAccountingPeriod(client, &previous, &previousCTAPs)) return false;
     double g = 0, m = 0, s = 0;
     bool result = false;
     if (previousCTAPs <= 4) {
@@ -659,7 +659,7 @@ void TradePoolsBroughtForward::ReadTradePoolsBroughtForward(std::vector<CPoolsBr
     const G_CURRENCY& record = g_CTaxCurrency;
     std::uint32_t previous = 0;
     int ctaps = 0;
-    if (!PreviousPeriod(&record, &previous, &ctaps)) return;
+    if (!PreviousAccountingPeriod(&record, &previous, &ctaps)) return;
     for (const CMultipleTrade& trade :
          CMultipleTrade::ReadTrades(client, record.period_start.GetDay(), record.period_end.GetDay())) {
         const CPeriodData data = GetPeriodData(client, previous, std::max(ctaps, 1), trade.GetMultipleTradeId(),

@@ -90,6 +90,8 @@ public:
 [[nodiscard]] bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& recorded,
                                          std::int32_t trade, bool interactive,
                                          const std::vector<CPoolsBroughtForward>& tradePools, bool poolsReady);
+// The previous accounting period's id and its number of CTAPs; false without one.
+bool PreviousAccountingPeriod(const G_CURRENCY* client, std::uint32_t* id, int* ctaps);
 // Makes sure the pools of the current period and trade were worked out, asking the person first. False when they
 // declined.
 bool EnsurePoolsCalculated(G_CURRENCY* client);

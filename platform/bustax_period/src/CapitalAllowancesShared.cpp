@@ -7,6 +7,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/HybridRateCalculation.h"
+#include "busobjects/AIALimitCalculation.h"
 #include "taxdata/CapitalAllowanceRates.h"
 #include "taxdata/LegislationDates.h"
 
@@ -335,4 +336,18 @@ std::string ReportStringGenerator::GenerateHybridRateCalculation(long start, lon
         from = to + 1;
     }
     return text + " = " + Percent(PoolHybridRate(start, end, poolType, businessType).CalculateHybridPercentage());
+}
+
+double CCapitalAllowancesShared::GetAIALimit(const G_CURRENCY* client, const ctap_datastruct* result) {
+    if (result == nullptr) return 0;
+    if (result->aia_limit_override == 1) return result->aia_limit;
+    const int businessType = client != nullptr ? static_cast<int>(client->business_type) : 8002;
+    return CAIALimitCalculation().GetAIALimit(businessType, result->ctap_start.GetDay(), result->ctap_end.GetDay());
+}
+
+double CCapitalAllowancesShared::CalculateSubTotal(const ap_data* pool) {
+    if (pool == nullptr) return 0;
+    const ap_data& p = *pool;
+    return p.wdv_bf + p.fromLLP + p.add + p.add_aia + p.add_fya + p.add_fya40 + p.add_fya100 - p.disp - p.aia - p.fya -
+           p.fya40 - p.fya100;
 }

@@ -25,6 +25,7 @@
 
 #include "busobjects/Assets.h"
 #include "sharedtypes/client.h"
+#include "sharedtypes/ctapdata.h"
 #include "sharedtypes/recordkeys.h"
 
 // Whether the accounting period from `start` to `end` reaches the enhanced allowances on energy-saving and
@@ -51,6 +52,13 @@ public:
 
     // The AIA claimed in CTAP `ctapNo` on the client's individually treated (not pooled, not excluded) assets of
     // the record's period; with `tradeNo` above 0 only the assets of that trade.
+    // The CTAP's AIA limit: the one the person confirmed when it differs from the statutory one, else the statutory
+    // limit of the CTAP's dates for the client's business type.
+    static double GetAIALimit(const G_CURRENCY* client, const ctap_datastruct* result);
+    // What a pool holds before its writing-down allowance and small-pool write-off: brought forward, the transfer
+    // from the long-life pool and every kind of addition, less the disposals and the AIA and first-year allowances.
+    static double CalculateSubTotal(const ap_data* pool);
+
     static double GetAIAClaimedForShortLifeAssets(const G_CURRENCY* client, int ctapNo, std::uint32_t tradeNo);
 
     static double GetRestrictedPooledAllowance(int kind, double pooled, const PMCO_INT_REF& client,
