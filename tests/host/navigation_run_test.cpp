@@ -41,19 +41,20 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
                                     "page 1\nexpect form Company Information\ncancel\n"
                                     "menu 19030\nexpect form Company Information\nok\n"
                                     "expect form Summary\nok\nexpect form Declaration\nok\n"
+                                    "expect form Claims for Capital Allowances\nok\n"
                                     "expect form Continue with Autopilot?\nok\nanswer yes\nleave\n",
                                     &code);
     EXPECT_EQ(code, 0) << t;
-    // Company information twice, the Summary and Declaration screens, then a status line for each unbuilt main page
-    // (4 to 18), then the continue screen.
+    // Company information twice, the Summary and Declaration screens, the claims for capital allowances (page 13),
+    // then a status line for each unbuilt main page (4 to 18), then the continue screen.
     const size_t continueAt = t.find("Continue with Autopilot?");
     ASSERT_NE(continueAt, std::string::npos) << t;
     size_t count = 0;
     for (size_t at = t.find("This function is not available in this version."); at != std::string::npos && at < continueAt;
          at = t.find("This function is not available in this version.", at + 1))
         ++count;
-    // Pages 4-8, 9, 63, 10-13, 17, 18: thirteen pages of the main return whose screens are not built.
-    EXPECT_EQ(count, 13u) << t;
+    // Pages 4-8, 9, 63, 10-12, 17, 18: twelve pages of the main return whose screens are not built.
+    EXPECT_EQ(count, 12u) << t;
     EXPECT_NE(t.find("Are you sure you want to quit the CTSA Autopilot"), std::string::npos) << t;
     // The Autopilot ended at the question: no supplementary page opened after it.
     EXPECT_EQ(t.find("This function is not available in this version.", continueAt), std::string::npos) << t;
