@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "capital_allowances/claims/ClaimsForCapitalAllowancesUI.h"
+#include "capital_allowances/claims/NonTradingFixedAssetsUI.h"
 #include "capital_allowances/menu/CapitalAllowancesOptions.h"
 #include "capital_allowances/menu/CapitalAllowancesScreens.h"
 #include "computation/ComputationCurrency.h"
@@ -43,6 +45,21 @@ long Arg(const PageLaunch& launch, size_t i) { return i < launch.args.size() ? l
 long NotAvailable() {
     wp_display(kNotAvailableText);
     return 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's screens that the claims pages open: the option list of the capital-allowance screens behind the
+// claims page's Edit button, and the group and consortium entry behind the losses page's Edit buttons.
+void InstallClaimsScreenHooks() {
+    static const bool installed = [] {
+        static_cast<void>(SetClaimsEditOptionList([] { RunClaimsEditOptionList(); }));
+        static_cast<void>(SetNonTradingFixedAssetsGroupEntry([] { RunGroupAndConsortiumEntry(nullptr, -1, false); }));
+        return true;
+    }();
+    static_cast<void>(installed);
 }
 
 }  // namespace
@@ -117,6 +134,25 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"EditScheduleDVForCTAP",
          [](const PageLaunch& l) { EditScheduleDVForCTAP(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        // (period id, period start, client number, CTAP, tab, start field): answers 1 whatever the person did
+        {"RunClaimsForCapitalAllowances",
+         [](const PageLaunch& l) {
+             InstallClaimsScreenHooks();
+             const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 2))};
+             return RunClaimsForCapitalAllowances(static_cast<std::int32_t>(Arg(l, 0)),
+                                                  static_cast<std::int32_t>(Arg(l, 1)), client,
+                                                  static_cast<CTAPNo>(Arg(l, 3)), static_cast<std::int32_t>(Arg(l, 4)),
+                                                  l.parent, static_cast<std::int32_t>(Arg(l, 5)))
+                        ? 1L
+                        : 0L;
+         }},
+        // (client number, period id, CTAP, start field)
+        {"NonTradingFixedAssetsDialog",
+         [](const PageLaunch& l) {
+             InstallClaimsScreenHooks();
+             static_cast<void>(RunNonTradingFixedAssetsPage(static_cast<CTAPNo>(Arg(l, 2)), Arg(l, 3)));
+             return 1L;
+         }},
         {"RunNonTradingFixedAssetsDialog",
          [](const PageLaunch& l) {
              RunNonTradingFixedAssetsDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1));

@@ -49,6 +49,15 @@ constexpr TreeItemDef kCapitalAllowancesRows[] = {
     {"Change annual investment allowance limit", 47, nullptr},
     {"", 0, nullptr},
 };
+constexpr TreeItemDef kClaimsEditRows[] = {
+    {"Maintain assets details", 9, nullptr},
+    {"Re-calculate individual assets (current period)", 10, nullptr},
+    {"Maintain individual assets (current period)", 11, nullptr},
+    {"Re-calculate assets pools (current period)", 12, nullptr},
+    {"Maintain asset pools (current period)", 13, nullptr},
+    {"Change annual investment allowance limit", 47, nullptr},
+    {"", 0, nullptr},
+};
 constexpr TreeItemDef kTradingProfitsRows[] = {
     {"Postings", 16, kPostingsRows},
     {"Capital Allowances", 15, kCapitalAllowancesRows},
@@ -334,6 +343,10 @@ void ShowTradingProfitsOptions() {
     // The trees reach the assets and the postings: the business objects hear that figures may have changed.
     CTaxBusinessObjectBroker::Event(6, c.client_ref, c.chart_code, c.period_id);
     KeepComputationCurrent();
+}
+void RunClaimsEditOptionList() {
+    KeepCurrentCTAPCode keep;
+    RunOptionTree(kClaimsEditRows);
 }
 void ShowInterestReceivedOptions() {
     RunOptionTree(kInterestReceivedRows);

@@ -31,6 +31,9 @@ void InsertTreeViewChildren(HTREEITEM parent, const TreeItemDef* rows, HWND tree
 // them) opens nothing.
 void OpenScreenForItemCode(long itemCode, HWND window);
 
+// The option list of the claims for capital allowances page's Edit button: the capital-allowance screens.
+void RunClaimsEditOptionList();
+
 // The option trees. Each runs the form until "Close" and then keeps the computation current.
 void ShowTradingProfitsOptions();
 void ShowInterestReceivedOptions();

@@ -43,20 +43,22 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
                                     "expect form Summary\nok\nexpect form Declaration\nok\n"
                                     "expect form Income\nok\nexpect form Deductions and Reliefs\nok\n"
                                     "expect form Tax Calculation\nok\n"
+                                    "expect form Claims for Capital Allowances\nok\n"
                                     "expect form Losses, Deficits and Excess Amounts\nok\n"
                                     "expect form Continue with Autopilot?\nok\nanswer yes\nleave\n",
                                     &code);
     EXPECT_EQ(code, 0) << t;
     // Company information twice, the Summary and Declaration screens, the income, deductions and tax calculation
-    // pages, then a status line for each unbuilt main page (4 to 18), the losses page (17), then the continue screen.
+    // pages, the claims for capital allowances (page 13), the losses page (17), a status line for each unbuilt main
+    // page (4 to 18), then the continue screen.
     const size_t continueAt = t.find("Continue with Autopilot?");
     ASSERT_NE(continueAt, std::string::npos) << t;
     size_t count = 0;
     for (size_t at = t.find("This function is not available in this version."); at != std::string::npos && at < continueAt;
          at = t.find("This function is not available in this version.", at + 1))
         ++count;
-    // Pages 4, 8, 9, 63, 10-13, 18: nine pages of the main return whose screens are not built.
-    EXPECT_EQ(count, 9u) << t;
+    // Pages 4, 8, 9, 63, 10-12, 18: eight pages of the main return whose screens are not built.
+    EXPECT_EQ(count, 8u) << t;
     EXPECT_NE(t.find("Are you sure you want to quit the CTSA Autopilot"), std::string::npos) << t;
     // The Autopilot ended at the question: no supplementary page opened after it.
     EXPECT_EQ(t.find("This function is not available in this version.", continueAt), std::string::npos) << t;

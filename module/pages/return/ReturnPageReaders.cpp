@@ -4,6 +4,7 @@
 #include <string>
 
 #include "busobjects/Declaration.h"
+#include "capital_allowances/files/NonTradingFixedAssetsDataAccess.h"
 #include "client/CTAPAccessors.h"
 #include "client/ClientRecord.h"
 #include "pages/framework/PageRecords.h"
@@ -11,49 +12,6 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
-
-namespace {
-
-constexpr const char* kIntangiblesSource = "NonTradingFixedAssetsDataAccess";
-constexpr std::uint16_t kIntangiblesRecordType = 234;
-
-// The losses record of the non-trading intangible fixed assets as the field table places it.
-struct NonTradingFixedAssetsRecord {
-    double gains;
-    double loss_bf;
-    double loss_bf_pre;
-    double loss_bf_post;
-    double utilised_against_gains;
-    double incurred_pre;
-    double incurred_post;
-    double utilised;
-    std::uint8_t utilised_entered;
-    double loss_cf;
-    double loss_cf_pre;
-    double loss_cf_post;
-    std::uint8_t loss_cf_split_entered;
-};
-
-NonTradingFixedAssetsRecord g_IntangiblesImage{};
-
-const FAC_ROW g_IntangiblesTable[] = {
-    {6933, 8, kFacNumber, &g_IntangiblesImage.gains},
-    {6934, 8, kFacNumber, &g_IntangiblesImage.loss_bf},
-    {6946, 8, kFacNumber, &g_IntangiblesImage.loss_bf_pre},
-    {6947, 8, kFacNumber, &g_IntangiblesImage.loss_bf_post},
-    {6945, 8, kFacNumber, &g_IntangiblesImage.utilised_against_gains},
-    {6950, 8, kFacNumber, &g_IntangiblesImage.incurred_pre},
-    {6951, 8, kFacNumber, &g_IntangiblesImage.incurred_post},
-    {6938, 8, kFacNumber, &g_IntangiblesImage.utilised},
-    {6939, 1, kFacNumber, &g_IntangiblesImage.utilised_entered},
-    {6935, 8, kFacNumber, &g_IntangiblesImage.loss_cf},
-    {6948, 8, kFacNumber, &g_IntangiblesImage.loss_cf_pre},
-    {6949, 8, kFacNumber, &g_IntangiblesImage.loss_cf_post},
-    {6952, 1, kFacNumber, &g_IntangiblesImage.loss_cf_split_entered},
-    {},
-};
-
-}  // namespace
 
 int ReadDeclaration(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -89,15 +47,9 @@ int ReadNorthernIreland(int /*code*/, bool /*force*/) { return 1; }
 int ReadNonTradingIntangibleFixedAssets(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
-    // A CTAP without the record has no figures.
-    ReadPageImage(kIntangiblesRecordType, code, g_IntangiblesTable, &g_IntangiblesImage, kIntangiblesSource);
-    NonTradingFixedAssetsRecord& w = g_IntangiblesImage;
-    // The split of the loss brought forward holds only under the reformed rules and only when it adds up;
-    // otherwise all of it arose before 1 April 2017.
-    if (GetLossesLegislationTypeForCTAP(code) == 0 || kqdoubcmp(w.loss_bf_pre + w.loss_bf_post, w.loss_bf) != 0) {
-        w.loss_bf_pre = w.loss_bf;
-        w.loss_bf_post = 0.0;
-    }
+    // A CTAP without the record has no figures; the data access checks the split of the loss brought forward.
+    NonTradingFixedAssetsDataAccess w(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+    static_cast<void>(w.Read());  // a missing record reads as no figures
     CT600NonTradingIntangibleFixedAssets& b = r->non_trading_intangible_fixed_assets;
     b.gains = w.gains;
     b.loss_bf = w.loss_bf;

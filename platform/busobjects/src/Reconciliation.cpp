@@ -4,6 +4,7 @@
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/LossesCalculation.h"
+#include "bustax/writeaccess.h"
 #include "figures.h"
 
 namespace {
@@ -62,6 +63,20 @@ CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t perio
                                                  busobjects::detail::TradeKey(client, periodId, ctapNo, tradeId), r,
                                                  kCount);
     if (populated_) FromRecord(r, f_);
+    double parts[2] = {0, 0};
+    if (busobjects::detail::ReadFigures(kReconciliationFYTaxCreditFile, kReconciliationFYTaxCreditRecordLength,
+                                        busobjects::detail::TradeKey(client, periodId, ctapNo, tradeId), parts, 2)) {
+        credit_pre_ = parts[0];
+        credit_post_ = parts[1];
+    }
+}
+
+bool CReconciliation::EnsurePersisted() {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the tax reconciliation", "Reconciliation", __LINE__);
+    const double parts[2] = {credit_pre_, credit_post_};
+    if (!Store(client_, period_, ctap_, f_, trade_)) return false;
+    return busobjects::detail::StoreFigures(kReconciliationFYTaxCreditFile, kReconciliationFYTaxCreditRecordLength,
+                                            busobjects::detail::TradeKey(client_, period_, ctap_, trade_), parts, 2);
 }
 
 double CReconciliation::GetAboveTheLineConditionalTaxCredit() const {

@@ -1,4 +1,7 @@
 #include "taxdata/LegislationDates.h"
+#include "taxdata/TaxRateTable.h"
+
+#include <cmath>
 
 #include <string>
 
@@ -125,6 +128,14 @@ std::int32_t g_largeCompanyRAndDCutoff = taxdata::DayNumber(2002, 4, 1);
 }  // namespace
 std::int32_t CDatesDEvu::CutoffDate() { return g_largeCompanyRAndDCutoff; }
 void CDatesDEvu::SetCutoffDate(std::int32_t day) { g_largeCompanyRAndDCutoff = day; }
+
+double CBusinessTaxLegislation::GetCapAllowFirstYearTaxCreditPercentage(std::int32_t from, std::int32_t /*to*/) {
+    if (from < CBusinessTaxLegislationDates::GetDate(128)) return 19.0;
+    const taxdata::TaxRateRow* row = taxdata::FindTaxRateRow(from);
+    const double mainRate = row != nullptr ? row->main_rate : 19.0;
+    // Up to the next hundredth; the tolerance keeps an exact hundredth (18 x 2/3 = 12.00) where it is.
+    return std::ceil(mainRate * 2.0 / 3.0 * 100.0 - 1e-7) / 100.0;
+}
 
 bool CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(std::int32_t start) {
     return start != 0 && start >= CBusinessTaxLegislationDates::GetDate(117);

@@ -13,6 +13,7 @@ struct LegislationValue {
 
 // Every numbered legislation value. docs/legislation-dates.md gives each one's meaning.
 constexpr LegislationValue kLegislationValues[] = {
+    {11, 250000.0},   // first-year tax credit: the most a CTAP's credit may be
     {13, 1500000.0},  // quarterly instalment payments: profits threshold of a large company
 };
 

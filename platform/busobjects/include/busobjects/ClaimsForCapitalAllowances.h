@@ -17,14 +17,19 @@
 //   132 non-trading electric charge-point allowances | 140 non-trading electric charge-point charges
 //   148 non-trading zero-emission cars allowances    | 156 non-trading zero-emission cars charges
 //   164 u8 1 when the other allowances (box 115 of the old return) include flat conversion allowances
-//   165 11 bytes reserved (0)
+//   165 u8 1 when the designated environmentally friendly expenditure (box 119 of the old return) includes enhanced
+//       capital allowances for designated energy-saving investments
+//   166 10 bytes reserved (0)
 //   key 0 = {client, period id, CTAP number}, unique.
 // A missing file or record reads as zeros and the object is not populated.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "busobjects/CountedPtr.h"
 #include "sharedtypes/recordkeys.h"
+#include "taxdata/BusinessObjects.h"
 
 inline constexpr const char* kClaimsForCapitalAllowancesFile = "boclaims.kql";
 inline constexpr int kClaimsForCapitalAllowancesRecordLength = 176;
@@ -50,6 +55,7 @@ struct CapitalAllowanceClaimFigures {
     double NonTradingZeroEmissionsCarsCA = 0;
     double NonTradingZeroEmissionsCarsBC = 0;
     bool Box115IncludesFlatConversionAllowance = false;
+    bool Box119IncludesEnhancedCapitalAllowances = false;
 };
 
 class CClaimsForCapitalAllowances {
@@ -102,15 +108,80 @@ public:
                f_.NonTradingZeroEmissionsGoodsVehiclesBC;
     }
 
+    bool GetBox119IncludesEnhancedCapitalAllowances() const { return f_.Box119IncludesEnhancedCapitalAllowances; }
+
+    // The setters of the claims pages.
+    void SetBusinessPremisesRenovationCA(double v) { renovation_ca_ = v; }
+    double GetBusinessPremisesRenovationCA() const { return renovation_ca_; }
+    void SetBusinessPremisesRenovationBC(double v) { f_.BusinessPremisesRenovationBC = v; }
+    void SetNonTradingAnnualInvestmentAllowance(double v) { f_.NonTradingAnnualInvestmentAllowance = v; }
+    void SetUKLandAndBuildingsCA(double v) { f_.UKLandAndBuildingsCA = v; }
+    void SetUKLandAndBuildingsBC(double v) { f_.UKLandAndBuildingsBC = v; }
+    void SetNonTradingStructuresAndBuildingsAllowance(double v) { f_.StructuresAndBuildingsAllowances = v; }
+    void SetNonTradingElectricChargePointsAllowance(double v) { f_.ElectricChargePointsAllowances = v; }
+    void SetNonTradingElectricChargePointsCharges(double v) { f_.ElectricChargePointsCharges = v; }
+    void SetNonTradingBusinessPremisesRenovationCA(double v) { f_.NonTradingBusinessPremisesRenovationCA = v; }
+    void SetNonTradingBusinessPremisesRenovationBC(double v) { f_.NonTradingBusinessPremisesRenovationBC = v; }
+    void SetForPurposesOfManagementOfBusinessCA(double v) { f_.BusinessManagementCapitalAllowances = v; }
+    void SetForPurposesOfManagementOfBusinessBC(double v) { f_.BusinessManagementBalancingCharges = v; }
+    void SetOtherNonTradingCapitalAllowancesAndChargesCA(double v) { f_.OtherNonTradingCapitalAllowances = v; }
+    void SetOtherNonTradingCapitalAllowancesAndChargesBC(double v) { f_.OtherNonTradingBalancingCharges = v; }
+    void SetNonTradingEnterpriseZonesCA(double v) { f_.NonTradingEnterpriseZonesCA = v; }
+    void SetNonTradingEnterpriseZonesBC(double v) { f_.NonTradingEnterpriseZonesBC = v; }
+    void SetNonTradingZeroEmissionsGoodsVehiclesCA(double v) { f_.NonTradingZeroEmissionsGoodsVehiclesCA = v; }
+    void SetNonTradingZeroEmissionsGoodsVehiclesBC(double v) { f_.NonTradingZeroEmissionsGoodsVehiclesBC = v; }
+    void SetNonTradingZeroEmissionsCarsCA(double v) { f_.NonTradingZeroEmissionsCarsCA = v; }
+    void SetNonTradingZeroEmissionsCarsBC(double v) { f_.NonTradingZeroEmissionsCarsBC = v; }
+    void SetBox115IncludesFlatConversionAllowance(bool v) { f_.Box115IncludesFlatConversionAllowance = v; }
+    void SetBox119IncludesEnhancedCapitalAllowances(bool v) { f_.Box119IncludesEnhancedCapitalAllowances = v; }
+
+    const CapitalAllowanceClaimFigures& Figures() const { return f_; }
+    // True when any figure or flag is set.
+    bool HasFigures() const;
+
     // Stores figures for the client, period and CTAP (insert or replace), creating the file when needed.
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                       const CapitalAllowanceClaimFigures& figures);
 
 private:
+    friend class CClaimsForCapitalAllowancesCollection;
     CapitalAllowanceClaimFigures f_;
+    // The trade's renovation allowance as the buildings-allowances module gives it: shown and kept while a page
+    // runs, never stored here (the module keeps it).
+    double renovation_ca_ = 0;
     bool populated_ = false;
 };
 
-// The broker's accessor of the claims.
+// The claims of every CTAP (1 to 4) of one accounting period. A page edits a `Clone` and, when the user confirms,
+// `Copy`s it into a fresh collection from the broker and stores it with `EnsurePersisted`.
+class CClaimsForCapitalAllowancesCollection : public CBusinessObjectBase {
+public:
+    CClaimsForCapitalAllowancesCollection(const PMCO_INT_REF& client, std::uint32_t periodId);
+
+    // The claims object of CTAP number 1 to 4 (out-of-range numbers answer CTAP 1's).
+    CClaimsForCapitalAllowances& Get(int ctapNo);
+    const CClaimsForCapitalAllowances& Get(int ctapNo) const;
+
+    counted_ptr<CClaimsForCapitalAllowancesCollection> Clone() const;
+    // Takes every CTAP's figures of `other` (the same client and period).
+    void Copy(const CClaimsForCapitalAllowancesCollection& other);
+
+    // The boxes 750 and 755 over the period's CTAPs: the other non-trading allowances and charges.
+    double GetTotalNonTradingChargesAndAllowancesCA() const;
+    double GetTotalNonTradingChargesAndAllowancesBC() const;
+
+    // Stores every CTAP that was stored before or now holds a figure. Nothing is stored without write access
+    // (reported); false when a store failed.
+    [[nodiscard]] bool EnsurePersisted() override;
+
+private:
+    PMCO_INT_REF client_;
+    std::uint32_t period_id_;
+    std::array<CClaimsForCapitalAllowances, 4> claims_;
+};
+
+// The broker's accessors of the claims: one CTAP's, and the collection of the period.
 CClaimsForCapitalAllowances GetClaimsForCapitalAllowances(const PMCO_INT_REF& client, std::uint32_t periodId,
                                                           int ctapNo);
+counted_ptr<CClaimsForCapitalAllowancesCollection> GetClaimsForCapitalAllowancesCollection(const PMCO_INT_REF& client,
+                                                                                           std::uint32_t periodId);

@@ -17,17 +17,24 @@
 //   344 capital-allowances tax credit
 //   key 0 = {client, period id, CTAP number, trade id}, unique.
 // A missing file or record reads as zeros and the object is not populated.
+// The parts of the capital-allowances tax credit before and from 1 April 2018 are kept beside it in borecfyc.kql
+// (32-byte records: the same 16-byte key, then the part before and the part from that date as doubles).
 // The conditional above-the-line tax credit is not kept here: it is the CTAP's above-the-line credit object's
 // conditional payable tax credit (boatlrep.kql), which the company's reconciliation answers.
 #pragma once
 
 #include <cstdint>
 
+#include <memory>
+
 #include "busobjects/CountedPtr.h"
+#include "taxdata/BusinessObjects.h"
 #include "sharedtypes/recordkeys.h"
 
 inline constexpr const char* kReconciliationFile = "boreconc.kql";
 inline constexpr int kReconciliationRecordLength = 352;
+inline constexpr const char* kReconciliationFYTaxCreditFile = "borecfyc.kql";
+inline constexpr int kReconciliationFYTaxCreditRecordLength = 32;
 
 // The creative sectors whose credits the reconciliation keeps, in its order.
 enum class CreativeSector : int {
@@ -59,7 +66,7 @@ struct ReconciliationFigures {
     double CapAllowTaxCredit = 0;
 };
 
-class CReconciliation {
+class CReconciliation : public CBusinessObjectBase {
 public:
     // Reads the reconciliation of the client, period and CTAP number: the company's own (trade 0) or one trade's.
     CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, std::uint32_t tradeId = 0);
@@ -95,6 +102,20 @@ public:
     // each call. The credit is the company's: a trade's reconciliation answers 0.
     double GetAboveTheLineConditionalTaxCredit() const;
     double GetCapAllowTaxCredit() const { return f_.CapAllowTaxCredit; }
+    double GetCapAllowTaxCreditPre() const { return credit_pre_; }
+    double GetCapAllowTaxCreditPost() const { return credit_post_; }
+    void SetCapAllowTaxCreditPre(double v) { credit_pre_ = v; }
+    void SetCapAllowTaxCreditPost(double v) { credit_post_ = v; }
+
+    counted_ptr<CReconciliation> Clone() const { return std::make_shared<CReconciliation>(*this); }
+    // Takes the figures of `other` (the same client, period, CTAP and trade).
+    void Copy(const CReconciliation& other) {
+        f_ = other.f_;
+        credit_pre_ = other.credit_pre_;
+        credit_post_ = other.credit_post_;
+    }
+    // Stores the object and its credit parts; nothing without write access (reported). True when stored.
+    [[nodiscard]] bool EnsurePersisted() override;
     // The losses the CTAP's tax credits stand for: the loss surrendered for a tax credit, the tax adjustment, the loss
     // behind the land-remediation credits (Schedule D Case I and Schedule A) and the loss behind the first-year
     // capital-allowances credit.
@@ -124,6 +145,8 @@ private:
     int ctap_;
     std::uint32_t trade_;
     ReconciliationFigures f_;
+    double credit_pre_ = 0;
+    double credit_post_ = 0;
     bool populated_ = false;
 };
 

@@ -93,6 +93,10 @@ public:
     // start). With the previous period unknown (`previousPeriodStart` 0 or not before `periodStart`) it is taken
     // as the longest a CTAP can be, a year, so that it counts as wholly after the reform only when it must be.
     static int GetLossesLegislationTypeOfPreviousCTAP(std::int32_t periodStart, std::int32_t previousPeriodStart);
+    // The percentage of the first-year tax credit for a window of days from `from` to `to`: 19 for a window starting
+    // before legislation date 128, from it two-thirds of the main rate in force on `from`, rounded up to two
+    // decimals (12.67 at a main rate of 19%).
+    static double GetCapAllowFirstYearTaxCreditPercentage(std::int32_t from, std::int32_t to);
     // True when a CTAP starting on `start` files the version-3 return (legislation date 117).
     static bool GetIsUsingPostApril2015CT600(std::int32_t start);
     static bool IsLeapYear(int year) { return taxdata::IsLeapYear(year); }
