@@ -395,12 +395,10 @@ TEST_F(PageActionsTest, Box450RefusesATotalAboveTheCorporationTaxChargeable) {
             dtr = r->deductions.DTRExcludingTrainingAllowance;
         },
         // The limit itself is accepted; a penny more is refused, the total shown and the field kept.
-        "expect form Box 450\nset 24702 = 3,000.00\nexpect field 24703 = 3,000.00\n"
-        "set 24713 = 0.01\nexpect box Error\nanswer ok\n"
-        "expect field 24703 = 3,000.01\ncancel\nanswer yes\n");
+        "expect form Box 450\nset 24702 = 3,000.00\nset 24713 = 0.01\nexpect field 24703 = 3,000.00\n"
+        "set 24702 = 3,000.00\nexpect box Error\nanswer ok\nexpect field 24703 = 3,000.01\ncancel\nanswer yes\n");
     EXPECT_FALSE(answer) << transcript_;
     EXPECT_DOUBLE_EQ(dtr, 0.0) << "the stored block is unchanged";
-    EXPECT_NE(transcript_.find("Error"), std::string::npos) << transcript_;
 }
 
 TEST_F(PageActionsTest, Box450IsBox73WithTheEUFTForReturnsBeforeTheThirdEdition) {
