@@ -20,6 +20,7 @@
 #include "pages/return/DeductionsFormFilling.h"
 #include "pages/return/IncomeGainsFormFilling.h"
 #include "pages/return/TaxCalculationFormFilling.h"
+#include "pages/return/OlderLayoutBoxes.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
@@ -34,6 +35,7 @@ int g_FacsimileLayout = 0;
 CT600PrintSelection g_CT600PrintSelection;
 CT600BRow* g_ControlledForeignCompanies = nullptr;
 CT600BRow* g_CT600BStartRow = nullptr;
+std::int32_t g_ControlledForeignCompaniesCode = 0;
 
 namespace {
 
@@ -55,11 +57,8 @@ CT600_PENDING_FETCHER(FetchTurnoverBoxes)
 CT600_PENDING_FETCHER(FetchDeductionsNonTradeBoxes)
 CT600_PENDING_FETCHER(FetchProfitsChargeableBox)
 CT600_PENDING_FETCHER(FetchReconciliationBoxes)
-CT600_PENDING_FETCHER(FetchIndicatorsBoxes)
 CT600_PENDING_FETCHER(FetchChargesAndAllowancesBoxes)
 CT600_PENDING_FETCHER(FetchLossesDeficitsBoxes)
-CT600_PENDING_FETCHER(FetchRepaymentsBoxes)
-CT600_PENDING_FETCHER(FetchRepaymentClaimBoxes)
 CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage3Boxes)
@@ -82,7 +81,6 @@ CT600_PENDING_FETCHER(FetchCT600CPage4Boxes)
 CT600_PENDING_FETCHER(FetchCT600HPaymentDetailsBoxes)
 CT600_PENDING_FETCHER(FetchCT600HPaymentAmountsBoxes)
 CT600_PENDING_FETCHER(FetchCT600IBoxes)
-CT600_PENDING_FETCHER(FetchBankDetailsBoxes)
 CT600_PENDING_FETCHER(FetchCT600JBoxes)
 #undef CT600_PENDING_FETCHER
 
@@ -236,6 +234,7 @@ void FreeControlledForeignCompaniesList() {
     }
     g_ControlledForeignCompanies = nullptr;
     g_CT600BStartRow = nullptr;
+    g_ControlledForeignCompaniesCode = 0;
 }
 
 bool LayoutExists(int layout) {

@@ -50,11 +50,13 @@ using CT600BRow = ControlledForeignCompanyRow;
 // not printing).
 extern CT600BRow* g_ControlledForeignCompanies;
 extern CT600BRow* g_CT600BStartRow;
+// The CTAP code whose companies g_ControlledForeignCompanies holds (0 when it holds none read).
+extern std::int32_t g_ControlledForeignCompaniesCode;
 // Reads the CFC list of g_ComputeCTAPCode's CTAP (without forcing a re-read) and counts its rows.
 int CountControlledForeignCompanies();
 // Adds a company at the end of the list (the CFC page reader builds the list with it).
 CT600BRow* AppendControlledForeignCompany(const char* name);
-// Frees the rows of the list and clears the start row.
+// Frees the rows of the list and clears the start row and the list's CTAP, so that the next read rebuilds it.
 void FreeControlledForeignCompaniesList();
 
 // Whether the layout file has a header for the layout.

@@ -71,6 +71,7 @@ void CopyCT600StructChain(const CT600Struct* first, std::vector<CT600Struct*>& o
         copy->next = nullptr;
         copy->group_relief_surrendered.rows = CopyList(source->group_relief_surrendered.rows);
         copy->schedule_d_case_5.trade = CopyList(source->schedule_d_case_5.trade);
+        copy->schedule_c_part_1.rows = CopyList(source->schedule_c_part_1.rows);
         copy->schedule_d_case_5.dividends = CopyList(source->schedule_d_case_5.dividends);
         copy->schedule_d_case_5.interest_and_patents = CopyList(source->schedule_d_case_5.interest_and_patents);
         copy->schedule_d_case_5.overseas_property = CopyList(source->schedule_d_case_5.overseas_property);
@@ -90,6 +91,7 @@ void FreeCT600StructChain(std::vector<CT600Struct*>& copies) {
         if (copy == nullptr) continue;
         FreeList(copy->group_relief_surrendered.rows);
         FreeList(copy->schedule_d_case_5.trade);
+        FreeList(copy->schedule_c_part_1.rows);
         FreeList(copy->schedule_d_case_5.dividends);
         FreeList(copy->schedule_d_case_5.interest_and_patents);
         FreeList(copy->schedule_d_case_5.overseas_property);

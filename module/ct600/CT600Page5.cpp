@@ -157,7 +157,8 @@ bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode) {
     Tick(i.instalments == kInstalmentsVeryLarge, nullptr, 0, fillMode, p, 31531);
     Tick(i.group_payment != 0, boxes, 1, fillMode, p, 30126);
     Tick(i.intangibles != 0, boxes, 2, fillMode, p, 30127);
-    Tick((i.cross_border == kCrossBorderComputed && r->cross_border_royalties.rows != nullptr) ||
+    // A stored 0 is shown as "Use Computed" and counts as that answer.
+    Tick(((i.cross_border == kCrossBorderComputed || i.cross_border == 0) && r->cross_border_royalties.rows != nullptr) ||
              i.cross_border == kCrossBorderYes,
          boxes, 3, fillMode, p, 30128);
     WriteMoneyBoxById(i.eat_out_discounts, nullptr, 0, fillMode, p, 51535, false);

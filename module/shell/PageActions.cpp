@@ -223,16 +223,29 @@ void RunOptionTree(const TreeItemDef* rows) {
 // ---- The box 450 form ----
 
 long OnEditEUFT(long, long, int event);
+long OnBox450AmountExit(long field, long, int event);
 fp_FIELDDEF g_box450Rows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kBox450TrainingAllowance},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kBox450DoubleTaxationRelief},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kBox450BroughtBack},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kBox450EUFT},
+    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, 0, kBox450DoubleTaxationRelief},
+    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, 0, kBox450BroughtBack},
+    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, 0, kBox450EUFT},
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kBox450Total},
     {FPT_BUTTON, OnEditEUFT, nullptr, 0, 0, kBox450EditEUFT},
 };
 fp_FORMDEF g_box450Form{kBox450Dialog, g_box450Rows, static_cast<int>(sizeof g_box450Rows / sizeof g_box450Rows[0]),
                         nullptr, nullptr};
+
+// The total of the form is shown whatever it comes to; above the limit the field keyed keeps the focus.
+long OnBox450AmountExit(long field, long, int event) {
+    if (event != FP_EXIT_LEFT && event != FP_EXIT_FORM) return 0;
+    const double total = fp_getmoney(&g_box450Form, kBox450TrainingAllowance) +
+                         fp_getmoney(&g_box450Form, kBox450DoubleTaxationRelief) +
+                         fp_getmoney(&g_box450Form, kBox450BroughtBack) + fp_getmoney(&g_box450Form, kBox450EUFT);
+    fp_pokemoney(&g_box450Form, kBox450Total, total);
+    if (Box450WithinLimit(g_CurrentCTAPCode, total)) return 0;
+    wp_messagebox("Error", Box450LimitMessage(g_CurrentCTAPCode));
+    return field;
+}
 
 const fp_DIALOG_REGISTRATION kBox450Registration{
     {kBox450Dialog,

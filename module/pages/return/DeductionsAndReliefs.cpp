@@ -54,13 +54,6 @@ const FAC_ROW g_table[] = {
     {},
 };
 
-// Figures of other pages' blocks that are kept as byte images of their records.
-double DoubleAt(const unsigned char* bytes, std::size_t offset) {
-    double v = 0.0;
-    std::memcpy(&v, bytes + offset, sizeof v);
-    return v;
-}
-
 double IncomeTradingLossesClaimed(const CT600Struct& r) { return r.income.b.TradingLossesAgainstTotalProfits; }
 double IncomeProfitsBeforeOtherDeductions(const CT600Struct& r) { return r.income.b.ProfitsBeforeOtherDeductions; }
 
@@ -68,9 +61,9 @@ double ScheduleALossesBroughtForward(const CT600Struct& r) { return r.schedule_a
 bool ScheduleAKeepsUtilisation(const CT600Struct& r) { return r.schedule_a_losses.record.utilisation_kept == 1; }
 double ScheduleASurrendered(const CT600Struct& r) { return r.schedule_a_losses.record.surrendered; }
 
-// Schedule C1 header (record type 99): 0 the group relief claimed, 796 the group relief for carried-forward losses.
-double ScheduleC1GroupReliefClaimed(const CT600Struct& r) { return DoubleAt(r.schedule_c_part_1.data, 0); }
-double ScheduleC1GroupReliefCarriedForward(const CT600Struct& r) { return DoubleAt(r.schedule_c_part_1.data, 796); }
+// Schedule C1 header: the group relief claimed and the group relief for carried-forward losses.
+double ScheduleC1GroupReliefClaimed(const CT600Struct& r) { return r.schedule_c_part_1.total_claimed; }
+double ScheduleC1GroupReliefCarriedForward(const CT600Struct& r) { return r.schedule_c_part_1.total_bf_claimed; }
 
 }  // namespace
 

@@ -42,7 +42,6 @@ bool WriteDeclaration(int code) {
     r->declaration.loaded = 0;
     return true;
 }
-int ReadIndicators(int /*code*/) { return 1; }
 int ReadNorthernIreland(int /*code*/, bool /*force*/) { return 1; }
 int ReadNonTradingIntangibleFixedAssets(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);

@@ -199,3 +199,18 @@ std::int32_t WriteDeductions(std::int32_t code, bool recompute) {
     if (IsStored(op)) r->deductions.loaded = 0;
     return op == PageStore::Failed || !pools ? 0 : 1;
 }
+
+bool Box450WithinLimit(std::int32_t code, double total) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return true;
+    const CT600Deductions& b = r->deductions;
+    const double limit =
+        r->tax_calculation.corporation_tax_chargeable - (b.CVSInvestmentRelief + b.CommunityInvestmentRelief);
+    return kqdoubcmp(total, limit) < 1;
+}
+
+const char* Box450LimitMessage(std::int32_t code) {
+    return CTAPStartsBeforeLegislationDate(code)
+               ? "Box 73 must not be greater than Box 70 minus (the sum of Boxes 71 and 72)"
+               : "Box 450 must not be greater than Box 440 minus Box 445";
+}

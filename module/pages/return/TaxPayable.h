@@ -23,3 +23,9 @@ double RingFenceSupplementaryCharge(const CT600Struct& r);
 // Sets both current-CTAP globals to the code, recomputes the CTAP when asked, then stores the block as record
 // type 55 and clears its loaded flag when a record operation was run. 1.
 [[nodiscard]] std::int32_t WriteDeductions(std::int32_t code, bool recompute);
+
+// The box 450 limit: a double taxation relief total is accepted while it is not above the CTAP's corporation tax
+// chargeable less the investment relief and the community investment relief.
+bool Box450WithinLimit(std::int32_t code, double total);
+// The message shown when the total is above the limit, by the edition of the CTAP's return.
+const char* Box450LimitMessage(std::int32_t code);

@@ -3,8 +3,6 @@
 int ReadReliefForLosses(int /*code*/) { return 1; }
 int WriteReliefForLosses(int /*code*/) { return 0; }
 int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
-int ReadScheduleC1(int /*code*/, bool /*force*/) { return 1; }
-int ReadControlledForeignCompanies(int /*code*/, bool /*force*/) { return 1; }
 int ReadTonnageTaxInfo(int /*code*/, bool /*force*/) { return 1; }
 int ReadInvestmentRelief(int /*code*/, bool /*force*/) { return 1; }
 int ReadEUFTSurrender(int /*code*/, bool /*force*/) { return 1; }

@@ -16,9 +16,16 @@ int ReadScheduleDVAll(int code, bool force);
 // its loss brought forward (not below 0), each dividend row's net dividend with its withholding and underlying tax,
 // each interest and patents row's amount with its withholding tax.
 double SumScheduleDVIncome(int code);
-// Schedule C1 claims to group relief: the header with its totals and the rows.
+// Schedule C1 claims to group relief (pages/schedules/ScheduleC1DataAccess.cpp): the header with its totals (the
+// sums of the rows' amounts above 0) and the rows, freeing the rows of an earlier read; unless forced, once per
+// load. 1.
 int ReadScheduleC1(int code, bool force);
-// Controlled foreign companies (CT600B): the section's totals and the company list.
+// Stores the Schedule C1 header and every row; an emptied record is deleted, an empty one not created. 0 when the
+// table cannot be had or a store fails, else 1.
+[[nodiscard]] int WriteScheduleC1(int code);
+// Controlled foreign companies (CT600B, pages/schedules/ControlledForeignCompaniesDataAccess.cpp): the section's
+// totals and the company list, rebuilt from the wrapper on every real read (unless forced, once per load and CTAP).
+// 1.
 int ReadControlledForeignCompanies(int code, bool force);
 // Tonnage tax information (CT600F), with the training allowance offset against the liability.
 int ReadTonnageTaxInfo(int code, bool force);

@@ -85,4 +85,18 @@ bool StoreRecord(const Layout& layout, const void* key, const void* record) {
     return status == kBsOk;
 }
 
+bool DeleteRecord(const Layout& layout, const void* key) {
+    KQ_FCB* fcb = nullptr;
+    const int opened = _btopen(&fcb, 0, 0, layout.record_length, KeyLength(layout), GetDBPath(0, nullptr, 0, 0),
+                               layout.file, owner, kBtModeNormal, kSource, __LINE__, 0);
+    if (opened == kBsFileNotFound) return true;
+    if (opened != kBsOk) return false;
+    std::memcpy(fcb->key, key, std::size_t(KeyLength(layout)));
+    int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (status == kBsOk) status = _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1);
+    else if (status == kBsKeyNotFound) status = kBsOk;
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk;
+}
+
 }  // namespace busobjects::detail

@@ -34,4 +34,7 @@ void ForEachRecord(const Layout& layout, const void* key, int prefixLength,
 // Inserts the record, or replaces the record with the same key; creates the file when it does not exist.
 bool StoreRecord(const Layout& layout, const void* key, const void* record);
 
+// Deletes the record with the key. True when it was deleted or there was none (missing file or record).
+[[nodiscard]] bool DeleteRecord(const Layout& layout, const void* key);
+
 }  // namespace busobjects::detail

@@ -48,7 +48,13 @@ protected:
     }
     void StartsOn(long day) { record_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(day)); }
     static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
-    static void Companies(int count, const char* exemption = "Excluded territory") {
+    // The section as its reader leaves it for the CTAP, so that the fillers take the figures and list put here.
+    void AsRead() {
+        record_->controlled_foreign_companies.loaded = 1;
+        g_ControlledForeignCompaniesCode = 6;
+    }
+    void Companies(int count, const char* exemption = "Excluded territory") {
+        AsRead();
         for (int i = 0; i < count; ++i) {
             ControlledForeignCompanyRow* row = AppendControlledForeignCompany(("CFC " + std::to_string(i + 1)).c_str());
             std::strcpy(row->territory, "Jersey");
@@ -174,6 +180,7 @@ TEST_F(CT600BTest, TotalsBankLevyAndFirstPeriodElection) {
     cfc.charge_total = 100.0;
     cfc.bank_levy = 20.5;
     cfc.first_period = 1;
+    AsRead();
     ASSERT_TRUE(FillCT600B(nullptr, 2));
     EXPECT_EQ(Element("TotalF"), "250.00");
     EXPECT_EQ(Element("TotalG"), "-");  // zero totals are not sent

@@ -161,6 +161,9 @@ TEST_F(Facsimile, PageBTakesACopyOfPagesTwoAndThreeForEachTwelveCompanies) {
     };
     for (const auto& c : cases) {
         for (int i = 0; i < c.rows; ++i) AppendControlledForeignCompany(("Company " + std::to_string(i + 1)).c_str());
+        // The list as the CTAP's reader left it.
+        GetCT600StructForCTAP(g_ComputeCTAPCode)->controlled_foreign_companies.loaded = 1;
+        g_ControlledForeignCompaniesCode = g_ComputeCTAPCode;
         g_printed.clear();
         g_CT600PrintSelection = CT600PrintSelection{};
         g_CT600PrintSelection.page[1] = true;

@@ -324,6 +324,24 @@ TEST_F(PageActionsTest, ThePostingsOpenOverTheIncomeTabWhileItIsOpenAndOverTheFr
 
 // ---- The box 450 form ----
 
+// Profits chargeable of 10,000 at 30% in the CTAP's result record: corporation tax chargeable 3,000, the limit of
+// the box 450 form.
+void GiveCorporationTaxOf3000(std::int32_t code) {
+    ctap_datastruct* r = GetCTAPDataForCTAP(code);
+    ASSERT_NE(r, nullptr);
+    r->pcct = 10000;
+    r->fy1_year = 2021;
+    r->fy1_rate = 19;
+    r->fy1_days = 365;
+    FinancialYearSlice& s = r->fy_slices[0];
+    s.days = 365;
+    s.profits = 10000;
+    s.lower_limit = 300000;
+    s.rate_b = 19;
+    s.rate_d = 30;
+    s.rate = 30;
+}
+
 TEST_F(PageActionsTest, Box450StoresTheReliefOnOKAndNothingOnCancel) {
     struct Seen {
         double dtr = -1, broughtBack = -1;
@@ -335,6 +353,7 @@ TEST_F(PageActionsTest, Box450StoresTheReliefOnOKAndNothingOnCancel) {
             "LONGER",
             [&] {
                 g_CurrentCTAPCode = 6;
+                GiveCorporationTaxOf3000(7);
                 seen->answer = ShowBox450Form(CTAPNo(2), 0);
                 seen->code = g_CurrentCTAPCode;
                 // Read back what the store holds.
@@ -359,6 +378,27 @@ TEST_F(PageActionsTest, Box450StoresTheReliefOnOKAndNothingOnCancel) {
     EXPECT_FALSE(cancelled.answer) << transcript_;
     EXPECT_EQ(cancelled.code, 6);
     EXPECT_DOUBLE_EQ(cancelled.dtr, 1234.56);
+}
+
+TEST_F(PageActionsTest, Box450RefusesATotalAboveTheCorporationTaxChargeable) {
+    double dtr = -1;
+    bool answer = true;
+    WhileLoaded(
+        "LONGER",
+        [&] {
+            GiveCorporationTaxOf3000(7);
+            answer = ShowBox450Form(CTAPNo(2), 0);
+            CT600Struct* r = GetCT600StructForCTAP(7);
+            ASSERT_NE(r, nullptr);
+            r->deductions = CT600Deductions{};
+            (void)ReadDeductions(7);
+            dtr = r->deductions.DTRExcludingTrainingAllowance;
+        },
+        // The limit itself is accepted; a penny more is refused, the total shown and the field kept.
+        "expect form Box 450\nset 24702 = 3,000.00\nset 24713 = 0.01\nexpect field 24703 = 3,000.00\n"
+        "set 24702 = 3,000.00\nexpect box Error\nanswer ok\nexpect field 24703 = 3,000.01\ncancel\nanswer yes\n");
+    EXPECT_FALSE(answer) << transcript_;
+    EXPECT_DOUBLE_EQ(dtr, 0.0) << "the stored block is unchanged";
 }
 
 TEST_F(PageActionsTest, Box450IsBox73WithTheEUFTForReturnsBeforeTheThirdEdition) {

@@ -798,6 +798,47 @@ struct CT600ControlledForeignCompanies {
     std::uint8_t loaded;
 };
 
+// A Schedule C1 claim to group relief: one surrendering company (record type 100, sequence = the row's number).
+struct CT600ScheduleC1Row {
+    std::uint32_t sequence;              // from the record key
+    char surrendering_company[256];      // 4700
+    std::uint32_t period_start;          // 4701: the surrendering company's accounting period
+    std::uint32_t period_end;            // 4706
+    char tax_reference_1[5];             // 4702
+    char tax_reference_2[7];             // 4703
+    char tax_reference_3[7];             // 4704
+    double amount_claimed;               // 4705 (0 unless above 0)
+    std::uint32_t stored_words[4];       // 4707-4710: stored only, left 0 by the reader
+    double bf_amount_claimed;            // 4711 (0 unless above 0)
+    std::uint8_t has_amount_claimed;
+    std::uint8_t has_bf_amount_claimed;
+    CT600ScheduleC1Row* next;
+};
+
+// Block 22: Schedule C1 claims to group relief (header record type 99 and its rows). The header's integers and
+// texts belong to the group and consortium screen; this module copies them unchanged.
+struct CT600ScheduleC1 {
+    double total_claimed;                // 4800: the sum of the rows' amounts claimed
+    std::uint32_t word_4801;
+    std::uint32_t word_4805;
+    std::uint32_t word_4806;
+    char text_1[256];                    // 4802
+    char text_2[256];                    // 4803
+    char text_3[256];                    // 4807
+    std::uint32_t word_4804;
+    CT600ScheduleC1Row* rows;            // not stored
+    double total_bf_claimed;             // 4808: the sum of the rows' brought-forward amounts claimed
+    std::uint32_t permanent_establishment;  // 4809: above 0 for a permanent establishment of a non-resident
+    char text_4[256];                    // 4810
+    char text_5[256];                    // 4811
+    char text_6[256];                    // 4812
+    std::uint32_t notice_of_consent;     // 4813: a notice of consent is to be attached when not 0
+    std::uint8_t has_amount_claimed;
+    std::uint8_t has_bf_amount_claimed;
+    std::uint8_t has_data;
+    std::uint8_t loaded;
+};
+
 // Block 48: research and development flags.
 struct CT600ResearchAndDevelopmentFlags {
     std::uint8_t above_the_line_loaded;  // original byte 12471
@@ -841,7 +882,7 @@ struct CT600Struct {
     CT600ControlledForeignCompanies controlled_foreign_companies;   // 19 @4204 figures (the list: CT600Facsimile.h)
     CT600ScheduleDIII schedule_d_case_3;                            // 20 @4259
     CT600ManagementExpenses management_expenses;                    // 21 @4464
-    CT600Bytes<1584> schedule_c_part_1;                             // 22 @4571
+    CT600ScheduleC1 schedule_c_part_1;                              // 22 @4571
     CT600Bytes<311> group_relief_claimed;                           // 23 @6155
     CT600GroupReliefSurrendered group_relief_surrendered;           // 24 @6466
     CT600FurtherFigures further_figures;                            // 25 @7618

@@ -1,0 +1,23 @@
+#pragma once
+// The indicators page record (record type 70) per CTAP: instalments (or, from 1 April 2019, the instalment size),
+// group payment arrangement, intangible assets written down or sold, cross-border royalty payments and the Eat Out
+// to Help Out discounts. ReadIndicators is declared with the other return-page readers.
+
+#include <cstdint>
+
+#include "sharedtypes/ct600struct.h"
+
+inline constexpr std::uint16_t kCrossBorderRoyaltiesYes = 39;
+inline constexpr std::uint16_t kCrossBorderRoyaltiesNo = 40;
+inline constexpr std::uint16_t kCrossBorderRoyaltiesUseComputed = 41;
+
+// Stores the CTAP's indicators block (the Eat Out to Help Out amount rounded to whole pounds); an emptied record is
+// deleted. Clears the block's loaded flag when a record operation ran. 0 when the store failed, else 1.
+[[nodiscard]] int WriteIndicators(int code);
+
+// Whether the CTAP's cross-border royalties answer ticks box 165: "Yes", or "Use Computed" (also a stored 0) when
+// the CTAP has cross-border royalty rows.
+bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer);
+
+// Clears the per-CTAP copies of the record (the session's reset).
+void ResetIndicatorsState();

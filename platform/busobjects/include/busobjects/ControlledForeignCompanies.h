@@ -1,0 +1,70 @@
+// The controlled foreign companies of a client's CTAP and the bank levy (the managed CT600B wrapper): it keeps the
+// companies, works out their totals and shows its own screens.
+//
+// Record file bocfc.kql in the data folder (1100-byte records, packed, little-endian):
+//     0 u32 client number | 4 u32 period id | 8 u32 CTAP (CTAPNo_1 .. CTAPNo_4) | 12 u32 company number
+//    16 char[256] name of the CFC | 272 char[256] territory | 528 char[256] exemption due (an exemption name)
+//   784 char[256] the company's own exemption description | 1040 seven doubles: percentage of apportioned profits
+//   and creditable tax, chargeable profits, tax on chargeable profits, creditable tax, reliefs in terms of tax,
+//   ACT as restricted, tax chargeable | 1096 u8 first-period election (company number 0 only)
+//   key 0 = {client, period, CTAP, company number}, unique.
+// Company number 0 is the CTAP's own record: its first amount is the bank levy and its byte at 1096 the
+// first-period election. Companies are numbered from 1. A missing file holds nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "taxdata/CTAPEnumerationSupport.h"
+
+inline constexpr const char* kControlledForeignCompaniesFile = "bocfc.kql";
+inline constexpr int kControlledForeignCompaniesRecordLength = 1100;
+
+namespace Orba::Tax::Wrappers {
+
+// One company as the list gives it: four texts, seven amounts, then its own exemption description.
+struct ControlledForeignCompanyWrapper {
+    std::uint32_t number = 0;
+    std::string texts[4];        // name, territory, (unused), exemption due
+    double amounts[7] = {};
+    std::string exemption_description;
+};
+
+class ControlledForeignCompaniesWrapper {
+public:
+    ControlledForeignCompaniesWrapper(std::uint32_t clientNo, std::uint32_t periodId, CTAPNo ctap);
+
+    double GetBankLevy() const;
+    bool GetIsFirstPeriod() const;
+    // Fills `list` with the CTAP's companies in number order; `refresh` reads them again from the file. The count.
+    int GetControlledForeignCompaniesList(std::vector<ControlledForeignCompanyWrapper>& list, bool refresh);
+    // The exemption name under which a company may give a description of its own.
+    static std::string GetOtherExemptionDescription();
+    double GetTaxOnChargeableProfitsTotal();
+    double GetCreditableTaxTotal();
+    double GetReliefsTotal();
+    double GetACTTotal();
+    double GetCFCChargeTotal();
+
+    // Stores (inserts or replaces) a company (number above 0); false when the store refuses or the number is 0.
+    [[nodiscard]] bool StoreCompany(const ControlledForeignCompanyWrapper& company);
+    // Removes a company; true when it is gone.
+    [[nodiscard]] bool RemoveCompany(std::uint32_t number);
+    // Stores the CTAP's bank levy and first-period election.
+    [[nodiscard]] bool StoreCTAPFigures(double bankLevy, bool firstPeriod);
+
+private:
+    void Load();
+    double Column(int index);
+
+    std::uint32_t client_;
+    std::uint32_t period_;
+    std::uint32_t ctap_;
+    double bank_levy_ = 0.0;
+    bool first_period_ = false;
+    bool loaded_ = false;
+    std::vector<ControlledForeignCompanyWrapper> companies_;
+};
+
+}  // namespace Orba::Tax::Wrappers
