@@ -430,7 +430,7 @@ void FillDeductionsAndReliefsPage(std::int32_t code) {
     ReadReliefForLosses(code);
     FillCTAPPeriodCombo(code, &g_form, kDRPicker);
     SetEdition(CTAPStartsBeforeLegislationDate(code));
-    ReadLosses(code, false);
+    ReadLosses(code);
     const CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;

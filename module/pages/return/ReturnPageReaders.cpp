@@ -68,13 +68,12 @@ int ReadNonTradingIntangibleFixedAssets(int code) {
 bool StoreNonTradingIntangibleLossesIncurred(int code, double incurredPre, double incurredPost) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return true;
-    const int status = ReadPageImage(kIntangiblesRecordType, code, g_IntangiblesTable, &g_IntangiblesImage,
-                                     kIntangiblesSource);
+    NonTradingFixedAssetsDataAccess w(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+    const int status = w.Read();
     if (status != 0 && status != kBsKeyNotFound) return false;
-    g_IntangiblesImage.incurred_pre = incurredPre;
-    g_IntangiblesImage.incurred_post = incurredPost;
-    if (WritePageRecord(kIntangiblesRecordType, code, 0, g_IntangiblesTable, kIntangiblesSource) == PageStore::Failed)
-        return false;
+    w.incurred_pre = incurredPre;
+    w.incurred_post = incurredPost;
+    if (!w.Write()) return false;
     r->non_trading_intangible_fixed_assets.incurred_pre = incurredPre;
     r->non_trading_intangible_fixed_assets.incurred_post = incurredPost;
     return true;
