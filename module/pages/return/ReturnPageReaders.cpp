@@ -128,4 +128,4 @@ bool StoreNonTradingIntangibleLossesIncurred(int code, double incurredPre, doubl
     r->non_trading_intangible_fixed_assets.incurred_post = incurredPost;
     return true;
 }
-int ReadRestitutionTax(int /*code*/, bool /*force*/) { return 1; }
+
