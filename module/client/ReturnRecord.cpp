@@ -18,6 +18,7 @@
 #include "pages/losses/LossesPageReaders.h"
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/schedules/GroupReliefSurrendered.h"
+#include "pages/schedules/InvestmentReliefDataAccess.h"
 #include "pages/schedules/ScheduleDV.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -92,6 +93,7 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
         // List rows hang from the record: release them with it.
         FreeGroupReliefSurrenderedRows(&r->group_relief_surrendered);
         FreeScheduleDVRows(&r->schedule_d_case_5);
+        FreeInvestmentReliefList(&r->investment_relief);
         FreeDirList(r);
         FreeReconcileAdjustments(r->directors_remuneration.adjustments);
         r->directors_remuneration.adjustments = nullptr;

@@ -5,7 +5,7 @@ int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
 int ReadScheduleC1(int /*code*/, bool /*force*/) { return 1; }
 int ReadControlledForeignCompanies(int /*code*/, bool /*force*/) { return 1; }
 int ReadTonnageTaxInfo(int /*code*/, bool /*force*/) { return 1; }
-int ReadInvestmentRelief(int /*code*/, bool /*force*/) { return 1; }
+
 int ReadEUFTSurrender(int /*code*/, bool /*force*/) { return 1; }
 int ReadInsurance(int /*code*/, bool /*force*/) { return 1; }
 int ReadCharityExemptions(int /*code*/, bool /*force*/) { return 1; }
