@@ -85,7 +85,7 @@ bool WriteDeclaration(int code) {
     return true;
 }
 int ReadIndicators(int /*code*/) { return 1; }
-int ReadNorthernIreland(int /*code*/, bool /*force*/) { return 1; }
+
 int ReadNonTradingIntangibleFixedAssets(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;

@@ -2,6 +2,7 @@
 // by days and taxed at each year's rate, the totals, and the screen that stores only on OK.
 #include "issue_pages_fixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,3 +169,4 @@ TEST_F(RestitutionTaxPage, CTAPBeforeTheVersionThreeReturnShowsZerosAndStoresNot
 }
 
 }  // namespace
+
