@@ -19,6 +19,7 @@
 #include "pages/return/ReturnPageReaders.h"
 #include "pages/schedules/GroupReliefSurrendered.h"
 #include "pages/schedules/ScheduleC1DataAccess.h"
+#include "pages/schedules/InvestmentReliefDataAccess.h"
 #include "pages/schedules/ScheduleDV.h"
 #include "pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -94,6 +95,7 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
         FreeGroupReliefSurrenderedRows(&r->group_relief_surrendered);
         FreeScheduleDVRows(&r->schedule_d_case_5);
         FreeScheduleC1Rows(&r->schedule_c_part_1);
+        FreeInvestmentReliefList(&r->investment_relief);
         FreeDirList(r);
         FreeReconcileAdjustments(r->directors_remuneration.adjustments);
         r->directors_remuneration.adjustments = nullptr;

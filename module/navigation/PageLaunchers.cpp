@@ -23,6 +23,7 @@
 #include "pages/losses/SummaryUI.h"
 #include "pages/return/CompanyInformationUI.h"
 #include "pages/return/DeclarationUI.h"
+#include "pages/return/RestitutionTaxUI.h"
 #include "posting_screens/PostingScreens.h"
 #include "client/ClientReady.h"
 #include "shell/CommandDispatch.h"
@@ -130,6 +131,9 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { ShowOtherLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (CTAP, start field)
+        {"RunRestitutionTaxDialog",
+         [](const PageLaunch& l) { return RunRestitutionTaxDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"ShowBox450Form",
          [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"EditScheduleDVForCTAP",

@@ -42,7 +42,6 @@ bool WriteDeclaration(int code) {
     r->declaration.loaded = 0;
     return true;
 }
-int ReadNorthernIreland(int /*code*/, bool /*force*/) { return 1; }
 int ReadNonTradingIntangibleFixedAssets(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;
@@ -78,4 +77,4 @@ bool StoreNonTradingIntangibleLossesIncurred(int code, double incurredPre, doubl
     r->non_trading_intangible_fixed_assets.incurred_post = incurredPost;
     return true;
 }
-int ReadRestitutionTax(int /*code*/, bool /*force*/) { return 1; }
+

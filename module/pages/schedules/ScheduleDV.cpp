@@ -449,6 +449,10 @@ std::uint32_t NextScheduleDVRowNumber(std::uint16_t type) {
         case kScheduleDVOverseasPropertyType: kind = kScheduleDVOverseasPropertySequence; break;
         default: return 0;
     }
+    return NextMasterSequenceNumber(kind);
+}
+
+std::uint32_t NextMasterSequenceNumber(int kind) {
     KQ_FCB* fcb = nullptr;
     if (_btopen(&fcb, 0, 0, kSequenceFileRecordLength, kSequenceFileKeyLength, GetDBPath(), "dvar1000.kql", owner,
                 kBtModeNormal, kSource, __LINE__, 1) != kBsOk)

@@ -65,6 +65,8 @@ double FindPreviousCTAPCarriedForward(std::int32_t previousCode, const char* des
 // The next row number of the list of `type` from the master sequence file dvar1000.kql (opened and closed for the
 // one number); 0 when none could be had (reported).
 std::uint32_t NextScheduleDVRowNumber(std::uint16_t type);
+// The next number of a sequence kind of the master sequence file dvar1000.kql; 0 when it could not be had.
+std::uint32_t NextMasterSequenceNumber(int kind);
 
 // The module-wide work lists that the Schedule DV page and the carry and bring forward edit; null when not set.
 extern ScheduleDVTradeRow* g_ScheduleDVTradeWorkList;

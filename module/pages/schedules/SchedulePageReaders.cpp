@@ -4,7 +4,7 @@ int ReadReliefForLosses(int /*code*/) { return 1; }
 int WriteReliefForLosses(int /*code*/) { return 0; }
 int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
 int ReadTonnageTaxInfo(int /*code*/, bool /*force*/) { return 1; }
-int ReadInvestmentRelief(int /*code*/, bool /*force*/) { return 1; }
+
 int ReadEUFTSurrender(int /*code*/, bool /*force*/) { return 1; }
 int ReadInsurance(int /*code*/, bool /*force*/) { return 1; }
 int ReadCharityExemptions(int /*code*/, bool /*force*/) { return 1; }

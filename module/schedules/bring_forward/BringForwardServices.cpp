@@ -1,5 +1,7 @@
 #include "schedules/bring_forward/BringForwardServices.h"
 
+#include "pages/schedules/ScheduleDVCarryForward.h"
+
 namespace {
 
 BringForwardServices Defaults() {
@@ -8,8 +10,8 @@ BringForwardServices Defaults() {
     s.capital_gains = [](std::uint32_t, long, long, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {};
     s.individual_assets = [](std::int32_t) { return false; };
     s.postings = [](std::int32_t, std::int32_t, int) { return 0; };
-    s.schedule_dv_trades = [](std::int32_t) { return false; };
-    s.schedule_dv_overseas = [](std::int32_t) { return false; };
+    s.schedule_dv_trades = [](std::int32_t previous) { return BringForwardScheduleDVTrade(previous); };
+    s.schedule_dv_overseas = [](std::int32_t previous) { return BringForwardScheduleDVOverseasProperty(previous); };
     s.non_corporate_distributions = [](std::int32_t, std::int32_t) { return 0.0; };
     s.corp_loans = [](const PMCO_INT_REF&, std::int32_t, std::int32_t) { return false; };
     s.non_trading_intangibles = [](std::int32_t, std::int32_t, double*) { return false; };
