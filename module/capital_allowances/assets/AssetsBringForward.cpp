@@ -63,11 +63,24 @@ int CTAPsOfPeriod(const G_CURRENCY* client) {
     return client->account_period->GetCTAPCollection()->GetNumberOfCTAPs();
 }
 
-double& AdditionOf(ASSET_PERIOD_DATA& r, int n) {
+// The record is packed: its members are read and written by name, never through references to them.
+double AdditionOf(const ASSET_PERIOD_DATA& r, int n) {
     return n == 1 ? r.add_ctap1 : n == 2 ? r.add_ctap2 : n == 3 ? r.add_ctap3 : r.add_ctap4;
 }
-double& WDAOf(ASSET_PERIOD_DATA& r, int n) {
+void SetAdditionOf(ASSET_PERIOD_DATA& r, int n, double value) {
+    if (n == 1) r.add_ctap1 = value;
+    else if (n == 2) r.add_ctap2 = value;
+    else if (n == 3) r.add_ctap3 = value;
+    else r.add_ctap4 = value;
+}
+double WDAOf(const ASSET_PERIOD_DATA& r, int n) {
     return n == 1 ? r.wda_ctap1 : n == 2 ? r.wda_ctap2 : n == 3 ? r.wda_ctap3 : r.wda_ctap4;
+}
+void SetWDAOf(ASSET_PERIOD_DATA& r, int n, double value) {
+    if (n == 1) r.wda_ctap1 = value;
+    else if (n == 2) r.wda_ctap2 = value;
+    else if (n == 3) r.wda_ctap3 = value;
+    else r.wda_ctap4 = value;
 }
 double AIAOf(const ASSET_PERIOD_DATA& r, int n) {
     return n == 1 ? r.aia_ctap1 : n == 2 ? r.aia_ctap2 : n == 3 ? r.aia_ctap3 : r.aia_ctap4;
@@ -317,7 +330,7 @@ void BuildBroughtForwardFigures(ASSET_PERIOD_DATA& w) {
     const int count = CTAPsOfPeriod(client);
     for (int n = 1; n <= count && n <= 4; ++n) {
         const CCTAP* ctap = CTAPOf(client, n);
-        if (ctap != nullptr && ctap->IsInPeriod(ass_rec.purchase_date)) AdditionOf(w, n) = w.add_value;
+        if (ctap != nullptr && ctap->IsInPeriod(ass_rec.purchase_date)) SetAdditionOf(w, n, w.add_value);
     }
 }
 
@@ -345,7 +358,7 @@ int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& w, bool fromSingleAssetEntry) {
     r.add_value = w.add_flag == 'Y' ? ass_rec.initial_wdv : 0.0;
     r.add_flag = w.add_flag;
     r.trans_to_pool = ' ';
-    for (int n = 1; n <= 4; ++n) AdditionOf(r, n) = AdditionOf(w, n);
+    for (int n = 1; n <= 4; ++n) SetAdditionOf(r, n, AdditionOf(w, n));
     if (ass_rec.environ_friend_flag == 'Y') r.environ_friend = 1;
     if (ass_rec.disposal_date != 0 && ass_rec.disposal_date <= end) {
         r.disp = ass_rec.price > 0 && ass_rec.disposal_value > ass_rec.price ? ass_rec.price : ass_rec.disposal_value;
@@ -363,7 +376,7 @@ int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& w, bool fromSingleAssetEntry) {
                                       tenPercent);
         if (NeedsFirstYearRate(start, end, client->business_type) && ass_rec.environ_friend_flag == 'Y' && environ)
             r.addfya100 = r.fya100 = w.wda;
-        WDAOf(w, n) = w.wda;
+        SetWDAOf(w, n, w.wda);
         if (w.wda > 0) {
             w.wdv_bf = w.wdv_bf + w.add_value - w.wda;
             w.add_value = 0;
@@ -373,7 +386,7 @@ int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& w, bool fromSingleAssetEntry) {
     }
     w.wda = w.wda_ctap1 + w.wda_ctap2 + w.wda_ctap3 + w.wda_ctap4;
     r.wda = w.wda;
-    for (int n = 1; n <= 4; ++n) WDAOf(r, n) = WDAOf(w, n);
+    for (int n = 1; n <= 4; ++n) SetWDAOf(r, n, WDAOf(w, n));
     const int status = WriteAssetPeriodRecord();
     if (r.disp_flag == 'Y' && !DeleteAssetInLaterPeriods(client, ass_rec.group, ass_rec.asset_no))
         ua::ShowStatus("The asset's records of later periods could not all be deleted.");

@@ -59,6 +59,7 @@ TEST_F(BasicProfitsSectionsTest, ChargesPrintProfitsFirstAndTheProfitsChargeable
     Result(1)->non_trade_charges = 1000;
     Result(1)->charges_kind3 = 0;
     Result(1)->pcct = 49000;
+    Return().deductions_and_reliefs.profits = 49000;  // a CTAP worked out again while printing keeps its figure
     Return().deductions_and_reliefs.QualifyingDonations = 1000;
     g_CTaxCurrency.posting_master->GetType2PostingsForCTAP(1).push_back([] {
         POSTING p{};
@@ -83,7 +84,7 @@ TEST_F(BasicProfitsSectionsTest, ChargesPrintProfitsFirstAndTheProfitsChargeable
     ASSERT_NE(closing, std::string::npos) << Text();
     EXPECT_LT(profits, royalty);
     EXPECT_LT(table, closing);
-    EXPECT_EQ(ColumnOf(lines[closing], "49,000"), 1003);
+    EXPECT_EQ(ColumnOf(lines[closing], "49,000"), 1003) << "[" << lines[closing] << "]" << Text();
     EXPECT_EQ(FindLine(lines, "Profits chargeable to corporation tax"), std::string::npos);
 }
 
