@@ -1,13 +1,13 @@
 #include "bustax/ctaxlog.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/AccountPeriod.h"
-#include "client/AccountPeriodSetup.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/FinancialYears.h"
-#include "pages/framework/PageRecords.h"
+#include "records/pages/framework/PageRecords.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "computation/CorpTaxCompDriver.h"
+#include "records/computation/CorpTaxCompDriver.h"
 #include "sharedtypes/sharedtypes.h"
 
 namespace Orba::Tax::Wrappers {

@@ -1,7 +1,7 @@
 #include "computation/CompDriverAccess.h"
 
 #include "bustaxperiod/SessionGlobals.h"
-#include "client/ClientRecord.h"
+#include "records/client/ClientRecord.h"
 #include "computation/CompDriver.h"
 #include "sharedtypes/toolbar.h"
 #include "suite/toolbar.h"

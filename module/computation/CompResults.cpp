@@ -3,13 +3,13 @@
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
-#include "client/AccountPeriodSetup.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "computation/CompDriver.h"
 #include "computation/LoanRelationshipDeficitsModel.h"
-#include "ct600/CT600Helper.h"
-#include "pages/return/IncomeDataAccess.h"
+#include "records/ct600/CT600Helper.h"
+#include "records/pages/return/IncomeDataAccess.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 void CTaxCompDriver::CollectResults() {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "client/ComputationInputs.h"
+#include "records/client/ComputationInputs.h"
 #include "sharedtypes/sharedtypes.h"
 
 // Recomputes every CTAP when a result record is not marked computed (or there is none). True when the results

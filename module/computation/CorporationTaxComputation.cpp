@@ -2,23 +2,23 @@
 
 #include <cstring>
 
-#include "accounts/PostingMasterCTAX.h"
+#include "records/client/PostingMasterCTAX.h"
 #include "busobjects/MarginalReliefComputation.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustax/bustaxerror.h"
 #include "bustax/ctaxlog.h"
-#include "client/CTAPAccessors.h"
-#include "client/Brokers.h"
-#include "client/ClientRecord.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/Brokers.h"
+#include "records/client/ClientRecord.h"
 #include "computation/LossFunctions.h"
 #include "computation/TaxChargeableCalculation.h"
-#include "pages/return/TaxCalculation.h"
-#include "pages/schedules/SchedulePageReaders.h"
+#include "records/pages/return/TaxCalculation.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/daynumber.h"
-#include "pages/schedules/ScheduleDV.h"
+#include "records/pages/schedules/ScheduleDV.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "bustax/ctaxlog.h"
 #include "busobjects/GroupReliefValues.h"
-#include "client/Brokers.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/Brokers.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ReliefCalculations.h"
 #include "recordstore/kqhelpers.h"

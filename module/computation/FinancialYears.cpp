@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "accounts/PostingMasterCTAX.h"
+#include "records/client/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/bustaxerror.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/AccountPeriod.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"

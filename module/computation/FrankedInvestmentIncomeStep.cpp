@@ -5,18 +5,18 @@
 
 #include <cstring>
 
-#include "accounts/PostingMasterCTAX.h"
+#include "records/client/PostingMasterCTAX.h"
 #include "busobjects/MarginalReliefComputation.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation/FinancialYears.h"
-#include "pages/framework/PageRecords.h"
-#include "pages/return/TaxCalculation.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/return/TaxCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"

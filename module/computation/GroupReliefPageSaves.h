@@ -3,9 +3,9 @@
 // calls. They belong to the loss and schedule pages; a page not built yet leaves its page record as it is and
 // answers 1.
 
-#include "pages/losses/ExcessChargesDataAccess.h"
-#include "pages/losses/ManagementExpenses.h"
-#include "pages/losses/ScheduleALosses.h"
+#include "records/pages/losses/ExcessChargesDataAccess.h"
+#include "records/pages/losses/ManagementExpenses.h"
+#include "records/pages/losses/ScheduleALosses.h"
 
 int SaveTradingLossesGroupRelief(int code);
 int SaveScheduleDIIIGroupRelief(int code);

@@ -1,11 +1,11 @@
 #include "computation/LoanRelationshipDeficitsModel.h"
 
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
-#include "pages/losses/ScheduleDIII.h"
-#include "pages/return/DeductionsAndReliefs.h"
-#include "pages/return/IncomeDataAccess.h"
-#include "pages/return/ReturnPageReaders.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/losses/ScheduleDIII.h"
+#include "records/pages/return/DeductionsAndReliefs.h"
+#include "records/pages/return/IncomeDataAccess.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "client/AccountPeriodSetup.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "computation/ClientAccountFigures.h"
 #include "computation/CompDriver.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include <algorithm>
-#include "computation/ResultRecord.h"
-#include "client/ClientSetup.h"
+#include "records/computation/ResultRecord.h"
+#include "records/client/ClientSetup.h"
 #include "practice/CorpPaymentsOnAccount.h"
 #include "practice/paeh080.h"
 #include "recordstore/kqhelpers.h"

@@ -3,13 +3,13 @@
 
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
-#include "client/Brokers.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
-#include "client/PageHelpers.h"
+#include "records/client/Brokers.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/PageHelpers.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
-#include "pages/return/IncomeDataAccess.h"
+#include "records/pages/return/IncomeDataAccess.h"
 #include "recordstore/kqhelpers.h"
 
 double GetNetChargeableGains(const ctap_datastruct* result) {

@@ -1,7 +1,7 @@
 #include "computation/ReconciliationMultipleTradeTotalsCalculation.h"
 
 #include "busobjects/MultipleTrade.h"
-#include "computation/MultipleTradesHelper.h"
+#include "records/client/MultipleTradesHelper.h"
 
 namespace {
 

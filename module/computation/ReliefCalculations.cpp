@@ -7,8 +7,8 @@
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
 #include "computation/KeptTradeFigures.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "bustax/ctaxlog.h"
 #include "computation/GroupReliefPageSaves.h"
 

@@ -3,8 +3,8 @@
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CTRatesCalculation.h"
 #include "bustaxperiod/AccountPeriod.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 
 bool CT600ReadResearchAndDevelopment(int code, bool force) {
     CT600Struct* record = GetCT600StructForCTAP(code);

@@ -1,10 +1,10 @@
 // The tax lines and the return record of a computed CTAP, as the module's face offers them.
 #include "bustax/btshfunctions.h"
-#include "client/CTAPAccessors.h"
+#include "records/client/CTAPAccessors.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
 #include "ctax/figures.h"
-#include "pages/return/TaxPayable.h"
+#include "records/pages/return/TaxPayable.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "accounts/PostingMasterCTAX.h"
+#include "records/client/PostingMasterCTAX.h"
 #include "btba/btba010.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
@@ -15,15 +15,15 @@
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
 #include "computation/KeptTradeFigures.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
-#include "client/UITF40Spread.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/UITF40Spread.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
-#include "computation_report/CorpTaxComputationOptionsModel.h"
+#include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "recordstore/kqhelpers.h"
-#include "schedules/leased_cars/LeasedExpensiveCars1100.h"
+#include "records/schedules/leased_cars/LeasedExpensiveCars1100.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 

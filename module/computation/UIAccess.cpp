@@ -1,9 +1,9 @@
 #include "computation/UIAccess.h"
 
 #include "bustax/uistrings.h"
-#include "client/AccountPeriodSetup.h"
-#include "client/CTAPAccessors.h"
-#include "client/ClientRecord.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/CTAPEnumerationSupport.h"

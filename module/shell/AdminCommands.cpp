@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "accounts/BusinessDetails.h"
+#include "records/client/BusinessDetails.h"
 #include "bustaxperiod/SessionGlobals.h"
-#include "client/ClientRecord.h"
-#include "client/ClientSetup.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ClientSetup.h"
 #include "computation/CompDriver.h"
 #include "practice/links.h"
 #include "practice/paeh080.h"
 #include "practice/privileges.h"
 #include "recordstore/kqhelpers.h"
-#include "computation_report/BlackBox.h"
+#include "outputs/computation_report/BlackBox.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainEntry.h"
 #include "shell/ShellCommands.h"

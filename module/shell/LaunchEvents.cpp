@@ -1,8 +1,8 @@
 #include "shell/LaunchEvents.h"
 
 #include "bustax/bustaxerror.h"
-#include "client/ClientRecord.h"
-#include "client/Session.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/Session.h"
 #include "computation/UIAccess.h"
 #include "reporting/Reporting.h"
 #include "shell/CommandDispatch.h"

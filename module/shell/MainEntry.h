@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "client/HostContext.h"
-#include "computation_report/TodayDate.h"
+#include "records/client/HostContext.h"
+#include "outputs/computation_report/TodayDate.h"
 #include "ctax/entry.h"
 #include "sharedtypes/toolbar.h"
 #include "windows/windows.h"

@@ -1,6 +1,6 @@
 #include "shell/OldFormHelpers.h"
 
-#include "client/ClientAddressTables.h"
+#include "records/client/ClientAddressTables.h"
 #include "winctl/boxes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pages/losses/LossesUI.h"
+#include "screens/pages/losses/LossesUI.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "windows/windows.h"
 

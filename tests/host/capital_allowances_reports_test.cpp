@@ -9,8 +9,8 @@
 
 #include "Practice.h"
 #include "base/datafolder.h"
-#include "capital_allowances/pools/AssetPoolsCalculation.h"
-#include "client/ClientRecord.h"
+#include "computation/capital_allowances/AssetPoolsCalculation.h"
+#include "records/client/ClientRecord.h"
 #include "ctax/compute.h"
 #include "ctax/session.h"
 #include "ctax_runner.h"

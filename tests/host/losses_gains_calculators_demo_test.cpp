@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "busobjects/MultipleTrade.h"
-#include "computation_report/calculators/CorpTaxCalcChargeableGains.h"
-#include "computation_report/calculators/CorpTaxCalcTradingLosses.h"
+#include "outputs/computation_report/calculators/CorpTaxCalcChargeableGains.h"
+#include "outputs/computation_report/calculators/CorpTaxCalcTradingLosses.h"
 #include "demo_calculators_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "../xbrl/taxonomy_check.h"
 #include "busobjects/AboveTheLine.h"
-#include "computation_report/calculators/CorpTaxCalcCorporationTax.h"
+#include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "demo_calculators_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Practice.h"
 #include "base/datafolder.h"
-#include "client/ClientTransactions.h"
+#include "records/client/ClientTransactions.h"
 #include "ctax_runner.h"
 #include "recordstore/kqhelpers.h"
 

@@ -1,44 +1,54 @@
-# Checks what the module's lower folders include: run as
+# Checks the module's five layers: run as
 #   cmake -DMODULE_DIR=<module folder> -P layering_check.cmake
-# Each rule is a folder and the include prefixes its sources must not name; every breach is listed and the run
-# fails.
+# A source of module/<layer>/ may include its own layer and the layers below; between two folders of one layer
+# (module/<layer>/<folder>/; the layer's own files and its own parts are the folder named after the layer) only
+# the includes its CMakeLists.txt declares in ctax_<layer>_folder_uses. Every source of the module sits in a layer.
+# Every breach is listed and the run fails.
 if(NOT IS_DIRECTORY "${MODULE_DIR}")
   message(FATAL_ERROR "no module folder: '${MODULE_DIR}'")
 endif()
-
-# folder|forbidden prefix[;forbidden prefix...]
-set(rules
-  "client|shell/"
-  "accounts|shell/"
-  "computation_report|shell/"
-  "computation|shell/|computation_report/calculators/")
+include(${CMAKE_CURRENT_LIST_DIR}/module_folders.cmake)
 
 set(breaches "")
 set(checked 0)
-foreach(rule IN LISTS rules)
-  string(REPLACE "|" ";" parts "${rule}")
-  list(POP_FRONT parts folder)
-  file(GLOB_RECURSE sources "${MODULE_DIR}/${folder}/*.h" "${MODULE_DIR}/${folder}/*.cpp")
-  if(NOT sources)
-    message(FATAL_ERROR "no sources under '${MODULE_DIR}/${folder}'")
+file(GLOB_RECURSE sources RELATIVE "${MODULE_DIR}" "${MODULE_DIR}/*.h" "${MODULE_DIR}/*.cpp")
+foreach(source IN LISTS sources)
+  ctax_module_folder("${source}" layer folder)
+  if(NOT layer)
+    if(NOT source MATCHES "^include/" AND NOT source STREQUAL "module_version.cpp")
+      list(APPEND breaches "${source}: not in a layer (${CTAX_MODULE_LAYERS})")
+    endif()
+    continue()
   endif()
-  foreach(source IN LISTS sources)
-    math(EXPR checked "${checked} + 1")
-    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
-    foreach(line IN LISTS includes)
-      foreach(prefix IN LISTS parts)
-        if(line MATCHES "#[ \t]*include[ \t]*[\"<]${prefix}")
-          file(RELATIVE_PATH shown "${MODULE_DIR}" "${source}")
-          string(STRIP "${line}" line)
-          list(APPEND breaches "${shown}: ${line}")
-        endif()
-      endforeach()
-    endforeach()
+  math(EXPR checked "${checked} + 1")
+  list(FIND CTAX_MODULE_LAYERS ${layer} rank)
+  ctax_module_folder_uses("${MODULE_DIR}" ${layer} declared)
+  file(STRINGS "${MODULE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(named "${CMAKE_MATCH_1}")
+    ctax_module_folder("${named}" to_layer to_folder)
+    if(NOT to_layer)
+      continue()
+    endif()
+    string(STRIP "${line}" line)
+    list(FIND CTAX_MODULE_LAYERS ${to_layer} to_rank)
+    if(to_rank GREATER rank)
+      list(APPEND breaches "${source}: ${line}: ${to_layer} is above ${layer}")
+    elseif(to_rank EQUAL rank AND NOT to_folder STREQUAL folder)
+      string(REPLACE "${layer}/" "" from_name "${folder}")
+      string(REPLACE "${layer}/" "" to_name "${to_folder}")
+      if(NOT "${from_name}>${to_name}" IN_LIST declared)
+        list(APPEND breaches "${source}: ${line}: ${from_name} -> ${to_name} is not declared in ${layer}/CMakeLists.txt")
+      endif()
+    endif()
   endforeach()
 endforeach()
 
 if(breaches)
   list(JOIN breaches "\n  " listed)
-  message(FATAL_ERROR "includes from a layer above:\n  ${listed}")
+  message(FATAL_ERROR "includes against the module's layers:\n  ${listed}")
 endif()
-message(STATUS "layering: ${checked} sources include nothing from a layer above")
+message(STATUS "layering: ${checked} sources include only their own layer, the layers below, and declared folders")

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "accounts/FunctionalCurrency.h"
+#include "records/client/FunctionalCurrency.h"
 #include "bustaxaccounts/AccountTotals.h"
 
 using namespace Orba::Tax::DAL::Wrappers;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "accounts/PostingMasterCTAX.h"
+#include "records/client/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/bustaxerror.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/PeriodData.h"
-#include "client/CTAPAccessors.h"
-#include "client/ExcessChargesSection.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ExcessChargesSection.h"
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"

@@ -4,18 +4,18 @@
 #include <cstring>
 #include <string>
 
-#include "accounts/PostingMasterCTAX.h"
+#include "records/client/PostingMasterCTAX.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/UITF40Adjustment.h"
-#include "client/ClientRecord.h"
-#include "client/UITF40Spread.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/UITF40Spread.h"
 #include "computation/calculators/AccountsExpenseTotalsSource.h"
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "forms/format.h"
 #include "recordstore/kqhelpers.h"
-#include "schedules/leased_cars/LeasedExpensiveCars1100.h"
+#include "records/schedules/leased_cars/LeasedExpensiveCars1100.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "accounts/PostingMasterCTAX.h"
+#include "records/client/PostingMasterCTAX.h"
 #include "btba/btba010.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
-#include "client/ClientRecord.h"
+#include "records/client/ClientRecord.h"
 #include "computation/ComputationSteps.h"
 #include "computation/UpdateCT600Values.h"
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"

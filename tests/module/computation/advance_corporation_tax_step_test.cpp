@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/ClientRecord.h"
+#include "records/client/ClientRecord.h"
 #include "computation/AdvanceCorporationTax.h"
 #include "computation/CTAPComputation.h"
 #include "computation_fixture.h"

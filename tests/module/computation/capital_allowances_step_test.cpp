@@ -5,7 +5,7 @@
 #include "btba/btba010.h"
 #include "busobjects/Assets.h"
 #include "busobjects/GroupReliefValues.h"
-#include "client/AccountPeriodSetup.h"
+#include "records/client/AccountPeriodSetup.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // helpers to mark CTAPs computed and to follow the computation's runs.
 #pragma once
 
-#include "../accounts/accounts_fixture.h"
+#include "../records/accounts/accounts_fixture.h"
 
-#include "client/CTAPAccessors.h"
+#include "records/client/CTAPAccessors.h"
 #include "computation/CTAPComputation.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ct600/CT600Helper.h"
+#include "records/ct600/CT600Helper.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 

@@ -4,8 +4,8 @@
 #include "computation/FinancialYears.h"
 #include "computation/FrankedInvestmentIncomeStep.h"
 #include "computation_fixture.h"
-#include "client/ModuleFiles.h"
-#include "pages/framework/PageRecords.h"
+#include "records/client/ModuleFiles.h"
+#include "records/pages/framework/PageRecords.h"
 
 namespace {
 

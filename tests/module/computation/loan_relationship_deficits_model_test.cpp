@@ -3,9 +3,9 @@
 #include "computation/LoanRelationshipDeficitsModel.h"
 #include <cstring>
 
-#include "client/ModuleFiles.h"
+#include "records/client/ModuleFiles.h"
 #include "recordstore/changes.h"
-#include "pages/framework/PageRecords.h"
+#include "records/pages/framework/PageRecords.h"
 
 namespace {
 

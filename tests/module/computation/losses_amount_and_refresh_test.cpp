@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "computation/RefreshData.h"
-#include "pages/losses/LossesLegislation.h"
+#include "records/pages/losses/LossesLegislation.h"
 #include "taxdata/BrokerEvents.h"
 
 namespace {

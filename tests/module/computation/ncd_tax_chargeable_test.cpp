@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/Brokers.h"
+#include "records/client/Brokers.h"
 #include "computation/CorporationTaxComputation.h"
 #include "computation_fixture.h"
 #include "ncd/NCDAccountPeriod.h"

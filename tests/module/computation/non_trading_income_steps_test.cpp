@@ -2,10 +2,10 @@
 
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "capassets/CGTDevuCalculation.h"
-#include "client/Brokers.h"
-#include "pages/framework/PageRecords.h"
-#include "pages/losses/ScheduleALosses.h"
-#include "pages/losses/ScheduleDIII.h"
+#include "records/client/Brokers.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/losses/ScheduleALosses.h"
+#include "records/pages/losses/ScheduleDIII.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "steps_fixture.h"
 
-#include "client/Brokers.h"
+#include "records/client/Brokers.h"
 #include "taxdata/TaxRatesDataAccess.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "computation/ResultRecord.h"
+#include "records/computation/ResultRecord.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {

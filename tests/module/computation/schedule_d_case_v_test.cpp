@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "computation/CorporationTaxComputation.h"
-#include "pages/schedules/ScheduleDV.h"
+#include "records/pages/schedules/ScheduleDV.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "busobjects/MultipleTradeAllocation.h"
 #include "busobjects/PeriodData.h"
 #include "bustaxperiod/AccountPeriod.h"
-#include "capital_allowances/pools/AssetCTAPPasses.h"
-#include "client/AccountPeriodSetup.h"
-#include "client/ClientRecord.h"
+#include "computation/capital_allowances/AssetCTAPPasses.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/ClientRecord.h"
 #include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 
@@ -279,7 +279,7 @@ TEST_F(TradePoolsTest, TheChargesStepCarryingEachTradesChargesGivesTheCompanyThe
 
 }  // namespace
 
-#include "../schedules/leased_cars_store.h"
+#include "../records/schedules/leased_cars_store.h"
 
 namespace {
 

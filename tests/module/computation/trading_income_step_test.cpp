@@ -5,8 +5,8 @@
 #include "btba/btba010.h"
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/UITF40Adjustment.h"
-#include "computation_report/CorpTaxComputationOptionsModel.h"
-#include "../schedules/leased_cars_store.h"
+#include "records/computation_report/CorpTaxComputationOptionsModel.h"
+#include "../records/schedules/leased_cars_store.h"
 
 namespace {
 

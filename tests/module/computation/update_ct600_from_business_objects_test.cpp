@@ -9,7 +9,7 @@
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "busobjects/Reconciliation.h"
-#include "client/ClientSetup.h"
+#include "records/client/ClientSetup.h"
 #include "computation/UpdateCT600Values.h"
 #include "computation_fixture.h"
 #include "taxdata/BusinessObjects.h"

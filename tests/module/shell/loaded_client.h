@@ -7,16 +7,16 @@
 #include "bustaxperiod/AccountPeriod.h"  // the account period is deleted whole (its CTAPs with it)
 #include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
-#include "accounts/ReadAccountTotals.h"
-#include "client/Brokers.h"
-#include "client/ClientRecord.h"
-#include "client/ClientSetup.h"
-#include "client/ModuleFiles.h"
+#include "records/client/ReadAccountTotals.h"
+#include "records/client/Brokers.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ClientSetup.h"
+#include "records/client/ModuleFiles.h"
 #include "computation/CompDriver.h"
 #include "computation/CompDriverAccess.h"
-#include "computation/ResultRecord.h"
+#include "records/computation/ResultRecord.h"
 #include "ctax/session.h"
-#include "client/ClientReady.h"
+#include "records/client/ClientReady.h"
 #include "sharedtypes/toolbar.h"
 
 namespace ctaxtest {

@@ -1,1 +1,0 @@
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/PeriodApportionment.cpp)

@@ -1,3 +1,0 @@
-#include "client/HostContext.h"
-
-kqdllctl* g_HostContext = nullptr;

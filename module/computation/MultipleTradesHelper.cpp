@@ -1,7 +1,0 @@
-#include "computation/MultipleTradesHelper.h"
-
-#include "busobjects/MultipleTrade.h"
-
-bool MultipleTradesHelper::DoesClientHaveMultipleTrades(const PMCO_INT_REF& client) {
-    return Orba::Tax::DAL::Wrappers::CMultipleTrade::HasMultipleTrades(client);
-}

@@ -1,0 +1,73 @@
+#include "computation/capital_allowances/assets/AssetAllowanceFigures.h"
+
+#include "busobjects/Assets.h"
+#include "bustax/assetfiles.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/CapitalAllowancesShared.h"
+#include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "computation/capital_allowances/FirstYearAllowanceRate.h"
+#include "helpers/kqhelpers.h"
+#include "taxdata/DatesDataAccess.h"
+#include "taxdata/LegislationDates.h"
+
+namespace {
+
+constexpr std::uint32_t kRestrictedKinds = CCapitalAllowancesShared::kKindZeroEmissionsGoodsVehicles |
+                                           CCapitalAllowancesShared::kKindEnterpriseZones |
+                                           CCapitalAllowancesShared::kKindZeroEmissionsCars;
+constexpr std::uint32_t kAlwaysRatedKinds =
+    CCapitalAllowancesShared::kKindElectricChargePoints | CCapitalAllowancesShared::kKindResearchAndDevelopment;
+
+}  // namespace
+
+double CalculateWDVCarriedForward(double wdvBf, double additions, double disposal, double balancing, double wda,
+                                  double aia) {
+    return wdvBf + additions - disposal - wda - aia + balancing;
+}
+
+double CalculateBalancingCharge(const CAssetPeriod& p) {
+    const double additions = p.GetAdd_ctap1() + p.GetAdd_ctap2() + p.GetAdd_ctap3() + p.GetAdd_ctap4();
+    const double aia = p.GetAia_ctap1() + p.GetAia_ctap2() + p.GetAia_ctap3() + p.GetAia_ctap4();
+    return p.GetDisp() + p.GetWda() + (aia > 0 ? aia : p.GetAia()) - p.GetWdv_bf() -
+           (additions > 0 ? additions : p.GetAdd_value());
+}
+
+bool AssetRecordIsCar(std::int32_t businessType) {
+    return CCapitalAllowancesShared::IsCar(businessType, ass_rec.purchase_date, ass_rec.pool_type, ass_rec.group,
+                                           ass_rec.additional_flags);
+}
+
+bool AssetRecordIsPatentOrLicence() { return ass_rec.group == CAsset::kPatentsAndLicencesGroup; }
+
+bool NeedsFirstYearRate(long periodStart, long periodEnd, std::int32_t businessType) {
+    const long purchase = ass_rec.purchase_date;
+    const long changes2008 = CDatesDEvu::CA2008LTDStartDate;
+    const bool in2009Window = purchase >= CDatesDEvu::CA2009LTDStartDate && purchase <= CDatesDEvu::CA2009LTDEndDate;
+    const bool noRateNeeded = purchase >= changes2008 && purchase >= periodStart && purchase <= periodEnd &&
+                              periodEnd >= changes2008 && !AssetRecordIsCar(businessType) &&
+                              ass_rec.fya100_flag != 'Y' && (ass_rec.additional_flags & kRestrictedKinds) == 0 &&
+                              !in2009Window && (ass_rec.additional_flags & kAlwaysRatedKinds) == 0;
+    return !noRateNeeded;
+}
+
+double CalculateAssetCTAPWDA(bool environQualifies, long periodStart, long periodEnd, std::int32_t businessType,
+                             const CCTAP& ctap, double addition, double disposal, double wdv, char tenPercentRate) {
+    const char oldFlag = ass_rec.fya100_flag;
+    if (ass_rec.environ_friend_flag == 'Y' && environQualifies) ass_rec.fya100_flag = 'Y';
+    const bool needsRate = NeedsFirstYearRate(periodStart, periodEnd, businessType);
+    const double rate = needsRate ? FirstYearAllowanceRate().GetRateForClientAndDate(
+                                        ass_rec.purchase_date, ass_rec.pool_type, ass_rec.group, ass_rec.no_fya_flag,
+                                        ass_rec.fya100_flag, ass_rec.additional_flags)
+                                  : 0.0;
+    const bool inCTAP = ctap.IsInPeriod(ass_rec.purchase_date);
+    if (rate > 0 && inCTAP) {
+        const double base = addition - disposal;
+        return base > 0 ? base * rate / 100.0 : 0.0;
+    }
+    ass_rec.fya100_flag = oldFlag;
+    double allowance = GetAssetWDAForCTAP(ctap, wdv, addition, disposal, AssetRecordIsCar(businessType),
+                                          AssetRecordIsPatentOrLicence(), businessType, tenPercentRate == 'Y' ? 2 : 0);
+    // No allowance runs before the asset's WDA start date.
+    if (ass_rec.wda_sdate != 0 && ass_rec.wda_sdate > ctap.GetEndDate()) allowance = 0.0;
+    return allowance;
+}

@@ -1,0 +1,257 @@
+#include "computation/instalments/QuarterlyInstalmentWorkings.h"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "busobjects/QuarterlyInstalmentTaxCalculation.h"
+#include "records/client/CTAPAccessors.h"
+#include "forms/format.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+
+namespace {
+
+using Orba::Tax::DAL::Wrappers::CQuarterlyInstalmentTaxCalculation;
+
+double Round(double v, int places) { return kqround(v, places, 2); }
+
+// A number in fixed notation without decimals ("-0" shows as "0").
+std::string Whole(double v) {
+    if (!std::isfinite(v)) return "0";
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(0) << v;
+    const std::string text = s.str();
+    return text == "-0" ? "0" : text;
+}
+
+// A rate as a percentage in a stream's default notation: " @ 19%".
+std::string RateText(double rate) {
+    std::ostringstream s;
+    s << " @ " << rate * 100 << "%";
+    return s.str();
+}
+
+template <class T>
+void Take(const T* value, T* field) {
+    if (value != nullptr) *field = *value;
+}
+
+}  // namespace
+
+QuarterlyInstalmentWorkings::QuarterlyInstalmentWorkings(PMCO_INT_REF client, long periodId, int ctapCode,
+                                                         const ClientAccountFigures& figures)
+    : client_(client), period_id_(periodId), ctap_code_(ctapCode), figures_(figures) {
+    Reset();
+    Calculate();
+}
+
+void QuarterlyInstalmentWorkings::Reset() {
+    ClientAccountFigures kept = std::move(figures_);
+    const PMCO_INT_REF key{kClientKindCompany, client_.client_no};
+    const long period = period_id_;
+    const int code = ctap_code_;
+    *this = QuarterlyInstalmentWorkings();
+    client_ = key;
+    period_id_ = period;
+    ctap_code_ = code;
+    figures_ = std::move(kept);
+}
+
+void QuarterlyInstalmentWorkings::Calculate() {
+    const CQuarterlyInstalmentTaxCalculation data =
+        CQuarterlyInstalmentTaxCalculation::ReadQuarterlyInstalmentTaxCalculation(client_, period_id_, ctap_code_);
+    const ClientAccountFigures& f = figures_;
+
+    // Current figures: a value the data does not hold stays 0.
+    Take(data.GetCurrentIncome(), &current_income_);
+    Take(data.GetCurrentChargeableGains(), &current_gains_);
+    Take(data.GetCurrentDeductionsReliefs(), &current_deductions_);
+    Take(data.GetCurrentFrankedInvestmentIncome(), &current_fii_);
+    Take(data.GetCurrentOtherReliefsDeductions(), &current_other_reliefs_);
+    Take(data.GetCurrentLoansParticipators(), &current_loans_);
+    Take(data.GetCurrentControlledForeignCompanies(), &current_cfc_);
+    Take(data.GetCurrentAssociatedCompaniesFirst(), &current_associates_[0]);
+    Take(data.GetCurrentAssociatedCompaniesSecond(), &current_associates_[1]);
+    Take(data.GetCurrentRingFencedProfits(), &current_ring_fenced_profits_);
+    Take(data.GetCurrentSuppChargeRingFencedTrades(), &current_supplementary_charge_);
+
+    // From the figures record.
+    main_profit_[0] = f.mainProfitFY1;
+    main_profit_[1] = f.mainProfitFY2;
+    financial_year_[0] = f.financialYear1;
+    financial_year_[1] = f.financialYear2;
+    main_rate_[0] = f.mainRateFY1;
+    main_rate_[1] = f.mainRateFY2;
+    main_tax_[0] = f.mainTaxFY1;
+    main_tax_[1] = f.mainTaxFY2;
+    days_fy1_ = f.daysFY1Text;
+    days_fy2_ = f.daysFY2Text;
+    ring_fence_rate_[0] = f.ringFenceRateFY1;
+    ring_fence_rate_[1] = f.ringFenceRateFY2;
+    ring_fence_tax_[0] = f.ringFenceTaxFY1;
+    ring_fence_tax_[1] = f.ringFenceTaxFY2;
+    ring_fence_profit_[0] = f.ringFenceProfitFY1;
+    ring_fence_profit_[1] = f.ringFenceProfitFY2;
+    main_relief_[0] = f.mainMarginalReliefFY1;
+    main_relief_[1] = f.mainMarginalReliefFY2;
+    ring_fence_relief_[0] = f.ringFenceMarginalReliefFY1;
+    ring_fence_relief_[1] = f.ringFenceMarginalReliefFY2;
+    show_instalments_ = f.showInstalments;
+
+    // The marginal-relief workings: the first year always, the second when the CTAP has one.
+    BuildWorking(0, 1);
+    BuildWorking(1, 1);
+    if (HasSecondFinancialYear()) {
+        BuildWorking(0, 2);
+        BuildWorking(1, 2);
+    }
+
+    // Comparative figures: the data's value, else the figures record's.
+    comparative_income_ = f.comparativeIncome;
+    comparative_gains_ = f.comparativeChargeableGains;
+    comparative_deductions_ = f.comparativeDeductionsReliefs;
+    comparative_fii_ = f.comparativeFrankedInvestmentIncome;
+    comparative_other_reliefs_ = f.comparativeOtherReliefsDeductions;
+    comparative_loans_ = f.comparativeLoansParticipators;
+    comparative_cfc_ = f.comparativeControlledForeignCompanies;
+    comparative_associates_[0] = f.comparativeAssociatedCompaniesFirst;
+    comparative_associates_[1] = f.comparativeAssociatedCompaniesSecond;
+    comparative_ring_fenced_profit_ = f.comparativeRingFencedProfit;
+    comparative_supplementary_charge_ = f.comparativeSuppChargeRingFencedTrades;
+    Take(data.GetComparativeIncome(), &comparative_income_);
+    Take(data.GetComparativeChargeableGains(), &comparative_gains_);
+    Take(data.GetComparativeDeductionsReliefs(), &comparative_deductions_);
+    Take(data.GetComparativeFrankedInvestmentIncome(), &comparative_fii_);
+    Take(data.GetComparativeOtherReliefsDeductions(), &comparative_other_reliefs_);
+    Take(data.GetComparativeLoansParticipators(), &comparative_loans_);
+    Take(data.GetComparativeControlledForeignCompanies(), &comparative_cfc_);
+    Take(data.GetComparativeAssociatedCompaniesFirst(), &comparative_associates_[0]);
+    Take(data.GetComparativeAssociatedCompaniesSecond(), &comparative_associates_[1]);
+    Take(data.GetComparativeRingFencedProfit(), &comparative_ring_fenced_profit_);
+    Take(data.GetComparativeSuppChargeRingFencedTrades(), &comparative_supplementary_charge_);
+    comparative_financial_year_[0] = f.comparativeFinancialYear1;
+    comparative_financial_year_[1] = f.comparativeFinancialYear2;
+
+    // Totals.
+    main_corporation_tax_ = main_tax_[0] + main_tax_[1] - (main_relief_[0] + main_relief_[1]);
+    main_other_tax_ = current_loans_ + current_cfc_ - current_other_reliefs_;
+    main_tax_payable_ = main_corporation_tax_ + main_other_tax_;
+    ring_fence_corporation_tax_ = ring_fence_tax_[0] + ring_fence_tax_[1] - (ring_fence_relief_[0] + ring_fence_relief_[1]);
+    ring_fence_other_tax_ = current_supplementary_charge_;
+    ring_fence_tax_payable_ = ring_fence_corporation_tax_ + ring_fence_other_tax_;
+    comparative_main_corporation_tax_ = f.comparativeMainTax - f.comparativeMainMarginalRelief;
+    comparative_main_other_tax_ = comparative_loans_ + comparative_cfc_ - comparative_other_reliefs_;
+    comparative_main_tax_payable_ = comparative_main_corporation_tax_ + comparative_main_other_tax_;
+    comparative_ring_fence_corporation_tax_ = f.comparativeRingFenceTax;
+    comparative_ring_fence_other_tax_ = comparative_supplementary_charge_;
+    comparative_ring_fence_tax_payable_ = comparative_ring_fence_corporation_tax_ + comparative_ring_fence_other_tax_;
+
+    // Instalments: the first four (three) entries of each list, in order.
+    int n = 0;
+    for (const ClientAccountInstalment& entry : f.instalments) {
+        if (n >= 4) break;
+        instalments_[n].due = fp::FormatDate(entry.date);
+        instalments_[n].amount = Round(entry.amount, 2);
+        ++n;
+    }
+    instalment_total_ = instalments_[0].amount + instalments_[1].amount + instalments_[2].amount + instalments_[3].amount;
+    n = 0;
+    for (const ClientAccountInstalment& entry : f.ringFenceInstalments) {
+        if (n >= 3) break;
+        ring_fence_instalments_[n].due = fp::FormatDate(entry.date);
+        ring_fence_instalments_[n].amount = Round(entry.amount, 2);
+        ++n;
+    }
+    ring_fence_instalment_total_ =
+        ring_fence_instalments_[0].amount + ring_fence_instalments_[1].amount + ring_fence_instalments_[2].amount;
+}
+
+double QuarterlyInstalmentWorkings::MainShare() const {
+    const double p = CurrentProfits();
+    return kqdoubcmp(p, 0) == 0 ? 0.0 : (p - current_ring_fenced_profits_) / p;
+}
+
+double QuarterlyInstalmentWorkings::RingFenceShare() const {
+    const double p = CurrentProfits();
+    return kqdoubcmp(p, 0) == 0 ? 0.0 : current_ring_fenced_profits_ / p;
+}
+
+void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
+    const ClientAccountFigures& f = figures_;
+    const int y = year - 1;
+    const double p = CurrentProfits();
+    const double r = current_ring_fenced_profits_;
+    const double share = year == 1 ? f.daysShareFY1 : f.daysShareFY2;
+    const double upper = year == 1 ? f.upperLimitFY1 : f.upperLimitFY2;
+    const int associates = current_associates_[y];
+    double limit = 0, a = 0, b = 0;
+    std::string fraction;
+    if (section == 0) {
+        limit = Round(MainShare() * upper * share / (associates + 1), 2);
+        a = (p + current_fii_ - r) * share;
+        b = (p - r) * share;
+        fraction = year == 1 ? f.marginalFractionFY1Text : f.marginalFractionFY2Text;
+    } else {
+        limit = Round(RingFenceShare() * upper * share / (associates + 1), 2);
+        a = Round(current_fii_ * share, 2) + ring_fence_profit_[y];
+        b = ring_fence_profit_[y];
+        fraction = year == 1 ? f.ringFenceFractionFY1Text : f.ringFenceFractionFY2Text;
+    }
+    working_[section][y][0] = "(" + Whole(limit) + " - " + Whole(a) + ") x";
+    working_[section][y][1] = Whole(b) + " / " + Whole(a) + " x " + fraction;
+}
+
+std::string QuarterlyInstalmentWorkings::InstalmentDueDate(int n) const {
+    return n >= 1 && n <= 4 ? instalments_[n - 1].due : std::string();
+}
+double QuarterlyInstalmentWorkings::InstalmentAmount(int n) const {
+    return n >= 1 && n <= 4 ? instalments_[n - 1].amount : 0.0;
+}
+std::string QuarterlyInstalmentWorkings::RingFenceInstalmentDueDate(int n) const {
+    return n >= 1 && n <= 3 ? ring_fence_instalments_[n - 1].due : std::string();
+}
+double QuarterlyInstalmentWorkings::RingFenceInstalmentAmount(int n) const {
+    return n >= 1 && n <= 3 ? ring_fence_instalments_[n - 1].amount : 0.0;
+}
+
+std::string QuarterlyInstalmentWorkings::WorkingText(int section, int year, int line) const {
+    if (section < 0 || section > 1 || year < 1 || year > 2 || line < 1 || line > 2) return {};
+    return working_[section][year - 1][line - 1];
+}
+
+double QuarterlyInstalmentWorkings::FrankedInvestmentIncomeShare(int year) const {
+    return Round(current_fii_ * (year == 1 ? figures_.daysShareFY1 : figures_.daysShareFY2), 2);
+}
+double QuarterlyInstalmentWorkings::MainProfitWhole(int year) const {
+    return Round(main_profit_[year == 1 ? 0 : 1], 0);
+}
+double QuarterlyInstalmentWorkings::RingFenceProfitWhole(int year) const {
+    return Round(ring_fence_profit_[year == 1 ? 0 : 1], 0);
+}
+std::string QuarterlyInstalmentWorkings::FinancialYearText(int year) const {
+    return "FY" + std::to_string(FinancialYear(year));
+}
+std::string QuarterlyInstalmentWorkings::MainRateText(int year) const {
+    return RateText(main_rate_[year == 1 ? 0 : 1]);
+}
+std::string QuarterlyInstalmentWorkings::RingFenceRateText(int year) const {
+    return RateText(ring_fence_rate_[year == 1 ? 0 : 1]);
+}
+bool QuarterlyInstalmentWorkings::MainMarginalReliefPresent(int year) const {
+    return kqdoubcmp(MainMarginalRelief(year), 0) > 0;
+}
+bool QuarterlyInstalmentWorkings::RingFenceMarginalReliefPresent(int year) const {
+    return kqdoubcmp(RingFenceMarginalRelief(year), 0) > 0;
+}
+std::string QuarterlyInstalmentWorkings::ComparativeAssociatedCompaniesText(int year) const {
+    const int y = year == 1 ? 0 : 1;
+    return std::to_string(comparative_associates_[y]) + " (FY" + std::to_string(comparative_financial_year_[y]) + ")";
+}
+std::string QuarterlyInstalmentWorkings::AssociatedCompaniesCaption(int year) const {
+    // The CTAP's start from the loaded client, else the figures record's.
+    long start = GetCTAPStartDate(ctap_code_);
+    if (start == 0) start = figures_.ctapStartDate;
+    return CTaxBusinessObjectBroker::GetGroupCompanyText(start).GetQIPNumberOfGroupCompaniesFYInfo() +
+           std::to_string(FinancialYear(year)) + ":";
+}

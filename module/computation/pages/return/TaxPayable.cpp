@@ -1,0 +1,216 @@
+#include "records/pages/return/TaxPayable.h"
+
+#include <cstring>
+
+#include "busobjects/AboveTheLine.h"
+#include "busobjects/CoronavirusSupportSchemes.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/PageHelpers.h"
+#include "computation/CTAPComputation.h"
+#include "computation/CorporationTaxComputation.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/TaxCalculation.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+CT600Deductions g_TaxPayableImage{};
+
+namespace {
+
+constexpr const char* kSource = "Deductions.cpp";
+constexpr std::uint16_t kRecordType = 55;
+
+PerCTAPCache<CT600Deductions> g_caches;
+
+CT600Deductions& W() { return g_TaxPayableImage; }
+
+double Floor(double v) { return v < 0 ? 0.0 : v; }
+bool Above0(double v) { return kqdoubcmp(v, 0.0) > 0; }
+
+// The community investment relief keyed on its page is kept under field 4113 so that it outlives the next read
+// from the file.
+const FAC_ROW g_table[] = {
+    {4109, 2, kFacNumber, &W().DTRIncludesCarriedBack},
+    {4102, 8, kFacNumber, &W().DoubleTaxationRelief},
+    {4101, 8, kFacNumber, &W().DTRExcludingTrainingAllowance},
+    {4100, 8, kFacNumber, &W().DTRBroughtBack},
+    {4103, 4, kFacNumber, &W().UnderlyingRateRelief},
+    {4104, 8, kFacNumber, &W().NetCorporationTaxLiability},
+    {4105, 4, kFacNumber, &W().CT600ABoxCompleted},
+    {4106, 8, kFacNumber, &W().TaxPayableOnLoansToParticipators},
+    {4107, 8, kFacNumber, &W().CFCTaxPayable},
+    {4108, 8, kFacNumber, &W().LegacyDeduction},
+    {4110, 8, kFacNumber, &W().BankSurchargePayable},
+    {4111, 8, kFacNumber, &W().BankLevyPayable},
+    {4112, 8, kFacNumber, &W().CoronavirusOverpaymentsDue},
+    {4113, 8, kFacNumber, &W().CommunityInvestmentRelief},
+    {},
+};
+
+double DoubleAt(const unsigned char* bytes, std::size_t offset) {
+    double v = 0.0;
+    std::memcpy(&v, bytes + offset, sizeof v);
+    return v;
+}
+
+// Figures of other pages' blocks kept as byte images of their records:
+//   ring-fence section: 112 of the record the tax at the supplementary charge rate;
+//   restitution tax block: 96 the total restitution tax.
+
+double InvestmentReliefTotal(const CT600Struct& r) { return r.investment_relief.total; }
+double RingFenceTaxAtSupplementaryRate(const CT600Struct& r) { return DoubleAt(r.ring_fence_trades.record232.data, 112); }
+double RestitutionTax(const CT600Struct& r) { return DoubleAt(r.restitution_tax.data, 96); }
+
+}  // namespace
+
+double RingFenceSupplementaryCharge(const CT600Struct& r) { return r.ring_fence_trades.TaxAt10Percent; }
+
+CT600Deductions* TaxPayableCache(std::int32_t code) { return g_caches.For(code); }
+
+const FAC_ROW* TaxPayableFieldTable() { return g_table; }
+
+std::int32_t ReadDeductions(std::int32_t code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    CT600Deductions& b = r->deductions;
+    CT600Deductions* cache = TaxPayableCache(code);
+    const bool thirdEdition = !CTAPStartsBeforeLegislationDate(code);
+    const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+
+    // 1-2. The stored figures.
+    if (b.loaded == 1) {
+        if (cache != nullptr) W() = *cache;
+    } else {
+        ReadControlledForeignCompanies(code, false);
+        CalculateTaxChargeable(code);
+        ReadTonnageTaxInfo(code, false);
+        ReadInvestmentRelief(code, false);
+        ReadScheduleCPart3(code, false);
+        std::memset(&b, 0, sizeof b);
+        ReadPageImage(kRecordType, code, g_table, &W(), kSource, PageFileUse::ModuleFileOnly);
+        if (cache != nullptr) *cache = W();
+    }
+    b = W();
+    b.loaded = 1;
+
+    // 3. Marginal relief for ring fence trades.
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    CT600TaxCalculation& t = r->tax_calculation;
+    b.MarginalReliefRingFence = result != nullptr ? result->marginal_relief : 0.0;
+    t.corporation_tax_less_ring_fence_relief = t.corporation_tax - b.MarginalReliefRingFence;
+
+    // 4. Loans to participators: the tax due on them and the tick of box A70 when the business objects hold the
+    // CTAP's loans; otherwise both stay as stored.
+    if (const counted_ptr<CCorpLoan> loans =
+            busobjects::GetCorpLoan(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctapNo);
+        loans != nullptr && loans->IsPopulated()) {
+        const CCorpLoanTotals totals = loans->GetCorpLoansTotals();
+        b.TaxPayableOnLoansToParticipators = totals.GetTaxDue(0);
+        b.CT600ABoxCompleted = totals.HasReliefAfter9Months() ? 1 : 0;
+    }
+
+    // 5-6. Corporation tax chargeable, investment relief and advance corporation tax.
+    // Each year's tax and the marginal relief to the penny, so that the boxes of the return add up.
+    t.corporation_tax_chargeable = GetCorporationTaxChargeableLines(&g_CTaxCurrency, ctapNo).chargeable;
+    b.CVSInvestmentRelief = InvestmentReliefTotal(*r);
+    b.AdvanceCorporationTax = result != nullptr ? result->act_set_off : 0.0;
+
+    // 7-8. Reliefs in terms of tax.
+    b.DoubleTaxationRelief = r->tonnage_tax.training_allowance + b.DTRExcludingTrainingAllowance + b.DTRBroughtBack +
+                             r->schedule_c_part_3.EUFTClaimed;
+    b.TotalReliefsInTermsOfTax =
+        b.AdvanceCorporationTax + b.DoubleTaxationRelief + b.CVSInvestmentRelief + b.CommunityInvestmentRelief;
+
+    // 9-10. Income tax deducted and the net liability.
+    b.IncomeTaxDeducted = result != nullptr ? result->tax_calculation_figure : 0.0;
+    b.NetCorporationTaxLiability = Floor(t.corporation_tax_chargeable - b.TotalReliefsInTermsOfTax);
+
+    // 11. CFC tax, bank levy and bank surcharge.
+    CT600ControlledForeignCompanies& cfc = r->controlled_foreign_companies;
+    const double cfcCharge = cfc.charge_total;
+    b.CFCTaxPayable = Above0(cfcCharge) ? cfcCharge : 0.0;
+    b.CFCBankLevyAndSurchargePayable = b.CFCTaxPayable;
+    if (thirdEdition) {
+        cfc.bank_levy = 0.0;
+        if (Above0(b.BankLevyPayable)) b.CFCBankLevyAndSurchargePayable += b.BankLevyPayable;
+    } else {
+        b.BankLevyPayable = 0.0;
+        const double levy = cfc.bank_levy;
+        if (Above0(levy)) b.CFCBankLevyAndSurchargePayable += levy;
+    }
+    if (Above0(b.BankSurchargePayable)) b.CFCBankLevyAndSurchargePayable += b.BankSurchargePayable;
+
+    // 12. Tax chargeable.
+    const double supplementary = thirdEdition ? RingFenceTaxAtSupplementaryRate(*r) : RingFenceSupplementaryCharge(*r);
+    b.TaxChargeable = b.NetCorporationTaxLiability + b.TaxPayableOnLoansToParticipators +
+                      b.CFCBankLevyAndSurchargePayable + supplementary;
+
+    // 13. The tick is 0 unless it is 1.
+    if (b.UnderlyingRateRelief != 1) b.UnderlyingRateRelief = 0;
+
+    // 14. Tax payable or income tax repayable.
+    double& taxPayable = r->reconciliation.TaxPayable;
+    if (kqdoubcmp(b.IncomeTaxDeducted, b.TaxChargeable) <= 0) {
+        const bool nothingDeducted = RefreshCT600AfterPageSave(code);
+        taxPayable = Floor(b.TaxChargeable - b.IncomeTaxDeducted - (nothingDeducted ? 0.0 : b.LegacyDeduction));
+        b.IncomeTaxRepayable = 0.0;
+    } else {
+        taxPayable = 0.0;
+        b.IncomeTaxRepayable = Floor(b.IncomeTaxDeducted - b.TaxChargeable);
+    }
+
+    // 15. Self-assessment of tax payable, with restitution tax from the third edition on.
+    if (thirdEdition) {
+        ReadRestitutionTax(code, true);
+        r->reconciliation.TaxPayableIncludingRestitutionTax =
+            taxPayable + RestitutionTax(*r) + b.CoronavirusOverpaymentsDue;
+    }
+
+    // 16. The coronavirus overpayments now due, from the business objects when they hold the CTAP's figure;
+    // otherwise the stored figure stands.
+    if (const counted_ptr<CCoronavirusSupportSchemesAndOverpayments> coronavirus =
+            busobjects::GetCoronavirusSupportSchemesAndOverpayments(g_CTaxCurrency.client_ref,
+                                                                    g_CTaxCurrency.period_id, ctapNo);
+        coronavirus != nullptr && coronavirus->IsPopulated())
+        b.CoronavirusOverpaymentsDue = coronavirus->GetCoronavirusSupportSchemesOverpaymentsNowDue();
+    return 1;
+}
+
+std::int32_t WriteDeductions(std::int32_t code, bool recompute) {
+    g_CurrentCTAPCode = code;
+    g_ComputeCTAPCode = code;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    bool pools = true;
+    if (recompute) {
+        if (ctap_datastruct* result = GetCTAPDataForCTAP(code)) {
+            batch_corp_tax(&g_CTaxCurrency, result, false);
+            // The page itself is still stored when the period record or a pool record was not.
+            if (!GatherCTAPDataIntoPeriodData(&g_PeriodData, &g_CTaxCurrency)) pools = false;
+            if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency)) pools = false;
+        }
+    }
+    W() = r->deductions;
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource, PageFileUse::ModuleFileOnly);
+    if (IsStored(op)) r->deductions.loaded = 0;
+    return op == PageStore::Failed || !pools ? 0 : 1;
+}
+
+bool Box450WithinLimit(std::int32_t code, double total) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return true;
+    const CT600Deductions& b = r->deductions;
+    const double limit =
+        r->tax_calculation.corporation_tax_chargeable - (b.CVSInvestmentRelief + b.CommunityInvestmentRelief);
+    return kqdoubcmp(total, limit) < 1;
+}
+
+const char* Box450LimitMessage(std::int32_t code) {
+    return CTAPStartsBeforeLegislationDate(code)
+               ? "Box 73 must not be greater than Box 70 minus (the sum of Boxes 71 and 72)"
+               : "Box 450 must not be greater than Box 440 minus Box 445";
+}

@@ -1,0 +1,119 @@
+// The bring-forward items whose data another module brings forward itself: buildings allowances, capital gains,
+// individual assets, pools, postings and the Schedule D Case V rows; and the notes, copied here.
+#include <cstring>
+
+#include "busobjects/PeriodData.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "computation/capital_allowances/AssetPoolsCalculation.h"
+#include "computation/PoolRecalculation.h"
+#include "records/client/MultipleTradesHelper.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ClientSetup.h"
+#include "helpers/kqerror.h"
+#include "records/schedules/bring_forward/BringForward.h"
+#include "records/schedules/bring_forward/BringForwardPageCopy.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
+#include "records/schedules/bring_forward/BringForwardServices.h"
+#include "winctl/boxes.h"
+
+namespace {
+
+constexpr const char* kSource = "BringForwardHandOffs.cpp";
+constexpr std::uint16_t kHighestNoteSequence = 2;
+
+
+}  // namespace
+
+void BringForward::BringForwardBuildingsAllowance(BringForwardPeriods& p) {
+    BuildingsAllowanceClientBlock block;
+    block.client_no = g_CTaxCurrency.client_no;
+    block.period_id = static_cast<std::uint32_t>(p.newPeriod);
+    std::memcpy(block.chart_code, g_CTaxCurrency.chart_code, sizeof block.chart_code);
+    block.chart_code[sizeof block.chart_code - 1] = '\0';
+    block.chart_value = g_CTaxCurrency.chart_type;
+    block.version2 = g_CTaxCurrency.version2;
+    if (GetBringForwardServices().buildings_allowance(block) > 0)
+        AddBringForwardProgressLine("Structures and Buildings Allowance", kBroughtForward);
+}
+
+void BringForward::BringForwardCapitalGains(BringForwardPeriods& p) {
+    std::int32_t fromCTAP = 0;
+    long fromStart = 0, fromEnd = 0;
+    if (!GetLastCTAPDatesOfPeriod(g_CTaxCurrency.client_ref, p.previousPeriod, &fromCTAP, &fromStart, &fromEnd)) return;
+    std::int32_t fromPeriod = p.previousPeriod;
+    std::int32_t fromCode = static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(fromCTAP), false));
+    // Each CTAP of the new period from the one before it, the first from the previous period's last.
+    const std::vector<std::int32_t> codes = bringforward::NewPeriodCTAPCodes();
+    for (std::int32_t code : codes) {
+        GetBringForwardServices().capital_gains(g_CTaxCurrency.client_no, fromStart, fromEnd, fromPeriod, fromCode,
+                                                p.newPeriod, code);
+        fromPeriod = p.newPeriod;
+        fromCode = code;
+        fromStart = GetCTAPStartDate(code);
+        fromEnd = GetCTAPEndDate(code);
+    }
+}
+
+void BringForward::BringForwardIndividualAssets(BringForwardPeriods& p) {
+    AddBringForwardItemLine("Individual assets", GetBringForwardServices().individual_assets(p.newPeriod));
+}
+
+void BringForward::BringForwardPools(BringForwardPeriods& p) {
+    bool recorded = false;
+    bool done = false;
+    // The pools come from the previous period's worked-out pools; the run does not stop to ask for figures that
+    // the previous period does not give (the pools screen asks for them when the person next opens it).
+    if (MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref))
+        done = AssetPoolsCalculation().RecalculatePools(&g_CTaxCurrency, static_cast<std::uint32_t>(p.newPeriod), recorded);
+    else
+        done = RecalculateAssetPools(&g_CTaxCurrency, static_cast<std::uint32_t>(p.newPeriod), recorded, 0, false, {}, false);
+    if (done && recorded) {
+        const bool single = bringforward::NewPeriodCTAPCodes().size() <= 1;
+        const CPeriodData pools =
+            GetPeriodData(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod), 1, 0, single);
+        SetBroughtForwardPoolsData(pools.GetGp_wdv_bf(), pools.GetMp_wdv_bf(), pools.GetSp_wdv_bf(), &g_CTaxCurrency);
+    }
+    AddBringForwardItemLine("Pools", done && recorded);
+}
+
+bool BringForward::BringForwardPostingData(BringForwardPeriods& p) {
+    SetBroughtForwardPreviousEntry(p.previousPostingEntry, &g_CTaxCurrency);
+    const bool brought = GetBringForwardServices().postings(p.previousPostingEntry, p.currentPostingEntry, 1) != 0;
+    AddBringForwardItemLine("Posting data", brought);
+    if (brought) {
+        ClientSetup setup(&g_CTaxCurrency);
+        setup.RefreshPostings();
+        MarkBroughtForwardPostingData(&g_CTaxCurrency);
+    }
+    return brought;
+}
+
+void BringForward::BringForwardScheduleDV(BringForwardPeriods& p) {
+    BringForwardServices& services = GetBringForwardServices();
+    const bool trades = services.schedule_dv_trades(p.previousPeriod);
+    const bool overseas = services.schedule_dv_overseas(p.previousPeriod);
+    AddBringForwardItemLine("Schedule DV", trades || overseas);
+}
+
+void BringForward::BringForwardNotes(BringForwardPeriods& p) {
+    std::uint16_t sequence = 0;
+    if (!bringforward::FindNote(static_cast<std::uint32_t>(p.previousPeriod), kHighestNoteSequence, &sequence))
+        return AddBringForwardItemLine("Notes", false);
+    const int answer = wp_promptbox("Bring Forward Notes", "Bring forward last year's notes (Y/N) ? ", WP_YESNO,
+                                    WP_YESKEY, 0);
+    if (answer != WP_YESKEY) return AddBringForwardProgressLine("Notes", "Nothing brought forward");
+    // The copy goes in first; the new period's other notes go only once it is there, so a refused write loses
+    // nothing.
+    const bool copied =
+        bringforward::CopyNote(static_cast<std::uint32_t>(p.previousPeriod), sequence, static_cast<std::uint32_t>(p.newPeriod));
+    if (!copied) {
+        _exgen_error(0, "Last year's notes could not be brought forward", 0, kSource, __LINE__);
+        return AddBringForwardItemLine("Notes", false);
+    }
+    if (!bringforward::DeleteNotesExcept(static_cast<std::uint32_t>(p.newPeriod), sequence))
+        _exgen_error(0, "The period's other notes could not all be removed", 0, kSource, __LINE__);
+    MarkBroughtForwardNotes(&g_CTaxCurrency);
+    AddBringForwardItemLine("Notes", true);
+}

@@ -1,0 +1,375 @@
+// The bring-forward items that turn the previous period's carried-forward figures into the new period's
+// brought-forward figures: losses of every kind, ACT, charges, associated companies, the above-the-line credit,
+// distributions and loans.
+#include <algorithm>
+#include <vector>
+
+#include "busobjects/CorpTradingLosses.h"
+#include "busobjects/GroupReliefValues.h"
+#include "busobjects/MultipleTrade.h"
+#include "busobjects/PeriodData.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "computation/capital_allowances/PeriodApportionment.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
+#include "helpers/kqerror.h"
+#include "helpers/kqhelpers.h"
+#include "records/schedules/bring_forward/BringForward.h"
+#include "records/schedules/bring_forward/BringForwardPageCopy.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
+#include "records/schedules/bring_forward/BringForwardServices.h"
+#include "taxdata/GroupCompanyText.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/PeriodPools.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+
+using bringforward::FieldTable;
+using bringforward::Number;
+
+namespace {
+
+constexpr const char* kSource = "BringForwardLosses.cpp";
+constexpr std::uint16_t kManagementExpensesType = 202;
+constexpr std::uint16_t kScheduleALossesType = 96;
+constexpr std::uint16_t kLoanRelationshipDeficitsType = 86;
+constexpr std::uint16_t kScheduleDVILossesType = 210;
+
+
+double AtLeastZero(double v) { return kqdoubcmp(v, 0.0) > 0 ? v : 0.0; }
+
+// The losses legislation type of the new period: 0 before the losses reform, 1 straddling it, 2 after.
+int NewPeriodLossesLegislationType() {
+    return CBusinessTaxLegislation::GetLossesLegislationType(g_CTaxCurrency.period_start.GetDay(),
+                                                             g_CTaxCurrency.period_end.GetDay());
+}
+
+void SaveGroupRelief(CGroupReliefValues& values) {
+    if (!values.EnsurePersisted())
+        _exgen_error(0, "The group relief values could not be stored", 0, kSource, __LINE__);
+}
+
+}  // namespace
+
+void BringForward::BringForwardManagementExpenses(BringForwardPeriods& p) {
+    double cf = 0.0, cfPre = 0.0, cfPost = 0.0;
+    const FieldTable read{Number(5203, &cf, 8), Number(5210, &cfPre, 8), Number(5211, &cfPost, 8)};
+    if (!bringforward::ReadPreviousRecord(p, kManagementExpensesType, read)) return AddBringForwardItemLine("Management expenses", false);
+    // An existing record takes the total and its two parts split by the new period's losses legislation; a new
+    // record takes the previous parts as they stand.
+    double bf = cf, bfPre = cfPre, bfPost = cfPost;
+    double newPre = cfPre, newPost = cfPost;
+    if (NewPeriodLossesLegislationType() == 1) {
+        bfPre = cf;
+        bfPost = 0.0;
+    }
+    const FieldTable update{Number(5200, &bf, 8), Number(5206, &bfPre, 8), Number(5207, &bfPost, 8)};
+    const FieldTable insert{Number(5200, &bf, 8), Number(5206, &newPre, 8), Number(5207, &newPost, 8)};
+    double surrenderable = 0.0;
+    static_cast<void>(bringforward::WriteNewPeriodRecords(p, kManagementExpensesType, update, insert, true,
+                                                          [&](PageStore op) {
+                                                              surrenderable = op == PageStore::Inserted ? newPost : bfPost;
+                                                          }));
+    CGroupReliefValues values = GetGroupReliefValues(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod), 1);
+    values.SetBroughtForwardExcessManagementExpensesSurrenderable(surrenderable);
+    SaveGroupRelief(values);
+    SetBroughtForwardExcessManagementExpenses(cf, &g_CTaxCurrency);
+    AddBringForwardItemLine("Management expenses", true);
+}
+
+bool BringForward::BringForwardNonCorporateDistributions(BringForwardPeriods& p) {
+    if (g_CTaxCurrency.period_start.GetDay() >= CDatesDEvu::NCDLegislationEndDate) return false;
+    const double amount = GetBringForwardServices().non_corporate_distributions(p.previousPeriod, p.newPeriod);
+    const bool brought = kqdoubcmp(amount, 0.0) != 0;
+    if (brought) SetBroughtForwardNCDLosses(amount, &g_CTaxCurrency);
+    AddBringForwardItemLine("Non-Corporate Distributions", brought);
+    return brought;
+}
+
+void BringForward::BringForwardNonTradingIntangibles(BringForwardPeriods& p) {
+    double total = 0.0;
+    if (!GetBringForwardServices().non_trading_intangibles(p.previousPeriod, p.newPeriod, &total))
+        return AddBringForwardItemLine("Non-Trading intangible fixed assets", false);
+    SetBroughtForwardNonTradingLosses(total, &g_CTaxCurrency);
+    AddBringForwardItemLine("Non-Trading intangible fixed assets", true);
+}
+
+void BringForward::BringForwardTradingCharges(BringForwardPeriods& p) {
+    const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
+    std::int32_t lastCTAP = 0;
+    long start = 0, end = 0;
+    if (!GetLastCTAPDatesOfPeriod(client, p.previousPeriod, &lastCTAP, &start, &end)) return;
+    const bool previousSingle = HasSingleCTAP(client, start, end);
+    const bool newSingle = HasSingleCTAP(client, g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
+    auto carry = [&](long trade) {
+        const CPeriodData previous =
+            GetPeriodData(client, static_cast<std::uint32_t>(p.previousPeriod), lastCTAP, trade, previousSingle);
+        CPeriodData current = GetPeriodData(client, static_cast<std::uint32_t>(p.newPeriod), 1, trade, newSingle);
+        current.SetTradingChargesBroughtForward(previous.GetTradingChargesCarriedForward());
+        if (!current.EnsurePersisted())
+            _exgen_error(0, "The trading charges could not be brought forward", 0, kSource, __LINE__);
+    };
+    carry(0);
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client)) return;
+    for (const Orba::Tax::DAL::Wrappers::CMultipleTrade& trade : Orba::Tax::DAL::Wrappers::CMultipleTrade::ReadTrades(client, GetCTAPStartDate(6), GetCTAPEndDate(6)))
+        carry(trade.GetMultipleTradeId());
+}
+
+void BringForward::BringForwardCorpLoans(BringForwardPeriods& p) {
+    const bool brought = GetBringForwardServices().corp_loans(g_CTaxCurrency.client_ref, p.previousPeriod, p.newPeriod);
+    if (brought) SetBroughtForwardCorpLoans(&g_CTaxCurrency, static_cast<std::uint32_t>(p.previousPeriod));
+    AddBringForwardItemLine("Loans to Participators", brought);
+}
+
+void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {
+    double cf = 0.0, cfPre = 0.0, cfPost = 0.0;
+    std::uint8_t split = 0;
+    const FieldTable read{Number(4303, &cf, 8), Number(4308, &split, 1), Number(4309, &cfPre, 8),
+                          Number(4310, &cfPost, 8)};
+    if (!bringforward::ReadPreviousRecord(p, kScheduleALossesType, read)) return AddBringForwardItemLine("Schedule A losses", false);
+    double bf = cf;
+    double bfPre = cfPre;
+    double bfPost = split != 0 ? cfPost : AtLeastZero(cf - cfPre);
+    const FieldTable moves{Number(4300, &bf, 8), Number(4306, &bfPre, 8), Number(4307, &bfPost, 8)};
+    const auto outcome = bringforward::WriteNewPeriodRecords(p, kScheduleALossesType, moves, moves, true);
+    if (outcome.written > 0) {
+        // The surrenderable losses brought forward belong to the new period's first CTAP.
+        CGroupReliefValues values =
+            GetGroupReliefValues(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod), 1);
+        values.SetBroughtForwardPropertyLossSurrenderable(bfPost);
+        SaveGroupRelief(values);
+    }
+    SetBroughtForwardScheduleALosses(cf, &g_CTaxCurrency);
+    AddBringForwardItemLine("Schedule A losses", true);
+}
+
+void BringForward::BringForwardLoanRelationshipDeficits(BringForwardPeriods& p) {
+    double cf = 0.0, f3211 = 0.0, f3212 = 0.0;
+    const FieldTable read{Number(3202, &cf, 8), Number(3211, &f3211, 8), Number(3212, &f3212, 8)};
+    if (!bringforward::ReadPreviousRecord(p, kLoanRelationshipDeficitsType, read))
+        return AddBringForwardItemLine("Non-trade deficits on loan relationships", false);
+    double bf = cf, f3209 = f3211, surrenderable = f3212;
+    double zero[7] = {};
+    const FieldTable update{Number(3200, &bf, 8),          Number(3201, &zero[0], 8), Number(3202, &zero[1], 8),
+                            Number(3203, &zero[2], 8),     Number(3204, &zero[3], 8), Number(3205, &zero[4], 8),
+                            Number(3206, &zero[5], 8),     Number(3207, &zero[6], 8), Number(3209, &f3209, 8),
+                            Number(3210, &surrenderable, 8)};
+    const std::vector<std::int32_t> codes = bringforward::NewPeriodCTAPCodes();
+    for (std::int32_t code : codes) {
+        const PageStore op = StorePageRecordOfPeriod(static_cast<std::uint32_t>(p.newPeriod),
+                                                     kLoanRelationshipDeficitsType, code, 0, update, update, false,
+                                                     kSource);
+        if (!IsStored(op)) continue;
+        // Each CTAP written holds the surrenderable deficit brought forward in its own group relief values.
+        CGroupReliefValues values = GetGroupReliefValues(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod),
+                                                         GetCTAPNumberOfCTAPCode(code));
+        values.SetBroughtForwardLoanRelationshipDeficitLossSurrenderable(surrenderable);
+        SaveGroupRelief(values);
+    }
+    SetBroughtForwardScheduleDCaseIII(cf, &g_CTaxCurrency);
+    AddBringForwardItemLine("Non-trade deficits on loan relationships", true);
+}
+
+void BringForward::BringForwardScheduleDVILosses(BringForwardPeriods& p) {
+    double cf = 0.0;
+    const FieldTable read{Number(5701, &cf, 8)};
+    if (!bringforward::ReadPreviousRecord(p, kScheduleDVILossesType, read)) return AddBringForwardItemLine("Schedule DVI losses", false);
+    double bf = cf, cleared = 0.0;
+    const FieldTable moves{Number(5700, &bf, 8), Number(5701, &cleared, 8)};
+    static_cast<void>(bringforward::WriteNewPeriodRecords(p, kScheduleDVILossesType, moves, moves, true));  // reported
+    SetBroughtForwardScheduleDCaseVI(cf, &g_CTaxCurrency);
+    AddBringForwardItemLine("Schedule DVI losses", true);
+}
+
+namespace {
+
+// The period record's fields that the trading-losses item carries.
+const std::vector<std::uint32_t> kTradingDataFields = {10, 11, 12, 51, 263, 264, 265, 50, 261, 262, 82,
+                                                       80, 52, 53, 71, 72, 73, 74, 42, 43, 229};
+
+BF1204 TradingDataOf(const PERIOD_DATA& d, std::int32_t periodId) {
+    BF1204 b;
+    b.period_id = periodId;
+    std::copy(std::begin(d.field_10), std::begin(d.field_10) + sizeof b.field_10, b.field_10);
+    std::copy(std::begin(d.field_11), std::begin(d.field_11) + sizeof b.field_11, b.field_11);
+    std::copy(std::begin(d.field_12), std::begin(d.field_12) + sizeof b.field_12, b.field_12);
+    b.field_10[sizeof b.field_10 - 1] = '\0';
+    b.field_11[sizeof b.field_11 - 1] = '\0';
+    b.field_12[sizeof b.field_12 - 1] = '\0';
+    b.field_51 = d.field_51;
+    b.field_263 = d.field_263;
+    b.field_264 = d.field_264;
+    b.field_265 = static_cast<std::uint8_t>(d.field_265 != 0);
+    b.field_50 = d.field_50;
+    b.field_261 = d.field_261;
+    b.field_262 = d.field_262;
+    b.field_82 = d.field_82;
+    b.field_80 = d.field_80;
+    b.field_52 = d.loss_bb;
+    b.field_53 = d.field_53;
+    b.field_71 = d.field_71;
+    b.field_72 = d.field_72;
+    b.field_73 = d.field_73;
+    b.field_74 = d.field_74;
+    b.field_42 = d.field_42;
+    b.field_43 = d.field_43;
+    b.field_229 = static_cast<std::int32_t>(d.field_229);
+    return b;
+}
+
+}  // namespace
+
+void BringForward::BringForwardLosses(BringForwardPeriods& p) {
+    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
+    PERIOD_DATA d{};
+    if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(p.previousPeriod),
+                                            taxdata::periodpools::kPeriodRecordCode, &d) != 0) {
+        AddBringForwardItemLine("Trading period details", false);
+        BringForwardTradeLosses(p);
+        return;
+    }
+    // Chargeable losses.
+    d.field_42 = d.field_43;
+    d.field_43 = 0.0;
+    const bool chargeable = kqdoubcmp(d.field_42, 0.0) != 0;
+    if (chargeable) SetBroughtForwardFlag(CBringForwardDataCollection::kFlagChargeableLosses, &g_CTaxCurrency);
+    AddBringForwardItemLine("Chargeable losses", chargeable);
+    // Trading losses: the losses carried forward become those brought forward; the part arising before the losses
+    // reform (263) stays apart and the rest may be surrendered (264 when the split was entered).
+    d.field_50 = d.field_51;
+    d.field_262 = d.field_265 != 0 ? d.field_264 : AtLeastZero(d.field_51 - d.field_263);
+    d.field_261 = d.field_263;
+    d.field_51 = 0.0;
+    d.field_263 = 0.0;
+    d.field_264 = 0.0;
+    // ACT and Schedule A losses.
+    d.field_53 = d.loss_bb;
+    d.loss_bb = 0.0;
+    d.field_72 = d.field_71;
+    d.field_71 = 0.0;
+    d.field_74 = d.field_73;
+    d.field_73 = 0.0;
+    d.field_80 = d.field_82;
+    d.field_82 = 0.0;
+    d.field_229 = 1;
+    AddBringForwardItemLine("Schedule DI losses", kqdoubcmp(d.field_50, 0.0) != 0);
+    // The period record holds no surplus ACT apart from ACT: nothing of it is brought forward.
+    AddBringForwardItemLine("Surplus ACT", false);
+    SetBroughtForwardTradingData(TradingDataOf(d, p.newPeriod), &g_CTaxCurrency);
+
+    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(d, kTradingDataFields);
+    bool stored = bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(p.newPeriod),
+                                                       taxdata::periodpools::kPeriodRecordCode, rows.data());
+    // The losses of the company's single trade hold the same figures, as the import keeps them.
+    if (stored && !MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) {
+        CCorpTradingLosses losses(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod), 1, 0);
+        losses.SetBroughtForward(d.field_50);
+        losses.SetBroughtForwardPre2017(d.field_261);
+        losses.SetBroughtForwardPost2017(AtLeastZero(d.field_50 - d.field_261));
+        stored = losses.Save();
+    }
+    if (!stored) _exgen_error(0, "The trading losses could not be brought forward", 0, kSource, __LINE__);
+    // The surrenderable trading losses brought forward belong to the new period's first CTAP.
+    CGroupReliefValues values = GetGroupReliefValues(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod), 1);
+    values.SetBroughtForwardTradingLossSurrenderable(d.field_262);
+    SaveGroupRelief(values);
+
+    // The new period is set up again from its record.
+    static_cast<void>(BusinessTaxPeriods().ReadPeriodData(g_CTaxCurrency.client_no,
+                                                          static_cast<std::uint32_t>(p.newPeriod), &g_PeriodData, 0, 0));
+    ApportionPeriodDataToCTAPs(&g_PeriodData, &g_CTaxCurrency);
+    if (ctap_datastruct* first = GetCTAPDataForCTAP(6); first != nullptr) first->computed = 0;
+    AddBringForwardItemLine("Trading period details", true);
+    BringForwardTradeLosses(p);
+}
+
+void BringForward::BringForwardTradeLosses(BringForwardPeriods& p) {
+    const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client)) return;
+    std::int32_t lastCTAP = 0;
+    long start = 0, end = 0;
+    if (!GetLastCTAPDatesOfPeriod(client, p.previousPeriod, &lastCTAP, &start, &end)) return;
+    const int type = CBusinessTaxLegislation::GetLossesLegislationType(static_cast<std::int32_t>(start),
+                                                                       static_cast<std::int32_t>(end));
+    double total = 0.0, totalPre = 0.0, totalPost = 0.0;
+    bool ok = true;
+    for (const Orba::Tax::DAL::Wrappers::CMultipleTrade& trade : Orba::Tax::DAL::Wrappers::CMultipleTrade::ReadTrades(client, GetCTAPStartDate(6), GetCTAPEndDate(6))) {
+        const long id = trade.GetMultipleTradeId();
+        const CCorpTradingLosses old(client, static_cast<std::uint32_t>(p.previousPeriod), lastCTAP, id);
+        const double c = old.GetAmountToCarryForward();
+        total += c;
+        CCorpTradingLosses now(client, static_cast<std::uint32_t>(p.newPeriod), 1, id);
+        if (type == 0) {
+            now.SetBroughtForwardPre2017(c);
+            now.SetBroughtForwardPost2017(0.0);
+            now.SetBroughtForward(c);
+            totalPre += c;
+        } else if (type == 1 || type == 2) {
+            const double pre = old.GetAmountToCarryForwardPre2017();
+            const double post = old.GetAmountToCarryForwardPost2017();
+            if (kqdoubcmp(c, pre + post) == 0) {
+                now.SetBroughtForwardPre2017(pre);
+                now.SetBroughtForwardPost2017(post);
+                totalPre += pre;
+                totalPost += post;
+            } else {
+                now.SetBroughtForwardPost2017(c);
+                totalPost += c;
+            }
+            now.SetBroughtForward(c);
+        }
+        ok = now.Save() && ok;
+    }
+    CCorpTradingLosses business(client, static_cast<std::uint32_t>(p.newPeriod), 1, 0);
+    business.SetBroughtForward(total);
+    business.SetBroughtForwardPre2017(totalPre);
+    business.SetBroughtForwardPost2017(totalPost);
+    ok = business.Save() && ok;
+    if (!ok) _exgen_error(0, "The trades' losses could not all be brought forward", 0, kSource, __LINE__);
+}
+
+void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
+    std::int32_t code = CTAPDataCheck().FindLastCTAPWithPoolRecord(static_cast<std::uint32_t>(p.previousPeriod));
+    if (code == 0) code = 1;
+    PERIOD_DATA d{};
+    if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(p.previousPeriod), static_cast<std::uint16_t>(code),
+                                            &d) != 0)
+        return;
+    std::int32_t first = d.field_13, second = d.field_14;
+    std::int32_t lastCTAP = 0;
+    long start = 0, end = 0;
+    const bool known = GetLastCTAPDatesOfPeriod(g_CTaxCurrency.client_ref, p.previousPeriod, &lastCTAP, &start, &end);
+    if (known && FinancialYearHelper().StraddlesFinancialYear(start, end)) {
+        first = second;
+        second = 0;
+    }
+    const CGroupCompanyText text = CTaxBusinessObjectBroker::GetGroupCompanyText(start);
+    const std::string item = text.GetGroupCompaniesText();
+    if (first < 1) {
+        AddBringForwardProgressLine(item.c_str(), kNothingToBringForward);
+    } else {
+        SetBroughtForwardAssociatedCompanies(first, &g_CTaxCurrency);
+        AddBringForwardProgressLine(item.c_str(), kBroughtForward);
+    }
+    const bool single = bringforward::NewPeriodCTAPCodes().size() <= 1;
+    PERIOD_DATA now{};
+    now.field_13 = first;
+    now.field_14 = second;
+    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(now, {13, 14});
+    if (!bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(p.newPeriod), single ? 1 : 2, rows.data()))
+        _exgen_error(0, "The associated companies could not be brought forward", 0, kSource, __LINE__);
+    // The period data the run writes back at its end holds them too, so that the write keeps them.
+    if (single) {
+        g_PeriodData.field_13 = first;
+        g_PeriodData.field_14 = second;
+    }
+    if (ctap_datastruct* firstCTAP = GetCTAPDataForCTAP(6); firstCTAP != nullptr) {
+        firstCTAP->associates_fy1 = first;
+        firstCTAP->associates_fy2 = second;
+    }
+}
+
+void BringForward::BringForwardAboveTheLine(BringForwardPeriods& p) {
+    AddBringForwardItemLine("Above the Line", GetBringForwardServices().above_the_line(p.previousPeriod, p.newPeriod));
+}

@@ -1,9 +1,0 @@
-#include "computation_report/output/ReportingHelper.h"
-
-#include "suite/hostservices.h"
-
-std::string ReportUserSection() {
-    RP_SESSIONDATA session{};
-    GetSessionData(&session);
-    return rp_getusersection(session.staff);
-}

@@ -1,0 +1,31 @@
+// Printing a row of the report table for a loaded client, as the module's face offers it.
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "outputs/computation_report/output/ReportOutput.h"
+#include "ctax/report.h"
+
+namespace ctax {
+
+int ReportTableRows() { return kReportTableRows; }
+
+const char* ReportTitle(int row) { return row >= 0 && row < kReportTableRows ? ReportTable[row].title : ""; }
+
+bool PrintReport(int row) { return PrintReportForCTAP(row, 1); }
+
+int LoadedPeriodCTAPs() {
+    // The chains hold a record per CTAP of the period; the count asks the return records, which have no side effect.
+    int count = 0;
+    for (std::int32_t code : {6, 7, 13, 14})
+        if (GetCT600StructForCTAP(code) != nullptr) ++count;
+    return count;
+}
+
+bool PrintReportForCTAP(int row, int ctap) {
+    static constexpr std::int32_t kCodes[4] = {6, 7, 13, 14};
+    if (ctap < 1 || ctap > LoadedPeriodCTAPs()) return false;
+    g_ComputeCTAPCode = kCodes[ctap - 1];
+    g_CurrentCTAPCode = kCodes[ctap - 1];
+    return PrepareReportOutput(row, nullptr);
+}
+
+}  // namespace ctax

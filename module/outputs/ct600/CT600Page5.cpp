@@ -1,0 +1,324 @@
+// Page 5 of the main return: the calculation of tax outstanding or overpaid, the indicators, research and
+// development, and the capital allowances and balancing charges included in and not included in the trading
+// figures.
+#include "bustax/btshfunctions.h"
+#include "bustaxperiod/CapitalAllowancesShared.h"
+#include "busobjects/ClaimsForCapitalAllowances.h"
+#include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "computation/UpdateCT600Values.h"
+#include "outputs/ct600/CT600MainPages.h"
+#include "outputs/ct600/CT600PageSupport.h"
+#include "outputs/ct600/CT600RequiredPages.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/ReturnPageReaders.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
+#include "taxdata/LegislationDates.h"
+
+using namespace ct600pages;
+
+namespace {
+
+constexpr const char* kSource = "CT600Page5";
+constexpr long kTaxOutstanding = 30106;
+constexpr long kCoronavirus = 51518;
+constexpr long kIndicators = 30124;
+constexpr long kResearch = 30129;
+constexpr long kLandRemediation = 30135;
+constexpr long kIncluded = 30137;
+constexpr long kNotIncluded = 30148;
+
+constexpr SectionBox kTaxOutstandingBoxes[] = {
+    {9165, "Box 78", true},  {9166, "Box 79", false}, {9167, "Box 80", false},
+    {8101, "Box 81", true},  {9169, "Box 82", true},  {9164, "Box 83", true},
+    {9168, "Box 84", false}, {917, "Box 85", false},  {9163, "Box 86", false},
+};
+constexpr SectionBox kIndicatorBoxes[] = {
+    {879, "Quarterly payment indicator", false},
+    {880, "Group payment indicator", false},
+    {887, "Intangible assets indicator", false},
+    {888, "Cross border indicator", false},
+};
+constexpr SectionBox kResearchBoxes[] = {
+    {3150, "Box 167", false},
+    {3112, "SME indicator", false},
+    {3113, "Large Company indicator", false},
+    {3114, "R&D Enhanced Expenditure", false},
+    {3115, "R&D sub-contracted", false},
+    {3111, "Vaccines research expenditure", false},
+    {3116, "150% amount", false},
+};
+constexpr SectionBox kChargesBoxes[] = {
+    {9124, "Annual investment allowance", false},
+    {996, "Machinery long life", false},
+    {997, "Machinery long life second column", false},
+    {998, "Other machinery", false},
+    {999, "Other machinery second column", false},
+    {9100, "Cars outside pool", false},
+    {9101, "Cars outside pool second column", false},
+    {9102, "Industrial", false},
+    {9103, "Industrial second column", false},
+    {9122, "Business Premises renovation", true},
+    {9123, "Business Premises renovation second column", true},
+    {9104, "Other charges", false},
+    {9105, "Other charges second column", false},
+    {3142, "Box 173", false},
+    {3140, "Box 164", true},
+    {3141, "Box 165", true},
+    {3117, "Box 115", true},
+    {3118, "Box 116", true},
+    {3119, "Box 117", true},
+};
+
+constexpr std::int32_t kInstalmentsLarge = 1;
+constexpr std::int32_t kInstalmentsVeryLarge = 2;
+constexpr std::uint16_t kCrossBorderYes = 39;
+constexpr std::uint16_t kCrossBorderComputed = 41;
+constexpr std::int16_t kSizeSME1 = 35;
+constexpr std::int16_t kSizeSME2 = 36;
+constexpr std::int16_t kSizeLarge = 37;
+
+CTAPNo CTAPNoOf(std::int32_t code) { return CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code); }
+
+// The twelve creative-industry enhanced expenditure amounts, in the record's order.
+void CreativeAmounts(const CT600EnhancedExpenditure& e, double (&out)[12]) {
+    const CT600EnhancedPair* pairs[12] = {&e.Films,        &e.Drama,          &e.Documentary,     &e.Animation,
+                                          &e.Television,   &e.ChildrensProgramming, &e.VideoGames, &e.TheatreTouring,
+                                          &e.TheatreMainRate, &e.Orchestra,   &e.TouringMuseum,   &e.PermanentMuseum};
+    for (int i = 0; i < 12; ++i) out[i] = pairs[i]->EnhancedExpenditure;
+}
+
+// A rounded amount, written only when above 0.
+void RoundedPositive(double amount, TAXI_BOXDATA* boxes, int index, int fillMode, long parent, long element) {
+    const double rounded = BTSHFunctions::round(amount);
+    if (Positive(rounded)) WriteMoneyBoxById(rounded, boxes, index, fillMode, parent, element, false);
+}
+void Positive0(double amount, TAXI_BOXDATA* boxes, int index, int fillMode, long parent, long element) {
+    if (Positive(amount)) WriteMoneyBoxById(amount, boxes, index, fillMode, parent, element, false);
+}
+
+}  // namespace
+
+void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TAXI_BOXDATA* boxes, int fillMode) {
+    const CT600Deductions& d = r.deductions;
+    const CT600Reconciliation& rec = r.reconciliation;
+    const long p = kTaxOutstanding;
+    // The electronic return states the boxes of the loans to participators only with page CT600A enclosed and a
+    // figure to state; the printed page keeps its box.
+    const bool pageA = r.summary.supplementary_page_required[kPageA] == 1;
+    if (fillMode != 2) WriteMoneyBoxById(d.TaxPayableOnLoansToParticipators, boxes, 1, fillMode, p, 30108, true);
+    else if (pageA && NonZero(d.TaxPayableOnLoansToParticipators))
+        WriteMoneyBoxById(d.TaxPayableOnLoansToParticipators, boxes, 1, fillMode, p, 30108, true);
+    Tick(d.CT600ABoxCompleted == 1 && (fillMode != 2 || pageA), boxes, 2, fillMode, p, 30109);
+    WriteMoneyBoxById(d.IncomeTaxDeducted, boxes, 6, fillMode, p, 30113, false);
+    WriteMoneyBoxById(d.IncomeTaxRepayable, boxes, 7, fillMode, p, 30114, false);
+    WriteMoneyBoxById(rec.TaxPayable, boxes, 8, fillMode, p, 30115, false);
+    if (!IsDetailedReturn(fillMode)) return;
+
+    WriteMoneyBoxById(d.NetCorporationTaxLiability, boxes, 0, fillMode, p, 30107,
+                      r.tax_calculation.corporation_tax_chargeable > 0.0);
+    const double cfc = beforeVersion3 ? d.CFCBankLevyAndSurchargePayable : d.CFCTaxPayable;
+    const bool pageB = r.summary.supplementary_page_required[kPageB] == 1;
+    if (fillMode == 2 ? pageB && NonZero(cfc) : pageB || Positive(cfc))
+        WriteMoneyBoxById(cfc, boxes, 3, fillMode, p, 30110, pageB);
+    WriteMoneyBoxById(d.BankLevyPayable, nullptr, 0, fillMode, p, 30300, false);
+    WriteMoneyBoxById(d.BankSurchargePayable, nullptr, 0, fillMode, p, 30700, false);
+    WriteMoneyBoxById(d.CFCBankLevyAndSurchargePayable, nullptr, 0, fillMode, p, 30268, false);
+    WriteMoneyBoxById(r.ring_fence_trades.TaxAt10Percent, boxes, 4, fillMode, p, 30111, false);
+    WriteMoneyBoxById(d.TaxChargeable, boxes, 5, fillMode, p, 30112, true);
+    // The restitution tax is what it adds to the tax payable.
+    WriteMoneyBoxById(NotBelowZero(rec.TaxPayableIncludingRestitutionTax - rec.TaxPayable), nullptr, 0, fillMode, p,
+                      30280, false);
+    WriteMoneyBoxById(rec.TaxPayableIncludingRestitutionTax, nullptr, 0, fillMode, p, 30283, false);
+    WriteMoneyBoxById(d.CoronavirusOverpaymentsDue, nullptr, 0, fillMode, kCoronavirus, 51519, false);
+}
+
+bool FillCT600Page5TaxOutstanding(TAXI_BOXDATA* boxes, int fillMode) {
+    const std::int32_t code = g_CurrentCTAPCode;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || GetCTAPDataForCTAP(code) == nullptr) return true;
+    // Reread the deductions and the charge; the readers report their own failures.
+    r->deductions.loaded = 0;
+    static_cast<void>(ReadDeductions(code));
+    static_cast<void>(ReadControlledForeignCompanies(code, false));
+    static_cast<void>(CalculateTaxChargeable(code));
+    WriteCT600Page5TaxOutstanding(*r, CTAPStartsBeforeLegislationDate(code), boxes, fillMode);
+    return true;
+}
+
+bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode) {
+    const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (r == nullptr) return true;
+    const CT600IndicatorFigures i = GetCT600Indicators(*r);
+    const long p = kIndicators;
+    Tick(i.instalments == kInstalmentsLarge, boxes, 0, fillMode, p, 30125);
+    // The very large company has no box on the page: only the electronic return states it.
+    Tick(i.instalments == kInstalmentsVeryLarge, nullptr, 0, fillMode, p, 31531);
+    Tick(i.group_payment != 0, boxes, 1, fillMode, p, 30126);
+    Tick(i.intangibles != 0, boxes, 2, fillMode, p, 30127);
+    // A stored 0 is shown as "Use Computed" and counts as that answer.
+    Tick(((i.cross_border == kCrossBorderComputed || i.cross_border == 0) && r->cross_border_royalties.rows != nullptr) ||
+             i.cross_border == kCrossBorderYes,
+         boxes, 3, fillMode, p, 30128);
+    WriteMoneyBoxById(i.eat_out_discounts, nullptr, 0, fillMode, p, 51535, false);
+    return true;
+}
+
+bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return true;
+    CT600EnhancedExpenditure& e = r->enhanced_expenditure;
+    double creative[12];
+    CreativeAmounts(e, creative);
+    double creativeTotal = 0.0;
+    bool anyCreative = false;
+    for (double amount : creative) {
+        creativeTotal += amount;
+        anyCreative = anyCreative || NonZero(amount);
+    }
+    e.RAndDAndFilmsTotal = creativeTotal + e.RAndD;
+    const long p = kResearch;
+    if (!NonZero(e.RAndDAndFilmsTotal) && !NonZero(e.VaccineResearch) && !NonZero(e.SubconResearchExpenditure) &&
+        !anyCreative) {
+        if (e.LandRemEnhancedExpenditureCT600 != 0.0)
+            WriteMoneyBoxById(e.LandRemEnhancedExpenditureCT600, boxes, 6, fillMode, kLandRemediation, 30136, false);
+        return true;
+    }
+    const std::int32_t start = result->ctap_start.GetDay();
+    const std::int32_t end = result->ctap_end.GetDay();
+    const bool films = !CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(start) &&
+                       CBusinessTaxLegislation::TickBoxFilmsExpenditure(creative, end);
+    Tick(films, boxes, 0, fillMode, p, 30507);
+    Tick((e.CompanySize == kSizeSME1 || e.CompanySize == kSizeSME2) && !films, boxes, 1, fillMode, p, 30130);
+    Tick(e.CompanySize == kSizeLarge && end > CDatesDEvu::CutoffDate() && !films, boxes, 2, fillMode, p, 30131);
+    if (fillMode == 2) {
+        WriteMoneyBoxById(e.RAndD, nullptr, 0, fillMode, p, 30132, false);
+        WriteMoneyBoxById(creativeTotal, nullptr, 0, fillMode, p, 30149, false);
+    }
+    WriteMoneyBoxById(e.RAndDAndFilmsTotal, boxes, 3, fillMode, p, 30150, false);
+    WriteMoneyBoxById(e.SubconResearchExpenditure, boxes, 4, fillMode, p, 30133, false);
+    WriteMoneyBoxById(e.VaccineResearch, boxes, 5, fillMode, p, 30134, false);
+    WriteMoneyBoxById(e.LandRemEnhancedExpenditureCT600, boxes, 6, fillMode, kLandRemediation, 30136, false);
+    return true;
+}
+
+bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (r == nullptr || result == nullptr) return true;
+    UpdateCT600Values().UpdateCT600CapitalAllowances(code);
+    const CT600ChargesAndAllowances& c = r->charges_and_allowances;
+    const long p = kIncluded;
+    using Pools = CapitalAllowancesPeriodCalculation;
+
+    const int ctapNo = static_cast<int>(CTAPNoOf(code));
+    const CNonPooledMachineryAndPlant nonPooled(g_CTaxCurrency, ctapNo);
+    double aia = CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(&g_CTaxCurrency, ctapNo, 0);
+    // P1 and P3 are allowances, P2 a balancing charge.
+    double patentAllowances = 0.0;  // P1
+    double patentCharges = 0.0;     // P2
+    double patentBalancing = 0.0;   // P3
+    CCapitalAllowancesShared::CalculateIndividualPatentAssets(&g_CTaxCurrency, ctapNo, &patentAllowances,
+                                                             &patentCharges, &patentBalancing);
+    if (result->general_pool != nullptr) aia += result->general_pool->aia;
+    if (result->special_pool != nullptr) aia += result->special_pool->aia;
+    WriteMoneyBoxById(aia, boxes, 0, fillMode, p, 30514, false);
+
+    RoundedPositive(Pools::CalculateMachineryAndPlantSpecialPool(result->special_pool), boxes, 1, fillMode, p, 30138);
+    RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges, boxes, 2, fillMode, p, 30139);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolCA(result->general_pool), boxes, 3, fillMode, p, 30140);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool), boxes, 4, fillMode, p, 30141);
+    Positive0(result->sba_wda, nullptr, 0, fillMode, p, 30444);
+    Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
+    Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
+    RoundedPositive(c.CarsOutsideGeneralPoolCapitalAllowances, boxes, 5, fillMode, p, 30142);
+    RoundedPositive(c.CarsOutsideGeneralPoolBalancingCharges, boxes, 6, fillMode, p, 30143);
+    RoundedPositive(c.IndustrialBuildingsAndStructuresCapitalAllowances, boxes, 7, fillMode, p, 30144);
+    RoundedPositive(c.IndustrialBuildingsAndStructuresBalancingCharges, boxes, 8, fillMode, p, 30145);
+    if (IsDetailedReturn(1)) {
+        RoundedPositive(c.BusinessPremisesRenovationCapitalAllowances, boxes, 9, fillMode, p, 30534);
+        RoundedPositive(c.BusinessPremisesRenovationBalancingCharges, boxes, 10, fillMode, p, 30535);
+        RoundedPositive(c.EnterpriseZonesCapitalAllowances, nullptr, 0, fillMode, p, 30802);
+        RoundedPositive(c.EnterpriseZonesBalancingCharges, nullptr, 0, fillMode, p, 30803);
+        RoundedPositive(c.ZeroEmissionsGoodsVehiclesCapitalAllowances, nullptr, 0, fillMode, p, 30800);
+        RoundedPositive(c.ZeroEmissionsGoodsVehiclesBalancingCharges, nullptr, 0, fillMode, p, 30801);
+        RoundedPositive(c.ZeroEmissionsCarsCapitalAllowances, nullptr, 0, fillMode, p, 30804);
+        RoundedPositive(c.ZeroEmissionsCarsBalancingCharges, nullptr, 0, fillMode, p, 30805);
+    }
+    double otherAllowances = 0.0;
+    double otherCharges = 0.0;
+    if (CTAPStartsBeforeLegislationDate(code)) {
+        otherAllowances = c.OtherChargesAndAllowancesCapitalAllowances + patentBalancing + patentAllowances;
+        otherCharges = c.OtherChargesAndAllowancesBalancingCharges + patentCharges;
+    } else {
+        otherAllowances = Pools::CalculateOtherAllowancesAndChargesCA(
+            c.CarsOutsideGeneralPoolCapitalAllowances, c.OtherChargesAndAllowancesCapitalAllowances,
+            patentBalancing + patentAllowances, nonPooled.get_OtherAllow(), nonPooled.get_AIA());
+        otherCharges = Pools::CalculateOtherAllowancesAndChargesBC(c.CarsOutsideGeneralPoolBalancingCharges,
+                                                                   c.OtherChargesAndAllowancesBalancingCharges,
+                                                                   patentCharges, nonPooled.get_OtherCharges());
+    }
+    RoundedPositive(otherAllowances, boxes, 11, fillMode, p, 30146);
+    RoundedPositive(otherCharges, boxes, 12, fillMode, p, 30147);
+    static_cast<void>(FillCT600Page5ChargesAndAllowancesNotIncluded(boxes, fillMode));
+    return true;
+}
+
+bool FillCT600Page5ChargesAndAllowancesNotIncluded(TAXI_BOXDATA* boxes, int fillMode) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    if (GetCT600StructForCTAP(code) == nullptr) return true;
+    const CClaimsForCapitalAllowances claims = GetClaimsForCapitalAllowances(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, static_cast<int>(CTAPNoOf(code)));
+    const long p = kNotIncluded;
+    Positive0(claims.GetNonTradingAnnualInvestmentAllowance(), boxes, 13, fillMode, p, 30528);
+    if (DecideDetailedReturn(fillMode)) {
+        Positive0(claims.GetNonTradingBusinessPremisesRenovationCA(), boxes, 14, fillMode, p, 30529);
+        Positive0(claims.GetNonTradingBusinessPremisesRenovationBC(), boxes, 15, fillMode, p, 30530);
+        Positive0(claims.GetNonTradingEnterpriseZonesCA(), nullptr, 0, fillMode, p, 30802);
+        Positive0(claims.GetNonTradingEnterpriseZonesBC(), nullptr, 0, fillMode, p, 30803);
+        Positive0(claims.GetNonTradingZeroEmissionsGoodsVehiclesCA(), nullptr, 0, fillMode, p, 30800);
+        Positive0(claims.GetNonTradingZeroEmissionsGoodsVehiclesBC(), nullptr, 0, fillMode, p, 30801);
+        Positive0(claims.GetStructuresAndBuildingsAllowances(), nullptr, 0, fillMode, p, 51512);
+        Positive0(claims.GetElectricChargePointsAllowances(), nullptr, 0, fillMode, p, 30443);
+        Positive0(claims.GetElectricChargePointsCharges(), nullptr, 0, fillMode, p, 51511);
+        Positive0(claims.GetNonTradingZeroEmissionsCarsCA(), nullptr, 0, fillMode, p, 30804);
+        Positive0(claims.GetNonTradingZeroEmissionsCarsBC(), nullptr, 0, fillMode, p, 30805);
+    }
+    Positive0(claims.GetNonTradingChargesAndAllowancesCA(), boxes, 16, fillMode, p, 30531);
+    Positive0(claims.GetNonTradingChargesAndAllowancesBC(), boxes, 17, fillMode, p, 30532);
+    static_cast<void>(WriteTickBoxById(claims.GetBox115IncludesFlatConversionAllowance() ? 1 : 0, boxes, 18, fillMode,
+                                       p, 30533));
+    return true;
+}
+
+int FetchCT600Page5TaxOutstandingBoxes() {
+    TAXI_BOXDATA boxes[std::size(kTaxOutstandingBoxes)] = {};
+    FetchSection(kTaxOutstandingBoxes, boxes, kSource);
+    static_cast<void>(FillCT600Page5TaxOutstanding(boxes, 1));
+    return 0;
+}
+
+int FetchCT600Page5IndicatorsBoxes() {
+    TAXI_BOXDATA boxes[std::size(kIndicatorBoxes)] = {};
+    FetchSection(kIndicatorBoxes, boxes, kSource);
+    static_cast<void>(FillCT600Page5Indicators(boxes, 1));
+    return 0;
+}
+
+int FetchCT600Page5ResearchAndDevelopmentBoxes() {
+    TAXI_BOXDATA boxes[std::size(kResearchBoxes)] = {};
+    FetchSection(kResearchBoxes, boxes, kSource);
+    static_cast<void>(FillCT600Page5ResearchAndDevelopment(boxes, 1));
+    return 0;
+}
+
+int FetchCT600Page5ChargesAndAllowancesBoxes() {
+    TAXI_BOXDATA boxes[std::size(kChargesBoxes)] = {};
+    FetchSection(kChargesBoxes, boxes, kSource);
+    static_cast<void>(FillCT600Page5ChargesAndAllowances(boxes, 1));
+    return 0;
+}

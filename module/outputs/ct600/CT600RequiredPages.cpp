@@ -1,0 +1,81 @@
+// Which supplementary pages the current CTAP's return needs.
+#include "outputs/ct600/CT600RequiredPages.h"
+
+#include "busobjects/AboveTheLine.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "computation/ResearchAndDevelopmentRead.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/ReturnPageReaders.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+namespace {
+
+// The "no" code of each page's print choice, A to L.
+constexpr std::int32_t kNeverCodes[12] = {2, 5, 8, 11, 14, 17, 20, 29, 37, 35, 39, 42};
+
+}  // namespace
+
+std::int32_t SupplementaryPageNeverCode(int page) { return page >= 0 && page < 12 ? kNeverCodes[page] : -1; }
+
+int LoadCT600DataAndRequiredPages(bool force) {
+    const std::int32_t code = g_CurrentCTAPCode;
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 0;
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+
+    // The readers' answers are not consulted: what counts is the data-present marks they leave in the record.
+    const counted_ptr<CCorpLoan> loans = busobjects::GetCorpLoan(client.client_ref, client.period_id, ctapNo);
+    (void)ReadControlledForeignCompanies(code, force);
+    (void)ReadScheduleC1(code, force);
+    (void)ReadSurrenderedGroupRelief(code);
+    (void)ReadScheduleCPart3(code, force);
+    (void)ReadEUFTSurrender(code, force);
+    (void)ReadInsurance(code, force);
+    (void)ReadCharityExemptions(code, force);
+    (void)ReadCharityRepayments(code, force);
+    (void)ReadCharityIncomeExpenditure(code, force);
+    (void)ReadCharityAssets(code, force);
+    (void)ReadTonnageTaxInfo(code, force);
+    (void)ReadTonnageTaxProfits(code, force);
+    (void)ReadRelevantShippingProfits(code, force);
+    (void)ReadInvestmentRelief(code, force);
+    (void)ReadReliefForLosses(code);
+    (void)ReadDeferralRelief(code, force);
+    (void)ReadNorthernIreland(code, force);
+    (void)ReadCrossBorderRoyalties(code, force);
+    (void)ReadRingFenceTrades(code, force);
+    (void)ReadRestitutionTax(code, force);
+    (void)CT600ReadResearchAndDevelopment(code, force);
+
+    CT600Summary& summary = r->summary;
+    for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;
+
+    // What each page holds. Pages whose data have no store in this build (D, E, F's information and shipping,
+    // H's rows, K, L, and the opaque parts of C) count as holding none.
+    bool present[12] = {};
+    present[kPageA] = loans != nullptr && loans->RequiredCT600A();
+    present[kPageB] = r->controlled_foreign_companies.data_present == 1;
+    // The surrender's consent names default to the declarant's, which marks the block as holding data; a return
+    // states page C only when something is surrendered.
+    present[kPageC] = r->group_relief_surrendered.has_data == 1 &&
+                      GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered);
+    present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
+                      (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);
+    present[kPageH] = r->cross_border_royalties.rows != nullptr;
+    present[kPageI] = r->ring_fence_trades.data_present != 0;
+
+    for (int page = 0; page < 12; ++page) {
+        if (page == kPageJ) continue;  // decided from the tax-avoidance schemes below
+        const std::int32_t choice = summary.supplementary_page_included[page];
+        if (choice != SupplementaryPageNeverCode(page) && present[page]) summary.supplementary_page_required[page] = 1;
+    }
+    // Ring-fence profits make page I needed whatever its print choice.
+    if (r->tax_calculation.ring_fence_fy1.profit != 0.0 || r->tax_calculation.ring_fence_fy2.profit != 0.0)
+        summary.supplementary_page_required[kPageI] = 1;
+    // Page J: no tax-avoidance scheme is stored in this build, so no scheme belongs to the CTAP.
+    return 0;
+}

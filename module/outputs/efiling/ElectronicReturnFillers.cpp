@@ -1,0 +1,71 @@
+#include "outputs/efiling/ElectronicReturnFillers.h"
+
+#include <array>
+
+#include "outputs/ct600/CT600B.h"
+#include "outputs/ct600/CT600MainPages.h"
+#include "outputs/ct600/CT600Page1.h"
+#include "outputs/ct600/CT600RequiredPages.h"
+
+namespace {
+
+constexpr ElectronicReturnFillerEntry kMain[] = {
+    {"FillCT600Page1CompanyInformation", &FillCT600Page1CompanyInformation, nullptr},
+    {"FillCT600Page1AboutThisReturn", &FillCT600Page1AboutThisReturn, nullptr},
+    {"FillCT600Page2Turnover", &FillCT600Page2Turnover, nullptr},
+    {"FillCT600Page2Income", &FillCT600Page2Income, nullptr},
+    {"FillCT600Page2ChargeableGains", &FillCT600Page2ChargeableGains, nullptr},
+    {"FillCT600Page3DeductionsAndReliefs", &FillCT600Page3DeductionsAndReliefs, nullptr},
+    {"FillCT600Page3TaxCalculation", &FillCT600Page3TaxCalculation, nullptr},
+    {"FillCT600Page4TaxCalculation", &FillCT600Page4TaxCalculation, nullptr},
+    {"FillCT600Page4TaxReconciliation", &FillCT600Page4TaxReconciliation, nullptr},
+    {"FillCT600Page5TaxOutstanding", &FillCT600Page5TaxOutstanding, nullptr},
+    {"FillCT600Page5Indicators", &FillCT600Page5Indicators, nullptr},
+    {"FillCT600Page5ResearchAndDevelopment", &FillCT600Page5ResearchAndDevelopment, nullptr},
+    {"FillCT600Page5ChargesAndAllowances", &FillCT600Page5ChargesAndAllowances, nullptr},
+    {"FillCT600Page6QualifyingExpenditure", &FillCT600Page6QualifyingExpenditure, nullptr},
+    {"WriteNorthernIrelandLossElements", nullptr, nullptr},
+    {"FillCT600Page6LossesDeficitsAndExcessAmounts", &FillCT600Page6LossesDeficitsAndExcessAmounts, nullptr},
+    {"FillCT600Page7Repayments", &FillCT600Page7Repayments, nullptr},
+    {"FillCT600Page8BankDetails", &FillCT600Page8BankDetails, nullptr},
+    {"FillCT600Page8PaymentsToAPerson", &FillCT600Page8PaymentsToAPerson, nullptr},
+    {"FillCT600Page8Declaration", &FillCT600Page8Declaration, nullptr},
+};
+
+constexpr ElectronicReturnFillerEntry kA[] = {{"FillCT600APage1", nullptr, nullptr}, {"FillCT600APage2", nullptr, nullptr},
+                                              {"FillCT600APage3", nullptr, nullptr}, {"FillCT600APage4", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kB[] = {{"FillCT600B", &FillCT600B, nullptr}};
+constexpr ElectronicReturnFillerEntry kC[] = {{"FillCT600CClaimsToGroupRelief", nullptr, nullptr},
+                                              {"FillCT600CSurrendersAsGroupRelief", nullptr, nullptr},
+                                              {"FillCT600CPage3", nullptr, nullptr},
+                                              {"FillCT600CPage4", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kD[] = {{"FillCT600DInsurance", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kE[] = {{"FillCT600EPage1", nullptr, nullptr}, {"FillCT600EPage2", nullptr, nullptr},
+                                              {"FillCT600EPage3", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kF[] = {{"FillCT600FPage3", nullptr, nullptr},
+                                              {"FillCT600FRelevantShippingProfits", nullptr, nullptr},
+                                              {"FillCT600FTonnageTaxInformation", nullptr, nullptr},
+                                              {"FillCT600FCompanyInformation", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kG[] = {{"FillCT600NorthernIrelandElements", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", nullptr, nullptr},
+                                              {"FillCT600HPaymentAmounts", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kI[] = {{"FillCT600ISupplementaryCharge", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kJ[] = {{"FillCT600JTaxAvoidanceSchemes", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kK[] = {{"FillRestitutionTaxElements", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kL[] = {{"FillResearchAndDevelopmentElements", nullptr, nullptr}};
+
+const SupplementaryPageFillers kSupplementary[] = {
+    {kPageA, 44, kA}, {kPageB, 45, kB}, {kPageC, 46, kC}, {kPageD, 47, kD}, {kPageE, 48, kE}, {kPageF, 49, kF},
+    {kPageG, 50, kG}, {kPageH, 51, kH}, {kPageI, 52, kI}, {kPageJ, 53, kJ}, {kPageK, 59, kK}, {kPageL, 60, kL},
+};
+
+}  // namespace
+
+namespace {
+ElectronicReturnFiller g_testFiller = nullptr;
+}  // namespace
+
+std::span<const ElectronicReturnFillerEntry> MainReturnFillers() { return kMain; }
+void SetElectronicReturnTestFiller(ElectronicReturnFiller filler) { g_testFiller = filler; }
+ElectronicReturnFiller ElectronicReturnTestFiller() { return g_testFiller; }
+std::span<const SupplementaryPageFillers> SupplementaryReturnFillers() { return kSupplementary; }

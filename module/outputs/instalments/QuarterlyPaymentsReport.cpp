@@ -1,0 +1,318 @@
+#include "outputs/instalments/QuarterlyPaymentsReport.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "records/client/ClientRecord.h"
+#include "computation/instalments/QuarterlyInstalmentWorkings.h"
+#include "recordstore/kqhelpers.h"
+#include "reporting/WrapReporting.h"
+#include "reportwriter/rp.h"
+#include "reportwriter/taxi.h"
+#include "suite/hostservices.h"
+
+std::uint16_t g_QipSetHeadings = 0;
+std::uint16_t g_QipSetBody = 0;
+std::uint16_t g_QipSetYearTax = 0;
+std::uint16_t g_QipSetFrankedInvestmentIncome = 0;
+std::uint16_t g_QipSetInstalmentHeading = 0;
+std::uint16_t g_QipSetInstalmentLines = 0;
+
+namespace {
+
+constexpr const char* kTitle = "Quarterly Instalment Payments Workings";
+constexpr int kReportNumber = 24;
+constexpr const char* kWhole = "de:0 ne:ns ne:br ro:ne co:ye ze:bl";
+constexpr const char* kPence = "de:2 ne:ns ne:br ro:ne co:ye ze:bl";
+constexpr const char* kLead = "le:16 de:0 ne:br ro:ne co:ye ju:le ze:ze";
+
+constexpr int kCaption = 1000;
+constexpr int kFirst = 1001;
+constexpr int kSecond = 1002;
+constexpr int kNet = 1003;
+
+bool NonZero(double v) { return kqdoubcmp(v, 0) != 0; }
+
+RP_COLUMN_ROW Column(std::uint16_t id, std::uint16_t width, std::uint8_t style, std::uint8_t justification) {
+    return RP_COLUMN_ROW{id, width, 1, style, style, justification, 0, id == kCaption ? 1u : 17u};
+}
+
+// A set of three or four columns: the caption column and the amounts.
+std::uint16_t Register(std::uint16_t captionWidth, std::uint8_t captionStyle, std::uint8_t style, bool fourColumns,
+                       std::uint8_t secondJustification = 2) {
+    RP_COLUMN_ROW rows[5] = {};
+    rows[0] = Column(kCaption, captionWidth, captionStyle, 1);
+    rows[1] = Column(kFirst, 14, style, secondJustification);
+    rows[2] = Column(kSecond, 14, style, 2);
+    if (fourColumns) rows[3] = Column(kNet, 14, style, 2);
+    return rp_columnset(0, rows, 0, 0, 2);
+}
+
+void RuleUnder(std::initializer_list<int> columns, int style = 1) {
+    for (int c : columns) {
+        rp_gotocolumn(c);
+        rp_printIBM(style, -1, 1);
+    }
+}
+
+// "@%s@%ulf@%ulf\n" when either figure is not zero; true when printed.
+bool AmountLine(const char* caption, double current, double comparative, const char* spec,
+                const char* end = "\n") {
+    if (!NonZero(current) && !NonZero(comparative)) return false;
+    const std::string format = std::string("@%s@%ulf@%ulf") + end;
+    rp_print(format.c_str(), kCaption, caption, kFirst, current, spec, kSecond, comparative, spec);
+    return true;
+}
+
+}  // namespace
+
+bool CQuarterlyPaymentsReport::PrintQuarterlyPaymentsReport(const PMCO_INT_REF& client, long periodId, int ctapCode,
+                                                            const ClientAccountFigures& figures) {
+    const CQuarterlyPaymentsReport report(client, periodId, ctapCode, figures);
+    return report.Written();
+}
+
+CQuarterlyPaymentsReport::CQuarterlyPaymentsReport(PMCO_INT_REF client, long periodId, int ctapCode,
+                                                   const ClientAccountFigures& figures)
+    : client_(client),
+      period_id_(static_cast<std::int32_t>(periodId)),
+      ctap_code_(ctapCode),
+      period_start_(figures.ctapStartDate),
+      period_end_(figures.ctapEndDate) {
+    const QuarterlyInstalmentWorkings workings(client, periodId, ctapCode, figures);
+    workings_ = &workings;
+    Print();
+    workings_ = nullptr;
+}
+
+void CQuarterlyPaymentsReport::Print() {
+    RP_INIT_t block{};
+    strncpy2(block.title, kTitle, static_cast<int>(sizeof block.title));
+    RP_SESSIONDATA session{};
+    GetSessionData(&session);
+    // The loaded client's key names the output; a call without a loaded client uses the report's own.
+    PMCO_INT_REF key;
+    std::memcpy(&key, &g_CTaxCurrency.client_ref, sizeof key);
+    if (key.client_no == 0) key = client_;
+    if (rp_selectoutput_withdefaultfilenames("KQ REPORT", &session, &block, 1, 0, 0, &key, 0) == 0) return;
+
+    IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();
+    if (wrapper != nullptr) wrapper->BeginReport(&block);
+    rp_openVV(2, &block);
+    rp_clearuserquit();
+    rp_initshow();
+    if (wrapper != nullptr) wrapper->SetReportPeriod(kReportNumber, client_, period_start_, period_end_, 1);
+
+    g_QipSetHeadings = Register(46, 11, 11, false);
+    g_QipSetBody = Register(46, 10, 10, false);
+    g_QipSetYearTax = Register(16, 10, 10, true);
+    g_QipSetFrankedInvestmentIncome = Register(31, 10, 10, false);
+    g_QipSetInstalmentHeading = Register(14, 11, 11, true, 1);
+    g_QipSetInstalmentLines = Register(14, 11, 10, true, 1);
+
+    PrintMainSection();
+    if (kqdoubcmp(workings_->RingFenceProfitWhole(1), 0) > 0) {
+        rp_throwpage();
+        PrintRingFenceSection();
+    }
+    written_ = rp_close(1) != 0;
+    if (wrapper != nullptr) wrapper->EndReport();
+}
+
+void CQuarterlyPaymentsReport::PrintFrankedInvestmentIncome(bool ringFence) {
+    const QuarterlyInstalmentWorkings& w = *workings_;
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s\n", kCaption, "FRANKED INVESTMENT INCOME:");
+    rp_selectset(g_QipSetFrankedInvestmentIncome);
+    auto profit = [&](int y) { return ringFence ? w.RingFenceProfitWhole(y) : w.MainProfitWhole(y); };
+    auto augmented = [&](int y) { return ringFence ? w.AugmentedRingFenceProfits(y) : w.AugmentedMainProfits(y); };
+    if (w.HasSecondFinancialYear()) {
+        const std::string fy1 = w.FinancialYearText(1), fy2 = w.FinancialYearText(2);
+        const std::string d1 = w.ApportionedDays(1), d2 = w.ApportionedDays(2);
+        rp_print("@%s@%s@%s\n", kCaption, "Financial year", kFirst, fy1.c_str(), kSecond, fy2.c_str());
+        rp_print("@%s@%s@%s\n", kCaption, "Apportioned days", kFirst, d1.c_str(), kSecond, d2.c_str());
+        rp_print("@%s@%ulf@%ulf\n", kCaption, "Profit (apportioned)", kFirst, profit(1), kPence, kSecond, profit(2),
+                 kPence);
+        rp_print("@%s@%ulf@%ulf\n", kCaption, "Franked investment income (apportioned)", kFirst,
+                 w.FrankedInvestmentIncomeShare(1), kPence, kSecond, w.FrankedInvestmentIncomeShare(2), kPence);
+        RuleUnder({kFirst, kSecond});
+        rp_print("\n");
+        rp_print("@%ulf@%ulf\n", kFirst, augmented(1), kPence, kSecond, augmented(2), kPence);
+        RuleUnder({kFirst, kSecond}, 2);
+    } else {
+        const std::string fy1 = w.FinancialYearText(1);
+        rp_print("@%s@%s\n", kCaption, "Financial year", kSecond, fy1.c_str());
+        rp_print("@%s@%ulf\n", kCaption, "Profit", kSecond, profit(1), kPence);
+        rp_print("@%s@%ulf\n", kCaption, "Franked investment income", kSecond, w.FrankedInvestmentIncomeShare(1), kPence);
+        RuleUnder({kSecond});
+        rp_print("\n");
+        rp_print("@%ulf\n", kSecond, augmented(1), kPence);
+        RuleUnder({kSecond}, 2);
+    }
+    rp_selectset(g_QipSetBody);
+}
+
+void CQuarterlyPaymentsReport::PrintAssociatedCompanies() {
+    const QuarterlyInstalmentWorkings& w = *workings_;
+    for (int year = 1; year <= (w.EitherPeriodHasSecondFinancialYear() ? 2 : 1); ++year) {
+        const std::string caption = w.AssociatedCompaniesCaption(year);
+        const std::string comparative = w.ComparativeAssociatedCompaniesText(year);
+        rp_print("@%s@%li@%s\n", kCaption, caption.c_str(), kFirst, static_cast<long>(w.CurrentAssociatedCompanies(year)),
+                 kSecond, comparative.c_str());
+    }
+    rp_print("\n");
+}
+
+void CQuarterlyPaymentsReport::PrintYearTax(int year, bool ringFence, bool twoYears) {
+    const QuarterlyInstalmentWorkings& w = *workings_;
+    // With two years each year's figures stand in its own column; with one, in the second.
+    const int column = twoYears ? (year == 1 ? kFirst : kSecond) : kSecond;
+    const std::string fy = w.FinancialYearText(year);
+    const std::string days = w.ApportionedDays(year);
+    const std::string rate = ringFence ? w.RingFenceRateText(year) : w.MainRateText(year);
+    const double profit = ringFence ? w.RingFenceProfitWhole(year) : w.MainProfitWhole(year);
+    const double tax = ringFence ? w.RingFenceTax(year) : w.MainTax(year);
+    const double relief = ringFence ? w.RingFenceMarginalRelief(year) : w.MainMarginalRelief(year);
+    const bool present = ringFence ? w.RingFenceMarginalReliefPresent(year) : w.MainMarginalReliefPresent(year);
+    const int section = ringFence ? 1 : 0;
+
+    rp_print("@%s@%s\n", kCaption, "Financial year", column, fy.c_str());
+    if (twoYears) rp_print("@%s@%s\n", kCaption, "Apportioned days", column, days.c_str());
+    rp_print("@%ulf%s@%ulf\n", kCaption, profit, kLead, rate.c_str(), column, tax, kPence);
+    if (present) rp_print("@%s@%ulf\n", kCaption, "Less: Marginal relief", column, relief, kPence);
+    RuleUnder({column});
+    rp_print("\n");
+    rp_print("@%ulf\n", kNet, tax - relief, kPence);
+    if (!present) return;
+    const std::string line1 = w.WorkingText(section, year, 1);
+    const std::string line2 = w.WorkingText(section, year, 2);
+    rp_print("@%s\n", kCaption, line1.c_str());
+    // In the main section the first year's working is followed by an empty line when a second year follows.
+    rp_print(!ringFence && twoYears && year == 1 ? "@%s\n\n" : "@%s\n", kCaption, line2.c_str());
+}
+
+void CQuarterlyPaymentsReport::PrintInstalments(bool ringFence) {
+    const QuarterlyInstalmentWorkings& w = *workings_;
+    rp_print("@%s\n\n", kCaption,
+             ringFence ? "Quarterly instalment payments on Ring fence Tax"
+                       : "Quarterly instalment payments on Corporation Tax");
+    rp_selectset(g_QipSetInstalmentHeading);
+    rp_print("@%s@%s@%s\n\n", kCaption, "Payments", kFirst, "Due", kSecond, "Amounts");
+    rp_selectset(g_QipSetInstalmentLines);
+    const int count = ringFence ? 3 : 4;
+    for (int n = 1; n <= count; ++n) {
+        const std::string due = ringFence ? w.RingFenceInstalmentDueDate(n) : w.InstalmentDueDate(n);
+        if (due.empty()) continue;
+        const std::string caption = "Instalment " + std::to_string(n);
+        rp_print("@%s@%s@%ulf\n", kCaption, caption.c_str(), kFirst, due.c_str(), kSecond,
+                 ringFence ? w.RingFenceInstalmentAmount(n) : w.InstalmentAmount(n), kPence);
+    }
+    rp_selectset(g_QipSetInstalmentHeading);
+    RuleUnder({kSecond});
+    rp_print("\n");
+    rp_print("@%ulf\n", kSecond, ringFence ? w.RingFenceInstalmentTotal() : w.InstalmentTotal(), kPence);
+    RuleUnder({kSecond}, 2);
+    rp_print("\n");
+}
+
+void CQuarterlyPaymentsReport::PrintMainSection() {
+    const QuarterlyInstalmentWorkings& w = *workings_;
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s@%s\n\n", kFirst, "Current period\n£", kSecond, "Comparitive period\n£");
+    rp_selectset(g_QipSetBody);
+
+    bool any = AmountLine("Income", w.CurrentIncome(), w.ComparativeIncome(), kWhole);
+    any = AmountLine("Chargeable gains", w.CurrentChargeableGains(), w.ComparativeChargeableGains(), kWhole) || any;
+    any = AmountLine("Deductions and reliefs", -w.CurrentDeductionsReliefs(), -w.ComparativeDeductionsReliefs(),
+                     kWhole) ||
+          any;
+    if (any) {
+        RuleUnder({kFirst, kSecond});
+        rp_print("\n");
+        rp_print("@%ulf@%ulf\n", kFirst, w.CurrentProfits(), kWhole, kSecond, w.ComparativeProfits(), kWhole);
+    }
+
+    const bool relief = w.MainMarginalReliefPresent(1) || w.MainMarginalReliefPresent(2);
+    const bool fii = NonZero(w.CurrentFrankedInvestmentIncome()) || NonZero(w.ComparativeFrankedInvestmentIncome());
+    if (!relief) {
+        if (fii) {
+            rp_print("\n");
+            AmountLine("Franked investment income", w.CurrentFrankedInvestmentIncome(),
+                       w.ComparativeFrankedInvestmentIncome(), kWhole);
+        }
+    } else if (fii) {
+        PrintFrankedInvestmentIncome(false);
+    }
+
+    rp_print("\n");
+    PrintAssociatedCompanies();
+
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s\n\n", kCaption, "Corporation tax chargeable and payable");
+    rp_selectset(g_QipSetYearTax);
+    const bool twoYears = w.HasSecondFinancialYear();
+    PrintYearTax(1, false, twoYears);
+    if (twoYears) PrintYearTax(2, false, true);
+
+    rp_selectset(g_QipSetBody);
+    RuleUnder({kFirst, kSecond});
+    rp_print("\n");
+    rp_print("@%ulf@%ulf\n\n", kFirst, w.MainCorporationTax(), kPence, kSecond, w.ComparativeMainCorporationTax(),
+             kPence);
+    AmountLine("Other reliefs and deductions in terms of tax", -w.CurrentOtherReliefsDeductions(),
+               -w.ComparativeOtherReliefsDeductions(), kPence);
+    AmountLine("Loans to participators by close companies", w.CurrentLoansParticipators(),
+               w.ComparativeLoansParticipators(), kPence);
+    AmountLine("Controlled foreign companies", w.CurrentControlledForeignCompanies(),
+               w.ComparativeControlledForeignCompanies(), kPence);
+    RuleUnder({kFirst, kSecond});
+    rp_print("\n");
+
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s@%ulf@%ulf\n", kCaption, "Tax Payable", kFirst, w.MainTaxPayable(), kPence, kSecond,
+             w.ComparativeMainTaxPayable(), kPence);
+    RuleUnder({kFirst, kSecond}, 2);
+    rp_print("\n");
+    if (w.ShowInstalments()) PrintInstalments(false);
+}
+
+void CQuarterlyPaymentsReport::PrintRingFenceSection() {
+    const QuarterlyInstalmentWorkings& w = *workings_;
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s@%s\n\n", kFirst, "Current period\n£", kSecond, "Comparitive period\n£");
+    rp_selectset(g_QipSetBody);
+    AmountLine("Ring fence profits", w.CurrentRingFencedProfits(), w.ComparativeRingFencedProfit(), kWhole, "\n\n");
+
+    const bool relief = w.RingFenceMarginalReliefPresent(1) || w.RingFenceMarginalReliefPresent(2);
+    if (relief && (NonZero(w.CurrentFrankedInvestmentIncome()) || NonZero(w.ComparativeFrankedInvestmentIncome()))) {
+        PrintFrankedInvestmentIncome(true);
+        rp_print("\n");
+        rp_selectset(g_QipSetBody);
+    }
+    PrintAssociatedCompanies();
+
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s\n\n", kCaption, "Ring fence tax chargeable and payable");
+    rp_selectset(g_QipSetYearTax);
+    const bool twoYears = w.HasSecondFinancialYear();
+    PrintYearTax(1, true, twoYears);
+    if (twoYears) PrintYearTax(2, true, true);
+
+    rp_selectset(g_QipSetBody);
+    RuleUnder({kFirst, kSecond});
+    rp_print("\n");
+    rp_print("@%ulf@%ulf\n\n", kFirst, w.RingFenceCorporationTax(), kPence, kSecond,
+             w.ComparativeRingFenceCorporationTax(), kPence);
+    AmountLine("Supplementary charge in respect of ring fence trades", w.CurrentSupplementaryCharge(),
+               w.ComparativeSupplementaryCharge(), kPence, "\n\n");
+    RuleUnder({kFirst, kSecond});
+    rp_print("\n");
+
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s@%ulf@%ulf\n", kCaption, "Tax Payable", kFirst, w.RingFenceTaxPayable(), kPence, kSecond,
+             w.ComparativeRingFenceTaxPayable(), kPence);
+    RuleUnder({kFirst, kSecond}, 2);
+    rp_print("\n");
+    if (w.ShowInstalments()) PrintInstalments(true);
+}

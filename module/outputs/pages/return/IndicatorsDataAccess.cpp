@@ -1,0 +1,104 @@
+#include "records/pages/return/IndicatorsDataAccess.h"
+
+#include <vector>
+
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ClientTransactions.h"
+#include "outputs/ct600/CT600MainPages.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/InstalmentCompanySize.h"
+#include "records/pages/return/ReturnPageReaders.h"
+#include "recordstore/kqhelpers.h"
+
+namespace {
+
+constexpr const char* kSource = "IndicatorsDataAccess";
+constexpr std::uint16_t kRecordType = 70;
+
+struct IndicatorsImage {
+    std::uint32_t instalments;
+    std::uint32_t group_payment;
+    std::uint32_t intangibles;
+    std::uint16_t cross_border;
+    double eat_out_discounts;
+    std::uint8_t loaded;
+};
+
+IndicatorsImage g_image{};
+PerCTAPCache<IndicatorsImage> g_caches;
+
+const FAC_ROW g_table[] = {
+    {1600, 4, kFacNumber, &g_image.instalments},
+    {1601, 4, kFacNumber, &g_image.group_payment},
+    {1602, 4, kFacNumber, &g_image.intangibles},
+    {1603, 2, kFacNumber, &g_image.cross_border},
+    {1604, 8, kFacNumber, &g_image.eat_out_discounts},
+    {},
+};
+
+CT600IndicatorFigures FiguresOf(const IndicatorsImage& i) {
+    return {static_cast<std::int32_t>(i.instalments), static_cast<std::int32_t>(i.group_payment),
+            static_cast<std::int32_t>(i.intangibles), i.cross_border, i.eat_out_discounts};
+}
+
+// With the client's instalment transactions for the CTAP, the instalment size follows the CTAP's profits.
+void DeriveInstalmentSize(std::int32_t code, CT600IndicatorFigures& f) {
+    std::vector<ClientTransaction> rows;
+    CollectClientTransactions(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(GetCTAPEndDate(code)), rows, 3);
+    if (rows.empty()) return;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const double profits = result != nullptr ? result->pcct : 0.0;
+    const IndicatorsInstalmentCompanySize size(static_cast<CorpTaxInstalmentType>(f.instalments),
+                                               fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(GetCTAPStartDate(code))),
+                                               profits, true);
+    f.instalments = static_cast<std::int32_t>(size.GetSize());
+}
+
+}  // namespace
+
+int ReadIndicators(int code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    if (r->indicators.loaded == 1) return 1;
+    IndicatorsImage* cache = g_caches.For(code);
+    const int status = ReadPageImage(kRecordType, code, g_table, &g_image, kSource);
+    if (cache != nullptr) *cache = g_image;
+    CT600IndicatorFigures f = FiguresOf(g_image);
+    DeriveInstalmentSize(code, f);
+    SetCT600Indicators(*r, f);
+    r->indicators.loaded = 1;
+    return status;
+}
+
+int WriteIndicators(int code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    const CT600IndicatorFigures f = GetCT600Indicators(*r);
+    g_image = IndicatorsImage{};
+    g_image.instalments = static_cast<std::uint32_t>(f.instalments);
+    g_image.group_payment = static_cast<std::uint32_t>(f.group_payment);
+    g_image.intangibles = static_cast<std::uint32_t>(f.intangibles);
+    g_image.cross_border = f.cross_border;
+    g_image.eat_out_discounts = kqround(f.eat_out_discounts, 0, 2);
+    const PageStore op = WritePageRecord(kRecordType, code, 0, g_table, kSource);
+    if (op == PageStore::Failed) return 0;
+    if (IndicatorsImage* cache = g_caches.For(code)) *cache = g_image;
+    if (IsStored(op)) r->indicators.loaded = 0;
+    return 1;
+}
+
+bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer) {
+    if (answer == kCrossBorderRoyaltiesYes) return true;
+    // A stored 0 is shown as "Use Computed" and counts as that answer.
+    if (answer != kCrossBorderRoyaltiesUseComputed && answer != 0) return false;
+    static_cast<void>(ReadCrossBorderRoyalties(code, false));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    return r != nullptr && r->cross_border_royalties.rows != nullptr;
+}
+
+void ResetIndicatorsState() {
+    g_image = IndicatorsImage{};
+    g_caches.ClearAll();
+}

@@ -1,0 +1,11 @@
+#include "outputs/tagged/TaggedReportConstants.h"
+
+const CXBRLUsingString WholeAmountLayout{kWholeAmountLayout};
+const CXBRLUsingString PenceAmountLayout{kPenceAmountLayout};
+const CXBRLUsingString WholeAmountZeroLayout{kWholeAmountZeroLayout};
+const CXBRLUsingString WholeCurrencyLayout{kWholeCurrencyLayout};
+const CXBRLUsingString PenceCurrencyLayout{kPenceCurrencyLayout};
+const CXBRLUsingString NarrowPenceZeroLayout{kNarrowPenceZeroLayout};
+const CXBRLUsingString InlineWholeDashLayout{kInlineWholeDashLayout};
+const CXBRLUsingString InlineRateLayout{kInlineRateLayout};
+const CXBRLUsingString NarrowPenceNilLayout{kNarrowPenceNilLayout};

@@ -1,0 +1,25 @@
+#include "outputs/tagged/dimensional/CTAPReportData.h"
+
+#include "outputs/tagged/CTAPCalculators.h"
+
+bool CTAPReportData::IsEmpty() const {
+    return ctap == nullptr && returnRecord == nullptr && tradeProfitLoss == nullptr && profitGain == nullptr &&
+           investmentIncome == nullptr && overseasIncome == nullptr && otherIncome == nullptr &&
+           unfrankedIncome == nullptr && intraGroupIncome == nullptr && landBuildingsIncome == nullptr &&
+           capitalAllowances == nullptr && tradingLosses == nullptr && advanceCorporationTax == nullptr &&
+           managementExpenses == nullptr && deficitsNonTradeLoans == nullptr && intangibleFixedAssets == nullptr &&
+           leasedExpensiveCars == nullptr && directorsRemuneration == nullptr && propertyLosses == nullptr &&
+           chargeableGains == nullptr && summaryReliefs == nullptr && deductions == nullptr &&
+           deductionsAndReliefs == nullptr && annualProfitsGains == nullptr && tradingLossRelief == nullptr &&
+           chargesPaid == nullptr && financialYears == nullptr && associatedCompanies == nullptr &&
+           corporationTax == nullptr && warnings == nullptr && notes == nullptr && aboveTheLine == nullptr &&
+           lossesDeductionAllowance == nullptr && controlledForeignCompanies == nullptr &&
+           structuresAndBuildings == nullptr && groupRelief == nullptr;
+}
+
+// Slots 2 to 30 in slot order, then 31. The slots whose classes are not part of this version are never filled
+// (CollectCTAPData leaves them null), so there is nothing of theirs to free.
+void ReleaseCTAPReportData(CTAPReportData& data) {
+    tagged::ReleaseCTAPCalculators(data);
+    data = CTAPReportData{};
+}

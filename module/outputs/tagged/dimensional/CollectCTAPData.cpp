@@ -1,0 +1,32 @@
+// Collecting a CTAP's report data: the CTAP, its return record and its calculators, built in the order in which
+// later ones read earlier ones.
+#include "records/client/CTAPAccessors.h"
+#include "outputs/tagged/CTAPCalculators.h"
+#include "outputs/tagged/ReportContextSupport.h"
+#include "outputs/tagged/dimensional/CorpTaxReportContext.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
+
+bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapNo) {
+    CCTAP* ctap =
+        tagged::ReportableCTAP(ClientRecordCopy, ctapNo.enumVal(), OptionsModel.getSuppressNonTradingCTAPReports());
+    if (ctap == nullptr) return false;
+    tagged::MakeCTAPCurrent(
+        *ctap, static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctapNo.enumVal())));
+
+    CTAPReportData& data = CTAPDataMap[static_cast<std::int32_t>(ctapNo.enumVal())];
+    ReleaseCTAPReportData(data);
+    data.ctap = ctap;
+    data.returnRecord = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    WarningFlags.Clear();
+
+    std::vector<Trade> trades = Trade::ReadTrades(ClientRecordCopy.client_ref);
+    const counted_ptr<CAboveTheLine> aboveTheLine = busobjects::GetAboveTheLine(
+        ClientRecordCopy.client_ref, ClientRecordCopy.period_id, static_cast<int>(ctapNo.enumVal()), 0);
+    tagged::BuildCTAPCalculators(data, {.Client = &ClientRecordCopy,
+                                        .AccountsExpenses = &AccountsExpenses,
+                                        .Trades = &trades,
+                                        .TradeAllocations = &TradeAllocations,
+                                        .Flags = &WarningFlags});
+    data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
+    return true;
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The sections of the dimensional tagged computation: the base of every per-CTAP section, the cover sheet, the
+// table of contents, the account analysis and the per-CTAP sections in the order the report adds them. A section
+// whose content is not part of this version builds nothing, and the framework leaves it out of the document.
+
+#include <string>
+
+#include "outputs/tagged/dimensional/ContextSet.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "xbrl/XBRL.h"
+
+// The note key of a CTAP's section: "CTAP" + the CTAP number + "." + the section key ("CTAP2.AnnualProfitsGains").
+std::string MakeCTAPNoteKey(CTAPNo ctap, const std::string& sectionKey);
+
+class CCorpTaxReportContext;
+class CorpTaxCalcChargesPaid;
+struct CTAPReportData;
+
+// The base of every per-CTAP section, with the steps the sections share: the report context and the CTAP's
+// record, the note with its sub-heading and title, the CTAP's company contexts and the cells of a row.
+class CCorpTaxSectionCTAP : public CXBRLSection {
+public:
+    CCorpTaxSectionCTAP(const CCTAPEnumerationSupport& ctap, unsigned flagWord)
+        : CXBRLSection(flagWord), ctap_(ctap) {}
+    ~CCorpTaxSectionCTAP() override = default;
+    void BuildContent(CXBRLReportContext* context) override = 0;
+    CTAPNo GetCTAPNo() const { return ctap_.enumVal(); }
+    const CCTAPEnumerationSupport& GetCTAP() const { return ctap_; }
+
+protected:
+    // The dimensional report context (throws "Invalid report context" for any other) and this CTAP's record.
+    static CCorpTaxReportContext* ReportContextOf(CXBRLReportContext* context);
+    CTAPReportData* CTAPDataOf(CCorpTaxReportContext* report) const;
+    // This CTAP's note key of a section key.
+    std::string NoteKey(const std::string& sectionKey) const { return MakeCTAPNoteKey(GetCTAPNo(), sectionKey); }
+    // Registers this CTAP's note of the section key, adds the sub-heading (the number followed by `heading`,
+    // which begins with a blank) and the title "Note N - " + `title`; returns the number N.
+    std::string StartNote(CCorpTaxReportContext* report, const std::string& sectionKey, const std::string& heading,
+                          const std::string& title);
+    // The period context of this CTAP's company context set for the qualifiers; null when the set holds none.
+    const CXBRLContext* CompanyPeriodContext(CCorpTaxReportContext* report,
+                                             const QualifierList& qualifiers = NoQualifiers) const;
+
+    // Cells of a row. A figure printed with the layout; a note number of this CTAP's section key; a rule.
+    static CXBRLDataValue* AddFigure(CXBRLTableRow* row, int column, double amount, const CXBRLUsingString& layout);
+    CXBRLDataValue* AddNoteRef(CXBRLTableRow* row, int column, const std::string& sectionKey) const;
+    static void AddSingleLineRow(CXBRLTable* table, int column);
+    static void AddDoubleLineRow(CXBRLTable* table, int column);
+
+private:
+    CCTAPEnumerationSupport ctap_;
+};
+
+// Figures compared with zero within the record store's tolerance.
+bool IsNil(double amount);
+bool IsAboveZero(double amount);
+bool IsBelowZero(double amount);
+
+// The cover sheet: names, tax district and reference, the period and the agent (no tags).
+class CCorpTaxSectionCoverSheet : public CXBRLSection {
+public:
+    CCorpTaxSectionCoverSheet() : CXBRLSection(3) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    // The practice-wide option, else the report's own.
+    static bool IsAgentDetailsSuppressed(CCorpTaxReportContext* report);
+};
+
+// "Contents": the titles of the sections below it that print, each with its page.
+class CCorpTaxSectionTableOfContents : public CXBRLSection {
+public:
+    CCorpTaxSectionTableOfContents() : CXBRLSection(15) {}
+    void BuildContent(CXBRLReportContext* context) override;
+};
+
+// The account analysis of one CTAP, or of every CTAP (-1).
+class CCorpTaxSectionAccountAnalysis : public CXBRLSection {
+public:
+    explicit CCorpTaxSectionAccountAnalysis(int ctapNumber) : CXBRLSection(17), ctap_number_(ctapNumber) {}
+    void BuildContent(CXBRLReportContext* context) override;
+    int GetCTAPNumber() const { return ctap_number_; }
+
+private:
+    int ctap_number_;
+};
+
+#define CTAX_TAGGED_CTAP_SECTION(Name, Flag)                                               \
+    class Name : public CCorpTaxSectionCTAP {                                              \
+    public:                                                                                \
+        static constexpr unsigned kFlagWord = Flag;                                        \
+        explicit Name(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, Flag) {} \
+        void BuildContent(CXBRLReportContext* context) override;                           \
+    };
+
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionCorporationTaxChargeable, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorLoans, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTradeProfitLoss, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLeasedExpensiveCars, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionCapitalAllowances, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionBuildingAllowances, 3)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionStructuresAndBuildingsAllowance, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorsRemuneration, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTradingLosses, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionNotes, 1)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionProfitGain, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionInvestmentIncome, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeficitsNonTradeLoans, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntraGroupIncome, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLandBuildingsIncome, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionPropertyLosses, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOverseasIncome, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionUnfrankedIncome, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOtherIncome, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOtherLosses, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionChargeableGains, 1)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntangibleFixedAssetsNonTradingGains, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsTradeProfits, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsNonTradeProfits, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsAndReliefs, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAnnualProfitsGains, 0)
+// The charges paid note: the donations by kind with their totals, then the charges brought forward, arising,
+// utilised, surrendered and carried forward, per trade for a client with several.
+class CCorpTaxSectionChargesPaid : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionChargesPaid(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, 0) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddDonations(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc, CXBRLTable* table);
+    // Lists the non-zero charge rows of the kind; how many were listed.
+    static int AddChargeRowsOfKind(const CorpTaxCalcChargesPaid& calc, CXBRLTable* table, std::int32_t kind);
+    void AddChargesTable(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc);
+    void AddTradeChargesTable(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc);
+};
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTaxReliefsAndDeductions, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionShadowACTCalc, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAdvanceCorporationTax, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionManagementExpenses, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntangibleFixedAssetsLosses, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionNonCorporateDistributions, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionControlledForeignCompanies, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLossesDeductionAllowance, 0)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionWarnings, 1)
+CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAboveTheLine, 0)
+
+#undef CTAX_TAGGED_CTAP_SECTION
+
+// The corporation tax summary, first section of every CTAP: from the income to the tax payable or repayable, with
+// a note reference beside each figure another section details. It registers no note of its own.
+class CCorpTaxSectionSummary : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 3;
+    explicit CCorpTaxSectionSummary(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+    // The columns of the summary's table.
+    enum Column { kDescription = 0, kNote = 1, kLeft = 2, kMiddle = 3, kRight = 4 };
+
+    // Caption 614 (s455 CTA 2010) for a CTAP starting on or after legislation date 95, else caption 256.
+    static std::string GetLoansToParticipatorsCaption(long ctapStart);
+    // True when the practice-wide options or the report's options suppress the payment due dates.
+    static bool IsPaymentDueDateSuppressed(CCorpTaxReportContext* report);
+    // The caption followed, unless suppressed and only when there are payments, by "\ndue by <d Month yyyy>" of the
+    // first payment (payment kind 2) or " due:" (kind 3).
+    static std::string MakeTaxDueLabel(const CTAPReportData& data, const std::string& caption, bool suppressed);
+
+private:
+    void AddIncomeRows(CCorpTaxReportContext* report);
+    void AddProfitRows(CCorpTaxReportContext* report);
+    void AddCorporationTaxRows(CCorpTaxReportContext* report);
+    void AddOtherTaxRows(CCorpTaxReportContext* report);
+    void AddIncomeTaxRows(CCorpTaxReportContext* report);
+    void AddTaxCreditRows(CCorpTaxReportContext* report);
+    void AddTaxDueRows(CCorpTaxReportContext* report);
+    void AddTaxPayableRows(CCorpTaxReportContext* report);
+    void AddTaxRepayableRows(CCorpTaxReportContext* report);
+    void AddQuarterlyInstalmentRows(CCorpTaxReportContext* report);
+
+    // A row with a label (bold when asked) and, when `column` is not negative, a figure printed with the layout.
+    CXBRLTableRow* AddRow(const std::string& label, bool bold = false);
+    CXBRLDataValue* AddAmountRow(const std::string& label, int column, double amount, const CXBRLUsingString& layout,
+                                 bool bold = false);
+
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* description_ = nullptr;
+    CXBRLTableColumn* note_ = nullptr;
+    CXBRLTableColumn* left_ = nullptr;
+    CXBRLTableColumn* middle_ = nullptr;
+    CXBRLTableColumn* right_ = nullptr;
+};
+
+// The group relief notes: kind 1 claims, 2 surrenders, 3 claims to EUFT, 4 amounts of EUFT surrendered.
+class CCorpTaxSectionGroupRelief : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    CCorpTaxSectionGroupRelief(const CCTAPEnumerationSupport& ctap, int kind, bool nonDimensional)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord), kind_(kind), non_dimensional_(nonDimensional) {}
+    void BuildContent(CXBRLReportContext* context) override;
+    int GetKind() const { return kind_; }
+    bool IsNonDimensional() const { return non_dimensional_; }
+
+private:
+    int kind_;
+    bool non_dimensional_;
+};

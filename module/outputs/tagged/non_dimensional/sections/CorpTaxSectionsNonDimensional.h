@@ -1,0 +1,81 @@
+#pragma once
+// The per-CTAP sections of the non-dimensional tagged computation other than the summary, in the order the report
+// adds them under the summary, and the account analysis that follows every CTAP. A section decides in its own build
+// whether it prints; one whose content is not part of this version checks its context and prints nothing.
+
+#include <cstdint>
+
+#include "outputs/tagged/non_dimensional/sections/CorpTaxSectionCTAPNonDimensional.h"
+
+#define CTAX_NON_DIMENSIONAL_SECTION(Name, Flag)                                         \
+    class Name : public CCorpTaxSectionCTAPNonDimensional {                              \
+    public:                                                                              \
+        static constexpr unsigned kFlagWord = Flag;                                      \
+        explicit Name(const CTAPNo& ctap) : CCorpTaxSectionCTAPNonDimensional(ctap, Flag) {} \
+        void BuildContent(CXBRLReportContext* context) override;                         \
+    };
+
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionCorporationTaxChargeableNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDirectorLoansNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionTradeProfitLossNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionLeasedExpensiveCarsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionCapitalAllowancesNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionBuildingAllowancesNonDimensional, 3)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDirectorsRemunerationNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionTradingLossesNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionNotesNonDimensional, 1)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionProfitGainNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionInvestmentIncomeNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDeficitsNonTradeLoansNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionIntraGroupIncomeNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionLandBuildingsIncomeNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionPropertyLossesNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionOverseasIncomeNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionUnfrankedIncomeNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionOtherIncomeNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionOtherLossesNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionChargeableGainsNonDimensional, 1)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionIntangibleFixedAssetsNonTradingGainsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDeductionsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDeductionsAndReliefsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionAnnualProfitsGainsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionChargesPaidNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionTaxReliefsAndDeductionsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionShadowACTCalcNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionAdvanceCorporationTaxNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionManagementExpensesNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionIntangibleFixedAssetsLossesNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionNonCorporateDistributionsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionWarningsNonDimensional, 1)
+CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionAboveTheLineNonDimensional, 0)
+
+#undef CTAX_NON_DIMENSIONAL_SECTION
+
+// One kind of group relief of the CTAP: 1 claims, 2 surrenders, 3 claims to EUFT, 4 EUFT surrendered. With
+// `ignoreOptions` the section shows even while the options suppress group relief (the group-and-consortium report).
+class CCorpTaxSectionGroupReliefNonDimensional : public CCorpTaxSectionCTAPNonDimensional {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    CCorpTaxSectionGroupReliefNonDimensional(const CTAPNo& ctap, std::uint32_t kind, bool ignoreOptions)
+        : CCorpTaxSectionCTAPNonDimensional(ctap, kFlagWord), kind_(kind), ignore_options_(ignoreOptions) {}
+    void BuildContent(CXBRLReportContext* context) override;
+    std::uint32_t GetKind() const { return kind_; }
+    bool IgnoresOptions() const { return ignore_options_; }
+
+private:
+    std::uint32_t kind_;
+    bool ignore_options_;
+};
+
+// The account analysis of one CTAP, or of every CTAP (-1), after the CTAPs' sections.
+class CCorpTaxSectionAccountAnalysisNonDimensional : public CXBRLSection {
+public:
+    static constexpr unsigned kFlagWord = 17;
+    explicit CCorpTaxSectionAccountAnalysisNonDimensional(std::int32_t ctapNumber)
+        : CXBRLSection(kFlagWord), ctap_number_(ctapNumber) {}
+    void BuildContent(CXBRLReportContext* context) override;
+    std::int32_t GetCTAPNumber() const { return ctap_number_; }
+
+private:
+    std::int32_t ctap_number_;
+};

@@ -1,0 +1,3 @@
+#include "records/client/HostContext.h"
+
+kqdllctl* g_HostContext = nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+// The tax payable section of the return (record type 55): reliefs in terms of tax, the net corporation tax
+// liability, tax chargeable, income tax deducted and the tax payable or income tax repayable.
+
+#include <cstdint>
+
+#include "records/pages/return/ReturnPageReaders.h"
+#include "recordstore/fac.h"
+#include "sharedtypes/ct600struct.h"
+
+// The module-wide work image of record type 55 and its per-CTAP caches (null for a code other than 6, 7, 13, 14).
+extern CT600Deductions g_TaxPayableImage;
+CT600Deductions* TaxPayableCache(std::int32_t code);
+const FAC_ROW* TaxPayableFieldTable();
+
+// The supplementary charge on ring-fence trades as the ring-fence section last derived it.
+double RingFenceSupplementaryCharge(const CT600Struct& r);
+
+// Declared with the other return-page readers:
+//   std::int32_t ReadDeductions(std::int32_t code);  loads and works out the block, the tax payable and the
+//                                                    self-assessment of tax payable
+
+// Sets both current-CTAP globals to the code, recomputes the CTAP when asked, then stores the block as record
+// type 55 and clears its loaded flag when a record operation was run. 1.
+[[nodiscard]] std::int32_t WriteDeductions(std::int32_t code, bool recompute);
+
+// The box 450 limit: a double taxation relief total is accepted while it is not above the CTAP's corporation tax
+// chargeable less the investment relief and the community investment relief.
+bool Box450WithinLimit(std::int32_t code, double total);
+// The message shown when the total is above the limit, by the edition of the CTAP's return.
+const char* Box450LimitMessage(std::int32_t code);

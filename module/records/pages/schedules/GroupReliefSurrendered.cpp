@@ -1,0 +1,236 @@
+#include "records/pages/schedules/GroupReliefSurrendered.h"
+
+#include <cstring>
+
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ModuleFiles.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/return/ReturnPageReaders.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/recordkeys.h"
+
+namespace {
+
+constexpr const char* kSource = "GroupReliefSurrenderedDataAccess";
+constexpr std::uint16_t kHeaderType = 101;
+constexpr std::uint16_t kRowType = 102;
+
+CT600GroupReliefSurrendered g_image{};
+CT600GroupReliefSurrenderedRow g_row{};
+
+CT600GroupReliefSurrendered& H() { return g_image; }
+
+const FAC_ROW g_headerTable[] = {
+    {5000, 256, kFacText, H().company_name},
+    {5001, 5, kFacText, H().tax_reference_1},
+    {5002, 7, kFacText, H().tax_reference_2},
+    {5003, 7, kFacText, H().tax_reference_3},
+    {5004, 4, kFacNumber, &H().period_from},
+    {5005, 4, kFacNumber, &H().period_to},
+    {5018, 4, kFacNumber, &H().consent_indicator_5018},
+    {5006, 8, kFacNumber, &H().trading_losses},
+    {5032, 8, kFacNumber, &H().trading_losses_ni},
+    {5007, 8, kFacNumber, &H().excess_non_trade_capital_allowances},
+    {5017, 8, kFacNumber, &H().non_trading_intangibles_losses},
+    {5008, 8, kFacNumber, &H().loan_relationship_deficits},
+    {5009, 8, kFacNumber, &H().excess_charges},
+    {5010, 8, kFacNumber, &H().excess_schedule_a_losses},
+    {5011, 8, kFacNumber, &H().excess_management_expenses},
+    {5012, 8, kFacNumber, &H().total},
+    {5013, 8, kFacNumber, &H().rows_total},
+    {5014, 256, kFacText, H().consent_name},
+    {5015, 256, kFacText, H().consent_status},
+    {5016, 4, kFacNumber, &H().consent_indicator_5016},
+    {5019, 4, kFacNumber, &H().consent_indicator_5019},
+    {5020, 8, kFacNumber, &H().total_bf},
+    {5021, 256, kFacText, H().bf_consent_name},
+    {5022, 256, kFacText, H().bf_consent_status},
+    {5023, 4, kFacNumber, &H().bf_consent_indicator_5023},
+    {5024, 4, kFacNumber, &H().bf_consent_indicator_5024},
+    {5025, 4, kFacNumber, &H().bf_consent_indicator_5025},
+    {5026, 8, kFacNumber, &H().trading_losses_bf},
+    {5033, 8, kFacNumber, &H().trading_losses_ni_bf},
+    {5027, 8, kFacNumber, &H().loan_relationship_deficits_bf},
+    {5028, 8, kFacNumber, &H().property_losses_bf},
+    {5029, 8, kFacNumber, &H().management_expenses_bf},
+    {5030, 8, kFacNumber, &H().intangibles_deficits_bf},
+    {5031, 8, kFacNumber, &H().further_bf},
+    {},
+};
+
+const FAC_ROW g_rowTable[] = {
+    {4900, 256, kFacText, g_row.claimant_name},
+    {4901, 4, kFacNumber, &g_row.period_start},
+    {4906, 4, kFacNumber, &g_row.period_end},
+    {4902, 5, kFacText, g_row.tax_reference_1},
+    {4903, 7, kFacText, g_row.tax_reference_2},
+    {4904, 7, kFacText, g_row.tax_reference_3},
+    {4905, 8, kFacNumber, &g_row.amount},
+    {4907, 8, kFacNumber, &g_row.bf_amount},
+    {},
+};
+
+bool Above0(double v) { return kqdoubcmp(v, 0.0) > 0; }
+
+void Totals(CT600GroupReliefSurrendered& g) {
+    g.total = g.trading_losses + g.excess_non_trade_capital_allowances + g.non_trading_intangibles_losses +
+              g.loan_relationship_deficits + g.excess_charges + g.excess_schedule_a_losses +
+              g.excess_management_expenses;
+    g.total_bf = g.trading_losses_bf + g.loan_relationship_deficits_bf + g.property_losses_bf +
+                 g.management_expenses_bf + g.intangibles_deficits_bf;
+}
+
+// Clears the block after freeing its rows.
+void ClearBlock(CT600GroupReliefSurrendered& g) {
+    FreeGroupReliefSurrenderedRows(&g);
+    std::memset(&g, 0, sizeof g);
+}
+
+int ReadHeaderFor(std::int32_t code) {
+    const int status = ReadPageImage(kHeaderType, code, g_headerTable, &H(), kSource, PageFileUse::ModuleFileOnly);
+    H().rows = nullptr;
+    return status;
+}
+
+void CopyText(char* to, std::size_t size, const char* from) { strncpy2(to, from, static_cast<int>(size)); }
+
+bool IsEmptyText(const char* s) { return s[0] == '\0'; }
+
+// The claimant rows {102, client, period, code, n} in key order, appended to the block.
+void ReadRows(std::int32_t code, CT600GroupReliefSurrendered& g) {
+    KQ_FCB* fcb = dvar1350_fcb;
+    if (fcb == nullptr) return;
+    CT600RecordKey key{kRowType, g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, static_cast<std::uint32_t>(code), 0};
+    std::memset(fcb->key, 0, fcb->key_length);
+    std::memcpy(fcb->key, &key, sizeof key);
+    CT600GroupReliefSurrenderedRow** tail = &g.rows;
+    double amounts = 0.0, bfAmounts = 0.0;
+    while (_bt(kBtGetGreater, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+        CT600RecordKey found{};
+        std::memcpy(&found, fcb->key, sizeof found);
+        if (found.record_type != kRowType || found.client_no != key.client_no || found.period_id != key.period_id ||
+            found.ctap_code != key.ctap_code)
+            break;
+        std::memset(&g_row, 0, sizeof g_row);
+        get_fac(g_rowTable, fcb, kPageKeyLength);
+        auto* node = new CT600GroupReliefSurrenderedRow{};
+        *node = g_row;
+        node->sequence = found.sequence;
+        node->amount = 0.0;
+        node->bf_amount = 0.0;
+        node->next = nullptr;
+        if (Above0(g_row.amount)) {
+            node->amount = g_row.amount;
+            node->has_amount = 1;
+            g.rows_have_amounts = 1;
+            amounts += g_row.amount;
+        }
+        if (Above0(g_row.bf_amount)) {
+            node->bf_amount = g_row.bf_amount;
+            node->has_bf_amount = 1;
+            g.rows_have_bf_amounts = 1;
+            bfAmounts += g_row.bf_amount;
+        }
+        g.has_data = 1;
+        *tail = node;
+        tail = &node->next;
+        // Continue after this row.
+        std::memcpy(fcb->key, &found, sizeof found);
+    }
+    g.rows_total = amounts;
+    g.rows_bf_total = bfAmounts;
+}
+
+}  // namespace
+
+void FreeGroupReliefSurrenderedRows(CT600GroupReliefSurrendered* block) {
+    if (block == nullptr) return;
+    CT600GroupReliefSurrenderedRow* row = block->rows;
+    while (row != nullptr) {
+        CT600GroupReliefSurrenderedRow* next = row->next;
+        delete row;
+        row = next;
+    }
+    block->rows = nullptr;
+}
+
+bool GroupReliefSurrenderedHasSurrenders(const CT600GroupReliefSurrendered& g) {
+    for (const double amount : {g.total, g.total_bf, g.trading_losses_ni, g.trading_losses_ni_bf})
+        if (kqdoubcmp(amount, 0.0) != 0) return true;
+    if (g.rows != nullptr) return true;
+    for (std::uint32_t indicator : {g.consent_indicator_5016, g.consent_indicator_5019, g.bf_consent_indicator_5023,
+                                    g.bf_consent_indicator_5025})
+        if (indicator == 1) return true;
+    return false;
+}
+
+int ReadSurrenderedGroupRelief(std::int32_t code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    // The company information is read once a load (a save clears its loaded flag).
+    if (r->company_information.loaded != 1) CompanyInformationDataAccess().CT600Read_CompanyInformation(code, false);
+    ReadDeclaration(code);
+
+    CT600GroupReliefSurrendered& g = r->group_relief_surrendered;
+    ClearBlock(g);
+    ReadHeaderFor(code);
+    g = H();
+    g.rows = nullptr;
+    Totals(g);
+    if (kqdoubcmp(g.total, 0.0) != 0) g.has_data = 1;
+
+    const CT600CompanyInformation& company = r->company_information;
+    CopyText(g.company_name, sizeof g.company_name, g_CTaxCurrency.name);
+    CopyText(g.tax_reference_1, sizeof g.tax_reference_1, company.tax_office_prefix);
+    CopyText(g.tax_reference_2, sizeof g.tax_reference_2, company.tax_district);
+    CopyText(g.tax_reference_3, sizeof g.tax_reference_3, company.tax_reference);
+    g.period_from = static_cast<std::uint32_t>(company.ctap_start.GetDay());
+    g.period_to = static_cast<std::uint32_t>(company.ctap_end.GetDay());
+
+    const CT600Declaration& declaration = r->declaration;
+    auto defaultText = [&](char* text, std::size_t size, const char* fallback) {
+        if (!IsEmptyText(text)) return;
+        CopyText(text, size, fallback);
+        g.has_data = 1;
+    };
+    defaultText(g.consent_name, sizeof g.consent_name, declaration.declarant_name);
+    defaultText(g.consent_status, sizeof g.consent_status, declaration.declarant_status);
+    defaultText(g.bf_consent_name, sizeof g.bf_consent_name, declaration.declarant_name);
+    defaultText(g.bf_consent_status, sizeof g.bf_consent_status, declaration.declarant_status);
+
+    for (std::uint32_t indicator : {g.consent_indicator_5016, g.consent_indicator_5019, g.bf_consent_indicator_5023,
+                                    g.bf_consent_indicator_5025})
+        if (indicator == 1) g.has_data = 1;
+
+    ReadRows(code, g);
+    g.loaded = 1;
+    return 1;
+}
+
+int ReadGroupRelief(std::int32_t code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    CT600GroupReliefSurrendered& g = r->group_relief_surrendered;
+    if (g.loaded == 1) return 1;
+    if (r->company_information.loaded != 1) CompanyInformationDataAccess().CT600Read_CompanyInformation(code, false);
+    ClearBlock(g);
+    g.loaded = 1;
+    ReadHeaderFor(code);
+    g = H();
+    g.rows = nullptr;
+    Totals(g);
+    g.loaded = 1;
+    return 1;
+}
+
+int WriteGroupRelief(std::int32_t code) {
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return 1;
+    H() = r->group_relief_surrendered;
+    H().rows = nullptr;
+    const PageStore op = WritePageRecord(kHeaderType, code, 0, g_headerTable, kSource, PageFileUse::ModuleFileOnly);
+    if (IsStored(op)) r->group_relief_surrendered.loaded = 0;
+    return op == PageStore::Failed ? 0 : 1;
+}

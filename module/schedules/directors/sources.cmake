@@ -1,7 +1,0 @@
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirectorsRemunerationCalculation.cpp)
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirectorsRemunerationDetailsDataAccess.cpp)
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirectorsReconcileDataAccess.cpp)
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirectorsRemunerationFormFilling.cpp)
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Directors.cpp)
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirectorsRemunerationUI.cpp)
-list(APPEND CTAX_MODULE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirectorsReconcile.cpp)

@@ -1,0 +1,361 @@
+// The electronic return's options form: the choices of one return, the checks before it is generated, its
+// generation and the confirmation of the stored return; and the check of the stored returns before a transmission.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bustaxperiod/AccountPeriod.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "screens/client/PageForms.h"
+#include "records/pages/PageHelpers.h"
+#include "outputs/computation_report/TaxPostings.h"
+#include "outputs/datamining/DataMiningWriter.h"
+#include "outputs/efiling/ElectronicFilingServices.h"
+#include "outputs/efiling/ElectronicReturnOutcome.h"
+#include "screens/efiling/ElectronicTaxReturnStored.h"
+#include "practice/addressbook.h"
+#include "practice/storedreturns.h"
+#include "recordstore/kqhelpers.h"
+#include "bustax/ctaxlog.h"
+#include "sharedstrings/StringTableDEvu.h"
+#include "sharedtypes/dates.h"
+#include "outputs/computation_report/TodayDate.h"
+#include "outputs/computation_report/output/ReportShellHelpers.h"
+#include "outputs/tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
+#include "base/filemanagement.h"
+#include "outputs/tagged/dimensional/TaxonomyRegistry.h"
+#include "winctl/boxes.h"
+
+namespace {
+
+// Stored returns older than this cannot carry chargeable gains in the computation the tax authority accepts.
+constexpr const char* kChargeableGainsVersion = "11.9.0.0";
+
+void ReadVersion(const std::string& text, int (&parts)[4]) {
+    for (int& p : parts) p = 0;
+    (void)std::sscanf(text.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]);  // missing parts stay 0
+}
+
+}  // namespace
+
+int CompareDottedVersions(const std::string& first, const std::string& second) {
+    int a[4];
+    int b[4];
+    ReadVersion(first, a);
+    ReadVersion(second, b);
+    for (int i = 0; i < 4; ++i)
+        if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
+    return 0;
+}
+
+namespace {
+
+// The row of the report table that makes the tagged computation ("Corporation Tax").
+constexpr int kTaggedComputationReport = 16;
+constexpr long kStatusLive = 1, kStatusTest = 2, kReturnNew = 3, kReturnAmended = 4;
+// The first computation taxonomy ("ct-2017-10-01") whose returns may carry losses brought forward.
+constexpr std::int32_t kLossesBroughtForwardTaxonomy = 25;
+
+const fp_DIALOG_REGISTRATION kOptionsDialog{{kElectronicTaxReturnOptionsDialog,
+                                             "Electronic tax return",
+                                             {{kOptionsCTAPPicker, "Corporation Tax Accounting Period"},
+                                              {kOptionsLive, "Live"},
+                                              {kOptionsTest, "Test"},
+                                              {kOptionsNew, "New"},
+                                              {kOptionsAmended, "Amended"},
+                                              {kOptionsIncludeAccounts, "Include accounts"},
+                                              {kOptionsComputationNotIncluded, "Not included"}}}};
+
+std::string Caption() { return CStringTableDEvu::GetString(540).c_str(); }
+
+bool NonZero(double amount) { return kqdoubcmp(amount, 0.0) != 0; }
+
+}  // namespace
+
+CElectronicTaxReturnOptions::CElectronicTaxReturnOptions(const PMCO_INT_REF& client, long periodStart, long periodEnd)
+    : fp_FORM(kElectronicTaxReturnOptionsDialog),
+      client_(client),
+      period_start_(periodStart),
+      period_end_(periodEnd),
+      live_(kOptionsLive, kStatusLive, status_),
+      test_(kOptionsTest, kStatusTest, status_),
+      new_(kOptionsNew, kReturnNew, return_type_),
+      amended_(kOptionsAmended, kReturnAmended, return_type_),
+      include_accounts_(kOptionsIncludeAccounts),
+      computation_not_included_(kOptionsComputationNotIncluded),
+      picker_(kOptionsCTAPPicker),
+      model_(std::make_unique<CElectronicTaxReturnOptionsModel>()) {
+    include_accounts_.set_flag_display_only(true);  // they show the Summary page's answers
+    computation_not_included_.set_flag_display_only(true);
+}
+
+CElectronicTaxReturnOptions::~CElectronicTaxReturnOptions() {
+    for (const std::string& file : temporary_files_)
+        if (!CFileManagement::ForceDeleteFile(file.c_str()))
+            CTaxLog::Write("A file made for the electronic return could not be deleted: %s\n", file.c_str());
+}
+
+bool CElectronicTaxReturnOptions::CanProceed() { return model_->CanProceed(); }
+
+namespace {
+
+void ShowSummaryAnswers(CTAPNo ctap, fp_TICK_FIELD& accounts, fp_TICK_FIELD& computationNotIncluded) {
+    const CT600Struct* r = GetCT600StructForCTAP(
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)));
+    const bool withAccounts =
+        r != nullptr && (r->summary.accounts_for_return_period != 0 || r->summary.accounts_for_different_period != 0);
+    const bool withComputation = r != nullptr && (r->summary.computation_for_return_period != 0 ||
+                                                  r->summary.computation_for_different_period != 0);
+    accounts.set(withAccounts);
+    computationNotIncluded.set(!withComputation);
+}
+
+}  // namespace
+
+void CElectronicTaxReturnOptions::OpenForm(CTAPNo ctap) {
+    if (!open_invisible(true)) return;
+    set_title("Electronic Tax Return Options");
+    FillCTAPPeriodCombo(static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)),
+                        picker_);
+    model_->SetCTAPNo(CCTAPEnumerationSupport::ComboIndexToCTAPNo(std::max(0, picker_.get_index())));
+    // With the gateway set to its test service (KQ.INI) the return is a test submission unless the person says.
+    static_cast<void>(status_.set(model_->IsGatewayTest() ? kStatusTest : kStatusLive));
+    static_cast<void>(return_type_.set(kReturnNew));
+    ShowSummaryAnswers(model_->GetCTAPNo(), include_accounts_, computation_not_included_);
+    show_form(1);
+    static_cast<void>(process());  // the form's exit did the work
+}
+
+long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exitCode, bool&) {
+    if (field == kOptionsCTAPPicker && exitCode == FP_EXIT_CHOICE) {
+        model_->SetCTAPNo(CCTAPEnumerationSupport::ComboIndexToCTAPNo(std::max(0, picker_.get_index())));
+        ShowSummaryAnswers(model_->GetCTAPNo(), include_accounts_, computation_not_included_);
+    }
+    return 0;
+}
+
+bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
+    CAccountPeriod* period = g_CTaxCurrency.account_period;
+    const CCTAP* ctap = period != nullptr ? period->GetCTAPCollection()->Get(model_->GetCTAPNo()) : nullptr;
+    const CT600Struct* r = GetCT600StructForCTAP(
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(model_->GetCTAPNo(), false)));
+    if (ctap == nullptr || r == nullptr) {
+        NoteElectronicReturnReason("The CTAP has no return to generate: compute the client first.");
+        wp_messagebox(Caption().c_str(), "^eThe CTAP has no return to generate: compute the client first.");
+        return false;
+    }
+    // What a generation stopped half-way left is removed first: the CTAP then has a whole return or none.
+    static_cast<void>(model_->RemoveHalfMadeReturn(&g_CTaxCurrency));
+    bool passed = true;
+    const auto refuse = [&](const char* text) {
+        std::string reason = text;
+        if (reason.rfind("^e", 0) == 0) reason.erase(0, 2);
+        NoteElectronicReturnReason(reason);
+        wp_messagebox(Caption().c_str(), text);
+        passed = false;
+    };
+    // 1. Losses brought forward under a computation taxonomy before "ct-2017-10-01" (boxes 263, 285 and 312; the
+    // group and consortium page keeps no figures of boxes C130 and C195 in this build).
+    const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    if (GetTaxonomyIdForDate(ctap->GetStartDate()) < kLossesBroughtForwardTaxonomy &&
+        (NonZero(d.CarriedForwardNonTradeDeficits) || NonZero(d.TradingLossesCarriedForwardClaimed) ||
+         NonZero(d.GroupReliefForCarriedForwardLosses))) {
+        refuse(
+                      "HMRC have not yet updated their systems to reflect the changes in the\nutilisation of losses "
+                      "brought forward.\n\nFor this reason any Corporation Tax Returns with values within Boxes 263,"
+                      "\n285, 312, C130 or C195 cannot currently be filed online. An update to our\nsoftware will be "
+                      "made as soon as the HMRC systems are updated.\n\nIf you still require to file a Corporation "
+                      "Tax Return before HMRC update\ntheir systems you are advised to contact your HMRC office.\n");
+    }
+    // 2. Northern Ireland data.
+    if (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity != 0) {
+        refuse("Please be aware it is not currently possible to file a CT600 with any Northern Ireland data entered");
+    }
+    // 3. A return already stored for the CTAP.
+    const long type = ReturnTypeChosen();
+    const int status = IsThereAnActiveReturn(client_, ctap->GetEndDate(), 1);
+    auto ask = [&](const char* title, const char* text, const char* buttons, int defaultKey, int refuseKey) {
+        if (wp_promptbox(title, text, buttons, defaultKey, 0) != refuseKey) return;
+        std::string reason = text;
+        if (reason.rfind("^e", 0) == 0) reason.erase(0, 2);
+        NoteElectronicReturnReason(reason);
+        passed = false;
+    };
+    switch (status) {
+        case 0:
+            if (type == kReturnAmended && passed && !WithinAmendedReturnWindow(ctap->GetEndDate(), g_TodayDate))
+                ask("Rejection Warning",
+                    "^eThis amended Return is being submitted outside of the filing window. \n\nThe Return will be "
+                    "rejected unless there are special circumstances \nallowing this. \n",
+                    "C&ontinue|&Cancel", 'C', 'C');
+            break;
+        case 1:
+            if (type == kReturnNew)
+                ask(Caption().c_str(),
+                    "A return for this Client and Period has already been generated.\nDo you want to continue and "
+                    "overwrite this return?",
+                    "&Yes|&No", 'N', 'N');
+            else
+                ask(Caption().c_str(),
+                    "Amended return has been selected but the ORBA records indicate that \nthe original return has "
+                    "not been transmitted. If the original return has \nbeen transmitted please continue. If an "
+                    "original return has not yet \nbeen sent, please return to the Electronic Tax Return screen and "
+                    "select \n'New' return. Do you want to continue and generate an amended return?\n",
+                    "&Yes|&No", 'N', 'N');
+            break;
+        case 2:
+            refuse("A return for this Client and Period has already been transmitted to HMRC.\nPlease go to the "
+                          "Reports / Transmit Internet Return option and use the \nQuery Again option to determine "
+                          "the return's status.\nGenerating a return now may cause the new return to be rejected.\n");
+            break;
+        case 3:
+            if (type == kReturnNew) {
+                refuse("A return for this Client and Period has already been submitted and accepted by HMRC."
+                              "\nTherefore generation of a new return has been disabled. Click OK to return to the "
+                              "\nElectronic Tax Return Options screen and select to produce an amended return.\n");
+            } else if (type == kReturnAmended) {
+                ask(Caption().c_str(),
+                    "A return for this Client and Period has already been submitted and accepted by HMRC.\nDo you "
+                    "want to continue and generate an amended return?",
+                    "&Yes|&No", 'N', 'N');
+            }
+            break;
+        default: break;
+    }
+    return passed;
+}
+
+void CElectronicTaxReturnOptions::BuildReturnName() {
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    const CCTAP* ctap = period != nullptr ? period->GetCTAPCollection()->Get(model_->GetCTAPNo()) : nullptr;
+    model_->SetReturnName("CT" + std::to_string(client_.client_no) + "_" +
+                          std::to_string(ctap != nullptr ? ctap->GetEndDate() : 0));
+}
+
+bool CElectronicTaxReturnOptions::PrepareAndGenerateReturn() {
+    dsp("Preparing the client's data - please wait");
+    model_->SetTestReturn(TestChosen());
+    model_->SetNewReturn(ReturnTypeChosen() == kReturnNew);
+    const bool generated = model_->GenerateReturn(&g_CTaxCurrency, &g_CurrentCTAPCode, &g_ComputeCTAPCode,
+                                                  &g_CT600BStartRow, true, &request_);
+    clrdsp();
+    return generated;
+}
+
+bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
+    const CTAPNo ctap = model_->GetCTAPNo();
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr ||
+        (r->summary.computation_for_return_period == 0 && r->summary.computation_for_different_period == 0))
+        return true;  // no computation goes with this return
+    g_ReturnCTAPNo = static_cast<std::int32_t>(ctap);
+    g_ComputeCTAPCode = code;
+    const std::string name = model_->GetReturnName() + "_computation.html";
+    const bool made = SelectIXBRLReportOutput(kTaggedComputationReport, name.c_str());
+    g_ReturnCTAPNo = -1;
+    if (!made) return false;
+    const TKCONF* conf = GetTkConf();
+    const std::string path =
+        (std::filesystem::path(conf != nullptr ? conf->data_path : "") / "Internet" / name).string();
+    if (!CFileManagement::FileExist(path.c_str())) {
+        wp_messagebox("Attachment error", "^eThe tax computation could not be made for the return.");
+        return false;
+    }
+    temporary_files_.push_back(path);
+    model_->AddComputationAttachment(path, AttachmentType_iXBRL);
+    return true;
+}
+
+long CElectronicTaxReturnOptions::form_exit() { return GenerateAndKeep(true) ? 0 : 1; }
+
+bool CElectronicTaxReturnOptions::GenerateUnattended(CTAPNo ctap) {
+    model_->SetCTAPNo(ctap);
+    unattended_ = true;
+    return GenerateAndKeep(false);
+}
+
+bool CElectronicTaxReturnOptions::TestChosen() {
+    return unattended_ ? model_->IsGatewayTest() : status_.get() == kStatusTest;
+}
+
+long CElectronicTaxReturnOptions::ReturnTypeChosen() { return unattended_ ? kReturnNew : return_type_.get(); }
+
+bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
+    // A CTAP under the CT600 before its version 3 is refused before anything is made for it.
+    if (CTAPStartsBeforeLegislationDate(
+            static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(model_->GetCTAPNo(), false)))) {
+        NoteElectronicReturnReason(kEarlierReturnNotFiledText);
+        wp_messagebox(Caption().c_str(), kEarlierReturnNotFiledText);
+        return false;
+    }
+    CAccountPeriod* period = g_CTaxCurrency.account_period;
+    if (period != nullptr &&
+        !SetClientInUseForCTAP(client_, g_CTaxCurrency.period_id, static_cast<std::uint32_t>(model_->GetCTAPNo())))
+        CTaxLog::Write("The client could not be marked in use for CTAP %d\n", static_cast<int>(model_->GetCTAPNo()));
+    if (!CheckBeforeGeneration()) return false;
+    BuildReturnName();
+    model_->ClearAttachments();
+    if (!AttachGeneratedComputation()) {
+        NoteElectronicReturnReason("The tax computation could not be made for the return.");
+        return false;
+    }
+    if (!PrepareAndGenerateReturn()) return false;
+
+    std::string accountsUnit;
+    std::string computationUnit;
+    const OptionalAmount accounts = model_->GetAccountsTaxLiability(&g_CTaxCurrency, accountsUnit);
+    const OptionalAmount computation = model_->GetComputationTaxLiability(&g_CTaxCurrency, computationUnit);
+    const OptionalAmount ct600 = model_->GetReturnTaxLiability();
+    // Unattended, the stored return is kept, as OK on the confirmation keeps it.
+    bool kept = !confirm;
+    if (confirm) {
+        CElectronicTaxReturnStored stored(accounts, accountsUnit, computation, computationUnit, ct600);
+        kept = stored.process();
+    }
+    if (!kept) {
+        NoteElectronicReturnReason("The stored return was deleted.");
+        model_->DeleteGeneratedReturn(&g_CTaxCurrency);
+        return false;
+    }
+    WriteTaxPostingsToClientAccount(&g_CTaxCurrency, g_ComputeCTAPCode);
+    if (g_CTaxCurrency.report_status == 3) {
+        DataMiningWriter writer(static_cast<std::int32_t>(g_CTaxCurrency.client_no), g_ComputeCTAPCode);
+        if (const std::int32_t status = writer.RefreshCTAPRecord(); status != 0)
+            CTaxLog::Write("The data-mining record of the filed CTAP could not be refreshed (status %d)\n", status);
+        if (const ctap_datastruct* result = GetCTAPDataForCTAP(g_ComputeCTAPCode))
+            static_cast<void>(writer.NotifyCTAPRecalculated(result->ctap_end.GetDay()));  // tells, answers nothing used
+    }
+    return true;
+}
+
+bool CElectronicTaxReturnOptions::CheckGeneratedReturnsVersion() {
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    CCTAPCollection* ctaps = period != nullptr ? const_cast<CAccountPeriod*>(period)->GetCTAPCollection() : nullptr;
+    if (ctaps == nullptr) return true;
+    bool passed = true;
+    const int count = ctaps->GetNumberOfCTAPs();
+    for (int n = 1; n <= count && n <= 4; ++n) {
+        const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
+        if (ctap == nullptr) continue;
+        if (IsThereAnActiveReturn(client_, ctap->GetEndDate(), 1) == 0) continue;
+        std::string xml;
+        if (!RetrieveStoredReturnXML(client_, ctap->GetEndDate(), &xml) || xml.empty()) continue;
+        std::string version;
+        if (!FindXmlPathText(xml, {"GovTalkDetails", "ChannelRouting", "Channel", "Version"}, &version) ||
+            version.empty())
+            continue;
+        if (CompareDottedVersions(version, kChargeableGainsVersion) != -1) continue;
+        if (!FindXmlPathText(xml, {"Body", "IRenvelope", "CompanyTaxReturn", "CompanyTaxCalculation", "ChargeableGains"},
+                             nullptr))
+            continue;
+        wp_messagebox("Invalid iXBRL Computation generated",
+                      "Due to changes made by HMRC to iXBRL, please re-generate the\nCT600 electronic tax return and "
+                      "computation.");
+        passed = false;
+    }
+    return passed;
+}

@@ -1,0 +1,232 @@
+// The bring-forward run: the confirmation, the done marker, write access and the period's lock, the new period's
+// set-up and computation, and the items in their fixed order with the progress window around them.
+#include <cstdio>
+#include <vector>
+
+#include "apperiods/BusinessAccountingPeriods.h"
+#include "bustax/writeaccess.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "computation/capital_allowances/PeriodApportionment.h"
+#include "computation/capital_allowances/AssetCTAPPasses.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/ClientRecord.h"
+#include "computation/ComputationCurrency.h"
+#include "forms/forms.h"
+#include "helpers/kqerror.h"
+#include "screens/posting_screens/PostingScreens.h"
+#include "records/schedules/bring_forward/BringForward.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
+#include "sharedstrings/StringTableDEvu.h"
+#include "taxdata/PeriodPools.h"
+#include "winctl/boxes.h"
+#include "winctl/window.h"
+
+std::int32_t g_BringForwardLockPeriod = 0;
+CProgressDialogCtax* g_BringForwardProgressWindow = nullptr;
+
+namespace {
+
+constexpr const char* kCaption = "Bring Forward";
+constexpr const char* kSource = "BringForwardRun.cpp";
+
+void ShowSharedMessage(int number) {
+    const std::string text = CStringTableDEvu::GetString(number).str();
+    wp_messagebox(kCaption, text.c_str());
+}
+
+bool AskYesNo(const char* text, const char* caption) {
+    return MessageBoxA(GetActiveWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+char* FormatBringForwardDate(char* buffer, std::int32_t date) {
+    if (date == 0) {
+        std::snprintf(buffer, 13, "%s", "    -     ");
+        return buffer;
+    }
+    fpw_DATE d;
+    fp_inttodate(date, &d);
+    std::snprintf(buffer, 13, "  %2.2d/%2.2d/%4.4d", static_cast<unsigned>(d.day) % 100u,
+                  static_cast<unsigned>(d.month) % 100u, static_cast<unsigned>(d.year) % 10000u);
+    return buffer;
+}
+
+bool IsBringForwardDone(std::int32_t periodId) {
+    PERIOD_DATA record{};
+    return bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periodId),
+                                               taxdata::periodpools::kPeriodRecordCode, &record) == 0 &&
+           record.field_229 == 1;
+}
+
+bool MarkBringForwardDone(std::int32_t periodId) {
+    if (IsBringForwardDone(periodId)) return false;
+    PERIOD_DATA record{};
+    if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periodId),
+                                            taxdata::periodpools::kPeriodRecordCode, &record) != 0)
+        return false;
+    record.field_229 = 1;
+    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(record, {229});
+    return bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(periodId),
+                                                taxdata::periodpools::kPeriodRecordCode, rows.data());
+}
+
+// ---- Progress ----
+
+void BeginBringForwardProgress() {
+    g_BringForwardProgressWindow = new CProgressDialogCtax;
+    g_BringForwardProgressWindow->print_button.disable(true, 0, false);
+    g_BringForwardProgressWindow->close_button.disable(true, 0, false);
+    CreateBringForwardDataCollection(&g_CTaxCurrency);
+    g_CTaxCurrency.bring_forward_running = 1;
+}
+
+void EndBringForwardProgress() {
+    if (g_BringForwardProgressWindow != nullptr) {
+        g_BringForwardProgressWindow->print_button.enable(true, 0, false);
+        g_BringForwardProgressWindow->close_button.enable(true, 0, false);
+        g_BringForwardProgressWindow->Process();
+        delete g_BringForwardProgressWindow;
+        g_BringForwardProgressWindow = nullptr;
+    }
+    DestroyBringForwardDataCollection(&g_CTaxCurrency);
+    g_CTaxCurrency.bring_forward_running = 0;
+}
+
+void AddBringForwardProgressLine(const char* item, const char* status) {
+    if (g_BringForwardProgressWindow == nullptr) return;
+    g_BringForwardProgressWindow->AddToBFwdListView(cLBW_STRING(item), cLBW_STRING(status));
+}
+
+void AddBringForwardItemLine(const char* item, bool brought) {
+    AddBringForwardProgressLine(item, brought ? kBroughtForward : kNothingToBringForward);
+}
+
+// ---- Confirmation ----
+
+bool BringForward::ConfirmBringForward(BringForwardPeriods& periods) {
+    G_CURRENCY& client = g_CTaxCurrency;
+    fvex_BAP last{};
+    bool any = fvex_BAP_FCB::first_by_client(client.client_no, &last);
+    if (any) {
+        fvex_BAP next = last;
+        while (fvex_BAP_FCB::next_by_client(&next)) last = next;
+    }
+    if (!any) {
+        ShowSharedMessage(346);
+        return false;
+    }
+    periods.newPeriod = static_cast<std::int32_t>(client.period_id);
+    if (IsBringForwardDone(periods.newPeriod) &&
+        !AskYesNo("Are you sure you want to re-run the Bring Forward option?", "Re-Run Bring Forward"))
+        return false;
+    periods.previousPeriod = AccountPeriodHelper().GetPeriodNumber(&client, client.period_end.GetDay(), false);
+    if (periods.previousPeriod == -1 || periods.previousPeriod == 0) {
+        ShowSharedMessage(541);
+        return false;
+    }
+    periods.previousPostingEntry =
+        static_cast<std::int32_t>(ChoosePostingFileEntry(static_cast<std::uint32_t>(periods.previousPeriod)));
+    periods.currentPostingEntry = static_cast<std::int32_t>(client.bt_posting_entry);
+    if (periods.previousPostingEntry == 0) {
+        ShowSharedMessage(541);
+        return false;
+    }
+    char date[16];
+    const std::string question = std::string("Automatic Bring Forward.\nDo you want to bring forward all records from") +
+                                 FormatBringForwardDate(date, client.period_no_end.GetDay()) + " ?";
+    // The period is marked as brought forward by the run once it holds write access and the period's lock.
+    return AskYesNo(question.c_str(), kCaption);
+}
+
+// ---- The run ----
+
+namespace {
+
+// Sets the new period up and computes every CTAP of it. False when a step could not store what it worked out.
+bool SetUpNewPeriod(std::int32_t newPeriod) {
+    G_CURRENCY& client = g_CTaxCurrency;
+    // A period without its period record yet is set up from the client's details alone.
+    static_cast<void>(BusinessTaxPeriods().ReadPeriodData(client.client_no, static_cast<std::uint32_t>(newPeriod),
+                                                          &g_PeriodData, 0, 0));
+    ApportionPeriodDataToCTAPs(&g_PeriodData, &client);
+    const bool computed = RunComputationForAllCTAPs(&client);
+    return WriteAssetCTAPDataForCurrentTrade(&client) && computed;
+}
+
+// Marks the new period as brought forward, in its period record and in the period data the run writes back.
+bool NoteNewPeriodBroughtForward(std::int32_t newPeriod) {
+    g_PeriodData.field_229 = 1;
+    if (IsBringForwardDone(newPeriod)) return true;
+    PERIOD_DATA record{};
+    record.field_229 = 1;
+    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(record, {229});
+    return bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(newPeriod),
+                                                taxdata::periodpools::kPeriodRecordCode, rows.data());
+}
+
+}  // namespace
+
+void BringForward::BringForwardAll() {
+    BringForwardPeriods periods{};
+    if (!ConfirmBringForward(periods)) return;
+    BeginBringForwardProgress();
+    if (!write_access()) {
+        AddBringForwardProgressLine("You do not have write access to the database", nullptr);
+        wp_messagebox("Error", "Cannot proceed");
+        EndBringForwardProgress();
+        return;
+    }
+    g_BringForwardLockPeriod = periods.newPeriod;
+    if (!CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4)) {
+        wp_messagebox("Period error", "Period in use for this client");
+        EndBringForwardProgress();
+        return;
+    }
+    if (!SetUpNewPeriod(periods.newPeriod))
+        _exgen_error(0, "The new period's figures could not all be stored", 0, kSource, __LINE__);
+    // Marked only now, so that a run refused its write access or its lock leaves the period as it was; the set-up
+    // has stored the period record the mark goes into.
+    if (!NoteNewPeriodBroughtForward(periods.newPeriod))
+        _exgen_error(0, "The period could not be marked as brought forward", 0, kSource, __LINE__);
+
+    BringForwardBankDetails(periods);
+    BringForwardBuildingsAllowance(periods);
+    BringForwardECBusinessSize(periods);
+    BringForwardUKBusinessSize(periods);
+    BringForwardCapitalGains(periods);
+    const bool exemptions = BringForwardCharityExemptions(periods);
+    const bool assets = BringForwardCharityAssets(periods);
+    if (exemptions || assets) AddBringForwardProgressLine("Standing CT600E data", kBroughtForward);
+    BringForwardCompanyInformation(periods);
+    BringForwardDeclaration(periods);
+    BringForwardDeferredTaxRate(periods);
+    BringForwardIndividualAssets(periods);
+    BringForwardManagementExpenses(periods);
+    static_cast<void>(BringForwardNonCorporateDistributions(periods));  // it reports its own line
+    BringForwardNonTradingIntangibles(periods);
+    BringForwardTradingCharges(periods);
+    BringForwardPools(periods);
+    static_cast<void>(BringForwardPostingData(periods));  // it reports its own line
+    BringForwardCorpLoans(periods);
+    BringForwardScheduleALosses(periods);
+    BringForwardLoanRelationshipDeficits(periods);
+    BringForwardScheduleDV(periods);
+    BringForwardScheduleDVILosses(periods);
+    static_cast<void>(BringForwardSummaryInformation(periods));  // it reports its own lines
+    BringForwardLosses(periods);
+    BringForwardAssociatedCompanies(periods);
+    AddBringForwardProgressLine("Tax avoidance",
+                                BringForwardTaxAvoidance(periods) ? kBroughtForward : kNothingToBringForward);
+    BringForwardAboveTheLine(periods);
+    const bool tonnageInfo = BringForwardTonnageTaxInfo(periods);
+    const bool tonnageProfits = BringForwardTonnageTaxProfits(periods);
+    if (tonnageInfo || tonnageProfits) AddBringForwardProgressLine("Standing CT600F data", kBroughtForward);
+    BringForwardNotes(periods);
+    BringForwardNorthernIreland(periods);
+
+    if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency))
+        _exgen_error(0, "The new period's pool figures could not be stored", 0, kSource, __LINE__);
+    static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));  // held
+    EndBringForwardProgress();
+}

@@ -1,0 +1,706 @@
+#include "screens/capital_allowances/assets/FixedAssetForm.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bustax/assetfiles.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "records/client/AccountDescriptionHelper.h"
+#include "records/client/ClientRecord.h"
+#include "outputs/computation_report/TodayDate.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedstrings/StringTableDEvu.h"
+#include "shell/OldFormHelpers.h"
+#include "taxdata/CO2Limits.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
+#include "winctl/boxes.h"
+
+using namespace fixedassetform;
+
+FixedAssetFormValues g_FixedAssetForm{};
+
+namespace {
+
+constexpr long kControls[kFields + 1] = {0,     10030, 10001, 10031, 10003, 10005, 10006, 10008, 10010, 10012, 10014,
+                                         10016, 10018, 10020, 10023, 10022, 10021, 10024, 10029, 10025, 10027, 10026,
+                                         10028, 10041, 10042, 10043, 10044, 50257, 1003,  1240,  1241,  50258};
+constexpr unsigned kClosed = FP_FLAG_PROTECT | FP_FLAG_GREYED | FP_FLAG_SKIP;
+
+// Form state while it is open.
+bool g_Adding = false;
+int g_LegislationType = 0;
+double g_SavedInitialWDV = 0;
+long g_SavedWDAStart = 0;
+
+long ToControl(long field) { return field > 0 && field <= kFields ? kControls[field] : field; }
+
+long ExitPurchaseDate(int field, int reason);
+long ExitDisposalDate(int field, int reason);
+long ExitCategory(int field, int reason);
+long ExitMoney(int field, int reason);
+long EnterInitialWDV(int field, int reason);
+long EnterWDAStart(int field, int reason);
+long ExitWDAStart(int field, int reason);
+template <long (*Exit)(int, int)>
+long Wrapped(int field, int reason) { return ToControl(Exit(field, reason)); }
+long Validate() { return ToControl(ValidateAssetForm()); }
+
+fpg_FIELD MakeTick(int n) {
+    return {1, FPT_TICK, 0, nullptr, &Wrapped<ExitClaimTick>, nullptr, g_FixedAssetForm.ticks[n], kControls[n]};
+}
+
+fpg_FIELD g_Fields[kFields] = {
+    {73, FPT_TEXT, 0x40801, nullptr, nullptr, nullptr, g_FixedAssetForm.title, kControls[kTitle]},
+    {3, FPT_INTEGER, 0x408, nullptr, &Wrapped<ExitCategory>, nullptr, &g_FixedAssetForm.category,
+     kControls[kCategory]},
+    {30, FPT_TEXT, 0x801, nullptr, nullptr, nullptr, g_FixedAssetForm.category_text, kControls[kCategoryText]},
+    {3, FPT_INTEGER, 0xC09, nullptr, nullptr, nullptr, &g_FixedAssetForm.number, kControls[kNumber]},
+    {50, FPT_TEXT, 0, nullptr, nullptr, nullptr, g_FixedAssetForm.desc1, kControls[kDesc1]},
+    {50, FPT_TEXT, 0, nullptr, nullptr, nullptr, g_FixedAssetForm.desc2, kControls[kDesc2]},
+    {15, FPT_MONEY, 0x428, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.price, kControls[kPrice]},
+    {15, FPT_MONEY, 0x428, &EnterInitialWDV, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.initial_wdv,
+     kControls[kInitialWDV]},
+    {10, FPT_DATE, 0x800, nullptr, &Wrapped<ExitPurchaseDate>, nullptr, &g_FixedAssetForm.purchase_date,
+     kControls[kPurchaseDate]},
+    {10, FPT_DATE, 0x8, &EnterWDAStart, &Wrapped<ExitWDAStart>, nullptr, &g_FixedAssetForm.wda_start,
+     kControls[kWDAStart]},
+    {10, FPT_DATE, 0x800, nullptr, &Wrapped<ExitDisposalDate>, nullptr, &g_FixedAssetForm.disposal_date,
+     kControls[kDisposalDate]},
+    {15, FPT_MONEY, 0x429, nullptr, nullptr, nullptr, &g_FixedAssetForm.supplementary, kControls[kSupplementary]},
+    {15, FPT_MONEY, 0x428, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.proceeds, kControls[kProceeds]},
+    MakeTick(14), MakeTick(15), MakeTick(16), MakeTick(17), MakeTick(18), MakeTick(19), MakeTick(20), MakeTick(21),
+    MakeTick(22),
+    {127, FPT_TEXT, 0x409, nullptr, nullptr, nullptr, g_FixedAssetForm.make_model, kControls[kMakeModel]},
+    {30, FPT_TEXT, 0x409, nullptr, nullptr, nullptr, g_FixedAssetForm.fuel, kControls[kFuel]},
+    {11, FPT_TEXT, 0x409, nullptr, &Wrapped<ExitCO2Field>, nullptr, g_FixedAssetForm.co2, kControls[kCO2]},
+    MakeTick(26), MakeTick(27), MakeTick(28), MakeTick(29), MakeTick(30), MakeTick(31),
+};
+
+const fp_DIALOG_REGISTRATION kAssetDialog{
+    {3728,
+     "Assets",
+     {{kControls[kTitle], "Add new asset details", fp_CONTROL_KIND::Static},
+      {kControls[kCategory], "Asset category"},
+      {kControls[kCategoryText], "Category description"},
+      {kControls[kNumber], "Asset number"},
+      {kControls[kDesc1], "De&scription"},
+      {kControls[kDesc2], "Description line 2"},
+      {kControls[kPrice], "P&urchase price"},
+      {kControls[kInitialWDV], "&Initial WDV"},
+      {kControls[kPurchaseDate], "Da&te of purchase"},
+      {kControls[kWDAStart], "&WDA start date"},
+      {kControls[kDisposalDate], "&Date of disposal"},
+      {kControls[kSupplementary], "Supplementary additions"},
+      {kControls[kProceeds], "P&roceeds of disposal"},
+      {kControls[kGeneralPool], "Include in &general pool"},
+      {kControls[kExpensiveCar], "Expensive &motor vehicle restriction"},
+      {kControls[kExclude], "&Exclude from capital allowances"},
+      {kControls[kNoFYA], "&No FYA"},
+      {kControls[kFYA100], "Qua&lifies for 100% FYA including low emission cars"},
+      {kControls[kLeased], "Leased"},
+      {kControls[kEnviron], "&Qualifies as energy saving or environmentally beneficial"},
+      {kControls[kSpecialPool], "Include in special rate pool"},
+      {kControls[kNoAIA], "Do not apply &AIA"},
+      {kControls[kMakeModel], "Make/Model"},
+      {kControls[kFuel], "Fuel Type"},
+      {kControls[kCO2], "Carbon dioxide (CO2) emissions"},
+      {kControls[kCarRulesOff], "Motor car rules do not apply (Post April 2009)"},
+      {kControls[kZeroGoodsVehicle], "Zero emissions goods vehicle"},
+      {kControls[kEnterpriseZone], "Enterprise Zones"},
+      {kControls[kChargePoint], "Qualifies for Electric charge-&point allowance"},
+      {kControls[kResearch], "Qualifies as a Research and Development allowance"},
+      {kControls[kZeroCar], "Zero emissions cars"}}}};
+
+// Copies text into a bounded field, cut at a character boundary.
+void CopyText(char* out, std::size_t size, const char* text) {
+    std::size_t n = strnlen(text, size - 1);
+    while (n > 0 && n < std::strlen(text) && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+void Enable(int field, bool on) {
+    if (on)
+        ClearOldFormFieldFlagsAndRedraw(&g_FixedAssetFormTable, field, kClosed);
+    else
+        SetOldFormFieldFlagsAndRedraw(&g_FixedAssetFormTable, field, kClosed);
+}
+void ClearAndDisable(int field) {
+    SetAssetTick(field, false);
+    Enable(field, false);
+}
+void Show(int field) { disp_field(&g_FixedAssetFormTable, field); }
+
+bool AnyTicked(std::initializer_list<int> fields) {
+    for (int f : fields)
+        if (AssetTick(f)) return true;
+    return false;
+}
+
+// A tick follows its rule: cleared and disabled when one of `blockers` is ticked or `condition` fails.
+void Rule(int field, std::initializer_list<int> blockers, bool condition = true) {
+    if (AnyTicked(blockers) || !condition)
+        ClearAndDisable(field);
+    else
+        Enable(field, true);
+}
+
+bool CO2IsZeroOrEmpty() {
+    double value = 0;
+    return !CO2TextValue(g_FixedAssetForm.co2, "", &value) || value == 0;
+}
+
+long Purchase() { return g_FixedAssetForm.purchase_date; }
+
+void RuleOf16() { Rule(kExclude, {15, 14, 21, 22, 17, 20, 18, 26, 27, 28, 30}); }
+void RuleOf27() {
+    Rule(kZeroGoodsVehicle, {16, 17, 18, 20, 28, 29, 30},
+         Purchase() >= CDatesDEvu::CA2010LTDStartDate &&
+             Purchase() <= CDatesDEvu::CAZeroEmissionsGoodsVehicleEndDate && CO2IsZeroOrEmpty());
+}
+void RuleOf31() { Rule(kZeroCar, {16, 17, 18, 20, 28, 29, 30}, CO2IsZeroOrEmpty()); }
+void RuleOf28() {
+    Rule(kEnterpriseZone, {16, 17, 18, 20, 27, 29, 30},
+         g_FixedAssetForm.category == 523 && Purchase() >= CDatesDEvu::CAEnterpriseZonesStartDate);
+}
+void RuleOf22() {
+    if (AnyTicked({16, 15})) {
+        ClearAndDisable(kNoAIA);
+    } else if (AnyTicked({20, 18, 27, 29, 30, 31})) {
+        SetAssetTick(kNoAIA, true);
+        Enable(kNoAIA, false);
+    } else {
+        Enable(kNoAIA, true);
+    }
+}
+
+std::uint32_t FlagsFromTicks() {
+    std::uint32_t flags = 0;
+    if (AssetTick(kCarRulesOff)) flags |= 1;
+    if (AssetTick(kZeroGoodsVehicle)) flags |= 2;
+    if (AssetTick(kEnterpriseZone)) flags |= 32;
+    if (AssetTick(kChargePoint)) flags |= 64;
+    if (AssetTick(kResearch)) flags |= 128;
+    if (AssetTick(kZeroCar)) flags |= 256;
+    return flags;
+}
+
+void WorkOutLegislationType() {
+    g_LegislationType = FixedAssetLegislationType(g_CTaxCurrency.business_type, Purchase(),
+                                                  IsMotorAssetCategory(g_FixedAssetForm.category), FlagsFromTicks());
+}
+
+bool CarRules() { return g_LegislationType == 1 || g_LegislationType == 2; }
+
+void CategoryDescription() {
+    AccountDescriptionHelper helper;
+    char text[61] = {};
+    if (g_FixedAssetForm.category > 0)
+        (void)helper.GetChartAccountDescription(static_cast<std::int32_t>(g_FixedAssetForm.category), text,
+                                                sizeof g_FixedAssetForm.category_text, g_CTaxCurrency.chart_code);
+    CopyText(g_FixedAssetForm.category_text, sizeof g_FixedAssetForm.category_text, text[0] ? text : " ");
+}
+
+void ExpensiveCarDefault() {
+    bool on = false;
+    if (g_LegislationType < 1 || g_LegislationType > 4)
+        on = Purchase() != 0 && IsMotorAssetCategory(g_FixedAssetForm.category);
+    SetAssetTick(kExpensiveCar, on);
+    Show(kExpensiveCar);
+}
+
+long ExitPurchaseDate(int, int) {
+    if (Purchase() == 0) return 0;
+    long result = 0;
+    if (g_Adding && g_TodayDate > 0 && Purchase() > g_TodayDate) {
+        wp_display("Purchase date cannot be after today");
+        result = kPurchaseDate;
+    }
+    WorkOutLegislationType();
+    ApplyLegislationType();
+    return result;
+}
+
+long ExitDisposalDate(int, int) {
+    const long d = g_FixedAssetForm.disposal_date;
+    if (d == 0) return 0;
+    if (d < Purchase()) {
+        wp_display("Disposal cannot be before purchase");
+        return kDisposalDate;
+    }
+    if (g_TodayDate > 0 && d > g_TodayDate) {
+        wp_display("Date of disposal cannot be after today");
+        return kDisposalDate;
+    }
+    return 0;
+}
+
+long ExitCategory(int, int) {
+    if (g_FixedAssetForm.category <= 0) {
+        wp_messagebox(CStringTableDEvu::GetString(143).c_str(), "Asset category must be specified.");
+        return kCategory;
+    }
+    if (g_FixedAssetForm.category >= 998) {
+        wp_messagebox(CStringTableDEvu::GetString(143).c_str(), "Not an asset category.");
+        return kCategory;
+    }
+    CategoryDescription();
+    Show(kCategoryText);
+    WorkOutLegislationType();
+    ApplyLegislationType();
+    return 0;
+}
+
+long ExitMoney(int field, int) {
+    const double v = field == kPrice ? g_FixedAssetForm.price
+                     : field == kInitialWDV ? g_FixedAssetForm.initial_wdv : g_FixedAssetForm.proceeds;
+    if (v >= 0) {
+        if (field == kPrice) ass_rec.price = v;
+        if (field == kInitialWDV) g_SavedInitialWDV = v;
+        return 0;
+    }
+    wp_display(field == kPrice ? "Purchase price cannot be negative"
+               : field == kInitialWDV ? "Initial WDV cannot be negative" : "Disposal value cannot be negative");
+    return field;
+}
+
+long EnterInitialWDV(int, int) {
+    if (g_FixedAssetForm.initial_wdv == 0) {
+        g_FixedAssetForm.initial_wdv = g_FixedAssetForm.price;
+        Show(kInitialWDV);
+    }
+    return 0;
+}
+
+long EnterWDAStart(int, int) {
+    const G_CURRENCY& c = g_CTaxCurrency;
+    if (g_FixedAssetForm.wda_start != 0 || Purchase() == 0) return 0;
+    const long start = c.period_start.GetDay();
+    const long end = c.period_end.GetDay();
+    // The start of the purchase's CTAP, or of the period for a purchase after it; else the purchase date.
+    long wda = Purchase();
+    if (Purchase() >= start && Purchase() <= end && c.account_period != nullptr &&
+        c.account_period->GetCTAPCollection() != nullptr) {
+        const CCTAPCollection* ctaps = c.account_period->GetCTAPCollection();
+        for (int n = 1; n <= ctaps->GetNumberOfCTAPs(); ++n)
+            if (const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n)); ctap != nullptr && ctap->IsInPeriod(Purchase()))
+                wda = ctap->GetStartDate();
+    } else if (Purchase() > start) {
+        wda = start;
+    }
+    g_FixedAssetForm.wda_start = wda;
+    Show(kWDAStart);
+    return 0;
+}
+
+long ExitWDAStart(int, int) {
+    g_SavedWDAStart = g_FixedAssetForm.wda_start;
+    RefreshClaimFields();
+    return 0;
+}
+
+}  // namespace
+
+fpg_FORM g_FixedAssetFormTable{"3728", 3728, g_Fields, kFields, &Validate};
+
+void ResetFixedAssetFormState() {
+    g_FixedAssetForm = FixedAssetFormValues{};
+    g_Adding = false;
+    g_LegislationType = 0;
+    g_SavedInitialWDV = 0;
+    g_SavedWDAStart = 0;
+}
+
+bool AssetTick(int field) {
+    return field > 0 && field <= kFields && g_FixedAssetForm.ticks[field][0] == 'Y';
+}
+
+void SetAssetTick(int field, bool on) {
+    if (field < 1 || field > kFields) return;
+    g_FixedAssetForm.ticks[field][0] = on ? 'Y' : 'N';
+    g_FixedAssetForm.ticks[field][1] = '\0';
+    if (fpg_formobject(&g_FixedAssetFormTable) != nullptr) Show(field);
+}
+
+int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool motorGroup,
+                              std::uint32_t additionalFlags) {
+    if (!motorGroup || purchaseDate < CDatesDEvu::CA2009LTDStartDate) return 0;
+    const bool company = businessType != taxdata::kTaxTypeIncomeTax;
+    if ((additionalFlags & 1) != 0) return company ? 3 : 4;
+    return company ? 2 : 1;
+}
+
+bool IsMotorAssetCategory(long category) {
+    if (category <= 0) return false;
+    AccountDescriptionHelper helper;
+    char text[61] = {};
+    (void)helper.GetChartAccountDescription(static_cast<std::int32_t>(category), text, sizeof text,
+                                            g_CTaxCurrency.chart_code);
+    std::string lower;
+    for (const char* p = text; *p; ++p) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return lower.find("motor") != std::string::npos || lower.find("car") != std::string::npos ||
+           lower.find("vehicle") != std::string::npos;
+}
+
+bool CO2TextValue(const char* text, const char* unknown, double* value) {
+    *value = 0;
+    std::string t(text);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    if (t.empty()) return false;
+    if (unknown != nullptr && *unknown != '\0' && t == unknown) {
+        *value = -1;
+        return true;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == nullptr || *end != '\0') return false;
+    *value = v;
+    return true;
+}
+
+std::string CO2EmissionToString(double co2) {
+    if (co2 < 0) return "Unknown";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", co2);
+    return text;
+}
+
+void RefreshClaimFields() {
+    RuleOf16();
+    if (g_FixedAssetForm.wda_start < taxdata::DayNumber(2009, 4, 1))
+        Rule(kExpensiveCar, {16, 21, 22, 17, 20, 18, 26, 27, 30});
+    else
+        ClearAndDisable(kExpensiveCar);
+    Rule(kGeneralPool, {16, 21});
+    if (g_CTaxCurrency.period_end.GetDay() < CDatesDEvu::CA2008LTDStartDate) {
+        Enable(kNoAIA, false);
+        Enable(kSpecialPool, false);
+    } else {
+        Rule(kSpecialPool, {16, 15, 14, 17, 18, 27});
+        RuleOf22();
+    }
+    const long p = Purchase();
+    Rule(kNoFYA, {16, 15, 21, 20, 18, 27, 28, 29, 30},
+         p < CDatesDEvu::CA2008LTDStartDate ||
+             (p >= CDatesDEvu::CA2009LTDStartDate && p <= CDatesDEvu::CA2009LTDEndDate));
+    Rule(kEnviron, {16, 15, 17, 18, 27, 29, 30, 28, 31});
+    Rule(kFYA100, {16, 15, 21, 17, 20, 27, 29, 30, 28}, !ZeroEmissionsCarsApplies(static_cast<std::int32_t>(p)));
+    RuleOf27();
+    RuleOf31();
+    RuleOf28();
+    Rule(kChargePoint, {16, 17, 18, 20, 28, 27, 30},
+         p != 0 && p >= taxdata::DayNumber(2016, 11, 23) && !AssetTick(kZeroCar));
+    Rule(kResearch, {16, 17, 18, 20, 28, 29, 27, 31});
+}
+
+void ApplyLegislationType() {
+    if (CarRules()) {
+        const bool excluded = AssetTick(kExclude);
+        Enable(kCarRulesOff, !excluded);
+        ClearAndDisable(kExpensiveCar);
+        for (int f : {kMakeModel, kFuel, kCO2}) Enable(f, true);
+    } else {
+        for (int f : {kMakeModel, kFuel, kCO2}) Enable(f, false);
+        if (g_LegislationType == 3 || g_LegislationType == 4) {
+            Enable(kCarRulesOff, !AssetTick(kExclude));
+            SetAssetTick(kNoAIA, false);
+        } else {
+            Enable(kCarRulesOff, false);
+        }
+    }
+    if (AssetTick(kExclude)) {
+        for (int f : {kMakeModel, kFuel, kCO2}) Enable(f, false);
+        if (g_FixedAssetForm.initial_wdv != 0 || g_FixedAssetForm.wda_start != 0) {
+            g_SavedInitialWDV = g_FixedAssetForm.initial_wdv;
+            g_SavedWDAStart = g_FixedAssetForm.wda_start;
+        }
+        g_FixedAssetForm.initial_wdv = 0;
+        g_FixedAssetForm.wda_start = 0;
+        Enable(kInitialWDV, false);
+        Enable(kWDAStart, false);
+    } else {
+        Enable(kInitialWDV, true);
+        Enable(kWDAStart, true);
+        g_FixedAssetForm.initial_wdv = g_SavedInitialWDV;
+        g_FixedAssetForm.wda_start = g_SavedWDAStart;
+    }
+    Show(kInitialWDV);
+    Show(kWDAStart);
+    RefreshClaimFields();
+}
+
+long ExitCO2Field(int, int reason) {
+    if (reason == 100) return 0;
+    if (reason != 0) return kCO2;
+    double co2 = 0;
+    if (!CO2TextValue(g_FixedAssetForm.co2, "Unknown", &co2)) return 0;
+    co2 = std::round(co2);
+    CopyText(g_FixedAssetForm.co2, sizeof g_FixedAssetForm.co2, CO2EmissionToString(co2).c_str());
+    Show(kCO2);
+    const int flag = co2 < 0 ? kCO2SpecialRate
+                             : CCO2Limits::ForDate(g_CTaxCurrency.business_type, static_cast<std::int32_t>(Purchase()))
+                                   .GetAssetTypeFlag(static_cast<int>(co2));
+    if (flag == kCO2SpecialRate) {
+        SetAssetTick(kFYA100, false);
+        SetAssetTick(kGeneralPool, false);
+        SetAssetTick(kSpecialPool, true);
+    } else if (flag == kCO2FirstYear) {
+        if (ZeroEmissionsCarsApplies(static_cast<std::int32_t>(Purchase())))
+            SetAssetTick(kZeroCar, true);
+        else
+            SetAssetTick(kFYA100, true);
+        SetAssetTick(kGeneralPool, true);
+        SetAssetTick(kSpecialPool, false);
+    } else if (flag == kCO2MainPool) {
+        SetAssetTick(kFYA100, false);
+        SetAssetTick(kGeneralPool, true);
+        SetAssetTick(kSpecialPool, false);
+    }
+    RuleOf27();
+    RuleOf31();
+    RuleOf22();
+    return 0;
+}
+
+long ExitClaimTick(int field, int) {
+    switch (field) {
+        case kGeneralPool:
+        case kSpecialPool:
+            if (CarRules()) {
+                if (AssetTick(field)) SetAssetTick(field == kGeneralPool ? kSpecialPool : kGeneralPool, false);
+                RuleOf16();
+            } else {
+                RefreshClaimFields();
+            }
+            break;
+        case kExclude: ApplyLegislationType(); break;
+        case kCarRulesOff: WorkOutLegislationType(); ApplyLegislationType(); break;
+        case kZeroGoodsVehicle:
+        case kEnterpriseZone:
+        case kZeroCar: (void)ExitPurchaseDate(kPurchaseDate, 0); break;
+        default:
+            if (g_FixedAssetForm.ticks[field][0] == '\0') SetAssetTick(field, false);
+            RefreshClaimFields();
+            break;
+    }
+    return 0;
+}
+
+long ValidateAssetForm() {
+    const FixedAssetFormValues& v = g_FixedAssetForm;
+    const bool excluded = AssetTick(kExclude);
+    if (v.desc1[0] == '\0') {
+        wp_display("A description must be entered");
+        return kDesc1;
+    }
+    if (!excluded && v.initial_wdv == 0) {
+        wp_display("You must enter an initial WDV");
+        return kInitialWDV;
+    }
+    if (!excluded && v.wda_start == 0) {
+        wp_display("You must enter a WDA start date");
+        return kWDAStart;
+    }
+    if (v.proceeds > 0 && v.disposal_date == 0) {
+        wp_display("You cannot enter a disposal value without a date");
+        return kProceeds;
+    }
+    if (v.disposal_date != 0 && v.disposal_date < v.purchase_date) {
+        wp_display("Disposal cannot be before purchase");
+        return kDisposalDate;
+    }
+    double co2 = 0;
+    if (CO2TextValue(v.co2, "Unknown", &co2) && co2 < 0 && std::strcmp(v.co2, "Unknown") != 0) {
+        wp_display("CO2 Emission value should not be negative");
+        return kCO2;
+    }
+    if (!excluded && v.purchase_date != 0 && v.wda_start != 0) {
+        const taxdata::CivilDate p = taxdata::ToCivil(static_cast<std::int32_t>(v.purchase_date));
+        const taxdata::CivilDate w = taxdata::ToCivil(static_cast<std::int32_t>(v.wda_start));
+        const bool lessThanAYear = p.year <= w.year || (p.year == w.year + 1 &&
+                                                        (p.month < w.month || (p.month == w.month && p.day < w.day)));
+        if (!lessThanAYear &&
+            wp_promptbox(CStringTableDEvu::GetString(309).c_str(), CStringTableDEvu::GetString(413).c_str(),
+                         WP_YESNO, WP_YESKEY, 0) == WP_NOKEY)
+            return kWDAStart;
+    }
+    return 0;
+}
+
+namespace {
+
+void ClearAssetRecord() {
+    std::memset(&ass_rec, 0, sizeof ass_rec);
+    ass_rec.lease_marker = 'N';
+    g_SavedInitialWDV = 0;
+    g_SavedWDAStart = 0;
+}
+
+void SetNewAssetDefaults() {
+    ExpensiveCarDefault();
+    for (int f : {kGeneralPool, kSpecialPool, kNoAIA, kExclude, kNoFYA, kFYA100, kLeased, kChargePoint, kResearch})
+        SetAssetTick(f, false);
+    for (int f : {kEnviron, kCarRulesOff, kZeroGoodsVehicle, kEnterpriseZone, kZeroCar})
+        if (g_FixedAssetForm.ticks[f][0] == '\0') SetAssetTick(f, false);
+    for (int f = kNumber; f <= kLeased; ++f) Show(f);
+}
+
+bool EnvironQualifies() {
+    return g_CTaxCurrency.account_period != nullptr && g_CTaxCurrency.account_period->QualifiesForEnvironAllow();
+}
+
+void LoadAssetIntoForm() {
+    FixedAssetFormValues& v = g_FixedAssetForm;
+    const ASSET_MAIN_DATA& a = ass_rec;
+    v.category = static_cast<long>(a.group);
+    CategoryDescription();
+    v.number = static_cast<long>(a.asset_no);
+    CopyText(v.desc1, sizeof v.desc1, std::string(a.desc1, strnlen(a.desc1, sizeof a.desc1)).c_str());
+    CopyText(v.desc2, sizeof v.desc2, std::string(a.desc2, strnlen(a.desc2, sizeof a.desc2)).c_str());
+    v.purchase_date = a.purchase_date;
+    v.wda_start = a.wda_sdate;
+    g_SavedWDAStart = a.wda_sdate;
+    v.price = a.price;
+    v.initial_wdv = a.initial_wdv;
+    g_SavedInitialWDV = a.initial_wdv;
+    v.disposal_date = a.disposal_date;
+    v.proceeds = a.disposal_value;
+    CopyText(v.make_model, sizeof v.make_model,
+             std::string(a.make_model, strnlen(a.make_model, sizeof a.make_model)).c_str());
+    CopyText(v.co2, sizeof v.co2, CO2EmissionToString(a.co2).c_str());
+    for (int f : {kGeneralPool, kExpensiveCar, kSpecialPool, kCarRulesOff, kZeroGoodsVehicle, kEnterpriseZone, kZeroCar})
+        SetAssetTick(f, false);
+    if (a.CAexclude_flag != 'Y') {
+        SetAssetTick(kCarRulesOff, (a.additional_flags & 1) != 0);
+        SetAssetTick(kZeroGoodsVehicle, (a.additional_flags & 2) != 0);
+        SetAssetTick(kEnterpriseZone, (a.additional_flags & 32) != 0);
+        SetAssetTick(kZeroCar, (a.additional_flags & 256) != 0);
+        if (!CarRules()) {
+            if (a.pool_type == 'G') SetAssetTick(kGeneralPool, a.pooled_flag == 'Y');
+            if (a.pool_type == 'M') {
+                SetAssetTick(kExpensiveCar, true);
+                SetAssetTick(kGeneralPool, a.pooled_flag == 'Y');
+            }
+            if (a.pool_type == 'S') SetAssetTick(kSpecialPool, true);
+        } else if (a.pool_type == 'G') {
+            SetAssetTick(kGeneralPool, a.pooled_flag == 'Y');
+        } else if (a.pool_type == 'S') {
+            SetAssetTick(kSpecialPool, a.pooled_flag == 'Y');
+        }
+    }
+    Enable(kEnviron, EnvironQualifies());
+    SetAssetTick(kEnviron, EnvironQualifies() && a.environ_friend_flag == 'Y');
+    SetAssetTick(kNoAIA, a.do_not_apply_aia == 'Y');
+    SetAssetTick(kExclude, a.CAexclude_flag != 'N');
+    SetAssetTick(kNoFYA, a.no_fya_flag == 'Y');
+    SetAssetTick(kFYA100, a.fya100_flag == 'Y');
+    SetAssetTick(kLeased, a.lease_marker == 'F');
+    SetAssetTick(kChargePoint, (a.additional_flags & 64) != 0);
+    SetAssetTick(kResearch, (a.additional_flags & 128) != 0);
+    for (int f = kCategory; f <= kLeased; ++f) Show(f);
+    // A price or proceeds shared with another record (a fraction other than whole) is not keyed here.
+    Enable(kPrice, !(a.price > 0 && kqdoubcmp(a.price_fraction, 1.0) != 0 && a.price_fraction != 0));
+    Enable(kProceeds,
+           !(a.disposal_value > 0 && kqdoubcmp(a.disposal_fraction, 1.0) != 0 && a.disposal_fraction != 0));
+    if (IsMotorAssetCategory(v.category) && a.CAexclude_flag != 'Y') (void)ExitCO2Field(kCO2, 0);
+}
+
+}  // namespace
+
+bool OpenFixedAssetFormForInsert(long defaultCategory) {
+    g_FixedAssetForm = FixedAssetFormValues{};
+    g_Adding = true;
+    if (open_form(&g_FixedAssetFormTable) != 0) {
+        g_Adding = false;
+        return false;
+    }
+    Enable(kEnviron, EnvironQualifies());
+    CopyText(g_FixedAssetForm.title, sizeof g_FixedAssetForm.title, CStringTableDEvu::GetString(416).c_str());
+    Show(kTitle);
+    Enable(kCategory, true);
+    Enable(kLeased, g_CTaxCurrency.version2 == 1);
+    g_FixedAssetForm.category = defaultCategory == 0 && g_CTaxCurrency.version2 == 1 ? 523 : defaultCategory;
+    g_LegislationType = 0;
+    ClearAssetRecord();
+    SetNewAssetDefaults();
+    WorkOutLegislationType();
+    ApplyLegislationType();
+    CategoryDescription();
+    Show(kCategory);
+    Show(kCategoryText);
+    return true;
+}
+
+bool OpenFixedAssetFormForChange() {
+    g_FixedAssetForm = FixedAssetFormValues{};
+    g_Adding = false;
+    if (open_form(&g_FixedAssetFormTable) != 0) return false;
+    Enable(kFYA100, true);
+    Enable(kNoFYA, true);
+    CopyText(g_FixedAssetForm.title, sizeof g_FixedAssetForm.title, CStringTableDEvu::GetString(415).c_str());
+    Show(kTitle);
+    Enable(kLeased, false);
+    g_LegislationType = FixedAssetLegislationType(g_CTaxCurrency.business_type, ass_rec.purchase_date,
+                                                  IsMotorAssetCategory(ass_rec.group), ass_rec.additional_flags);
+    LoadAssetIntoForm();
+    ApplyLegislationType();
+    return true;
+}
+
+void CloseFixedAssetForm() {
+    close_form(&g_FixedAssetFormTable);
+    g_Adding = false;
+}
+
+void StoreFormInAsset() {
+    const FixedAssetFormValues& v = g_FixedAssetForm;
+    ASSET_MAIN_DATA& a = ass_rec;
+    a.group = static_cast<std::uint32_t>(v.category);
+    CopyText(a.desc1, sizeof a.desc1, v.desc1);
+    CopyText(a.desc2, sizeof a.desc2, v.desc2);
+    a.purchase_date = static_cast<std::int32_t>(v.purchase_date);
+    a.price = v.price;
+    a.disposal_date = static_cast<std::int32_t>(v.disposal_date);
+    a.disposal_value = v.proceeds;
+    CopyText(a.make_model, sizeof a.make_model, v.make_model);
+    if (a.full_price == 0 && a.price > 0) {
+        if (a.price_fraction == 0) a.price_fraction = 1.0;
+        a.full_price = a.price;
+    }
+    if (a.full_disposal_value == 0 && a.disposal_value > 0) {
+        if (a.disposal_fraction == 0) a.disposal_fraction = 1.0;
+        a.full_disposal_value = a.disposal_value;
+    }
+    if (!AssetTick(kExclude)) {
+        a.initial_wdv = v.initial_wdv;
+        a.wda_sdate = static_cast<std::int32_t>(v.wda_start);
+        double co2 = 0;
+        a.co2 = CO2TextValue(v.co2, "Unknown", &co2) ? co2 : -1;
+        a.additional_flags = FlagsFromTicks();
+        a.pool_type = 'G';
+        a.pooled_flag = 'N';
+        if (!CarRules()) {
+            if (AssetTick(kGeneralPool)) {
+                a.pooled_flag = 'Y';
+            } else if (AssetTick(kSpecialPool)) {
+                a.pool_type = 'S';
+                a.pooled_flag = 'Y';
+            }
+            if (AssetTick(kExpensiveCar)) a.pool_type = 'M';
+        } else {
+            if (AssetTick(kSpecialPool)) a.pool_type = 'S';
+            SetAssetTick(kNoAIA, true);
+            a.pooled_flag = AssetTick(kGeneralPool) || AssetTick(kSpecialPool) ? 'Y' : 'N';
+        }
+    }
+    a.do_not_apply_aia = AssetTick(kNoAIA) ? 'Y' : 'N';
+    a.CAexclude_flag = AssetTick(kExclude) ? 'Y' : 'N';
+    a.no_fya_flag = AssetTick(kNoFYA) ? 'Y' : 'N';
+    a.fya100_flag = AssetTick(kFYA100) ? 'Y' : 'N';
+    a.environ_friend_flag = AssetTick(kEnviron) ? 'Y' : 'N';
+}

@@ -1,0 +1,258 @@
+// The launchers behind the page dispatcher.
+#include "screens/navigation/PageLaunchers.h"
+
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "screens/capital_allowances/claims/ClaimsForCapitalAllowancesUI.h"
+#include "screens/capital_allowances/claims/NonTradingFixedAssetsUI.h"
+#include "computation/capital_allowances/menu/CapitalAllowancesOptions.h"
+#include "screens/capital_allowances/menu/CapitalAllowancesScreens.h"
+#include "computation/ComputationCurrency.h"
+#include "screens/navigation/Autopilot.h"
+#include "screens/pages/losses/ExcessChargesUI.h"
+#include "screens/pages/losses/LossesUI.h"
+#include "screens/pages/losses/ManagementExpensesUI.h"
+#include "outputs/ct600/pages/framework/RelatedScreens.h"
+#include "screens/pages/losses/RingFenceTradesUI.h"
+#include "screens/pages/return/DeductionsAndReliefsUI.h"
+#include "screens/pages/return/TaxCalculationUI.h"
+#include "screens/pages/return/IncomeUI.h"
+#include "records/client/Brokers.h"
+#include "screens/pages/losses/SummaryUI.h"
+#include "screens/pages/return/CompanyInformationUI.h"
+#include "screens/pages/return/DeclarationUI.h"
+#include "screens/pages/return/RestitutionTaxUI.h"
+#include "screens/posting_screens/PostingScreens.h"
+#include "records/client/ClientReady.h"
+#include "shell/CommandDispatch.h"
+#include "shell/PageActions.h"
+#include "shell/ShellCommands.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "winctl/boxes.h"
+#include "winctl/window.h"
+
+namespace {
+
+PageLauncherHook& Hook() {
+    static PageLauncherHook hook;
+    return hook;
+}
+
+long Arg(const PageLaunch& launch, size_t i) { return i < launch.args.size() ? launch.args[i] : 0; }
+
+// A launcher whose screen is not in this build: the status line says so and the page counts as completed.
+long NotAvailable() {
+    wp_display(kNotAvailableText);
+    return 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's screens that the claims pages open: the option list of the capital-allowance screens behind the
+// claims page's Edit button, and the group and consortium entry behind the losses page's Edit buttons.
+void InstallClaimsScreenHooks() {
+    static const bool installed = [] {
+        static_cast<void>(SetClaimsEditOptionList([] { RunClaimsEditOptionList(); }));
+        static_cast<void>(SetNonTradingFixedAssetsGroupEntry([] { RunGroupAndConsortiumEntry(nullptr, -1, false); }));
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+}  // namespace
+
+PageLauncherHook SetPageLauncherHook(PageLauncherHook hook) { return std::exchange(Hook(), std::move(hook)); }
+
+namespace {
+
+// The page actions run by name: each answers 1, the box 450 form whether it was confirmed.
+const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionLaunchers() {
+    static const std::map<std::string, std::function<long(const PageLaunch&)>> actions = {
+        {"ShowTradingProfitsOptions", [](const PageLaunch&) { ShowTradingProfitsOptions(); return 1L; }},
+        {"ShowInterestReceivedOptions", [](const PageLaunch&) { ShowInterestReceivedOptions(); return 1L; }},
+        {"ShowPropertyIncomeOptions", [](const PageLaunch&) { ShowPropertyIncomeOptions(); return 1L; }},
+        {"ShowOtherLossesOptions", [](const PageLaunch&) { ShowOtherLossesOptions(); return 1L; }},
+        {"ShowLoanRelationshipOptions", [](const PageLaunch&) { ShowLoanRelationshipOptions(); return 1L; }},
+        {"ShowFrankedInvestmentIncomeOptions", [](const PageLaunch&) { ShowFrankedInvestmentIncomeOptions(); return 1L; }},
+        {"ShowGroupReliefChargesOptions",
+         [](const PageLaunch& l) { ShowGroupReliefChargesOptions(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"ShowACTOptions", [](const PageLaunch& l) { ShowACTOptions(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        {"ShowRingFenceTradesPage",
+         [](const PageLaunch& l) {
+             return ShowRingFenceTradesPage(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1), Arg(l, 2), Arg(l, 3)) ? 1L : 0L;
+         }},
+        {"EditDeductionsAndReliefs",
+         [](const PageLaunch& l) {
+             return EditDeductionsAndReliefs(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L;
+         }},
+        {"EditCVSAndUnquotedSharesLosses",
+         [](const PageLaunch& l) {
+             EditCVSAndUnquotedSharesLosses(static_cast<std::int32_t>(Arg(l, 0)), Arg(l, 1));
+             return 1L;
+         }},
+        {"OpenLoanRelationshipLossesForCTAP",
+         [](const PageLaunch& l) { OpenLoanRelationshipLossesForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"RunNonTradingFixedAssetsForCTAP",
+         [](const PageLaunch& l) { RunNonTradingFixedAssetsForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        {"RunGroupAndConsortiumEntry",
+         [](const PageLaunch& l) { RunGroupAndConsortiumEntry(l.parent, Arg(l, 0), Arg(l, 1) != 0); return 1L; }},
+        {"EditTaxCalculation",
+         [](const PageLaunch& l) { return EditTaxCalculation(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        {"RunNCDDataEntryForPeriod", [](const PageLaunch&) { RunNCDDataEntryForPeriod(); return 1L; }},
+        {"EditIncome",
+         [](const PageLaunch& l) { return static_cast<long>(EditIncome(static_cast<CTAPNo>(Arg(l, 0)), static_cast<int>(Arg(l, 1)))); }},
+        {"OpenLossesFromIncomePage", [](const PageLaunch&) { OpenLossesFromIncomePage(); return 1L; }},
+        {"OpenPostingsFromIncomePage", [](const PageLaunch&) { OpenPostingsFromIncomePage(); return 1L; }},
+        {"OpenTradingLossesFromIncomePage", [](const PageLaunch&) { OpenTradingLossesFromIncomePage(); return 1L; }},
+        {"OpenLoanRelationshipLossesScreen", [](const PageLaunch&) { OpenLoanRelationshipLossesScreen(); return 1L; }},
+        {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        // (CTAP, start field)
+        {"EditLosses",
+         [](const PageLaunch& l) { return EditLosses(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (CTAP code, start field)
+        {"EditManagementExpenses",
+         [](const PageLaunch& l) { return static_cast<long>(EditManagementExpenses(static_cast<std::int32_t>(Arg(l, 0)))); }},
+        // (CTAP code)
+        {"EditExcessChargesGroupRelief",
+         [](const PageLaunch& l) {
+             return EditExcessChargesGroupRelief(static_cast<std::int32_t>(Arg(l, 0))) ? 1L : 0L;
+         }},
+        // (refill): the page dispatcher passes 0
+        {"ShowTradingLossesSectionOptions",
+         [](const PageLaunch& l) { ShowTradingLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},
+        {"ShowLoanRelationshipsSectionOptions", [](const PageLaunch&) { ShowLoanRelationshipsSectionOptions(); return 1L; }},
+        {"ShowPropertyExpensesSectionOptions",
+         [](const PageLaunch& l) { ShowPropertyExpensesSectionOptions(Arg(l, 0) != 0); return 1L; }},
+        {"ShowOtherLossesSectionOptions",
+         [](const PageLaunch& l) { ShowOtherLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},
+        {"EditDeclaration",
+         [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (CTAP, start field)
+        {"RunRestitutionTaxDialog",
+         [](const PageLaunch& l) { return RunRestitutionTaxDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        {"ShowBox450Form",
+         [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        {"EditScheduleDVForCTAP",
+         [](const PageLaunch& l) { EditScheduleDVForCTAP(static_cast<CTAPNo>(Arg(l, 0))); return 1L; }},
+        // (period id, period start, client number, CTAP, tab, start field): answers 1 whatever the person did
+        {"RunClaimsForCapitalAllowances",
+         [](const PageLaunch& l) {
+             InstallClaimsScreenHooks();
+             const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 2))};
+             return RunClaimsForCapitalAllowances(static_cast<std::int32_t>(Arg(l, 0)),
+                                                  static_cast<std::int32_t>(Arg(l, 1)), client,
+                                                  static_cast<CTAPNo>(Arg(l, 3)), static_cast<std::int32_t>(Arg(l, 4)),
+                                                  l.parent, static_cast<std::int32_t>(Arg(l, 5)))
+                        ? 1L
+                        : 0L;
+         }},
+        // (client number, period id, CTAP, start field)
+        {"NonTradingFixedAssetsDialog",
+         [](const PageLaunch& l) {
+             InstallClaimsScreenHooks();
+             static_cast<void>(RunNonTradingFixedAssetsPage(static_cast<CTAPNo>(Arg(l, 2)), Arg(l, 3)));
+             return 1L;
+         }},
+        {"RunNonTradingFixedAssetsDialog",
+         [](const PageLaunch& l) {
+             RunNonTradingFixedAssetsDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1));
+             return 1L;
+         }},
+    };
+    return actions;
+}
+
+// The shell's own commands that pages open: each answers 1 (the pages behind them count as completed).
+const std::map<std::string, std::function<long(const PageLaunch&)>>& ShellLaunchers() {
+    static const std::map<std::string, std::function<long(const PageLaunch&)>> shell = {
+        // (page, control, launched by the host, refresh type)
+        {"ShowClientMaintenance",
+         [](const PageLaunch& l) {
+             ShowClientMaintenance(l.parent, static_cast<int>(Arg(l, 0)), Arg(l, 1), Arg(l, 2) != 0,
+                                   static_cast<int>(Arg(l, 3)));
+             return 1L;
+         }},
+        // (mode, argument, start field)
+        {"RunLossesModule",
+         [](const PageLaunch& l) {
+             RunLossesModule(l.parent, static_cast<int>(Arg(l, 0)), Arg(l, 1) != 0, static_cast<int>(Arg(l, 2)));
+             return 1L;
+         }},
+        // (launched by the host)
+        {"JumpLosses", [](const PageLaunch& l) { JumpLosses(l.parent, Arg(l, 0) != 0); return 1L; }},
+        {"JumpIndustrialAgriculturalAllowance",
+         [](const PageLaunch& l) { JumpIndustrialAgriculturalAllowance(l.parent, Arg(l, 0) != 0); return 1L; }},
+        // (option 0 to 5)
+        {"RunCapitalAllowancesMenuOption",
+         [](const PageLaunch& l) {
+             (void)RunCapitalAllowancesMenuOption(static_cast<int>(Arg(l, 0)));  // the option reported its failures
+             return 1L;
+         }},
+        // The AIA limits run as option 5, under the client's lock: when the lock is refused nothing opens.
+        {"EditAssetAIALimits",
+         [](const PageLaunch&) {
+             (void)RunCapitalAllowancesMenuOption(kAIALimitsOption);  // the option reported its failures
+             return 1L;
+         }},
+        // (CTAP)
+        {"JumpCapitalAssetsForCTAP",
+         [](const PageLaunch& l) {
+             RunCapitalAssetsForCTAPCode(static_cast<std::int32_t>(
+                 CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(Arg(l, 0)), false)));
+             return 1L;
+         }},
+    };
+    return shell;
+}
+
+}  // namespace
+
+bool IsPageLauncherBuilt(const std::string& launcher) {
+    return launcher == "ShowCompanyInformation" || launcher == "RunContinueAutoPilotUI" ||
+           launcher == "OpenPostingScreen" || PageActionLaunchers().count(launcher) != 0 ||
+           ShellLaunchers().count(launcher) != 0;
+}
+
+namespace {
+
+// The screens that pages open from their buttons go through the same launchers as the page dispatcher's.
+const bool kRelatedScreensRegistered = [] {
+    SetRelatedScreenOpener([](const std::string& launcher, const std::vector<long>& args) {
+        PageLaunch launch;
+        launch.launcher = launcher;
+        launch.args = args;
+        launch.parent = wp_getparentwindow();
+        return RunPageLaunch(launch);
+    });
+    return true;
+}();
+
+}  // namespace
+
+long RunPageLaunch(const PageLaunch& launch) { return Hook() ? Hook()(launch) : RunPageLauncher(launch); }
+
+long RunPageLauncher(const PageLaunch& launch) {
+    if (launch.launcher == "ShowCompanyInformation")
+        return ShowCompanyInformation(static_cast<int>(Arg(launch, 0)), launch.parent, nullptr) ? 1 : 0;
+    if (launch.launcher == "RunContinueAutoPilotUI")
+        return static_cast<long>(RunContinueAutoPilotUI(launch.parent, static_cast<CTAPNo>(Arg(launch, 0))));
+    if (launch.launcher == "OpenPostingScreen") {
+        // The posting type to preselect is the launch's last argument.
+        OpenPostingScreen(launch.parent, static_cast<std::uint16_t>(launch.args.empty() ? 0 : launch.args.back()));
+        return 1;
+    }
+    const auto action = PageActionLaunchers().find(launch.launcher);
+    if (action != PageActionLaunchers().end()) return action->second(launch);
+    const auto shell = ShellLaunchers().find(launch.launcher);
+    if (shell != ShellLaunchers().end()) return shell->second(launch);
+    if (launch.launcher == "TonnageTaxEntry") {
+        // The tonnage-tax entry opens only for a ready client with a current computation.
+        if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return 1;
+        return NotAvailable();
+    }
+    return NotAvailable();
+}

@@ -1,2 +1,0 @@
-// Every service the tagged computation's follow-up calls has landed with its own subsystem.
-#include "tagged/dimensional/PendingServices.h"

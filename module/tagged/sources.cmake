@@ -1,7 +1,0 @@
-list(APPEND CTAX_MODULE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/TaggedReportConstants.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CoverSheetAndContents.cpp)
-list(APPEND CTAX_MODULE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/TaggedReportDate.cpp)
-list(APPEND CTAX_MODULE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/ReportContextSupport.cpp)

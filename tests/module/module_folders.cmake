@@ -1,0 +1,43 @@
+cmake_minimum_required(VERSION 3.25)
+# The module's layers and folders, shared by the layering check and the folder-pair count.
+set(CTAX_MODULE_LAYERS records computation outputs screens shell)
+# Sub-folders that are parts of a layer's own folder rather than folders of their own.
+set(CTAX_MODULE_OWN_PARTS "computation/calculators")
+
+# The layer and folder of a module-relative path ("records/client/X.h" -> records, records/client); both empty
+# outside the layers.
+function(ctax_module_folder path layer_var folder_var)
+  set(layer "")
+  set(folder "")
+  string(REPLACE "/" ";" parts "${path}")
+  list(LENGTH parts n)
+  if(n GREATER 1)
+    list(GET parts 0 first)
+    if(first IN_LIST CTAX_MODULE_LAYERS)
+      set(layer ${first})
+      list(GET parts 1 second)
+      if(n EQUAL 2 OR "${first}/${second}" IN_LIST CTAX_MODULE_OWN_PARTS)
+        set(folder "${first}/${first}")
+      else()
+        set(folder "${first}/${second}")
+      endif()
+    endif()
+  endif()
+  set(${layer_var} "${layer}" PARENT_SCOPE)
+  set(${folder_var} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# The folder uses a layer's CMakeLists.txt declares, as "from>to" items.
+function(ctax_module_folder_uses module_dir layer out_var)
+  set(uses "")
+  file(STRINGS "${module_dir}/${layer}/CMakeLists.txt" lines REGEX "^  \"[a-z0-9_]+ -> [a-z0-9_ ]+\"")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "\"([a-z0-9_]+) -> ([a-z0-9_ ]+)\"" m "${line}")
+    set(from ${CMAKE_MATCH_1})
+    string(REPLACE " " ";" tos "${CMAKE_MATCH_2}")
+    foreach(to IN LISTS tos)
+      list(APPEND uses "${from}>${to}")
+    endforeach()
+  endforeach()
+  set(${out_var} "${uses}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,72 @@
+// Northern Ireland: the whole-company record refreshed from the return record, the splits as stored.
+#include "issue_pages_fixture.h"
+
+#include <cstring>
+
+#include "records/pages/return/NorthernIrelandDataAccess.h"
+#include "records/pages/return/ReturnPageReaders.h"
+
+namespace {
+
+class NorthernIrelandRecords : public ReliefPagesFixture {
+protected:
+    void Load(int year) {
+        LoadCTAPs(Day(year, 1, 1), Day(year, 12, 31), {1.0});
+        Return(6).company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(year, 1, 1)));
+    }
+    static double Figure(int split, int amount) {
+        double v = 0;
+        std::memcpy(&v, Return(6).northern_ireland.trading[split].data + (amount - 1) * 8, sizeof v);
+        return v;
+    }
+    static bool Has(std::uint32_t sequence, NorthernIrelandRecord* record) {
+        NorthernIrelandFieldMap map(*record);
+        return ReadTypedPageRecord(kNorthernIrelandRecordType, 6, sequence, map.Rows(), "test") == 0;
+    }
+};
+
+TEST_F(NorthernIrelandRecords, WithoutSplitsTheRestOfTheUKIsTheWholeCompany) {
+    Load(2021);
+    Return(6).income.a.TradingProfits = 5000;
+    Return(6).deductions_and_reliefs.GroupRelief = 700;
+    ASSERT_EQ(ReadNorthernIreland(6, true), 1);
+    EXPECT_DOUBLE_EQ(Figure(0, 1), 5000);
+    EXPECT_DOUBLE_EQ(Figure(2, 1), 5000);
+    EXPECT_DOUBLE_EQ(Figure(0, 25), 700);  // field 13525 is amount 25
+    EXPECT_DOUBLE_EQ(Figure(1, 1), 0);
+    EXPECT_EQ(Return(6).northern_ireland.spare[kNorthernIrelandSplitFoundAt], 0);
+    NorthernIrelandRecord stored{};
+    ASSERT_TRUE(Has(0, &stored));
+    EXPECT_DOUBLE_EQ(stored.amounts1[0], 5000);
+
+    // Split records stored by the split screen are kept apart; a later change shows at the next read.
+    NorthernIrelandRecord ni{};
+    ni.amounts1[0] = 1000;
+    NorthernIrelandRecord uk{};
+    uk.amounts1[0] = 4000;
+    {
+        NorthernIrelandFieldMap m1(ni);
+        ASSERT_EQ(WriteTypedPageRecord(kNorthernIrelandRecordType, 6, 1, m1.Rows(), "test"), 0);
+        NorthernIrelandFieldMap m2(uk);
+        ASSERT_EQ(WriteTypedPageRecord(kNorthernIrelandRecordType, 6, 2, m2.Rows(), "test"), 0);
+    }
+    Return(6).income.a.TradingProfits = 6000;
+    ASSERT_EQ(ReadNorthernIreland(6, false), 1);
+    EXPECT_DOUBLE_EQ(Figure(0, 1), 5000) << "a loaded block is kept until forced";
+    ASSERT_EQ(ReadNorthernIreland(6, true), 1);
+    EXPECT_DOUBLE_EQ(Figure(0, 1), 6000);
+    EXPECT_DOUBLE_EQ(Figure(1, 1), 1000);
+    EXPECT_DOUBLE_EQ(Figure(2, 1), 4000);
+    EXPECT_EQ(Return(6).northern_ireland.spare[kNorthernIrelandSplitFoundAt], 1);
+}
+
+TEST_F(NorthernIrelandRecords, CTAPBeforeTheVersionThreeReturnWritesNoRecord) {
+    Load(2014);
+    Return(6).income.a.TradingProfits = 5000;
+    ASSERT_EQ(ReadNorthernIreland(6, true), 1);
+    EXPECT_DOUBLE_EQ(Figure(0, 1), 0);
+    NorthernIrelandRecord stored{};
+    EXPECT_FALSE(Has(0, &stored));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Restitution tax: the two stored amounts of record 253, the interest apportioned over the CTAP's financial years
+// by days and taxed at each year's rate, the totals, and the screen that stores only on OK.
+#include "issue_pages_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "records/pages/return/RestitutionTaxDataAccess.h"
+#include "screens/pages/return/RestitutionTaxUI.h"
+#include "records/pages/return/ReturnPageReaders.h"
+#include "useragent/agents.h"
+#include "winctl/window.h"
+
+namespace {
+
+class RestitutionTaxPage : public ReliefPagesFixture {
+protected:
+    void TearDown() override {
+        wp_destroyall();
+        ReliefPagesFixture::TearDown();
+    }
+
+    // A CTAP of 2021 (365 days) of the version-3 return whose days fall `first` in one financial year and the
+    // rest in the next (all in one when `first` is 365).
+    void LoadYear(std::uint32_t first, double rate1, double rate2) {
+        LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+        Return(6).company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2021, 1, 1)));
+        ctap_datastruct* d = Result(1);
+        d->fy1_year = 2020;
+        d->fy_slices[0].days = first;
+        d->fy_slices[0].rate = rate1;
+        d->fy2_year = first < 365 ? 2021 : 0;
+        d->fy_slices[1].days = 365 - first;
+        d->fy_slices[1].rate = rate2;
+    }
+
+    static void Store(double interest, double withheld) { ASSERT_TRUE(WriteRestitutionTax(6, interest, withheld)); }
+    static bool Stored(double* interest, double* withheld) {
+        const FAC_ROW rows[] = {{12500, 8, kFacNumber, interest}, {12501, 8, kFacNumber, withheld}, {}};
+        return Get(kRestitutionTaxRecordType, 6, rows);
+    }
+    static RestitutionTaxBlock Block() { return RestitutionTaxBlockOf(Return(6)); }
+
+    bool Run(const std::string& script) {
+        agent_ = ua::ScriptAgent::FromText(script, "restitution.key");
+        ua::ScopedAgent scoped(agent_);
+        g_CurrentCTAPCode = 6;
+        return RunRestitutionTaxDialog(static_cast<CTAPNo>(1), 0);
+    }
+    std::string Failure() const { return agent_.Failure() ? agent_.Failure()->Message() : ""; }
+    std::vector<std::string> Boxes() const { return agent_.transcript().Of(ua::EntryKind::Box); }
+
+    ua::ScriptAgent agent_;
+};
+
+TEST_F(RestitutionTaxPage, InterestIsApportionedByDaysAndTaxedAtEachYearsRate) {
+    LoadYear(90, 19, 25);
+    Return(6).reconciliation.TaxPayable = 1000;
+    Store(1000, 100);
+    ASSERT_EQ(ReadRestitutionTax(6, true), 1);
+    const RestitutionTaxBlock b = Block();
+    EXPECT_EQ(b.year1, 2020u);
+    EXPECT_DOUBLE_EQ(b.interest1, 247);  // 246.58
+    EXPECT_DOUBLE_EQ(b.rate1, 19);
+    EXPECT_DOUBLE_EQ(b.tax1, 46.93);
+    EXPECT_EQ(b.year2, 2021u);
+    EXPECT_DOUBLE_EQ(b.interest2, 753);  // 753.42
+    EXPECT_DOUBLE_EQ(b.tax2, 188.25);
+    EXPECT_DOUBLE_EQ(b.k20, 235.18);
+    EXPECT_DOUBLE_EQ(b.k25, 100);
+    EXPECT_DOUBLE_EQ(b.k5, 1000);
+    EXPECT_DOUBLE_EQ(b.k30, 1135.18);
+    EXPECT_NEAR(b.k35, 135.18, 1e-9);
+    EXPECT_EQ(b.stored_interest, 1000);
+    EXPECT_EQ(b.has_interest, 1);
+    EXPECT_EQ(b.loaded, 1);
+    EXPECT_TRUE(HasRestitutionInterest(&Return(6)));
+}
+
+TEST_F(RestitutionTaxPage, WithheldTaxAgainstTheTotal) {
+    struct Case {
+        double withheld;
+        double k25;
+        double k35;
+    };
+    // One financial year at 25%: interest 1,000 gives K20 of 250.
+    LoadYear(365, 25, 0);
+    for (const Case c : {Case{250, 250, 0}, Case{250.01, 0, 250}, Case{0, 0, 250}}) {
+        Store(1000, c.withheld);
+        ASSERT_EQ(ReadRestitutionTax(6, true), 1);
+        const RestitutionTaxBlock b = Block();
+        EXPECT_EQ(b.year2, 0u) << "one financial year has no second row";
+        EXPECT_DOUBLE_EQ(b.k20, 250);
+        EXPECT_DOUBLE_EQ(b.k25, c.k25) << c.withheld;
+        EXPECT_DOUBLE_EQ(b.k35, c.k35) << c.withheld;
+        // The stored amount is left as it is.
+        double interest = 0, withheld = 0;
+        ASSERT_TRUE(Stored(&interest, &withheld));
+        EXPECT_DOUBLE_EQ(withheld, c.withheld);
+    }
+}
+
+TEST_F(RestitutionTaxPage, WithoutRecordTheBlockIsEmptyAndLoadedOnce) {
+    LoadYear(90, 19, 25);
+    ASSERT_EQ(ReadRestitutionTax(6, false), 1);
+    EXPECT_DOUBLE_EQ(Block().k20, 0);
+    EXPECT_EQ(Block().loaded, 1);
+    EXPECT_FALSE(HasRestitutionInterest(&Return(6)));
+    EXPECT_FALSE(HasRestitutionInterest(nullptr));
+    // A loaded block is kept until a forced read.
+    Store(1000, 0);
+    ASSERT_EQ(ReadRestitutionTax(6, false), 1);
+    EXPECT_DOUBLE_EQ(Block().k20, 0);
+    ASSERT_EQ(ReadRestitutionTax(6, true), 1);
+    EXPECT_DOUBLE_EQ(Block().k20, 235.18);
+}
+
+TEST_F(RestitutionTaxPage, ScreenStoresOnOKAndRefusesWithheldAboveTheTotal) {
+    LoadYear(90, 19, 25);
+    ASSERT_TRUE(Run("expect form Restitution Tax (CT600K)\n"
+                    "set 20090 = 1,000\n"
+                    "set 20098 = 300\n"
+                    "ok\n"
+                    "answer OK\n"
+                    "set 20098 = 235.18\n"
+                    "ok\n"))
+        << Failure();
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Tax already withheld cannot exceed the total restitution tax.\nPlease amend this entry."),
+              std::string::npos)
+        << boxes[0];
+    double interest = 0, withheld = 0;
+    ASSERT_TRUE(Stored(&interest, &withheld));
+    EXPECT_DOUBLE_EQ(interest, 1000);
+    EXPECT_DOUBLE_EQ(withheld, 235.18);
+    EXPECT_DOUBLE_EQ(Block().k35, 0) << "K25 equal to K20 leaves nothing payable";
+}
+
+TEST_F(RestitutionTaxPage, CancelLeavesTheRecordAndNegativeInterestCountsAsNothing) {
+    LoadYear(365, 25, 0);
+    Store(400, 50);
+    ASSERT_FALSE(Run("set 20090 = 900\n"
+                     "cancel\n"
+                     "answer Yes\n"));
+    double interest = 0, withheld = 0;
+    ASSERT_TRUE(Stored(&interest, &withheld));
+    EXPECT_DOUBLE_EQ(interest, 400);
+    EXPECT_DOUBLE_EQ(withheld, 50);
+
+    ASSERT_TRUE(Run("set 20090 = -200\n"
+                    "set 20098 = 0\n"
+                    "expect field 20094 = 0.00\n"
+                    "ok\n"))
+        << Failure();
+    ASSERT_TRUE(Stored(&interest, &withheld));
+    EXPECT_DOUBLE_EQ(interest, 0);
+}
+
+TEST_F(RestitutionTaxPage, CTAPBeforeTheVersionThreeReturnShowsZerosAndStoresNothing) {
+    LoadCTAPs(Day(2014, 1, 1), Day(2014, 12, 31), {1.0});
+    Return(6).company_information.ctap_start.SetDay(static_cast<std::int32_t>(Day(2014, 1, 1)));
+    ASSERT_TRUE(Run("expect field 20090 = 0.00\n"
+                    "ok\n"))
+        << Failure();
+    double interest = 0, withheld = 0;
+    EXPECT_FALSE(Stored(&interest, &withheld));
+}
+
+}  // namespace
+
