@@ -4,7 +4,7 @@
 #include <string>
 
 #include "busobjects/Declaration.h"
-#include "records/capital_allowances/NonTradingFixedAssetsDataAccess.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/framework/PageRecords.h"

@@ -1,6 +1,6 @@
 #include "records/schedules/bring_forward/BringForwardServices.h"
 
-#include "records/pages/schedules/ScheduleDVCarryForward.h"
+#include "records/schedules/bring_forward/ScheduleDVCarryForward.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "busobjects/LossesCalculation.h"
 #include "bustax/writeaccess.h"
 #include "computation/capital_allowances/claims/NonTradingFixedAssetsFigures.h"
-#include "records/capital_allowances/NonTradingFixedAssetsDataAccess.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "records/client/CTAPAccessors.h"
 #include "computation/ReliefCalculations.h"
 #include "forms/forms.h"

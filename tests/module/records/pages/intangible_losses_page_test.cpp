@@ -5,7 +5,7 @@
 #include "bustax/writeaccess.h"
 #include "computation/capital_allowances/claims/NonTradingFixedAssetsFigures.h"
 #include "screens/capital_allowances/claims/NonTradingFixedAssetsUI.h"
-#include "records/capital_allowances/NonTradingFixedAssetsDataAccess.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "useragent/agents.h"
 #include "winctl/window.h"
 

@@ -7,7 +7,7 @@
 
 #include "bustax/paths.h"
 #include "records/pages/schedules/ScheduleDV.h"
-#include "records/pages/schedules/ScheduleDVCarryForward.h"
+#include "records/schedules/bring_forward/ScheduleDVCarryForward.h"
 #include "recordstore/btrieve.h"
 
 namespace {

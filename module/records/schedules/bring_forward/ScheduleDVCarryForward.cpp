@@ -1,4 +1,4 @@
-#include "records/pages/schedules/ScheduleDVCarryForward.h"
+#include "records/schedules/bring_forward/ScheduleDVCarryForward.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "records/capital_allowances/NonTradingFixedAssetsDataAccess.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 
 #include "bustax/writeaccess.h"
 #include "records/pages/framework/PageRecords.h"
