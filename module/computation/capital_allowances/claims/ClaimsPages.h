@@ -93,8 +93,8 @@ public:
     const std::map<CTAPNo, AgriculturalEdit>& AgriculturalEdits() const { return edits_; }
 
 private:
-    PMCO_INT_REF client_;
-    std::int32_t period_id_;
+    [[maybe_unused]] PMCO_INT_REF client_;
+    [[maybe_unused]] std::int32_t period_id_;
     fp_MONEY_FIELD aia_, specialCA_, specialBC_, mainCA_, mainBC_, structures_, chargePointsCA_, chargePointsBC_,
         patentCA_, patentBC_, agriculturalCA_, agriculturalBC_, carsCA_, carsBC_, industrialCA_, industrialBC_,
         otherCA_, otherBC_, renovationCA_, renovationBC_;

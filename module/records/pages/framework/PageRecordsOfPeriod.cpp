@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kSource = "PageRecordsOfPeriod.cpp";
-
 bool TableHoldsAField(const FAC_ROW* table) {
     for (const FAC_ROW* row = table; row != nullptr && row->field_id != kFacEndOfTable; ++row)
         if (row->var != nullptr && !recordstore::fac::FieldBytes(*row, row->var).empty()) return true;

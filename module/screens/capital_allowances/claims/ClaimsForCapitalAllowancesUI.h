@@ -48,7 +48,7 @@ private:
     PMCO_INT_REF client_;
     std::int32_t period_id_;
     int initial_tab_;
-    CTAPNo ctap_;
+    [[maybe_unused]] CTAPNo ctap_;
 };
 
 // Builds the screen, runs it and lets it go. Answers 1 whatever the person did.
