@@ -26,7 +26,7 @@ constexpr RP_COLUMN_ROW kTitleSet[] = {Left(1000, 60), {}};
 constexpr RP_COLUMN_ROW kRemunerationSet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 20), Left(1003, 20), {}};
 constexpr RP_COLUMN_ROW kAdjustmentsSet[] = {Left(1000, 25), Left(1001, 20), {}};
 constexpr RP_COLUMN_ROW kDatesSet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 11), Left(1003, 11), {}};
-constexpr RP_COLUMN_ROW kCompanySet[] = {Left(1000, 25), Left(1001, 20), Left(1002, 20), Right(1003, 20), {}};
+constexpr RP_COLUMN_ROW kCompanySet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 20), Right(1003, 20), {}};
 
 template <std::size_t N>
 std::string Field(const char (&field)[N]) {

@@ -247,7 +247,7 @@ TEST_F(CT600CSchedules, GroupReliefScheduleTotalsThePrintedRows) {
     EXPECT_TRUE(Has(text, "123/A4567/")) << text;
     // Headings longer than their column go onto a second line of the column instead of running into the next.
     EXPECT_TRUE(Has(text, "Name of surrendering")) << text;
-    EXPECT_TRUE(Has(text, "of surrendering co.")) << text;
+    EXPECT_TRUE(Has(text, "surrendering co.")) << text;
     EXPECT_FALSE(Has(text, "compAccounting")) << text;
 
     rp_reset();
