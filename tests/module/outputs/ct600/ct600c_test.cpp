@@ -218,6 +218,31 @@ TEST_F(CT600CPages, TheSurrenderPageSendsOneConsentFlagAndPrintsTheConsentNameOn
     EXPECT_TRUE(Has(text, "Claimant One")) << text;
 }
 
+TEST_F(CT600CPages, TheEUFTPagesSendTheirTotalAndConsentFlagWithoutRows) {
+    record_->schedule_c_part_3.EUFTClaimed = 750;
+    record_->schedule_c_part_3.NoticeOfConsentToBeAttached = 1;
+    ASSERT_TRUE(FillCT600CPage3(nullptr, 2));
+    ASSERT_TRUE(FillCT600CPage4(nullptr, 2));
+    EXPECT_EQ(Element("ClaimsToEUFT", "C3"), "750.00");
+    EXPECT_EQ(Element("ClaimsToEUFT", "NoticeOfConsentToBeAttached"), "1");
+    EXPECT_EQ(Count("NameOfSurrenderedCompany1"), 0);
+    EXPECT_EQ(CountEUFTClaimRows(), 0);
+    EXPECT_FALSE(Marked(8));
+    EXPECT_FALSE(Marked(9));
+}
+
+TEST_F(CT600CPages, TheScheduleReferenceIsBoundedAtAWholeCharacter) {
+    EXPECT_EQ(SeeScheduleText(6), "See Schedule ACME - CT600C");
+    EXPECT_EQ(SeeScheduleText(0), "See Schedule ACME - 0001");
+    EXPECT_EQ(SeeScheduleText(6, 12), "See Schedule");
+    // A visible id of multi-byte characters is never cut inside one.
+    std::memcpy(g_CTaxCurrency.visible_id, "\u00e9\u00e9\u00e9\u00e9\u00e9", 10);
+    g_CTaxCurrency.visible_id[10] = '\0';
+    EXPECT_EQ(SeeScheduleText(6, 16), "See Schedule \u00e9");
+    EXPECT_EQ(SeeScheduleText(6, 17), "See Schedule \u00e9\u00e9");
+    EXPECT_EQ(FirstCharacters("\u00e9a\u00e9", 2), "\u00e9a");
+}
+
 // ---- The schedules as they print ----------------------------------------------------------------------------------
 
 class CT600CSchedules : public CT600CPages {
