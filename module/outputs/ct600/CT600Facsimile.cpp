@@ -10,6 +10,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/pages/PageHelpers.h"
 #include "outputs/ct600/CT600B.h"
+#include "outputs/ct600/CT600C.h"
 #include "records/schedules/directors/Directors.h"
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600Driver.h"
@@ -67,8 +68,6 @@ CT600_PENDING_FETCHER(FetchCT600DBoxes)
 CT600_PENDING_FETCHER(FetchCT600EPage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600CClaimsToGroupReliefBoxes)
-CT600_PENDING_FETCHER(FetchCT600CSurrendersAsGroupReliefBoxes)
 CT600_PENDING_FETCHER(FetchCT600FPage3Boxes)
 CT600_PENDING_FETCHER(FetchCT600FPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600FTonnageTaxInformationBoxes)
@@ -76,8 +75,6 @@ CT600_PENDING_FETCHER(FetchCT600FCompanyInformationBoxes)
 CT600_PENDING_FETCHER(FetchCT600GPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600GCompanyInformationBoxes)
 CT600_PENDING_FETCHER(FetchCT600GPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600CPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600CPage4Boxes)
 CT600_PENDING_FETCHER(FetchCT600HPaymentDetailsBoxes)
 CT600_PENDING_FETCHER(FetchCT600HPaymentAmountsBoxes)
 CT600_PENDING_FETCHER(FetchCT600IBoxes)

@@ -80,6 +80,33 @@ PrintedScheduleRow* MarkScheduleRequired(std::uint32_t id) {
     return nullptr;
 }
 
+namespace {
+// The length of the text's longest head of at most `bytes` bytes that ends at a whole character.
+std::size_t WholeCharacterLength(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text.size();
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return end;
+}
+}  // namespace
+
+std::string FirstCharacters(const std::string& text, std::size_t characters) {
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < text.size() && n < characters; ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return text.substr(0, at);
+}
+
+std::string SeeScheduleText(std::uint32_t id, std::size_t limit) {
+    std::string suffix;
+    for (const PrintedScheduleRow* row = g_Schedules; row->id != kPrintedScheduleEnd; ++row)
+        if (row->id == id) suffix = Field(row->suffix);
+    const std::string text = "See Schedule " + Field(g_CTaxCurrency.visible_id) + " " + suffix;
+    return text.substr(0, WholeCharacterLength(text, limit));
+}
+
 void ClearRequiredSchedules() {
     for (PrintedScheduleRow* row = g_Schedules; row->id != kPrintedScheduleEnd; ++row) row->required = 0;
 }
@@ -127,16 +154,9 @@ bool FormatPoundsWithCommas(char* buffer, std::size_t size) {
 }
 
 // Until the pages whose lists these schedules continue are built, their schedules print nothing.
-void PrintDirectorsRemunerationSchedule(RP_INIT_t*) {}
-void PrintDirectorsAdjustmentsSchedule(RP_INIT_t*) {}
-void PrintDirectorsDatesSchedule(RP_INIT_t*) {}
 void PrintLoansMadeSchedule(RP_INIT_t*) {}
 void PrintLoansRepaidWithinNineMonthsSchedule(RP_INIT_t*) {}
 void PrintLoansRepaidAfterNineMonthsSchedule(RP_INIT_t*) {}
-void PrintGroupReliefClaimsSchedule(RP_INIT_t*) {}
-void PrintGroupReliefSurrendersSchedule(RP_INIT_t*) {}
-void PrintEUFTClaimsSchedule(RP_INIT_t*) {}
-void PrintEUFTSurrendersSchedule(RP_INIT_t*) {}
 void PrintTonnageTaxShipsSchedule(RP_INIT_t*) {}
 void PrintCT600GSchedules(RP_INIT_t*) {}
 void PrintInvestmentReliefSchedule(RP_INIT_t*) {}

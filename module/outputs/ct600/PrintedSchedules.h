@@ -2,7 +2,9 @@
 // The printed schedules of the CT600 facsimile: a page whose list has more rows than its boxes marks a schedule as
 // required, and after the facsimile pages the schedule run prints every marked schedule in table order.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "reportwriter/rp.h"
 #include "sharedtypes/ct600struct.h"
@@ -24,6 +26,11 @@ inline constexpr std::uint32_t kPrintedScheduleEnd = 0xFFFFFFFFu;
 PrintedScheduleRow* GetPrintedScheduleTable();
 // Marks the schedule as required and gives its row; an id outside 0-16 marks nothing and gives null.
 PrintedScheduleRow* MarkScheduleRequired(std::uint32_t id);
+// "See Schedule <client's visible id> <suffix of the schedule's row>", the text a page puts in its first row's box
+// when its list goes onto the schedule; at most `limit` bytes, cut at a whole UTF-8 character.
+std::string SeeScheduleText(std::uint32_t id, std::size_t limit = 255);
+// The text's first `characters` UTF-8 characters (the whole text when it is shorter).
+std::string FirstCharacters(const std::string& text, std::size_t characters);
 // Clears every row's required flag (the facsimile print does so at its start).
 void ClearRequiredSchedules();
 

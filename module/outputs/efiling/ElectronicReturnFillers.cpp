@@ -3,6 +3,7 @@
 #include <array>
 
 #include "outputs/ct600/CT600B.h"
+#include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
 #include "outputs/ct600/CT600RequiredPages.h"
@@ -35,10 +36,11 @@ constexpr ElectronicReturnFillerEntry kMain[] = {
 constexpr ElectronicReturnFillerEntry kA[] = {{"FillCT600APage1", nullptr, nullptr}, {"FillCT600APage2", nullptr, nullptr},
                                               {"FillCT600APage3", nullptr, nullptr}, {"FillCT600APage4", nullptr, nullptr}};
 constexpr ElectronicReturnFillerEntry kB[] = {{"FillCT600B", &FillCT600B, nullptr}};
-constexpr ElectronicReturnFillerEntry kC[] = {{"FillCT600CClaimsToGroupRelief", nullptr, nullptr},
-                                              {"FillCT600CSurrendersAsGroupRelief", nullptr, nullptr},
-                                              {"FillCT600CPage3", nullptr, nullptr},
-                                              {"FillCT600CPage4", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kC[] = {
+    {"FillCT600CClaimsToGroupRelief", &FillCT600CClaimsToGroupRelief, nullptr},
+    {"FillCT600CSurrendersAsGroupRelief", &FillCT600CSurrendersAsGroupRelief, nullptr},
+    {"FillCT600CPage3", &FillCT600CPage3, nullptr},
+    {"FillCT600CPage4", &FillCT600CPage4, nullptr}};
 constexpr ElectronicReturnFillerEntry kD[] = {{"FillCT600DInsurance", nullptr, nullptr}};
 constexpr ElectronicReturnFillerEntry kE[] = {{"FillCT600EPage1", nullptr, nullptr}, {"FillCT600EPage2", nullptr, nullptr},
                                               {"FillCT600EPage3", nullptr, nullptr}};

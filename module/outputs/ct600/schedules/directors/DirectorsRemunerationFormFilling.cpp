@@ -39,16 +39,6 @@ bool DatedInPeriod(const DirectorFigures& line) {
     return within(line.dateCommenced) || within(line.dateCeased);
 }
 
-std::string ScheduleReference() {
-    const PrintedScheduleRow* table = GetPrintedScheduleTable();
-    char suffix[sizeof table[0].suffix + 1] = {};
-    std::snprintf(suffix, sizeof suffix, "%.*s", static_cast<int>(sizeof table[0].suffix), table[0].suffix);
-    char visible[sizeof g_CTaxCurrency.visible_id + 1] = {};
-    std::snprintf(visible, sizeof visible, "%.*s", static_cast<int>(sizeof g_CTaxCurrency.visible_id),
-                  g_CTaxCurrency.visible_id);
-    return std::string("See Schedule ") + visible + " " + suffix;
-}
-
 void FillDirectorFigureBoxes(const CT600Struct& record, TAXI_BOXDATA* boxes) {
     int k = 0;
     for (const DirectorFigures* l = record.directors_remuneration.directors; l != nullptr && k < kDirectorRows;
@@ -119,7 +109,7 @@ void SetDirectorsPageOverflowFlags(CT600Struct& record) {
 int FillDirectorsRemunerationPage(TAXI_BOXDATA* boxes) {
     CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (record == nullptr || boxes == nullptr) return 1;
-    const std::string reference = ScheduleReference();
+    const std::string reference = SeeScheduleText(0);
     const DirectorsRemunerationDetails& d = record->directors_remuneration.details;
 
     Text(FlattenMultiLineText(d.company_name), boxes, 0);

@@ -1,0 +1,265 @@
+// The printed schedules that continue the directors' remuneration page (schedules 0-2) and the group relief and
+// EUFT pages of the CT600C (schedules 6-9) when their lists do not fit the facsimile.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "outputs/ct600/CT600C.h"
+#include "outputs/ct600/PrintedSchedules.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
+#include "records/schedules/DirectorsAndLeasedCars.h"
+#include "recordstore/kqhelpers.h"
+#include "reporting/WrapReporting.h"
+
+namespace {
+
+// Column rows: flag 1, bytes 10 and 52, left (1, 1) or right (2, 2), u32 1.
+constexpr RP_COLUMN_ROW Left(std::uint16_t id, std::uint16_t width) { return {id, width, 1, 10, 52, 1, 1, 1}; }
+constexpr RP_COLUMN_ROW Right(std::uint16_t id, std::uint16_t width) { return {id, width, 1, 10, 52, 2, 2, 1}; }
+
+constexpr RP_COLUMN_ROW kTitleSet[] = {Left(1000, 60), {}};
+constexpr RP_COLUMN_ROW kRemunerationSet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 20), Left(1003, 20), {}};
+constexpr RP_COLUMN_ROW kAdjustmentsSet[] = {Left(1000, 25), Left(1001, 20), {}};
+constexpr RP_COLUMN_ROW kDatesSet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 11), Left(1003, 11), {}};
+constexpr RP_COLUMN_ROW kCompanySet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 20), Right(1003, 20), {}};
+
+template <std::size_t N>
+std::string Field(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+void Cell(int column, const std::string& text) {
+    rp_gotocolumn(column);
+    (void)rp_print("%s", text.c_str());  // a print that fails is reported by the writer; the row goes on
+}
+
+// A heading ("%a" and its text) at its column; a text wider than the column is broken between words onto further
+// lines of the cell, so that it does not run into the next column.
+void Heading(int column, const char* format, int width) {
+    std::string text = std::strncmp(format, "%a", 2) == 0 ? format + 2 : format;
+    std::string wrapped;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t next = text.find(' ', at);
+        if (next == std::string::npos) next = text.size();
+        const std::string word = text.substr(at, next - at);
+        if (line > 0 && line + 1 + word.size() > static_cast<std::size_t>(width - 1)) {
+            wrapped += "\n";
+            line = 0;
+        } else if (line > 0) {
+            wrapped += " ";
+            ++line;
+        }
+        wrapped += word;
+        line += word.size();
+        at = next + 1;
+    }
+    rp_gotocolumn(column);
+    (void)rp_print("%a%s", 21, wrapped.c_str());
+}
+
+int WidthOf(const RP_COLUMN_ROW* set, int column) {
+    for (; set->id != 0; ++set)
+        if (set->id == column) return set->width;
+    return 0;
+}
+
+// The title set, two empty lines and the title; then the schedule's set with its headings.
+void StartSchedule(const char* title, int titleAttribute, const RP_COLUMN_ROW* set, const char* const* headings,
+                   int headingCount, int linesAfterHeadings) {
+    rp_selectset(rp_columnset(0, kTitleSet, 0, 0, 0));
+    rp_flushlb();
+    rp_flushlb();
+    rp_gotocolumn(1000);
+    (void)rp_print(title, titleAttribute);
+    rp_selectset(rp_columnset(0, set, 0, 0, 0));
+    rp_flushlb();
+    for (int i = 0; i < headingCount; ++i) Heading(1000 + i, headings[i], WidthOf(set, 1000 + i));
+    for (int i = 0; i < linesAfterHeadings; ++i) rp_flushlb();
+}
+
+// A whole-pound amount as "£1,234" (the "%.0f" text when it does not fit).
+std::string Pounds(double amount) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.0f", amount);
+    if (!FormatPoundsWithCommas(buffer, sizeof buffer)) return std::string("\u00a3") + buffer;
+    return buffer;
+}
+
+void SetPeriod(int kind) {
+    IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();
+    if (wrapper == nullptr) return;
+    const std::int32_t code = g_ComputeCTAPCode;
+    wrapper->SetReportPeriod(kind, g_CTaxCurrency.client_ref, GetCTAPStartDate(code), GetCTAPEndDate(code), 1);
+}
+
+// One row of a group relief or EUFT list as the schedules print it.
+struct CompanyRow {
+    std::string name;
+    long start = 0;
+    long end = 0;
+    std::string reference[3];
+    double amount = 0;
+};
+
+struct CompanySchedule {
+    const char* title;
+    const char* headings[4];
+    const char* totalLabel;
+};
+
+void PrintCompanySchedule(const CompanySchedule& schedule, const std::vector<CompanyRow>& rows) {
+    SetPeriod(13);
+    StartSchedule(schedule.title, 13, kCompanySet, schedule.headings, 4, 2);
+    double total = 0.0;
+    for (const CompanyRow& row : rows) {
+        Cell(1000, row.name);
+        Cell(1001, kq::DateText(row.start) + " - " + kq::DateText(row.end));
+        Cell(1002, row.reference[0] + "/" + row.reference[1] + "/" + row.reference[2]);
+        Cell(1003, Pounds(row.amount));
+        total += row.amount;
+        rp_flushlb();
+    }
+    rp_flushlb();
+    rp_gotocolumn(1003);
+    rp_printIBM(1, 0, 0);
+    rp_flushlb();
+    Heading(1000, schedule.totalLabel, WidthOf(kCompanySet, 1000));
+    Cell(1003, Pounds(total));
+    rp_flushlb();
+    rp_gotocolumn(1003);
+    rp_printIBM(2, 0, 0);
+    rp_flushlb();
+}
+
+template <class Row>
+CompanyRow CompanyRowOf(const Row& row, const char (&name)[256], double amount) {
+    CompanyRow out;
+    out.name = Field(name);
+    out.start = row.period_start;
+    out.end = row.period_end;
+    out.reference[0] = Field(row.tax_reference_1);
+    out.reference[1] = Field(row.tax_reference_2);
+    out.reference[2] = Field(row.tax_reference_3);
+    out.amount = amount;
+    return out;
+}
+
+}  // namespace
+
+void PrintDirectorsRemunerationSchedule(RP_INIT_t*) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    (void)ReadDirectorsRemuneration(code);  // a CTAP without figures prints the headings alone
+    static constexpr const char* kHeadings[] = {"%aName of director", "%aNational Insurance number", "%aSalary",
+                                                "%aBonus, fee or commission"};
+    StartSchedule("%aNet remuneration voted after adjustments\n", 21, kRemunerationSet, kHeadings, 4, 1);
+    rp_gotocolumn(1002);
+    (void)rp_print("%a      \u00a3", 21);
+    rp_gotocolumn(1003);
+    (void)rp_print("%a                \u00a3", 21);
+    rp_flushlb();
+    const CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr) return;
+    for (const CT600DirectorNode* d = record->directors_remuneration.directors; d != nullptr; d = d->next) {
+        char amount[64];
+        Cell(1000, Field(d->name));
+        Cell(1001, Field(d->niNumber));
+        std::snprintf(amount, sizeof amount, "%.2f", d->salary);
+        Cell(1002, amount);
+        std::snprintf(amount, sizeof amount, "%.2f", d->bonus);
+        Cell(1003, amount);
+        rp_flushlb();
+    }
+}
+
+void PrintDirectorsAdjustmentsSchedule(RP_INIT_t*) {
+    static constexpr const char* kHeadings[] = {"%aDescription", "%aAdjustment"};
+    StartSchedule("%aAdjustments to reconcile\n", 21, kAdjustmentsSet, kHeadings, 2, 1);
+    const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return;
+    for (const CT600DirectorsReconciliationRow* a = record->directors_remuneration.adjustments; a != nullptr;
+         a = a->next) {
+        char amount[64];
+        std::snprintf(amount, sizeof amount, "\u00a3%.2f", static_cast<double>(a->amount));
+        Cell(1000, Field(a->description));
+        Cell(1001, amount);
+        rp_flushlb();
+    }
+}
+
+void PrintDirectorsDatesSchedule(RP_INIT_t*) {
+    static constexpr const char* kHeadings[] = {"%aName of director", "%aNational Insurance number",
+                                                "%aDate commenced", "%aDate ceased"};
+    StartSchedule("%aDate of commencement or cessation of directorship during period of account\n", 21, kDatesSet,
+                  kHeadings, 4, 1);
+    const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return;
+    const long start = g_CTaxCurrency.period_start.GetDay();
+    const long end = g_CTaxCurrency.period_end.GetDay();
+    auto within = [&](long day) { return day >= start && day <= end; };
+    for (const CT600DirectorNode* d = record->directors_remuneration.directors; d != nullptr; d = d->next) {
+        if (!within(d->dateCommenced) && !within(d->dateCeased)) continue;
+        Cell(1000, Field(d->name));
+        Cell(1001, Field(d->niNumber));
+        Cell(1002, kq::DateText(d->dateCommenced));
+        Cell(1003, kq::DateText(d->dateCeased));
+        rp_flushlb();
+    }
+}
+
+void PrintGroupReliefClaimsSchedule(RP_INIT_t*) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    (void)ReadScheduleC1(code, false);  // a CTAP without claims prints an empty list
+    std::vector<CompanyRow> rows;
+    if (const CT600Struct* record = GetCT600StructForCTAP(code))
+        for (const CT600ScheduleC1Row* r = record->schedule_c_part_1.rows; r != nullptr; r = r->next)
+            rows.push_back(CompanyRowOf(*r, r->surrendering_company, r->amount_claimed));
+    PrintCompanySchedule({"%aClaims to group relief\n",
+                          {"%aName of surrendering company", "%aAccounting period of surrendering co.",
+                           "%aTax reference", "%aAmount claimed"},
+                          "%aTotal C1"},
+                         rows);
+}
+
+void PrintGroupReliefSurrendersSchedule(RP_INIT_t*) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    (void)ReadSurrenderedGroupRelief(code);  // a CTAP without surrenders prints an empty list
+    std::vector<CompanyRow> rows;
+    if (const CT600Struct* record = GetCT600StructForCTAP(code))
+        for (const CT600GroupReliefSurrenderedRow* r = record->group_relief_surrendered.rows; r != nullptr; r = r->next)
+            rows.push_back(CompanyRowOf(*r, r->claimant_name, r->amount));
+    PrintCompanySchedule({"%aAmounts surrendered as group relief\n",
+                          {"%aName of claimant company", "%aAccounting period of claimant co.", "%aTax reference",
+                           "%aAmount surrendered"},
+                          "%aTotal C2"},
+                         rows);
+}
+
+void PrintEUFTClaimsSchedule(RP_INIT_t*) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    (void)ReadScheduleCPart3(code, false);
+    std::vector<CompanyRow> rows;
+    for (const EUFTRow& r : EUFTClaimRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
+    PrintCompanySchedule({"%aEUFT claimed\n",
+                          {"%aName of company surrendering", "%aAccounting period of surrendering co.",
+                           "%aTax reference", "%aAmount claimed"},
+                          "%aTotal C3"},
+                         rows);
+}
+
+void PrintEUFTSurrendersSchedule(RP_INIT_t*) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    (void)ReadEUFTSurrender(code, false);
+    std::vector<CompanyRow> rows;
+    for (const EUFTRow& r : EUFTSurrenderRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
+    PrintCompanySchedule({"%aEUFT surrendered\n",
+                          {"%aName of company claiming", "%aAccounting period of claimant co.", "%aTax reference",
+                           "%aAmount surrendered"},
+                          "%aTotal C4"},
+                         rows);
+}
