@@ -43,22 +43,26 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
                                     "expect form Summary\nok\nexpect form Declaration\nok\n"
                                     "expect form Income\nok\nexpect form Deductions and Reliefs\nok\n"
                                     "expect form Tax Calculation\nok\n"
+                                    "expect form Reliefs and Deductions in Terms of Tax\nok\n"
+                                    "expect form Calculation of Tax Outstanding or Overpaid\nok\n"
                                     "expect form Claims for Capital Allowances\nok\n"
                                     "expect form Losses, Deficits and Excess Amounts\nok\n"
+                                    "expect form Overpayments and Repayment Claims\nok\n"
                                     "expect form Continue with Autopilot?\nok\nanswer yes\nleave\n",
                                     &code);
     EXPECT_EQ(code, 0) << t;
     // Company information twice, the Summary and Declaration screens, the income, deductions and tax calculation
-    // pages, the claims for capital allowances (page 13), the losses page (17), a status line for each unbuilt main
-    // page (4 to 18), then the continue screen.
+    // pages, the reliefs in terms of tax (page 8), the tax outstanding (63), the claims for capital allowances (13),
+    // the losses page (17), the overpayments (18), a status line for each unbuilt main page, then the continue
+    // screen.
     const size_t continueAt = t.find("Continue with Autopilot?");
     ASSERT_NE(continueAt, std::string::npos) << t;
     size_t count = 0;
     for (size_t at = t.find("This function is not available in this version."); at != std::string::npos && at < continueAt;
          at = t.find("This function is not available in this version.", at + 1))
         ++count;
-    // Pages 4, 8, 9, 63, 10-12, 18: eight pages of the main return whose screens are not built.
-    EXPECT_EQ(count, 8u) << t;
+    // Pages 4, 9, 10-12: five pages of the main return whose screens are not built.
+    EXPECT_EQ(count, 5u) << t;
     EXPECT_NE(t.find("Are you sure you want to quit the CTSA Autopilot"), std::string::npos) << t;
     // The Autopilot ended at the question: no supplementary page opened after it.
     EXPECT_EQ(t.find("This function is not available in this version.", continueAt), std::string::npos) << t;

@@ -24,6 +24,8 @@
 #include "screens/pages/return/CompanyInformationUI.h"
 #include "screens/pages/return/DeclarationUI.h"
 #include "screens/pages/return/RestitutionTaxUI.h"
+#include "screens/pages/return/OverpaymentsUI.h"
+#include "screens/pages/return/TaxPayableUI.h"
 #include "screens/posting_screens/PostingScreens.h"
 #include "records/client/ClientReady.h"
 #include "shell/CommandDispatch.h"
@@ -134,6 +136,24 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         // (CTAP, start field)
         {"RunRestitutionTaxDialog",
          [](const PageLaunch& l) { return RunRestitutionTaxDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (period id, period start, client number, CTAP, start page, start field): answers 1
+        {"RunOverpaymentsTabbedUI",
+         [](const PageLaunch& l) {
+             const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 2))};
+             return static_cast<long>(RunOverpaymentsTabbedUI(
+                 static_cast<std::int32_t>(Arg(l, 0)), static_cast<std::int32_t>(Arg(l, 1)), client,
+                 static_cast<CTAPNo>(Arg(l, 3)), static_cast<int>(Arg(l, 4)), 0, Arg(l, 5)));
+         }},
+        // (CTAP)
+        {"EditReliefsAndDeductionsInTermsOfTax",
+         [](const PageLaunch& l) {
+             return static_cast<long>(EditReliefsAndDeductionsInTermsOfTax(static_cast<CTAPNo>(Arg(l, 0))));
+         }},
+        // (CTAP, start field)
+        {"EditTaxOutstandingOrOverpaid",
+         [](const PageLaunch& l) {
+             return static_cast<long>(EditTaxOutstandingOrOverpaid(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)));
+         }},
         {"ShowBox450Form",
          [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"EditScheduleDVForCTAP",

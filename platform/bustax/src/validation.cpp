@@ -177,3 +177,13 @@ bool CValidation::ValidateRepaymentToPersonDetails(const std::string& recipient,
            !addressLine1.empty() && ValidateAddressPostCode(postcode, false) &&
            Between(nomineeReference, 0, 20) && ValidateForEfiling(nomineeReference, true);
 }
+
+bool CValidation::ValidateRepaymentToPersonRecipientLength(const std::string& recipient) {
+    return Between(recipient, 0, 56);
+}
+
+bool CValidation::ValidateRepaymentToPersonNomineeRefLength(const std::string& nomineeReference) {
+    return Between(nomineeReference, 0, 20);
+}
+
+bool CValidation::ValidateAddressChars(const std::string& address) { return ValidateForEfiling(address, true); }

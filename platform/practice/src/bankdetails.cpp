@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bustax/datafile.h"
+#include "menus/listmenu.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
 #include "recordstore/kqhelpers.h"
@@ -65,6 +66,37 @@ int BDRetrieveAccount(void* account, std::int32_t accountId, const TKCONF* /*con
 
 int BDRetrieveBank(void* bank, std::int32_t bankId, const TKCONF* /*conf*/) {
     return Retrieve(kBanksFile, kBankRecordLength, bankId, bank) ? 0 : -1;
+}
+
+int BDBrowseAccounts(BDBROWSE* request) {
+    if (request == nullptr) return 0;
+    std::vector<std::int32_t> ids;
+    if (KQ_FCB* fcb = bustax::OpenDataFile(kBankAccountsFile, kBankAccountRecordLength, 4, false, kSource)) {
+        for (int op = kBtGetFirst; _bt(op, fcb, 0, kSource, __LINE__, 0) == kBsOk; op = kBtGetNext) {
+            std::int32_t id = 0;
+            std::memcpy(&id, fcb->rec, sizeof id);
+            ids.push_back(id);
+        }
+        _btclose(&fcb, kSource, __LINE__, 0);
+    }
+    MP_MENU menu;
+    menu.title = "Bank Accounts";
+    menu.headings = {"Account number\tName of account\tBank"};
+    menu.buttons = {{"&Select", 1}, {"&Close", 2}};
+    int shown = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const BankAccountTexts t = ReadBankAccountTexts(ids[i], request->conf);
+        menu.rows.push_back({t.account_number + "\t" + t.account_name + "\t" + t.bank_name, ids[i], {}});
+        if (ids[i] == request->account_id) shown = static_cast<int>(i);
+    }
+    if (_open_menu2(&menu) != 0) return 0;
+    menu.selected = shown;
+    const int answer = _MpProc(&menu, 0);
+    const MP_ROW* row = answer == MP_CHOSEN ? _MpSelectedRow(&menu) : nullptr;
+    _MpClose(&menu);
+    if (row == nullptr) return 0;
+    request->account_id = static_cast<std::int32_t>(row->data);
+    return 1;
 }
 
 BankAccountTexts ReadBankAccountTexts(std::int32_t accountId, const TKCONF* conf) {

@@ -69,6 +69,8 @@ double RestitutionTax(const CT600Struct& r) { return DoubleAt(r.restitution_tax.
 
 double RingFenceSupplementaryCharge(const CT600Struct& r) { return r.ring_fence_trades.TaxAt10Percent; }
 
+double RingFenceTaxAtSupplementaryChargeRate(const CT600Struct& r) { return RingFenceTaxAtSupplementaryRate(r); }
+
 CT600Deductions* TaxPayableCache(std::int32_t code) { return g_caches.For(code); }
 
 const FAC_ROW* TaxPayableFieldTable() { return g_table; }

@@ -4,7 +4,9 @@
 #include <iterator>
 #include <string>
 
+#include "busobjects/Reconciliation.h"
 #include "bustax/validation.h"
+#include "computation/UpdateCT600Values.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "outputs/ct600/CT600BoxWriters.h"
@@ -23,6 +25,18 @@ namespace {
 
 constexpr const char* kSource = "OlderLayoutBoxes.cpp";
 constexpr std::uint16_t kNoRepayment = 23;
+
+constexpr PageBoxRequest kReconciliationBoxes[] = {
+    {573, 0, "Box 73 could not be retrieved"},   {574, 1, "Box 74 could not be retrieved"},
+    {575, 2, "Box 75 could not be retrieved"},   {576, 3, "Box 76 could not be retrieved"},
+    {577, 4, "Box 77 could not be retrieved"},   {882, 6, "Box 149 could not be retrieved"},
+    {873, 7, "Box 73 could not be retrieved"},   {883, 8, "Box 150 could not be retrieved"},
+    {874, 9, "Box 74 could not be retrieved"},   {875, 10, "Box 75 could not be retrieved"},
+    {876, 11, "Box 76 could not be retrieved"},  {877, 12, "Box 77 could not be retrieved"},
+    {878, 13, "Box 78 could not be retrieved"},  {885, 14, "Box 154 could not be retrieved"},
+    {886, 15, "Box 155 could not be retrieved"},
+};
+static_assert(std::size(kReconciliationBoxes) == kReconciliationBoxCount - 1);
 
 constexpr PageBoxRequest kIndicatorBoxes[] = {
     {579, 0, "Box 79 could not be retrieved"},  {580, 1, "Box 80 could not be retrieved"},
@@ -77,6 +91,45 @@ std::string PartAt(const unsigned char* record, std::size_t offset) {
 }
 
 }  // namespace
+
+int FetchReconciliationBoxes() {
+    TAXI_BOXDATA boxes[kReconciliationBoxCount] = {};
+    FetchPageBoxes(kReconciliationBoxes, std::size(kReconciliationBoxes), boxes, kReconciliationBoxCount, kSource,
+                   __LINE__);
+    static_cast<void>(FillReconciliationBoxes(boxes, 1));
+    return 0;
+}
+
+bool FillReconciliationBoxes(TAXI_BOXDATA* boxes, int fillMode) {
+    const std::int32_t code = g_ComputeCTAPCode;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (result == nullptr || r == nullptr || boxes == nullptr) return true;
+    // The figures are worked out afresh each time, so that a change to the reconciliation data shows at once.
+    const int ctap = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code));
+    const counted_ptr<CReconciliation> reconciliation =
+        busobjects::GetReconciliation(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap,
+                                      result->ctap_start.GetDay(), result->ctap_end.GetDay(), 0);
+    const UpdateCT600Values update;
+    update.UpdateCT600ReconciliationFromBusinessObject(code, reconciliation);
+    update.UpdateCT600Reconciliation(code);
+    // The boxes follow the block's order: 73 the construction industry deductions, 74 the income tax repayable,
+    // 75 the tax already paid, 76 the tax outstanding, 77 the tax overpaid, 78 the tax refund; 149 and 150 the
+    // R&D tax credit and its payable part; 154 and 155 the land remediation credit and its payable part.
+    const CT600Reconciliation& c = r->reconciliation;
+    if (!IsDetailedReturn(fillMode)) {
+        const double shortBoxes[] = {c.CISDeductions, c.IncomeTaxRepayable, c.TaxAlreadyPaid, c.TaxOutstanding,
+                                     c.TaxOverpaid};
+        for (int i = 0; i < 5; ++i) Money(shortBoxes[i], boxes, i);
+        return true;
+    }
+    const double detailed[] = {c.ResearchDevTaxCredit, c.CISDeductions,  c.ResearchDevCreditPayable,
+                               c.IncomeTaxRepayable,   c.TaxAlreadyPaid, c.TaxOutstanding,
+                               c.TaxOverpaid,          c.TaxRefund,      c.TotalSchedules,
+                               c.LandRemediationPayable};
+    for (int i = 0; i < 10; ++i) Money(detailed[i], boxes, 6 + i);
+    return true;
+}
 
 int FetchIndicatorsBoxes() {
     TAXI_BOXDATA boxes[kIndicatorsBoxCount] = {};

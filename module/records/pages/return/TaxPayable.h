@@ -15,6 +15,8 @@ const FAC_ROW* TaxPayableFieldTable();
 
 // The supplementary charge on ring-fence trades as the ring-fence section last derived it.
 double RingFenceSupplementaryCharge(const CT600Struct& r);
+// The ring-fence section's tax at the supplementary charge rate, which the version-3 tax chargeable adds.
+double RingFenceTaxAtSupplementaryChargeRate(const CT600Struct& r);
 
 // Declared with the other return-page readers:
 //   std::int32_t ReadDeductions(std::int32_t code);  loads and works out the block, the tax payable and the

@@ -30,6 +30,12 @@ public:
     // the first address line, the postcode and the nominee reference (at most 20 characters) are fit for filing.
     static bool ValidateRepaymentToPersonDetails(const std::string& recipient, const std::string& addressLine1,
                                                  const std::string& postcode, const std::string& nomineeReference);
+    // The parts of that check the page of the payment to a person reports one by one: the recipient's length (at
+    // most 56 characters; empty when nobody is named), the nominee reference's length (at most 20), and the address
+    // lines joined into one text (valid UTF-8 without control characters or any of "£", "$", "#", "~", "€").
+    static bool ValidateRepaymentToPersonRecipientLength(const std::string& recipient);
+    static bool ValidateRepaymentToPersonNomineeRefLength(const std::string& nomineeReference);
+    static bool ValidateAddressChars(const std::string& address);
 
     // A text the return's schema takes: valid UTF-8, no control characters and none of "£", "$", "#", "~", "€";
     // empty only when `allowEmpty`.

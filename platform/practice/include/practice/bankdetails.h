@@ -24,6 +24,18 @@ int BDRetrieveAccount(void* account, std::int32_t accountId, const TKCONF* conf)
 // Fills the 290-byte bank record of the id likewise. 0 when found.
 int BDRetrieveBank(void* bank, std::int32_t bankId, const TKCONF* conf);
 
+// A request to choose a client's repayment account from the store's list of accounts.
+struct BDBROWSE {
+    PMCO_INT_REF client{};
+    const TKCONF* conf = nullptr;
+    int mode = 1;                 // 1: choose an account
+    std::int32_t account_id = 0;  // the account shown; the one chosen when the browse answers non-zero
+};
+// Shows the accounts of the store (account number, name of the account, the bank's name) with the request's
+// account under the cursor. Non-zero when an account was chosen (its id is then in the request); 0 when the list
+// was closed or holds no account.
+int BDBrowseAccounts(BDBROWSE* request);
+
 // The texts of an account and of the bank it is held at, as a return carries them. The sort code is the account's
 // three parts joined with "-" when its first part is given, else the bank's.
 struct BankAccountTexts {
