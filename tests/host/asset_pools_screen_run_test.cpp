@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/datafolder.h"
+#include "base/registry.h"
 #include "ctax_runner.h"
 
 using nlohmann::json;
@@ -17,10 +19,16 @@ using namespace ctaxtest;
 
 class AssetPoolsScreenRunTest : public DataFolderTest {
 protected:
+    // Runs the script; the run's transcript goes to `transcript_`.
     Result Run(const std::string& name, const std::string& script) {
         const fs::path file = Write(name, script);
-        return Ctax("run " + Q(dir_) + " --client BRIDGE02 --script " + Q(file));
+        const fs::path transcript = dir_ / (name + ".transcript");
+        const Result r = Ctax("run " + Q(dir_) + " --client BRIDGE02 --script " + Q(file) + " --transcript " +
+                              Q(transcript));
+        transcript_ = Slurp(transcript);
+        return r;
     }
+    std::string transcript_;
     std::string ComputeText() {
         const Result r = Ctax("compute " + Q(dir_) + " --client BRIDGE02 --json");
         EXPECT_EQ(r.code, 0) << r.err;
@@ -29,18 +37,22 @@ protected:
     json FirstCTAP() { return json::parse(ComputeText())["ctaps"][0]; }
 };
 
+// The keying of both screens: a main-pool WDA of 5,000 and an AIA limit of 500,000 for CTAP 1.
+constexpr const char* kLimitScript =
+    "menu 11844\npush F\nexpect field Statutory AIA limit = 1000000\nset AIA limit in force = 500000\nok\n";
+
 // The pools are not worked out yet: the screen first offers to work them out (Yes, then the brought-forward
 // figures as they are).
 constexpr const char* kOpenPools = "menu 11844\npush E\nanswer Yes\nexpect form Pools Brought Forward\nok\n";
+const std::string kWDAScript = std::string(kOpenPools) + "expect form Maintain Asset Pools\nset 4127 = 5000\nok\n";
 
 TEST_F(AssetPoolsScreenRunTest, AKeyedWDAAndAChangedAIALimitReachTheComputation) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
-    Result r = Run("wda.txt", std::string(kOpenPools) + "expect form Maintain Asset Pools\nset 4127 = 5000\nok\n");
+    Result r = Run("wda.txt", kWDAScript);
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_DOUBLE_EQ(FirstCTAP()["general_pool"]["wda"].get<double>(), 5000);
 
-    r = Run("limit.txt", "menu 11844\npush F\nexpect field Statutory AIA limit = 1000000\n"
-                         "set AIA limit in force = 500000\nok\n");
+    r = Run("limit.txt", kLimitScript);
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     const json ctap = FirstCTAP();
     EXPECT_DOUBLE_EQ(ctap["aia_limit"].get<double>(), 500000);
@@ -55,6 +67,29 @@ TEST_F(AssetPoolsScreenRunTest, ABadLimitStopsTheScriptAtItsLine) {
         EXPECT_NE(r.code, 0) << bad;
         EXPECT_NE((r.err + r.out).find("bad.txt:3:"), std::string::npos) << r.err << r.out;
         EXPECT_EQ(ComputeText(), before) << bad;
+    }
+}
+
+// Without write access nothing is stored, and the computation the module runs when it is left finds the figures as
+// they were: the AIA limit's form is confirmed and the person told it was not saved; the pools of a period never
+// worked out cannot be worked out (that would store them), so the pools screen says so and stops there.
+TEST_F(AssetPoolsScreenRunTest, WithoutWriteAccessNeitherTheLimitNorTheWDAIsStored) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    kq::SetDataFolder(dir_.string());
+    ASSERT_TRUE(kq::registry::SetDword(std::string(kq::registry::kProductRoot) + "\\Business Objects", "WriteAccess",
+                                       0));
+    kq::SetDataFolder("");
+    const std::string before = ComputeText();
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* told;
+    };
+    for (const Case& c : {Case{"limit.txt", kLimitScript, "the AIA limits have not been saved"},
+                          Case{"wda.txt", kWDAScript, "The capital allowances pools could not be recalculated."}}) {
+        const Result r = Run(c.name, c.script);
+        EXPECT_NE(transcript_.find(c.told), std::string::npos) << c.name << transcript_;
+        EXPECT_EQ(ComputeText(), before) << c.name << r.err << r.out;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "taxdata/CO2Limits.h"
 
+#include <cstdio>
+
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -33,6 +35,49 @@ int CCO2Limits::GetAssetTypeFlag(int co2) const {
     if (co2 < 0) return 0;
     if (first_year_limit_ >= 0 && co2 <= first_year_limit_) return kCO2FirstYear;
     return co2 <= upper_limit_ ? kCO2MainPool : kCO2SpecialRate;
+}
+
+int CCO2Limits::ValidateC02EmissionFlags(int co2, bool zeroEmissionGoodsVehicle, bool mainPool,
+                                         bool specialRatePool, bool firstYear) const {
+    if (co2 < 0 || zeroEmissionGoodsVehicle) return 0;
+    const int type = GetAssetTypeFlag(co2);
+    if (type == kCO2SpecialRate) return !specialRatePool || mainPool || firstYear ? kCO2SpecialRate : 0;
+    if (specialRatePool || !mainPool) return kCO2MainPool;
+    if (type == kCO2FirstYear) return firstYear ? 0 : kCO2FirstYear;
+    return firstYear ? kCO2FirstYear : 0;
+}
+
+std::string CCO2Limits::GetCO2EmissionErrorMessage(int assetTypeFlag) const {
+    char text[256];
+    switch (assetTypeFlag) {
+        case kCO2SpecialRate:
+            std::snprintf(text, sizeof text,
+                          "A car with CO2 emissions above %.0f g/km belongs in the special rate pool and qualifies "
+                          "for no first-year allowance.",
+                          upper_limit_);
+            return text;
+        case kCO2MainPool:
+            std::snprintf(text, sizeof text,
+                          "A car with CO2 emissions of %.0f g/km or less belongs in the general pool, not the special "
+                          "rate pool.",
+                          upper_limit_);
+            return text;
+        case kCO2FirstYear:
+            if (first_year_limit_ < 0) return "No car bought on this date qualifies for the 100% first-year allowance.";
+            if (zero_emission_only_)
+                return "Only a car with zero CO2 emissions qualifies for the 100% first-year allowance, and such a car "
+                       "should claim it.";
+            std::snprintf(text, sizeof text,
+                          "A car qualifies for the 100%% first-year allowance when, and only when, its CO2 emissions "
+                          "are %.0f g/km or less.",
+                          first_year_limit_);
+            return text;
+        default: return {};
+    }
+}
+
+std::string CCO2Limits::GetErrorPromptText() {
+    return "Please correct the allowance claims of this car before saving it.";
 }
 
 bool ZeroEmissionsCarsApplies(std::int32_t purchaseDate) {

@@ -54,8 +54,10 @@ void SetAssetTick(int field, bool on);
 // rules do not apply; 0 otherwise.
 int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool motorGroup,
                               std::uint32_t additionalFlags);
-// Whether a category is one of motor vehicles: its description names a car or motor vehicle.
+// Whether a category is one of motor vehicles: its chart description names a car or motor vehicle as a whole
+// word ("Motor vehicles", "Cars"; not "Carpets").
 bool IsMotorAssetCategory(long category);
+bool IsMotorGroupDescription(const char* description);
 
 // Opening the form: adding mode with the default category (523 for a version-2 chart client when 0), or changing
 // mode on the asset in `ass_rec`. False when the form could not be opened.
@@ -67,6 +69,10 @@ void StoreFormInAsset();
 
 // The form's final validation: 0, or the field number to go back to (its message shown).
 long ValidateAssetForm();
+
+// The last of the final checks, for a company's car under the CO2 rules: 0, or the pool or first-year tick that
+// the car's emissions contradict (a message shown and the ticks put right for the emissions).
+long LimitedCompanyValidations();
 
 // The claim rules.
 void RefreshClaimFields();

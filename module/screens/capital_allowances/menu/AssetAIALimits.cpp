@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "busobjects/AIALimitCalculation.h"
 #include "bustax/writeaccess.h"
@@ -33,12 +34,23 @@ void EditAssetAIALimits() {
         std::snprintf(text, sizeof text, CStringTableDEvu::GetString(545).c_str(), count);
         wp_messagebox(CStringTableDEvu::GetString(276).c_str(), text);
     }
+    // What the records held before the dialogs: without write access they get it back, so that no later write of
+    // the result records or of the period record stores a limit that was never saved.
+    struct Held {
+        ctap_datastruct* record;
+        double limit;
+        std::int32_t override_flag;
+    };
+    std::vector<Held> held;
+    const double periodLimit = g_PeriodData.aia_limit;
+    const std::int32_t periodOverride = g_PeriodData.aia_limit_override;
     const counted_ptr<CAIALimitCalculation> calculation = busobjects::GetAIALimitCalculation();
     const int type = static_cast<int>(client.business_type);
     for (int n = 1; n <= count; ++n) {
         const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
         ctap_datastruct* r = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
         if (r == nullptr) break;
+        held.push_back(Held{r, r->aia_limit, r->aia_limit_override});
         client.ctap_data = r;
         const long start = r->ctap_start.GetDay();
         const long end = r->ctap_end.GetDay();
@@ -54,6 +66,12 @@ void EditAssetAIALimits() {
     client.ctap_data = head;
 
     if (!write_access()) {
+        for (const Held& h : held) {
+            h.record->aia_limit = h.limit;
+            h.record->aia_limit_override = h.override_flag;
+        }
+        g_PeriodData.aia_limit = periodLimit;
+        g_PeriodData.aia_limit_override = periodOverride;
         wp_messagebox(CStringTableDEvu::GetString(276).c_str(),
                       "You do not have write access: the AIA limits have not been saved.");
         return;

@@ -15,6 +15,7 @@
 #include "sharedstrings/StringTableDEvu.h"
 #include "shell/OldFormHelpers.h"
 #include "taxdata/CO2Limits.h"
+#include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
 #include "winctl/boxes.h"
@@ -334,16 +335,30 @@ int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool
     return company ? 2 : 1;
 }
 
+bool IsMotorGroupDescription(const char* description) {
+    // Whole words only: "Fixtures and carpets" or "Scaffolding" name no vehicle.
+    std::string word;
+    for (const char* p = description;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c != '\0' && std::isalpha(c) != 0) {
+            word += static_cast<char>(std::tolower(c));
+            continue;
+        }
+        if (word == "motor" || word == "motors" || word == "car" || word == "cars" || word == "vehicle" ||
+            word == "vehicles")
+            return true;
+        word.clear();
+        if (c == '\0') return false;
+    }
+}
+
 bool IsMotorAssetCategory(long category) {
     if (category <= 0) return false;
     AccountDescriptionHelper helper;
     char text[61] = {};
     (void)helper.GetChartAccountDescription(static_cast<std::int32_t>(category), text, sizeof text,
                                             g_CTaxCurrency.chart_code);
-    std::string lower;
-    for (const char* p = text; *p; ++p) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    return lower.find("motor") != std::string::npos || lower.find("car") != std::string::npos ||
-           lower.find("vehicle") != std::string::npos;
+    return IsMotorGroupDescription(text);
 }
 
 bool CO2TextValue(const char* text, const char* unknown, double* value) {
@@ -529,7 +544,39 @@ long ValidateAssetForm() {
                          WP_YESNO, WP_YESKEY, 0) == WP_NOKEY)
             return kWDAStart;
     }
-    return 0;
+    if (v.purchase_date != 0) {
+        bool known = false;
+        const long begun = CDatesDataAccess::GetDateTradeBegun(g_CTaxCurrency.client_ref, &known);
+        if (known && v.purchase_date < begun) {
+            g_FixedAssetForm.wda_start = 0;
+            Show(kWDAStart);
+            wp_messagebox(CStringTableDEvu::GetString(143).c_str(), CStringTableDEvu::GetString(459).c_str());
+            return kPurchaseDate;
+        }
+    }
+    return LimitedCompanyValidations();
+}
+
+long LimitedCompanyValidations() {
+    const FixedAssetFormValues& v = g_FixedAssetForm;
+    if (AssetTick(kExclude) || g_LegislationType != 2) return 0;
+    double value = -1;
+    const int co2 = CO2TextValue(v.co2, "Unknown", &value) ? static_cast<int>(value) : -1;
+    const auto purchase = static_cast<std::int32_t>(v.purchase_date);
+    const CCO2Limits limits = CCO2Limits::ForDate(g_CTaxCurrency.business_type, purchase);
+    const bool firstYear = ZeroEmissionsCarsApplies(purchase) ? AssetTick(kZeroCar) : AssetTick(kFYA100);
+    const int flag = limits.ValidateC02EmissionFlags(co2, AssetTick(kZeroGoodsVehicle), AssetTick(kGeneralPool),
+                                                     AssetTick(kSpecialPool), firstYear);
+    const int field = flag == kCO2SpecialRate ? kSpecialPool
+                      : flag == kCO2MainPool  ? kGeneralPool
+                      : flag == kCO2FirstYear ? kFYA100
+                                              : 0;
+    if (field == 0) return 0;
+    std::string message = limits.GetCO2EmissionErrorMessage(flag);
+    if (!message.empty()) message += "\n\n" + CCO2Limits::GetErrorPromptText();
+    wp_messagebox("Limited Company Validations", message.c_str());
+    (void)ExitCO2Field(kCO2, 0);  // puts the ticks right for the emissions; the cursor goes to the tick named
+    return field;
 }
 
 namespace {

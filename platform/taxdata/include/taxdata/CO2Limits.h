@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace taxdata {
 // The tax type of an income-tax business; every other tax type takes the company dates.
@@ -40,6 +41,19 @@ public:
     // kCO2FirstYear, kCO2MainPool or kCO2SpecialRate for a car of `co2` g/km (a whole number); 0 for a negative
     // (unknown) value.
     int GetAssetTypeFlag(int co2) const;
+
+    // Which claim of a car of `co2` g/km (a whole number; negative when not known) its ticks contradict: 1 the
+    // special-rate pool (an above-limit car not in it, or in the main pool or claiming the 100% FYA), 2 the main
+    // pool (a car within the upper limit not in it, or in the special-rate pool), 3 the 100% FYA (claimed for a car
+    // above the first-year limit, or not claimed for one within it); 0 when they agree, the emissions are not known
+    // or the vehicle is a zero-emission goods vehicle.
+    int ValidateC02EmissionFlags(int co2, bool zeroEmissionGoodsVehicle, bool mainPool, bool specialRatePool,
+                                 bool firstYear) const;
+    // What a car of an asset type (kCO2SpecialRate, kCO2MainPool, kCO2FirstYear) is under these limits; empty for
+    // any other value.
+    std::string GetCO2EmissionErrorMessage(int assetTypeFlag) const;
+    // The request that follows such a message.
+    static std::string GetErrorPromptText();
 
     // The limits in force on `date` for a business of `taxType`.
     static CCO2Limits ForDate(std::int32_t taxType, std::int32_t date);

@@ -16,6 +16,7 @@
 #include "records/capital_allowances/AssetRecords.h"
 #include "records/capital_allowances/FixedAssetRegisterFile.h"
 #include "screens/capital_allowances/menu/CapitalAllowancesScreens.h"
+#include "taxdata/ClientDetails.h"
 #include "taxdata/CO2Limits.h"
 #include "taxdata/LegislationDates.h"
 #include "useragent/agents.h"
@@ -233,6 +234,30 @@ TEST_F(FixedAssetRegisterTest, FinalChecksOfTheForm) {
     g_FixedAssetForm.wda_start = Day(2022, 6, 2);
     EXPECT_EQ(ValidateAssetForm(), 0);
     EXPECT_EQ(agent.transcript().Text().find("Purchase Date") != std::string::npos, true);
+}
+
+TEST_F(FixedAssetRegisterTest, APurchaseBeforeTheTradeBeganGoesBackToThePurchaseDate) {
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
+    ua::ScopedAgent scoped(agent);
+    // No date known: nothing to check against.
+    KeyValidForm(Day(2023, 3, 1));
+    EXPECT_EQ(ValidateAssetForm(), 0);
+
+    namespace cd = taxdata::clientdetails;
+    auto begun = static_cast<std::uint32_t>(Day(2023, 3, 1));
+    const FAC_ROW rows[] = {cd::Row(cd::kTradeBegun, &begun), {}};
+    {
+        cd::UseFile file(nullptr, kBtModeNormal, "test");
+        ASSERT_NE(file.get(), nullptr);
+        ASSERT_EQ(cd::StoreFields(file.get(), g_CTaxCurrency.client_no, cd::kDatesKind, rows, false, "test", __LINE__),
+                  kBsOk);
+    }
+    KeyValidForm(Day(2023, 3, 1));  // the day the trade began
+    EXPECT_EQ(ValidateAssetForm(), 0);
+    KeyValidForm(Day(2023, 2, 28));
+    EXPECT_EQ(ValidateAssetForm(), kPurchaseDate);
+    EXPECT_EQ(g_FixedAssetForm.wda_start, 0) << "the WDA start date is cleared";
+    EXPECT_TRUE(agent.transcript().Contains("before the date the trade began"));
 }
 
 TEST_F(FixedAssetRegisterTest, AVersion2ChartClientsNewAssetStartsInCategory523) {
