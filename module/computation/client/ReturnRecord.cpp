@@ -22,6 +22,7 @@
 #include "records/pages/schedules/InvestmentReliefDataAccess.h"
 #include "records/pages/schedules/ScheduleDV.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
+#include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "recordstore/kqhelpers.h"
 #include "records/schedules/DirectorsAndLeasedCars.h"
 #include "records/schedules/directors/Directors.h"
@@ -96,6 +97,7 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
         FreeScheduleDVRows(&r->schedule_d_case_5);
         FreeScheduleC1Rows(&r->schedule_c_part_1);
         FreeInvestmentReliefList(&r->investment_relief);
+        FreeTonnageTaxShipList(&r->tonnage_tax.profits);
         FreeDirList(r);
         FreeReconcileAdjustments(r->directors_remuneration.adjustments);
         r->directors_remuneration.adjustments = nullptr;

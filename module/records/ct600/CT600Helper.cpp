@@ -4,6 +4,7 @@
 
 #include "bustax/bustaxerror.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "recordstore/kqhelpers.h"
 #include "records/schedules/directors/Directors.h"
 
@@ -78,6 +79,9 @@ void CopyCT600StructChain(const CT600Struct* first, std::vector<CT600Struct*>& o
         copy->directors_remuneration.directors = CopyDirectorsList(source->directors_remuneration.directors);
         copy->directors_remuneration.adjustments =
             CopyReconcileAdjustments(source->directors_remuneration.adjustments);
+        bool shipsCopied = true;
+        copy->tonnage_tax.profits.ships = CopyTonnageTaxShips(source->tonnage_tax.profits.ships, &shipsCopied);
+        if (!shipsCopied) _BusTaxError(9001, 283, 0, kSource, __LINE__);
         // No reader builds rows of these lists yet: their heads are cleared rather than shared.
         copy->investment_relief.rows = nullptr;
         copy->relief_for_losses_on_shares.rows = nullptr;
@@ -97,6 +101,7 @@ void FreeCT600StructChain(std::vector<CT600Struct*>& copies) {
         FreeList(copy->schedule_d_case_5.overseas_property);
         FreeDirectorsList(copy->directors_remuneration.directors, false);
         FreeReconcileAdjustments(copy->directors_remuneration.adjustments);
+        FreeTonnageTaxShipList(&copy->tonnage_tax.profits);
         Release(copy);
     }
 }

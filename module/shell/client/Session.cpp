@@ -44,7 +44,9 @@
 #include "records/pages/losses/TradingLosses.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/return/TaxPayable.h"
+#include "records/pages/schedules/CharitiesDataAccess.h"
 #include "records/pages/schedules/ScheduleDV.h"
+#include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "records/schedules/bring_forward/BringForward.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "records/schedules/DirectorsAndLeasedCars.h"
@@ -165,6 +167,8 @@ void CTaxSession::End() {
     g_ManagementExpensesImage = CT600ManagementExpenses{};
     ResetLossesPageState();
     ResetExcessChargesState();
+    ResetCharitiesState();
+    ResetTonnageTaxState();
     g_TaxPayableImage = CT600Deductions{};
     g_DeductionsAndReliefsImage = CT600DeductionsAndReliefs{};
 

@@ -20,12 +20,15 @@
 #include "screens/pages/return/TaxCalculationUI.h"
 #include "screens/pages/return/IncomeUI.h"
 #include "records/client/Brokers.h"
+#include "records/client/ClientRecord.h"
 #include "screens/pages/losses/SummaryUI.h"
 #include "screens/pages/return/CompanyInformationUI.h"
 #include "screens/pages/return/DeclarationUI.h"
 #include "screens/pages/return/RestitutionTaxUI.h"
 #include "screens/pages/return/OverpaymentsUI.h"
 #include "screens/pages/return/TaxPayableUI.h"
+#include "screens/pages/schedules/CharitiesUI.h"
+#include "screens/pages/schedules/TonnageTaxUI.h"
 #include "screens/posting_screens/PostingScreens.h"
 #include "records/client/ClientReady.h"
 #include "shell/CommandDispatch.h"
@@ -170,6 +173,25 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
                         ? 1L
                         : 0L;
          }},
+        // (period id, period start, client number, CTAP, tab, start field): answers 1 when confirmed
+        {"RunCharitiesCASCsUI",
+         [](const PageLaunch& l) {
+             const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 2))};
+             return RunCharitiesCASCsUI(static_cast<std::int32_t>(Arg(l, 0)), static_cast<std::int32_t>(Arg(l, 1)),
+                                        client, static_cast<CTAPNo>(Arg(l, 3)), static_cast<int>(Arg(l, 4)), Arg(l, 5))
+                        ? 1L
+                        : 0L;
+         }},
+        // (period id, period start, client number, CTAP, tab, start field): answers 1 whatever the person did
+        {"RunTonnageTaxTabbedUI",
+         [](const PageLaunch& l) {
+             const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 2))};
+             return RunTonnageTaxTabbedUI(static_cast<std::int32_t>(Arg(l, 0)), static_cast<std::int32_t>(Arg(l, 1)),
+                                          client, static_cast<CTAPNo>(Arg(l, 3)), static_cast<int>(Arg(l, 4)),
+                                          Arg(l, 5))
+                        ? 1L
+                        : 0L;
+         }},
         // (client number, period id, CTAP, start field)
         {"NonTradingFixedAssetsDialog",
          [](const PageLaunch& l) {
@@ -232,7 +254,7 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& ShellLaunch
 }  // namespace
 
 bool IsPageLauncherBuilt(const std::string& launcher) {
-    return launcher == "ShowCompanyInformation" || launcher == "RunContinueAutoPilotUI" ||
+    return launcher == "ShowCompanyInformation" || launcher == "TonnageTaxEntry" || launcher == "RunContinueAutoPilotUI" ||
            launcher == "OpenPostingScreen" || PageActionLaunchers().count(launcher) != 0 ||
            ShellLaunchers().count(launcher) != 0;
 }
@@ -272,7 +294,13 @@ long RunPageLauncher(const PageLaunch& launch) {
     if (launch.launcher == "TonnageTaxEntry") {
         // The tonnage-tax entry opens only for a ready client with a current computation.
         if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return 1;
-        return NotAvailable();
+        const G_CURRENCY& c = g_CTaxCurrency;
+        return RunTonnageTaxTabbedUI(static_cast<std::int32_t>(c.period_id),
+                                     static_cast<std::int32_t>(c.period_start.GetDay()), c.client_ref,
+                                     static_cast<CTAPNo>(Arg(launch, 0)), static_cast<int>(Arg(launch, 1)),
+                                     Arg(launch, 2))
+                   ? 1
+                   : 0;
     }
     return NotAvailable();
 }

@@ -1,5 +1,7 @@
 #include "bustax/validation.h"
 
+#include <regex>
+
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -154,6 +156,16 @@ bool CValidation::ValidateCCRNumber(const std::string& number) {
     for (const char c : number)
         if (std::isalnum(static_cast<unsigned char>(c)) == 0) return false;
     return true;
+}
+
+bool CValidation::ValidateCharityCASCRepaymentReferenceLength(const std::string& reference) {
+    return reference.empty() || (reference.size() >= 2 && reference.size() <= 11);
+}
+
+bool CValidation::ValidateCharityCASCRepaymentReference(const std::string& reference) {
+    if (reference.empty()) return true;
+    static const std::regex kPattern("(X[NRT]?|C[RH]|Z[BCDEFGHJKN]|EW|ST|NI)[0-9]{1,9}");
+    return std::regex_match(reference, kPattern);
 }
 
 bool CValidation::ValidateCCRNumberLength(const std::string& number) {

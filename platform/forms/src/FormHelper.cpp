@@ -1,5 +1,8 @@
 #include "forms/FormHelper.h"
 
+#include "forms/forms.h"
+#include "winctl/window.h"
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -43,4 +46,21 @@ void FormHelper::ExpandControl(HWND form, long control, int height) {
 void FormHelper::Forget(HWND form) {
     auto& rects = Rects();
     for (auto it = rects.begin(); it != rects.end();) it = it->first.first == form ? rects.erase(it) : std::next(it);
+}
+
+void FormHelper::ZapFields(HWND form, const std::vector<long>& controls, bool close_gap) {
+    if (form == nullptr) return;
+    fp_FORM* owner = fp_FORM::from_window(form);
+    int gap = 0;
+    for (long id : controls) {
+        if (owner != nullptr) {
+            owner->show_field(id, false);
+            if (fp_FIELD* f = owner->find_field(id)) f->disable();
+        } else {
+            ShowWindow(GetDlgItem(form, static_cast<int>(id)), SW_HIDE);
+        }
+        const FormRect r = ControlRect(form, id);
+        if (r.height > gap) gap = r.height;
+    }
+    if (close_gap && gap > 0) ShrinkForm(form, gap);
 }

@@ -7,7 +7,8 @@ int ReadReliefForLosses(int code);
 // Stores the CTAP's relief for losses on shares (the CVS loss relief with its rows). 1 when stored; 0 while the
 // list is not kept by this module, so that a caller keeps nothing it cannot store.
 [[nodiscard]] int WriteReliefForLosses(int code);
-// Tonnage tax profits (header type 213 and the ship rows) of the CTAP.
+// Tonnage tax profits (header type 213 and the ship rows) of the CTAP (pages/schedules/TonnageTaxDataAccess.h):
+// the ship list, the old one freed, and its total in whole pounds; unless forced, once per load. 1.
 int ReadTonnageTaxProfits(int code, bool force);
 // The four Schedule DV lists of the CTAP (pages/schedules/ScheduleDV.h), each unless loaded; with force, each is read
 // again from the file. 1.
@@ -27,18 +28,21 @@ int ReadScheduleC1(int code, bool force);
 // totals and the company list, rebuilt from the wrapper on every real read (unless forced, once per load and CTAP).
 // 1.
 int ReadControlledForeignCompanies(int code, bool force);
-// Tonnage tax information (CT600F), with the training allowance offset against the liability.
+// Tonnage tax information (CT600F, pages/schedules/TonnageTaxDataAccess.h), with the training allowance offset
+// against the liability. A CTAP without a record reads as empty and stays unloaded. 1.
 int ReadTonnageTaxInfo(int code, bool force);
 // Investment relief list (CT600G) with its total.
 int ReadInvestmentRelief(int code, bool force);
-// EUFT surrender (CT600C), insurance (CT600D), the four charity pages (CT600E), relevant shipping profits (CT600F)
-// and deferral relief (CT600G) of the CTAP. Until their pages are built nothing is stored for them: each reads
-// nothing, leaves its block and its data-present byte at 0 and answers 1.
-int ReadEUFTSurrender(int code, bool force);
-int ReadInsurance(int code, bool force);
+// The four charity pages (CT600E, pages/schedules/CharitiesDataAccess.h) and the relevant shipping profits (CT600F,
+// pages/schedules/TonnageTaxDataAccess.h) of the CTAP: each fills its block and its has-data flag; unless forced,
+// once per load. 1.
 int ReadCharityExemptions(int code, bool force);
 int ReadCharityRepayments(int code, bool force);
 int ReadCharityIncomeExpenditure(int code, bool force);
 int ReadCharityAssets(int code, bool force);
 int ReadRelevantShippingProfits(int code, bool force);
+// EUFT surrender (CT600C), insurance (CT600D) and deferral relief (CT600G) of the CTAP. Until their pages are built
+// nothing is stored for them: each reads nothing, leaves its block and its data-present byte at 0 and answers 1.
+int ReadEUFTSurrender(int code, bool force);
+int ReadInsurance(int code, bool force);
 int ReadDeferralRelief(int code, bool force);

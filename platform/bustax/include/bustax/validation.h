@@ -19,6 +19,10 @@ public:
     // A Charity Commission (or OSCR) registration number: empty, or letters and digits only; and its length: empty,
     // or 6 to 8 characters.
     static bool ValidateCCRNumber(const std::string& number);
+    // A charity or CASC repayment reference: empty, or 2 to 11 characters of the form HMRC gives (a prefix of
+    // X, XN, XR, XT, CR, CH, ZB to ZN, EW, ST or NI followed by 1 to 9 digits).
+    static bool ValidateCharityCASCRepaymentReferenceLength(const std::string& reference);
+    static bool ValidateCharityCASCRepaymentReference(const std::string& reference);
     static bool ValidateCCRNumberLength(const std::string& number);
     // The turnover on the return is not negative.
     static bool ValidateTurnoverIsPositive(double turnover);

@@ -33,4 +33,8 @@ public:
 
     // Forgets every position of a form window (when it closes).
     static void Forget(HWND form);
+
+    // Takes controls out of a form: each is hidden and, when it is a field, disabled, so the person neither sees
+    // nor reaches it and its value stays as it was. With close_gap the controls below move up into their space.
+    static void ZapFields(HWND form, const std::vector<long>& controls, bool close_gap);
 };

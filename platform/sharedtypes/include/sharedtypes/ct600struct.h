@@ -66,6 +66,7 @@ struct CT600DirectorsReconciliationRow;  // directors' adjustment to reconcile (
 struct CT600ReliefForLossesRow;          // relief for losses on shares row (321 bytes)
 struct CT600CrossBorderRoyaltyNode;      // CT600H row (403 bytes: link and 387-byte record)
 struct InvestmentReliefRow;              // CVS investment relief row (record type 218)
+struct TonnageTaxShipRow;                // CT600F qualifying ship (record type 212)
 
 // Block 2: company information (page record type 5 and the figures rebuilt at every read). Filled by the
 // company-information reader; the CTAP dates, company type and kind are read by the period predicates and
@@ -620,9 +621,18 @@ struct CT600Charities {
         const char* text = reinterpret_cast<const char*>(exemptions.data + 256);
         return std::string(text, strnlen(text, 256));
     }
-    CT600Bytes<60> repayments;           // 9813
+    CT600Bytes<68> repayments;           // 9813: eight amounts, the tick and the two flags
     CT600Bytes<138> income_and_expenditure;  // 9873
     CT600Bytes<98> assets;               // 10011
+};
+
+// The computation of tonnage tax profits of block 30: the total (whole pounds), the CTAP's ship list, which the
+// block owns, and the flags.
+struct CT600TonnageTaxProfits {
+    double total;
+    TonnageTaxShipRow* ships;
+    std::uint8_t has_data;
+    std::uint8_t loaded;
 };
 
 // Block 30: CT600F tonnage tax.
@@ -630,7 +640,7 @@ struct CT600TonnageTax {
     unsigned char information_lead[87];  // information, original byte 10109
     double training_allowance;           // 10196
     unsigned char information_rest[10];
-    CT600Bytes<14> profits;              // 10214
+    CT600TonnageTaxProfits profits;      // 10214
     CT600Bytes<42> relevant_shipping_profits;  // 10228
 };
 
