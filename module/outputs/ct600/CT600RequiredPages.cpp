@@ -8,6 +8,7 @@
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
+#include "records/pages/losses/InsuranceDataAccess.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
@@ -54,7 +55,7 @@ int LoadCT600DataAndRequiredPages(bool force) {
     CT600Summary& summary = r->summary;
     for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;
 
-    // What each page holds. Pages whose data have no store in this build (D, E, F's information and shipping,
+    // What each page holds. Pages whose data have no store in this build (E, F's information and shipping,
     // H's rows, K, L, and the opaque parts of C) count as holding none.
     bool present[12] = {};
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
@@ -65,6 +66,7 @@ int LoadCT600DataAndRequiredPages(bool force) {
                       GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered);
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
                       (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);
+    present[kPageD] = InsuranceOf(*r).has_data != 0;
     present[kPageH] = r->cross_border_royalties.rows != nullptr;
     present[kPageI] = r->ring_fence_trades.data_present != 0;
 

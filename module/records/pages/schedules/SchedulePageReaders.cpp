@@ -5,8 +5,6 @@ int WriteReliefForLosses(int /*code*/) { return 0; }
 int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
 int ReadTonnageTaxInfo(int /*code*/, bool /*force*/) { return 1; }
 
-int ReadEUFTSurrender(int /*code*/, bool /*force*/) { return 1; }
-int ReadInsurance(int /*code*/, bool /*force*/) { return 1; }
 int ReadCharityExemptions(int /*code*/, bool /*force*/) { return 1; }
 int ReadCharityRepayments(int /*code*/, bool /*force*/) { return 1; }
 int ReadCharityIncomeExpenditure(int /*code*/, bool /*force*/) { return 1; }

@@ -31,11 +31,13 @@ int ReadControlledForeignCompanies(int code, bool force);
 int ReadTonnageTaxInfo(int code, bool force);
 // Investment relief list (CT600G) with its total.
 int ReadInvestmentRelief(int code, bool force);
-// EUFT surrender (CT600C), insurance (CT600D), the four charity pages (CT600E), relevant shipping profits (CT600F)
-// and deferral relief (CT600G) of the CTAP. Until their pages are built nothing is stored for them: each reads
-// nothing, leaves its block and its data-present byte at 0 and answers 1.
-int ReadEUFTSurrender(int code, bool force);
+// The insurance page (CT600D) of the CTAP with its worked-out boxes (InsuranceDataAccess.h). 1.
 int ReadInsurance(int code, bool force);
+// The EUFT the CTAP's company surrenders (CT600C): header and rows at every call (EUFTClaimsDataAccess.h). 1.
+int ReadEUFTSurrender(int code, bool force);
+// The four charity pages (CT600E), relevant shipping profits (CT600F) and deferral relief (CT600G) of the CTAP.
+// Until their pages are built nothing is stored for them: each reads nothing, leaves its block and its
+// data-present byte at 0 and answers 1.
 int ReadCharityExemptions(int code, bool force);
 int ReadCharityRepayments(int code, bool force);
 int ReadCharityIncomeExpenditure(int code, bool force);
