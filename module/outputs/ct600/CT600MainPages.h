@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "records/pages/losses/TurnoverDataAccess.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "reportwriter/taxi.h"
 #include "sharedtypes/sharedtypes.h"
@@ -143,17 +144,8 @@ inline constexpr std::uint16_t kDeclarationDateEntered = 34;
 
 // ---- Blocks the return record keeps as page images, with their typed views --------------------------------------
 
-// The turnover record (record type 20).
-struct CT600TurnoverFigures {
-    double keyed = 0.0;
-    double from_accounts = 0.0;          // apportioned to the CTAP
-    std::uint32_t overridden = 0;        // non-zero when the keyed figure differs from the accounts'
-    std::uint16_t banks_etc = 0;         // the banks, building societies and other financial concerns tick
-    // The turnover the return shows: the keyed figure when it overrides the accounts', else the accounts'.
-    double OnReturn() const { return overridden != 0 ? keyed : from_accounts; }
-};
-CT600TurnoverFigures GetCT600Turnover(const CT600Struct& record);
-void SetCT600Turnover(CT600Struct& record, const CT600TurnoverFigures& figures);
+// The turnover record (record type 20): CT600TurnoverFigures, GetCT600Turnover and SetCT600Turnover
+// (records/pages/losses/TurnoverDataAccess.h).
 
 // The indicators record (record type 70).
 struct CT600IndicatorFigures {

@@ -1,5 +1,5 @@
-// Typed views of the return record's blocks that are kept as page images: turnover and indicators. Every view
-// reads and writes the image at the same offsets.
+// Typed view of the indicators block that the return record keeps as a page image (the turnover's view is kept
+// with its record, TurnoverDataAccess.h). The view reads and writes the image at the same offsets.
 #include <cstring>
 
 #include "outputs/ct600/CT600MainPages.h"
@@ -10,12 +10,6 @@ using namespace ct600pages;
 
 namespace {
 
-// Turnover (record type 20).
-constexpr std::size_t kTurnoverKeyed = 0;
-constexpr std::size_t kTurnoverAccounts = 8;
-constexpr std::size_t kTurnoverOverridden = 16;
-constexpr std::size_t kTurnoverBanksEtc = 20;
-
 // Indicators (record type 70).
 constexpr std::size_t kIndicatorInstalments = 0;
 constexpr std::size_t kIndicatorGroupPayment = 4;
@@ -25,22 +19,7 @@ constexpr std::size_t kIndicatorEatOut = 14;
 
 }  // namespace
 
-static_assert(sizeof(CT600Struct::turnover.data) >= kTurnoverBanksEtc + 2);
 static_assert(sizeof(CT600Struct::indicators.data) >= kIndicatorEatOut + 8);
-
-CT600TurnoverFigures GetCT600Turnover(const CT600Struct& r) {
-    const unsigned char* b = r.turnover.data;
-    return {ReadAt<double>(b, kTurnoverKeyed), ReadAt<double>(b, kTurnoverAccounts),
-            ReadAt<std::uint32_t>(b, kTurnoverOverridden), ReadAt<std::uint16_t>(b, kTurnoverBanksEtc)};
-}
-
-void SetCT600Turnover(CT600Struct& r, const CT600TurnoverFigures& f) {
-    unsigned char* b = r.turnover.data;
-    WriteAt(b, kTurnoverKeyed, f.keyed);
-    WriteAt(b, kTurnoverAccounts, f.from_accounts);
-    WriteAt(b, kTurnoverOverridden, f.overridden);
-    WriteAt(b, kTurnoverBanksEtc, f.banks_etc);
-}
 
 CT600IndicatorFigures GetCT600Indicators(const CT600Struct& r) {
     const unsigned char* b = r.indicators.data;

@@ -9,6 +9,7 @@
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/CharitiesDataAccess.h"
+#include "records/pages/losses/InsuranceDataAccess.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -56,8 +57,8 @@ int LoadCT600DataAndRequiredPages(bool force) {
     CT600Summary& summary = r->summary;
     for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;
 
-    // What each page holds. Pages whose data have no store in this build (D, K, L, and the opaque parts of C)
-    // count as holding none.
+    // What each page holds. Pages whose data have no store in this build (K, L, and the opaque parts of C) count
+    // as holding none.
     bool present[12] = {};
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
     present[kPageB] = r->controlled_foreign_companies.data_present == 1;
@@ -70,6 +71,7 @@ int LoadCT600DataAndRequiredPages(bool force) {
                       RelevantShippingProfitsOf(*r).has_data != 0;
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
                       (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);
+    present[kPageD] = InsuranceOf(*r).has_data != 0;
     present[kPageH] = r->cross_border_royalties.rows != nullptr;
     present[kPageI] = r->ring_fence_trades.data_present != 0;
 

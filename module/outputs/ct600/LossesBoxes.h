@@ -12,3 +12,8 @@ bool FillLossesBoxes(TAXI_BOXDATA* boxes, int fillMode);
 // The boxes' places in the array.
 inline constexpr int kLossesBoxCount = 17;
 inline constexpr int LossesBoxSlot(int box) { return box == 172 ? 15 : box == 173 ? 16 : box - 96; }
+
+// Callback 35: fetches the seventeen boxes from the open layout in the order above (a box the layout lacks is
+// reported as a form error and left cleared, and the fetch goes on), so the filler can index them by position, and
+// fills them in print mode. 0.
+int FetchLossesDeficitsBoxes();

@@ -21,8 +21,11 @@
 #include "screens/pages/return/IncomeUI.h"
 #include "records/client/Brokers.h"
 #include "records/client/ClientRecord.h"
+#include "screens/pages/losses/InsuranceUI.h"
 #include "screens/pages/losses/SummaryUI.h"
+#include "screens/pages/losses/TurnoverUI.h"
 #include "screens/pages/return/CompanyInformationUI.h"
+#include "screens/pages/return/CoronavirusSupportUI.h"
 #include "screens/pages/return/DeclarationUI.h"
 #include "screens/pages/return/RestitutionTaxUI.h"
 #include "screens/pages/return/OverpaymentsUI.h"
@@ -114,6 +117,11 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"OpenPostingsFromIncomePage", [](const PageLaunch&) { OpenPostingsFromIncomePage(); return 1L; }},
         {"OpenTradingLossesFromIncomePage", [](const PageLaunch&) { OpenTradingLossesFromIncomePage(); return 1L; }},
         {"OpenLoanRelationshipLossesScreen", [](const PageLaunch&) { OpenLoanRelationshipLossesScreen(); return 1L; }},
+        // (CTAP, start field)
+        {"EditTurnover",
+         [](const PageLaunch& l) { return EditTurnover(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (CTAP)
+        {"EditInsurance", [](const PageLaunch& l) { return EditInsurance(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"EditSummary", [](const PageLaunch& l) { return EditSummary(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         // (CTAP, start field)
         {"EditLosses",
@@ -136,6 +144,15 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { ShowOtherLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (client number, CTAP, period id, period start, start field)
+        {"RunCoronavirusSupportSchemeAndOverpaymentsForm",
+         [](const PageLaunch& l) {
+             return RunCoronavirusSupportSchemeAndOverpaymentsForm(static_cast<std::uint32_t>(Arg(l, 0)),
+                                                                   static_cast<CTAPNo>(Arg(l, 1)),
+                                                                   static_cast<std::uint32_t>(Arg(l, 2)), Arg(l, 4))
+                        ? 1L
+                        : 0L;
+         }},
         // (CTAP, start field)
         {"RunRestitutionTaxDialog",
          [](const PageLaunch& l) { return RunRestitutionTaxDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},

@@ -11,7 +11,13 @@ bool ReadSummary(std::int32_t code);
 // numbers of associated companies and their rates, and its profits stay within the limits of both years
 // (RateChange.h).
 bool CTAPSpansRateChange();
+// The turnover page of the CTAP into its return record: the stored keyed figure, override flag and banks tick,
+// and the turnover from the accounts in the CTAP's share at its exchange rate, worked out again at every call
+// (TurnoverDataAccess.h). 1.
 int ReadTurnover(int code);
+// The turnover from the accounts in the CTAP's share: the accounts' total times the CTAP's currency factor, which
+// this stores in the CTAP's result record first (the whole total when the CTAP has no result record).
+double TurnoverFromAccountsForCTAP(int code);
 // The losses page of the CTAP into its return record (LossesDataAccess.h). 1.
 int ReadLosses(int code);
 int ReadScheduleDIII(int code);
@@ -28,5 +34,6 @@ int ReadScheduleDVI(int code);
 double GetScheduleDVIIncome(int ctapNo);
 // Excess charges and the group-relief surrender limit.
 int ReadExcessCharges(int code);
-// Schedule C part 3 (EUFT surrender): the header with the total of the rows' amounts claimed, and the rows.
+// Schedule C part 3 (EUFT surrendered to the company and claimed by it): the header with the total of the rows'
+// amounts claimed, and the rows (EUFTClaimsDataAccess.h). Unless forced, a loaded block is kept as it is. 1.
 int ReadScheduleCPart3(int code, bool force);

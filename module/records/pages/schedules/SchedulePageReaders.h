@@ -33,6 +33,10 @@ int ReadControlledForeignCompanies(int code, bool force);
 int ReadTonnageTaxInfo(int code, bool force);
 // Investment relief list (CT600G) with its total.
 int ReadInvestmentRelief(int code, bool force);
+// The insurance page (CT600D) of the CTAP with its worked-out boxes (InsuranceDataAccess.h). 1.
+int ReadInsurance(int code, bool force);
+// The EUFT the CTAP's company surrenders (CT600C): header and rows at every call (EUFTClaimsDataAccess.h). 1.
+int ReadEUFTSurrender(int code, bool force);
 // The four charity pages (CT600E, pages/schedules/CharitiesDataAccess.h) and the relevant shipping profits (CT600F,
 // pages/schedules/TonnageTaxDataAccess.h) of the CTAP: each fills its block and its has-data flag; unless forced,
 // once per load. 1.
@@ -41,8 +45,6 @@ int ReadCharityRepayments(int code, bool force);
 int ReadCharityIncomeExpenditure(int code, bool force);
 int ReadCharityAssets(int code, bool force);
 int ReadRelevantShippingProfits(int code, bool force);
-// EUFT surrender (CT600C), insurance (CT600D) and deferral relief (CT600G) of the CTAP. Until their pages are built
-// nothing is stored for them: each reads nothing, leaves its block and its data-present byte at 0 and answers 1.
-int ReadEUFTSurrender(int code, bool force);
-int ReadInsurance(int code, bool force);
+// Deferral relief (CT600G) of the CTAP. Until its page is built nothing is stored for it: it reads nothing, leaves
+// its block and its data-present byte at 0 and answers 1.
 int ReadDeferralRelief(int code, bool force);
