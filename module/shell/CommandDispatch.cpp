@@ -21,6 +21,7 @@
 #include "bustaxperiod/BusinessTypes.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "computation/capital_allowances/menu/CapitalAllowancesMenu.h"
+#include "screens/computation_report/ComputationOptionsForms.h"
 #include "screens/navigation/NavigationPanel.h"
 #include "screens/navigation/PageDispatcher.h"
 #include "screens/navigation/PageLaunchers.h"
@@ -182,7 +183,7 @@ void JumpCorporationTaxComputationOptions(HWND, bool) {
     PMCO_INT_REF client{};
     if (!GetRefFromVisibleID(GetToolBar()->visible_id, &client)) return;
     if (client.client_no != g_CTaxCurrency.client_no && !EnsureClientReady()) return;
-    ShowNotAvailable();
+    EditComputationOptions(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, g_CTaxCurrency.subtype);
 }
 void JumpBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
 void JumpClientInterestRates(HWND, bool) { ShowNotAvailable(); }

@@ -5,6 +5,7 @@
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
+#include "recordstore/kqerror.h"
 #include "recordstore/recordrules.h"
 #include "sharedtypes/recordkeys.h"
 
@@ -77,8 +78,8 @@ const Option kByteOptions[21] = {
 CCorpTaxComputationOptionsModel::CCorpTaxComputationOptionsModel(std::uint32_t business, std::uint32_t period,
                                                                  std::uint32_t ctap)
     : CTaxComputationOptionsModel(business, period, ctap) {
-    // A record that cannot be read leaves every option false, which is what a missing record means.
-    (void)Load();
+    // A record that cannot be read leaves every option false; the forms ask IsLoaded before they store anything.
+    loaded_ = Load();
 }
 
 bool CCorpTaxComputationOptionsModel::Load() { return CCorpTaxComputationOptionsDataAccess().Read(*this); }
@@ -104,18 +105,25 @@ CCorpTaxComputationOptionsDataAccess::~CCorpTaxComputationOptionsDataAccess() {
 
 bool CCorpTaxComputationOptionsDataAccess::Read(CCorpTaxComputationOptionsModel& model) {
     g_fields = FieldBuffer{};
-    if (g_fcb != nullptr) {
+    // Without the page data table (its open was reported) nothing can be read.
+    bool read = g_fcb != nullptr;
+    if (read) {
         PutKey(g_fcb->key, model);
-        if (_bt(kBtGetEqual, g_fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+        const int status = _bt(kBtGetEqual, g_fcb, 0, kSource, __LINE__, 0);
+        if (status == kBsOk) {
             FAC_ROW rows[24];
             BuildTable(rows);
             get_fac(rows, g_fcb, kKeyLength);
+        } else if (status != kBsKeyNotFound) {
+            // A missing record means every option is off; any other failure is the store's and is told.
+            _exbt_error(status, g_fcb, 0, kSource, __LINE__);
+            read = false;
         }
     }
     for (int i = 0; i < 21; ++i) kByteOptions[i].set(model, g_fields.flags[i] != 0);
     model.setSuppressFARWarning(g_fields.far_warning != 0, false);
     model.setSuppressGroupRelief(g_fields.group_relief != 0, false);
-    return true;
+    return read;
 }
 
 bool CCorpTaxComputationOptionsDataAccess::Write(CCorpTaxComputationOptionsModel& model) {

@@ -51,6 +51,9 @@ public:
     // Writes the options when they were marked changed (a record holding nothing is deleted). True.
     [[nodiscard]] bool Save() override;
     [[nodiscard]] bool Load() override;
+    // False when the stored options could not be read at construction (the store reported why); the options then
+    // all read false and must not be written back over what is stored.
+    bool IsLoaded() const { return loaded_; }
 
     CTAX_COMPUTATION_OPTION(SuppressDirectorsRemunerationMemo)
     CTAX_COMPUTATION_OPTION(SuppressNonTradingCTAPReports)
@@ -74,6 +77,9 @@ public:
     CTAX_COMPUTATION_OPTION(SuppressQuarterlyInstalmentWarning)
     CTAX_COMPUTATION_OPTION(SuppressLossesDeductionAllowance)
     CTAX_COMPUTATION_OPTION(SuppressControlledForeignCompanies)
+
+private:
+    bool loaded_ = false;
 };
 
 #undef CTAX_COMPUTATION_OPTION
@@ -83,6 +89,8 @@ class CCorpTaxComputationOptionsDataAccess {
 public:
     CCorpTaxComputationOptionsDataAccess();
     virtual ~CCorpTaxComputationOptionsDataAccess();
+    // Fills the model from the stored record; with no record every option is false. False when the page data
+    // table is not open or the read failed for another reason than a missing record (reported).
     [[nodiscard]] virtual bool Read(CCorpTaxComputationOptionsModel& model);
     // True when the options record was stored (or deleted when it holds nothing); false, the store having
     // reported it, when the table is not open or the store refused the operation.

@@ -10,8 +10,6 @@ int BPRAState = 0;
 
 BasicCorporationTaxReport::BasicCorporationTaxReport(bool basicReport) { SetBasicReportFlag(basicReport); }
 
-// The trade (or property business) computation is a section of its own, not built yet: nothing is printed.
-void BasicCorporationTaxReport::PrintTradeComputation(G_CURRENCY* /*client*/, AccountsExpenseTotalsSource* /*expenses*/) {}
 
 void BasicCorporationTaxReport::PrintNonTradingLoanRelationships(G_CURRENCY* client) {
     ::PrintNonTradingLoanRelationships(client);
@@ -35,8 +33,3 @@ void BasicCorporationTaxReport::PrintShadowACTMemo() { ::PrintShadowACTMemo(); }
 void BasicCorporationTaxReport::PrintManagementExpensesMemo() { ::PrintManagementExpensesMemo(); }
 void BasicCorporationTaxReport::PrintComputationNotes(std::uint32_t periodId) { ::PrintComputationNotes(periodId); }
 void BasicCorporationTaxReport::PrintNonTradeDeficitsMemo(G_CURRENCY* client) { ::PrintNonTradeDeficitsMemo(client); }
-
-// The schedule of leased expensive cars and the account analysis are sections of their own, not built yet: nothing
-// is printed.
-void BasicCorporationTaxReport::PrintLeasedExpensiveCarsSchedule(G_CURRENCY* /*client*/) {}
-void BasicCorporationTaxReport::PrintAccountAnalysis(G_CURRENCY* /*client*/, AccountsExpenseTotalsSource* /*expenses*/) {}

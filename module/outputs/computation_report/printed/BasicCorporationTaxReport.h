@@ -4,8 +4,8 @@
 //
 // The object holds no state: its constructor sets the report-wide basic-report flag that the profits, losses set
 // off and charges paid printers read. The sections built so far print through the functions of
-// computation_report/basic; the trade computation, the leased expensive cars schedule and the account analysis
-// are printed by their own sections once those are built, and until then print nothing.
+// computation_report/basic; the trade computation (TradeComputation.cpp), the leased expensive cars schedule
+// (LeasedCarsSchedule.cpp) and the account analysis (AccountAnalysis.cpp) by their own files.
 
 #include <cstdint>
 #include <list>
@@ -104,3 +104,6 @@ public:
     // The non-corporate distributions of the client record's period and of the active CTAP; null when none.
     static void SetupNCDInformation(CNCDAccountPeriod** period, CNCDCTAPData** ctapData);
 };
+
+// The currency conversion note under the account analysis, in a one-column set that stays selected.
+void PrintAccountAnalysisConversionNote();

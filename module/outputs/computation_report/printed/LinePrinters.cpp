@@ -19,6 +19,7 @@
 #include "computation/UpdateCT600Values.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "outputs/computation_report/printed/BasicCorporationTaxReport.h"
+#include "outputs/computation_report/printed/TradeComputation.h"
 #include "ncd/NCDAccountPeriod.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/ReportingHelper.h"
@@ -34,17 +35,8 @@ namespace {
 // The legislation date from which no CTAP has buildings allowances.
 constexpr int kBuildingsAllowancesEnd = 130;
 
-// The doubles of the buildings-allowance module's records that the trade computation prints.
-constexpr int kIndustrialAllowances = 2;            // with the next
-constexpr int kIndustrialBalancingAllowances = 6;
-constexpr int kAgriculturalAllowances = 12;         // with the next
-constexpr int kAgriculturalBalancingAllowances = 16;
-constexpr int kRenovationImprovements = 6;
-constexpr int kRenovationAllowance = 9;
-
 double RoundPounds(double v) { return BTSHFunctions::round(v); }
 bool Positive(double v) { return kqdoubcmp(v, 0.0) > 0; }
-bool Zero(double v) { return kqdoubcmp(v, 0.0) == 0; }
 
 // The four-column set of the printed computation, made when no section has made it yet.
 void SelectFourColumnSet() {
@@ -82,96 +74,8 @@ int BasicCorporationTaxReport::PrintBPRALines(G_CURRENCY* client, ctap_datastruc
 
 int BasicCorporationTaxReport::PrintCapitalAllowancesLines(G_CURRENCY* client, ctap_datastruct* result,
                                                            double profitOnDisposal, double secondAmount) {
-    if (client == nullptr || result == nullptr) return 0;
-    g_ComputeCTAPCode = NormaliseCTAPCode(g_ComputeCTAPCode);
-    const std::int32_t code = g_ComputeCTAPCode;
-    const int n = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code, false));
-    // The deductions block brings the return record's capital allowances up to date before it prints them.
-    if (CT600Struct* returnRecord = GetCT600StructForCTAP(code); returnRecord != nullptr) {
-        const UpdateCT600Values update;
-        update.UpdateCT600CapAllowancesFromBusinessObject(
-            code, busobjects::GetCapitalAllowances(client->client_ref, client->period_id, n));
-        update.UpdateCT600CapitalAllowances(code);
-    }
-    const CT600Struct* r = GetCT600StructForCTAP(code);
-    const bool version2 = client->version2 == 1;
-    const bool propertyCompany = client->subtype == 1;
-    const double rate = GetCTAPExchangeRate();
-    // The account factor: the CTAP's share of the period's trading days in the client's own currency.
-    const double f = rate != 0.0 ? result->trading_days_fraction / rate : 0.0;
-    int count = 0;
-    const auto countIf = [&count](bool printed) {
-        if (printed) ++count;
-    };
-
-    countIf(Positive(profitOnDisposal));
-    CPostingMasterCTAX* master = client->posting_master;
-    if (master != nullptr) {
-        count += static_cast<int>(master->GetType4PostingsForCTAP(n).size());
-        count += static_cast<int>(master->GetType16PostingsForCTAP(n).size());
-    }
-    countIf(Positive(secondAmount));
-    if (master != nullptr) {
-        const auto factorOf = [&](int type) {
-            return CTaxBusinessObjectBroker::GetFactorCalculation(result->row_factor, result->trading_days_fraction,
-                                                                 rate, type)
-                .CalculateFactor();
-        };
-        const double deductionsFactor = factorOf(CFactorCalculation::kTradingDaysShare);
-        const double incomeFactor = factorOf(0);
-        for (const POSTING& e : master->GetAccountGroup310()) countIf(Positive(e.amount * deductionsFactor));
-        for (const POSTING& e : master->GetAccountGroup311()) countIf(!Zero(e.amount * incomeFactor));
-        for (const POSTING& e : master->GetAccountGroup303()) countIf(!Zero(e.amount * f));
-        const auto groupSum = [](const PostingList& list) {
-            double s = 0;
-            for (const POSTING& e : list) s += e.amount;
-            return s;
-        };
-        countIf(!Zero(groupSum(master->GetAccountGroup304()) * f));
-        if (version2) {
-            countIf(!Zero(groupSum(master->GetAccountGroup314()) * f));
-            countIf(!Zero(groupSum(master->GetAccountGroup316()) * f));
-            for (const POSTING& e : master->GetAccountGroup319()) countIf(!Zero(e.amount * f));
-        }
-        if (!propertyCompany) countIf(!Zero(RoundPounds(RoundPounds(groupSum(master->GetAccountGroup306())) * f)));
-    }
-    if (propertyCompany && r != nullptr)
-        countIf(Positive(r->enhanced_expenditure.LandRemEnhancedExpenditureAdjSchA));
-    countIf(Positive(result->motor_wda + result->wda));
-    countIf(Positive(result->sba_wda));
-    if (master != nullptr) {
-        double propertyExpense = 0;
-        for (const POSTING& p : master->GetType5PostingsForCTAP(n))
-            if (p.not_trade == 0) propertyExpense += RoundPounds(p.amount);
-        countIf(kqdoubcmp(propertyExpense, 0.0) < 0);
-    }
-    if (r != nullptr) {
-        const CT600EnhancedExpenditure& e = r->enhanced_expenditure;
-        for (double v : {e.RAndDEnhancedExpenditureAdjDI, e.Films.AdjDI, e.Drama.AdjDI, e.Documentary.AdjDI,
-                         e.Animation.AdjDI, e.Television.AdjDI, e.ChildrensProgramming.AdjDI, e.VideoGames.AdjDI,
-                         e.TheatreTouring.AdjDI, e.TheatreMainRate.AdjDI, e.Orchestra.AdjDI, e.TouringMuseum.AdjDI,
-                         e.PermanentMuseum.AdjDI, e.SubconResearchExpenditureAdjDI, e.VaccineResearchDeductionAdjDI,
-                         e.LandRemEnhancedExpenditureAdjDI})
-            countIf(Positive(v));
-    }
-    countIf(Positive(RoundPounds(result->motor_balancing_allowances + result->balancing_allowances)));
-    if (BPRAState == 1) {
-        countIf(!Zero(RoundPounds(BPRATotals[kIndustrialAllowances] + BPRATotals[kIndustrialAllowances + 1])));
-        countIf(!Zero(RoundPounds(BPRATotals[kIndustrialBalancingAllowances])));
-        if (result->building_allowances_flag != 'Y') {
-            countIf(!Zero(RoundPounds(BPRATotals[kAgriculturalAllowances] + BPRATotals[kAgriculturalAllowances + 1])));
-            countIf(!Zero(RoundPounds(BPRATotals[kAgriculturalBalancingAllowances])));
-        } else {
-            countIf(!Zero(result->aba_allowances));
-        }
-        countIf(!Zero(RoundPounds(BPRAImprovements[kRenovationAllowance] + BPRAImprovements[kRenovationImprovements])));
-    } else if (BPRAState == 0) {
-        countIf(!Zero(result->iba_allowances));
-        countIf(!Zero(result->aba_allowances));
-    }
-    if (result->ctap_start.GetDay() < CDatesDEvu::CA2008LTDStartDate)
-        countIf(!Zero(RoundPounds(result->pre_date_adjustment_new - result->pre_date_adjustment_old)));
-    return count;
+    // The deductions list prints exactly these lines.
+    return static_cast<int>(CollectTradeDeductionLines(client, result, profitOnDisposal, secondAmount).size());
 }
 
 double BasicCorporationTaxReport::PrintAdjustmentLine(char* label, const char* text, int column, double amount) {

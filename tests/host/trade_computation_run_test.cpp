@@ -1,0 +1,105 @@
+// The trade computation, the leased cars schedule and the computation options through the host: `ctax report
+// --row 14` prints the trade computation down to the computed trading profit, a car keyed through the menu reaches
+// its schedule, and the options form of command 20516 keeps its ticks for the tagged computation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+using json = nlohmann::json;
+
+class TradeComputationRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    }
+    // The text of a row's report for the client (and period), or empty with the failure recorded.
+    std::string Report(const std::string& client, int row, const std::string& period = "") {
+        const fs::path out = dir_ / ("out_" + client + std::to_string(row) + period);
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row " + std::to_string(row) +
+                              (period.empty() ? "" : " --period " + period) + " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().extension() == ".txt") return Slurp(e.path());
+        return {};
+    }
+    Result Run(const std::string& name, const std::string& script) {
+        return Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(Write(name, script)));
+    }
+    // The last word of the first line holding `label` at or after `from`.
+    static std::string AmountOf(const std::string& text, const std::string& label, std::size_t from = 0) {
+        const std::size_t at = text.find(label, from);
+        if (at == std::string::npos) return "(no " + label + ")";
+        std::string line = text.substr(at, text.find('\n', at) - at);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line.substr(line.find_last_of(' ') + 1);
+    }
+};
+
+TEST_F(TradeComputationRunTest, TheTradeComputationEndsInTheComputedTradingProfit) {
+    const Result computed = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    const double profit = json::parse(computed.out)["ctaps"][0]["sch_d_case1"].get<double>();
+    EXPECT_EQ(profit, 170631.0);
+    const std::string text = Report("ACME01", 14);
+    const std::size_t heading = text.find("TRADE COMPUTATION");
+    ASSERT_NE(heading, std::string::npos) << text;
+    EXPECT_EQ(AmountOf(text, "Net trading profit", heading), "170,631") << text;
+    EXPECT_LT(heading, text.find("PROFITS AND GAINS FROM NON-TRADING")) << "the first section";
+
+    const std::string loss = Report("SMALL04", 14, "2021-12-31");
+    const std::size_t losses = loss.find("Trading losses");
+    ASSERT_NE(losses, std::string::npos) << loss;
+    EXPECT_EQ(AmountOf(loss, "Net trading profit", losses), "0") << loss;
+}
+
+TEST_F(TradeComputationRunTest, ACarKeyedThroughTheMenuIsListedInTheSchedule) {
+    EXPECT_EQ(Report("ACME01", 14).find("SCHEDULE OF LEASED EXPENSIVE CARS"), std::string::npos);
+    const Result keyed = Run("car.key",
+                             "menu 20401\nexpect form Leased Expensive Cars\nselect 26002 = #1\n"
+                             "expect form Edit Lease Details\nset Description = Director's saloon\n"
+                             "set Start of lease = 01/06/2005\nset Retail price = 20,000.00\n"
+                             "set Total rental payments in this period = 5,000.00\nok\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err;
+    const std::string text = Report("ACME01", 14);
+    const std::size_t schedule = text.find("SCHEDULE OF LEASED EXPENSIVE CARS");
+    ASSERT_NE(schedule, std::string::npos) << text;
+    const std::size_t car = text.find("Director's saloon", schedule);
+    ASSERT_NE(car, std::string::npos) << text;
+    EXPECT_EQ(AmountOf(text, "Director's saloon", schedule), "1,000") << text;
+    EXPECT_NE(text.find("\u00a35000 - ((\u00a312000 + 0.5 x (\u00a320000 -", car), std::string::npos) << text;
+    EXPECT_EQ(text.find("This schedule relates"), std::string::npos) << "one CTAP";
+    EXPECT_EQ(AmountOf(text, "Leased cars disallowance"), "1,000") << "added back in the trade computation";
+}
+
+TEST_F(TradeComputationRunTest, TheOptionsFormKeepsItsTicksAndBadKeyingChangesNothing) {
+    const auto pages = [](const std::string& text) { return std::count(text.begin(), text.end(), '\f'); };
+    const auto before = pages(Report("ACME01", 16));
+
+    const Result bad = Run("bad.key", "menu 20516\nset Suppress Coversheet = maybe\nok\nleave\n");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("bad.key:2"), std::string::npos) << bad.err;
+    const Result unchanged =
+        Run("unchanged.key", "menu 20516\nexpect field Suppress Coversheet = not ticked\ncancel\nleave\n");
+    EXPECT_EQ(unchanged.code, 0) << unchanged.err;
+
+    const Result ticked = Run("tick.key",
+                              "menu 20516\nexpect form Corporation Tax Computation Options\n"
+                              "tick Suppress Coversheet\nok\nleave\n");
+    ASSERT_EQ(ticked.code, 0) << ticked.err;
+    const Result shown = Run("shown.key", "menu 20516\nexpect field Suppress Coversheet = ticked\ncancel\nleave\n");
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(pages(Report("ACME01", 16)), before - 1) << "no cover sheet";
+}
+
+}  // namespace
