@@ -64,6 +64,7 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageC] = r->group_relief_surrendered.has_data == 1 &&
                       GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered);
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
+                      r->deferral_relief.has_data == 1 ||
                       (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);
     present[kPageH] = r->cross_border_royalties.rows != nullptr;
     present[kPageI] = r->ring_fence_trades.data_present != 0;

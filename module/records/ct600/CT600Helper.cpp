@@ -78,9 +78,10 @@ void CopyCT600StructChain(const CT600Struct* first, std::vector<CT600Struct*>& o
         copy->directors_remuneration.directors = CopyDirectorsList(source->directors_remuneration.directors);
         copy->directors_remuneration.adjustments =
             CopyReconcileAdjustments(source->directors_remuneration.adjustments);
-        // No reader builds rows of these lists yet: their heads are cleared rather than shared.
+        // The copies leave these lists out: their heads are cleared rather than shared.
         copy->investment_relief.rows = nullptr;
         copy->relief_for_losses_on_shares.rows = nullptr;
+        copy->deferral_relief.rows = nullptr;
         copy->cross_border_royalties.rows = nullptr;
         out.push_back(copy);
     }

@@ -1,7 +1,5 @@
 #include "records/pages/schedules/SchedulePageReaders.h"
 
-int ReadReliefForLosses(int /*code*/) { return 1; }
-int WriteReliefForLosses(int /*code*/) { return 0; }
 int ReadTonnageTaxProfits(int /*code*/, bool /*force*/) { return 1; }
 int ReadTonnageTaxInfo(int /*code*/, bool /*force*/) { return 1; }
 
@@ -12,4 +10,3 @@ int ReadCharityRepayments(int /*code*/, bool /*force*/) { return 1; }
 int ReadCharityIncomeExpenditure(int /*code*/, bool /*force*/) { return 1; }
 int ReadCharityAssets(int /*code*/, bool /*force*/) { return 1; }
 int ReadRelevantShippingProfits(int /*code*/, bool /*force*/) { return 1; }
-int ReadDeferralRelief(int /*code*/, bool /*force*/) { return 1; }

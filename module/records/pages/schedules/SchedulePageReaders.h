@@ -4,8 +4,9 @@
 
 // CT600G relief for losses on shares: the header amount and the rows into the CTAP's return record.
 int ReadReliefForLosses(int code);
-// Stores the CTAP's relief for losses on shares (the CVS loss relief with its rows). 1 when stored; 0 while the
-// list is not kept by this module, so that a caller keeps nothing it cannot store.
+// Stores the CTAP's relief for losses on shares: the header with the CVS loss relief (a zero relief deletes it) and
+// every row (pages/schedules/ShareReliefListsDataAccess.h). 1 when stored; 0 when anything could not be stored
+// (reported by the record store), so that a caller keeps nothing it could not store.
 [[nodiscard]] int WriteReliefForLosses(int code);
 // Tonnage tax profits (header type 213 and the ship rows) of the CTAP.
 int ReadTonnageTaxProfits(int code, bool force);
@@ -31,8 +32,10 @@ int ReadControlledForeignCompanies(int code, bool force);
 int ReadTonnageTaxInfo(int code, bool force);
 // Investment relief list (CT600G) with its total.
 int ReadInvestmentRelief(int code, bool force);
-// EUFT surrender (CT600C), insurance (CT600D), the four charity pages (CT600E), relevant shipping profits (CT600F)
-// and deferral relief (CT600G) of the CTAP. Until their pages are built nothing is stored for them: each reads
+// Deferral relief list (CT600G): rebuilt from the file on every read, whatever `force` says.
+int ReadDeferralRelief(int code, bool force);
+// EUFT surrender (CT600C), insurance (CT600D), the four charity pages (CT600E) and relevant shipping profits (CT600F)
+// of the CTAP. Until their pages are built nothing is stored for them: each reads
 // nothing, leaves its block and its data-present byte at 0 and answers 1.
 int ReadEUFTSurrender(int code, bool force);
 int ReadInsurance(int code, bool force);
@@ -41,4 +44,3 @@ int ReadCharityRepayments(int code, bool force);
 int ReadCharityIncomeExpenditure(int code, bool force);
 int ReadCharityAssets(int code, bool force);
 int ReadRelevantShippingProfits(int code, bool force);
-int ReadDeferralRelief(int code, bool force);
