@@ -139,14 +139,7 @@ bool AnyValueSet(const ListPage& page, const std::vector<std::string>& cells) {
 HWND ListView() { return GetDlgItem(fp_formwpid(g_page->form), static_cast<int>(g_page->list)); }
 wp::ListViewModel* ListModel() { return wp_listview(ListView()); }
 
-void ClearList() {
-    if (wp::ListViewModel* l = ListModel()) {
-        l->rows.clear();
-        l->row_data.clear();
-        l->columns.clear();
-        l->selected = -1;
-    }
-}
+void ClearList() { ClearListView(ListView()); }
 
 void SetRowCells(int row, const std::vector<std::string>& cells) {
     wpc_LISTVIEW list;
@@ -184,11 +177,7 @@ void ShowTotal() {
     fp_pokemoney(g_page->form, g_page->total, kqround(total, 2, 2));
 }
 
-int SelectedRow() {
-    const wp::ListViewModel* l = ListModel();
-    if (l == nullptr || l->selected <= 0 || static_cast<std::size_t>(l->selected) >= l->rows.size()) return -1;
-    return l->selected;
-}
+int SelectedRow() { return SelectedItemRow(ListView()); }
 
 bool IsVersion3(std::int32_t code) { return !CTAPStartsBeforeLegislationDate(code); }
 

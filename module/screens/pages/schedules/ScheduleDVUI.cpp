@@ -380,14 +380,7 @@ void AppendListRow(int type, const std::string& description, std::uint32_t numbe
     SetCells(row, type, description, number);
 }
 
-void ClearList() {
-    if (wp::ListViewModel* l = ListModel()) {
-        l->rows.clear();
-        l->row_data.clear();
-        l->columns.clear();
-        l->selected = -1;
-    }
-}
+void ClearList() { ClearListView(ListView()); }
 
 void FillScheduleDVScreen(std::int32_t code) {
     g_code = code;
@@ -475,11 +468,7 @@ void ChangeRow(int row, bool fromSelect) {
     SetCells(row, type, entry.description, number);
 }
 
-int SelectedRow() {
-    const wp::ListViewModel* l = ListModel();
-    if (l == nullptr || l->selected <= 0 || static_cast<std::size_t>(l->selected) >= l->rows.size()) return -1;
-    return l->selected;
-}
+int SelectedRow() { return SelectedItemRow(ListView()); }
 
 long OnSelect(long, long, int event) {
     if (event != FP_EXIT_PUSHED) return 0;
