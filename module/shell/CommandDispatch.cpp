@@ -26,6 +26,8 @@
 #include "screens/navigation/PageDispatcher.h"
 #include "screens/navigation/PageLaunchers.h"
 #include "screens/pages/return/CompanyInformationUI.h"
+#include "screens/pages/return/NotesUI.h"
+#include "screens/pages/return/PeriodDetailsUI.h"
 #include "screens/posting_screens/PostingScreens.h"
 #include "screens/posting_screens/UpdateProfits.h"
 #include "recordstore/kqhelpers.h"
@@ -34,6 +36,7 @@
 #include "screens/schedules/leased_cars/LeasedExpensiveCars1101.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "records/client/ClientReady.h"
+#include "records/client/ComputationInputs.h"
 #include "shell/MainEntry.h"
 #include "shell/PageActions.h"
 #include "shell/ShellCommands.h"
@@ -141,7 +144,9 @@ void JumpStructuresAndBuildingsAllowance(HWND, bool) {
     RebuildReturnRecords();
 }
 void JumpResearchAndDevelopment(HWND, bool) { GuardedLaunch(Guard::None, "OpenResearchAndDevelopmentFromSection", {Ctap()}); }
-void JumpNotes(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpNotes(HWND, bool) {
+    if (PassGuard(Guard::ReadyCurrent)) static_cast<void>(EditNotes());  // always 1
+}
 void JumpLeasedExpensiveCars(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
     (void)EditLeasedExpensiveCars();  // the screen writes what the person confirms and reports its own failures
@@ -189,7 +194,13 @@ void JumpBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
 void JumpClientInterestRates(HWND, bool) { ShowNotAvailable(); }
 void JumpBuildingAllowancesTotals(HWND, bool) { GuardedNotAvailable(Guard::Ready); }
 void JumpChargeableGainsTotals(HWND, bool) { ShowNotAvailable(); }
-void JumpPeriodDetails(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpPeriodDetails(HWND, bool) {
+    if (!PassGuard(Guard::ReadyCurrent) || !RunPeriodDetailsScreen()) return;
+    // The trade's commencement and cessation change the whole period's figures.
+    NoteComputationInputsChanged();
+    if (!EnsureComputationCurrentFromMenu())
+        wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
+}
 void JumpLegacyCT600DataEntry2002(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
 void JumpDirectorsRemunerationDetails(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;

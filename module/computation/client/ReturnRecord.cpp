@@ -20,6 +20,7 @@
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/ScheduleC1DataAccess.h"
 #include "records/pages/schedules/InvestmentReliefDataAccess.h"
+#include "records/pages/schedules/ShareReliefListsDataAccess.h"
 #include "records/pages/schedules/ScheduleDV.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
@@ -98,6 +99,8 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
         FreeScheduleC1Rows(&r->schedule_c_part_1);
         FreeInvestmentReliefList(&r->investment_relief);
         FreeTonnageTaxShipList(&r->tonnage_tax.profits);
+        FreeReliefForLossesList(&r->relief_for_losses_on_shares);
+        FreeDeferralReliefList(&r->deferral_relief);
         FreeDirList(r);
         FreeReconcileAdjustments(r->directors_remuneration.adjustments);
         r->directors_remuneration.adjustments = nullptr;

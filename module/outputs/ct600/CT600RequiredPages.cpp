@@ -70,6 +70,7 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageF] = TonnageTaxInfoOf(*r).has_data != 0 || r->tonnage_tax.profits.has_data != 0 ||
                       RelevantShippingProfitsOf(*r).has_data != 0;
     present[kPageG] = r->investment_relief.has_data == 1 || r->relief_for_losses_on_shares.has_data == 1 ||
+                      r->deferral_relief.has_data == 1 ||
                       (r->northern_ireland.has_data != 0 && r->company_information.ni_trading_activity == 1);
     present[kPageD] = InsuranceOf(*r).has_data != 0;
     present[kPageH] = r->cross_border_royalties.rows != nullptr;

@@ -82,9 +82,10 @@ void CopyCT600StructChain(const CT600Struct* first, std::vector<CT600Struct*>& o
         bool shipsCopied = true;
         copy->tonnage_tax.profits.ships = CopyTonnageTaxShips(source->tonnage_tax.profits.ships, &shipsCopied);
         if (!shipsCopied) _BusTaxError(9001, 283, 0, kSource, __LINE__);
-        // No reader builds rows of these lists yet: their heads are cleared rather than shared.
+        // The copies leave these lists out: their heads are cleared rather than shared.
         copy->investment_relief.rows = nullptr;
         copy->relief_for_losses_on_shares.rows = nullptr;
+        copy->deferral_relief.rows = nullptr;
         copy->cross_border_royalties.rows = nullptr;
         out.push_back(copy);
     }

@@ -237,6 +237,7 @@ bool CTAPPageDataChecker::PageHasData(std::int32_t pageId) const {
         case 31: return required(kPageF);
         case 32: return r.investment_relief.has_data != 0;
         case 33: return r.relief_for_losses_on_shares.has_data != 0;
+        case 34: return r.deferral_relief.has_data != 0;
         case 35: return required(kPageG) || r.northern_ireland.has_data != 0;
         case 36: return required(kPageH);
         case 37: return required(kPageI);

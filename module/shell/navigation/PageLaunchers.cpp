@@ -27,11 +27,14 @@
 #include "screens/pages/return/CompanyInformationUI.h"
 #include "screens/pages/return/CoronavirusSupportUI.h"
 #include "screens/pages/return/DeclarationUI.h"
+#include "screens/pages/return/NorthernIrelandUI.h"
 #include "screens/pages/return/RestitutionTaxUI.h"
 #include "screens/pages/return/OverpaymentsUI.h"
 #include "screens/pages/return/TaxPayableUI.h"
 #include "screens/pages/schedules/CharitiesUI.h"
 #include "screens/pages/schedules/TonnageTaxUI.h"
+#include "screens/pages/schedules/CT600GListsUI.h"
+#include "screens/pages/schedules/ScheduleDVUI.h"
 #include "screens/posting_screens/PostingScreens.h"
 #include "records/client/ClientReady.h"
 #include "shell/CommandDispatch.h"
@@ -174,6 +177,21 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) {
              return static_cast<long>(EditTaxOutstandingOrOverpaid(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)));
          }},
+        // (CTAP, two window arguments)
+        {"ShowNorthernIrelandPage",
+         [](const PageLaunch& l) {
+             return ShowNorthernIrelandPage(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1), Arg(l, 2)) ? 1L : 0L;
+         }},
+        // (CTAP code)
+        {"EditScheduleDV",
+         [](const PageLaunch& l) { return EditScheduleDV(static_cast<std::int32_t>(Arg(l, 0))) ? 1L : 0L; }},
+        // (CTAP): the CT600G lists
+        {"EditInvestmentRelief",
+         [](const PageLaunch& l) { return EditInvestmentRelief(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        {"EditReliefForLosses",
+         [](const PageLaunch& l) { return EditReliefForLosses(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
+        {"EditDeferralRelief",
+         [](const PageLaunch& l) { return EditDeferralRelief(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"ShowBox450Form",
          [](const PageLaunch& l) { return ShowBox450Form(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
         {"EditScheduleDVForCTAP",

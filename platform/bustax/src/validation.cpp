@@ -101,6 +101,22 @@ bool CValidation::ValidateDeclarationStatus(const std::string& status) {
     return Between(status, 2, 40) && ValidateForEfiling(status, false);
 }
 
+bool CValidation::ValidateCompanyNameLength(const std::string& name) {
+    return Between(name, 2, 56) && ValidateForEfiling(name, false);
+}
+
+bool CValidation::ValidateInvestmentReliefDateOfIssue(long dayNumber, bool required) {
+    if (dayNumber == 0) return !required;
+    return dayNumber >= civil::DayNumber(2000, 4, 1);
+}
+
+bool CValidation::ValidateCVU(const std::string& reference) {
+    if (reference.size() > 24) return false;
+    for (char c : reference)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '-') return false;
+    return true;
+}
+
 bool CValidation::ValidateEndDate(long start, long end) {
     if (start <= 0 || end < start) return false;
     const civil::CivilDate s = civil::ToCivil(static_cast<std::int32_t>(start));

@@ -414,9 +414,14 @@ double fp_getmoney(FP_FORMHANDLE form, long id) {
 }
 
 long fp_getinteger(FP_FORMHANDLE form, long id) {
-    long v = 0;
-    WithField<fp_INTEGER_FIELD>(form, id, [&](fp_INTEGER_FIELD& i, OldRow&) { v = i.get(); });
-    return v;
+    OldForm* f = Find(form);
+    if (f == nullptr) return 0;
+    OldRow* r = f->row(id);
+    if (r == nullptr) return 0;
+    if (auto* i = dynamic_cast<fp_INTEGER_FIELD*>(r->field)) return i->get();
+    if (auto* d = dynamic_cast<fp_DATE_FIELD*>(r->field)) return d->get().day;
+    if (auto* c = dynamic_cast<fp_COMBO_FIELD*>(r->field)) return c->get_index();
+    return 0;
 }
 
 std::string fp_getstring(FP_FORMHANDLE form, long id) {

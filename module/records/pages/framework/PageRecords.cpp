@@ -186,3 +186,13 @@ std::uint8_t BlockByte(const void* block, std::size_t offset) {
 }
 
 std::int32_t g_LastPageCTAPCode = kCTAPCode1;
+
+bool DeletePageRow(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence, const char* source) {
+    PageFile file(source);
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return false;
+    BuildPageKey(fcb->key, recordType, ctapCode, sequence);
+    const int found = _bt(kBtGetEqual, fcb, 0, source, __LINE__, 0);
+    if (found == kBsKeyNotFound) return true;
+    return found == kBsOk && _bt(kBtDelete, fcb, 0, source, __LINE__, 1) == kBsOk;
+}

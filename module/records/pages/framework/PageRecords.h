@@ -92,6 +92,11 @@ int ReadPageRecordOfPeriod(std::uint32_t periodId, std::uint16_t recordType, std
 // Deletes every page record of the period and type. False when a delete was refused (reported); the others go on.
 [[nodiscard]] bool DeletePageRowsOfPeriod(std::uint32_t periodId, std::uint16_t recordType, const char* source);
 
+// Deletes the page record {type, loaded client and period, CTAP code, sequence} at once (report 1). True when it
+// was deleted or was never stored; false when the table could not be had or the delete was refused (reported).
+[[nodiscard]] bool DeletePageRow(std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence,
+                                 const char* source);
+
 // Clears the 18 bytes at `buffer` and stores the key of the loaded client and period.
 void BuildPageKey(void* buffer, std::uint16_t recordType, std::int32_t ctapCode, std::uint32_t sequence);
 

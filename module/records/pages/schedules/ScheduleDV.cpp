@@ -431,13 +431,7 @@ double FindPreviousCTAPCarriedForward(std::int32_t previousCode, const char* des
 
 bool DeleteScheduleDVRow(std::uint16_t type, std::uint32_t number) {
     if (type < kScheduleDVTradeType || type > kScheduleDVOverseasPropertyType) return true;
-    PageFile file(kSource);
-    KQ_FCB* fcb = file.get();
-    if (fcb == nullptr) return false;
-    BuildPageKey(fcb->key, type, g_CurrentCTAPCode, number);
-    const int found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
-    if (found == kBsKeyNotFound) return true;
-    return found == kBsOk && _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1) == kBsOk;
+    return DeletePageRow(type, g_CurrentCTAPCode, number, kSource);
 }
 
 std::uint32_t NextScheduleDVRowNumber(std::uint16_t type) {

@@ -4,8 +4,9 @@
 
 // CT600G relief for losses on shares: the header amount and the rows into the CTAP's return record.
 int ReadReliefForLosses(int code);
-// Stores the CTAP's relief for losses on shares (the CVS loss relief with its rows). 1 when stored; 0 while the
-// list is not kept by this module, so that a caller keeps nothing it cannot store.
+// Stores the CTAP's relief for losses on shares: the header with the CVS loss relief (a zero relief deletes it) and
+// every row (pages/schedules/ShareReliefListsDataAccess.h). 1 when stored; 0 when anything could not be stored
+// (reported by the record store), so that a caller keeps nothing it could not store.
 [[nodiscard]] int WriteReliefForLosses(int code);
 // Tonnage tax profits (header type 213 and the ship rows) of the CTAP (pages/schedules/TonnageTaxDataAccess.h):
 // the ship list, the old one freed, and its total in whole pounds; unless forced, once per load. 1.
@@ -33,6 +34,8 @@ int ReadControlledForeignCompanies(int code, bool force);
 int ReadTonnageTaxInfo(int code, bool force);
 // Investment relief list (CT600G) with its total.
 int ReadInvestmentRelief(int code, bool force);
+// Deferral relief list (CT600G): rebuilt from the file on every read, whatever `force` says.
+int ReadDeferralRelief(int code, bool force);
 // The insurance page (CT600D) of the CTAP with its worked-out boxes (InsuranceDataAccess.h). 1.
 int ReadInsurance(int code, bool force);
 // The EUFT the CTAP's company surrenders (CT600C): header and rows at every call (EUFTClaimsDataAccess.h). 1.
@@ -45,6 +48,3 @@ int ReadCharityRepayments(int code, bool force);
 int ReadCharityIncomeExpenditure(int code, bool force);
 int ReadCharityAssets(int code, bool force);
 int ReadRelevantShippingProfits(int code, bool force);
-// Deferral relief (CT600G) of the CTAP. Until its page is built nothing is stored for it: it reads nothing, leaves
-// its block and its data-present byte at 0 and answers 1.
-int ReadDeferralRelief(int code, bool force);

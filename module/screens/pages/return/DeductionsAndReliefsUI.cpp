@@ -505,7 +505,7 @@ int EditCVSAndUnquotedSharesLosses(std::int32_t code, long startField) {
         const double newRelief = fp_getmoney(&g_cvsForm, kCVSLossRelief);
         r->relief_for_losses_on_shares.amount = newRelief;
         if (WriteReliefForLosses(code) == 0 && kqdoubcmp(newRelief, reliefBefore.amount) != 0) {
-            // The relief for losses list keeps the CVS loss relief; until it can, the figure is not kept.
+            // A CVS loss relief that could not be stored is not kept.
             r->relief_for_losses_on_shares = reliefBefore;
             wp_messagebox("CVS loss relief", "^eThe CVS loss relief could not be stored.");
         }

@@ -58,6 +58,13 @@ public:
     // The declarant's name (2 to 56 characters) and status (2 to 40), each fit for filing.
     static bool ValidateDeclarationName(const std::string& name);
     static bool ValidateDeclarationStatus(const std::string& status);
+    // The name of a company of the CT600G lists: 2 to 56 characters, fit for filing.
+    static bool ValidateCompanyNameLength(const std::string& name);
+    // The date of issue of shares (a day number) under the Corporate Venturing Scheme: not before 1 April 2000, the
+    // scheme's start. With `required` the date must be given; without it an empty date (0) passes.
+    static bool ValidateInvestmentReliefDateOfIssue(long dayNumber, bool required);
+    // A CVU reference: empty, or at most 24 letters, digits, "/" and "-".
+    static bool ValidateCVU(const std::string& reference);
     // The end of a return's period (day numbers): a date on or after its start, at most twelve months on.
     static bool ValidateEndDate(long start, long end);
 };

@@ -69,6 +69,7 @@ void fp_pokestring(FP_FORMHANDLE form, long id, const char* text);
 void fp_pushstring(FP_FORMHANDLE form, long id, const char* text);
 void fp_pokeliststring(FP_FORMHANDLE form, long id, const char* text);
 double fp_getmoney(FP_FORMHANDLE form, long id);
+// A whole number, the day number of a date field, or the chosen line of a list field (-1 none); 0 otherwise.
 long fp_getinteger(FP_FORMHANDLE form, long id);
 std::string fp_getstring(FP_FORMHANDLE form, long id);
 int fp_getcheckbox(FP_FORMHANDLE form, long id);

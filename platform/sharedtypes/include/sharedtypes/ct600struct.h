@@ -63,7 +63,8 @@ struct CT600Bytes {
 // Nodes of the lists that hang from the return record; each list's page defines its node.
 struct CT600DirectorNode;                // directors' remuneration figures line (below, with block 12)
 struct CT600DirectorsReconciliationRow;  // directors' adjustment to reconcile (below, with block 12)
-struct CT600ReliefForLossesRow;          // relief for losses on shares row (321 bytes)
+struct ReliefForLossesRow;               // relief for losses on shares row (record type 220)
+struct DeferralReliefRow;                // deferral relief row (record type 222)
 struct CT600CrossBorderRoyaltyNode;      // CT600H row (403 bytes: link and 387-byte record)
 struct InvestmentReliefRow;              // CVS investment relief row (record type 218)
 struct TonnageTaxShipRow;                // CT600F qualifying ship (record type 212)
@@ -655,9 +656,15 @@ struct CT600InvestmentRelief {
 // Block 32: relief for losses on shares (header type 221 and rows of type 220).
 struct CT600ReliefForLosses {
     double amount;                       // header amount
-    CT600ReliefForLossesRow* rows;       // rows list
+    ReliefForLossesRow* rows;            // rows list
     std::uint8_t has_data;               // has-data marker read by the navigation tree
     std::uint8_t loaded;
+};
+
+// Block 33: deferral relief (rows of type 222, no header).
+struct CT600DeferralRelief {
+    DeferralReliefRow* rows;             // rows list
+    std::uint8_t has_data;               // a row with any field set was read
 };
 
 // Block 34: Northern Ireland trading page.
@@ -903,7 +910,7 @@ struct CT600Struct {
     CT600TonnageTax tonnage_tax;                                    // 30 @10109
     CT600InvestmentRelief investment_relief;                        // 31 @10270
     CT600ReliefForLosses relief_for_losses_on_shares;               // 32 @10284
-    CT600Bytes<6> deferral_relief;                                  // 33 @10298
+    CT600DeferralRelief deferral_relief;                            // 33 @10298
     CT600NorthernIreland northern_ireland;                          // 34 @10304
     CT600TradingLosses trading_losses;                              // 35 @11186
     CT600ScheduleALosses schedule_a_losses;                         // 36 @11310

@@ -1,5 +1,7 @@
 #include "issue_pages_fixture.h"
 
+#include "records/pages/schedules/SchedulePageReaders.h"
+
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "records/pages/return/TaxPayable.h"
@@ -19,7 +21,8 @@ TEST_F(DeductionsCascade, CVSReliefAndUnquotedSharesLossesTakeTheProfitsOnce) {
     const FAC_ROW stored[] = {{101, 8, kFacNumber, &unquoted}, {110, 8, kFacNumber, &shown}, {}};
     Put(35, 6, stored);
     SetIncomeProfits(6, 1000);
-    Return(6).relief_for_losses_on_shares.amount = 700;
+    Return(6).relief_for_losses_on_shares.amount = 700;  // the CVS loss relief, stored with its page
+    ASSERT_EQ(WriteReliefForLosses(6), 1);
     double incurred = 400;  // management expenses that would be used if any profit were left
     const FAC_ROW expenses[] = {{5201, 8, kFacNumber, &incurred}, {}};
     Put(202, 6, expenses);

@@ -8,6 +8,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "outputs/ct600/CT600RequiredPages.h"
+#include "records/pages/schedules/ShareReliefListsDataAccess.h"
 #include "screens/navigation/Autopilot.h"
 #include "screens/navigation/NavigationPanel.h"
 #include "screens/navigation/PageDispatcher.h"
@@ -395,8 +396,14 @@ TEST_F(NavigationTest, RequiredPagesFollowTheDataAndThePrintChoices) {
             {19, 37, 12.5, true, true},   // page I never, but a first-year ring-fence profit
             {21, 37, 0.0, true, false},   // never and no ring-fence profit
         };
+        // A stored relief-for-losses row: the page's reader marks the CTAP as holding CT600G data.
+        auto* row = new ReliefForLossesRow{};
+        std::strcpy(row->company_name, "Loss Ltd");
+        row->row_number = 1;
+        FreeReliefForLossesList(&r->relief_for_losses_on_shares);
+        r->relief_for_losses_on_shares.rows = row;
+        ASSERT_EQ(WriteReliefForLosses(6), 1);
         for (const Case& c : cases) {
-            r->relief_for_losses_on_shares.has_data = 1;  // the relief-for-losses reader's mark
             r->summary.supplementary_page_included[kPageG] = c.choiceG;
             r->summary.supplementary_page_included[kPageI] = c.choiceI;
             r->tax_calculation.ring_fence_fy1.profit = c.ringFence;
@@ -413,8 +420,10 @@ TEST_F(NavigationTest, RequiredPagesFollowTheDataAndThePrintChoices) {
         EXPECT_EQ(r->summary.supplementary_page_required[kPageB], 1);
         r->summary.supplementary_page_required[kPageB] = 0;
         r->tax_calculation.ring_fence_fy1.profit = 0;
-        r->relief_for_losses_on_shares.has_data = 0;
         g_CurrentCTAPCode = 6;
+        ASSERT_TRUE(DeleteStoredReliefForLossesRow(1));
+        EXPECT_EQ(ReadReliefForLosses(6), 1);
+        EXPECT_EQ(r->relief_for_losses_on_shares.has_data, 0);
     });
 }
 
