@@ -9,6 +9,8 @@
 #include "outputs/ct600/PrintedSchedules.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/schedules/EUFTClaimsDataAccess.h"
+#include "helpers/kqhelpers.h"
 #include "records/client/StringTableCTax.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
@@ -288,8 +290,30 @@ void Column(std::vector<BoxSpec>* specs, int index, long first, int count, long 
 
 std::string TruncateCompanyName(const std::string& name) { return FirstCharacters(name, kCompanyNameCharacters); }
 
-std::vector<EUFTRow> EUFTClaimRows(std::int32_t) { return {}; }
-std::vector<EUFTRow> EUFTSurrenderRows(std::int32_t) { return {}; }
+namespace {
+
+std::vector<EUFTRow> PrintRowsOf(const std::vector<EUFTCompanyRow>& stored) {
+    std::vector<EUFTRow> rows;
+    rows.reserve(stored.size());
+    for (const EUFTCompanyRow& s : stored) {
+        EUFTRow r;
+        r.sequence = s.sequence;
+        strncpy2(r.company_name, s.name.c_str(), sizeof r.company_name);
+        r.period_start = static_cast<std::uint32_t>(s.period_start);
+        r.period_end = static_cast<std::uint32_t>(s.period_end);
+        strncpy2(r.tax_reference_1, s.tax_reference[0].c_str(), sizeof r.tax_reference_1);
+        strncpy2(r.tax_reference_2, s.tax_reference[1].c_str(), sizeof r.tax_reference_2);
+        strncpy2(r.tax_reference_3, s.tax_reference[2].c_str(), sizeof r.tax_reference_3);
+        r.amount = s.amount;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<EUFTRow> EUFTClaimPrintRows(std::int32_t code) { return PrintRowsOf(ScheduleCPart3Rows(code)); }
+std::vector<EUFTRow> EUFTSurrenderPrintRows(std::int32_t code) { return PrintRowsOf(EUFTSurrenderPrintRows(code)); }
 
 int CountCurrentGroupReliefClaims() {
     const std::int32_t code = g_ComputeCTAPCode;
@@ -331,8 +355,8 @@ int CountBroughtForwardGroupReliefSurrenders() {
     return n;
 }
 
-int CountEUFTClaimRows() { return static_cast<int>(EUFTClaimRows(g_ComputeCTAPCode).size()); }
-int CountEUFTSurrenderRows() { return static_cast<int>(EUFTSurrenderRows(g_ComputeCTAPCode).size()); }
+int CountEUFTClaimRows() { return static_cast<int>(EUFTClaimPrintRows(g_ComputeCTAPCode).size()); }
+int CountEUFTSurrenderRows() { return static_cast<int>(EUFTSurrenderPrintRows(g_ComputeCTAPCode).size()); }
 
 bool FillCT600CClaimsToGroupRelief(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
@@ -372,7 +396,7 @@ bool FillCT600CPage3(TAXI_BOXDATA* boxes, int fillMode) {
     if (record == nullptr) return true;
     (void)ReadScheduleCPart3(code, false);
     constexpr long kParent = 30287;
-    const std::vector<EUFTRow> rows = EUFTClaimRows(code);
+    const std::vector<EUFTRow> rows = EUFTClaimPrintRows(code);
     if (static_cast<int>(rows.size()) > kCT600CEUFTRows && fillMode != 2) {
         Overflow(boxes, fillMode, 40, kParent, 30483, 8, 11, Name(kParent), 30260);
     } else {
@@ -398,7 +422,7 @@ bool FillCT600CPage4(TAXI_BOXDATA* boxes, int fillMode) {
     if (record == nullptr) return true;
     (void)ReadEUFTSurrender(code, false);
     constexpr long kParent = 30296;
-    const std::vector<EUFTRow> rows = EUFTSurrenderRows(code);
+    const std::vector<EUFTRow> rows = EUFTSurrenderPrintRows(code);
     if (static_cast<int>(rows.size()) > kCT600CEUFTRows && fillMode != 2) {
         Overflow(boxes, fillMode, 36, kParent, 30291, 9, 4, Name(kNull), kNull);
     } else {
