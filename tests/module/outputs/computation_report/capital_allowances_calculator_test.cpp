@@ -15,6 +15,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "outputs/computation_report/calculators/CTAPWarningFlags.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCapitalAllowances.h"
+#include "taxdata/LegislationDates.h"
 
 namespace {
 
@@ -279,6 +280,28 @@ TEST_F(CapitalAllowancesCalculatorTest, AdditionsAgainstTheTrialBalance) {
         EXPECT_EQ(flags_.flags[3], profitsRecord == 0 ? 1 : 0);
         EXPECT_EQ(flags_.flags[0] + flags_.flags[1] + flags_.flags[2], 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CapitalAllowancesAIARelevance, TheAllowanceIsRelevantForPeriodsEndingFromApril2008) {
+    struct Case {
+        const char* name;
+        std::int32_t start, end;
+        bool relevant;
+    };
+    const auto day = [](int y, int m, int d) { return taxdata::DayNumber(y, m, d); };
+    const Case cases[] = {
+        {"a year ending the day before", day(2007, 4, 1), day(2008, 3, 31), false},
+        {"a year ending on the first day", day(2007, 4, 2), day(2008, 4, 1), true},
+        {"a recent year", day(2023, 4, 1), day(2024, 3, 31), true},
+        {"dates reversed", day(2024, 3, 31), day(2023, 4, 1), false},
+        {"no dates", 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CBusinessTaxLegislation::GetAIARelevantForPeriod(0, c.start, c.end), c.relevant) << c.name;
 }
 
 }  // namespace
