@@ -12,6 +12,7 @@
 #include "outputs/computation_report/calculators/AnnualProfitsGainsData.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcAdvanceCorporationTax.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcAssociatedCompanies.h"
+#include "outputs/computation_report/calculators/CorpTaxCalcCapitalAllowances.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
@@ -44,8 +45,8 @@ Calculator* Calculated(Calculator* calculator) {
 
 // Builds and calculates the record's calculators one at a time, in the order in which later ones read earlier ones
 // (the trade profit before the charges, the land and buildings income before the property losses) and pass on the
-// display flags (the deductions and reliefs, then the trading loss relief, then the notes). The capital allowances
-// schedule and the warnings are not part of this version and stay null.
+// display flags (the deductions and reliefs, then the trading loss relief, then the notes; the capital allowances
+// schedule raises the additions warning). The warnings are not part of this version and stay null.
 template <class Record>
 void BuildCTAPCalculators(Record& data, const CTAPCalculatorInputs& in) {
     G_CURRENCY* client = in.Client;
@@ -72,6 +73,8 @@ void BuildCTAPCalculators(Record& data, const CTAPCalculatorInputs& in) {
     data.financialYears = Calculated(new CorpTaxCalcFinancialYears(ctap, ret));
     data.associatedCompanies = Calculated(new CorpTaxCalcAssociatedCompanies(ctap));
     data.corporationTax = Calculated(new CorpTaxCalcCorporationTax(client, ctap, ret));
+    data.capitalAllowances =
+        Calculated(new CorpTaxCalcCapitalAllowances(client, ctap, ret, in.Flags, in.Trades));
     data.notes = Calculated(new CorpTaxCalcNotes(client, ctap, ret, in.Flags));
     data.advanceCorporationTax = Calculated(new CorpTaxCalcAdvanceCorporationTax(client, ctap, ret));
     data.tradingLosses = Calculated(new CorpTaxCalcTradingLosses(client, ctap, ret, in.Trades));
@@ -98,6 +101,7 @@ void ReleaseCTAPCalculators(Record& data) {
     release(data.unfrankedIncome);
     release(data.intraGroupIncome);
     release(data.landBuildingsIncome);
+    release(data.capitalAllowances);
     release(data.tradingLosses);
     release(data.advanceCorporationTax);
     release(data.managementExpenses);

@@ -147,3 +147,9 @@ double CBusinessTaxLegislation::GetExpensiveCarWDACap(std::int32_t purchaseDate)
     if (purchaseDate >= CDatesDEvu::CA2009LTDStartDate) return 0.0;
     return 3000.0;
 }
+
+bool CBusinessTaxLegislation::GetAIARelevantForPeriod(std::int32_t /*businessType*/, std::int32_t start,
+                                                      std::int32_t end) {
+    if (start <= 0 || end < start) return false;
+    return end >= CDatesDEvu::CA2008LTDStartDate;
+}

@@ -99,6 +99,10 @@ public:
     static double GetCapAllowFirstYearTaxCreditPercentage(std::int32_t from, std::int32_t to);
     // True when a CTAP starting on `start` files the version-3 return (legislation date 117).
     static bool GetIsUsingPostApril2015CT600(std::int32_t start);
+    // Whether the annual investment allowance is relevant for a period from `start` to `end` (day numbers): the
+    // allowance exists from `CDatesDEvu::CA2008LTDStartDate` (1 April 2008), so a period ending on or after that day.
+    // False for dates missing or reversed. The rule is the same for every business type.
+    static bool GetAIARelevantForPeriod(std::int32_t businessType, std::int32_t start, std::int32_t end);
     static bool IsLeapYear(int year) { return taxdata::IsLeapYear(year); }
     // The yearly cap on the writing-down allowance of an expensive car (one costing more than £12,000) kept in a
     // pool of its own under the rules for cars bought before `CDatesDEvu::CA2009LTDStartDate`; those rules end for

@@ -3,6 +3,7 @@
 // table of contents, the account analysis and the per-CTAP sections in the order the report adds them. A section
 // whose content is not part of this version builds nothing, and the framework leaves it out of the document.
 
+#include <map>
 #include <string>
 
 #include "outputs/tagged/dimensional/ContextSet.h"
@@ -14,6 +15,9 @@ std::string MakeCTAPNoteKey(CTAPNo ctap, const std::string& sectionKey);
 
 class CCorpTaxReportContext;
 class CorpTaxCalcChargesPaid;
+class CorpTaxCalcCapitalAllowances;
+struct CapitalAllowancesPoolRow;
+struct CapitalAllowancesPoolSummary;
 struct CTAPReportData;
 
 // The base of every per-CTAP section, with the steps the sections share: the report context and the CTAP's
@@ -97,7 +101,43 @@ CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionCorporationTaxChargeable, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorLoans, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTradeProfitLoss, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLeasedExpensiveCars, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionCapitalAllowances, 0)
+// The capital allowances note: per trade (or for the single trade) the pool table, the items scrapped and the 100%
+// allowances, the hybrid rate calculation and, for the single trade, the allowances summary and the net allowances;
+// then the trades summary of a CTAP with several trades, the AIA limit narrative and the schedule's note line.
+class CCorpTaxSectionCapitalAllowances : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionCapitalAllowances(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, 0) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+    // The element name of the chosen table for a row key; empty (untagged) before one is chosen or for a key it
+    // lacks.
+    std::string GetElementName(int key) const;
+
+private:
+    void AddPoolSummary(CCorpTaxReportContext* report, const CapitalAllowancesPoolSummary& summary);
+    void AddPoolTable(CCorpTaxReportContext* report, const CapitalAllowancesPoolSummary& summary);
+    void AddHundredPercentAllowances(CCorpTaxReportContext* report, const CapitalAllowancesPoolSummary& summary);
+    void AddHybridRateCalculation(CCorpTaxReportContext* report, const CapitalAllowancesPoolSummary& summary);
+    void AddAllowancesSummary(CCorpTaxReportContext* report, const CapitalAllowancesPoolSummary& summary);
+    void AddNetAllowances(CCorpTaxReportContext* report, const CapitalAllowancesPoolSummary& summary);
+    void AddTradesSummary(CCorpTaxReportContext* report);
+    void AddAIALimitCalculation(CCorpTaxReportContext* report);
+    void AddNoteText(CCorpTaxReportContext* report);
+    // A pool row of the table: the label and seven amounts, each tagged with the name of its key (0: untagged).
+    void AddPoolRow(CCorpTaxReportContext* report, const std::string& label, const CapitalAllowancesPoolRow& row,
+                    const int (&keys)[7], const CXBRLContext* context);
+
+    CTAPReportData* ctap_data_ = nullptr;
+    CorpTaxCalcCapitalAllowances* calculator_ = nullptr;
+    const std::map<int, std::string>* element_names_ = nullptr;
+    CXBRLTable* pool_table_ = nullptr;
+    CXBRLTableColumn* pool_columns_[8] = {};
+    CXBRLTable* work_table_ = nullptr;
+    CXBRLTableColumn* work_columns_[6] = {};
+    CXBRLTable* trades_table_ = nullptr;
+    CXBRLTableColumn* trades_columns_[9] = {};
+};
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionBuildingAllowances, 3)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionStructuresAndBuildingsAllowance, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorsRemuneration, 0)
