@@ -4,6 +4,7 @@
 #include <string>
 
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesPieces.h"
+#include "outputs/computation_report/plain/PostingReports.h"
 #include "outputs/computation_report/printed/BasicComputationRun.h"
 #include "outputs/ct600/CT600Driver.h"
 #include "outputs/schedules/bring_forward/BringForwardReport.h"
@@ -20,7 +21,7 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunTaggedCapitalAllowancesReport, "Capital Allowances", "BTCAP", "CAP", 3, {}},
     {&ReportNotAvailable, "Trading Period Details", "BTTRAD", "PER", 1, {}},          // RunTradingPeriodReport
-    {&ReportNotAvailable, "Posting Data", "BTPOST", "DAT", 3, {}},                    // RunPostingReport
+    {&RunPostingReport, "Posting Data", "BTPOST", "DAT", 3, {}},
     {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
     {&PrintCT600, "Print CT600", "CT20093", "600", 1, {}},
     {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
