@@ -20,7 +20,7 @@ void ReportNotAvailable(RP_INIT_t* block) {
 ReportTableRow ReportTable[kReportTableRows] = {
     {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunTaggedCapitalAllowancesReport, "Capital Allowances", "BTCAP", "CAP", 3, {}},
-    {&ReportNotAvailable, "Trading Period Details", "BTTRAD", "PER", 1, {}},          // RunTradingPeriodReport
+    {&RunTradingPeriodReport, "Trading Period Details", "BTTRAD", "PER", 1, {}},
     {&RunPostingReport, "Posting Data", "BTPOST", "DAT", 3, {}},
     {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
     {&PrintCT600, "Print CT600", "CT20093", "600", 1, {}},

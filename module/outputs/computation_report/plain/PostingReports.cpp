@@ -5,12 +5,17 @@
 #include <ctime>
 #include <string>
 
+#include "btba/btba010.h"
 #include "bustax/btshfunctions.h"
 #include "bustax/paths.h"
+#include "bustaxperiod/BusinessTypes.h"
+#include "helpers/kqhelpers.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "forms/forms.h"
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/computation_report/output/ReportOutputFile.h"
+#include "computation/ComputationSteps.h"
+#include "records/client/AccountPeriodSetup.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/PostingMasterCTAX.h"
 #include "records/schedules/directors/Directors.h"
@@ -33,6 +38,13 @@ constexpr int kChargesOnIncome = 2;
 constexpr int kReportedTypes[] = {3, 18, 5, 2, 4, 1, 15, 13, 8, 16};
 
 constexpr RP_COLUMN_ROW kTitleSet[] = {{0, 80, 0, 40, 0, 0, 0, 1}, {}};
+constexpr RP_COLUMN_ROW kLabelSet[] = {
+    {1000, 40, 1, 10, 10, 1, 4, 0}, {1001, 12, 1, 10, 10, 1, 4, 0}, {1002, 28, 1, 10, 10, 1, 4, 0}, {}};
+constexpr RP_COLUMN_ROW kThreeFigureSet[] = {
+    {1000, 25, 1, 10, 10, 1, 4, 0}, {1001, 25, 1, 10, 10, 1, 4, 0}, {1002, 30, 1, 10, 10, 1, 4, 0}, {}};
+constexpr RP_COLUMN_ROW kFourFigureSet[] = {{1000, 20, 1, 10, 10, 1, 4, 0}, {1001, 20, 1, 10, 10, 1, 4, 0},
+                                            {1002, 20, 1, 10, 10, 1, 4, 0}, {1003, 20, 1, 10, 10, 1, 4, 0}, {}};
+constexpr const char* kFigureSpec = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:ni cs:uk";
 constexpr RP_COLUMN_ROW kPostingRowSet[] = {
     {1000, 8, 1, 10, 10, 1, 1, 0}, {1001, 6, 1, 10, 10, 1, 1, 0}, {1002, 33, 1, 10, 10, 1, 1, 0},
     {1003, 12, 1, 10, 10, 2, 4, 1}, {1004, 12, 1, 10, 10, 2, 4, 1}, {},
@@ -310,5 +322,131 @@ void RunPostingReport(RP_INIT_t* block) {
     rp_destroyset(g_PostingSets.posting_row, 0);
     rp_destroyset(g_PostingSets.section_title, 0);
     g_PostingSets = PostingSets{};
+    EndPostingsReport(block);
+}
+
+namespace {
+
+// One block of three figures under its title and labels.
+void FigureBlock(std::uint16_t title, std::uint16_t figures, const char* heading, const char* labels, double a,
+                 double b, double c) {
+    rp_selectset(title);
+    rp_print(heading, 2, 0);
+    rp_selectset(figures);
+    rp_print(labels, 1000, 1001, 1002);
+    rp_print("@%ulf@%ulf@%ulf\n\n", 1000, a, kFigureSpec, 1001, b, kFigureSpec, 1002, c, kFigureSpec);
+}
+
+// An advance corporation tax block: brought forward, brought back, paid; then carried back and carried forward.
+void ACTBlock(std::uint16_t title, std::uint16_t figures, const char* heading, double broughtForward,
+              double broughtBack, double paid, double carriedBack, double carriedForward) {
+    rp_selectset(title);
+    rp_print(heading, 2, 0);
+    rp_selectset(figures);
+    rp_print("@Surplus brought forward@Surplus brought back@Paid in year\n", 1000, 1001, 1002);
+    rp_print("@%ulf@%ulf@%ulf\n", 1000, broughtForward, kFigureSpec, 1001, broughtBack, kFigureSpec, 1002, paid,
+             kFigureSpec);
+    rp_print("@Surplus carried back@Surplus carried forward\n", 1000, 1001);
+    rp_print("@%ulf@%ulf\n\n", 1000, carriedBack, kFigureSpec, 1001, carriedForward, kFigureSpec);
+}
+
+double ReadDouble(const unsigned char* bytes, int offset) {
+    double value = 0.0;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void PrintTradingPeriodDetails(G_CURRENCY* client, const ctap_datastruct* record, int index) {
+    if (client == nullptr || record == nullptr) return;
+    const std::uint16_t title = rp_columnset(0, kTitleSet, 0, 0, 2);
+    const std::uint16_t label = rp_columnset(0, kLabelSet, 0, 0, 2);
+    const std::uint16_t three = rp_columnset(0, kThreeFigureSet, 0, 0, 2);
+    const std::uint16_t four = rp_columnset(0, kFourFigureSet, 0, 0, 2);
+    rp_bufferon(-1, 0);
+
+    int fd = 0, fm = 0, fy = 0, td = 0, tm = 0, ty = 0;
+    static_cast<void>(int_to_date(record->ctap_start.GetDay(), &fd, &fm, &fy));
+    static_cast<void>(int_to_date(record->ctap_end.GetDay(), &td, &tm, &ty));
+    char heading[128];
+    std::snprintf(heading, sizeof heading, "Corporation tax accounting period from %d/%d/%d to %d/%d/%d", fd, fm, fy,
+                  td, tm, ty);
+    rp_selectset(title);
+    rp_print("\n%a%s%a\n\n", 2, heading, 0);
+
+    rp_selectset(label);
+    const std::string district = Bounded(g_PeriodData.paye_district, sizeof g_PeriodData.paye_district);
+    const std::string reference = Bounded(g_PeriodData.paye_reference, sizeof g_PeriodData.paye_reference);
+    rp_print("@PAYE district@%s\n", 1000, 1001, district.c_str());
+    rp_print("@PAYE reference@%s\n", 1000, 1001, reference.c_str());
+    const std::string ct1 = Bounded(record->field_10, sizeof record->field_10);
+    const std::string ct2 = Bounded(record->field_11, sizeof record->field_11);
+    const std::string ct3 = Bounded(record->field_12, sizeof record->field_12);
+    rp_print("@CT203 reference@%s %s %s\n", 1000, 1001, ct1.c_str(), ct2.c_str(), ct3.c_str());
+    rp_print("@No. of associated companies@%d (year 1)  @%d (year 2)\n\n", 1000, 1001,
+             static_cast<int>(record->associates_fy1), 1002, static_cast<int>(record->associates_fy2));
+
+    FigureBlock(title, three, "%aChargeable gains%a\n", "@Losses brought forward@Gross gains@Allowable losses\n",
+                record->capital_losses_bf, record->gains_for_period, record->capital_loss_for_period);
+    FigureBlock(title, three, "%aTrading losses%a\n", "@Loss brought forward@Loss brought back@Loss carried back\n",
+                record->trading_losses_bf, record->losses_claimed_a, record->losses_claimed_b);
+    FigureBlock(title, three, "%aSchedule A losses%a\n", "@Loss brought forward@Loss used@Loss carried forward \n",
+                record->sch_a_losses_bf, record->sch_a_losses_entered, record->sch_a_losses_cf);
+    ACTBlock(title, three, "%aAdvance corporation tax%a\n", record->act_bf, record->act_brought_back,
+             record->act_paid, record->act_carried_back, record->act_cf);
+    ACTBlock(title, three, "%aShadow advance corporation tax%a\n", record->shadow_act_bf,
+             record->shadow_act_brought_back, record->shadow_act_paid, record->shadow_act_carried_back,
+             record->shadow_act_cf);
+
+    rp_selectset(label);
+    rp_print("@Income tax suffered by dedn.@%ulf\n", 1000, 1001, record->tax_calculation_figure, kFigureSpec);
+    rp_print("@Corporation tax paid@%ulf\n\n", 1000, 1001, record->reconciliation_figure, kFigureSpec);
+
+    rp_selectset(four);
+    rp_print("@Bal. charges@Cap. allow\n", 1002, 1003);
+    double industrialCharges = record->iba_charges;
+    double industrialAllowances = record->iba_allowances;
+    double agriculturalCharges = record->aba_charges;
+    double agriculturalAllowances = record->aba_allowances;
+    if (!HasBuildingAllowanceFigures(record)) {
+        unsigned char totals[kBtbaTotalsSize] = {};
+        // A CTAP the buildings allowances module keeps no figures for leaves the totals at 0.
+        static_cast<void>(btba010_get_totals(client->client_no, client->period_id, index, totals));
+        industrialCharges = ReadDouble(totals, kBtbaTotalsIndustrialCharges);
+        industrialAllowances = ReadDouble(totals, kBtbaTotalsIndustrialAllowances);
+        agriculturalCharges = ReadDouble(totals, kBtbaTotalsAgriculturalCharges);
+        agriculturalAllowances = ReadDouble(totals, kBtbaTotalsAgriculturalAllowances);
+    }
+    rp_print("@Capital allowances @: industrial@%ulf@%ulf\n", 1000, 1001, 1002, industrialCharges, kFigureSpec, 1003,
+             industrialAllowances, kFigureSpec);
+    rp_print("@: agricultural@%ulf@%ulf\n", 1001, 1002, agriculturalCharges, kFigureSpec, 1003,
+             agriculturalAllowances, kFigureSpec);
+    rp_print("@: long life@%ulf@%ulf\n", 1001, 1002, record->field_97, kFigureSpec, 1003, record->field_96,
+             kFigureSpec);
+    rp_bufferoff(0);
+    rp_destroyset(four, 0);
+    rp_destroyset(three, 0);
+    rp_destroyset(label, 0);
+    rp_destroyset(title, 0);
+}
+
+void RunTradingPeriodReport(RP_INIT_t* block) {
+    G_CURRENCY* client = &g_CTaxCurrency;
+    // Only a corporation-tax business has CTAPs to report.
+    if (!IsCorporationTaxBusinessType(client->business_type)) return;
+    const bool timing = IsSQLTimingActive();
+    const std::clock_t started = std::clock();
+    BeginPostingsReport(block, client, kTradingPeriodReportTitle);
+    static_cast<void>(rp_currentwidth());
+    int index = 1;
+    for (const ctap_datastruct* record = client->ctap_data; record != nullptr; record = record->next)
+        PrintTradingPeriodDetails(client, record, static_cast<std::uint8_t>(index++));
+    if (timing) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Time Taken to run trading period details : %f\n",
+                      static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC);
+        wp_messagebox("Time", text);
+    }
     EndPostingsReport(block);
 }
