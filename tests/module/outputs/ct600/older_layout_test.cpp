@@ -17,6 +17,7 @@
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "reportlayouts/lrd.h"
+#include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 #include "useragent/agents.h"
 
@@ -218,6 +219,52 @@ TEST_F(OlderLayoutTest, DeductionsShortAndDetailedArrangements) {
     EXPECT_FALSE(Written(728));
     EXPECT_FALSE(Written(433));
     EXPECT_FALSE(Written(427));
+}
+
+// The whole 2002-form return printed: its first, second, third and last-but-one pages carry the groups' values.
+TEST_F(OlderLayoutTest, ThePrintedFormCarriesTheGroupsOnTheirPages) {
+    // One 2002-form amount makes the return print on this layout.
+    r_->reconciliation.FromBusinessObjects = 1;
+    r_->income.a.loaded = 1;
+    r_->repayment_claims.loaded = 1;
+    r_->deductions.loaded = 1;
+    r_->deductions.LegacyDeduction = 250.0;
+    std::strcpy(r_->declaration.declarant_name, "A Director");
+    r_->declaration.blank_date = kDeclarationDateEntered;
+    r_->declaration.date.SetDay(static_cast<std::int32_t>(Day(2022, 3, 4)));
+    // The print reads the declaration afresh from where it is kept.
+    ASSERT_TRUE(WriteDeclaration(6));
+    r_->summary.estimated_figures = 1;
+    CT600TurnoverFigures t;
+    t.from_accounts = 98765.0;
+    SetCT600Turnover(*r_, t);
+    lrd_reset();
+    rp_reset();
+    const fs::path source = fs::path(GetDBPath()) / "layout-source";
+    for (const auto& entry : fs::directory_iterator(SourceDir() + "/data/layouts"))
+        fs::copy_file(entry.path(), source / entry.path().filename(), fs::copy_options::overwrite_existing);
+    ASSERT_GT(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
+    ASSERT_EQ(MainReturnLayout(6, true), kLayoutMain2002);
+    g_CT600PrintSelection = CT600PrintSelection{};
+    g_CT600PrintSelection.main = true;
+    RP_INIT_t block{};
+    std::strcpy(block.title, "Print CT600");
+    PrintCT600Facsimile(&block, true);
+    std::vector<std::string> pages;
+    for (const RpPage& page : rp_currentreport().pages) {
+        RpReport one;
+        one.pages.push_back(page);
+        pages.push_back(rp_rendertext(one));
+    }
+    ASSERT_EQ(pages.size(), 16u);
+    EXPECT_NE(pages[0].find("Acme Trading Ltd"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("123/12345/67890"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Country AB1 2CD"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("This return contains estimated figures"), std::string::npos) << pages[1];
+    EXPECT_NE(pages[2].find("98,765"), std::string::npos) << pages[2];
+    EXPECT_NE(pages[14].find("A Director"), std::string::npos) << pages[14];
+    EXPECT_NE(pages[14].find("04 03 2022"), std::string::npos) << pages[14];
+    g_CT600PrintSelection = CT600PrintSelection{};
 }
 
 }  // namespace
