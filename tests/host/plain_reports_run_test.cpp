@@ -68,5 +68,16 @@ TEST_F(PlainReportsRun, TheTradingPeriodReportHasABlockForEachCTAP) {
     EXPECT_NE(text.find("Shadow advance corporation tax"), std::string::npos);
 }
 
+TEST_F(PlainReportsRun, TheFixedAssetReportListsTheAssetsHeldInThePeriod) {
+    Result r = Report("BRIDGE02", "--row 4");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = Slurp(out_ / "BRIDGE02-BTF.txt");
+    for (const char* asset : {"Delivery van", "Packing line", "Air-conditioning plant"})
+        EXPECT_NE(text.find(asset), std::string::npos) << asset << "\n" << text;
+    r = Report("SMALL04", "--period 2021-12-31 --row 4");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(Slurp(out_ / "SMALL04-BTF.txt").find("No fixed assets details have been registered"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ctaxtest

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesPieces.h"
+#include "outputs/computation_report/plain/FixedAssetReport.h"
 #include "outputs/computation_report/plain/PostingReports.h"
 #include "outputs/computation_report/printed/BasicComputationRun.h"
 #include "outputs/ct600/CT600Driver.h"
@@ -22,7 +23,7 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&RunTaggedCapitalAllowancesReport, "Capital Allowances", "BTCAP", "CAP", 3, {}},
     {&RunTradingPeriodReport, "Trading Period Details", "BTTRAD", "PER", 1, {}},
     {&RunPostingReport, "Posting Data", "BTPOST", "DAT", 3, {}},
-    {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
+    {&RunFixedAssetReport, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},
     {&PrintCT600, "Print CT600", "CT20093", "600", 1, {}},
     {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
     {&PrintCT41G, "Print CT41G", "CT20093", "41G", 1, {}},
