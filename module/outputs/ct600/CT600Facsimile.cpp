@@ -17,6 +17,7 @@
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
 #include "outputs/ct600/LossesBoxes.h"
+#include "outputs/ct600/OlderLayoutFormFilling.h"
 #include "outputs/ct600/PrintedSchedules.h"
 #include "forms/forms.h"
 #include "pages/return/DeductionsFormFilling.h"
@@ -52,12 +53,6 @@ int NoBoxGroup() { return 0; }
 // until their pages land.
 #define CT600_PENDING_FETCHER(name) \
     int name() { return 0; }
-CT600_PENDING_FETCHER(FetchCompanyInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600SummaryBoxes)
-CT600_PENDING_FETCHER(FetchDeclarationBoxes)
-CT600_PENDING_FETCHER(FetchTurnoverBoxes)
-CT600_PENDING_FETCHER(FetchDeductionsNonTradeBoxes)
-CT600_PENDING_FETCHER(FetchProfitsChargeableBox)
 CT600_PENDING_FETCHER(FetchChargesAndAllowancesBoxes)
 CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage2Boxes)

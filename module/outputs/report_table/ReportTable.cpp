@@ -4,6 +4,8 @@
 #include <string>
 
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesPieces.h"
+#include "outputs/computation_report/plain/FixedAssetReport.h"
+#include "outputs/computation_report/plain/PostingReports.h"
 #include "outputs/computation_report/printed/BasicComputationRun.h"
 #include "outputs/ct600/CT600Driver.h"
 #include "outputs/schedules/bring_forward/BringForwardReport.h"
@@ -19,9 +21,9 @@ void ReportNotAvailable(RP_INIT_t* block) {
 ReportTableRow ReportTable[kReportTableRows] = {
     {&RunTaggedComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunTaggedCapitalAllowancesReport, "Capital Allowances", "BTCAP", "CAP", 3, {}},
-    {&ReportNotAvailable, "Trading Period Details", "BTTRAD", "PER", 1, {}},          // RunTradingPeriodReport
-    {&ReportNotAvailable, "Posting Data", "BTPOST", "DAT", 3, {}},                    // RunPostingReport
-    {&ReportNotAvailable, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},                // RunFixedAssetReport
+    {&RunTradingPeriodReport, "Trading Period Details", "BTTRAD", "PER", 1, {}},
+    {&RunPostingReport, "Posting Data", "BTPOST", "DAT", 3, {}},
+    {&RunFixedAssetReport, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},
     {&PrintCT600, "Print CT600", "CT20093", "600", 1, {}},
     {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
     {&PrintCT41G, "Print CT41G", "CT20093", "41G", 1, {}},

@@ -90,6 +90,8 @@ int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapN
     Put(t, kBtbaTotalsIndustrialAllowances, f.industrial_allowances);
     Put(t, kBtbaTotalsAgriculturalCharges, f.agricultural_charges);
     Put(t, kBtbaTotalsAgriculturalAllowances, f.agricultural_allowances);
+    Put(t, kBtbaTotalsIndustrialAllowancesFirst, f.industrial_allowances);
+    Put(t, kBtbaTotalsAgriculturalAllowancesFirst, f.agricultural_allowances);
     return 1;
 }
 

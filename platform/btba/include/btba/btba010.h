@@ -27,6 +27,12 @@ inline constexpr int kBtbaTotalsIndustrialCharges = 40;
 inline constexpr int kBtbaTotalsIndustrialAllowances = 72;
 inline constexpr int kBtbaTotalsAgriculturalCharges = 120;
 inline constexpr int kBtbaTotalsAgriculturalAllowances = 152;
+// The same totals as the computation report's buildings lines read them: allowances summed from two doubles each
+// (industrial at 16 and 24, agricultural at 96 and 104), balancing charges at 40 and 120 (as above) and balancing
+// allowances at 48 and 128. The allowances stand in the first double of each pair; the file keeps no balancing
+// allowances, so 24, 104, 48 and 128 stay 0.
+inline constexpr int kBtbaTotalsIndustrialAllowancesFirst = 16;
+inline constexpr int kBtbaTotalsAgriculturalAllowancesFirst = 96;
 
 // The renovation record that btba010_get_BPRA_improvements fills (80 bytes): two allowances.
 inline constexpr int kBtbaRenovationSize = 80;
@@ -53,7 +59,8 @@ bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ct
                            const BuildingsAllowanceFigures& figures);
 
 // Fills the 160-byte totals record of the CTAP (zeroed first): industrial buildings charges at 40 and allowances
-// at 72, agricultural buildings charges at 120 and allowances at 152. 1 when the CTAP has figures, else 0.
+// at 72 (and 16), agricultural buildings charges at 120 and allowances at 152 (and 96). 1 when the CTAP has
+// figures, else 0.
 int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* totals);
 // Fills the 80-byte renovation record of the CTAP (zeroed first): the allowance on improvements at 48 and the
 // allowance on the qualifying expenditure at 72. 1 when the CTAP has figures, else 0.

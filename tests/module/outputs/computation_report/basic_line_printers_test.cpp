@@ -171,7 +171,9 @@ TEST_F(BasicLinePrintersTest, BuildingsAllowanceFiguresByTheCTAPsEnd) {
         double sum = 0;
         for (double v : BPRATotals) sum += v;
         for (double v : BPRAImprovements) sum += v;
-        EXPECT_EQ(sum, c.loaded ? 3700.0 : 0.0) << "the module is asked only for answer 1";
+        // The industrial allowance stands under both readings of the totals record (at 16 and at 72).
+        EXPECT_EQ(sum, c.loaded ? 6700.0 : 0.0) << "the module is asked only for answer 1";
+        EXPECT_EQ(BPRATotals[2] + BPRATotals[3], c.loaded ? 3000.0 : 0.0);
     }
     EXPECT_TRUE(Lines().empty()) << "nothing printed";
 }
