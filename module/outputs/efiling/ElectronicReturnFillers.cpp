@@ -6,6 +6,7 @@
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
+#include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600I.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
@@ -52,8 +53,8 @@ constexpr ElectronicReturnFillerEntry kF[] = {{"FillCT600FPage3", nullptr, nullp
                                               {"FillCT600FTonnageTaxInformation", nullptr, nullptr},
                                               {"FillCT600FCompanyInformation", nullptr, nullptr}};
 constexpr ElectronicReturnFillerEntry kG[] = {{"FillCT600NorthernIrelandElements", nullptr, &FillCT600PageGElements}};
-constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", nullptr, nullptr},
-                                              {"FillCT600HPaymentAmounts", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", &FillCT600HPaymentDetails, nullptr},
+                                              {"FillCT600HPaymentAmounts", &FillCT600HPaymentAmounts, nullptr}};
 constexpr ElectronicReturnFillerEntry kI[] = {{"FillCT600ISupplementaryCharge", &FillCT600ISupplementaryCharge, nullptr}};
 constexpr ElectronicReturnFillerEntry kJ[] = {{"FillCT600JTaxAvoidanceSchemes", nullptr, nullptr}};
 constexpr ElectronicReturnFillerEntry kK[] = {{"FillRestitutionTaxElements", nullptr, &FillRestitutionTaxElements}};
