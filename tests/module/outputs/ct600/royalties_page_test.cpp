@@ -15,6 +15,7 @@
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/PrintedSchedules.h"
 #include "records/pages/losses/CrossBorderRoyalties.h"
+#include "recordstore/kqerror.h"
 #include "reportlayouts/lrd.h"
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
@@ -111,13 +112,19 @@ TEST_F(RoyaltiesPage, TwelvePaymentsPrintAndThirteenGoOntoScheduleFifteen) {
     lrd_reset();
     Add(13);
     text = Print(7, "36.layout");
-    EXPECT_FALSE(Has(text, "France DTA")) << text;
-    EXPECT_FALSE(Has(text, "13,000"));
+    const std::string facsimile = text.substr(0, text.find("Details of payments made"));
+    EXPECT_FALSE(Has(facsimile, "France DTA")) << text;
+    EXPECT_FALSE(Has(facsimile, "13000"));
     // The details part's first name box and the amounts part's first agreement box (each as wide as its box).
     const std::size_t first = text.find("See Attached Sched");
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_NE(text.find("See Attached Sched", first + 1), std::string::npos) << text;
     EXPECT_TRUE(Marked(15));
+    // Schedule 15 after the facsimile: every payment, on a landscape page, with the address lines stacked.
+    EXPECT_TRUE(Has(text, "Details of payments made")) << text;
+    EXPECT_TRUE(Has(text, "Recipient 13")) << text;
+    EXPECT_TRUE(Has(text, "13,000.00")) << text;
+    EXPECT_FALSE(rp_currentreport().landscape);
 
     ASSERT_TRUE(FillCT600HPaymentDetails(nullptr, 2));
     ASSERT_TRUE(FillCT600HPaymentAmounts(nullptr, 2));
@@ -161,6 +168,25 @@ TEST_F(RoyaltiesPage, AddressNotesAndAgreementKinds) {
     EXPECT_EQ(JoinedRoyaltyAddressLine(std::string(30, 'a'), std::string(20, 'b')).size(), 41u);
     EXPECT_EQ(JoinedRoyaltyAddressLine(std::string(38, 'a'), "\xC3\xA9t\xC3\xA9"),
               std::string(38, 'a') + ", \xC3\xA9");
+}
+
+TEST_F(RoyaltiesPage, AnEmptyRoyaltyScheduleReportsAndPrintsNothing) {
+    kq::ClearErrors();
+    RP_INIT_t block{};
+    PrintCrossBorderRoyaltiesSchedule(&block);
+    bool reported = false;
+    for (const kq::ErrorReport& e : kq::Errors())
+        reported = reported || (e.code == 601 && e.message == "No data could be retrieved (CT600H Cross Border "
+                                                              "Royalty Payments)");
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(rp_currentreport().landscape);
+    std::string text;
+    for (const RpPage& p : rp_currentreport().pages) {
+        RpReport one;
+        one.pages.push_back(p);
+        text += rp_rendertext(one);
+    }
+    EXPECT_FALSE(Has(text, "Details of payments made"));
 }
 
 TEST_F(RoyaltiesPage, InsurancePagePrintsItsFiguresAndTheCompany) {
