@@ -13,6 +13,7 @@
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600H.h"
+#include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
 #include "records/schedules/directors/Directors.h"
 #include "outputs/ct600/CT600BoxWriters.h"
@@ -77,7 +78,6 @@ CT600_PENDING_FETCHER(FetchCT600FCompanyInformationBoxes)
 CT600_PENDING_FETCHER(FetchCT600GPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600GCompanyInformationBoxes)
 CT600_PENDING_FETCHER(FetchCT600GPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600JBoxes)
 #undef CT600_PENDING_FETCHER
 
 const TAXI_CALLBACK kCallbackTable[] = {

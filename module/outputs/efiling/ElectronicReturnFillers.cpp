@@ -7,6 +7,7 @@
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
 #include "outputs/ct600/CT600H.h"
+#include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
@@ -56,7 +57,7 @@ constexpr ElectronicReturnFillerEntry kG[] = {{"FillCT600NorthernIrelandElements
 constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", &FillCT600HPaymentDetails, nullptr},
                                               {"FillCT600HPaymentAmounts", &FillCT600HPaymentAmounts, nullptr}};
 constexpr ElectronicReturnFillerEntry kI[] = {{"FillCT600ISupplementaryCharge", &FillCT600ISupplementaryCharge, nullptr}};
-constexpr ElectronicReturnFillerEntry kJ[] = {{"FillCT600JTaxAvoidanceSchemes", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kJ[] = {{"FillCT600JTaxAvoidanceSchemes", nullptr, &FillCT600JElectronic}};
 constexpr ElectronicReturnFillerEntry kK[] = {{"FillRestitutionTaxElements", nullptr, &FillRestitutionTaxElements}};
 constexpr ElectronicReturnFillerEntry kL[] = {{"FillResearchAndDevelopmentElements", nullptr, &FillResearchAndDevelopmentElements}};
 

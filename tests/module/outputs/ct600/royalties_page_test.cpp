@@ -13,8 +13,10 @@
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600Facsimile.h"
 #include "outputs/ct600/CT600H.h"
+#include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/PrintedSchedules.h"
 #include "records/pages/losses/CrossBorderRoyalties.h"
+#include "records/pages/losses/TaxAvoidanceSchemes.h"
 #include "recordstore/kqerror.h"
 #include "reportlayouts/lrd.h"
 #include "reportwriter/rp.h"
@@ -42,6 +44,7 @@ protected:
     }
     void TearDown() override {
         FreeCrossBorderRoyalties(record_->cross_border_royalties);
+        SetTaxAvoidanceSchemeSource({});
         ClearRequiredSchedules();
         lrd_reset();
         rp_reset();
@@ -198,6 +201,68 @@ TEST_F(RoyaltiesPage, InsurancePagePrintsItsFiguresAndTheCompany) {
     EXPECT_TRUE(Has(text, "12.00")) << text;
     EXPECT_TRUE(Has(text, "31/12/2021")) << text;
     EXPECT_TRUE(Has(text, "D1 Repayments made\n\n")) << text;  // the zero figures stay blank
+}
+
+// Schemes 1..count of the period; scheme `other` (when not 0) belongs to another CTAP, scheme `invalid` is not valid.
+void Schemes(int count, int other = 0, int invalid = 0) {
+    std::vector<TaxAvoidanceScheme> list;
+    for (int i = 1; i <= count; ++i) {
+        TaxAvoidanceScheme s;
+        s.ctap_code = i == other ? 7 : 6;
+        s.period_id = g_CTaxCurrency.period_id;
+        s.valid = i != invalid;
+        s.reference = "SCH" + std::to_string(1000 + i);
+        s.advantage_period_end = Day(2021, 12, 31);
+        list.push_back(s);
+    }
+    SetTaxAvoidanceSchemeSource([list](const PMCO_INT_REF&, std::uint32_t) { return list; });
+}
+
+TEST_F(RoyaltiesPage, TenSchemesPrintAndElevenGoOntoScheduleSixteen) {
+    Schemes(10, 0, 3);
+    std::string text = Print(9, "50.layout");
+    EXPECT_TRUE(Has(text, "SCH1010")) << text;
+    EXPECT_FALSE(Has(text, "SCH1003")) << text;  // not valid: skipped, its row left empty
+    EXPECT_FALSE(Marked(16));
+
+    rp_reset();
+    lrd_reset();
+    Schemes(11, 1);
+    text = Print(9, "50.layout");
+    const std::string facsimile = text.substr(0, text.find("Disclosure of Tax Avoidance Schemes"));
+    EXPECT_TRUE(Has(facsimile, "SEE") && Has(facsimile, "ATTACHED") && Has(facsimile, "SCHEDULE")) << text;
+    EXPECT_FALSE(Has(facsimile, "SCH1002"));
+    EXPECT_TRUE(Marked(16));
+    EXPECT_TRUE(Has(text, "SCH1011")) << text;  // on the schedule
+    EXPECT_FALSE(Has(text, "SCH1001")) << text;  // another CTAP's
+}
+
+// Generation mode 1 sends the eleventh under the overflow list; the other modes send the first ten positions and
+// name the ones left out, never the words of the facsimile.
+TEST_F(RoyaltiesPage, ElevenSchemesInTheElectronicReturn) {
+    Schemes(11, 1);
+    auto value = [](const std::string& parent, const std::string& name) {
+        std::string v = "-";
+        for (const auto& w : Library().Writes())
+            if (w.parent == parent && w.element == name) v = w.value;
+        return v;
+    };
+    ASSERT_TRUE(FillCT600JElectronic(2, 1));
+    EXPECT_EQ(value("DisclosableTaxAvoidanceSchemesOverflowList", "SchRef11"), "SCH1011");
+    EXPECT_EQ(value("DisclosableTaxAvoidanceSchemesOverflowList", "APAdv11"), "2021-12-31");
+    EXPECT_EQ(value("DisclosableTaxAvoidanceSchemesList", "SchRef2"), "SCH1002");
+    EXPECT_EQ(value("DisclosableTaxAvoidanceSchemesList", "SchRef1"), "-");
+    for (int mode : {0, 2, 3}) {
+        Library().Clear();
+        agent_.transcript().Clear();
+        ASSERT_TRUE(FillCT600JElectronic(2, mode));
+        EXPECT_EQ(value("DisclosableTaxAvoidanceSchemesList", "SchRef10"), "SCH1010") << mode;
+        EXPECT_EQ(value("DisclosableTaxAvoidanceSchemesOverflowList", "SchRef11"), "-") << mode;
+        for (const auto& w : Library().Writes()) EXPECT_NE(w.value, "ATTACHED") << mode;
+        EXPECT_TRUE(agent_.transcript().Contains("SCH1011")) << mode;
+        EXPECT_FALSE(Marked(16));
+    }
+    EXPECT_EQ(CT600JSchemesLeftOut(1).size(), 0u);
 }
 
 }  // namespace
