@@ -2,6 +2,7 @@
 // CT600I: what each sends, what it leaves out, and that the facsimile mode sends nothing of the electronic-only ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
 #include "outputs/ct600/CT600I.h"
+#include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/RingFenceTradesDataAccess.h"
 #include "records/pages/return/NorthernIrelandDataAccess.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
@@ -225,6 +227,42 @@ TEST_F(SupplementarySections, FieldAllowanceOnlyAfterTheCutOffDay) {
         PagesFixture::TearDown();
         PagesFixture::SetUp();
     }
+}
+
+// Two assets: every element numbered by the asset, all 45 amounts with zeros, "no" for a clear flag; the
+// transferred tax history flags only when set; nothing of the lists in fill mode 1.
+TEST_F(SupplementarySections, RingFenceAssetListCarriesEveryAmountOfEachAsset) {
+    Load(Day(2021, 1, 1), Day(2021, 12, 31));
+    for (std::uint32_t seq : {1u, 2u}) {
+        char text[512] = {};
+        std::snprintf(text, sizeof text, "Platform %u", seq);
+        char reference[20] = "REF";
+        std::int32_t included = 1;
+        double first = 10.0 * seq;
+        const FAC_ROW rows[] = {{14000, 512, kFacText, text},
+                                {14001, 20, kFacText, reference},
+                                {14004, 4, kFacNumber, &included},
+                                {14005, 8, kFacNumber, &first},
+                                {}};
+        ASSERT_EQ(WriteTypedPageRecord(kRingFenceAssetRecordType, 6, seq, rows, "test"), 0);
+    }
+    DVAR1350_TLD_CT600_RFT rft{};
+    rft.asset_disposed_this_period = 1;
+    rft.asset_acquired_previous_period = 2;
+    std::memcpy(record_->ring_fence_trades.record232.data, &rft, sizeof rft);
+    ASSERT_TRUE(FillCT600ISupplementaryCharge(nullptr, 2));
+    EXPECT_EQ(CountUnder("RFTAssetInformationList", "SetMoneyElement"), 90);
+    EXPECT_EQ(Element("RFTAssetInformationList", "DescriptionOfAsset2"), "Platform 2");
+    EXPECT_EQ(Element("RFTAssetInformationList", "OGAapprovedCessation1"), "no");
+    EXPECT_EQ(Element("RFTAssetInformationList", "IncludedInTaxComputations1"), "1");
+    EXPECT_EQ(Element("RFTAssetInformationList", "RingFenceCorporationTax_AmountBroughtForward_Profits2"), "20.00");
+    EXPECT_EQ(Element("RFTAssetInformationList", "ActivatedSupplementaryCharge_TotalUsed_Tax1"), "0.00");
+    EXPECT_EQ(Element("RFTTransferredTaxHistory", "AssetDisposedOfThisPeriod"), "1");
+    EXPECT_EQ(CountUnder("RFTTransferredTaxHistory"), 1);
+
+    Library().Clear();
+    ASSERT_TRUE(FillCT600ISupplementaryCharge(nullptr, 1));
+    EXPECT_TRUE(Library().Writes().empty());
 }
 
 }  // namespace
