@@ -11,6 +11,10 @@
 #include "records/pages/PageHelpers.h"
 #include "outputs/ct600/CT600B.h"
 #include "outputs/ct600/CT600C.h"
+#include "outputs/ct600/CT600D.h"
+#include "outputs/ct600/CT600H.h"
+#include "outputs/ct600/CT600J.h"
+#include "outputs/ct600/CT600I.h"
 #include "records/schedules/directors/Directors.h"
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600Driver.h"
@@ -58,7 +62,6 @@ CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage3Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage4Boxes)
-CT600_PENDING_FETCHER(FetchCT600DBoxes)
 CT600_PENDING_FETCHER(FetchCT600EPage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage3Boxes)
@@ -69,10 +72,6 @@ CT600_PENDING_FETCHER(FetchCT600FCompanyInformationBoxes)
 CT600_PENDING_FETCHER(FetchCT600GPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600GCompanyInformationBoxes)
 CT600_PENDING_FETCHER(FetchCT600GPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600HPaymentDetailsBoxes)
-CT600_PENDING_FETCHER(FetchCT600HPaymentAmountsBoxes)
-CT600_PENDING_FETCHER(FetchCT600IBoxes)
-CT600_PENDING_FETCHER(FetchCT600JBoxes)
 #undef CT600_PENDING_FETCHER
 
 const TAXI_CALLBACK kCallbackTable[] = {

@@ -162,5 +162,3 @@ void PrintCT600GSchedules(RP_INIT_t*) {}
 void PrintInvestmentReliefSchedule(RP_INIT_t*) {}
 void PrintReliefForLossesSchedule(RP_INIT_t*) {}
 void PrintDeferralReliefSchedule(RP_INIT_t*) {}
-void PrintCrossBorderRoyaltiesSchedule(RP_INIT_t*) {}
-void PrintTaxAvoidanceSchedule(RP_INIT_t*) {}

@@ -61,4 +61,6 @@ void PrintInvestmentReliefSchedule(RP_INIT_t* block);
 void PrintReliefForLossesSchedule(RP_INIT_t* block);
 void PrintDeferralReliefSchedule(RP_INIT_t* block);
 void PrintCrossBorderRoyaltiesSchedule(RP_INIT_t* block);
+// The title and the column headings of the royalty payments table.
+void PrintRoyaltyPaymentsHeading();
 void PrintTaxAvoidanceSchedule(RP_INIT_t* block);

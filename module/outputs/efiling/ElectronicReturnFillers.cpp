@@ -4,6 +4,11 @@
 
 #include "outputs/ct600/CT600B.h"
 #include "outputs/ct600/CT600C.h"
+#include "outputs/ct600/CT600D.h"
+#include "outputs/ct600/CT600ElectronicSections.h"
+#include "outputs/ct600/CT600H.h"
+#include "outputs/ct600/CT600J.h"
+#include "outputs/ct600/CT600I.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
 #include "outputs/ct600/CT600RequiredPages.h"
@@ -41,20 +46,20 @@ constexpr ElectronicReturnFillerEntry kC[] = {
     {"FillCT600CSurrendersAsGroupRelief", &FillCT600CSurrendersAsGroupRelief, nullptr},
     {"FillCT600CPage3", &FillCT600CPage3, nullptr},
     {"FillCT600CPage4", &FillCT600CPage4, nullptr}};
-constexpr ElectronicReturnFillerEntry kD[] = {{"FillCT600DInsurance", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kD[] = {{"FillCT600DInsurance", &FillCT600DInsurance, nullptr}};
 constexpr ElectronicReturnFillerEntry kE[] = {{"FillCT600EPage1", nullptr, nullptr}, {"FillCT600EPage2", nullptr, nullptr},
                                               {"FillCT600EPage3", nullptr, nullptr}};
 constexpr ElectronicReturnFillerEntry kF[] = {{"FillCT600FPage3", nullptr, nullptr},
                                               {"FillCT600FRelevantShippingProfits", nullptr, nullptr},
                                               {"FillCT600FTonnageTaxInformation", nullptr, nullptr},
                                               {"FillCT600FCompanyInformation", nullptr, nullptr}};
-constexpr ElectronicReturnFillerEntry kG[] = {{"FillCT600NorthernIrelandElements", nullptr, nullptr}};
-constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", nullptr, nullptr},
-                                              {"FillCT600HPaymentAmounts", nullptr, nullptr}};
-constexpr ElectronicReturnFillerEntry kI[] = {{"FillCT600ISupplementaryCharge", nullptr, nullptr}};
-constexpr ElectronicReturnFillerEntry kJ[] = {{"FillCT600JTaxAvoidanceSchemes", nullptr, nullptr}};
-constexpr ElectronicReturnFillerEntry kK[] = {{"FillRestitutionTaxElements", nullptr, nullptr}};
-constexpr ElectronicReturnFillerEntry kL[] = {{"FillResearchAndDevelopmentElements", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kG[] = {{"FillCT600NorthernIrelandElements", nullptr, &FillCT600PageGElements}};
+constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", &FillCT600HPaymentDetails, nullptr},
+                                              {"FillCT600HPaymentAmounts", &FillCT600HPaymentAmounts, nullptr}};
+constexpr ElectronicReturnFillerEntry kI[] = {{"FillCT600ISupplementaryCharge", &FillCT600ISupplementaryCharge, nullptr}};
+constexpr ElectronicReturnFillerEntry kJ[] = {{"FillCT600JTaxAvoidanceSchemes", nullptr, &FillCT600JElectronic}};
+constexpr ElectronicReturnFillerEntry kK[] = {{"FillRestitutionTaxElements", nullptr, &FillRestitutionTaxElements}};
+constexpr ElectronicReturnFillerEntry kL[] = {{"FillResearchAndDevelopmentElements", nullptr, &FillResearchAndDevelopmentElements}};
 
 const SupplementaryPageFillers kSupplementary[] = {
     {kPageA, 44, kA}, {kPageB, 45, kB}, {kPageC, 46, kC}, {kPageD, 47, kD}, {kPageE, 48, kE}, {kPageF, 49, kF},

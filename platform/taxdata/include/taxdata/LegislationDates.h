@@ -19,6 +19,9 @@ public:
     static constexpr std::int32_t CA2010LTDStartDate = taxdata::DayNumber(2010, 4, 1);
     // The separate pool of cars costing 12,000 or less ends (companies): from this day it merges into the main pool.
     static constexpr std::int32_t MAPoolsCutOffDate = taxdata::DayNumber(2009, 4, 1);
+    // Field allowances against the supplementary charge: periods ending after this day (fields consented from 22
+    // April 2009).
+    static constexpr std::int32_t CT600ICutOffDate2009 = taxdata::DayNumber(2009, 4, 21);
     static constexpr std::int32_t CAEnterpriseZonesStartDate = taxdata::DayNumber(2012, 4, 1);
     static constexpr std::int32_t CAZeroEmissionsGoodsVehicleEndDate = taxdata::DayNumber(2025, 3, 31);
     // End of the transitional year of the move of unincorporated businesses to the current-year basis (1996-97):

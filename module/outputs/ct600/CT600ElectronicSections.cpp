@@ -1,0 +1,273 @@
+#include "outputs/ct600/CT600ElectronicSections.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "outputs/ct600/CT600BoxWriters.h"
+#include "outputs/ct600/CT600PageSupport.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/return/CompanyInformationDataAccess.h"
+#include "records/pages/return/NorthernIrelandDataAccess.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
+
+using ct600pages::Bounded;
+using ct600pages::ReadAt;
+
+// ---- Northern Ireland --------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr long kNorthernIrelandParent = 31200;
+
+// One figure of the section: its stem and whether its Northern Ireland column is sent.
+struct NorthernIrelandItem {
+    const char* stem;
+    bool northern_ireland;
+};
+
+constexpr std::array<NorthernIrelandItem, 36> kNorthernIrelandItems = {{
+    {"Trading_Profits", true},
+    {"Trading_LossesBFwd", true},
+    {"Trading_LossesBFwdUsed", false},
+    {"Trading_NetProfits", true},
+    {"TotalProfits_NonTradeProfitsAndGains", false},
+    {"TotalProfits_TotalProfitsAndGains", true},
+    {"ProfitsBeforeDeductions_LossesBFwd", false},
+    {"ProfitsBeforeDeductions_DeficitsBFwd", false},
+    {"ProfitsBeforeDeductions_ProfitsBeforeOtherDeductionsAndReliefs", true},
+    {"DeductionsAndReliefs_LossesUnquotedShares", true},
+    {"DeductionsAndReliefs_ManagementExpenses", true},
+    {"DeductionsAndReliefs_UKpropertyBusinessLosses", true},
+    {"DeductionsAndReliefs_CapitalAllowancesManagement", true},
+    {"DeductionsAndReliefs_NonTradeDeficits", true},
+    {"DeductionsAndReliefs_CFwdNonTradeDeficits", true},
+    {"DeductionsAndReliefs_NonTradingLossIntangibles", true},
+    {"DeductionsAndReliefs_TradingLosses", true},
+    {"DeductionsAndReliefs_TradingLossesUsed", false},
+    {"DeductionsAndReliefs_TradingLossesCFwd", true},
+    {"DeductionsAndReliefs_TradingLossesCFwdUsed", false},
+    {"DeductionsAndReliefs_NonTradeCapitalAllowances", true},
+    {"DeductionsAndReliefs_TotalOfDeductionsAndReliefs", true},
+    {"DeductionsAndReliefs_ProfitsBeforeDonationsAndGroupRelief", true},
+    {"DeductionsAndReliefs_QualifyingDonations", true},
+    {"DeductionsAndReliefs_GroupRelief", true},
+    {"DeductionsAndReliefs_GroupReliefForCFwdLosses", true},
+    {"DeductionsAndReliefs_ChargeableProfits", true},
+    {"TaxReconciliation_ResearchAndDevelopmentCredit", true},
+    {"TaxReconciliation_CreativeCredit", true},
+    {"TaxReconciliation_ResearchAndDevelopmentOrCreativeTaxCredit", true},
+    {"TaxReconciliation_LandRemediationCredit", true},
+    {"TaxReconciliation_LifeAssuranceCompanyCredit", false},
+    {"TaxReconciliation_TotalLandAndLifeCredit", true},
+    {"TaxReconciliation_CapitalAllowancesFirstYearCredit", true},
+    {"LossesDeficitsAndExcess_LossesOfTradesUK", true},
+    {"LossesDeficitsAndExcess_LossesOfTradesOutsideUK", false},
+}};
+
+// The block's columns as the Northern Ireland reader fills them: the whole company, Northern Ireland, the rest of
+// the UK; amount k of a column is item k.
+double Figure(const CT600NorthernIreland& block, int column, int item) {
+    return ReadAt<double>(block.trading[column].data, static_cast<std::size_t>(item) * sizeof(double));
+}
+
+void WriteNorthernIrelandFlag(const CT600NorthernIreland& block, int flag, int fillMode, const char* element) {
+    const std::uint8_t value = block.spare[kNorthernIrelandFlagsAt + static_cast<std::size_t>(flag)];
+    if (value == 1) (void)WriteTickBoxNamedElement(1, nullptr, 0, fillMode, kNorthernIrelandParent, element);
+}
+
+}  // namespace
+
+bool FillCT600NorthernIrelandElements(int fillMode, int /*generationMode*/) {
+    const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return true;
+    const CT600NorthernIreland& block = record->northern_ireland;
+    constexpr int kTotal = 0, kNorthernIreland = 1, kRestOfUK = 2;
+    for (std::size_t item = 0; item < kNorthernIrelandItems.size(); ++item) {
+        const NorthernIrelandItem& it = kNorthernIrelandItems[item];
+        const std::string stem = it.stem;
+        const int k = static_cast<int>(item);
+        if (it.northern_ireland)
+            (void)WriteMoneyBoxNamedElement(Figure(block, kNorthernIreland, k), nullptr, 0, fillMode,
+                                            kNorthernIrelandParent, (stem + "_NorthernIreland").c_str(), true);
+        (void)WriteMoneyBoxNamedElement(Figure(block, kRestOfUK, k), nullptr, 0, fillMode, kNorthernIrelandParent,
+                                        (stem + "_RestOfUK").c_str(), true);
+        (void)WriteMoneyBoxNamedElement(Figure(block, kTotal, k), nullptr, 0, fillMode, kNorthernIrelandParent,
+                                        (stem + "_Total").c_str(), true);
+        if (item == 17) WriteNorthernIrelandFlag(block, 0, fillMode, "DeductionsAndReliefs_TradingLossesCBack");
+    }
+    WriteNorthernIrelandFlag(block, 1, fillMode, "Indicators_BackOfficeActivities");
+    WriteNorthernIrelandFlag(block, 2, fillMode, "Indicators_PreCommencementAssets");
+    WriteNorthernIrelandFlag(block, 3, fillMode, "Indicators_SMEelectionIntoLargeCompanyRegime");
+    return true;
+}
+
+// The corporate venturing pages are printed only; a CTAP before the version-3 date sends no page G until their
+// electronic fillers are in this build.
+bool FillCT600PageGElements(int fillMode, int generationMode) {
+    if (CTAPStartsBeforeLegislationDate(g_ComputeCTAPCode)) return true;
+    return FillCT600NorthernIrelandElements(fillMode, generationMode);
+}
+
+// ---- Restitution tax ---------------------------------------------------------------------------------------------
+
+std::string PercentText(double rate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f%%", rate);
+    return text;
+}
+
+void WritePercentTextElement(double rate, int fillMode, long parentElementId, long elementId) {
+    (void)WriteStringBoxById(PercentText(rate).c_str(), nullptr, 0, fillMode, parentElementId, elementId, false, 0);
+}
+
+bool FillRestitutionTaxElements(int fillMode, int /*generationMode*/) {
+    const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return true;
+    const RestitutionTaxBlock b = RestitutionTaxBlockOf(*record);
+    constexpr long kParent = 30266;
+    auto money = [&](double amount, long element) {
+        (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kParent, element, true);
+    };
+    auto year = [&](std::int32_t value, long element) {
+        (void)WriteStringBoxById(std::to_string(value).c_str(), nullptr, 0, fillMode, kParent, element, false, 0);
+    };
+    money(b.k5, 31107);
+    money(b.interest, 31108);
+    year(static_cast<std::int32_t>(b.year1), 31109);
+    money(b.interest1, 31110);
+    WritePercentTextElement(b.rate1, fillMode, kParent, 31111);
+    money(b.tax1, 31112);
+    if (static_cast<std::int32_t>(b.year2) > 0) {
+        year(static_cast<std::int32_t>(b.year2), 31113);
+        money(b.interest2, 31114);
+        WritePercentTextElement(b.rate2, fillMode, kParent, 31115);
+        money(b.tax2, 31116);
+    }
+    money(b.k20, 31117);
+    money(b.k25, 31118);
+    money(b.k30, 31119);
+    money(b.k35, 31120);
+    return true;
+}
+
+// ---- R&D expenditure credit --------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr long kRDParent = 30579;
+// The company information of this section goes under its own parent, whose name has a blank.
+constexpr const char* kRDCompanyInformation = "Company Information";
+
+// The figures of the CTAP, on the credit amount its start date calls for.
+std::unique_ptr<ResearchAndDevelopmentReportInfo> RDFigures(CT600Struct* record) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode);
+    if (CTAPStartsOnOrAfter1April2019(g_ComputeCTAPCode))
+        return std::make_unique<ResearchAndDevelopmentReportInfoPostApril2019>(
+            record, client.account_period, client.client_ref, long(client.period_id), ctap, 0);
+    return std::make_unique<ResearchAndDevelopmentReportInfoPreApril2019>(
+        record, client.account_period, client.client_ref, long(client.period_id), ctap, 0);
+}
+
+void RDMoney(double amount, int fillMode, long element) {
+    (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kRDParent, element, false);
+}
+
+}  // namespace
+
+bool WriteRDCompanyInformation(int fillMode) {
+    {
+        CompanyInformationDataAccess access;
+        (void)access.CT600Read_CompanyInformation(g_ComputeCTAPCode, false);  // 1 whether or not a record was read
+    }
+    const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return true;
+    const CT600CompanyInformation& c = record->company_information;
+    (void)WriteStringBoxByNames(FlattenMultiLineText(Bounded(c.company_name, sizeof c.company_name).c_str()), nullptr,
+                                0, fillMode, kRDCompanyInformation, "Name", false, 0);
+    const std::string district = KeepPrintableText(Bounded(c.tax_office_prefix, sizeof c.tax_office_prefix).c_str());
+    const std::string first = KeepPrintableText(Bounded(c.tax_district, sizeof c.tax_district).c_str());
+    const std::string second = KeepPrintableText(Bounded(c.tax_reference, sizeof c.tax_reference).c_str());
+    (void)WriteTaxReferenceBoxByNames(district.c_str(), first.c_str(), second.c_str(), nullptr, 0, fillMode,
+                                      kRDCompanyInformation, "TaxReference");
+    (void)WriteDateBoxByNames(GetCTAPStartDate(g_ComputeCTAPCode), nullptr, 0, fillMode, kRDCompanyInformation,
+                              "PeriodFrom");
+    (void)WriteDateBoxByNames(GetCTAPEndDate(g_ComputeCTAPCode), nullptr, 0, fillMode, kRDCompanyInformation,
+                              "PeriodTo");
+    return true;
+}
+
+bool WriteRDECClaimAndSteps1To3(int fillMode) {
+    CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return true;
+    const auto f = RDFigures(record);
+    const double subcontracted = f->GetWorkSubcontractedByLargeCompany();
+    const double subsidised = f->GetSubsidisedAndCappedWork();
+    RDMoney(f->GetTotalQualifyingExpenditure(), fillMode, 30459);
+    RDMoney(subsidised == 0.0 && subcontracted == 0.0 ? f->GetCreditAmount() : subcontracted + subsidised, fillMode,
+            30460);
+    RDMoney(f->GetSurrenderedByGroupMemberAndDischarged(), fillMode, 30461);
+    RDMoney(f->GetTotalCreditAvailable(), fillMode, 30490);
+    RDMoney(f->GetCorporationTaxChargeable(), fillMode, 30494);
+    RDMoney(f->GetIncomeTaxDeducted(), fillMode, 30495);
+    if (f->GetCorporationTaxLiability() >= 0.0) RDMoney(f->GetCorporationTaxLiability(), fillMode, 30503);
+    RDMoney(f->GetDischargedAgainstCorporationTax(), fillMode, 30504);
+    RDMoney(f->GetCreditAfterCorporationTaxDischarge(), fillMode, 30520);
+    RDMoney(f->GetNotionalTax(), fillMode, 30540);
+    RDMoney(f->GetNetValueOfCredit(), fillMode, 30547);
+    RDMoney(f->GetNotionalTaxDeduction(), fillMode, 30548);
+    RDMoney(f->GetCreditAfterNotionalTax(), fillMode, 30549);
+    RDMoney(f->GetPAYEAndNICCap(), fillMode, 30550);
+    RDMoney(f->GetExcessOverPAYECap(), fillMode, 30551);
+    RDMoney(f->GetCreditAfterPAYECap(), fillMode, 30552);
+    RDMoney(f->GetDischargedAgainstOtherPeriods(), fillMode, 30553);
+    return true;
+}
+
+bool WriteRDECSteps4To7(int fillMode) {
+    CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return true;
+    const auto f = RDFigures(record);
+    RDMoney(f->GetCreditAfterOtherPeriods(), fillMode, 30554);
+    RDMoney(f->GetSurrenderedToGroup(), fillMode, 30555);
+    RDMoney(f->GetCreditAfterGroupSurrender(), fillMode, 30557);
+    RDMoney(f->GetDischargedAgainstOtherLiabilities(), fillMode, 30558);
+    RDMoney(f->GetUsedToSettleOtherCompanyLiabilities(), fillMode, 30559);
+    RDMoney(f->GetTotalUsedAgainstLiabilities(), fillMode, 30560);
+    RDMoney(f->GetPayableCredit(), fillMode, 30561);
+    RDMoney(f->GetNotionalTaxCarriedForward(), fillMode, 30562);
+    RDMoney(f->GetNotionalTaxSurrenderedToGroup(), fillMode, 30563);
+    RDMoney(f->GetNotionalTaxRetained(), fillMode, 30564);
+    RDMoney(f->GetExcessOverPAYECapCarriedForward(), fillMode, 30565);
+    RDMoney(f->GetTotalCarriedForward(), fillMode, 30566);
+    RDMoney(f->GetNotionalTaxSurrenderedLine(), fillMode, 30567);
+    RDMoney(f->GetSurrenderedToGroupLine(), fillMode, 30568);
+    RDMoney(f->GetTotalSurrenderedToGroup(), fillMode, 30569);
+    return true;
+}
+
+bool WriteRDPayableCredit(int fillMode) {
+    CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return true;
+    const auto f = RDFigures(record);
+    RDMoney(f->GetRAndDAndVaccineTaxCredit(), fillMode, 30570);
+    RDMoney(f->GetRAndDCreditDischargingOtherLiabilities(), fillMode, 30571);
+    RDMoney(f->GetRAndDCreditRemaining(), fillMode, 30572);
+    if (f->GetWorkSubcontractedByLargeCompany() > 0.0) RDMoney(f->GetWorkSubcontractedByLargeCompany(), fillMode, 30573);
+    if (f->GetSubsidisedAndCappedWork() > 0.0) RDMoney(f->GetSubsidisedAndCappedWork(), fillMode, 30574);
+    RDMoney(f->GetDischargedAgainstCorporationTaxLine(), fillMode, 30575);
+    RDMoney(f->GetDischargedAgainstOtherLiabilitiesLine(), fillMode, 30576);
+    RDMoney(f->GetRAndDCreditDischargingOtherLiabilitiesLine(), fillMode, 30577);
+    RDMoney(f->GetTotalDischarged(), fillMode, 30578);
+    return true;
+}
+
+bool FillResearchAndDevelopmentElements(int fillMode, int /*generationMode*/) {
+    return WriteRDCompanyInformation(fillMode) && WriteRDECClaimAndSteps1To3(fillMode) &&
+           WriteRDECSteps4To7(fillMode) && WriteRDPayableCredit(fillMode);
+}

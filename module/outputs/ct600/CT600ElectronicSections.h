@@ -1,0 +1,26 @@
+#pragma once
+// The sections of the electronic return that have no facsimile: Northern Ireland trading (page G of a CTAP from the
+// version-3 date), restitution tax (page K) and the R&D expenditure credit (page L). Each writes the CTAP of
+// g_ComputeCTAPCode; in fill mode 1 (no boxes) nothing is written, and a CTAP without a return record writes
+// nothing. All answer true.
+
+#include <string>
+
+// The Northern Ireland, rest-of-UK and total columns of every figure, the four flags, under "NorthernIreland".
+bool FillCT600NorthernIrelandElements(int fillMode, int generationMode);
+// Page G of the electronic return: the corporate venturing pages for a CTAP that starts before the version-3 date,
+// the Northern Ireland section otherwise.
+bool FillCT600PageGElements(int fillMode, int generationMode);
+
+// The restitution tax block under "RestitutionTax": money always, the second year's lines only with a year.
+bool FillRestitutionTaxElements(int fillMode, int generationMode);
+// A rate as text with two decimals and "%" ("19.00%").
+std::string PercentText(double rate);
+void WritePercentTextElement(double rate, int fillMode, long parentElementId, long elementId);
+
+// The R&D expenditure credit claim and its seven steps, with the company information and the payable credit.
+bool FillResearchAndDevelopmentElements(int fillMode, int generationMode);
+bool WriteRDCompanyInformation(int fillMode);
+bool WriteRDECClaimAndSteps1To3(int fillMode);
+bool WriteRDECSteps4To7(int fillMode);
+bool WriteRDPayableCredit(int fillMode);
