@@ -21,6 +21,7 @@
 #include "records/pages/schedules/ScheduleC1DataAccess.h"
 #include "records/pages/schedules/InvestmentReliefDataAccess.h"
 #include "records/pages/schedules/ShareReliefListsDataAccess.h"
+#include "records/pages/losses/CrossBorderRoyalties.h"
 #include "records/pages/schedules/ScheduleDV.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
@@ -101,6 +102,7 @@ void ClientSetup::FreeCTAPData(G_CURRENCY* record) {
         FreeTonnageTaxShipList(&r->tonnage_tax.profits);
         FreeReliefForLossesList(&r->relief_for_losses_on_shares);
         FreeDeferralReliefList(&r->deferral_relief);
+        FreeCrossBorderRoyalties(r->cross_border_royalties);
         FreeDirList(r);
         FreeReconcileAdjustments(r->directors_remuneration.adjustments);
         r->directors_remuneration.adjustments = nullptr;

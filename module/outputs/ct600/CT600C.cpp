@@ -313,7 +313,7 @@ std::vector<EUFTRow> PrintRowsOf(const std::vector<EUFTCompanyRow>& stored) {
 }  // namespace
 
 std::vector<EUFTRow> EUFTClaimPrintRows(std::int32_t code) { return PrintRowsOf(ScheduleCPart3Rows(code)); }
-std::vector<EUFTRow> EUFTSurrenderPrintRows(std::int32_t code) { return PrintRowsOf(EUFTSurrenderPrintRows(code)); }
+std::vector<EUFTRow> EUFTSurrenderPrintRows(std::int32_t code) { return PrintRowsOf(EUFTSurrenderRows(code)); }
 
 int CountCurrentGroupReliefClaims() {
     const std::int32_t code = g_ComputeCTAPCode;

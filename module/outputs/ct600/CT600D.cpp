@@ -1,5 +1,7 @@
 #include "outputs/ct600/CT600D.h"
 
+#include "records/pages/losses/InsuranceDataAccess.h"
+
 #include <cstring>
 #include <string>
 
@@ -16,10 +18,11 @@ using ct600pages::NonZero;
 static_assert(sizeof(std::uint32_t) + 16 * sizeof(double) <= sizeof(CT600Struct::insurance));
 
 CT600InsuranceFigures InsuranceFiguresOf(const CT600Struct& record) {
+    // The block's layout has one owner: the insurance page's record access.
+    const InsuranceFigures stored = InsuranceOf(record);
     CT600InsuranceFigures f;
-    const unsigned char* bytes = record.insurance.data;
-    std::memcpy(&f.overseas_life_assurance, bytes, sizeof f.overseas_life_assurance);
-    std::memcpy(f.amounts, bytes + sizeof f.overseas_life_assurance, sizeof f.amounts);
+    f.overseas_life_assurance = stored.declaration;
+    for (int d = 0; d < 16; ++d) f.amounts[d] = stored.d[d + 1];
     return f;
 }
 
