@@ -24,6 +24,10 @@
 #include "outputs/computation_report/calculators/CorpTaxCalcNotes.h"
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcTradingLosses.h"
+#include "outputs/computation_report/calculators/CTAPWarningFlags.h"
+#include "outputs/computation_report/calculators/CorpTaxCalcWarnings.h"
+#include "outputs/computation_report/capital_allowances/CapitalAllowancesReport.h"
+#include "records/computation_report/CorpTaxComputationOptionsModel.h"
 
 namespace tagged {
 
@@ -34,7 +38,17 @@ struct CTAPCalculatorInputs {
     std::vector<Orba::Tax::DAL::Wrappers::CMultipleTrade>* Trades = nullptr;  // read for this collection
     std::vector<Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation>* TradeAllocations = nullptr;
     CTAPWarningFlags* Flags = nullptr;              // the display flags, cleared by the caller
+    const CCorpTaxComputationOptionsModel* Options = nullptr;  // the report's computation options
 };
+
+// The capital allowances calculator is not part of this version: the additions check that would raise the fourth
+// display flag is made here as the printed computation makes it, and under the same option, which keeps the
+// additions warning off.
+inline void NoteAdditionsDisagreement(const CTAPCalculatorInputs& in) {
+    if (in.Flags == nullptr || in.Client == nullptr) return;
+    if (in.Options != nullptr && in.Options->getSCAAW()) return;
+    if (AdditionsDisagreeWithTrialBalance(*in.Client)) in.Flags->flags[3] = 1;
+}
 
 template <class Calculator>
 Calculator* Calculated(Calculator* calculator) {
@@ -44,8 +58,8 @@ Calculator* Calculated(Calculator* calculator) {
 
 // Builds and calculates the record's calculators one at a time, in the order in which later ones read earlier ones
 // (the trade profit before the charges, the land and buildings income before the property losses) and pass on the
-// display flags (the deductions and reliefs, then the trading loss relief, then the notes). The capital allowances
-// schedule and the warnings are not part of this version and stay null.
+// display flags (the deductions and reliefs, then the trading loss relief, the additions check, the warnings, then
+// the notes). The capital allowances schedule is not part of this version and stays null.
 template <class Record>
 void BuildCTAPCalculators(Record& data, const CTAPCalculatorInputs& in) {
     G_CURRENCY* client = in.Client;
@@ -72,6 +86,8 @@ void BuildCTAPCalculators(Record& data, const CTAPCalculatorInputs& in) {
     data.financialYears = Calculated(new CorpTaxCalcFinancialYears(ctap, ret));
     data.associatedCompanies = Calculated(new CorpTaxCalcAssociatedCompanies(ctap));
     data.corporationTax = Calculated(new CorpTaxCalcCorporationTax(client, ctap, ret));
+    NoteAdditionsDisagreement(in);
+    data.warnings = Calculated(new CorpTaxCalcWarnings(client, ctap, ret, in.Flags));
     data.notes = Calculated(new CorpTaxCalcNotes(client, ctap, ret, in.Flags));
     data.advanceCorporationTax = Calculated(new CorpTaxCalcAdvanceCorporationTax(client, ctap, ret));
     data.tradingLosses = Calculated(new CorpTaxCalcTradingLosses(client, ctap, ret, in.Trades));
@@ -116,6 +132,7 @@ void ReleaseCTAPCalculators(Record& data) {
     release(data.financialYears);
     release(data.associatedCompanies);
     release(data.corporationTax);
+    release(data.warnings);
     release(data.notes);
     release(data.aboveTheLine);
 }
