@@ -20,6 +20,7 @@
 #include "base/registry.h"
 #include "btba/btba010.h"
 #include "bustaxaccounts/BT2021DataAccess.h"
+#include "bustaxaccounts/AccountsExpenseTotals.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/Declaration.h"
@@ -437,7 +438,9 @@ const std::initializer_list<const char*> kPeriodFields = {
     "start", "end", "totals", "postings", "trading_losses_brought_forward", "trading_losses_brought_forward_pre_2017",
     "advance_corporation_tax_paid", "advance_corporation_tax_brought_forward", "ctaps", "assets",
     "pools_brought_forward", "director_analysis", "date_laid_before_agm", "date_approved_by_directors",
-    "directors_remuneration_in_accounts"};
+    "directors_remuneration_in_accounts", "account_analysis"};
+const std::initializer_list<const char*> kAccountAnalysisFields = {"account", "analysed_postings", "narratives"};
+const std::initializer_list<const char*> kAnalysisNarrativeFields = {"text", "amount", "disallowed", "trade", "ctap"};
 const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
                                                             "analysis_id", "order"};
 const std::initializer_list<const char*> kDirectorAnalysisFields = {"account", "kind", "director", "total"};
@@ -737,6 +740,52 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 spec.director_analysis.push_back(a);
             }
         }
+        if (auto aa = p.find("account_analysis"); aa != p.end()) {
+            if (!aa->is_array()) return c.Fail(pp + ".account_analysis", "must be a list");
+            const long long ctapCount = CountCTAPs(spec.start, spec.end);
+            for (size_t k = 0; k < aa->size(); ++k) {
+                const std::string ap = pp + ".account_analysis[" + std::to_string(k) + "]";
+                const json& a = (*aa)[k];
+                if (!a.is_object()) return c.Fail(ap, "must be an object");
+                if (!OnlyFields(c, a, ap, kAccountAnalysisFields)) return false;
+                AccountAnalysisSpec analysis;
+                long long account = 0;
+                if (!Integer(c, a, ap, "account", &account, true, 1, 999999) ||
+                    !Boolean(c, a, ap, "analysed_postings", &analysis.analysed_postings))
+                    return false;
+                if (numbers.count(static_cast<std::uint32_t>(account)) == 0)
+                    return c.Fail(ap + ".account", "account " + std::to_string(account) + " is not in the client's chart");
+                analysis.account = static_cast<std::uint32_t>(account);
+                for (const AccountAnalysisSpec& other : spec.account_analysis)
+                    if (other.account == analysis.account && other.analysed_postings == analysis.analysed_postings)
+                        return c.Fail(ap + ".account", "the account's analysis is given twice in the period");
+                if (auto ns = a.find("narratives"); ns != a.end()) {
+                    if (!ns->is_array()) return c.Fail(ap + ".narratives", "must be a list");
+                    for (size_t m = 0; m < ns->size(); ++m) {
+                        const std::string np = ap + ".narratives[" + std::to_string(m) + "]";
+                        const json& n = (*ns)[m];
+                        if (!n.is_object()) return c.Fail(np, "must be an object");
+                        if (!OnlyFields(c, n, np, kAnalysisNarrativeFields)) return false;
+                        AccountAnalysisNarrativeSpec narrative;
+                        long long trade = 0, ctap = 0;
+                        if (!Text(c, n, np, "text", &narrative.text, true, kAccountAnalysisTextBytes) ||
+                            !Amount(c, n, np, "amount", &narrative.amount) ||
+                            (n.contains("disallowed") && !Amount(c, n, np, "disallowed", &narrative.disallowed)) ||
+                            !Integer(c, n, np, "trade", &trade, false, 0, 9999) ||
+                            !Integer(c, n, np, "ctap", &ctap, false, 0, ctapCount))
+                            return false;
+                        // A total's narratives belong to the whole total; only a posting is tied to a trade or CTAP.
+                        if (!analysis.analysed_postings && (n.contains("trade") || n.contains("ctap")))
+                            return c.Fail(np + (n.contains("trade") ? ".trade" : ".ctap"),
+                                          "only a narrative of analysed postings belongs to a trade or a CTAP");
+                        narrative.trade = static_cast<std::uint32_t>(trade);
+                        narrative.ctap = static_cast<std::uint32_t>(ctap);
+                        analysis.narratives.push_back(narrative);
+                    }
+                }
+                spec.account_analysis.push_back(analysis);
+            }
+        }
         if (!Date(c, p, pp, "date_laid_before_agm", &spec.date_laid_before_agm, false) ||
             !Date(c, p, pp, "date_approved_by_directors", &spec.date_approved_by_directors, false))
             return false;
@@ -839,6 +888,21 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 return c.Fail(dp + ".analysis_id", "is given to another director of the company");
             out->directors.push_back(director);
         }
+    }
+    // A narrative of analysed postings belongs to one of the company's trades or to none (0).
+    for (size_t p = 0; p < out->periods.size(); ++p) {
+        const auto& analysis = out->periods[p].account_analysis;
+        for (size_t k = 0; k < analysis.size(); ++k)
+            for (size_t m = 0; m < analysis[k].narratives.size(); ++m) {
+                const std::uint32_t trade = analysis[k].narratives[m].trade;
+                if (trade == 0) continue;
+                bool known = false;
+                for (const TradeSpec& t : out->trades) known = known || t.id == trade;
+                if (!known)
+                    return c.Fail(path + ".periods[" + std::to_string(p) + "].account_analysis[" + std::to_string(k) +
+                                      "].narratives[" + std::to_string(m) + "].trade",
+                                  "names a trade the company does not have");
+            }
     }
     // An analysed total belongs to a listed director or to none (0).
     for (size_t p = 0; p < out->periods.size(); ++p) {
@@ -1071,6 +1135,26 @@ template <class Fill>
            ReplaceAccountsDataItems(periodId, items);
 }
 
+// The ledger's account analysis of a period, under the period's posting entry: an analysed account is named as the
+// client's chart names it. Nothing is written for a period without one.
+[[nodiscard]] bool WriteAccountAnalysis(std::uint32_t clientNo, std::uint32_t entry,
+                                        const std::vector<AccountSpec>& chart,
+                                        const std::vector<AccountAnalysisSpec>& analysis) {
+    if (analysis.empty()) return true;
+    std::vector<accountanalysis::StoredAccount> stored;
+    for (const AccountAnalysisSpec& a : analysis) {
+        accountanalysis::StoredAccount s;
+        s.analysed = a.analysed_postings;
+        s.account = a.account;
+        for (const AccountSpec& account : chart)
+            if (account.number == a.account) s.name = account.description;
+        for (const AccountAnalysisNarrativeSpec& n : a.narratives)
+            s.narratives.push_back(accountanalysis::StoredNarrative{n.text, n.amount, n.disallowed, n.trade, n.ctap});
+        stored.push_back(std::move(s));
+    }
+    return accountanalysis::ReplaceEntry(clientNo, entry, stored);
+}
+
 [[nodiscard]] bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
                  const std::string& replacedId, std::string* error) {
     const char* db = GetDBPath();
@@ -1283,8 +1367,8 @@ template <class Fill>
         *error = "cannot open the posting files of " + c.id;
         return false;
     }
-    // The ledger's directors and analysis of a replaced client go with it.
-    bool ok = CBT2021DataAccess::RemoveClient(number);
+    // The ledger's directors and analyses of a replaced client go with it.
+    bool ok = CBT2021DataAccess::RemoveClient(number) && accountanalysis::RemoveClient(number);
     for (size_t i = 0; i < c.periods.size() && ok; ++i) {
         const PeriodSpec& p = c.periods[i];
         const std::uint32_t entry = static_cast<std::uint32_t>(i + 1);
@@ -1339,6 +1423,7 @@ template <class Fill>
             if (ok && f != nullptr && f->has_summary) ok = StoreCTAPSummary(ref, periodId, k + 1, f->summary);
         }
         ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);
+        ok = ok && WriteAccountAnalysis(number, entry, c.accounts, p.account_analysis);
         if (ok && p.has_pools_brought_forward) {
             CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);
             pools.SetGp_wdv_bf(p.pools_brought_forward_main);

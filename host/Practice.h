@@ -71,6 +71,21 @@ struct DirectorAnalysisSpec {
     double total = 0;
 };
 
+// The ledger's analysis of an expense account for the period: the narratives behind an account total, or an
+// account analysed posting by posting, whose narratives may each belong to a trade and a CTAP.
+struct AccountAnalysisNarrativeSpec {
+    std::string text;  // up to 120 characters
+    double amount = 0;
+    double disallowed = 0;
+    std::uint32_t trade = 0;  // analysed postings only; 0 none
+    std::uint32_t ctap = 0;   // analysed postings only; 0 not tied to a CTAP
+};
+struct AccountAnalysisSpec {
+    std::uint32_t account = 0;
+    bool analysed_postings = false;
+    std::vector<AccountAnalysisNarrativeSpec> narratives;
+};
+
 struct PeriodSpec {
     long start = 0;
     long end = 0;
@@ -98,6 +113,7 @@ struct PeriodSpec {
     long date_approved_by_directors = 0;
     bool has_directors_remuneration_in_accounts = false;
     double directors_remuneration_in_accounts = 0;
+    std::vector<AccountAnalysisSpec> account_analysis;
 };
 
 struct TradeSpec {

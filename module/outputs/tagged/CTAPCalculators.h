@@ -25,6 +25,10 @@
 #include "outputs/computation_report/calculators/CorpTaxCalcNotes.h"
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcTradingLosses.h"
+#include "outputs/computation_report/calculators/CTAPWarningFlags.h"
+#include "outputs/computation_report/calculators/CorpTaxCalcWarnings.h"
+#include "outputs/computation_report/capital_allowances/CapitalAllowancesReport.h"
+#include "records/computation_report/CorpTaxComputationOptionsModel.h"
 
 namespace tagged {
 
@@ -35,6 +39,7 @@ struct CTAPCalculatorInputs {
     std::vector<Orba::Tax::DAL::Wrappers::CMultipleTrade>* Trades = nullptr;  // read for this collection
     std::vector<Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation>* TradeAllocations = nullptr;
     CTAPWarningFlags* Flags = nullptr;              // the display flags, cleared by the caller
+    const CCorpTaxComputationOptionsModel* Options = nullptr;  // the report's computation options
 };
 
 template <class Calculator>
@@ -46,7 +51,7 @@ Calculator* Calculated(Calculator* calculator) {
 // Builds and calculates the record's calculators one at a time, in the order in which later ones read earlier ones
 // (the trade profit before the charges, the land and buildings income before the property losses) and pass on the
 // display flags (the deductions and reliefs, then the trading loss relief, then the notes; the capital allowances
-// schedule raises the additions warning). The warnings are not part of this version and stay null.
+// schedule raises the additions warning before the warnings read it).
 template <class Record>
 void BuildCTAPCalculators(Record& data, const CTAPCalculatorInputs& in) {
     G_CURRENCY* client = in.Client;
@@ -75,6 +80,7 @@ void BuildCTAPCalculators(Record& data, const CTAPCalculatorInputs& in) {
     data.corporationTax = Calculated(new CorpTaxCalcCorporationTax(client, ctap, ret));
     data.capitalAllowances =
         Calculated(new CorpTaxCalcCapitalAllowances(client, ctap, ret, in.Flags, in.Trades));
+    data.warnings = Calculated(new CorpTaxCalcWarnings(client, ctap, ret, in.Flags));
     data.notes = Calculated(new CorpTaxCalcNotes(client, ctap, ret, in.Flags));
     data.advanceCorporationTax = Calculated(new CorpTaxCalcAdvanceCorporationTax(client, ctap, ret));
     data.tradingLosses = Calculated(new CorpTaxCalcTradingLosses(client, ctap, ret, in.Trades));
@@ -120,6 +126,7 @@ void ReleaseCTAPCalculators(Record& data) {
     release(data.financialYears);
     release(data.associatedCompanies);
     release(data.corporationTax);
+    release(data.warnings);
     release(data.notes);
     release(data.aboveTheLine);
 }

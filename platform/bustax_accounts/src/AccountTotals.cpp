@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bustax/paths.h"
+#include "sharedtypes/client.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kSource = "AccountTotals";
 int g_foreignCurrency = 0;
 std::uint32_t g_lastRead = 0;
+char g_totalsChart[5] = {};
 
 const char* Block() { return reinterpret_cast<const char*>(acc_block); }
 
@@ -28,10 +30,12 @@ bool IsSterling(const char* code) { return code[0] == '\0' || std::strcmp(code, 
 
 }  // namespace
 
-totals_block* CAccountTotalDataAccess::ReadAccountTotals(const G_CURRENCY* /*record*/, std::uint32_t entry,
+totals_block* CAccountTotalDataAccess::ReadAccountTotals(const G_CURRENCY* record, std::uint32_t entry,
                                                          totals_block* /*previous*/, int /*calledFrom*/) {
     KQ_FCB* fcb = g_post_fcb;
     if (fcb == nullptr) return nullptr;
+    std::memset(g_totalsChart, 0, sizeof g_totalsChart);
+    if (record != nullptr) std::memcpy(g_totalsChart, record->chart_code, strnlen(record->chart_code, 4));
     int index = 0;
     char code[4] = {};
     GetPostingAccountCurrencyIndex(entry, &index, code, sizeof code);
@@ -117,6 +121,8 @@ bool CAccountTotalHelper::GetTotalAt(int index, BT_ORBA_ACCOUNT* key, double* to
 }
 
 int CAccountTotalHelper::GetPostingCurrency() { return g_foreignCurrency; }
+
+const char* CAccountTotalHelper::GetTotalsChartCode() { return g_totalsChart; }
 void CAccountTotalHelper::SetPostingCurrency(int foreign) { g_foreignCurrency = foreign != 0 ? 1 : 0; }
 
 bool CAccountTotalHelper::HaveAccountTotalsBeenUpdated(std::uint32_t /*clientNo*/, const char* chartCode,

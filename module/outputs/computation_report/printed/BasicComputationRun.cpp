@@ -325,7 +325,15 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
 }
 
 void PrintAccountAnalysisReport(RP_INIT_t* report, AccountsExpenseTotalsSource* expenses) {
-    if (Quit() || expenses == nullptr || !expenses->HasAccounts()) return;
+    if (Quit() || expenses == nullptr) return;
+    try {
+        if (!expenses->HasAccounts()) return;
+    } catch (const AccountAnalysisReadError& e) {
+        // A stored analysis that cannot be read is told, never printed as an analysis of no accounts.
+        _exgen_error(0, (std::string("The account analysis could not be printed: ") + e.what()).c_str(), 0, kSource,
+                     __LINE__);
+        return;
+    }
     ReportOutputBracket output(report);
     ShowProgress(report);
     if (output.Wrapper() != nullptr)

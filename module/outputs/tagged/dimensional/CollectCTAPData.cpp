@@ -26,7 +26,8 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,
                                         .TradeAllocations = &TradeAllocations,
-                                        .Flags = &WarningFlags});
+                                        .Flags = &WarningFlags,
+                                        .Options = &OptionsModel});
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
     return true;
 }

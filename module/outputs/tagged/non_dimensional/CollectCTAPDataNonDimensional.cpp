@@ -44,7 +44,8 @@ bool CCorpTaxReportContextNonDimensional::CollectCTAPData(CTAPNo ctapNo) {
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,
                                         .TradeAllocations = &TradeAllocations,
-                                        .Flags = &ReportFlags});
+                                        .Flags = &ReportFlags,
+                                        .Options = &OptionsModel});
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
 
     data.groupRelief = new GroupReliefMap();

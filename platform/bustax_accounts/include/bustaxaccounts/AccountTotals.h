@@ -52,6 +52,8 @@ public:
     static bool GetTotalAt(int index, BT_ORBA_ACCOUNT* key, double* total, std::uint32_t* flags);
     // Non-zero when the entry last read posts in a currency other than sterling.
     static int GetPostingCurrency();
+    // The chart code of the client record the totals were last read for; empty before a read or without a record.
+    static const char* GetTotalsChartCode();
     static void SetPostingCurrency(int foreign);
     // True when the client's ledger posting file changed after the last totals read (its modification time is
     // later than the read time), or when there was no read yet.

@@ -76,11 +76,7 @@ void CCorpTaxSectionTableOfContents::BuildContent(CXBRLReportContext* context) {
     tagged::BuildTableOfContents(*this, report->OptionsModel.getSuppressTableOfContents());
 }
 
-// The account analysis and the per-CTAP sections below have no content in this version: each checks its context
-// and builds nothing.
-void CCorpTaxSectionAccountAnalysis::BuildContent(CXBRLReportContext* context) {
-    static_cast<void>(CCorpTaxReportContext::GetReportContext(context));
-}
+// The per-CTAP sections below have no content in this version: each checks its context and builds nothing.
 
 #define CTAX_TAGGED_SECTION_WITHOUT_CONTENT(Name) \
     void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }

@@ -3,8 +3,10 @@
 // table of contents, the account analysis and the per-CTAP sections in the order the report adds them. A section
 // whose content is not part of this version builds nothing, and the framework leaves it out of the document.
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "outputs/tagged/dimensional/ContextSet.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -78,15 +80,34 @@ public:
     void BuildContent(CXBRLReportContext* context) override;
 };
 
-// The account analysis of one CTAP, or of every CTAP (-1).
+// The account analysis of one CTAP, or of every CTAP (-1): after the sections of every CTAP, one table per expense
+// account of the period with the narratives behind it. It prints only; no value is tagged.
 class CCorpTaxSectionAccountAnalysis : public CXBRLSection {
 public:
     explicit CCorpTaxSectionAccountAnalysis(int ctapNumber) : CXBRLSection(17), ctap_number_(ctapNumber) {}
     void BuildContent(CXBRLReportContext* context) override;
     int GetCTAPNumber() const { return ctap_number_; }
 
+    // A narrative as the account's table prints it (trade id 0: none).
+    struct WorkingRow {
+        std::string narrative;
+        double amount = 0;
+        double disallowed = 0;
+        std::uint32_t trade_id = 0;
+    };
+
 private:
-    int ctap_number_;
+    // One totaling table for the account; a selected total's table (first key not 0) is apportioned to the CTAP.
+    void AddAccountTable(std::uint32_t firstKey, std::uint32_t secondKey, const std::string& accountName,
+                         const std::vector<WorkingRow>& rows, CCorpTaxReportContext* report);
+    void AddCurrencyNote();
+
+    std::int32_t ctap_number_;
+    CXBRLTotalingTable* table_ = nullptr;
+    CXBRLTableColumn* description_column_ = nullptr;
+    CXBRLTableColumn* trade_column_ = nullptr;
+    CXBRLTableColumn* amount_column_ = nullptr;
+    CXBRLTableColumn* disallowed_column_ = nullptr;
 };
 
 #define CTAX_TAGGED_CTAP_SECTION(Name, Flag)                                               \
