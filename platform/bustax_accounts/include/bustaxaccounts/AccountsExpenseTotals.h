@@ -12,10 +12,9 @@
 
 #include "sharedtypes/postings.h"
 #include "sharedtypes/recordkeys.h"
+#include "sharedtypes/dalconnect.h"
 
 namespace Orba::Tax::DAL::Wrappers {
-
-class IDALConnect {};
 
 class AccountsExpenseTotals {
 public:
