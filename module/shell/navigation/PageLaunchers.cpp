@@ -38,6 +38,7 @@
 #include "screens/posting_screens/PostingScreens.h"
 #include "records/client/ClientReady.h"
 #include "shell/CommandDispatch.h"
+#include "shell/StructuresAndBuildingsScreen.h"
 #include "shell/PageActions.h"
 #include "shell/ShellCommands.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -111,6 +112,14 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { RunNonTradingFixedAssetsForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"RunGroupAndConsortiumEntry",
          [](const PageLaunch& l) { RunGroupAndConsortiumEntry(l.parent, Arg(l, 0), Arg(l, 1) != 0); return 1L; }},
+        // (CTAP, page, field, extra): the drill-down position handed to the screen
+        {"ShowStructuresAndBuildingsAllowance",
+         [](const PageLaunch& l) {
+             return ShowStructuresAndBuildingsAllowance(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1), Arg(l, 2),
+                                                        static_cast<int>(Arg(l, 3)))
+                        ? 1L
+                        : 0L;
+         }},
         {"EditTaxCalculation",
          [](const PageLaunch& l) { return EditTaxCalculation(static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         {"RunNCDDataEntryForPeriod", [](const PageLaunch&) { RunNCDDataEntryForPeriod(); return 1L; }},

@@ -1,5 +1,8 @@
 #include "btba/btba010.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include <cstring>
 
 #include "bustax/datafile.h"
@@ -116,3 +119,27 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
 bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }
 bool btba010_do_legacy_totals_exist(std::uint32_t, int) { return false; }
 int btba010_has_ba_data(std::uint32_t /*clientNo*/, std::uint32_t /*group*/, std::uint32_t /*assetNo*/) { return 0; }
+
+namespace {
+std::string& ScreenFailure() {
+    static std::string message;
+    return message;
+}
+}  // namespace
+
+std::vector<StructuresAndBuildingsAllowanceWrapper::ShownScreen>& StructuresAndBuildingsAllowanceWrapper::ShownScreens() {
+    static std::vector<ShownScreen> shown;
+    return shown;
+}
+
+void StructuresAndBuildingsAllowanceWrapper::SetFailure(std::string message) { ScreenFailure() = std::move(message); }
+
+bool StructuresAndBuildingsAllowanceWrapper::ShowBusinessAllowance(long page, long field, int extra) {
+    if (!ScreenFailure().empty()) throw std::runtime_error(ScreenFailure());
+    if (client_no_ == 0 || ctap_no_ < 1 || ctap_no_ > 4)
+        throw std::runtime_error("no client and CTAP to show the structures and buildings allowance of");
+    ShownScreens().push_back(ShownScreen{client_no_, period_id_, ctap_no_, page, field, extra});
+    return true;
+}
+
+int building_allowance_check_bfwd_required(const BTBA_CLIENT_BLOCK* /*block*/, int /*mode*/) { return 0; }

@@ -1,6 +1,7 @@
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 
 #include "outputs/tagged/CTAPCalculators.h"
+#include "outputs/tagged/dimensional/GroupReliefData.h"
 
 bool CTAPReportData::IsEmpty() const {
     return ctap == nullptr && returnRecord == nullptr && tradeProfitLoss == nullptr && profitGain == nullptr &&
@@ -17,9 +18,13 @@ bool CTAPReportData::IsEmpty() const {
            structuresAndBuildings == nullptr && groupRelief == nullptr;
 }
 
-// Slots 2 to 30 in slot order, then 31. The slots whose classes are not part of this version are never filled
+// Slots 2 to 30 in slot order, then 31, then the group relief records of slot 35. The slots whose classes are not part of this version are never filled
 // (CollectCTAPData leaves them null), so there is nothing of theirs to free.
 void ReleaseCTAPReportData(CTAPReportData& data) {
     tagged::ReleaseCTAPCalculators(data);
+    if (data.groupRelief != nullptr) {
+        for (auto& [kind, record] : *data.groupRelief) delete record;
+        delete data.groupRelief;
+    }
     data = CTAPReportData{};
 }

@@ -4,6 +4,7 @@
 #include "outputs/tagged/CTAPCalculators.h"
 #include "outputs/tagged/ReportContextSupport.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
+#include "outputs/tagged/dimensional/GroupReliefData.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapNo) {
@@ -29,5 +30,12 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
                                         .Flags = &WarningFlags,
                                         .Options = &OptionsModel});
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
+
+    data.groupRelief = new std::map<int, GroupReliefData*>();
+    for (std::uint32_t kind = kGroupReliefClaim; kind <= kGroupReliefEUFTSurrender; ++kind) {
+        auto* record = new GroupReliefData(&ClientRecordCopy, ctap);
+        (*data.groupRelief)[static_cast<int>(kind)] = record;
+        record->Load(kind);
+    }
     return true;
 }

@@ -52,11 +52,7 @@ bool CCorpTaxReportContextNonDimensional::CollectCTAPData(CTAPNo ctapNo) {
     for (std::uint32_t kind = 1; kind <= 4; ++kind) {
         auto* record = new GroupReliefData(&ClientRecord, ctap);
         (*data.groupRelief)[kind] = record;
-        if (!record->Load(kind))
-            _exgen_error(0, ("The group relief of CTAP " + std::to_string(static_cast<int>(ctapNo)) +
-                             " could not be read; it is reported as none")
-                                .c_str(),
-                         0, kSource, __LINE__);
+        record->Load(kind);
     }
     return true;
 }

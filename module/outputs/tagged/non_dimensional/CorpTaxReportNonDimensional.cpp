@@ -131,3 +131,30 @@ void CCorpTaxCapAllowReportNonDimensional::AddCTAP(CTAPNo ctap) {
     AddSection(new CCorpTaxSectionCapitalAllowancesNonDimensional(ctap))->SetStartOnNewPage();
     AddSection(new CCorpTaxSectionWarningsNonDimensional(ctap))->SetStartOnNewPage();
 }
+
+CCorpTaxTopicReportNonDimensional::CCorpTaxTopicReportNonDimensional(const G_CURRENCY* client,
+                                                                     std::int32_t chosenCTAPCode, const char* title)
+    : CXBRLReport(kProductionSoftwareName, kNonDimensionalTaxonomyName, kNonDimensionalSchemaLocation),
+      context_(client, chosenCTAPCode),
+      chosen_(chosenCTAPCode),
+      title_(title) {
+    UseNonDimensionalTaxonomy(*this);
+}
+
+CCorpTaxTopicReportNonDimensional::~CCorpTaxTopicReportNonDimensional() = default;
+
+void CCorpTaxTopicReportNonDimensional::BuildSections() {
+    SetReportTitle(title_);
+    for (const auto& entry : CTAPsToCollect(chosen_))
+        if (context_.CollectCTAPData(entry.ctap)) AddCTAPSections(entry.ctap, chosen_ == 0);
+    context_.AddPeriodHiddenTags();
+}
+
+void CGroupAndConsortiumReportNonDimensional::AddCTAPSections(CTAPNo ctap, bool newPage) {
+    for (std::uint32_t kind = 1; kind <= 4; ++kind)
+        AddSection(new CCorpTaxSectionGroupReliefNonDimensional(ctap, kind, true))->SetStartOnNewPage(newPage);
+}
+
+void CLoansToParticipatorsReportNonDimensional::AddCTAPSections(CTAPNo ctap, bool newPage) {
+    AddSection(new CCorpTaxSectionDirectorLoansNonDimensional(ctap))->SetStartOnNewPage(newPage);
+}

@@ -58,3 +58,41 @@ private:
     CCorpTaxReportContextNonDimensional context_;
     std::int32_t chosen_;
 };
+
+// The group and consortium and the loans to participators reports of this family: for the chosen CTAP, or every
+// CTAP the context collects, the topic's sections at the top level (each on a new page when every CTAP is
+// reported), then the hidden facts of the return period.
+class CCorpTaxTopicReportNonDimensional : public CXBRLReport {
+public:
+    ~CCorpTaxTopicReportNonDimensional() override;
+    CXBRLReportContext* GetContext() override { return &context_; }
+    void BuildSections() override;
+    CCorpTaxReportContextNonDimensional& ReportContext() { return context_; }
+
+protected:
+    CCorpTaxTopicReportNonDimensional(const G_CURRENCY* client, std::int32_t chosenCTAPCode, const char* title);
+    virtual void AddCTAPSections(CTAPNo ctap, bool newPage) = 0;
+
+private:
+    CCorpTaxReportContextNonDimensional context_;
+    std::int32_t chosen_;
+    const char* title_;
+};
+
+class CGroupAndConsortiumReportNonDimensional : public CCorpTaxTopicReportNonDimensional {
+public:
+    CGroupAndConsortiumReportNonDimensional(const G_CURRENCY* client, std::int32_t chosenCTAPCode)
+        : CCorpTaxTopicReportNonDimensional(client, chosenCTAPCode, "Group and Consortium") {}
+
+protected:
+    void AddCTAPSections(CTAPNo ctap, bool newPage) override;
+};
+
+class CLoansToParticipatorsReportNonDimensional : public CCorpTaxTopicReportNonDimensional {
+public:
+    CLoansToParticipatorsReportNonDimensional(const G_CURRENCY* client, std::int32_t chosenCTAPCode)
+        : CCorpTaxTopicReportNonDimensional(client, chosenCTAPCode, "Loans to Participators") {}
+
+protected:
+    void AddCTAPSections(CTAPNo ctap, bool newPage) override;
+};

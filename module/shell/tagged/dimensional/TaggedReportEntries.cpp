@@ -28,6 +28,7 @@
 #include "shell/LaunchEvents.h"
 #include "outputs/tagged/dimensional/CorpTaxReport.h"
 #include "outputs/tagged/dimensional/PendingServices.h"
+#include "outputs/tagged/dimensional/SharedContextReports.h"
 #include "outputs/tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "outputs/tagged/non_dimensional/CorpTaxReportNonDimensional.h"
 #include "taxdata/LegislationDates.h"
@@ -273,16 +274,39 @@ void RunTaggedComputationForCurrentCTAP(RP_INIT_t* row) {
 
 namespace {
 
-// The reports of the shared report context are not part of this version: the run is bracketed and builds nothing.
-void RunSharedContextReport(RP_INIT_t* row) {
+// The reports over every CTAP that share the report context: the dimensional report for a period under the
+// dimensional taxonomies, else the earlier family's twin (none for the structures and buildings allowance).
+void RunSharedContextReport(RP_INIT_t* row, const std::function<std::unique_ptr<CXBRLReport>(long)>& dimensional,
+                            const std::function<std::unique_ptr<CXBRLReport>()>& nonDimensional) {
     if (!IsCompany()) return;
     ResetReportState(true);
     if (row != nullptr) row->date = static_cast<std::uint32_t>(AccountingPeriodEnd());
-    static_cast<void>(RunTaggedReport(row, [] { return std::unique_ptr<CXBRLReport>(); }));
+    const long start = AccountingPeriodStart();
+    if (UsesDimensionalTaxonomy(start))
+        static_cast<void>(RunTaggedReport(row, [&] { return dimensional(start); }));  // failures are reported
+    else
+        static_cast<void>(RunTaggedReport(row, [&] {  // failures are reported by the run
+            return nonDimensional ? nonDimensional() : std::unique_ptr<CXBRLReport>();
+        }));
 }
 
 }  // namespace
 
-void RunLoansToParticipatorsReport(RP_INIT_t* row) { RunSharedContextReport(row); }
-void RunGroupAndConsortiumReport(RP_INIT_t* row) { RunSharedContextReport(row); }
-void RunStructuresAndBuildingsReport(RP_INIT_t* row) { RunSharedContextReport(row); }
+void RunLoansToParticipatorsReport(RP_INIT_t* row) {
+    RunSharedContextReport(
+        row, [](long start) { return std::make_unique<CLoansToParticipatorsReport>(&g_CTaxCurrency, start, 0); },
+        [] { return std::make_unique<CLoansToParticipatorsReportNonDimensional>(&g_CTaxCurrency, 0); });
+}
+void RunGroupAndConsortiumReport(RP_INIT_t* row) {
+    RunSharedContextReport(
+        row, [](long start) { return std::make_unique<CGroupAndConsortiumReport>(&g_CTaxCurrency, start, 0); },
+        [] { return std::make_unique<CGroupAndConsortiumReportNonDimensional>(&g_CTaxCurrency, 0); });
+}
+void RunStructuresAndBuildingsReport(RP_INIT_t* row) {
+    RunSharedContextReport(
+        row,
+        [](long start) {
+            return std::make_unique<CStructuresAndBuildingsAllowancesReport>(&g_CTaxCurrency, start, 0);
+        },
+        nullptr);
+}

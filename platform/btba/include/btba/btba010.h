@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr const char* kBuildingsAllowancesFile = "kelvbtba.kql";
 inline constexpr int kBuildingsAllowancesRecordLength = 96;
@@ -84,6 +86,24 @@ public:
     // The qualifying expenditure of the selected CTAP; 0 before Populate or without figures.
     double GetQualifyingExpenditure() const { return qualifying_expenditure_; }
 
+    // Opens the structures and buildings allowance screen of the selected CTAP at a drill-down position (0, 0, 0
+    // from the menu). This build has no screen of its own: the opening is recorded (`ShownScreens`) and answers
+    // true. Throws std::runtime_error when the wrapper names no client or no CTAP 1 to 4, or while a failure
+    // is set (`SetFailure`).
+    bool ShowBusinessAllowance(long page, long field, int extra);
+
+    struct ShownScreen {
+        std::uint32_t clientNo;
+        std::uint32_t periodId;
+        int ctapNo;
+        long page;
+        long field;
+        int extra;
+    };
+    static std::vector<ShownScreen>& ShownScreens();
+    // Every later call of the wrapper's screen throws with the message; an empty message ends it.
+    static void SetFailure(std::string message);
+
 private:
     std::uint32_t client_no_;
     std::uint32_t period_id_;
@@ -142,6 +162,10 @@ static_assert(offsetof(BTBA_REPORT_PARAMETERS, period) == 0);
 // agricultural ones when `includeAgricultural` is non-zero, and the business premises renovation allowances. The
 // number of lines printed; 0, printing nothing, for null parameters or a CTAP without figures.
 int btba010_report_core(const BTBA_REPORT_PARAMETERS* parameters, int ctapNo, int includeAgricultural);
+
+// Whether the period's structures and buildings need figures brought forward keyed before the screen opens
+// (`mode` 1: asked by the screen's opener). The module keeps no residues apart from the CTAP figures: 0, never.
+int building_allowance_check_bfwd_required(const BTBA_CLIENT_BLOCK* block, int mode);
 
 // Whether the residues carried forward of the period are in order for a report. The module keeps no residues
 // apart from the CTAP figures, so they always are: true.

@@ -28,6 +28,7 @@
 
 #include "sharedtypes/postings.h"
 #include "sharedtypes/recordkeys.h"
+#include "sharedtypes/dalconnect.h"
 
 inline constexpr const char* kAccountAnalysisFile = "btacanal.kql";
 inline constexpr int kAccountAnalysisRecordLength = 256;
@@ -77,8 +78,6 @@ std::string BoundedText(const char* text, std::size_t width);
 }  // namespace accountanalysis
 
 namespace Orba::Tax::DAL::Wrappers {
-
-class IDALConnect {};
 
 class AccountsExpenseTotals {
 public:

@@ -124,7 +124,7 @@ protected:
             EXPECT_EQ(perCTAP->GetCTAPNo(), ctap);
             if (auto* group = dynamic_cast<CCorpTaxSectionGroupRelief*>(s)) {
                 EXPECT_EQ(group->GetKind(), ++kind);
-                EXPECT_FALSE(group->IsNonDimensional());
+                EXPECT_FALSE(group->IgnoresSuppressOption());
             }
         }
         EXPECT_EQ(kind, 4);
@@ -736,7 +736,8 @@ TEST_F(TaggedComputationTest, TheReportsSharingTheContextBracketTheirRun) {
         RP_INIT_t row{};
         entry(&row);
         EXPECT_EQ(WrapReportingFactory::Log().calls, (std::vector<std::string>{"run", "endrun"}));
-        EXPECT_EQ(g_ComputeCTAPCode, 6);
+        // The run starts from the first CTAP and leaves the last CTAP it collected current.
+        EXPECT_EQ(g_ComputeCTAPCode, 7);
         EXPECT_EQ(g_ReportCTAPCode, 6);
         EXPECT_EQ(row.option_word, 0u);
         EXPECT_EQ(row.date, static_cast<std::uint32_t>(Day(2023, 3, 31)));

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "btba/btba010.h"
 #include "outputs/tagged/dimensional/ContextSet.h"
+#include "reportwriter/rp.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "xbrl/XBRL.h"
 
@@ -159,7 +161,6 @@ private:
     CXBRLTable* trades_table_ = nullptr;
     CXBRLTableColumn* trades_columns_[9] = {};
 };
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionBuildingAllowances, 3)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionStructuresAndBuildingsAllowance, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorsRemuneration, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTradingLosses, 0)
@@ -208,6 +209,27 @@ CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAboveTheLine, 0)
 
 #undef CTAX_TAGGED_CTAP_SECTION
 
+// The note " BUILDING ALLOWANCES" of a CTAP: the buildings-allowance module prints it into an embedded fragment
+// "BuildAllow" when the framework renders the section, with the note's heading and the id of the context of its
+// tags. Nothing when the trade computation is suppressed, when the result record holds building figures of its
+// own (the trade computation shows them) or when the trade has no building allowances.
+class CCorpTaxSectionBuildingAllowances : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 3;
+    explicit CCorpTaxSectionBuildingAllowances(const CCTAPEnumerationSupport& ctap);
+    void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override;
+    void BuildContent(CXBRLReportContext* context) override;
+    const BTBA_REPORT_PARAMETERS& GetReportParameters() const { return parameters_; }
+    const std::string& GetHeadingText() const { return heading_; }
+    const std::string& GetContextIdText() const { return context_id_; }
+
+private:
+    BTBA_REPORT_PARAMETERS parameters_{};
+    RP_SESSIONDATA session_{};
+    std::string heading_;
+    std::string context_id_;
+};
+
 // The corporation tax summary, first section of every CTAP: from the income to the tax payable or repayable, with
 // a note reference beside each figure another section details. It registers no note of its own.
 class CCorpTaxSectionSummary : public CCorpTaxSectionCTAP {
@@ -252,17 +274,30 @@ private:
     CXBRLTableColumn* right_ = nullptr;
 };
 
-// The group relief notes: kind 1 claims, 2 surrenders, 3 claims to EUFT, 4 amounts of EUFT surrendered.
+// The group relief notes: kind 1 claims, 2 surrenders, 3 claims to EUFT, 4 amounts of EUFT surrendered. Each
+// prints the CTAP's record of its kind: the claims tables of the current year and, for kinds 1 and 2, of losses
+// brought forward, each followed for kinds 1 and 2 by the analysis of the losses surrendered by type of loss.
+// The group and consortium report ignores the computation option that suppresses group relief.
+class GroupReliefData;
 class CCorpTaxSectionGroupRelief : public CCorpTaxSectionCTAP {
 public:
     static constexpr unsigned kFlagWord = 0;
-    CCorpTaxSectionGroupRelief(const CCTAPEnumerationSupport& ctap, int kind, bool nonDimensional)
-        : CCorpTaxSectionCTAP(ctap, kFlagWord), kind_(kind), non_dimensional_(nonDimensional) {}
+    CCorpTaxSectionGroupRelief(const CCTAPEnumerationSupport& ctap, int kind, bool ignoreSuppressOption)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord), kind_(kind), IgnoreSuppressOption(ignoreSuppressOption) {}
     void BuildContent(CXBRLReportContext* context) override;
     int GetKind() const { return kind_; }
-    bool IsNonDimensional() const { return non_dimensional_; }
+    bool IgnoresSuppressOption() const { return IgnoreSuppressOption; }
+
+    void BuildCurrentYearClaimsTable(CXBRLReportContext* context);
+    void BuildBroughtForwardClaimsTable(CXBRLReportContext* context);
+    void BuildCurrentYearAnalysisTable(CXBRLReportContext* context);
+    void BuildBroughtForwardAnalysisTable(CXBRLReportContext* context);
 
 private:
+    void BuildClaimsTable(CCorpTaxReportContext* report, bool currentYear);
+
+    CTAPReportData* ctap_data_ = nullptr;
+    GroupReliefData* record_ = nullptr;
     int kind_;
-    bool non_dimensional_;
+    bool IgnoreSuppressOption;
 };

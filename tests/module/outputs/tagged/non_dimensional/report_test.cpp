@@ -551,8 +551,8 @@ TEST_F(NonDimensionalReportTest, EveryCollectedCTAPHoldsItsCalculatorsAndFourGro
             const GroupReliefData* relief = data.GetGroupRelief(kind);
             ASSERT_NE(relief, nullptr);
             EXPECT_EQ(relief->ctap, CTAP(n));
-            EXPECT_EQ(relief->kind, 0u);  // the client has no group relief
-            EXPECT_TRUE(relief->claimRows.empty());
+            EXPECT_EQ(relief->kind, 0);  // the client has no group relief
+            EXPECT_TRUE(relief->claimLines.empty());
         }
     }
 }
