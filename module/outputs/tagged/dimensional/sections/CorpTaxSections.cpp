@@ -85,7 +85,6 @@ void CCorpTaxSectionAccountAnalysis::BuildContent(CXBRLReportContext* context) {
 #define CTAX_TAGGED_SECTION_WITHOUT_CONTENT(Name) \
     void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }
 
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionCorporationTaxChargeable)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDirectorLoans)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionTradeProfitLoss)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionLeasedExpensiveCars)
@@ -105,7 +104,6 @@ CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionOverseasIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionUnfrankedIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionOtherIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionChargeableGains)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionShadowACTCalc)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionManagementExpenses)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionIntangibleFixedAssetsLosses)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionNonCorporateDistributions)
