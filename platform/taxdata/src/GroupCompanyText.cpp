@@ -21,3 +21,9 @@ CGroupCompanyText::CGroupCompanyText(long ctapStart) {
         bring_forward_header_ = "Associated Companies";
     }
 }
+
+std::string CGroupCompanyText::GetEnhancedMemo() const {
+    std::string line = memo_;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}

@@ -16,6 +16,8 @@ public:
     const std::string& GetBasicReportFY1Info() const { return fy1_info_; }
     // The memo printed when the company has no such companies (ending in line feeds).
     const std::string& GetBasicReportMemo() const { return memo_; }
+    // The same memo as one line of a table, without line feeds.
+    std::string GetEnhancedMemo() const;
     // The lead of the quarterly-instalment workings' caption, followed by the financial year's number.
     const std::string& GetQIPNumberOfGroupCompaniesFYInfo() const { return qip_fy_info_; }
 

@@ -81,7 +81,6 @@ void CCorpTaxSectionTableOfContents::BuildContent(CXBRLReportContext* context) {
 #define CTAX_TAGGED_SECTION_WITHOUT_CONTENT(Name) \
     void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }
 
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionCorporationTaxChargeable)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDirectorLoans)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionTradeProfitLoss)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionLeasedExpensiveCars)
@@ -99,7 +98,6 @@ CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionOverseasIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionUnfrankedIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionOtherIncome)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionChargeableGains)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionShadowACTCalc)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionManagementExpenses)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionIntangibleFixedAssetsLosses)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionNonCorporateDistributions)

@@ -22,6 +22,10 @@ class CorpTaxCalcChargesPaid;
 class CorpTaxCalcCapitalAllowances;
 struct CapitalAllowancesPoolRow;
 struct CapitalAllowancesPoolSummary;
+class CorpTaxCalcCorporationTax;
+class CorpTaxCalcFinancialYears;
+class CorpTaxCalcAssociatedCompanies;
+class CorpTaxCalcAdvanceCorporationTax;
 struct CTAPReportData;
 
 // The base of every per-CTAP section, with the steps the sections share: the report context and the CTAP's
@@ -120,7 +124,6 @@ private:
         void BuildContent(CXBRLReportContext* context) override;                           \
     };
 
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionCorporationTaxChargeable, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorLoans, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTradeProfitLoss, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLeasedExpensiveCars, 0)
@@ -197,7 +200,6 @@ private:
     void AddTradeChargesTable(CCorpTaxReportContext* report, const CorpTaxCalcChargesPaid& calc);
 };
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTaxReliefsAndDeductions, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionShadowACTCalc, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAdvanceCorporationTax, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionManagementExpenses, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntangibleFixedAssetsLosses, 0)
@@ -228,6 +230,61 @@ private:
     RP_SESSIONDATA session_{};
     std::string heading_;
     std::string context_id_;
+};
+
+// The corporation tax chargeable note, second section of every CTAP: the franked investment income the profit
+// limits take in, the associated (or 51% group) companies, one block per financial year with the profit, rate and
+// tax of each line and any marginal relief, and the CTAP's corporation tax chargeable.
+class CCorpTaxSectionCorporationTaxChargeable : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionCorporationTaxChargeable(const CCTAPEnumerationSupport& ctap)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddSingleYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
+    void AddTwoYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
+    void AddAssociatedCompaniesRows(CCorpTaxReportContext* report);
+    // The block of the financial year of `index` (0 or 1): its year and days, rate lines and marginal relief.
+    void AddFinancialYearBlock(CCorpTaxReportContext* report, int index);
+    void AddRateLines(CCorpTaxReportContext* report, int index);
+    void AddMarginalReliefLines(CCorpTaxReportContext* report, int index);
+    void AddS13Lines(CCorpTaxReportContext* report);
+    // The amount column of a financial year: its own when two years are reported, else the last.
+    int FinancialYearColumn(int index) const;
+    bool StartsBeforeLegislationDate() const;
+
+    CTAPReportData* data_ = nullptr;
+    CorpTaxCalcCorporationTax* corporation_tax_ = nullptr;
+    CorpTaxCalcFinancialYears* financial_years_ = nullptr;
+    CorpTaxCalcAssociatedCompanies* associated_companies_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* description_ = nullptr;
+    CXBRLTableColumn* rate_ = nullptr;
+    CXBRLTableColumn* amount3_ = nullptr;
+    CXBRLTableColumn* amount4_ = nullptr;
+    CXBRLTableColumn* amount5_ = nullptr;
+};
+
+// The shadow ACT calculation note: shadow ACT brought forward, brought back and treated as paid, what is available
+// for set off, utilised and carried forward. Nothing of it is tagged.
+class CCorpTaxSectionShadowACTCalc : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionShadowACTCalc(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddRows(CCorpTaxReportContext* report);
+
+    CTAPReportData* data_ = nullptr;
+    CorpTaxCalcAdvanceCorporationTax* act_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* column1_ = nullptr;
+    CXBRLTableColumn* column2_ = nullptr;
+    CXBRLTableColumn* column3_ = nullptr;
+    CXBRLTableColumn* column4_ = nullptr;
 };
 
 // The corporation tax summary, first section of every CTAP: from the income to the tax payable or repayable, with
