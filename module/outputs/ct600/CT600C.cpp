@@ -289,7 +289,7 @@ void Column(std::vector<BoxSpec>* specs, int index, long first, int count, long 
 std::string TruncateCompanyName(const std::string& name) { return FirstCharacters(name, kCompanyNameCharacters); }
 
 std::vector<EUFTRow> EUFTClaimRows(std::int32_t) { return {}; }
-std::vector<EUFTRow> EUFTSurrenderRows(std::int32_t) { return {}; }
+std::vector<EUFTRow> EUFTSurrenderReturnRows(std::int32_t) { return {}; }
 
 int CountCurrentGroupReliefClaims() {
     const std::int32_t code = g_ComputeCTAPCode;
@@ -332,7 +332,7 @@ int CountBroughtForwardGroupReliefSurrenders() {
 }
 
 int CountEUFTClaimRows() { return static_cast<int>(EUFTClaimRows(g_ComputeCTAPCode).size()); }
-int CountEUFTSurrenderRows() { return static_cast<int>(EUFTSurrenderRows(g_ComputeCTAPCode).size()); }
+int CountEUFTSurrenderRows() { return static_cast<int>(EUFTSurrenderReturnRows(g_ComputeCTAPCode).size()); }
 
 bool FillCT600CClaimsToGroupRelief(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
@@ -398,7 +398,7 @@ bool FillCT600CPage4(TAXI_BOXDATA* boxes, int fillMode) {
     if (record == nullptr) return true;
     (void)ReadEUFTSurrender(code, false);
     constexpr long kParent = 30296;
-    const std::vector<EUFTRow> rows = EUFTSurrenderRows(code);
+    const std::vector<EUFTRow> rows = EUFTSurrenderReturnRows(code);
     if (static_cast<int>(rows.size()) > kCT600CEUFTRows && fillMode != 2) {
         Overflow(boxes, fillMode, 36, kParent, 30291, 9, 4, Name(kNull), kNull);
     } else {

@@ -256,7 +256,7 @@ void PrintEUFTSurrendersSchedule(RP_INIT_t*) {
     const std::int32_t code = g_ComputeCTAPCode;
     (void)ReadEUFTSurrender(code, false);
     std::vector<CompanyRow> rows;
-    for (const EUFTRow& r : EUFTSurrenderRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
+    for (const EUFTRow& r : EUFTSurrenderReturnRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
     PrintCompanySchedule({"%aEUFT surrendered\n",
                           {"%aName of company claiming", "%aAccounting period of claimant co.", "%aTax reference",
                            "%aAmount surrendered"},
