@@ -14,11 +14,13 @@
 #include "screens/pages/losses/ExcessChargesUI.h"
 #include "screens/pages/losses/LossesUI.h"
 #include "screens/pages/losses/ManagementExpensesUI.h"
+#include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
 #include "outputs/ct600/pages/framework/RelatedScreens.h"
 #include "screens/pages/losses/RingFenceTradesUI.h"
 #include "screens/pages/return/DeductionsAndReliefsUI.h"
 #include "screens/pages/return/TaxCalculationUI.h"
 #include "screens/pages/return/IncomeUI.h"
+#include "screens/pages/return/IndicatorsUI.h"
 #include "records/client/Brokers.h"
 #include "records/client/ClientRecord.h"
 #include "screens/pages/losses/InsuranceUI.h"
@@ -180,6 +182,17 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         {"EditReliefsAndDeductionsInTermsOfTax",
          [](const PageLaunch& l) {
              return static_cast<long>(EditReliefsAndDeductionsInTermsOfTax(static_cast<CTAPNo>(Arg(l, 0))));
+         }},
+        // (CTAP, start field)
+        {"EditIndicators",
+         [](const PageLaunch& l) { return EditIndicators(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (CTAP, two numbers handed to the page)
+        {"ShowControlledForeignCompaniesPage",
+         [](const PageLaunch& l) {
+             return ShowControlledForeignCompaniesPage(static_cast<CTAPNo>(Arg(l, 0)), static_cast<int>(Arg(l, 1)),
+                                                       static_cast<int>(Arg(l, 2)))
+                        ? 1L
+                        : 0L;
          }},
         // (CTAP, start field)
         {"EditTaxOutstandingOrOverpaid",

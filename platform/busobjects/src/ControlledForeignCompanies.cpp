@@ -1,6 +1,7 @@
 #include "busobjects/ControlledForeignCompanies.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "recordstore/kqhelpers.h"
 #include "store.h"
@@ -38,13 +39,30 @@ void PutText(unsigned char* record, std::size_t offset, const std::string& text)
     strncpy2(reinterpret_cast<char*>(record + offset), text.c_str(), static_cast<int>(kTextWidth));
 }
 
+int g_ReadsBeforeFailure = -1;
+
 }  // namespace
+
+void ControlledForeignCompaniesWrapper::FailAfterReadsForTesting(int reads) { g_ReadsBeforeFailure = reads; }
+
+void ControlledForeignCompaniesWrapper::CountRead() {
+    if (g_ReadsBeforeFailure < 0) return;
+    if (g_ReadsBeforeFailure == 0) throw std::runtime_error("controlled foreign companies could not be read");
+    --g_ReadsBeforeFailure;
+}
+
+bool ControlledForeignCompaniesWrapper::ShowControlledForeignCompanies(int /*first*/, int /*second*/) {
+    CountRead();
+    // This version has no screen of its own for the companies: they are keyed through the CT600B page.
+    return true;
+}
 
 ControlledForeignCompaniesWrapper::ControlledForeignCompaniesWrapper(std::uint32_t clientNo, std::uint32_t periodId,
                                                                      CTAPNo ctap)
     : client_(clientNo), period_(periodId), ctap_(static_cast<std::uint32_t>(ctap)) {}
 
 void ControlledForeignCompaniesWrapper::Load() {
+    CountRead();
     companies_.clear();
     bank_levy_ = 0.0;
     first_period_ = false;
@@ -91,6 +109,7 @@ int ControlledForeignCompaniesWrapper::GetControlledForeignCompaniesList(std::ve
 std::string ControlledForeignCompaniesWrapper::GetOtherExemptionDescription() { return "Other exemption"; }
 
 double ControlledForeignCompaniesWrapper::Column(int index) {
+    CountRead();
     if (!loaded_) Load();
     double total = 0.0;
     for (const auto& c : companies_) total += c.amounts[index];

@@ -12,7 +12,8 @@ const busobjects::detail::Layout kLayout{
 
 const busobjects::detail::Layout kFurtherLayout{
     kGroupReliefFurtherValuesFile, kGroupReliefFurtherValuesRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
-constexpr int kTradingLossSurrenderable = 16, kManagementExpensesSurrenderable = 24;
+constexpr int kTradingLossSurrenderable = 16, kManagementExpensesSurrenderable = 24,
+              kNonTradingFixedAssetsLossSurrenderable = 32;
 
 constexpr int kBroughtForwardSurrenderable = 88, kBroughtForwardPropertySurrenderable = 96;
 
@@ -32,6 +33,8 @@ CGroupReliefValues::CGroupReliefValues(const PMCO_INT_REF& client, std::uint32_t
     if (busobjects::detail::ReadRecord(kFurtherLayout, key, x)) {
         std::memcpy(&BroughtForwardTradingLossSurrenderable_, x + kTradingLossSurrenderable, 8);
         std::memcpy(&BroughtForwardExcessManagementExpensesSurrenderable_, x + kManagementExpensesSurrenderable, 8);
+        std::memcpy(&BroughtForwardNonTradingLossOnFixedAssetsSurrenderable_,
+                    x + kNonTradingFixedAssetsLossSurrenderable, 8);
     }
     if (!busobjects::detail::ReadRecord(kLayout, key, r)) return;
     double* values[] = {&ProfitWithoutGroupRelief_,          &LossWithoutGroupRelief_,
@@ -72,12 +75,14 @@ bool CGroupReliefValues::EnsurePersisted() {
     unsigned char x[kGroupReliefFurtherValuesRecordLength] = {};
     const bool had = busobjects::detail::ReadRecord(kFurtherLayout, key, x);
     // A CTAP without these amounts keeps no record of them.
-    if (!had && BroughtForwardTradingLossSurrenderable_ == 0 && BroughtForwardExcessManagementExpensesSurrenderable_ == 0)
+    if (!had && BroughtForwardTradingLossSurrenderable_ == 0 && BroughtForwardExcessManagementExpensesSurrenderable_ == 0 &&
+        BroughtForwardNonTradingLossOnFixedAssetsSurrenderable_ == 0)
         return true;
     std::memset(x, 0, sizeof x);
     PackKey(x, client_, period_id_, ctap_no_);
     std::memcpy(x + kTradingLossSurrenderable, &BroughtForwardTradingLossSurrenderable_, 8);
     std::memcpy(x + kManagementExpensesSurrenderable, &BroughtForwardExcessManagementExpensesSurrenderable_, 8);
+    std::memcpy(x + kNonTradingFixedAssetsLossSurrenderable, &BroughtForwardNonTradingLossOnFixedAssetsSurrenderable_, 8);
     return busobjects::detail::StoreRecord(kFurtherLayout, x, x);
 }
 

@@ -1,5 +1,6 @@
 #include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 
+#include "busobjects/GroupReliefValues.h"
 #include "bustax/writeaccess.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/LossesLegislation.h"
@@ -52,7 +53,11 @@ void NonTradingFixedAssetsDataAccess::CheckBroughtForwardSplit() {
 bool NonTradingFixedAssetsDataAccess::Write() {
     if (!write_access())
         return bustax::ReportNoWriteAccess("the losses on non-trading intangible fixed assets", kSource, __LINE__);
-    return WritePageRecord(kNonTradingFixedAssetsRecordType, code(), 0, table_, kSource) != PageStore::Failed;
+    if (WritePageRecord(kNonTradingFixedAssetsRecordType, code(), 0, table_, kSource) == PageStore::Failed) return false;
+    // The part of the loss brought forward that arose under the reformed rules may be surrendered to the group.
+    return StoreBroughtForwardSurrenderable(code(), loss_bf_post,
+                                            &CGroupReliefValues::GetBroughtForwardNonTradingLossOnFixedAssetsSurrenderable,
+                                            &CGroupReliefValues::SetBroughtForwardNonTradingLossOnFixedAssetsSurrenderable);
 }
 
 void NonTradingFixedAssetsDataAccess::SetBroughtForward(int kind, double amount, double amountPre, double amountPost) {

@@ -14,6 +14,7 @@
 #include "forms/forms.h"
 #include "helpers/kqhelpers.h"
 #include "records/pages/framework/PageRecords.h"
+#include "records/pages/losses/LossesDataAccess.h"
 #include "records/pages/losses/LossesLegislation.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
@@ -133,6 +134,11 @@ public:
             d.IntangiblesUtilisedOverride = utilisedKeyed_.get() ? utilised_.get() : 0.0;
             r->non_trading_intangible_fixed_assets.gains = gains_.get();
             r->non_trading_intangible_fixed_assets.loss_bf = bf_.get();
+        }
+        // The losses page holds the losses arising and the maximum available for surrender worked out above.
+        if (WriteLosses(code_) == 0) {
+            wp_messagebox("Error", "^eThe losses of the period could not be saved.");
+            return false;
         }
         if (WriteDeductionsAndReliefs(code_) == 0 || !RecomputeCTAPAfterPageSave(code_)) {
             wp_messagebox("Error", "^eThe deductions and reliefs of the period could not be saved.");

@@ -47,6 +47,13 @@ public:
     double GetACTTotal();
     double GetCFCChargeTotal();
 
+    // Shows the wrapper's own page of the CTAP's companies; the two numbers are the page's. True when it was shown.
+    bool ShowControlledForeignCompanies(int first, int second);
+
+    // For tests: the read after `reads` more reads of any wrapper (a total, the list, the CTAP's figures or the
+    // page) throws std::runtime_error, as the managed wrapper does when its store fails; a negative count never.
+    static void FailAfterReadsForTesting(int reads);
+
     // Stores (inserts or replaces) a company (number above 0); false when the store refuses or the number is 0.
     [[nodiscard]] bool StoreCompany(const ControlledForeignCompanyWrapper& company);
     // Removes a company; true when it is gone.
@@ -57,6 +64,7 @@ public:
 private:
     void Load();
     double Column(int index);
+    static void CountRead();
 
     std::uint32_t client_;
     std::uint32_t period_;

@@ -17,7 +17,8 @@
 //    12 4 bytes reserved (0)
 //    16 double trading losses brought forward that may be surrendered as group relief
 //    24 double excess management expenses brought forward that may be surrendered as group relief
-//    32 8 bytes reserved (0)
+//    32 double non-trading losses on intangible fixed assets brought forward that arose on or after 1 April 2017
+//       and may be surrendered as group relief (once reserved and 0: files written before it read as none)
 // A missing file or record reads as zeros with the calculated flag clear.
 #pragma once
 
@@ -51,6 +52,7 @@ public:
     GROUP_RELIEF_VALUE(BroughtForwardPropertyLossSurrenderable)
     GROUP_RELIEF_VALUE(BroughtForwardTradingLossSurrenderable)
     GROUP_RELIEF_VALUE(BroughtForwardExcessManagementExpensesSurrenderable)
+    GROUP_RELIEF_VALUE(BroughtForwardNonTradingLossOnFixedAssetsSurrenderable)
 #undef GROUP_RELIEF_VALUE
     int GetGroupReliefValuesCalculated() const { return calculated_; }
     void SetGroupReliefValuesCalculated(int v) { calculated_ = v != 0 ? 1 : 0; }
@@ -67,7 +69,8 @@ private:
            ExcessNonTradeCapitalAllowancesGR_ = 0, ExcessChargesOverProfitsGR_ = 0,
            ExcessOfManagementExpOverProfitGR_ = 0, BroughtForwardLoanRelationshipDeficitLossSurrenderable_ = 0,
            BroughtForwardPropertyLossSurrenderable_ = 0, BroughtForwardTradingLossSurrenderable_ = 0,
-           BroughtForwardExcessManagementExpensesSurrenderable_ = 0;
+           BroughtForwardExcessManagementExpensesSurrenderable_ = 0,
+           BroughtForwardNonTradingLossOnFixedAssetsSurrenderable_ = 0;
     int calculated_ = 0;
 };
 
