@@ -1,5 +1,6 @@
 #include "outputs/ct600/CT600C.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/client/StringTableCTax.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/schedules/EUFTClaimsDataAccess.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -288,8 +290,39 @@ void Column(std::vector<BoxSpec>* specs, int index, long first, int count, long 
 
 std::string TruncateCompanyName(const std::string& name) { return FirstCharacters(name, kCompanyNameCharacters); }
 
-std::vector<EUFTRow> EUFTClaimRows(std::int32_t) { return {}; }
-std::vector<EUFTRow> EUFTSurrenderRows(std::int32_t) { return {}; }
+namespace {
+
+// Copies the text into the fixed field, cut so that it ends on a whole UTF-8 character, NUL-terminated.
+template <std::size_t N>
+void CopyText(char (&field)[N], const std::string& text) {
+    std::size_t n = std::min(text.size(), N - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+std::vector<EUFTRow> PrintedRows(const std::vector<EUFTCompanyRow>& stored) {
+    std::vector<EUFTRow> rows;
+    rows.reserve(stored.size());
+    for (const EUFTCompanyRow& s : stored) {
+        EUFTRow r;
+        r.sequence = s.sequence;
+        CopyText(r.company_name, s.name);
+        r.period_start = static_cast<std::uint32_t>(s.period_start);
+        r.period_end = static_cast<std::uint32_t>(s.period_end);
+        CopyText(r.tax_reference_1, s.tax_reference[0]);
+        CopyText(r.tax_reference_2, s.tax_reference[1]);
+        CopyText(r.tax_reference_3, s.tax_reference[2]);
+        r.amount = s.amount;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<EUFTRow> CT600CEUFTClaimRows(std::int32_t code) { return PrintedRows(ScheduleCPart3Rows(code)); }
+std::vector<EUFTRow> CT600CEUFTSurrenderRows(std::int32_t code) { return PrintedRows(EUFTSurrenderRows(code)); }
 
 int CountCurrentGroupReliefClaims() {
     const std::int32_t code = g_ComputeCTAPCode;
@@ -331,8 +364,8 @@ int CountBroughtForwardGroupReliefSurrenders() {
     return n;
 }
 
-int CountEUFTClaimRows() { return static_cast<int>(EUFTClaimRows(g_ComputeCTAPCode).size()); }
-int CountEUFTSurrenderRows() { return static_cast<int>(EUFTSurrenderRows(g_ComputeCTAPCode).size()); }
+int CountEUFTClaimRows() { return static_cast<int>(CT600CEUFTClaimRows(g_ComputeCTAPCode).size()); }
+int CountEUFTSurrenderRows() { return static_cast<int>(CT600CEUFTSurrenderRows(g_ComputeCTAPCode).size()); }
 
 bool FillCT600CClaimsToGroupRelief(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
@@ -372,7 +405,7 @@ bool FillCT600CPage3(TAXI_BOXDATA* boxes, int fillMode) {
     if (record == nullptr) return true;
     (void)ReadScheduleCPart3(code, false);
     constexpr long kParent = 30287;
-    const std::vector<EUFTRow> rows = EUFTClaimRows(code);
+    const std::vector<EUFTRow> rows = CT600CEUFTClaimRows(code);
     if (static_cast<int>(rows.size()) > kCT600CEUFTRows && fillMode != 2) {
         Overflow(boxes, fillMode, 40, kParent, 30483, 8, 11, Name(kParent), 30260);
     } else {
@@ -398,7 +431,7 @@ bool FillCT600CPage4(TAXI_BOXDATA* boxes, int fillMode) {
     if (record == nullptr) return true;
     (void)ReadEUFTSurrender(code, false);
     constexpr long kParent = 30296;
-    const std::vector<EUFTRow> rows = EUFTSurrenderRows(code);
+    const std::vector<EUFTRow> rows = CT600CEUFTSurrenderRows(code);
     if (static_cast<int>(rows.size()) > kCT600CEUFTRows && fillMode != 2) {
         Overflow(boxes, fillMode, 36, kParent, 30291, 9, 4, Name(kNull), kNull);
     } else {

@@ -29,10 +29,10 @@ struct EUFTRow {
     double amount = 0;
 };
 
-// The EUFT rows of the CTAP as their loaders read them (`ReadScheduleCPart3`, `ReadEUFTSurrender`). Those loaders
-// keep no rows yet, so both lists are empty until they do.
-std::vector<EUFTRow> EUFTClaimRows(std::int32_t code);
-std::vector<EUFTRow> EUFTSurrenderRows(std::int32_t code);
+// The EUFT rows of the CTAP as their loaders last read them (`ReadScheduleCPart3`, `ReadEUFTSurrender`), in the
+// page's fixed fields.
+std::vector<EUFTRow> CT600CEUFTClaimRows(std::int32_t code);
+std::vector<EUFTRow> CT600CEUFTSurrenderRows(std::int32_t code);
 
 // The fillers: the page of g_ComputeCTAPCode's CTAP into the boxes (fill mode 1) or the electronic return (2).
 // A CTAP without a return record writes nothing. True.

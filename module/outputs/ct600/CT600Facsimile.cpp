@@ -16,6 +16,7 @@
 #include "outputs/ct600/CT600Driver.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
+#include "outputs/ct600/ChargesAllowancesBoxes.h"
 #include "outputs/ct600/LossesBoxes.h"
 #include "outputs/ct600/PrintedSchedules.h"
 #include "forms/forms.h"
@@ -58,7 +59,6 @@ CT600_PENDING_FETCHER(FetchDeclarationBoxes)
 CT600_PENDING_FETCHER(FetchTurnoverBoxes)
 CT600_PENDING_FETCHER(FetchDeductionsNonTradeBoxes)
 CT600_PENDING_FETCHER(FetchProfitsChargeableBox)
-CT600_PENDING_FETCHER(FetchChargesAndAllowancesBoxes)
 CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage3Boxes)

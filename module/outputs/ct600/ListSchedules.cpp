@@ -244,7 +244,7 @@ void PrintEUFTClaimsSchedule(RP_INIT_t*) {
     const std::int32_t code = g_ComputeCTAPCode;
     (void)ReadScheduleCPart3(code, false);
     std::vector<CompanyRow> rows;
-    for (const EUFTRow& r : EUFTClaimRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
+    for (const EUFTRow& r : CT600CEUFTClaimRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
     PrintCompanySchedule({"%aEUFT claimed\n",
                           {"%aName of company surrendering", "%aAccounting period of surrendering co.",
                            "%aTax reference", "%aAmount claimed"},
@@ -256,7 +256,7 @@ void PrintEUFTSurrendersSchedule(RP_INIT_t*) {
     const std::int32_t code = g_ComputeCTAPCode;
     (void)ReadEUFTSurrender(code, false);
     std::vector<CompanyRow> rows;
-    for (const EUFTRow& r : EUFTSurrenderRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
+    for (const EUFTRow& r : CT600CEUFTSurrenderRows(code)) rows.push_back(CompanyRowOf(r, r.company_name, r.amount));
     PrintCompanySchedule({"%aEUFT surrendered\n",
                           {"%aName of company claiming", "%aAccounting period of claimant co.", "%aTax reference",
                            "%aAmount surrendered"},
