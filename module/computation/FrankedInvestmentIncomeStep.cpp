@@ -16,6 +16,7 @@
 #include "computation/CorporationTaxComputation.h"
 #include "computation/FinancialYears.h"
 #include "records/pages/framework/PageRecords.h"
+#include "records/pages/return/FIIAdjustmentRecord.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -27,11 +28,6 @@ constexpr const char* kSource = "FrankedInvestmentIncomeStep";
 constexpr std::int32_t kFirstCTAPCode = 6;
 
 int Cmp(double a, double b) { return kqdoubcmp(a, b); }
-
-// The franked investment income entered for the CTAP is the one figure of its adjustment record (type 45); the
-// field id names the byte at which the figure sits in the record.
-constexpr std::uint16_t kFiiRecordType = 45;
-constexpr std::uint32_t kFiiEnteredField = 4520;
 
 // A missing rate row counts as a row of zeros.
 const TAX_RATES& RowOrZero(const TAX_RATES* row) {
@@ -72,8 +68,8 @@ double GetFrankedInvestmentIncome(G_CURRENCY* client, ctap_datastruct* result) {
     const std::int32_t ctapCode = result != nullptr ? GetCTAPCodeOfCTAPData(result) : g_ComputeCTAPCode;
     const CTAPNo number = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctapCode);
     const std::int32_t code = number >= 1 && number <= 4 ? ctapCode : 0;
-    const FAC_ROW table[] = {{kFiiEnteredField, 8, kFacNumber, &entered}, {}};
-    if (ReadPageRecord(kFiiRecordType, code, 0, table, kSource, PageFileUse::ModuleFileOnly) != 0) entered = 0.0;
+    // The franked investment income entered for the CTAP: its adjustment record.
+    static_cast<void>(ReadFIIAdjustment(code, &entered, kSource, PageFileUse::ModuleFileOnly));  // 0 without one
     return entered + SumFIIItems(client, result != nullptr ? result->currency_factor : 0.0);
 }
 

@@ -20,6 +20,7 @@
 #include "outputs/ct600/CT600Driver.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
+#include "outputs/ct600/ChargesAllowancesBoxes.h"
 #include "outputs/ct600/LossesBoxes.h"
 #include "outputs/ct600/OlderLayoutFormFilling.h"
 #include "outputs/ct600/PrintedSchedules.h"
@@ -57,7 +58,6 @@ int NoBoxGroup() { return 0; }
 // until their pages land.
 #define CT600_PENDING_FETCHER(name) \
     int name() { return 0; }
-CT600_PENDING_FETCHER(FetchChargesAndAllowancesBoxes)
 CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600APage3Boxes)

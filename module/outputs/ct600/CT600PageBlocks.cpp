@@ -4,6 +4,7 @@
 
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600PageSupport.h"
+#include "records/pages/PageImage.h"
 #include "recordstore/kqhelpers.h"
 
 using namespace ct600pages;
@@ -23,16 +24,16 @@ static_assert(sizeof(CT600Struct::indicators.data) >= kIndicatorEatOut + 8);
 
 CT600IndicatorFigures GetCT600Indicators(const CT600Struct& r) {
     const unsigned char* b = r.indicators.data;
-    return {ReadAt<std::int32_t>(b, kIndicatorInstalments), ReadAt<std::int32_t>(b, kIndicatorGroupPayment),
-            ReadAt<std::int32_t>(b, kIndicatorIntangibles), ReadAt<std::uint16_t>(b, kIndicatorCrossBorder),
-            ReadAt<double>(b, kIndicatorEatOut)};
+    return {ImageAt<std::int32_t>(b, kIndicatorInstalments), ImageAt<std::int32_t>(b, kIndicatorGroupPayment),
+            ImageAt<std::int32_t>(b, kIndicatorIntangibles), ImageAt<std::uint16_t>(b, kIndicatorCrossBorder),
+            ImageAt<double>(b, kIndicatorEatOut)};
 }
 
 void SetCT600Indicators(CT600Struct& r, const CT600IndicatorFigures& f) {
     unsigned char* b = r.indicators.data;
-    WriteAt(b, kIndicatorInstalments, f.instalments);
-    WriteAt(b, kIndicatorGroupPayment, f.group_payment);
-    WriteAt(b, kIndicatorIntangibles, f.intangibles);
-    WriteAt(b, kIndicatorCrossBorder, f.cross_border);
-    WriteAt(b, kIndicatorEatOut, f.eat_out_discounts);
+    PutImageAt(b, kIndicatorInstalments, f.instalments);
+    PutImageAt(b, kIndicatorGroupPayment, f.group_payment);
+    PutImageAt(b, kIndicatorIntangibles, f.intangibles);
+    PutImageAt(b, kIndicatorCrossBorder, f.cross_border);
+    PutImageAt(b, kIndicatorEatOut, f.eat_out_discounts);
 }

@@ -46,16 +46,4 @@ inline void Tick(bool on, TAXI_BOXDATA* boxes, int index, int fillMode, long par
     if (on) WriteTickBoxById(1, boxes, index, fillMode, parent, element);
 }
 
-// Values kept at byte offsets of a page image.
-template <typename T>
-T ReadAt(const unsigned char* bytes, std::size_t offset) {
-    T value{};
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-}
-template <typename T>
-void WriteAt(unsigned char* bytes, std::size_t offset, const T& value) {
-    std::memcpy(bytes + offset, &value, sizeof value);
-}
-
 }  // namespace ct600pages

@@ -12,6 +12,7 @@
 #include "computation/ComputationCurrency.h"
 #include "screens/navigation/Autopilot.h"
 #include "screens/pages/losses/ExcessChargesUI.h"
+#include "screens/pages/return/FIIAdjustmentUI.h"
 #include "screens/pages/losses/LossesUI.h"
 #include "screens/pages/losses/ManagementExpensesUI.h"
 #include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
@@ -148,6 +149,9 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) {
              return EditExcessChargesGroupRelief(static_cast<std::int32_t>(Arg(l, 0))) ? 1L : 0L;
          }},
+        // (CTAP code)
+        {"EditFIIAdjustment",
+         [](const PageLaunch& l) { return static_cast<long>(EditFIIAdjustment(static_cast<std::int32_t>(Arg(l, 0)))); }},
         // (refill): the page dispatcher passes 0
         {"ShowTradingLossesSectionOptions",
          [](const PageLaunch& l) { ShowTradingLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},

@@ -6,6 +6,7 @@
 #include "computation_fixture.h"
 #include "records/client/ModuleFiles.h"
 #include "records/pages/framework/PageRecords.h"
+#include "records/pages/return/FIIAdjustmentRecord.h"
 
 namespace {
 
@@ -95,12 +96,11 @@ TEST_F(FiiStepTest, MarginalReliefOfAFullYearAndTheRateAtEachLimit) {
     Load(Day(2023, 4, 1), Day(2024, 3, 31));
     OpenPages();
     for (const Case& c : cases) {
-        double fii = c.fii;
+        const double fii = c.fii;
         ASSERT_TRUE(SetUpCTAPFinancialYears(Ctap()));
         Result(1)->pcct = c.profits;
         // The franked investment income entered for the CTAP.
-        const FAC_ROW row[] = {{4520, 8, kFacNumber, &fii}, {}};
-        ASSERT_NE(WritePageRecord(45, 6, 0, row, "test"), PageStore::Failed);
+        ASSERT_NE(WriteFIIAdjustment(6, fii, "test"), PageStore::Failed);
         ASSERT_DOUBLE_EQ(GetFrankedInvestmentIncome(&g_CTaxCurrency, Result(1)), c.fii);
         do_fii(&g_CTaxCurrency, Ctap());
         SCOPED_TRACE(c.profits);
