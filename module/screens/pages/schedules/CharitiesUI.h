@@ -34,7 +34,7 @@ private:
     void ExclusiveTicks(fp_TICK_FIELD& a, fp_TICK_FIELD& b);
     void EnableDate();
 
-    PMCO_INT_REF client_;
+    [[maybe_unused]] PMCO_INT_REF client_;
     int ctap_ = 1;
     CTAPNo start_ctap_;
     fp_CTAPPICKER_FIELD picker_;
@@ -130,8 +130,8 @@ private:
     CharityRepaymentsUI repayments_;
     CharityIncomeExpenditureUI income_;
     CharityAssetsUI assets_;
-    std::int32_t period_id_;
-    int ctap_;
+    [[maybe_unused]] std::int32_t period_id_;
+    [[maybe_unused]] int ctap_;
     int first_tab_;
 };
 

@@ -400,7 +400,8 @@ void TonnageTaxInfoUI::CaptureState() {
 bool TonnageTaxInfoUI::SavePage() {
     CaptureState();
     bool ok = true;
-    for (const auto& [ctap, s] : states_) {
+    for (const auto& [ctap, state] : states_) {
+        const auto& s = state;  // a plain reference, which the lambda below may capture
         const std::int32_t code = CodeOf(ctap);
         CT600Struct* r = GetCT600StructForCTAP(code);
         if (r == nullptr) continue;

@@ -221,6 +221,9 @@ TEST_F(CT600CPages, TheSurrenderPageSendsOneConsentFlagAndPrintsTheConsentNameOn
 TEST_F(CT600CPages, TheEUFTPagesSendTheirTotalAndConsentFlagWithoutRows) {
     record_->schedule_c_part_3.EUFTClaimed = 750;
     record_->schedule_c_part_3.NoticeOfConsentToBeAttached = 1;
+    // Marked as read (the last byte of the block's tail), so the page works from the block as it stands rather than
+    // reading the CTAP's stored rows again.
+    record_->schedule_c_part_3.tail[sizeof record_->schedule_c_part_3.tail - 1] = 1;
     ASSERT_TRUE(FillCT600CPage3(nullptr, 2));
     ASSERT_TRUE(FillCT600CPage4(nullptr, 2));
     EXPECT_EQ(Element("ClaimsToEUFT", "C3"), "750.00");
