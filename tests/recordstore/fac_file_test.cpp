@@ -375,7 +375,8 @@ TEST_F(FacFileTest, FileObjectPacksAndUnpacksThroughItsHooks) {
     EXPECT_EQ(table.tld.company_type, 3);
     EXPECT_EQ(table.tld.turnover, 5e5);
     EXPECT_STREQ(table.tld.reason, "Non-trading £");
-    EXPECT_EQ(table.key()->client, 77u);
+    const std::uint32_t client = table.key()->client;  // a packed field: compared by value
+    EXPECT_EQ(client, 77u);
 
     table.tld.turnover = 0;  // an update that empties one field keeps the others
     ASSERT_EQ(table.fa_update(), 0);

@@ -1,5 +1,7 @@
 #include "outputs/ct600/CT600ElectronicSections.h"
 
+#include "records/pages/PageImage.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +18,7 @@
 #include "records/pages/return/RestitutionTaxDataAccess.h"
 
 using ct600pages::Bounded;
-using ct600pages::ReadAt;
+
 
 // ---- Northern Ireland --------------------------------------------------------------------------------------------
 
@@ -72,7 +74,7 @@ constexpr std::array<NorthernIrelandItem, 36> kNorthernIrelandItems = {{
 // The block's columns as the Northern Ireland reader fills them: the whole company, Northern Ireland, the rest of
 // the UK; amount k of a column is item k.
 double Figure(const CT600NorthernIreland& block, int column, int item) {
-    return ReadAt<double>(block.trading[column].data, static_cast<std::size_t>(item) * sizeof(double));
+    return ImageAt<double>(block.trading[column].data, static_cast<std::size_t>(item) * sizeof(double));
 }
 
 void WriteNorthernIrelandFlag(const CT600NorthernIreland& block, int flag, int fillMode, const char* element) {

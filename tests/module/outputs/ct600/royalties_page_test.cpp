@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "records/pages/losses/InsuranceDataAccess.h"
 #include "../../records/pages/pages_fixture.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "outputs/ct600/CT600D.h"
@@ -193,9 +194,14 @@ TEST_F(RoyaltiesPage, AnEmptyRoyaltyScheduleReportsAndPrintsNothing) {
 }
 
 TEST_F(RoyaltiesPage, InsurancePagePrintsItsFiguresAndTheCompany) {
-        const double d3 = 4500, d16 = 12;
-    std::memcpy(record_->insurance.data + 4 + 2 * 8, &d3, 8);
-    std::memcpy(record_->insurance.data + 4 + 15 * 8, &d16, 8);
+    // D2 4,500 makes D3 4,500; D14 4,488 makes D15 4,488 and so D16 12. The block is marked as read, so the page's
+    // reader only works its boxes out again.
+    InsuranceFigures keyed;
+    keyed.d[2] = 4500;
+    keyed.d[14] = 4488;
+    keyed.has_data = 1;
+    keyed.loaded = 1;
+    SetInsurance(*record_, keyed);
     const std::string text = Print(3, "32.layout");
     EXPECT_TRUE(Has(text, "4500.00")) << text;
     EXPECT_TRUE(Has(text, "12.00")) << text;

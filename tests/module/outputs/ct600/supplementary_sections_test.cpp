@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/pages/losses/InsuranceDataAccess.h"
 #include "../../records/pages/pages_fixture.h"
 #include "busobjects/AboveTheLine.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
@@ -174,17 +175,20 @@ TEST_F(SupplementarySections, RDECClaimFollowsTheWorkAndTheStartDate) {
 
 TEST_F(SupplementarySections, InsuranceSendsOnlyItsNonZeroFiguresAndATickOfOne) {
     Load(Day(2021, 1, 1), Day(2021, 12, 31));
-    const std::uint32_t flag = 2;
-    const double d3 = 450;
-    std::memcpy(record_->insurance.data, &flag, 4);
-    std::memcpy(record_->insurance.data + 4 + 2 * 8, &d3, 8);
+    // D2 450 makes D3 and D16 450; the block is marked as read, so the page's reader only works its boxes out again.
+    InsuranceFigures keyed;
+    keyed.declaration = 2;
+    keyed.d[2] = 450;
+    keyed.has_data = 1;
+    keyed.loaded = 1;
+    SetInsurance(*record_, keyed);
     ASSERT_TRUE(FillCT600DInsurance(nullptr, 2));
-    EXPECT_EQ(CountUnder("Sch19ABICTA1988Repayments"), 1);
+    EXPECT_EQ(CountUnder("Sch19ABICTA1988Repayments"), 3);
     EXPECT_EQ(Element("Sch19ABICTA1988Repayments", "TotalRepyamentsUnderSch19AB"), "450.00");
     EXPECT_EQ(CountUnder("OverseasLifeAssuranceBusiness"), 0);
 
-    const std::uint32_t ticked = 1;
-    std::memcpy(record_->insurance.data, &ticked, 4);
+    keyed.declaration = 1;
+    SetInsurance(*record_, keyed);
     Library().Clear();
     ASSERT_TRUE(FillCT600DInsurance(nullptr, 2));
     EXPECT_EQ(Element("OverseasLifeAssuranceBusiness", "OverseasLifeAssuranceBusinessTickBox"), "1");

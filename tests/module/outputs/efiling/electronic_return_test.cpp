@@ -17,6 +17,7 @@
 #include <string>
 #include <tuple>
 
+#include "records/pages/schedules/CharitiesDataAccess.h"
 #include "../../records/pages/pages_fixture.h"
 #include "base/datafolder.h"
 #include "bustax/validation.h"
@@ -1101,9 +1102,15 @@ namespace {
 
 std::string Shared(std::uint32_t id) { return CStringTableDEvu::GetString(id).c_str(); }
 
+// The charity page of the fixture's CTAP (code 6) keyed and stored, as its page would: the return's checks read it
+// back from the store.
 void SetCharityNumber(CT600Struct& r, const char* number) {
-    std::memset(r.charities.exemptions.data + 256, 0, 256);
-    std::memcpy(r.charities.exemptions.data + 256, number, std::strlen(number));
+    CharityExemptionsBlock b = CharityExemptionsOf(r);
+    std::memset(b.registration_number, 0, sizeof b.registration_number);
+    std::memcpy(b.registration_number, number, std::strlen(number));
+    b.has_data = 1;
+    SetCharityExemptions(r, b);
+    EXPECT_TRUE(WriteCharityExemptions(6));
 }
 
 }  // namespace
@@ -1122,6 +1129,12 @@ TEST_F(ElectronicReturnGenerationTest, TheBankCharityTurnoverAndConsentChecksRef
         SetCT600Repayments(*r_, f);
         ASSERT_TRUE(WriteRepayments(6));
     };
+    // An EUFT claimed in the block as its reader left it (marked read in the last byte of the block's tail), so the
+    // return works from the block rather than from the CTAP's stored rows.
+    auto ClaimEUFT = [&](double amount) {
+        r_->schedule_c_part_3.EUFTClaimed = amount;
+        r_->schedule_c_part_3.tail[sizeof r_->schedule_c_part_3.tail - 1] = 1;
+    };
     struct Case {
         const char* what;
         std::function<void()> spoil;
@@ -1136,7 +1149,7 @@ TEST_F(ElectronicReturnGenerationTest, TheBankCharityTurnoverAndConsentChecksRef
         {"account without a bank", [&] { useAccount(12); }, {521, 522, 524}, {523}, nullptr},
         {"charity number", [&] { SetCharityNumber(*r_, "AB-123"); }, {467}, {527}, nullptr},
         {"charity number length", [&] { SetCharityNumber(*r_, "AB12"); }, {527}, {467}, nullptr},
-        {"EUFT consent", [&] { r_->schedule_c_part_3.EUFTClaimed = 250.0; }, {593}, {}, nullptr},
+        {"EUFT consent", [&] { ClaimEUFT(250.0); }, {593}, {}, nullptr},
         // The company's group fails first: the bank's failure waits until it is mended.
         {"company and bank",
          [&] {
@@ -1173,7 +1186,7 @@ TEST_F(ElectronicReturnGenerationTest, TheBankCharityTurnoverAndConsentChecksRef
     useAccount(10);
     SetCharityNumber(*r_, "1234567");
     SetCT600Turnover(*r_, CT600TurnoverFigures{0.0, 2500.0, 0, 0});
-    r_->schedule_c_part_3.EUFTClaimed = 250.0;
+    ClaimEUFT(250.0);
     r_->schedule_c_part_3.NoticeOfConsentToBeAttached = 1;
     CElectronicTaxReturnOptionsModel model;
     DrillDownRequest request;

@@ -204,7 +204,8 @@ TEST_F(AccountAnalysisTest, WithoutAccountsTheNoteHasNoHeadingAndTakesNoNumber) 
     ASSERT_NE(b.section, nullptr);
     EXPECT_FALSE(b.section->HasContent());
     EXPECT_TRUE(b.section->GetSectionTitle().empty());
-    EXPECT_EQ(b.report->ReportContext().RegisterNote("Later"), "1");
+    // Note 1 is the corporation tax chargeable, which every CTAP has.
+    EXPECT_EQ(b.report->ReportContext().RegisterNote("Later"), "2");
 }
 
 TEST_F(AccountAnalysisTest, EveryAccountGetsItsTableWithTradeNamesAndNoConversionNoteInSterling) {
@@ -218,8 +219,9 @@ TEST_F(AccountAnalysisTest, EveryAccountGetsItsTableWithTradeNamesAndNoConversio
     Built b = Build(0);
     ASSERT_NE(b.section, nullptr);
     const CXBRLReportContext* context = &b.report->ReportContext();
-    EXPECT_EQ(taggedtest::HeadingsOf(*b.section), (std::vector<std::string>{"1 ACCOUNT ANALYSIS"}));
-    EXPECT_EQ(b.section->GetSectionTitle(), "Note 1 - Account Analysis");
+    // Note 1 is the corporation tax chargeable, which every CTAP has.
+    EXPECT_EQ(taggedtest::HeadingsOf(*b.section), (std::vector<std::string>{"2 ACCOUNT ANALYSIS"}));
+    EXPECT_EQ(b.section->GetSectionTitle(), "Note 2 - Account Analysis");
     const auto tables = Tables(*b.section);
     ASSERT_EQ(tables.size(), 3u);  // no conversion note
     EXPECT_EQ(HeadingOf(*tables[0]), "Expense 3300");

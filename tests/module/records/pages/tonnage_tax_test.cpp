@@ -150,9 +150,9 @@ TEST_F(TonnageTaxPages, InformationAnswersReadBackAsTheirCodesAndTextsAreCutWhol
     const TonnageTaxInfoBlock read = Info(6);
     EXPECT_EQ(read.loaded, 1);
     EXPECT_EQ(read.has_data, 1);
-    EXPECT_EQ(read.group_election, 1);
-    EXPECT_EQ(read.company_limit, 8);
-    EXPECT_EQ(read.flagging, 24);
+    EXPECT_EQ(+read.group_election, 1);
+    EXPECT_EQ(+read.company_limit, 8);
+    EXPECT_EQ(+read.flagging, 24);
     EXPECT_STREQ(read.group_name, "Northern Shipping Group ");
     EXPECT_DOUBLE_EQ(Return(6).tonnage_tax.training_allowance, 1234.56) << "where the tax figures read it";
 
@@ -197,11 +197,11 @@ TEST_F(TonnageTaxPages, GroupElectionYesStoresNotApplicableAndCTAPEditsSurviveAP
         << Failure();
     EXPECT_TRUE(Failure().empty()) << Failure();
     const TonnageTaxInfoBlock one = Info(6);
-    EXPECT_EQ(one.group_election, kTTGroupElectionYes);
-    EXPECT_EQ(one.company_limit, kTTCompanyLimitNotApplicable);
-    EXPECT_EQ(one.group_limit, kTTGroupLimitYes);
+    EXPECT_EQ(+one.group_election, kTTGroupElectionYes);
+    EXPECT_EQ(+one.company_limit, kTTCompanyLimitNotApplicable);
+    EXPECT_EQ(+one.group_limit, kTTGroupLimitYes);
     EXPECT_STREQ(one.group_name, "Fleet Group");
-    EXPECT_EQ(Info(7).group_election, kTTGroupElectionNo) << "OK stores every CTAP visited";
+    EXPECT_EQ(+Info(7).group_election, kTTGroupElectionNo) << "OK stores every CTAP visited";
 }
 
 TEST_F(TonnageTaxPages, GroupElectionYesGreysTheCompanyLimitTicks) {
@@ -279,7 +279,7 @@ TEST_F(TonnageTaxPages, AShipThatCannotBeNumberedIsNotStoredAndTheFailureIsSaid)
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().find("could not all be saved"), std::string::npos) << boxes.back();
     EXPECT_EQ(StoredShipCount(6), 0u);
-    EXPECT_EQ(Info(6).group_election, kTTGroupElectionNo) << "the other pages are stored all the same";
+    EXPECT_EQ(+Info(6).group_election, kTTGroupElectionNo) << "the other pages are stored all the same";
 }
 
 TEST_F(TonnageTaxPages, DeletingTheOnlyStoredShipAndAddingAnotherStoresTheNewOneOnly) {

@@ -154,9 +154,9 @@ TEST_F(NavigationTest, SA700PagesGoToTheHostsMenuAndPage80SendsNothing) {
 }
 
 TEST_F(NavigationTest, AnUnbuiltPageSaysSoOnTheStatusLineAndCountsAsCompleted) {
-    // The turnover page, and the client-details dialog and the building-allowances entry behind the shell's own
-    // commands, are not in this version: each page says so once.
-    const int pages[] = {4, 41, 66};
+    // The client-details dialog and the building-allowances entry behind the shell's own commands are not in this
+    // version: each page says so once.
+    const int pages[] = {41, 66};
     WhileLoaded("RECENT", [&] {
         SectionRunContext ctx = Context();
         for (int page : pages) EXPECT_TRUE(ctx.RunSection(page, nullptr, g_CTaxCurrency.period_start, CTAPNo(1))) << page;
