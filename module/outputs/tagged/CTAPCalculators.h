@@ -80,6 +80,8 @@ void BuildCTAPCalculators(Record& data, const CTAPCalculatorInputs& in) {
     data.corporationTax = Calculated(new CorpTaxCalcCorporationTax(client, ctap, ret));
     data.capitalAllowances =
         Calculated(new CorpTaxCalcCapitalAllowances(client, ctap, ret, in.Flags, in.Trades));
+    // The option that keeps the additions warning off holds here as it does in the printed computation.
+    if (in.Flags != nullptr && in.Options != nullptr && in.Options->getSCAAW()) in.Flags->flags[3] = 0;
     data.warnings = Calculated(new CorpTaxCalcWarnings(client, ctap, ret, in.Flags));
     data.notes = Calculated(new CorpTaxCalcNotes(client, ctap, ret, in.Flags));
     data.advanceCorporationTax = Calculated(new CorpTaxCalcAdvanceCorporationTax(client, ctap, ret));
