@@ -1,5 +1,6 @@
-// The plain checking reports through `ctax report` on the demo practice: the posting report (row 3) and the
-// trading period report (row 2), with the refusals of a client or a period that is not there.
+// The plain checking reports through `ctax report` on the demo practice: the posting report (row 3), the trading
+// period report (row 2), the fixed assets (row 4), the account mappings (row 6) and the additions (rows 11 and 12),
+// with the refusals of a client or a period that is not there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,36 @@ TEST_F(PlainReportsRun, TheFixedAssetReportListsTheAssetsHeldInThePeriod) {
     r = Report("SMALL04", "--period 2021-12-31 --row 4");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(Slurp(out_ / "SMALL04-BTF.txt").find("No fixed assets details have been registered"), std::string::npos);
+}
+
+TEST_F(PlainReportsRun, TheAccountMappingsMarkTheAccountsTheChartDoesNotMapByDefault) {
+    const Result r = Report("ACME01", "--row 6");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = Slurp(out_ / "ACME01-MAP.txt");
+    EXPECT_NE(text.find("Type Of Vazivudi Rur Account :"), std::string::npos) << text;
+    // The demo's chart maps no account by default: the business's own mappings are marked, and the note says why.
+    const std::size_t interest = text.find("Bank interest received *");
+    EXPECT_NE(interest, std::string::npos) << text;
+    EXPECT_LT(interest, text.find("BUSINESS TAX ACCOUNTS REPORT")) << text;
+    EXPECT_NE(text.find("A '*' indicates that the account is not part of the default account mappings."),
+              std::string::npos)
+        << text;
+    const std::string pdf = PdfText(out_ / "ACME01-MAP.pdf");
+    EXPECT_NE(pdf.find("CHART : "), std::string::npos) << pdf;
+}
+
+TEST_F(PlainReportsRun, TheAdditionsReportsListThePeriodsAdditions) {
+    Result r = Report("BRIDGE02", "--row 11");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string text = Slurp(out_ / "BRIDGE02-VAR.txt");
+    for (const char* asset : {"Delivery van", "Packing line", "Air-conditioning plant"})
+        EXPECT_NE(text.find(asset), std::string::npos) << asset << "\n" << text;
+    EXPECT_NE(text.find("107500.00"), std::string::npos) << text;
+    r = Report("BRIDGE02", "--row 12");
+    ASSERT_EQ(r.code, 0) << r.err;
+    text = Slurp(out_ / "BRIDGE02-VAR.txt");
+    EXPECT_NE(text.find("No short life additions in the period"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Delivery van"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ int ReportTableRows();
 const char* ReportTitle(int row);
 
 // Prints the report of the row for the loaded period's first CTAP through the report writer (its output folder and
-// agent as the caller set them). True when the report was prepared and its entry ran.
+// agent as the caller set them). True when the report was prepared and its entry ran; a row that names no output
+// files prepares its report inside its entry, so true means only that the entry ran: the files written tell.
 [[nodiscard]] bool PrintReport(int row);
 // The same for CTAP `ctap` (1 to 4) of the loaded period: the rows that print one CTAP (the CT600, the CT41G) print
 // that one. False, with nothing printed, when the period has no such CTAP.

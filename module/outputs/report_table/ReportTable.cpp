@@ -4,6 +4,7 @@
 #include <string>
 
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesPieces.h"
+#include "outputs/computation_report/plain/BusinessTaxAccountsReport.h"
 #include "outputs/computation_report/plain/FixedAssetReport.h"
 #include "outputs/computation_report/plain/PostingReports.h"
 #include "outputs/computation_report/printed/BasicComputationRun.h"
@@ -25,13 +26,13 @@ ReportTableRow ReportTable[kReportTableRows] = {
     {&RunPostingReport, "Posting Data", "BTPOST", "DAT", 3, {}},
     {&RunFixedAssetReport, "Fixed Asset Data", "BTFASS", "FAD", 3, {}},
     {&PrintCT600, "Print CT600", "CT20093", "600", 1, {}},
-    {&ReportNotAvailable, "Print Account Mappings", nullptr, nullptr, 3, {}},         // RunBusinessTaxAccountsReport
+    {&RunBusinessTaxAccountsReport, "Print Account Mappings", nullptr, nullptr, 3, {}},
     {&PrintCT41G, "Print CT41G", "CT20093", "41G", 1, {}},
     {&RunTaggedComputationForCurrentCTAP, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunCapitalAssetsReport, "Capital Assets", "VARUDE", "CPN", 1, {}},
     {&PrintInternetFilingCT600, "Internet Filing CT600", "CT20093", "CTE", 1, {}},
-    {&ReportNotAvailable, "Additions Report", "VARUDE", "ADD", 1, {}},                // RunAdditionsReport
-    {&ReportNotAvailable, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},     // RunShortLifeAdditionsReport
+    {&RunAdditionsReport, "Additions Report", "VARUDE", "ADD", 1, {}},
+    {&RunShortLifeAdditionsReport, "Short Life Additions Report", "VARUDE", "SLA", 1, {}},
     {&RunBringForwardDataReport, "Bring Forward Data Report", "VARUDE", "BFD", 1, {}},
     {&RunBasicComputationReport, "Corporation Tax", "VARUDE", "CPN", 1, {}},
     {&RunLoansToParticipatorsReport, "Loans to Participators", "VARUDE", "CPN", 1, {}},

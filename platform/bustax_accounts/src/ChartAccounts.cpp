@@ -142,7 +142,7 @@ CBusinessTaxAccounts::CBusinessTaxAccounts(const char* chartCode, int, const PMC
                                            int)
     : chart_(chartCode != nullptr ? chartCode : ""), client_(client) {}
 
-bool CBusinessTaxAccounts::Populate() {
+std::map<std::int32_t, std::vector<BT_ORBA_ACCOUNT>> CBusinessTaxAccounts::ReadDefaultMappings() const {
     const std::int32_t subtype = BusinessTypeDataAccess::GetBusinessSubTypeFromBusinessNumber(client_.client_no);
     const std::uint32_t type = CDevuAccountRecordType::SelectRecordType(client_.client_no, subtype, chart_.c_str());
     std::map<std::int32_t, std::vector<BT_ORBA_ACCOUNT>> groups;
@@ -156,6 +156,53 @@ bool CBusinessTaxAccounts::Populate() {
         }
         _btclose(&fcb, kSource, __LINE__, 0);
     }
+    return groups;
+}
+
+namespace {
+
+// The captions of the tax account groups a chart files its accounts under.
+constexpr std::pair<std::int32_t, const char*> kCategoryCaptions[] = {
+    {300, "Dividends received"},
+    {301, "Profits and losses on disposal of fixed assets"},
+    {303, "Loan relationship items at the accounts rate"},
+    {304, "Franked investment income"},
+    {305, "Depreciation"},
+    {306, "Rent receivable"},
+    {310, "Interest receivable and payable"},
+    {311, "Loan relationships taxed at source"},
+    {312, "Turnover"},
+    {313, "Disallowed expenses"},
+    {314, "Income from group undertakings"},
+    {315, "Amounts written off investments"},
+    {316, "Amounts written back on investments"},
+    {317, "Fixed asset additions"},
+    {319, "Disallowed income"},
+    {320, "Other items added back"},
+};
+
+}  // namespace
+
+std::vector<MENU_LINE_WITH_HEADINGS> CBusinessTaxAccounts::GetCategoryList() const {
+    std::vector<MENU_LINE_WITH_HEADINGS> list;
+    for (const auto& [group, accounts] : ReadDefaultMappings()) {
+        if (group <= 0) continue;
+        std::string caption = "Account group " + std::to_string(group);
+        for (const auto& [id, text] : kCategoryCaptions)
+            if (id == group) caption = text;
+        list.push_back(MENU_LINE_WITH_HEADINGS{cLBW_STRING(caption), group});
+    }
+    list.push_back(MENU_LINE_WITH_HEADINGS{cLBW_STRING(""), 0});
+    return list;
+}
+
+int CBusinessTaxAccounts::GetBaseChartID(const char* chartCode) {
+    ChartHeader header;
+    return ReadChartHeader(chartCode, &header) ? static_cast<int>(header.chart_type) : 0;
+}
+
+bool CBusinessTaxAccounts::Populate() {
+    std::map<std::int32_t, std::vector<BT_ORBA_ACCOUNT>> groups = ReadDefaultMappings();
     DefaultLists().clear();
     DefaultRows().clear();
     GroupRows().clear();

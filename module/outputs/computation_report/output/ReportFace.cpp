@@ -25,7 +25,9 @@ bool PrintReportForCTAP(int row, int ctap) {
     if (ctap < 1 || ctap > LoadedPeriodCTAPs()) return false;
     g_ComputeCTAPCode = kCodes[ctap - 1];
     g_CurrentCTAPCode = kCodes[ctap - 1];
-    return PrepareReportOutput(row, nullptr);
+    if (PrepareReportOutput(row, nullptr)) return true;
+    // A row that names no output files prepares and prints its report inside its entry: what it wrote tells.
+    return row >= 0 && row < kReportTableRows && ReportTable[row].group == nullptr;
 }
 
 }  // namespace ctax

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "busobjects/Assets.h"
+#include "busobjects/HybridRateCalculation.h"
 #include "helpers/kqhelpers.h"
 #include "outputs/computation_report/plain/PostingReports.h"
 #include "records/client/ClientRecord.h"
+#include "recordstore/kqerror.h"
 #include "reportwriter/taxi.h"
+#include "taxreports/AdditionsReports.h"
 
 namespace {
 
@@ -22,6 +25,16 @@ constexpr RP_COLUMN_ROW kAssetSet[] = {
     {1006, 9, 1, 10, 10, 1, 1, 0}, {1007, 10, 1, 10, 10, 2, 1, 0}, {1008, 5, 1, 10, 10, 4, 4, 0},
     {1009, 5, 1, 10, 10, 4, 4, 0}, {}};
 constexpr std::size_t kDescriptionCharacters = 30;
+constexpr int kAdditionsReportKind = 3;
+constexpr int kShortLifeReportKind = 4;
+
+// The period's writing-down allowance rate for a rate-change type, to four places.
+double HybridRate(const G_CURRENCY* client, int rateChangeType) {
+    const counted_ptr<CHybridRateCalculation> rate = busobjects::GetHybridRateCalculation();
+    rate->Initialise(client->period_start.GetDay(), client->period_end.GetDay(), rateChangeType,
+                     client->business_type);
+    return kqround(rate->CalculateHybridRate(), 4, 2);
+}
 
 // A date as dd/mm/yy; empty for no date.
 std::string ShortDate(long day) {
@@ -112,5 +125,25 @@ void RunFixedAssetReport(RP_INIT_t* block) {
     rp_destroyset(assetSet, 0);
     rp_destroyset(upper, 0);
     rp_destroyset(message, 0);
+    EndPostingsReport(block);
+}
+
+void RunAdditionsReport(RP_INIT_t* block) {
+    G_CURRENCY* client = &g_CTaxCurrency;
+    BeginPlainReport(block, client, kAdditionsReportKind, client->period_start.GetDay(), client->period_end.GetDay());
+    CAdditions additions(client, true, HybridRate(client, 0), HybridRate(client, 2));
+    if (!additions.printAdditionsReport(block))
+        _exgen_error(0, "The asset register of the period could not be read", 0, "FixedAssetReport", __LINE__);
+    EndPostingsReport(block);
+}
+
+void RunShortLifeAdditionsReport(RP_INIT_t* block) {
+    G_CURRENCY* client = &g_CTaxCurrency;
+    const long start = client->period_start.GetDay();
+    const long end = client->period_end.GetDay();
+    BeginPlainReport(block, client, kShortLifeReportKind, start, end);
+    CShortLifeAssetsReport report(client, start, end);
+    if (!report.printShortLifeAssetsReport(block))
+        _exgen_error(0, "The asset register of the period could not be read", 0, "FixedAssetReport", __LINE__);
     EndPostingsReport(block);
 }

@@ -115,6 +115,12 @@ int PostingsReportKind(const char* title) {
 }
 
 void BeginPostingsReport(RP_INIT_t* block, G_CURRENCY* client, const char* title) {
+    const ctap_datastruct* first = client != nullptr ? client->ctap_data : nullptr;
+    BeginPlainReport(block, client, PostingsReportKind(title), first != nullptr ? first->ctap_start.GetDay() : 0,
+                     first != nullptr ? first->ctap_end.GetDay() : 0);
+}
+
+void BeginPlainReport(RP_INIT_t* block, G_CURRENCY* client, int reportKind, long start, long end) {
     rp_clearuserquit();
     if (block != nullptr && block->output_file[0] != '\0' &&
         DeleteReportOutputFile(rp_outputfolder(), block->output_file) == ReportFileDeletion::Refused)
@@ -129,11 +135,7 @@ void BeginPostingsReport(RP_INIT_t* block, G_CURRENCY* client, const char* title
     }
     if (block != nullptr && (block->output_flags & kRpOutputShow) != 0) rp_initshow();
     else dsp("Report in progress...");
-    const ctap_datastruct* first = client != nullptr ? client->ctap_data : nullptr;
-    const long start = first != nullptr ? first->ctap_start.GetDay() : 0;
-    const long end = first != nullptr ? first->ctap_end.GetDay() : 0;
-    if (wrapper != nullptr && client != nullptr)
-        wrapper->SetReportPeriod(PostingsReportKind(title), client->client_ref, start, end, 1);
+    if (wrapper != nullptr && client != nullptr) wrapper->SetReportPeriod(reportKind, client->client_ref, start, end, 1);
 }
 
 void EndPostingsReport(RP_INIT_t* /*block*/) {

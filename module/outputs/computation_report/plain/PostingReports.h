@@ -19,6 +19,8 @@ int PostingsReportKind(const char* title);
 // folder: another name is refused, reported and left in place), takes the report time, begins the wrapper's run and report,
 // shows it or says "Report in progress...", and gives the wrapper the first CTAP's period under the title's kind.
 void BeginPostingsReport(RP_INIT_t* block, G_CURRENCY* client, const char* title);
+// The same start for any plain report: the wrapper is given the period from `start` to `end` under `reportKind`.
+void BeginPlainReport(RP_INIT_t* block, G_CURRENCY* client, int reportKind, long start, long end);
 // The shared end: the page thrown, the wrapper's report and run ended (a run whose output could not be written is
 // reported), "Report aborted" or "Report completed".
 void EndPostingsReport(RP_INIT_t* block);

@@ -13,8 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "base/lbwstring.h"
 
 #include "bustaxperiod/ClientCollections.h"
 #include "sharedtypes/postings.h"
@@ -76,6 +79,13 @@ struct BT_GROUP_ACCOUNT_ROW {
 };
 inline constexpr std::uint32_t kGroupAccountsEnd = 999;
 
+// A line of the category list: an account category's caption and the tax account group it stands for. A list
+// ends with a line whose group is 0.
+struct MENU_LINE_WITH_HEADINGS {
+    cLBW_STRING caption;
+    std::int32_t group;
+};
+
 // The business-tax accounts object: builds the group control tables of a client's chart.
 class CBusinessTaxAccounts {
 public:
@@ -85,6 +95,11 @@ public:
     // order, source 1) and a group table of the same rows, and makes them g_DefaultGroupControl and
     // g_GroupControl. The shared library owns both tables (and the default rows' lists) until the next Populate.
     bool Populate();
+    // The account categories of the chart: one line per tax account group the chart maps (its default mapping,
+    // in group order), ended by a line of group 0. Reads the chart alone; the tables Populate built stay as they are.
+    std::vector<MENU_LINE_WITH_HEADINGS> GetCategoryList() const;
+    // The chart type of the chart's header (the chart it is based on); 0 without a header.
+    static int GetBaseChartID(const char* chartCode);
     GROUP_CONTROL* GetDefaultGroupControl() const { return g_DefaultGroupControl; }
     GROUP_CONTROL* GetGroupControl() const { return g_GroupControl; }
 
@@ -97,6 +112,9 @@ public:
     static std::vector<BT_GROUP_ACCOUNT_ROW> GetGroupAccounts();
 
 private:
+    // The chart's default mapping of every group it maps, by group id.
+    std::map<std::int32_t, std::vector<BT_ORBA_ACCOUNT>> ReadDefaultMappings() const;
+
     std::string chart_;
     PMCO_INT_REF client_;
 };

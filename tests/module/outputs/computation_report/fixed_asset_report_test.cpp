@@ -1,5 +1,6 @@
 // The fixed asset report: which assets were held in the accounting period, the blank value columns, the
-// supplementary addition kept for the period, and the message of a period without assets.
+// supplementary addition kept for the period, and the message of a period without assets. The additions and
+// short-life additions reports: which assets are the period's additions, their pools, totals and rates.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,8 +23,12 @@ protected:
         block_ = RP_INIT_t{};
         std::strcpy(block_.title, "Fixed Asset Data");
     }
-    void Asset(std::uint32_t number, const char* name, long bought, long disposed, double price, double initial = 0) {
+    void Asset(std::uint32_t number, const char* name, long bought, long disposed, double price, double initial = 0,
+               char pooled = 'N', char pool = 'G', char excluded = 'N') {
         AssetData a;
+        a.pooled_flag = pooled;
+        a.pool_type = pool;
+        a.ca_exclude_flag = excluded;
         a.group = 2;
         a.asset_no = number;
         a.description = name;
@@ -42,9 +47,9 @@ protected:
         p.add_value = amount;
         ASSERT_TRUE(busobjects::StoreAssetPeriod(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, p));
     }
-    std::string Run() {
+    std::string Run(void (*entry)(RP_INIT_t*) = &RunFixedAssetReport) {
         rp_reset();
-        RunFixedAssetReport(&block_);
+        entry(&block_);
         return rp_rendertext(rp_currentreport());
     }
     static std::string LineWith(const std::string& all, const std::string& text) {
@@ -99,6 +104,52 @@ TEST_F(FixedAssetReportTest, NoAssetHeldSaysSo) {
     const std::string all = Run();
     EXPECT_NE(all.find("No fixed assets details have been registered"), std::string::npos) << all;
     EXPECT_EQ(all.find("Cat/No."), std::string::npos);
+}
+
+TEST_F(FixedAssetReportTest, TheAdditionsOfThePeriodWithTheirPoolsTotalAndRate) {
+    Asset(1, "Bought before", Day(2022, 12, 31), 0, 100.0, 0, 'Y');
+    Asset(2, "Van", Day(2023, 1, 1), 0, 28500.0, 0, 'Y', 'G');
+    Asset(3, "Car", Day(2023, 12, 31), 0, 20000.55, 0, 'Y', 'M');
+    Asset(4, "Heating", Day(2023, 6, 1), 0, 1000.0, 0, 'Y', 'S');
+    Asset(5, "Tablet", Day(2023, 6, 1), 0, 400.0, 0, 'N');
+    Asset(6, "Excluded", Day(2023, 6, 1), 0, 900.0, 0, 'Y', 'G', 'Y');
+    Asset(7, "Bought after", Day(2024, 1, 1), 0, 700.0, 0, 'Y');
+    const std::string all = Run(&RunAdditionsReport);
+    for (const char* absent : {"Bought before", "Excluded", "Bought after"})
+        EXPECT_EQ(all.find(absent), std::string::npos) << absent << "\n" << all;
+    struct Row {
+        const char* name;
+        const char* cost;
+        const char* pool;
+    };
+    for (const Row& r : {Row{"Van", "28500.00", "Main pool"}, Row{"Car", "20000.55", "Cars"},
+                         Row{"Heating", "1000.00", "Special rate"}, Row{"Tablet", "400.00", "Short life"}}) {
+        const std::string line = LineWith(all, r.name);
+        EXPECT_NE(line.find(r.cost), std::string::npos) << r.name << "\n" << all;
+        EXPECT_NE(line.find(r.pool), std::string::npos) << r.name << "\n" << all;
+    }
+    EXPECT_NE(LineWith(all, "Total additions").find("49900.55"), std::string::npos) << all;
+    EXPECT_NE(all.find("Writing down allowance rate for the period: 18.00%"), std::string::npos) << all;
+}
+
+TEST_F(FixedAssetReportTest, TheShortLifeAdditionsAreThoseOutsideThePools) {
+    Asset(1, "Pooled van", Day(2023, 3, 1), 0, 28500.0, 0, 'Y');
+    Asset(2, "Laptop", Day(2023, 3, 1), Day(2023, 11, 30), 1500.0);
+    Asset(3, "Printer", Day(2023, 4, 1), 0, 250.25);
+    Asset(4, "Old laptop", Day(2021, 3, 1), 0, 1200.0);
+    const std::string all = Run(&RunShortLifeAdditionsReport);
+    EXPECT_EQ(all.find("Pooled van"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Old laptop"), std::string::npos) << all;
+    const std::string laptop = LineWith(all, "Laptop");
+    EXPECT_NE(laptop.find("30/11/2023"), std::string::npos) << all;
+    EXPECT_NE(LineWith(all, "Printer").find("250.25"), std::string::npos) << all;
+    EXPECT_NE(LineWith(all, "Total short life additions").find("1750.25"), std::string::npos) << all;
+}
+
+TEST_F(FixedAssetReportTest, APeriodWithoutAdditionsSaysSo) {
+    Asset(1, "Long held", Day(2019, 1, 1), 0, 100.0, 0, 'Y');
+    EXPECT_NE(Run(&RunAdditionsReport).find("No additions in the period"), std::string::npos);
+    EXPECT_NE(Run(&RunShortLifeAdditionsReport).find("No short life additions in the period"), std::string::npos);
 }
 
 }  // namespace
