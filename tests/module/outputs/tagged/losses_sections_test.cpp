@@ -5,6 +5,7 @@
 #include "sections_fixture.h"
 
 #include <cmath>
+#include <map>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/MultipleTrade.h"
@@ -553,6 +554,34 @@ TEST_F(LossesSectionsTest, ASurrenderOfDeficitsBroughtForwardLeavesTheBroughtBac
     EXPECT_EQ(TagOf(CellValue(*Table().GetRows()[6], kSubtotal)).element,
               "LoanRelationshipsNon-tradeDeficitsBroughtForward");
     EXPECT_EQ(lines[8], "Deficit carried forward|600|200||800");
+}
+
+TEST_F(LossesSectionsTest, EachCTAPSetsItsDeficitBroughtBackAgainstItsOwnLoanRelationshipProfits) {
+    LoadTwoCTAPs();
+    std::map<CTAPNo, CXBRLSection*> sections;
+    SectionsReport report(&g_CTaxCurrency, Day(2022, 1, 1), 0,
+                          [&sections](SectionsReport& r, CXBRLSection* contents, CTAPNo ctap) {
+                              sections[ctap] = new CCorpTaxSectionDeficitsNonTradeLoans(CCTAPEnumerationSupport(ctap));
+                              r.AddSubSection(contents, sections[ctap]);
+                          });
+    report.setUp = [](CTAPReportData& d, CTAPNo ctap) {
+        ClearDeficits(d);
+        DeficitsPage(d).brought_back = 300;
+        d.returnRecord->income.a.NetOfDeficitCarriedBack = 1;
+        Deficits(d).brought_back_lines = 2;
+        // The profits of each CTAP's own result; the sections are built once both CTAPs were collected.
+        d.ctap->GetCTAXResult()->loan_relationships = ctap == CTAPNo_1 ? 100 : 450;
+    };
+    ASSERT_TRUE(report.Process(nullptr));
+    ASSERT_EQ(sections.size(), 2u);
+    for (const auto& [ctap, expected] : {std::pair{CTAPNo_1, std::string("100")}, std::pair{CTAPNo_2, std::string("300")}}) {
+        const auto tables = TablesOf(*sections.at(ctap));
+        ASSERT_EQ(tables.size(), 1u);
+        const auto lines = RowLines(*tables[0], report.GetContext());
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Deficit brought back|||300|");
+        EXPECT_EQ(lines[1], "Utilised|||" + expected + "|") << "the smaller of the CTAP's profits and the deficit";
+    }
 }
 
 const Figures kDeficitsBroughtForwardAfterTheReform = [](CTAPReportData& d) {

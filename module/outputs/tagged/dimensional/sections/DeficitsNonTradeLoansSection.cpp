@@ -37,10 +37,7 @@ void CCorpTaxSectionDeficitsNonTradeLoans::BuildContent(CXBRLReportContext* cont
     post_column_ = table_->CreateColumn(10, 6);
     amount_column_ = table_->CreateColumn(10, 6);
     subtotal_column_ = table_->CreateColumn(10, 6);
-    pre_column_->AddToHeading(kPoundSign);
-    pre_column_->AddToHeading("Pre\n01/04/17");
-    post_column_->AddToHeading(kPoundSign);
-    post_column_->AddToHeading("Post\n01/04/17");
+    lossnotes::AddReformHeadings(pre_column_, post_column_);
     amount_column_->AddToHeading(kPoundSign);
     subtotal_column_->AddToHeading(kPoundSign);
     AddRows(report);
@@ -52,7 +49,7 @@ void CCorpTaxSectionDeficitsNonTradeLoans::AddRows(CCorpTaxReportContext* report
     const CT600ScheduleDIIIRecord& deficits = record.schedule_d_case_3.record;
     const CT600DeductionsAndReliefs& reliefs = record.deductions_and_reliefs;
     const bool reform = calc.split_brought_forward != 0;
-    const bool reformTags = CCorpTaxReportContext::GetTaxonomyId() >= 25;
+    const bool reformTags = lossnotes::LossReformTagged();
     const ContextSet* set = report->GetCompanyContextSet(static_cast<std::int32_t>(GetCTAPNo()));
     const CXBRLContext* period = set != nullptr ? set->GetPeriodContext(NoQualifiers) : nullptr;
     const CXBRLContext* broughtForward = set != nullptr ? set->GetBroughtForwardContext(NoQualifiers) : nullptr;

@@ -12,12 +12,11 @@
 #include "sharedtypes/sharedtypes.h"
 
 using namespace ctcomp;
+using namespace lossnotes;
 
 namespace {
 
 constexpr int kDescription = 0, kPre = 1, kPost = 2, kTotal = 3;
-
-bool LossReformTagged() { return CCorpTaxReportContext::GetTaxonomyId() >= 25; }
 
 // The four columns of these notes; the "Pre" and "Post" headings print whatever the CTAP's dates.
 void CreateSplitColumns(CXBRLTable* table, CXBRLTableColumn*& description, CXBRLTableColumn*& pre,
@@ -26,10 +25,7 @@ void CreateSplitColumns(CXBRLTable* table, CXBRLTableColumn*& description, CXBRL
     pre = table->CreateColumn(10, 6);
     post = table->CreateColumn(10, 6);
     total = table->CreateColumn(10, 4);
-    pre->AddToHeading(kPoundSign);
-    pre->AddToHeading("Pre\n01/04/17");
-    post->AddToHeading(kPoundSign);
-    post->AddToHeading("Post\n01/04/17");
+    lossnotes::AddReformHeadings(pre, post);
     total->AddToHeading(kPoundSign);
 }
 
@@ -43,15 +39,6 @@ void Tag(CXBRLDataValue* value, const char* element, const CXBRLAttributes* attr
     value->SetTag(element, attributes, context, nullptr, false);
 }
 
-const CXBRLContext* BroughtForward(const ContextSet* set, const QualifierList& list) {
-    return set != nullptr ? set->GetBroughtForwardContext(list) : nullptr;
-}
-const CXBRLContext* CarriedForward(const ContextSet* set, const QualifierList& list) {
-    return set != nullptr ? set->GetCarriedForwardContext(list) : nullptr;
-}
-const CXBRLContext* Period(const ContextSet* set, const QualifierList& list) {
-    return set != nullptr ? set->GetPeriodContext(list) : nullptr;
-}
 
 // A row of single lines in the total column and, for split balances, in the "Pre" and "Post" columns.
 void AddRulesRow(CXBRLTable* table, bool split) {
@@ -64,6 +51,23 @@ void AddRulesRow(CXBRLTable* table, bool split) {
 }
 
 }  // namespace
+
+const CXBRLContext* lossnotes::BroughtForward(const ContextSet* set, const QualifierList& list) {
+    return set != nullptr ? set->GetBroughtForwardContext(list) : nullptr;
+}
+const CXBRLContext* lossnotes::CarriedForward(const ContextSet* set, const QualifierList& list) {
+    return set != nullptr ? set->GetCarriedForwardContext(list) : nullptr;
+}
+const CXBRLContext* lossnotes::Period(const ContextSet* set, const QualifierList& list) {
+    return set != nullptr ? set->GetPeriodContext(list) : nullptr;
+}
+void lossnotes::AddReformHeadings(CXBRLTableColumn* pre, CXBRLTableColumn* post) {
+    pre->AddToHeading(kPoundSign);
+    pre->AddToHeading("Pre\n01/04/17");
+    post->AddToHeading(kPoundSign);
+    post->AddToHeading("Post\n01/04/17");
+}
+bool lossnotes::LossReformTagged() { return CCorpTaxReportContext::GetTaxonomyId() >= 25; }
 
 // ---- Property losses ----------------------------------------------------------------------------------------------
 

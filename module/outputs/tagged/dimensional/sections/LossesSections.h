@@ -12,6 +12,16 @@
 
 #include "outputs/tagged/dimensional/sections/CorpTaxSections.h"
 
+// What the losses notes share: the contexts of a set (null without a set), the "Pre" and "Post" 01/04/17 headings
+// and whether the current taxonomy knows the loss reform's members and elements (25 on).
+namespace lossnotes {
+const CXBRLContext* BroughtForward(const ContextSet* set, const QualifierList& list);
+const CXBRLContext* CarriedForward(const ContextSet* set, const QualifierList& list);
+const CXBRLContext* Period(const ContextSet* set, const QualifierList& list);
+void AddReformHeadings(CXBRLTableColumn* pre, CXBRLTableColumn* post);
+bool LossReformTagged();
+}  // namespace lossnotes
+
 class CorpTaxCalcTradingLosses;
 class CorpTaxCalcDeficitsNonTradeLoans;
 class CorpTaxCalcPropertyLosses;
@@ -46,6 +56,10 @@ private:
     // The "Losses brought forward" and "Losses carried forward" rows, the total in column `total`.
     void AddBroughtForwardBalanceRow(CCorpTaxReportContext* report, const TradingLossesFigures& figures, int total);
     void AddCarriedForwardBalanceRow(CCorpTaxReportContext* report, const TradingLossesFigures& figures, int total);
+    // "Utilised against investment income" (its parts split as the brought-forward use) and, after the reform,
+    // "Utilised against non trading income", the total in column `column`.
+    void AddInvestmentIncomeRow(const TradingLossesFigures& figures, double total, int column);
+    void AddNonTradingIncomeRow(CCorpTaxReportContext* report, const TradingLossesFigures& figures, int column);
     void AddMultipleTradeTables(CCorpTaxReportContext* report);
     ColumnQueue CollectTradeRows(CCorpTaxReportContext* report);
     void SetRowAmount(int columnKey, int rowId, double amount, std::uint8_t flags);

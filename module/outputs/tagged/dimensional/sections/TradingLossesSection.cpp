@@ -11,14 +11,12 @@
 #include "outputs/tagged/dimensional/sections/LossesSections.h"
 
 using namespace ctcomp;
+using namespace lossnotes;
 
 namespace {
 
 // The columns of the single-trade table.
 constexpr int kDescription = 0, kNote = 1, kPre = 2, kPost = 3, kInner = 4, kOuter = 5;
-
-// Loss-reform members and the facts marked for them are tagged from taxonomy 25 on.
-bool LossReformTagged() { return CCorpTaxReportContext::GetTaxonomyId() >= 25; }
 
 // A figure of the row printed with the layout; tagged when an element is given and, for `reformOnly`, the taxonomy
 // knows the loss reform.
@@ -37,15 +35,6 @@ CXBRLTableRow* LabelledRow(CXBRLTable* table, const char* label) {
     return row;
 }
 
-const CXBRLContext* BroughtForward(const ContextSet* set, const QualifierList& list) {
-    return set != nullptr ? set->GetBroughtForwardContext(list) : nullptr;
-}
-const CXBRLContext* CarriedForward(const ContextSet* set, const QualifierList& list) {
-    return set != nullptr ? set->GetCarriedForwardContext(list) : nullptr;
-}
-const CXBRLContext* Period(const ContextSet* set, const QualifierList& list) {
-    return set != nullptr ? set->GetPeriodContext(list) : nullptr;
-}
 
 }  // namespace
 
@@ -72,10 +61,7 @@ void CCorpTaxSectionTradingLosses::AddLossesTable(CCorpTaxReportContext* report,
     inner_amount_column_ = table_->CreateColumn(10, 6);
     outer_amount_column_ = table_->CreateColumn(10, 6);
     note_column_->AddToHeading("Note");
-    pre_reform_column_->AddToHeading(kPoundSign);
-    pre_reform_column_->AddToHeading("Pre\n01/04/17");
-    post_reform_column_->AddToHeading(kPoundSign);
-    post_reform_column_->AddToHeading("Post\n01/04/17");
+    AddReformHeadings(pre_reform_column_, post_reform_column_);
     inner_amount_column_->AddToHeading(kPoundSign);
     outer_amount_column_->AddToHeading(kPoundSign);
     if (IsBelowZero(figures.trading_result)) AddCurrentLossRows(report, figures);
@@ -118,6 +104,28 @@ void CCorpTaxSectionTradingLosses::AddCarriedForwardBalanceRow(CCorpTaxReportCon
                     money, CarriedForward(trade, NoQualifiers), false);
 }
 
+void CCorpTaxSectionTradingLosses::AddInvestmentIncomeRow(const TradingLossesFigures& figures, double total,
+                                                          int column) {
+    CXBRLTableRow* row = LabelledRow(table_, "Utilised against investment income");
+    if (calculator_->LossesReformApplies()) {
+        if (IsAboveZero(figures.bf_used_elsewhere_pre))
+            AddFigure(row, kPre, -figures.bf_used_elsewhere_pre, WholeAmountZeroLayout);
+        if (IsAboveZero(figures.bf_used_elsewhere_post))
+            AddFigure(row, kPost, -figures.bf_used_elsewhere_post, WholeAmountZeroLayout);
+    }
+    AddFigure(row, column, -total, WholeAmountZeroLayout);
+}
+
+void CCorpTaxSectionTradingLosses::AddNonTradingIncomeRow(CCorpTaxReportContext* report,
+                                                          const TradingLossesFigures& figures, int column) {
+    const ContextSet* company = report->GetCompanyContextSet(static_cast<std::int32_t>(GetCTAPNo()));
+    CXBRLTableRow* row = LabelledRow(table_, "Utilised against non trading income");
+    AddFigure(row, kPost, -figures.used_against_non_trading_income, WholeAmountZeroLayout);
+    AddTaggedFigure(row, column, -figures.used_against_non_trading_income, WholeAmountZeroLayout,
+                    kTradingLossesBroughtForwardAmountUsedAgainstTotalProfits, report->MoneyPlusSignAttributes.get(),
+                    Period(company, NoQualifiers), true);
+}
+
 void CCorpTaxSectionTradingLosses::AddBroughtForwardRows(CCorpTaxReportContext* report,
                                                          const TradingLossesFigures& figures) {
     const bool split = calculator_->LossesReformApplies();
@@ -141,23 +149,8 @@ void CCorpTaxSectionTradingLosses::AddBroughtForwardRows(CCorpTaxReportContext* 
                             Period(company, NoQualifiers), true);
         }
     }
-    if (IsAboveZero(figures.bf_used_elsewhere)) {
-        CXBRLTableRow* row = LabelledRow(table_, "Utilised against investment income");
-        if (split) {
-            if (IsAboveZero(figures.bf_used_elsewhere_pre))
-                AddFigure(row, kPre, -figures.bf_used_elsewhere_pre, WholeAmountZeroLayout);
-            if (IsAboveZero(figures.bf_used_elsewhere_post))
-                AddFigure(row, kPost, -figures.bf_used_elsewhere_post, WholeAmountZeroLayout);
-        }
-        AddFigure(row, kOuter, -figures.bf_used_elsewhere, WholeAmountZeroLayout);
-    }
-    if (split && IsAboveZero(figures.used_against_non_trading_income)) {
-        CXBRLTableRow* row = LabelledRow(table_, "Utilised against non trading income");
-        AddFigure(row, kPost, -figures.used_against_non_trading_income, WholeAmountZeroLayout);
-        AddTaggedFigure(row, kOuter, -figures.used_against_non_trading_income, WholeAmountZeroLayout,
-                        kTradingLossesBroughtForwardAmountUsedAgainstTotalProfits, plus, Period(company, NoQualifiers),
-                        true);
-    }
+    if (IsAboveZero(figures.bf_used_elsewhere)) AddInvestmentIncomeRow(figures, figures.bf_used_elsewhere, kOuter);
+    if (split && IsAboveZero(figures.used_against_non_trading_income)) AddNonTradingIncomeRow(report, figures, kOuter);
     if (split && !IsNil(figures.bf_surrendered_to_group)) {
         CXBRLTableRow* row = LabelledRow(table_, "B/Fwd Surrendered to group");
         AddFigure(row, kPost, -figures.bf_surrendered_to_group, WholeAmountZeroLayout);
@@ -182,7 +175,6 @@ void CCorpTaxSectionTradingLosses::AddCurrentLossRows(CCorpTaxReportContext* rep
     const bool split = calculator_->LossesReformApplies();
     const auto ctap = static_cast<std::int32_t>(GetCTAPNo());
     const ContextSet* trade = report->GetUKTradeContextSet(ctap, 0);
-    const ContextSet* company = report->GetCompanyContextSet(ctap);
     const CXBRLAttributes* money = report->MoneyAttributes.get();
     const CXBRLAttributes* plus = report->MoneyPlusSignAttributes.get();
     // The running column: the outer one once a surrender takes the inner column for its own workings.
@@ -236,23 +228,9 @@ void CCorpTaxSectionTradingLosses::AddCurrentLossRows(CCorpTaxReportContext* rep
             AddTaggedFigure(LabelledRow(table_, "B/Fwd Surrendered to group"), kInner, figures.bf_surrendered_to_group,
                             WholeAmountZeroLayout, kTradingLossesCarriedForwardSurrendered, plus,
                             Period(trade, NoQualifiers), true);
-        if (IsAboveZero(figures.loss_against_investment_income)) {
-            CXBRLTableRow* row = LabelledRow(table_, "Utilised against investment income");
-            if (split) {
-                if (IsAboveZero(figures.bf_used_elsewhere_pre))
-                    AddFigure(row, kPre, -figures.bf_used_elsewhere_pre, WholeAmountZeroLayout);
-                if (IsAboveZero(figures.bf_used_elsewhere_post))
-                    AddFigure(row, kPost, -figures.bf_used_elsewhere_post, WholeAmountZeroLayout);
-            }
-            AddFigure(row, kInner, -figures.loss_against_investment_income, WholeAmountZeroLayout);
-        }
-        if (split && IsAboveZero(figures.used_against_non_trading_income)) {
-            CXBRLTableRow* row = LabelledRow(table_, "Utilised against non trading income");
-            AddFigure(row, kPost, -figures.used_against_non_trading_income, WholeAmountZeroLayout);
-            AddTaggedFigure(row, kInner, -figures.used_against_non_trading_income, WholeAmountZeroLayout,
-                            kTradingLossesBroughtForwardAmountUsedAgainstTotalProfits, plus,
-                            Period(company, NoQualifiers), true);
-        }
+        if (IsAboveZero(figures.loss_against_investment_income))
+            AddInvestmentIncomeRow(figures, figures.loss_against_investment_income, kInner);
+        if (split && IsAboveZero(figures.used_against_non_trading_income)) AddNonTradingIncomeRow(report, figures, kInner);
         if (IsAboveZero(figures.unavailable_to_carry_forward))
             AddFigure(LabelledRow(table_, "Losses unavailable to carry forward"), running,
                       -figures.unavailable_to_carry_forward, WholeCurrencyLayout);
