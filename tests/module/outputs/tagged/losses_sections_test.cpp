@@ -734,6 +734,19 @@ TEST_F(LossesSectionsTest, ManagementExpensesUsedUpCarryForwardADashAndASubtotal
     EXPECT_EQ(group.attributes, Context().MoneyPlusSignAttributes.get());
 }
 
+TEST_F(LossesSectionsTest, ManagementExpensesUtilisedWithTheBalanceAlreadyReachedNeedNoRuleBeforeTheBalance) {
+    LoadOneYear();
+    Run<CCorpTaxSectionManagementExpenses>([](CTAPReportData& d) {
+        SetExpenses(d, 1000, 0, 0, 1000);
+        Expenses(d).cf_post = 1000;
+        d.returnRecord->deductions_and_reliefs.ManagementExpenses = 400;
+    });
+    ASSERT_TRUE(Printed());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Expenses incurred|||1,000", "Expenses utilised|||(400)",
+                                                 "Expenses carried forward|0|1,000|1,000", "|||="}));
+    EXPECT_TRUE(Untagged(Cell("Expenses utilised", kTotal)));
+}
+
 TEST_F(LossesSectionsTest, NoManagementExpensesNoNote) {
     LoadOneYear();
     Run<CCorpTaxSectionManagementExpenses>([](CTAPReportData& d) { SetExpenses(d, 0, 0, 0, 0); });
@@ -826,6 +839,15 @@ TEST_F(LossesSectionsTest, PropertyLossesWithOnlyAnAmountUnavailablePrintItWitho
     Run<CCorpTaxSectionPropertyLosses>([](CTAPReportData& d) { ClearPropertyLosses(*d.propertyLosses); });
     EXPECT_FALSE(Printed()) << "all eight figures zero: no note";
     EXPECT_TRUE(section_->GetSectionTitle().empty());
+
+    CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
+    options.setSuppressPropertyIncome(true, true);
+    ASSERT_TRUE(options.Save());
+    Run<CCorpTaxSectionPropertyLosses>([](CTAPReportData& d) {
+        ClearPropertyLosses(*d.propertyLosses);
+        d.propertyLosses->losses_brought_forward = 800;
+    });
+    EXPECT_FALSE(Printed()) << "property income suppressed: no note";
 }
 
 TEST_F(LossesSectionsTest, PropertyLossAcrossTheReformIsApportionedAndTaggedInThePropertyContexts) {
