@@ -176,7 +176,6 @@ void CorpTaxCalcDeficitsNonTradeLoans::Calculate() {
     brought_back_subtotal = broughtBack;
     const double usedBroughtBack = current_result != nullptr ? current_result->deficitBroughtBackUsed : 0.0;
     if (broughtBackFlag && NonZero(usedBroughtBack)) brought_back_subtotal -= std::min(usedBroughtBack, broughtBack);
-    brought_back_subtotal -= surrenderedBroughtForward;
     brought_forward_subtotal = broughtForward - usedAgainstNonTrading - usedAgainstTrading - surrenderedBroughtForward;
 
     if ((brought_back_lines > 0 || brought_forward_lines > 0) && NonZero(this_period_subtotal)) ++subtotal_count;

@@ -107,6 +107,8 @@ public:
     bool HasTradingLosses() const;
 
     const TradingLossesFigures& GetCompanyLosses() const { return company_; }
+    // The whole company's record to fill by hand (a report's figures given rather than worked out).
+    TradingLossesFigures& GetCompanyLosses() { return company_; }
     const std::map<std::uint32_t, TradingLossesFigures>& GetTradeLosses() const { return trade_losses_; }
     const std::vector<int>& GetRowOrder() const { return row_order_; }
     double GetPre2017Fraction() const { return pre_2017_fraction_; }

@@ -71,6 +71,7 @@ std::string CCorpTaxReportContext::GetTaxonomyName(long date) { return GetTaxono
 std::string CCorpTaxReportContext::GetSchemaLocation(long date) { return GetTaxonomySchemaLocationForDate(date); }
 std::int32_t CCorpTaxReportContext::GetTaxonomyId() { return g_CurrentTaxonomyId; }
 void CCorpTaxReportContext::ResetTaxonomyId() { g_CurrentTaxonomyId = 0; }
+void CCorpTaxReportContext::SetTaxonomyId(std::int32_t id) { g_CurrentTaxonomyId = id; }
 
 // ---- CTAPs --------------------------------------------------------------------------------------------------------
 

@@ -64,6 +64,8 @@ public:
     static std::int32_t GetTaxonomyId();
     // Puts the current taxonomy back to none (tests, and the end of a report).
     static void ResetTaxonomyId();
+    // Makes a registered taxonomy current by its id (a test of a taxonomy that no date selects).
+    static void SetTaxonomyId(std::int32_t id);
 
     // The CTAP's record; a CTAP never collected gets an empty record.
     CTAPReportData* GetCTAPData(CTAPNo ctap);

@@ -166,14 +166,11 @@ private:
 };
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionStructuresAndBuildingsAllowance, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorsRemuneration, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTradingLosses, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionNotes, 1)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionProfitGain, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionInvestmentIncome, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeficitsNonTradeLoans, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntraGroupIncome, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLandBuildingsIncome, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionPropertyLosses, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOverseasIncome, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionUnfrankedIncome, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOtherIncome, 0)
@@ -201,8 +198,6 @@ private:
 };
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTaxReliefsAndDeductions, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAdvanceCorporationTax, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionManagementExpenses, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntangibleFixedAssetsLosses, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionNonCorporateDistributions, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionControlledForeignCompanies, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLossesDeductionAllowance, 0)
@@ -210,6 +205,8 @@ CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionWarnings, 1)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAboveTheLine, 0)
 
 #undef CTAX_TAGGED_CTAP_SECTION
+
+#include "outputs/tagged/dimensional/sections/LossesSections.h"
 
 // The note " BUILDING ALLOWANCES" of a CTAP: the buildings-allowance module prints it into an embedded fragment
 // "BuildAllow" when the framework renders the section, with the note's heading and the id of the context of its
