@@ -2,7 +2,7 @@
 // from UK land and buildings, overseas income, income taxed at source and other income. Which rows print in which
 // column with which rules, what is tagged in which context under the older and the later taxonomies, when a note
 // prints at all, and that the summary's income row then shows the note's number.
-#include "sections_fixture.h"
+#include "note_section_fixture.h"
 
 #include "busobjects/MultipleTrade.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
@@ -18,58 +18,20 @@ using Figures = std::function<void(CTAPReportData&)>;
 using Lines = std::vector<std::string>;
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
-class IncomeNotesTest : public TaggedSectionsTest {
+class IncomeNotesTest : public NoteSectionTest {
 protected:
     void SetUp() override {
-        TaggedSectionsTest::SetUp();
+        NoteSectionTest::SetUp();
         LoadOneYear();
     }
     void TearDown() override {
         report_.reset();
         g_CTaxCurrency.subtype = 0;
-        TaggedSectionsTest::TearDown();
+        NoteSectionTest::TearDown();
     }
-    // The report of the one CTAP holding the summary and a section of the kind, with the figures put in; the date
-    // chooses the taxonomy.
-    template <class Section>
-    void Run(const Figures& figures, long date = Day(2020, 4, 1)) {
-        report_.reset();  // the current taxonomy is one per process: the old report ends first
-        summary_ = nullptr;
-        section_ = nullptr;
-        report_ = std::make_unique<SectionsReport>(&g_CTaxCurrency, date, 0,
-                                                   [this](SectionsReport& r, CXBRLSection* contents, CTAPNo ctap) {
-                                                       summary_ = new CCorpTaxSectionSummary(CCTAPEnumerationSupport(ctap));
-                                                       r.AddSubSection(contents, summary_);
-                                                       section_ = new Section(CCTAPEnumerationSupport(ctap));
-                                                       r.AddSubSection(contents, section_);
-                                                   });
-        report_->setUp = [figures](CTAPReportData& data, CTAPNo) {
-            if (figures) figures(data);
-        };
-        ASSERT_TRUE(report_->Process(nullptr));
-        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
-        EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
-    }
-    bool Printed() const { return !TablesOf(*section_).empty(); }
-    const CXBRLTable& Table() const { return *TablesOf(*section_).at(0); }
     Lines RowTexts() const { return RowLines(Table(), report_->GetContext()); }
-    const CXBRLTableRow& RowAt(int i) const { return *Table().GetRows().at(static_cast<std::size_t>(i)); }
-    int Row(const std::string& label) const { return FindRow(Table(), label, report_->GetContext()); }
-    const CXBRLDataValue* Cell(const std::string& label, int column) const {
-        const int at = Row(label);
-        return at < 0 ? nullptr : CellValue(RowAt(at), column);
-    }
-    static CXBRLTag TagOf(const CXBRLDataValue* v) {
-        return v != nullptr && v->GetTags().size() == 1 ? v->GetTags()[0] : CXBRLTag{};
-    }
     // The layout of a figure.
     static std::string LayoutOf(const CXBRLDataValue* v) { return v != nullptr ? v->GetUsingString().GetSpec() : "<none>"; }
-    // The note column of the summary's row with the label, as printed.
-    std::string SummaryNote(const std::string& label) const {
-        const CXBRLTable& t = *TablesOf(*summary_).at(0);
-        const int at = FindRow(t, label, report_->GetContext());
-        return at < 0 ? "<no row>" : CellText(*t.GetRows().at(static_cast<std::size_t>(at)), 1, report_->GetContext());
-    }
     // The printed headings of the table's columns, joined by "|".
     std::string Headings() const {
         std::string text;
@@ -79,7 +41,6 @@ protected:
         }
         return text;
     }
-    CCorpTaxReportContext& Context() { return report_->ReportContext(); }
     const CXBRLContext* CompanyPeriod() { return Context().GetCompanyContextSet(1)->GetPeriodContext(NoQualifiers); }
     const CXBRLContext* PropertyPeriod() { return Context().GetUKPropertyContextSet(1)->GetPeriodContext(NoQualifiers); }
     static void SaveOptions(const std::function<void(CCorpTaxComputationOptionsModel&)>& set) {
@@ -87,10 +48,6 @@ protected:
         set(options);
         ASSERT_TRUE(options.Save());
     }
-
-    std::unique_ptr<SectionsReport> report_;
-    CXBRLSection* summary_ = nullptr;
-    CXBRLSection* section_ = nullptr;
 };
 
 constexpr const char* kA = kWholeAmountLayout;
