@@ -425,6 +425,27 @@ const Figures kRentAndRepairs = [](CTAPReportData& d) {
     c->has_figures = 1;
 };
 
+TEST_F(IncomeNotesTest, LandAndBuildingsIncomeIsTaggedInThePropertyPeriodUnderEitherTaxonomy) {
+    for (const long date : {Day(2014, 4, 1), Day(2022, 4, 1)}) {
+        Run<CCorpTaxSectionLandBuildingsIncome>(
+            [](CTAPReportData& d) {
+                kRentAndRepairs(d);
+                d.landBuildingsIncome->balancing_charges = 500;
+                d.landBuildingsIncome->income_and_charges_subtotal = 12500;
+                d.landBuildingsIncome->net_income = 9500;
+            },
+            date);
+        SCOPED_TRACE(CCorpTaxReportContext::GetTaxonomyId());
+        ASSERT_TRUE(Printed());
+        for (const char* label : {"Balancing Charges", "Income from UK land and buildings"}) {
+            const CXBRLDataValue* v = Cell(label, label[0] == 'B' ? 2 : 3);
+            EXPECT_EQ(TagOf(v).context, PropertyPeriod()) << label;
+            EXPECT_EQ(TagOf(v).attributes, Context().MoneyAttributes.get()) << label;
+        }
+        EXPECT_EQ(SummaryNote("UK Land and Buildings"), "1");
+    }
+}
+
 TEST_F(IncomeNotesTest, LandAndBuildingsIncomeWithExpensesAndAllowances) {
     Run<CCorpTaxSectionLandBuildingsIncome>(kRentAndRepairs);
     ASSERT_TRUE(Printed());
@@ -618,6 +639,62 @@ TEST_F(IncomeNotesTest, TheSummaryIncomeRowsPointAtTheNotesInTheirOrder) {
     EXPECT_NE(document.find("AdjustedProfitForThePeriod"), std::string::npos);
     EXPECT_NE(document.find("Interest &lt;Bank&gt; &amp; co"), std::string::npos);
     EXPECT_EQ(document.find("Interest <Bank>"), std::string::npos);
+}
+
+// A period of two CTAPs: each CTAP's notes have their own numbers and keys, its summary points at its own, and the
+// land and buildings income of the second is tagged in the second CTAP's property period.
+class IncomeNotesTwoCTAPsTest : public NoteSectionTest {
+protected:
+    void SetUp() override {
+        NoteSectionTest::SetUp();
+        LoadTwoCTAPs();
+    }
+    void TearDown() override {
+        report_.reset();
+        NoteSectionTest::TearDown();
+    }
+};
+
+TEST_F(IncomeNotesTwoCTAPsTest, EachCTAPOfAPeriodHasItsOwnNotes) {
+    std::map<CTAPNo, CXBRLSection*> summaries, investment, land;
+    report_ = std::make_unique<SectionsReport>(
+        &g_CTaxCurrency, Day(2022, 1, 1), 0, [&](SectionsReport& r, CXBRLSection* contents, CTAPNo ctap) {
+            const CCTAPEnumerationSupport c(ctap);
+            r.AddSubSection(contents, summaries[ctap] = new CCorpTaxSectionSummary(c));
+            r.AddSubSection(contents, investment[ctap] = new CCorpTaxSectionInvestmentIncome(c));
+            r.AddSubSection(contents, land[ctap] = new CCorpTaxSectionLandBuildingsIncome(c));
+        });
+    report_->setUp = [](CTAPReportData& d, CTAPNo ctap) {
+        // The first CTAP has investment income only, the second land and buildings income as well.
+        d.investmentIncome->lines = {{"Interest", ctap == CTAPNo_1 ? 800.0 : 200.0}};
+        d.investmentIncome->total = ctap == CTAPNo_1 ? 800.0 : 200.0;
+        if (ctap == CTAPNo_2) kRentAndRepairs(d);
+    };
+    ASSERT_TRUE(report_->Process(nullptr));
+    const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+    EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
+    ASSERT_EQ(summaries.size(), 2u);
+    const CXBRLReportContext* ctx = report_->GetContext();
+    EXPECT_EQ(investment[CTAPNo_1]->GetSectionTitle(), "Note 1 - Investment Income");
+    EXPECT_EQ(investment[CTAPNo_2]->GetSectionTitle(), "Note 2 - Investment Income");
+    EXPECT_TRUE(TablesOf(*land[CTAPNo_1]).empty());
+    EXPECT_EQ(land[CTAPNo_2]->GetSectionTitle(), "Note 3 - Income from UK Land and Buildings");
+    EXPECT_EQ(ctx->FindNote(MakeCTAPNoteKey(CTAPNo_2, "LandBuildingsIncome")), "3");
+    const auto note = [&](CTAPNo ctap, const char* label) {
+        const CXBRLTable& t = *TablesOf(*summaries[ctap]).at(0);
+        const int at = FindRow(t, label, ctx);
+        return at < 0 ? std::string("<no row>") : CellText(*t.GetRows().at(static_cast<std::size_t>(at)), 1, ctx);
+    };
+    EXPECT_EQ(note(CTAPNo_1, "Investment Income"), "1");
+    EXPECT_EQ(note(CTAPNo_2, "Investment Income"), "2");
+    EXPECT_EQ(note(CTAPNo_1, "UK Land and Buildings"), "<no row>");
+    EXPECT_EQ(note(CTAPNo_2, "UK Land and Buildings"), "3");
+    const CXBRLTable& table = *TablesOf(*land[CTAPNo_2]).at(0);
+    const int result = FindRow(table, "Income from UK land and buildings", ctx);
+    ASSERT_GE(result, 0);
+    const CXBRLTag tag = TagOf(CellValue(*table.GetRows().at(static_cast<std::size_t>(result)), 3));
+    EXPECT_EQ(tag.context, Context().GetUKPropertyContextSet(2)->GetPeriodContext(NoQualifiers));
+    EXPECT_NE(tag.context, Context().GetUKPropertyContextSet(1)->GetPeriodContext(NoQualifiers));
 }
 
 }  // namespace
