@@ -325,6 +325,35 @@ TEST_F(IncomeNotesTest, OtherIncomeTotalIsTaggedUnderTheOldestTaxonomyOnly) {
         EXPECT_TRUE(Cell("Net Other Income", 2)->GetTags().empty());
         EXPECT_EQ(SummaryNote("Other Income"), "1");
     }
+    // With other losses the summary tags the net other income under the same element: the note's total then goes
+    // untagged, so that the document holds one value of the fact; losses above the total leave the summary without
+    // the row, and the total is tagged again.
+    for (const double losses : {100.0, 600.0}) {
+        SCOPED_TRACE(losses);
+        Run<CCorpTaxSectionOtherIncome>(
+            [&two, losses](CTAPReportData& d) {
+                two(d);
+                d.otherIncome->losses_utilised_against_other_profit = losses;
+            },
+            Day(2014, 4, 1));
+        ASSERT_TRUE(Printed());
+        const CXBRLDataValue* total = CellValue(RowAt(3), 1);
+        ASSERT_NE(total, nullptr);
+        EXPECT_DOUBLE_EQ(total->GetNumericValue(), 500);
+        const std::string& document = report_->GetDocument();
+        std::size_t facts = 0;
+        for (std::size_t at = document.find("IncomeWithinScheduleDCaseVI"); at != std::string::npos;
+             at = document.find("IncomeWithinScheduleDCaseVI", at + 1))
+            ++facts;
+        EXPECT_EQ(facts, 1u);
+        if (losses < 500) {
+            EXPECT_TRUE(total->GetTags().empty());
+            EXPECT_EQ(SummaryNote("Other Income"), "1");
+        } else {
+            EXPECT_EQ(TagOf(total).element, "IncomeWithinScheduleDCaseVI");
+            EXPECT_EQ(SummaryNote("Other Income"), "<no row>");
+        }
+    }
     SaveOptions([](CCorpTaxComputationOptionsModel& o) { o.setSuppressOtherIncome(true, true); });
     Run<CCorpTaxSectionOtherIncome>(two);
     EXPECT_FALSE(Printed());

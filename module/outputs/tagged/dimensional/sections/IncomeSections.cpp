@@ -321,16 +321,20 @@ void CCorpTaxSectionOtherIncome::BuildContent(CXBRLReportContext* context) {
         AddFigure(AddLabelRow(table, line.description), kAmount, line.amount, WholeAmountLayout);
         ++printed;
     }
+    const double net = total - otherLosses;
     if (printed > 1) {
         AddSingleLineRow(table, kAmount);
         CXBRLDataValue* v = AddFigure(table->CreateRow(), kAmount, total, WholeAmountZeroLayout);
-        if (CCorpTaxReportContext::GetTaxonomyId() == 12)
+        // The summary tags the net other income under the same element in the same context whenever it is not
+        // negative: the total is tagged only where the two cannot differ, so the document never holds two values
+        // of one fact.
+        const bool summaryTagsAnotherValue = !IsNil(otherLosses) && !IsBelowZero(net);
+        if (CCorpTaxReportContext::GetTaxonomyId() == 12 && !summaryTagsAnotherValue)
             v->SetTag(kIncomeWithinScheduleDCaseVI, report->MoneyAttributes.get(), CompanyPeriodContext(report), nullptr,
                       true);
     }
     if (!IsNil(otherLosses)) AddFigure(AddLabelRow(table, "Other Losses"), kAmount, -otherLosses, WholeAmountZeroLayout);
     AddDoubleLineRow(table, kAmount);
-    const double net = total - otherLosses;
     if (!IsBelowZero(net)) {
         AddFigure(AddLabelRow(table, "Net Other Income"), kNet, net, WholeAmountZeroLayout);
         AddDoubleLineRow(table, kNet);
