@@ -278,13 +278,15 @@ void CorpTaxCalcOverseasIncome::Calculate() {
     if (tradesShown)
         for (const ScheduleDVTradeRow* r = dv.trade; r != nullptr; r = r->next) {
             OverseasIncomeRow row;
-            trades_total += TradeRow(*r, row);
+            row.source_total = TradeRow(*r, row);
+            trades_total += row.source_total;
             trades.push_back(row);
         }
     for (const ScheduleDVDividendRow* r = dv.dividends; r != nullptr; r = r->next) {
         OverseasIncomeRow row;
         row.name = r->description;
         row.amounts[0] = r->net_dividend + r->withholding_tax + r->underlying_tax;
+        row.source_total = row.amounts[0];
         dividends_total += row.amounts[0];
         dividends.push_back(row);
     }
@@ -292,12 +294,14 @@ void CorpTaxCalcOverseasIncome::Calculate() {
         OverseasIncomeRow row;
         row.name = r->description;
         row.amounts[0] = r->total_assessable;
+        row.source_total = row.amounts[0];
         interest_total += row.amounts[0];
         interest_and_patents.push_back(row);
     }
     for (const ScheduleDVTradeRow* r = dv.overseas_property; r != nullptr; r = r->next) {
         OverseasIncomeRow row;
-        property_total += TradeRow(*r, row);
+        row.source_total = TradeRow(*r, row);
+        property_total += row.source_total;
         property.push_back(row);
     }
     total = trades_total + dividends_total + interest_total + property_total;

@@ -127,6 +127,7 @@ struct OverseasIncomeRow {
     std::string name;
     std::string captions[3];  // profit or loss, loss brought forward, loss carried forward
     double amounts[3] = {};
+    double source_total = 0;  // what the source adds to the overseas income
 };
 
 class CorpTaxCalcOverseasIncome {

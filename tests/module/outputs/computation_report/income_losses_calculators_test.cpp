@@ -229,6 +229,7 @@ TEST_F(IncomeLossesCalculatorsTest, OverseasTradeRowsCarryALossForwardAndAddOnly
         EXPECT_EQ(r.amounts[1], c.shownBf);
         EXPECT_EQ(r.captions[2], c.carried != 0 ? "Loss c/f" : "");
         EXPECT_EQ(r.amounts[2], c.carried);
+        EXPECT_EQ(r.source_total, c.total) << "what the row adds, as the note prints it";
         EXPECT_EQ(calc.trades_total, c.total);
         EXPECT_EQ(calc.total, c.total);
     }

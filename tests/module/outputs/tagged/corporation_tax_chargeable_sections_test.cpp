@@ -1,7 +1,7 @@
 // The corporation tax chargeable note with its financial-year blocks, and the shadow ACT calculation note: which
 // tables and rows print, in which columns, what they are tagged with, when a note prints at all, and that the
 // summary's row refers to the corporation tax chargeable note.
-#include "sections_fixture.h"
+#include "note_section_fixture.h"
 
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcAdvanceCorporationTax.h"
@@ -16,34 +16,11 @@ namespace {
 using namespace taggedtest;
 using Figures = std::function<void(CTAPReportData&)>;
 
-class CorporationTaxChargeableSectionTest : public TaggedSectionsTest {
+class CorporationTaxChargeableSectionTest : public NoteSectionTest {
 protected:
-    // The report of the loaded CTAP holding the summary and a section of the class, with the figures put in.
-    template <class Section>
-    void Run(const Figures& figures, long date) {
-        report_.reset();
-        summary_ = nullptr;
-        section_ = nullptr;
-        report_ = std::make_unique<SectionsReport>(&g_CTaxCurrency, date, 0,
-                                                   [this](SectionsReport& r, CXBRLSection* contents, CTAPNo ctap) {
-                                                       summary_ = new CCorpTaxSectionSummary(CCTAPEnumerationSupport(ctap));
-                                                       r.AddSubSection(contents, summary_);
-                                                       section_ = new Section(CCTAPEnumerationSupport(ctap));
-                                                       r.AddSubSection(contents, section_);
-                                                   });
-        report_->setUp = [figures](CTAPReportData& data, CTAPNo) {
-            if (figures) figures(data);
-        };
-        ASSERT_TRUE(report_->Process(nullptr));
-        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
-        EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
-    }
     std::vector<const CXBRLTable*> Tables() const { return TablesOf(*section_); }
     const CXBRLReportContext* Ctx() const { return report_->GetContext(); }
     static const CXBRLTableRow& RowOf(const CXBRLTable& t, int i) { return *t.GetRows().at(static_cast<std::size_t>(i)); }
-    static CXBRLTag TagOf(const CXBRLDataValue* v) {
-        return v != nullptr && v->GetTags().size() == 1 ? v->GetTags()[0] : CXBRLTag{};
-    }
     // The columns of a row that hold a value (rules included).
     static std::vector<int> FilledColumns(const CXBRLTable& t, int row) {
         std::vector<int> out;
@@ -51,21 +28,11 @@ protected:
             if (!RowOf(t, row).ValuesIn(c).empty()) out.push_back(c);
         return out;
     }
-    std::string SummaryNote(const std::string& label) const {
-        const CXBRLTable& t = *TablesOf(*summary_).at(0);
-        const int at = FindRow(t, label, Ctx());
-        return at < 0 ? "<no row>" : CellText(RowOf(t, at), 1, Ctx());
-    }
     const CXBRLHiddenTag* Hidden(const std::string& element) const {
         for (const CXBRLHiddenTag& h : Ctx()->GetHiddenTags())
             if (h.tag.element == element) return &h;
         return nullptr;
     }
-    CCorpTaxReportContext& Context() { return report_->ReportContext(); }
-
-    std::unique_ptr<SectionsReport> report_;
-    CXBRLSection* summary_ = nullptr;
-    CXBRLSection* section_ = nullptr;
     ctap_datastruct shadow_record_{};
 };
 

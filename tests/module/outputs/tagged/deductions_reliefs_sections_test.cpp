@@ -2,7 +2,7 @@
 // specifically from non-trade profits, deductions and reliefs, and reliefs and deductions in terms of tax. Which rows print in which column, what they
 // are tagged with under the older and the later taxonomies, when a note prints at all, and that the summary's note
 // column then shows the note's number.
-#include "sections_fixture.h"
+#include "note_section_fixture.h"
 
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "computation/calculators/CorpTaxCalcChargesPaid.h"
@@ -17,61 +17,19 @@ using namespace taggedtest;
 using Figures = std::function<void(CTAPReportData&)>;
 using DR = CorpTaxCalcDeductionsAndReliefs;
 
-class DeductionsReliefsSectionsTest : public TaggedSectionsTest {
+class DeductionsReliefsSectionsTest : public NoteSectionTest {
 protected:
     void SetUp() override {
-        TaggedSectionsTest::SetUp();
+        NoteSectionTest::SetUp();
         LoadOneYear();
     }
-    // The report of the one CTAP holding the summary and a section made by `make`, with the figures put in.
-    template <class Section>
-    void Run(const Figures& figures, long date = Day(2020, 4, 1)) {
-        report_.reset();  // the current taxonomy is one per process: the old report ends first
-        summary_ = nullptr;
-        section_ = nullptr;
-        report_ = std::make_unique<SectionsReport>(&g_CTaxCurrency, date, 0,
-                                                   [this](SectionsReport& r, CXBRLSection* contents, CTAPNo ctap) {
-                                                       summary_ = new CCorpTaxSectionSummary(CCTAPEnumerationSupport(ctap));
-                                                       r.AddSubSection(contents, summary_);
-                                                       section_ = new Section(CCTAPEnumerationSupport(ctap));
-                                                       r.AddSubSection(contents, section_);
-                                                   });
-        report_->setUp = [figures](CTAPReportData& data, CTAPNo) {
-            if (figures) figures(data);
-        };
-        ASSERT_TRUE(report_->Process(nullptr));
-        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
-        EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
-    }
-    bool Printed() const { return !TablesOf(*section_).empty(); }
-    const CXBRLTable& Table() const { return *TablesOf(*section_).at(0); }
     std::vector<std::string> Lines() const { return RowLines(Table(), report_->GetContext()); }
-    const CXBRLTableRow& RowAt(int i) const { return *Table().GetRows().at(static_cast<std::size_t>(i)); }
-    int Row(const std::string& label) const { return FindRow(Table(), label, report_->GetContext()); }
-    static CXBRLTag TagOf(const CXBRLDataValue* v) {
-        return v != nullptr && v->GetTags().size() == 1 ? v->GetTags()[0] : CXBRLTag{};
-    }
-    const CXBRLDataValue* Cell(const std::string& label, int column) const {
-        const int at = Row(label);
-        return at < 0 ? nullptr : CellValue(RowAt(at), column);
-    }
-    // The note column of the summary's row with the label, as printed.
-    std::string SummaryNote(const std::string& label) const {
-        const CXBRLTable& t = *TablesOf(*summary_).at(0);
-        const int at = FindRow(t, label, report_->GetContext());
-        return at < 0 ? "<no row>" : CellText(*t.GetRows().at(static_cast<std::size_t>(at)), 1, report_->GetContext());
-    }
-    CCorpTaxReportContext& Context() { return report_->ReportContext(); }
     // The printed heading of a column.
     std::string Heading(const CXBRLTable& table, std::size_t column) const {
         std::string text;
         for (const auto& v : table.GetColumns().at(column)->GetHeading()) text += v->GetPrintedText(report_->GetContext());
         return text;
     }
-
-    std::unique_ptr<SectionsReport> report_;
-    CXBRLSection* summary_ = nullptr;
-    CXBRLSection* section_ = nullptr;
 };
 
 constexpr int kFirst = 2;
