@@ -1,7 +1,8 @@
 #pragma once
 // The element names of the dimensional tagged computation, as the computation taxonomies spell them (some of them
 // misspelt there, such as "QualifyingChartitableDonationsSurrendered", and kept so), the sections that tag with
-// them, the capital allowances tag maps and the row texts of the trading losses section. Built once at start-up.
+// them, the capital allowances and trade profit (loss) tag maps and the row texts of the trading losses section.
+// Built once at start-up.
 
 #include <cstdint>
 #include <map>

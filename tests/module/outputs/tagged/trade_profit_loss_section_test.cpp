@@ -540,6 +540,39 @@ TEST_F(TradeProfitLossSectionTest, TheApportionmentLineOfACTAPShorterThanThePeri
     EXPECT_NE(Note(1).GetSectionTitle(), Note(0).GetSectionTitle());
 }
 
+TEST_F(TradeProfitLossSectionTest, FrankedInvestmentIncomeIsNamedByTheCTAPsStart) {
+    // Before the version-3 pages (1 April 2015) the deduction is the franked investment income alone.
+    const struct {
+        long start;
+        const char* label;
+    } cases[] = {{Day(2014, 10, 1), "Franked investment income"},
+                 {Day(2020, 4, 1), "Franked investment income and Exempt ABGH distributions"}};
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        LoadOneYear(c.start, c.start + 364);
+        TradeProfitLossFigures f = Figures(0, 20000, 0, 1500);
+        f.franked_investment_income = 1500;
+        const long start = c.start;
+        Run(
+            [f, start](CorpTaxCalcTradeProfitLoss& calc, CTAPReportData& data) {
+                calc.SetCompanyFigures(f);
+                data.returnRecord->company_information.ctap_start = fpw_DATE_VALUE::FromDay(start);
+            },
+            c.start);
+        const int row = Row(c.label);
+        ASSERT_GE(row, 0) << c.label;
+        EXPECT_EQ(Tag(row, kItem).element, "AdjustmentsFrankedInvestmentIncomePerAccount");
+        const auto* ref = dynamic_cast<const CXBRLNoteRef*>(CellValue(RowAt(row), kNote));
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->GetKey(), "CTAP1.CorporationTaxChargeable");
+    }
+}
+
 // ---- Several trades and the property business ----------------------------------------------------------------------
 
 TEST_F(TradeProfitLossSectionTest, SeveralTradesEachWithItsNameThenTheirSummary) {
@@ -601,10 +634,13 @@ TEST_F(TradeProfitLossSectionTest, SeveralTradesEachWithItsNameThenTheirSummary)
 
 TEST_F(TradeProfitLossSectionTest, TradesThatAllStartLaterGiveTheSingleTradesComputation) {
     LoadOneYear();
-    StoreTrades({CMultipleTrade(1, "Later", Day(2021, 3, 31), 0)});
+    // One trade starts on the CTAP's last day; the other ended before the CTAP and has no figures of it.
+    StoreTrades({CMultipleTrade(1, "Later", Day(2021, 3, 31), 0),
+                 CMultipleTrade(2, "Ended", Day(2015, 1, 1), Day(2019, 12, 31))});
     Run([](CorpTaxCalcTradeProfitLoss& calc, CTAPReportData&) {
         calc.SetCompanyFigures(Figures(0, 5000));
         calc.SetTradeFigures(Figures(1, 7000));
+        ASSERT_EQ(calc.FindTradeFigures(2), nullptr);
     });
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Profit per accounts|||5,000||", "Net trading profit||||5,000|",
                                                  "||||=|"}));
