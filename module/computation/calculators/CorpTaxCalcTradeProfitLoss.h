@@ -57,6 +57,9 @@ public:
 
     const TradeProfitLossFigures& GetCompanyFigures() const { return company_; }
     const std::map<std::uint32_t, TradeProfitLossFigures>& GetTradeFigures() const { return trade_figures_; }
+    // Puts figures in place of the calculated ones of the company, or of a trade (its id is the figures' trade id).
+    void SetCompanyFigures(const TradeProfitLossFigures& figures) { company_ = figures; }
+    void SetTradeFigures(const TradeProfitLossFigures& figures) { trade_figures_[figures.trade_id] = figures; }
     bool HasMultipleTrades() const { return has_multiple_trades_ != 0; }
     bool IsExpenseTypeMissing() const { return expense_type_missing_ != 0; }
     bool IsIncomeTypeMissing() const { return income_type_missing_ != 0; }

@@ -1,8 +1,10 @@
 #pragma once
 // The element names of the dimensional tagged computation, as the computation taxonomies spell them (some of them
 // misspelt there, such as "QualifyingChartitableDonationsSurrendered", and kept so), the sections that tag with
-// them, the capital allowances tag maps and the row texts of the trading losses section. Built once at start-up.
+// them, the capital allowances and trade profit (loss) tag maps and the row texts of the trading losses section.
+// Built once at start-up.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -308,3 +310,21 @@ extern const std::map<int, std::string> CapitalAllowancesTagMap;
 extern const std::map<int, std::string> CapitalAllowancesTradeTagMap;
 // The row texts of the trading losses section by row number.
 extern const std::map<int, std::string> TradingLossesRowTexts;
+
+// The trade profit (loss) section tags its fixed rows, the income lines it takes out and the adjustment lines with
+// the names these maps give their codes, a trading company's maps or the property business's; a code a map lacks is
+// not tagged. An entry applies under every taxonomy, only under "ct-2014-10-01" (id 12) or under every other.
+enum class TagMapRule { kAlways, kTaxonomy12, kNotTaxonomy12 };
+struct TradeTagMapEntry {
+    int code;
+    const char* element;
+    TagMapRule rule;
+};
+extern const std::vector<TradeTagMapEntry> TradeRowTagMap;
+extern const std::vector<TradeTagMapEntry> PropertyRowTagMap;
+extern const std::vector<TradeTagMapEntry> TradeNonTradingTagMap;
+extern const std::vector<TradeTagMapEntry> PropertyNonTradingTagMap;
+extern const std::vector<TradeTagMapEntry> TradeAdjustmentTagMap;
+extern const std::vector<TradeTagMapEntry> PropertyAdjustmentTagMap;
+// The entries of a map that apply under the taxonomy id, by code.
+std::map<int, std::string> TradeTagMapForTaxonomy(const std::vector<TradeTagMapEntry>& entries, std::int32_t taxonomyId);

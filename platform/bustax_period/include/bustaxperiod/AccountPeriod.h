@@ -121,6 +121,10 @@ public:
 
     // Non-dormant days of the period: the days of its trading CTAPs; the whole period while it has no CTAPs.
     long GetTradingDays() const;
+    // Whether the period's figures are worked out per CTAP, the accounts' profit then being each CTAP's own rather
+    // than a share of the period's. The suite marks such a period; a period set up here is not one until marked.
+    bool GetIsMeanAccountingPeriod() const { return mean_accounting_period_; }
+    void SetIsMeanAccountingPeriod(bool mean) { mean_accounting_period_ = mean; }
 
     void SetTaxRatesFY1(const TAX_RATES& rates) { fy1_ = rates; }
     void SetTaxRatesFY2(const TAX_RATES& rates) { fy2_ = rates; }
@@ -133,4 +137,5 @@ private:
     std::uint32_t period_id_;
     CCTAPCollection ctaps_;
     std::optional<TAX_RATES> fy1_, fy2_;
+    bool mean_accounting_period_ = false;
 };

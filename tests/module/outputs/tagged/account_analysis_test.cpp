@@ -204,8 +204,8 @@ TEST_F(AccountAnalysisTest, WithoutAccountsTheNoteHasNoHeadingAndTakesNoNumber) 
     ASSERT_NE(b.section, nullptr);
     EXPECT_FALSE(b.section->HasContent());
     EXPECT_TRUE(b.section->GetSectionTitle().empty());
-    // Note 1 is the corporation tax chargeable, which every CTAP has.
-    EXPECT_EQ(b.report->ReportContext().RegisterNote("Later"), "2");
+    // Notes 1 and 2 are the corporation tax chargeable and the trade profit (loss), which every CTAP has.
+    EXPECT_EQ(b.report->ReportContext().RegisterNote("Later"), "3");
 }
 
 TEST_F(AccountAnalysisTest, EveryAccountGetsItsTableWithTradeNamesAndNoConversionNoteInSterling) {
@@ -219,9 +219,9 @@ TEST_F(AccountAnalysisTest, EveryAccountGetsItsTableWithTradeNamesAndNoConversio
     Built b = Build(0);
     ASSERT_NE(b.section, nullptr);
     const CXBRLReportContext* context = &b.report->ReportContext();
-    // Note 1 is the corporation tax chargeable, which every CTAP has.
-    EXPECT_EQ(taggedtest::HeadingsOf(*b.section), (std::vector<std::string>{"2 ACCOUNT ANALYSIS"}));
-    EXPECT_EQ(b.section->GetSectionTitle(), "Note 2 - Account Analysis");
+    // Notes 1 and 2 are the corporation tax chargeable and the trade profit (loss), which every CTAP has.
+    EXPECT_EQ(taggedtest::HeadingsOf(*b.section), (std::vector<std::string>{"3 ACCOUNT ANALYSIS"}));
+    EXPECT_EQ(b.section->GetSectionTitle(), "Note 3 - Account Analysis");
     const auto tables = Tables(*b.section);
     ASSERT_EQ(tables.size(), 3u);  // no conversion note
     EXPECT_EQ(HeadingOf(*tables[0]), "Expense 3300");

@@ -93,15 +93,15 @@ TEST_F(TaxNotesSectionsTest, OnlyACTOnDividendsPaidAllSetOff) {
     ASSERT_TRUE(report.Process(nullptr));
     const auto* section = FindSection<CCorpTaxSectionAdvanceCorporationTax>(report);
     ASSERT_NE(section, nullptr);
-    // The corporation tax chargeable note is always note 1; the ACT set off is a relief in terms of tax, whose
-    // note comes next and takes number 2.
+    // The corporation tax chargeable and the trade profit (loss) notes are always notes 1 and 2; the ACT set off is
+    // a relief in terms of tax, whose note comes next and takes number 3.
     const auto* reliefs = FindSection<CCorpTaxSectionTaxReliefsAndDeductions>(report);
     ASSERT_NE(reliefs, nullptr);
-    EXPECT_EQ(reliefs->GetSectionTitle(), "Note 2 - Reliefs and Deductions in Terms of Tax");
-    EXPECT_EQ(section->GetSectionTitle(), "Note 3 - Summary Of Advance Corporation Tax");
+    EXPECT_EQ(reliefs->GetSectionTitle(), "Note 3 - Reliefs and Deductions in Terms of Tax");
+    EXPECT_EQ(section->GetSectionTitle(), "Note 4 - Summary Of Advance Corporation Tax");
     ASSERT_FALSE(section->GetBlocks().empty());
     ASSERT_TRUE(section->GetBlocks()[0].heading);
-    EXPECT_EQ(section->GetBlocks()[0].heading->GetText(), "3 SUMMARY OF ADVANCE CORPORATION TAX");
+    EXPECT_EQ(section->GetBlocks()[0].heading->GetText(), "4 SUMMARY OF ADVANCE CORPORATION TAX");
     const CXBRLTable* table = TableOf(section);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->GetColumns().size(), 4u);
@@ -163,7 +163,7 @@ TEST_F(TaxNotesSectionsTest, NoACTItemPrintsNothingAndTakesNoNoteNumber) {
     for (const auto& note : report.GetContext()->GetNotes())
         if (note.first.find("AdvanceCorporationTax") != std::string::npos) ++keys;
     EXPECT_EQ(keys, 1);
-    EXPECT_EQ(shadow->GetSectionTitle(), "Note 2 - Shadow ACT Calculation");
+    EXPECT_EQ(shadow->GetSectionTitle(), "Note 3 - Shadow ACT Calculation");
 }
 
 // ---- Research and development expenditure credit ----
@@ -193,9 +193,9 @@ TEST_F(AboveTheLineSectionTest, TheQualifyingExpenditureOfTheThreeBandsIsTaggedI
     ASSERT_TRUE(report.Process(nullptr));
     const auto* section = FindSection<CCorpTaxSectionAboveTheLine>(report);
     ASSERT_NE(section, nullptr);
-    // Note 1 is the corporation tax chargeable note.
-    EXPECT_EQ(section->GetSectionTitle(), "Note 2 - Research and Development expenditure credit");
-    EXPECT_EQ(section->GetBlocks().at(0).heading->GetText(), "2 RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT");
+    // Notes 1 and 2 are the corporation tax chargeable and the trade profit (loss) notes.
+    EXPECT_EQ(section->GetSectionTitle(), "Note 3 - Research and Development expenditure credit");
+    EXPECT_EQ(section->GetBlocks().at(0).heading->GetText(), "3 RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT");
     const CXBRLTable* table = TableOf(section);
     ASSERT_NE(table, nullptr);
     const std::vector<std::string> expected{

@@ -82,10 +82,7 @@ void CCorpTaxSectionTableOfContents::BuildContent(CXBRLReportContext* context) {
     void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }
 
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDirectorLoans)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionTradeProfitLoss)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionLeasedExpensiveCars)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionStructuresAndBuildingsAllowance)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDirectorsRemuneration)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionNotes)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionChargeableGains)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionNonCorporateDistributions)

@@ -26,6 +26,11 @@ class CorpTaxCalcCorporationTax;
 class CorpTaxCalcFinancialYears;
 class CorpTaxCalcAssociatedCompanies;
 class CorpTaxCalcAdvanceCorporationTax;
+class CorpTaxCalcTradeProfitLoss;
+struct TradeProfitLossFigures;
+class CorpTaxCalcLeasedExpensiveCars;
+struct LeasedCarScheduleTable;
+class CorpTaxCalcDirectorsRemuneration;
 struct CTAPReportData;
 
 // The base of every per-CTAP section, with the steps the sections share: the report context and the CTAP's
@@ -125,8 +130,79 @@ private:
     };
 
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorLoans, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTradeProfitLoss, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLeasedExpensiveCars, 0)
+// The trade profit (loss) note: per trade started before the CTAP ends (or for the single trade) how the trading
+// profit or loss follows from the accounts, each adjustment tagged through the section's element maps; the
+// exchange-rate note; for several trades their summary. A UK property business gets the same computation under the
+// property heading with the property maps.
+class CCorpTaxSectionTradeProfitLoss : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionTradeProfitLoss(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, 0) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+    // The element name of a code in each map; empty (untagged) for a code the map lacks.
+    std::string GetRowElementName(int key) const;
+    std::string GetNonTradingElementName(int code) const;
+    std::string GetAdjustmentElementName(int code) const;
+
+    // The columns of the computation table.
+    enum Column { kDescription = 0, kNote = 1, kItem = 2, kSubtotal = 3, kResult = 4, kSummary = 5 };
+
+private:
+    void FillTradeRowElementMap(std::int32_t taxonomyId);
+    void FillPropertyRowElementMap(std::int32_t taxonomyId);
+    void FillTradeAdjustmentElementMap(std::int32_t taxonomyId);
+    void FillPropertyAdjustmentElementMap(std::int32_t taxonomyId);
+    void FillTradeNonTradingElementMap(std::int32_t taxonomyId);
+    void FillPropertyNonTradingElementMap(std::int32_t taxonomyId);
+
+    void AddTradeComputation(CCorpTaxReportContext* report, const TradeProfitLossFigures& figures);
+    void AddProfitPerAccounts(CCorpTaxReportContext* report, const TradeProfitLossFigures& figures);
+    void AddAdditions(CCorpTaxReportContext* report, const TradeProfitLossFigures& figures);
+    void AddAdjustmentItem(CCorpTaxReportContext* report, const std::string& description, double amount,
+                           std::int32_t code, std::uint32_t tradeId);
+    void AddDeductions(CCorpTaxReportContext* report, const TradeProfitLossFigures& figures);
+    void AddTradingCharges(CCorpTaxReportContext* report, const TradeProfitLossFigures& figures);
+    void AddLossOrProfit(CCorpTaxReportContext* report, const TradeProfitLossFigures& figures);
+    void AddMultipleTradesSummary(CCorpTaxReportContext* report);
+    void AddExchangeRateNote(CCorpTaxReportContext* report);
+
+    // The context of a trade's tags: the property business's or the trade's period context of this CTAP.
+    const CXBRLContext* TagContext(CCorpTaxReportContext* report, std::uint32_t tradeId) const;
+    bool IsPropertyBusiness(const CCorpTaxReportContext* report) const;
+    // An amount in a column with its layout, tagged with `element` (untagged when it is empty).
+    CXBRLDataValue* AddAmount(CXBRLTableRow* row, int column, double amount, const CXBRLUsingString& layout,
+                              const std::string& element, const CXBRLAttributes* attributes,
+                              const CXBRLContext* context, bool flag = false);
+    CXBRLTableRow* AddLabelRow(const std::string& label);
+
+    std::map<int, std::string> row_names_;
+    std::map<int, std::string> non_trading_names_;
+    std::map<int, std::string> adjustment_names_;
+    CTAPReportData* ctap_data_ = nullptr;
+    CorpTaxCalcTradeProfitLoss* calculator_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* columns_[6] = {};
+};
+// The schedule of leased expensive cars: per trade with cars a block headed by the trade's name, then the block of
+// the cars not tied to a trade; each car with the working of its restriction and the disallowed amount, and the
+// block's total. Nothing of it is tagged.
+class CCorpTaxSectionLeasedExpensiveCars : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionLeasedExpensiveCars(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, 0) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddLeasedCarsBlock(const LeasedCarScheduleTable& block);
+
+    CTAPReportData* ctap_data_ = nullptr;
+    CorpTaxCalcLeasedExpensiveCars* calculator_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* car_column_ = nullptr;
+    CXBRLTableColumn* band_column_ = nullptr;
+    CXBRLTableColumn* amount_column_ = nullptr;
+};
 // The capital allowances note: per trade (or for the single trade) the pool table, the items scrapped and the 100%
 // allowances, the hybrid rate calculation and, for the single trade, the allowances summary and the net allowances;
 // then the trades summary of a CTAP with several trades, the AIA limit narrative and the schedule's note line.
@@ -165,7 +241,30 @@ private:
     CXBRLTableColumn* trades_columns_[9] = {};
 };
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionStructuresAndBuildingsAllowance, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorsRemuneration, 0)
+// The directors' remuneration note: per director the remuneration voted, brought forward unpaid, now paid, unpaid
+// this year and carried forward, with the totals when there are several. Only the totals are numbers; nothing is
+// tagged.
+class CCorpTaxSectionDirectorsRemuneration : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionDirectorsRemuneration(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, 0) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+    // The text of a director's amount: whole pounds right-justified in twelve places, "          -" for a zero.
+    static std::string FormatDirectorAmount(double amount);
+
+private:
+    void AddDirectorsLines();
+
+    CTAPReportData* ctap_data_ = nullptr;
+    CorpTaxCalcDirectorsRemuneration* calculator_ = nullptr;
+    CXBRLTable* figures_table_ = nullptr;
+    CXBRLTableColumn* figures_columns_[6] = {};
+    CXBRLTable* heading_table_ = nullptr;
+    CXBRLTableColumn* heading_columns_[2] = {};
+    CXBRLTable* period_table_ = nullptr;
+    CXBRLTableColumn* period_column_ = nullptr;
+};
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionNotes, 1)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionProfitGain, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionInvestmentIncome, 0)
