@@ -9,6 +9,7 @@
 
 #include "bustax/bustaxerror.h"
 #include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "records/client/AccountDescriptionHelper.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ReadAccountTotals.h"
@@ -205,9 +206,15 @@ int PrintBusinessTaxAccountsHeader() {
 void PrintBusinessTaxAccountsBody() {
     g_AllAccountsInDefaultMappings = 1;
     G_CURRENCY* client = &g_CTaxCurrency;
+    // A mean accounting period reports the dates of its first result record, any other its own.
+    long start = client->period_start.GetDay(), end = client->period_end.GetDay();
+    if (client->account_period != nullptr && client->account_period->GetIsMeanAccountingPeriod() &&
+        client->ctap_data != nullptr) {
+        start = client->ctap_data->ctap_start.GetDay();
+        end = client->ctap_data->ctap_end.GetDay();
+    }
     if (IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting())
-        wrapper->SetReportPeriod(kReportIndex, client->client_ref, client->period_start.GetDay(),
-                                 client->period_end.GetDay(), 1);
+        wrapper->SetReportPeriod(kReportIndex, client->client_ref, start, end, 1);
     for (int i = 0; CategoryGroup(i) != 0 && rp_userquit() == 0; ++i) {
         PrintBusinessTaxAccountCategory(i, 2);
         if (g_UnmappedAccountList != nullptr) FreeBusinessTaxAccountList();
