@@ -89,6 +89,9 @@ struct CapitalAllowancesPoolSummary {
 
     // Any asset row, or any pool row present.
     bool HasData() const;
+    // Whether the net allowances carry the total allowances element: the totals row tags neither the balancing
+    // allowances nor the allowances (both non-zero) and there is no balancing charge.
+    bool NetAllowancesCarryTotal() const;
     // Adds the row's seven figures to the column totals (its WDV c/f only when `withCarriedForward`).
     void AddToTotals(const CapitalAllowancesPoolRow& row, bool withCarriedForward = true);
 

@@ -26,12 +26,6 @@ const CXBRLContext* PeriodContextOf(const ContextSet* set) {
     return set != nullptr ? set->GetPeriodContext(NoQualifiers) : nullptr;
 }
 
-// The net allowances carry "TotalCapitalAllowances" when the pool table tagged neither allowance total (both
-// non-zero) and there is no balancing charge.
-bool NetAllowancesTagged(const CapitalAllowancesPoolSummary& summary) {
-    return NonZero(summary.GetBalancingAllowances()) && NonZero(summary.GetCapitalAllowances()) &&
-           !NonZero(summary.GetBalancingCharges());
-}
 
 // The seven summary figures: their labels in the single-trade summary and their trades-summary headings.
 struct SummaryFigureText {
@@ -314,7 +308,7 @@ void CCorpTaxSectionCapitalAllowances::AddNetAllowances(CCorpTaxReportContext* r
     work_table_->CreateRow()->AddValue(4, new CXBRLSingleLine());
     CXBRLDataValue* net = work_table_->CreateRow()->AddValue(4, summary.net_allowances);
     net->SetUsingString(WholeCurrencyLayout);
-    if (NetAllowancesTagged(summary))
+    if (summary.NetAllowancesCarryTotal())
         net->SetTag(ctcomp::kTotalCapitalAllowances, report->MoneyAttributes.get(), PeriodContextOf(set), nullptr, false);
     work_table_->CreateRow()->AddValue(4, new CXBRLDoubleLine());
 }
@@ -344,7 +338,7 @@ void CCorpTaxSectionCapitalAllowances::AddTradesSummary(CCorpTaxReportContext* r
         for (int f = 0; f < 7; ++f)
             row->AddValue(f + 1, report->CreateMoneyValue(summary->summary_figures[f], "", context, nullptr, false));
         row->AddValue(8, report->CreateMoneyValue(summary->net_allowances,
-                                                  NetAllowancesTagged(*summary) ? ctcomp::kTotalCapitalAllowances : "",
+                                                  summary->NetAllowancesCarryTotal() ? ctcomp::kTotalCapitalAllowances : "",
                                                   context, nullptr, false));
     }
     AddRuleRow(trades_table_, 1, 8, false);

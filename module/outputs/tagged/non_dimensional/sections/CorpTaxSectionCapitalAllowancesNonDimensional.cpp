@@ -57,12 +57,6 @@ constexpr PoolCellContext kCellContexts[7] = {PoolCellContext::BroughtForward, P
                                               PoolCellContext::Year,           PoolCellContext::Year,
                                               PoolCellContext::CarriedForward};
 
-// The net allowances carry the total allowances when the totals row tagged neither the balancing allowances nor
-// the allowances (both non-zero) and there is no balancing charge.
-bool NetAllowancesTagged(const CapitalAllowancesPoolSummary& s) {
-    return NonZero(s.GetBalancingAllowances()) && NonZero(s.GetCapitalAllowances()) &&
-           !NonZero(s.GetBalancingCharges());
-}
 
 struct SummaryFigureText {
     const char* label;
@@ -341,7 +335,7 @@ void Section::PrintNetAllowances(CCorpTaxReportContextNonDimensional* report, co
     CreateSummaryTable();
     AddSingleLineRow(table_, kC);
     CXBRLDataValue* net = AddAmount(table_->CreateRow(), kC, s.net_allowances, Layout16D0NilUK);
-    if (NetAllowancesTagged(s))
+    if (s.NetAllowancesCarryTotal())
         net->SetTag(kTotalAllowancesElement, report->MoneyAttributes.get(),
                     GetTradeContexts(s.GetTradeNumber()).YearContext, nullptr, false);
     AddDoubleLineRow(table_, kC);
@@ -365,7 +359,7 @@ void Section::PrintTradesSummary(CCorpTaxReportContextNonDimensional* report) {
         row->AddValue(0, trade.GetName())->SetTag(nameElement, nullptr, year, GetTradeTuple(id), true);
         for (int f = 0; f < 7; ++f)
             row->AddValue(f + 1, report->CreateMoneyValue(summary->summary_figures[f], "", nullptr, nullptr, false));
-        const bool tagged = NetAllowancesTagged(*summary);
+        const bool tagged = summary->NetAllowancesCarryTotal();
         row->AddValue(8, report->CreateMoneyValue(summary->net_allowances, tagged ? kTotalAllowancesElement : "",
                                                   tagged ? year : nullptr, nullptr, false));
     }
