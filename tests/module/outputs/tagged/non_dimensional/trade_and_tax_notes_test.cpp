@@ -424,6 +424,53 @@ TEST_F(TradeAndTaxNotesTest, SeveralTradesEachWithItsBlockAndTheSummary) {
     EXPECT_TRUE(net->GetTags().empty());
 }
 
+TEST_F(TradeAndTaxNotesTest, APropertyCompanysBlockItsChargesAndItsApportionment) {
+    // A period of fifteen months: the first CTAP takes 366 of its days.
+    LoadComputationClient(Day(2011, 10, 1), Day(2012, 12, 31), {0.8, 0.2});
+    BuildPostingMaster();
+    g_ComputeCTAPCode = 6;
+    g_CurrentCTAPCode = 6;
+    g_CTaxCurrency.subtype = 1;
+    Run([](CTAPReportDataNonDimensional& d) {
+        TradeProfitLossFigures& f = Company(d);
+        f = TradeProfitLossFigures{};
+        f.profit_per_accounts = 12345.5;
+        f.ctap_profit_per_accounts = 9876;
+        f.apportionment_factor = 0.8;
+        f.apportionment_days = 457;
+        f.group310_addback_lines.push_back(TradeAdjustmentLine{"Loan interest", 0, BT_ORBA_ACCOUNT{}});
+        f.rent_receivable = 100;  // no element for a property company
+        f.deductions_total = 100;
+        f.additions_total = 1;  // the loan line's zero still stands
+        f.adjusted_profit_before_charges = 9777;
+        f.trading_charges = 777;
+        f.adjusted_result = 9000;
+        f.profit_after_losses = 9000;
+    });
+    ASSERT_TRUE(HasNote<TradeSection>());
+    EXPECT_NE(Section<TradeSection>()->GetSectionTitle().find(" - Income from UK Land and Buildings"), std::string::npos);
+    const CXBRLTable& table = TableOf<TradeSection>();
+    // The apportionment line with the pound sign of this system.
+    EXPECT_EQ(CellText(*table.GetRows().at(1), 0, Context()), "  (366/457 of \u00a312345.50)");
+    EXPECT_EQ(TagOf(Cell(table, "Loan interest", TradeSection::kM1)).element, "");
+    EXPECT_NE(FindRow(table, "Loan interest", Context()), -1);
+    EXPECT_TRUE(Cell(table, "Rent receivable", TradeSection::kM1)->GetTags().empty());
+    // The trading charges refer to the chargeable gains note.
+    const auto* note = dynamic_cast<const CXBRLNoteRef*>(Cell(table, "Less: Trading charges", TradeSection::kNote));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetKey(), "CTAP1.ChargeableGains");
+    EXPECT_EQ(CellText(*table.GetRows()[static_cast<std::size_t>(FindRow(table, "Less: Trading charges", Context()))],
+                       TradeSection::kM2, Context()),
+              "(777)");
+    const CXBRLDataValue* net = Cell(table, "Net property profit", TradeSection::kM3);
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(TagOf(net).element, "IncomeFromUKLandAndBuildingsAdjustedProfitBeforeAPAdjustments");
+    // The exchange-rate note follows in a table of its own, even with an empty text.
+    const auto tables = TablesOf(*Section<TradeSection>());
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(RowLines(*tables[1], Context()), (std::vector<std::string>{"", ""}));
+}
+
 // ---- Trading losses ----------------------------------------------------------------------------------------------
 
 TEST_F(TradeAndTaxNotesTest, LossesBroughtForwardUsedAgainstTheTradesProfit) {
@@ -747,6 +794,62 @@ TEST_F(TradeAndTaxNotesTest, FirstYearLinesPrivateUseAndNetAllowances) {
     EXPECT_EQ(net, (std::vector<std::string>{"||||-", "||||2,150", "||||="}));
     // Both balancing allowance and allowance totals are not non-zero: the net allowances stay untagged.
     EXPECT_TRUE(CellValue(*tables[4]->GetRows()[1], 4)->GetTags().empty());
+}
+
+TEST_F(TradeAndTaxNotesTest, ZeroEmissionFirstYearAllowancesAndTheTradesSummary) {
+    LoadYear();
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(7, "Shop", Day(2010, 1, 1), 0, "SHOP")));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(8, "Mill", Day(2010, 1, 1), 0, "MILL")));
+    Run([](CTAPReportDataNonDimensional& d) {
+        CorpTaxCalcCapitalAllowances& c = *d.capitalAllowances;
+        c.single_trade_summary = CapitalAllowancesPoolSummary{};
+        for (int id : {7, 8}) {
+            CapitalAllowancesPoolSummary& s = c.trade_summaries[id];
+            s = CapitalAllowancesPoolSummary{};
+            s.trade_number = id;
+            GeneralPool(s, false);
+            s.summary_figures[CapitalAllowancesPoolSummary::kWritingDownFigure] = 2300;
+            s.net_allowances = 2300;
+        }
+        CapitalAllowancesPoolSummary& shop = c.trade_summaries[7];
+        shop.hundred_percent_items.push_back(HundredPercentAllowanceItem{"Electric van", 9000, 4000, "@ 100%", "*", 1});
+        shop.hundred_percent_total = 4000;
+        shop.zero_emission_goods_vehicles_amount = 4000;
+        c.summary_totals[CapitalAllowancesPoolSummary::kWritingDownFigure] = 4600;
+        c.summary_total = 4600;
+    });
+    const auto* section = Section<AllowancesSection>();
+    ASSERT_NE(section, nullptr);
+    const auto tables = TablesOf(*section);
+    // Shop: pool table, first-year lines, the zero-emission table; Mill: pool table; the trades summary; AIA; note.
+    ASSERT_EQ(tables.size(), 7u);
+    const auto firstYear = RowLines(*tables[1], Context());
+    ASSERT_GE(firstYear.size(), 3u);
+    EXPECT_EQ(firstYear[firstYear.size() - 2], "Total First Year Allowances**||||4,000|");
+    const auto zero = RowLines(*tables[2], Context());
+    EXPECT_EQ(zero, (std::vector<std::string>{"**Total 100% First Year Allowances on|-|",
+                                              "zero emission goods vehicles included above|4,000|", "|=|",
+                                              "* allowance has been restricted||"}));
+    const auto& shopContexts = Report().GetCTAPData(static_cast<CTAPNo>(1)).TradeYearContexts->at(7);
+    EXPECT_EQ(TagOf(CellValue(*tables[2]->GetRows()[1], 1)),
+              (CXBRLTag{AllowancesSection::kZeroEmissionElement, Report().MoneyAttributes.get(), shopContexts.YearContext,
+                        nullptr, false}));
+    // The trades summary: one row per trade, its name tagged in its tuple, then the totals.
+    const auto headings = HeadingsOf(*section);
+    EXPECT_NE(std::find(headings.begin(), headings.end(), "Capital Allowances Summary"), headings.end());
+    const CXBRLTable& summary = *tables[4];
+    ASSERT_EQ(summary.GetColumns().size(), 9u);
+    // The heading's carriage returns break it into lines.
+    std::vector<std::string> heading;
+    for (const auto& line : summary.GetColumns()[5]->GetHeading()) heading.push_back(line->GetPrintedText(nullptr));
+    EXPECT_EQ(heading, (std::vector<std::string>{"Annual", "investment", "allowances"}));
+    const auto lines = RowLines(summary, Context());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Shop| - | - | - |2,300| - | - | - |2,300",
+                                               "Mill| - | - | - |2,300| - | - | - |2,300", "|-|-|-|-|-|-|-|-",
+                                               "| - | - | - |4,600| - | - | - |4,600", "|=|=|=|=|=|=|=|="}));
+    const CXBRLDataValue* name = CellValue(*summary.GetRows()[0], 0);
+    ASSERT_EQ(name->GetTags().size(), 1u);
+    EXPECT_EQ(name->GetTags()[0].tuple, Report().GetCTAPData(static_cast<CTAPNo>(1)).TradeTuples->at(7));
 }
 
 TEST_F(TradeAndTaxNotesTest, OneTradeGetsItsBlockWithoutTheTradesSummary) {
