@@ -9,6 +9,7 @@
 #include "busobjects/AIALimitCalculation.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCapitalAllowances.h"
 #include "outputs/tagged/TaggedReportConstants.h"
+#include "outputs/tagged/TaggedTableRows.h"
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/ElementNames.h"
@@ -41,14 +42,6 @@ constexpr SummaryFigureText kSummaryFigures[7] = {
     {"Special rate pool writing down allowances", "Special rate\rpool writing\rdown allowances"},
     {"Write off of small pool", "Write off\rof small\rpool"},
 };
-
-void AddRuleRow(CXBRLTable* table, int first, int last, bool doubleLine) {
-    CXBRLTableRow* row = table->CreateRow();
-    for (int c = first; c <= last; ++c) {
-        if (doubleLine) row->AddValue(c, new CXBRLDoubleLine());
-        else row->AddValue(c, new CXBRLSingleLine());
-    }
-}
 
 CXBRLDataValue* AddWholeAmount(CXBRLTableRow* row, int column, double amount) {
     CXBRLDataValue* value = row->AddValue(column, amount);
@@ -160,7 +153,7 @@ void CCorpTaxSectionCapitalAllowances::AddPoolTable(CCorpTaxReportContext* repor
         const int keys[7] = {8, 0, 9, 10, 11, summary.special_pool_other_allowances != 0 ? 0 : 12, 13};
         AddPoolRow(report, "Special Pool", summary.special_pool, keys, context);
     }
-    AddRuleRow(pool_table_, 1, 7, false);
+    tagged::AddRuleRow(pool_table_, 1, 7, false);
 
     const double ba = summary.GetBalancingAllowances();
     const double ca = summary.GetCapitalAllowances();
@@ -178,7 +171,7 @@ void CCorpTaxSectionCapitalAllowances::AddPoolTable(CCorpTaxReportContext* repor
     for (int c = 0; c < 7; ++c)
         line->AddValue(c + 1,
                        report->CreateMoneyValueWithPound(totals[c].amount, totals[c].element, context, nullptr, false));
-    AddRuleRow(pool_table_, 1, 7, true);
+    tagged::AddRuleRow(pool_table_, 1, 7, true);
 }
 
 void CCorpTaxSectionCapitalAllowances::AddHundredPercentAllowances(CCorpTaxReportContext* report,
@@ -341,12 +334,12 @@ void CCorpTaxSectionCapitalAllowances::AddTradesSummary(CCorpTaxReportContext* r
                                                   summary->NetAllowancesCarryTotal() ? ctcomp::kTotalCapitalAllowances : "",
                                                   context, nullptr, false));
     }
-    AddRuleRow(trades_table_, 1, 8, false);
+    tagged::AddRuleRow(trades_table_, 1, 8, false);
     CXBRLTableRow* totals = trades_table_->CreateRow();
     for (int f = 0; f < 7; ++f)
         totals->AddValue(f + 1, report->CreateMoneyValue(calculator_->summary_totals[f], "", nullptr, nullptr, false));
     totals->AddValue(8, report->CreateMoneyValue(calculator_->GetSummaryTotal(), "", nullptr, nullptr, false));
-    AddRuleRow(trades_table_, 1, 8, true);
+    tagged::AddRuleRow(trades_table_, 1, 8, true);
 }
 
 void CCorpTaxSectionCapitalAllowances::AddAIALimitCalculation(CCorpTaxReportContext* /*report*/) {

@@ -6,6 +6,7 @@
 #include "busobjects/AIALimitCalculation.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCapitalAllowances.h"
 #include "outputs/tagged/TaggedReportConstants.h"
+#include "outputs/tagged/TaggedTableRows.h"
 #include "outputs/tagged/non_dimensional/CTAPReportDataNonDimensional.h"
 #include "outputs/tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "records/client/ClientRecord.h"
@@ -71,14 +72,6 @@ constexpr SummaryFigureText kSummaryFigures[7] = {
     {"Special rate pool writing down allowances", "Special rate\rpool writing\rdown allowances"},
     {"Write off of small pool", "Write off\rof small\rpool"},
 };
-
-void AddRuleRow(CXBRLTable* table, int first, int last, bool doubleLine) {
-    CXBRLTableRow* row = table->CreateRow();
-    for (int c = first; c <= last; ++c) {
-        if (doubleLine) row->AddValue(c, new CXBRLDoubleLine());
-        else row->AddValue(c, new CXBRLSingleLine());
-    }
-}
 
 }  // namespace
 
@@ -195,7 +188,7 @@ void Section::PrintPoolTable(CCorpTaxReportContextNonDimensional* report, const 
         const int codes[7] = {7, 0, 8, 9, 10, s.special_pool_other_allowances != 0 ? 0 : 11, 12};
         AddPoolRow(report, "Special Pool", s.special_pool, codes, contexts);
     }
-    AddRuleRow(table_, 1, 7, false);
+    tagged::AddRuleRow(table_, 1, 7, false);
 
     // The totals: the balancing charges always tagged; the total allowances on the balancing allowances or on the
     // allowances, whichever alone is non-zero (neither when both are).
@@ -215,7 +208,7 @@ void Section::PrintPoolTable(CCorpTaxReportContextNonDimensional* report, const 
                                                        element.empty() ? nullptr : contexts.YearContext, nullptr,
                                                        false));
     }
-    AddRuleRow(table_, 1, 7, true);
+    tagged::AddRuleRow(table_, 1, 7, true);
 }
 
 void Section::PrintScrappedAndFirstYear(CCorpTaxReportContextNonDimensional* report,
@@ -363,12 +356,12 @@ void Section::PrintTradesSummary(CCorpTaxReportContextNonDimensional* report) {
         row->AddValue(8, report->CreateMoneyValue(summary->net_allowances, tagged ? kTotalAllowancesElement : "",
                                                   tagged ? year : nullptr, nullptr, false));
     }
-    AddRuleRow(table_, 1, 8, false);
+    tagged::AddRuleRow(table_, 1, 8, false);
     CXBRLTableRow* totals = table_->CreateRow();
     for (int f = 0; f < 7; ++f)
         totals->AddValue(f + 1, report->CreateMoneyValue(calculator_->summary_totals[f], "", nullptr, nullptr, false));
     totals->AddValue(8, report->CreateMoneyValue(calculator_->GetSummaryTotal(), "", nullptr, nullptr, false));
-    AddRuleRow(table_, 1, 8, true);
+    tagged::AddRuleRow(table_, 1, 8, true);
 }
 
 void Section::PrintAIALimit() {

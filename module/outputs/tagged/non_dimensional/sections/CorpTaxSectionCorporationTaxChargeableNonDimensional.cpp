@@ -6,6 +6,7 @@
 #include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcFinancialYears.h"
 #include "outputs/tagged/TaggedReportConstants.h"
+#include "outputs/tagged/TaggedTableRows.h"
 #include "outputs/tagged/non_dimensional/CTAPReportDataNonDimensional.h"
 #include "outputs/tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "recordstore/kqhelpers.h"
@@ -120,27 +121,8 @@ void Section::AddFrankedInvestmentIncomeRows(CCorpTaxReportContextNonDimensional
             AddDoubleLineRow(table_, second);
         }
     } else {
-        CXBRLTableRow* years = TextRow("Financial year");
-        years->AddValue(first, f.GetFinancialYear1Text());
-        years->AddValue(second, f.GetFinancialYear2Text());
-        CXBRLTableRow* days = TextRow("Apportioned days");
-        days->AddValue(first, f.GetApportionedDays1Text());
-        days->AddValue(second, f.GetApportionedDays2Text());
-        CXBRLTableRow* profit = TextRow("Profit (apportioned)");
-        AddAmount(profit, first, f.profit1, Layout16D0Zero);
-        AddAmount(profit, second, f.profit2, Layout16D0Zero);
-        CXBRLTableRow* income = TextRow("Franked investment income (apportioned)");
-        AddAmount(income, first, f.franked_investment_income1, Layout16D0Zero);
-        AddAmount(income, second, f.franked_investment_income2, Layout16D0Zero);
-        CXBRLTableRow* rules = table_->CreateRow();
-        rules->AddValue(first, new CXBRLSingleLine());
-        rules->AddValue(second, new CXBRLSingleLine());
-        CXBRLTableRow* totals = table_->CreateRow();
-        AddAmount(totals, first, f.augmented_profits1, Layout16D0NilUK);
-        AddAmount(totals, second, f.augmented_profits2, Layout16D0NilUK);
-        CXBRLTableRow* doubles = table_->CreateRow();
-        doubles->AddValue(first, new CXBRLDoubleLine());
-        doubles->AddValue(second, new CXBRLDoubleLine());
+        tagged::AddTwoYearFrankedInvestmentIncomeRows(table_, f, "Franked investment income (apportioned)", first,
+                                                      second);
     }
     table_->CreateRow();
 }

@@ -4,6 +4,7 @@
 
 #include "outputs/computation_report/calculators/CorpTaxCalcTradingLosses.h"
 #include "outputs/tagged/TaggedReportConstants.h"
+#include "outputs/tagged/TaggedTableRows.h"
 #include "outputs/tagged/non_dimensional/CTAPReportDataNonDimensional.h"
 #include "outputs/tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "recordstore/kqhelpers.h"
@@ -24,7 +25,7 @@ LossColumns ColumnsOf(const TradingLossesFigures& r, bool totalRow) {
     const double arising = r.losses_arising_in_ctap +
                            (!totalRow && Above(r.used_against_other_trades) ? r.used_against_other_trades : 0.0);
     return LossColumns{{r.losses_bf, arising, r.used_against_other_trades, r.bf_used_elsewhere,
-                        r.loss_against_investment_income, r.GetLossBroughtBack(), -r.GetUsedAgainstTotalProfits(),
+                        r.loss_against_investment_income, r.GetLossBroughtBack(), r.GetUtilisedCurrentYear(),
                         r.GetSurrenderedToGroup(), r.GetTaxCreditAdjustment(), r.GetUnavailableToCarryForward(),
                         r.GetLossCarriedBack(), r.GetLossesCarriedForward()}};
 }
@@ -93,13 +94,6 @@ void Section::PrintMultipleTradeLosses(CCorpTaxReportContextNonDimensional* repo
         for (int c = 1; c < 13; ++c)
             row->AddValue(c, report->CreateMoneyValue(figures.figures[c - 1], "", nullptr, nullptr, false));
     };
-    const auto addRules = [&](bool doubleLine) {
-        CXBRLTableRow* row = trades_table_->CreateRow();
-        for (int c = 1; c < 13; ++c) {
-            if (doubleLine) row->AddValue(c, new CXBRLDoubleLine());
-            else row->AddValue(c, new CXBRLSingleLine());
-        }
-    };
     for (const auto& trade : report->GetTradesInCTAP(GetCTAPNo())) {
         const TradingLossesFigures* r =
             calculator_->FindTradeLosses(static_cast<std::uint32_t>(trade.GetMultipleTradeId()));
@@ -108,11 +102,11 @@ void Section::PrintMultipleTradeLosses(CCorpTaxReportContextNonDimensional* repo
         row->AddValue(0, trade.GetName());
         addFigures(row, ColumnsOf(*r, false));
     }
-    addRules(false);
+    tagged::AddRuleRow(trades_table_, 1, 12, false);
     CXBRLTableRow* row = trades_table_->CreateRow();
     row->AddValue(0, "Total");
     addFigures(row, ColumnsOf(total, true));
-    addRules(true);
+    tagged::AddRuleRow(trades_table_, 1, 12, true);
 }
 
 void Section::PrintLossesWithoutLoss(CCorpTaxReportContextNonDimensional*, const TradingLossesFigures& r) {
