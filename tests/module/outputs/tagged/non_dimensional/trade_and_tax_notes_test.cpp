@@ -570,7 +570,11 @@ TEST_F(TradeAndTaxNotesTest, SeveralTradesGetOneRowEachAndTheTotal) {
     LoadYear();
     ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(7, "Shop", Day(2010, 1, 1), 0, "SHOP")));
     ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(8, "Mill", Day(2010, 1, 1), 0, "MILL")));
+    // A trade ended before the CTAP gets no row.
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref,
+                                           CMultipleTrade(9, "Old", Day(2005, 1, 1), Day(2010, 12, 31), "OLD")));
     Run([](CTAPReportDataNonDimensional& d) {
+        EXPECT_EQ(d.tradingLosses->FindTradeLosses(9), nullptr);
         for (std::uint32_t id : {7u, 8u}) {
             TradingLossesFigures* r = d.tradingLosses->FindTradeLosses(id);
             ASSERT_NE(r, nullptr);
@@ -800,10 +804,13 @@ TEST_F(TradeAndTaxNotesTest, ZeroEmissionFirstYearAllowancesAndTheTradesSummary)
     LoadYear();
     ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(7, "Shop", Day(2010, 1, 1), 0, "SHOP")));
     ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(8, "Mill", Day(2010, 1, 1), 0, "MILL")));
+    // A trade ended before the CTAP is neither a block nor a row of the summary, whatever its schedule holds.
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref,
+                                           CMultipleTrade(9, "Old", Day(2005, 1, 1), Day(2010, 12, 31), "OLD")));
     Run([](CTAPReportDataNonDimensional& d) {
         CorpTaxCalcCapitalAllowances& c = *d.capitalAllowances;
         c.single_trade_summary = CapitalAllowancesPoolSummary{};
-        for (int id : {7, 8}) {
+        for (int id : {7, 8, 9}) {
             CapitalAllowancesPoolSummary& s = c.trade_summaries[id];
             s = CapitalAllowancesPoolSummary{};
             s.trade_number = id;
@@ -837,6 +844,7 @@ TEST_F(TradeAndTaxNotesTest, ZeroEmissionFirstYearAllowancesAndTheTradesSummary)
     // The trades summary: one row per trade, its name tagged in its tuple, then the totals.
     const auto headings = HeadingsOf(*section);
     EXPECT_NE(std::find(headings.begin(), headings.end(), "Capital Allowances Summary"), headings.end());
+    EXPECT_EQ(std::find(headings.begin(), headings.end(), "Old"), headings.end());
     const CXBRLTable& summary = *tables[4];
     ASSERT_EQ(summary.GetColumns().size(), 9u);
     // The heading's carriage returns break it into lines.
