@@ -140,7 +140,8 @@ TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeab
         ASSERT_EQ(pcct.size(), ctaps.size());
         for (std::size_t i = 0; i < ctaps.size(); ++i)
             EXPECT_NEAR(Amount(pcct[i]), std::round(ctaps[i]["pcct"].get<double>()), 0.001) << "CTAP " << i + 1;
-        EXPECT_EQ(parsed.Facts("CalculationOfCTLiabilityCTChargeable").size(), ctaps.size());
+        // Each CTAP's charge stands in its summary and in its corporation tax chargeable note.
+        EXPECT_EQ(parsed.Facts("CalculationOfCTLiabilityCTChargeable").size(), 2 * ctaps.size());
 
         // The cover sheet, the contents with each summary's title and page, and each summary.
         const std::string text = parsed.AllText();
@@ -148,7 +149,10 @@ TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeab
             EXPECT_NE(text.find(line), std::string::npos) << line;
         EXPECT_NE(text.find(c.period), std::string::npos);
         for (const std::string& title : c.titles) EXPECT_NE(text.find(title), std::string::npos) << title;
-        EXPECT_EQ(Count(text, "Page "), static_cast<int>(c.titles.size()));
+        // The contents list each summary and the notes that print: at least the corporation tax chargeable note of
+        // each CTAP.
+        EXPECT_GE(Count(text, "Page "), static_cast<int>(2 * c.titles.size()));
+        EXPECT_EQ(Count(text, " - Corporation Tax Chargeable"), static_cast<int>(c.titles.size()));
         for (const char* line : {"CORPORATION TAX SUMMARY", "PROFITS CHARGEABLE TO CORPORATION TAX"}) {
             EXPECT_EQ(Count(document, line), static_cast<int>(ctaps.size())) << line;
             EXPECT_EQ(Count(printed, line), static_cast<int>(ctaps.size())) << line;

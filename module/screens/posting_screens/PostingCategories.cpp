@@ -12,6 +12,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/AccountDescriptionHelper.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/IncomeTypes.h"
 #include "forms/format.h"
 #include "postings/PostingFile.h"
 #include "recordstore/kqhelpers.h"
@@ -124,11 +125,13 @@ const std::vector<TaggedText>& ExpenseTypes() {
     return rows;
 }
 const std::vector<TaggedText>& IncomeTypes() {
-    static const std::vector<TaggedText> rows = {
-        {"Profit on disposal of fixed assets", 1}, {"Dividends received", 2},  {"Interest received", 3},
-        {"Rents receivable", 4},                   {"Grants", 5},              {"Foreign income", 6},
-        {"Insurance claims", 7},                   {"Other non-trade income", 8},
-        {"Patent Box Adjustment", kPatentBoxIncomeType}, {kNotSelected, -1}};
+    // The rows (with their income categories) are kept with the client's records; the list ends with "Not selected".
+    static const std::vector<TaggedText> rows = [] {
+        std::vector<TaggedText> list;
+        for (const IncomeTypeRow& row : IncomeTypeRows()) list.push_back(TaggedText{row.text, row.tag});
+        list.push_back(TaggedText{kNotSelected, -1});
+        return list;
+    }();
     return rows;
 }
 

@@ -83,6 +83,11 @@ void CorpTaxCalcCapitalAllowances::Calculate() {
     SetNoteText();
 }
 
+bool CapitalAllowancesPoolSummary::NetAllowancesCarryTotal() const {
+    return kqdoubcmp(GetBalancingAllowances(), 0.0) != 0 && kqdoubcmp(GetCapitalAllowances(), 0.0) != 0 &&
+           kqdoubcmp(GetBalancingCharges(), 0.0) == 0;
+}
+
 bool CorpTaxCalcCapitalAllowances::HasAllowances() const {
     if (single_trade_summary.HasData()) return true;
     for (const auto& [id, summary] : trade_summaries)

@@ -47,6 +47,12 @@ struct HundredPercentAllowanceItem {
     std::int32_t kind = kFirstYear;
 };
 
+// One line of the private use adjustment of a schedule.
+struct CapitalAllowancesPrivateUseLine {
+    std::string description;
+    double amount = 0;
+};
+
 // The schedule of one trade (trade number 0: the company's single trade).
 struct CapitalAllowancesPoolSummary {
     // Column totals and summary figures by place.
@@ -75,10 +81,17 @@ struct CapitalAllowancesPoolSummary {
     double enterprise_zone_amount = 0;
     double zero_emission_goods_vehicles_amount = 0;
     double summary_figures[7] = {};  // balancing charges held negative
+    // The private use adjustment the tagged computations show under the summary figures. Working the schedule out
+    // keeps no such lines: the private-use shares of the assets stay in their pools' figures.
+    std::list<CapitalAllowancesPrivateUseLine> private_use_lines;
+    double private_use_total = 0;
     double net_allowances = 0;
 
     // Any asset row, or any pool row present.
     bool HasData() const;
+    // Whether the net allowances carry the total allowances element: the totals row tags neither the balancing
+    // allowances nor the allowances (both non-zero) and there is no balancing charge.
+    bool NetAllowancesCarryTotal() const;
     // Adds the row's seven figures to the column totals (its WDV c/f only when `withCarriedForward`).
     void AddToTotals(const CapitalAllowancesPoolRow& row, bool withCarriedForward = true);
 

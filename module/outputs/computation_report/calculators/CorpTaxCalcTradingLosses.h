@@ -91,6 +91,8 @@ struct TradingLossesFigures {
     double GetUnavailableToCarryForward() const { return unavailable_to_carry_forward; }
     double GetLossesCarriedForward() const { return losses_cf; }
     double GetUsedAgainstTotalProfits() const { return used_against_total_profits; }
+    // The loss set against the CTAP's total profits (s393A, current year), as a positive amount.
+    double GetUtilisedCurrentYear() const { return -used_against_total_profits; }
 };
 
 class CorpTaxCalcTradingLosses {

@@ -9,6 +9,7 @@
 #include "busobjects/AIALimitCalculation.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCapitalAllowances.h"
 #include "outputs/tagged/TaggedReportConstants.h"
+#include "outputs/tagged/TaggedTableRows.h"
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/ElementNames.h"
@@ -26,12 +27,6 @@ const CXBRLContext* PeriodContextOf(const ContextSet* set) {
     return set != nullptr ? set->GetPeriodContext(NoQualifiers) : nullptr;
 }
 
-// The net allowances carry "TotalCapitalAllowances" when the pool table tagged neither allowance total (both
-// non-zero) and there is no balancing charge.
-bool NetAllowancesTagged(const CapitalAllowancesPoolSummary& summary) {
-    return NonZero(summary.GetBalancingAllowances()) && NonZero(summary.GetCapitalAllowances()) &&
-           !NonZero(summary.GetBalancingCharges());
-}
 
 // The seven summary figures: their labels in the single-trade summary and their trades-summary headings.
 struct SummaryFigureText {
@@ -47,14 +42,6 @@ constexpr SummaryFigureText kSummaryFigures[7] = {
     {"Special rate pool writing down allowances", "Special rate\rpool writing\rdown allowances"},
     {"Write off of small pool", "Write off\rof small\rpool"},
 };
-
-void AddRuleRow(CXBRLTable* table, int first, int last, bool doubleLine) {
-    CXBRLTableRow* row = table->CreateRow();
-    for (int c = first; c <= last; ++c) {
-        if (doubleLine) row->AddValue(c, new CXBRLDoubleLine());
-        else row->AddValue(c, new CXBRLSingleLine());
-    }
-}
 
 CXBRLDataValue* AddWholeAmount(CXBRLTableRow* row, int column, double amount) {
     CXBRLDataValue* value = row->AddValue(column, amount);
@@ -166,7 +153,7 @@ void CCorpTaxSectionCapitalAllowances::AddPoolTable(CCorpTaxReportContext* repor
         const int keys[7] = {8, 0, 9, 10, 11, summary.special_pool_other_allowances != 0 ? 0 : 12, 13};
         AddPoolRow(report, "Special Pool", summary.special_pool, keys, context);
     }
-    AddRuleRow(pool_table_, 1, 7, false);
+    tagged::AddRuleRow(pool_table_, 1, 7, false);
 
     const double ba = summary.GetBalancingAllowances();
     const double ca = summary.GetCapitalAllowances();
@@ -184,7 +171,7 @@ void CCorpTaxSectionCapitalAllowances::AddPoolTable(CCorpTaxReportContext* repor
     for (int c = 0; c < 7; ++c)
         line->AddValue(c + 1,
                        report->CreateMoneyValueWithPound(totals[c].amount, totals[c].element, context, nullptr, false));
-    AddRuleRow(pool_table_, 1, 7, true);
+    tagged::AddRuleRow(pool_table_, 1, 7, true);
 }
 
 void CCorpTaxSectionCapitalAllowances::AddHundredPercentAllowances(CCorpTaxReportContext* report,
@@ -314,7 +301,7 @@ void CCorpTaxSectionCapitalAllowances::AddNetAllowances(CCorpTaxReportContext* r
     work_table_->CreateRow()->AddValue(4, new CXBRLSingleLine());
     CXBRLDataValue* net = work_table_->CreateRow()->AddValue(4, summary.net_allowances);
     net->SetUsingString(WholeCurrencyLayout);
-    if (NetAllowancesTagged(summary))
+    if (summary.NetAllowancesCarryTotal())
         net->SetTag(ctcomp::kTotalCapitalAllowances, report->MoneyAttributes.get(), PeriodContextOf(set), nullptr, false);
     work_table_->CreateRow()->AddValue(4, new CXBRLDoubleLine());
 }
@@ -344,15 +331,15 @@ void CCorpTaxSectionCapitalAllowances::AddTradesSummary(CCorpTaxReportContext* r
         for (int f = 0; f < 7; ++f)
             row->AddValue(f + 1, report->CreateMoneyValue(summary->summary_figures[f], "", context, nullptr, false));
         row->AddValue(8, report->CreateMoneyValue(summary->net_allowances,
-                                                  NetAllowancesTagged(*summary) ? ctcomp::kTotalCapitalAllowances : "",
+                                                  summary->NetAllowancesCarryTotal() ? ctcomp::kTotalCapitalAllowances : "",
                                                   context, nullptr, false));
     }
-    AddRuleRow(trades_table_, 1, 8, false);
+    tagged::AddRuleRow(trades_table_, 1, 8, false);
     CXBRLTableRow* totals = trades_table_->CreateRow();
     for (int f = 0; f < 7; ++f)
         totals->AddValue(f + 1, report->CreateMoneyValue(calculator_->summary_totals[f], "", nullptr, nullptr, false));
     totals->AddValue(8, report->CreateMoneyValue(calculator_->GetSummaryTotal(), "", nullptr, nullptr, false));
-    AddRuleRow(trades_table_, 1, 8, true);
+    tagged::AddRuleRow(trades_table_, 1, 8, true);
 }
 
 void CCorpTaxSectionCapitalAllowances::AddAIALimitCalculation(CCorpTaxReportContext* /*report*/) {

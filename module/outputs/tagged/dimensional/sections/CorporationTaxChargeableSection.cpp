@@ -9,6 +9,7 @@
 #include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcFinancialYears.h"
 #include "outputs/tagged/TaggedReportConstants.h"
+#include "outputs/tagged/TaggedTableRows.h"
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/ElementNames.h"
@@ -153,29 +154,11 @@ void CCorpTaxSectionCorporationTaxChargeable::AddTwoYearFrankedInvestmentIncomeR
     // In this table the first year stands in the second column and the second year in the third.
     const CorpTaxCalcFinancialYears& f = *financial_years_;
     constexpr int first = 1, second = 2;
-    CXBRLTableRow* years = TextRow(table_, "Financial year");
-    years->AddValue(first, f.GetFinancialYear1Text());
-    years->AddValue(second, f.GetFinancialYear2Text());
-    CXBRLTableRow* days = TextRow(table_, "Apportioned days");
-    days->AddValue(first, f.GetApportionedDays1Text());
-    days->AddValue(second, f.GetApportionedDays2Text());
-    CXBRLTableRow* profit = TextRow(table_, "Profit (apportioned)");
-    AddFigure(profit, first, f.profit1, WholeAmountZeroLayout);
-    AddFigure(profit, second, f.profit2, WholeAmountZeroLayout);
-    CXBRLTableRow* income = TextRow(table_, StartsBeforeLegislationDate()
-                                                ? "Franked investment income (apportioned"
-                                                : "Franked investment income and Exempt ABGH distributions (apportioned");
-    AddFigure(income, first, f.franked_investment_income1, WholeAmountZeroLayout);
-    AddFigure(income, second, f.franked_investment_income2, WholeAmountZeroLayout);
-    CXBRLTableRow* rules = table_->CreateRow();
-    rules->AddValue(first, new CXBRLSingleLine());
-    rules->AddValue(second, new CXBRLSingleLine());
-    CXBRLTableRow* totals = table_->CreateRow();
-    AddFigure(totals, first, f.augmented_profits1, WholeCurrencyLayout);
-    AddFigure(totals, second, f.augmented_profits2, WholeCurrencyLayout);
-    CXBRLTableRow* doubles = table_->CreateRow();
-    doubles->AddValue(first, new CXBRLDoubleLine());
-    doubles->AddValue(second, new CXBRLDoubleLine());
+    tagged::AddTwoYearFrankedInvestmentIncomeRows(
+        table_, f,
+        StartsBeforeLegislationDate() ? "Franked investment income (apportioned"
+                                      : "Franked investment income and Exempt ABGH distributions (apportioned",
+        first, second);
 }
 
 void CCorpTaxSectionCorporationTaxChargeable::AddAssociatedCompaniesRows(CCorpTaxReportContext* report) {

@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #include "outputs/tagged/non_dimensional/sections/CorpTaxSectionCTAPNonDimensional.h"
+#include "outputs/tagged/non_dimensional/sections/CorpTaxSectionCapitalAllowancesNonDimensional.h"
+#include "outputs/tagged/non_dimensional/sections/CorpTaxSectionCorporationTaxChargeableNonDimensional.h"
+#include "outputs/tagged/non_dimensional/sections/CorpTaxSectionTradeProfitLossNonDimensional.h"
+#include "outputs/tagged/non_dimensional/sections/CorpTaxSectionTradingLossesNonDimensional.h"
 
 #define CTAX_NON_DIMENSIONAL_SECTION(Name, Flag)                                         \
     class Name : public CCorpTaxSectionCTAPNonDimensional {                              \
@@ -15,14 +19,10 @@
         void BuildContent(CXBRLReportContext* context) override;                         \
     };
 
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionCorporationTaxChargeableNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDirectorLoansNonDimensional, 0)
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionTradeProfitLossNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionLeasedExpensiveCarsNonDimensional, 0)
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionCapitalAllowancesNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionBuildingAllowancesNonDimensional, 3)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDirectorsRemunerationNonDimensional, 0)
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionTradingLossesNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionNotesNonDimensional, 1)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionProfitGainNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionInvestmentIncomeNonDimensional, 0)

@@ -3,6 +3,7 @@
 // the options that leave either out, and the contents' summaries with their pages.
 #include "../sections_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -179,13 +180,15 @@ TEST_F(CoverSheetNonDimensionalTest, EveryCTAPOfTheReportAndTheContentsWithTheir
         "Corporation Tax Summary (for the period from 01/10/2012 to 31/12/2012)",
     };
     const auto& rows = tables[0]->GetRows();
-    // Sections that print nothing have no title and no line; the summaries have theirs.
-    ASSERT_EQ(rows.size(), 2 * titles.size());
+    // Sections that print nothing have no title and no line; the summaries and the notes that print have theirs,
+    // each CTAP's summary before its notes.
+    ASSERT_EQ(rows.size() % 2, 0u);
+    std::vector<std::string> listed;
     int lastPage = 0;
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-        EXPECT_TRUE(rows[2 * i]->IsEmpty());
-        const CXBRLTableRow& row = *rows[2 * i + 1];
-        EXPECT_EQ(CellText(row, 0, report_->GetContext()), titles[i]);
+    for (std::size_t i = 0; i < rows.size(); i += 2) {
+        EXPECT_TRUE(rows[i]->IsEmpty());
+        const CXBRLTableRow& row = *rows[i + 1];
+        listed.push_back(CellText(row, 0, report_->GetContext()));
         const auto page = row.ValuesIn(1);
         ASSERT_EQ(page.size(), 2u);
         EXPECT_EQ(page[0]->GetPrintedText(nullptr), "Page ");
@@ -195,14 +198,36 @@ TEST_F(CoverSheetNonDimensionalTest, EveryCTAPOfTheReportAndTheContentsWithTheir
         EXPECT_GT(number, 1);  // after the cover sheet
         lastPage = number;
     }
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), titles[0]);
+    const auto second = std::find(listed.begin(), listed.end(), titles[1]);
+    ASSERT_NE(second, listed.end());
+    for (const std::string& title : listed) {
+        if (title != titles[0] && title != titles[1]) {
+            EXPECT_EQ(title.rfind("Note ", 0), 0u) << title;
+        }
+    }
+    // Both CTAPs' corporation tax chargeable notes, one under each summary.
+    EXPECT_NE(std::find_if(listed.begin(), second, [](const std::string& t) {
+                  return t.find("Corporation Tax Chargeable") != std::string::npos;
+              }), second);
+    EXPECT_NE(std::find_if(second, listed.end(), [](const std::string& t) {
+                  return t.find("Corporation Tax Chargeable") != std::string::npos;
+              }), listed.end());
 }
 
 TEST_F(CoverSheetNonDimensionalTest, AChosenCTAPGivesItsOwnPeriod) {
     LoadFifteenMonths();
     Run(7);
     EXPECT_EQ(Lines(1).back(), "from 1 October 2012 to 31 December 2012");
-    const auto rows = TablesOf(Contents()).at(0)->GetRows().size();
-    EXPECT_EQ(rows, 2u);
+    // Only the chosen CTAP's summary is listed (its notes follow it).
+    const auto& rows = TablesOf(Contents()).at(0)->GetRows();
+    int summaries = 0;
+    for (const auto& row : rows)
+        if (CellText(*row, 0, report_->GetContext()).rfind("Corporation Tax Summary", 0) == 0) ++summaries;
+    EXPECT_EQ(summaries, 1);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(CellText(*rows[1], 0, report_->GetContext()).rfind("Corporation Tax Summary", 0), 0u);
 }
 
 TEST_F(CoverSheetNonDimensionalTest, TheOptionsLeaveOutTheCoverAndTheContents) {
