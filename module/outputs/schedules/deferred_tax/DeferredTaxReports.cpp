@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -43,16 +44,18 @@ const RP_COLUMN_ROW kAcaHeadings[] = {Column(1000, 22, 1, 0), Column(1001, 16, 4
                                       Column(1003, 16, 4, 0), kEnd};
 const RP_COLUMN_ROW kAcaFigures[] = {Column(1000, 22, 1, 1), Column(1001, 16, 2, 1), Column(1002, 16, 2, 1),
                                      Column(1003, 16, 2, 1), kEnd};
-const RP_COLUMN_ROW kSummarySections[] = {Column(1000, 30, 1, 0, 11), Column(1001, 12, 2, 0), Column(1002, 12, 2, 0),
-                                          Column(1003, 12, 2, 0), kEnd};
-const RP_COLUMN_ROW kSummaryHeadings[] = {Column(1000, 29, 1, 0, 11), Column(1001, 13, 4, 0), Column(1002, 13, 4, 0),
+const RP_COLUMN_ROW kSummarySections[] = {Column(1000, 29, 1, 0, 11), Column(1001, 18, 2, 0), Column(1002, 18, 2, 0),
+                                          Column(1003, 13, 2, 0), kEnd};
+// The summary's date headings are as wide as a date ("30 September 2024") and a space, so that two never meet; the
+// provision lines' labels and the reconciliation's captions have room for their longest text.
+const RP_COLUMN_ROW kSummaryHeadings[] = {Column(1000, 29, 1, 0, 11), Column(1001, 18, 4, 0), Column(1002, 18, 4, 0),
                                           Column(1003, 11, 4, 0), kEnd};
-const RP_COLUMN_ROW kSummaryFigures[] = {Column(1000, 30, 1, 0), Column(1001, 13, 2, 1), Column(1002, 13, 2, 1),
+const RP_COLUMN_ROW kSummaryFigures[] = {Column(1000, 29, 1, 0), Column(1001, 18, 2, 1), Column(1002, 18, 2, 1),
                                          Column(1003, 13, 2, 1), kEnd};
-const RP_COLUMN_ROW kProvisionLines[] = {Column(1000, 14, 1, 1), Column(1001, 15, 1, 1), Column(1002, 12, 2, 1),
-                                         Column(1003, 12, 2, 1), Column(1004, 12, 2, 1), kEnd};
-const RP_COLUMN_ROW kReconciliationHeading[] = {Column(1000, 45, 1, 64), Column(1001, 15, 4, 0), kEnd};
-const RP_COLUMN_ROW kReconciliationFigures[] = {Column(1000, 45, 1, 1), Column(1001, 15, 2, 1), kEnd};
+const RP_COLUMN_ROW kProvisionLines[] = {Column(1000, 20, 1, 1), Column(1001, 9, 1, 1), Column(1002, 18, 2, 1),
+                                         Column(1003, 18, 2, 1), Column(1004, 13, 2, 1), kEnd};
+const RP_COLUMN_ROW kReconciliationHeading[] = {Column(1000, 58, 1, 64), Column(1001, 15, 4, 0), kEnd};
+const RP_COLUMN_ROW kReconciliationFigures[] = {Column(1000, 58, 1, 1), Column(1001, 15, 2, 1), kEnd};
 const RP_COLUMN_ROW kCurrencyNote[] = {Column(1000, 80, 1, 1), kEnd};
 
 // The column sets a report made, destroyed when it ends.
@@ -109,9 +112,15 @@ void CurrencyNote(ColumnSets& sets) {
 // The frame every deferred tax report shares: the output chosen, the report run begun and registered under its
 // number, the body printed, and the run ended (the wrapper hears the end also when nothing was printed).
 template <class Body>
-void RunDeferredTaxReport(const std::string& title, int reportNumber, bool acceptOnlyOne, Body body) {
+void RunDeferredTaxReport(const std::string& title, const char* fileCode, int reportNumber, bool acceptOnlyOne,
+                          Body body) {
     RP_INIT_t block{};
     strncpy2(block.title, title.c_str(), static_cast<int>(sizeof block.title));
+    // The default file: the client's code and the report's, as the other reports name theirs.
+    const std::string stem = std::string(g_CTaxCurrency.visible_id,
+                                         strnlen(g_CTaxCurrency.visible_id, sizeof g_CTaxCurrency.visible_id)) +
+                             "-" + fileCode;
+    strncpy2(block.output_file, stem.c_str(), static_cast<int>(sizeof block.output_file));
     RP_SESSIONDATA session;
     GetSessionData(&session);
     const PMCO_INT_REF key = g_CTaxCurrency.client_ref;
@@ -317,7 +326,7 @@ DeferredTaxProvision CalculateDeferredTaxProvision(const TimingDifferenceRow* ro
 
 void PrintAcceleratedCapitalAllowancesReport() {
     (void)CalculateAcceleratedCapitalAllowances();  // without a first CTAP's record the report prints zeros
-    RunDeferredTaxReport(CStringTableDEvu::GetString(249).c_str(), 9, true, PrintAcceleratedCapitalAllowancesBody);
+    RunDeferredTaxReport(CStringTableDEvu::GetString(249).c_str(), "DTA", 9, true, PrintAcceleratedCapitalAllowancesBody);
 }
 
 void PrintSummaryOfTimingDifferencesReport() {
@@ -327,10 +336,10 @@ void PrintSummaryOfTimingDifferencesReport() {
         wp_messagebox("Deferred Tax Report", "^eThe timing differences could not be read.");
         return;
     }
-    RunDeferredTaxReport("Deferred Tax Report", 10, false, PrintSummaryBody);
+    RunDeferredTaxReport("Deferred Tax Report", "DTS", 10, false, PrintSummaryBody);
 }
 
 void PrintReconciliationOfTaxChargeReport() {
     (void)CalculateReconciliationOfTaxCharge();  // as above
-    RunDeferredTaxReport("Final Deferred Tax Report", 11, false, PrintReconciliationBody);
+    RunDeferredTaxReport("Final Deferred Tax Report", "DTR", 11, false, PrintReconciliationBody);
 }

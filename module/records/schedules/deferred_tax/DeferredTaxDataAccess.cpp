@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "bustax/paths.h"
 #include "helpers/kqhelpers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/framework/PageRecords.h"
+#include "records/pages/schedules/ScheduleDV.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/bytes.h"
@@ -20,8 +20,6 @@ constexpr const char* kCalculationSource = "DeferredTaxCalculation";
 constexpr const char* kFinalSource = "DeferredTaxFinal";
 constexpr const char* kDataAccessSource = "DeferredTaxDataAccess";
 constexpr const char* kDeferredTaxSource = "DeferredTax";
-constexpr int kSequenceFileRecordLength = 1002;
-constexpr int kSequenceFileKeyLength = 2;
 constexpr std::int32_t kFirstCTAPCode = 6;
 
 struct TimingState {
@@ -293,15 +291,7 @@ void ResetTimingDifferences() {
 
 int TimingDifferencesFileReads() { return g_timing.file_reads; }
 
-std::uint32_t NextDeferredTaxSequence() {
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kSequenceFileRecordLength, kSequenceFileKeyLength, GetDBPath(), "dvar1000.kql", owner,
-                kBtModeNormal, kDeferredTaxSource, __LINE__, 1) != kBsOk)
-        return 0;
-    const std::uint32_t number = get_master_seqno(fcb, kDeferredTaxSequence);
-    (void)_btclose(&fcb, kDeferredTaxSource, __LINE__, 1);  // reported by the store; the number is issued either way
-    return number;
-}
+std::uint32_t NextDeferredTaxSequence() { return NextMasterSequenceNumber(kDeferredTaxSequence); }
 
 PreviousPostingChoice ReadPreviousPostingChoice(std::int32_t code) {
     PreviousPostingChoice choice;

@@ -48,8 +48,8 @@ struct TimingDifferencesHeader {
 AcceleratedCapitalAllowancesBlock* AcceleratedCapitalAllowancesOfPeriod();
 TaxChargeReconciliationBlock* TaxChargeReconciliationOfPeriod();
 
-// Field tables over a block (the calculations read the stored records through them). Each table is the block's
-// own (static storage for the rows): valid while the block lives.
+// Field tables over a block (the calculations read the stored records through them). The rows are held in static
+// storage: a table is valid until the next call of the same function.
 const FAC_ROW* AcceleratedCapitalAllowancesFields(AcceleratedCapitalAllowancesBlock* block);
 const FAC_ROW* TaxChargeReconciliationFields(TaxChargeReconciliationBlock* block);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "busobjects/Assets.h"
 #include "bustax/paths.h"
 #include "computation/schedules/deferred_tax/DeferredTaxCalculation.h"
 #include "forms/oldforms.h"
@@ -221,6 +222,52 @@ TEST_F(DeferredTaxTest, LossesUtilisedShowNegativeAndTheRateStaysZeroOnlyWhenSav
     ASSERT_TRUE(CalculateReconciliationOfTaxCharge());
     EXPECT_DOUBLE_EQ(Reconciliation().rate, 0);
     EXPECT_DOUBLE_EQ(Reconciliation().profit_at_rate, 0);
+}
+
+// An asset of the register treated on its own, with its figures for the loaded period.
+void StoreOwnAsset(std::uint32_t number, long bought, long disposed, char pooled, char excluded, double broughtForward,
+                   double wda) {
+    AssetData a;
+    a.group = 1;
+    a.asset_no = number;
+    a.purchase_date = static_cast<std::int32_t>(bought);
+    a.disposal_date = static_cast<std::int32_t>(disposed);
+    a.price = a.initial_wdv = broughtForward;
+    a.pool_type = 'G';
+    a.pooled_flag = pooled;
+    a.ca_exclude_flag = excluded;
+    ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, a));
+    AssetPeriodData p;
+    p.group = 1;
+    p.asset_no = number;
+    std::strcpy(p.chart_code, g_CTaxCurrency.chart_code);
+    p.wdv_bf = broughtForward;
+    p.wda = wda;
+    ASSERT_TRUE(busobjects::StoreAssetPeriod(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, p));
+}
+
+TEST_F(DeferredTaxTest, OnlyAssetsHeldTreatedOnTheirOwnAndNotExcludedAddTheirWrittenDownValues) {
+    double bf = -1, cf = -1;
+    SumNonPooledAssetWDV(&bf, &cf, Result(1));
+    EXPECT_DOUBLE_EQ(bf, 0);
+    EXPECT_DOUBLE_EQ(cf, 0);
+    ASSERT_NO_FATAL_FAILURE(StoreOwnAsset(1, Day(2020, 5, 1), 0, 'N', 'N', 1000, 180));
+    SumNonPooledAssetWDV(&bf, &cf, Result(1));
+    const double held_bf = bf, held_cf = cf;
+    EXPECT_GT(held_bf, 0);
+    EXPECT_LT(held_cf, held_bf);  // its allowance of the period is taken off
+    // Disposed of before the period, pooled, or excluded from capital allowances: nothing more.
+    ASSERT_NO_FATAL_FAILURE(StoreOwnAsset(2, Day(2019, 5, 1), Day(2022, 6, 30), 'N', 'N', 500, 0));
+    ASSERT_NO_FATAL_FAILURE(StoreOwnAsset(3, Day(2020, 5, 1), 0, 'Y', 'N', 700, 0));
+    ASSERT_NO_FATAL_FAILURE(StoreOwnAsset(4, Day(2020, 5, 1), 0, 'N', 'Y', 900, 0));
+    SumNonPooledAssetWDV(&bf, &cf, Result(1));
+    EXPECT_DOUBLE_EQ(bf, held_bf);
+    EXPECT_DOUBLE_EQ(cf, held_cf);
+    // Disposed of within the CTAP: its value brought forward counts, nothing is carried forward.
+    ASSERT_NO_FATAL_FAILURE(StoreOwnAsset(5, Day(2020, 5, 1), Day(2023, 9, 30), 'N', 'N', 400, 0));
+    SumNonPooledAssetWDV(&bf, &cf, Result(1));
+    EXPECT_GT(bf, held_bf);
+    EXPECT_DOUBLE_EQ(cf, held_cf);
 }
 
 TEST(DeferredTaxRounding, EachEffectIsRoundedToPoundsBeforeItIsAdded) {
@@ -454,6 +501,12 @@ TEST_F(DeferredTaxTest, ALossPrintsTheLossLinesAndEqualChargesGiveNoWarning) {
     EXPECT_NE(text.find("Loss on ordinary activities multiplied by the rate"), std::string::npos) << text;
     EXPECT_EQ(text.find("Profit on ordinary activities"), std::string::npos) << text;
     EXPECT_NE(text.find("Warning, Tax Charge does not match"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tax Charge is Nil"), std::string::npos) << text;
+    // Posted to the accounts: no warning, whatever the charges.
+    g_CTaxCurrency.has_profits_record = 1;
+    text = Report(PrintReconciliationOfTaxChargeReport);
+    EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
+    g_CTaxCurrency.has_profits_record = 0;
 
     // A charge of 0 equal to the accounts' 0: no warning.
     SetNetProfit(0);
