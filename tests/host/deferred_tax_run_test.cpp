@@ -52,7 +52,8 @@ protected:
     static std::string Printed(double amount) {
         const long long whole = std::llround(std::fabs(amount));
         std::string digits = std::to_string(whole);
-        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<std::size_t>(i), ",");
         return amount < 0 ? "(" + digits + ")" : digits;
     }
     static double Number(const std::string& shown) {
@@ -67,15 +68,16 @@ protected:
 };
 
 TEST_F(DeferredTaxRun, TheReportShowsTheChargeAndTheEffectTheScreenWorkedOut) {
-    Result r = Run("screen", "menu 20504\n"
-                             "expect form Reconciliation of Tax Charge\n"
-                             "push &Computed\n"
-                             "set &Expenses not deductible for tax purposes = 1,000\n"
-                             "ok\n"
-                             "menu 20504\n"
-                             "expect field 30020 = 1,000.00\n"
-                             "cancel\n"
-                             "leave\n");
+    Result r = Run("screen",
+                   "menu 20504\n"
+                   "expect form Reconciliation of Tax Charge\n"
+                   "push &Computed\n"
+                   "set &Expenses not deductible for tax purposes = 1,000\n"
+                   "ok\n"
+                   "menu 20504\n"
+                   "expect field 30020 = 1,000.00\n"
+                   "cancel\n"
+                   "leave\n");
     ASSERT_EQ(r.code, 0) << r.err << transcript_;
     const double rate = Number(Shown(30035));
     const double charge = Number(Shown(30015));
@@ -86,24 +88,27 @@ TEST_F(DeferredTaxRun, TheReportShowsTheChargeAndTheEffectTheScreenWorkedOut) {
     const std::string chargeLine = ReportLine("Current charge for period");
     EXPECT_NE(chargeLine.find(Printed(charge)), std::string::npos) << chargeLine << " / " << charge;
     const std::string effectLine = ReportLine("Expenses not deductible for tax purposes");
-    EXPECT_NE(effectLine.find(Printed(std::round(1000 * rate / 100))), std::string::npos) << effectLine << " / " << rate;
+    EXPECT_NE(effectLine.find(Printed(std::round(1000 * rate / 100))), std::string::npos)
+        << effectLine << " / " << rate;
     const std::string before = Slurp(out_ / "ACME01-DTR.txt");
 
     // Keying and then cancelling stores nothing: the report comes out as before.
-    r = Run("cancelled", "menu 20504\n"
-                         "set &Expenses not deductible for tax purposes = 5,000\n"
-                         "cancel\n"
-                         "answer Yes\n"
-                         "leave\n");
+    r = Run("cancelled",
+            "menu 20504\n"
+            "set &Expenses not deductible for tax purposes = 5,000\n"
+            "cancel\n"
+            "answer Yes\n"
+            "leave\n");
     ASSERT_EQ(r.code, 0) << r.err << transcript_;
     ASSERT_EQ(PrintReport().code, 0) << transcript_;
     EXPECT_EQ(Slurp(out_ / "ACME01-DTR.txt"), before);
 
     // An amount keyed as text stops the script, naming it.
-    r = Run("bad", "menu 20504\n"
-                   "set &Expenses not deductible for tax purposes = lots\n"
-                   "ok\n"
-                   "leave\n");
+    r = Run("bad",
+            "menu 20504\n"
+            "set &Expenses not deductible for tax purposes = lots\n"
+            "ok\n"
+            "leave\n");
     EXPECT_NE(r.code, 0);
     EXPECT_NE((r.err + r.out + transcript_).find("is not an amount"), std::string::npos) << r.err << transcript_;
     ASSERT_EQ(PrintReport().code, 0) << transcript_;

@@ -25,8 +25,8 @@ TEST(PostingFileNameCodes, OnlyShortLetterOrDigitCodesNameAFile) {
         {"../E", "ABC", ""},
         {"ELTD", "A\\B", ""},
         {"ELTD", "A\tB", ""},
-        {"ELTD", "ABCD", ""},   // longer than a posting code
-        {"ELTDX", "ABC", ""},   // longer than a chart code
+        {"ELTD", "ABCD", ""},  // longer than a posting code
+        {"ELTDX", "ABC", ""},  // longer than a chart code
         {"ELTD", "A B", ""},
         {"ELTD", "\xc2\xa3", ""},  // not ASCII
     };

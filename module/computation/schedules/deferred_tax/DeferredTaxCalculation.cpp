@@ -182,8 +182,10 @@ bool CalculateAcceleratedCapitalAllowances() {
     if (last != nullptr && first != nullptr) {
         double bfL = 0, cfL = 0, bfF = 0, cfF = 0;
         SumNonPooledAssetWDV(&bfL, &cfL, last);
-        if (last->ctap_no != 1) SumNonPooledAssetWDV(&bfF, &cfF, first);
-        else bfF = bfL;
+        if (last->ctap_no != 1)
+            SumNonPooledAssetWDV(&bfF, &cfF, first);
+        else
+            bfF = bfL;
         b.wdv_qualifying_c = PoolsCarriedForward(last) + cfL;
         b.wdv_qualifying_p = PoolsBroughtForward(first) + bfF;
         b.wdv_industrial_buildings_p = BuildingsTotal(1, 1, 11);
@@ -231,7 +233,7 @@ double GetAccountsTaxCharge() {
 }
 
 double CalculateEffectiveTaxRate() {
-    (void)ReadDeductions(kFirstCTAPCode);           // the callers use nothing of the answers
+    (void)ReadDeductions(kFirstCTAPCode);  // the callers use nothing of the answers
     (void)CalculateTaxChargeable(kFirstCTAPCode);
     const CT600Struct* r = GetCT600StructForCTAP(kFirstCTAPCode);
     if (r == nullptr) return 0;
@@ -266,8 +268,10 @@ bool CalculateReconciliationOfTaxCharge() {
         }
         double depreciation = 0;
         if (CPostingMasterCTAX* master = g_CTaxCurrency.posting_master) {
-            for (const POSTING& p : master->GetAccountGroup305()) depreciation += BTSHFunctions::round(p.amount / exchange);
-            for (const POSTING& p : master->GetAccountGroup301()) depreciation += BTSHFunctions::round(p.amount / exchange);
+            for (const POSTING& p : master->GetAccountGroup305())
+                depreciation += BTSHFunctions::round(p.amount / exchange);
+            for (const POSTING& p : master->GetAccountGroup301())
+                depreciation += BTSHFunctions::round(p.amount / exchange);
         }
         depreciation = -depreciation;
         b.capital_allowances_excess = depreciation - (charges - allowances);

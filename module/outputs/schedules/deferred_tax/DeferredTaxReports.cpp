@@ -32,6 +32,7 @@ constexpr const char* kSummaryTotals = "de:0 ne:br ro:ne co:ye ze:ni";
 constexpr const char* kRate = "de:2 ne:br ro:ne co:ye";
 constexpr std::int32_t kFirstCTAPCode = 6;
 constexpr const char* kPound = "\u00a3";
+constexpr std::uint16_t kReconciliationCaptionWidth = 58;
 
 // A column of a set: id, width, justification (1 left, 2 right, 4 centred), attribute and the second spacing value.
 constexpr RP_COLUMN_ROW Column(std::uint16_t id, std::uint16_t width, std::uint8_t justification,
@@ -52,10 +53,12 @@ const RP_COLUMN_ROW kSummaryHeadings[] = {Column(1000, 29, 1, 0, 11), Column(100
                                           Column(1003, 11, 4, 0), kEnd};
 const RP_COLUMN_ROW kSummaryFigures[] = {Column(1000, 29, 1, 0), Column(1001, 18, 2, 1), Column(1002, 18, 2, 1),
                                          Column(1003, 13, 2, 1), kEnd};
-const RP_COLUMN_ROW kProvisionLines[] = {Column(1000, 20, 1, 1), Column(1001, 9, 1, 1), Column(1002, 18, 2, 1),
+const RP_COLUMN_ROW kProvisionLines[] = {Column(1000, 20, 1, 1), Column(1001, 9, 1, 1),  Column(1002, 18, 2, 1),
                                          Column(1003, 18, 2, 1), Column(1004, 13, 2, 1), kEnd};
-const RP_COLUMN_ROW kReconciliationHeading[] = {Column(1000, 58, 1, 64), Column(1001, 15, 4, 0), kEnd};
-const RP_COLUMN_ROW kReconciliationFigures[] = {Column(1000, 58, 1, 1), Column(1001, 15, 2, 1), kEnd};
+const RP_COLUMN_ROW kReconciliationHeading[] = {Column(1000, kReconciliationCaptionWidth, 1, 64),
+                                                Column(1001, 15, 4, 0), kEnd};
+const RP_COLUMN_ROW kReconciliationFigures[] = {Column(1000, kReconciliationCaptionWidth, 1, 1), Column(1001, 15, 2, 1),
+                                                kEnd};
 const RP_COLUMN_ROW kCurrencyNote[] = {Column(1000, 80, 1, 1), kEnd};
 
 // The column sets a report made, destroyed when it ends.
@@ -89,7 +92,7 @@ std::string DateHeading(long day) {
 }
 std::string CurrentYearHeading() {
     const long end = g_CurrentCTAPData.ctap_end.GetDay() != 0 ? g_CurrentCTAPData.ctap_end.GetDay()
-                                                               : g_CTaxCurrency.period_end.GetDay();
+                                                              : g_CTaxCurrency.period_end.GetDay();
     return DateHeading(end);
 }
 std::string ComparativeHeading() { return DateHeading(g_CTaxCurrency.period_start.GetDay() - 1); }
@@ -117,9 +120,9 @@ void RunDeferredTaxReport(const std::string& title, const char* fileCode, int re
     RP_INIT_t block{};
     strncpy2(block.title, title.c_str(), static_cast<int>(sizeof block.title));
     // The default file: the client's code and the report's, as the other reports name theirs.
-    const std::string stem = std::string(g_CTaxCurrency.visible_id,
-                                         strnlen(g_CTaxCurrency.visible_id, sizeof g_CTaxCurrency.visible_id)) +
-                             "-" + fileCode;
+    const std::string stem =
+        std::string(g_CTaxCurrency.visible_id, strnlen(g_CTaxCurrency.visible_id, sizeof g_CTaxCurrency.visible_id)) +
+        "-" + fileCode;
     strncpy2(block.output_file, stem.c_str(), static_cast<int>(sizeof block.output_file));
     RP_SESSIONDATA session;
     GetSessionData(&session);
@@ -261,8 +264,17 @@ void PrintSummaryBody(ColumnSets& sets) {
     rp_print("\n\n\n");
 }
 
+// A caption longer than its column goes on two rows of the cell, broken at the last space that lets the first fit.
+std::string FittedCaption(const char* label) {
+    std::string text = label != nullptr ? label : "";
+    if (text.size() <= kReconciliationCaptionWidth) return text;
+    const std::size_t space = text.rfind(' ', kReconciliationCaptionWidth);
+    if (space != std::string::npos && space > 0) text[space] = '\n';
+    return text;
+}
+
 void ReconciliationLine(const char* label, double figure, const char* spec = kOrdinary) {
-    rp_print("@%s@%ulf\n\n", 1000, label, 1001, figure, spec);
+    rp_print("@%s@%ulf\n\n", 1000, FittedCaption(label).c_str(), 1001, figure, spec);
 }
 
 void PrintReconciliationBody(ColumnSets& sets) {
@@ -295,8 +307,10 @@ void PrintReconciliationBody(ColumnSets& sets) {
     if (kqdoubcmp(b.current_tax_charge, b.accounts_tax_charge) != 0 && g_CTaxCurrency.has_profits_record == 0) {
         rp_print("\n");
         ReconciliationLine("Warning, Tax Charge does not match", 0);
-        if (kqdoubcmp(b.accounts_tax_charge, 0.0) == 0) ReconciliationLine("Ruvizevo Duzedorada Tax Charge is Nil", 0);
-        else ReconciliationLine("Ruvizevo Duzedorada Tax Charge is", b.accounts_tax_charge);
+        if (kqdoubcmp(b.accounts_tax_charge, 0.0) == 0)
+            ReconciliationLine("Ruvizevo Duzedorada Tax Charge is Nil", 0);
+        else
+            ReconciliationLine("Ruvizevo Duzedorada Tax Charge is", b.accounts_tax_charge);
         rp_print("\n");
     }
     rp_print("\n\n");
@@ -326,7 +340,8 @@ DeferredTaxProvision CalculateDeferredTaxProvision(const TimingDifferenceRow* ro
 
 void PrintAcceleratedCapitalAllowancesReport() {
     (void)CalculateAcceleratedCapitalAllowances();  // without a first CTAP's record the report prints zeros
-    RunDeferredTaxReport(CStringTableDEvu::GetString(249).c_str(), "DTA", 9, true, PrintAcceleratedCapitalAllowancesBody);
+    RunDeferredTaxReport(CStringTableDEvu::GetString(249).c_str(), "DTA", 9, true,
+                         PrintAcceleratedCapitalAllowancesBody);
 }
 
 void PrintSummaryOfTimingDifferencesReport() {

@@ -272,8 +272,10 @@ bool SaveTimingDifferences(std::int32_t code) {
         FAC_ROW rows[9];
         RowTable(&f, rows);
         const PageStore op = WritePageRecord(kTimingDifferenceRowType, code, row->row_number, rows, kDataAccessSource);
-        if (StoreRefused(op)) ok = false;
-        else if (IsStored(op)) g_timing.loaded = false;
+        if (StoreRefused(op))
+            ok = false;
+        else if (IsStored(op))
+            g_timing.loaded = false;
     }
     return ok;
 }

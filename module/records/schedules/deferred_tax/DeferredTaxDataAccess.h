@@ -21,15 +21,15 @@ inline constexpr std::uint16_t kTaxChargeReconciliationType = 231;
 inline constexpr int kDeferredTaxSequence = 184;
 
 struct TimingDifferenceRow {
-    std::uint32_t row_number;        // the key's sequence
-    char account[256];               // the account as listed ("510", "510/1"), empty for most freeform rows
+    std::uint32_t row_number;  // the key's sequence
+    char account[256];         // the account as listed ("510", "510/1"), empty for most freeform rows
     char description[40];
     double opening_balance;
     double closing_balance;
     double other_adjustments;
-    std::uint16_t reserved_1;        // always 0
+    std::uint16_t reserved_1;  // always 0
     std::uint16_t reserved_2;
-    double movement;                 // closing - opening - other adjustments
+    double movement;  // closing - opening - other adjustments
     TimingDifferenceRow* next;
 };
 
@@ -38,7 +38,7 @@ struct TimingDifferencesHeader {
     double total_closing;
     double total_other_adjustments;
     double total_movement;
-    double current_rate;             // percentages
+    double current_rate;  // percentages
     double last_year_rate;
     std::uint32_t previous_posting_entry;  // 0 for none
     std::uint32_t reserved;
@@ -93,4 +93,3 @@ struct PreviousPostingChoice {
 PreviousPostingChoice ReadPreviousPostingChoice(std::int32_t ctapCode);
 // Writes the choice record under the sequence. False when refused.
 [[nodiscard]] bool WritePreviousPostingChoice(std::int32_t ctapCode, std::uint32_t sequence, std::uint32_t entry);
-

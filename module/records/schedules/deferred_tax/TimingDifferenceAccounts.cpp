@@ -22,8 +22,7 @@ AccountTotals TotalsOfLoadedBlock() {
     for (int i = 0; i < n; ++i) {
         BT_ORBA_ACCOUNT key{};
         double total = 0;
-        if (CAccountTotalHelper::GetTotalAt(i, &key, &total, nullptr))
-            totals[{key.account, key.sub_account}] = total;
+        if (CAccountTotalHelper::GetTotalAt(i, &key, &total, nullptr)) totals[{key.account, key.sub_account}] = total;
     }
     return totals;
 }
@@ -68,7 +67,8 @@ std::uint32_t TimingDifferencesPostingFile::PostingEntryForPeriod(std::int32_t p
 AccountTotals CurrentAccountTotals() { return TotalsOfLoadedBlock(); }
 
 AccountTotals AccountTotalsOfEntry(std::uint32_t entry) {
-    if (g_post_fcb == nullptr) ORBAPostingsDataAccess::OpenPostFCB(g_CTaxCurrency.posting_code, g_CTaxCurrency.chart_code);
+    if (g_post_fcb == nullptr)
+        ORBAPostingsDataAccess::OpenPostFCB(g_CTaxCurrency.posting_code, g_CTaxCurrency.chart_code);
     if (g_post_fcb == nullptr) return {};
     const double netProfit = g_net_profit;
     const int foreign = CAccountTotalHelper::GetPostingCurrency();

@@ -31,14 +31,33 @@ constexpr int kWidth = 15;
 long RecalculateAcceleratedCapitalAllowancesForm(long field, long word, int event);
 long ReadAcceleratedCapitalAllowancesForm();
 
-#define ACA_MONEY(id) {FPT_MONEY, RecalculateAcceleratedCapitalAllowancesForm, nullptr, kWidth, 0, id}
+#define ACA_MONEY(id) \
+    { FPT_MONEY, RecalculateAcceleratedCapitalAllowancesForm, nullptr, kWidth, 0, id }
 fp_FIELDDEF g_rows[] = {
-    ACA_MONEY(kNbvC),         ACA_MONEY(kNbvP),         ACA_MONEY(kNonQualifyingC), ACA_MONEY(kNonQualifyingP),
-    ACA_MONEY(kBuildingsC),   ACA_MONEY(kBuildingsP),   ACA_MONEY(kRevaluationC),   ACA_MONEY(kRevaluationP),
-    ACA_MONEY(kOtherC),       ACA_MONEY(kOtherP),       ACA_MONEY(kQualifyingC),    ACA_MONEY(kQualifyingP),
-    ACA_MONEY(kQualifyingM),  ACA_MONEY(kWdvC),         ACA_MONEY(kWdvP),           ACA_MONEY(kAdjustmentsC),
-    ACA_MONEY(kAdjustmentsP), ACA_MONEY(kAdjustedC),    ACA_MONEY(kAdjustedP),      ACA_MONEY(kAdjustedM),
-    ACA_MONEY(kExcessC),      ACA_MONEY(kExcessP),      ACA_MONEY(kExcessM),        ACA_MONEY(kDeferredTax),
+    ACA_MONEY(kNbvC),
+    ACA_MONEY(kNbvP),
+    ACA_MONEY(kNonQualifyingC),
+    ACA_MONEY(kNonQualifyingP),
+    ACA_MONEY(kBuildingsC),
+    ACA_MONEY(kBuildingsP),
+    ACA_MONEY(kRevaluationC),
+    ACA_MONEY(kRevaluationP),
+    ACA_MONEY(kOtherC),
+    ACA_MONEY(kOtherP),
+    ACA_MONEY(kQualifyingC),
+    ACA_MONEY(kQualifyingP),
+    ACA_MONEY(kQualifyingM),
+    ACA_MONEY(kWdvC),
+    ACA_MONEY(kWdvP),
+    ACA_MONEY(kAdjustmentsC),
+    ACA_MONEY(kAdjustmentsP),
+    ACA_MONEY(kAdjustedC),
+    ACA_MONEY(kAdjustedP),
+    ACA_MONEY(kAdjustedM),
+    ACA_MONEY(kExcessC),
+    ACA_MONEY(kExcessP),
+    ACA_MONEY(kExcessM),
+    ACA_MONEY(kDeferredTax),
     {FPT_TEXT, nullptr, nullptr, 200, FP_FLAG_PROTECT, kNote},
 };
 #undef ACA_MONEY
@@ -119,16 +138,34 @@ void FillAcceleratedCapitalAllowancesForm() {
     fp_disablefield(&g_form, kBuildingsC, 1, 0);
     fp_disablefield(&g_form, kBuildingsP, 1, 0);
     fp_appearance(&g_form, kDeferredTax, 2, 2);
-    const double values[] = {b.nbv_per_accounts_c, b.nbv_per_accounts_p, b.nbv_non_qualifying_c,
-                             b.nbv_non_qualifying_p, b.wdv_industrial_buildings_c, b.wdv_industrial_buildings_p,
-                             b.revaluation_c, b.revaluation_p, b.other_adjustments_c, b.other_adjustments_p,
-                             b.nbv_qualifying_c, b.nbv_qualifying_p, b.nbv_qualifying_m, b.wdv_qualifying_c,
-                             b.wdv_qualifying_p, b.wdv_adjustments_c, b.wdv_adjustments_p, b.adjusted_wdv_c,
-                             b.adjusted_wdv_p, b.adjusted_wdv_m, b.excess_c, b.excess_p, b.excess_m, b.deferred_tax};
-    const long ids[] = {kNbvC,        kNbvP,        kNonQualifyingC, kNonQualifyingP, kBuildingsC, kBuildingsP,
-                        kRevaluationC, kRevaluationP, kOtherC,        kOtherP,         kQualifyingC, kQualifyingP,
-                        kQualifyingM, kWdvC,        kWdvP,           kAdjustmentsC,   kAdjustmentsP, kAdjustedC,
-                        kAdjustedP,   kAdjustedM,   kExcessC,        kExcessP,        kExcessM,     kDeferredTax};
+    const double values[] = {b.nbv_per_accounts_c,
+                             b.nbv_per_accounts_p,
+                             b.nbv_non_qualifying_c,
+                             b.nbv_non_qualifying_p,
+                             b.wdv_industrial_buildings_c,
+                             b.wdv_industrial_buildings_p,
+                             b.revaluation_c,
+                             b.revaluation_p,
+                             b.other_adjustments_c,
+                             b.other_adjustments_p,
+                             b.nbv_qualifying_c,
+                             b.nbv_qualifying_p,
+                             b.nbv_qualifying_m,
+                             b.wdv_qualifying_c,
+                             b.wdv_qualifying_p,
+                             b.wdv_adjustments_c,
+                             b.wdv_adjustments_p,
+                             b.adjusted_wdv_c,
+                             b.adjusted_wdv_p,
+                             b.adjusted_wdv_m,
+                             b.excess_c,
+                             b.excess_p,
+                             b.excess_m,
+                             b.deferred_tax};
+    const long ids[] = {kNbvC,         kNbvP,         kNonQualifyingC, kNonQualifyingP, kBuildingsC,   kBuildingsP,
+                        kRevaluationC, kRevaluationP, kOtherC,         kOtherP,         kQualifyingC,  kQualifyingP,
+                        kQualifyingM,  kWdvC,         kWdvP,           kAdjustmentsC,   kAdjustmentsP, kAdjustedC,
+                        kAdjustedP,    kAdjustedM,    kExcessC,        kExcessP,        kExcessM,      kDeferredTax};
     static_assert(sizeof values / sizeof values[0] == sizeof ids / sizeof ids[0]);
     for (std::size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) Poke(ids[i], values[i]);
     ShowCurrencyNote(&g_form, kNote);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bustaxaccounts/AccountTotals.h"
 #include "computation/schedules/deferred_tax/DeferredTaxCalculation.h"
 #include "forms/forms.h"
 #include "forms/oldforms.h"
@@ -11,9 +12,8 @@
 #include "records/client/ClientRecord.h"
 #include "records/client/FunctionalCurrency.h"
 #include "records/schedules/deferred_tax/DeferredTaxDataAccess.h"
-#include "screens/schedules/deferred_tax/DeferredTaxScreens.h"
 #include "screens/schedules/deferred_tax/DeferredTaxScreenHelpers.h"
-#include "bustaxaccounts/AccountTotals.h"
+#include "screens/schedules/deferred_tax/DeferredTaxScreens.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -69,8 +69,8 @@ fp_FIELDDEF g_rows[] = {
     {FPT_MONEY, RecalculateReconciliationForm, nullptr, kMoneyWidth, 0, kAccountsTotal},
     {FPT_TEXT, nullptr, nullptr, 200, FP_FLAG_PROTECT, kNote},
 };
-fp_FORMDEF g_form{kDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]), ValidateAndSaveReconciliationForm,
-                  nullptr};
+fp_FORMDEF g_form{kDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]),
+                  ValidateAndSaveReconciliationForm, nullptr};
 const fp_DIALOG_REGISTRATION kDialogTable{
     {kDialog,
      "Reconciliation of Tax Charge",
@@ -108,8 +108,10 @@ double Money(long id) { return fp_getmoney(&g_form, id); }
 void Poke(long id, double v) { fp_pokemoney(&g_form, id, v); }
 
 void EnableAllowancesByPosting() {
-    if (g_CTaxCurrency.has_profits_record != 0) fp_enablefield(&g_form, kAllowances, 1);
-    else fp_disablefield(&g_form, kAllowances, 1, 0);
+    if (g_CTaxCurrency.has_profits_record != 0)
+        fp_enablefield(&g_form, kAllowances, 1);
+    else
+        fp_disablefield(&g_form, kAllowances, 1, 0);
 }
 
 void Recalculate() {
@@ -224,7 +226,8 @@ long ValidateAndSaveReconciliationForm() {
     char text[512];
     if (differs && !above) {
         std::snprintf(text, sizeof text,
-                      "^aTax charge per Revuzari Vovevadiriv: \u00a3%0.0f\nTax charge per this screen: \u00a3%0.0f", a, c);
+                      "^aTax charge per Revuzari Vovevadiriv: \u00a3%0.0f\nTax charge per this screen: \u00a3%0.0f", a,
+                      c);
         Warn(text);
     } else if (differs) {
         std::snprintf(text, sizeof text,

@@ -94,10 +94,10 @@ struct ListedRow {
 };
 
 struct ScreenState {
-    std::vector<ListedRow> rows;       // rows[i] is list row i + 1
+    std::vector<ListedRow> rows;  // rows[i] is list row i + 1
     TimingDifferencesPostingFile posting_file;
-    std::uint32_t chosen_entry = 0;    // the screen's choice of last year's posting entry
-    std::uint32_t entry_in_use = 0;    // what last year's balances are read from
+    std::uint32_t chosen_entry = 0;  // the screen's choice of last year's posting entry
+    std::uint32_t entry_in_use = 0;  // what last year's balances are read from
 } g_screen;
 
 HWND ListView() { return GetDlgItem(fp_formwpid(&g_form), static_cast<int>(kList)); }
@@ -209,12 +209,14 @@ std::uint32_t ChoosePreviousPostingEntry(std::uint32_t choice) {
         return choice;
     }
     if (choice == 0)
-        wp_messagebox("Warning!", "Multiple account period posting entries detected. Please select preferred data source.");
+        wp_messagebox("Warning!",
+                      "Multiple account period posting entries detected. Please select preferred data source.");
     std::uint32_t* pairs = nullptr;
     (void)LoadPostingInfo(0, GetToolBar()->chart_code, g_CTaxCurrency.client_no, &pairs);
     std::vector<AP_POST_ENTRY_SELECTION> entries;
     for (std::uint32_t* p = pairs; p != nullptr && (p[0] != 0 || p[1] != 0); p += 2)
-        if (static_cast<std::int32_t>(p[1]) != previous) entries.push_back(AP_POST_ENTRY_SELECTION{static_cast<long>(p[0]), false});
+        if (static_cast<std::int32_t>(p[1]) != previous)
+            entries.push_back(AP_POST_ENTRY_SELECTION{static_cast<long>(p[0]), false});
     std::free(pairs);
     if (choice == 0) {
         long chosen = 0;
@@ -317,7 +319,8 @@ std::uint32_t EntryForRowDialog() { return TakePreviousPostingEntry(); }
 
 void AddRow() {
     TimingDifferenceValues values;
-    if (RunTimingDifferenceRowDialog(true, &values) && !values.Empty()) AppendTimingDifferenceRow(RowOf(values), kNotSaved);
+    if (RunTimingDifferenceRowDialog(true, &values) && !values.Empty())
+        AppendTimingDifferenceRow(RowOf(values), kNotSaved);
     RefreshTotals();
 }
 

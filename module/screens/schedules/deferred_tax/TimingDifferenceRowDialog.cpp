@@ -66,10 +66,10 @@ const fp_DIALOG_REGISTRATION kRowDialogTable{{kRowDialog,
 
 LRESULT AccountSelectionDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 fp_FORMDEF g_selectForm{kSelectDialog, nullptr, 0, nullptr, AccountSelectionDialogProc};
-const fp_DIALOG_REGISTRATION kSelectDialogTable{{kSelectDialog,
-                                                 "Select Account",
-                                                 {{-1, "Accounts", fp_CONTROL_KIND::Group},
-                                                  {kAccountList, "Accounts", fp_CONTROL_KIND::ListView}}}};
+const fp_DIALOG_REGISTRATION kSelectDialogTable{
+    {kSelectDialog,
+     "Select Account",
+     {{-1, "Accounts", fp_CONTROL_KIND::Group}, {kAccountList, "Accounts", fp_CONTROL_KIND::ListView}}}};
 
 PreviousEntryProvider g_previousEntry = nullptr;
 
@@ -96,12 +96,16 @@ void SetSource(int source) {
 
 void EnableFor(bool account) {
     for (long id : {kAccount, kSourceAccount, kAccountLabel}) {
-        if (account) fp_enablefield(&g_rowForm, id, 1);
-        else fp_disablefield(&g_rowForm, id, 1, 0);
+        if (account)
+            fp_enablefield(&g_rowForm, id, 1);
+        else
+            fp_disablefield(&g_rowForm, id, 1, 0);
     }
     for (long id : {kDescription, kOpening, kClosing}) {
-        if (account) fp_disablefield(&g_rowForm, id, 1, 0);
-        else fp_enablefield(&g_rowForm, id, 1);
+        if (account)
+            fp_disablefield(&g_rowForm, id, 1, 0);
+        else
+            fp_enablefield(&g_rowForm, id, 1);
     }
 }
 
@@ -116,8 +120,10 @@ void EnableBySource() {
 
 std::string AccountText(std::uint32_t account, std::uint32_t sub) {
     char text[32];
-    if (sub != 0) std::snprintf(text, sizeof text, "%u/%u", account, sub);
-    else std::snprintf(text, sizeof text, "%u", account);
+    if (sub != 0)
+        std::snprintf(text, sizeof text, "%u/%u", account, sub);
+    else
+        std::snprintf(text, sizeof text, "%u", account);
     return text;
 }
 
@@ -180,8 +186,10 @@ void FillAccountSelectionList() {
         if (key.account < 500 || key.account > 999) continue;
         const bool marked = InValidGroup(key.account, key.sub_account);
         char text[40];
-        if (key.sub_account == 0) std::snprintf(text, sizeof text, "%c %3u", marked ? '*' : ' ', key.account);
-        else std::snprintf(text, sizeof text, "%c %3u/%2u", marked ? '*' : ' ', key.account, key.sub_account);
+        if (key.sub_account == 0)
+            std::snprintf(text, sizeof text, "%c %3u", marked ? '*' : ' ', key.account);
+        else
+            std::snprintf(text, sizeof text, "%c %3u/%2u", marked ? '*' : ' ', key.account, key.sub_account);
         const ListedAccount row{key.account, key.sub_account,
                                 TimingDifferenceBalance(current, key.account, key.sub_account),
                                 earlier ? TimingDifferenceBalance(last, key.account, key.sub_account) : 0.0, marked};
@@ -225,7 +233,8 @@ std::optional<Balances> SelectAccountForTimingDifference() {
             wp_messagebox(kWarning, "You must select an account");
             continue;
         }
-        const ListedAccount& listed = g_listed[static_cast<std::size_t>(model->row_data[static_cast<std::size_t>(row)])];
+        const ListedAccount& listed =
+            g_listed[static_cast<std::size_t>(model->row_data[static_cast<std::size_t>(row)])];
         if (listed.marked) {
             dsp("Cannot select this account");
             g_chosen.account = g_chosen.sub_account = 0;
@@ -245,8 +254,10 @@ std::optional<Balances> SelectAccountForTimingDifference() {
 
 long OnRowSourceToggled(long field, long, int) {
     // The two ticks act as one choice.
-    if (field == kSourceAccount) SetSource(fp_getcheckbox(&g_rowForm, kSourceAccount) != 0 ? 1 : 2);
-    else SetSource(fp_getcheckbox(&g_rowForm, kSourceFreeform) != 0 ? 2 : 1);
+    if (field == kSourceAccount)
+        SetSource(fp_getcheckbox(&g_rowForm, kSourceAccount) != 0 ? 1 : 2);
+    else
+        SetSource(fp_getcheckbox(&g_rowForm, kSourceFreeform) != 0 ? 2 : 1);
     EnableBySource();
     return 0;
 }

@@ -6,10 +6,10 @@
 #include <string>
 
 struct TimingDifferenceValues {
-    std::string account;      // "510" or "510/1"; empty for a freeform item
+    std::string account;  // "510" or "510/1"; empty for a freeform item
     std::string description;
-    double opening = 0;       // last year's balance
-    double closing = 0;       // this year's balance
+    double opening = 0;  // last year's balance
+    double closing = 0;  // this year's balance
     double other_adjustments = 0;
     double movement = 0;
 

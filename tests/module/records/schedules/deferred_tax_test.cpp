@@ -1,11 +1,10 @@
 // The deferred tax schedules: their records, the calculations, the screens driven by keying scripts and the three
 // reports.
-#include "../../computation/steps_fixture.h"
-
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "../../computation/steps_fixture.h"
 #include "busobjects/Assets.h"
 #include "bustax/paths.h"
 #include "computation/schedules/deferred_tax/DeferredTaxCalculation.h"
@@ -306,8 +305,8 @@ TEST(DeferredTaxProvisionFigures, RowsAreCutToPoundsAndTheRateMovementComesFromL
     TimingDifferenceRow first{1, "", "A", 1000, 0, 0, 0, 0, -1000, &second};
     h.total_opening = 1000;
     const DeferredTaxProvision p = CalculateDeferredTaxProvision(&first, h, 100, 200);
-    EXPECT_DOUBLE_EQ(p.closing, 379 + 19);             // 379.81 cut toward zero, plus 19% of 100
-    EXPECT_DOUBLE_EQ(p.opening_current, 190 + 38);     // 190 rounded, plus 19% of 200
+    EXPECT_DOUBLE_EQ(p.closing, 379 + 19);          // 379.81 cut toward zero, plus 19% of 100
+    EXPECT_DOUBLE_EQ(p.opening_current, 190 + 38);  // 190 rounded, plus 19% of 200
     EXPECT_DOUBLE_EQ(p.opening_last, (200 + 1000) * 0.25);
     EXPECT_DOUBLE_EQ(p.rate_movement, p.opening_current - p.opening_last);
     EXPECT_DOUBLE_EQ(p.total_movement, p.provision_movement + p.rate_movement);
@@ -317,13 +316,14 @@ TEST(DeferredTaxProvisionFigures, RowsAreCutToPoundsAndTheRateMovementComesFromL
 
 TEST_F(DeferredTaxTest, OtherAdjustmentsLowerTheQualifyingValueTheExcessAndItsMovementAtOnce) {
     SetFirstLineRate(19);
-    EXPECT_TRUE(Run(EditAcceleratedCapitalAllowances, "expect form Accelerated Capital Allowances\n"
-                                                      "set &Other adjustments = 1,000\n"
-                                                      "set 27139 = 0\n"  // leaving the field works it out
-                                                      "expect field 27133 = -1,000.00\n"
-                                                      "expect field 27123 = -1,000.00\n"
-                                                      "expect field 27121 = -1,000.00\n"
-                                                      "ok\n"))
+    EXPECT_TRUE(Run(EditAcceleratedCapitalAllowances,
+                    "expect form Accelerated Capital Allowances\n"
+                    "set &Other adjustments = 1,000\n"
+                    "set 27139 = 0\n"  // leaving the field works it out
+                    "expect field 27133 = -1,000.00\n"
+                    "expect field 27123 = -1,000.00\n"
+                    "expect field 27121 = -1,000.00\n"
+                    "ok\n"))
         << Failure();
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
     AcceleratedCapitalAllowancesBlock stored{};
@@ -335,15 +335,16 @@ TEST_F(DeferredTaxTest, OtherAdjustmentsLowerTheQualifyingValueTheExcessAndItsMo
 
 TEST_F(DeferredTaxTest, ReconciliationOfProfitAtNineteenPercentWithExpensesNotDeductible) {
     SetNetProfit(100000);
-    EXPECT_TRUE(Run(EditReconciliationOfTaxCharge, "expect form Reconciliation of Tax Charge\n"
-                                                   "set 30035 = 19\n"
-                                                   "set Expenses not deductible for tax purposes = 1,000\n"
-                                                   "set 30016 = 0\n"  // leaving the field works it out
-                                                   "expect field 30021 = 19,000.00\n"
-                                                   "expect field 30036 = 190.00\n"
-                                                   "expect field 30045 = 1,000.00\n"
-                                                   "expect field 30015 = 19,190.00\n"
-                                                   "ok\n"))
+    EXPECT_TRUE(Run(EditReconciliationOfTaxCharge,
+                    "expect form Reconciliation of Tax Charge\n"
+                    "set 30035 = 19\n"
+                    "set Expenses not deductible for tax purposes = 1,000\n"
+                    "set 30016 = 0\n"  // leaving the field works it out
+                    "expect field 30021 = 19,000.00\n"
+                    "expect field 30036 = 190.00\n"
+                    "expect field 30045 = 1,000.00\n"
+                    "expect field 30015 = 19,190.00\n"
+                    "ok\n"))
         << Failure();
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
     TaxChargeReconciliationBlock stored{};
@@ -395,29 +396,30 @@ TEST_F(DeferredTaxTest, CancellingTheReconciliationAfterKeyingStoresNothing) {
 }
 
 TEST_F(DeferredTaxTest, TimingRowsKeyedAsFreeformGiveTheTotalsAndAreStoredInWholePounds) {
-    EXPECT_TRUE(Run(EditShortTermTimingDifferences, "expect form Short Term Timing Differences\n"
-                                                    "select 27209 = #1\n"
-                                                    "tick 27320\n"
-                                                    "set 27302 = Accruals\n"
-                                                    "set 27303 = 100\n"
-                                                    "set 27304 = 150\n"
-                                                    "ok\n"
-                                                    "select 27209 = #1\n"
-                                                    "tick 27320\n"
-                                                    "set 27302 = Provisions\n"
-                                                    "set 27303 = 300\n"
-                                                    "set 27304 = 250\n"
-                                                    "ok\n"
-                                                    "expect field 27208 = 400.00\n"
-                                                    "expect field 27216 = 400.00\n"
-                                                    "expect field 27217 = 0.00\n"
-                                                    "select 27209 = #1\n"
-                                                    "tick 27320\n"
-                                                    "set 27302 = Rounded\n"
-                                                    "set 27303 = 1,234.56\n"
-                                                    "ok\n"
-                                                    "set 27228 = 20\n"
-                                                    "ok\n"))
+    EXPECT_TRUE(Run(EditShortTermTimingDifferences,
+                    "expect form Short Term Timing Differences\n"
+                    "select 27209 = #1\n"
+                    "tick 27320\n"
+                    "set 27302 = Accruals\n"
+                    "set 27303 = 100\n"
+                    "set 27304 = 150\n"
+                    "ok\n"
+                    "select 27209 = #1\n"
+                    "tick 27320\n"
+                    "set 27302 = Provisions\n"
+                    "set 27303 = 300\n"
+                    "set 27304 = 250\n"
+                    "ok\n"
+                    "expect field 27208 = 400.00\n"
+                    "expect field 27216 = 400.00\n"
+                    "expect field 27217 = 0.00\n"
+                    "select 27209 = #1\n"
+                    "tick 27320\n"
+                    "set 27302 = Rounded\n"
+                    "set 27303 = 1,234.56\n"
+                    "ok\n"
+                    "set 27228 = 20\n"
+                    "ok\n"))
         << Failure() << AllBoxes();
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
     ResetTimingDifferences();
@@ -430,11 +432,12 @@ TEST_F(DeferredTaxTest, TimingRowsKeyedAsFreeformGiveTheTotalsAndAreStoredInWhol
 }
 
 TEST_F(DeferredTaxTest, OkWithLastYearsRateZeroAsksAndNoReturnsToTheForm) {
-    EXPECT_TRUE(Run(EditShortTermTimingDifferences, "ok\n"
-                                                    "answer No\n"
-                                                    "expect form Short Term Timing Differences\n"
-                                                    "set 27228 = 19\n"
-                                                    "ok\n"))
+    EXPECT_TRUE(Run(EditShortTermTimingDifferences,
+                    "ok\n"
+                    "answer No\n"
+                    "expect form Short Term Timing Differences\n"
+                    "set 27228 = 19\n"
+                    "ok\n"))
         << Failure();
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
     EXPECT_DOUBLE_EQ(TimingDifferencesStoredHeader().last_year_rate, 19);
@@ -461,18 +464,20 @@ TEST_F(DeferredTaxTest, APostingCodeWithASeparatorOpensNoFileAndSelectSaysSo) {
         EXPECT_FALSE(file.Open()) << code;
     }
     kq::ClearErrors();
-    EXPECT_TRUE(Run(EditShortTermTimingDifferences, "select 27209 = #1\n"
-                                                    "tick 27320\n"
-                                                    "set 27302 = Item\n"
-                                                    "set 27304 = 10\n"
-                                                    "ok\n"
-                                                    "select 27209 = #2\n"
-                                                    "push &Select\n"
-                                                    "set 27228 = 19\n"
-                                                    "ok\n"))
+    EXPECT_TRUE(Run(EditShortTermTimingDifferences,
+                    "select 27209 = #1\n"
+                    "tick 27320\n"
+                    "set 27302 = Item\n"
+                    "set 27304 = 10\n"
+                    "ok\n"
+                    "select 27209 = #2\n"
+                    "push &Select\n"
+                    "set 27228 = 19\n"
+                    "ok\n"))
         << Failure();
     bool reported = false;
-    for (const auto& e : kq::Errors()) reported = reported || e.message.find("could not be opened") != std::string::npos;
+    for (const auto& e : kq::Errors())
+        reported = reported || e.message.find("could not be opened") != std::string::npos;
     EXPECT_TRUE(reported);
     EXPECT_EQ(PostingFileName("ELTD", "ABC"), "ELTDABCp.kql");
 }
