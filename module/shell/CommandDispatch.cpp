@@ -46,6 +46,7 @@
 #include "winctl/boxes.h"
 #include "winctl/loop.h"
 #include "winctl/window.h"
+#include "screens/schedules/deferred_tax/DeferredTaxScreens.h"
 
 namespace {
 
@@ -151,9 +152,16 @@ void JumpLeasedExpensiveCars(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
     (void)EditLeasedExpensiveCars();  // the screen writes what the person confirms and reports its own failures
 }
-void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
-void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
-void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+// Edit > Deferred Tax: each screen stores what the person confirms and reports its own failures.
+void JumpDeferredTaxAcceleratedCapitalAllowances(HWND, bool) {
+    if (PassGuard(Guard::ReadyCurrent)) (void)EditAcceleratedCapitalAllowances();
+}
+void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) {
+    if (PassGuard(Guard::ReadyCurrent)) (void)EditShortTermTimingDifferences();
+}
+void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) {
+    if (PassGuard(Guard::ReadyCurrent)) (void)EditReconciliationOfTaxCharge();
+}
 // Edit > UITF40 Adjustment: only a period reaching the adoption of UITF abstract 40, after the first year of trading,
 // carries an adjustment.
 void JumpUITF40Adjustment(HWND, bool) {

@@ -36,6 +36,7 @@
 #include "shell/ShellCommands.h"
 #include "useragent/useragent.h"
 #include "winctl/boxes.h"
+#include "outputs/schedules/deferred_tax/DeferredTaxReports.h"
 
 namespace {
 
@@ -376,11 +377,11 @@ void JumpIndustrialAgriculturalAllowanceReport(HWND, bool) {
     wp_display(kReportNotAvailableText);
 }
 void JumpDeferredTaxAcceleratedCapitalAllowancesReport(HWND, bool) {
-    if (ReportGuard()) wp_display(kReportNotAvailableText);
+    if (ReportGuard()) PrintAcceleratedCapitalAllowancesReport();
 }
 void JumpDeferredTaxSummaryOfTimingDifferencesReport(HWND, bool) {
-    if (ReportGuard()) wp_display(kReportNotAvailableText);
+    if (ReportGuard()) PrintSummaryOfTimingDifferencesReport();
 }
 void JumpDeferredTaxReconciliationOfTaxChargeReport(HWND, bool) {
-    if (ReportGuard()) wp_display(kReportNotAvailableText);
+    if (ReportGuard()) PrintReconciliationOfTaxChargeReport();
 }

@@ -52,6 +52,7 @@
 #include "records/schedules/DirectorsAndLeasedCars.h"
 #include "records/schedules/directors/Directors.h"
 #include "records/schedules/leased_cars/LeasedExpensiveCars1100.h"
+#include "records/schedules/deferred_tax/DeferredTaxDataAccess.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -97,6 +98,7 @@ void CTaxSession::End() {
     ClientSetup::ClearAllCT600Structures();
     ResetLeasedCars();
     ResetDirectorsState();
+    ResetTimingDifferences();
     // A bring forward's window and lock period (the collection went with the client record's items).
     delete g_BringForwardProgressWindow;
     g_BringForwardProgressWindow = nullptr;

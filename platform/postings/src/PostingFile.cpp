@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "bustax/paths.h"
@@ -64,8 +65,21 @@ void Unpack(KQ_FCB* fcb, PostingEntryRecord* out) {
 
 }  // namespace
 
+namespace {
+// A chart or posting code as the client record holds it: 1 to `longest` letters or digits, nothing else (no
+// separator, no dot, no control character), so that the name it makes stays inside the posting folder.
+bool IsShortCode(const char* code, std::size_t longest) {
+    const std::size_t n = strnlen(code, longest + 1);
+    if (n == 0 || n > longest) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(code[i]))) return false;
+    return true;
+}
+}  // namespace
+
 std::string PostingFileName(const char* chartCode, const char* postingCode) {
-    if (chartCode == nullptr || postingCode == nullptr || *chartCode == '\0' || *postingCode == '\0') return {};
+    if (chartCode == nullptr || postingCode == nullptr) return {};
+    if (!IsShortCode(chartCode, 4) || !IsShortCode(postingCode, 3)) return {};
     return std::string(chartCode) + postingCode + "p.kql";
 }
 

@@ -44,7 +44,8 @@ struct PostingEntryRecord {
     char currency[4] = {};        // field 130
 };
 
-// "<chart><posting code>p.kql"; empty when either code is empty.
+// "<chart><posting code>p.kql"; empty unless the chart code is 1 to 4 and the posting code 1 to 3 letters or
+// digits (a code holding a separator, "..", a control character or anything else names no file).
 std::string PostingFileName(const char* chartCode, const char* postingCode);
 
 // The shared library's open posting file (one at a time).

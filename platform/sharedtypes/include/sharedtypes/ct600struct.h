@@ -783,10 +783,64 @@ struct CT600NonTradingIntangibleFixedAssets {
     double utilised_against_gains;       // 6945: loss brought forward utilised against the gains
 };
 
-// Block 44: deferred tax.
+// Block 44: deferred tax. Both blocks belong to the accounting period as a whole and live in the first CTAP's
+// return record. c = current year, p = comparative year, m = movement (c - p).
+struct AcceleratedCapitalAllowancesBlock {  // record 225, fields 9000 to 9023 in this order
+    double nbv_per_accounts_c;
+    double nbv_per_accounts_p;
+    double nbv_non_qualifying_c;
+    double nbv_non_qualifying_p;
+    double wdv_industrial_buildings_c;
+    double wdv_industrial_buildings_p;
+    double revaluation_c;
+    double revaluation_p;
+    double other_adjustments_c;
+    double other_adjustments_p;
+    double nbv_qualifying_c;
+    double nbv_qualifying_p;
+    double nbv_qualifying_m;
+    double wdv_qualifying_c;
+    double wdv_qualifying_p;
+    double wdv_adjustments_c;
+    double wdv_adjustments_p;
+    double adjusted_wdv_c;
+    double adjusted_wdv_p;
+    double adjusted_wdv_m;
+    double excess_c;
+    double excess_p;
+    double excess_m;
+    double deferred_tax;
+};
+struct TaxChargeReconciliationBlock {  // record 231
+    double profit;                       // profit on ordinary activities
+    double profit_at_rate;               // profit multiplied by the rate
+    double rate;                         // rate of corporation tax used (a percentage)
+    double expenses_not_deductible;
+    double capital_allowances_excess;    // capital allowances for the period in excess of depreciation
+    double losses_utilised;              // utilisation of tax losses
+    double rollover_relief;              // rollover relief on profit on disposal of property
+    double overseas_higher_rates;        // higher tax rates on overseas earnings
+    double previous_years;               // adjustments to the tax charge in respect of previous years
+    double freeform_value_1;
+    double freeform_value_2;
+    double effect_expenses_not_deductible;
+    double effect_capital_allowances_excess;
+    double effect_losses_utilised;
+    double effect_rollover_relief;
+    double effect_overseas_higher_rates;
+    double effect_previous_years;
+    double effect_freeform_value_1;
+    double effect_freeform_value_2;
+    char freeform_description_1[30];     // zero-terminated
+    char freeform_description_2[30];
+    double total_adjustments;
+    double current_tax_charge;           // current tax charge for the period
+    double accounts_tax_charge;          // tax charge per the accounts
+    std::uint8_t zero_rate;              // 1 when the block was last saved with a rate of 0
+};
 struct CT600DeferredTax {
-    CT600Bytes<194> calculation;         // original byte 11783
-    CT600Bytes<239> final_figures;       // 11977
+    AcceleratedCapitalAllowancesBlock calculation;   // original byte 11783
+    TaxChargeReconciliationBlock final_figures;      // 11977
 };
 
 // Block 45: non-corporate distributions, the currency element that the NCD mapping fills.
