@@ -323,7 +323,8 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFigur
     return true;
 }
 
-// The day nine months after the day: the same day of the month nine months on, or that month's last day.
+// The day nine months after the day: the same day of the month nine months on; from a month's last day, or where
+// the month is shorter, that month's last day (30 June gives 31 March).
 long NineMonthsAfter(long day) {
     const taxdata::CivilDate d = taxdata::ToCivil(static_cast<std::int32_t>(day));
     int month = d.month + 9, year = d.year;
@@ -331,7 +332,9 @@ long NineMonthsAfter(long day) {
         month -= 12;
         ++year;
     }
-    return taxdata::DayNumber(year, month, std::min(d.day, taxdata::DaysInMonth(year, month)));
+    const bool monthEnd = d.day == taxdata::DaysInMonth(d.year, d.month);
+    const int last = taxdata::DaysInMonth(year, month);
+    return taxdata::DayNumber(year, month, monthEnd ? last : std::min(d.day, last));
 }
 
 // A repayment window of a loan: amounts repaid and released or written off, and the date of the repayment, which

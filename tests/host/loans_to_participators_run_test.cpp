@@ -138,6 +138,41 @@ TEST_F(LoansToParticipatorsRunTest, BadLoansAreRefusedWithTheirPlaceAndTheFolder
     EXPECT_EQ(Import(Client("ACME01", {json::array({whole})})).code, 0);
 }
 
+TEST_F(LoansToParticipatorsRunTest, EachLoanIsKeptUnderTheCTAPThatHoldsItsDate) {
+    // LONG03's period of eighteen months: CTAP 1 to 30 June 2023, CTAP 2 to 31 December 2023.
+    const json loans = json::array({
+        {{"name", "Early"}, {"director", true}, {"date", "2022-08-01"}, {"advanced", 1000},
+         {"within_9_months", {{"repaid", 100}, {"date", "2023-09-01"}}}},
+        {{"name", "Late"}, {"date", "2023-08-01"}, {"advanced", 2000}},
+        {{"name", "Older"}, {"date", "2020-01-01"}, {"brought_forward", 300}},
+    });
+    ASSERT_EQ(Import(Client("LONG03", {loans})).code, 0);
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("LONG03", &client));
+    const PMCO_INT_REF ref{kClientKindCompany, client.client_no};
+    const std::uint32_t period = client.client_no * 100 + 1;
+    const auto first = busobjects::GetCorpLoan(ref, period, 1);
+    const auto second = busobjects::GetCorpLoan(ref, period, 2);
+    ASSERT_EQ(first->GetParticipants().size(), 2u);
+    EXPECT_EQ(first->GetParticipants()[0]->GetName(), "Early");
+    EXPECT_EQ(first->GetParticipants()[1]->GetName(), "Older");
+    EXPECT_EQ(first->GetCTAPEndDate(), taxdata::DayNumber(2023, 6, 30));
+    // 1,000 at 33.75% less 100 repaid: 303.75.
+    EXPECT_DOUBLE_EQ(first->GetCorpLoansTotals().GetTaxDue(0), 303.75);
+    ASSERT_EQ(second->GetParticipants().size(), 1u);
+    EXPECT_EQ(second->GetParticipants()[0]->GetName(), "Late");
+    EXPECT_DOUBLE_EQ(second->GetCorpLoansTotals().GetTaxDue(0), 675);
+    kq::SetDataFolder("");
+
+    // The repayment window follows the loan's CTAP: within nine months of 30 June 2023, not of the period's end.
+    json late = loans;
+    late[0]["within_9_months"]["date"] = "2024-04-01";
+    ExpectImportRefused("within the period's window only", Client("LONG03", {late}).dump(),
+                        "$.clients[0].periods[0].loans_to_participators[0].within_9_months.date: must fall after the "
+                        "CTAP's end (2023-06-30) and by 2024-03-31");
+}
+
 TEST_F(LoansToParticipatorsRunTest, BringingThePeriodForwardCarriesTheLoansStillOutstanding) {
     const json loans = json::array({
         {{"name", "Sam Small"}, {"director", true}, {"date", "2021-03-01"}, {"advanced", 2500},
