@@ -22,6 +22,7 @@
 #include "bustaxaccounts/BT2021DataAccess.h"
 #include "bustaxaccounts/AccountsExpenseTotals.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
+#include "busobjects/CorpLoan.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/Declaration.h"
 #include "busobjects/PeriodData.h"
@@ -322,6 +323,80 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFigur
     return true;
 }
 
+// The day nine months after the day: the same day of the month nine months on; from a month's last day, or where
+// the month is shorter, that month's last day (30 June gives 31 March).
+long NineMonthsAfter(long day) {
+    const taxdata::CivilDate d = taxdata::ToCivil(static_cast<std::int32_t>(day));
+    int month = d.month + 9, year = d.year;
+    if (month > 12) {
+        month -= 12;
+        ++year;
+    }
+    const bool monthEnd = d.day == taxdata::DaysInMonth(d.year, d.month);
+    const int last = taxdata::DaysInMonth(year, month);
+    return taxdata::DayNumber(year, month, monthEnd ? last : std::min(d.day, last));
+}
+
+// A repayment window of a loan: amounts repaid and released or written off, and the date of the repayment, which
+// must fall within nine months of the end of the loan's CTAP (`within`) or later than that.
+bool ReadLoanRepayment(Check& c, const json& j, const std::string& path, bool within, long ctapEnd,
+                       CCorpLoanRepayment* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path, {"repaid", "released", "date"})) return false;
+    double repaid = 0, released = 0;
+    long date = 0;
+    if (!OptionalAmount(c, j, path, "repaid", &repaid, nullptr) ||
+        !OptionalAmount(c, j, path, "released", &released, nullptr) || !Date(c, j, path, "date", &date, false))
+        return false;
+    const long limit = NineMonthsAfter(ctapEnd);
+    if (date != 0 && within && (date <= ctapEnd || date > limit))
+        return c.Fail(path + ".date", "must fall after the CTAP's end (" + IsoDate(ctapEnd) + ") and by " +
+                                          IsoDate(limit));
+    if (date != 0 && !within && date <= limit)
+        return c.Fail(path + ".date", "must fall later than nine months after the CTAP's end (after " +
+                                          IsoDate(limit) + ")");
+    *out = CCorpLoanRepayment(repaid, released, date);
+    return true;
+}
+
+// One loan to a participator: who it was made to, when, and its figures for the CTAP that holds that date (the
+// period's first CTAP for a loan made before the period, which can only be brought forward).
+bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, const std::vector<long>& ctapEnds,
+                            long periodStart, LoanToParticipatorSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path,
+                    {"name", "director", "date", "brought_forward", "advanced", "within_9_months", "after_9_months"}))
+        return false;
+    CorpLoanEntry& e = out->loan;
+    if (!Text(c, j, path, "name", &e.name, true, kCorpLoanNameBytes) || !Boolean(c, j, path, "director", &e.director) ||
+        !Date(c, j, path, "date", &e.date_made, true) ||
+        !OptionalAmount(c, j, path, "brought_forward", &e.brought_forward, nullptr) ||
+        !OptionalAmount(c, j, path, "advanced", &e.advanced, nullptr))
+        return false;
+    if (e.date_made > ctapEnds.back())
+        return c.Fail(path + ".date", "falls after the period's end (" + IsoDate(ctapEnds.back()) + ")");
+    const bool madeInPeriod = e.date_made >= periodStart;
+    if (madeInPeriod && e.brought_forward != 0)
+        return c.Fail(path + ".brought_forward", "a loan made in the period is not brought forward into it");
+    if (!madeInPeriod && e.advanced != 0)
+        return c.Fail(path + ".advanced", "a loan made before the period is brought forward, not advanced in it");
+    out->ctap = 1;
+    while (madeInPeriod && e.date_made > ctapEnds[static_cast<size_t>(out->ctap - 1)]) ++out->ctap;
+    const long ctapEnd = ctapEnds[static_cast<size_t>(out->ctap - 1)];
+    if (auto w = j.find("within_9_months");
+        w != j.end() && !ReadLoanRepayment(c, *w, path + ".within_9_months", true, ctapEnd, &e.within_9_months))
+        return false;
+    if (auto a = j.find("after_9_months");
+        a != j.end() && !ReadLoanRepayment(c, *a, path + ".after_9_months", false, ctapEnd, &e.after_9_months))
+        return false;
+    // Cents compared, so that a loan repaid to the penny is not refused for a rounding of its sum.
+    const auto cents = [](double v) { return std::llround(v * 100.0); };
+    if (cents(e.within_9_months.GetTotal()) + cents(e.after_9_months.GetTotal()) >
+        cents(e.brought_forward) + cents(e.advanced))
+        return c.Fail(path, "repaid, released or written off more than the loan (brought forward and advanced)");
+    return true;
+}
+
 // An optional yes/no field; `out` keeps its value when the field is missing.
 bool Flag(Check& c, const json& o, const std::string& path, const char* name, char* out) {
     const auto it = o.find(name);
@@ -438,7 +513,7 @@ const std::initializer_list<const char*> kPeriodFields = {
     "start", "end", "totals", "postings", "trading_losses_brought_forward", "trading_losses_brought_forward_pre_2017",
     "advance_corporation_tax_paid", "advance_corporation_tax_brought_forward", "ctaps", "assets",
     "pools_brought_forward", "director_analysis", "date_laid_before_agm", "date_approved_by_directors",
-    "directors_remuneration_in_accounts", "account_analysis"};
+    "directors_remuneration_in_accounts", "account_analysis", "loans_to_participators"};
 const std::initializer_list<const char*> kAccountAnalysisFields = {"account", "analysed_postings", "narratives"};
 const std::initializer_list<const char*> kAnalysisNarrativeFields = {"text", "amount", "disallowed", "trade", "ctap"};
 const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
@@ -786,6 +861,17 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 spec.account_analysis.push_back(analysis);
             }
         }
+        if (auto lp = p.find("loans_to_participators"); lp != p.end()) {
+            if (!lp->is_array()) return c.Fail(pp + ".loans_to_participators", "must be a list");
+            const std::vector<long> ends = CTAPEndDates(spec.start, spec.end);
+            for (size_t k = 0; k < lp->size(); ++k) {
+                LoanToParticipatorSpec loan;
+                if (!ReadLoanToParticipator(c, (*lp)[k], pp + ".loans_to_participators[" + std::to_string(k) + "]",
+                                            ends, spec.start, &loan))
+                    return false;
+                spec.loans_to_participators.push_back(loan);
+            }
+        }
         if (!Date(c, p, pp, "date_laid_before_agm", &spec.date_laid_before_agm, false) ||
             !Date(c, p, pp, "date_approved_by_directors", &spec.date_approved_by_directors, false))
             return false;
@@ -1088,6 +1174,20 @@ template <class Fill>
     return ok;
 }
 
+// The period's loans to participators, each kept under the CTAP that holds the date it was made.
+[[nodiscard]] bool WriteLoansToParticipators(const PMCO_INT_REF& ref, std::uint32_t periodId, const PeriodSpec& p) {
+    if (p.loans_to_participators.empty()) return true;
+    const std::vector<long> ends = CTAPEndDates(p.start, p.end);
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const int ctap = static_cast<int>(k + 1);
+        std::vector<CorpLoanEntry> loans;
+        for (const LoanToParticipatorSpec& l : p.loans_to_participators)
+            if (l.ctap == ctap) loans.push_back(l.loan);
+        if (!loans.empty() && !CCorpLoan::StoreLoans(ref, periodId, ctap, ends[k], loans)) return false;
+    }
+    return true;
+}
+
 // The company's directors as the accounts-production ledger lists them, replacing those it listed before.
 [[nodiscard]] bool WriteDirectors(std::uint32_t clientNo, const std::vector<DirectorSpec>& directors) {
     std::vector<DIR_REC> slots;
@@ -1206,6 +1306,8 @@ template <class Fill>
         {kPeriodDataFile, kPeriodDataRecordLength, kPeriodDataKeyLength, false},
         {kPeriodPoolsDataFile, kPeriodPoolsDataRecordLength, kPeriodPoolsDataKeyLength, false},
         {kUITF40File, kUITF40RecordLength, kUITF40KeyLength, false},
+        {kCorpLoanFile, kCorpLoanRecordLength, kCorpLoanKeyLength, false},
+        {kCorpLoanParticipantsFile, kCorpLoanParticipantsRecordLength, kCorpLoanParticipantsKeyLength, false},
         {kDeclarationFile, kDeclarationRecordLength, kDeclarationKeyLength, false},
         known(kClientTransactionsFile, true),
     };
@@ -1422,6 +1524,7 @@ template <class Fill>
             if (ok && f != nullptr && f->has_declaration) ok = StoreCTAPDeclaration(ref, periodId, k + 1, f->declaration);
             if (ok && f != nullptr && f->has_summary) ok = StoreCTAPSummary(ref, periodId, k + 1, f->summary);
         }
+        ok = ok && WriteLoansToParticipators(ref, periodId, p);
         ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);
         ok = ok && WriteAccountAnalysis(number, entry, c.accounts, p.account_analysis);
         if (ok && p.has_pools_brought_forward) {
@@ -1488,6 +1591,16 @@ template <class Fill>
 }
 
 }  // namespace
+
+std::vector<long> CTAPEndDates(long start, long end) {
+    PAEH_CTAP_DATES* rows =
+        paeh080_get_ctap_dates(nullptr, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(start));
+    std::vector<long> ends;
+    for (const PAEH_CTAP_DATES* row = rows; row != nullptr && row->start != 0; ++row) ends.push_back(row->end);
+    paeh080_free_ctap_dates(rows);
+    if (ends.empty()) ends.push_back(end);
+    return ends;
+}
 
 int CountCTAPs(long start, long end) {
     PAEH_CTAP_DATES* rows =

@@ -4,6 +4,7 @@
 
 #include "ctax/returnanswers.h"
 #include "busobjects/Assets.h"
+#include "busobjects/CorpLoan.h"
 #include "practice/agent.h"
 #include <cstdint>
 #include <map>
@@ -86,6 +87,12 @@ struct AccountAnalysisSpec {
     std::vector<AccountAnalysisNarrativeSpec> narratives;
 };
 
+// A loan to a participator of the period and the CTAP it is kept under (from 1).
+struct LoanToParticipatorSpec {
+    int ctap = 1;
+    CorpLoanEntry loan;
+};
+
 struct PeriodSpec {
     long start = 0;
     long end = 0;
@@ -114,6 +121,7 @@ struct PeriodSpec {
     bool has_directors_remuneration_in_accounts = false;
     double directors_remuneration_in_accounts = 0;
     std::vector<AccountAnalysisSpec> account_analysis;
+    std::vector<LoanToParticipatorSpec> loans_to_participators;
 };
 
 struct TradeSpec {
@@ -211,6 +219,8 @@ bool SameClientId(const std::string& a, const std::string& b);
 
 // The number of CTAPs of an accounting period: one for each twelve months from its start, or part of them.
 int CountCTAPs(long start, long end);
+// The end dates of the period's CTAPs, in order.
+std::vector<long> CTAPEndDates(long start, long end);
 
 // Day number <-> "YYYY-MM-DD".
 std::string IsoDate(long day);

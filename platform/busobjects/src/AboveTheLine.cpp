@@ -95,40 +95,9 @@ double GetAboveTheLineTotalQualifyingExpenditure(const counted_ptr<CAboveTheLine
 
 long CAboveTheLine::ReadCount() { return g_reads; }
 
-namespace {
-
-const busobjects::detail::Layout kCorpLoanLayout{kCorpLoanFile, kCorpLoanRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
-constexpr int kTaxDue = 12, kReliefAfter9Months = 20, kRequiredCT600A = 21;
-
-}  // namespace
-
-CCorpLoan::CCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
-    const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
-    unsigned char r[kCorpLoanRecordLength];
-    if (!busobjects::detail::ReadRecord(kCorpLoanLayout, key, r)) return;
-    std::memcpy(&tax_due_, r + kTaxDue, sizeof tax_due_);
-    relief_after_9_months_ = r[kReliefAfter9Months] == 1;
-    required_ct600a_ = r[kRequiredCT600A] == 1;
-    populated_ = true;
-}
-
-bool CCorpLoan::Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double taxDue,
-                      bool reliefAfter9Months, bool requiredCT600A) {
-    unsigned char r[kCorpLoanRecordLength] = {};
-    const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
-    std::memcpy(r, key, sizeof key);
-    std::memcpy(r + kTaxDue, &taxDue, sizeof taxDue);
-    r[kReliefAfter9Months] = reliefAfter9Months ? 1 : 0;
-    r[kRequiredCT600A] = requiredCT600A ? 1 : 0;
-    return busobjects::detail::StoreRecord(kCorpLoanLayout, r, r);
-}
-
 namespace busobjects {
 counted_ptr<CAboveTheLine> GetAboveTheLine(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                            long /*extra*/) {
     return std::make_shared<CAboveTheLine>(client, periodId, ctapNo);
-}
-counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
-    return std::make_shared<CCorpLoan>(client, periodId, ctapNo);
 }
 }  // namespace busobjects

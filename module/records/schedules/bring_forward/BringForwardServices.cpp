@@ -1,5 +1,6 @@
 #include "records/schedules/bring_forward/BringForwardServices.h"
 
+#include "records/schedules/bring_forward/BringForwardCorpLoans.h"
 #include "records/schedules/bring_forward/ScheduleDVCarryForward.h"
 
 namespace {
@@ -13,7 +14,9 @@ BringForwardServices Defaults() {
     s.schedule_dv_trades = [](std::int32_t previous) { return BringForwardScheduleDVTrade(previous); };
     s.schedule_dv_overseas = [](std::int32_t previous) { return BringForwardScheduleDVOverseasProperty(previous); };
     s.non_corporate_distributions = [](std::int32_t, std::int32_t) { return 0.0; };
-    s.corp_loans = [](const PMCO_INT_REF&, std::int32_t, std::int32_t) { return false; };
+    s.corp_loans = [](const PMCO_INT_REF& client, std::int32_t previous, std::int32_t current) {
+        return BringForwardLoansToParticipators(client, previous, current);
+    };
     s.non_trading_intangibles = [](std::int32_t, std::int32_t, double*) { return false; };
     s.above_the_line = [](std::int32_t, std::int32_t) { return false; };
     s.client_is_charity = [] { return false; };

@@ -34,7 +34,8 @@ struct BringForwardServices {
     // Non-corporate distributions carried forward from the previous period into CTAP 1 of the new: the amount
     // brought forward (0 when none).
     std::function<double(std::int32_t previousPeriod, std::int32_t newPeriod)> non_corporate_distributions;
-    // Loans to participators: true when brought forward.
+    // Loans to participators: true when brought forward (by default the loans outstanding at the end of the previous
+    // period come into the new period's first CTAP).
     std::function<bool(const PMCO_INT_REF& client, std::int32_t previousPeriod, std::int32_t newPeriod)> corp_loans;
     // Non-trading losses on intangible fixed assets: the previous total carried forward, brought forward into
     // CTAP 1 of the new period; false when the previous period has none.

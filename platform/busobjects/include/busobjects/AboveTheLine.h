@@ -1,5 +1,5 @@
 // The business objects' above-the-line research and development expenditure credit of one CTAP (`CAboveTheLine`)
-// and the loans to participators (`CCorpLoan`), which the R&D figures of the reports read.
+// and the loans to participators (`CCorpLoan`, busobjects/CorpLoan.h), which the R&D figures of the reports read.
 //
 // Record file boatl.kql in the data folder (152-byte records, packed, little-endian):
 //     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4), then doubles from byte 12, in this order:
@@ -22,15 +22,12 @@
 //    52 conditional payable tax credit |  60 notional tax brought forward |  68 notional tax withheld this period
 //    76 notional tax carried forward  |  84 1.0 when the report note is printed
 //    92 1.0 when the allocation of notional tax withheld is printed  | 100 4 bytes reserved (0)
-//
-// Record file bocorpln.kql (32-byte records): the same key, then at 12 the tax due on loans to participators
-// (double), 20 u8 1 when relief is due on loans repaid more than nine months after the period's end (box A70 of the
-// CT600A completed), 21 u8 1 when the CT600A is required for the period, 22 10 bytes reserved.
 // A missing file or record reads as zeros and the object is not populated.
 #pragma once
 
 #include <cstdint>
 
+#include "busobjects/CorpLoan.h"
 #include "busobjects/CountedPtr.h"
 #include "sharedtypes/recordkeys.h"
 
@@ -38,8 +35,6 @@ inline constexpr const char* kAboveTheLineFile = "boatl.kql";
 inline constexpr int kAboveTheLineRecordLength = 152;
 inline constexpr const char* kAboveTheLineReportFile = "boatlrep.kql";
 inline constexpr int kAboveTheLineReportRecordLength = 104;
-inline constexpr const char* kCorpLoanFile = "bocorpln.kql";
-inline constexpr int kCorpLoanRecordLength = 32;
 
 struct AboveTheLineFigures {
     double AboveTheLineTaxCredit = 0;
@@ -141,37 +136,6 @@ private:
     bool populated_ = false;
 };
 
-class CCorpLoanTotals {
-public:
-    explicit CCorpLoanTotals(double taxDue, bool reliefAfter9Months = false)
-        : tax_due_(taxDue), relief_after_9_months_(reliefAfter9Months) {}
-    // Tax due on the loans; the argument selects nothing more in this model.
-    double GetTaxDue(int /*which*/) const { return tax_due_; }
-    // True when relief is due on loans repaid, released or written off more than nine months after the period's end.
-    bool HasReliefAfter9Months() const { return relief_after_9_months_; }
-
-private:
-    double tax_due_;
-    bool relief_after_9_months_;
-};
-
-class CCorpLoan {
-public:
-    CCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
-    bool IsPopulated() const { return populated_; }
-    CCorpLoanTotals GetCorpLoansTotals() const { return CCorpLoanTotals(tax_due_, relief_after_9_months_); }
-    // True when the period's loans to participators call for the CT600A supplementary page.
-    bool RequiredCT600A() const { return required_ct600a_; }
-    static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double taxDue,
-                      bool reliefAfter9Months = false, bool requiredCT600A = false);
-
-private:
-    double tax_due_ = 0;
-    bool relief_after_9_months_ = false;
-    bool required_ct600a_ = false;
-    bool populated_ = false;
-};
-
 // The CTAP's qualifying expenditure over the three date bands, added in the order before April 2020, before April
 // 2015, from April 2020; 0 for a null pointer.
 double GetAboveTheLineTotalQualifyingExpenditure(const counted_ptr<CAboveTheLine>& aboveTheLine);
@@ -179,5 +143,4 @@ double GetAboveTheLineTotalQualifyingExpenditure(const counted_ptr<CAboveTheLine
 namespace busobjects {
 counted_ptr<CAboveTheLine> GetAboveTheLine(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                            long extra);
-counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
 }  // namespace busobjects

@@ -81,7 +81,6 @@ void CCorpTaxSectionTableOfContents::BuildContent(CXBRLReportContext* context) {
 #define CTAX_TAGGED_SECTION_WITHOUT_CONTENT(Name) \
     void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }
 
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionDirectorLoans)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionStructuresAndBuildingsAllowance)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionNotes)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionChargeableGains)

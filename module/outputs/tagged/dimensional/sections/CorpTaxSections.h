@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "btba/btba010.h"
+#include "busobjects/CorpLoan.h"
 #include "outputs/tagged/dimensional/ContextSet.h"
 #include "reportwriter/rp.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -129,7 +130,27 @@ private:
         void BuildContent(CXBRLReportContext* context) override;                           \
     };
 
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDirectorLoans, 0)
+// The loans to participators note: one row per director and other participant with data (brought forward,
+// outstanding at the CTAP's end, repaid within and after nine months, carried forward), their totals, then the
+// s455 (or s419) tax with its relief, split at the date the rate changed when the loans straddle it, and the tax due.
+class CCorpTaxSectionDirectorLoans : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionDirectorLoans(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+    // " x " and the rate in percent with one decimal (two when the rate has them) and a decimal point whatever the
+    // locale (" x 32.5%", " x 33.75%").
+    static std::string RateText(double rate);
+
+private:
+    void AddLoansTable(CCorpTaxReportContext* report);
+    void AddTaxTable(CCorpTaxReportContext* report);
+    bool AddTaxBlock(int type, CXBRLTable* table);
+
+    counted_ptr<CCorpLoan> loan_;
+    CCorpLoanTotals totals_;
+};
 // The trade profit (loss) note: per trade started before the CTAP ends (or for the single trade) how the trading
 // profit or loss follows from the accounts, each adjustment tagged through the section's element maps; the
 // exchange-rate note; for several trades their summary. A UK property business gets the same computation under the

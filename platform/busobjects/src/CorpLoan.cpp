@@ -1,0 +1,378 @@
+#include "busobjects/CorpLoan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "sharedtypes/dates.h"
+#include "store.h"
+
+namespace {
+
+const busobjects::detail::Layout kCorpLoanLayout{kCorpLoanFile, kCorpLoanRecordLength, {0, 4, 8, 0}, {4, 4, 4, 0}, 3};
+const busobjects::detail::Layout kLoansLayout{
+    kCorpLoanParticipantsFile, kCorpLoanParticipantsRecordLength, {0, 4, 8, 12}, {4, 4, 4, 4}, 4};
+static_assert(kCorpLoanKeyLength == 12 && kCorpLoanParticipantsKeyLength == 16);
+
+// Fields of the CTAP's record.
+constexpr int kTaxDue = 12, kReliefAfter9Months = 20, kRequiredCT600A = 21, kItemised = 22, kCTAPEnd = 24;
+// Fields of a loan's record.
+constexpr int kLoanNumber = 12, kName = 16, kDirector = 72, kDateMade = 76, kBroughtForward = 80, kAdvanced = 88,
+              kRepaidWithin = 96, kReleasedWithin = 104, kDateWithin = 112, kDateAfter = 116, kRepaidAfter = 120,
+              kReleasedAfter = 128;
+
+// The days from which the rate changed, and the rate from each.
+constexpr std::int32_t kRateChanges[] = {civil::DayNumber(2016, 4, 6), civil::DayNumber(2022, 4, 6)};
+// s455 replaced s419 for accounting periods ending on or after 1 April 2010.
+constexpr std::int32_t kSection455From = civil::DayNumber(2010, 4, 1);
+
+double Pence(double amount) { return std::round(amount * 100.0 + (amount >= 0 ? 1e-7 : -1e-7)) / 100.0; }
+
+template <class T>
+void Put(unsigned char* r, int at, T value) {
+    std::memcpy(r + at, &value, sizeof value);
+}
+template <class T>
+T Get(const unsigned char* r, int at) {
+    T value{};
+    std::memcpy(&value, r + at, sizeof value);
+    return value;
+}
+
+CorpLoanEntry DecodeLoan(const unsigned char* r) {
+    CorpLoanEntry e;
+    const char* name = reinterpret_cast<const char*>(r + kName);
+    e.name.assign(name, strnlen(name, kCorpLoanNameBytes));
+    e.director = r[kDirector] == 1;
+    e.date_made = Get<std::int32_t>(r, kDateMade);
+    e.brought_forward = Get<double>(r, kBroughtForward);
+    e.advanced = Get<double>(r, kAdvanced);
+    e.within_9_months = CCorpLoanRepayment(Get<double>(r, kRepaidWithin), Get<double>(r, kReleasedWithin),
+                                           Get<std::int32_t>(r, kDateWithin));
+    e.after_9_months = CCorpLoanRepayment(Get<double>(r, kRepaidAfter), Get<double>(r, kReleasedAfter),
+                                          Get<std::int32_t>(r, kDateAfter));
+    return e;
+}
+
+void EncodeLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, std::uint32_t number,
+                const CorpLoanEntry& e, unsigned char* r) {
+    std::memset(r, 0, kCorpLoanParticipantsRecordLength);
+    Put<std::uint32_t>(r, 0, client.client_no);
+    Put<std::uint32_t>(r, 4, periodId);
+    Put<std::uint32_t>(r, 8, static_cast<std::uint32_t>(ctapNo));
+    Put<std::uint32_t>(r, kLoanNumber, number);
+    std::memcpy(r + kName, e.name.data(), std::min<std::size_t>(e.name.size(), kCorpLoanNameBytes));
+    r[kDirector] = e.director ? 1 : 0;
+    Put<std::int32_t>(r, kDateMade, static_cast<std::int32_t>(e.date_made));
+    Put<double>(r, kBroughtForward, e.brought_forward);
+    Put<double>(r, kAdvanced, e.advanced);
+    Put<double>(r, kRepaidWithin, e.within_9_months.GetRepaid());
+    Put<double>(r, kReleasedWithin, e.within_9_months.GetReleased());
+    Put<std::int32_t>(r, kDateWithin, static_cast<std::int32_t>(e.within_9_months.GetDate()));
+    Put<std::int32_t>(r, kDateAfter, static_cast<std::int32_t>(e.after_9_months.GetDate()));
+    Put<double>(r, kRepaidAfter, e.after_9_months.GetRepaid());
+    Put<double>(r, kReleasedAfter, e.after_9_months.GetReleased());
+}
+
+// A loan that counts towards the tax: one made in the CTAP or repaid, released or written off.
+bool Taxed(const CorpLoanEntry& e) {
+    return e.advanced != 0.0 || e.within_9_months.GetTotal() != 0.0 || e.after_9_months.GetTotal() != 0.0;
+}
+
+// The CTAP's loans, in loan-number order; false when the file could not be read whole.
+bool ReadLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, std::vector<CorpLoanEntry>* loans) {
+    unsigned char key[kCorpLoanParticipantsKeyLength] = {};
+    const std::uint32_t prefix[3] = {client.client_no, periodId, static_cast<std::uint32_t>(ctapNo)};
+    std::memcpy(key, prefix, sizeof prefix);
+    return busobjects::detail::ReadEachRecord(kLoansLayout, key, sizeof prefix,
+                                              [&](const unsigned char* r) { loans->push_back(DecodeLoan(r)); });
+}
+
+[[nodiscard]] bool RemoveLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
+    std::vector<std::uint32_t> numbers;
+    unsigned char key[kCorpLoanParticipantsKeyLength] = {};
+    const std::uint32_t prefix[3] = {client.client_no, periodId, static_cast<std::uint32_t>(ctapNo)};
+    std::memcpy(key, prefix, sizeof prefix);
+    if (!busobjects::detail::ReadEachRecord(kLoansLayout, key, sizeof prefix, [&](const unsigned char* r) {
+            numbers.push_back(Get<std::uint32_t>(r, kLoanNumber));
+        }))
+        return false;
+    for (std::uint32_t n : numbers) {
+        Put<std::uint32_t>(key, kLoanNumber, n);
+        if (!busobjects::detail::DeleteRecord(kLoansLayout, key)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double CorpLoanTaxRate(long dateMade) {
+    if (dateMade >= kRateChanges[1]) return 0.3375;
+    if (dateMade >= kRateChanges[0]) return 0.325;
+    return 0.25;
+}
+
+bool CCorpLoanParticipant::HasData() const {
+    return brought_forward_ != 0.0 || outstanding_ != 0.0 || within_.GetTotal() != 0.0 || after_.GetTotal() != 0.0;
+}
+
+double CCorpLoanParticipant::GetCarriedForward() const {
+    return Pence(brought_forward_ + outstanding_ - within_.GetTotal() - after_.GetTotal());
+}
+
+void CCorpLoanParticipant::AddLoan(const CorpLoanEntry& loan) {
+    brought_forward_ += loan.brought_forward;
+    outstanding_ += loan.advanced;
+    // A participant's window keeps the latest date of its repayments.
+    within_ = CCorpLoanRepayment(within_.GetRepaid() + loan.within_9_months.GetRepaid(),
+                                 within_.GetReleased() + loan.within_9_months.GetReleased(),
+                                 std::max(within_.GetDate(), loan.within_9_months.GetDate()));
+    after_ = CCorpLoanRepayment(after_.GetRepaid() + loan.after_9_months.GetRepaid(),
+                                after_.GetReleased() + loan.after_9_months.GetReleased(),
+                                std::max(after_.GetDate(), loan.after_9_months.GetDate()));
+    loans_.push_back(loan);
+}
+
+CCorpLoanTotals::CCorpLoanTotals(double taxDue, bool reliefAfter9Months) : relief_after_9_months_(reliefAfter9Months) {
+    groups_[0].tax = taxDue;
+    groups_[0].tax_due = taxDue;
+}
+
+CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long ctapEnd) {
+    type_ = ctapEnd != 0 && ctapEnd < kSection455From ? S419 : S455;
+    // The split date: the latest change of rate with taxed loans made on both sides of it.
+    for (std::int32_t change : kRateChanges) {
+        bool before = false, after = false;
+        for (const CorpLoanEntry& e : loans) {
+            if (!Taxed(e)) continue;
+            (e.date_made < change ? before : after) = true;
+        }
+        if (before && after) split_date_ = change;
+    }
+    long latest = 0;
+    for (const CorpLoanEntry& e : loans)
+        if (Taxed(e)) latest = std::max(latest, e.date_made);
+    rate_ = latest != 0 ? CorpLoanTaxRate(latest) : 0.0;
+    rate_pre_split_ = split_date_ != 0 ? CorpLoanTaxRate(split_date_ - 1) : 0.0;
+
+    struct Sums {
+        double outstanding = 0, tax = 0, repaid_within = 0, released_within = 0, relief_within = 0;
+        double repaid_after = 0, released_after = 0, relief_after = 0;
+    } sums[3];
+    for (const CorpLoanEntry& e : loans) {
+        brought_forward_ += e.brought_forward;
+        carried_forward_ += e.brought_forward + e.advanced - e.within_9_months.GetTotal() - e.after_9_months.GetTotal();
+        const double rate = CorpLoanTaxRate(e.date_made);
+        const int group = split_date_ == 0 ? 0 : e.date_made < split_date_ ? 1 : 2;
+        Sums& s = sums[group];
+        s.outstanding += e.advanced;
+        s.tax += e.advanced * rate;
+        s.repaid_within += e.within_9_months.GetRepaid();
+        s.released_within += e.within_9_months.GetReleased();
+        s.relief_within += e.within_9_months.GetTotal() * rate;
+        s.repaid_after += e.after_9_months.GetRepaid();
+        s.released_after += e.after_9_months.GetReleased();
+        s.relief_after += e.after_9_months.GetTotal() * rate;
+    }
+    brought_forward_ = Pence(brought_forward_);
+    carried_forward_ = Pence(carried_forward_);
+    const auto fill = [](Group& g, const Sums& s) {
+        g.outstanding = Pence(s.outstanding);
+        g.tax = Pence(s.tax);
+        g.repaid_within = Pence(s.repaid_within);
+        g.released_within = Pence(s.released_within);
+        g.relief_within = Pence(s.relief_within);
+        g.repaid_after = Pence(s.repaid_after);
+        g.released_after = Pence(s.released_after);
+        g.relief_after = Pence(s.relief_after);
+        g.tax_due = std::max(0.0, Pence(g.tax - g.relief_within - g.relief_after));
+    };
+    if (split_date_ == 0) {
+        fill(groups_[0], sums[0]);
+    } else {
+        fill(groups_[1], sums[1]);
+        fill(groups_[2], sums[2]);
+        // All loans are the two groups added, so that the rows of a split note add up to its totals.
+        Group& all = groups_[0];
+        const Group &pre = groups_[1], &post = groups_[2];
+        all.outstanding = Pence(pre.outstanding + post.outstanding);
+        all.tax = Pence(pre.tax + post.tax);
+        all.repaid_within = Pence(pre.repaid_within + post.repaid_within);
+        all.released_within = Pence(pre.released_within + post.released_within);
+        all.relief_within = Pence(pre.relief_within + post.relief_within);
+        all.repaid_after = Pence(pre.repaid_after + post.repaid_after);
+        all.released_after = Pence(pre.released_after + post.released_after);
+        all.relief_after = Pence(pre.relief_after + post.relief_after);
+        all.tax_due = std::max(0.0, Pence(all.tax - all.relief_within - all.relief_after));
+    }
+    relief_after_9_months_ = groups_[0].relief_after != 0.0;
+}
+
+CCorpLoan::CCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
+    const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
+    unsigned char r[kCorpLoanRecordLength];
+    if (!busobjects::detail::ReadRecord(kCorpLoanLayout, key, r)) return;
+    populated_ = true;
+    ctap_end_ = Get<std::int32_t>(r, kCTAPEnd);
+    if (r[kItemised] != 1) {
+        totals_ = CCorpLoanTotals(Get<double>(r, kTaxDue), r[kReliefAfter9Months] == 1);
+        required_ct600a_ = r[kRequiredCT600A] == 1;
+        return;
+    }
+    std::vector<CorpLoanEntry> loans;
+    if (!ReadLoans(client, periodId, ctapNo, &loans)) {
+        // A damaged file gives no loans rather than some of them.
+        read_whole_ = false;
+        loans.clear();
+    }
+    BuildParticipants(loans);
+    totals_ = CCorpLoanTotals(loans, ctap_end_);
+    bool needed = false;
+    for (const CorpLoanEntry& e : loans) needed = needed || Taxed(e);
+    required_ct600a_ = needed;
+}
+
+void CCorpLoan::BuildParticipants(const std::vector<CorpLoanEntry>& loans) {
+    // Directors first, then the others; each in the order of their first loan.
+    std::vector<std::pair<std::string, std::vector<CorpLoanEntry>>> byDirector, byOther;
+    for (const CorpLoanEntry& e : loans) {
+        auto& list = e.director ? byDirector : byOther;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == e.name; });
+        if (it == list.end()) list.emplace_back(e.name, std::vector<CorpLoanEntry>{e});
+        else it->second.push_back(e);
+    }
+    int number = 0;
+    for (const auto& [name, entries] : byDirector) {
+        auto d = std::make_shared<CCorpLoanDirector>(++number, name);
+        for (const CorpLoanEntry& e : entries) d->AddLoan(e);
+        directors_->push_back(d);
+    }
+    for (const auto& [name, entries] : byOther) {
+        auto p = std::make_shared<CCorpLoanParticipant>(++number, name);
+        for (const CorpLoanEntry& e : entries) p->AddLoan(e);
+        others_->push_back(p);
+    }
+}
+
+std::vector<counted_ptr<CCorpLoanParticipant>> CCorpLoan::GetParticipants() const {
+    std::vector<counted_ptr<CCorpLoanParticipant>> all(directors_->begin(), directors_->end());
+    all.insert(all.end(), others_->begin(), others_->end());
+    return all;
+}
+
+unsigned int CCorpLoan::NumberOfItemsWithOutstanding() const {
+    unsigned int n = 0;
+    for (const auto& p : GetParticipants()) n += p->HasLoanOutstanding() ? 1 : 0;
+    return n;
+}
+
+unsigned int CCorpLoan::NumberOfItemsWithRepaidWithin9Months() const {
+    unsigned int n = 0;
+    for (const auto& p : GetParticipants()) n += p->HasRepaymentWithin9Months() ? 1 : 0;
+    return n;
+}
+
+unsigned int CCorpLoan::NumberOfItemsWithRepaidAfter9Months() const {
+    unsigned int n = 0;
+    for (const auto& p : GetParticipants()) n += p->HasRepaymentAfter9Months() ? 1 : 0;
+    return n;
+}
+
+bool CCorpLoan::Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, double taxDue,
+                      bool reliefAfter9Months, bool requiredCT600A) {
+    if (!RemoveLoans(client, periodId, ctapNo)) return false;
+    unsigned char r[kCorpLoanRecordLength] = {};
+    const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
+    std::memcpy(r, key, sizeof key);
+    Put<double>(r, kTaxDue, taxDue);
+    r[kReliefAfter9Months] = reliefAfter9Months ? 1 : 0;
+    r[kRequiredCT600A] = requiredCT600A ? 1 : 0;
+    return busobjects::detail::StoreRecord(kCorpLoanLayout, r, r);
+}
+
+bool CCorpLoan::StoreLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, long ctapEnd,
+                           const std::vector<CorpLoanEntry>& loans) {
+    if (!Remove(client, periodId, ctapNo)) return false;
+    if (loans.empty()) return true;
+    std::uint32_t number = 0;
+    for (const CorpLoanEntry& e : loans) {
+        unsigned char r[kCorpLoanParticipantsRecordLength];
+        EncodeLoan(client, periodId, ctapNo, ++number, e, r);
+        if (!busobjects::detail::StoreRecord(kLoansLayout, r, r)) return false;
+    }
+    // The CTAP's record carries the figures the loans give, for a reader of the record alone.
+    const CCorpLoanTotals totals(loans, ctapEnd);
+    bool needed = false;
+    for (const CorpLoanEntry& e : loans) needed = needed || Taxed(e);
+    unsigned char r[kCorpLoanRecordLength] = {};
+    const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
+    std::memcpy(r, key, sizeof key);
+    Put<double>(r, kTaxDue, totals.GetTaxDue(0));
+    r[kReliefAfter9Months] = totals.HasReliefAfter9Months() ? 1 : 0;
+    r[kRequiredCT600A] = needed ? 1 : 0;
+    r[kItemised] = 1;
+    Put<std::int32_t>(r, kCTAPEnd, static_cast<std::int32_t>(ctapEnd));
+    return busobjects::detail::StoreRecord(kCorpLoanLayout, r, r);
+}
+
+bool CCorpLoan::Remove(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
+    const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
+    return RemoveLoans(client, periodId, ctapNo) && busobjects::detail::DeleteRecord(kCorpLoanLayout, key);
+}
+
+namespace busobjects {
+
+counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
+    return std::make_shared<CCorpLoan>(client, periodId, ctapNo);
+}
+
+bool BringForwardCorpLoans(const PMCO_INT_REF& client, std::uint32_t previousPeriod, int previousLastCTAP,
+                           std::uint32_t newPeriod, long newCTAPEnd,
+                           std::vector<std::pair<std::string, double>>* broughtForward, bool* failed) {
+    *failed = false;
+    std::vector<CorpLoanEntry> previous;
+    if (!ReadLoans(client, previousPeriod, previousLastCTAP, &previous)) {
+        *failed = true;
+        return false;
+    }
+    std::vector<CorpLoanEntry> current;
+    if (!ReadLoans(client, newPeriod, 1, &current)) {
+        *failed = true;
+        return false;
+    }
+    bool any = false;
+    for (const CorpLoanEntry& e : previous) {
+        const double outstanding =
+            Pence(e.brought_forward + e.advanced - e.within_9_months.GetTotal() - e.after_9_months.GetTotal());
+        if (outstanding <= 0.0) continue;
+        any = true;
+        auto same = std::find_if(current.begin(), current.end(), [&](const CorpLoanEntry& c) {
+            return c.name == e.name && c.director == e.director && c.date_made == e.date_made;
+        });
+        if (same != current.end()) {
+            same->brought_forward = outstanding;
+        } else {
+            CorpLoanEntry carried;
+            carried.name = e.name;
+            carried.director = e.director;
+            carried.date_made = e.date_made;
+            carried.brought_forward = outstanding;
+            current.push_back(carried);
+        }
+        if (broughtForward != nullptr) {
+            auto listed = std::find_if(broughtForward->begin(), broughtForward->end(),
+                                       [&](const auto& p) { return p.first == e.name; });
+            if (listed != broughtForward->end()) listed->second = Pence(listed->second + outstanding);
+            else broughtForward->emplace_back(e.name, outstanding);
+        }
+    }
+    if (!any) return false;
+    if (!CCorpLoan::StoreLoans(client, newPeriod, 1, newCTAPEnd, current)) {
+        *failed = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace busobjects

@@ -1,0 +1,214 @@
+// Loans to participators kept loan by loan: the rate of the date each loan was made, participants grouped and
+// numbered directors first, the totals by group of loans with the split at a change of rate, the tax due never
+// below nothing, the CTAP's record following its loans, and loans outstanding brought forward into a new period.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "../base/base_test_folder.h"
+#include "busobjects/CorpLoan.h"
+#include "taxdata/daynumber.h"
+
+namespace {
+
+long Day(int y, int m, int d) { return taxdata::DayNumber(y, m, d); }
+
+const PMCO_INT_REF kClient{kClientKindCompany, 42};
+
+CorpLoanEntry Loan(const std::string& name, bool director, long made, double broughtForward, double advanced,
+                   double within = 0, double after = 0) {
+    CorpLoanEntry e;
+    e.name = name;
+    e.director = director;
+    e.date_made = made;
+    e.brought_forward = broughtForward;
+    e.advanced = advanced;
+    e.within_9_months = CCorpLoanRepayment(within, 0, within != 0 ? made + 300 : 0);
+    e.after_9_months = CCorpLoanRepayment(0, after, 0);
+    return e;
+}
+
+class CorpLoanParticipantsTest : public DataFolderTest {};
+
+TEST(CorpLoanRates, TheRateIsThatOfTheDayTheLoanWasMade) {
+    const struct {
+        long day;
+        double rate;
+    } cases[] = {{Day(1999, 4, 1), 0.25},     {Day(2016, 4, 5), 0.25},  {Day(2016, 4, 6), 0.325},
+                 {Day(2022, 4, 5), 0.325},    {Day(2022, 4, 6), 0.3375}, {Day(2025, 1, 1), 0.3375}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(CorpLoanTaxRate(c.day), c.rate) << c.day;
+}
+
+TEST_F(CorpLoanParticipantsTest, ParticipantsAreGroupedByNameAndKindDirectorsFirst) {
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31),
+                                      {Loan("Zed Other", false, Day(2023, 5, 1), 0, 100),
+                                       Loan("Ann", true, Day(2023, 6, 1), 0, 1000, 250),
+                                       Loan("Ann", false, Day(2023, 6, 2), 0, 10),  // not the director of that name
+                                       Loan("Bob", true, Day(2021, 6, 1), 500, 0, 0, 200),
+                                       Loan("Ann", true, Day(2023, 9, 1), 0, 2000)}));
+    const auto loan = busobjects::GetCorpLoan(kClient, 7, 1);
+    ASSERT_TRUE(loan->IsPopulated());
+    ASSERT_TRUE(loan->IsReadWhole());
+    ASSERT_EQ(loan->GetDirectors()->size(), 2u);
+    ASSERT_EQ(loan->GetOtherParticipants()->size(), 2u);
+    const auto all = loan->GetParticipants();
+    ASSERT_EQ(all.size(), 4u);
+    const char* names[] = {"Ann", "Bob", "Zed Other", "Ann"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(all[i]->GetName(), names[i]);
+        EXPECT_EQ(all[i]->GetNumber(), i + 1);
+        EXPECT_EQ(all[i]->IsDirector(), i < 2);
+    }
+    const CCorpLoanParticipant& ann = *all[0];
+    EXPECT_EQ(ann.GetLoans().size(), 2u);
+    EXPECT_DOUBLE_EQ(ann.GetLoanOutstanding().GetValue(), 3000);
+    EXPECT_DOUBLE_EQ(ann.GetRepaymentWithin9MonthsTotal().GetRepaid(), 250);
+    EXPECT_EQ(ann.GetRepaymentWithin9MonthsTotal().GetDate(), Day(2023, 6, 1) + 300);
+    EXPECT_DOUBLE_EQ(ann.GetCarriedForward(), 2750);
+    const CCorpLoanParticipant& bob = *all[1];
+    EXPECT_FALSE(bob.HasLoanOutstanding());
+    EXPECT_TRUE(bob.HasRepaymentAfter9Months());
+    EXPECT_DOUBLE_EQ(bob.GetRepaymentAfter9MonthsTotal().GetReleased(), 200);
+    EXPECT_DOUBLE_EQ(bob.GetCarriedForward(), 300);
+    EXPECT_EQ(loan->NumberOfItemsWithOutstanding(), 3u);
+    EXPECT_EQ(loan->NumberOfItemsWithRepaidWithin9Months(), 1u);
+    EXPECT_EQ(loan->NumberOfItemsWithRepaidAfter9Months(), 1u);
+    EXPECT_TRUE(loan->RequiredCT600A());
+    EXPECT_EQ(loan->GetCTAPEndDate(), Day(2024, 3, 31));
+
+    // 3,110 made at 33.75% (1,049.63 to the penny), less 250 repaid at 33.75% and 200 released on a loan of 2021
+    // at 32.5%: the relief on that loan puts it on the other side of 6 April 2022's change, so the loans split.
+    const CCorpLoanTotals t = loan->GetCorpLoansTotals();
+    EXPECT_TRUE(t.HasSplitTax());
+    EXPECT_EQ(t.GetDateToSplitTax().GetDay(), Day(2022, 4, 6));
+    EXPECT_DOUBLE_EQ(t.GetTaxRatePreSpllt(), 0.325);
+    EXPECT_DOUBLE_EQ(t.GetTaxDue(1), 0);
+    EXPECT_DOUBLE_EQ(t.GetTaxDue(2), 965.25);
+    EXPECT_DOUBLE_EQ(t.GetTotalLoanOutstanding(0), 3110);
+    EXPECT_DOUBLE_EQ(t.GetTaxBeforeRelief(0), 1049.63);
+    EXPECT_DOUBLE_EQ(t.GetReliefWithin9Months(0), 84.38);
+    EXPECT_DOUBLE_EQ(t.GetReliefAfter9Months(0), 65);
+    EXPECT_DOUBLE_EQ(t.GetTaxDue(0), 900.25);
+    EXPECT_DOUBLE_EQ(t.GetTotalBroughtForward(), 500);
+    EXPECT_DOUBLE_EQ(t.GetTotalCarriedForward(), 3160);
+    EXPECT_DOUBLE_EQ(t.GetTaxRate(), 0.3375);
+    EXPECT_EQ(t.GetTaxChargeableType(), CCorpLoanTotals::S455);
+    EXPECT_TRUE(t.HasReliefAfter9Months());
+}
+
+TEST_F(CorpLoanParticipantsTest, LoansOnBothSidesOfARateChangeAreSplitAndAddUp) {
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2022, 12, 31),
+                                      {Loan("Ann", true, Day(2022, 3, 1), 0, 1000, 100),
+                                       Loan("Ann", true, Day(2022, 5, 1), 0, 2000, 0, 300),
+                                       Loan("Bob", false, Day(2020, 1, 1), 700, 0)}));  // brought forward only
+    const CCorpLoanTotals t = busobjects::GetCorpLoan(kClient, 7, 1)->GetCorpLoansTotals();
+    ASSERT_TRUE(t.HasSplitTax());
+    EXPECT_EQ(t.GetDateToSplitTax().GetDay(), Day(2022, 4, 6));
+    EXPECT_DOUBLE_EQ(t.GetTaxRatePreSpllt(), 0.325);
+    EXPECT_DOUBLE_EQ(t.GetTaxRate(), 0.3375);
+    // Before: 1,000 at 32.5% less 100; after: 2,000 at 33.75% less 300. A loan only brought forward counts in
+    // neither, so 2016's change does not split them.
+    EXPECT_DOUBLE_EQ(t.GetTotalLoanOutstanding(1), 1000);
+    EXPECT_DOUBLE_EQ(t.GetTaxBeforeRelief(1), 325);
+    EXPECT_DOUBLE_EQ(t.GetReliefWithin9Months(1), 32.5);
+    EXPECT_DOUBLE_EQ(t.GetTaxDue(1), 292.5);
+    EXPECT_DOUBLE_EQ(t.GetTotalLoanOutstanding(2), 2000);
+    EXPECT_DOUBLE_EQ(t.GetTaxBeforeRelief(2), 675);
+    EXPECT_DOUBLE_EQ(t.GetReliefAfter9Months(2), 101.25);
+    EXPECT_DOUBLE_EQ(t.GetTaxDue(2), 573.75);
+    for (double (CCorpLoanTotals::*f)(int) const :
+         {&CCorpLoanTotals::GetTotalLoanOutstanding, &CCorpLoanTotals::GetTaxBeforeRelief,
+          &CCorpLoanTotals::GetReliefWithin9Months, &CCorpLoanTotals::GetReliefAfter9Months,
+          &CCorpLoanTotals::GetTaxDue, &CCorpLoanTotals::GetTotalRepaymentWithin9Months,
+          &CCorpLoanTotals::GetTotalRepaymentAfter9Months})
+        EXPECT_DOUBLE_EQ((t.*f)(0), (t.*f)(1) + (t.*f)(2));
+    EXPECT_DOUBLE_EQ(t.GetTotalBroughtForward(), 700);
+    EXPECT_DOUBLE_EQ(t.GetTotalCarriedForward(), 3300);
+}
+
+TEST_F(CorpLoanParticipantsTest, ReliefBeyondTheTaxLeavesNoTaxDueAndEarlyPeriodsAreUnderS419) {
+    // Relief after nine months on an earlier loan, with nothing lent in the CTAP: no tax is due, not a negative.
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31),
+                                      {Loan("Ann", true, Day(2023, 5, 1), 0, 100),
+                                       Loan("Ann", true, Day(2021, 5, 1), 5000, 0, 0, 5000)}));
+    const auto loan = busobjects::GetCorpLoan(kClient, 7, 1);
+    EXPECT_TRUE(loan->GetCorpLoansTotals().HasSplitTax());
+    EXPECT_DOUBLE_EQ(loan->GetCorpLoansTotals().GetTaxDue(0), 0);
+    EXPECT_DOUBLE_EQ(loan->GetCorpLoansTotals().GetTaxDue(2), 33.75);
+
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 2, Day(2010, 3, 31), {Loan("Ann", true, Day(2009, 6, 1), 0, 100)}));
+    EXPECT_EQ(busobjects::GetCorpLoan(kClient, 7, 2)->GetCorpLoansTotals().GetTaxChargeableType(),
+              CCorpLoanTotals::S419);
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 3, Day(2010, 4, 1), {Loan("Ann", true, Day(2009, 6, 1), 0, 100)}));
+    EXPECT_EQ(busobjects::GetCorpLoan(kClient, 7, 3)->GetCorpLoansTotals().GetTaxChargeableType(),
+              CCorpLoanTotals::S455);
+}
+
+TEST_F(CorpLoanParticipantsTest, StoringReplacesTheLoansAndTheTotalsOnlyRecordDropsThem) {
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31),
+                                      {Loan("Ann", true, Day(2023, 5, 1), 0, 100), Loan("Bob", true, Day(2023, 5, 1), 0, 50)}));
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31), {Loan("Cat", false, Day(2023, 5, 1), 0, 10)}));
+    auto loan = busobjects::GetCorpLoan(kClient, 7, 1);
+    ASSERT_EQ(loan->GetParticipants().size(), 1u);
+    EXPECT_EQ(loan->GetParticipants()[0]->GetName(), "Cat");
+    // Another CTAP and another client keep theirs.
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 2, Day(2025, 3, 31), {Loan("Dan", true, Day(2024, 5, 1), 0, 10)}));
+    ASSERT_TRUE(CCorpLoan::StoreLoans(PMCO_INT_REF{kClientKindCompany, 43}, 7, 1, Day(2024, 3, 31),
+                                      {Loan("Eve", true, Day(2023, 5, 1), 0, 10)}));
+    // A CTAP kept as its tax due only: the loans kept before are gone, the tax due is the one stored.
+    ASSERT_TRUE(CCorpLoan::Store(kClient, 7, 1, 42.5, true, true));
+    loan = busobjects::GetCorpLoan(kClient, 7, 1);
+    EXPECT_TRUE(loan->GetParticipants().empty());
+    EXPECT_DOUBLE_EQ(loan->GetCorpLoansTotals().GetTaxDue(0), 42.5);
+    EXPECT_TRUE(loan->RequiredCT600A());
+    EXPECT_EQ(busobjects::GetCorpLoan(kClient, 7, 2)->GetParticipants().size(), 1u);
+    EXPECT_EQ(busobjects::GetCorpLoan(PMCO_INT_REF{kClientKindCompany, 43}, 7, 1)->GetParticipants().size(), 1u);
+    // No loans: no record at all.
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 2, Day(2025, 3, 31), {}));
+    EXPECT_FALSE(busobjects::GetCorpLoan(kClient, 7, 2)->IsPopulated());
+}
+
+TEST_F(CorpLoanParticipantsTest, ANameFillingItsFieldIsKeptWhole) {
+    const std::string name(kCorpLoanNameBytes, 'N');
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31), {Loan(name, true, Day(2023, 5, 1), 0, 1)}));
+    EXPECT_EQ(busobjects::GetCorpLoan(kClient, 7, 1)->GetParticipants().at(0)->GetName(), name);
+}
+
+TEST_F(CorpLoanParticipantsTest, OutstandingLoansAreBroughtForwardKeepingTheirDates) {
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 701, 2, Day(2023, 12, 31),
+                                      {Loan("Ann", true, Day(2023, 5, 1), 0, 1000, 400),
+                                       Loan("Ann", true, Day(2021, 5, 1), 300, 0),
+                                       Loan("Bob", false, Day(2023, 6, 1), 0, 500, 500)}));  // repaid whole
+    std::vector<std::pair<std::string, double>> listed;
+    bool failed = true;
+    ASSERT_TRUE(busobjects::BringForwardCorpLoans(kClient, 701, 2, 702, Day(2024, 12, 31), &listed, &failed));
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].first, "Ann");
+    EXPECT_DOUBLE_EQ(listed[0].second, 900);
+    auto loan = busobjects::GetCorpLoan(kClient, 702, 1);
+    ASSERT_EQ(loan->GetParticipants().size(), 1u);
+    const auto& ann = *loan->GetParticipants()[0];
+    EXPECT_DOUBLE_EQ(ann.GetBroughtForward().GetValue(), 900);
+    ASSERT_EQ(ann.GetLoans().size(), 2u);
+    EXPECT_EQ(ann.GetLoans()[0].date_made, Day(2023, 5, 1));
+    EXPECT_DOUBLE_EQ(ann.GetLoans()[0].brought_forward, 600);
+    // Loans only brought forward call for no CT600A.
+    EXPECT_FALSE(loan->RequiredCT600A());
+    EXPECT_EQ(loan->GetCTAPEndDate(), Day(2024, 12, 31));
+
+    // Brought forward again: the same loans are not doubled.
+    listed.clear();
+    ASSERT_TRUE(busobjects::BringForwardCorpLoans(kClient, 701, 2, 702, Day(2024, 12, 31), &listed, &failed));
+    loan = busobjects::GetCorpLoan(kClient, 702, 1);
+    EXPECT_DOUBLE_EQ(loan->GetParticipants().at(0)->GetBroughtForward().GetValue(), 900);
+    EXPECT_EQ(loan->GetParticipants().at(0)->GetLoans().size(), 2u);
+
+    // Nothing outstanding: nothing brought forward.
+    EXPECT_FALSE(busobjects::BringForwardCorpLoans(kClient, 703, 1, 704, Day(2024, 12, 31), &listed, &failed));
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(busobjects::GetCorpLoan(kClient, 704, 1)->IsPopulated());
+}
+
+}  // namespace

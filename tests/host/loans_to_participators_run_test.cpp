@@ -1,0 +1,213 @@
+// Loans to participators through the host: the practice file's loans reach the tagged computation's loans note and
+// the summary's tax on loans, bad loans are refused with their place and the folder unchanged, a re-import without
+// them drops them, and bringing a period forward carries the loans still outstanding into the next period.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "../xbrl/taxonomy_check.h"
+#include "Practice.h"
+#include "base/datafolder.h"
+#include "busobjects/CorpLoan.h"
+#include "ctax_runner.h"
+#include "taxdata/daynumber.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+class LoansToParticipatorsRunTest : public DataFolderTest {
+protected:
+    void TearDown() override {
+        kq::SetDataFolder("");
+        DataFolderTest::TearDown();
+    }
+    // The demo's client `id` alone, its periods given the loans by index.
+    json Client(const std::string& id, const std::vector<json>& loansByPeriod) const {
+        json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == id) client = c;
+        for (std::size_t i = 0; i < loansByPeriod.size() && i < client["periods"].size(); ++i)
+            if (!loansByPeriod[i].is_null()) client["periods"][i]["loans_to_participators"] = loansByPeriod[i];
+        demo["clients"] = json::array({client});
+        return demo;
+    }
+    Result Import(const json& practice) {
+        return Ctax("import " + Q(dir_) + " " + Q(Write("loans.json", practice.dump())));
+    }
+    // The text and the document of the tagged computation of the client's last period.
+    void RunComputation(const std::string& id, std::string* text, std::string* document) {
+        const fs::path out = dir_ / "out";
+        fs::remove_all(out);
+        const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --event 1001 --out " + Q(out));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        *text = Slurp(out / (id + "-VAR.txt"));
+        *document = Slurp(out / (id + "-VAR.xhtml"));
+    }
+    static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+};
+
+const json kAcmeLoans = json::array({
+    {{"name", "Jane <Smith> & Co"}, {"director", true}, {"date", "2023-06-01"}, {"advanced", 10000}},
+    {{"name", "Carl Other"},
+     {"date", "2021-05-01"},
+     {"brought_forward", 3000},
+     {"after_9_months", {{"repaid", 500}, {"date", "2025-03-01"}}}},
+});
+
+TEST_F(LoansToParticipatorsRunTest, ADirectorsLoanOf2023GivesTheNoteAt33Point75PercentAndTheSummarysTax) {
+    ASSERT_EQ(Import(Client("ACME01", {kAcmeLoans})).code, 0);
+    std::string text, document;
+    ASSERT_NO_FATAL_FAILURE(RunComputation("ACME01", &text, &document));
+    const TaxonomyCheckResult check = CheckTaggedDocument(document);
+    EXPECT_TRUE(check.ok) << Describe(check);
+    EXPECT_TRUE(Has(text, "2 LOANS TO PARTICIPATORS AND ASSOCIATES")) << text;
+    EXPECT_TRUE(Has(text, "Note 2 - Loans to Participators and")) << text;
+    // 10,000 at 33.75% less 500 repaid more than nine months after on a loan of 2021 at 32.5%.
+    EXPECT_TRUE(Has(text, "\u00a310,000.00 x 33.75%")) << text;
+    EXPECT_TRUE(Has(text, "\u00a33,375.00")) << text;
+    EXPECT_TRUE(Has(text, "\u00a3500.00 x 32.5%")) << text;
+    EXPECT_TRUE(Has(text, "\u00a33,212.50")) << text;
+    EXPECT_TRUE(Has(text, "Tax payable on loans to participators")) << text;
+    // The name is escaped in the document and the contexts are numbered, never named after the participant.
+    EXPECT_TRUE(Has(document, "Jane &lt;Smith&gt; &amp; Co")) << document;
+    EXPECT_TRUE(Has(document, "_Loan1\"")) << document;
+    EXPECT_TRUE(Has(document, "_Loan2\"")) << document;
+    EXPECT_FALSE(Has(document, "Jane_")) << document;
+    const fs::path xhtml = Write("acme.xhtml", document);
+    EXPECT_EQ(std::system(("xmllint --noout " + Q(xhtml) + " 2>/dev/null").c_str()), 0);
+
+    // The report of the loans alone prints the same note.
+    const Result report = Ctax("report " + Q(dir_) + " --client ACME01 --row 15 --out " + Q(dir_ / "row15"));
+    ASSERT_EQ(report.code, 0) << report.err << report.out;
+    EXPECT_TRUE(Has(Slurp(dir_ / "row15" / "ACME01-VAR.txt"), "LOANS TO PARTICIPATORS AND ASSOCIATES"));
+
+    // Imported again without loans, the client has none left.
+    ASSERT_EQ(Import(Client("ACME01", {})).code, 0);
+    ASSERT_NO_FATAL_FAILURE(RunComputation("ACME01", &text, &document));
+    EXPECT_FALSE(Has(text, "LOANS TO PARTICIPATORS")) << text;
+    EXPECT_FALSE(Has(text, "Tax payable on loans to participators")) << text;
+}
+
+TEST_F(LoansToParticipatorsRunTest, BadLoansAreRefusedWithTheirPlaceAndTheFolderUnchanged) {
+    const std::string at = "$.clients[0].periods[0].loans_to_participators[0]";
+    const json good = {{"name", "Jane"}, {"director", true}, {"date", "2023-06-01"}, {"advanced", 1000}};
+    const struct {
+        const char* what;
+        json change;
+        std::string expected;
+    } cases[] = {
+        {"not a date", {{"date", "2023-02-30"}}, at + ".date: not a date (YYYY-MM-DD)"},
+        {"negative", {{"advanced", -5}}, at + ".advanced: must not be negative"},
+        {"no name", {{"name", nullptr}}, at + ": missing field \"name\""},
+        {"empty name", {{"name", ""}}, at + ".name: must not be empty"},
+        {"long name", {{"name", std::string(57, 'x')}}, at + ".name: is longer than 56 characters"},
+        {"no date", {{"date", nullptr}}, at + ": missing field \"date\""},
+        {"after the period", {{"date", "2024-04-01"}}, at + ".date: falls after the period's end (2024-03-31)"},
+        {"made before, advanced", {{"date", "2023-03-31"}},
+         at + ".advanced: a loan made before the period is brought forward, not advanced in it"},
+        {"made in, brought forward", {{"brought_forward", 10}},
+         at + ".brought_forward: a loan made in the period is not brought forward into it"},
+        {"repaid too much", {{"within_9_months", {{"repaid", 800}}}, {"after_9_months", {{"released", 300}}}},
+         at + ": repaid, released or written off more than the loan"},
+        {"within too late", {{"within_9_months", {{"repaid", 10}, {"date", "2025-01-01"}}}},
+         at + ".within_9_months.date: must fall after the CTAP's end (2024-03-31) and by 2024-12-31"},
+        {"after too early", {{"after_9_months", {{"repaid", 10}, {"date", "2024-12-31"}}}},
+         at + ".after_9_months.date: must fall later than nine months after the CTAP's end (after 2024-12-31)"},
+        {"unknown field", {{"amount", 1}}, at + ".amount: unknown field"},
+        {"director not a flag", {{"director", "yes"}}, at + ".director: must be true or false"},
+    };
+    for (const auto& c : cases) {
+        json loan = good;
+        for (auto it = c.change.begin(); it != c.change.end(); ++it) {
+            if (it.value().is_null()) loan.erase(it.key());
+            else loan[it.key()] = it.value();
+        }
+        ExpectImportRefused(c.what, Client("ACME01", {json::array({loan})}).dump(), c.expected);
+    }
+    // A loan repaid to the penny is not refused.
+    json whole = good;
+    whole["within_9_months"] = {{"repaid", 999.99}, {"released", 0.01}};
+    EXPECT_EQ(Import(Client("ACME01", {json::array({whole})})).code, 0);
+}
+
+TEST_F(LoansToParticipatorsRunTest, EachLoanIsKeptUnderTheCTAPThatHoldsItsDate) {
+    // LONG03's period of eighteen months: CTAP 1 to 30 June 2023, CTAP 2 to 31 December 2023.
+    const json loans = json::array({
+        {{"name", "Early"}, {"director", true}, {"date", "2022-08-01"}, {"advanced", 1000},
+         {"within_9_months", {{"repaid", 100}, {"date", "2023-09-01"}}}},
+        {{"name", "Late"}, {"date", "2023-08-01"}, {"advanced", 2000}},
+        {{"name", "Older"}, {"date", "2020-01-01"}, {"brought_forward", 300}},
+    });
+    ASSERT_EQ(Import(Client("LONG03", {loans})).code, 0);
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("LONG03", &client));
+    const PMCO_INT_REF ref{kClientKindCompany, client.client_no};
+    const std::uint32_t period = client.client_no * 100 + 1;
+    const auto first = busobjects::GetCorpLoan(ref, period, 1);
+    const auto second = busobjects::GetCorpLoan(ref, period, 2);
+    ASSERT_EQ(first->GetParticipants().size(), 2u);
+    EXPECT_EQ(first->GetParticipants()[0]->GetName(), "Early");
+    EXPECT_EQ(first->GetParticipants()[1]->GetName(), "Older");
+    EXPECT_EQ(first->GetCTAPEndDate(), taxdata::DayNumber(2023, 6, 30));
+    // 1,000 at 33.75% less 100 repaid: 303.75.
+    EXPECT_DOUBLE_EQ(first->GetCorpLoansTotals().GetTaxDue(0), 303.75);
+    ASSERT_EQ(second->GetParticipants().size(), 1u);
+    EXPECT_EQ(second->GetParticipants()[0]->GetName(), "Late");
+    EXPECT_DOUBLE_EQ(second->GetCorpLoansTotals().GetTaxDue(0), 675);
+    kq::SetDataFolder("");
+
+    // The repayment window follows the loan's CTAP: within nine months of 30 June 2023, not of the period's end.
+    json late = loans;
+    late[0]["within_9_months"]["date"] = "2024-04-01";
+    ExpectImportRefused("within the period's window only", Client("LONG03", {late}).dump(),
+                        "$.clients[0].periods[0].loans_to_participators[0].within_9_months.date: must fall after the "
+                        "CTAP's end (2023-06-30) and by 2024-03-31");
+}
+
+TEST_F(LoansToParticipatorsRunTest, BringingThePeriodForwardCarriesTheLoansStillOutstanding) {
+    const json loans = json::array({
+        {{"name", "Sam Small"}, {"director", true}, {"date", "2021-03-01"}, {"advanced", 2500},
+         {"within_9_months", {{"repaid", 1000}, {"date", "2022-06-30"}}}},
+        {{"name", "Repaid Whole"}, {"date", "2021-04-01"}, {"advanced", 100},
+         {"within_9_months", {{"released", 100}}}},
+    });
+    ASSERT_EQ(Import(Client("SMALL04", {loans})).code, 0);
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+    const fs::path script = Write("bf.key", "menu 11848\nanswer Yes\npush Print\npush Close\nleave\n");
+    const fs::path transcript = dir_.string() + "_t.txt";
+    written_.push_back(transcript);
+    const fs::path out = dir_ / "out";
+    const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script) +
+                          " --transcript " + Q(transcript) + " --out " + Q(out));
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const std::string t = Slurp(transcript);
+    EXPECT_TRUE(Has(t, "Loans to Participators | Brought forward")) << t;
+    const std::string report = Slurp(out / "SMALL04-VAR.txt");
+    EXPECT_TRUE(Has(report, "Loans to Participators")) << report;
+    EXPECT_TRUE(Has(report, "Sam Small")) << report;
+    EXPECT_TRUE(Has(report, "1,500")) << report;
+    EXPECT_FALSE(Has(report, "Repaid Whole")) << report;
+
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("SMALL04", &client));
+    const PMCO_INT_REF ref{kClientKindCompany, client.client_no};
+    const auto loan = busobjects::GetCorpLoan(ref, client.client_no * 100 + 2, 1);
+    ASSERT_EQ(loan->GetParticipants().size(), 1u);
+    EXPECT_EQ(loan->GetParticipants()[0]->GetName(), "Sam Small");
+    EXPECT_TRUE(loan->GetParticipants()[0]->IsDirector());
+    EXPECT_DOUBLE_EQ(loan->GetParticipants()[0]->GetBroughtForward().GetValue(), 1500);
+    EXPECT_EQ(loan->GetCTAPEndDate(), taxdata::DayNumber(2022, 12, 31));
+    EXPECT_FALSE(loan->RequiredCT600A());
+}
+
+}  // namespace
