@@ -169,6 +169,26 @@ TEST_F(NotesGainsWarningsTest, StoredNotesReachTheNoteAndTheDocumentEscaped) {
     EXPECT_EQ(doc.find("<2023>"), std::string::npos) << "user text never becomes mark-up";
 }
 
+// Two CTAPs of a period: each shows the notes stored for it, each fact in its own CTAP's period.
+TEST_F(NotesGainsWarningsTest, EachCTAPShowsItsOwnStoredNotes) {
+    LoadTwoCTAPs();
+    ASSERT_TRUE(WriteNotes(g_CTaxCurrency.period_id, 1, std::string("First year\0", 11), false));
+    ASSERT_TRUE(WriteNotes(g_CTaxCurrency.period_id, 2, std::string("Short period\0", 13), false));
+    RunOne<CCorpTaxSectionNotes>(nullptr, Day(2022, 1, 1));
+    const auto sections = SectionsOf<CCorpTaxSectionNotes>(*report_);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(Lines(*sections[0]), (std::vector<std::string>{"First year", ""}));
+    EXPECT_EQ(Lines(*sections[1]), (std::vector<std::string>{"Short period", ""}));
+    EXPECT_EQ(sections[1]->GetSectionTitle(), "Note 2 - Notes");
+    const auto facts = HiddenOf("TextNote");
+    ASSERT_EQ(facts.size(), 2u);
+    EXPECT_EQ(facts[0]->value, "First year ");
+    EXPECT_EQ(facts[0]->tag.context, Context().GetCompanyContextSet(1)->GetPeriodContext(NoQualifiers));
+    EXPECT_EQ(facts[1]->value, "Short period ");
+    EXPECT_EQ(facts[1]->tag.context, Context().GetCompanyContextSet(2)->GetPeriodContext(NoQualifiers));
+    EXPECT_NE(facts[0]->tag.context, facts[1]->tag.context);
+}
+
 // A CTAP without notes takes no number: the next note is note 1; a note record without text is no note either.
 TEST_F(NotesGainsWarningsTest, WithoutNotesNoNumberIsTaken) {
     LoadOneYear();
@@ -363,6 +383,37 @@ TEST_F(CapitalAssetsGainsTest, TheModuleIsCalledWhileBuildingAndAgainInPlaceWhen
     EXPECT_EQ(g_ChargeableGainsCTAPNo, -1);
 }
 
+// Two CTAPs: each CTAP's calls carry its own code and its own company context; the period's dates are the same.
+TEST_F(CapitalAssetsGainsTest, EachCTAPCallsWithItsOwnCodeAndContext) {
+    LoadTwoCTAPs();
+    StoreModuleResults(static_cast<CTAPNo>(1), 8000);
+    StoreModuleResults(static_cast<CTAPNo>(2), 2000);
+    RunOne<CCorpTaxSectionChargeableGains>(&ModuleFigures, Day(2022, 1, 1));
+    const auto& calls = CGTDevuEmbeddedCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    // Both CTAPs are built before anything prints.
+    EXPECT_EQ(calls[0].ctap_code, 6);
+    EXPECT_EQ(calls[1].ctap_code, 7);
+    EXPECT_EQ(calls[2].ctap_code, 6);
+    EXPECT_EQ(calls[3].ctap_code, 7);
+    for (const CGTDevuEmbeddedCall& call : calls) {
+        const std::int32_t ctap = call.ctap_code - 5;
+        EXPECT_EQ(call.context_reference,
+                  Context().GetCompanyContextSet(ctap)->GetPeriodContext(NoQualifiers)->GetContextRefId());
+        EXPECT_EQ(call.start, g_CTaxCurrency.period_start.GetDay());
+        EXPECT_EQ(call.end, g_CTaxCurrency.period_end.GetDay());
+        ASSERT_EQ(call.gain_contexts.size(), 3u);
+        EXPECT_EQ(call.gain_contexts[1],
+                  Context().GetChargeableGainsContextSet(ctap, 1, 2, "Chargeable gains")->GetPeriodContext(NoQualifiers)
+                      ->GetContextRefId());
+    }
+    EXPECT_NE(calls[0].context_reference, calls[1].context_reference);
+    const auto sections = SectionsOf<CCorpTaxSectionChargeableGains>(*report_);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_NE(FragmentText(*sections[0]).find("8,000"), std::string::npos);
+    EXPECT_NE(FragmentText(*sections[1]).find("2,000"), std::string::npos);
+}
+
 TEST_F(CapitalAssetsGainsTest, TheCallbackAnswersOnlyWithinACallAndKeepsItsLastText) {
     LoadOneYear();
     RunOne<CCorpTaxSectionChargeableGains>(&ModuleFigures);
@@ -408,6 +459,8 @@ class DistributionsSectionTest : public NotesGainsWarningsTest {
 protected:
     // The module's answers and distributions of a CTAP, read afresh by the broker.
     static void StoreAnswers(int ctap, bool noneePaid, bool allCorporate, double distributions = 0) {
+        // The broker saves the period it holds when it lets it go: it goes before the file is written.
+        static_cast<void>(CNCDBroker::Instance().Reset(nullptr));
         ASSERT_EQ(WriteNCDDistributionAnswers(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap, noneePaid,
                                               allCorporate),
                   kBsOk);
@@ -430,6 +483,7 @@ TEST_F(DistributionsSectionTest, AnswersAndDistributionsAreKeptSideBySide) {
     EXPECT_TRUE(DataOf(1)->GetNoDistributionsPaidInCTAP());
     EXPECT_FALSE(DataOf(1)->GetAllDistributionsCorporate());
     EXPECT_DOUBLE_EQ(DataOf(1)->distributions, 900);
+    static_cast<void>(CNCDBroker::Instance().Reset(nullptr));
     ASSERT_EQ(WriteNCDDistributions(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, 1200), kBsOk);
     ASSERT_NE(CNCDBroker::Instance().Reset(&g_CTaxCurrency), nullptr);
     EXPECT_TRUE(DataOf(1)->GetNoDistributionsPaidInCTAP());
