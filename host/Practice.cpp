@@ -285,8 +285,25 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFigur
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
-                     "non_corporate_distributions", "buildings_allowances", "declaration", "summary"}))
+                     "non_corporate_distributions", "buildings_allowances", "declaration", "summary", "notes"}))
         return false;
+    if (auto n = j.find("notes"); n != j.end()) {
+        const std::string np = path + ".notes";
+        if (!n->is_array()) return c.Fail(np, "must be a list of lines of text");
+        // Each line takes its own bytes and one more in the note record.
+        const size_t capacity = CTAPNotesCapacity();
+        size_t stored = 0;
+        for (size_t k = 0; k < n->size(); ++k) {
+            const std::string lp = np + "[" + std::to_string(k) + "]";
+            if (!(*n)[k].is_string()) return c.Fail(lp, "must be a line of text");
+            const std::string line = (*n)[k].get<std::string>();
+            if (!CheckText(c, lp, line, capacity, capacity)) return false;
+            stored += line.size() + 1;
+            if (stored > capacity)
+                return c.Fail(lp, "the notes run past the " + std::to_string(capacity) + " bytes their record holds");
+            out->notes.push_back(line);
+        }
+    }
     if (auto d = j.find("declaration"); d != j.end() && !ReadDeclarationAnswers(c, *d, path + ".declaration", out))
         return false;
     if (auto s = j.find("summary"); s != j.end() && !ReadSummaryAnswers(c, *s, path + ".summary", out))
@@ -1523,6 +1540,7 @@ template <class Fill>
             ok = ClearCTAPReturnAnswers(ref, periodId, k + 1);
             if (ok && f != nullptr && f->has_declaration) ok = StoreCTAPDeclaration(ref, periodId, k + 1, f->declaration);
             if (ok && f != nullptr && f->has_summary) ok = StoreCTAPSummary(ref, periodId, k + 1, f->summary);
+            if (ok) ok = StoreCTAPNotes(periodId, k + 1, f != nullptr ? f->notes : std::vector<std::string>{});
         }
         ok = ok && WriteLoansToParticipators(ref, periodId, p);
         ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);

@@ -2,6 +2,7 @@
 // A practice file (JSON, docs/practice-format.md): read, validated whole, and written into a data folder as the
 // record files the module reads.
 
+#include "ctax/notes.h"
 #include "ctax/returnanswers.h"
 #include "busobjects/Assets.h"
 #include "busobjects/CorpLoan.h"
@@ -51,6 +52,8 @@ struct CtapFiguresSpec {
     CTAPDeclarationAnswers declaration;
     bool has_summary = false;
     CTAPSummaryAnswers summary;
+    // The user's notes of the CTAP, line by line (none: the CTAP keeps no notes).
+    std::vector<std::string> notes;
 };
 
 // A director of the company as the accounts-production ledger lists them (one slot each, in list order).

@@ -20,10 +20,37 @@ constexpr RP_COLUMN_ROW kRows[] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
 };
 
+std::vector<CGTDevuEmbeddedCall>& Calls() {
+    static std::vector<CGTDevuEmbeddedCall> calls;
+    return calls;
+}
+
+constexpr std::size_t kCallsKept = 64;
+
+// The module's gains are one total: it tags them as one disposal of the default asset type.
+constexpr int kGainNumber = 1;
+constexpr int kDefaultAssetType = 2;
+constexpr const char* kGainKey = "Chargeable gains";
+
 }  // namespace
 
-int CGTDevuReportEmbedded(const kqdllctl* /*host*/, long start, long end, std::int32_t ctapCode,
-                          std::uint32_t periodId, int /*reserved*/) {
+const std::vector<CGTDevuEmbeddedCall>& CGTDevuEmbeddedCalls() { return Calls(); }
+
+void ClearCGTDevuEmbeddedCalls() { Calls().clear(); }
+
+int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32_t ctapCode, std::uint32_t periodId,
+                          const ChargeableGainsTaggingRecord* tagging) {
+    CGTDevuEmbeddedCall call;
+    call.host = host;
+    call.start = start;
+    call.end = end;
+    call.ctap_code = ctapCode;
+    call.period_id = periodId;
+    if (tagging != nullptr) {
+        call.tagged = true;
+        call.tagging = *tagging;
+        if (tagging->context_reference != nullptr) call.context_reference = tagging->context_reference;
+    }
     const TBCTRL* toolbar = GetToolBar();
     const PMCO_INT_REF client{kClientKindCompany, toolbar != nullptr ? toolbar->business_no : 0u};
     CAPASS_RESULTS results{};
@@ -34,6 +61,18 @@ int CGTDevuReportEmbedded(const kqdllctl* /*host*/, long start, long end, std::i
         found = results.gains != 0.0 || results.losses_of_period != 0.0 || results.losses_bf != 0.0 ||
                 results.net_gains != 0.0;
     }
+    if (found && tagging != nullptr && tagging->context_callback != nullptr) {
+        // The contexts of the gain's brought-forward, period and carried-forward figures, each copied at once.
+        for (int kind = 0; kind <= 2; ++kind) {
+            const char* id = tagging->context_callback(kind, kDefaultAssetType, kGainNumber, kGainKey, nullptr);
+            call.gain_contexts.emplace_back(id != nullptr ? id : "");
+        }
+    }
+    const bool print = tagging == nullptr || tagging->pass == 0;
+    call.printed = print;
+    if (Calls().size() >= kCallsKept) Calls().erase(Calls().begin());
+    Calls().push_back(call);
+    if (!print) return 0;
     const std::uint16_t previous = rp_currentset();
     const std::uint16_t set = rp_columnset(0, kRows, 0, 0, 2);
     rp_selectset(set);

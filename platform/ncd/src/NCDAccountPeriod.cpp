@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kSource = "NCDAccountPeriod";
 constexpr int kRecord = kNCDDataRecordLength;
 constexpr int kKey = kNCDDataKeyLength;
+constexpr int kDistributionsAt = kKey;
+constexpr int kNoDistributionsPaidAt = kKey + 8;
+constexpr int kAllCorporateAt = kKey + 9;
 
 void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
     at[0] = static_cast<char>(client.kind);
@@ -39,14 +42,56 @@ int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, in
     const int status = recordstore::UpdateOrInsert(
         fcb,
         [&](char*, bool) {
-            std::memset(fcb->rec, 0, fcb->record_length);
             PutKey(fcb->rec, client, periodId, ctap);
-            std::memcpy(fcb->rec + kKey, &distributions, 8);
+            std::memcpy(fcb->rec + kDistributionsAt, &distributions, 8);
         },
         kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
     return status;
 }
+
+int WriteNCDDistributionAnswers(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap,
+                                bool noDistributionsPaid, bool allDistributionsCorporate) {
+    KQ_FCB* fcb = Open(true);
+    if (fcb == nullptr && CreateNCDDataFile(false) == kBsOk) fcb = Open(true);
+    if (fcb == nullptr) return kBsFileNotFound;
+    PutKey(fcb->key, client, periodId, ctap);
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char*, bool) {
+            PutKey(fcb->rec, client, periodId, ctap);
+            fcb->rec[kNoDistributionsPaidAt] = noDistributionsPaid ? 1 : 0;
+            fcb->rec[kAllCorporateAt] = allDistributionsCorporate ? 1 : 0;
+        },
+        kSource, __LINE__);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status;
+}
+
+namespace {
+
+// The CTAP's record: its distributions and the two answers; all 0 when none is kept.
+struct NCDRecord {
+    double distributions = 0.0;
+    bool no_distributions_paid = false;
+    bool all_corporate = false;
+};
+
+NCDRecord ReadNCDRecord(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
+    NCDRecord out;
+    KQ_FCB* fcb = Open(false);
+    if (fcb == nullptr) return out;
+    PutKey(fcb->key, client, periodId, ctap);
+    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
+        std::memcpy(&out.distributions, fcb->rec + kDistributionsAt, 8);
+        out.no_distributions_paid = fcb->rec[kNoDistributionsPaidAt] != 0;
+        out.all_corporate = fcb->rec[kAllCorporateAt] != 0;
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return out;
+}
+
+}  // namespace
 
 double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
     KQ_FCB* fcb = Open(false);
@@ -88,7 +133,10 @@ void CNCDAccountPeriod::Add(int ctap, double profits, double second, const CNCDF
 
 void CNCDAccountPeriod::Compute() {
     for (auto& [number, d] : ctaps_) {
-        d.distributions = ReadNCDDistributions(client_, period_id_, number);
+        const NCDRecord record = ReadNCDRecord(client_, period_id_, number);
+        d.distributions = record.distributions;
+        d.SetNoDistributionsPaidInCTAP(record.no_distributions_paid);
+        d.SetAllDistributionsCorporate(record.all_corporate);
         d.charged = 0.0;
         d.tax = 0.0;
         d.periods_.Clear();

@@ -9,7 +9,23 @@ constexpr const char* kPence = "le:14 de:2 ne:br ro:ne co:ye ju:ri ze:ze";
 constexpr const char* kPounds = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:ze";
 
 bool Charged(const CNCDCTAPData* data) { return data != nullptr && data->charged > 0.0; }
+
+std::vector<NCDMemoCall>& Calls() {
+    static std::vector<NCDMemoCall> calls;
+    return calls;
+}
+
+void Record(NCDMemoCall::Memo memo, const CNCDCTAPData* data, RP_INIT_t* block) {
+    if (Calls().size() >= 64) Calls().erase(Calls().begin());
+    Calls().push_back(NCDMemoCall{memo, data, block, data != nullptr && data->GetSuppressTitle()});
+}
+
+bool TitleWanted(const CNCDCTAPData* data) { return !data->GetSuppressTitle(); }
 }  // namespace
+
+const std::vector<NCDMemoCall>& NCDMemoCalls() { return Calls(); }
+
+void ClearNCDMemoCalls() { Calls().clear(); }
 
 void RunCorporationTaxMemo(const CNCDFinancialYearData* year, RP_INIT_t* /*block*/, const CNCDCTAPData* data,
                            const FinancialYearSlice* /*slice*/, bool /*twoYears*/, int /*sliceNumber*/,
@@ -42,19 +58,29 @@ void RunUnderlyingRateOfTaxMemo(const CNCDCTAPData* data, RP_INIT_t* /*block*/) 
     rp_print("\n");
 }
 
-void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* /*block*/) {
-    if (!Charged(data)) return;
-    rp_print("@MEMO: Non-corporate distributions\n", 1000);
-    rp_print("@Distributions to non-corporate shareholders@%ulf\n", 1000, 1003, data->distributions, kPounds);
-    rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged, kPounds);
+void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* block) {
+    Record(NCDMemoCall::Memo::NonCorporateDistributions, data, block);
+    if (data == nullptr) return;
+    const bool charged = Charged(data);
+    if (!charged && !data->GetNoDistributionsPaidInCTAP() && !data->GetAllDistributionsCorporate()) return;
+    if (TitleWanted(data)) rp_print("@MEMO: Non-corporate distributions\n", 1000);
+    if (data->GetNoDistributionsPaidInCTAP()) rp_print("@No distributions were paid in this CTAP.\n", 1000);
+    if (data->GetAllDistributionsCorporate())
+        rp_print("@All distributions of this CTAP were made to companies.\n", 1000);
+    if (charged) {
+        rp_print("@Distributions to non-corporate shareholders@%ulf\n", 1000, 1003, data->distributions, kPounds);
+        rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged,
+                 kPounds);
+    }
     rp_print("\n");
 }
 
 bool NCDWarningsNeeded(const CNCDCTAPData* data) { return data != nullptr && data->distributions > 0.0; }
 
-void RunNCDWarningsMemo(const CNCDCTAPData* data, RP_INIT_t* /*block*/) {
+void RunNCDWarningsMemo(const CNCDCTAPData* data, RP_INIT_t* block) {
+    Record(NCDMemoCall::Memo::Warnings, data, block);
     if (!NCDWarningsNeeded(data)) return;
-    rp_print("@WARNING: Non-corporate distributions\n", 1000);
+    if (TitleWanted(data)) rp_print("@WARNING: Non-corporate distributions\n", 1000);
     rp_print("@Distributions to non-corporate shareholders have been kept for this CTAP.\n", 1000);
     rp_print("@Distributions to non-corporate shareholders@%ulf\n", 1000, 1003, data->distributions, kPounds);
     rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged, kPounds);

@@ -144,7 +144,8 @@ bool PrintCapitalAssetsReportOfCTAP(long periodStart, long periodEnd, std::int32
     const BlackBoxTemplate::ModuleFunction holder =
         BlackBoxTemplate::MakeModuleHandle("kelvcar1.dll", "CGTDevuReportEmbedded", __LINE__, kSource);
     const std::optional<int> answer = CallModuleFunctionFor<int>(
-        holder, static_cast<const kqdllctl*>(g_HostContext), periodStart, periodEnd, ctapCode, periodId, 0);
+        holder, static_cast<const kqdllctl*>(g_HostContext), periodStart, periodEnd, ctapCode, periodId,
+        static_cast<const ChargeableGainsTaggingRecord*>(nullptr));
     return answer.has_value();
 }
 

@@ -110,6 +110,17 @@ bool WriteNotes(std::uint32_t periodId, std::uint16_t ctapNo, const std::string&
     return _bt(exists ? kBtUpdate : kBtInsert, fcb, 0, kSource, __LINE__, 1) == kBsOk;
 }
 
+bool DeleteNotes(std::uint32_t periodId, std::uint16_t ctapNo) {
+    NotesFile file;
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return false;
+    PutKey(fcb->key, periodId, ctapNo);
+    const int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (status == kBsKeyNotFound) return true;
+    if (status != kBsOk) return false;
+    return _bt(kBtDelete, fcb, 0, kSource, __LINE__, 1) == kBsOk;
+}
+
 std::string NotesTextForScreen(const std::string& stored) {
     std::string shown;
     std::size_t start = 0;

@@ -27,6 +27,10 @@ bool FindNotesToBringForward(std::uint32_t periodId, std::uint16_t ctapNo, std::
 // stored), the file could not be had, or the store refused (reported).
 [[nodiscard]] bool WriteNotes(std::uint32_t periodId, std::uint16_t ctapNo, const std::string& text, bool exists);
 
+// Removes the notes of {period, CTAP} (report 1). True when none are kept afterwards; false when the file could not
+// be had or the store refused (reported).
+[[nodiscard]] bool DeleteNotes(std::uint32_t periodId, std::uint16_t ctapNo);
+
 // The text as the notes screen shows it: the lines joined by carriage return and line feed.
 std::string NotesTextForScreen(const std::string& stored);
 // The screen's text as stored: carriage returns dropped, each line ended by a zero byte (an empty text is one zero).

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sharedtypes/recordkeys.h"
 
@@ -38,10 +40,46 @@ int CGTDevuCalculationStart(const PMCO_INT_REF& client, std::uint32_t assetsPeri
 int CGTDevuCalculationGetResults(CAPASS_RESULTS* out);
 int CGTDevuCalculationEnd();
 
+// The context callback of a tagged report: for a gain's context kind (0 brought forward, 1 period, 2 carried
+// forward), its asset-type code, its number, its key text and an instance id (or null), the id of the context its
+// tags go into. The text stays valid until the next call of the callback; the module copies it at once.
+using ChargeableGainContextFunction = const char* (*)(int kind, int assetType, int gainNumber, const char* gainKey,
+                                                      const char* instanceId);
+
+// What a tagged report hands the module: the record's format (1), the context callback, the pass (1 while the
+// report is built, 0 when it prints), the id of the company's period context of the CTAP and a last field (-1).
+struct ChargeableGainsTaggingRecord {
+    int format = 1;
+    ChargeableGainContextFunction context_callback = nullptr;
+    int pass = 0;
+    const char* context_reference = nullptr;
+    int last = -1;
+};
+
 // The capital-assets module's report of a CTAP's chargeable gains, printed into the report in hand: the heading
 // "CAPITAL ASSETS REPORT", the CTAP's dates and the gains, allowable losses and net gains of the calculation the
 // module keeps for the client of the suite's toolbar (assets period `periodId`), or "No chargeable gains" when it
-// keeps none. `host` is the suite's context of the calling module; `reserved` is 0. 0.
+// keeps none. `host` is the suite's context of the calling module. `tagging` is null for a printed report; for a
+// tagged one the module asks the callback for the contexts of its gain (kinds 0, 1 and 2) and prints only at pass 0.
+// 0.
 struct kqdllctl;
 int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32_t ctapCode, std::uint32_t periodId,
-                          int reserved);
+                          const ChargeableGainsTaggingRecord* tagging);
+
+// One call of CGTDevuReportEmbedded as the module saw it: its arguments (the tagging record copied, its context
+// reference as text) and the context ids the callback gave for kinds 0, 1 and 2 (empty without a tagging record).
+struct CGTDevuEmbeddedCall {
+    const kqdllctl* host = nullptr;
+    long start = 0;
+    long end = 0;
+    std::int32_t ctap_code = 0;
+    std::uint32_t period_id = 0;
+    bool tagged = false;
+    ChargeableGainsTaggingRecord tagging{};
+    std::string context_reference;
+    std::vector<std::string> gain_contexts;
+    bool printed = false;
+};
+// The calls since the last clear, in order (the module keeps the latest 64).
+const std::vector<CGTDevuEmbeddedCall>& CGTDevuEmbeddedCalls();
+void ClearCGTDevuEmbeddedCalls();

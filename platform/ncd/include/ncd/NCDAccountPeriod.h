@@ -3,7 +3,8 @@
 //
 // Its data file kelvcncd.kql in the data folder (64-byte records, key 13 bytes {u8 client kind, u32 client number,
 // u32 period id, u32 CTAP number}) holds, at byte 13, the distributions to non-corporate shareholders of the CTAP
-// (double) that the module's own screen keeps. Compute charges, in each financial year of a CTAP, the part of the
+// (double) that the module's own screen keeps, and at bytes 21 and 22 the user's answers that no distributions were
+// paid in the CTAP and that all its distributions were made to companies (u8, 1 for yes). Compute charges, in each financial year of a CTAP, the part of the
 // profits of that year that was distributed to non-corporate shareholders at the year's NCD rate:
 //   charged = min(distributions x f, profits x f) for a year with fraction f and a rate above 0; tax = charged x
 //   rate / 100. The currency element of a CTAP is {distributions, charged, tax, profits, second figure, rate of
@@ -25,7 +26,10 @@ inline constexpr const char* kNCDDataFile = "kelvcncd.kql";
 inline constexpr int kNCDDataRecordLength = 64;
 inline constexpr int kNCDDataKeyLength = 13;
 int CreateNCDDataFile(bool replace);
+// Each writer keeps what the record holds besides its own fields.
 [[nodiscard]] int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions);
+[[nodiscard]] int WriteNCDDistributionAnswers(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap,
+                                              bool noDistributionsPaid, bool allDistributionsCorporate);
 // 0 when none is kept.
 double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap);
 
@@ -42,7 +46,21 @@ struct CNCDFinancialYear {
 };
 using CNCDFinancialYearCollection = std::vector<CNCDFinancialYear>;
 
-class CNCDCTAPData {
+// The user's answers about a CTAP's distributions.
+class CNCDMiscCTAPData {
+public:
+    virtual ~CNCDMiscCTAPData() = default;
+    bool GetNoDistributionsPaidInCTAP() const { return no_distributions_paid_; }
+    bool GetAllDistributionsCorporate() const { return all_distributions_corporate_; }
+    void SetNoDistributionsPaidInCTAP(bool value) { no_distributions_paid_ = value; }
+    void SetAllDistributionsCorporate(bool value) { all_distributions_corporate_ = value; }
+
+private:
+    bool no_distributions_paid_ = false;
+    bool all_distributions_corporate_ = false;
+};
+
+class CNCDCTAPData : public CNCDMiscCTAPData {
 public:
     int ctap = 0;
     double profits = 0.0;
@@ -55,6 +73,11 @@ public:
     double charged = 0.0;
     double tax = 0.0;
 
+    // The rules apply to the CTAP when something was charged under them.
+    bool DoesNCDApply() const { return charged > 0.0; }
+    // A memo printed into another module's note leaves out its own title (the note's heading stands for it).
+    void SetSuppressTitle(bool suppress) { suppress_title_ = suppress; }
+    bool GetSuppressTitle() const { return suppress_title_; }
     // Writes the CTAP's figures into the return record's NCD block.
     void MapToCurrencyElement(CT600NonCorporateDistributions* block) const;
     // The tax of each financial year of the CTAP under the rules (filled by Compute; empty before).
@@ -66,6 +89,7 @@ public:
 private:
     friend class CNCDAccountPeriod;
     CNCDFinancialYearDataCollection periods_;
+    bool suppress_title_ = false;
 };
 
 class CNCDAccountPeriod {
@@ -88,6 +112,7 @@ public:
     // Writes each CTAP's distributions back to the data file. True when every write succeeded.
     bool SaveToFile() const;
     // The CTAP's data; null when the CTAP was not added.
+    CNCDCTAPData* Get(int ctap) { return GetCTAPData(ctap); }
     const CNCDCTAPData* GetCTAPData(int ctap) const;
     CNCDCTAPData* GetCTAPData(int ctap);
 

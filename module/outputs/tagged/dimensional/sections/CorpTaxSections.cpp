@@ -82,11 +82,7 @@ void CCorpTaxSectionTableOfContents::BuildContent(CXBRLReportContext* context) {
     void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }
 
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionStructuresAndBuildingsAllowance)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionNotes)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionChargeableGains)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionNonCorporateDistributions)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionControlledForeignCompanies)
 CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionLossesDeductionAllowance)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionWarnings)
 
 #undef CTAX_TAGGED_SECTION_WITHOUT_CONTENT

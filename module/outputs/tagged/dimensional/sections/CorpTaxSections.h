@@ -4,6 +4,7 @@
 // whose content is not part of this version builds nothing, and the framework leaves it out of the document.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct TradeProfitLossFigures;
 class CorpTaxCalcLeasedExpensiveCars;
 struct LeasedCarScheduleTable;
 class CorpTaxCalcDirectorsRemuneration;
+class CorpTaxCalcChargeableGains;
+class CorpTaxCalcWarnings;
 struct CTAPReportData;
 
 // The base of every per-CTAP section, with the steps the sections share: the report context and the CTAP's
@@ -286,7 +289,21 @@ private:
     CXBRLTable* period_table_ = nullptr;
     CXBRLTableColumn* period_column_ = nullptr;
 };
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionNotes, 1)
+// The user's notes of the CTAP: one row per stored line and, except under the oldest taxonomy, the whole text as
+// one hidden text fact.
+class CCorpTaxSectionNotes : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 1;
+    explicit CCorpTaxSectionNotes(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddNoteLines(CCorpTaxReportContext* report);
+
+    CTAPReportData* data_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* text_column_ = nullptr;
+};
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionProfitGain, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionInvestmentIncome, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntraGroupIncome, 0)
@@ -295,7 +312,40 @@ CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOverseasIncome, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionUnfrankedIncome, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOtherIncome, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionOtherLosses, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionChargeableGains, 1)
+// The chargeable gains note: a small untagged table of the totals the computation holds, or else the capital-assets
+// module's own report, tagged by the module through ChargeableGainContextCallback and printed into the fragment
+// "ChargeableGains".
+class CCorpTaxSectionChargeableGains : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 1;
+    explicit CCorpTaxSectionChargeableGains(const CCTAPEnumerationSupport& ctap)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override;
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddTotalsTable();
+    // One call into the capital-assets module for the pass (1 building, 0 printing).
+    void CallCapitalAssetsModule(CCorpTaxReportContext* report, int pass);
+
+    CTAPReportData* data_ = nullptr;
+    CorpTaxCalcChargeableGains* calculator_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* description_ = nullptr;
+    CXBRLTableColumn* inner_ = nullptr;
+    CXBRLTableColumn* subtotal_ = nullptr;
+    CXBRLTableColumn* net_ = nullptr;
+};
+
+// The report context and CTAP number of the call into the capital-assets module in progress: null and -1 outside
+// a call.
+extern CCorpTaxReportContext* g_ChargeableGainsReportContext;
+extern std::int32_t g_ChargeableGainsCTAPNo;
+// The capital-assets module's question for the context of a gain (kind 0 brought forward, 1 period, 2 carried
+// forward): that context's id, and its instance id made when one is given. Outside a call into the module, or for
+// another kind, the text it last gave (empty at first). The text stays valid until its next call.
+const char* ChargeableGainContextCallback(int kind, int assetType, int gainNumber, const char* gainKey,
+                                          const char* instanceId);
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionIntangibleFixedAssetsNonTradingGains, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsTradeProfits, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionDeductionsNonTradeProfits, 0)
@@ -318,10 +368,42 @@ private:
 };
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionTaxReliefsAndDeductions, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAdvanceCorporationTax, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionNonCorporateDistributions, 0)
+// The note of the CTAP's non-corporate distributions: the non-corporate distributions module prints its memo into
+// the fragment "NonCorporateDistributions".
+class CCorpTaxSectionNonCorporateDistributions : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionNonCorporateDistributions(const CCTAPEnumerationSupport& ctap)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override;
+    void BuildContent(CXBRLReportContext* context) override;
+};
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionControlledForeignCompanies, 0)
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLossesDeductionAllowance, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionWarnings, 1)
+// The warnings note: fixed-asset additions that disagree with the accounts, the non-corporate distributions
+// module's warnings (printed into the fragment "NonCorporateDistributionsWarnings") and accounts without an expense
+// or income type. Nothing is tagged.
+class CCorpTaxSectionWarnings : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 1;
+    explicit CCorpTaxSectionWarnings(const CCTAPEnumerationSupport& ctap) : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override;
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void AddAdditionsHeading(CCorpTaxReportContext* report);
+    void AddAccountsAdditions(CCorpTaxReportContext* report);
+    void AddAdditionsCheckReminder(CCorpTaxReportContext* report);
+    bool HasUnallocatedAccounts(CCorpTaxReportContext* report) const;
+    void AddUnallocatedAccountsWarnings(CCorpTaxReportContext* report);
+    // A new table of the widths and style words; its columns become the current ones.
+    void NewTable(std::initializer_list<std::pair<int, unsigned>> columns);
+
+    CTAPReportData* data_ = nullptr;
+    CorpTaxCalcWarnings* warnings_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* columns_[4] = {};
+};
 CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionAboveTheLine, 0)
 
 #undef CTAX_TAGGED_CTAP_SECTION
