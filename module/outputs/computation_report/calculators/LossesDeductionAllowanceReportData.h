@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "busobjects/LossesDeductionAllowance.h"
 #include "busobjects/MultipleTrade.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcLosses.h"
@@ -16,11 +17,9 @@
 class CCTAP;
 
 // One figure line of the allowance: a label, four amounts and two flags.
-struct LossesDeductionAllowanceValueRow {
-    std::string label;
-    double values[4] = {};
-    std::uint8_t flags[2] = {};
-};
+using LossesDeductionAllowanceValueRow = Orba::Tax::Wrappers::LossesDeductionAllowanceValueRow;
+
+class CorpTaxCalcDeficitsNonTradeLoans;
 
 class LossesDeductionAllowanceReportData {
 public:
@@ -29,6 +28,11 @@ public:
     // Stores the pointers (none owned); flags clear, texts and rows empty.
     LossesDeductionAllowanceReportData(G_CURRENCY* client, CCTAP* ctap, CT600Struct* returnRecord)
         : client_record(client), return_record(returnRecord), ctap(ctap) {}
+
+    // Fills the record from the allowance worked out for the CTAP; for a CTAP wholly before the losses reform the
+    // record stays as constructed. False when the allowance could not be worked out part way: the failure is
+    // reported and the record is left as constructed, so that nothing half read is reported as whole.
+    [[nodiscard]] bool CollectLossesDeductionAllowanceData();
 
     // True when the CTAP used trading losses: in the single trade's figures, losses brought forward used against
     // the same trade, against investment income or against non-trade income; otherwise, for the client's trades, a
@@ -43,6 +47,8 @@ public:
     // property loss; management expenses utilised (deductions and reliefs) above those incurred in the CTAP;
     // non-trading losses on intangible fixed assets utilised above those incurred; capital losses brought forward
     // set against the gains of a CTAP that starts on or straddles the date from which their use is restricted.
+    // True when the CTAP used non-trade deficits brought forward, against total profits or non-trading profits.
+    static bool UsesNonTradeDeficits(const CorpTaxCalcDeficitsNonTradeLoans* calculator);
     static bool UsesPropertyLosses(const CorpTaxCalcPropertyLosses* calculator);
     static bool UsesManagementExpenses(const CorpTaxCalcManagementExpenses* calculator);
     static bool UsesIntangibleFixedAssetLosses(const CorpTaxCalcIntangibleFixedAssets* calculator);
@@ -70,4 +76,7 @@ public:
     LossesDeductionAllowanceValueRow corp_relevant_profits;
     LossesDeductionAllowanceValueRow corm_relevant_profits_50_percent;
     LossesDeductionAllowanceValueRow corm_relevant_maximum;
+
+private:
+    void Reset();
 };

@@ -1,5 +1,7 @@
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 
+#include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
+#include "outputs/computation_report/calculators/LossesDeductionAllowanceReportData.h"
 #include "outputs/tagged/CTAPCalculators.h"
 #include "outputs/tagged/dimensional/GroupReliefData.h"
 
@@ -18,10 +20,12 @@ bool CTAPReportData::IsEmpty() const {
            structuresAndBuildings == nullptr && groupRelief == nullptr;
 }
 
-// Slots 2 to 30 in slot order, then 31, then the group relief records of slot 35. The slots whose classes are not part of this version are never filled
-// (CollectCTAPData leaves them null), so there is nothing of theirs to free.
+// Slots 2 to 30 in slot order, then 31, 32 and 33, then the group relief records of slot 35. Slot 34's class is not
+// part of this version and is never filled (CollectCTAPData leaves it null), so there is nothing of it to free.
 void ReleaseCTAPReportData(CTAPReportData& data) {
     tagged::ReleaseCTAPCalculators(data);
+    delete data.lossesDeductionAllowance;
+    delete data.controlledForeignCompanies;
     if (data.groupRelief != nullptr) {
         for (auto& [kind, record] : *data.groupRelief) delete record;
         delete data.groupRelief;

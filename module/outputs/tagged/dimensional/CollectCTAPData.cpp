@@ -1,6 +1,8 @@
 // Collecting a CTAP's report data: the CTAP, its return record and its calculators, built in the order in which
 // later ones read earlier ones.
 #include "records/client/CTAPAccessors.h"
+#include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
+#include "outputs/computation_report/calculators/LossesDeductionAllowanceReportData.h"
 #include "outputs/tagged/CTAPCalculators.h"
 #include "outputs/tagged/ReportContextSupport.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
@@ -30,6 +32,17 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
                                         .Flags = &WarningFlags,
                                         .Options = &OptionsModel});
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
+
+    // The allowance and the companies come from the managed wrappers. A wrapper that fails is reported by the
+    // collector and leaves its record as constructed: the CTAP is still reported, without those figures.
+    data.lossesDeductionAllowance = new LossesDeductionAllowanceReportData(&ClientRecordCopy, ctap, data.returnRecord);
+    if (!data.lossesDeductionAllowance->CollectLossesDeductionAllowanceData()) {
+        // reported; nothing half read is kept
+    }
+    data.controlledForeignCompanies = new ControlledForeignCompaniesData(&ClientRecordCopy, ctap, data.returnRecord);
+    if (!data.controlledForeignCompanies->CollectCFCTotals()) {
+        // reported; nothing half read is kept
+    }
 
     data.groupRelief = new std::map<int, GroupReliefData*>();
     for (std::uint32_t kind = kGroupReliefClaim; kind <= kGroupReliefEUFTSurrender; ++kind) {

@@ -1,0 +1,227 @@
+#include "busobjects/LossesDeductionAllowance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "taxdata/LegislationDates.h"
+
+namespace Orba::Tax::Wrappers {
+namespace {
+
+// The losses reform from which losses brought forward are restricted.
+constexpr int kLossesReformDate = 120;
+constexpr double kDaysInYear = 365.0;
+
+int g_ReadsBeforeFailure = -1;
+
+double Penny(double amount) { return std::round(amount * 100.0) / 100.0; }
+
+LossesDeductionAllowanceValueRow Row(const char* label, double amount) {
+    LossesDeductionAllowanceValueRow row;
+    row.label = label;
+    row.values[0] = Penny(amount);
+    return row;
+}
+
+std::string DateRange(std::int32_t from, std::int32_t to) {
+    return fpw_DATE_VALUE::FromDay(from).string_value() + " - " + fpw_DATE_VALUE::FromDay(to).string_value();
+}
+
+}  // namespace
+
+void CorpLossesDeductionAllowanceWrapper::FailAfterReadsForTesting(int reads) { g_ReadsBeforeFailure = reads; }
+
+void CorpLossesDeductionAllowanceWrapper::CountRead() {
+    if (g_ReadsBeforeFailure < 0) return;
+    if (g_ReadsBeforeFailure == 0) throw std::runtime_error("losses deduction allowance could not be worked out");
+    --g_ReadsBeforeFailure;
+}
+
+CorpLossesDeductionAllowanceWrapper::CorpLossesDeductionAllowanceWrapper(std::uint32_t clientKey,
+                                                                         std::uint32_t periodId, CTAPNo ctap,
+                                                                         const LossesDeductionAllowanceData& data)
+    : client_(clientKey),
+      period_(periodId),
+      ctap_(ctap),
+      data_(data),
+      start_(static_cast<std::int32_t>(data.ctap_start)),
+      end_(static_cast<std::int32_t>(data.ctap_end)),
+      reform_(CBusinessTaxLegislationDates::GetDate(kLossesReformDate)) {}
+
+double CorpLossesDeductionAllowanceWrapper::PostReformShare() const {
+    if (end_ < start_ || start_ == 0) return 0.0;
+    const double days = static_cast<double>(end_ - start_ + 1);
+    if (end_ < reform_) return 0.0;
+    const double post = static_cast<double>(end_ - std::max(start_, reform_) + 1);
+    return post / days;
+}
+
+double CorpLossesDeductionAllowanceWrapper::InYearReliefsTotal() const {
+    return data_.in_year_trading_losses + data_.in_year_group_relief + data_.in_year_charges;
+}
+
+double CorpLossesDeductionAllowanceWrapper::QualifyingProfit() const {
+    return std::max(0.0, Penny(data_.total_profits - InYearReliefsTotal()));
+}
+
+double CorpLossesDeductionAllowanceWrapper::ApportionedQualifyingProfit() const {
+    return Penny(QualifyingProfit() * PostReformShare());
+}
+
+double CorpLossesDeductionAllowanceWrapper::DeductionAllowance() const {
+    if (data_.group_deduction_allowance > 0) return Penny(data_.group_deduction_allowance);
+    if (end_ < reform_ || start_ == 0) return 0.0;
+    const double postDays = static_cast<double>(end_ - std::max(start_, reform_) + 1);
+    return Penny(std::min(kAnnualDeductionsAllowance, kAnnualDeductionsAllowance * postDays / kDaysInYear));
+}
+
+double CorpLossesDeductionAllowanceWrapper::BroughtForwardUsed() const {
+    return data_.bf_trading_losses_against_trade + data_.bf_trading_losses_against_total +
+           data_.bf_non_trade_deficits + data_.bf_other_losses + data_.capital_losses_used;
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetIsStraddlingReformDate() {
+    CountRead();
+    return start_ != 0 && start_ < reform_ && end_ >= reform_;
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetQualifiesForReliefAllocation() {
+    CountRead();
+    return BroughtForwardUsed() > 0.005 && PostReformShare() > 0.0;
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetHasRestrictedBroughtForwardLosses() {
+    CountRead();
+    return BroughtForwardUsed() > 0.005 && ApportionedQualifyingProfit() > DeductionAllowance();
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetIsUsingChargeableGains() {
+    CountRead();
+    return data_.capital_losses_used > 0.005 && data_.chargeable_gains > 0.005;
+}
+
+std::string CorpLossesDeductionAllowanceWrapper::GetPreReformDateRangeText() {
+    CountRead();
+    if (start_ == 0 || start_ >= reform_) return {};
+    return DateRange(start_, std::min(end_, reform_ - 1));
+}
+
+std::string CorpLossesDeductionAllowanceWrapper::GetPostReformDateRangeText() {
+    CountRead();
+    if (start_ == 0 || end_ < reform_) return {};
+    return DateRange(std::max(start_, reform_), end_);
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetSOMPPreReformProfits() {
+    CountRead();
+    return Row("Profits before the reform", data_.total_profits - Penny(data_.total_profits * PostReformShare()));
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetSOMPPostReformProfits() {
+    CountRead();
+    return Row("Profits from the reform", data_.total_profits * PostReformShare());
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPModifiedProfits() {
+    CountRead();
+    LossesDeductionAllowanceValueRow row = Row("Modified total profits", data_.total_profits);
+    row.values[1] = Penny(data_.total_profits - Penny(data_.total_profits * PostReformShare()));
+    row.values[2] = Penny(data_.total_profits * PostReformShare());
+    return row;
+}
+
+void CorpLossesDeductionAllowanceWrapper::GetCORPInYearReliefs(std::vector<LossesDeductionAllowanceValueRow>& rows) {
+    CountRead();
+    rows.clear();
+    if (data_.in_year_trading_losses != 0) rows.push_back(Row("Trading losses of the period", data_.in_year_trading_losses));
+    if (data_.in_year_group_relief != 0) rows.push_back(Row("Group relief", data_.in_year_group_relief));
+    if (data_.in_year_charges != 0) rows.push_back(Row("Qualifying charitable donations", data_.in_year_charges));
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPInYearReliefsTotal() {
+    CountRead();
+    LossesDeductionAllowanceValueRow row = Row("Total in-year reliefs", InYearReliefsTotal());
+    row.flags[0] = 1;
+    return row;
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPQualifyingProfit() {
+    CountRead();
+    return Row("Qualifying profits", QualifyingProfit());
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetCORPApportionedQualifyingProfit(LossesDeductionAllowanceValueRow& row) {
+    CountRead();
+    row = Row("Qualifying profits from the reform", ApportionedQualifyingProfit());
+    const bool apportioned = start_ != 0 && start_ < reform_ && end_ >= reform_;
+    row.flags[1] = apportioned ? 1 : 0;
+    return apportioned;
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetIsUsingCORPGroupDeductionAllowance() {
+    CountRead();
+    return data_.group_deduction_allowance > 0;
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPDeductionAllowance() {
+    CountRead();
+    return Row("Deductions allowance", DeductionAllowance());
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPRelevantProfits() {
+    CountRead();
+    return Row("Relevant profits", ApportionedQualifyingProfit());
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORMRelevantProfits50Percent() {
+    CountRead();
+    return Row("50% of relevant profits above the allowance",
+               std::max(0.0, ApportionedQualifyingProfit() - DeductionAllowance()) * 0.5);
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORMRelevantMaximum() {
+    CountRead();
+    const double relevant = ApportionedQualifyingProfit();
+    const double allowance = DeductionAllowance();
+    return Row("Relevant maximum",
+               std::min(relevant, allowance) + Penny(std::max(0.0, relevant - allowance) * 0.5));
+}
+
+LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetSODADeductionAllowance() {
+    CountRead();
+    return Row("Deductions allowance", DeductionAllowance());
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetIsUsingSODAGroupDeductionAllowance() {
+    CountRead();
+    return data_.group_deduction_allowance > 0;
+}
+
+}  // namespace Orba::Tax::Wrappers
+
+void LossesDeductionAllowanceHelper::FillLossesDeductionAllowanceData(
+    Orba::Tax::Wrappers::LossesDeductionAllowanceData& data) const {
+    if (result_ != nullptr) {
+        const ctap_datastruct& r = *result_;
+        data.ctap_start = r.ctap_start.GetDay();
+        data.ctap_end = r.ctap_end.GetDay();
+        data.total_profits = r.total_profits;
+        data.trading_profits = std::max(0.0, r.sch_d_case1);
+        data.chargeable_gains = std::max(0.0, r.gains_for_period);
+        data.in_year_trading_losses = r.loss_against_total_profits;
+        data.bf_trading_losses_against_trade = r.trading_losses_used;
+        data.bf_other_losses += r.sch_a_losses_entered;
+        data.capital_losses_used = std::min(std::max(0.0, r.capital_losses_bf), data.chargeable_gains);
+    }
+    if (return_record_ != nullptr) {
+        const CT600Struct& c = *return_record_;
+        const CT600DeductionsAndReliefs& dr = c.deductions_and_reliefs;
+        data.in_year_group_relief = dr.GroupRelief;
+        data.in_year_charges = dr.QualifyingDonations;
+        data.bf_trading_losses_against_total = c.income.b.TradingLossesAgainstTotalProfits;
+        data.bf_non_trade_deficits =
+            std::fabs(c.income.b.NonTradeDeficitsBroughtForward) + std::fabs(dr.CarriedForwardNonTradeDeficits);
+        data.bf_other_losses += dr.ManagementExpenses + dr.NonTradingLosses;
+    }
+}
