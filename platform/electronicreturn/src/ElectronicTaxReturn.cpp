@@ -144,6 +144,23 @@ void CompleteNilReturn(Node& root, std::vector<std::string>* log) {
     }
 }
 
+// Gives a supplementary section the return carries what the schema asks of it whatever its figures: the R&D
+// expenditure credit section always states its total set against liabilities (0.00 when nothing was), which its
+// filler, sending no amount of 0, leaves out when nothing was set against any liability.
+void CompleteSections(Node& root, std::vector<std::string>* log) {
+    for (const auto& section : root.children) {
+        if (section->name != "ResearchAndDevelopment") continue;
+        Node* setOff = section->Child("TotalRandDSetOffAgainstLiabilities", false);
+        const bool given = std::any_of(setOff->children.begin(), setOff->children.end(),
+                                       [](const auto& c) { return c->name == "Total"; });
+        if (given) continue;
+        Node* total = setOff->Child("Total", false);
+        total->text = "0.00";
+        total->has_text = true;
+        log->push_back("stated ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities/Total as 0.00");
+    }
+}
+
 std::string Serialise(xmlDoc* doc) {
     xmlChar* text = nullptr;
     int size = 0;
@@ -348,7 +365,10 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         return false;
     }
     if (!tax_reference_.empty()) reference = tax_reference_;
-    if (!earlier_return_) CompleteNilReturn(root, &log_);
+    if (!earlier_return_) {
+        CompleteNilReturn(root, &log_);
+        CompleteSections(root, &log_);
+    }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)
         if (child->name == "Declaration" && !child->children.empty() && child->children.front()->name != "AcceptDeclaration") {
