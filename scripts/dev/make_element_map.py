@@ -57,6 +57,15 @@ SECTION_PLACE = {
 OVERRIDES = {
     (30001, 30002): 'CompanyInformation/CompanyName',
     (30076, 30091): 'CompanyTaxCalculation/MarginalReliefForRingFenceTrades',
+    # Page C's totals of the claims to group relief, of this period and brought forward, and the trading losses
+    # surrendered.
+    (30264, 30265): 'GroupAndConsortium/ClaimToGroupRelief/CompanyInformation/TotalAmountClaimed',
+    (31500, 31502): 'GroupAndConsortium/GroupReliefForCarriedForwardLosses/CompanyInformation/TotalAmountClaimed',
+    (30272, 30273): 'GroupAndConsortium/SurrenderedGroupRelief/TradingLosses',
+    # Their authorisation by copies of the notices of consent (the simplified arrangement is the other choice).
+    (30264, 30526): 'GroupAndConsortium/ClaimToGroupRelief/ClaimAuthorisation/CopyOfNoticesOfConsentAttached',
+    (31500, 30526): 'GroupAndConsortium/GroupReliefForCarriedForwardLosses/ClaimAuthorisation/'
+                    'CopyOfNoticesOfConsentAttached',
     # The restitution tax of each financial year: its year, interest, rate and tax.
     (30266, 31109): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/Year',
     (30266, 31110): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/AmountOfInterest',
@@ -317,6 +326,37 @@ EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR"
 ]
 
 
+# Page C's lists of companies: the list (its parent is the section's name followed by that of 30486, "List"), the
+# place of its Nth company and the element there of the row's amount. Each row's elements are named with its number:
+# the company's name, the start and end of its accounting period, its tax reference and the amount.
+PAGE_C_LISTS = [
+    (30264, 'GroupAndConsortium/ClaimToGroupRelief/CompanyInformation/Company[%d]', 'AmountClaimed'),
+    (31500, 'GroupAndConsortium/GroupReliefForCarriedForwardLosses/CompanyInformation/Company[%d]', 'AmountClaimed'),
+    (30272, 'GroupAndConsortium/SurrenderedGroupRelief/SurrenderInformation/Company[%d]', 'AmountSurrendered'),
+    (31520, 'GroupAndConsortium/SurrenderedGroupReliefForCarriedForwardLosses/SurrenderInformation/Company[%d]',
+     'AmountSurrendered'),
+]
+PAGE_C_ROWS = 99  # a list of more companies has no place in the return: the return is refused, naming the row
+
+
+def page_c_entries(ids):
+    names = dict(ids)
+    out = []
+    for section, company, amount in PAGE_C_LISTS:
+        parent = names[section] + names[30486]
+        for n in range(1, PAGE_C_ROWS + 1):
+            place = company % n
+            out += [
+                (parent, '%s%d' % (names[30288], n), 'mapped', place + '/Name'),
+                (parent, '%s%dStartDate' % (names[30289], n), 'mapped', place + '/AccountingPeriod/From'),
+                (parent, '%s%dEndDate' % (names[30289], n), 'mapped', place + '/AccountingPeriod/To'),
+                (parent, '%s%dUTR' % (names[30261], n), 'mapped', place + '/TaxReference'),
+                (parent, '%s%dDistrictNumber' % (names[30261], n), 'dropped', 'the 2014 return holds the UTR alone'),
+                (parent, '%s%d' % (names[30281], n), 'mapped', place + '/' + amount),
+            ]
+    return out
+
+
 NORTHERN_IRELAND = 31200
 # The Northern Ireland section's element names shorten these words of the 2014 return's names.
 NORTHERN_IRELAND_SHORT = [('BroughtForward', 'BFwd'), ('CarriedForward', 'CFwd'), ('CarriedBack', 'CBack')]
@@ -532,7 +572,7 @@ def main():
             pt = RET + target if kind == 'mapped' else target
             f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
                 parent, i, names.get(parent, ''), own[0] if own else names[i], kind.capitalize(), pt))
-        for parent, element, kind, target in EXTRA:
+        for parent, element, kind, target in EXTRA + page_c_entries(ids):
             pt = RET + target if kind == 'mapped' else target
             f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
         for parent, element, target in EXTRA_INSTRUCTIONS:

@@ -317,6 +317,12 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
         std::string value;
         if (!ReturnValue(w, &value)) continue;
+        // A text of nothing (a list row's period when it is the return's own) states nothing: the 2014 return has
+        // no element that may stand empty.
+        if (value.empty()) {
+            log_.push_back("left out " + w.parent + "/" + w.element + ": no text");
+            continue;
+        }
         // A box of whole pounds states the amount as the printed return's box does: rounded to the pound.
         if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(entry->target)) {
             const double pounds = convert_pounds(amounts_[i]);

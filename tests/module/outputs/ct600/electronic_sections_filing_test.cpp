@@ -19,7 +19,9 @@
 #include "busobjects/AboveTheLine.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "electronicreturn/ElementMap.h"
+#include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
+#include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/NorthernIrelandDataAccess.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
 
@@ -99,24 +101,31 @@ protected:
         lib.SetMoneyElement("Income", "TradingAndProfessionalProfits", 10000);
         lib.SetMoneyElement("Income", "NetTradingAndProfessionalProfits", 10000);
         lib.SetMoneyElement("ChargeableGains", "ProfitsBeforeOtherDeductionsAndReliefs", 10000);
+        // Group relief claimed (never with a calendar-year period here) comes off the profits chargeable.
+        const double chargeable = 10000 - group_relief_ - group_relief_brought_forward_;
+        const double tax = chargeable * 19 / 100;
         lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsBeforeChargesAndGroupRelief", 10000);
-        lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsChargeableToCorporationTax", 10000);
+        if (group_relief_ > 0) lib.SetMoneyElement("DeductionsAndReliefs", "GroupRelief", group_relief_);
+        if (group_relief_brought_forward_ > 0)
+            lib.SetMoneyElement("DeductionsAndReliefs", "GroupReliefForCarriedForwardLosses",
+                                group_relief_brought_forward_);
+        lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsChargeableToCorporationTax", chargeable);
         lib.SetTextElement("TaxCalculation", "FinancialYearOne", calendarYear ? "2020" : "2021");
         // Over calendar year 2021, 90 of its 365 days fall in financial year 2020.
-        lib.SetMoneyElement("TaxCalculation", "ProfitFY1", calendarYear ? 2466 : 10000);
+        lib.SetMoneyElement("TaxCalculation", "ProfitFY1", calendarYear ? 2466 : chargeable);
         lib.SetTextElement("TaxCalculation", "RateOfTaxFY1", "19.00%");
-        lib.SetMoneyElement("TaxCalculation", "TaxFY1", calendarYear ? 468.54 : 1900);
+        lib.SetMoneyElement("TaxCalculation", "TaxFY1", calendarYear ? 468.54 : tax);
         if (calendarYear) {
             lib.SetTextElement("TaxCalculation", "FinancialYearTwo", "2021");
             lib.SetMoneyElement("TaxCalculation", "ProfitFY2", 7534);
             lib.SetTextElement("TaxCalculation", "RateOfTaxFY2", "19.00%");
             lib.SetMoneyElement("TaxCalculation", "TaxFY2", 1431.46);
         }
-        lib.SetMoneyElement("TaxCalculation", "CorporationTax", 1900);
-        lib.SetMoneyElement("TaxCalculation", "CorporationTaxChargeable70", 1900);
-        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "NetCorporationTaxLiability", 1900);
-        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "CorporationTaxChargeable83", 1900);
-        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", 1900);
+        lib.SetMoneyElement("TaxCalculation", "CorporationTax", tax);
+        lib.SetMoneyElement("TaxCalculation", "CorporationTaxChargeable70", tax);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "NetCorporationTaxLiability", tax);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "CorporationTaxChargeable83", tax);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", tax);
         lib.SetTextElement("Declaration", "Date", "2026-12-13");
         lib.SetTextElement("Declaration", "Name", "A Director");
         lib.SetTextElement("Declaration", "Status", "Director");
@@ -178,8 +187,24 @@ protected:
         std::memcpy(r.northern_ireland.trading[column].data + item * 8, &amount, 8);
     }
 
+    // A company's claim to group relief stored for the CTAP (record type 100), with its tax reference.
+    static void Claim(std::uint32_t seq, const char* name, double amount, double broughtForward, long start, long end) {
+        char text[256] = {};
+        std::strncpy(text, name, sizeof text - 1);
+        char district[5] = "123", first[7] = "12345", second[7] = "67890";
+        std::uint32_t s = static_cast<std::uint32_t>(start), e = static_cast<std::uint32_t>(end);
+        const FAC_ROW fields[] = {{4700, 256, kFacText, text},          {4701, 4, kFacNumber, &s},
+                                  {4706, 4, kFacNumber, &e},            {4702, 5, kFacText, district},
+                                  {4703, 7, kFacText, first},           {4704, 7, kFacText, second},
+                                  {4705, 8, kFacNumber, &amount},       {4711, 8, kFacNumber, &broughtForward},
+                                  {}};
+        ASSERT_TRUE(IsStored(WritePageRecord(100, 6, seq, fields, "test")));
+    }
+
     fs::path folder_;
     CT600Struct* record_ = nullptr;
+    double group_relief_ = 0;
+    double group_relief_brought_forward_ = 0;
 };
 
 // Every element the Northern Ireland section writes has its one place: the section's names are the 2014 return's
@@ -370,6 +395,54 @@ TEST_F(ElectronicSectionsFiling, AReturnWithTheRDECSectionIsValidAndAccepted) {
     EXPECT_NE(xml.find("<TotalRandDSetOffAgainstLiabilities><Total>0.00</Total></TotalRandDSetOffAgainstLiabilities>"),
               std::string::npos)
         << xml;
+}
+
+// Page C's claims to group relief, of this period and brought forward: each company goes to its own Company of the
+// list, numbered as claimed, its period only when it is not the return's own, and the totals to theirs.
+TEST_F(ElectronicSectionsFiling, AReturnWithClaimsToGroupReliefIsValidAndAccepted) {
+    Load();
+    Claim(1, "Sister Company Ltd", 300, 0, 0, 0);
+    Claim(2, "Cousin Company Ltd", 200, 0, Day(2021, 1, 1), Day(2021, 12, 31));
+    Claim(3, "Brought Forward Ltd", 0, 900, 0, 0);
+    // Both claims authorised by copies of the notices of consent.
+    std::uint32_t attached = 1;
+    const FAC_ROW header[] = {{4806, 4, kFacNumber, &attached}, {4813, 4, kFacNumber, &attached}, {}};
+    PutRecord(99, 6, header);
+    group_relief_ = 500;
+    group_relief_brought_forward_ = 900;
+    StartSmallReturn("CT600C");
+    ASSERT_TRUE(FillCT600CClaimsToGroupRelief(nullptr, 2));
+    // The copies of the notices travel with the return as a PDF.
+    const fs::path notices = folder_ / "notices.pdf";
+    std::ofstream(notices) << "%PDF-1.4 notices of consent";
+    AttachmentRecord attachment;
+    attachment.path = notices.string();
+    attachment.kind = 0;
+    attachment.format = 0;
+    Library().AddAttachment(&attachment);
+    const std::string xml = WriteAndCheck();
+    EXPECT_NE(xml.find("<ClaimToGroupRelief><CompanyInformation><Company><Name>Sister Company Ltd</Name>"
+                       "<TaxReference>1234567890</TaxReference><AmountClaimed>300.00</AmountClaimed></Company>"
+                       "<Company><Name>Cousin Company Ltd</Name><AccountingPeriod><From>2021-01-01</From>"
+                       "<To>2021-12-31</To></AccountingPeriod><TaxReference>1234567890</TaxReference>"
+                       "<AmountClaimed>200.00</AmountClaimed></Company>"
+                       "<TotalAmountClaimed>500.00</TotalAmountClaimed></CompanyInformation>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<GroupReliefForCarriedForwardLosses><CompanyInformation><Company><Name>Brought Forward Ltd"
+                       "</Name><TaxReference>1234567890</TaxReference><AmountClaimed>900.00</AmountClaimed>"
+                       "</Company><TotalAmountClaimed>900.00</TotalAmountClaimed></CompanyInformation>"
+                       "<ClaimAuthorisation><CopyOfNoticesOfConsentAttached>yes</CopyOfNoticesOfConsentAttached>"),
+              std::string::npos)
+        << xml;
+    // Every row of the longest list the return can hold has its places; one more has none.
+    for (const char* list : {"ClaimsToGroupReliefList", "ClaimsToGroupReliefBFwdList",
+                             "AmountsSurrenderedAsGroupReliefList", "AmountsSurrenderedAsGroupReliefBFwdList"}) {
+        const auto* name = electronicreturn::FindElementMapEntry(list, "NameOfCompanyClaiming99");
+        ASSERT_NE(name, nullptr) << list;
+        EXPECT_NE(std::string(name->target).find("/Company[99]/Name"), std::string::npos) << name->target;
+        EXPECT_EQ(electronicreturn::FindElementMapEntry(list, "NameOfCompanyClaiming100"), nullptr) << list;
+    }
 }
 
 }  // namespace
