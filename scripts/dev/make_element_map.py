@@ -10,11 +10,11 @@ allows only ".00" (the schema's whole-pound structures); amounts of pounds and p
 whole-pound paths whose type also has a minimum of 0 excluded are listed again apart.
 
 Each element id of the module's string table gets its section (the parent the page fillers write it under) from
-SECTIONS; the pair goes to the CT-2014 path of OVERRIDES, else to the one path under its section's CT-2014 place
+SECTIONS, or from FILLER_PARENTS where its filler writes it elsewhere; the pair goes to the CT-2014 path of OVERRIDES, else to the one path under its section's CT-2014 place
 that ends in the name, else to the one path of the whole return that ends in it; else it is dropped with its
 reason: a name the 2014 return has in several places none of which is under the section's place, or a name the
 2014 schema does not have at all.
-Corrections belong in SECTIONS, OVERRIDES, INSTRUCTIONS and DROPPED, never in the output."""
+Corrections belong in SECTIONS, FILLER_PARENTS, OVERRIDES, INSTRUCTIONS and DROPPED, never in the output."""
 import re, sys
 import xml.etree.ElementTree as ET
 
@@ -25,8 +25,15 @@ RET = 'IRenvelope/CompanyTaxReturn/'
 SECTIONS = [30001, 30012, 30035, 30038, 30052, 30059, 30076, 30098, 30106, 30116, 30124, 30129, 30137, 30148,
             30152, 30157, 30175, 30178, 30187, 30193, 30200, 30228, 30232, 30237, 30259, 30264, 30272, 30287,
             30298, 30322, 30337, 30347, 30376, 30381, 30400, 30408, 30415, 30430, 30436, 30446, 30458, 30462,
-            30474, 30479, 30489, 30500, 30502, 30523, 30525, 30556, 30700, 30800, 31045, 31107, 31200, 31500,
+            30474, 30479, 30489, 30500, 30502, 30523, 30525, 30556, 30700, 30800, 31045, 31200, 31500,
             51518]
+# Elements whose filler writes them under a parent other than the section their id falls in: id -> parent id.
+# The R&D expenditure credit steps go under "ResearchAndDevelopment" (30579) and the restitution tax figures under
+# "RestitutionTax" (30266), wherever their ids lie among the sections.
+FILLER_PARENTS = dict(
+    [(i, 30579) for i in [30459, 30460, 30461, 30490, 30494, 30495, 30503, 30504, 30520, 30540] +
+     list(range(30547, 30556)) + list(range(30557, 30579))] +
+    [(i, 30266) for i in range(31107, 31121)])
 # Where each section of the 2014 return lies (sections without a place look names up anywhere).
 SECTION_PLACE = {
     30001: 'CompanyInformation', 30012: 'ReturnInfoSummary', 30035: 'Turnover',
@@ -44,11 +51,30 @@ SECTION_PLACE = {
     30376: 'TonnageTax', 30381: 'TonnageTax', 30400: 'TonnageTax', 30408: 'TonnageTax',
     30415: 'NorthernIreland', 31200: 'NorthernIreland', 30446: 'CrossBorderRoyalties', 30458: 'CrossBorderRoyalties',
     30462: 'RingFenceTrade', 30474: 'TaxAvoidanceSchemes', 30479: 'TaxAvoidanceSchemes',
-    30556: 'ResearchAndDevelopment', 31107: 'RestitutionTax',
+    30556: 'ResearchAndDevelopment', 30579: 'ResearchAndDevelopment', 30266: 'RestitutionTax',
 }
 # (parent id, element id) -> path under CompanyTaxReturn (an attribute as ".../@Name").
 OVERRIDES = {
     (30001, 30002): 'CompanyInformation/CompanyName',
+    (30076, 30091): 'CompanyTaxCalculation/MarginalReliefForRingFenceTrades',
+    # Page C's totals of the claims to group relief, of this period and brought forward, and the trading losses
+    # surrendered.
+    (30264, 30265): 'GroupAndConsortium/ClaimToGroupRelief/CompanyInformation/TotalAmountClaimed',
+    (31500, 31502): 'GroupAndConsortium/GroupReliefForCarriedForwardLosses/CompanyInformation/TotalAmountClaimed',
+    (30272, 30273): 'GroupAndConsortium/SurrenderedGroupRelief/TradingLosses',
+    # Their authorisation by copies of the notices of consent (the simplified arrangement is the other choice).
+    (30264, 30526): 'GroupAndConsortium/ClaimToGroupRelief/ClaimAuthorisation/CopyOfNoticesOfConsentAttached',
+    (31500, 30526): 'GroupAndConsortium/GroupReliefForCarriedForwardLosses/ClaimAuthorisation/'
+                    'CopyOfNoticesOfConsentAttached',
+    # The restitution tax of each financial year: its year, interest, rate and tax.
+    (30266, 31109): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/Year',
+    (30266, 31110): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/AmountOfInterest',
+    (30266, 31111): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/TaxRate',
+    (30266, 31112): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/Tax',
+    (30266, 31113): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearTwo/Year',
+    (30266, 31114): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearTwo/AmountOfInterest',
+    (30266, 31115): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearTwo/TaxRate',
+    (30266, 31116): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearTwo/Tax',
     (30001, 30003): 'CompanyInformation/RegistrationNumber',
     (30001, 30005): 'CompanyInformation/CompanyType',
     (30001, 30013): 'CompanyInformation/PeriodCovered/From',
@@ -288,12 +314,69 @@ DROPPED = {
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
     ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
     ('CompanyInformation', 'TaxReferenceDistrictNumber', 'dropped', 'the 2014 return holds the UTR alone'),
+] + [  # the company information the R&D expenditure credit section writes under its own parent (with a blank)
+    ('Company Information', element, 'dropped',
+     'the 2014 return states the company once, in the company information of the return it is part of')
+    for element in ('Name', 'TaxReferenceUTR', 'TaxReferenceDistrictNumber', 'PeriodFrom', 'PeriodTo')
 ] + [  # the numbered rows of each financial year: row N is the year's Nth Details
     ('TaxCalculation', '%s%s_Row%d' % (name, year, row), 'mapped',
      'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYear%s/Details[%d]/%s' % (word, row, leaf))
     for year, word in (('FY1', 'One'), ('FY2', 'Two')) for row in (1, 2, 3)
     for name, leaf in (('Profit', 'Profit'), ('TaxRate', 'TaxRate'), ('Tax', 'Tax'))
 ]
+
+
+# Page C's lists of companies: the list (its parent is the section's name followed by that of 30486, "List"), the
+# place of its Nth company and the element there of the row's amount. Each row's elements are named with its number:
+# the company's name, the start and end of its accounting period, its tax reference and the amount.
+PAGE_C_LISTS = [
+    (30264, 'GroupAndConsortium/ClaimToGroupRelief/CompanyInformation/Company[%d]', 'AmountClaimed'),
+    (31500, 'GroupAndConsortium/GroupReliefForCarriedForwardLosses/CompanyInformation/Company[%d]', 'AmountClaimed'),
+    (30272, 'GroupAndConsortium/SurrenderedGroupRelief/SurrenderInformation/Company[%d]', 'AmountSurrendered'),
+    (31520, 'GroupAndConsortium/SurrenderedGroupReliefForCarriedForwardLosses/SurrenderInformation/Company[%d]',
+     'AmountSurrendered'),
+]
+PAGE_C_ROWS = 99  # a list of more companies has no place in the return: the return is refused, naming the row
+
+
+def page_c_entries(ids):
+    names = dict(ids)
+    out = []
+    for section, company, amount in PAGE_C_LISTS:
+        parent = names[section] + names[30486]
+        for n in range(1, PAGE_C_ROWS + 1):
+            place = company % n
+            out += [
+                (parent, '%s%d' % (names[30288], n), 'mapped', place + '/Name'),
+                (parent, '%s%dStartDate' % (names[30289], n), 'mapped', place + '/AccountingPeriod/From'),
+                (parent, '%s%dEndDate' % (names[30289], n), 'mapped', place + '/AccountingPeriod/To'),
+                (parent, '%s%dUTR' % (names[30261], n), 'mapped', place + '/TaxReference'),
+                (parent, '%s%dDistrictNumber' % (names[30261], n), 'dropped', 'the 2014 return holds the UTR alone'),
+                (parent, '%s%d' % (names[30281], n), 'mapped', place + '/' + amount),
+            ]
+    return out
+
+
+NORTHERN_IRELAND = 31200
+# The Northern Ireland section's element names shorten these words of the 2014 return's names.
+NORTHERN_IRELAND_SHORT = [('BroughtForward', 'BFwd'), ('CarriedForward', 'CFwd'), ('CarriedBack', 'CBack')]
+
+
+def northern_ireland_entries(ret_paths, ids):
+    """The Northern Ireland section's elements: each leaf of the 2014 return's NorthernIreland group, named by its
+    steps under it joined with "_" and shortened (NorthernIreland/Trading/LossesBroughtForward/RestOfUK is
+    "Trading_LossesBFwd_RestOfUK"), under the parent "NorthernIreland"."""
+    assert dict(ids)[NORTHERN_IRELAND] == 'NorthernIreland'
+    groups = {p.rsplit('/', 1)[0] for p in ret_paths if '/' in p}
+    out = []
+    for p in ret_paths:
+        if not p.startswith('NorthernIreland/') or p in groups:
+            continue
+        name = p[len('NorthernIreland/'):].replace('/', '_')
+        for long_word, short in NORTHERN_IRELAND_SHORT:
+            name = name.replace(long_word, short)
+        out.append((NORTHERN_IRELAND, 0, 'mapped', p, name))
+    return out
 
 
 def schema_paths(xsd):
@@ -436,7 +519,7 @@ def main():
         if i in SECTIONS:
             section = i
             continue
-        parent = section
+        parent = FILLER_PARENTS.get(i, section)
         key = (parent, i)
         if key in INSTRUCTIONS:
             entries.append((parent, i, 'instruction', INSTRUCTIONS[key]))
@@ -466,6 +549,7 @@ def main():
         else:
             entries.append((parent, i, 'dropped', 'an element of the earlier return that the 2014 return does '
                             'not have'))
+    entries += northern_ireland_entries(ret_paths, ids)
     # A section with no element of its own in the table still has its entry: it is only ever a parent.
     used = {e[0] for e in entries} | {e[1] for e in entries}
     for i, name in ids:
@@ -484,11 +568,11 @@ def main():
         f.write('// Generated by scripts/dev/make_element_map.py from the module\'s string table and the CT-2014 '
                 'schema;\n// correct the script\'s tables, not this file.\n\n#include "electronicreturn/ElementMap.h"'
                 '\n\nnamespace electronicreturn {\n\nconst ElementMapEntry kElementMap[] = {\n')
-        for parent, i, kind, target in entries:
+        for parent, i, kind, target, *own in entries:
             pt = RET + target if kind == 'mapped' else target
             f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
-                parent, i, names.get(parent, ''), names[i], kind.capitalize(), pt))
-        for parent, element, kind, target in EXTRA:
+                parent, i, names.get(parent, ''), own[0] if own else names[i], kind.capitalize(), pt))
+        for parent, element, kind, target in EXTRA + page_c_entries(ids):
             pt = RET + target if kind == 'mapped' else target
             f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
         for parent, element, target in EXTRA_INSTRUCTIONS:

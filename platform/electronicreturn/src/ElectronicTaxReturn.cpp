@@ -144,6 +144,23 @@ void CompleteNilReturn(Node& root, std::vector<std::string>* log) {
     }
 }
 
+// Gives a supplementary section the return carries what the schema asks of it whatever its figures: the R&D
+// expenditure credit section always states its total set against liabilities (0.00 when nothing was), which its
+// filler, sending no amount of 0, leaves out when nothing was set against any liability.
+void CompleteSections(Node& root, std::vector<std::string>* log) {
+    for (const auto& section : root.children) {
+        if (section->name != "ResearchAndDevelopment") continue;
+        Node* setOff = section->Child("TotalRandDSetOffAgainstLiabilities", false);
+        const bool given = std::any_of(setOff->children.begin(), setOff->children.end(),
+                                       [](const auto& c) { return c->name == "Total"; });
+        if (given) continue;
+        Node* total = setOff->Child("Total", false);
+        total->text = "0.00";
+        total->has_text = true;
+        log->push_back("stated ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities/Total as 0.00");
+    }
+}
+
 std::string Serialise(xmlDoc* doc) {
     xmlChar* text = nullptr;
     int size = 0;
@@ -300,6 +317,12 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
         std::string value;
         if (!ReturnValue(w, &value)) continue;
+        // A text of nothing (a list row's period when it is the return's own) states nothing: the 2014 return has
+        // no element that may stand empty.
+        if (value.empty()) {
+            log_.push_back("left out " + w.parent + "/" + w.element + ": no text");
+            continue;
+        }
         // A box of whole pounds states the amount as the printed return's box does: rounded to the pound.
         if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(entry->target)) {
             const double pounds = convert_pounds(amounts_[i]);
@@ -348,7 +371,10 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         return false;
     }
     if (!tax_reference_.empty()) reference = tax_reference_;
-    if (!earlier_return_) CompleteNilReturn(root, &log_);
+    if (!earlier_return_) {
+        CompleteNilReturn(root, &log_);
+        CompleteSections(root, &log_);
+    }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)
         if (child->name == "Declaration" && !child->children.empty() && child->children.front()->name != "AcceptDeclaration") {

@@ -179,7 +179,7 @@ TEST(ElementMapTest, EveryElementIdHasAnEntryAndEveryMappedPathIsInTheSchema) {
             << entry.parent << "/" << entry.element << " -> " << entry.target << " groups " << *next;
     }
     for (const auto& [parent, element, target] : std::vector<std::tuple<const char*, const char*, const char*>>{
-             {"CT600L", "PayableRDEC", "ResearchAndDevelopment/Step7/PayableRDEC"},
+             {"ResearchAndDevelopment", "PayableRDEC", "ResearchAndDevelopment/Step7/PayableRDEC"},
              {"TaxCalculation", "FrankedInvestmentIncome", "IndicatorsAndInformation/FrankedInvestmentIncome"},
              {"InformationRequired", "LoansAndNonTradeDebtors", "Charity/InformationRequired/Assets/LoansAndNonTradeDebtors/Held"}}) {
         const auto* e = electronicreturn::FindElementMapEntry(parent, element);

@@ -1,0 +1,448 @@
+// The electronic-only sections (Northern Ireland, restitution tax, R&D expenditure credit) as filed: a return that
+// carries their figures is written, its return meets the CT-2014 schema (xmllint) and the message meets the tax
+// authority's business rules (xsltproc).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../records/pages/pages_fixture.h"
+#include "busobjects/AboveTheLine.h"
+#include "electronicreturn/ElectronicTaxReturn.h"
+#include "electronicreturn/ElementMap.h"
+#include "outputs/ct600/CT600C.h"
+#include "outputs/ct600/CT600ElectronicSections.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/return/NorthernIrelandDataAccess.h"
+#include "records/pages/return/RestitutionTaxDataAccess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path HmrcDir() {
+    const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
+    return (root != nullptr ? fs::path(root) : fs::current_path()) / "data" / "hmrc";
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Runs a fixed command line of the test; its exit status, its output in `out`.
+int RunCommand(const std::string& command, std::string* out) {
+    out->clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out->append(buffer.data(), n);
+    return pclose(pipe);
+}
+
+class ElectronicSectionsFiling : public PagesFixture {
+protected:
+    void SetUp() override {
+        PagesFixture::SetUp();
+        folder_ = fs::temp_directory_path() / ("ctax-sections-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        Library().Clear();
+        fs::remove_all(folder_);
+        PagesFixture::TearDown();
+    }
+    // A CTAP after the version-3 date (by default financial year 2021) with its return record.
+    void Load(long start = Day(2021, 4, 1), long end = Day(2022, 3, 31)) {
+        LoadComputationClient(start, end, {1.0});
+        WithoutPostings();
+        OpenModuleFiles();
+        g_ComputeCTAPCode = 6;
+        g_CurrentCTAPCode = 6;
+        record_ = GetCT600StructForCTAP(6);
+        ASSERT_NE(record_, nullptr);
+        record_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(start));
+        record_->company_information.ctap_end.SetDay(static_cast<std::int32_t>(end));
+        Library().Clear();
+    }
+    static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
+
+    // The main return of a small company with profits of 10,000 as its fillers write it, with the supplementary page
+    // ticked; a period of calendar year 2021 splits the profits over financial years 2020 and 2021.
+    void StartSmallReturn(const char* page, bool calendarYear = false) {
+        SYSTEMTIME start{};
+        start.wYear = 2021;
+        start.wMonth = calendarYear ? 1 : 4;
+        start.wDay = 1;
+        CElectronicTaxReturnDataAccess& lib = Library();
+        ASSERT_TRUE(lib.StartReturn(1));
+        lib.SetChannelTimestamp("2026-12-13T06:00:00");
+        ASSERT_TRUE(lib.SetGatewayDetails("SENDER1", "s3cret-Pa55word", "", "1234", &start, 1, 1, "agent@example.com"));
+        lib.SetTextElement("NewOrAmended", "ReturnType", "new");
+        lib.SetTextElement("CompanyInformation", "Name", "Acme Trading Ltd");
+        lib.SetTextElement("CompanyInformation", "RegistrationNumber", "01234567");
+        lib.SetTextElement("CompanyInformation", "TaxReferenceDistrictNumber", "123");
+        lib.SetTextElement("CompanyInformation", "TaxReferenceUTR", "1234567890");
+        lib.SetTextElement("CompanyInformation", "Type", "0");
+        lib.SetTextElement("AboutThisReturn", "PeriodFrom", calendarYear ? "2021-01-01" : "2021-04-01");
+        lib.SetTextElement("AboutThisReturn", "PeriodTo", calendarYear ? "2021-12-31" : "2022-03-31");
+        lib.SetFlagElement("AboutThisReturn", "AccountsThisPeriod", 1);
+        lib.SetFlagElement("AboutThisReturn", "ComputationsThisPeriod", 1);
+        if (page != nullptr) lib.SetFlagElement("AboutThisReturn", page, 1);
+        lib.SetMoneyElement("Income", "TradingAndProfessionalProfits", 10000);
+        lib.SetMoneyElement("Income", "NetTradingAndProfessionalProfits", 10000);
+        lib.SetMoneyElement("ChargeableGains", "ProfitsBeforeOtherDeductionsAndReliefs", 10000);
+        // Group relief claimed (never with a calendar-year period here) comes off the profits chargeable.
+        const double chargeable = 10000 - group_relief_ - group_relief_brought_forward_;
+        const double tax = chargeable * 19 / 100;
+        lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsBeforeChargesAndGroupRelief", 10000);
+        if (group_relief_ > 0) lib.SetMoneyElement("DeductionsAndReliefs", "GroupRelief", group_relief_);
+        if (group_relief_brought_forward_ > 0)
+            lib.SetMoneyElement("DeductionsAndReliefs", "GroupReliefForCarriedForwardLosses",
+                                group_relief_brought_forward_);
+        lib.SetMoneyElement("DeductionsAndReliefs", "ProfitsChargeableToCorporationTax", chargeable);
+        lib.SetTextElement("TaxCalculation", "FinancialYearOne", calendarYear ? "2020" : "2021");
+        // Over calendar year 2021, 90 of its 365 days fall in financial year 2020.
+        lib.SetMoneyElement("TaxCalculation", "ProfitFY1", calendarYear ? 2466 : chargeable);
+        lib.SetTextElement("TaxCalculation", "RateOfTaxFY1", "19.00%");
+        lib.SetMoneyElement("TaxCalculation", "TaxFY1", calendarYear ? 468.54 : tax);
+        if (calendarYear) {
+            lib.SetTextElement("TaxCalculation", "FinancialYearTwo", "2021");
+            lib.SetMoneyElement("TaxCalculation", "ProfitFY2", 7534);
+            lib.SetTextElement("TaxCalculation", "RateOfTaxFY2", "19.00%");
+            lib.SetMoneyElement("TaxCalculation", "TaxFY2", 1431.46);
+        }
+        lib.SetMoneyElement("TaxCalculation", "CorporationTax", tax);
+        lib.SetMoneyElement("TaxCalculation", "CorporationTaxChargeable70", tax);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "NetCorporationTaxLiability", tax);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "CorporationTaxChargeable83", tax);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", tax);
+        lib.SetTextElement("Declaration", "Date", "2026-12-13");
+        lib.SetTextElement("Declaration", "Name", "A Director");
+        lib.SetTextElement("Declaration", "Status", "Director");
+    }
+
+    // Writes the return; its XML, with the schema's verdict checked. The business rules' too, unless `rules` is
+    // given: then the texts of the rules broken are handed back in it.
+    std::string WriteAndCheck(std::vector<std::string>* rules = nullptr) {
+        std::string irmark, xml;
+        EXPECT_TRUE(Library().WriteReturn(folder_.string(), "CT7_5", "", irmark, xml)) << Library().LastError();
+        if (xml.empty()) return xml;
+        const std::size_t from = xml.find("<IRenvelope");
+        const std::size_t to = xml.find("</IRenvelope>");
+        EXPECT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        if (from == std::string::npos || to == std::string::npos) return xml;
+        const fs::path body = folder_ / "irenvelope.xml";
+        const fs::path message = folder_ / "message.xml";
+        std::ofstream(body) << "<?xml version=\"1.0\"?>\n" << xml.substr(from, to + 13 - from) << "\n";
+        std::ofstream(message) << xml;
+        std::string out;
+        EXPECT_EQ(RunCommand("xmllint --nonet --noout --schema " + Quote(HmrcDir() / "CT-2014-v1-993.xsd") + " " +
+                          Quote(body) + " 2>&1",
+                      &out),
+                  0)
+            << out << "\n" << xml.substr(from, to + 13 - from);
+        EXPECT_EQ(RunCommand("xsltproc --nonet " + Quote(HmrcDir() / "rules" / "CT-2014-v1-993.xslt") + " " + Quote(message) +
+                          " 2>&1",
+                      &out),
+                  0)
+            << out;
+        // The rules broken, but for those the accounts and computations attached to a filed return clear.
+        std::set<std::string> broken;
+        const std::string open = "<err:Number>";
+        for (std::size_t at = out.find(open); at != std::string::npos; at = out.find(open, at + 1))
+            broken.insert(out.substr(at + open.size(), out.find('<', at + open.size()) - at - open.size()));
+        broken.erase("9113");
+        broken.erase("9965");
+        if (rules != nullptr) {
+            rules->clear();
+            const std::string textOpen = "<err:Text>";
+            for (std::size_t at = out.find(textOpen); at != std::string::npos; at = out.find(textOpen, at + 1)) {
+                const std::string text = out.substr(at + textOpen.size(),
+                                                    out.find('<', at + textOpen.size()) - at - textOpen.size());
+                if (text.rfind("You must provide", 0) != 0) rules->push_back(text);
+            }
+            return xml;
+        }
+        std::string list;
+        for (const std::string& n : broken) list += n + " ";
+        EXPECT_TRUE(broken.empty()) << list << "\n" << out;
+        return xml;
+    }
+    static std::size_t Count(const std::string& xml, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
+        return n;
+    }
+    static void SetColumn(CT600Struct& r, int column, int item, double amount) {
+        std::memcpy(r.northern_ireland.trading[column].data + item * 8, &amount, 8);
+    }
+
+    // A company's claim to group relief stored for the CTAP (record type 100), with its tax reference.
+    static void Claim(std::uint32_t seq, const char* name, double amount, double broughtForward, long start, long end) {
+        char text[256] = {};
+        std::strncpy(text, name, sizeof text - 1);
+        char district[5] = "123", first[7] = "12345", second[7] = "67890";
+        std::uint32_t s = static_cast<std::uint32_t>(start), e = static_cast<std::uint32_t>(end);
+        const FAC_ROW fields[] = {{4700, 256, kFacText, text},          {4701, 4, kFacNumber, &s},
+                                  {4706, 4, kFacNumber, &e},            {4702, 5, kFacText, district},
+                                  {4703, 7, kFacText, first},           {4704, 7, kFacText, second},
+                                  {4705, 8, kFacNumber, &amount},       {4711, 8, kFacNumber, &broughtForward},
+                                  {}};
+        ASSERT_TRUE(IsStored(WritePageRecord(100, 6, seq, fields, "test")));
+    }
+
+    fs::path folder_;
+    CT600Struct* record_ = nullptr;
+    double group_relief_ = 0;
+    double group_relief_brought_forward_ = 0;
+};
+
+// Every element the Northern Ireland section writes has its one place: the section's names are the 2014 return's
+// steps under NorthernIreland joined with "_", with BroughtForward, CarriedForward and CarriedBack shortened.
+TEST_F(ElectronicSectionsFiling, EveryNorthernIrelandElementHasItsPlaceInTheSchema) {
+    Load();
+    record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 0] = 1;
+    record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 1] = 1;
+    record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 2] = 1;
+    record_->northern_ireland.spare[kNorthernIrelandFlagsAt + 3] = 1;
+    ASSERT_TRUE(FillCT600PageGElements(2, 2));
+    std::set<std::string> targets;
+    int written = 0;
+    for (const auto& w : Library().Writes()) {
+        if (w.parent != "NorthernIreland") continue;
+        ++written;
+        const auto* e = electronicreturn::FindElementMapEntry(w.parent, w.element);
+        ASSERT_NE(e, nullptr) << w.element;
+        ASSERT_EQ(e->kind, electronicreturn::ElementMapKind::Mapped) << w.element;
+        EXPECT_GE(electronicreturn::CT2014PathOrder(e->target), 0) << e->target;
+        EXPECT_TRUE(targets.insert(e->target).second) << w.element << " shares " << e->target;
+    }
+    EXPECT_EQ(written, 104);
+    const struct {
+        const char* element;
+        const char* target;
+    } cases[] = {
+        {"Trading_LossesBFwd_RestOfUK", "NorthernIreland/Trading/LossesBroughtForward/RestOfUK"},
+        {"ProfitsBeforeDeductions_DeficitsBFwd_Total", "NorthernIreland/ProfitsBeforeDeductions/DeficitsBroughtForward/Total"},
+        {"DeductionsAndReliefs_CFwdNonTradeDeficits_NorthernIreland",
+         "NorthernIreland/DeductionsAndReliefs/CarriedForwardNonTradeDeficits/NorthernIreland"},
+        {"DeductionsAndReliefs_TradingLossesCFwdUsed_RestOfUK",
+         "NorthernIreland/DeductionsAndReliefs/TradingLossesCarriedForwardUsed/RestOfUK"},
+        {"DeductionsAndReliefs_GroupReliefForCFwdLosses_Total",
+         "NorthernIreland/DeductionsAndReliefs/GroupReliefForCarriedForwardLosses/Total"},
+        {"DeductionsAndReliefs_TradingLossesCBack", "NorthernIreland/DeductionsAndReliefs/TradingLossesCarriedBack"},
+        {"LossesDeficitsAndExcess_LossesOfTradesOutsideUK_Total", "NorthernIreland/LossesDeficitsAndExcess/LossesOfTradesOutsideUK/Total"},
+        {"Indicators_SMEelectionIntoLargeCompanyRegime", "NorthernIreland/Indicators/SMEelectionIntoLargeCompanyRegime"},
+    };
+    for (const auto& c : cases) {
+        const auto* e = electronicreturn::FindElementMapEntry("NorthernIreland", c.element);
+        ASSERT_NE(e, nullptr) << c.element;
+        EXPECT_EQ(std::string(e->target), std::string("IRenvelope/CompanyTaxReturn/") + c.target);
+    }
+    // A column the 2014 return does not have for an item has no entry: it could never be filed.
+    EXPECT_EQ(electronicreturn::FindElementMapEntry("NorthernIreland", "Trading_LossesBFwdUsed_NorthernIreland"),
+              nullptr);
+}
+
+// All zero, and then with split figures and every flag: both returns meet the schema. The business rules of schema
+// 1.993 take the Northern Ireland company flags (boxes 5 to 8) only for periods ending on or after 1 April 2050 and
+// page G only beside them, and they hold the section to the main return box by box while the section sends every
+// amount even at 0: the rules such a return breaks are those of page G and of its flags alone, as the warning a user
+// filing it is given says (a return with Northern Ireland figures cannot yet be filed).
+TEST_F(ElectronicSectionsFiling, AReturnWithTheNorthernIrelandSectionMeetsTheSchema) {
+    const auto pageGRuleOnly = [](const std::string& text) {
+        return text.rfind("Box G", 0) == 0 || text.rfind("Boxes 5, 6, 7 and 8 ", 0) == 0 ||
+               text.rfind("Box 125 ", 0) == 0 || text.rfind("Supplementary form CT600G ", 0) == 0;
+    };
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split);
+        Load();
+        if (split) {
+            // Columns: 0 the whole company, 1 Northern Ireland, 2 the rest of the UK; items 0 and 3 the trading
+            // profits and net profits, 34 the losses of UK trades.
+            for (const int item : {0, 3}) {
+                SetColumn(*record_, 1, item, 4000);
+                SetColumn(*record_, 2, item, 6000);
+                SetColumn(*record_, 0, item, 10000);
+            }
+            SetColumn(*record_, 1, 34, 250.5);
+            SetColumn(*record_, 0, 34, 250.5);
+            for (int flag = 0; flag < 4; ++flag) record_->northern_ireland.spare[kNorthernIrelandFlagsAt + flag] = 1;
+        }
+        StartSmallReturn("CT600G");
+        Library().SetFlagElement("CompanyInformation", "NorthernIreland_NItradingActivity", 1);
+        ASSERT_TRUE(FillCT600PageGElements(2, 2));
+        std::vector<std::string> rules;
+        const std::string xml = WriteAndCheck(&rules);
+        EXPECT_EQ(Count(xml, "<RestOfUK>"), 36u);
+        EXPECT_FALSE(rules.empty());
+        for (const std::string& text : rules) EXPECT_TRUE(pageGRuleOnly(text)) << text;
+        if (!split) {
+            EXPECT_NE(xml.find("<NorthernIreland><Trading><Profits><NorthernIreland>0.00</NorthernIreland>"),
+                      std::string::npos)
+                << xml;
+            EXPECT_EQ(xml.find("<TradingLossesCarriedBack>"), std::string::npos);
+        } else {
+            EXPECT_NE(xml.find("<Profits><NorthernIreland>4000.00</NorthernIreland><RestOfUK>6000.00</RestOfUK>"
+                               "<Total>10000.00</Total></Profits>"),
+                      std::string::npos)
+                << xml;
+            EXPECT_NE(xml.find("<TradingLossesCarriedBack>yes</TradingLossesCarriedBack>"), std::string::npos);
+            EXPECT_NE(xml.find("<Indicators><BackOfficeActivities>yes</BackOfficeActivities>"), std::string::npos);
+            // The trading figures split as the main return states them: no rule of their boxes is broken.
+            for (const std::string& text : rules) {
+                EXPECT_EQ(text.find("Box G5C "), std::string::npos) << text;
+                EXPECT_EQ(text.find("Box G20C "), std::string::npos) << text;
+            }
+        }
+        Library().Clear();
+        PagesFixture::TearDown();
+        PagesFixture::SetUp();
+    }
+}
+
+// Restitution tax in one financial year and over two: the years, rates and amounts reach their places, the second
+// year only when there is one, and the return is valid and accepted.
+TEST_F(ElectronicSectionsFiling, AReturnWithRestitutionTaxIsValidAndAccepted) {
+    struct Case {
+        std::uint32_t year2;
+        double rate1, rate2;
+    };
+    // The restitution interest is taxed at 45%, the rate the rules check.
+    for (const Case c : {Case{0, 45, 0}, Case{2021, 45, 45}}) {
+        const bool twoYears = c.year2 != 0;
+        if (twoYears) Load(Day(2021, 1, 1), Day(2021, 12, 31));
+        else Load();
+        RestitutionTaxBlock b{};
+        b.k5 = 1900;
+        b.interest = 1000;
+        b.year1 = twoYears ? 2020 : 2021;
+        b.interest1 = c.year2 == 0 ? 1000 : 600;
+        b.rate1 = c.rate1;
+        b.tax1 = b.interest1 * c.rate1 / 100;
+        b.year2 = c.year2;
+        b.interest2 = c.year2 == 0 ? 0 : 400;
+        b.rate2 = c.rate2;
+        b.tax2 = b.interest2 * c.rate2 / 100;
+        b.k20 = b.tax1 + b.tax2;
+        b.k25 = 0;
+        b.k30 = b.k5 + b.k20;
+        b.k35 = b.k20;
+        SetRestitutionTaxBlock(*record_, b);
+        StartSmallReturn("CT600K", twoYears);
+        // What the main return's tax-outstanding section states of it.
+        Library().SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "RestitutionTax", b.k35);
+        Library().SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayableIncludingRestitutionTax", b.k30);
+        ASSERT_TRUE(FillRestitutionTaxElements(2, 0));
+        const std::string xml = WriteAndCheck();
+        SCOPED_TRACE(c.year2);
+        EXPECT_NE(xml.find("<RestitutionTax><TaxCalculation><SAbeforeRestitutionTax>1900.00</SAbeforeRestitutionTax>"
+                           "<RestitutionInterest>1000.00</RestitutionInterest>"),
+                  std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find(twoYears ? "<FinancialYearOne><Year>2020</Year>" : "<FinancialYearOne><Year>2021</Year>"),
+                  std::string::npos)
+            << xml;
+        EXPECT_NE(xml.find("<TaxRate>45.00</TaxRate>"), std::string::npos);
+        EXPECT_EQ(xml.find("<FinancialYearTwo>") != std::string::npos, c.year2 != 0);
+        if (c.year2 != 0) {
+            EXPECT_NE(xml.find("<FinancialYearTwo><Year>2021</Year><AmountOfInterest>400.00</AmountOfInterest>"
+                               "<TaxRate>45.00</TaxRate><Tax>180.00</Tax></FinancialYearTwo>"),
+                      std::string::npos)
+                << xml;
+        }
+        EXPECT_NE(xml.find("<RestitutionTaxNowPayable>"), std::string::npos);
+        Library().Clear();
+        PagesFixture::TearDown();
+        PagesFixture::SetUp();
+    }
+}
+
+// An R&D expenditure credit claim: the steps go under ResearchAndDevelopment, the section's own company information
+// is left to the return's, and the return is valid and accepted.
+TEST_F(ElectronicSectionsFiling, AReturnWithTheRDECSectionIsValidAndAccepted) {
+    Load();
+    AboveTheLineFigures f{};
+    f.QualifyingExpenditurePostApril2020 = 10000;
+    f.CalculatedTaxCredit = 1300;
+    f.AdditionalAddBackToProfits = 1300;
+    ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, f));
+    record_->tax_calculation.corporation_tax_chargeable = 1900;
+    StartSmallReturn("CT600L");
+    ASSERT_TRUE(FillResearchAndDevelopmentElements(2, 2));
+    int underParent = 0;
+    for (const auto& w : Library().Writes()) underParent += w.parent == "ResearchAndDevelopment";
+    EXPECT_GT(underParent, 0);
+    const std::string xml = WriteAndCheck();
+    EXPECT_NE(xml.find("<ResearchAndDevelopment><Step1><RandDExpenditureOnWhichRDECisClaimedInThisAccountingPeriod>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<RDECclaimForThisAccountingPeriod>1300.00</RDECclaimForThisAccountingPeriod>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(Count(xml, "<CompanyName>"), 1u);
+    // Nothing was set against a liability, and the schema's total says so.
+    EXPECT_NE(xml.find("<TotalRandDSetOffAgainstLiabilities><Total>0.00</Total></TotalRandDSetOffAgainstLiabilities>"),
+              std::string::npos)
+        << xml;
+}
+
+// Page C's claims to group relief, of this period and brought forward: each company goes to its own Company of the
+// list, numbered as claimed, its period only when it is not the return's own, and the totals to theirs.
+TEST_F(ElectronicSectionsFiling, AReturnWithClaimsToGroupReliefIsValidAndAccepted) {
+    Load();
+    Claim(1, "Sister Company Ltd", 300, 0, 0, 0);
+    Claim(2, "Cousin Company Ltd", 200, 0, Day(2021, 1, 1), Day(2021, 12, 31));
+    Claim(3, "Brought Forward Ltd", 0, 900, 0, 0);
+    // Both claims authorised by copies of the notices of consent.
+    std::uint32_t attached = 1;
+    const FAC_ROW header[] = {{4806, 4, kFacNumber, &attached}, {4813, 4, kFacNumber, &attached}, {}};
+    PutRecord(99, 6, header);
+    group_relief_ = 500;
+    group_relief_brought_forward_ = 900;
+    StartSmallReturn("CT600C");
+    ASSERT_TRUE(FillCT600CClaimsToGroupRelief(nullptr, 2));
+    // The copies of the notices travel with the return as a PDF.
+    const fs::path notices = folder_ / "notices.pdf";
+    std::ofstream(notices) << "%PDF-1.4 notices of consent";
+    AttachmentRecord attachment;
+    attachment.path = notices.string();
+    attachment.kind = 0;
+    attachment.format = 0;
+    Library().AddAttachment(&attachment);
+    const std::string xml = WriteAndCheck();
+    EXPECT_NE(xml.find("<ClaimToGroupRelief><CompanyInformation><Company><Name>Sister Company Ltd</Name>"
+                       "<TaxReference>1234567890</TaxReference><AmountClaimed>300.00</AmountClaimed></Company>"
+                       "<Company><Name>Cousin Company Ltd</Name><AccountingPeriod><From>2021-01-01</From>"
+                       "<To>2021-12-31</To></AccountingPeriod><TaxReference>1234567890</TaxReference>"
+                       "<AmountClaimed>200.00</AmountClaimed></Company>"
+                       "<TotalAmountClaimed>500.00</TotalAmountClaimed></CompanyInformation>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<GroupReliefForCarriedForwardLosses><CompanyInformation><Company><Name>Brought Forward Ltd"
+                       "</Name><TaxReference>1234567890</TaxReference><AmountClaimed>900.00</AmountClaimed>"
+                       "</Company><TotalAmountClaimed>900.00</TotalAmountClaimed></CompanyInformation>"
+                       "<ClaimAuthorisation><CopyOfNoticesOfConsentAttached>yes</CopyOfNoticesOfConsentAttached>"),
+              std::string::npos)
+        << xml;
+    // Every row of the longest list the return can hold has its places; one more has none.
+    for (const char* list : {"ClaimsToGroupReliefList", "ClaimsToGroupReliefBFwdList",
+                             "AmountsSurrenderedAsGroupReliefList", "AmountsSurrenderedAsGroupReliefBFwdList"}) {
+        const auto* name = electronicreturn::FindElementMapEntry(list, "NameOfCompanyClaiming99");
+        ASSERT_NE(name, nullptr) << list;
+        EXPECT_NE(std::string(name->target).find("/Company[99]/Name"), std::string::npos) << name->target;
+        EXPECT_EQ(electronicreturn::FindElementMapEntry(list, "NameOfCompanyClaiming100"), nullptr) << list;
+    }
+}
+
+}  // namespace
