@@ -23,7 +23,7 @@ constexpr RP_COLUMN_ROW kRows[] = {
 }  // namespace
 
 int CGTDevuReportEmbedded(const kqdllctl* /*host*/, long start, long end, std::int32_t ctapCode,
-                          std::uint32_t periodId, int /*reserved*/) {
+                          std::uint32_t periodId, const CapitalGainsEmbedParameters* /*embed*/) {
     const TBCTRL* toolbar = GetToolBar();
     const PMCO_INT_REF client{kClientKindCompany, toolbar != nullptr ? toolbar->business_no : 0u};
     CAPASS_RESULTS results{};

@@ -43,10 +43,22 @@ void RunUnderlyingRateOfTaxMemo(const CNCDCTAPData* data, RP_INIT_t* /*block*/) 
 }
 
 void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* /*block*/) {
-    if (!Charged(data)) return;
-    rp_print("@MEMO: Non-corporate distributions\n", 1000);
-    rp_print("@Distributions to non-corporate shareholders@%ulf\n", 1000, 1003, data->distributions, kPounds);
-    rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged, kPounds);
+    if (data == nullptr) return;
+    if (!data->GetSuppressTitle()) {
+        // On its own the memo is printed only for a CTAP with something charged.
+        if (!Charged(data)) return;
+        rp_print("@MEMO: Non-corporate distributions\n", 1000);
+    } else if (!data->DoesNCDApply() && !data->GetNoDistributionsPaidInCTAP() &&
+               !data->GetAllDistributionsCorporate()) {
+        return;
+    }
+    if (data->GetNoDistributionsPaidInCTAP()) rp_print("@No distributions were paid in this period\n", 1000);
+    if (data->GetAllDistributionsCorporate())
+        rp_print("@All distributions were made to companies\n", 1000);
+    if (data->DoesNCDApply()) {
+        rp_print("@Distributions to non-corporate shareholders@%ulf\n", 1000, 1003, data->distributions, kPounds);
+        rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged, kPounds);
+    }
     rp_print("\n");
 }
 

@@ -127,6 +127,7 @@ struct OverseasIncomeRow {
     std::string name;
     std::string captions[3];  // profit or loss, loss brought forward, loss carried forward
     double amounts[3] = {};
+    double net = 0;           // trade and property rows: the profit or loss less the loss brought forward
 };
 
 class CorpTaxCalcOverseasIncome {

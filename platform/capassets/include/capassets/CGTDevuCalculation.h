@@ -38,10 +38,23 @@ int CGTDevuCalculationStart(const PMCO_INT_REF& client, std::uint32_t assetsPeri
 int CGTDevuCalculationGetResults(CAPASS_RESULTS* out);
 int CGTDevuCalculationEnd();
 
+// What a tagged report hands the capital-assets module's report printed inside it: the ids of the tagged
+// report's contexts in which the module's figures belong. The texts stay the caller's and must outlive the call.
+struct CapitalGainsEmbedParameters {
+    std::int32_t kind = 2;                           // the embedding report: 2, a tagged computation
+    std::int32_t options = 0;                        // none defined
+    std::int32_t reserved[3] = {};                   // 0
+    const char* yearContextId = nullptr;             // the CTAP's period: the gains and losses of the period
+    const char* broughtForwardContextId = nullptr;   // the day before the CTAP: the losses brought forward
+};
+
 // The capital-assets module's report of a CTAP's chargeable gains, printed into the report in hand: the heading
 // "CAPITAL ASSETS REPORT", the CTAP's dates and the gains, allowable losses and net gains of the calculation the
 // module keeps for the client of the suite's toolbar (assets period `periodId`), or "No chargeable gains" when it
-// keeps none. `host` is the suite's context of the calling module; `reserved` is 0. 0.
+// keeps none. `host` is the suite's context of the calling module. `embed` is null when the report is printed on
+// its own; inside a tagged report it names the contexts, and the module tags the figures it prints in them (the
+// gains, losses of the period and net gains in the year's, the losses brought forward in the brought-forward
+// one). 0.
 struct kqdllctl;
 int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32_t ctapCode, std::uint32_t periodId,
-                          int reserved);
+                          const CapitalGainsEmbedParameters* embed);

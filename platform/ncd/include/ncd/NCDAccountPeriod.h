@@ -3,7 +3,8 @@
 //
 // Its data file kelvcncd.kql in the data folder (64-byte records, key 13 bytes {u8 client kind, u32 client number,
 // u32 period id, u32 CTAP number}) holds, at byte 13, the distributions to non-corporate shareholders of the CTAP
-// (double) that the module's own screen keeps. Compute charges, in each financial year of a CTAP, the part of the
+// (double) that the module's own screen keeps, and the screen's two ticks: byte 21 "no distributions were paid in
+// the CTAP", byte 22 "all distributions were made to companies". Compute charges, in each financial year of a CTAP, the part of the
 // profits of that year that was distributed to non-corporate shareholders at the year's NCD rate:
 //   charged = min(distributions x f, profits x f) for a year with fraction f and a rate above 0; tax = charged x
 //   rate / 100. The currency element of a CTAP is {distributions, charged, tax, profits, second figure, rate of
@@ -28,6 +29,16 @@ int CreateNCDDataFile(bool replace);
 [[nodiscard]] int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions);
 // 0 when none is kept.
 double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap);
+// The screen's two ticks of the CTAP, kept beside its distributions (a CTAP without a record gets one of 0
+// distributions). Writing the distributions keeps the ticks.
+[[nodiscard]] int WriteNCDTicks(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, bool noDistributionsPaid,
+                                bool allDistributionsCorporate);
+struct NCDTicks {
+    bool no_distributions_paid = false;
+    bool all_distributions_corporate = false;
+};
+// Both false when none is kept.
+NCDTicks ReadNCDTicks(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap);
 
 struct CNCDFinancialYear {
     long start = 0;
@@ -42,7 +53,20 @@ struct CNCDFinancialYear {
 };
 using CNCDFinancialYearCollection = std::vector<CNCDFinancialYear>;
 
-class CNCDCTAPData {
+// What the module's screen says of a CTAP's distributions besides their amount.
+class CNCDMiscCTAPData {
+public:
+    bool GetNoDistributionsPaidInCTAP() const { return no_distributions_paid_; }
+    bool GetAllDistributionsCorporate() const { return all_distributions_corporate_; }
+    void SetNoDistributionsPaidInCTAP(bool on) { no_distributions_paid_ = on; }
+    void SetAllDistributionsCorporate(bool on) { all_distributions_corporate_ = on; }
+
+private:
+    bool no_distributions_paid_ = false;
+    bool all_distributions_corporate_ = false;
+};
+
+class CNCDCTAPData : public CNCDMiscCTAPData {
 public:
     int ctap = 0;
     double profits = 0.0;
@@ -62,10 +86,17 @@ public:
     // The first year's underlying and NCD rates (percent); 0 without years.
     double GetUnderlyingRate() const { return years.empty() ? 0.0 : years.front().underlying_rate; }
     double GetNCDRate() const { return years.empty() ? 0.0 : years.front().rate; }
+    // The module's rules have something to work on for the CTAP: distributions to non-corporate shareholders are
+    // kept for it, or a part of its profits was charged at the NCD rate.
+    bool DoesNCDApply() const { return distributions > 0.0 || charged > 0.0; }
+    // The memo of the distributions leaves its title out (the calling report gives the note its own).
+    void SetSuppressTitle(bool on) { suppress_title_ = on; }
+    bool GetSuppressTitle() const { return suppress_title_; }
 
 private:
     friend class CNCDAccountPeriod;
     CNCDFinancialYearDataCollection periods_;
+    bool suppress_title_ = false;
 };
 
 class CNCDAccountPeriod {
@@ -90,6 +121,8 @@ public:
     // The CTAP's data; null when the CTAP was not added.
     const CNCDCTAPData* GetCTAPData(int ctap) const;
     CNCDCTAPData* GetCTAPData(int ctap);
+    // The same, under the name the module's other callers use.
+    CNCDCTAPData* Get(int ctap) { return GetCTAPData(ctap); }
 
 private:
     PMCO_INT_REF client_;
