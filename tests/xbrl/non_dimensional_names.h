@@ -11,6 +11,10 @@ namespace ctaxtest {
 inline const std::set<std::string>& NonDimensionalTaxonomyNames() {
     static const std::set<std::string> names{
         "AnnuitiesAnnualPaymentsTotal",
+        // The capital-assets module's report tags these inside the chargeable gains note.
+        "CGSummaryAllowableLossesBroughtForward",
+        "CGSummaryAllowableLossesOfThePeriod",
+        "CGSummaryGrossChargeableGains",
         "CGSummaryNetChargeableGains",
         "CTCapitalAllowanceStatistics100PerCentFYAZeroEmissionGoodsVehicles",
         "CTLandRemediationTaxCreditLossTreatedAsSurrenderedScheduleA",

@@ -4,6 +4,7 @@
 #include "capassets/CGTDevuCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
+#include "xbrl/XBRL.h"
 #include "sharedtypes/toolbar.h"
 #include "suite/toolbar.h"
 
@@ -14,6 +15,12 @@ constexpr std::uint32_t kAssetsPeriod = 0;
 
 constexpr const char* kMoney = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:ze";
 
+// The elements of the non-dimensional computation taxonomy the report's figures are tagged with.
+constexpr const char* kGrossGainsElement = "CGSummaryGrossChargeableGains";
+constexpr const char* kLossesOfPeriodElement = "CGSummaryAllowableLossesOfThePeriod";
+constexpr const char* kLossesBroughtForwardElement = "CGSummaryAllowableLossesBroughtForward";
+constexpr const char* kNetGainsElement = "CGSummaryNetChargeableGains";
+
 constexpr RP_COLUMN_ROW kRows[] = {
     {1000, 64, 1, 10, 10, 1, 4, 0},
     {1001, 12, 1, 10, 10, 2, 4, 0},
@@ -23,7 +30,7 @@ constexpr RP_COLUMN_ROW kRows[] = {
 }  // namespace
 
 int CGTDevuReportEmbedded(const kqdllctl* /*host*/, long start, long end, std::int32_t ctapCode,
-                          std::uint32_t periodId, const CapitalGainsEmbedParameters* /*embed*/) {
+                          std::uint32_t periodId, const CapitalGainsEmbedParameters* embed) {
     const TBCTRL* toolbar = GetToolBar();
     const PMCO_INT_REF client{kClientKindCompany, toolbar != nullptr ? toolbar->business_no : 0u};
     CAPASS_RESULTS results{};
@@ -43,10 +50,26 @@ int CGTDevuReportEmbedded(const kqdllctl* /*host*/, long start, long end, std::i
     if (!found) {
         rp_print("@No chargeable gains\n", 1000);
     } else {
-        rp_print("@Chargeable gains@%ulf\n", 1000, 1001, results.gains, kMoney);
-        rp_print("@Allowable losses of the period@%ulf\n", 1000, 1001, -results.losses_of_period, kMoney);
-        rp_print("@Losses brought forward@%ulf\n", 1000, 1001, -results.losses_bf, kMoney);
-        rp_print("@Net chargeable gains@%ulf\n", 1000, 1001, results.net_gains, kMoney);
+        // Inside a tagged computation each figure is tagged in the context the block names for it.
+        const char* year = embed != nullptr ? embed->yearContextId : nullptr;
+        const char* broughtForward = embed != nullptr ? embed->broughtForwardContextId : nullptr;
+        const struct {
+            const char* label;
+            double amount;
+            const char* element;
+            const char* context;
+        } lines[] = {
+            {"Chargeable gains", results.gains, kGrossGainsElement, year},
+            {"Allowable losses of the period", -results.losses_of_period, kLossesOfPeriodElement, year},
+            {"Losses brought forward", -results.losses_bf, kLossesBroughtForwardElement, broughtForward},
+            {"Net chargeable gains", results.net_gains, kNetGainsElement, year},
+        };
+        for (const auto& line : lines) {
+            rp_print("@%s@%ulf\n", 1000, line.label, 1001, line.amount, kMoney);
+            if (line.context != nullptr && line.context[0] != '\0')
+                static_cast<void>(XBRLTagFragmentFigure(line.element, line.context, line.amount,
+                                                        rp_formatamount(line.amount, kMoney)));
+        }
     }
     rp_print("\n");
     rp_selectset(previous);
