@@ -26,6 +26,18 @@ constexpr const char* kTotalDeductionsReliefs = "CalculationOfCTLiabilityDeducti
 constexpr const char* kTotalReliefsInTermsOfTax = "CalculationOfCTLiabilityTotalReliefsDeductionsInTermsOfTax";
 constexpr const char* kChargesSurrendered = "OtherIncomeAndReliefsLossesAvailableForSurrenderExcessChargesSurrendered";
 
+// The table of a deductions note: description, note ("Note") and two money columns headed "£" of the spacings
+// given.
+CXBRLTable* CreateDeductionsTable(CXBRLSection& section, unsigned firstSpacing, unsigned secondSpacing) {
+    using Base = CCorpTaxSectionCTAPNonDimensional;
+    CXBRLTable* table = section.CreateTable();
+    table->CreateColumn(Base::kDescriptionWidth, Base::kDescriptionSpacing);
+    table->CreateColumn(Base::kNoteWidth, Base::kNoteSpacing)->AddToHeading("Note");
+    table->CreateColumn(Base::kMoneyWidth, firstSpacing)->AddToHeading(kPoundSign);
+    table->CreateColumn(Base::kMoneyWidth, secondSpacing)->AddToHeading(kPoundSign);
+    return table;
+}
+
 // One item of a deductions note: its label, the note it refers to, its figure and its tag.
 struct DeductionItem {
     std::string label;
@@ -187,12 +199,7 @@ void CCorpTaxSectionDeductionsNonDimensional::BuildContent(CXBRLReportContext* c
         return;
     StartNote(report, SectionKey::DeductionsSpecificallyFromNonTradeProfits,
               " DEDUCTIONS SPECIFICALLY FROM NON-TRADE PROFITS", " - Deductions Specifically From Non-Trade Profits");
-    CXBRLTable* table = CreateTable();
-    AddDescriptionColumn(table);
-    AddNoteColumn(table);
-    AddInnerMoneyColumn(table);
-    AddTotalMoneyColumn(table);
-    const NoteRows rows(table);
+    const NoteRows rows(CreateDeductionsTable(*this, kInnerMoneySpacing, kTotalMoneySpacing));
     const std::string prefix = NoteKey("");
     const double losses = calc->trading_losses_against_investment_income;
     const double deficits = calc->non_trade_deficits_against_non_trade_income;
@@ -220,12 +227,7 @@ void CCorpTaxSectionDeductionsAndReliefsNonDimensional::BuildContent(CXBRLReport
     const CorpTaxCalcDeductionsAndReliefs* calc = data.deductionsAndReliefs;
     if (calc == nullptr || report->OptionsModel.getSuppressDeductionsAndReliefs() || calc->line_count == 0) return;
     StartNote(report, SectionKey::DeductionsAndReliefs, " DEDUCTIONS AND RELIEFS", " - Deductions And Reliefs");
-    CXBRLTable* table = CreateTable();
-    AddDescriptionColumn(table);
-    AddNoteColumn(table);
-    AddInnerMoneyColumn(table);
-    AddTotalMoneyColumn(table);
-    const NoteRows rows(table);
+    const NoteRows rows(CreateDeductionsTable(*this, kInnerMoneySpacing, kTotalMoneySpacing));
     const std::string prefix = NoteKey("");
     const CXBRLAttributes* money = report->MoneyAttributes.get();
     const CXBRLContext* year = data.YearContext;
@@ -283,12 +285,7 @@ void CCorpTaxSectionTaxReliefsAndDeductionsNonDimensional::BuildContent(CXBRLRep
     if (calc == nullptr || IsNil(calc->reliefs_total)) return;
     StartNote(report, SectionKey::TaxReliefsAndDeductions, " RELIEFS AND DEDUCTIONS IN TERMS OF TAX",
               " - Reliefs and Deductions in Terms of Tax");
-    CXBRLTable* table = CreateTable();
-    AddDescriptionColumn(table);
-    AddNoteColumn(table);
-    AddTotalMoneyColumn(table);
-    AddInnerMoneyColumn(table);
-    const NoteRows rows(table);
+    const NoteRows rows(CreateDeductionsTable(*this, kTotalMoneySpacing, kInnerMoneySpacing));
     const std::string prefix = NoteKey("");
     const CXBRLAttributes* money = report->MoneyAttributes.get();
     const CXBRLContext* year = data.YearContext;
