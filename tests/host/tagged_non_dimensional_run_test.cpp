@@ -7,6 +7,8 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -148,7 +150,10 @@ TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeab
             EXPECT_NE(text.find(line), std::string::npos) << line;
         EXPECT_NE(text.find(c.period), std::string::npos);
         for (const std::string& title : c.titles) EXPECT_NE(text.find(title), std::string::npos) << title;
-        EXPECT_EQ(Count(text, "Page "), static_cast<int>(c.titles.size()));
+        // One contents line, with its page, for each summary and for each note printed ("Note N - Title").
+        const std::regex noteLine("Note [0-9]+ - ");
+        const auto notes = std::distance(std::sregex_iterator(text.begin(), text.end(), noteLine), std::sregex_iterator());
+        EXPECT_EQ(Count(text, "Page "), static_cast<int>(c.titles.size() + static_cast<std::size_t>(notes)));
         for (const char* line : {"CORPORATION TAX SUMMARY", "PROFITS CHARGEABLE TO CORPORATION TAX"}) {
             EXPECT_EQ(Count(document, line), static_cast<int>(ctaps.size())) << line;
             EXPECT_EQ(Count(printed, line), static_cast<int>(ctaps.size())) << line;
