@@ -7,6 +7,8 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -149,10 +151,23 @@ TEST_F(TaggedNonDimensionalRunTest, EachCTAPsSummaryGivesComputesProfitsChargeab
             EXPECT_NE(text.find(line), std::string::npos) << line;
         EXPECT_NE(text.find(c.period), std::string::npos);
         for (const std::string& title : c.titles) EXPECT_NE(text.find(title), std::string::npos) << title;
-        // The contents list each summary and the notes that print: at least the corporation tax chargeable note of
-        // each CTAP.
-        EXPECT_GE(Count(text, "Page "), static_cast<int>(2 * c.titles.size()));
+        // One contents line, with its page, for each summary and for each note printed ("Note N - Title").
+        const std::regex noteLine("Note [0-9]+ - ");
+        const auto notes = std::distance(std::sregex_iterator(text.begin(), text.end(), noteLine), std::sregex_iterator());
+        EXPECT_EQ(Count(text, "Page "), static_cast<int>(c.titles.size() + static_cast<std::size_t>(notes)));
         EXPECT_EQ(Count(text, " - Corporation Tax Chargeable"), static_cast<int>(c.titles.size()));
+        // The demo's notes of each CTAP in the contents, numbered on across the CTAPs: its corporation tax
+        // chargeable and trading profit notes, and its income note of non-trading loan relationships.
+        std::vector<std::string> listed, expected;
+        const std::regex contentsNote("(Note [0-9]+ - .*?)Page ");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), contentsNote); it != std::sregex_iterator(); ++it)
+            listed.push_back((*it)[1].str());
+        int number = 0;
+        for (std::size_t i = 0; i < c.titles.size(); ++i)
+            for (const char* title : {"Corporation Tax Chargeable", "Trading Profit (Loss)",
+                                      "Profits And Gains From Non-Trading Loan Relationships"})
+                expected.push_back("Note " + std::to_string(++number) + " - " + title);
+        EXPECT_EQ(listed, expected);
         for (const char* line : {"CORPORATION TAX SUMMARY", "PROFITS CHARGEABLE TO CORPORATION TAX"}) {
             EXPECT_EQ(Count(document, line), static_cast<int>(ctaps.size())) << line;
             EXPECT_EQ(Count(printed, line), static_cast<int>(ctaps.size())) << line;

@@ -11,6 +11,7 @@ namespace ctaxtest {
 inline const std::set<std::string>& NonDimensionalTaxonomyNames() {
     static const std::set<std::string> names{
         "AnnuitiesAnnualPaymentsTotal",
+        // Also what the capital-assets module's report tags inside the chargeable gains note.
         "CGSummaryNetChargeableGains",
         "CTCapitalAllowanceStatistics100PerCentFYAZeroEmissionGoodsVehicles",
         "CTLandRemediationTaxCreditLossTreatedAsSurrenderedScheduleA",

@@ -1,9 +1,11 @@
 // The capital-assets module's report embedded in another module's printed report.
 #include <string>
+#include <vector>
 
 #include "capassets/CGTDevuCalculation.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/rp.h"
+#include "xbrl/XBRL.h"
 #include "sharedtypes/toolbar.h"
 #include "suite/toolbar.h"
 
@@ -13,6 +15,11 @@ namespace {
 constexpr std::uint32_t kAssetsPeriod = 0;
 
 constexpr const char* kMoney = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:ze";
+
+// The element of the non-dimensional computation taxonomy the net gains are tagged with; the taxonomy has none
+// for the report's other figures.
+constexpr const char* kNetGainsElement = "CGSummaryNetChargeableGains";
+constexpr const char* kNetGainsCaption = "Net chargeable gains";
 
 constexpr RP_COLUMN_ROW kRows[] = {
     {1000, 64, 1, 10, 10, 1, 4, 0},
@@ -39,17 +46,17 @@ const std::vector<CGTDevuEmbeddedCall>& CGTDevuEmbeddedCalls() { return Calls();
 void ClearCGTDevuEmbeddedCalls() { Calls().clear(); }
 
 int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32_t ctapCode, std::uint32_t periodId,
-                          const ChargeableGainsTaggingRecord* tagging) {
+                          const CapitalGainsEmbedParameters* embed) {
     CGTDevuEmbeddedCall call;
     call.host = host;
     call.start = start;
     call.end = end;
     call.ctap_code = ctapCode;
     call.period_id = periodId;
-    if (tagging != nullptr) {
+    if (embed != nullptr) {
         call.tagged = true;
-        call.tagging = *tagging;
-        if (tagging->context_reference != nullptr) call.context_reference = tagging->context_reference;
+        call.tagging = *embed;
+        if (embed->context_reference != nullptr) call.context_reference = embed->context_reference;
     }
     const TBCTRL* toolbar = GetToolBar();
     const PMCO_INT_REF client{kClientKindCompany, toolbar != nullptr ? toolbar->business_no : 0u};
@@ -61,14 +68,14 @@ int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32
         found = results.gains != 0.0 || results.losses_of_period != 0.0 || results.losses_bf != 0.0 ||
                 results.net_gains != 0.0;
     }
-    if (found && tagging != nullptr && tagging->context_callback != nullptr) {
+    if (found && embed != nullptr && embed->context_callback != nullptr) {
         // The contexts of the gain's brought-forward, period and carried-forward figures, each copied at once.
         for (int kind = 0; kind <= 2; ++kind) {
-            const char* id = tagging->context_callback(kind, kDefaultAssetType, kGainNumber, kGainKey, nullptr);
+            const char* id = embed->context_callback(kind, kDefaultAssetType, kGainNumber, kGainKey, nullptr);
             call.gain_contexts.emplace_back(id != nullptr ? id : "");
         }
     }
-    const bool print = tagging == nullptr || tagging->pass == 0;
+    const bool print = embed == nullptr || embed->pass == 0;
     call.printed = print;
     if (Calls().size() >= kCallsKept) Calls().erase(Calls().begin());
     Calls().push_back(call);
@@ -85,7 +92,13 @@ int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32
         rp_print("@Chargeable gains@%ulf\n", 1000, 1001, results.gains, kMoney);
         rp_print("@Allowable losses of the period@%ulf\n", 1000, 1001, -results.losses_of_period, kMoney);
         rp_print("@Losses brought forward@%ulf\n", 1000, 1001, -results.losses_bf, kMoney);
-        rp_print("@Net chargeable gains@%ulf\n", 1000, 1001, results.net_gains, kMoney);
+        rp_print("@%s@%ulf\n", 1000, kNetGainsCaption, 1001, results.net_gains, kMoney);
+        // Inside a non-dimensional tagged computation the net gains are tagged in the block's year context, on
+        // their own line (the gross gains may show the same figure).
+        const char* year = embed != nullptr ? embed->yearContextId : nullptr;
+        if (year != nullptr && year[0] != '\0')
+            static_cast<void>(XBRLTagFragmentFigure(kNetGainsElement, year, results.net_gains,
+                                                    rp_formatamount(results.net_gains, kMoney), kNetGainsCaption));
     }
     rp_print("\n");
     rp_selectset(previous);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
@@ -12,9 +13,9 @@ namespace {
 constexpr const char* kSource = "NCDAccountPeriod";
 constexpr int kRecord = kNCDDataRecordLength;
 constexpr int kKey = kNCDDataKeyLength;
-constexpr int kDistributionsAt = kKey;
-constexpr int kNoDistributionsPaidAt = kKey + 8;
-constexpr int kAllCorporateAt = kKey + 9;
+constexpr int kDistributions = kKey;
+constexpr int kNoDistributionsPaid = kDistributions + 8;
+constexpr int kAllDistributionsCorporate = kNoDistributionsPaid + 1;
 
 void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
     at[0] = static_cast<char>(client.kind);
@@ -34,73 +35,66 @@ int CreateNCDDataFile(bool replace) {
     return bustax::CreateDataFile(kNCDDataFile, spec, replace, kSource);
 }
 
-int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions) {
-    KQ_FCB* fcb = Open(true);
-    if (fcb == nullptr && CreateNCDDataFile(false) == kBsOk) fcb = Open(true);
-    if (fcb == nullptr) return kBsFileNotFound;
-    PutKey(fcb->key, client, periodId, ctap);
-    const int status = recordstore::UpdateOrInsert(
-        fcb,
-        [&](char*, bool) {
-            PutKey(fcb->rec, client, periodId, ctap);
-            std::memcpy(fcb->rec + kDistributionsAt, &distributions, 8);
-        },
-        kSource, __LINE__);
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return status;
-}
-
-int WriteNCDDistributionAnswers(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap,
-                                bool noDistributionsPaid, bool allDistributionsCorporate) {
-    KQ_FCB* fcb = Open(true);
-    if (fcb == nullptr && CreateNCDDataFile(false) == kBsOk) fcb = Open(true);
-    if (fcb == nullptr) return kBsFileNotFound;
-    PutKey(fcb->key, client, periodId, ctap);
-    const int status = recordstore::UpdateOrInsert(
-        fcb,
-        [&](char*, bool) {
-            PutKey(fcb->rec, client, periodId, ctap);
-            fcb->rec[kNoDistributionsPaidAt] = noDistributionsPaid ? 1 : 0;
-            fcb->rec[kAllCorporateAt] = allDistributionsCorporate ? 1 : 0;
-        },
-        kSource, __LINE__);
-    _btclose(&fcb, kSource, __LINE__, 0);
-    return status;
-}
-
 namespace {
 
-// The CTAP's record: its distributions and the two answers; all 0 when none is kept.
-struct NCDRecord {
-    double distributions = 0.0;
-    bool no_distributions_paid = false;
-    bool all_corporate = false;
-};
-
-NCDRecord ReadNCDRecord(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
-    NCDRecord out;
-    KQ_FCB* fcb = Open(false);
-    if (fcb == nullptr) return out;
+// Stores the CTAP's record, `fill` changing the stored one (zeros for a new one) before it is written.
+int WriteNCDRecord(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, const std::function<void(char*)>& fill) {
+    KQ_FCB* fcb = Open(true);
+    if (fcb == nullptr && CreateNCDDataFile(false) == kBsOk) fcb = Open(true);
+    if (fcb == nullptr) return kBsFileNotFound;
     PutKey(fcb->key, client, periodId, ctap);
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-        std::memcpy(&out.distributions, fcb->rec + kDistributionsAt, 8);
-        out.no_distributions_paid = fcb->rec[kNoDistributionsPaidAt] != 0;
-        out.all_corporate = fcb->rec[kAllCorporateAt] != 0;
-    }
+    const int status = recordstore::UpdateOrInsert(
+        fcb,
+        [&](char* record, bool) {
+            PutKey(record, client, periodId, ctap);
+            fill(record);
+        },
+        kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 0);
-    return out;
+    return status;
+}
+
+// The CTAP's record into `record`; false when none is kept.
+bool ReadNCDRecord(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, char (&record)[kRecord]) {
+    KQ_FCB* fcb = Open(false);
+    if (fcb == nullptr) return false;
+    PutKey(fcb->key, client, periodId, ctap);
+    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    if (found) std::memcpy(record, fcb->rec, kRecord);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return found;
 }
 
 }  // namespace
 
+int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions) {
+    return WriteNCDRecord(client, periodId, ctap,
+                          [&](char* record) { std::memcpy(record + kDistributions, &distributions, 8); });
+}
+
 double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
-    KQ_FCB* fcb = Open(false);
-    if (fcb == nullptr) return 0.0;
-    PutKey(fcb->key, client, periodId, ctap);
+    char record[kRecord] = {};
     double value = 0.0;
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) std::memcpy(&value, fcb->rec + kKey, 8);
-    _btclose(&fcb, kSource, __LINE__, 0);
+    if (ReadNCDRecord(client, periodId, ctap, record)) std::memcpy(&value, record + kDistributions, 8);
     return value;
+}
+
+int WriteNCDTicks(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, bool noDistributionsPaid,
+                  bool allDistributionsCorporate) {
+    return WriteNCDRecord(client, periodId, ctap, [&](char* record) {
+        record[kNoDistributionsPaid] = noDistributionsPaid ? 1 : 0;
+        record[kAllDistributionsCorporate] = allDistributionsCorporate ? 1 : 0;
+    });
+}
+
+NCDTicks ReadNCDTicks(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
+    char record[kRecord] = {};
+    NCDTicks ticks;
+    if (ReadNCDRecord(client, periodId, ctap, record)) {
+        ticks.no_distributions_paid = record[kNoDistributionsPaid] != 0;
+        ticks.all_distributions_corporate = record[kAllDistributionsCorporate] != 0;
+    }
+    return ticks;
 }
 
 void CNCDCTAPData::MapToCurrencyElement(CT600NonCorporateDistributions* block) const {
@@ -133,10 +127,10 @@ void CNCDAccountPeriod::Add(int ctap, double profits, double second, const CNCDF
 
 void CNCDAccountPeriod::Compute() {
     for (auto& [number, d] : ctaps_) {
-        const NCDRecord record = ReadNCDRecord(client_, period_id_, number);
-        d.distributions = record.distributions;
-        d.SetNoDistributionsPaidInCTAP(record.no_distributions_paid);
-        d.SetAllDistributionsCorporate(record.all_corporate);
+        d.distributions = ReadNCDDistributions(client_, period_id_, number);
+        const NCDTicks ticks = ReadNCDTicks(client_, period_id_, number);
+        d.SetNoDistributionsPaidInCTAP(ticks.no_distributions_paid);
+        d.SetAllDistributionsCorporate(ticks.all_distributions_corporate);
         d.charged = 0.0;
         d.tax = 0.0;
         d.periods_.Clear();

@@ -61,13 +61,18 @@ void RunUnderlyingRateOfTaxMemo(const CNCDCTAPData* data, RP_INIT_t* /*block*/) 
 void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* block) {
     Record(NCDMemoCall::Memo::NonCorporateDistributions, data, block);
     if (data == nullptr) return;
-    const bool charged = Charged(data);
-    if (!charged && !data->GetNoDistributionsPaidInCTAP() && !data->GetAllDistributionsCorporate()) return;
-    if (TitleWanted(data)) rp_print("@MEMO: Non-corporate distributions\n", 1000);
+    if (TitleWanted(data)) {
+        // On its own the memo is printed only for a CTAP with something charged.
+        if (!Charged(data)) return;
+        rp_print("@MEMO: Non-corporate distributions\n", 1000);
+    } else if (!data->DoesNCDApply() && !data->GetNoDistributionsPaidInCTAP() &&
+               !data->GetAllDistributionsCorporate()) {
+        return;
+    }
     if (data->GetNoDistributionsPaidInCTAP()) rp_print("@No distributions were paid in this CTAP.\n", 1000);
     if (data->GetAllDistributionsCorporate())
         rp_print("@All distributions of this CTAP were made to companies.\n", 1000);
-    if (charged) {
+    if (data->DoesNCDApply()) {
         rp_print("@Distributions to non-corporate shareholders@%ulf\n", 1000, 1003, data->distributions, kPounds);
         rp_print("@Profits charged at the non-corporate distribution rate@%ulf\n", 1000, 1003, data->charged,
                  kPounds);

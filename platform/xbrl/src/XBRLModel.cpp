@@ -241,7 +241,7 @@ CXBRLTotalingTable* CXBRLSection::CreateTotalingTable() {
 
 void CXBRLSection::CreateEmbededFragment(const std::string& name) {
     Block b;
-    b.fragment = std::make_unique<CXBRLEmbededFragment>(CXBRLEmbededFragment{name, {}});
+    b.fragment = std::make_unique<CXBRLEmbededFragment>(CXBRLEmbededFragment{name, {}, {}});
     blocks_.push_back(std::move(b));
 }
 

@@ -144,6 +144,18 @@ void PrintTable(const CXBRLTable& table, const CXBRLReportContext* context) {
         for (const auto& row : totaling->MakeTotalRows()) printRow(*row);
 }
 
+// The fragment being printed, to which the printing module's facts go.
+CXBRLEmbededFragment* g_fragmentInPrint = nullptr;
+struct FragmentInPrint {
+    explicit FragmentInPrint(CXBRLEmbededFragment* fragment) {
+        fragment->facts.clear();
+        g_fragmentInPrint = fragment;
+    }
+    ~FragmentInPrint() { g_fragmentInPrint = nullptr; }
+    FragmentInPrint(const FragmentInPrint&) = delete;
+    FragmentInPrint& operator=(const FragmentInPrint&) = delete;
+};
+
 // The body lines printed since the position (page count, body lines of the last page then), as text.
 struct PrintPosition {
     std::size_t pages = 0;
@@ -169,6 +181,13 @@ std::vector<std::string> PrintedSince(const PrintPosition& from) {
 }
 
 }  // namespace
+
+bool XBRLTagFragmentFigure(const std::string& element, const std::string& contextId, double value,
+                           const std::string& shown, const std::string& line) {
+    if (g_fragmentInPrint == nullptr || element.empty() || contextId.empty() || shown.empty()) return false;
+    g_fragmentInPrint->facts.push_back(CXBRLFragmentFact{element, contextId, value, shown, line});
+    return true;
+}
 
 // ---- Header callback ----------------------------------------------------------------------------------------
 
@@ -258,6 +277,7 @@ void CXBRLReport::Print(CXBRLReportContext* context) {
             } else if (b.fragment) {
                 rp_flushlb();
                 const PrintPosition from = CurrentPosition();
+                const FragmentInPrint inPrint(b.fragment.get());
                 section->PrintEmbededFragment(b.fragment->name, context);
                 // The lines the fragment ended (a line it left open prints with what follows).
                 b.fragment->printed = PrintedSince(from);

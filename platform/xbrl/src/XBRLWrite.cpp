@@ -343,6 +343,42 @@ private:
         if (v.IsBold()) w_.End();
     }
 
+    // A fragment's line with the facts that stand in it, from the fact `next` on, in order; the next fact's index.
+    std::size_t FragmentLine(const std::string& line, const std::vector<CXBRLFragmentFact>& facts, std::size_t next) {
+        const CXBRLUnit* pound = nullptr;
+        for (const auto& u : context_.GetUnits())
+            if (u->GetMeasure() == "iso4217:GBP") pound = u.get();
+        std::size_t from = 0;
+        while (next < facts.size() && pound != nullptr) {
+            const CXBRLFragmentFact& f = facts[next];
+            std::size_t search = from;
+            if (!f.line.empty()) {
+                // The figure stands after its line's words; a line without them leaves it for the next.
+                const std::size_t words = line.find(f.line, from);
+                if (words == std::string::npos) break;
+                search = words + f.line.size();
+            }
+            const std::size_t at = line.find(f.shown, search);
+            const std::string content = NumberContent(f.shown);
+            if (at == std::string::npos || content.empty()) break;
+            const std::size_t number = at + f.shown.find(content);
+            w_.Text(line.substr(from, number - from));
+            w_.Start("ix:nonFraction");
+            w_.Attribute("name", Qualify(report_.GetElementPrefix(), f.element));
+            w_.Attribute("contextRef", f.contextId);
+            w_.Attribute("unitRef", pound->GetId());
+            w_.Attribute("decimals", "0");
+            w_.Attribute("format", "ixt:numcommadot");
+            if (f.value < 0) w_.Attribute("sign", "-");
+            w_.Text(content);
+            w_.End();
+            from = number + content.size();
+            ++next;
+        }
+        w_.Text(line.substr(from));
+        return next;
+    }
+
     void Section(const CXBRLSection& s) {
         if (!s.HasContent()) return;
         w_.Start("div");
@@ -355,9 +391,11 @@ private:
                 w_.Start("div");
                 w_.Attribute("class", "fragment");
                 if (b.fragment->printed.empty()) w_.Text(" ");
+                std::size_t fact = 0;
                 for (const std::string& line : b.fragment->printed) {
                     w_.Start("div");
-                    w_.Text(line.empty() ? std::string(" ") : line);
+                    if (line.empty()) w_.Text(" ");
+                    else fact = FragmentLine(line, b.fragment->facts, fact);
                     w_.End();
                 }
                 w_.End();

@@ -65,6 +65,7 @@ double TradeRow(const ScheduleDVTradeRow& source, OverseasIncomeRow& row) {
     row.name = source.description;
     row.captions[0] = Negative(a) ? "Loss" : "Profit";
     row.amounts[0] = a;
+    row.net = a - b;
     if (Positive(a) && !NonZero(b)) return a;
     row.captions[1] = "Loss b/f";
     row.amounts[1] = NonZero(b) ? -b : 0.0;

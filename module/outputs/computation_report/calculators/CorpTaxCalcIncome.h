@@ -128,6 +128,7 @@ struct OverseasIncomeRow {
     std::string captions[3];  // profit or loss, loss brought forward, loss carried forward
     double amounts[3] = {};
     double source_total = 0;  // what the source adds to the overseas income
+    double net = 0;           // trade and property rows: the profit or loss less the loss brought forward
 };
 
 class CorpTaxCalcOverseasIncome {

@@ -140,12 +140,12 @@ void PrintNonTradingAdditionsWarning() {
     for (const char* text : kTexts) rp_print("@%s\n", 1000, text);
 }
 
-bool PrintCapitalAssetsReportOfCTAP(long periodStart, long periodEnd, std::int32_t ctapCode, std::uint32_t periodId) {
+bool PrintCapitalAssetsReportOfCTAP(long periodStart, long periodEnd, std::int32_t ctapCode, std::uint32_t periodId,
+                                    const CapitalGainsEmbedParameters* embed) {
     const BlackBoxTemplate::ModuleFunction holder =
         BlackBoxTemplate::MakeModuleHandle("kelvcar1.dll", "CGTDevuReportEmbedded", __LINE__, kSource);
     const std::optional<int> answer = CallModuleFunctionFor<int>(
-        holder, static_cast<const kqdllctl*>(g_HostContext), periodStart, periodEnd, ctapCode, periodId,
-        static_cast<const ChargeableGainsTaggingRecord*>(nullptr));
+        holder, static_cast<const kqdllctl*>(g_HostContext), periodStart, periodEnd, ctapCode, periodId, embed);
     return answer.has_value();
 }
 

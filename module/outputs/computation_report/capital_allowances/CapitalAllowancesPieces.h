@@ -6,6 +6,8 @@
 
 #include "reportwriter/rp.h"
 
+struct CapitalGainsEmbedParameters;
+
 // The comparison of the additions entered on the fixed asset screens with the additions of the trial balance,
 // printed after the warnings heading (the warnings set current) in the capital allowances report's column sets,
 // which it makes when that report has not.
@@ -22,9 +24,11 @@ void RunTaggedCapitalAllowancesReport(RP_INIT_t* block);
 void RunCapitalAssetsReport(RP_INIT_t* block);
 
 // The capital-assets module's chargeable gains report of one CTAP, printed into the open report through the
-// module's entry. False when the module or its entry cannot be found (the lookup has reported it).
+// module's entry; `embed` names the contexts of the tagged computation it is printed in (null on its own). False
+// when the module or its entry cannot be found (the lookup has reported it).
 [[nodiscard]] bool PrintCapitalAssetsReportOfCTAP(long periodStart, long periodEnd, std::int32_t ctapCode,
-                                                  std::uint32_t periodId);
+                                                  std::uint32_t periodId,
+                                                  const CapitalGainsEmbedParameters* embed = nullptr);
 
 // The tagged capital allowances report of one CTAP of a client with several trades, into the report the caller
 // has begun. That report is not part of this version: it prints nothing.

@@ -40,34 +40,44 @@ int CGTDevuCalculationStart(const PMCO_INT_REF& client, std::uint32_t assetsPeri
 int CGTDevuCalculationGetResults(CAPASS_RESULTS* out);
 int CGTDevuCalculationEnd();
 
-// The context callback of a tagged report: for a gain's context kind (0 brought forward, 1 period, 2 carried
-// forward), its asset-type code, its number, its key text and an instance id (or null), the id of the context its
-// tags go into. The text stays valid until the next call of the callback; the module copies it at once.
+// The context callback of the dimensional tagged computation: for a gain's context kind (0 brought forward,
+// 1 period, 2 carried forward), its asset-type code, its number, its key text and an instance id (or null), the id
+// of the context its tags go into. The text stays valid until the next call of the callback; the module copies it
+// at once.
 using ChargeableGainContextFunction = const char* (*)(int kind, int assetType, int gainNumber, const char* gainKey,
                                                       const char* instanceId);
 
-// What a tagged report hands the module: the record's format (1), the context callback, the pass (1 while the
-// report is built, 0 when it prints), the id of the company's period context of the CTAP and a last field (-1).
-struct ChargeableGainsTaggingRecord {
-    int format = 1;
-    ChargeableGainContextFunction context_callback = nullptr;
-    int pass = 0;
-    const char* context_reference = nullptr;
-    int last = -1;
+// What a tagged report hands the capital-assets module's report printed inside it. Its first word says which
+// report and so which of the further fields it fills; the texts stay the caller's and must outlive the call.
+inline constexpr std::int32_t kCapitalGainsEmbedDimensional = 1;
+inline constexpr std::int32_t kCapitalGainsEmbedNonDimensional = 2;
+struct CapitalGainsEmbedParameters {
+    std::int32_t kind = kCapitalGainsEmbedNonDimensional;
+    // The non-dimensional computation's words.
+    std::int32_t options = 0;                        // none defined
+    std::int32_t reserved[3] = {};                   // 0
+    const char* yearContextId = nullptr;             // the CTAP's period: where the net gains are tagged
+    const char* broughtForwardContextId = nullptr;   // the day before the CTAP (no figure of the report goes there)
+    // The dimensional computation's words.
+    ChargeableGainContextFunction context_callback = nullptr;  // the contexts of each gain
+    std::int32_t pass = 0;                                     // 1 while the report is built, 0 when it prints
+    const char* context_reference = nullptr;                   // the company's period context of the CTAP
+    std::int32_t last = -1;
 };
 
 // The capital-assets module's report of a CTAP's chargeable gains, printed into the report in hand: the heading
 // "CAPITAL ASSETS REPORT", the CTAP's dates and the gains, allowable losses and net gains of the calculation the
 // module keeps for the client of the suite's toolbar (assets period `periodId`), or "No chargeable gains" when it
-// keeps none. `host` is the suite's context of the calling module. `tagging` is null for a printed report; for a
-// tagged one the module asks the callback for the contexts of its gain (kinds 0, 1 and 2) and prints only at pass 0.
-// 0.
+// keeps none. `host` is the suite's context of the calling module. `embed` is null when the report is printed on
+// its own. Inside a tagged report: the module asks the block's callback, when it has one, for the contexts of its
+// gain (kinds 0, 1 and 2), prints nothing at pass 1, and tags the net chargeable gains it prints in the block's
+// year context when it names one (its other figures are printed untagged). 0.
 struct kqdllctl;
 int CGTDevuReportEmbedded(const kqdllctl* host, long start, long end, std::int32_t ctapCode, std::uint32_t periodId,
-                          const ChargeableGainsTaggingRecord* tagging);
+                          const CapitalGainsEmbedParameters* embed);
 
-// One call of CGTDevuReportEmbedded as the module saw it: its arguments (the tagging record copied, its context
-// reference as text) and the context ids the callback gave for kinds 0, 1 and 2 (empty without a tagging record).
+// One call of CGTDevuReportEmbedded as the module saw it: its arguments (the block copied, its context reference
+// as text) and the context ids the callback gave for kinds 0, 1 and 2 (empty without a callback).
 struct CGTDevuEmbeddedCall {
     const kqdllctl* host = nullptr;
     long start = 0;
@@ -75,7 +85,7 @@ struct CGTDevuEmbeddedCall {
     std::int32_t ctap_code = 0;
     std::uint32_t period_id = 0;
     bool tagged = false;
-    ChargeableGainsTaggingRecord tagging{};
+    CapitalGainsEmbedParameters tagging{};
     std::string context_reference;
     std::vector<std::string> gain_contexts;
     bool printed = false;

@@ -3,12 +3,14 @@
 //
 // Its data file kelvcncd.kql in the data folder (64-byte records, key 13 bytes {u8 client kind, u32 client number,
 // u32 period id, u32 CTAP number}) holds, at byte 13, the distributions to non-corporate shareholders of the CTAP
-// (double) that the module's own screen keeps, and at bytes 21 and 22 the user's answers that no distributions were
-// paid in the CTAP and that all its distributions were made to companies (u8, 1 for yes). Compute charges, in each financial year of a CTAP, the part of the
-// profits of that year that was distributed to non-corporate shareholders at the year's NCD rate:
+// (double) that the module's own screen keeps, and the screen's two ticks (u8, 1 for yes): byte 21 "no distributions
+// were paid in the CTAP", byte 22 "all distributions were made to companies". Compute charges, in each financial
+// year of a CTAP, the part of the profits of that year that was distributed to non-corporate shareholders at the
+// year's NCD rate:
 //   charged = min(distributions x f, profits x f) for a year with fraction f and a rate above 0; tax = charged x
 //   rate / 100. The currency element of a CTAP is {distributions, charged, tax, profits, second figure, rate of
-//   the first year}; the NCD rules apply to the CTAP when something was charged.
+//   the first year}; the module's rules apply to the CTAP (DoesNCDApply) when distributions are kept for it or
+//   something was charged.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +28,19 @@ inline constexpr const char* kNCDDataFile = "kelvcncd.kql";
 inline constexpr int kNCDDataRecordLength = 64;
 inline constexpr int kNCDDataKeyLength = 13;
 int CreateNCDDataFile(bool replace);
-// Each writer keeps what the record holds besides its own fields.
 [[nodiscard]] int WriteNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double distributions);
-[[nodiscard]] int WriteNCDDistributionAnswers(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap,
-                                              bool noDistributionsPaid, bool allDistributionsCorporate);
 // 0 when none is kept.
 double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap);
+// The screen's two ticks of the CTAP, kept beside its distributions (a CTAP without a record gets one of 0
+// distributions). Writing the distributions keeps the ticks.
+[[nodiscard]] int WriteNCDTicks(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, bool noDistributionsPaid,
+                                bool allDistributionsCorporate);
+struct NCDTicks {
+    bool no_distributions_paid = false;
+    bool all_distributions_corporate = false;
+};
+// Both false when none is kept.
+NCDTicks ReadNCDTicks(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap);
 
 struct CNCDFinancialYear {
     long start = 0;
@@ -46,14 +55,13 @@ struct CNCDFinancialYear {
 };
 using CNCDFinancialYearCollection = std::vector<CNCDFinancialYear>;
 
-// The user's answers about a CTAP's distributions.
+// What the module's screen says of a CTAP's distributions besides their amount.
 class CNCDMiscCTAPData {
 public:
-    virtual ~CNCDMiscCTAPData() = default;
     bool GetNoDistributionsPaidInCTAP() const { return no_distributions_paid_; }
     bool GetAllDistributionsCorporate() const { return all_distributions_corporate_; }
-    void SetNoDistributionsPaidInCTAP(bool value) { no_distributions_paid_ = value; }
-    void SetAllDistributionsCorporate(bool value) { all_distributions_corporate_ = value; }
+    void SetNoDistributionsPaidInCTAP(bool on) { no_distributions_paid_ = on; }
+    void SetAllDistributionsCorporate(bool on) { all_distributions_corporate_ = on; }
 
 private:
     bool no_distributions_paid_ = false;
@@ -73,11 +81,6 @@ public:
     double charged = 0.0;
     double tax = 0.0;
 
-    // The rules apply to the CTAP when something was charged under them.
-    bool DoesNCDApply() const { return charged > 0.0; }
-    // A memo printed into another module's note leaves out its own title (the note's heading stands for it).
-    void SetSuppressTitle(bool suppress) { suppress_title_ = suppress; }
-    bool GetSuppressTitle() const { return suppress_title_; }
     // Writes the CTAP's figures into the return record's NCD block.
     void MapToCurrencyElement(CT600NonCorporateDistributions* block) const;
     // The tax of each financial year of the CTAP under the rules (filled by Compute; empty before).
@@ -85,6 +88,12 @@ public:
     // The first year's underlying and NCD rates (percent); 0 without years.
     double GetUnderlyingRate() const { return years.empty() ? 0.0 : years.front().underlying_rate; }
     double GetNCDRate() const { return years.empty() ? 0.0 : years.front().rate; }
+    // The module's rules have something to work on for the CTAP: distributions to non-corporate shareholders are
+    // kept for it, or a part of its profits was charged at the NCD rate.
+    bool DoesNCDApply() const { return distributions > 0.0 || charged > 0.0; }
+    // The memo of the distributions leaves its title out (the calling report gives the note its own).
+    void SetSuppressTitle(bool on) { suppress_title_ = on; }
+    bool GetSuppressTitle() const { return suppress_title_; }
 
 private:
     friend class CNCDAccountPeriod;
@@ -112,9 +121,10 @@ public:
     // Writes each CTAP's distributions back to the data file. True when every write succeeded.
     bool SaveToFile() const;
     // The CTAP's data; null when the CTAP was not added.
-    CNCDCTAPData* Get(int ctap) { return GetCTAPData(ctap); }
     const CNCDCTAPData* GetCTAPData(int ctap) const;
     CNCDCTAPData* GetCTAPData(int ctap);
+    // The same, under the name the module's other callers use.
+    CNCDCTAPData* Get(int ctap) { return GetCTAPData(ctap); }
 
 private:
     PMCO_INT_REF client_;

@@ -17,9 +17,11 @@ void RunCorporationTaxMemo(const CNCDFinancialYearData* year, RP_INIT_t* block, 
                            double* atUnderlyingRate);
 // The underlying rate of each financial year of a CTAP with something charged under the rules; nothing otherwise.
 void RunUnderlyingRateOfTaxMemo(const CNCDCTAPData* data, RP_INIT_t* block);
-// The distributions to non-corporate shareholders and the part charged when something was charged, and the user's
-// answers that no distributions were paid or that all were made to companies; nothing when there is none of these.
-// The title is left out when the data say so (SetSuppressTitle).
+// The distributions to non-corporate shareholders and the part charged, under the memo's title; nothing when
+// nothing was charged. With the title suppressed (SetSuppressTitle: the calling report gives the note its own) the
+// memo is printed whenever the CTAP has something to tell: the screen's ticks (the user's answers that no
+// distributions were paid or that all were made to companies), and the distributions and the part charged when the
+// rules apply.
 void RunNonCorporateDistributionMemo(const CNCDCTAPData* data, RP_INIT_t* block);
 // Whether the printed computation warns of the CTAP's non-corporate distributions: distributions to
 // non-corporate shareholders are kept for the CTAP. False for null data.

@@ -468,12 +468,32 @@ private:
     std::vector<CXBRLTag> tags_;
 };
 
+// A figure that another module printed inside an embedded fragment and tagged itself: a money fact of `element`
+// in the report's context whose id is `contextId`, written around the place of the fragment's lines where the
+// figure's printed text `shown` stands (the first not yet tagged one, in the order the facts were given). With
+// `line` given, the figure is looked for only after those words, in a line that holds them (so that a figure
+// printed twice is tagged where it belongs).
+struct CXBRLFragmentFact {
+    std::string element;
+    std::string contextId;
+    double value = 0;
+    std::string shown;
+    std::string line;
+};
+
 struct CXBRLEmbededFragment {
     std::string name;
     // What the section printed at the fragment through the report writer, line by line (filled while printing; the
     // tagged document shows it at the fragment's place).
     std::vector<std::string> printed;
+    // The figures the printing module tagged there.
+    std::vector<CXBRLFragmentFact> facts;
 };
+
+// For the module that prints inside an embedded fragment: tags a figure it printed there (see CXBRLFragmentFact).
+// False, keeping nothing, when no tagged report is printing a fragment.
+bool XBRLTagFragmentFigure(const std::string& element, const std::string& contextId, double value,
+                           const std::string& shown, const std::string& line = std::string());
 
 class CXBRLSection {
 public:

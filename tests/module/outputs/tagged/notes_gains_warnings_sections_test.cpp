@@ -358,7 +358,7 @@ TEST_F(CapitalAssetsGainsTest, TheModuleIsCalledWhileBuildingAndAgainInPlaceWhen
         EXPECT_EQ(call.ctap_code, 6);
         EXPECT_EQ(call.period_id, g_CTaxCurrency.period_id);
         ASSERT_TRUE(call.tagged);
-        EXPECT_EQ(call.tagging.format, 1);
+        EXPECT_EQ(call.tagging.kind, kCapitalGainsEmbedDimensional);
         EXPECT_EQ(call.tagging.last, -1);
         EXPECT_EQ(call.tagging.context_callback, &ChargeableGainContextCallback);
         EXPECT_EQ(call.context_reference, companyPeriod);
@@ -461,8 +461,7 @@ protected:
     static void StoreAnswers(int ctap, bool noneePaid, bool allCorporate, double distributions = 0) {
         // The broker saves the period it holds when it lets it go: it goes before the file is written.
         static_cast<void>(CNCDBroker::Instance().Reset(nullptr));
-        ASSERT_EQ(WriteNCDDistributionAnswers(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap, noneePaid,
-                                              allCorporate),
+        ASSERT_EQ(WriteNCDTicks(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap, noneePaid, allCorporate),
                   kBsOk);
         if (distributions != 0) {
             ASSERT_EQ(WriteNCDDistributions(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap, distributions),

@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kSource = "ChargeableGainsSection";
 constexpr const char* kFragmentName = "ChargeableGains";
-constexpr int kTaggingFormat = 1;
 constexpr int kLastField = -1;
 
 // The text the callback last gave; it lives until the callback's next call.
@@ -106,8 +105,8 @@ void CCorpTaxSectionChargeableGains::CallCapitalAssetsModule(CCorpTaxReportConte
     const ContextSet* company = report->GetCompanyContextSet(ctapNumber);
     const CXBRLContext* period = company != nullptr ? company->GetPeriodContext(NoQualifiers) : nullptr;
     const std::string contextId = period != nullptr ? period->GetContextRefId() : std::string();
-    ChargeableGainsTaggingRecord record;
-    record.format = kTaggingFormat;
+    CapitalGainsEmbedParameters record;
+    record.kind = kCapitalGainsEmbedDimensional;
     record.context_callback = &ChargeableGainContextCallback;
     record.pass = pass;
     record.context_reference = contextId.c_str();
@@ -120,7 +119,7 @@ void CCorpTaxSectionChargeableGains::CallCapitalAssetsModule(CCorpTaxReportConte
                                                  static_cast<long>(client.period_start.GetDay()),
                                                  static_cast<long>(client.period_end.GetDay()), ctapCode,
                                                  static_cast<std::uint32_t>(client.period_id),
-                                                 static_cast<const ChargeableGainsTaggingRecord*>(&record)));
+                                                 static_cast<const CapitalGainsEmbedParameters*>(&record)));
 }
 
 void CCorpTaxSectionChargeableGains::AddTotalsTable() {

@@ -34,7 +34,16 @@ CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionOverseasIncomeNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionUnfrankedIncomeNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionOtherIncomeNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionOtherLossesNonDimensional, 0)
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionChargeableGainsNonDimensional, 1)
+// A section whose content is another module's report, printed where the framework reaches its fragment.
+#define CTAX_NON_DIMENSIONAL_FRAGMENT_SECTION(Name, Flag)                                \
+    class Name : public CCorpTaxSectionCTAPNonDimensional {                              \
+    public:                                                                              \
+        static constexpr unsigned kFlagWord = Flag;                                      \
+        explicit Name(const CTAPNo& ctap) : CCorpTaxSectionCTAPNonDimensional(ctap, Flag) {} \
+        void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override; \
+        void BuildContent(CXBRLReportContext* context) override;                         \
+    };
+CTAX_NON_DIMENSIONAL_FRAGMENT_SECTION(CCorpTaxSectionChargeableGainsNonDimensional, 1)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionIntangibleFixedAssetsNonTradingGainsNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDeductionsNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDeductionsAndReliefsNonDimensional, 0)
@@ -45,7 +54,8 @@ CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionShadowACTCalcNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionAdvanceCorporationTaxNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionManagementExpensesNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionIntangibleFixedAssetsLossesNonDimensional, 0)
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionNonCorporateDistributionsNonDimensional, 0)
+CTAX_NON_DIMENSIONAL_FRAGMENT_SECTION(CCorpTaxSectionNonCorporateDistributionsNonDimensional, 0)
+#undef CTAX_NON_DIMENSIONAL_FRAGMENT_SECTION
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionWarningsNonDimensional, 1)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionAboveTheLineNonDimensional, 0)
 

@@ -1,7 +1,7 @@
 // The corporation tax summary of the non-dimensional tagged computation over figures put into a 2012 CTAP's
 // calculators: the title, the columns, which income rows stand (the heading's rule among them), the profits block
 // with its signs, the tax blocks and the amount due or repayable, each with its column, layout and tag.
-#include "../sections_fixture.h"
+#include "notes_fixture.h"
 
 #include <functional>
 #include <memory>
@@ -27,21 +27,8 @@ using namespace taggedtest;
 using Figures = std::function<void(CTAPReportDataNonDimensional&)>;
 using Summary = CCorpTaxSectionSummaryNonDimensional;
 
-// The report of every CTAP of the loaded period; once the CTAPs are collected the test's figures go into each
-// CTAP's calculators, before any section is built.
-class FiguresReport : public CCorpTaxReportNonDimensional {
-public:
-    FiguresReport(G_CURRENCY* client, Figures figures)
-        : CCorpTaxReportNonDimensional(client, 0), figures_(std::move(figures)) {}
-    void BuildSections() override {
-        CCorpTaxReportNonDimensional::BuildSections();
-        for (auto& [number, data] : ReportContext().CTAPData)
-            if (!data.IsEmpty() && figures_) figures_(data);
-    }
-
-private:
-    Figures figures_;
-};
+// The report of every CTAP of the loaded period with the test's figures in each CTAP's calculators.
+using FiguresReport = notestest::NotesReport;
 
 class SummaryNonDimensionalTest : public TaggedSectionsTest {
 protected:
