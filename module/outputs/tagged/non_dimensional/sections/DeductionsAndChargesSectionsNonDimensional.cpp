@@ -19,8 +19,8 @@ using namespace notesnd;
 
 namespace {
 
-// The columns of the deductions notes: description, note, first and second money.
-constexpr int kDescription = 0, kNote = 1, kFirst = 2, kSecond = 3;
+// The columns of the deductions notes after the description (column 0): note, first and second money.
+constexpr int kNote = 1, kFirst = 2, kSecond = 3;
 
 constexpr const char* kTotalDeductionsReliefs = "CalculationOfCTLiabilityDeductionsReliefs";
 constexpr const char* kTotalReliefsInTermsOfTax = "CalculationOfCTLiabilityTotalReliefsDeductionsInTermsOfTax";

@@ -15,8 +15,6 @@ using namespace notesnd;
 
 namespace {
 
-constexpr int kD = 0;  // the description column
-
 constexpr const char* kLoanRelationshipsProfit =
     "InvestmentIncomeAndReliefsNonTradingLoanRelationshipsProfitsAndGainsFromNTLR";
 constexpr const char* kAnnuitiesAnnualPayments = "AnnuitiesAnnualPaymentsTotal";
