@@ -32,7 +32,7 @@ protected:
     // Chooses the row of the list; `refused` answers the box that refuses the change, else the form is cancelled.
     Result Change(const std::string& row, bool refused) {
         const fs::path script = Write("change.txt", "menu 11844\npush A\nchoose " + row + "\n" +
-                                                        (refused ? "answer OK\n" : "cancel\n") + "cancel\nleave\n");
+                                                        (refused ? "answer OK\n" : "cancel\n") + "cancel\ncancel\nleave\n");
         const fs::path transcript = dir_ / "change.transcript";
         const Result r = Ctax("run " + Q(dir_) + " --client BRIDGE02 --script " + Q(script) + " --transcript " +
                               Q(transcript));

@@ -23,6 +23,7 @@
 #include "records/capital_allowances/AssetRecords.h"
 #include "records/capital_allowances/FixedAssetRegisterFile.h"
 #include "screens/capital_allowances/assets/FixedAssetForm.h"
+#include "screens/capital_allowances/menu/CapitalAllowancesScreens.h"
 #include "taxdata/LegislationDates.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
@@ -193,7 +194,7 @@ TEST_F(FixedAssetFormRulesTest, APurchaseBeforeApril2008TakesNoSpecialRatePoolOr
     EXPECT_TRUE(Shown(10026));
     EXPECT_TRUE(Shown(10028));
 
-    // A motor-group purchase before the CO2 rules carries the expensive-car restriction; other assets do not.
+    // Not a motor group: no expensive-car restriction for a purchase before the CO2 rules.
     EXPECT_FALSE(AssetTick(kExpensiveCar));
 }
 
@@ -354,6 +355,25 @@ TEST_F(FixedAssetFormRulesTest, TheTradeChosenIsStoredAndItsDatesBoundTheAssetsD
     g_FixedAssetForm.purchase_date = Day(2023, 1, 1);
     (void)Exit(kPurchaseDate);
     EXPECT_TRUE(combo->is_enabled());
+}
+
+TEST_F(FixedAssetFormRulesTest, ATradeChosenOnTheFormIsTheNewAssetsTrade) {
+    const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(client, CMultipleTrade(1, "Retail", 0, 0)));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(client, CMultipleTrade(2, "Repairs", 0, 0)));
+    Store(2, 1, 1);
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText(
+        "push Insert Asset\nexpect form Assets\nset Asset category = 2\nset Description = Hoist\n"
+        "set Purchase price = 900\nset Date of purchase = 01/06/2023\nset Initial WDV = 900\n"
+        "set WDA start date = 01/06/2023\nchoose Trade name = Repairs\nok\n"
+        "choose 002/001\nexpect form Assets\nexpect field Trade name = Retail\ncancel\ncancel\n");
+    ua::ScopedAgent scoped(agent);
+    RunFixedAssetMaintenance();
+    EXPECT_TRUE(agent.transcript().Contains("Asset entry successfully inserted")) << agent.transcript().Text();
+    ASSERT_TRUE(ReadFixedAsset({kAssetRecordKind, g_CTaxCurrency.client_no, 2, 2, 0, 0}));
+    EXPECT_EQ(ass_rec.multiple_trade_id, 2u);
+    EXPECT_FALSE(agent.Failure().has_value()) << agent.transcript().Text();
+    EXPECT_TRUE(agent.Finished());
 }
 
 TEST_F(FixedAssetFormRulesTest, AClientWithOneTradeHasNoTradeFieldAndKeepsTheAssetsTrade) {
