@@ -2,7 +2,7 @@
 // the ticks a purchase before April 2008 does not take), the car database and fuel buttons, the supplementary
 // additions, the category change kept for an asset with figures in other periods, the trade choice with its date
 // checks, and the buildings-allowance marks that keep an asset from being changed or deleted.
-#include "../steps_fixture.h"
+#include "fixed_asset_fixture.h"
 #include "../../../recordstore/read_only_handle.h"
 
 #include <cmath>
@@ -33,45 +33,16 @@ namespace {
 using namespace fixedassetform;
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
-class FixedAssetFormRulesTest : public StepsFixture {
+class FixedAssetFormRulesTest : public FixedAssetFixture {
 protected:
-    void SetUp() override {
-        StepsFixture::SetUp();
-        LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
-        AssetDataAccess files;
-        ASSERT_TRUE(files.OpenClientAssetFile(kChart));
-        ASSERT_TRUE(files.OpenDvar3101());
-    }
     void TearDown() override {
         CloseFixedAssetForm();
         ResetFixedAssetFormState();
-        AssetDataAccess::CloseDvar3101();
-        AssetDataAccess::CloseClientAssetFile();
-        StepsFixture::TearDown();
-    }
-    static void Store(std::uint32_t group, std::uint32_t number, std::uint32_t trade = 0) {
-        AssetData d;
-        d.group = group;
-        d.asset_no = number;
-        d.purchase_date = static_cast<std::int32_t>(Day(2023, 2, 1));
-        d.price = d.initial_wdv = 1000;
-        d.wda_sdate = d.purchase_date;
-        d.pool_type = 'G';
-        d.pooled_flag = 'N';
-        d.ca_exclude_flag = 'N';
-        d.description = "Lathe";
-        d.multiple_trade_id = trade;
-        ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, d));
+        FixedAssetFixture::TearDown();
     }
     static void StorePeriod(std::uint32_t periodId, std::uint32_t group, std::uint32_t number, double added,
                             char addFlag) {
-        AssetPeriodData p;
-        std::strcpy(p.chart_code, kChart);
-        p.group = group;
-        p.asset_no = number;
-        p.add_value = added;
-        p.add_flag = addFlag;
-        ASSERT_TRUE(busobjects::StoreAssetPeriod(g_CTaxCurrency.client_ref, periodId, p));
+        StorePeriodOf(periodId, group, number, 0, added, addFlag);
     }
     // The form's exit callback of a field (its answer is the control id that keeps the cursor, or 0).
     static long Exit(int field, int reason = 0) {
@@ -361,7 +332,7 @@ TEST_F(FixedAssetFormRulesTest, ATradeChosenOnTheFormIsTheNewAssetsTrade) {
     const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
     ASSERT_TRUE(CMultipleTrade::StoreTrade(client, CMultipleTrade(1, "Retail", 0, 0)));
     ASSERT_TRUE(CMultipleTrade::StoreTrade(client, CMultipleTrade(2, "Repairs", 0, 0)));
-    Store(2, 1, 1);
+    Store(2, 1, "Lathe", 1);
     ua::ScriptAgent agent = ua::ScriptAgent::FromText(
         "push Insert Asset\nexpect form Assets\nset Asset category = 2\nset Description = Hoist\n"
         "set Purchase price = 900\nset Date of purchase = 01/06/2023\nset Initial WDV = 900\n"
