@@ -32,6 +32,12 @@ double Get(const unsigned char* r, int offset) {
 
 void Put(unsigned char* r, int offset, double v) { std::memcpy(r + offset, &v, sizeof v); }
 
+// The key of an asset's mark: {client, group, asset number}.
+void PackAssetKey(unsigned char* key, std::uint32_t client, std::uint32_t group, std::uint32_t assetNo) {
+    const std::uint32_t words[3] = {client, group, assetNo};
+    std::memcpy(key, words, sizeof words);
+}
+
 }  // namespace
 
 bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out) {
@@ -123,7 +129,7 @@ int btba010_has_ba_data(std::uint32_t clientNo, std::uint32_t group, std::uint32
     KQ_FCB* fcb = bustax::OpenDataFile(kBuildingsAllowanceAssetsFile, kBuildingsAllowanceAssetsRecordLength,
                                        kBuildingsAllowanceAssetsKeyLength, false, kSource);
     if (fcb == nullptr) return 0;
-    PackKey(reinterpret_cast<unsigned char*>(fcb->key), clientNo, group, static_cast<int>(assetNo));
+    PackAssetKey(reinterpret_cast<unsigned char*>(fcb->key), clientNo, group, assetNo);
     const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
     _btclose(&fcb, kSource, __LINE__, 0);
     return found ? 1 : 0;
@@ -137,7 +143,7 @@ bool btba010_mark_ba_asset(std::uint32_t clientNo, std::uint32_t group, std::uin
         bustax::OpenOrCreateDataFile(kBuildingsAllowanceAssetsFile, spec, kBuildingsAllowanceAssetsKeyLength, kSource);
     if (fcb == nullptr) return false;
     unsigned char r[kBuildingsAllowanceAssetsRecordLength] = {};
-    PackKey(r, clientNo, group, static_cast<int>(assetNo));
+    PackAssetKey(r, clientNo, group, assetNo);
     std::memcpy(fcb->key, r, kBuildingsAllowanceAssetsKeyLength);
     const int status = recordstore::UpdateOrInsert(
         fcb, [&](char*, bool) { std::memcpy(fcb->rec, r, sizeof r); }, kSource, __LINE__);
