@@ -373,9 +373,9 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
                     at->attributes.push_back({part.substr(1), value});
                 } else {
                     Node* leaf = at->Child(part, false);
-                    // The supplementary pages restate the company and its period: the company is stated once, as
-                    // the main return gives it.
-                    if (leaf->has_text && IsCompanyStatement(entry->target)) {
+                    // The supplementary pages restate the company and its period: a value the company's statement
+                    // already holds is stated once.
+                    if (leaf->has_text && leaf->text == value && IsCompanyStatement(entry->target)) {
                         log_.push_back("left out " + w.parent + "/" + w.element + ": the company is stated once");
                         break;
                     }
