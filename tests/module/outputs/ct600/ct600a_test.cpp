@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,20 +95,27 @@ protected:
         for (const auto& w : Library().Writes()) n += w.parent == parent;
         return n;
     }
-    void Install() {
+    // Installs page A's layout, without the boxes of `missing`.
+    void Install(const std::vector<std::string>& missing = {}) {
         const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
         const fs::path source = fs::path(GetDBPath()) / "layout-source";
         fs::create_directories(source);
-        fs::copy_file(fs::path(root != nullptr ? root : ".") / "data/layouts/29.layout", source / "29.layout",
-                      fs::copy_options::overwrite_existing);
+        std::ifstream in(fs::path(root != nullptr ? root : ".") / "data/layouts/29.layout");
+        std::ofstream out(source / "29.layout");
+        for (std::string line; std::getline(in, line);) {
+            bool dropped = false;
+            for (const std::string& box : missing) dropped |= line.rfind("box " + box + " ", 0) == 0;
+            if (!dropped) out << line << "\n";
+        }
+        out.close();
         ASSERT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
     }
     // The facsimile of page A alone, then its schedules; the text of every page.
-    std::string PrintPageA() {
+    std::string PrintPageA(const std::vector<std::string>& missing = {}) {
         rp_reset();
         lrd_reset();
         ClearRequiredSchedules();
-        Install();
+        Install(missing);
         RP_INIT_t block{};
         g_CT600PrintSelection = CT600PrintSelection{};
         g_CT600PrintSelection.page[0] = true;
@@ -295,6 +303,21 @@ TEST_F(CT600ALoans, LoanSchedulesPrintPoundsWithCommasAndATotalsLineWhenEmpty) {
     PrintLoansRepaidAfterNineMonthsSchedule(nullptr);
     text = rp_rendertext(rp_currentreport());
     EXPECT_TRUE(Has(text, "more than 9  months after the end of the period")) << text;
+}
+
+TEST_F(CT600ALoans, ABoxTheLayoutLacksIsNamedAndThePageStillPrints) {
+    Repayments(2, false);
+    const std::string text = PrintPageA({"124", "230"});
+    const std::vector<std::string> boxes = agent_.transcript().Of(ua::EntryKind::Box);
+    const auto shown = [&](const std::string& what) {
+        for (const std::string& b : boxes)
+            if (b.find(what) != std::string::npos && b.find("CT600A Form Error") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("<Box A1> could not be retrieved")) << ::testing::PrintToString(boxes);
+    // The fifth date box of page 2 is named without its blank.
+    EXPECT_TRUE(shown("<Part2Date5> could not be retrieved")) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(Has(text, "Repayer 2")) << text;
 }
 
 }  // namespace

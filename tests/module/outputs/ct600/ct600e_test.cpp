@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../../records/pages/pages_fixture.h"
@@ -90,14 +91,19 @@ protected:
         for (const auto& w : Library().Writes()) n += w.parent == parent;
         return n;
     }
-    std::string PrintPageE() {
+    // Page E's facsimile from its layout without the box `missing` (none by default); the text of every page.
+    std::string PrintPageE(const std::string& missing = "") {
         rp_reset();
         lrd_reset();
         const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
         const fs::path source = fs::path(GetDBPath()) / "layout-source";
         fs::create_directories(source);
-        fs::copy_file(fs::path(root != nullptr ? root : ".") / "data/layouts/33.layout", source / "33.layout",
-                      fs::copy_options::overwrite_existing);
+        {
+            std::ifstream in(fs::path(root != nullptr ? root : ".") / "data/layouts/33.layout");
+            std::ofstream out(source / "33.layout");
+            for (std::string line; std::getline(in, line);)
+                if (missing.empty() || line.rfind("box " + missing + " ", 0) != 0) out << line << "\n";
+        }
         EXPECT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
         RP_INIT_t block{};
         g_CT600PrintSelection = CT600PrintSelection{};
@@ -216,6 +222,19 @@ TEST_F(CT600ECharity, InformationRequiredSendsItsTotalsAndCountsCompaniesOnlyWhe
     Keep(a);
     ASSERT_TRUE(FillCT600EPage3(nullptr, 2));
     EXPECT_EQ(Element("InformationRequired", "NumberOfSubsidaryOrAssocCompanies"), "-");
+}
+
+TEST_F(CT600ECharity, ABoxTheLayoutLacksIsNamedAndThePageStillPrints) {
+    g_StartUpDate = Day(2024, 3, 5);
+    Keep(Exemption(1, 2));
+    const std::string text = PrintPageE("136");
+    bool named = false;
+    for (const std::string& b : agent_.transcript().Of(ua::EntryKind::Box))
+        named |= b.find("<Box 136> could not be retrieved") != std::string::npos &&
+                 b.find("CT600 Form Error") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(Has(text, "Ann Trustee")) << text;
+    EXPECT_FALSE(Has(text, "05/03/2024")) << text;
 }
 
 TEST_F(CT600ECharity, ACTAPWithoutAReturnRecordWritesNothing) {
