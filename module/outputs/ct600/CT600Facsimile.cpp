@@ -9,9 +9,11 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/PageHelpers.h"
+#include "outputs/ct600/CT600A.h"
 #include "outputs/ct600/CT600B.h"
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600D.h"
+#include "outputs/ct600/CT600E.h"
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
@@ -58,13 +60,6 @@ int NoBoxGroup() { return 0; }
 // until their pages land.
 #define CT600_PENDING_FETCHER(name) \
     int name() { return 0; }
-CT600_PENDING_FETCHER(FetchCT600APage1Boxes)
-CT600_PENDING_FETCHER(FetchCT600APage2Boxes)
-CT600_PENDING_FETCHER(FetchCT600APage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600APage4Boxes)
-CT600_PENDING_FETCHER(FetchCT600EPage1Boxes)
-CT600_PENDING_FETCHER(FetchCT600EPage2Boxes)
-CT600_PENDING_FETCHER(FetchCT600EPage3Boxes)
 CT600_PENDING_FETCHER(FetchCT600FPage3Boxes)
 CT600_PENDING_FETCHER(FetchCT600FPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600FTonnageTaxInformationBoxes)

@@ -154,9 +154,6 @@ bool FormatPoundsWithCommas(char* buffer, std::size_t size) {
 }
 
 // Until the pages whose lists these schedules continue are built, their schedules print nothing.
-void PrintLoansMadeSchedule(RP_INIT_t*) {}
-void PrintLoansRepaidWithinNineMonthsSchedule(RP_INIT_t*) {}
-void PrintLoansRepaidAfterNineMonthsSchedule(RP_INIT_t*) {}
 void PrintTonnageTaxShipsSchedule(RP_INIT_t*) {}
 void PrintCT600GSchedules(RP_INIT_t*) {}
 void PrintInvestmentReliefSchedule(RP_INIT_t*) {}

@@ -161,6 +161,30 @@ void CompleteSections(Node& root, std::vector<std::string>* log) {
     }
 }
 
+// The loans to participators section states whether loans made in the period were released before its end and
+// the tax payable on loans whatever its figures: "no" and 0.00 when its fillers, sending no unticked box and no
+// amount of 0, leave them out.
+void CompleteLoansSection(Node& root, std::vector<std::string>* log) {
+    for (const auto& section : root.children) {
+        if (section->name != "LoansByCloseCompanies") continue;
+        for (const auto& [element, value] : {std::pair<const char*, const char*>{"BeforeEndPeriod", "no"},
+                                             std::pair<const char*, const char*>{"TaxPayable", "0.00"}}) {
+            const bool given = std::any_of(section->children.begin(), section->children.end(),
+                                           [element = element](const auto& c) { return c->name == element; });
+            if (given) continue;
+            Node* node = section->Child(element, false);
+            node->text = value;
+            node->has_text = true;
+            log->push_back(std::string("stated LoansByCloseCompanies/") + element + " as " + value);
+        }
+    }
+}
+
+// True for the elements that state the company itself (its name, references, type and period).
+bool IsCompanyStatement(const std::string& target) {
+    return target.rfind(std::string(kReturnRoot) + "/CompanyInformation/", 0) == 0;
+}
+
 std::string Serialise(xmlDoc* doc) {
     xmlChar* text = nullptr;
     int size = 0;
@@ -349,6 +373,12 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
                     at->attributes.push_back({part.substr(1), value});
                 } else {
                     Node* leaf = at->Child(part, false);
+                    // The supplementary pages restate the company and its period: a value the company's statement
+                    // already holds is stated once.
+                    if (leaf->has_text && leaf->text == value && IsCompanyStatement(entry->target)) {
+                        log_.push_back("left out " + w.parent + "/" + w.element + ": the company is stated once");
+                        break;
+                    }
                     // A second value of an element already given starts a new one of its list.
                     if (leaf->has_text) leaf = at->Child(part, true);
                     leaf->text = value;
@@ -374,6 +404,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
     if (!earlier_return_) {
         CompleteNilReturn(root, &log_);
         CompleteSections(root, &log_);
+        CompleteLoansSection(root, &log_);
     }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)
