@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "btba/btba010.h"
+#include "busobjects/MultipleTrade.h"
 #include "outputs/computation_report/calculators/AnnualProfitsGainsData.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcDirectorsRemuneration.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcLeasedExpensiveCars.h"
@@ -153,6 +154,30 @@ TEST_F(DirectorsCarsBuildingsNonDimensionalTest, CarsTotalIsTaggedForAPropertyCo
     const std::string number = NoteNumber("ExpensiveLeasedCars");
     EXPECT_EQ(HeadingsOf(Note<Cars>()), std::vector<std::string>{number + " SCHEDULE OF LEASED EXPENSIVE CARS "});
     EXPECT_EQ(Note<Cars>().GetSectionTitle(), "Note " + number + " - Schedule Of Leased Expensive Cars");
+}
+
+TEST_F(DirectorsCarsBuildingsNonDimensionalTest, EachTradeWithCarsUnderItsNameThenTheUntiedCars) {
+    using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(1, "Haulage", Day(2011, 1, 1), 0)));
+    ASSERT_TRUE(
+        CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(2, "Taxis & <Co>", Day(2011, 1, 1), 0)));
+    Run([](CTAPReportDataNonDimensional& d) {
+        CorpTaxCalcLeasedExpensiveCars& c = *d.leasedExpensiveCars;
+        c.has_cars = 1;
+        c.number_of_ctaps = 1;
+        c.trade_tables[2] = Schedule({{"Taxi", "200 g/km - 15% restricted", 900}});
+        c.untied = Schedule({{"Pool car", "150 g/km - 15% restricted", 300}});
+    });
+    ASSERT_TRUE(Printed<Cars>());
+    const std::string number = NoteNumber("ExpensiveLeasedCars");
+    // Haulage has no cars: no heading of its own.
+    EXPECT_EQ(HeadingsOf(Note<Cars>()),
+              (std::vector<std::string>{number + " SCHEDULE OF LEASED EXPENSIVE CARS ", "Taxis & <Co>"}));
+    const auto tables = TablesOf(Note<Cars>());
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(RowLines(*tables[0], Context()).at(0), "Taxi|200 g/km - 15% restricted|900");
+    EXPECT_EQ(RowLines(*tables[1], Context()).at(0), "Pool car|150 g/km - 15% restricted|300");
+    EXPECT_NE(report_->GetDocument().find("Taxis &amp; &lt;Co&gt;"), std::string::npos);
 }
 
 TEST_F(DirectorsCarsBuildingsNonDimensionalTest, AnnualProfitsOneFigureStandsAloneTwoAreTotalled) {

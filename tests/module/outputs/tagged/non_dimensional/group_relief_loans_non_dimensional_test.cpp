@@ -191,6 +191,29 @@ TEST_F(GroupReliefLoansNonDimensionalTest, EachKindHasItsTextsAndOnlyGroupRelief
     }
 }
 
+// A period of fifteen months to 31 December 2012: two CTAPs, each with its own claims.
+class GroupReliefTwoCTAPsNonDimensionalTest : public NotesNonDimensionalTest {};
+
+TEST_F(GroupReliefTwoCTAPsNonDimensionalTest, TupleIdsNameTheCTAPInAReportOfSeveral) {
+    LoadComputationClient(Day(2011, 10, 1), Day(2012, 12, 31), {0.8, 0.2});
+    BuildPostingMaster();
+    g_ComputeCTAPCode = 6;
+    g_CurrentCTAPCode = 6;
+    Run([](CTAPReportDataNonDimensional& d) {
+        PutGroupRelief(d, 1, {Claim("Sister Ltd", 900), Claim("Brother Ltd", 100)});
+    });
+    std::vector<std::string> ids;
+    for (const auto& tuple : Context()->GetTuples())
+        if (tuple->GetElement() == "OtherIncomeAndReliefsGroupReliefClaimsIndividualItem") ids.push_back(tuple->GetId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"GroupReliefClaim_CTAP1_1", "GroupReliefClaim_CTAP1_2",
+                                             "GroupReliefClaim_CTAP2_1", "GroupReliefClaim_CTAP2_2"}));
+    // Each CTAP's note under its own key.
+    int keys = 0;
+    for (const auto& [key, n] : Context()->GetNotes())
+        if (key == "CTAP1.GroupReliefClaim" || key == "CTAP2.GroupReliefClaim") ++keys;
+    EXPECT_EQ(keys, 2);
+}
+
 TEST_F(GroupReliefLoansNonDimensionalTest, SuppressOptionHidesTheReportsNotesButNotOnesThatIgnoreIt) {
     SetOption(&CCorpTaxComputationOptionsModel::setSuppressGroupRelief);
     Run([](CTAPReportDataNonDimensional& d) { PutGroupRelief(d, 1, {Claim("Sister Ltd", 900)}); });
