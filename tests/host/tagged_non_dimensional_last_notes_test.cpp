@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
@@ -85,9 +84,9 @@ TEST_F(TaggedNonDimensionalLastNotesTest, DirectorsBuildingsAndACTNotesThenTheAc
         listed.push_back(at);
     }
     // The notes' bodies: the director's remuneration voted, the module's buildings allowances, the ACT set off.
-    for (const char* line : {"BUILDING ALLOWANCES", "Business premises renovation allowance", "DIRECTORS' REMUNERATION",
-                             "Ann Smith", "30,000", "SUMMARY OF ADVANCE CORPORATION TAX",
-                             "Surplus ACT brought forward", "500.00"})
+    for (const char* line :
+         {"BUILDING ALLOWANCES", "Business premises renovation allowance", "DIRECTORS' REMUNERATION", "Ann Smith",
+          "30,000", "SUMMARY OF ADVANCE CORPORATION TAX", "Surplus ACT brought forward", "500.00"})
         EXPECT_NE(text.find(line, summary), std::string::npos) << line;
     // The account analysis follows every CTAP's notes, its narratives escaped.
     const std::size_t analysis = text.find("ACCOUNT ANALYSIS", summary);

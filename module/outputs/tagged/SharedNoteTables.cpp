@@ -16,9 +16,9 @@
 #include "outputs/computation_report/calculators/CorpTaxCalcLeasedExpensiveCars.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcWarnings.h"
 #include "outputs/tagged/TaggedReportConstants.h"
+#include "records/client/FunctionalCurrency.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
-#include "records/client/FunctionalCurrency.h"
 #include "reportwriter/ReportingHelper.h"
 #include "sharedtypes/dates.h"
 
@@ -70,8 +70,9 @@ DirectorsTables AddDirectorsRemunerationTables(CXBRLSection& section, const Corp
         made.period->CreateRow()->AddValue(0, "entire company period from " + calc.period_text)->SetBold();
     }
     made.heading->CreateRow()->AddValue(
-        1, "Remuneration voted<-------------------------------- Remuneration not paid by statutory period "
-           "-------------------------------->");
+        1,
+        "Remuneration voted<-------------------------------- Remuneration not paid by statutory period "
+        "-------------------------------->");
 
     // The columns in print order: voted, brought forward, now paid, unpaid this year, carried forward.
     const auto amounts = [](const DirectorRemunerationRow& r) {
@@ -88,8 +89,7 @@ DirectorsTables AddDirectorsRemunerationTables(CXBRLSection& section, const Corp
         for (int c = 1; c <= 5; ++c) rules->AddValue(c, new CXBRLSingleLine());
         CXBRLTableRow* totals = made.figures->CreateRow();
         const auto figures = amounts(calc.totals);
-        for (int c = 0; c < 5; ++c)
-            AddAmount(totals, c + 1, figures[static_cast<std::size_t>(c)], WholeCurrencyLayout);
+        for (int c = 0; c < 5; ++c) AddAmount(totals, c + 1, figures[static_cast<std::size_t>(c)], WholeCurrencyLayout);
     }
     if (!calc.rows.empty()) {
         CXBRLTableRow* rules = made.figures->CreateRow();
@@ -155,9 +155,9 @@ std::string LoanTaxRateText(double rate) {
 }
 
 std::string LongDateText(long day) {
-    static constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                                    "July",    "August",   "September", "October", "November",
-                                                    "December"};
+    static constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
+                                                    "May",       "June",     "July",     "August",
+                                                    "September", "October",  "November", "December"};
     const civil::CivilDate c = civil::ToCivil(static_cast<std::int32_t>(day));
     const char* month = c.month >= 1 && c.month <= 12 ? kMonthNames[c.month - 1] : "";
     return std::to_string(c.day) + " " + month + " " + std::to_string(c.year);
@@ -322,14 +322,18 @@ CXBRLTable* AddWarningsTables(CXBRLSection& section, const CorpTaxCalcWarnings& 
         table = NewTable(section, {{10, 17}});
         table->CreateRow();
         if (trade->IsExpenseTypeMissing()) {
-            table->CreateRow()->AddValue(0, "There are accounts added which have not been allocated to an Expense Type.");
-            table->CreateRow()->AddValue(0, "Please go to Edit | Vazivudi Rur Accounts | Global Disallowed Trading "
-                                            "Expenses and allocate the relevant Expense Type");
+            table->CreateRow()->AddValue(0,
+                                         "There are accounts added which have not been allocated to an Expense Type.");
+            table->CreateRow()->AddValue(0,
+                                         "Please go to Edit | Vazivudi Rur Accounts | Global Disallowed Trading "
+                                         "Expenses and allocate the relevant Expense Type");
         }
         if (trade->IsIncomeTypeMissing()) {
-            table->CreateRow()->AddValue(0, "There are accounts added which have not been allocated to an Income Type.");
-            table->CreateRow()->AddValue(0, "Please go to Edit | Vazivudi Rur Accounts | Global Disallowed Income "
-                                            "Expenses and allocate the relevant Income Type");
+            table->CreateRow()->AddValue(0,
+                                         "There are accounts added which have not been allocated to an Income Type.");
+            table->CreateRow()->AddValue(0,
+                                         "Please go to Edit | Vazivudi Rur Accounts | Global Disallowed Income "
+                                         "Expenses and allocate the relevant Income Type");
         }
     }
     return table;

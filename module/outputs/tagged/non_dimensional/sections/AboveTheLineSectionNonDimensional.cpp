@@ -36,8 +36,8 @@ const CreditRow kCreditRows[] = {
     {"Amount remaining", CTAX_ATL_FIGURE(GetAmountRemaining), nullptr, false, false, false},
     {"Net expenditure credit", CTAX_ATL_FIGURE(GetNetExpenditureCredit), nullptr, false, false, false},
     {"Available expenditure credit", CTAX_ATL_FIGURE(GetAvailableExpenditureCredit), nullptr, false, true, false},
-    {"Expenditure credit b/fwd from previous period", CTAX_ATL_FIGURE(GetBfwdExpenditureCredit), nullptr, false,
-     false, false},
+    {"Expenditure credit b/fwd from previous period", CTAX_ATL_FIGURE(GetBfwdExpenditureCredit), nullptr, false, false,
+     false},
     {"PAYE and Class 1 NIC liabilities for the period", CTAX_ATL_FIGURE(GetPAYEAndClass1Liabilities),
      "TradingProfitsIndividualTradeATLRDTaxCreditAllPayableStep3StaffingCostsProportion", false, false, false},
     {"Expenditure credit c/fwd to the next period", CTAX_ATL_FIGURE(GetExpenditureCreditCarriedForward),
@@ -93,8 +93,7 @@ void CCorpTaxSectionAboveTheLineNonDimensional::BuildContent(CXBRLReportContext*
             if (r->blankBefore) rows.Blank();
             CXBRLTableRow* row = rows.Row(r->label, r->bold);
             CXBRLDataValue* amount = NoteRows::Amount(row, kA, figure, Layout16D2Blank);
-            if (r->element != nullptr)
-                Tag(amount, r->element, report->MoneyAttributes.get(), data.YearContext, false);
+            if (r->element != nullptr) Tag(amount, r->element, report->MoneyAttributes.get(), data.YearContext, false);
             if (r->bold) amount->SetBold();
             if (r->blankAfter) rows.Blank();
         }

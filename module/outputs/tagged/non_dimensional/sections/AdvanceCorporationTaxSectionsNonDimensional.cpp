@@ -22,8 +22,9 @@ NoteRows ACTTable(CXBRLSection& section) {
     table->CreateColumn(CCorpTaxSectionCTAPNonDimensional::kDescriptionWidth,
                         CCorpTaxSectionCTAPNonDimensional::kDescriptionSpacing);
     for (int c = kA; c <= kC; ++c)
-        table->CreateColumn(CCorpTaxSectionCTAPNonDimensional::kMoneyWidth,
-                            CCorpTaxSectionCTAPNonDimensional::kInnerMoneySpacing)
+        table
+            ->CreateColumn(CCorpTaxSectionCTAPNonDimensional::kMoneyWidth,
+                           CCorpTaxSectionCTAPNonDimensional::kInnerMoneySpacing)
             ->AddToHeading(kPoundSign);
     return NoteRows(table);
 }

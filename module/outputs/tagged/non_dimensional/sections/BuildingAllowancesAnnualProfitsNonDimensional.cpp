@@ -58,7 +58,7 @@ bool CCorpTaxSectionBuildingAllowancesNonDimensional::ModuleSuppliesAgricultural
 }
 
 void CCorpTaxSectionBuildingAllowancesNonDimensional::PrintEmbededFragment(const std::string& name,
-                                                                          CXBRLReportContext* context) {
+                                                                           CXBRLReportContext* context) {
     if (name != kBuildAllowFragment) return;
     const auto ctapNumber =
         static_cast<std::uint8_t>(CCTAPEnumerationSupport::CTAPEnumToNumericValue(GetCTAPNo(), false));

@@ -85,16 +85,15 @@ enum GroupReliefElement { kTuple = 0, kName = 1, kPeriod = 2, kReference = 3, kA
 
 // The losses-available table: column headings and, for a surrender, the element of each column's total (none for
 // the trading losses of Northern Ireland). A claim's totals are untagged.
-constexpr std::array<const char*, 9> kLossHeadings{
-    "Trading\rLosses\rtotal",
-    "Trading\rLosses\rNI",
-    "Excess non\rtrade capital\rallowances",
-    "Non-trading\rlosses on\rintangible\rfixed assets",
-    "Non-trading\rdefecit on\rloan\rrelationship",
-    "Excess\rcharges\rover\rprofits",
-    "Excess of\rproperty\rlosses over\rprofits",
-    "Excess of\rmanagement\rexpenses\rover profit",
-    "Total"};
+constexpr std::array<const char*, 9> kLossHeadings{"Trading\rLosses\rtotal",
+                                                   "Trading\rLosses\rNI",
+                                                   "Excess non\rtrade capital\rallowances",
+                                                   "Non-trading\rlosses on\rintangible\rfixed assets",
+                                                   "Non-trading\rdefecit on\rloan\rrelationship",
+                                                   "Excess\rcharges\rover\rprofits",
+                                                   "Excess of\rproperty\rlosses over\rprofits",
+                                                   "Excess of\rmanagement\rexpenses\rover profit",
+                                                   "Total"};
 constexpr std::array<const char*, 9> kSurrenderTotalElements{
     "OtherIncomeAndReliefsLossesAvailableForSurrenderTradingLossesSurrendered",
     "",
@@ -112,7 +111,8 @@ constexpr std::array<const char*, 9> kSurrenderTotalElements{
 
 std::string CCorpTaxSectionGroupReliefNonDimensional::GetTagName(int index) const {
     if (kind_ < 1 || kind_ > 4) return {};
-    if (index >= kTuple && index <= kTotal) return kGroupReliefKinds[kind_ - 1].elements[static_cast<std::size_t>(index)];
+    if (index >= kTuple && index <= kTotal)
+        return kGroupReliefKinds[kind_ - 1].elements[static_cast<std::size_t>(index)];
     // The totals of the losses-available table: a surrender's only.
     if (kind_ == kGroupReliefSurrender && index >= 15 && index <= 22) {
         static constexpr std::array<std::size_t, 8> kColumns{0, 2, 3, 4, 5, 6, 7, 8};
@@ -193,13 +193,15 @@ void CCorpTaxSectionGroupReliefNonDimensional::AddLossesAvailableTable(CCorpTaxR
     constexpr int kLast = static_cast<int>(kLossHeadings.size());
 
     // A surrender is this company's own, whatever the row holds.
-    const std::string ownName(report->ClientRecord.name, strnlen(report->ClientRecord.name, sizeof report->ClientRecord.name));
+    const std::string ownName(report->ClientRecord.name,
+                              strnlen(report->ClientRecord.name, sizeof report->ClientRecord.name));
     for (const SurrenderDetailsLine& line : relief.surrenderDetailLines) {
         CXBRLTableRow* row = table->CreateRow();
         row->AddValue(0, kind_ == kGroupReliefClaim ? line.companyName : ownName);
         for (int c = 1; c <= kLast; ++c) {
             CXBRLDataValue* value = row->AddValue(
-                c, report->CreateMoneyValue(line.amounts[static_cast<std::size_t>(c - 1)], "", nullptr, nullptr, false));
+                c,
+                report->CreateMoneyValue(line.amounts[static_cast<std::size_t>(c - 1)], "", nullptr, nullptr, false));
             if (c == kLast) value->SetBold();
         }
     }

@@ -46,8 +46,7 @@ void CCorpTaxSectionWarningsNonDimensional::BuildContent(CXBRLReportContext* con
                                                 kNCDWarningsFragment));  // the tables stay in the section
 }
 
-void CCorpTaxSectionWarningsNonDimensional::PrintEmbededFragment(const std::string& name,
-                                                                 CXBRLReportContext* context) {
+void CCorpTaxSectionWarningsNonDimensional::PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) {
     if (name != kNCDWarningsFragment) return;
     CCorpTaxReportContextNonDimensional* report = ReportContextOf(context);
     CNCDAccountPeriod* period = CNCDBroker::Instance().GetAccountPeriod(&report->ClientRecord);

@@ -1,13 +1,12 @@
 // The directors' remuneration, leased expensive cars, building allowances and annual profits notes of the
 // non-dimensional tagged computation of a 2012 CTAP: their rows, rules and totals, the tag of the cars' total, the
 // note handed to the buildings-allowance module, and when each is left out.
-#include "notes_fixture.h"
-
 #include <string>
 #include <vector>
 
 #include "btba/btba010.h"
 #include "busobjects/MultipleTrade.h"
+#include "notes_fixture.h"
 #include "outputs/computation_report/calculators/AnnualProfitsGainsData.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcDirectorsRemuneration.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcLeasedExpensiveCars.h"
@@ -92,8 +91,8 @@ TEST_F(DirectorsCarsBuildingsNonDimensionalTest, DirectorsRowsRulesAndTotalsByHo
                   std::vector<std::string>{"|Remuneration voted<-------------------------------- Remuneration not "
                                            "paid by statutory period -------------------------------->"});
         EXPECT_EQ(RowLines(*tables[2], Context()), c.figures);
-        EXPECT_EQ(Columns(*tables[2]), (std::vector<std::pair<int, unsigned>>{
-                                           {34, 17}, {16, 4}, {16, 4}, {16, 4}, {16, 4}, {16, 4}}));
+        EXPECT_EQ(Columns(*tables[2]),
+                  (std::vector<std::pair<int, unsigned>>{{34, 17}, {16, 4}, {16, 4}, {16, 4}, {16, 4}, {16, 4}}));
         for (const CXBRLTable* t : tables)
             for (const auto& row : t->GetRows())
                 for (const auto& cell : row->GetCells()) EXPECT_TRUE(cell.value->GetTags().empty());
@@ -138,9 +137,9 @@ TEST_F(DirectorsCarsBuildingsNonDimensionalTest, CarsTotalIsTaggedForAPropertyCo
         EXPECT_EQ(Cars::GetLeasedCarsTagName(4, Report()), subtype == 1 ? kElement : "");
         EXPECT_EQ(Cars::GetLeasedCarsTagName(3, Report()), "");
         const CXBRLTable& t = TableOf<Cars>();
-        EXPECT_EQ(LinesOf<Cars>(), (std::vector<std::string>{"BMW 5 series|15% x 9,000|1,350",
-                                                              "Audi A6|(12,000 - 8,000) / 12,000|2,000", "||-",
-                                                              "||3,350", "||="}));
+        EXPECT_EQ(LinesOf<Cars>(),
+                  (std::vector<std::string>{"BMW 5 series|15% x 9,000|1,350", "Audi A6|(12,000 - 8,000) / 12,000|2,000",
+                                            "||-", "||3,350", "||="}));
         const CXBRLDataValue* total = CellAt(t, 3, 2);
         EXPECT_EQ(total->GetUsingString().GetSpec(), kWholeAmountLayout);
         if (subtype == 1) {
@@ -158,7 +157,8 @@ TEST_F(DirectorsCarsBuildingsNonDimensionalTest, CarsTotalIsTaggedForAPropertyCo
 
 TEST_F(DirectorsCarsBuildingsNonDimensionalTest, EachTradeWithCarsUnderItsNameThenTheUntiedCars) {
     using Orba::Tax::DAL::Wrappers::CMultipleTrade;
-    ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(1, "Haulage", Day(2011, 1, 1), 0)));
+    ASSERT_TRUE(
+        CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(1, "Haulage", Day(2011, 1, 1), 0)));
     ASSERT_TRUE(
         CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(2, "Taxis & <Co>", Day(2011, 1, 1), 0)));
     Run([](CTAPReportDataNonDimensional& d) {
@@ -192,8 +192,7 @@ TEST_F(DirectorsCarsBuildingsNonDimensionalTest, AnnualProfitsOneFigureStandsAlo
          1500,
          700,
          {"Non trade charges added to total profits||1,500|",
-          "Balancing charges for the purposes of the management of the business||700|", "||-|", "|||2,200",
-          "|||="}},
+          "Balancing charges for the purposes of the management of the business||700|", "||-|", "|||2,200", "|||="}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,13 +1,12 @@
 // The group relief notes (four kinds, with and without the suppress option) and the loans to participators note of
 // the non-dimensional tagged computation of a 2012 CTAP: tuples and their ids, tags, the dash of a zero amount, the
 // losses-available table, and the loans' rows and s455 / s419 tax table.
-#include "notes_fixture.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "busobjects/CorpLoan.h"
+#include "notes_fixture.h"
 #include "outputs/tagged/dimensional/GroupReliefData.h"
 
 namespace {
@@ -204,7 +203,8 @@ TEST_F(GroupReliefTwoCTAPsNonDimensionalTest, TupleIdsNameTheCTAPInAReportOfSeve
     });
     std::vector<std::string> ids;
     for (const auto& tuple : Context()->GetTuples())
-        if (tuple->GetElement() == "OtherIncomeAndReliefsGroupReliefClaimsIndividualItem") ids.push_back(tuple->GetId());
+        if (tuple->GetElement() == "OtherIncomeAndReliefsGroupReliefClaimsIndividualItem")
+            ids.push_back(tuple->GetId());
     EXPECT_EQ(ids, (std::vector<std::string>{"GroupReliefClaim_CTAP1_1", "GroupReliefClaim_CTAP1_2",
                                              "GroupReliefClaim_CTAP2_1", "GroupReliefClaim_CTAP2_2"}));
     // Each CTAP's note under its own key.
@@ -234,8 +234,7 @@ TEST_F(GroupReliefLoansNonDimensionalTest, TagNamesOfEachKindAndIndex) {
     EXPECT_EQ(claim.GetTagName(0), "OtherIncomeAndReliefsGroupReliefClaimsIndividualItem");
     EXPECT_EQ(claim.GetTagName(5), "OtherIncomeAndReliefsGroupReliefClaimed");
     EXPECT_EQ(claim.GetTagName(15), "");
-    EXPECT_EQ(surrender.GetTagName(15),
-              "OtherIncomeAndReliefsLossesAvailableForSurrenderTradingLossesSurrendered");
+    EXPECT_EQ(surrender.GetTagName(15), "OtherIncomeAndReliefsLossesAvailableForSurrenderTradingLossesSurrendered");
     EXPECT_EQ(surrender.GetTagName(22), surrender.GetTagName(5));
     EXPECT_EQ(surrender.GetTagName(23), "");
     EXPECT_EQ(euft.GetTagName(4), "OverseasIncomeEligibleUnrelievedForeignTaxClaimedAmountClaimed");
@@ -255,9 +254,9 @@ TEST_F(GroupReliefLoansNonDimensionalTest, LoansOneParticipantAndTheS455TaxInThe
     EXPECT_EQ(HeadingsOf(Note<Loans>()), std::vector<std::string>{number + " LOANS TO PARTICIPATORS AND ASSOCIATES"});
     EXPECT_EQ(LinesOf<Loans>(0), (std::vector<std::string>{"Ann Director||10,000|||10,000", "|=|=|=|=|="}));
     const CXBRLTable& tax = TableOf<Loans>(1);
-    EXPECT_EQ(RowLines(tax, Context()), (std::vector<std::string>{"s455 tax chargeable||",
-                                                                   "|\u00a310,000.00 x 32.5%|\u00a33,250.00", "||-",
-                                                                   "s455 Tax Due||\u00a33,250.00", "||="}));
+    EXPECT_EQ(RowLines(tax, Context()),
+              (std::vector<std::string>{"s455 tax chargeable||", "|\u00a310,000.00 x 32.5%|\u00a33,250.00", "||-",
+                                        "s455 Tax Due||\u00a33,250.00", "||="}));
     EXPECT_TRUE(CellAt(tax, 3, 2)->IsBold());
     EXPECT_TRUE(CellAt(tax, 3, 0)->IsBold());
     // Nothing of the note is tagged.
@@ -268,19 +267,19 @@ TEST_F(GroupReliefLoansNonDimensionalTest, LoansOneParticipantAndTheS455TaxInThe
 
 TEST_F(GroupReliefLoansNonDimensionalTest, LoansDirectorsFirstTotalsAndTheS419TaxOfOldPeriods) {
     // Kept against a CTAP ending before April 2010: s419.
-    StoreLoans(Day(2009, 12, 31), {Loan("Other Person", false, Day(2009, 5, 1), 3000),
-                                   Loan("Idle Director", true, Day(2009, 5, 1), 0),
-                                   Loan("Ann Director", true, Day(2009, 6, 1), 8000, 2000)});
+    StoreLoans(Day(2009, 12, 31),
+               {Loan("Other Person", false, Day(2009, 5, 1), 3000), Loan("Idle Director", true, Day(2009, 5, 1), 0),
+                Loan("Ann Director", true, Day(2009, 6, 1), 8000, 2000)});
     Run();
     ASSERT_TRUE(Printed<Loans>());
-    EXPECT_EQ(LinesOf<Loans>(0), (std::vector<std::string>{"Ann Director||8,000|2,000||6,000",
-                                                            "Other Person||3,000|||3,000", "|-|-|-|-|-",
-                                                            "|NIL|11,000|2,000|NIL|9,000", "|=|=|=|=|="}));
-    EXPECT_EQ(LinesOf<Loans>(1), (std::vector<std::string>{
-                                      "s419 tax chargeable||", "|\u00a311,000.00 x 25.0%|\u00a32,750.00",
-                                      "Less Relief Due within 9 months of CTAP||",
-                                      "|\u00a32,000.00 x 25.0%|\u00a3500.00", "||-", "s419 Tax Due||\u00a32,250.00",
-                                      "||="}));
+    EXPECT_EQ(LinesOf<Loans>(0),
+              (std::vector<std::string>{"Ann Director||8,000|2,000||6,000", "Other Person||3,000|||3,000", "|-|-|-|-|-",
+                                        "|NIL|11,000|2,000|NIL|9,000", "|=|=|=|=|="}));
+    EXPECT_EQ(
+        LinesOf<Loans>(1),
+        (std::vector<std::string>{"s419 tax chargeable||", "|\u00a311,000.00 x 25.0%|\u00a32,750.00",
+                                  "Less Relief Due within 9 months of CTAP||", "|\u00a32,000.00 x 25.0%|\u00a3500.00",
+                                  "||-", "s419 Tax Due||\u00a32,250.00", "||="}));
 }
 
 TEST_F(GroupReliefLoansNonDimensionalTest, NoLoansNoteWithoutLoansOrUnderTheOption) {

@@ -1,13 +1,12 @@
 // The user's notes, the warnings, the advance corporation tax and shadow ACT notes, the research and development
 // expenditure credit and the account analysis of the non-dimensional tagged computation of a 2012 CTAP: which rows
 // stand in which column, the note keys they share, and when each is left out.
-#include "notes_fixture.h"
-
 #include <string>
 #include <vector>
 
 #include "busobjects/AboveTheLine.h"
 #include "bustaxaccounts/AccountsExpenseTotals.h"
+#include "notes_fixture.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcAdvanceCorporationTax.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcNotes.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcWarnings.h"
@@ -82,8 +81,8 @@ TEST_F(NotesACTCreditNonDimensionalTest, WarningsOfTheAdditionsCheck) {
         {"two additions",
          {{1200, "Plant", 4000}, {1210, "Vans", 500}},
          {"CAPITAL ALLOWANCES COMPUTATION -", "<message>", "", "Additions registered in Vazivudi Rur|5,000", "|",
-          "Additions registered in Ruvizevo Duzedorada:", "1,200|Plant|4,000|", "1,210|Vans|500|", "||-|-",
-          "|||4,500", "||=|=", "|||", "    PLEASE CHECK THE ENTRIES ON THE FIXED ASSET SCREENS FOR ACCURACY"}},
+          "Additions registered in Ruvizevo Duzedorada:", "1,200|Plant|4,000|", "1,210|Vans|500|", "||-|-", "|||4,500",
+          "||=|=", "|||", "    PLEASE CHECK THE ENTRIES ON THE FIXED ASSET SCREENS FOR ACCURACY"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,9 +178,15 @@ TEST_F(NotesACTCreditNonDimensionalTest, ApportionedSetOffAndItsShadowACTRows) {
         double shadow;
         std::vector<std::string> shadowRows;  // between the second part's set-off and the maximum
     } cases[] = {
-        {"neither part N/A, shadow above the first part", false, false, 250,
+        {"neither part N/A, shadow above the first part",
+         false,
+         false,
+         250,
          {"Less Shadow ACT|100.00|150.00|", "|-|-|", "|0.00|150.00|"}},
-        {"neither part N/A, shadow below the first part", false, false, 60,
+        {"neither part N/A, shadow below the first part",
+         false,
+         false,
+         60,
          {"Less Shadow ACT|60.00|0.00|", "|-|-|", "|40.00|300.00|"}},
         {"first part N/A", true, false, 60, {"Less Shadow ACT|25.00|N/A|", "|-|-|", "|40.00|300.00|"}},
         {"second part N/A", false, true, 60, {"Less Shadow ACT|N/A|35.00|", "|-|-|", "|40.00|300.00|"}},
@@ -250,16 +255,16 @@ TEST_F(NotesACTCreditNonDimensionalTest, ShadowACTShareTheSummarysNoteKeyAndCarr
     });
     ASSERT_TRUE(Printed<ACT>());
     ASSERT_TRUE(Printed<ShadowACT>());
-    EXPECT_EQ(LinesOf<ACT>(), (std::vector<std::string>{
-                                  "Surplus ACT brought forward|||800.00", "ACT utilised:|||",
-                                  "90,000.00 @ 20.0%||500.00|", "Less Shadow ACT||120.00|", "|||-", "|||380.00",
-                                  "Maximum ACT set off|||500.00", "|||-", "Surplus ACT available|||300.00",
-                                  "ACT carried back|||300.00", "|||-", "Surplus ACT available|||NIL", "|||="}));
-    EXPECT_EQ(LinesOf<ShadowACT>(), (std::vector<std::string>{
-                                        "Shadow ACT brought forward||100.00|",
-                                        "Shadow ACT treated as paid in year||50.00|", "|-||",
-                                        "Shadow ACT available for set off||150.00|", "Less shadow ACT utilised||120.00|",
-                                        "||-|", "Shadow ACT carried forward||30.00|", "||-|"}));
+    EXPECT_EQ(LinesOf<ACT>(),
+              (std::vector<std::string>{"Surplus ACT brought forward|||800.00", "ACT utilised:|||",
+                                        "90,000.00 @ 20.0%||500.00|", "Less Shadow ACT||120.00|", "|||-", "|||380.00",
+                                        "Maximum ACT set off|||500.00", "|||-", "Surplus ACT available|||300.00",
+                                        "ACT carried back|||300.00", "|||-", "Surplus ACT available|||NIL", "|||="}));
+    EXPECT_EQ(LinesOf<ShadowACT>(),
+              (std::vector<std::string>{
+                  "Shadow ACT brought forward||100.00|", "Shadow ACT treated as paid in year||50.00|", "|-||",
+                  "Shadow ACT available for set off||150.00|", "Less shadow ACT utilised||120.00|", "||-|",
+                  "Shadow ACT carried forward||30.00|", "||-|"}));
     // One key for both notes.
     int keys = 0;
     for (const auto& [key, n] : Context()->GetNotes())
@@ -297,11 +302,11 @@ TEST_F(NotesACTCreditNonDimensionalTest, CreditRowsAboveNilWithTheirTagsAndBlank
     EXPECT_EQ(HeadingsOf(Note<Credit>()),
               std::vector<std::string>{number + " RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT"});
     EXPECT_EQ(Note<Credit>().GetSectionTitle(), "Note " + number + " - Research and Development expenditure credit");
-    EXPECT_EQ(LinesOf<Credit>(), (std::vector<std::string>{
-                                     "Qualifying expenditure|40,000.00", "Calculated tax credit|4,000.00", "|",
-                                     "PAYE and Class 1 NIC liabilities for the period|900.00",
-                                     "Expenditure credit c/fwd to the next period|2,500.00", "|",
-                                     "Conditional payable tax credit|1,500.00", "|"}));
+    EXPECT_EQ(LinesOf<Credit>(),
+              (std::vector<std::string>{"Qualifying expenditure|40,000.00", "Calculated tax credit|4,000.00", "|",
+                                        "PAYE and Class 1 NIC liabilities for the period|900.00",
+                                        "Expenditure credit c/fwd to the next period|2,500.00", "|",
+                                        "Conditional payable tax credit|1,500.00", "|"}));
     const CXBRLTable& t = TableOf<Credit>();
     EXPECT_EQ(TagOf(CellAt(t, 0, 1)),
               InYear("TradingProfitsIndividualTradeATLRDTaxCreditAllPayableStep1CTLiabilityOfAP", Money()));
