@@ -321,4 +321,24 @@ TEST_F(CrossBorderRoyaltiesTest, DeletingAndCancellingAndRowsOfEachCTAP) {
     EXPECT_EQ(Listed(), nullptr);
 }
 
+TEST_F(CrossBorderRoyaltiesTest, TextsLongerThanTheirFieldsAreCutAtAWholeCharacter) {
+    // Twelve two-byte characters do not fit the recipient's 20 bytes and their terminator: ten are kept.
+    const std::string twelve = "éééééééééééé";
+    EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = " + twelve + "\nset 30211 = 1\nok\nok\n"), 1) << Failure();
+    const CT600CrossBorderRoyaltyNode* row = Listed();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::string(row->recipient_name), twelve.substr(0, 20));
+    // A row handed over unterminated is stored terminated within every field.
+    CT600CrossBorderRoyaltyNode full{};
+    std::memset(full.notes, 'n', sizeof full.notes);
+    std::memset(full.postcode, 'p', sizeof full.postcode);
+    full.gross_amount = 5;
+    ASSERT_TRUE(SaveCrossBorderRoyaltyRow(full, 6));
+    row = Listed();
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->next, nullptr);
+    EXPECT_EQ(std::string(row->next->notes), std::string(sizeof full.notes - 1, 'n'));
+    EXPECT_EQ(std::string(row->next->postcode), std::string(sizeof full.postcode - 1, 'p'));
+}
+
 }  // namespace
