@@ -201,7 +201,10 @@ void JumpCorporationTaxComputationOptions(HWND, bool) {
 void JumpBusinessTaxAccounts(HWND, bool) { ShowNotAvailable(); }
 void JumpClientInterestRates(HWND, bool) { ShowNotAvailable(); }
 void JumpBuildingAllowancesTotals(HWND, bool) { GuardedNotAvailable(Guard::Ready); }
-void JumpChargeableGainsTotals(HWND, bool) { ShowNotAvailable(); }
+void JumpChargeableGainsTotals(HWND, bool) {
+    if (!PassGuard(Guard::ReadyCurrent)) return;
+    (void)RunPageLaunch(PageLaunch{"EditChargeableGainsTotals", {static_cast<long>(g_CurrentCTAPCode)}, nullptr});
+}
 void JumpPeriodDetails(HWND, bool) {
     if (!PassGuard(Guard::ReadyCurrent) || !RunPeriodDetailsScreen()) return;
     // The trade's commencement and cessation change the whole period's figures.

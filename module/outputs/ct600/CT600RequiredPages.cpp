@@ -10,6 +10,7 @@
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/schedules/CharitiesDataAccess.h"
 #include "records/pages/losses/InsuranceDataAccess.h"
+#include "records/pages/losses/TaxAvoidanceDataAccess.h"
 #include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -84,6 +85,17 @@ int LoadCT600DataAndRequiredPages(bool force) {
     // Ring-fence profits make page I needed whatever its print choice.
     if (r->tax_calculation.ring_fence_fy1.profit != 0.0 || r->tax_calculation.ring_fence_fy2.profit != 0.0)
         summary.supplementary_page_required[kPageI] = 1;
-    // Page J: no tax-avoidance scheme is stored in this build, so no scheme belongs to the CTAP.
+    // Page J: a valid scheme of the period disclosed for this CTAP, unless the page is never to be printed.
+    if (summary.supplementary_page_included[kPageJ] != SupplementaryPageNeverCode(kPageJ)) {
+        const TaxAvoidanceContainerHold hold(client.client_ref, static_cast<long>(client.period_id));
+        const CTAPNo ctap = static_cast<CTAPNo>(ctapNo);
+        for (std::size_t i = 0; hold.get() != nullptr && i < hold.get()->Size(); ++i) {
+            const TaxAvoidanceData_Corp* s = hold.get()->Scheme(i);
+            if (s != nullptr && s->IsValid() && s->IsFor(ctap, client.period_id)) {
+                summary.supplementary_page_required[kPageJ] = 1;
+                break;
+            }
+        }
+    }
     return 0;
 }

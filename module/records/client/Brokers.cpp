@@ -95,10 +95,12 @@ void BuildNCDAccountingPeriod(CNCDAccountPeriod* period) {
         const long s = ctap->GetStartDate(), e = ctap->GetEndDate();
         long split = 0;
         double f = 1.0;
-        if (s < CDatesDEvu::NCDLegislationStartDate && CDatesDEvu::NCDLegislationStartDate < e)
+        // The NCD years run from the start date to the end date, both days included: a CTAP across the end splits
+        // on the day after it.
+        if (s < CDatesDEvu::NCDLegislationStartDate && CDatesDEvu::NCDLegislationStartDate <= e)
             split = CDatesDEvu::NCDLegislationStartDate;
-        else if (s < CDatesDEvu::NCDLegislationEndDate && CDatesDEvu::NCDLegislationEndDate < e)
-            split = CDatesDEvu::NCDLegislationEndDate;
+        else if (s <= CDatesDEvu::NCDLegislationEndDate && CDatesDEvu::NCDLegislationEndDate < e)
+            split = CDatesDEvu::NCDLegislationEndDate + 1;
         if (split != 0) {
             f = double(split - s) / double(e - s + 1);
         } else if (result != nullptr && s >= CDatesDEvu::NCDLegislationStartDate &&

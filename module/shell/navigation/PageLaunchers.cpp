@@ -15,6 +15,9 @@
 #include "screens/pages/return/FIIAdjustmentUI.h"
 #include "screens/pages/losses/LossesUI.h"
 #include "screens/pages/losses/ManagementExpensesUI.h"
+#include "screens/pages/losses/ResultRecordFormsUI.h"
+#include "screens/pages/losses/CrossBorderRoyaltiesUI.h"
+#include "screens/pages/losses/TaxAvoidanceUI.h"
 #include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
 #include "outputs/ct600/pages/framework/RelatedScreens.h"
 #include "screens/pages/losses/RingFenceTradesUI.h"
@@ -152,6 +155,22 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         // (CTAP code)
         {"EditFIIAdjustment",
          [](const PageLaunch& l) { return static_cast<long>(EditFIIAdjustment(static_cast<std::int32_t>(Arg(l, 0)))); }},
+        // (CTAP code): the forms over the CTAP's result record
+        {"EditChargeableGainsTotals",
+         [](const PageLaunch& l) { return EditChargeableGainsTotals(static_cast<std::int32_t>(Arg(l, 0))) ? 1L : 0L; }},
+        {"EditAdvanceCorporationTax",
+         [](const PageLaunch& l) { return EditAdvanceCorporationTax(static_cast<std::int32_t>(Arg(l, 0))) ? 1L : 0L; }},
+        {"EditShadowACT",
+         [](const PageLaunch& l) { return EditShadowACT(static_cast<std::int32_t>(Arg(l, 0))) ? 1L : 0L; }},
+        // (client number, period id, period start, period end, CTAP): answers 1
+        {"RunTaxAvoidanceListView",
+         [](const PageLaunch& l) {
+             return RunTaxAvoidanceListView(static_cast<std::uint32_t>(Arg(l, 0)), static_cast<std::uint32_t>(Arg(l, 1)),
+                                            Arg(l, 2), Arg(l, 3), static_cast<CTAPNo>(Arg(l, 4)));
+         }},
+        // (CTAP): answers the page's result
+        {"EditCrossBorderRoyalties",
+         [](const PageLaunch& l) { return static_cast<long>(EditCrossBorderRoyalties(static_cast<CTAPNo>(Arg(l, 0)))); }},
         // (refill): the page dispatcher passes 0
         {"ShowTradingLossesSectionOptions",
          [](const PageLaunch& l) { ShowTradingLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},

@@ -27,7 +27,6 @@ int ReadTurnover(int code) {
     }
     return 1;
 }
-int ReadCrossBorderRoyalties(int /*code*/, bool /*force*/) { return 1; }
 
 double GetScheduleDVIIncome(int ctapNo) {
     const ctap_datastruct* r = GetCTAPDataForCTAP(

@@ -1,7 +1,7 @@
 #pragma once
 // The disclosed tax avoidance schemes of a client's period as the return's page J and its schedule read them: one
-// entry per scheme record of the period, in the container's order, whatever CTAP it belongs to. The schemes are kept
-// by the tax avoidance page, which installs the source; without a source the period has no schemes.
+// entry per scheme record of the period, in the container's order, whatever CTAP it belongs to. They come from the
+// shared container of the period's schemes (TaxAvoidanceDataAccess.h) unless a source is installed in its place.
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +21,7 @@ struct TaxAvoidanceScheme {
 using TaxAvoidanceSchemeSource =
     std::function<std::vector<TaxAvoidanceScheme>(const PMCO_INT_REF& client, std::uint32_t periodId)>;
 
-// The schemes of the client's period (empty without a source).
+// The schemes of the client's period.
 std::vector<TaxAvoidanceScheme> TaxAvoidanceSchemesOf(const PMCO_INT_REF& client, std::uint32_t periodId);
-// Installs the source of the schemes; an empty function removes it.
+// Installs a source of the schemes in place of the container; an empty function removes it.
 void SetTaxAvoidanceSchemeSource(TaxAvoidanceSchemeSource source);

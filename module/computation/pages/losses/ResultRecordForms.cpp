@@ -1,0 +1,36 @@
+#include "computation/pages/losses/ResultRecordForms.h"
+
+#include "bustax/btshfunctions.h"
+#include "computation/CTAPComputation.h"
+#include "computation/LossFunctions.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/framework/PageRecords.h"
+#include "recordstore/kqhelpers.h"
+
+double GainsTotalsCarriedForward(double gain, double loss, double broughtForward) {
+    const double left = loss + broughtForward - gain;
+    return kqdoubcmp(left, 0.0) < 0 ? 0.0 : left;
+}
+
+double WorkOutACTCarriedForward(ctap_datastruct* result, double broughtForward, double broughtBack, double paid,
+                                double carriedBack) {
+    if (result == nullptr) return 0.0;
+    result->act_bf = BTSHFunctions::round2(broughtForward);
+    result->act_brought_back = BTSHFunctions::round2(broughtBack);
+    result->act_paid = BTSHFunctions::round2(paid);
+    result->act_carried_back = BTSHFunctions::round2(carriedBack);
+    result->act_cf = 0.0;
+    DoACT(&g_CTaxCurrency, result);
+    return result->act_cf;
+}
+
+bool StoreResultRecordFigures(std::int32_t code, const std::function<void(ctap_datastruct&)>& apply) {
+    ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (result == nullptr) return false;
+    g_CurrentCTAPData = *result;
+    apply(*result);
+    g_CurrentCTAPCode = code;
+    g_ComputeCTAPCode = code;
+    return RecomputeCTAPAfterPageSave(code);
+}

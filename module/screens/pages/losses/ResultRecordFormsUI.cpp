@@ -1,0 +1,259 @@
+#include "screens/pages/losses/ResultRecordFormsUI.h"
+
+#include <cstdio>
+
+#include "computation/pages/losses/ResultRecordForms.h"
+#include "forms/oldforms.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/framework/PageRecords.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/LegislationDates.h"
+#include "winctl/boxes.h"
+
+namespace {
+
+// ---- Chargeable gains totals -----------------------------------------------------------------------------------
+
+long OnGainsTotalsOnly(long field, long word, int event);
+long OnGainsBroughtForward(long field, long word, int event);
+
+fp_FIELDDEF g_gainsRows[] = {
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kGainsForPeriod},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kGainsLossForPeriod},
+    {FPT_MONEY, OnGainsBroughtForward, nullptr, 14, 0, kGainsBroughtForward},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kGainsCarriedForward},
+    {FPT_TICK, OnGainsTotalsOnly, nullptr, 1, 0, kGainsTotalsOnly},
+};
+fp_FORMDEF g_gainsForm{kGainsTotalsDialog, g_gainsRows, static_cast<int>(sizeof g_gainsRows / sizeof g_gainsRows[0]),
+                       nullptr, nullptr};
+const fp_DIALOG_REGISTRATION kGainsDialog{{kGainsTotalsDialog,
+                                           "Chargeable Gains Totals",
+                                           {{1062, "Chargeable gains totals", fp_CONTROL_KIND::Group},
+                                            {kGainsTotalsOnly, "Record totals only"},
+                                            {kGainsForPeriod, "Gain for period"},
+                                            {kGainsLossForPeriod, "Loss for Period"},
+                                            {kGainsBroughtForward, "Brought forward"},
+                                            {kGainsCarriedForward, "Carried forward"},
+                                            {1, "OK"},
+                                            {2, "Cancel"}}}};
+
+constexpr long kGainsAmounts[] = {kGainsForPeriod, kGainsLossForPeriod, kGainsBroughtForward, kGainsCarriedForward};
+
+// Ticked: the amounts open but the worked-out carried forward; cleared: the amounts go to 0 and close.
+void ShowGainsTotalsOnly(bool ticked) {
+    for (long id : kGainsAmounts) {
+        if (!ticked) {
+            fp_pokemoney(&g_gainsForm, id, 0.0);
+            fp_disablefield(&g_gainsForm, id, 1, 0);
+        } else if (id == kGainsCarriedForward) {
+            fp_disablefield(&g_gainsForm, id, 1, 0);
+        } else {
+            fp_enablefield(&g_gainsForm, id, 1);
+        }
+    }
+}
+
+long OnGainsTotalsOnly(long field, long, int event) {
+    if (event != FP_EXIT_PUSHED) return 0;
+    ShowGainsTotalsOnly(fp_getcheckbox(&g_gainsForm, field) != 0);
+    return 0;
+}
+
+long OnGainsBroughtForward(long, long, int event) {
+    if (event != FP_EXIT_LEFT && event != FP_EXIT_FORM) return 0;
+    fp_pokemoney(&g_gainsForm, kGainsCarriedForward,
+                 GainsTotalsCarriedForward(fp_getmoney(&g_gainsForm, kGainsForPeriod),
+                                           fp_getmoney(&g_gainsForm, kGainsLossForPeriod),
+                                           fp_getmoney(&g_gainsForm, kGainsBroughtForward)));
+    return 0;
+}
+
+// ---- Advance corporation tax -----------------------------------------------------------------------------------
+
+long OnACTCarriedBack(long field, long word, int event);
+long OnACTPaidForYear(long field, long word, int event);
+
+fp_FIELDDEF g_actRows[] = {
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTBroughtForward},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTBroughtBack},
+    {FPT_MONEY, OnACTPaidForYear, nullptr, 14, 0, kACTPaidForYear},
+    {FPT_MONEY, OnACTCarriedBack, nullptr, 14, 0, kACTCarriedBack},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTCarriedForward},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTWrittenOff},
+};
+fp_FORMDEF g_actForm{kACTDialog, g_actRows, static_cast<int>(sizeof g_actRows / sizeof g_actRows[0]), nullptr, nullptr};
+const fp_DIALOG_REGISTRATION kACTDialogTable{{kACTDialog,
+                                              "Advance Corporation Tax",
+                                              {{kACTBroughtForward, "Brought Forward"},
+                                               {kACTBroughtBack, "Brought Back"},
+                                               {kACTPaidForYear, "Paid for year"},
+                                               {kACTCarriedBack, "Carried Back"},
+                                               {kACTCarriedForward, "Carried Forward"},
+                                               {kACTWrittenOff, "Written off"},
+                                               {1, "OK"},
+                                               {2, "Cancel"}}}};
+
+struct ACTFormState {
+    std::int32_t code = 6;
+    double total_surplus = 0.0;  // carried back + carried forward
+} g_act;
+
+void ACTWarning(const char* format, double amount) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, amount);
+    wp_messagebox("Warning", text);
+}
+
+long OnACTCarriedBack(long field, long, int event) {
+    if (event != FP_EXIT_LEFT && event != FP_EXIT_FORM) return 0;
+    const double back = fp_getmoney(&g_actForm, field);
+    if (kqdoubcmp(back, g_act.total_surplus) > 0) {
+        ACTWarning("Carry back cannot exceed total surplus ACT of \u00a3%.2lf", g_act.total_surplus);
+        return field;
+    }
+    fp_pokemoney(&g_actForm, kACTCarriedForward, g_act.total_surplus - back);
+    return 0;
+}
+
+long OnACTPaidForYear(long, long, int event) {
+    if (event != FP_EXIT_LEFT && event != FP_EXIT_FORM) return 0;
+    ctap_datastruct* result = GetCTAPDataForCTAP(g_act.code);
+    if (result == nullptr) return 0;
+    const double back = fp_getmoney(&g_actForm, kACTCarriedBack);
+    const double forward =
+        WorkOutACTCarriedForward(result, fp_getmoney(&g_actForm, kACTBroughtForward),
+                                 fp_getmoney(&g_actForm, kACTBroughtBack), fp_getmoney(&g_actForm, kACTPaidForYear), back);
+    if (kqdoubcmp(forward, 0.0) < 0) {
+        ACTWarning("ACT carry back cannot exceed \u00a3%.2lf", back + forward);
+        fp_pokemoney(&g_actForm, kACTCarriedForward, 0.0);
+        g_act.total_surplus = back;
+        return kACTCarriedBack;
+    }
+    fp_pokemoney(&g_actForm, kACTCarriedForward, forward);
+    g_act.total_surplus = back + forward;
+    return 0;
+}
+
+// ---- Shadow ACT ------------------------------------------------------------------------------------------------
+
+fp_FIELDDEF g_shadowRows[] = {
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTBroughtForward},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTBroughtBack},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTPaidForYear},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTCarriedBack},
+    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTCarriedForward},
+};
+fp_FORMDEF g_shadowForm{kShadowACTDialog, g_shadowRows,
+                        static_cast<int>(sizeof g_shadowRows / sizeof g_shadowRows[0]), nullptr, nullptr};
+const fp_DIALOG_REGISTRATION kShadowDialog{{kShadowACTDialog,
+                                            "Shadow ACT",
+                                            {{kShadowACTBroughtForward, "Brought Forward"},
+                                             {kShadowACTBroughtBack, "Brought Back"},
+                                             {kShadowACTPaidForYear, "Treated as paid for year"},
+                                             {kShadowACTCarriedBack, "Carried Back"},
+                                             {kShadowACTCarriedForward, "Carried Forward"},
+                                             {1, "OK"},
+                                             {2, "Cancel"}}}};
+
+// Runs the open form; on OK stores through `apply`, saying so when the store failed; on Cancel (or a failed store)
+// puts the result record back as it was when the form opened. Closes the form. True when confirmed and stored.
+template <typename Apply>
+bool RunAndStore(std::int32_t code, const ctap_datastruct& opened, const char* title, Apply apply) {
+    bool confirmed = fp_proceasy(0, 0) != 0;
+    if (confirmed && !StoreResultRecordFigures(code, apply)) {
+        wp_messagebox(title, "^eThe figures could not be saved.");
+        confirmed = false;
+    }
+    if (!confirmed)
+        if (ctap_datastruct* result = GetCTAPDataForCTAP(code)) *result = opened;
+    fp_close();
+    return confirmed;
+}
+
+}  // namespace
+
+bool ShadowACTCarriedBackDisabled(long ctapStart, long ctapEnd) {
+    const long s = CDatesDEvu::ShadowACTStartDate;
+    return ctapStart == s || (ctapStart < s && ctapEnd >= s);
+}
+
+bool ACTPaidForYearDisabled(long ctapStart) { return CDatesDEvu::ACTCutOffDate < ctapStart; }
+
+bool EditChargeableGainsTotals(std::int32_t code) {
+    g_LastPageCTAPCode = g_CurrentCTAPCode;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (result == nullptr) return false;
+    const ctap_datastruct opened = *result;
+    if (fp_openVV(1, 0, &g_gainsForm) != 0) return false;
+    fp_pokemoney(&g_gainsForm, kGainsForPeriod, result->gains_for_period);
+    fp_pokemoney(&g_gainsForm, kGainsLossForPeriod, result->capital_loss_for_period);
+    fp_pokemoney(&g_gainsForm, kGainsBroughtForward, result->capital_losses_bf);
+    fp_pokemoney(&g_gainsForm, kGainsCarriedForward, result->capital_losses_cf);
+    bool any = false;
+    for (double v : {result->gains_for_period, result->capital_loss_for_period, result->capital_losses_bf,
+                     result->capital_losses_cf})
+        if (kqdoubcmp(v, 0.0) > 0) any = true;
+    fp_setcheckbox(&g_gainsForm, kGainsTotalsOnly, any ? 1 : 0);
+    ShowGainsTotalsOnly(any);
+    return RunAndStore(code, opened, "Chargeable Gains Totals", [](ctap_datastruct& r) {
+        r.gains_for_period = fp_getmoney(&g_gainsForm, kGainsForPeriod);
+        r.capital_loss_for_period = fp_getmoney(&g_gainsForm, kGainsLossForPeriod);
+        r.capital_losses_bf = fp_getmoney(&g_gainsForm, kGainsBroughtForward);
+        r.capital_losses_cf = fp_getmoney(&g_gainsForm, kGainsCarriedForward);
+        // Keyed totals stand in the computation in place of the figures the capital assets give.
+        r.capital_gains_collected = 0;
+    });
+}
+
+bool EditAdvanceCorporationTax(std::int32_t code) {
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (result == nullptr) return false;
+    const ctap_datastruct opened = *result;
+    g_act.code = code;
+    if (fp_openVV(1, 0, &g_actForm) != 0) return false;
+    fp_pokemoney(&g_actForm, kACTBroughtForward, result->act_bf);
+    fp_pokemoney(&g_actForm, kACTBroughtBack, result->act_brought_back);
+    fp_pokemoney(&g_actForm, kACTCarriedForward, result->act_cf);
+    fp_pokemoney(&g_actForm, kACTCarriedBack, result->act_carried_back);
+    fp_pokemoney(&g_actForm, kACTPaidForYear, result->act_paid);
+    fp_pokemoney(&g_actForm, kACTWrittenOff, result->act_written_off);
+    g_act.total_surplus = result->act_carried_back + result->act_cf;
+    if (ACTPaidForYearDisabled(GetCTAPStartDate(code)))
+        fp_disablefield(&g_actForm, kACTPaidForYear, 1, 0);
+    else
+        fp_enablefield(&g_actForm, kACTPaidForYear, 1);
+    // The worked-out carried forward that "Paid for year" leaves in the result record is undone with a Cancel.
+    return RunAndStore(code, opened, "Advance Corporation Tax", [](ctap_datastruct& r) {
+        r.act_bf = fp_getmoney(&g_actForm, kACTBroughtForward);
+        r.act_brought_back = fp_getmoney(&g_actForm, kACTBroughtBack);
+        r.act_cf = fp_getmoney(&g_actForm, kACTCarriedForward);
+        r.act_carried_back = fp_getmoney(&g_actForm, kACTCarriedBack);
+        r.act_paid = fp_getmoney(&g_actForm, kACTPaidForYear);
+        r.act_written_off = fp_getmoney(&g_actForm, kACTWrittenOff);
+    });
+}
+
+bool EditShadowACT(std::int32_t code) {
+    g_CurrentCTAPCode = code;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (result == nullptr) return false;
+    const ctap_datastruct opened = *result;
+    if (fp_openVV(1, 0, &g_shadowForm) != 0) return false;
+    fp_pokemoney(&g_shadowForm, kShadowACTBroughtForward, result->shadow_act_bf);
+    fp_pokemoney(&g_shadowForm, kShadowACTBroughtBack, result->shadow_act_brought_back);
+    fp_pokemoney(&g_shadowForm, kShadowACTCarriedForward, result->shadow_act_cf);
+    fp_pokemoney(&g_shadowForm, kShadowACTPaidForYear, result->shadow_act_paid);
+    const bool closed = ShadowACTCarriedBackDisabled(GetCTAPStartDate(code), GetCTAPEndDate(code));
+    if (closed)
+        fp_disablefield(&g_shadowForm, kShadowACTCarriedBack, 1, 0);
+    else
+        fp_pokemoney(&g_shadowForm, kShadowACTCarriedBack, result->shadow_act_carried_back);
+    return RunAndStore(code, opened, "Shadow ACT", [closed](ctap_datastruct& r) {
+        r.shadow_act_bf = fp_getmoney(&g_shadowForm, kShadowACTBroughtForward);
+        r.shadow_act_brought_back = fp_getmoney(&g_shadowForm, kShadowACTBroughtBack);
+        r.shadow_act_cf = fp_getmoney(&g_shadowForm, kShadowACTCarriedForward);
+        if (!closed) r.shadow_act_carried_back = fp_getmoney(&g_shadowForm, kShadowACTCarriedBack);
+        r.shadow_act_paid = fp_getmoney(&g_shadowForm, kShadowACTPaidForYear);
+    });
+}

@@ -1,0 +1,67 @@
+// The CT600J and CT600H pages and the chargeable gains totals through the host: on the demo's ACME01 a tax
+// avoidance scheme added on page 38 and a royalty payment added on page 36 are shown again at the next run, a
+// reference of seven characters is refused, and gains totals keyed from the menu are there at the next run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+
+class AvoidanceRoyaltiesRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    }
+    // Runs the script for ACME01; the run's result with the transcript's text in `out`.
+    Result Run(const std::string& name, const std::string& script) {
+        const fs::path s = Write(name + ".key", script);
+        const fs::path transcript = dir_.string() + "_" + name + ".txt";
+        written_.push_back(transcript);
+        Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(s) + " --transcript " + Q(transcript));
+        r.out = Slurp(transcript);
+        return r;
+    }
+};
+
+TEST_F(AvoidanceRoyaltiesRunTest, ASchemeAddedOnPage38IsListedAtTheNextRunAndAShortReferenceIsRefused) {
+    const Result first = Run("first", "page 38\nexpect form Disclosure of Tax Avoidance Schemes (CT600J)\npush Add\n"
+                                      "expect form Disclosable Tax Avoidance Schemes\nset 1044 = SHORT12\npush 1049\n"
+                                      "choose #1\nok\nanswer OK\nset 1044 = AB123456\nok\ncancel\nleave\n");
+    EXPECT_EQ(first.code, 0) << first.err << first.out;
+    EXPECT_NE(first.out.find("Reference Number must be 8 characters long"), std::string::npos) << first.out;
+    const Result second = Run("second", "page 38\nselect 1040 = AB123456\npush Edit\n"
+                                        "expect field 1044 = AB123456\ncancel\ncancel\nleave\n");
+    EXPECT_EQ(second.code, 0) << second.err << second.out;
+}
+
+TEST_F(AvoidanceRoyaltiesRunTest, ARoyaltyPaymentAddedOnPage36IsListedAtTheNextRunAndCancelStoresNothing) {
+    const Result cancelled = Run("cancelled", "page 36\nexpect form Cross Border Royalty Payments (CT600H)\n"
+                                              "select 30101 = #1\nset 30204 = Never kept\nok\ncancel\n"
+                                              "leave\n");
+    EXPECT_EQ(cancelled.code, 0) << cancelled.err << cancelled.out;
+    const Result first = Run("first", "page 36\nselect 30101 = #1\nexpect form Cross Border Royalty Payment\n"
+                                      "set 30204 = Lyon Patents\nset 30211 = 1,000\nset 30213 = 20\nok\nok\nleave\n");
+    EXPECT_EQ(first.code, 0) << first.err << first.out;
+    const Result second = Run("second", "page 36\nselect 30101 = Lyon Patents\npush Select\n"
+                                        "expect field 30211 = 1,000.00\nexpect field 30213 = 20.00\ncancel\ncancel\n"
+                                        "leave\n");
+    EXPECT_EQ(second.code, 0) << second.err << second.out;
+    const Result gone = Run("gone", "page 36\nselect 30101 = Never kept\nleave\n");
+    EXPECT_NE(gone.code, 0) << gone.out;
+}
+
+TEST_F(AvoidanceRoyaltiesRunTest, GainsTotalsKeyedFromTheMenuAreShownAtTheNextRun) {
+    const Result first = Run("first", "menu 40001\nexpect form Chargeable Gains Totals\ntick 21280\n"
+                                      "set 1061 = 2,000\nset 1054 = 500\nok\nleave\n");
+    EXPECT_EQ(first.code, 0) << first.err << first.out;
+    const Result second = Run("second", "menu 40001\nexpect field 21280 = ticked\nexpect field 1061 = 2,000.00\n"
+                                        "expect field 1054 = 500.00\ncancel\nleave\n");
+    EXPECT_EQ(second.code, 0) << second.err << second.out;
+}
+
+}  // namespace
