@@ -8,6 +8,7 @@
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
+#include "structures.h"
 
 namespace {
 
@@ -114,6 +115,12 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
     const bool found = btba010_read_figures(client_no_, period_id_, ctap_no_, &f);
     wda_total_ = found ? f.structures_allowance : 0.0;
     qualifying_expenditure_ = found ? f.structures_qualifying_expenditure : 0.0;
+    structures_.clear();
+    std::string failure;
+    if (!btba010_read_structures(client_no_, period_id_, ctap_no_, &structures_, &failure)) {
+        structures_.clear();
+        throw std::runtime_error(failure);
+    }
 }
 
 bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }
@@ -138,6 +145,11 @@ bool StructuresAndBuildingsAllowanceWrapper::ShowBusinessAllowance(long page, lo
     if (!ScreenFailure().empty()) throw std::runtime_error(ScreenFailure());
     if (client_no_ == 0 || ctap_no_ < 1 || ctap_no_ > 4)
         throw std::runtime_error("no client and CTAP to show the structures and buildings allowance of");
+    // The screen lists the CTAP's structures: what cannot be read cannot be shown.
+    std::vector<StructuresAndBuildingsDetailsWrapper> shown;
+    std::string failure;
+    if (!btba010_read_structures(client_no_, period_id_, ctap_no_, &shown, &failure))
+        throw std::runtime_error(failure);
     ShownScreens().push_back(ShownScreen{client_no_, period_id_, ctap_no_, page, field, extra});
     return true;
 }
