@@ -115,12 +115,12 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
     const bool found = btba010_read_figures(client_no_, period_id_, ctap_no_, &f);
     wda_total_ = found ? f.structures_allowance : 0.0;
     qualifying_expenditure_ = found ? f.structures_qualifying_expenditure : 0.0;
-    structures_.clear();
+}
+
+void StructuresAndBuildingsAllowanceWrapper::GetStructuresAndBuildingsList(
+    std::vector<StructuresAndBuildingsDetailsWrapper>& list) const {
     std::string failure;
-    if (!btba010_read_structures(client_no_, period_id_, ctap_no_, &structures_, &failure)) {
-        structures_.clear();
-        throw std::runtime_error(failure);
-    }
+    if (!btba010_read_structures(client_no_, period_id_, ctap_no_, &list, &failure)) throw std::runtime_error(failure);
 }
 
 bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }

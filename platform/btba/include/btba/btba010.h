@@ -113,13 +113,11 @@ public:
                                            long periodStart, long periodEnd)
         : client_no_(clientNo), period_id_(periodId), version2_(version2), start_(periodStart), end_(periodEnd) {}
     void SetSelectedCtapNo(int ctapNo) { ctap_no_ = ctapNo; }
-    // Reads the selected CTAP's allowance and its structures and buildings. Throws std::runtime_error when they
-    // cannot be read (a file the store cannot read, or a record whose description is not text).
+    // Reads the selected CTAP's allowance.
     void Populate();
-    // The selected CTAP's structures and buildings in building-number order (empty before Populate).
-    void GetStructuresAndBuildingsList(std::vector<StructuresAndBuildingsDetailsWrapper>& list) const {
-        list = structures_;
-    }
+    // The selected CTAP's structures and buildings in building-number order. Throws std::runtime_error when they
+    // cannot be read (a file the store cannot read, or a record whose description is not text).
+    void GetStructuresAndBuildingsList(std::vector<StructuresAndBuildingsDetailsWrapper>& list) const;
     // The writing-down allowance of the selected CTAP; 0 before Populate or without figures.
     double GetWDATotal() const { return wda_total_; }
     // The qualifying expenditure of the selected CTAP; 0 before Populate or without figures.
@@ -152,7 +150,6 @@ private:
     int ctap_no_ = 0;
     double wda_total_ = 0;
     double qualifying_expenditure_ = 0;
-    std::vector<StructuresAndBuildingsDetailsWrapper> structures_;
 };
 
 #pragma pack(push, 1)

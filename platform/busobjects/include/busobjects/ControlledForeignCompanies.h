@@ -26,10 +26,10 @@ inline constexpr int kControlledForeignCompaniesRecordLength = 1100;
 namespace Orba::Tax::Wrappers {
 
 // One company as the list gives it: four texts, seven amounts, its own exemption description and two flags. The
-// territory of residence is the company's country.
+// country (the member of the tagged contexts' country dimension) is not kept in the file: it reads empty.
 struct ControlledForeignCompanyWrapper {
     std::uint32_t number = 0;
-    std::string texts[4];        // name, territory, (unused), exemption due
+    std::string texts[4];        // name, territory, country, exemption due
     double amounts[7] = {};
     std::string exemption_description;
     std::uint8_t chapter9_claim = 0;

@@ -20,7 +20,7 @@ namespace {
 constexpr std::int32_t kFirstTaggedTaxonomy = 34;
 
 // The places of the company's texts and amounts in the list's entries.
-constexpr int kName = 0, kTerritory = 1, kExemption = 3;
+constexpr int kName = 0, kTerritory = 1, kCountry = 2, kExemption = 3;
 constexpr int kPercentage = 0, kChargeableProfits = 1, kTaxOnChargeableProfits = 2, kReliefs = 4;
 
 bool Tagging() { return CCorpTaxReportContext::GetTaxonomyId() >= kFirstTaggedTaxonomy; }
@@ -29,7 +29,7 @@ const CXBRLContext* CompanyContext(CCorpTaxReportContext* report, CTAPNo ctap,
                                    const ControlledForeignCompaniesData::Company& company) {
     const ContextSet* set = report->GetControlledForeignCompaniesContextSet(
         static_cast<std::int32_t>(ctap), static_cast<std::int32_t>(company.number), company.texts[kName],
-        company.texts[kTerritory]);
+        company.texts[kCountry]);
     return set != nullptr ? set->GetPeriodContext(NoQualifiers) : nullptr;
 }
 
