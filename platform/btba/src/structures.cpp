@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sharedtypes/bytes.h"
+
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
@@ -15,16 +17,6 @@ constexpr int kTrade = 16, kDescription = 20, kAcquired = 120, kInUse = 124, kEx
 static_assert(kDescription + kStructuresAndBuildingsDescriptionBytes == kAcquired);
 static_assert(kProceeds + 8 + 4 == kStructuresAndBuildingsRecordLength);
 
-template <class T>
-void Put(unsigned char* r, int at, T value) {
-    std::memcpy(r + at, &value, sizeof value);
-}
-template <class T>
-T Get(const unsigned char* r, int at) {
-    T value{};
-    std::memcpy(&value, r + at, sizeof value);
-    return value;
-}
 
 FileSpec Spec() {
     return bustax::OneKeyFileSpec(kStructuresAndBuildingsRecordLength, {{0, 4, KeyType::Unsigned},
@@ -68,8 +60,8 @@ bool btba010_read_structures(std::uint32_t clientNo, std::uint32_t periodId, int
         if (std::memcmp(fcb->key, want, 12) != 0) break;
         const auto* r = reinterpret_cast<const unsigned char*>(fcb->rec);
         StructuresAndBuildingsDetailsWrapper s;
-        s.building_number = Get<std::uint32_t>(r, 12);
-        s.trade_id = Get<std::uint32_t>(r, kTrade);
+        s.building_number = le::Take<std::uint32_t>(r, 12);
+        s.trade_id = le::Take<std::uint32_t>(r, kTrade);
         const char* text = reinterpret_cast<const char*>(r + kDescription);
         s.description.assign(text, strnlen(text, kStructuresAndBuildingsDescriptionBytes));
         if (!IsUtf8(s.description)) {
@@ -78,15 +70,15 @@ bool btba010_read_structures(std::uint32_t clientNo, std::uint32_t periodId, int
             whole = false;
             break;
         }
-        s.date_of_acquisition = Get<std::uint32_t>(r, kAcquired);
-        s.date_brought_into_use = Get<std::uint32_t>(r, kInUse);
-        s.qualifying_expenditure = Get<double>(r, kExpenditure);
-        s.wdv_brought_forward = Get<double>(r, kBroughtForward);
-        s.writing_down_allowance = Get<double>(r, kAllowance);
-        s.notional_writing_down_allowance = Get<double>(r, kNotional);
-        s.wdv_carried_forward = Get<double>(r, kCarriedForward);
-        s.date_of_disposal = Get<std::uint32_t>(r, kDisposed);
-        s.disposal_proceeds = Get<double>(r, kProceeds);
+        s.date_of_acquisition = le::Take<std::uint32_t>(r, kAcquired);
+        s.date_brought_into_use = le::Take<std::uint32_t>(r, kInUse);
+        s.qualifying_expenditure = le::Take<double>(r, kExpenditure);
+        s.wdv_brought_forward = le::Take<double>(r, kBroughtForward);
+        s.writing_down_allowance = le::Take<double>(r, kAllowance);
+        s.notional_writing_down_allowance = le::Take<double>(r, kNotional);
+        s.wdv_carried_forward = le::Take<double>(r, kCarriedForward);
+        s.date_of_disposal = le::Take<std::uint32_t>(r, kDisposed);
+        s.disposal_proceeds = le::Take<double>(r, kProceeds);
         out->push_back(std::move(s));
     }
     _btclose(&fcb, kSource, __LINE__, 0);
@@ -129,18 +121,18 @@ bool btba010_store_structures(std::uint32_t clientNo, std::uint32_t periodId, in
         next = std::max(next, number);
         unsigned char r[kStructuresAndBuildingsRecordLength] = {};
         PackKey(r, clientNo, periodId, ctapNo, number);
-        Put<std::uint32_t>(r, kTrade, s.trade_id);
+        le::Put<std::uint32_t>(r, kTrade, s.trade_id);
         std::memcpy(r + kDescription, s.description.data(),
                     std::min<std::size_t>(s.description.size(), kStructuresAndBuildingsDescriptionBytes));
-        Put<std::uint32_t>(r, kAcquired, s.date_of_acquisition);
-        Put<std::uint32_t>(r, kInUse, s.date_brought_into_use);
-        Put<double>(r, kExpenditure, s.qualifying_expenditure);
-        Put<double>(r, kBroughtForward, s.wdv_brought_forward);
-        Put<double>(r, kAllowance, s.writing_down_allowance);
-        Put<double>(r, kNotional, s.notional_writing_down_allowance);
-        Put<double>(r, kCarriedForward, s.wdv_carried_forward);
-        Put<std::uint32_t>(r, kDisposed, s.date_of_disposal);
-        Put<double>(r, kProceeds, s.disposal_proceeds);
+        le::Put<std::uint32_t>(r, kAcquired, s.date_of_acquisition);
+        le::Put<std::uint32_t>(r, kInUse, s.date_brought_into_use);
+        le::Put<double>(r, kExpenditure, s.qualifying_expenditure);
+        le::Put<double>(r, kBroughtForward, s.wdv_brought_forward);
+        le::Put<double>(r, kAllowance, s.writing_down_allowance);
+        le::Put<double>(r, kNotional, s.notional_writing_down_allowance);
+        le::Put<double>(r, kCarriedForward, s.wdv_carried_forward);
+        le::Put<std::uint32_t>(r, kDisposed, s.date_of_disposal);
+        le::Put<double>(r, kProceeds, s.disposal_proceeds);
         std::memcpy(fcb->key, r, kStructuresAndBuildingsKeyLength);
         const int status = recordstore::UpdateOrInsert(
             fcb, [&](char*, bool) { std::memcpy(fcb->rec, r, sizeof r); }, kSource, __LINE__);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include "sharedtypes/bytes.h"
 #include <stdexcept>
 
 #include "store.h"
@@ -22,16 +24,6 @@ constexpr std::uint8_t kClaimLine = 1, kAnalysisLine = 2;
 
 bool IsSet(double amount) { return amount > 0.005 || amount < -0.005; }
 
-template <class T>
-void Put(unsigned char* r, int at, T value) {
-    std::memcpy(r + at, &value, sizeof value);
-}
-template <class T>
-T Get(const unsigned char* r, int at) {
-    T value{};
-    std::memcpy(&value, r + at, sizeof value);
-    return value;
-}
 
 // A text field: at most `width` bytes kept (the caller's import refuses longer texts), read up to its first NUL.
 void PutText(unsigned char* r, int at, int width, const std::string& text) {
@@ -55,7 +47,7 @@ CTAPKey KeyOf(std::uint32_t client, std::uint32_t period, long ctapCode, std::ui
                            std::vector<std::uint32_t>* lines) {
     const CTAPKey key = KeyOf(client, period, ctapCode);
     return busobjects::detail::ReadEachRecord(kLayout, key.words, 12, [&](const unsigned char* r) {
-        if (kind == 0 || r[kKind] == kind) lines->push_back(Get<std::uint32_t>(r, 12));
+        if (kind == 0 || r[kKind] == kind) lines->push_back(le::Take<std::uint32_t>(r, 12));
     });
 }
 
@@ -87,19 +79,19 @@ CTAPKey KeyOf(std::uint32_t client, std::uint32_t period, long ctapCode, std::ui
     };
     for (const GroupReliefClaim::GroupReliefRow& row : data.rows) {
         begin(kClaimLine, row.companyName);
-        Put<std::int32_t>(r, kStart, row.periodStart);
-        Put<std::int32_t>(r, kEnd, row.periodEnd);
+        le::Put<std::int32_t>(r, kStart, row.periodStart);
+        le::Put<std::int32_t>(r, kEnd, row.periodEnd);
         const std::string* parts[3] = {&row.reference1, &row.reference2, &row.reference3};
         for (int i = 0; i < 3; ++i)
             PutText(r, kReference + i * kReferenceWidth, kGroupReliefReferencePartBytes, *parts[i]);
-        Put<double>(r, kCurrentYear, row.currentYearAmount);
-        Put<double>(r, kBroughtForward, row.broughtForwardAmount);
+        le::Put<double>(r, kCurrentYear, row.currentYearAmount);
+        le::Put<double>(r, kBroughtForward, row.broughtForwardAmount);
         if (!busobjects::detail::StoreRecord(kLayout, r, r)) return false;
     }
     for (const GroupReliefClaim::SurrenderDetailsRow& row : data.details) {
         begin(kAnalysisLine, row.companyName);
         for (std::size_t i = 0; i < row.amounts.size(); ++i)
-            Put<double>(r, kAmounts + static_cast<int>(i) * 8, row.amounts[i]);
+            le::Put<double>(r, kAmounts + static_cast<int>(i) * 8, row.amounts[i]);
         if (!busobjects::detail::StoreRecord(kLayout, r, r)) return false;
     }
     return true;
@@ -117,19 +109,19 @@ GroupReliefClaim::GroupReliefClaim(const PMCO_INT_REF& client, std::uint32_t per
         if (r[kLineType] == kClaimLine) {
             GroupReliefRow row;
             row.companyName = GetText(r, kName, kGroupReliefCompanyNameBytes);
-            row.periodStart = Get<std::int32_t>(r, kStart);
-            row.periodEnd = Get<std::int32_t>(r, kEnd);
+            row.periodStart = le::Take<std::int32_t>(r, kStart);
+            row.periodEnd = le::Take<std::int32_t>(r, kEnd);
             row.reference1 = GetText(r, kReference, kGroupReliefReferencePartBytes);
             row.reference2 = GetText(r, kReference + kReferenceWidth, kGroupReliefReferencePartBytes);
             row.reference3 = GetText(r, kReference + 2 * kReferenceWidth, kGroupReliefReferencePartBytes);
-            row.currentYearAmount = Get<double>(r, kCurrentYear);
-            row.broughtForwardAmount = Get<double>(r, kBroughtForward);
+            row.currentYearAmount = le::Take<double>(r, kCurrentYear);
+            row.broughtForwardAmount = le::Take<double>(r, kBroughtForward);
             data.rows.push_back(std::move(row));
         } else if (r[kLineType] == kAnalysisLine) {
             SurrenderDetailsRow row;
             row.companyName = GetText(r, kName, kGroupReliefCompanyNameBytes);
             for (std::size_t i = 0; i < row.amounts.size(); ++i)
-                row.amounts[i] = Get<double>(r, kAmounts + static_cast<int>(i) * 8);
+                row.amounts[i] = le::Take<double>(r, kAmounts + static_cast<int>(i) * 8);
             data.details.push_back(std::move(row));
         }
     });
