@@ -25,6 +25,7 @@
 #include "busobjects/CorpLoan.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/Declaration.h"
+#include "busobjects/GroupReliefClaim.h"
 #include "busobjects/PeriodData.h"
 #include "bustax/assetfiles.h"
 #include "bustax/clientindex.h"
@@ -414,6 +415,83 @@ bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, co
     return true;
 }
 
+// The analysis of a group relief line by type of loss: the current year's amounts and those brought forward, each
+// 0 or more; the Northern Ireland part of the trading losses is a part of them. The two totals are worked out.
+bool ReadGroupReliefAnalysis(Check& c, const json& j, const std::string& path,
+                             Orba::Tax::DAL::Wrappers::GroupReliefClaim::SurrenderDetailsRow* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    // Field name and its place among the sixteen amounts; 8 and 14 are the totals.
+    static const std::pair<const char*, std::size_t> kFields[] = {
+        {"trading_losses", 0}, {"trading_losses_ni", 1}, {"excess_capital_allowances", 2},
+        {"intangible_fixed_assets_losses", 3}, {"loan_relationships_deficit", 4}, {"excess_charges", 5},
+        {"excess_property_losses", 6}, {"excess_management_expenses", 7}, {"bf_trading_losses", 9},
+        {"bf_loan_relationships_deficit", 10}, {"bf_property_losses", 11}, {"bf_excess_management_expenses", 12},
+        {"bf_intangible_fixed_assets_losses", 13}, {"bf_trading_losses_ni", 15}};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const auto& f : kFields) known = known || it.key() == f.first;
+        if (!known) return c.Fail(path + "." + KeyOf(it.key()), "unknown field");
+    }
+    for (const auto& [name, at] : kFields)
+        if (!OptionalAmount(c, j, path, name, &out->amounts[at], nullptr)) return false;
+    const auto cents = [](double v) { return std::llround(v * 100.0); };
+    if (cents(out->amounts[1]) > cents(out->amounts[0]))
+        return c.Fail(path + ".trading_losses_ni", "is more than the trading losses it is a part of");
+    if (cents(out->amounts[15]) > cents(out->amounts[9]))
+        return c.Fail(path + ".bf_trading_losses_ni", "is more than the trading losses it is a part of");
+    out->amounts[8] = 0;
+    for (std::size_t i : std::initializer_list<std::size_t>{0, 2, 3, 4, 5, 6, 7}) out->amounts[8] += out->amounts[i];
+    out->amounts[14] = 0;
+    for (std::size_t i : std::initializer_list<std::size_t>{9, 10, 11, 12, 13}) out->amounts[14] += out->amounts[i];
+    return true;
+}
+
+// One company of the period's group relief: its kind, the CTAP it belongs to, its name, accounting period and tax
+// reference, the amounts of the current year and brought forward, and the analysis of the losses.
+bool ReadGroupRelief(Check& c, const json& j, const std::string& path, int ctapCount, GroupReliefSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path,
+                    {"kind", "ctap", "company", "period_start", "period_end", "reference", "amount",
+                     "brought_forward", "analysis"}))
+        return false;
+    long long kind = 0, ctap = 1;
+    long start = 0, end = 0;
+    auto& row = out->row;
+    if (!Integer(c, j, path, "kind", &kind, true, 1, 4) || !Integer(c, j, path, "ctap", &ctap, false, 1, ctapCount) ||
+        !Text(c, j, path, "company", &row.companyName, true, kGroupReliefCompanyNameBytes) ||
+        !Date(c, j, path, "period_start", &start, true) || !Date(c, j, path, "period_end", &end, true))
+        return false;
+    if (end < start) return c.Fail(path + ".period_end", "falls before the period's start (" + IsoDate(start) + ")");
+    out->kind = static_cast<int>(kind);
+    out->ctap = static_cast<int>(ctap);
+    row.periodStart = static_cast<std::int32_t>(start);
+    row.periodEnd = static_cast<std::int32_t>(end);
+    if (auto r = j.find("reference"); r != j.end()) {
+        if (!r->is_array() || r->size() > 3) return c.Fail(path + ".reference", "must be a list of up to three texts");
+        std::string* parts[3] = {&row.reference1, &row.reference2, &row.reference3};
+        for (std::size_t k = 0; k < r->size(); ++k) {
+            const std::string at = path + ".reference[" + std::to_string(k) + "]";
+            if (!(*r)[k].is_string()) return c.Fail(at, "must be a text");
+            *parts[k] = (*r)[k].get<std::string>();
+            if (!CheckText(c, at, *parts[k], kGroupReliefReferencePartBytes, kGroupReliefReferencePartBytes))
+                return false;
+        }
+    }
+    if (!OptionalAmount(c, j, path, "amount", &row.currentYearAmount, nullptr) ||
+        !OptionalAmount(c, j, path, "brought_forward", &row.broughtForwardAmount, nullptr))
+        return false;
+    const bool euft = kind == 3 || kind == 4;
+    if (euft && j.contains("brought_forward"))
+        return c.Fail(path + ".brought_forward", "eligible unrelieved foreign tax is claimed for the current year only");
+    if (auto a = j.find("analysis"); a != j.end()) {
+        if (euft) return c.Fail(path + ".analysis", "only group relief (kinds 1 and 2) is analysed by type of loss");
+        out->has_analysis = true;
+        out->analysis.companyName = row.companyName;
+        if (!ReadGroupReliefAnalysis(c, *a, path + ".analysis", &out->analysis)) return false;
+    }
+    return true;
+}
+
 // An optional yes/no field; `out` keeps its value when the field is missing.
 bool Flag(Check& c, const json& o, const std::string& path, const char* name, char* out) {
     const auto it = o.find(name);
@@ -535,7 +613,7 @@ const std::initializer_list<const char*> kPeriodFields = {
     "start", "end", "totals", "postings", "trading_losses_brought_forward", "trading_losses_brought_forward_pre_2017",
     "advance_corporation_tax_paid", "advance_corporation_tax_brought_forward", "ctaps", "assets",
     "pools_brought_forward", "director_analysis", "date_laid_before_agm", "date_approved_by_directors",
-    "directors_remuneration_in_accounts", "account_analysis", "loans_to_participators"};
+    "directors_remuneration_in_accounts", "account_analysis", "loans_to_participators", "group_relief"};
 const std::initializer_list<const char*> kAccountAnalysisFields = {"account", "analysed_postings", "narratives"};
 const std::initializer_list<const char*> kAnalysisNarrativeFields = {"text", "amount", "disallowed", "trade", "ctap"};
 const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
@@ -897,6 +975,16 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 spec.loans_to_participators.push_back(loan);
             }
         }
+        if (auto gr = p.find("group_relief"); gr != p.end()) {
+            if (!gr->is_array()) return c.Fail(pp + ".group_relief", "must be a list");
+            const int ctapCount = CountCTAPs(spec.start, spec.end);
+            for (size_t k = 0; k < gr->size(); ++k) {
+                GroupReliefSpec relief;
+                if (!ReadGroupRelief(c, (*gr)[k], pp + ".group_relief[" + std::to_string(k) + "]", ctapCount, &relief))
+                    return false;
+                spec.group_relief.push_back(relief);
+            }
+        }
         if (!Date(c, p, pp, "date_laid_before_agm", &spec.date_laid_before_agm, false) ||
             !Date(c, p, pp, "date_approved_by_directors", &spec.date_approved_by_directors, false))
             return false;
@@ -1213,6 +1301,24 @@ template <class Fill>
     return true;
 }
 
+// The period's group relief, kind by kind under the CTAP of each company, in the order the file lists them.
+[[nodiscard]] bool WriteGroupRelief(const PMCO_INT_REF& ref, std::uint32_t periodId, const PeriodSpec& p) {
+    using Orba::Tax::DAL::Wrappers::GroupReliefClaim;
+    if (p.group_relief.empty()) return true;
+    for (int ctap = 1; ctap <= CountCTAPs(p.start, p.end); ++ctap) {
+        std::map<GroupReliefClaim::GroupReliefType, GroupReliefClaim::KindData> kinds;
+        for (const GroupReliefSpec& g : p.group_relief) {
+            if (g.ctap != ctap) continue;
+            GroupReliefClaim::KindData& data = kinds[static_cast<GroupReliefClaim::GroupReliefType>(g.kind)];
+            data.rows.push_back(g.row);
+            if (g.has_analysis) data.details.push_back(g.analysis);
+        }
+        const long code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctap));
+        if (!kinds.empty() && !GroupReliefClaim::StoreCTAP(ref.client_no, periodId, code, kinds)) return false;
+    }
+    return true;
+}
+
 // The company's directors as the accounts-production ledger lists them, replacing those it listed before.
 [[nodiscard]] bool WriteDirectors(std::uint32_t clientNo, const std::vector<DirectorSpec>& directors) {
     std::vector<DIR_REC> slots;
@@ -1335,6 +1441,7 @@ template <class Fill>
         {kUITF40File, kUITF40RecordLength, kUITF40KeyLength, false},
         {kCorpLoanFile, kCorpLoanRecordLength, kCorpLoanKeyLength, false},
         {kCorpLoanParticipantsFile, kCorpLoanParticipantsRecordLength, kCorpLoanParticipantsKeyLength, false},
+        {kGroupReliefClaimsFile, kGroupReliefClaimsRecordLength, kGroupReliefClaimsKeyLength, false},
         {kDeclarationFile, kDeclarationRecordLength, kDeclarationKeyLength, false},
         known(kClientTransactionsFile, true),
     };
@@ -1553,6 +1660,7 @@ template <class Fill>
             if (ok) ok = StoreCTAPNotes(periodId, k + 1, f != nullptr ? f->notes : std::vector<std::string>{});
         }
         ok = ok && WriteLoansToParticipators(ref, periodId, p);
+        ok = ok && WriteGroupRelief(ref, periodId, p);
         ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);
         ok = ok && WriteAccountAnalysis(number, entry, c.accounts, p.account_analysis);
         if (ok && p.has_pools_brought_forward) {

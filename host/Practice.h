@@ -6,6 +6,7 @@
 #include "ctax/returnanswers.h"
 #include "busobjects/Assets.h"
 #include "busobjects/CorpLoan.h"
+#include "busobjects/GroupReliefClaim.h"
 #include "practice/agent.h"
 #include <cstdint>
 #include <map>
@@ -96,6 +97,17 @@ struct LoanToParticipatorSpec {
     CorpLoanEntry loan;
 };
 
+// A company the client claims group relief from or surrenders it to (kind 1 claim, 2 surrender, 3 and 4 claims to
+// and surrenders of eligible unrelieved foreign tax), kept under one CTAP of the period (from 1), with the
+// analysis of the losses surrendered by type of loss (kinds 1 and 2).
+struct GroupReliefSpec {
+    int ctap = 1;
+    int kind = 0;
+    Orba::Tax::DAL::Wrappers::GroupReliefClaim::GroupReliefRow row;
+    bool has_analysis = false;
+    Orba::Tax::DAL::Wrappers::GroupReliefClaim::SurrenderDetailsRow analysis;
+};
+
 struct PeriodSpec {
     long start = 0;
     long end = 0;
@@ -127,6 +139,7 @@ struct PeriodSpec {
     double directors_remuneration_in_accounts = 0;
     std::vector<AccountAnalysisSpec> account_analysis;
     std::vector<LoanToParticipatorSpec> loans_to_participators;
+    std::vector<GroupReliefSpec> group_relief;
 };
 
 struct TradeSpec {

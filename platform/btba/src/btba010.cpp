@@ -8,6 +8,7 @@
 #include "bustax/datafile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
+#include "structures.h"
 
 namespace {
 
@@ -122,6 +123,12 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
     qualifying_expenditure_ = found ? f.structures_qualifying_expenditure : 0.0;
 }
 
+void StructuresAndBuildingsAllowanceWrapper::GetStructuresAndBuildingsList(
+    std::vector<StructuresAndBuildingsDetailsWrapper>& list) const {
+    std::string failure;
+    if (!btba010_read_structures(client_no_, period_id_, ctap_no_, &list, &failure)) throw std::runtime_error(failure);
+}
+
 bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }
 bool btba010_do_legacy_totals_exist(std::uint32_t, int) { return false; }
 
@@ -169,6 +176,11 @@ bool StructuresAndBuildingsAllowanceWrapper::ShowBusinessAllowance(long page, lo
     if (!ScreenFailure().empty()) throw std::runtime_error(ScreenFailure());
     if (client_no_ == 0 || ctap_no_ < 1 || ctap_no_ > 4)
         throw std::runtime_error("no client and CTAP to show the structures and buildings allowance of");
+    // The screen lists the CTAP's structures: what cannot be read cannot be shown.
+    std::vector<StructuresAndBuildingsDetailsWrapper> shown;
+    std::string failure;
+    if (!btba010_read_structures(client_no_, period_id_, ctap_no_, &shown, &failure))
+        throw std::runtime_error(failure);
     ShownScreens().push_back(ShownScreen{client_no_, period_id_, ctap_no_, page, field, extra});
     return true;
 }

@@ -19,6 +19,8 @@ constexpr std::size_t kTextOffsets[4] = {16, 272, 0, 528};
 constexpr std::size_t kDescriptionOffset = 784;
 constexpr std::size_t kAmountsOffset = 1040;
 constexpr std::size_t kFirstPeriodOffset = 1096;
+constexpr std::size_t kChapter9ClaimOffset = 1097;
+constexpr std::size_t kEntityLevelExemptionOffset = 1098;
 constexpr std::size_t kTextWidth = 256;
 
 void PutKey(unsigned char* key, std::uint32_t client, std::uint32_t period, std::uint32_t ctap, std::uint32_t number) {
@@ -82,6 +84,8 @@ void ControlledForeignCompaniesWrapper::Load() {
             if (i != 2) c.texts[i] = TextAt(r, kTextOffsets[i]);
         std::memcpy(c.amounts, r + kAmountsOffset, sizeof c.amounts);
         c.exemption_description = TextAt(r, kDescriptionOffset);
+        c.chapter9_claim = r[kChapter9ClaimOffset] != 0 ? 1 : 0;
+        c.entity_level_exemption = r[kEntityLevelExemptionOffset] != 0 ? 1 : 0;
         companies_.push_back(std::move(c));
     });
     loaded_ = true;
@@ -132,6 +136,8 @@ bool ControlledForeignCompaniesWrapper::StoreCompany(const ControlledForeignComp
         if (i != 2) PutText(record, kTextOffsets[i], company.texts[i]);
     PutText(record, kDescriptionOffset, company.exemption_description);
     std::memcpy(record + kAmountsOffset, company.amounts, sizeof company.amounts);
+    record[kChapter9ClaimOffset] = company.chapter9_claim != 0 ? 1 : 0;
+    record[kEntityLevelExemptionOffset] = company.entity_level_exemption != 0 ? 1 : 0;
     loaded_ = false;
     return busobjects::detail::StoreRecord(kLayout, key, record);
 }

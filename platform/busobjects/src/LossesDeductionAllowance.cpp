@@ -17,10 +17,23 @@ int g_ReadsBeforeFailure = -1;
 
 double Penny(double amount) { return std::round(amount * 100.0) / 100.0; }
 
+// The places of a line's amounts.
+constexpr int kTrading = 0, kNonTrading = 1, kGains = 2, kTotal = 3;
+
 LossesDeductionAllowanceValueRow Row(const char* label, double amount) {
     LossesDeductionAllowanceValueRow row;
     row.label = label;
-    row.values[0] = Penny(amount);
+    row.values[kTotal] = Penny(amount);
+    return row;
+}
+
+// A line of profits split by source: the share `share` of the trading profits and the chargeable gains, the rest
+// non-trading; the three parts add up to the total.
+LossesDeductionAllowanceValueRow SplitRow(const char* label, const LossesDeductionAllowanceData& data, double share) {
+    LossesDeductionAllowanceValueRow row = Row(label, data.total_profits * share);
+    row.values[kTrading] = Penny(data.trading_profits * share);
+    row.values[kGains] = Penny(data.chargeable_gains * share);
+    row.values[kNonTrading] = Penny(row.values[kTotal] - row.values[kTrading] - row.values[kGains]);
     return row;
 }
 
@@ -115,20 +128,23 @@ std::string CorpLossesDeductionAllowanceWrapper::GetPostReformDateRangeText() {
 
 LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetSOMPPreReformProfits() {
     CountRead();
-    return Row("Profits before the reform", data_.total_profits - Penny(data_.total_profits * PostReformShare()));
+    // What the profits from the reform leave, so that the two parts add up to the profits to the penny.
+    const LossesDeductionAllowanceValueRow whole = SplitRow("", data_, 1.0);
+    const LossesDeductionAllowanceValueRow post = SplitRow("", data_, PostReformShare());
+    LossesDeductionAllowanceValueRow row;
+    row.label = "Profits before the reform";
+    for (int i = 0; i < 4; ++i) row.values[i] = Penny(whole.values[i] - post.values[i]);
+    return row;
 }
 
 LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetSOMPPostReformProfits() {
     CountRead();
-    return Row("Profits from the reform", data_.total_profits * PostReformShare());
+    return SplitRow("Profits from the reform", data_, PostReformShare());
 }
 
 LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPModifiedProfits() {
     CountRead();
-    LossesDeductionAllowanceValueRow row = Row("Modified total profits", data_.total_profits);
-    row.values[1] = Penny(data_.total_profits - Penny(data_.total_profits * PostReformShare()));
-    row.values[2] = Penny(data_.total_profits * PostReformShare());
-    return row;
+    return SplitRow("Modified total profits", data_, 1.0);
 }
 
 void CorpLossesDeductionAllowanceWrapper::GetCORPInYearReliefs(std::vector<LossesDeductionAllowanceValueRow>& rows) {
@@ -143,6 +159,7 @@ LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPInY
     CountRead();
     LossesDeductionAllowanceValueRow row = Row("Total in-year reliefs", InYearReliefsTotal());
     row.flags[0] = 1;
+    row.flags[1] = 1;
     return row;
 }
 
@@ -154,9 +171,7 @@ LossesDeductionAllowanceValueRow CorpLossesDeductionAllowanceWrapper::GetCORPQua
 bool CorpLossesDeductionAllowanceWrapper::GetCORPApportionedQualifyingProfit(LossesDeductionAllowanceValueRow& row) {
     CountRead();
     row = Row("Qualifying profits from the reform", ApportionedQualifyingProfit());
-    const bool apportioned = start_ != 0 && start_ < reform_ && end_ >= reform_;
-    row.flags[1] = apportioned ? 1 : 0;
-    return apportioned;
+    return start_ != 0 && start_ < reform_ && end_ >= reform_;
 }
 
 bool CorpLossesDeductionAllowanceWrapper::GetIsUsingCORPGroupDeductionAllowance() {

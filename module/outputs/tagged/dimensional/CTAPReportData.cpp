@@ -4,6 +4,7 @@
 #include "outputs/computation_report/calculators/LossesDeductionAllowanceReportData.h"
 #include "outputs/tagged/CTAPCalculators.h"
 #include "outputs/tagged/dimensional/GroupReliefData.h"
+#include "outputs/tagged/dimensional/StructuresAndBuildingsAllowanceData.h"
 
 bool CTAPReportData::IsEmpty() const {
     return ctap == nullptr && returnRecord == nullptr && tradeProfitLoss == nullptr && profitGain == nullptr &&
@@ -20,12 +21,12 @@ bool CTAPReportData::IsEmpty() const {
            structuresAndBuildings == nullptr && groupRelief == nullptr;
 }
 
-// Slots 2 to 30 in slot order, then 31, 32 and 33, then the group relief records of slot 35. Slot 34's class is not
-// part of this version and is never filled (CollectCTAPData leaves it null), so there is nothing of it to free.
+// Slots 2 to 30 in slot order, then 31 to 34, then the group relief records of slot 35.
 void ReleaseCTAPReportData(CTAPReportData& data) {
     tagged::ReleaseCTAPCalculators(data);
     delete data.lossesDeductionAllowance;
     delete data.controlledForeignCompanies;
+    delete data.structuresAndBuildings;
     if (data.groupRelief != nullptr) {
         for (auto& [kind, record] : *data.groupRelief) delete record;
         delete data.groupRelief;

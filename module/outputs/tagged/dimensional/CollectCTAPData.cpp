@@ -7,6 +7,7 @@
 #include "outputs/tagged/ReportContextSupport.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/GroupReliefData.h"
+#include "outputs/tagged/dimensional/StructuresAndBuildingsAllowanceData.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapNo) {
@@ -42,6 +43,11 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
     data.controlledForeignCompanies = new ControlledForeignCompaniesData(&ClientRecordCopy, ctap, data.returnRecord);
     if (!data.controlledForeignCompanies->CollectCFCTotals()) {
         // reported; nothing half read is kept
+    }
+
+    data.structuresAndBuildings = new StructuresAndBuildingsAllowanceData(&ClientRecordCopy, ctap, data.returnRecord);
+    if (!data.structuresAndBuildings->Fill()) {
+        // reported; the record is left empty, so the CTAP has no structures and buildings note
     }
 
     data.groupRelief = new std::map<int, GroupReliefData*>();

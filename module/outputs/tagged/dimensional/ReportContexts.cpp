@@ -381,7 +381,8 @@ CXBRLEntity* CCorpTaxReportContext::CreateHypercubeEntity(const std::string& con
             AddBusinessType(s, "Company");
             AddTypedMember(s, "ControlledForeignEntityDimension", "ControlledForeignEntityDomain",
                            NumberedText(key.cfcName, key.cfc));
-            AddMember(s, "CountryDimension", key.country);
+            // An explicit member must name one: a company kept without its country has no country member.
+            if (!key.country.empty()) AddMember(s, "CountryDimension", key.country);
             break;
         case HypercubeKind_StructuresAndBuildingsAllowance:
             AddBusinessType(s, ClientRecordCopy.subtype == 1 ? "PropertyBusiness" : "Trade");

@@ -84,6 +84,40 @@ int btba010_has_ba_data(std::uint32_t clientNo, std::uint32_t group, std::uint32
 // does not exist. False when the record store refuses (reported by it).
 [[nodiscard]] bool btba010_mark_ba_asset(std::uint32_t clientNo, std::uint32_t group, std::uint32_t assetNo);
 
+// One structure or building of a CTAP's structures and buildings allowance, as the wrapper lists it.
+struct StructuresAndBuildingsDetailsWrapper {
+    std::uint32_t building_number = 0;
+    std::uint32_t trade_id = 0;  // the trade of a company with several; 0 for a company with one
+    std::string description;
+    std::uint32_t date_of_acquisition = 0;  // day numbers; 0 none
+    std::uint32_t date_brought_into_use = 0;
+    double qualifying_expenditure = 0;
+    double wdv_brought_forward = 0;
+    double writing_down_allowance = 0;
+    double notional_writing_down_allowance = 0;
+    double wdv_carried_forward = 0;
+    std::uint32_t date_of_disposal = 0;
+    double disposal_proceeds = 0;
+};
+
+// Record file kelvbtsb.kql in the data folder (184-byte records, packed, little-endian), one record a structure or
+// building of a CTAP:
+//     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4) | 12 u32 building number (from 1)
+//    16 u32 trade id | 20 char[100] description (UTF-8, NUL-padded) | 120 u32 date of acquisition
+//   124 u32 date brought into use | 128 double qualifying expenditure | 136 double written-down value brought
+//   forward | 144 double writing-down allowance | 152 double notional writing-down allowance | 160 double
+//   written-down value carried forward | 168 u32 date of disposal | 172 double disposal proceeds | 180 4 bytes 0
+//   key 0 = {client, period id, CTAP number, building number}, unique.
+inline constexpr const char* kStructuresAndBuildingsFile = "kelvbtsb.kql";
+inline constexpr int kStructuresAndBuildingsRecordLength = 184;
+inline constexpr int kStructuresAndBuildingsKeyLength = 16;
+inline constexpr int kStructuresAndBuildingsDescriptionBytes = 100;
+
+// Puts the CTAP's structures and buildings in place of those kept (numbered from 1 in list order when a number is
+// 0). False for a CTAP number outside 1-4 and when the record store refuses (reported by it).
+[[nodiscard]] bool btba010_store_structures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
+                                            const std::vector<StructuresAndBuildingsDetailsWrapper>& structures);
+
 // The structures and buildings allowance of a client's period, as the managed wrapper gives it per CTAP.
 class StructuresAndBuildingsAllowanceWrapper {
 public:
@@ -93,6 +127,9 @@ public:
     void SetSelectedCtapNo(int ctapNo) { ctap_no_ = ctapNo; }
     // Reads the selected CTAP's allowance.
     void Populate();
+    // The selected CTAP's structures and buildings in building-number order. Throws std::runtime_error when they
+    // cannot be read (a file the store cannot read, or a record whose description is not text).
+    void GetStructuresAndBuildingsList(std::vector<StructuresAndBuildingsDetailsWrapper>& list) const;
     // The writing-down allowance of the selected CTAP; 0 before Populate or without figures.
     double GetWDATotal() const { return wda_total_; }
     // The qualifying expenditure of the selected CTAP; 0 before Populate or without figures.
@@ -100,8 +137,8 @@ public:
 
     // Opens the structures and buildings allowance screen of the selected CTAP at a drill-down position (0, 0, 0
     // from the menu). This build has no screen of its own: the opening is recorded (`ShownScreens`) and answers
-    // true. Throws std::runtime_error when the wrapper names no client or no CTAP 1 to 4, or while a failure
-    // is set (`SetFailure`).
+    // true. Throws std::runtime_error when the wrapper names no client or no CTAP 1 to 4, when the CTAP's
+    // structures cannot be read (as Populate), or while a failure is set (`SetFailure`).
     bool ShowBusinessAllowance(long page, long field, int extra);
 
     struct ShownScreen {

@@ -7,6 +7,8 @@
 //   784 char[256] the company's own exemption description | 1040 seven doubles: percentage of apportioned profits
 //   and creditable tax, chargeable profits, tax on chargeable profits, creditable tax, reliefs in terms of tax,
 //   ACT as restricted, tax chargeable | 1096 u8 first-period election (company number 0 only)
+//  1097 u8 1 when the company's exemption is claimed under Chapter 9 | 1098 u8 1 when it is an entity-level
+//   exemption (companies only; 0 in records written before they were kept)
 //   key 0 = {client, period, CTAP, company number}, unique.
 // Company number 0 is the CTAP's own record: its first amount is the bank levy and its byte at 1096 the
 // first-period election. Companies are numbered from 1. A missing file holds nothing.
@@ -23,12 +25,15 @@ inline constexpr int kControlledForeignCompaniesRecordLength = 1100;
 
 namespace Orba::Tax::Wrappers {
 
-// One company as the list gives it: four texts, seven amounts, then its own exemption description.
+// One company as the list gives it: four texts, seven amounts, its own exemption description and two flags. The
+// country (the member of the tagged contexts' country dimension) is not kept in the file: it reads empty.
 struct ControlledForeignCompanyWrapper {
     std::uint32_t number = 0;
-    std::string texts[4];        // name, territory, (unused), exemption due
+    std::string texts[4];        // name, territory, country, exemption due
     double amounts[7] = {};
     std::string exemption_description;
+    std::uint8_t chapter9_claim = 0;
+    std::uint8_t entity_level_exemption = 0;
 };
 
 class ControlledForeignCompaniesWrapper {

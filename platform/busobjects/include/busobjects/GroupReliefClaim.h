@@ -1,20 +1,36 @@
 // The group relief claim data of a client (`GroupReliefClaim`): for one client, period and CTAP, the other
 // companies of the group that the company claims group relief from or surrenders it to, by kind (claims to group
 // relief, surrenders as group relief, claims to and surrenders of eligible unrelieved foreign tax), with the
-// analysis of the losses surrendered by type of loss.
+// analysis of the losses surrendered by type of loss. The data flags, the totals and the analysis totals are
+// worked out from the rows.
 //
-// This version keeps the claims in the process: `Store` puts one kind of one CTAP in place of what was there,
-// `Forget` drops everything. The data flags, the totals and the analysis totals are worked out from the rows.
+// Record file bogrclm.kql in the data folder (280-byte records, packed, little-endian), one record a line:
+//     0 u32 client number | 4 u32 period id | 8 u32 CTAP code (6, 7, 13, 14) | 12 u32 line number (from 1)
+//    16 u8 kind (1-4) | 17 u8 line type (1 a company of the claims table, 2 a company of the analysis) | 18 2 bytes 0
+//    20 char[56] company name (UTF-8, NUL-padded) | 76 i32 the company's period start | 80 i32 its end (day numbers)
+//    84 char[16] reference part 1 | 100 char[16] part 2 | 116 char[16] part 3 (each NUL-terminated)
+//   132 double current-year amount | 140 double brought-forward amount (claims table)
+//   148 sixteen doubles, the analysis amounts in the order of `SurrenderDetailsRow` (analysis)
+//   276 4 bytes 0
+//   key 0 = {client, period id, CTAP code, line number}, unique. Lines are read in line-number order.
+// A missing file holds nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "sharedtypes/dalconnect.h"
 #include "sharedtypes/recordkeys.h"
+
+inline constexpr const char* kGroupReliefClaimsFile = "bogrclm.kql";
+inline constexpr int kGroupReliefClaimsRecordLength = 280;
+inline constexpr int kGroupReliefClaimsKeyLength = 16;
+inline constexpr int kGroupReliefCompanyNameBytes = 56;
+inline constexpr int kGroupReliefReferencePartBytes = 15;  // and the terminator
 
 namespace Orba::Tax::DAL::Wrappers {
 
@@ -49,7 +65,8 @@ public:
         std::vector<SurrenderDetailsRow> details;
     };
 
-    // ctapCode: 6, 7, 13 or 14 for CTAPs 1 to 4.
+    // ctapCode: 6, 7, 13 or 14 for CTAPs 1 to 4. Reads the CTAP's lines; a file that cannot be read throws
+    // std::runtime_error, as the managed wrapper does when its store fails.
     GroupReliefClaim(const PMCO_INT_REF& client, std::uint32_t periodId, long ctapCode, const IDALConnect& connection);
 
     // (current-year data present, brought-forward data present).
@@ -61,16 +78,19 @@ public:
     // The sixteen totals of the analysis, in the order of its rows.
     SurrenderDetailsRow GetSurrenderDetailsTotals(GroupReliefType type) const;
 
-    static void Store(std::uint32_t clientNo, std::uint32_t periodId, long ctapCode, GroupReliefType type,
-                      KindData data);
+    // Puts one kind of one CTAP in place of what was kept of it. False when the store refuses.
+    [[nodiscard]] static bool Store(std::uint32_t clientNo, std::uint32_t periodId, long ctapCode,
+                                    GroupReliefType type, KindData data);
+    // Puts every kind of one CTAP in place of everything kept of the CTAP (kinds left out keep nothing).
+    [[nodiscard]] static bool StoreCTAP(std::uint32_t clientNo, std::uint32_t periodId, long ctapCode,
+                                        const std::map<GroupReliefType, KindData>& kinds);
+    // Drops every line kept in the data folder.
     static void Forget();
 
 private:
     const KindData* Find(GroupReliefType type) const;
 
-    std::uint32_t client_no_;
-    std::uint32_t period_id_;
-    long ctap_code_;
+    std::map<GroupReliefType, KindData> kinds_;
 };
 
 }  // namespace Orba::Tax::DAL::Wrappers

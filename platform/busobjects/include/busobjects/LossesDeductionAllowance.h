@@ -12,8 +12,9 @@
 
 namespace Orba::Tax::Wrappers {
 
-// One figure line: a label, four amounts (the figure, then its parts before and after the losses reform, and a
-// spare) and two flags (the figure is a total; the figure is apportioned).
+// One figure line: a label, four amounts (the parts of the figure from trading profits, from non-trading profits
+// and from chargeable gains, then the figure itself, the total) and two flags (the label is printed bold; the
+// figures are printed bold). A line that is not split by source holds only its total.
 struct LossesDeductionAllowanceValueRow {
     std::string label;
     double values[4] = {};

@@ -84,20 +84,20 @@ TEST_F(LossesDeductionAllowanceCollectorTest, ACTAPAcrossTheReformIsApportionedA
     EXPECT_EQ(data.uses_chargeable_gains, 0);
     EXPECT_EQ(data.pre_reform_date_range, "01/07/2016 - 31/03/2017");
     EXPECT_EQ(data.post_reform_date_range, "01/04/2017 - 30/06/2017");
-    EXPECT_DOUBLE_EQ(data.somp_pre_reform_profits.values[0], 7506849.32);
-    EXPECT_DOUBLE_EQ(data.somp_post_reform_profits.values[0], 2493150.68);
-    EXPECT_DOUBLE_EQ(data.corp_modified_profits.values[0], 10000000.0);
+    EXPECT_DOUBLE_EQ(data.somp_pre_reform_profits.values[3], 7506849.32);
+    EXPECT_DOUBLE_EQ(data.somp_post_reform_profits.values[3], 2493150.68);
+    EXPECT_DOUBLE_EQ(data.corp_modified_profits.values[3], 10000000.0);
     ASSERT_EQ(data.corp_in_year_reliefs.size(), 1u);
     EXPECT_EQ(data.corp_in_year_reliefs[0].label, "Group relief");
-    EXPECT_DOUBLE_EQ(data.corp_in_year_reliefs_total.values[0], 400000.0);
-    EXPECT_DOUBLE_EQ(data.corp_qualifying_profit.values[0], 9600000.0);
-    EXPECT_DOUBLE_EQ(data.corp_apportioned_qualifying_profit.values[0], 2393424.66);
+    EXPECT_DOUBLE_EQ(data.corp_in_year_reliefs_total.values[3], 400000.0);
+    EXPECT_DOUBLE_EQ(data.corp_qualifying_profit.values[3], 9600000.0);
+    EXPECT_DOUBLE_EQ(data.corp_apportioned_qualifying_profit.values[3], 2393424.66);
     EXPECT_EQ(data.corp_apportioned_qualifying_profit_given, 1);
     EXPECT_EQ(data.uses_group_deduction_allowance, 0);
-    EXPECT_DOUBLE_EQ(data.deduction_allowance.values[0], 1246575.34);  // 91/365 of five million
-    EXPECT_DOUBLE_EQ(data.corp_relevant_profits.values[0], 2393424.66);
-    EXPECT_DOUBLE_EQ(data.corm_relevant_profits_50_percent.values[0], 573424.66);
-    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[0], 1820000.0);
+    EXPECT_DOUBLE_EQ(data.deduction_allowance.values[3], 1246575.34);  // 91/365 of five million
+    EXPECT_DOUBLE_EQ(data.corp_relevant_profits.values[3], 2393424.66);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_profits_50_percent.values[3], 573424.66);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[3], 1820000.0);
 }
 
 TEST_F(LossesDeductionAllowanceCollectorTest, WithoutLossesBroughtForwardOnlyTheAllowanceIsGiven) {
@@ -107,10 +107,10 @@ TEST_F(LossesDeductionAllowanceCollectorTest, WithoutLossesBroughtForwardOnlyThe
     ASSERT_TRUE(data.CollectLossesDeductionAllowanceData());
     EXPECT_EQ(data.straddles_reform_date, 0);
     EXPECT_EQ(data.qualifies_for_relief_allocation, 0);
-    EXPECT_DOUBLE_EQ(data.deduction_allowance.values[0], 5000000.0);
+    EXPECT_DOUBLE_EQ(data.deduction_allowance.values[3], 5000000.0);
     EXPECT_EQ(data.uses_group_deduction_allowance, 0);
     EXPECT_TRUE(data.corp_modified_profits.label.empty());
-    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[0], 0.0);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[3], 0.0);
     EXPECT_TRUE(data.pre_reform_date_range.empty());
 }
 
@@ -136,12 +136,12 @@ TEST_F(LossesDeductionAllowanceCollectorTest, LossesOfSeveralKindsAfterTheReform
     EXPECT_EQ(data.has_restricted_brought_forward_losses, 0);  // well inside the allowance
     ASSERT_EQ(data.corp_in_year_reliefs.size(), 1u);
     EXPECT_EQ(data.corp_in_year_reliefs[0].label, "Qualifying charitable donations");
-    EXPECT_DOUBLE_EQ(data.corp_qualifying_profit.values[0], 795000.0);
-    EXPECT_DOUBLE_EQ(data.corp_apportioned_qualifying_profit.values[0], 795000.0);
+    EXPECT_DOUBLE_EQ(data.corp_qualifying_profit.values[3], 795000.0);
+    EXPECT_DOUBLE_EQ(data.corp_apportioned_qualifying_profit.values[3], 795000.0);
     EXPECT_EQ(data.corp_apportioned_qualifying_profit_given, 0);
-    EXPECT_DOUBLE_EQ(data.deduction_allowance.values[0], 5000000.0);
-    EXPECT_DOUBLE_EQ(data.corm_relevant_profits_50_percent.values[0], 0.0);
-    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[0], 795000.0);
+    EXPECT_DOUBLE_EQ(data.deduction_allowance.values[3], 5000000.0);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_profits_50_percent.values[3], 0.0);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[3], 795000.0);
 }
 
 TEST_F(LossesDeductionAllowanceCollectorTest, AFailingWrapperLeavesTheRecordAsConstructedAndIsReported) {
@@ -163,7 +163,7 @@ TEST_F(LossesDeductionAllowanceCollectorTest, AFailingWrapperLeavesTheRecordAsCo
     // With the wrapper well again, the same record fills in full.
     LossesDeductionAllowanceReportData data(&g_CTaxCurrency, FirstCTAP(), &Return());
     ASSERT_TRUE(data.CollectLossesDeductionAllowanceData());
-    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[0], 1820000.0);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[3], 1820000.0);
 }
 
 TEST(LossesDeductionAllowanceWrapperGroup, AGroupAllocationTakesThePlaceOfTheCompanysOwnAllowance) {
@@ -175,16 +175,16 @@ TEST(LossesDeductionAllowanceWrapperGroup, AGroupAllocationTakesThePlaceOfTheCom
     {
         CorpLossesDeductionAllowanceWrapper own(1, 1, CTAPNo_1, figures);
         EXPECT_FALSE(own.GetIsUsingCORPGroupDeductionAllowance());
-        EXPECT_DOUBLE_EQ(own.GetCORPDeductionAllowance().values[0], 2479452.05);
+        EXPECT_DOUBLE_EQ(own.GetCORPDeductionAllowance().values[3], 2479452.05);
         EXPECT_TRUE(own.GetHasRestrictedBroughtForwardLosses());
     }
     figures.group_deduction_allowance = 4000000.0;
     CorpLossesDeductionAllowanceWrapper group(1, 1, CTAPNo_1, figures);
     EXPECT_TRUE(group.GetIsUsingCORPGroupDeductionAllowance());
     EXPECT_TRUE(group.GetIsUsingSODAGroupDeductionAllowance());
-    EXPECT_DOUBLE_EQ(group.GetCORPDeductionAllowance().values[0], 4000000.0);
+    EXPECT_DOUBLE_EQ(group.GetCORPDeductionAllowance().values[3], 4000000.0);
     EXPECT_FALSE(group.GetHasRestrictedBroughtForwardLosses());
-    EXPECT_DOUBLE_EQ(group.GetCORMRelevantMaximum().values[0], 3000000.0);
+    EXPECT_DOUBLE_EQ(group.GetCORMRelevantMaximum().values[3], 3000000.0);
 }
 
 TEST(LossesDeductionAllowanceUsesNonTradeDeficits, BroughtForwardAgainstEitherKindOfProfit) {

@@ -72,9 +72,9 @@ protected:
     }
     void Store(int kind, std::vector<GroupReliefClaim::GroupReliefRow> rows,
                std::vector<GroupReliefClaim::SurrenderDetailsRow> details = {}, long ctapCode = 6) {
-        GroupReliefClaim::Store(g_CTaxCurrency.client_ref.client_no, g_CTaxCurrency.period_id, ctapCode,
-                                static_cast<GroupReliefClaim::GroupReliefType>(kind),
-                                {std::move(rows), std::move(details)});
+        ASSERT_TRUE(GroupReliefClaim::Store(g_CTaxCurrency.client_ref.client_no, g_CTaxCurrency.period_id, ctapCode,
+                                            static_cast<GroupReliefClaim::GroupReliefType>(kind),
+                                            {std::move(rows), std::move(details)}));
     }
     std::string OwnName() const { return std::string(g_CTaxCurrency.name, strnlen(g_CTaxCurrency.name, 41)); }
 };

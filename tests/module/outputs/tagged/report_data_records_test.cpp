@@ -56,7 +56,7 @@ protected:
             if (!s.present) return;
             s.ownCTAP = d.lossesDeductionAllowance->ctap == d.ctap && d.controlledForeignCompanies->ctap == d.ctap &&
                         d.lossesDeductionAllowance->return_record == d.returnRecord;
-            s.deductionAllowance = d.lossesDeductionAllowance->deduction_allowance.values[0];
+            s.deductionAllowance = d.lossesDeductionAllowance->deduction_allowance.values[3];
             s.companies = d.controlledForeignCompanies->cfc_list.size();
             s.cfcCharge = d.controlledForeignCompanies->cfc_charge_total;
             if (ctap == CTAPNo_1 && afterFirst) afterFirst();

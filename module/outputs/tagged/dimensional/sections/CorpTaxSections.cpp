@@ -75,14 +75,3 @@ void CCorpTaxSectionTableOfContents::BuildContent(CXBRLReportContext* context) {
     CCorpTaxReportContext* report = CCorpTaxReportContext::GetReportContext(context);
     tagged::BuildTableOfContents(*this, report->OptionsModel.getSuppressTableOfContents());
 }
-
-// The per-CTAP sections below have no content in this version: each checks its context and builds nothing.
-
-#define CTAX_TAGGED_SECTION_WITHOUT_CONTENT(Name) \
-    void Name::BuildContent(CXBRLReportContext* context) { static_cast<void>(CCorpTaxReportContext::GetReportContext(context)); }
-
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionStructuresAndBuildingsAllowance)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionControlledForeignCompanies)
-CTAX_TAGGED_SECTION_WITHOUT_CONTENT(CCorpTaxSectionLossesDeductionAllowance)
-
-#undef CTAX_TAGGED_SECTION_WITHOUT_CONTENT

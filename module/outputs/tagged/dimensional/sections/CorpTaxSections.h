@@ -250,7 +250,24 @@ private:
     CXBRLTable* trades_table_ = nullptr;
     CXBRLTableColumn* trades_columns_[9] = {};
 };
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionStructuresAndBuildingsAllowance, 0)
+// The structures and buildings allowance note: per trade (or for the single trade) one row per structure or
+// building with its dates, expenditure, written-down values and allowances, and the trade's totals; for the single
+// trade the CTAP's writing-down allowance follows. Tagged from taxonomy id 35 on, in each building's own contexts.
+class StructuresAndBuildingsAllowanceData;
+class CCorpTaxSectionStructuresAndBuildingsAllowance : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionStructuresAndBuildingsAllowance(const CCTAPEnumerationSupport& ctap)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+private:
+    void BuildTradeTable(CCorpTaxReportContext* report, std::uint32_t tradeId, const std::string& tradeName);
+    void BuildSingleTradeTotal(CCorpTaxReportContext* report);
+
+    CTAPReportData* ctap_data_ = nullptr;
+    StructuresAndBuildingsAllowanceData* data_ = nullptr;
+};
 // The directors' remuneration note: per director the remuneration voted, brought forward unpaid, now paid, unpaid
 // this year and carried forward, with the totals when there are several. Only the totals are numbers; nothing is
 // tagged.
@@ -364,8 +381,77 @@ public:
     void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override;
     void BuildContent(CXBRLReportContext* context) override;
 };
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionControlledForeignCompanies, 0)
-CTAX_TAGGED_CTAP_SECTION(CCorpTaxSectionLossesDeductionAllowance, 0)
+// The controlled foreign companies note: one row per company with its territory, exemption, percentage and the
+// amounts of its charge, the totals, and the notes of the companies that claim the other exemption. Tagged from
+// taxonomy id 34 on, in each company's own contexts.
+class ControlledForeignCompaniesData;
+class CCorpTaxSectionControlledForeignCompanies : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionControlledForeignCompanies(const CCTAPEnumerationSupport& ctap)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+
+    // The percentage cut to a whole number towards zero, then "%" ("12%" for 12.9, "0%" for -0.5).
+    static std::string PercentageText(double percentage);
+
+private:
+    void BuildCompaniesTable(CCorpTaxReportContext* report);
+    void BuildOtherExemptionTable(CCorpTaxReportContext* report);
+
+    CTAPReportData* ctap_data_ = nullptr;
+    ControlledForeignCompaniesData* data_ = nullptr;
+};
+// The losses deduction allowance note: the calculation of the restriction on losses brought forward, in columns of
+// trading profit, non-trading profit, chargeable gains (when used) and total, split at the losses reform for a CTAP
+// that straddles it; or, without a relief allocation, the statement of the deduction allowance.
+class LossesDeductionAllowanceReportData;
+class CCorpTaxSectionLossesDeductionAllowance : public CCorpTaxSectionCTAP {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionLossesDeductionAllowance(const CCTAPEnumerationSupport& ctap)
+        : CCorpTaxSectionCTAP(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+    // True when the CTAP used a kind of loss that enters the allowance.
+    bool HasLossesToReport(CXBRLReportContext* context);
+
+    // The values of one added row, null where not added.
+    struct LossRowValues {
+        CXBRLDataValue* total = nullptr;
+        CXBRLDataValue* chargeableGains = nullptr;
+        CXBRLDataValue* nonTrading = nullptr;
+        CXBRLDataValue* trading = nullptr;
+    };
+
+private:
+    struct Item;
+    LossRowValues AddLossRow(const Item& item, bool negate, bool underline);
+    CXBRLDataValue* AddStatementRow(CCorpTaxReportContext* report, const Item& item);
+    void SetupLossRestrictionContexts(const ContextSet* set);
+    void TagPreReformValues(CCorpTaxReportContext* report, const LossRowValues& values, const char* element);
+    void TagPostReformValues(CCorpTaxReportContext* report, const LossRowValues& values, const char* element);
+    void AddPreReformProfits(CCorpTaxReportContext* report);
+    void BuildRestrictionCalculation(CCorpTaxReportContext* report);
+    void BuildStatement(CCorpTaxReportContext* report);
+    // The place of one of the table's columns in its rows.
+    int Column(const CXBRLTableColumn* column) const;
+
+    CTAPReportData* ctap_data_ = nullptr;
+    LossesDeductionAllowanceReportData* data_ = nullptr;
+    CXBRLTable* table_ = nullptr;
+    CXBRLTableColumn* description_ = nullptr;
+    CXBRLTableColumn* trading_ = nullptr;
+    CXBRLTableColumn* nonTrading_ = nullptr;
+    CXBRLTableColumn* chargeableGains_ = nullptr;
+    CXBRLTableColumn* total_ = nullptr;
+    const CXBRLContext* preTrade_ = nullptr;
+    const CXBRLContext* preNonTrade_ = nullptr;
+    const CXBRLContext* pre_ = nullptr;
+    const CXBRLContext* postTrade_ = nullptr;
+    const CXBRLContext* postNonTrade_ = nullptr;
+    const CXBRLContext* postChargeableGain_ = nullptr;
+    const CXBRLContext* post_ = nullptr;
+};
 // The warnings note: fixed-asset additions that disagree with the accounts, the non-corporate distributions
 // module's warnings (printed into the fragment "NonCorporateDistributionsWarnings") and accounts without an expense
 // or income type. Nothing is tagged.
