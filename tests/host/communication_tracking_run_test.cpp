@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -88,7 +89,11 @@ TEST_F(CommunicationTrackingRunTest, DocsAddListsTheDocumentAndRefusesBadInputWi
 // In the options form the document is chosen from Communication Tracking into the optional list, selected and
 // removed; a chooser cancelled leaves the form as it was; cancelling generates nothing.
 TEST_F(CommunicationTrackingRunTest, AnOptionalAttachmentFromCommunicationTrackingComesAndGoes) {
-    const fs::path pdf = Write("a.pdf", TinyPdf());
+    const fs::path docs = dir_.string() + "_docs";
+    written_.push_back(docs);
+    fs::create_directories(docs);
+    const fs::path pdf = docs / "a.pdf";
+    std::ofstream(pdf, std::ios::binary) << TinyPdf();
     ASSERT_EQ(Ctax("docs add " + Q(dir_) + " --client ACME01 --template 0x41470001 --category 5 " + Q(pdf)).code, 0);
     const fs::path script = Write("options.key",
                                   "menu 11886\n"
