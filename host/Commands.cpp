@@ -75,6 +75,7 @@ const std::map<std::string, std::string> kHelp = {
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
          "  credentials ACTION DIR    keep the gateway credentials of an agent (set, clear, show)\n"
          "  mine DIR [--client ID]    fill the data-mining table of every client (or one)\n"
+         "  docs add|list DIR         keep and list the documents of Communication Tracking\n"
          "Each command takes --help.\n"},
     {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
              "settings file, the form layouts and the CT600 schemas and stylesheets (under \"Tax Files/Return Files\"). An existing "
@@ -123,6 +124,13 @@ const std::map<std::string, std::string> kHelp = {
                     "the password from the terminal without echo, or from standard input; show prints the user id "
                     "alone. Electronic returns, live and test (KQ.INI [CTAX] GATEWAYTEST=1), take the credentials kept "
                     "under the GUID of the client's agent in the practice manager.\n"},
+    {"docs", "usage: ctax docs add DIR --client ID --template CODE --category N [--status N] [--period END] FILE\n"
+             "       ctax docs list DIR [--client ID]\n"
+             "add copies FILE into the data folder's Communication Tracking store for the client, as a document of "
+             "the template (CODE in decimal or 0x hexadecimal) and category, final (status 3) unless --status says "
+             "otherwise, stamped now; --period END (YYYY-MM-DD) ties it to the period ending then. The copy is in "
+             "the store whole with its entry, or not at all. list shows the store's documents (of one client).\n"
+             "Exit code 0, or 1 with the reason (the store unchanged).\n"},
     {"demo", "usage: ctax demo [--dir DIR]\nCreates the demo practice (data/demo/practice.json) in DIR (default "
              "./ctax-demo) when it is not there yet, then computes every demo client and prints a table.\n"},
 };
@@ -379,6 +387,8 @@ const char* BusinessTypeName(int type) {
 void ReleaseSession() { ctax::EndSession(); }
 
 }  // namespace
+
+bool OpenDataFolderShared(const std::string& dir, std::string* error) { return OpenFolder(dir, FolderUse::Shared, error); }
 
 int Usage(const std::string& command) {
     auto it = kHelp.find(command);

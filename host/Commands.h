@@ -16,6 +16,9 @@ int CmdReport(const std::vector<std::string>& args);
 int CmdMine(const std::vector<std::string>& args);
 int CmdDemo(const std::vector<std::string>& args, const std::string& self);
 int CmdCredentials(const std::vector<std::string>& args);
+int CmdDocs(const std::vector<std::string>& args);
+// Points every library at the data folder held for shared use (as clients, compute and run hold it).
+bool OpenDataFolderShared(const std::string& dir, std::string* error);
 int Usage(const std::string& command);
 // The exit code of `ctax run` for a module result: 0 for 7003, 2 for 65535, else 1.
 int RunExitCode(int moduleResult);

@@ -60,6 +60,7 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args, c
     if (command == "mine") return host::CmdMine(args);
     if (command == "demo") return host::CmdDemo(args, selfPath);
     if (command == "credentials") return host::CmdCredentials(args);
+    if (command == "docs") return host::CmdDocs(args);
     std::cerr << "ctax: unknown command \"" << kq::Quoted(command) << "\" (ctax --help)\n";
     return 1;
 }

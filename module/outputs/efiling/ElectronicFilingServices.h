@@ -2,6 +2,8 @@
 // What the module's shell calls of electronic filing: the electronic return's options form and the iXBRL editor
 // (not in this build), and the check of the stored returns' version before a transmission.
 
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "outputs/ct600/Drilldown.h"
 #include "outputs/efiling/ElectronicTaxReturnOptionsModel.h"
 #include "forms/forms.h"
+#include "practice/documents.h"
+#include "winctl/controls.h"
 #include "sharedtypes/recordkeys.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
@@ -16,12 +20,39 @@ inline constexpr int kElectronicTaxReturnOptionsDialog = 113;
 inline constexpr long kOptionsLive = 1079, kOptionsTest = 1078, kOptionsNew = 1080, kOptionsAmended = 1083;
 inline constexpr long kOptionsIncludeAccounts = 1074, kOptionsComputationNotIncluded = 1075;
 inline constexpr long kOptionsCTAPPicker = 1088;
+// The accounts sources (group values 5 to 7) and the accounts file; the computation sources (9 to 11) and its file.
+inline constexpr long kOptionsHMRCCopy = 1235, kOptionsAccountsFromTracking = 1180, kOptionsAccountsFromFile = 1179;
+inline constexpr long kOptionsAccountsFile = 4140;
+inline constexpr long kOptionsGenerateComputation = 1093, kOptionsComputationFromFile = 1094,
+                      kOptionsComputationFromTracking = 1177, kOptionsComputationFile = 1096;
+// Buttons: the external PDF, Remove, the Communication Tracking choosers; the optional attachments list; labels.
+inline constexpr long kOptionsExternalPDF = 1178, kOptionsRemove = 1082, kOptionsViewComputation = 1175,
+                      kOptionsChooseAccounts = 1174, kOptionsOptionalFromTracking = 1176,
+                      kOptionsViewAccounts = 1236;
+inline constexpr long kOptionsOptionalList = 1092, kOptionsAttachmentLabel = 1181, kOptionsIncludeAccountsLabel = 1183;
+inline constexpr long kAccountsHMRCCopy = 5, kAccountsFromTracking = 6, kAccountsFromFile = 7;
+inline constexpr long kComputationFromTracking = 9, kComputationGenerate = 10, kComputationFromFile = 11;
+
+// What an attachment file's extension makes it: -1 not valid, else an AttachmentType.
+inline constexpr int kAttachmentTypeNotValid = -1;
+
+// The texts an attachment field holds in place of a file.
+inline constexpr const char* g_MultipleVersionsText = "Multiple versions exist - select applicable attachment";
+inline constexpr const char* g_HMRCCopyNotFoundText = "HMRC Copy of the iXBRL Accounts were not found";
+inline constexpr const char* g_ComputationNotFoundText = "Computation document was not found in Communication Tracking";
+// Communication Tracking's document templates: the accounts copies (0x4147000B and 0x4147000D the HMRC copies, the
+// second the group parent's), the PDF accounts, the computations.
+inline constexpr std::uint32_t kTemplatePDFAccounts = 0x41470001, kTemplateHMRCCopy = 0x4147000B,
+                               kTemplateAccountsCopy = 0x4147000C, kTemplateGroupHMRCCopy = 0x4147000D,
+                               kTemplateGroupAccountsCopy = 0x4147000E;
+inline constexpr std::uint32_t kTemplateComputations[] = {0x58430002, 0x58430003, 0x58430007};
 
 // The "Electronic Tax Return Options" form of one client's period: which CTAP, live or test, new or amended. OK
 // checks that a return may be generated, names and generates it and shows it stored with its tax figures; once
-// confirmed, the tax is posted to the client account. The computation goes with the return as the tagged
-// computation made at that moment when the Summary page says one is attached; choosing the accounts and other
-// documents is not on the form in this build.
+// confirmed, the tax is posted to the client account. The accounts come from the HMRC copy found in Communication
+// Tracking, a document chosen there or an external file; the computation is made now, chosen in Communication
+// Tracking or an external file; further PDF files (and the reasons document for no iXBRL made at open) go in the
+// optional attachments list. The chosen files are copied into the return's folder and handed to the model at OK.
 class CElectronicTaxReturnOptions : public fp_FORM {
 public:
     CElectronicTaxReturnOptions(const PMCO_INT_REF& client, long periodStart, long periodEnd);
@@ -43,7 +74,59 @@ public:
 
     // OK: 1 keeps the form open, 0 closes it.
     long form_exit() override;
+    long field_entry(long field, bool& flag) override;
     long field_exit(long field, unsigned long* key, int exitCode, bool& flag) override;
+    long field_pushed(long field, bool& flag) override;
+    bool dialog_procedure(unsigned message, unsigned long wparam, long lparam) override;
+
+    // ---- The attachment groups (they follow the model's CTAP's Summary page) ----
+    void RefreshAccountsFields();
+    void RefreshComputationFields();
+    // The type of a file by its extension, without regard to case: 0 PDF, 1 iXBRL, -1 not valid.
+    int GetAttachmentType(const std::string& path) const;
+    // A PDF file is taken only when the Summary page says the accounts are in PDF (or the module was started
+    // before the iXBRL-only date), an iXBRL file only when it does not; a refused file empties the accounts field.
+    bool CheckAccountsFormatOption(const std::string& path);
+    // The browse filters of the two file fields (description, patterns), as set at construction and refresh.
+    const std::vector<std::pair<std::string, std::string>>& AccountsFilters() const { return accounts_filters_; }
+    const std::vector<std::pair<std::string, std::string>>& ComputationFilters() const {
+        return computation_filters_;
+    }
+
+    // ---- Communication Tracking ----
+    void SelectHMRCCopyOfAccounts();
+    // The latest iXBRL accounts copy of the period in Communication Tracking (only the HMRC copies when `hmrcOnly`;
+    // `severalKinds` is set, and nothing found, when HMRC copies of both kinds are there); client number 0 when none.
+    CommunicationTrackingDocument FindLatestAccountsCopy(bool* severalKinds, bool hmrcOnly);
+    CommunicationTrackingDocument FindLatestComputationDocument();
+    // False when a more recent accounts copy (computation) than the stamp exists and the person does not go on.
+    bool ConfirmLatestAccountsCopy(const PMCO_TIMESTAMP& stamp);
+    bool ConfirmLatestComputationDocument(const PMCO_TIMESTAMP& stamp);
+    // The local file of a chosen document: its local path when it is not stored, else the store's copy (call 2502).
+    static std::string DocumentPath(const CommunicationTrackingDocument& document);
+    // Until the iXBRL checks are in this build, every attachment passes them.
+    bool ValidateAccountsAttachment(const std::string& path);
+    bool ValidateComputationAttachment(const std::string& path);
+
+    // ---- The return's folder and its files ----
+    // The return folder of the model's CTAP, made when missing; empty (and said) when the configuration record
+    // cannot be read or the folder cannot be made.
+    std::string GetOutputDirectory();
+    // Copies a chosen file into the return folder (nothing when it lies there or the folder is unknown); a copy
+    // made joins the files deleted with the form. True when the file is in the folder afterwards.
+    bool CopyAttachmentToOutputDirectory(const std::string& path);
+    // Deletes the regular files of the return folder that match the pattern (nothing without a folder).
+    int DeleteOutputFiles(const std::string& pattern);
+    // The PDF of the Summary page's reasons for attaching no iXBRL, listed among the optional attachments.
+    void CreateNoIXBRLReasonDocuments();
+    const std::string& ReasonsDocumentPath() const { return reasons_document_; }
+    // The chosen files handed to the model (and copied into the return folder): the accounts when included, the
+    // computation chosen in Communication Tracking or on disk, every optional attachment. False when a file could
+    // not be put into the return folder (said).
+    bool AttachChosenFiles();
+    // The optional attachments list: rows of file name and full path.
+    std::vector<std::pair<std::string, std::string>> OptionalAttachments() const;
+    const std::vector<std::string>& TemporaryFiles() const { return temporary_files_; }
 
     // The checks before a return is generated: losses brought forward the gateway cannot take yet, Northern
     // Ireland data, and a return already stored for the CTAP.
@@ -63,6 +146,23 @@ private:
     bool TestChosen();
     long ReturnTypeChosen();
 
+    const CT600Struct* ModelReturnRecord() const;
+    void SetAccountsFilters(bool pdfAccounts);
+    void AddOptionalRow(const std::string& path);
+    void ChooseExternalPDF();
+    void ChooseAccountsFromTracking();
+    void ChooseComputationFromTracking();
+    void ChooseOptionalFromTracking();
+    void ChooseHMRCCopyVersion();
+    void SelectComputationAutomatically();
+    void RemoveOptionalRow();
+    // Call 2365 for the form's client with the request kind, template and categories.
+    std::vector<CommunicationTrackingDocument> ChooseDocuments(std::uint16_t kind, std::uint32_t templateCode,
+                                                               std::initializer_list<std::uint32_t> categories,
+                                                               std::uint32_t date, bool lookUp);
+    long AccountsPeriodEnd() const;
+    long ModelCTAPEnd() const;
+
     bool unattended_ = false;
     PMCO_INT_REF client_;
     long period_start_;
@@ -73,12 +173,43 @@ private:
     fp_RADIO_GROUP return_type_;
     fp_RADIO_FIELD new_;
     fp_RADIO_FIELD amended_;
+    fp_RADIO_GROUP accounts_source_;
+    fp_RADIO_FIELD hmrc_copy_;
+    fp_RADIO_FIELD accounts_from_tracking_;
+    fp_RADIO_FIELD accounts_from_file_;
     fp_TICK_FIELD include_accounts_;
+    std::unique_ptr<fp_FILENAME_FIELD> accounts_file_;
+    fp_RADIO_GROUP computation_source_;
     fp_TICK_FIELD computation_not_included_;
+    fp_RADIO_FIELD generate_computation_;
+    fp_RADIO_FIELD computation_from_file_;
+    fp_RADIO_FIELD computation_from_tracking_;
+    std::unique_ptr<fp_FILENAME_FIELD> computation_file_;
+    std::string computation_path_;
     fp_COMBO_FIELD picker_;
+    fp_BUTTON_FIELD external_pdf_;
+    fp_BUTTON_FIELD remove_;
+    std::unique_ptr<wpc_LISTVIEW> optional_list_;
+    HWND optional_list_window_ = nullptr;
+    fp_BUTTON_FIELD view_computation_;
+    fp_BUTTON_FIELD choose_accounts_;
+    fp_BUTTON_FIELD optional_from_tracking_;
+    fp_BUTTON_FIELD view_accounts_;
+    fp_STRING_FIELD attachment_label_;
+    fp_STRING_FIELD include_accounts_label_;
     std::unique_ptr<CElectronicTaxReturnOptionsModel> model_;
     DrillDownRequest request_;
+    std::map<std::string, int> extension_types_;
     std::vector<std::string> temporary_files_;  // made for this form; deleted with it
+    bool accounts_document_final_ = false;       // the chosen Communication Tracking accounts document is final
+    PMCO_TIMESTAMP accounts_document_stamp_{};
+    std::string reasons_document_;
+    std::string accounts_text_on_entry_;
+    std::string computation_text_on_entry_;
+    bool hmrc_copy_group_kind_ = false;  // the HMRC copy found is the group parent's (0x4147000D)
+    bool hmrc_copy_found_ = false;
+    std::vector<std::pair<std::string, std::string>> accounts_filters_;
+    std::vector<std::pair<std::string, std::string>> computation_filters_;
 };
 
 // Compares two versions "a.b.c.d" number by number: 1 when the first is greater, -1 when smaller, 0 when equal.

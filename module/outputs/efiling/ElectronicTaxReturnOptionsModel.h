@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "outputs/ct600/CT600Facsimile.h"
+#include "reportwriter/rp.h"
 #include "outputs/ct600/Drilldown.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "sharedtypes/sharedtypes.h"
@@ -82,6 +83,7 @@ public:
     void AddAccountsAttachment(const std::string& path, AttachmentType type);
     void AddComputationAttachment(const std::string& path, AttachmentType type);
     void AddOptionalAttachment(const std::string& path, AttachmentType type);
+    const std::vector<AttachmentRecord>& GetAttachments() const { return attachments_; }
     int GetReturnMode() const { return mode_; }
     const std::string& GetStylesheet() const { return stylesheet_; }
     bool IsGatewayTest() const { return gateway_test_ != 0; }
@@ -106,6 +108,20 @@ public:
     std::string SelectStylesheet(const std::string& suiteFolder);
     // The return's folder under the data folder: "Internet/<return name>/".
     std::string BuildReturnDirectory(const std::string& dataFolder) const;
+
+    // ---- The "CT600 Additional Information" document (a PDF written through the report writer) ----
+    // Starts the document "CT600 Additional Information (<name>)" at `path`; output kind 0 and 1 write a PDF, -1
+    // starts nothing (a later section is then ignored). A document still open is dropped first.
+    void BeginAdditionalInformationDocument(const std::string& name, const std::string& path, int outputKind);
+    // A titled section: the heading, then the text line by line (split at "\n"; a line longer than the page is
+    // wrapped at its blanks), then a blank line. Ignored while no document is open.
+    void AddAdditionalInformationSection(const std::string& heading, const std::string& text);
+    // Ends the document and writes it: false when no document was open or the file could not be written.
+    [[nodiscard]] bool EndAdditionalInformationDocument();
+    // Begin, one section, end.
+    [[nodiscard]] bool CreateAdditionalInformationDocument(const std::string& name, const std::string& path,
+                                                           const std::string& heading, const std::string& text,
+                                                           int outputKind);
 
     // ---- The three figures of the confirmation ----
     OptionalAmount GetReturnTaxLiability();
@@ -165,6 +181,9 @@ private:
     std::vector<std::int32_t> pages_;
     std::vector<std::int32_t> blank_pages_;
     std::uint32_t active_status_ = 0;
+    // The additional information document while it is open (the report writer keeps the settings block).
+    bool information_open_ = false;
+    RP_INIT_t information_block_{};
 };
 
 // The text of one cell of the confirmation: "n/a" for an absent amount, else the amount with two decimals and no

@@ -27,6 +27,7 @@
 #include "outputs/tagged/non_dimensional/CorpTaxReportContextNonDimensional.h"
 #include "base/filemanagement.h"
 #include "outputs/tagged/dimensional/TaxonomyRegistry.h"
+#include "taxdata/LegislationDates.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -61,13 +62,37 @@ constexpr std::int32_t kLossesBroughtForwardTaxonomy = 25;
 
 const fp_DIALOG_REGISTRATION kOptionsDialog{{kElectronicTaxReturnOptionsDialog,
                                              "Electronic tax return",
-                                             {{kOptionsCTAPPicker, "Corporation Tax Accounting Period"},
-                                              {kOptionsLive, "Live"},
-                                              {kOptionsTest, "Test"},
-                                              {kOptionsNew, "New"},
-                                              {kOptionsAmended, "Amended"},
+                                             {{-1, "Period details", fp_CONTROL_KIND::Group},
+                                              {kOptionsCTAPPicker, "&Corporation Tax Accounting Period"},
+                                              {-1, "Electronic return status", fp_CONTROL_KIND::Group},
+                                              {kOptionsLive, "&Live"},
+                                              {kOptionsTest, "&Test"},
+                                              {-1, "New / amended return indicator", fp_CONTROL_KIND::Group},
+                                              {kOptionsNew, "&New"},
+                                              {kOptionsAmended, "A&mended"},
+                                              {-1, "Attach accounts", fp_CONTROL_KIND::Group},
                                               {kOptionsIncludeAccounts, "Include accounts"},
-                                              {kOptionsComputationNotIncluded, "Not included"}}}};
+                                              {kOptionsIncludeAccountsLabel, "Include accounts label"},
+                                              {kOptionsHMRCCopy, "Automatically select iXBRL HMRC Copy from ORBA AP"},
+                                              {kOptionsAccountsFromTracking, "S&elect from Communication Tracking"},
+                                              {kOptionsAccountsFromFile, "Select External File"},
+                                              {kOptionsAttachmentLabel, "Attachment label"},
+                                              {kOptionsAccountsFile, "&Attachment"},
+                                              {kOptionsChooseAccounts, "&Select Attachment"},
+                                              {kOptionsViewAccounts, "View Attachment"},
+                                              {-1, "Attach computation", fp_CONTROL_KIND::Group},
+                                              {kOptionsComputationNotIncluded, "Not included"},
+                                              {kOptionsGenerateComputation, "&Generate now"},
+                                              {kOptionsComputationFromFile, "Select External File"},
+                                              {kOptionsComputationFromTracking,
+                                               "A&utomatically select from Communication Tracking"},
+                                              {kOptionsComputationFile, "Attac&hment"},
+                                              {kOptionsViewComputation, "&View Attachment"},
+                                              {-1, "Optional attachments", fp_CONTROL_KIND::Group},
+                                              {kOptionsOptionalList, "Optional attachments", fp_CONTROL_KIND::ListView},
+                                              {kOptionsExternalPDF, "Select External PD&F"},
+                                              {kOptionsOptionalFromTracking, "Select from C&ommunication Tracking"},
+                                              {kOptionsRemove, "&Remove"}}}};
 
 std::string Caption() { return CStringTableDEvu::GetString(540).c_str(); }
 
@@ -84,36 +109,63 @@ CElectronicTaxReturnOptions::CElectronicTaxReturnOptions(const PMCO_INT_REF& cli
       test_(kOptionsTest, kStatusTest, status_),
       new_(kOptionsNew, kReturnNew, return_type_),
       amended_(kOptionsAmended, kReturnAmended, return_type_),
+      hmrc_copy_(kOptionsHMRCCopy, kAccountsHMRCCopy, accounts_source_),
+      accounts_from_tracking_(kOptionsAccountsFromTracking, kAccountsFromTracking, accounts_source_),
+      accounts_from_file_(kOptionsAccountsFromFile, kAccountsFromFile, accounts_source_),
       include_accounts_(kOptionsIncludeAccounts),
+      accounts_file_(std::make_unique<fp_FILENAME_FIELD>(kOptionsAccountsFile, 260)),
       computation_not_included_(kOptionsComputationNotIncluded),
+      generate_computation_(kOptionsGenerateComputation, kComputationGenerate, computation_source_),
+      computation_from_file_(kOptionsComputationFromFile, kComputationFromFile, computation_source_),
+      computation_from_tracking_(kOptionsComputationFromTracking, kComputationFromTracking, computation_source_),
+      computation_file_(std::make_unique<fp_FILENAME_FIELD>(kOptionsComputationFile, 260)),
       picker_(kOptionsCTAPPicker),
+      external_pdf_(kOptionsExternalPDF),
+      remove_(kOptionsRemove),
+      view_computation_(kOptionsViewComputation),
+      choose_accounts_(kOptionsChooseAccounts),
+      optional_from_tracking_(kOptionsOptionalFromTracking),
+      view_accounts_(kOptionsViewAccounts),
+      attachment_label_(kOptionsAttachmentLabel, 10),
+      include_accounts_label_(kOptionsIncludeAccountsLabel, 16),
       model_(std::make_unique<CElectronicTaxReturnOptionsModel>()) {
     include_accounts_.set_flag_display_only(true);  // they show the Summary page's answers
     computation_not_included_.set_flag_display_only(true);
+    attachment_label_.set_flag_display_only(true);
+    include_accounts_label_.set_flag_display_only(true);
+    extension_types_ = {{".xhtml", AttachmentType_iXBRL},
+                        {".htm", AttachmentType_iXBRL},
+                        {".html", AttachmentType_iXBRL},
+                        {".pdf", AttachmentType_PDF}};
+    // As the dialog starts: Remove and Select External PDF disabled, View Attachment (computation) hidden.
+    remove_.disable();
+    external_pdf_.disable();
+    view_computation_.hide();
+    // The browse filters follow the current CTAP's Summary page.
+    const CT600Struct* r = GetCT600StructForCTAP(g_CurrentCTAPCode);
+    const bool pdfAccounts = r != nullptr && r->summary.accounts_in_pdf != 0;
+    const std::pair<std::string, std::string> ixbrl{"iXBRL", "xhtml;*.html;*.htm"};
+    const std::pair<std::string, std::string> pdf{"PDF", "pdf"};
+    if (pdfAccounts) {
+        accounts_filters_ = {pdf};
+        computation_filters_ = {};
+    } else if (g_TodayDate < CommonSpecialDates::HMRC_iXBRL_Only_Date) {
+        accounts_filters_ = {ixbrl, pdf};
+        computation_filters_ = {ixbrl, pdf};
+    } else {
+        accounts_filters_ = {ixbrl};
+        computation_filters_ = {ixbrl};
+    }
 }
 
 CElectronicTaxReturnOptions::~CElectronicTaxReturnOptions() {
+    optional_list_.reset();
     for (const std::string& file : temporary_files_)
         if (!CFileManagement::ForceDeleteFile(file.c_str()))
             CTaxLog::Write("A file made for the electronic return could not be deleted: %s\n", file.c_str());
 }
 
 bool CElectronicTaxReturnOptions::CanProceed() { return model_->CanProceed(); }
-
-namespace {
-
-void ShowSummaryAnswers(CTAPNo ctap, fp_TICK_FIELD& accounts, fp_TICK_FIELD& computationNotIncluded) {
-    const CT600Struct* r = GetCT600StructForCTAP(
-        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)));
-    const bool withAccounts =
-        r != nullptr && (r->summary.accounts_for_return_period != 0 || r->summary.accounts_for_different_period != 0);
-    const bool withComputation = r != nullptr && (r->summary.computation_for_return_period != 0 ||
-                                                  r->summary.computation_for_different_period != 0);
-    accounts.set(withAccounts);
-    computationNotIncluded.set(!withComputation);
-}
-
-}  // namespace
 
 void CElectronicTaxReturnOptions::OpenForm(CTAPNo ctap) {
     if (!open_invisible(true)) return;
@@ -124,17 +176,38 @@ void CElectronicTaxReturnOptions::OpenForm(CTAPNo ctap) {
     // With the gateway set to its test service (KQ.INI) the return is a test submission unless the person says.
     static_cast<void>(status_.set(model_->IsGatewayTest() ? kStatusTest : kStatusLive));
     static_cast<void>(return_type_.set(kReturnNew));
-    ShowSummaryAnswers(model_->GetCTAPNo(), include_accounts_, computation_not_included_);
+    static_cast<void>(computation_source_.set(kComputationGenerate));
+    RefreshAccountsFields();
+    optional_list_window_ = GetDlgItem(fp_formwpid(), static_cast<int>(kOptionsOptionalList));
+    optional_list_ = std::make_unique<wpc_LISTVIEW>();
+    optional_list_->attach(optional_list_window_);
+    optional_list_->insert_column(0, "Path", 149);
+    optional_list_->insert_column(0, "Filename", 110);
+    // The focus goes to the accounts file when it can take it; what it shows is its text on entry.
+    accounts_text_on_entry_ = accounts_file_->get();
+    if (accounts_file_->is_enabled()) set_focus(kOptionsAccountsFile);
+    view_computation_.show();
+    view_computation_.disable();
+    external_pdf_.show();
+    external_pdf_.enable();
+    computation_from_tracking_.enable();
+    optional_from_tracking_.enable();
+    attachment_label_.set("Attachment");
+    include_accounts_label_.set("Include accounts");
+    attachment_label_.show();
+    include_accounts_label_.show();
+    if (!include_accounts_.get()) {
+        hmrc_copy_.disable();
+        accounts_from_file_.disable();
+        accounts_from_tracking_.disable();
+        accounts_file_->disable();
+        attachment_label_.disable();
+        include_accounts_label_.disable();
+    }
+    RefreshComputationFields();
+    CreateNoIXBRLReasonDocuments();
     show_form(1);
     static_cast<void>(process());  // the form's exit did the work
-}
-
-long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exitCode, bool&) {
-    if (field == kOptionsCTAPPicker && exitCode == FP_EXIT_CHOICE) {
-        model_->SetCTAPNo(CCTAPEnumerationSupport::ComboIndexToCTAPNo(std::max(0, picker_.get_index())));
-        ShowSummaryAnswers(model_->GetCTAPNo(), include_accounts_, computation_not_included_);
-    }
-    return 0;
 }
 
 bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
@@ -299,7 +372,8 @@ bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
     if (!CheckBeforeGeneration()) return false;
     BuildReturnName();
     model_->ClearAttachments();
-    if (!AttachGeneratedComputation()) {
+    if (!unattended_ && !AttachChosenFiles()) return false;
+    if ((unattended_ || computation_source_.get() == kComputationGenerate) && !AttachGeneratedComputation()) {
         NoteElectronicReturnReason("The tax computation could not be made for the return.");
         return false;
     }

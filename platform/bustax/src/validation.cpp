@@ -6,7 +6,43 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/boundedread.h"
 #include "sharedtypes/dates.h"
+
+bool CValidation::ValidatePDFAttachment(const std::string& path) {
+    std::string pdf;
+    std::string error;
+    if (!kq::ReadBoundedFile(path, kq::InputLimit(), &pdf, &error)) return false;
+    // The header: at the start, a version 1.0 to 2.0.
+    if (pdf.size() < 16 || pdf.compare(0, 5, "%PDF-") != 0 || (pdf[5] != '1' && pdf[5] != '2') || pdf[6] != '.' ||
+        !std::isdigit(static_cast<unsigned char>(pdf[7])))
+        return false;
+    // The trailer: "%%EOF" within the last bytes (line ends and blanks may follow), "startxref" before it.
+    const std::size_t tail = pdf.size() > 1024 ? pdf.size() - 1024 : 0;
+    const std::size_t eof = pdf.rfind("%%EOF");
+    if (eof == std::string::npos || eof < tail) return false;
+    for (std::size_t i = eof + 5; i < pdf.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(pdf[i]))) return false;
+    const std::size_t start = pdf.rfind("startxref", eof);
+    if (start == std::string::npos || start < tail) return false;
+    std::size_t at = start + 9;
+    while (at < eof && std::isspace(static_cast<unsigned char>(pdf[at]))) ++at;
+    std::size_t offset = 0;
+    std::size_t digits = 0;
+    while (at < eof && std::isdigit(static_cast<unsigned char>(pdf[at])) && digits < 12) {
+        offset = offset * 10 + static_cast<std::size_t>(pdf[at] - '0');
+        ++at;
+        ++digits;
+    }
+    if (digits == 0 || offset >= start) return false;
+    // The cross-reference the trailer points at: a table with its trailer dictionary, or a stream object.
+    if (pdf.compare(offset, 4, "xref") == 0) return pdf.find("trailer", offset) < start;
+    static const std::regex object(R"(^\d+\s+\d+\s+obj)");
+    const std::string head = pdf.substr(offset, 64);
+    if (!std::regex_search(head, object)) return false;
+    const std::size_t end = pdf.find("endobj", offset);
+    return end != std::string::npos && pdf.find("/XRef", offset) < end;
+}
 
 namespace {
 

@@ -559,6 +559,7 @@ bool fp_FORM::apply_to_control(const ua::Action& a, HWND control) {
                 return true;
             }
             l.selected = row;
+            l.also_selected.clear();
             nm.hdr.code = LVN_ITEMCHANGED;
             SendMessageA(window_, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
         }

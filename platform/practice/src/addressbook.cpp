@@ -44,7 +44,16 @@ int Upsert(KQ_FCB* fcb, int keyLength) { return recordstore::UpdateOrInsertBuffe
 
 }  // namespace
 
+namespace {
+bool g_configurationUnreadable = false;
+}  // namespace
+
+namespace practice {
+void SetConfigurationUnreadable(bool unreadable) { g_configurationUnreadable = unreadable; }
+}  // namespace practice
+
 TKCONF* GetTkConf() {
+    if (g_configurationUnreadable) return nullptr;
     static TKCONF conf{};
     // The suite's folder (the first text) is the data folder too: the tax authority's files are installed there.
     strncpy2(conf.head, kq::GetDataFolder().c_str(), sizeof conf.head);

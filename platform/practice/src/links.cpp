@@ -1,4 +1,5 @@
 #include "practice/links.h"
+#include "practice/documents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,8 +89,12 @@ int SDM_DLL_LINK::call_link(const std::string& function, const void* block, std:
     return -1;
 }
 
-int sdco004_call_DLL(int module, void*) {
+int sdco004_call_DLL(int module, void* block) {
     Record(module, "sdco004_call_DLL", nullptr, 0);
+    if (module == documentstore::kChooseDocuments)
+        documentstore::ChooseDocuments(static_cast<CommunicationTrackingRequest*>(block));
+    else if (module == documentstore::kFetchDocument)
+        documentstore::FetchDocument(static_cast<CommunicationTrackingFetch*>(block));
     return 0;
 }
 

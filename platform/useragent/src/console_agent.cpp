@@ -160,6 +160,25 @@ int ConsoleAgent::AnswerBox(const BoxView& box) {
     }
 }
 
+Action ConsoleAgent::NextChooserAction(const ChooserView& chooser) {
+    std::string shown = "== " + chooser.title + " ==\n";
+    if (chooser.kind == ChooserView::Kind::File) {
+        if (!chooser.filter.empty()) shown += "files: " + chooser.filter + "\n";
+        if (!chooser.folder.empty()) shown += "folder: " + chooser.folder + "\n";
+        shown += "(pick PATH or cancel)\n";
+    } else {
+        for (std::size_t i = 0; i < chooser.rows.size(); ++i)
+            shown += "   #" + std::to_string(i + 1) + " " + chooser.rows[i] + "\n";
+        shown += chooser.multiple ? "(pick ROW | ROW ... or cancel)\n" : "(pick ROW or cancel)\n";
+    }
+    Action a;
+    for (;;) {
+        if (!Read(shown, &a)) return AgentAction(Verb::Cancel);
+        if (a.verb == Verb::Pick || a.verb == Verb::Cancel) return a;
+        Print("error: the chooser waits: pick or cancel\n");
+    }
+}
+
 void ConsoleAgent::ShowText(const std::string& text) {
     UserAgent::ShowText(text);
     Print(text.empty() || text.back() == '\n' ? text : text + "\n");

@@ -106,6 +106,7 @@ const VerbRow kVerbs[] = {
     {"where", Verb::Where, "where                  show the client, the period, the CTAP and the navigation tree's top"},
     {"menus", Verb::Menus, "menus                  list the module's menu commands (id, caption, greyed or not)"},
     {"pages", Verb::Pages, "pages                  list the navigation tree's pages whole (id, caption, has data)"},
+    {"pick", Verb::Pick, "pick VALUE             in a chooser: a file's path, or documents (#N or text, several as A | B)"},
 };
 
 }  // namespace
@@ -336,6 +337,14 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
             }
             break;
         }
+        case Verb::Pick:
+            // The rest of the line whole: a path may hold '=' and blanks.
+            if (!Unquote(rest, &value, &err)) return result;
+            if (value.empty()) {
+                err = "pick needs a file's path or the documents' rows";
+                return result;
+            }
+            break;
         case Verb::Stop:
             // "stop print": the person stops a print between two of its pages.
             if (Lower(rest) == "print") {

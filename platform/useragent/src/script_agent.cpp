@@ -71,6 +71,7 @@ std::optional<Action> ScriptAgent::Peek(Point point, const std::string& title) {
         const char* waiting = point == Point::Form   ? "a form"
                               : point == Point::Box  ? "a box"
                               : point == Point::List ? "a list menu"
+                              : point == Point::Chooser ? "a chooser"
                                                      : "the module's message loop";
         if (a.verb == Verb::ExpectForm || a.verb == Verb::ExpectBox) {
             const bool want_form = a.verb == Verb::ExpectForm;
@@ -166,6 +167,21 @@ int ScriptAgent::AnswerBox(const BoxView& box) {
     else
         transcript().Add(EntryKind::Note, "script ended: box " + Quoted(box.title) + " took its default " + Quoted(def));
     return box.default_button;
+}
+
+Action ScriptAgent::NextChooserAction(const ChooserView& chooser) {
+    auto a = Peek(Point::Chooser, chooser.title);
+    if (a && (a->verb == Verb::Pick || a->verb == Verb::Cancel)) {
+        Consume();
+        transcript().Add(EntryKind::Action, a->Where() + ": " + a->text);
+        return *a;
+    }
+    if (a)
+        transcript().Add(EntryKind::Note, "script has nothing for chooser " + Quoted(chooser.title) + " (next is " +
+                                              a->Where() + "): cancelled");
+    else if (!Stopping())
+        transcript().Add(EntryKind::Note, "script ended: chooser " + Quoted(chooser.title) + " cancelled");
+    return AgentAction(Verb::Cancel);
 }
 
 void ScriptAgent::ShowText(const std::string& text) {

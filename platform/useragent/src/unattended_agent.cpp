@@ -33,6 +33,13 @@ Action UnattendedAgent::NextLoopAction(const LoopView&) {
     return AgentAction(Verb::Leave);
 }
 
+Action UnattendedAgent::NextChooserAction(const ChooserView& chooser) {
+    const std::string e = "chooser \"" + chooser.title + "\" opened in an unattended run: cancelled";
+    errors_.push_back(e);
+    transcript().Add(EntryKind::Error, "error: " + e);
+    return AgentAction(Verb::Cancel);
+}
+
 Action FormDefaultsAgent::NextFormAction(const FormView& form) {
     const std::string key = std::to_string(form.dialog_id) + " " + form.title;
     repeats_ = key == last_form_ ? repeats_ + 1 : 0;

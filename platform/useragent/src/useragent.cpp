@@ -5,6 +5,8 @@
 #include "helpers/kqerror.h"
 #include "useragent/agents.h"
 
+#include <cctype>
+
 namespace ua {
 namespace {
 
@@ -103,6 +105,103 @@ int ShowBox(const BoxView& given) {
     std::string text = "box \"" + box.title + "\": " + box.text + " [" + ButtonList(box) + "]";
     if (answer >= 0) text += " -> " + box.buttons[static_cast<size_t>(answer)] + how;
     agent.transcript().Add(EntryKind::Box, text);
+    return answer;
+}
+
+Action UserAgent::NextChooserAction(const ChooserView& chooser) {
+    transcript_.Add(EntryKind::Note, "nobody to choose at \"" + chooser.title + "\": cancelled");
+    Action a;
+    a.verb = Verb::Cancel;
+    a.by_agent = true;
+    return a;
+}
+
+namespace {
+
+std::string TrimBlanks(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// The row a keyed text names: "#N" from 1, else the first row holding the text (case ignored); -1 when none.
+int FindRow(const std::vector<std::string>& rows, const std::string& keyed) {
+    if (keyed.size() > 1 && keyed[0] == '#') {
+        long n = 0;
+        if (TargetIsId(keyed.substr(1), &n) && n >= 1 && n <= static_cast<long>(rows.size()))
+            return static_cast<int>(n - 1);
+        return -1;
+    }
+    auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::string want = lower(keyed);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (lower(rows[i]).find(want) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+ChooserAnswer ShowChooser(const ChooserView& chooser) {
+    UserAgent& agent = Agent();
+    ChooserAnswer answer;
+    std::string shown = "chooser \"" + chooser.title + "\"";
+    if (chooser.kind == ChooserView::Kind::File) {
+        shown += " (open file";
+        if (!chooser.filter.empty()) shown += ", " + chooser.filter;
+        if (!chooser.folder.empty()) shown += ", in " + chooser.folder;
+        shown += ")";
+    } else {
+        shown += chooser.multiple ? " (choose documents)" : " (choose a document)";
+        for (std::size_t i = 0; i < chooser.rows.size(); ++i)
+            shown += "\n  #" + std::to_string(i + 1) + " " + chooser.rows[i];
+        if (chooser.rows.empty()) shown += "\n  (no documents)";
+    }
+    agent.transcript().Add(EntryKind::FormOpened, shown);
+    if (agent.Stopping()) {
+        agent.transcript().Add(EntryKind::Note, "run stopping: chooser \"" + chooser.title + "\" cancelled");
+        return answer;
+    }
+    const Action a = agent.NextChooserAction(chooser);
+    if (a.verb == Verb::Cancel) {
+        agent.transcript().Add(EntryKind::Note, "chooser \"" + chooser.title + "\" cancelled");
+        return answer;
+    }
+    if (a.verb != Verb::Pick) {
+        agent.Fail(a, "chooser \"" + chooser.title + "\" waits: pick or cancel");
+        return answer;
+    }
+    if (chooser.kind == ChooserView::Kind::File) {
+        answer.cancelled = false;
+        answer.path = a.value;
+        agent.transcript().Add(EntryKind::Note, "chooser \"" + chooser.title + "\": picked " + a.value);
+        return answer;
+    }
+    std::vector<int> picked;
+    std::string rest = a.value;
+    while (true) {
+        const std::size_t bar = rest.find('|');
+        const std::string one = TrimBlanks(rest.substr(0, bar));
+        const int row = FindRow(chooser.rows, one);
+        if (row < 0) {
+            agent.Fail(a, "chooser \"" + chooser.title + "\" has no row \"" + one + "\"");
+            return answer;
+        }
+        picked.push_back(row);
+        if (bar == std::string::npos) break;
+        rest = rest.substr(bar + 1);
+    }
+    if (picked.size() > 1 && !chooser.multiple) {
+        agent.Fail(a, "chooser \"" + chooser.title + "\" takes one row");
+        return answer;
+    }
+    answer.cancelled = false;
+    answer.rows = picked;
+    std::string names;
+    for (int r : picked) names += (names.empty() ? "" : ", ") + std::string("#") + std::to_string(r + 1);
+    agent.transcript().Add(EntryKind::Note, "chooser \"" + chooser.title + "\": picked " + names);
     return answer;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "winctl/controls.h"
 
 bool wpc_WPID2::attach(HWND dialog, int id) {
@@ -98,6 +99,22 @@ void wpc_LISTVIEW::select(int row) {
     auto* m = wp_listview(window_);
     if (m == nullptr) return;
     m->selected = row >= 0 && static_cast<size_t>(row) < m->rows.size() ? row : -1;
+    m->also_selected.clear();
+}
+void wpc_LISTVIEW::select_also(int row) {
+    auto* m = wp_listview(window_);
+    if (m == nullptr || row < 0 || static_cast<size_t>(row) >= m->rows.size() || row == m->selected) return;
+    if (m->selected < 0) {
+        m->selected = row;
+        return;
+    }
+    if (std::find(m->also_selected.begin(), m->also_selected.end(), row) == m->also_selected.end())
+        m->also_selected.push_back(row);
+}
+int wpc_LISTVIEW::selected_count() const {
+    auto* m = wp_listview(window_);
+    if (m == nullptr || m->selected < 0) return 0;
+    return 1 + static_cast<int>(m->also_selected.size());
 }
 void wpc_LISTVIEW::delete_row(int row) { SendMessageA(window_, LVM_DELETEITEM, static_cast<WPARAM>(row), 0); }
 void wpc_LISTVIEW::clear() { SendMessageA(window_, LVM_DELETEALLITEMS, 0, 0); }

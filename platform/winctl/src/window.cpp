@@ -235,11 +235,13 @@ LRESULT ListMessage(wp::ListViewModel& l, UINT message, WPARAM wparam, LPARAM lp
             l.row_data.erase(l.row_data.begin() + index);
             if (l.selected == index) l.selected = -1;
             else if (l.selected > index) --l.selected;
+            l.also_selected.clear();
             return 1;
         case LVM_DELETEALLITEMS:
             l.rows.clear();
             l.row_data.clear();
             l.selected = -1;
+            l.also_selected.clear();
             return 1;
         case LVM_SETEXTENDEDLISTVIEWSTYLE: {
             const DWORD previous = l.extended_style;

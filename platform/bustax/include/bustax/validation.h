@@ -67,4 +67,9 @@ public:
     static bool ValidateCVU(const std::string& reference);
     // The end of a return's period (day numbers): a date on or after its start, at most twelve months on.
     static bool ValidateEndDate(long start, long end);
+    // A file that may go with a return as a PDF: a regular file that starts with a PDF header ("%PDF-1.x" or
+    // "%PDF-2.x"), ends with a trailer ("startxref", the offset of its cross-reference, "%%EOF") whose offset points
+    // into the file at a cross-reference table ("xref") or stream (an object), and holds a trailer dictionary or a
+    // cross-reference stream.
+    static bool ValidatePDFAttachment(const std::string& path);
 };

@@ -36,6 +36,10 @@ struct TKCONF {
     char data_path[260];
 };
 TKCONF* GetTkConf();
+namespace practice {
+// Tests: the configuration record cannot be read (GetTkConf answers null) while set.
+void SetConfigurationUnreadable(bool unreadable);
+}  // namespace practice
 
 // The practice manager's client-services bridge record (16 bytes); byte 6 is 1 while the link is on.
 const unsigned char* pmfh2000_get_CS_bridge();

@@ -65,7 +65,9 @@ private:
     std::string library_;
 };
 
-// The practice manager's module 2147 (corporation tax payments) and other numbered calls. 0.
+// The practice manager's module 2147 (corporation tax payments) and other numbered calls; 2365 and 2502 are
+// Communication Tracking's (practice/documents.h: the block is a CommunicationTrackingRequest or a
+// CommunicationTrackingFetch). 0.
 int sdco004_call_DLL(int module, void* block);
 // The about box. 0.
 int pmco051_help_about(void*, void*, void*, void*);

@@ -64,6 +64,14 @@ public:
     static constexpr std::uint32_t NumberOfDaysInLeapYear = 366;
 };
 
+// Special dates of the forms library.
+class CommonSpecialDates {
+public:
+    // From this day HMRC takes a company's accounts and computation with an online return only as iXBRL (PDF only
+    // where the company is exempt from iXBRL, or for periods ending before 1 April 2010 filed before it).
+    static constexpr std::int32_t HMRC_iXBRL_Only_Date = taxdata::DayNumber(2011, 4, 1);
+};
+
 // Numbered legislation dates of the business objects.
 class CBusinessTaxLegislationDates {
 public:

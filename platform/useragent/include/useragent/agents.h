@@ -26,6 +26,8 @@ public:
     Action NextListAction(const ListMenuView& list) override;
     Action NextLoopAction(const LoopView& loop) override;
     int AnswerBox(const BoxView& box) override;
+    // A "pick" or "cancel" line answers a chooser; a script with nothing for it cancels it (the line is kept).
+    Action NextChooserAction(const ChooserView& chooser) override;
     void Fail(const Action& action, const std::string& reason) override;
     // True when the next line is "stop print" (the line is taken).
     bool StopPrinting() override;
@@ -39,7 +41,7 @@ public:
     bool CheckNothingAfterLeave();
 
 private:
-    enum class Point { Form, Box, List, Loop };
+    enum class Point { Form, Box, List, Loop, Chooser };
     // The next keyed action, with parse errors and expectations dealt with; none at the end of the script or when
     // the run stopped.
     std::optional<Action> Peek(Point point, const std::string& title);
@@ -63,6 +65,7 @@ public:
     Action NextListAction(const ListMenuView& list) override;
     Action NextLoopAction(const LoopView& loop) override;
     int AnswerBox(const BoxView& box) override;
+    Action NextChooserAction(const ChooserView& chooser) override;
     void Fail(const Action& action, const std::string& reason) override;
     void ShowText(const std::string& text) override;
     void StatusShown(const std::string& text) override {
@@ -94,6 +97,8 @@ public:
     Action NextListAction(const ListMenuView& list) override;
     Action NextLoopAction(const LoopView& loop) override;
     int AnswerBox(const BoxView& box) override;
+    // Cancelled, recorded as an error of the run.
+    Action NextChooserAction(const ChooserView& chooser) override;
     bool RunsUnattended() const override { return true; }
 
     const std::vector<std::string>& RunErrors() const { return errors_; }

@@ -33,6 +33,7 @@ enum class Verb {
     Where,        // where (the client, period and CTAP, and the navigation tree's top)
     Menus,        // menus (the module's menu commands as they stand)
     Pages,        // pages (the navigation tree whole)
+    Pick,         // pick VALUE (a chooser: the file's path, or the documents' rows)
     Idle,         // never keyed: an agent's turn of the module's message loop that does nothing
 };
 

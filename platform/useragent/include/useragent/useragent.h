@@ -48,6 +48,26 @@ struct ListMenuView {
     std::vector<std::string> buttons;
 };
 
+// A chooser: the open-file dialog (kind File: the person gives a path) or a chooser of listed rows (kind Rows: the
+// documents of a store; the person picks one or, when `multiple`, several).
+struct ChooserView {
+    enum class Kind { File, Rows };
+    Kind kind = Kind::File;
+    std::string title;
+    std::string filter;                // File: the files offered ("PDF (*.pdf)")
+    std::string folder;                // File: the folder the dialog opens in
+    std::vector<std::string> rows;     // Rows: what each row shows
+    bool multiple = false;             // Rows: several rows may be picked
+};
+
+// What the person chose: nothing (cancelled), the path given (File), or the rows picked, by index, in the order
+// picked (Rows).
+struct ChooserAnswer {
+    bool cancelled = true;
+    std::string path;
+    std::vector<int> rows;
+};
+
 struct LoopView {
     std::string status;  // the status line
     std::string where;   // what "where" shows (client, period, CTAP, the tree's top); empty when nothing is loaded
@@ -73,6 +93,8 @@ public:
     virtual Action NextLoopAction(const LoopView& loop) = 0;
     // The index of the button the person takes.
     virtual int AnswerBox(const BoxView& box) = 0;
+    // What the person does at a chooser: "pick VALUE" or "cancel". Nobody there to choose cancels it.
+    virtual Action NextChooserAction(const ChooserView& chooser);
     // Asked by the report writer between two pages of a print: true when the person stops the print there.
     virtual bool StopPrinting() { return false; }
     // True when nobody is there to answer. A point that would ask the person a choice (the output of a report,
@@ -129,6 +151,13 @@ private:
 // taken. While the run is stopping the cancelling button is taken without asking; a box that keeps coming back
 // then gets its default button, and after that each of its buttons in turn, so that no loop of boxes runs on.
 int ShowBox(const BoxView& box);
+
+// Shows a chooser through the session's agent, records it and what was chosen in the transcript. A "pick" of a
+// File chooser gives its value as the path; of a Rows chooser, rows separated by " | ", each "#N" (from 1) or a
+// text a row holds (the first such row). A row that is not there, several rows where one is wanted, or a line
+// that is neither "pick" nor "cancel" fails the run's line and cancels the chooser. While the run stops the chooser
+// is cancelled without asking.
+ChooserAnswer ShowChooser(const ChooserView& chooser);
 
 // Writes the status line (recorded in the transcript).
 void ShowStatus(const std::string& text);

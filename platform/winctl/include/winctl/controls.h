@@ -60,7 +60,12 @@ public:
     std::string get_cell(int row, int column) const;
     int row_count() const;
     int selected() const;
+    // Selects one row (-1: none); the rows selected with it are let go.
     void select(int row);
+    // Selects a row besides the selected one, as Ctrl+click does.
+    void select_also(int row);
+    // How many rows are selected.
+    int selected_count() const;
     void delete_row(int row);
     void clear();
     LPARAM row_data(int row) const;

@@ -48,6 +48,8 @@ struct ListViewModel {
     std::vector<std::vector<std::string>> rows;  // cells per row
     std::vector<LPARAM> row_data;
     int selected = -1;
+    // Rows selected besides `selected` (a person's Ctrl+click); keying selects one row at a time.
+    std::vector<int> also_selected;
     DWORD extended_style = 0;
     // The row's cells joined by " | ".
     std::string RowText(size_t row) const;

@@ -1,0 +1,197 @@
+// Communication Tracking's store in the data folder: documents added whole or not at all, listed per client, chosen
+// (call 2365) as a look-up or by the person at the chooser, and fetched (call 2502) only by a name of the store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../base/base_test_folder.h"
+#include "bustax/clientindex.h"
+#include "bustax/datafile.h"
+#include "practice/documents.h"
+#include "practice/links.h"
+#include "recordstore/btrieve.h"
+#include "useragent/agents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentStoreTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        documentstore::ClearFetchCount();
+    }
+    fs::path Made(const std::string& name, const std::string& text = "content") {
+        fs::create_directories(folder_ / "made");
+        std::ofstream(folder_ / "made" / name, std::ios::binary) << text;
+        return folder_ / "made" / name;
+    }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    documentstore::StoredDocument Add(std::uint32_t client, std::uint32_t code, std::uint32_t category,
+                                      const fs::path& file, std::uint32_t day = 42000, std::int32_t periodEnd = 0) {
+        documentstore::NewDocument d;
+        d.client_no = client;
+        d.template_code = code;
+        d.category = category;
+        d.time_stamp = PMCO_TIMESTAMP{day, 100};
+        d.period_end = periodEnd;
+        documentstore::StoredDocument added;
+        std::string error;
+        EXPECT_TRUE(documentstore::Add(d, file.string(), &added, &error)) << error;
+        return added;
+    }
+};
+
+TEST_F(DocumentStoreTest, DocumentsAreAddedWholeOrNotAtAllAndListedPerClient) {
+    const auto a = Add(7, 0x41470001, 5, Made("a b.pdf", "first"));
+    const auto b = Add(8, 0x4147000B, 9, Made("x.html", "second"));
+    EXPECT_EQ(a.number, 1u);
+    EXPECT_EQ(b.number, 2u);
+    EXPECT_EQ(a.stored_name, "000001-a_b.pdf");
+    EXPECT_EQ(a.name, "a b.pdf");
+    EXPECT_EQ(Slurp(documentstore::PathOf(a.stored_name)), "first");
+    EXPECT_EQ(fs::path(documentstore::PathOf(a.stored_name)).filename(), "a_b.pdf");
+    std::vector<documentstore::StoredDocument> listed;
+    ASSERT_TRUE(documentstore::List(0, &listed, nullptr));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].template_code, 0x4147000Bu);
+    EXPECT_EQ(listed[1].time_stamp.half_seconds, 100);
+    ASSERT_TRUE(documentstore::List(8, &listed, nullptr));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "x.html");
+
+    // Refused: nothing in the store changes.
+    const std::string index = Slurp(folder_ / "Documents" / "index.txt");
+    fs::create_directories(folder_ / "made" / "dir.pdf");
+    for (const fs::path& bad : {folder_ / "made" / "none.pdf", folder_ / "made" / "dir.pdf", fs::path("/dev/null")}) {
+        documentstore::NewDocument d;
+        d.client_no = 7;
+        std::string error;
+        EXPECT_FALSE(documentstore::Add(d, bad.string(), nullptr, &error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(Slurp(folder_ / "Documents" / "index.txt"), index);
+    EXPECT_FALSE(fs::exists(folder_ / "Documents" / "000003"));
+
+    // An index that cannot be read is said, not taken for an empty store; nothing is added to it.
+    std::ofstream(folder_ / "Documents" / "index.txt", std::ios::app) << "garbage line\n";
+    std::string error;
+    EXPECT_FALSE(documentstore::List(0, &listed, &error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    documentstore::NewDocument d;
+    EXPECT_FALSE(documentstore::Add(d, Made("c.pdf").string(), nullptr, &error));
+}
+
+TEST_F(DocumentStoreTest, FetchesGiveOnlyTheStoresOwnFiles) {
+    const auto a = Add(7, 0x41470001, 5, Made("a.pdf"));
+    std::ofstream(folder_ / "secret.txt") << "secret";
+    for (const char* reference : {"../secret.txt", "..", "", "000001-a.pdf/../../secret.txt", "000009-a.pdf"}) {
+        CommunicationTrackingFetch fetch;
+        fetch.store_reference = reference;
+        static_cast<void>(sdco004_call_DLL(documentstore::kFetchDocument, &fetch));
+        EXPECT_TRUE(fetch.local_path.empty()) << reference;
+    }
+    CommunicationTrackingFetch fetch;
+    fetch.store_reference = a.stored_name;
+    static_cast<void>(sdco004_call_DLL(documentstore::kFetchDocument, &fetch));
+    EXPECT_EQ(fetch.local_path.str(), documentstore::PathOf(a.stored_name));
+    EXPECT_EQ(documentstore::FetchCount(), 6);
+}
+
+TEST_F(DocumentStoreTest, RequestsTakeTheClientsDocumentsThatFitAndThePersonChooses) {
+    ASSERT_EQ(recordstore::CreateKnownFile(kq::GetDataFolder().c_str(), clientindex::kFileName, "", false), kBsOk);
+    ASSERT_EQ(clientindex::Write({"ACME01", 7, 1, 0}), kBsOk);
+    ASSERT_EQ(clientindex::Write({"OTHER", 8, 1, 0}), kBsOk);
+    Add(7, 0x41470001, 5, Made("pdf-accounts.pdf"));
+    Add(7, 0x4147000B, 9, Made("hmrc.html"), 42001, 45000);
+    Add(7, 0x4147000C, 14, Made("copy.html"), 42002, 46000);  // another period
+    Add(8, 0x4147000B, 9, Made("theirs.html"));
+    const auto request = [](std::uint32_t code, std::initializer_list<std::uint32_t> categories, std::uint32_t date,
+                            bool lookUp, std::uint16_t kind = 4) {
+        CommunicationTrackingRequest r;
+        r.visible_id = "ACME01";
+        r.request_kind = kind;
+        r.template_key_kind = kind == 4 ? '^' : 0;
+        r.template_code = code;
+        std::size_t n = 0;
+        for (std::uint32_t c : categories) r.categories[n++] = c;
+        r.date = date;
+        r.look_up = lookUp ? 1 : 0;
+        return r;
+    };
+    const auto names = [](const CommunicationTrackingRequest& r) {
+        std::string out;
+        for (const auto& d : r.results) out += (out.empty() ? "" : ",") + d.local_path.str();
+        return out;
+    };
+    const struct {
+        const char* what;
+        CommunicationTrackingRequest r;
+        const char* found;
+    } lookUps[] = {
+        {"accounts copies of the period", request(0, {9, 14}, 45000, true), "hmrc.html"},
+        {"any period", request(0, {9, 14}, 0, true), "hmrc.html,copy.html"},
+        {"one template", request(0x41470001, {5}, 0, true), "pdf-accounts.pdf"},
+        {"a template in no category asked", request(0x41470001, {9}, 0, true), ""},
+        {"any category", request(0, {}, 0, true), "pdf-accounts.pdf,hmrc.html,copy.html"},
+    };
+    for (auto c : lookUps) {
+        SCOPED_TRACE(c.what);
+        static_cast<void>(sdco004_call_DLL(documentstore::kChooseDocuments, &c.r));
+        EXPECT_EQ(names(c.r), c.found);
+        for (const auto& d : c.r.results) EXPECT_EQ(d.client_key.client_no, 7u);
+    }
+    // An unknown client has no documents.
+    auto unknown = request(0, {}, 0, true);
+    unknown.visible_id = "NOBODY";
+    static_cast<void>(sdco004_call_DLL(documentstore::kChooseDocuments, &unknown));
+    EXPECT_TRUE(unknown.results.empty());
+
+    // The person at the chooser: several rows where several are taken, one otherwise; cancel chooses nothing.
+    const struct {
+        const char* keys;
+        std::uint16_t kind;
+        const char* chosen;
+        bool failed;
+    } choices[] = {
+        {"pick #3 | hmrc\n", 0, "copy.html,hmrc.html", false},
+        {"pick pdf-accounts\n", 4, "pdf-accounts.pdf", false},
+        {"cancel\n", 4, "", false},
+        {"pick #1 | #2\n", 4, "", true},
+        {"pick #9\n", 0, "", true},
+        {"ok\n", 0, "", false},  // not for a chooser: it is cancelled and the line kept
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.keys);
+        ua::ScriptAgent agent;
+        agent.LoadText(c.keys, "keys");
+        agent.SetOutput(nullptr);
+        ua::ScopedAgent scoped(agent);
+        auto r = request(0, {}, 0, false, c.kind);
+        static_cast<void>(sdco004_call_DLL(documentstore::kChooseDocuments, &r));
+        EXPECT_EQ(names(r), c.chosen);
+        EXPECT_EQ(agent.Failure().has_value(), c.failed) << agent.transcript().Text();
+        EXPECT_NE(agent.transcript().Text().find("#2 hmrc.html  (template 0x4147000B, category 9, "),
+                  std::string::npos)
+            << agent.transcript().Text();
+    }
+    // Nobody at the keyboard: the chooser is cancelled and the run says so.
+    ua::UnattendedAgent unattended;
+    ua::ScopedAgent scoped(unattended);
+    auto r = request(0, {}, 0, false);
+    static_cast<void>(sdco004_call_DLL(documentstore::kChooseDocuments, &r));
+    EXPECT_TRUE(r.results.empty());
+    ASSERT_EQ(unattended.RunErrors().size(), 1u);
+    EXPECT_NE(unattended.RunErrors()[0].find("chooser \"Communication Tracking\""), std::string::npos);
+}
+
+}  // namespace
