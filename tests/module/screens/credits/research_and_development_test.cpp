@@ -101,6 +101,23 @@ TEST_F(ResearchAndDevelopmentFormTest, CancelPutsTheTotalReconciliationBackToWha
     EXPECT_DOUBLE_EQ(Return(6).reconciliation.Film.TaxCredit, 7);
 }
 
+TEST_F(ResearchAndDevelopmentFormTest, ATelevisionCreditMovesIntoAnimationAndF8ResetsTheRates) {
+    LoadOne(Day(2016, 4, 1), Day(2017, 3, 31), 10000);
+    StoreAllowances(50000, 0, 0);
+    CReconciliation stored(Client(), Period(), 1);
+    stored.SetAnimationTaxCredit(100);
+    stored.SetTelevisionTaxCredit(50);
+    stored.SetFilmPayableCreditRate(20);
+    ASSERT_TRUE(stored.EnsurePersisted());
+    EXPECT_TRUE(RunForm("expect field 4206 = 150.00\nexpect field 50264 = 20%\npress F8\nexpect field 4206 = 0.00\n"
+                        "expect field 50264 = 25%\nexpect field 50246 = 20%\nexpect field 50254 = 20%\n"
+                        "expect field 50250 = 25%\nok\n"));
+    EXPECT_TRUE(Failure().empty()) << Failure();
+    EXPECT_DOUBLE_EQ(total_->GetTelevisionTaxCredit(), 0);
+    EXPECT_DOUBLE_EQ(total_->GetFilmPayableCreditRate(), 25);
+    EXPECT_DOUBLE_EQ(total_->GetTheatreMainRatePayableCreditRate(), 20);
+}
+
 TEST_F(ResearchAndDevelopmentFormTest, ACTAPWithoutAReturnRecordShowsZerosAndStoresNothingThere) {
     LoadOne(Day(2016, 4, 1), Day(2017, 3, 31), 10000);
     // CTAP 2 has no return record in a period of one CTAP.
