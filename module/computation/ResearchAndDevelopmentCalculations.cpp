@@ -58,7 +58,9 @@ double ResearchAndDevelopmentReportInfo::GetDischargedAgainstCorporationTax() co
 }
 
 double ResearchAndDevelopmentReportInfo::GetCreditAfterCorporationTaxDischarge() const {
-    return GetTotalCreditAvailable() - GetDischargedAgainstCorporationTax();
+    // E of the credit's boxes, the corporation tax discharged counting on both sides.
+    return atlboxes::AmountRemaining(GetCreditAmount(), GetSurrenderedByGroupMemberAndDischarged(),
+                                     GetDischargedAgainstCorporationTax());
 }
 
 double ResearchAndDevelopmentReportInfo::GetCorporationTaxRateForPeriod() const {
@@ -69,7 +71,9 @@ double ResearchAndDevelopmentReportInfo::GetNotionalTax() const {
     return GetCreditAmount() * GetCorporationTaxRateForPeriod();
 }
 
-double ResearchAndDevelopmentReportInfo::GetNetValueOfCredit() const { return GetCreditAmount() - GetNotionalTax(); }
+double ResearchAndDevelopmentReportInfo::GetNetValueOfCredit() const {
+    return atlboxes::NetExpenditureCredit(GetCreditAmount(), GetCorporationTaxRateForPeriod());
+}
 
 double ResearchAndDevelopmentReportInfo::GetNotionalTaxDeduction() const {
     return std::max(0.0, GetCreditAfterCorporationTaxDischarge() - GetNetValueOfCredit());
@@ -85,11 +89,11 @@ double ResearchAndDevelopmentReportInfo::GetPAYEAndNICCap() const {
 }
 
 double ResearchAndDevelopmentReportInfo::GetExcessOverPAYECap() const {
-    return std::max(0.0, GetCreditAfterNotionalTax() - GetPAYEAndNICCap());
+    return atlboxes::CarriedForward(GetCreditAfterNotionalTax(), GetPAYEAndNICCap());
 }
 
 double ResearchAndDevelopmentReportInfo::GetCreditAfterPAYECap() const {
-    return std::max(0.0, GetCreditAfterNotionalTax() - GetExcessOverPAYECap());
+    return std::max(0.0, atlboxes::AdjustedExpenditureCredit(GetCreditAfterNotionalTax(), GetExcessOverPAYECap()));
 }
 
 double ResearchAndDevelopmentReportInfo::GetDischargedAgainstOtherPeriods() const {

@@ -7,6 +7,8 @@
 
 #include "screens/capital_allowances/claims/ClaimsForCapitalAllowancesUI.h"
 #include "screens/capital_allowances/claims/NonTradingFixedAssetsUI.h"
+#include "screens/credits/AboveTheLineTaxCreditUI.h"
+#include "screens/credits/ResearchAndDevelopmentEntry.h"
 #include "computation/capital_allowances/menu/CapitalAllowancesOptions.h"
 #include "screens/capital_allowances/menu/CapitalAllowancesScreens.h"
 #include "computation/ComputationCurrency.h"
@@ -283,6 +285,26 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) {
              RunNonTradingFixedAssetsDialog(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1));
              return 1L;
+         }},
+        // (client number, period id, CTAP, CTAP start, CTAP end, target page, target field): answers 1
+        {"RunAboveTheLineTaxCreditTabbedUI",
+         [](const PageLaunch& l) {
+             PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 0))};
+             const auto period = static_cast<std::uint32_t>(Arg(l, 1));
+             const auto ctap = static_cast<CTAPNo>(Arg(l, 2));
+             return RunAboveTheLineTaxCreditTabbedUI(
+                        &client, long(period), ctap, fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 3))),
+                        fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 4))),
+                        busobjects::GetAboveTheLine(client, period, int(ctap), 0), Arg(l, 5), Arg(l, 6))
+                        ? 1L
+                        : 0L;
+         }},
+        // (CTAP): answers 1 when the screen's figures were taken
+        {"OpenResearchAndDevelopmentFromSection",
+         [](const PageLaunch& l) {
+             const ResearchAndDevelopmentEntryResult result = OpenResearchAndDevelopmentFromSection(
+                 MakeResearchAndDevelopmentContext(static_cast<CTAPNo>(Arg(l, 0))));
+             return result.accepted ? 1L : 0L;
          }},
     };
     return actions;

@@ -1,11 +1,16 @@
 #include "busobjects/AboveTheLine.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
+#include "busobjects/CTRatesCalculation.h"
+#include "bustax/writeaccess.h"
 #include "figures.h"
 #include "store.h"
+#include "taxdata/LegislationDates.h"
+#include "taxdata/LegislationValues.h"
 
 namespace {
 
@@ -16,6 +21,46 @@ static_assert(sizeof(AboveTheLineFigures) == kCount * sizeof(double));
 std::atomic<long> g_reads{0};
 
 constexpr int kReportCount = 11;
+constexpr int kSettingsCount = 6;
+// The percentage id of the credit of a ring-fence trade.
+constexpr int kRingFencePercentageId = 17;
+
+double Pennies(double v) { return std::round(v * 100.0) / 100.0; }
+
+void SettingsToRecord(const AboveTheLineSettings& s, double (&r)[kSettingsCount]) {
+    r[0] = s.RingFenceTrade ? 1.0 : 0.0;
+    r[1] = s.CalculatedTaxCreditPercentage;
+    r[2] = s.NetExpenditureCreditOverride ? 1.0 : 0.0;
+    r[3] = s.NetExpenditureCreditKeyed;
+    r[4] = s.ATLTaxCreditOverride ? 1.0 : 0.0;
+    r[5] = s.NotionalTaxCfwdSubtotal;
+}
+
+AboveTheLineSettings SettingsOf(const double (&r)[kSettingsCount]) {
+    AboveTheLineSettings s;
+    s.RingFenceTrade = r[0] != 0.0;
+    s.CalculatedTaxCreditPercentage = r[1];
+    s.NetExpenditureCreditOverride = r[2] != 0.0;
+    s.NetExpenditureCreditKeyed = r[3];
+    s.ATLTaxCreditOverride = r[4] != 0.0;
+    s.NotionalTaxCfwdSubtotal = r[5];
+    return s;
+}
+
+void ReportToRecord(const AboveTheLineReportFigures& report, double (&r)[kReportCount]) {
+    const double v[kReportCount] = {report.ExpenditureCreditCarriedForward,
+                                    report.AmountRemaining,
+                                    report.NetExpenditureCredit,
+                                    report.AvailableExpenditureCredit,
+                                    report.AdjustedExpenditureCredit,
+                                    report.ConditionalPayableTaxCredit,
+                                    report.NotionalTaxBfwd,
+                                    report.NotionalTaxExpenditureCredit,
+                                    report.NotionalTaxCfwd,
+                                    report.ShouldPrintReport ? 1.0 : 0.0,
+                                    report.ShouldPrintNotionalTaxReportSection ? 1.0 : 0.0};
+    std::memcpy(r, v, sizeof v);
+}
 
 AboveTheLineReportFigures ReportFiguresOf(const double (&r)[kReportCount]) {
     AboveTheLineReportFigures f;
@@ -47,9 +92,218 @@ bool CAboveTheLine::EnsurePopulated(bool reload) {
     const bool hasReport = busobjects::detail::ReadFigures(kAboveTheLineReportFile, kAboveTheLineReportRecordLength,
                                                            client_, period_, ctap_, report, kReportCount);
     r_ = ReportFiguresOf(report);
-    populated_ = populated_ || hasReport;
+    double settings[kSettingsCount];
+    const bool hasSettings = busobjects::detail::ReadFigures(kAboveTheLineSettingsFile,
+                                                             kAboveTheLineSettingsRecordLength, client_, period_,
+                                                             ctap_, settings, kSettingsCount);
+    s_ = SettingsOf(settings);
+    populated_ = populated_ || hasReport || hasSettings;
     read_ = true;
+    credit_pre_ = 0;
+    credit_post_ = f_.CalculatedTaxCredit;
     return populated_;
+}
+
+bool CAboveTheLine::EnsurePersisted() {
+    if (!write_access())
+        return bustax::ReportNoWriteAccess("the above-the-line tax credit", "AboveTheLine.cpp", __LINE__);
+    if (!Store(client_, period_, ctap_, f_, r_)) return false;
+    return StoreSettings(client_, period_, ctap_, s_);
+}
+
+void CAboveTheLine::Reset() {
+    f_ = AboveTheLineFigures{};
+    r_ = AboveTheLineReportFigures{};
+    s_ = AboveTheLineSettings{};
+    credit_pre_ = credit_post_ = 0;
+    read_ = populated_ = false;
+}
+
+void CAboveTheLine::Copy(const CAboveTheLine& other) {
+    f_ = other.f_;
+    r_ = other.r_;
+    s_ = other.s_;
+    credit_pre_ = other.credit_pre_;
+    credit_post_ = other.credit_post_;
+    read_ = other.read_;
+    populated_ = other.populated_;
+}
+
+void CAboveTheLine::SetCTAPDates(long start, long end) {
+    start_ = start;
+    end_ = end;
+    Recalculate();
+}
+
+double CAboveTheLine::ColumnRate(long from) const {
+    if (s_.RingFenceTrade) return CBusinessTaxLegislationValues::GetPercentage(kRingFencePercentageId) / 100.0;
+    return CBusinessTaxLegislation::GetATLCreditPercentage(static_cast<std::int32_t>(from)) / 100.0;
+}
+
+void CAboveTheLine::Recalculate() {
+    const bool dated = start_ > 0 && end_ >= start_;
+    double b = f_.CalculatedTaxCredit;
+    if (dated) {
+        const int change = CBusinessTaxLegislation::GetDateIdIfPeriodStraddlesATLLegislationChange(
+            static_cast<std::int32_t>(start_), static_cast<std::int32_t>(end_));
+        const double later = f_.QualifyingExpenditurePreApril2020 + f_.QualifyingExpenditurePostApril2020;
+        if (change < 0) {
+            // Older figures keep the percentage they were stored with until the entry stores them again.
+            const double rate = s_.CalculatedTaxCreditPercentage > 0 ? s_.CalculatedTaxCreditPercentage / 100.0
+                                                                      : ColumnRate(start_);
+            credit_pre_ = 0;
+            credit_post_ = Pennies((later + f_.QualifyingExpenditurePreApril2015) * rate);
+        } else {
+            credit_pre_ = Pennies(f_.QualifyingExpenditurePreApril2015 * ColumnRate(start_));
+            credit_post_ = Pennies(later * ColumnRate(CBusinessTaxLegislationDates::GetDate(change)));
+        }
+        b = credit_pre_ + credit_post_;
+        f_.CalculatedTaxCredit = b;
+    }
+    double f = r_.NetExpenditureCredit;
+    if (s_.NetExpenditureCreditOverride)
+        f = s_.NetExpenditureCreditKeyed;
+    else if (dated)
+        f = Pennies(atlboxes::NetExpenditureCredit(b, busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(
+                                                          start_, end_)));
+    const double e = atlboxes::AmountRemaining(b, f_.SurrenderedByGroupMember, f_.DischargeAgainstCorporationTax);
+    const double g = atlboxes::AvailableExpenditureCredit(e, f);
+    const double i = g + f_.BfwdExpenditureCredit;
+    const double k = atlboxes::CarriedForward(i, f_.PAYEAndClass1Liabilities);
+    const double l = atlboxes::AdjustedExpenditureCredit(i, k);
+    r_.AmountRemaining = e;
+    r_.NetExpenditureCredit = f;
+    r_.AvailableExpenditureCredit = g;
+    r_.ExpenditureCreditCarriedForward = k;
+    r_.AdjustedExpenditureCredit = l;
+    r_.ConditionalPayableTaxCredit = l - (f_.CorpTaxLiabilityDischargedAnyOtherPeriod + f_.SurrenderedToGroup +
+                                          f_.UsedToSettleOtherCompanyLiability);
+    r_.NotionalTaxExpenditureCredit = e - g;
+    s_.NotionalTaxCfwdSubtotal = r_.NotionalTaxBfwd - f_.CorpTaxDischarged;
+    r_.NotionalTaxCfwd = s_.NotionalTaxCfwdSubtotal + r_.NotionalTaxExpenditureCredit - f_.NTaxCfwdSurrenderedToGroup;
+    if (!s_.ATLTaxCreditOverride && dated)
+        f_.AboveTheLineTaxCredit = b + f_.SurrenderedByGroupMember + f_.BfwdExpenditureCredit + r_.NotionalTaxBfwd;
+    r_.ShouldPrintReport = b != 0 || f_.SurrenderedByGroupMember != 0 || f_.BfwdExpenditureCredit != 0 ||
+                           r_.NotionalTaxBfwd != 0 || f_.AboveTheLineTaxCredit != 0;
+    r_.ShouldPrintNotionalTaxReportSection =
+        r_.NotionalTaxBfwd != 0 || r_.NotionalTaxExpenditureCredit != 0 || r_.NotionalTaxCfwd != 0;
+}
+
+double CAboveTheLine::GetQualifyingExpenditurePreLegislationChangeDate(int /*dateId*/) const {
+    return f_.QualifyingExpenditurePreApril2015;
+}
+
+double CAboveTheLine::GetCalculatedTaxCreditPreLegislationChangeDate(int dateId) const {
+    return dateId < 0 ? 0.0 : credit_pre_;
+}
+
+double CAboveTheLine::GetCalculatedTaxCreditPostLegislationChangeDate(int dateId) const {
+    return dateId < 0 ? f_.CalculatedTaxCredit : credit_post_;
+}
+
+#define ATL_SETTER(name, member)      \
+    void CAboveTheLine::name(double v) { \
+        member = v;                   \
+        Recalculate();                \
+    }
+ATL_SETTER(SetPreApril2020QualifyingExpenditure, f_.QualifyingExpenditurePreApril2020)
+ATL_SETTER(SetPreApril2015QualifyingExpenditure, f_.QualifyingExpenditurePreApril2015)
+ATL_SETTER(SetPostApril2020QualifyingExpenditure, f_.QualifyingExpenditurePostApril2020)
+ATL_SETTER(SetCalculatedTaxCreditPercentage, s_.CalculatedTaxCreditPercentage)
+ATL_SETTER(SetSurrenderedByGroupMember, f_.SurrenderedByGroupMember)
+ATL_SETTER(SetDischargeAgainstCorporationTax, f_.DischargeAgainstCorporationTax)
+ATL_SETTER(SetNetExpenditureCredit, s_.NetExpenditureCreditKeyed)
+ATL_SETTER(SetNotionalTaxBfwd, r_.NotionalTaxBfwd)
+ATL_SETTER(SetCorpTaxDischarged, f_.CorpTaxDischarged)
+ATL_SETTER(SetNTaxCfwdSurrenderedToGroup, f_.NTaxCfwdSurrenderedToGroup)
+ATL_SETTER(SetBfwdExpenditureCredit, f_.BfwdExpenditureCredit)
+ATL_SETTER(SetPAYEAndClass1Liabilities, f_.PAYEAndClass1Liabilities)
+ATL_SETTER(SetCorpTaxLiabilityDischargedAnyOtherPeriod, f_.CorpTaxLiabilityDischargedAnyOtherPeriod)
+ATL_SETTER(SetSurrenderedToGroup, f_.SurrenderedToGroup)
+ATL_SETTER(SetUsedToSettleOtherCompanyLiability, f_.UsedToSettleOtherCompanyLiability)
+ATL_SETTER(SetAboveTheLineTaxCredit, f_.AboveTheLineTaxCredit)
+ATL_SETTER(SetWorkSubcontractedByLargeCompany, f_.WorkSubcontractedByLargeCompany)
+ATL_SETTER(SetSubsidisedAndCappedWork, f_.SubsidisedAndCappedWork)
+ATL_SETTER(SetAdditionalAddBackToProfits, f_.AdditionalAddBackToProfits)
+#undef ATL_SETTER
+
+void CAboveTheLine::SetRingFenceTradeFlag(bool v) {
+    s_.RingFenceTrade = v;
+    Recalculate();
+}
+
+void CAboveTheLine::SetNetExpenditureCreditOverrideFlag(bool v) {
+    s_.NetExpenditureCreditOverride = v;
+    Recalculate();
+}
+
+void CAboveTheLine::SetATLTaxCreditOverrideFlag(bool v) {
+    s_.ATLTaxCreditOverride = v;
+    Recalculate();
+}
+
+namespace {
+
+// The report figures of the last CTAP of an accounting period that the store holds; false when none.
+bool LastCTAPReportOfPeriod(const PMCO_INT_REF& client, std::uint32_t periodId, double (&out)[kReportCount]) {
+    const busobjects::detail::Layout layout{kAboveTheLineReportFile, kAboveTheLineReportRecordLength, {0, 4, 8, 12},
+                                            {4, 4, 4, 4}, 3};
+    const std::uint32_t key[3] = {client.client_no, periodId, 0};
+    std::uint32_t best = 0;
+    bool found = false;
+    const bool read = busobjects::detail::ReadEachRecord(layout, key, 8, [&](const unsigned char* record) {
+        std::uint32_t ctap = 0;
+        std::memcpy(&ctap, record + 8, sizeof ctap);
+        if (found && ctap < best) return;
+        best = ctap;
+        found = true;
+        std::memcpy(out, record + 12, sizeof out);
+    });
+    return read && found;
+}
+
+}  // namespace
+
+double CAboveTheLine::GetPrevExpenditureCreditCfwd(long previousPeriod) const {
+    if (previousPeriod == 0) {
+        if (ctap_ <= 1) return 0.0;
+        CAboveTheLine before(client_, period_, ctap_ - 1);
+        static_cast<void>(before.EnsurePopulated(false));  // no figures: 0 carried forward
+        return before.GetExpenditureCreditCarriedForward();
+    }
+    if (previousPeriod < 0) return 0.0;
+    double r[kReportCount];
+    if (!LastCTAPReportOfPeriod(client_, std::uint32_t(previousPeriod), r)) return 0.0;
+    return ReportFiguresOf(r).ExpenditureCreditCarriedForward;
+}
+
+double CAboveTheLine::GetPrevNotionalTaxCfwd(long previousPeriod) const {
+    if (previousPeriod == 0) {
+        if (ctap_ <= 1) return 0.0;
+        CAboveTheLine before(client_, period_, ctap_ - 1);
+        static_cast<void>(before.EnsurePopulated(false));  // no figures: 0 carried forward
+        return before.GetNotionalTaxCfwd();
+    }
+    if (previousPeriod < 0) return 0.0;
+    double r[kReportCount];
+    if (!LastCTAPReportOfPeriod(client_, std::uint32_t(previousPeriod), r)) return 0.0;
+    return ReportFiguresOf(r).NotionalTaxCfwd;
+}
+
+bool CAboveTheLine::BringForwardToNextCTAPs() {
+    double credit = r_.ExpenditureCreditCarriedForward;
+    double notional = r_.NotionalTaxCfwd;
+    bool stored = true;
+    for (int n = ctap_ + 1; n <= 4; ++n) {
+        CAboveTheLine next(client_, period_, n);
+        if (!next.EnsurePopulated(false)) break;  // no later CTAP with figures
+        next.SetBfwdExpenditureCredit(credit);
+        next.SetNotionalTaxBfwd(notional);
+        if (!next.EnsurePersisted()) stored = false;
+        credit = next.GetExpenditureCreditCarriedForward();
+        notional = next.GetNotionalTaxCfwd();
+    }
+    return stored;
 }
 
 double CAboveTheLine::GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod p) const {
@@ -72,19 +326,18 @@ bool CAboveTheLine::Store(const PMCO_INT_REF& client, std::uint32_t periodId, in
 bool CAboveTheLine::Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                           const AboveTheLineFigures& figures, const AboveTheLineReportFigures& report) {
     if (!Store(client, periodId, ctapNo, figures)) return false;
-    const double r[kReportCount] = {report.ExpenditureCreditCarriedForward,
-                                    report.AmountRemaining,
-                                    report.NetExpenditureCredit,
-                                    report.AvailableExpenditureCredit,
-                                    report.AdjustedExpenditureCredit,
-                                    report.ConditionalPayableTaxCredit,
-                                    report.NotionalTaxBfwd,
-                                    report.NotionalTaxExpenditureCredit,
-                                    report.NotionalTaxCfwd,
-                                    report.ShouldPrintReport ? 1.0 : 0.0,
-                                    report.ShouldPrintNotionalTaxReportSection ? 1.0 : 0.0};
+    double r[kReportCount];
+    ReportToRecord(report, r);
     return busobjects::detail::StoreFigures(kAboveTheLineReportFile, kAboveTheLineReportRecordLength, client, periodId,
                                             ctapNo, r, kReportCount);
+}
+
+bool CAboveTheLine::StoreSettings(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                  const AboveTheLineSettings& settings) {
+    double r[kSettingsCount];
+    SettingsToRecord(settings, r);
+    return busobjects::detail::StoreFigures(kAboveTheLineSettingsFile, kAboveTheLineSettingsRecordLength, client,
+                                            periodId, ctapNo, r, kSettingsCount);
 }
 
 double GetAboveTheLineTotalQualifyingExpenditure(const counted_ptr<CAboveTheLine>& aboveTheLine) {

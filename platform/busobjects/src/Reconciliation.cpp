@@ -58,17 +58,31 @@ double CReconciliation::GetTotalTaxCreditAdjustment() const {
 CReconciliation::CReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                  std::uint32_t tradeId)
     : client_(client), period_(periodId), ctap_(ctapNo), trade_(tradeId) {
+    static_cast<void>(EnsurePopulated(true));  // a CTAP without figures holds zeros
+}
+
+bool CReconciliation::EnsurePopulated(bool /*flag*/) {
+    if (read_) return populated_;
+    read_ = true;
     double r[kCount];
     populated_ = busobjects::detail::ReadFigures(kReconciliationFile, kReconciliationRecordLength,
-                                                 busobjects::detail::TradeKey(client, periodId, ctapNo, tradeId), r,
+                                                 busobjects::detail::TradeKey(client_, period_, ctap_, trade_), r,
                                                  kCount);
     if (populated_) FromRecord(r, f_);
     double parts[2] = {0, 0};
     if (busobjects::detail::ReadFigures(kReconciliationFYTaxCreditFile, kReconciliationFYTaxCreditRecordLength,
-                                        busobjects::detail::TradeKey(client, periodId, ctapNo, tradeId), parts, 2)) {
+                                        busobjects::detail::TradeKey(client_, period_, ctap_, trade_), parts, 2)) {
         credit_pre_ = parts[0];
         credit_post_ = parts[1];
     }
+    return populated_;
+}
+
+void CReconciliation::Reset() {
+    f_ = ReconciliationFigures{};
+    credit_pre_ = credit_post_ = 0;
+    populated_ = false;
+    read_ = false;
 }
 
 bool CReconciliation::EnsurePersisted() {
@@ -96,7 +110,10 @@ bool CReconciliation::Store(const PMCO_INT_REF& client, std::uint32_t periodId, 
 
 namespace busobjects {
 counted_ptr<CReconciliation> GetReconciliation(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
-                                               long /*start*/, long /*end*/, long tradeId) {
-    return std::make_shared<CReconciliation>(client, periodId, ctapNo, std::uint32_t(tradeId > 0 ? tradeId : 0));
+                                               long start, long end, long tradeId) {
+    auto reconciliation =
+        std::make_shared<CReconciliation>(client, periodId, ctapNo, std::uint32_t(tradeId > 0 ? tradeId : 0));
+    reconciliation->SetDates(start, end);
+    return reconciliation;
 }
 }  // namespace busobjects

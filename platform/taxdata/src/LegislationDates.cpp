@@ -36,6 +36,20 @@ constexpr LegislationDate kLegislationDates[] = {
     {129, DayNumber(2019, 4, 1)},   // quarterly instalments of very large companies (instalment size)
     {130, DayNumber(2017, 4, 1)},   // business premises renovation allowance ends (buildings allowances)
     {135, DayNumber(2016, 11, 23)}, // 100% FYA on electric vehicle charge points
+    {150, DayNumber(2013, 4, 1)},   // R&D expenditure credit begins at 10%
+    {151, DayNumber(2020, 4, 1)},   // R&D expenditure credit 12% -> 13%
+    {152, DayNumber(2023, 4, 1)},   // R&D reform: expenditure credit 13% -> 20%, SME payable credit 14.5% -> 10%
+    {153, DayNumber(2011, 4, 1)},   // SME R&D payable credit 14% -> 12.5%
+    {154, DayNumber(2012, 4, 1)},   // SME R&D payable credit 12.5% -> 11%
+    {155, DayNumber(2014, 4, 1)},   // SME R&D payable credit 11% -> 14.5%
+    {156, DayNumber(2007, 1, 1)},   // film tax relief begins
+    {157, DayNumber(2013, 4, 1)},   // television and animation tax reliefs begin
+    {158, DayNumber(2014, 9, 1)},   // theatre tax relief begins
+    {159, DayNumber(2015, 4, 1)},   // children's television tax relief begins
+    {160, DayNumber(2016, 4, 1)},   // orchestra tax relief begins
+    {161, DayNumber(2017, 4, 1)},   // museums and galleries exhibition tax relief begins
+    {162, DayNumber(2008, 8, 1)},   // SME R&D enhanced deduction 150% -> 175% (the R&D credit's 2008 change)
+    {163, DayNumber(2008, 4, 1)},   // large-company R&D enhanced deduction 125% -> 130%
 };
 
 const LegislationDate* Find(int id) {

@@ -17,6 +17,11 @@ constexpr LegislationValue kLegislationValues[] = {
     {13, 1500000.0},  // quarterly instalment payments: profits threshold of a large company
 };
 
+// Every numbered legislation percentage.
+constexpr LegislationValue kLegislationPercentages[] = {
+    {17, 49.0},  // R&D expenditure credit of a company carrying on a ring-fence trade
+};
+
 const LegislationValue* Find(int id) {
     for (const LegislationValue& v : kLegislationValues)
         if (v.id == id) return &v;
@@ -37,3 +42,15 @@ double CBusinessTaxLegislationValues::GetValue(int id) {
 }
 
 bool CBusinessTaxLegislationValues::HasValue(int id) { return Find(id) != nullptr; }
+
+double CBusinessTaxLegislationValues::GetPercentage(int id) {
+    for (const LegislationValue& v : kLegislationPercentages)
+        if (v.id == id) return v.value;
+    kq::ErrorReport report;
+    report.kind = kq::ErrorKind::BusinessTax;
+    report.message = "No legislation percentage is known for id " + std::to_string(id);
+    report.source_file = "LegislationValues.cpp";
+    report.line = __LINE__;
+    kq::ReportError(report);
+    return 0;
+}

@@ -22,7 +22,22 @@
 //    52 conditional payable tax credit |  60 notional tax brought forward |  68 notional tax withheld this period
 //    76 notional tax carried forward  |  84 1.0 when the report note is printed
 //    92 1.0 when the allocation of notional tax withheld is printed  | 100 4 bytes reserved (0)
-// A missing file or record reads as zeros and the object is not populated.
+// Record file boatlx.kql in the data folder (64-byte records), beside them with the same key: the settings of the
+// credit's entry, doubles from byte 12 in this order:
+//    12 1.0 for a ring-fence trade         |  20 the credit's percentage kept with older figures (0 none)
+//    28 1.0 when the net expenditure credit F is keyed | 36 the keyed net expenditure credit F
+//    44 1.0 when the above-the-line tax credit is keyed | 52 notional tax carried forward subtotal kept for the report
+//    60 4 bytes reserved (0)
+// A missing file or record reads as zeros and the object is not populated. Records written before a file existed
+// read as they were: each file is read on its own.
+//
+// The boxes of the expenditure credit (the captions of the credit's entry pages):
+//   B = qualifying expenditure x the credit's rate (each column of a CTAP straddling a change at its own rate; 49%
+//       for a ring-fence trade); E = (B + C) - D; F = B - B x main rate unless keyed; G = the lower of E and F;
+//   notional tax withheld = E - G; I = G + H; K = I - J, not below 0; L = I - K; P = L - (M + N + O).
+// The above-the-line tax credit, unless keyed, is B + C + H + the notional tax brought forward. The setters work
+// the boxes out again at once; B, F and the credit need the CTAP's dates (`SetCTAPDates`): without them the
+// figures read from the store stand.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +45,14 @@
 #include "busobjects/CorpLoan.h"
 #include "busobjects/CountedPtr.h"
 #include "sharedtypes/recordkeys.h"
+#include "taxdata/BusinessObjects.h"
 
 inline constexpr const char* kAboveTheLineFile = "boatl.kql";
 inline constexpr int kAboveTheLineRecordLength = 152;
 inline constexpr const char* kAboveTheLineReportFile = "boatlrep.kql";
 inline constexpr int kAboveTheLineReportRecordLength = 104;
+inline constexpr const char* kAboveTheLineSettingsFile = "boatlx.kql";
+inline constexpr int kAboveTheLineSettingsRecordLength = 64;
 
 struct AboveTheLineFigures {
     double AboveTheLineTaxCredit = 0;
@@ -71,10 +89,20 @@ struct AboveTheLineReportFigures {
     bool ShouldPrintNotionalTaxReportSection = false;
 };
 
+// The settings of the credit's entry kept beside the figures.
+struct AboveTheLineSettings {
+    bool RingFenceTrade = false;
+    double CalculatedTaxCreditPercentage = 0;  // kept with older figures; 0 once the entry has stored them
+    bool NetExpenditureCreditOverride = false;
+    double NetExpenditureCreditKeyed = 0;
+    bool ATLTaxCreditOverride = false;
+    double NotionalTaxCfwdSubtotal = 0;
+};
+
 // Which qualifying expenditure `GetAboveTheLineTotalQualifyingExpenditure` gives.
 enum class QualifyingExpenditurePeriod { PreApril2020, PreApril2015, PostApril2020 };
 
-class CAboveTheLine {
+class CAboveTheLine : public CBusinessObjectBase {
 public:
     // Names the CTAP; nothing is read until `EnsurePopulated`.
     CAboveTheLine(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo)
@@ -82,6 +110,22 @@ public:
     // Reads the CTAP's figures unless they were read already (or `reload`). True when the CTAP has figures.
     bool EnsurePopulated(bool reload);
     bool IsPopulated() const { return populated_; }
+    // Stores the figures, the report figures and the settings; nothing without write access (reported). True when
+    // all three records were stored.
+    [[nodiscard]] bool EnsurePersisted() override;
+    // Drops every figure held: the object is empty and not read, so `EnsurePopulated` reads the stored figures again.
+    void Reset();
+    counted_ptr<CAboveTheLine> Clone() const { return std::make_shared<CAboveTheLine>(*this); }
+    // Takes every figure and setting of `other` (the dates stay).
+    void Copy(const CAboveTheLine& other);
+
+    int GetCTAPNo() const { return ctap_; }
+    std::uint32_t GetPeriodId() const { return period_; }
+    // The CTAP's dates (day numbers), which the credit's rate and the main rate depend on. Setting them works the
+    // figures out again.
+    void SetCTAPDates(long start, long end);
+    long GetCTAPStart() const { return start_; }
+    long GetCTAPEnd() const { return end_; }
 
     double GetAboveTheLineTaxCredit() const { return f_.AboveTheLineTaxCredit; }
     double GetCalculatedTaxCredit() const { return f_.CalculatedTaxCredit; }
@@ -118,20 +162,84 @@ public:
     // stored figures. The record keeps no notional tax withheld, so no stored figure can have been altered.
     bool HasATLCalculationChangeV3AffectedNotionalTaxWitheld() const { return false; }
 
+    // ---- The entry's figures (each setter works the boxes out again) ----
+    // Box A: the qualifying expenditure of a CTAP without a change of rate, or of the column from the change.
+    void SetPreApril2020QualifyingExpenditure(double v);
+    // The column before the change of a CTAP that straddles one.
+    void SetPreApril2015QualifyingExpenditure(double v);
+    void SetPostApril2020QualifyingExpenditure(double v);
+    // The pre-change column for the change `dateId` (-1: no change, the column holds nothing).
+    double GetQualifyingExpenditurePreLegislationChangeDate(int dateId) const;
+    // The tax credit of each column for the change `dateId` (-1: the whole credit is the second column's).
+    double GetCalculatedTaxCreditPreLegislationChangeDate(int dateId) const;
+    double GetCalculatedTaxCreditPostLegislationChangeDate(int dateId) const;
+    void SetRingFenceTradeFlag(bool v);
+    bool GetRingFenceTradeFlag() const { return s_.RingFenceTrade; }
+    // The percentage older figures were stored with; 0 drops it.
+    double GetStoredTaxCreditPercentage() const { return s_.CalculatedTaxCreditPercentage; }
+    void SetCalculatedTaxCreditPercentage(double v);
+    void SetSurrenderedByGroupMember(double v);
+    double GetAvailBAndCExpenditureCredit() const { return f_.CalculatedTaxCredit + f_.SurrenderedByGroupMember; }
+    void SetDischargeAgainstCorporationTax(double v);
+    void SetNetExpenditureCreditOverrideFlag(bool v);
+    bool GetNetExpenditureCreditOverrideFlag() const { return s_.NetExpenditureCreditOverride; }
+    // F keyed; taken only while the override flag is set.
+    void SetNetExpenditureCredit(double v);
+    void SetNotionalTaxBfwd(double v);
+    void SetCorpTaxDischarged(double v);
+    // The notional tax brought forward less what discharged corporation tax of this period.
+    double GetNotionalTaxCfwdSubtotal() const { return s_.NotionalTaxCfwdSubtotal; }
+    void SetNTaxCfwdSurrenderedToGroup(double v);
+    void SetBfwdExpenditureCredit(double v);
+    // I = G + H.
+    double GetAvailableExpenditureCreditGPlusH() const {
+        return r_.AvailableExpenditureCredit + f_.BfwdExpenditureCredit;
+    }
+    void SetPAYEAndClass1Liabilities(double v);
+    void SetCorpTaxLiabilityDischargedAnyOtherPeriod(double v);
+    void SetSurrenderedToGroup(double v);
+    void SetUsedToSettleOtherCompanyLiability(double v);
+    void SetATLTaxCreditOverrideFlag(bool v);
+    bool GetATLTaxCreditOverrideFlag() const { return s_.ATLTaxCreditOverride; }
+    // The credit keyed; taken only while the override flag is set (the overview's figure is always taken).
+    void SetAboveTheLineTaxCredit(double v);
+    void SetWorkSubcontractedByLargeCompany(double v);
+    void SetSubsidisedAndCappedWork(double v);
+    void SetAdditionalAddBackToProfits(double v);
+
+    // The figures the period before this CTAP carried forward: with `previousPeriod` 0 the CTAP before this one in
+    // the same period (0 for the first CTAP); with a period id the last CTAP of that accounting period kept in the
+    // store (0 when none, or for -1).
+    double GetPrevExpenditureCreditCfwd(long previousPeriod) const;
+    double GetPrevNotionalTaxCfwd(long previousPeriod) const;
+    // Carries K and the notional tax carried forward into H and the notional tax brought forward of the next CTAPs
+    // of the period that hold figures, each worked out again and stored in turn. False when a store failed.
+    [[nodiscard]] bool BringForwardToNextCTAPs();
+
     [[nodiscard]] static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                     const AboveTheLineFigures& figures);
     // Stores the figures and, beside them, the report figures; true only when both records were stored.
     [[nodiscard]] static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                                     const AboveTheLineFigures& figures, const AboveTheLineReportFigures& report);
+    [[nodiscard]] static bool StoreSettings(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                            const AboveTheLineSettings& settings);
     // How many times any object read the file: a caller that must not touch the business objects can be checked.
     static long ReadCount();
 
 private:
+    // Works the boxes out from the figures held (see the file's head).
+    void Recalculate();
+    double ColumnRate(long from) const;
     PMCO_INT_REF client_;
     std::uint32_t period_;
     int ctap_;
+    long start_ = 0;
+    long end_ = 0;
     AboveTheLineFigures f_;
     AboveTheLineReportFigures r_;
+    AboveTheLineSettings s_;
+    double credit_pre_ = 0;   // tax credit of the column before a change
+    double credit_post_ = 0;  // and from it (all of B without a change)
     bool read_ = false;
     bool populated_ = false;
 };
@@ -139,6 +247,20 @@ private:
 // The CTAP's qualifying expenditure over the three date bands, added in the order before April 2020, before April
 // 2015, from April 2020; 0 for a null pointer.
 double GetAboveTheLineTotalQualifyingExpenditure(const counted_ptr<CAboveTheLine>& aboveTheLine);
+
+// The box arithmetic of the expenditure credit, shared by the credit object and the report's figures.
+namespace atlboxes {
+// E = (B + C) - D.
+inline double AmountRemaining(double b, double c, double d) { return (b + c) - d; }
+// F = B - B x main rate (the rate as a fraction).
+inline double NetExpenditureCredit(double b, double mainRate) { return b - b * mainRate; }
+// G = the lower of E and F.
+inline double AvailableExpenditureCredit(double e, double f) { return e > f ? f : e; }
+// K = I - J, not below 0.
+inline double CarriedForward(double i, double j) { return i - j > 0 ? i - j : 0.0; }
+// L = I - K.
+inline double AdjustedExpenditureCredit(double i, double k) { return i - k; }
+}  // namespace atlboxes
 
 namespace busobjects {
 counted_ptr<CAboveTheLine> GetAboveTheLine(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,

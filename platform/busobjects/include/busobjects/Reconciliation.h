@@ -107,6 +107,39 @@ public:
     void SetCapAllowTaxCreditPre(double v) { credit_pre_ = v; }
     void SetCapAllowTaxCreditPost(double v) { credit_post_ = v; }
 
+    // The creative sectors by name (credit and payable credit rate of each).
+#define RECONCILIATION_SECTOR(name)                                                                       \
+    double Get##name##TaxCredit() const { return GetTaxCredit(CreativeSector::name); }                  \
+    double Get##name##PayableCreditRate() const { return GetPayableCreditRate(CreativeSector::name); }  \
+    void Set##name##TaxCredit(double v) { SetTaxCredit(CreativeSector::name, v); }                       \
+    void Set##name##PayableCreditRate(double v) { SetPayableCreditRate(CreativeSector::name, v); }
+    RECONCILIATION_SECTOR(Drama)
+    RECONCILIATION_SECTOR(Documentary)
+    RECONCILIATION_SECTOR(Animation)
+    RECONCILIATION_SECTOR(Television)
+    RECONCILIATION_SECTOR(ChildrensProgramming)
+    RECONCILIATION_SECTOR(VideoGames)
+    RECONCILIATION_SECTOR(TheatreTourProd)
+    RECONCILIATION_SECTOR(TheatreMainRate)
+    RECONCILIATION_SECTOR(Orchestra)
+    RECONCILIATION_SECTOR(TouringMuseum)
+    RECONCILIATION_SECTOR(PermanentMuseum)
+#undef RECONCILIATION_SECTOR
+
+    // The dates the object was asked for (0 when the caller gave none): the CTAP's or the accounting period's.
+    long GetCTAPStart() const { return start_; }
+    long GetCTAPEnd() const { return end_; }
+    void SetDates(long start, long end) {
+        start_ = start;
+        end_ = end;
+    }
+    std::uint32_t GetTradeId() const { return trade_; }
+    // Reads the stored figures when the object holds none read (the constructor reads them; after `Reset` this
+    // reads them again); figures set since the read stay. True when the store holds figures.
+    bool EnsurePopulated(bool flag);
+    // Drops every figure held (all 0, not populated); the next `EnsurePopulated` reads the stored ones again.
+    void Reset();
+
     counted_ptr<CReconciliation> Clone() const { return std::make_shared<CReconciliation>(*this); }
     // Takes the figures of `other` (the same client, period, CTAP and trade).
     void Copy(const CReconciliation& other) {
@@ -135,6 +168,19 @@ public:
     void SetSchDITaxCredit(double v) { f_.SchDITaxCredit = v; }
     void SetTotalSchedules(double v) { f_.TotalSchedules = v; }
     void SetCapAllowTaxCredit(double v) { f_.CapAllowTaxCredit = v; }
+    void SetSurrTaxLoss(double v) { f_.SurrTaxLoss = v; }
+    // The R&D tax credit claimed besides the above-the-line credit (added by `GetResearchDevTaxCredit`).
+    void SetResearchDevTaxCredit(double v) { f_.ResearchDevTaxCredit = v; }
+    void SetAboveTheLineTaxCredit(double v) { f_.AboveTheLineTaxCredit = v; }
+    void SetResearchAndDevelopmentTaxCreditsSurrenderedToTheCompany(double v) {
+        f_.RAndDTaxCreditsSurrenderedToTheCompany = v;
+    }
+    void SetLandRemedTaxPay(double v) { f_.LandRemedTaxPay = v; }
+    void SetCISDed(double v) { f_.CISDed = v; }
+    void SetTaxOutstand(double v) { f_.TaxOutstand = v; }
+    void SetTaxOverpaid(double v) { f_.TaxOverpaid = v; }
+    void SetTaxRefund(double v) { f_.TaxRefund = v; }
+    const ReconciliationFigures& Figures() const { return f_; }
 
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                       const ReconciliationFigures& figures, std::uint32_t tradeId = 0);
@@ -144,10 +190,13 @@ private:
     std::uint32_t period_;
     int ctap_;
     std::uint32_t trade_;
+    long start_ = 0;
+    long end_ = 0;
     ReconciliationFigures f_;
     double credit_pre_ = 0;
     double credit_post_ = 0;
     bool populated_ = false;
+    bool read_ = false;
 };
 
 namespace busobjects {

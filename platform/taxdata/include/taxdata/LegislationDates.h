@@ -60,6 +60,9 @@ public:
     static std::int32_t CutoffDate();
     static void SetCutoffDate(std::int32_t day);
 
+    // Film tax relief begins (legislation date 156): a CTAP ending before it has no film tax credit.
+    static constexpr std::int32_t CT6002006Date = taxdata::DayNumber(2007, 1, 1);
+
     static constexpr std::uint32_t NumberOfDaysInYear = 365;
     static constexpr std::uint32_t NumberOfDaysInLeapYear = 366;
 };
@@ -124,4 +127,24 @@ public:
     static int GetNumberOfGroupCompanies(std::int32_t /*date*/, int associatedCompanies) {
         return (associatedCompanies > 0 ? associatedCompanies : 0) + 1;
     }
+
+    // The research and development expenditure credit (above the line). Its rate changes on legislation dates 150
+    // (10%), 117 (11%), 127 (12%), 151 (13%) and 152 (20%); a ring-fence trade has 49% throughout (percentage 17).
+    // The rate in force on `date`, as a percentage; 0 before date 150.
+    static double GetATLCreditPercentage(std::int32_t date);
+    // The date id of the change of rate that a CTAP from `start` to `end` straddles (the last when it straddles
+    // several); -1 when none falls inside it.
+    static int GetDateIdIfPeriodStraddlesATLLegislationChange(std::int32_t start, std::int32_t end);
+    // The date id of the rate in force on `start`; -1 before date 150.
+    static int GetATLLegislationChangeDateId(std::int32_t start);
+
+    // The creative-industry reliefs, each from its start date (a day number on or after it answers true): film
+    // (date 156), television and animation with drama, documentary and video games (157), theatre (158),
+    // children's television (159), orchestras (160), museums and galleries exhibitions (161).
+    static bool UseFilmEnhancedExpenditure(std::int32_t date);
+    static bool UseCreativeIndustryEnhancedExpenditure(std::int32_t date);
+    static bool UseTheatreTaxCredit(std::int32_t date);
+    static bool UseChildrensProgrammingEnhancedExpenditure(std::int32_t date);
+    static bool UseOrchestraEnhancedExpenditure(std::int32_t date);
+    static bool UseMuseumEnhancedExpenditure(std::int32_t date);
 };

@@ -8,6 +8,7 @@
 #include "taxdata/GroupCompanyText.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/LegislationValues.h"
+#include "taxdata/RateChangeCollection.h"
 #include "taxdata/daynumber.h"
 
 #include <string>
@@ -21,6 +22,8 @@ public:
     static CBusinessTaxLegislationDates GetBusinessTaxLegislationDates() { return {}; }
     static CBusinessTaxLegislation GetBusinessTaxLegislation() { return {}; }
     static CBusinessTaxLegislationValues GetBusinessTaxLegislationValues() { return {}; }
+    // The dated rows of a kind of rate (RateChangeCollection.h).
+    static CRateChangeCollection GetRateChangeCollection(RateChangeType kind) { return CRateChangeCollection(kind); }
     // The CO2 limits of the car rules in force on `date` for a business of `taxType` (CO2Limits.h).
     static CCO2Limits GetCO2Limits(std::int32_t taxType, std::int32_t date) { return CCO2Limits::ForDate(taxType, date); }
     // The group-company texts of the printed computation for a CTAP starting on `ctapStart`.

@@ -1,0 +1,136 @@
+#include "computation/credits/ResearchAndDevelopmentCredits.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "computation/UpdateCT600Values.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "sharedstrings/StringTableDEvu.h"
+
+using Orba::Tax::Wrappers::RAndDValues;
+
+ResearchAndDevelopmentContext MakeResearchAndDevelopmentContext(CTAPNo ctap) {
+    const G_CURRENCY& c = g_CTaxCurrency;
+    ResearchAndDevelopmentContext context;
+    context.client = c.client_ref;
+    context.periodId = c.period_id;
+    context.ctap = ctap;
+    context.code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
+    if (c.account_period != nullptr) {
+        context.periodStart = static_cast<std::int32_t>(c.account_period->GetStartDate());
+        context.periodEnd = static_cast<std::int32_t>(c.account_period->GetEndDate());
+    } else {
+        context.periodStart = c.period_start.GetDay();
+        context.periodEnd = c.period_end.GetDay();
+    }
+    return context;
+}
+
+Orba::Tax::Wrappers::RAndDWrapperParameters MakeWrapperParameters(const ResearchAndDevelopmentContext& context,
+                                                                  const CT600Struct* record,
+                                                                  const CAboveTheLine& aboveTheLine) {
+    Orba::Tax::Wrappers::RAndDWrapperParameters p{};
+    p.ClientNumber = context.client.client_no;
+    p.PeriodId = static_cast<std::int32_t>(context.periodId);
+    p.CTAPNumber = static_cast<std::int32_t>(context.ctap);
+    p.Version2Chart = g_CTaxCurrency.version2 == 1 ? 1 : 0;
+    p.PeriodStart = context.periodStart;
+    p.PeriodEnd = context.periodEnd;
+    FillRAndDStructWrapper(record, &p.ResearchAndDevelopmentStructData);
+    p.PrevNotionalTaxCfwd = aboveTheLine.GetPrevNotionalTaxCfwd(0);
+    p.PrevExpenditureCreditCfwd = aboveTheLine.GetPrevExpenditureCreditCfwd(0);
+    return p;
+}
+
+bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap,
+                                                      std::int32_t /*periodStart*/, std::int32_t /*periodEnd*/,
+                                                      const RAndDValues& values,
+                                                      const counted_ptr<CReconciliation>& reconciliation,
+                                                      CT600Struct* record) {
+    if (record == nullptr) return true;
+    record->reconciliation.RAndDAndVaccTaxCredit = values.RAndDAndVaccTaxCreditPostLegislation;
+    record->reconciliation.AboveTheLineTaxCredit = values.AboveTheLineTaxCredit;
+    if (reconciliation != nullptr) {
+        static_cast<void>(reconciliation->EnsurePopulated(true));  // a CTAP without figures holds zeros
+        reconciliation->SetRAndDAndVaccTaxCreditPostLegislation(values.RAndDAndVaccTaxCreditPostLegislation);
+        record->reconciliation.ResearchDevTaxCredit =
+            reconciliation->GetResearchDevTaxCredit(values.AboveTheLineTaxCredit);
+    }
+
+    const counted_ptr<CCapitalAllowances> allowances = busobjects::GetCapitalAllowances(client, periodId, int(ctap), 0);
+    static_cast<void>(allowances->EnsurePopulated(true));  // a CTAP without figures holds zeros
+    allowances->SetRAndDEnhancedExpenditureCT600(values.RAndDEnhancedExpenditureCT600);
+    allowances->SetRAndDEnhancedExpenditureAdjDI(values.RAndDEnhancedExpenditureAdjDI);
+    bool stored = allowances->EnsurePersisted();
+
+    const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client, periodId, int(ctap), 0);
+    static_cast<void>(atl->EnsurePopulated(true));  // a CTAP without figures holds zeros
+    atl->SetAdditionalAddBackToProfits(values.AdditionalAddBackToProfits);
+    atl->SetATLTaxCreditOverrideFlag(values.ATLTaxCreditOverrideFlag);
+    atl->SetAboveTheLineTaxCredit(values.AboveTheLineTaxCredit);
+    atl->SetNotionalTaxBfwd(values.NotionalTaxBfwd);
+    atl->SetBfwdExpenditureCredit(values.BfwdExpenditureCredit);
+    atl->SetPreApril2020QualifyingExpenditure(values.PreApril2020QualifyingExpenditure);
+    atl->SetSurrenderedByGroupMember(values.SurrenderedByGroupMember);
+    stored = atl->EnsurePersisted() && stored;
+    atl->Reset();
+
+    // The computation reads the enhanced expenditure from the return record: it follows what was stored, and the
+    // CTAP is worked out again before its figures are next used.
+    const int code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false);
+    UpdateCT600Values().UpdateCT600CapAllowancesFromBusinessObject(code, allowances);
+    if (ctap_datastruct* result = GetCTAPDataForCTAP(code)) result->computed = 0;
+    return stored;
+}
+
+void CopyTotalsToReturnRecord(std::int32_t code, const CReconciliation& b, const PMCO_INT_REF& client,
+                              std::uint32_t periodId, CTAPNo ctap) {
+    CT600Struct* record = GetCT600StructForCTAP(code);
+    if (record == nullptr) return;
+    CT600Reconciliation& c = record->reconciliation;
+    c.TaxAdjustment = b.GetTaxAdjustment();
+    c.SurrenderedTaxLoss = b.GetSurrTaxLoss();
+    c.RAndDAndVaccTaxCredit = b.GetRAndDAndVaccTaxCredit() + b.GetRAndDAndVaccTaxCreditPostLegislation();
+    CT600CreditPair* pairs[kCreativeSectorCount] = {
+        &c.Film,       &c.Drama,          &c.Documentary,     &c.Animation, &c.Television,      &c.ChildrensProgramming,
+        &c.VideoGames, &c.TheatreTouring, &c.TheatreMainRate, &c.Orchestra, &c.PermanentMuseum, &c.TouringMuseum};
+    for (int s = 0; s < kCreativeSectorCount; ++s) {
+        pairs[s]->TaxCredit = b.GetTaxCredit(CreativeSector(s));
+        pairs[s]->PayableCreditRate = b.GetPayableCreditRate(CreativeSector(s));
+    }
+    c.VaccineTaxCredit = b.GetVaccineTaxCredit();
+    c.ResearchDevTaxCredit =
+        b.GetResearchDevTaxCredit(CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(client, long(periodId), ctap));
+}
+
+double CreativeCreditsTaxAdjustment(const double* credits, const double* rates, int count) {
+    double sum = 0;
+    for (int i = 0; i < count; ++i)
+        if (rates[i] > 0) sum += credits[i] * 100.0 / rates[i];
+    return sum;
+}
+
+double CreativeCreditMaximum(double ratePercent, double expenditure, double loss) {
+    const double base = expenditure < loss ? expenditure : loss;
+    return ratePercent / 100.0 * base;
+}
+
+std::string CreativeCreditTooHighText(double entered, double loss, double expenditure, double ratePercent,
+                                      double maximum) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2) << "The tax credit entered \u00A3" << entered
+        << " is higher than the lower of the" << "\n"
+        << "trading loss \u00A3" << loss << " or enhanced deduction \u00A3" << expenditure << " x "
+        << std::setprecision(0) << ratePercent << "/" << "100" << "\n\n"
+        << "Maximum Allowed \u00A3" << std::setprecision(2) << maximum;
+    return out.str();
+}
+
+std::string ResearchAndDevelopmentRateText(double ratePercent) {
+    std::ostringstream out;
+    out << CStringTableDEvu::GetString(476).c_str() << ratePercent << "/" << "100";
+    return out.str();
+}

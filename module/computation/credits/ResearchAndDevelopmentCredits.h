@@ -1,0 +1,64 @@
+#pragma once
+// The figures behind the research and development credits' screens: the CTAP an opening names, what a confirmed
+// R&D overview writes back, what the R&D, vaccine and creative credit form copies into the return record, and the
+// caps that the form's checks compare a credit with.
+
+#include <cstdint>
+#include <string>
+
+#include "busobjects/AboveTheLine.h"
+#include "busobjects/CapitalAllowances.h"
+#include "busobjects/Reconciliation.h"
+#include "bustaxdialogs/ResearchAndDevelopmentWrapper.h"
+#include "sharedtypes/sharedtypes.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+// The CTAP an opening of the R&D credits works on. The dates are the accounting period's.
+struct ResearchAndDevelopmentContext {
+    PMCO_INT_REF client{};
+    std::uint32_t periodId = 0;
+    CTAPNo ctap = CTAPNo_1;
+    std::int32_t code = 6;
+    std::int32_t periodStart = 0;
+    std::int32_t periodEnd = 0;
+};
+
+// What an opening came to: whether the overview was used and whether the screen's figures were taken.
+struct ResearchAndDevelopmentEntryResult {
+    bool usesOverview = false;
+    bool accepted = false;
+};
+
+// The context of a CTAP of the loaded client (its code from the CTAP number).
+ResearchAndDevelopmentContext MakeResearchAndDevelopmentContext(CTAPNo ctap);
+
+// The parameters handed to the overview: the context, the client's chart, the CTAP's return record (may be null)
+// and the figures the previous CTAP carried forward.
+Orba::Tax::Wrappers::RAndDWrapperParameters MakeWrapperParameters(const ResearchAndDevelopmentContext& context,
+                                                                  const CT600Struct* record,
+                                                                  const CAboveTheLine& aboveTheLine);
+
+// Writes a confirmed overview's figures: into the return record (when there is one), the reconciliation given (not
+// stored here), the CTAP's capital allowances and above-the-line credit (both stored). The enhanced expenditure
+// block of the return record follows the stored capital allowances and the CTAP is marked for recomputation. False
+// when a store was refused (reported by the store).
+[[nodiscard]] bool UpdateReconciliationResearchAndDevelopmentCredit(
+    const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap, std::int32_t periodStart, std::int32_t periodEnd,
+    const Orba::Tax::Wrappers::RAndDValues& values, const counted_ptr<CReconciliation>& reconciliation,
+    CT600Struct* record);
+
+// Copies the total reconciliation's credits into the CTAP's return record; nothing without a return record.
+void CopyTotalsToReturnRecord(std::int32_t code, const CReconciliation& total, const PMCO_INT_REF& client,
+                              std::uint32_t periodId, CTAPNo ctap);
+
+// The loss surrendered for the creative credits: each credit x 100 / its payable credit rate, a rate not above 0
+// counting nothing.
+double CreativeCreditsTaxAdjustment(const double* credits, const double* rates, int count);
+
+// The most a creative credit may be: rate / 100 x the smaller of the enhanced expenditure and the loss.
+double CreativeCreditMaximum(double ratePercent, double expenditure, double loss);
+// "The tax credit entered £... is higher than the lower of the ..." with the figures of a capped creative credit.
+std::string CreativeCreditTooHighText(double entered, double loss, double expenditure, double ratePercent,
+                                      double maximum);
+// String 476 of the shared string table followed by the rate written plainly and "/100" (14 gives "14/100").
+std::string ResearchAndDevelopmentRateText(double ratePercent);

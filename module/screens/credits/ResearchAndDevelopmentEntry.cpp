@@ -1,0 +1,80 @@
+#include "screens/credits/ResearchAndDevelopmentEntry.h"
+
+#include "bustax/writeaccess.h"
+#include "bustaxdialogs/ResearchAndDevelopmentWrapper.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientReady.h"
+#include "records/client/ClientRecord.h"
+#include "screens/credits/ResearchAndDevelopmentUI.h"
+#include "screens/navigation/NavigationPanel.h"
+
+namespace W = Orba::Tax::Wrappers;
+
+ResearchAndDevelopmentContext GetResearchAndDevelopmentContext() {
+    return MakeResearchAndDevelopmentContext(GetSelectedTreeviewCTAP());
+}
+
+namespace {
+
+ResearchAndDevelopmentEntry EntryOf(const ResearchAndDevelopmentContext& context) {
+    ResearchAndDevelopmentEntry entry;
+    entry.context = context;
+    entry.record = GetCT600StructForCTAP(context.code);
+    return entry;
+}
+
+}  // namespace
+
+ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromSection(ResearchAndDevelopmentContext context) {
+    if (!EnsureClientRefreshed()) return {};
+    ResearchAndDevelopmentEntry entry = EntryOf(context);
+    const PMCO_INT_REF& client = context.client;
+    entry.aboveTheLine = busobjects::GetAboveTheLine(client, context.periodId, int(context.ctap), 0);
+    entry.reconciliation = busobjects::GetReconciliation(client, context.periodId, int(context.ctap),
+                                                         context.periodStart, context.periodEnd, 0);
+    entry.capitalAllowances = busobjects::GetCapitalAllowances(client, context.periodId, int(context.ctap), 0);
+    ResearchAndDevelopmentEntryResult result = OpenResearchAndDevelopmentEntry(entry);
+    // The reconciliation the screen changed is the business objects' own: keep it, or the credits confirmed would
+    // be gone at the next load.
+    if (result.accepted && !entry.reconciliation->EnsurePersisted()) result.accepted = false;
+    return result;
+}
+
+ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromReconciliation(
+    const counted_ptr<CReconciliation>& workingCopy, const counted_ptr<CAboveTheLine>& aboveTheLine,
+    ResearchAndDevelopmentContext context) {
+    ResearchAndDevelopmentEntry entry = EntryOf(context);
+    entry.aboveTheLine = aboveTheLine;
+    entry.reconciliation = workingCopy;
+    entry.capitalAllowances =
+        busobjects::GetCapitalAllowances(context.client, context.periodId, int(context.ctap), 0);
+    if (entry.aboveTheLine == nullptr || entry.reconciliation == nullptr) return {};
+    return OpenResearchAndDevelopmentEntry(entry);
+}
+
+ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentEntry(ResearchAndDevelopmentEntry& entry) {
+    ResearchAndDevelopmentEntryResult result;
+    result.usesOverview = CTAPStartsOnOrAfter1April2019(entry.context.code);
+    result.accepted = result.usesOverview ? OpenResearchAndDevelopmentOverview(entry)
+                                          : OpenResearchAndDevelopmentForm(entry);
+    return result;
+}
+
+bool OpenResearchAndDevelopmentForm(ResearchAndDevelopmentEntry& entry) {
+    const double loss = entry.record != nullptr ? entry.record->losses.TradingLossesCaseIArising : 0.0;
+    return RunResearchAndDevelopmentUI(&entry.context.client, long(entry.context.periodId), entry.context.ctap,
+                                       entry.reconciliation, entry.capitalAllowances, entry.aboveTheLine,
+                                       entry.context.periodStart, entry.context.periodEnd, loss);
+}
+
+bool OpenResearchAndDevelopmentOverview(ResearchAndDevelopmentEntry& entry) {
+    const ResearchAndDevelopmentContext& c = entry.context;
+    const W::RAndDWrapperParameters parameters = MakeWrapperParameters(c, entry.record, *entry.aboveTheLine);
+    W::ResearchAndDevelopmentWrapper wrapper(W::PackRAndDWrapperParameters(parameters));
+    if (!wrapper.OpenOverviewTab()) return false;
+    // Without write access nothing of the overview is taken: neither the return record nor the business objects.
+    if (!write_access()) return bustax::ReportNoWriteAccess("the research and development figures", __FILE__, __LINE__);
+    const W::RAndDValues values = W::UnpackRAndDValues(wrapper.GetValues(0));
+    return UpdateReconciliationResearchAndDevelopmentCredit(c.client, c.periodId, c.ctap, c.periodStart, c.periodEnd,
+                                                            values, entry.reconciliation, entry.record);
+}

@@ -1,0 +1,82 @@
+// The dated rules of the research and development credits and of the creative-industry reliefs: the rates of the
+// expenditure credit, the payable credit of an SME and the start of each creative relief. Every date is a numbered
+// legislation date (LegislationDates.cpp); this file holds only the rate of each date.
+#include "taxdata/LegislationDates.h"
+#include "taxdata/LegislationValues.h"
+#include "taxdata/RateChangeCollection.h"
+
+namespace {
+
+struct DatedRate {
+    int date_id;
+    double percent;
+};
+
+// The research and development expenditure credit, from each date.
+constexpr DatedRate kATLCreditRates[] = {{150, 10.0}, {117, 11.0}, {127, 12.0}, {151, 13.0}, {152, 20.0}};
+
+// The payable credit of a small or medium-sized company's surrendered R&D loss, from each date (14% before).
+constexpr double kSMEPayableCreditFirst = 14.0;
+constexpr DatedRate kSMEPayableCreditRates[] = {{153, 12.5}, {154, 11.0}, {155, 14.5}, {152, 10.0}};
+
+std::int32_t DateOf(int id) { return CBusinessTaxLegislationDates::GetDate(id); }
+
+bool OnOrAfter(std::int32_t date, int id) { return date != 0 && date >= DateOf(id); }
+
+}  // namespace
+
+double CBusinessTaxLegislation::GetATLCreditPercentage(std::int32_t date) {
+    double rate = 0;
+    for (const DatedRate& r : kATLCreditRates)
+        if (date >= DateOf(r.date_id)) rate = r.percent;
+    return rate;
+}
+
+int CBusinessTaxLegislation::GetDateIdIfPeriodStraddlesATLLegislationChange(std::int32_t start, std::int32_t end) {
+    int id = -1;
+    // The first rate is no change: before it there is no credit.
+    for (const DatedRate& r : kATLCreditRates)
+        if (r.date_id != kATLCreditRates[0].date_id && start < DateOf(r.date_id) && end >= DateOf(r.date_id))
+            id = r.date_id;
+    return id;
+}
+
+int CBusinessTaxLegislation::GetATLLegislationChangeDateId(std::int32_t start) {
+    int id = -1;
+    for (const DatedRate& r : kATLCreditRates)
+        if (start >= DateOf(r.date_id)) id = r.date_id;
+    return id;
+}
+
+bool CBusinessTaxLegislation::UseFilmEnhancedExpenditure(std::int32_t date) { return OnOrAfter(date, 156); }
+bool CBusinessTaxLegislation::UseCreativeIndustryEnhancedExpenditure(std::int32_t date) { return OnOrAfter(date, 157); }
+bool CBusinessTaxLegislation::UseTheatreTaxCredit(std::int32_t date) { return OnOrAfter(date, 158); }
+bool CBusinessTaxLegislation::UseChildrensProgrammingEnhancedExpenditure(std::int32_t date) {
+    return OnOrAfter(date, 159);
+}
+bool CBusinessTaxLegislation::UseOrchestraEnhancedExpenditure(std::int32_t date) { return OnOrAfter(date, 160); }
+bool CBusinessTaxLegislation::UseMuseumEnhancedExpenditure(std::int32_t date) { return OnOrAfter(date, 161); }
+
+CRateChangeCollection::CRateChangeCollection(RateChangeType kind) {
+    if (kind == RateChangeType::SMEPayableCredit) {
+        // The first rate runs from the start of the SME scheme (1 April 2000) as far as the records go.
+        rows_.push_back(Row{taxdata::DayNumber(2000, 4, 1), kSMEPayableCreditFirst / 100.0});
+        for (const DatedRate& r : kSMEPayableCreditRates) rows_.push_back(Row{DateOf(r.date_id), r.percent / 100.0});
+    } else if (kind == RateChangeType::LargeCompanyCredit) {
+        for (const DatedRate& r : kATLCreditRates) rows_.push_back(Row{DateOf(r.date_id), r.percent / 100.0});
+    }
+}
+
+CRateChange CRateChangeCollection::GetRateChange(std::int32_t start, std::int32_t end) const {
+    int inside = -1;
+    int inForce = -1;
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+        const Row& r = rows_[static_cast<std::size_t>(i)];
+        if (start < r.date && end >= r.date) inside = i;
+        if (r.date <= start) inForce = i;
+    }
+    const int at = inside >= 0 ? inside : inForce;
+    if (at < 0) return CRateChange();
+    const double before = at > 0 ? rows_[static_cast<std::size_t>(at - 1)].rate : 0.0;
+    return CRateChange(rows_[static_cast<std::size_t>(at)].date, before, rows_[static_cast<std::size_t>(at)].rate);
+}
