@@ -12,6 +12,8 @@
 #include "outputs/ct600/CT600B.h"
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600D.h"
+#include "outputs/ct600/CT600F.h"
+#include "outputs/ct600/CT600G.h"
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
@@ -65,13 +67,6 @@ CT600_PENDING_FETCHER(FetchCT600APage4Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage1Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage2Boxes)
 CT600_PENDING_FETCHER(FetchCT600EPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600FPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600FPage2Boxes)
-CT600_PENDING_FETCHER(FetchCT600FTonnageTaxInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600FCompanyInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600GPage2Boxes)
-CT600_PENDING_FETCHER(FetchCT600GCompanyInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600GPage3Boxes)
 #undef CT600_PENDING_FETCHER
 
 const TAXI_CALLBACK kCallbackTable[] = {

@@ -157,8 +157,3 @@ bool FormatPoundsWithCommas(char* buffer, std::size_t size) {
 void PrintLoansMadeSchedule(RP_INIT_t*) {}
 void PrintLoansRepaidWithinNineMonthsSchedule(RP_INIT_t*) {}
 void PrintLoansRepaidAfterNineMonthsSchedule(RP_INIT_t*) {}
-void PrintTonnageTaxShipsSchedule(RP_INIT_t*) {}
-void PrintCT600GSchedules(RP_INIT_t*) {}
-void PrintInvestmentReliefSchedule(RP_INIT_t*) {}
-void PrintReliefForLossesSchedule(RP_INIT_t*) {}
-void PrintDeferralReliefSchedule(RP_INIT_t*) {}

@@ -6,6 +6,7 @@
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
+#include "outputs/ct600/CT600F.h"
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
@@ -49,10 +50,11 @@ constexpr ElectronicReturnFillerEntry kC[] = {
 constexpr ElectronicReturnFillerEntry kD[] = {{"FillCT600DInsurance", &FillCT600DInsurance, nullptr}};
 constexpr ElectronicReturnFillerEntry kE[] = {{"FillCT600EPage1", nullptr, nullptr}, {"FillCT600EPage2", nullptr, nullptr},
                                               {"FillCT600EPage3", nullptr, nullptr}};
-constexpr ElectronicReturnFillerEntry kF[] = {{"FillCT600FPage3", nullptr, nullptr},
-                                              {"FillCT600FRelevantShippingProfits", nullptr, nullptr},
-                                              {"FillCT600FTonnageTaxInformation", nullptr, nullptr},
-                                              {"FillCT600FCompanyInformation", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kF[] = {
+    {"FillCT600FPage3", &FillCT600FPage3, nullptr},
+    {"FillCT600FRelevantShippingProfits", &FillCT600FRelevantShippingProfits, nullptr},
+    {"FillCT600FTonnageTaxInformation", &FillCT600FTonnageTaxInformation, nullptr},
+    {"FillCT600FCompanyInformation", &FillCT600FCompanyInformation, nullptr}};
 constexpr ElectronicReturnFillerEntry kG[] = {{"FillCT600NorthernIrelandElements", nullptr, &FillCT600PageGElements}};
 constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", &FillCT600HPaymentDetails, nullptr},
                                               {"FillCT600HPaymentAmounts", &FillCT600HPaymentAmounts, nullptr}};

@@ -161,6 +161,60 @@ void CompleteSections(Node& root, std::vector<std::string>* log) {
     }
 }
 
+// The amounts the 2014 return requires in a group once the group is there, whatever the company's figures: a step of
+// the R&D expenditure credit, its amounts carried forward or surrendered, the qualifying ships and each ship. Their
+// fillers send no amount of 0, so a group given any of its elements states the others as 0.00.
+constexpr const char* kRequiredGroupAmounts[][2] = {
+    {"ResearchAndDevelopment/PreStep1Restriction", "Step2RestrictionBroughtForward"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "PreStep1CorporationTaxLiability"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "AmountOfStep2BroughtForwardRDEC"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "AmountCarriedForward"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "RemainingCorporationTaxLiability"},
+    {"ResearchAndDevelopment/Step1", "TotalRDECforTheAccountingPeriod"},
+    {"ResearchAndDevelopment/Step2", "Step1BalanceCarriedForwardToStep2"},
+    {"ResearchAndDevelopment/Step2", "Step2RestrictionCarriedForwardToNextAccountingPeriod"},
+    {"ResearchAndDevelopment/Step3", "Step2BalanceCarriedForwardToStep3"},
+    {"ResearchAndDevelopment/Step3", "Step3RestrictionCarriedForwardToNextAP"},
+    {"ResearchAndDevelopment/Step4", "Step3BalanceCarriedForwardToStep4"},
+    {"ResearchAndDevelopment/Step5", "Step4BalanceCarriedForwardToStep5"},
+    {"ResearchAndDevelopment/Step6", "Step5BalanceCarriedForwardToStep6"},
+    {"ResearchAndDevelopment/Step6", "TotalUsedToDischargeOtherCompanyLiability"},
+    {"ResearchAndDevelopment/Step7", "PayableRDEC"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "Step2Restriction"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "BalanceCarriedForwardToNextAccountingPeriod"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "TotalCarriedForwardToNextAP"},
+    {"ResearchAndDevelopment/RDECsurrendered", "TotalSurrendered"},
+    {"TonnageTax/TonnageTax/QualifyingShips", "Total"},
+    {"TonnageTax/TonnageTax/QualifyingShips/Ship", "Profits"},
+};
+
+// Every node at the steps of `path` under `at` (each of a list's elements).
+void NodesAt(Node& at, const std::string& path, std::vector<Node*>* out) {
+    const std::size_t slash = path.find('/');
+    const std::string step = path.substr(0, slash);
+    for (const auto& child : at.children) {
+        if (child->name != step) continue;
+        if (slash == std::string::npos) out->push_back(child.get());
+        else NodesAt(*child, path.substr(slash + 1), out);
+    }
+}
+
+void CompleteRequiredGroupAmounts(Node& root, std::vector<std::string>* log) {
+    for (const auto& [group, element] : kRequiredGroupAmounts) {
+        std::vector<Node*> groups;
+        NodesAt(root, group, &groups);
+        for (Node* g : groups) {
+            const bool given = std::any_of(g->children.begin(), g->children.end(),
+                                           [&element = element](const auto& c) { return c->name == element; });
+            if (given) continue;
+            Node* amount = g->Child(element, false);
+            amount->text = "0.00";
+            amount->has_text = true;
+            log->push_back(std::string("stated ") + group + "/" + element + " as 0.00");
+        }
+    }
+}
+
 std::string Serialise(xmlDoc* doc) {
     xmlChar* text = nullptr;
     int size = 0;
@@ -317,6 +371,13 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
         std::string value;
         if (!ReturnValue(w, &value)) continue;
+        // A tick whose element takes a value of its own ("yes", "no" or "na" of one answer) has it after "=".
+        std::string path = entry->target;
+        const std::size_t fixed = path.find('=');
+        if (fixed != std::string::npos) {
+            if (w.operation == "SetFlagElement") value = path.substr(fixed + 1);
+            path.erase(fixed);
+        }
         // A text of nothing (a list row's period when it is the return's own) states nothing: the 2014 return has
         // no element that may stand empty.
         if (value.empty()) {
@@ -324,16 +385,15 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
             continue;
         }
         // A box of whole pounds states the amount as the printed return's box does: rounded to the pound.
-        if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(entry->target)) {
+        if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(path)) {
             const double pounds = convert_pounds(amounts_[i]);
             // A box of amounts above 0 cannot state one that rounds to no pound: it is left out, as a zero is.
-            if (pounds == 0.0 && electronicreturn::IsCT2014NonZeroWholePoundPath(entry->target)) {
+            if (pounds == 0.0 && electronicreturn::IsCT2014NonZeroWholePoundPath(path)) {
                 log_.push_back("left out " + w.parent + "/" + w.element + ": " + w.value + " rounds to no pound");
                 continue;
             }
             value = MoneyText(pounds);
         }
-        std::string path = entry->target;
         if (path.rfind(std::string(kReturnRoot) + "/", 0) != 0) {
             last_error_ = "the element " + NameWithIds(w.element) + " is mapped outside the return";
             return false;
@@ -349,6 +409,12 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
                     at->attributes.push_back({part.substr(1), value});
                 } else {
                     Node* leaf = at->Child(part, false);
+                    // The company is stated once: a supplementary page giving the return's own company information
+                    // again adds nothing.
+                    if (leaf->has_text && leaf->text == value && path.rfind("CompanyInformation/", 0) == 0) {
+                        log_.push_back("stated once " + w.parent + "/" + w.element);
+                        break;
+                    }
                     // A second value of an element already given starts a new one of its list.
                     if (leaf->has_text) leaf = at->Child(part, true);
                     leaf->text = value;
@@ -374,6 +440,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
     if (!earlier_return_) {
         CompleteNilReturn(root, &log_);
         CompleteSections(root, &log_);
+        CompleteRequiredGroupAmounts(root, &log_);
     }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)

@@ -1,4 +1,4 @@
-// The electronic-only sections (Northern Ireland, restitution tax, R&D expenditure credit) as filed: a return that
+// The electronic-only sections (Northern Ireland, restitution tax, R&D expenditure credit) and page F as filed: a return that
 // carries their figures is written, its return meets the CT-2014 schema (xmllint) and the message meets the tax
 // authority's business rules (xsltproc).
 #include <gtest/gtest.h>
@@ -21,9 +21,12 @@
 #include "electronicreturn/ElementMap.h"
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
+#include "outputs/ct600/CT600F.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/NorthernIrelandDataAccess.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
+#include "records/pages/schedules/TonnageTaxDataAccess.h"
+#include "recordstore/btrieve.h"
 
 namespace {
 
@@ -446,3 +449,102 @@ TEST_F(ElectronicSectionsFiling, AReturnWithClaimsToGroupReliefIsValidAndAccepte
 }
 
 }  // namespace
+
+// A step of the R&D expenditure credit that the return carries states the amounts the schema requires of it, as
+// 0.00 when they are nothing (its filler sends no amount of 0): a step 2 with only its charge on the credit, a step 6
+// with only the credit used for another company of this return. A step the return does not carry is not made up.
+TEST_F(ElectronicSectionsFiling, AnRDECStepWithNilRequiredAmountsStatesThemAsZero) {
+    Load();
+    StartSmallReturn("CT600L");
+    CElectronicTaxReturnDataAccess& lib = Library();
+    lib.SetMoneyElement("ResearchAndDevelopment", "RDECclaimForThisAccountingPeriod", 1300);
+    lib.SetMoneyElement("ResearchAndDevelopment", "TotalRDECforTheAccountingPeriod", 1300);
+    lib.SetMoneyElement("ResearchAndDevelopment", "CorporationTaxChargeOnRDECforThisAccountingPeriod", 247);
+    lib.SetMoneyElement("ResearchAndDevelopment", "AmountUsedToDischargeOtherCompanyLiabilityOnThisCTSA", 100);
+    std::vector<std::string> rules;
+    const std::string xml = WriteAndCheck(&rules);
+    EXPECT_NE(xml.find("<Step2><Step1BalanceCarriedForwardToStep2>0.00</Step1BalanceCarriedForwardToStep2>"
+                       "<CorporationTaxChargeOnRDECforThisAccountingPeriod>247.00"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<Step2RestrictionCarriedForwardToNextAccountingPeriod>0.00"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Step6><Step5BalanceCarriedForwardToStep6>0.00</Step5BalanceCarriedForwardToStep6>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<TotalUsedToDischargeOtherCompanyLiability>0.00"), std::string::npos) << xml;
+    for (const char* absent : {"<Step3>", "<Step4>", "<Step5>", "<Step7>", "<RDECcarriedForward>", "<PreStep1Restriction>"})
+        EXPECT_EQ(xml.find(absent), std::string::npos) << absent << "\n" << xml;
+}
+
+// Page F as filed: the answers of its information as the return's yes, no and not applicable, the training
+// allowance, the relevant shipping profits, every ship numbered in order with its profits, the total; the
+// representative company, which the return has no place for, is left out, and the company is stated once.
+TEST_F(ElectronicSectionsFiling, AReturnWithTonnageTaxMeetsTheSchema) {
+    ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), "dvar1000.kql", owner, false), kBsOk);
+    Load();
+    TonnageTaxInfoBlock info{};
+    std::strcpy(info.group_name, "Fleet Group");
+    std::strcpy(info.representative_name, "Lead Shipping");
+    info.group_election = kTTGroupElectionYes;
+    info.training_certificate = kTTTrainingYes;
+    info.company_limit = kTTCompanyLimitNotApplicable;
+    info.group_limit = kTTGroupLimitYes;
+    info.ships_not_registered = kTTShipsNotRegisteredNo;
+    info.flagging = kTTFlaggingYes;
+    info.offshore = kTTOffshoreYes;
+    info.training_allowance_offset = 500;
+    info.training_allowance_carried_forward = 250;
+    SetTonnageTaxInfo(*record_, info);
+    ASSERT_TRUE(WriteTonnageTaxInfo(6));
+    RelevantShippingProfitsBlock shipping{};
+    shipping.accounts_profit = 1000;
+    shipping.disposal_loss = 250;
+    shipping.gross_dividends = 10;
+    SetRelevantShippingProfits(*record_, shipping);
+    ASSERT_TRUE(WriteRelevantShippingProfits(6));
+    CT600TonnageTaxProfits& block = record_->tonnage_tax.profits;
+    TonnageTaxShipRow** tail = &block.ships;
+    for (int k = 1; k <= 9; ++k) {
+        auto* s = new TonnageTaxShipRow{};
+        std::snprintf(s->name, sizeof s->name, "Ship %d", k);
+        std::snprintf(s->imo_number, sizeof s->imo_number, "912345%d", k);
+        std::strcpy(s->interest, "O");
+        s->gross_tonnage = 1000;
+        s->net_tonnage = k == 1 ? 0 : 800;
+        s->days_operated = 365;
+        s->profits = k == 2 ? 0 : 1000.40;
+        s->flagged = 1;
+        *tail = s;
+        tail = &s->next;
+    }
+    block.total = TonnageTaxShipsTotal(block.ships);
+    block.loaded = 1;
+    StartSmallReturn("CT600F");
+    ASSERT_TRUE(FillCT600FPage3(nullptr, 2));
+    ASSERT_TRUE(FillCT600FRelevantShippingProfits(nullptr, 2));
+    ASSERT_TRUE(FillCT600FTonnageTaxInformation(nullptr, 2));
+    ASSERT_TRUE(FillCT600FCompanyInformation(nullptr, 2));
+    std::vector<std::string> rules;
+    const std::string xml = WriteAndCheck(&rules);
+    // The rules broken are those of the small return's sums, which leave out the tonnage tax profits.
+    for (const std::string& rule : rules)
+        EXPECT_EQ(rule.find("[F"), std::string::npos) << rule;
+    EXPECT_EQ(Count(xml, "<Ship>"), 9u) << xml;
+    EXPECT_EQ(Count(xml, "<CompanyName>"), 1u) << xml;
+    EXPECT_EQ(Count(xml, "<From>"), 1u) << xml;
+    EXPECT_EQ(xml.find("Lead Shipping"), std::string::npos) << xml;
+    for (const char* part : {"<GroupElection>yes</GroupElection><Name>Fleet Group</Name>",
+                             "<TrainingCertificate>yes</TrainingCertificate>",
+                             "<CompanyMetCharteredInLimit>na</CompanyMetCharteredInLimit>",
+                             "<GroupMetCharteredInLimit>yes</GroupMetCharteredInLimit>",
+                             "<NotRegistered>no</NotRegistered><Flagging>yes</Flagging>",
+                             "<OffshoreActivities>yes</OffshoreActivities>",
+                             "<OffsetAgainstCorpTax>500.00</OffsetAgainstCorpTax><CarriedForward>250.00</CarriedForward>",
+                             "<Other><Profit>1000.00</Profit></Other><DisposalOfAssets><Loss>250.00</Loss>",
+                             "<Name>Ship 1</Name><IMOnumber>9123451</IMOnumber><InterestInShip>O</InterestInShip>"
+                             "<GrossTonnage>1000</GrossTonnage><NetTonnage>0</NetTonnage><NumberDays>365</NumberDays>"
+                             "<Profits>1000.40</Profits><Flagged>yes</Flagged><FirstTime>no</FirstTime>",
+                             "<Name>Ship 2</Name>", "<Profits>0.00</Profits>", "<Name>Ship 9</Name>",
+                             "<Total>8003.00</Total></QualifyingShips>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+}
