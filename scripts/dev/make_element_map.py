@@ -58,6 +58,8 @@ SECTION_PLACE = {
     30556: 'ResearchAndDevelopment', 30579: 'ResearchAndDevelopment', 30266: 'RestitutionTax',
 }
 TT = 'TonnageTax/TonnageTax/'
+GC = 'GroupAndConsortium/'
+SIMPLIFIED = 'AuthorisationForSimplifiedArrangements/'
 # (parent id, element id) -> path under CompanyTaxReturn (an attribute as ".../@Name"); a tick that gives its
 # element a value of its own has the value after "=".)
 OVERRIDES = {
@@ -327,10 +329,55 @@ OVERRIDES = {
     (30408, 30412): TT + 'RelevantShippingProfits/DisposalOfAssets/Loss',
     (30408, 30413): TT + 'RelevantShippingProfits/GrossDividends',
     (30400, 30407): TT + 'QualifyingShips/Total',
+    # Page C's authorisations of the claims under a simplified arrangement (its tick gives the element "yes").
+    (30518, 30519): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'AuthorisationWhereSimplifiedArrangement=yes',
+    (30518, 30269): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'NameOfAuthorisedPerson',
+    (30518, 30270): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'CompanyName',
+    (30518, 30224): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'Status',
+    (31503, 30519): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED +
+                    'AuthorisationWhereSimplifiedArrangement=yes',
+    (31503, 30269): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED + 'NameOfAuthorisedPerson',
+    (31503, 30270): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED + 'CompanyName',
+    (31503, 30224): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED + 'Status',
+    # Page C's amounts surrendered, of this period and brought forward, with their totals and consents.
+    (30272, 30438): GC + 'SurrenderedGroupRelief/NItradingLosses',
+    (30272, 30274): GC + 'SurrenderedGroupRelief/ExcessNonTrading',
+    (30272, 30275): GC + 'SurrenderedGroupRelief/NonTradingDeficit',
+    (30272, 30276): GC + 'SurrenderedGroupRelief/NonTradingLossesOnIntangibleFixedAssets',
+    (30272, 30277): GC + 'SurrenderedGroupRelief/ExcessDonations',
+    (30272, 30278): GC + 'SurrenderedGroupRelief/ExcessLosses',
+    (30272, 30279): GC + 'SurrenderedGroupRelief/ExcessManagementExpenses',
+    (30272, 30485): GC + 'SurrenderedGroupRelief/TotalSurrender',
+    (30272, 30282): GC + 'SurrenderedGroupRelief/SurrenderInformation/AmountSurrenderedTotal',
+    (30272, 30526): GC + 'SurrenderedGroupRelief/ConsentToSurrender/ConsentOptions/CopyOfNoticesOfConsentAttached',
+    (31520, 31521): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/TradingLosses',
+    (31520, 30442): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/NItradingLosses',
+    (31520, 31522): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/NonTradingDeficit',
+    (31520, 31523): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/UKpropertyBusinessLosses',
+    (31520, 31524): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/ManagementExpenses',
+    (31520, 31525): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/NonTradingDeficitsOnIntangibleFixedAssets',
+    (31520, 31502): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/TotalSurrender',
+    (31520, 30526): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/ConsentToSurrender/ConsentOptions/'
+                    'CopyOfNoticesOfConsentAttached',
 }
+# The consents to surrender of this period and brought forward: (consent's parent id, its section's place).
+CONSENTS = [(30521, GC + 'SurrenderedGroupRelief/ConsentToSurrender/'),
+            (31530, GC + 'SurrenderedGroupReliefForCarriedForwardLosses/ConsentToSurrender/')]
+for _consent, _place in CONSENTS:
+    OVERRIDES.update({
+        (_consent, 30519): _place + 'Declaration/AcceptDeclaration=yes',
+        (_consent, 30286): _place + 'Declaration/CompanyName',
+        (_consent, 30262): _place + 'Declaration/AccountingPeriod/From',
+        (_consent, 30263): _place + 'Declaration/AccountingPeriod/To',
+        (_consent, 30269): _place + 'Declaration/Name',
+        (_consent, 30285): _place + 'Declaration/Status',
+        (_consent, 30525): _place + 'ConsentOptions/SimplifiedArrangementInForce',
+        (_consent, 30527): _place + 'ConsentOptions/NoticeOfConsentCompleted',
+    })
 # Pairs that steer the writer and write nothing themselves.
 INSTRUCTIONS = {(30523, 30524): 'ShortReturn'}
 EXTRA_INSTRUCTIONS = [('PDFPrintOptions', 'PDFPrintOnly', 'PDFPrintOnly')]
+EUFT_REASON = 'the 2014 return has no EUFT (claims and surrenders of eligible unrelieved foreign tax)'
 # Pairs with no place in the 2014 return, with the reason.
 DROPPED = {
     (30076, 30092): 'the 2014 return has no marginal relief: its net charge is the one of CorporationTaxChargeable70',
@@ -349,6 +396,11 @@ DROPPED = {
     (30381, 30386): 'the 2014 return has no representative company of a tonnage tax group',
     (30381, 30510): 'the 2014 return has no representative company of a tonnage tax group',
     (30400, 30414): 'the 2014 return carries every ship: no total is carried from a continuation sheet',
+    (30518, 30271): 'the 2014 return dates no authorisation of a claim under a simplified arrangement',
+    (31503, 30271): 'the 2014 return dates no authorisation of a claim under a simplified arrangement',
+    (30264, 30509): 'the 2014 return has no box C1C of the claims to group relief',
+    (30287, 30297): EUFT_REASON,
+    (30287, 30526): EUFT_REASON,
 }
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
     ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
@@ -357,6 +409,17 @@ EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR"
     ('Company Information', element, 'dropped',
      'the 2014 return states the company once, in the company information of the return it is part of')
     for element in ('Name', 'TaxReferenceUTR', 'TaxReferenceDistrictNumber', 'PeriodFrom', 'PeriodTo')
+] + [  # the tax reference of the company consenting to a surrender, and the total of the companies' amounts
+    # surrendered brought forward (neither has an entry of its own in the string table)
+    (consent, 'TaxReferenceUTR', 'mapped', place + 'Declaration/TaxReference')
+    for consent, place in (('AmountsSurrenderedAsGroupReliefConsent', CONSENTS[0][1]),
+                           ('AmountsSurrenderedAsGroupReliefConsentBFwd', CONSENTS[1][1]))
+] + [
+    (consent, 'TaxReferenceDistrictNumber', 'dropped', 'the 2014 return holds the UTR alone')
+    for consent in ('AmountsSurrenderedAsGroupReliefConsent', 'AmountsSurrenderedAsGroupReliefConsentBFwd')
+] + [
+    ('AmountsSurrenderedAsGroupReliefBFwd', 'AmountSurrenderedTotalBFwd', 'mapped',
+     GC + 'SurrenderedGroupReliefForCarriedForwardLosses/SurrenderInformation/AmountSurrenderedTotal'),
 ] + [  # page F's flagging condition met, which the string table has no entry for
     ('TonnageTaxInformation', 'CompanySatisfiedFlaggingConditionYes', 'mapped', TT + 'Information/Flagging=yes'),
 ] + [  # the numbered rows of each financial year: row N is the year's Nth Details
@@ -394,6 +457,24 @@ def ship_entries(ids):
     parent = names[SHIP_LIST] + names[30486]
     return [(parent, '%s%d' % (names[stem], n), 'mapped', TT + 'QualifyingShips/Ship[%d]/%s' % (n, leaf))
             for n in range(1, SHIP_ROWS + 1) for stem, leaf in SHIP_ELEMENTS]
+
+
+# Page C's EUFT lists (claims and surrenders), numbered as the group relief lists are: the 2014 return has no place
+# for them. (the list's section, the ids of the name, period, reference and amount stems)
+EUFT_LISTS = [(30287, 30255, 30256, 30261, 30258), (30296, 30288, 30289, 30261, 30281)]
+
+
+def euft_entries(ids):
+    names = dict(ids)
+    out = []
+    for section, name, period, reference, amount in EUFT_LISTS:
+        parent = names[section] + names[30486]
+        for n in range(1, PAGE_C_ROWS + 1):
+            for element in ('%s%d' % (names[name], n), '%s%dStartDate' % (names[period], n),
+                            '%s%dEndDate' % (names[period], n), '%s%dUTR' % (names[reference], n),
+                            '%s%dDistrictNumber' % (names[reference], n), '%s%d' % (names[amount], n)):
+                out.append((parent, element, 'dropped', EUFT_REASON))
+    return out
 
 
 def page_c_entries(ids):
@@ -629,7 +710,7 @@ def main():
             pt = RET + target if kind == 'mapped' else target
             f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
                 parent, i, names.get(parent, ''), own[0] if own else names[i], kind.capitalize(), pt))
-        for parent, element, kind, target in EXTRA + page_c_entries(ids) + ship_entries(ids):
+        for parent, element, kind, target in EXTRA + page_c_entries(ids) + euft_entries(ids) + ship_entries(ids):
             pt = RET + target if kind == 'mapped' else target
             f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
         for parent, element, target in EXTRA_INSTRUCTIONS:

@@ -371,11 +371,12 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
         std::string value;
         if (!ReturnValue(w, &value)) continue;
-        // A tick whose element takes a value of its own ("yes", "no" or "na" of one answer) has it after "=".
+        // A tick whose element takes a value of its own ("yes", "no" or "na" of one answer) has it after "=", whether
+        // the tick was given as a flag or as the tick's text.
         std::string path = entry->target;
         const std::size_t fixed = path.find('=');
         if (fixed != std::string::npos) {
-            if (w.operation == "SetFlagElement") value = path.substr(fixed + 1);
+            if (!value.empty()) value = path.substr(fixed + 1);
             path.erase(fixed);
         }
         // A text of nothing (a list row's period when it is the return's own) states nothing: the 2014 return has
