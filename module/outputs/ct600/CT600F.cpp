@@ -179,11 +179,15 @@ bool FillCT600FPage3(TAXI_BOXDATA* boxes, int fillMode) {
     return true;
 }
 
+void FetchSupplementaryCompanyBoxes(TAXI_BOXDATA* boxes, const char* source) {
+    for (int i = 0; i < kCT600FCompanyBoxCount; ++i)
+        (void)FetchFacsimileBox(120 + i, &boxes[i], "<" + std::to_string(120 + i) + ">", "CT600 Form Error", source,
+                                __LINE__);
+}
+
 int FetchCT600FCompanyInformationBoxes() {
     TAXI_BOXDATA boxes[kCT600FCompanyBoxCount] = {};
-    for (int i = 0; i < kCT600FCompanyBoxCount; ++i)
-        (void)FetchFacsimileBox(120 + i, &boxes[i], "<" + std::to_string(120 + i) + ">", "CT600 Form Error", kSource,
-                                __LINE__);
+    FetchSupplementaryCompanyBoxes(boxes, kSource);
     (void)FillCT600FCompanyInformation(boxes, 1);
     return 0;
 }

@@ -33,3 +33,5 @@ int FetchCT600FPage3Boxes();
 // The company's name, tax reference and the CTAP's dates into boxes 0-3 of a supplementary page: the name, the
 // reference and the end date under `parent`, the start date under `startParent`. Nothing without a return record.
 void WriteSupplementaryCompanyBoxes(TAXI_BOXDATA* boxes, int fillMode, long parent, long startParent);
+// Fetches those four boxes (layout boxes 120-123, a failure reported as "<120> could not be retrieved").
+void FetchSupplementaryCompanyBoxes(TAXI_BOXDATA* boxes, const char* source);

@@ -251,10 +251,8 @@ bool FillCT600GCorporateVenturingElements(int fillMode, int /*generationMode*/) 
 }
 
 int FetchCT600GCompanyInformationBoxes() {
-    TAXI_BOXDATA boxes[kCT600GCompanyBoxCount] = {};
-    for (int i = 0; i < kCT600GCompanyBoxCount; ++i)
-        (void)FetchFacsimileBox(120 + i, &boxes[i], "<" + std::to_string(120 + i) + ">", "CT600 Form Error", kSource,
-                                __LINE__);
+    TAXI_BOXDATA boxes[kCT600FCompanyBoxCount] = {};
+    FetchSupplementaryCompanyBoxes(boxes, kSource);
     (void)FillCT600GCompanyInformation(boxes, 1);
     return 0;
 }

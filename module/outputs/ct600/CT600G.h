@@ -11,7 +11,6 @@
 inline constexpr int kCT600GInvestmentReliefRows = 5;
 inline constexpr int kCT600GReliefForLossesRows = 4;
 inline constexpr int kCT600GDeferralReliefRows = 6;
-inline constexpr int kCT600GCompanyBoxCount = 4;
 inline constexpr int kCT600GPage2BoxCount = 36;
 inline constexpr int kCT600GPage3BoxCount = 68;
 inline constexpr int kCT600GTotalBox = 67;
