@@ -179,6 +179,12 @@ TEST_F(TonnageVenturingPages, NineShipsPrintEightWithTheContinuationTotalAndTheN
     // Ship k's profits print rounded; ship 1's net tonnage of 0 leaves its box blank.
     EXPECT_TRUE(Has(facsimile, "8000.00")) << text;
     EXPECT_FALSE(Has(facsimile, "8000.40")) << text;
+    const std::size_t ship1 = facsimile.find("Ship 1 ");
+    ASSERT_NE(ship1, std::string::npos) << text;
+    const std::string row1 = facsimile.substr(ship1, facsimile.find('\n', ship1) - ship1);
+    EXPECT_TRUE(Has(row1, "9123451")) << row1;
+    EXPECT_FALSE(Has(row1, " 0 ")) << row1;
+    EXPECT_TRUE(Has(facsimile, "200")) << "ship 2's net tonnage: " << text;
     // The stored total is the rounded sum of the nine (45,004), less the unrounded profits of the first eight.
     EXPECT_DOUBLE_EQ(record_->tonnage_tax.profits.total, 45004.0);
     EXPECT_TRUE(Has(facsimile, "9000.80")) << text;
