@@ -425,14 +425,19 @@ bool Flag(Check& c, const json& o, const std::string& path, const char* name, ch
 
 // One fixed asset of a period: its standing data and its figures for the period.
 bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, long periodStart, long periodEnd,
-               AssetData* a, AssetPeriodData* p) {
+               AssetData* a, AssetPeriodData* p, bool* buildingsAllowance) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
                     {"group", "number", "description", "purchased", "price", "initial_value", "pool", "pooled",
                      "disposed", "disposal_value", "excluded", "no_first_year_allowance", "first_year_100",
                      "environmental", "no_aia", "kinds", "trade", "value_brought_forward", "allowance", "addition",
-                     "aia", "disposal", "transferred_to_pool", "transfer_ctap", "ctaps"}))
+                     "aia", "disposal", "transferred_to_pool", "transfer_ctap", "ctaps", "buildings_allowance"}))
         return false;
+    *buildingsAllowance = false;
+    if (auto b = j.find("buildings_allowance"); b != j.end()) {
+        if (!b->is_boolean()) return c.Fail(path + ".buildings_allowance", "must be true or false");
+        *buildingsAllowance = b->get<bool>();
+    }
     long long group = 0, number = 0, trade = 0, transferCtap = 1;
     std::string pool = "G";
     bool hasInitial = false;
@@ -789,7 +794,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 const std::string ap = pp + ".assets[" + std::to_string(k) + "]";
                 AssetData asset;
                 AssetPeriodData figures;
-                if (!ReadAsset(c, (*as)[k], ap, count, spec.start, spec.end, &asset, &figures)) return false;
+                bool buildingsAllowance = false;
+                if (!ReadAsset(c, (*as)[k], ap, count, spec.start, spec.end, &asset, &figures, &buildingsAllowance))
+                    return false;
                 for (const auto& [other, unused] : spec.assets)
                     if (other.group == asset.group && other.asset_no == asset.asset_no)
                         return c.Fail(ap + ".number", "the asset is listed twice in the period");
@@ -801,6 +808,7 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                              other.pool_type != asset.pool_type || other.pooled_flag != asset.pooled_flag))
                             return c.Fail(ap, "differs from the same asset in an earlier period");
                 spec.assets.emplace_back(asset, figures);
+                if (buildingsAllowance) spec.buildings_allowance_assets.emplace_back(asset.group, asset.asset_no);
             }
         }
         if (auto da = p.find("director_analysis"); da != p.end()) {
@@ -1315,6 +1323,8 @@ template <class Fill>
         {kCapAssResultsFile, kCapAssResultsRecordLength, kCapAssResultsKeyLength, true},
         {kNCDDataFile, kNCDDataRecordLength, kNCDDataKeyLength, true},
         {kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, kBuildingsAllowancesKeyLength, false},
+        {kBuildingsAllowanceAssetsFile, kBuildingsAllowanceAssetsRecordLength, kBuildingsAllowanceAssetsKeyLength,
+         false},
         {kCorpTradingLossesFile, kCorpTradingLossesRecordLength, kCorpTradingLossesKeyLength, false},
         {kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, kCorpTradingLossesReliefsKeyLength,
          false},
@@ -1559,6 +1569,8 @@ template <class Fill>
             ok = ok && busobjects::StoreAsset(ref, chart.c_str(), asset) &&
                  busobjects::StoreAssetPeriod(ref, periodId, stored);
         }
+        for (const auto& [group, assetNo] : p.buildings_allowance_assets)
+            ok = ok && btba010_mark_ba_asset(number, group, assetNo);
         ok = ok && WriteBusinessTaxEntry(bt, entry, entry, "Corporation tax", 0) == kBsOk;
         std::uint32_t sequence = 0;
         for (const PostingSpec& s : p.postings) {

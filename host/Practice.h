@@ -111,6 +111,8 @@ struct PeriodSpec {
     std::vector<CtapFiguresSpec> ctaps;  // by CTAP number from 1; no more than the period has CTAPs
     // Fixed assets of the register with their figures for the period (standing data, period figures).
     std::vector<std::pair<AssetData, AssetPeriodData>> assets;
+    // The assets among them (group, number) whose buildings allowances the buildings-allowances module keeps.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> buildings_allowance_assets;
     // The pools brought forward into the first CTAP (main pool, motor pool, special-rate pool), when given.
     bool has_pools_brought_forward = false;
     double pools_brought_forward_main = 0;

@@ -74,6 +74,51 @@ OVERRIDES = {
     (30264, 30526): 'GroupAndConsortium/ClaimToGroupRelief/ClaimAuthorisation/CopyOfNoticesOfConsentAttached',
     (31500, 30526): 'GroupAndConsortium/GroupReliefForCarriedForwardLosses/ClaimAuthorisation/'
                     'CopyOfNoticesOfConsentAttached',
+    # Page A's loans to participators: the loans made in the period released before its end, the totals of each
+    # part, the loans outstanding and the tax payable.
+    (30210, 30211): 'LoansByCloseCompanies/BeforeEndPeriod',
+    (30210, 30213): 'LoansByCloseCompanies/LoansInformation/TotalLoans',
+    (30210, 30214): 'LoansByCloseCompanies/LoansInformation/TaxChargeable',
+    (30217, 30215): 'LoansByCloseCompanies/ReliefEarlierThan/TotalAmountRepaid',
+    (30217, 30216): 'LoansByCloseCompanies/ReliefEarlierThan/TotalAmountReleasedOrWritten',
+    (30217, 30218): 'LoansByCloseCompanies/ReliefEarlierThan/TotalLoans',
+    (30217, 30219): 'LoansByCloseCompanies/ReliefEarlierThan/ReliefDue',
+    (30220, 30215): 'LoansByCloseCompanies/LoanLaterReliefNow/TotalAmountRepaid',
+    (30220, 30216): 'LoansByCloseCompanies/LoanLaterReliefNow/TotalAmountReleasedOrWritten',
+    (30220, 30226): 'LoansByCloseCompanies/LoanLaterReliefNow/TotalLoans',
+    (30220, 30227): 'LoansByCloseCompanies/LoanLaterReliefNow/ReliefDue',
+    (30228, 30229): 'LoansByCloseCompanies/TotalLoansOutstanding',
+    (30230, 30231): 'LoansByCloseCompanies/TaxPayable',
+    # Page E's claim to exemption and the information required: income, expenditure, the assets disposed of in the
+    # period and held at its end, and the investments and companies.
+    (30327, 30328): 'Charity/ClaimExemption/RepaymentReference',
+    (30327, 30329): 'Charity/ClaimExemption/RegistrationNumber',
+    (30327, 30330): 'Charity/ClaimExemption/Status/ClaimingExemptionAllOrPart',
+    (30327, 30331): 'Charity/ClaimExemption/Status/AllCharitable/AllExempt',
+    (30327, 30332): 'Charity/ClaimExemption/Status/AllCharitable/SomeNotOnlyCharitable',
+    (30347, 30348): 'Charity/InformationRequired/Income/TotalTurnover',
+    (30347, 30350): 'Charity/InformationRequired/Income/UKlandBuildings',
+    (30347, 30354): 'Charity/InformationRequired/Income/GiftsOfShares',
+    (30347, 30355): 'Charity/InformationRequired/Income/GiftOfRealProperty',
+    (30347, 30225): 'Charity/InformationRequired/Income/Total',
+    (30347, 30358): 'Charity/InformationRequired/Expenditure/UKlandBuildings',
+    (30347, 30359): 'Charity/InformationRequired/Expenditure/GeneralAdminCosts',
+    (30347, 30360): 'Charity/InformationRequired/Expenditure/GrantsDonationsWithinUK',
+    (30347, 30361): 'Charity/InformationRequired/Expenditure/GrantsDonationsOutsideUK',
+    (30347, 30362): 'Charity/InformationRequired/Expenditure/OtherExpenditure',
+    (30347, 30257): 'Charity/InformationRequired/Expenditure/Total',
+    (30347, 30363): 'Charity/InformationRequired/Assets/TangibleFixed/Disposals',
+    (30347, 30364): 'Charity/InformationRequired/Assets/TangibleFixed/Held',
+    (30347, 30365): 'Charity/InformationRequired/Assets/UKinvestments/Disposals',
+    (30347, 30366): 'Charity/InformationRequired/Assets/UKinvestments/Held',
+    (30347, 30367): 'Charity/InformationRequired/Assets/SharesAndLoans/Disposals',
+    (30347, 30368): 'Charity/InformationRequired/Assets/SharesAndLoans/Held',
+    (30347, 30369): 'Charity/InformationRequired/Assets/OverseasInvestments/Disposals',
+    (30347, 30370): 'Charity/InformationRequired/Assets/OverseasInvestments/Held',
+    (30347, 30372): 'Charity/InformationRequired/Assets/OtherCurrent/Held',
+    (30347, 30373): 'Charity/InformationRequired/Assets/InvestmentsOrLoans/Qualifying',
+    (30347, 30374): 'Charity/InformationRequired/Assets/InvestmentsOrLoans/ValueOfNonQualifying',
+    (30347, 30375): 'Charity/InformationRequired/Assets/SubsidiaryOrAssociatedCompanies',
     # The restitution tax of each financial year: its year, interest, rate and tax.
     (30266, 31109): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/Year',
     (30266, 31110): 'RestitutionTax/TaxCalculation/TaxCalculation/FinancialYearOne/AmountOfInterest',
@@ -401,6 +446,17 @@ DROPPED = {
     (30264, 30509): 'the 2014 return has no box C1C of the claims to group relief',
     (30287, 30297): EUFT_REASON,
     (30287, 30526): EUFT_REASON,
+    # Page A's continuation sheets: the electronic return carries every row.
+    (30210, 30206): 'the electronic return carries every row of the list',
+    (30217, 30206): 'the electronic return carries every row of the list',
+    (30220, 30206): 'the electronic return carries every row of the list',
+    # Page E's declaration: the return's own declaration stands for the whole return.
+    (30327, 30334): 'the 2014 return is declared once, in the return\'s declaration',
+    (30327, 30335): 'the 2014 return is declared once, in the return\'s declaration',
+    (30327, 30336): 'the 2014 return is declared once, in the return\'s declaration',
+    # Page E's repayment amounts: the 2014 return holds none of them on the charities page.
+    **{(30337, i): 'the 2014 return states no repayment amounts on the charities page' for i in range(30338, 30347)},
+    (30347, 30351): 'the 2014 return has no income from deeds of covenant: it is in the other sources',
 }
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
     ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
@@ -492,6 +548,29 @@ def page_c_entries(ids):
                 (parent, '%s%dDistrictNumber' % (names[30261], n), 'dropped', 'the 2014 return holds the UTR alone'),
                 (parent, '%s%d' % (names[30281], n), 'mapped', place + '/' + amount),
             ]
+    return out
+
+
+# Page A's lists of participants: the list (its parent is the section's name followed by that of 30486, "List"),
+# the place of its Nth loan and the elements there. Each row's elements are named with its number: the participant's
+# name, and the loan's amount or the amounts repaid and released with the date.
+PAGE_A_LISTS = [
+    (30210, 'LoansByCloseCompanies/LoansInformation/Loan[%d]', [(30205, 'Name'), (30212, 'AmountOfLoan')]),
+    (30217, 'LoansByCloseCompanies/ReliefEarlierThan/Loan[%d]',
+     [(30205, 'Name'), (30207, 'AmountRepaid'), (30208, 'AmountReleasedOrWrittenOff'), (30209, 'Date')]),
+    (30220, 'LoansByCloseCompanies/LoanLaterReliefNow/Loan[%d]',
+     [(30205, 'Name'), (30207, 'AmountRepaid'), (30208, 'AmountReleasedOrWrittenOff'), (30209, 'Date')]),
+]
+PAGE_A_ROWS = 99  # as page C's lists
+
+
+def page_a_entries(ids):
+    names = dict(ids)
+    out = []
+    for section, loan, elements in PAGE_A_LISTS:
+        parent = names[section] + names[30486]
+        for n in range(1, PAGE_A_ROWS + 1):
+            out += [(parent, '%s%d' % (names[i], n), 'mapped', (loan % n) + '/' + leaf) for i, leaf in elements]
     return out
 
 
@@ -710,7 +789,8 @@ def main():
             pt = RET + target if kind == 'mapped' else target
             f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
                 parent, i, names.get(parent, ''), own[0] if own else names[i], kind.capitalize(), pt))
-        for parent, element, kind, target in EXTRA + page_c_entries(ids) + euft_entries(ids) + ship_entries(ids):
+        for parent, element, kind, target in (EXTRA + page_c_entries(ids) + page_a_entries(ids) + euft_entries(ids) +
+                                              ship_entries(ids)):
             pt = RET + target if kind == 'mapped' else target
             f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
         for parent, element, target in EXTRA_INSTRUCTIONS:

@@ -1,10 +1,15 @@
-// The printed schedules that continue the directors' remuneration page (schedules 0-2) and the group relief and
-// EUFT pages of the CT600C (schedules 6-9) when their lists do not fit the facsimile.
+// The printed schedules that continue the directors' remuneration page (schedules 0-2), the loans to participators
+// pages of the CT600A (schedules 3-5) and the group relief and EUFT pages of the CT600C (schedules 6-9) when their
+// lists do not fit the facsimile.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bustax/DateFormatter.h"
+#include "outputs/ct600/CT600A.h"
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/PrintedSchedules.h"
 #include "outputs/ct600/ScheduleColumns.h"
@@ -25,6 +30,8 @@ constexpr RP_COLUMN_ROW kRemunerationSet[] = {Left(1000, 25), Left(1001, 25), Le
 constexpr RP_COLUMN_ROW kAdjustmentsSet[] = {Left(1000, 25), Left(1001, 20), {}};
 constexpr RP_COLUMN_ROW kDatesSet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 11), Left(1003, 11), {}};
 constexpr RP_COLUMN_ROW kCompanySet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 20), Right(1003, 20), {}};
+constexpr RP_COLUMN_ROW kLoansSet[] = {Left(1000, 25), Right(1001, 20), {}};
+constexpr RP_COLUMN_ROW kRepaymentsSet[] = {Left(1000, 25), Right(1001, 20), Right(1002, 20), Left(1003, 20), {}};
 
 template <std::size_t N>
 std::string Field(const char (&field)[N]) {
@@ -195,4 +202,117 @@ void PrintEUFTSurrendersSchedule(RP_INIT_t*) {
                            "%aAmount surrendered"},
                           "%aTotal C4"},
                          rows);
+}
+
+// ---- Loans to participators (schedules 3-5) ---------------------------------------------------------------------
+
+namespace {
+
+// A single (1) or double (2) rule under each of the columns.
+void Rules(int kind, std::initializer_list<int> columns) {
+    for (int column : columns) {
+        rp_gotocolumn(column);
+        rp_printIBM(kind, 0, 0);
+    }
+}
+
+// The foot of a loans schedule: rules over the totals, "Total" and the totals at their columns, double rules.
+void LoanTotals(const std::vector<std::pair<int, double>>& totals, const RP_COLUMN_ROW* set) {
+    std::vector<int> columns;
+    for (const auto& t : totals) columns.push_back(t.first);
+    rp_flushlb();
+    for (int column : columns) Rules(1, {column});
+    rp_flushlb();
+    Heading(1000, "%aTotal", WidthOf(set, 1000));
+    for (const auto& [column, amount] : totals) Cell(column, Pounds(amount));
+    rp_flushlb();
+    for (int column : columns) Rules(2, {column});
+    rp_flushlb();
+}
+
+constexpr int kDateIndent = 2;
+
+const char* const kLoanRepaymentHeadings[] = {"%aName of participator or associate", "%aAmount repaid",
+                                              "%aAmount released or written off",
+                                              "%aDate of repayment, release or write off"};
+
+template <class Has, class Get>
+void PrintLoanRepaymentSchedule(const char* title, Has has, Get get, double repaid, double released,
+                                const CCorpLoan* loans) {
+    // The dates stand apart from the amounts released, whose column ends where theirs begins.
+    StartSchedule(title, 13, kRepaymentsSet, kLoanRepaymentHeadings, 3, 0);
+    Heading(1003, kLoanRepaymentHeadings[3], WidthOf(kRepaymentsSet, 1003), kDateIndent);
+    rp_flushlb();
+    rp_flushlb();
+    if (loans != nullptr) {
+        auto row = [&](const CCorpLoanParticipant& p) {
+            if ((p.*has)()) PrintLoanRepaymentRow(p, (p.*get)());
+        };
+        if (const auto directors = loans->GetDirectors())
+            for (const auto& d : *directors)
+                if (d != nullptr) row(*d);
+        if (const auto others = loans->GetOtherParticipants())
+            for (const auto& o : *others)
+                if (o != nullptr) row(*o);
+    }
+    LoanTotals({{1001, repaid}, {1002, released}}, kRepaymentsSet);
+}
+
+}  // namespace
+
+void PrintLoanParticipantRow(const CCorpLoanParticipant& participant) {
+    Cell(1000, participant.GetName());
+    Cell(1001, Pounds(participant.GetLoanOutstanding().GetValue()));
+    rp_flushlb();
+}
+
+void PrintLoanRepaymentRow(const CCorpLoanParticipant& participant, const CCorpLoanRepayment& repayment) {
+    Cell(1000, participant.GetName());
+    Cell(1001, Pounds(repayment.GetRepaid()));
+    Cell(1002, Pounds(repayment.GetReleased()));
+    Cell(1003, std::string(kDateIndent, ' ') + DateFormatter::FormatDate(repayment.GetDate()));
+    rp_flushlb();
+}
+
+void PrintLoansMadeSchedule(RP_INIT_t*) {
+    SetPeriod(12);
+    static constexpr const char* kHeadings[] = {"%aName of participator or associate", "%aAmount of loan"};
+    StartSchedule("%aPart 1: Loans Made During The Return Period\n", 13, kLoansSet, kHeadings, 2, 2);
+    const counted_ptr<CCorpLoan> loans = GetActiveCorpLoan();
+    double total = 0.0;
+    if (loans != nullptr) {
+        auto row = [](const CCorpLoanParticipant& p) {
+            if (p.HasLoanOutstanding()) PrintLoanParticipantRow(p);
+        };
+        if (const auto directors = loans->GetDirectors())
+            for (const auto& d : *directors)
+                if (d != nullptr) row(*d);
+        if (const auto others = loans->GetOtherParticipants())
+            for (const auto& o : *others)
+                if (o != nullptr) row(*o);
+        total = loans->GetCorpLoansTotals().GetTotalLoanOutstanding(0);
+    }
+    LoanTotals({{1001, total}}, kLoansSet);
+}
+
+void PrintLoansRepaidWithinNineMonthsSchedule(RP_INIT_t*) {
+    SetPeriod(12);
+    const counted_ptr<CCorpLoan> loans = GetActiveCorpLoan();
+    const CCorpLoanTotals totals = loans != nullptr ? loans->GetCorpLoansTotals() : CCorpLoanTotals();
+    PrintLoanRepaymentSchedule(
+        "%aPart 2: Loans made during the return period - Relief for amounts repaid, released or written off after "
+        "the end of the period but earlier than 9 months and 1 day after the end of the period\n",
+        &CCorpLoanParticipant::HasRepaymentWithin9Months, &CCorpLoanParticipant::GetRepaymentWithin9Months,
+        totals.GetTotalRepaidWithin9Months(0), totals.GetTotalReleasedWithin9Months(0), loans.get());
+}
+
+void PrintLoansRepaidAfterNineMonthsSchedule(RP_INIT_t*) {
+    SetPeriod(12);
+    const counted_ptr<CCorpLoan> loans = GetActiveCorpLoan();
+    const CCorpLoanTotals totals = loans != nullptr ? loans->GetCorpLoansTotals() : CCorpLoanTotals();
+    PrintLoanRepaymentSchedule(
+        "%aPart 3: Loans made during the return period which have been repaid, released or written off more than 9  "
+        "months after the end of the period and where relief is due now\n",
+        &CCorpLoanParticipant::HasRepaymentAfter9Months, &CCorpLoanParticipant::GetRepaymentAfter9Months,
+        totals.GetTotalRepaidAfter9Months(0), totals.GetTotalReleasedAfter9Months(0), loans.get());
 }

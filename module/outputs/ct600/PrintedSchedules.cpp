@@ -152,8 +152,3 @@ bool FormatPoundsWithCommas(char* buffer, std::size_t size) {
     std::memcpy(buffer, out.c_str(), out.size() + 1);
     return true;
 }
-
-// Until the pages whose lists these schedules continue are built, their schedules print nothing.
-void PrintLoansMadeSchedule(RP_INIT_t*) {}
-void PrintLoansRepaidWithinNineMonthsSchedule(RP_INIT_t*) {}
-void PrintLoansRepaidAfterNineMonthsSchedule(RP_INIT_t*) {}

@@ -20,7 +20,9 @@ void Cell(int column, const std::string& text) {
     (void)rp_print("%s", text.c_str());  // a print that fails is reported by the writer; the row goes on
 }
 
-void Heading(int column, const char* format, int width) {
+void Heading(int column, const char* format, int width, int indent) {
+    const std::string margin(static_cast<std::size_t>(indent), ' ');
+    width -= indent;
     std::string text = std::strncmp(format, "%a", 2) == 0 ? format + 2 : format;
     std::string wrapped;
     std::size_t line = 0;
@@ -29,7 +31,7 @@ void Heading(int column, const char* format, int width) {
         if (next == std::string::npos) next = text.size();
         const std::string word = text.substr(at, next - at);
         if (line > 0 && line + 1 + word.size() > static_cast<std::size_t>(width - 1)) {
-            wrapped += "\n";
+            wrapped += "\n" + margin;
             line = 0;
         } else if (line > 0) {
             wrapped += " ";
@@ -40,7 +42,7 @@ void Heading(int column, const char* format, int width) {
         at = next + 1;
     }
     rp_gotocolumn(column);
-    (void)rp_print("%a%s", 21, wrapped.c_str());
+    (void)rp_print("%a%s", 21, (margin + wrapped).c_str());
 }
 
 int WidthOf(const RP_COLUMN_ROW* set, int column) {

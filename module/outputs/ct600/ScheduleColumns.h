@@ -16,8 +16,8 @@ constexpr RP_COLUMN_ROW Right(std::uint16_t id, std::uint16_t width) { return {i
 // The text at the column.
 void Cell(int column, const std::string& text);
 // A heading ("%a" and its text) at its column; a text wider than the column is broken between words onto further
-// lines of the cell, so that it does not run into the next column.
-void Heading(int column, const char* format, int width);
+// lines of the cell, so that it does not run into the next column. `indent` blanks open each line.
+void Heading(int column, const char* format, int width, int indent = 0);
 // The width of the set's column; 0 when the set has none of that id.
 int WidthOf(const RP_COLUMN_ROW* set, int column);
 // The title set, two empty lines and the title; then the schedule's set with its headings at columns 1000 on, and

@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "outputs/ct600/CT600A.h"
 #include "outputs/ct600/CT600B.h"
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600D.h"
+#include "outputs/ct600/CT600E.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
 #include "outputs/ct600/CT600F.h"
 #include "outputs/ct600/CT600H.h"
@@ -39,8 +41,10 @@ constexpr ElectronicReturnFillerEntry kMain[] = {
     {"FillCT600Page8Declaration", &FillCT600Page8Declaration, nullptr},
 };
 
-constexpr ElectronicReturnFillerEntry kA[] = {{"FillCT600APage1", nullptr, nullptr}, {"FillCT600APage2", nullptr, nullptr},
-                                              {"FillCT600APage3", nullptr, nullptr}, {"FillCT600APage4", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kA[] = {{"FillCT600APage1", &FillCT600APage1, nullptr},
+                                              {"FillCT600APage2", &FillCT600APage2, nullptr},
+                                              {"FillCT600APage3", &FillCT600APage3, nullptr},
+                                              {"FillCT600APage4", &FillCT600APage4, nullptr}};
 constexpr ElectronicReturnFillerEntry kB[] = {{"FillCT600B", &FillCT600B, nullptr}};
 constexpr ElectronicReturnFillerEntry kC[] = {
     {"FillCT600CClaimsToGroupRelief", &FillCT600CClaimsToGroupRelief, nullptr},
@@ -48,8 +52,9 @@ constexpr ElectronicReturnFillerEntry kC[] = {
     {"FillCT600CPage3", &FillCT600CPage3, nullptr},
     {"FillCT600CPage4", &FillCT600CPage4, nullptr}};
 constexpr ElectronicReturnFillerEntry kD[] = {{"FillCT600DInsurance", &FillCT600DInsurance, nullptr}};
-constexpr ElectronicReturnFillerEntry kE[] = {{"FillCT600EPage1", nullptr, nullptr}, {"FillCT600EPage2", nullptr, nullptr},
-                                              {"FillCT600EPage3", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kE[] = {{"FillCT600EPage1", &FillCT600EPage1, nullptr},
+                                              {"FillCT600EPage2", &FillCT600EPage2, nullptr},
+                                              {"FillCT600EPage3", &FillCT600EPage3, nullptr}};
 constexpr ElectronicReturnFillerEntry kF[] = {
     {"FillCT600FPage3", &FillCT600FPage3, nullptr},
     {"FillCT600FRelevantShippingProfits", &FillCT600FRelevantShippingProfits, nullptr},

@@ -32,6 +32,12 @@ double Get(const unsigned char* r, int offset) {
 
 void Put(unsigned char* r, int offset, double v) { std::memcpy(r + offset, &v, sizeof v); }
 
+// The key of an asset's mark: {client, group, asset number}.
+void PackAssetKey(unsigned char* key, std::uint32_t client, std::uint32_t group, std::uint32_t assetNo) {
+    const std::uint32_t words[3] = {client, group, assetNo};
+    std::memcpy(key, words, sizeof words);
+}
+
 }  // namespace
 
 bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out) {
@@ -118,7 +124,32 @@ void StructuresAndBuildingsAllowanceWrapper::Populate() {
 
 bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int, int) { return block != nullptr; }
 bool btba010_do_legacy_totals_exist(std::uint32_t, int) { return false; }
-int btba010_has_ba_data(std::uint32_t /*clientNo*/, std::uint32_t /*group*/, std::uint32_t /*assetNo*/) { return 0; }
+
+int btba010_has_ba_data(std::uint32_t clientNo, std::uint32_t group, std::uint32_t assetNo) {
+    KQ_FCB* fcb = bustax::OpenDataFile(kBuildingsAllowanceAssetsFile, kBuildingsAllowanceAssetsRecordLength,
+                                       kBuildingsAllowanceAssetsKeyLength, false, kSource);
+    if (fcb == nullptr) return 0;
+    PackAssetKey(reinterpret_cast<unsigned char*>(fcb->key), clientNo, group, assetNo);
+    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return found ? 1 : 0;
+}
+
+bool btba010_mark_ba_asset(std::uint32_t clientNo, std::uint32_t group, std::uint32_t assetNo) {
+    const FileSpec spec = bustax::OneKeyFileSpec(
+        kBuildingsAllowanceAssetsRecordLength,
+        {{0, 4, KeyType::Unsigned}, {4, 4, KeyType::Unsigned}, {8, 4, KeyType::Unsigned}});
+    KQ_FCB* fcb =
+        bustax::OpenOrCreateDataFile(kBuildingsAllowanceAssetsFile, spec, kBuildingsAllowanceAssetsKeyLength, kSource);
+    if (fcb == nullptr) return false;
+    unsigned char r[kBuildingsAllowanceAssetsRecordLength] = {};
+    PackAssetKey(r, clientNo, group, assetNo);
+    std::memcpy(fcb->key, r, kBuildingsAllowanceAssetsKeyLength);
+    const int status = recordstore::UpdateOrInsert(
+        fcb, [&](char*, bool) { std::memcpy(fcb->rec, r, sizeof r); }, kSource, __LINE__);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsOk;
+}
 
 namespace {
 std::string& ScreenFailure() {

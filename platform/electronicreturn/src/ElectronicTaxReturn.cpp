@@ -161,31 +161,35 @@ void CompleteSections(Node& root, std::vector<std::string>* log) {
     }
 }
 
-// The amounts the 2014 return requires in a group once the group is there, whatever the company's figures: a step of
-// the R&D expenditure credit, its amounts carried forward or surrendered, the qualifying ships and each ship. Their
-// fillers send no amount of 0, so a group given any of its elements states the others as 0.00.
-constexpr const char* kRequiredGroupAmounts[][2] = {
-    {"ResearchAndDevelopment/PreStep1Restriction", "Step2RestrictionBroughtForward"},
-    {"ResearchAndDevelopment/PreStep1Restriction", "PreStep1CorporationTaxLiability"},
-    {"ResearchAndDevelopment/PreStep1Restriction", "AmountOfStep2BroughtForwardRDEC"},
-    {"ResearchAndDevelopment/PreStep1Restriction", "AmountCarriedForward"},
-    {"ResearchAndDevelopment/PreStep1Restriction", "RemainingCorporationTaxLiability"},
-    {"ResearchAndDevelopment/Step1", "TotalRDECforTheAccountingPeriod"},
-    {"ResearchAndDevelopment/Step2", "Step1BalanceCarriedForwardToStep2"},
-    {"ResearchAndDevelopment/Step2", "Step2RestrictionCarriedForwardToNextAccountingPeriod"},
-    {"ResearchAndDevelopment/Step3", "Step2BalanceCarriedForwardToStep3"},
-    {"ResearchAndDevelopment/Step3", "Step3RestrictionCarriedForwardToNextAP"},
-    {"ResearchAndDevelopment/Step4", "Step3BalanceCarriedForwardToStep4"},
-    {"ResearchAndDevelopment/Step5", "Step4BalanceCarriedForwardToStep5"},
-    {"ResearchAndDevelopment/Step6", "Step5BalanceCarriedForwardToStep6"},
-    {"ResearchAndDevelopment/Step6", "TotalUsedToDischargeOtherCompanyLiability"},
-    {"ResearchAndDevelopment/Step7", "PayableRDEC"},
-    {"ResearchAndDevelopment/RDECcarriedForward", "Step2Restriction"},
-    {"ResearchAndDevelopment/RDECcarriedForward", "BalanceCarriedForwardToNextAccountingPeriod"},
-    {"ResearchAndDevelopment/RDECcarriedForward", "TotalCarriedForwardToNextAP"},
-    {"ResearchAndDevelopment/RDECsurrendered", "TotalSurrendered"},
-    {"TonnageTax/TonnageTax/QualifyingShips", "Total"},
-    {"TonnageTax/TonnageTax/QualifyingShips/Ship", "Profits"},
+// What the 2014 return requires in a group once the group is there, whatever the company's figures: a step of the
+// R&D expenditure credit, its amounts carried forward or surrendered, the qualifying ships and each ship, and the
+// loans to participators section's answer whether loans made in the period were released before its end and its tax
+// payable on loans. Their fillers send no unticked box and no amount of 0, so a group given any of its elements
+// states the others as "no" or 0.00.
+constexpr const char* kRequiredGroupValues[][3] = {
+    {"ResearchAndDevelopment/PreStep1Restriction", "Step2RestrictionBroughtForward", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "PreStep1CorporationTaxLiability", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "AmountOfStep2BroughtForwardRDEC", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "AmountCarriedForward", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "RemainingCorporationTaxLiability", "0.00"},
+    {"ResearchAndDevelopment/Step1", "TotalRDECforTheAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/Step2", "Step1BalanceCarriedForwardToStep2", "0.00"},
+    {"ResearchAndDevelopment/Step2", "Step2RestrictionCarriedForwardToNextAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/Step3", "Step2BalanceCarriedForwardToStep3", "0.00"},
+    {"ResearchAndDevelopment/Step3", "Step3RestrictionCarriedForwardToNextAP", "0.00"},
+    {"ResearchAndDevelopment/Step4", "Step3BalanceCarriedForwardToStep4", "0.00"},
+    {"ResearchAndDevelopment/Step5", "Step4BalanceCarriedForwardToStep5", "0.00"},
+    {"ResearchAndDevelopment/Step6", "Step5BalanceCarriedForwardToStep6", "0.00"},
+    {"ResearchAndDevelopment/Step6", "TotalUsedToDischargeOtherCompanyLiability", "0.00"},
+    {"ResearchAndDevelopment/Step7", "PayableRDEC", "0.00"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "Step2Restriction", "0.00"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "BalanceCarriedForwardToNextAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "TotalCarriedForwardToNextAP", "0.00"},
+    {"ResearchAndDevelopment/RDECsurrendered", "TotalSurrendered", "0.00"},
+    {"TonnageTax/TonnageTax/QualifyingShips", "Total", "0.00"},
+    {"TonnageTax/TonnageTax/QualifyingShips/Ship", "Profits", "0.00"},
+    {"LoansByCloseCompanies", "BeforeEndPeriod", "no"},
+    {"LoansByCloseCompanies", "TaxPayable", "0.00"},
 };
 
 // Every node at the steps of `path` under `at` (each of a list's elements).
@@ -199,20 +203,25 @@ void NodesAt(Node& at, const std::string& path, std::vector<Node*>* out) {
     }
 }
 
-void CompleteRequiredGroupAmounts(Node& root, std::vector<std::string>* log) {
-    for (const auto& [group, element] : kRequiredGroupAmounts) {
+void CompleteRequiredGroupValues(Node& root, std::vector<std::string>* log) {
+    for (const auto& [group, element, value] : kRequiredGroupValues) {
         std::vector<Node*> groups;
         NodesAt(root, group, &groups);
         for (Node* g : groups) {
             const bool given = std::any_of(g->children.begin(), g->children.end(),
                                            [&element = element](const auto& c) { return c->name == element; });
             if (given) continue;
-            Node* amount = g->Child(element, false);
-            amount->text = "0.00";
-            amount->has_text = true;
-            log->push_back(std::string("stated ") + group + "/" + element + " as 0.00");
+            Node* node = g->Child(element, false);
+            node->text = value;
+            node->has_text = true;
+            log->push_back(std::string("stated ") + group + "/" + element + " as " + value);
         }
     }
+}
+
+// True for the elements that state the company itself (its name, references, type and period).
+bool IsCompanyStatement(const std::string& target) {
+    return target.rfind(std::string(kReturnRoot) + "/CompanyInformation/", 0) == 0;
 }
 
 std::string Serialise(xmlDoc* doc) {
@@ -410,10 +419,10 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
                     at->attributes.push_back({part.substr(1), value});
                 } else {
                     Node* leaf = at->Child(part, false);
-                    // The company is stated once: a supplementary page giving the return's own company information
-                    // again adds nothing.
-                    if (leaf->has_text && leaf->text == value && path.rfind("CompanyInformation/", 0) == 0) {
-                        log_.push_back("stated once " + w.parent + "/" + w.element);
+                    // The supplementary pages restate the company and its period: a value the company's statement
+                    // already holds is stated once.
+                    if (leaf->has_text && leaf->text == value && IsCompanyStatement(entry->target)) {
+                        log_.push_back("left out " + w.parent + "/" + w.element + ": the company is stated once");
                         break;
                     }
                     // A second value of an element already given starts a new one of its list.
@@ -441,7 +450,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
     if (!earlier_return_) {
         CompleteNilReturn(root, &log_);
         CompleteSections(root, &log_);
-        CompleteRequiredGroupAmounts(root, &log_);
+        CompleteRequiredGroupValues(root, &log_);
     }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)

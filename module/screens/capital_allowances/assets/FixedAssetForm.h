@@ -3,8 +3,10 @@
 // loaded from and stored into `ass_rec`, with its final validation and the rules of its allowance-claim ticks and
 // car details (which ticks apply, which clear or force others, how a car's CO2 emissions choose its pool).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "forms/oldforms.h"
 
@@ -85,3 +87,29 @@ long ExitClaimTick(int field, int reason);
 bool CO2TextValue(const char* text, const char* unknown, double* value);
 // A CO2 value as the field shows it: a whole number when it is one, "Unknown" when negative.
 std::string CO2EmissionToString(double co2);
+
+// ---- Categories ----
+// A row of the client's category table: the category (account group) number and the account's second number.
+struct AssetCategoryRow {
+    long category = 0;
+    long second = 0;
+};
+// The client's category table: the rows of the group-accounts table set up at client load, up to (not including)
+// the first row of 998 or more.
+std::vector<AssetCategoryRow> AssetCategoryTable();
+// The row of a category: the first row not below it (the last row when every row is below it); with `exact`, -1
+// unless that row is the category. -1 for an empty table.
+int FindCategoryRow(const std::vector<AssetCategoryRow>& table, long category, bool exact);
+int FindCategoryRow(long category, bool exact);
+// The picker "Select Category" over the table, starting on the current category's row: the category chosen, or -1.
+long SelectCategory(long current);
+// A category's description as the form and the picker show it (cut to fit `width` bytes with the terminator, at a
+// whole character): for a version-2 chart the client account {category, second} (" " for a category below 1),
+// otherwise the chart account of that number.
+std::string AssetCategoryDescription(long category, long second, std::size_t width);
+
+// The supplementary additions of an asset: its additions (`add_value`) of every accounting period of the client
+// whose record in the individual-assets table does not mark them as the purchase (`add_flag` not "Y"). The table
+// must be open; `g_AssetPeriodRecord` is kept.
+double SumSupplementaryAdditions(const char* chartCode, std::uint32_t clientNo, std::uint32_t group,
+                                 std::uint32_t assetNo);

@@ -5,11 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "btba/btba010.h"
+#include "busobjects/CapitalAllowancesCalculation.h"
 #include "bustax/assetfiles.h"
+#include "cardatabase/CarDatabase.h"
+#include "computation/capital_allowances/assets/AssetGroupChangeValidation.h"
+#include "computation/capital_allowances/assets/AssetPeriodFile.h"
+#include "bustaxdialogs/MultipleTradesComboBox.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "forms/FormHelper.h"
 #include "records/client/AccountDescriptionHelper.h"
+#include "records/capital_allowances/AssetRecords.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "outputs/computation_report/TodayDate.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
@@ -36,6 +46,17 @@ bool g_Adding = false;
 int g_LegislationType = 0;
 double g_SavedInitialWDV = 0;
 long g_SavedWDAStart = 0;
+bool g_FirstPurchaseStepDone = false;  // the adding mode's first pass of the purchase-date steps
+long g_LastCategory = 0;               // the last category accepted
+bool g_GroupChangeAllowed = true;      // the category of the asset being changed may be changed
+// The trade choice box (made each time the form opens, destroyed when it closes) and its combo's chosen line.
+std::unique_ptr<MultipleTradesComboBox> g_TradeBox;
+int g_TradeChoice = -1;
+constexpr long kTradeLabel = 10045;
+constexpr long kTradeCombo = 10047;
+
+using Orba::Tax::Wrappers::CarDatabaseForm;
+using Orba::Tax::Wrappers::VehicleFuelTypes;
 
 long ToControl(long field) { return field > 0 && field <= kFields ? kControls[field] : field; }
 
@@ -46,6 +67,8 @@ long ExitMoney(int field, int reason);
 long EnterInitialWDV(int field, int reason);
 long EnterWDAStart(int field, int reason);
 long ExitWDAStart(int field, int reason);
+long ExitMakeModel(int field, int reason);
+long ExitFuel(int field, int reason);
 template <long (*Exit)(int, int)>
 long Wrapped(int field, int reason) { return ToControl(Exit(field, reason)); }
 long Validate() { return ToControl(ValidateAssetForm()); }
@@ -54,7 +77,7 @@ fpg_FIELD MakeTick(int n) {
     return {1, FPT_TICK, 0, nullptr, &Wrapped<ExitClaimTick>, nullptr, g_FixedAssetForm.ticks[n], kControls[n]};
 }
 
-fpg_FIELD g_Fields[kFields] = {
+fpg_FIELD g_Fields[kFields + 1] = {
     {73, FPT_TEXT, 0x40801, nullptr, nullptr, nullptr, g_FixedAssetForm.title, kControls[kTitle]},
     {3, FPT_INTEGER, 0x408, nullptr, &Wrapped<ExitCategory>, nullptr, &g_FixedAssetForm.category,
      kControls[kCategory]},
@@ -75,10 +98,13 @@ fpg_FIELD g_Fields[kFields] = {
     {15, FPT_MONEY, 0x428, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.proceeds, kControls[kProceeds]},
     MakeTick(14), MakeTick(15), MakeTick(16), MakeTick(17), MakeTick(18), MakeTick(19), MakeTick(20), MakeTick(21),
     MakeTick(22),
-    {127, FPT_TEXT, 0x409, nullptr, nullptr, nullptr, g_FixedAssetForm.make_model, kControls[kMakeModel]},
-    {30, FPT_TEXT, 0x409, nullptr, nullptr, nullptr, g_FixedAssetForm.fuel, kControls[kFuel]},
+    {127, FPT_TEXT, 0x409, nullptr, &Wrapped<ExitMakeModel>, nullptr, g_FixedAssetForm.make_model,
+     kControls[kMakeModel]},
+    {30, FPT_TEXT, 0x409, nullptr, &Wrapped<ExitFuel>, nullptr, g_FixedAssetForm.fuel, kControls[kFuel]},
     {11, FPT_TEXT, 0x409, nullptr, &Wrapped<ExitCO2Field>, nullptr, g_FixedAssetForm.co2, kControls[kCO2]},
     MakeTick(26), MakeTick(27), MakeTick(28), MakeTick(29), MakeTick(30), MakeTick(31),
+    // The trade combo, driven by the trade choice box; after the numbered fields.
+    {40, FPT_LIST, 0, nullptr, nullptr, nullptr, &g_TradeChoice, kTradeCombo},
 };
 
 const fp_DIALOG_REGISTRATION kAssetDialog{
@@ -114,7 +140,9 @@ const fp_DIALOG_REGISTRATION kAssetDialog{
       {kControls[kEnterpriseZone], "Enterprise Zones"},
       {kControls[kChargePoint], "Qualifies for Electric charge-&point allowance"},
       {kControls[kResearch], "Qualifies as a Research and Development allowance"},
-      {kControls[kZeroCar], "Zero emissions cars"}}}};
+      {kControls[kZeroCar], "Zero emissions cars"},
+      {kTradeLabel, "Trade name", fp_CONTROL_KIND::Static},
+      {kTradeCombo, "Trade name"}}}};
 
 // Copies text into a bounded field, cut at a character boundary.
 void CopyText(char* out, std::size_t size, const char* text) {
@@ -198,12 +226,9 @@ void WorkOutLegislationType() {
 bool CarRules() { return g_LegislationType == 1 || g_LegislationType == 2; }
 
 void CategoryDescription() {
-    AccountDescriptionHelper helper;
-    char text[61] = {};
-    if (g_FixedAssetForm.category > 0)
-        (void)helper.GetChartAccountDescription(static_cast<std::int32_t>(g_FixedAssetForm.category), text,
-                                                sizeof g_FixedAssetForm.category_text, g_CTaxCurrency.chart_code);
-    CopyText(g_FixedAssetForm.category_text, sizeof g_FixedAssetForm.category_text, text[0] ? text : " ");
+    const std::string text =
+        AssetCategoryDescription(g_FixedAssetForm.category, 0, sizeof g_FixedAssetForm.category_text);
+    CopyText(g_FixedAssetForm.category_text, sizeof g_FixedAssetForm.category_text, text.empty() ? " " : text.c_str());
 }
 
 void ExpensiveCarDefault() {
@@ -214,14 +239,69 @@ void ExpensiveCarDefault() {
     Show(kExpensiveCar);
 }
 
-long ExitPurchaseDate(int, int) {
+bool Version2() { return g_CTaxCurrency.version2 == 1; }
+
+// A tick shown (appearance 1) or taken off the form (appearance 2: it does not apply at the dates).
+void Appearance(int field, bool shown) {
+    if (fp_FORM* form = fpg_formobject(&g_FixedAssetFormTable))
+        if (fp_FIELD* f = form->find_field(kControls[field])) f->show(shown);
+}
+
+// The trade combo is closed to a purchase before the accounting period.
+void TradeBoxByPurchaseDate() {
+    if (g_TradeBox)
+        g_TradeBox->Enable(!(Purchase() > 0 && Purchase() < g_CTaxCurrency.period_start.GetDay()));
+}
+
+// Ticks 21 and 22 do not apply to a purchase before the special-rate pool and the AIA began; the rule of 31.
+void PurchaseDateAppearances() {
+    const bool before = Purchase() > 0 && Purchase() < CDatesDEvu::CA2008LTDStartDate;
+    for (int f : {kSpecialPool, kNoAIA}) {
+        Appearance(f, !before);
+        if (before) SetAssetTick(f, false);
+    }
+    TradeBoxByPurchaseDate();
+    RuleOf31();
+}
+
+// The first pass of the purchase-date steps while adding: the first-year ticks from the record, then what the
+// business's size allows at the purchase date (small businesses' 100% FYA on information and communication
+// technology from `StartDate` to the day before `IT100FYAEnd`; the energy-saving 100% FYA for every size from
+// `LgeCoStartDate`).
+void FirstPurchaseDateStep() {
+    const long p = Purchase();
+    Enable(kNoFYA, true);
+    Enable(kFYA100, true);
+    SetAssetTick(kNoFYA, ass_rec.no_fya_flag == 'Y');
+    SetAssetTick(kFYA100, ass_rec.fya100_flag == 'Y');
+    const int size = readBusinessSizeForClientAndDate(g_CTaxCurrency.client_no, p);
+    const long category = g_FixedAssetForm.category;
+    if (size == 2 || size == 3) {
+        if (p < CDatesDEvu::LgeCoStartDate) ClearAndDisable(kFYA100);
+    } else if (size == 1) {
+        if (p < CDatesDEvu::StartDate)
+            ClearAndDisable(kFYA100);
+        else if (p < CDatesDEvu::IT100FYAEnd &&
+                 (Version2() ? category == 526 : (category == 137 || category == 142)))
+            SetAssetTick(kFYA100, true);
+    }
+    g_FirstPurchaseStepDone = true;
+}
+
+long ExitPurchaseDate(int field, int) {
     if (Purchase() == 0) return 0;
     long result = 0;
-    if (g_Adding && g_TodayDate > 0 && Purchase() > g_TodayDate) {
+    if (field == kPurchaseDate && g_Adding && g_TodayDate > 0 && Purchase() > g_TodayDate) {
         wp_display("Purchase date cannot be after today");
         result = kPurchaseDate;
     }
+    if (g_Adding && !g_FirstPurchaseStepDone) FirstPurchaseDateStep();
+    PurchaseDateAppearances();
     WorkOutLegislationType();
+    if (g_LegislationType == 0 && g_Adding && Purchase() < CDatesDEvu::CA2009LTDStartDate) {
+        SetAssetTick(kExpensiveCar, IsMotorAssetCategory(g_FixedAssetForm.category));
+        Show(kExpensiveCar);
+    }
     ApplyLegislationType();
     return result;
 }
@@ -240,20 +320,81 @@ long ExitDisposalDate(int, int) {
     return 0;
 }
 
-long ExitCategory(int, int) {
-    if (g_FixedAssetForm.category <= 0) {
-        wp_messagebox(CStringTableDEvu::GetString(143).c_str(), "Asset category must be specified.");
-        return kCategory;
+// Whether the category may be given: one of the client's category table. A chart that maps no asset category (an
+// empty table) takes any category below the table's end mark, so that its register can still be kept.
+bool IsAssetCategory(long category) {
+    const std::vector<AssetCategoryRow> table = AssetCategoryTable();
+    if (table.empty()) return category > 0 && category < 998;
+    return FindCategoryRow(table, category, true) >= 0;
+}
+
+long ExitCategory(int, int reason) {
+    FixedAssetFormValues& v = g_FixedAssetForm;
+    long result = 0;
+    if (reason == 4) {
+        if (g_Adding || g_GroupChangeAllowed) {
+            const long chosen = SelectCategory(v.category);
+            if (chosen != -1) {
+                v.category = chosen;
+                CategoryDescription();
+                Show(kCategory);
+                Show(kCategoryText);
+            }
+        }
+    } else {
+        fp_prsv_key_help(0);
+        v.category_text[0] = '\0';
+        if (v.category <= 0) {
+            wp_messagebox(CStringTableDEvu::GetString(143).c_str(), "Asset category must be specified.");
+            result = kCategory;
+        } else if (!IsAssetCategory(v.category)) {
+            wp_messagebox(CStringTableDEvu::GetString(143).c_str(), "Not an asset category.");
+            result = kCategory;
+        } else {
+            CategoryDescription();
+            if (v.category != g_LastCategory) {
+                g_LastCategory = v.category;
+                ExpensiveCarDefault();
+                RefreshClaimFields();
+            }
+        }
+        Show(kCategoryText);
     }
-    if (g_FixedAssetForm.category >= 998) {
-        wp_messagebox(CStringTableDEvu::GetString(143).c_str(), "Not an asset category.");
-        return kCategory;
-    }
-    CategoryDescription();
-    Show(kCategoryText);
     WorkOutLegislationType();
     ApplyLegislationType();
+    return result;
+}
+
+long ExitMakeModel(int field, int reason) {
+    if (reason != 4) return 0;
+    CarDatabaseForm database;
+    (void)database.TrySelect(g_FixedAssetForm.make_model);  // no match: nothing pre-selected
+    if (!database.ShowDialog()) return field;
+    CopyText(g_FixedAssetForm.make_model, sizeof g_FixedAssetForm.make_model,
+             (database.GetSelectedMake() + ", " + database.GetSelectedModel()).c_str());
+    Show(kMakeModel);
+    ass_rec.fuel_type = static_cast<std::uint32_t>(database.GetFuelType());
+    CopyText(g_FixedAssetForm.fuel, sizeof g_FixedAssetForm.fuel,
+             CarDatabaseForm::GetFuelTypeName(database.GetFuelType()).c_str());
+    Show(kFuel);
+    const auto* vehicle = database.GetSelectedVehicle();
+    CopyText(g_FixedAssetForm.co2, sizeof g_FixedAssetForm.co2,
+             CO2EmissionToString(vehicle != nullptr ? vehicle->GetCO2() : -1).c_str());
+    Show(kCO2);
+    (void)ExitCO2Field(kCO2, 0);
     return 0;
+}
+
+long ExitFuel(int field, int reason) {
+    if (reason != 4) return 0;
+    VehicleFuelTypes fuels;
+    if (fuels.ShowDialog()) {
+        int id = 0;
+        CopyText(g_FixedAssetForm.fuel, sizeof g_FixedAssetForm.fuel, fuels.GetSelectedFuel(&id).c_str());
+        ass_rec.fuel_type = static_cast<std::uint32_t>(id);
+        Show(kFuel);
+    }
+    return field;
 }
 
 long ExitMoney(int field, int) {
@@ -306,7 +447,7 @@ long ExitWDAStart(int, int) {
 
 }  // namespace
 
-fpg_FORM g_FixedAssetFormTable{"3728", 3728, g_Fields, kFields, &Validate};
+fpg_FORM g_FixedAssetFormTable{"3728", 3728, g_Fields, kFields + 1, &Validate};
 
 void ResetFixedAssetFormState() {
     g_FixedAssetForm = FixedAssetFormValues{};
@@ -314,6 +455,11 @@ void ResetFixedAssetFormState() {
     g_LegislationType = 0;
     g_SavedInitialWDV = 0;
     g_SavedWDAStart = 0;
+    g_FirstPurchaseStepDone = false;
+    g_LastCategory = 0;
+    g_GroupChangeAllowed = true;
+    g_TradeBox.reset();
+    g_TradeChoice = -1;
 }
 
 bool AssetTick(int field) {
@@ -497,7 +643,7 @@ long ExitClaimTick(int field, int) {
         case kCarRulesOff: WorkOutLegislationType(); ApplyLegislationType(); break;
         case kZeroGoodsVehicle:
         case kEnterpriseZone:
-        case kZeroCar: (void)ExitPurchaseDate(kPurchaseDate, 0); break;
+        case kZeroCar: (void)ExitPurchaseDate(field, 0); break;
         default:
             if (g_FixedAssetForm.ticks[field][0] == '\0') SetAssetTick(field, false);
             RefreshClaimFields();
@@ -505,6 +651,34 @@ long ExitClaimTick(int field, int) {
     }
     return 0;
 }
+
+namespace {
+
+// A date of the form against the selected trade's start and end: 0, or the field (a message shown).
+long CheckDateAgainstTrade(long date, const char* name, int field,
+                           const Orba::Tax::DAL::Wrappers::CMultipleTrade& trade) {
+    if (date == 0) return 0;
+    const char* side = nullptr;
+    if (trade.GetStartDate() != 0 && date < trade.GetStartDate())
+        side = " field with a date after the start date of the selected trade";
+    else if (trade.GetEndDate() != 0 && date > trade.GetEndDate())
+        side = " field with a date before the end date of the selected trade";
+    if (side == nullptr) return 0;
+    wp_messagebox(CStringTableDEvu::GetString(143).c_str(), (std::string("Please complete the ") + name + side).c_str());
+    return field;
+}
+
+long CheckDatesAgainstTrade() {
+    Orba::Tax::DAL::Wrappers::CMultipleTrade trade;
+    if (!g_TradeBox || !g_TradeBox->GetSelectedMultipleTrade(&trade)) return 0;
+    const FixedAssetFormValues& v = g_FixedAssetForm;
+    if (const long f = CheckDateAgainstTrade(v.purchase_date, "date of purchase", kPurchaseDate, trade); f != 0) return f;
+    if (!AssetTick(kExclude))
+        if (const long f = CheckDateAgainstTrade(v.wda_start, "WDA start date", kWDAStart, trade); f != 0) return f;
+    return CheckDateAgainstTrade(v.disposal_date, "date of disposal", kDisposalDate, trade);
+}
+
+}  // namespace
 
 long ValidateAssetForm() {
     const FixedAssetFormValues& v = g_FixedAssetForm;
@@ -554,6 +728,7 @@ long ValidateAssetForm() {
             return kPurchaseDate;
         }
     }
+    if (const long field = CheckDatesAgainstTrade(); field != 0) return field;
     return LimitedCompanyValidations();
 }
 
@@ -588,13 +763,44 @@ void ClearAssetRecord() {
     g_SavedWDAStart = 0;
 }
 
+// By the period's end: the general-pool tick takes in the car pool while there still is one, and the special-rate
+// tick does not apply (unless ticked) to a period ending before the special-rate pool began.
+void PeriodEndCaptions() {
+    const long end = g_CTaxCurrency.period_end.GetDay();
+    if (fp_FORM* form = fpg_formobject(&g_FixedAssetFormTable))
+        form->set_control_text(kControls[kGeneralPool], end >= CDatesDEvu::MAPoolsCutOffDate
+                                                            ? "Include in &general pool"
+                                                            : "Include in &general pool/car pool");
+    Appearance(kSpecialPool, end >= CDatesDEvu::CA2008TradesStartDate || AssetTick(kSpecialPool));
+}
+
+// The trade label and combo shown for a client with several trades, else taken off the form; the trade choice box
+// made over the combo and set to its first trade.
+void SetUpTradeFields() {
+    const G_CURRENCY& c = g_CTaxCurrency;
+    fp_FORM* form = fpg_formobject(&g_FixedAssetFormTable);
+    if (form == nullptr) return;
+    if (MultipleTradesHelper::DoesClientHaveMultipleTrades(c.client_ref)) {
+        if (fp_FIELD* combo = form->find_field(kTradeCombo)) combo->show(true);
+    } else {
+        FormHelper::ZapFields(form->window(), {kTradeLabel, kTradeCombo}, false);
+    }
+    g_TradeBox = std::make_unique<MultipleTradesComboBox>(c.client_ref, form, kTradeCombo, c.period_start.GetDay(),
+                                                          c.period_end.GetDay());
+    g_TradeBox->Initialise();
+    (void)g_TradeBox->SetCurSel(0);
+    TradeBoxByPurchaseDate();
+}
+
 void SetNewAssetDefaults() {
     ExpensiveCarDefault();
     for (int f : {kGeneralPool, kSpecialPool, kNoAIA, kExclude, kNoFYA, kFYA100, kLeased, kChargePoint, kResearch})
         SetAssetTick(f, false);
     for (int f : {kEnviron, kCarRulesOff, kZeroGoodsVehicle, kEnterpriseZone, kZeroCar})
         if (g_FixedAssetForm.ticks[f][0] == '\0') SetAssetTick(f, false);
+    PeriodEndCaptions();
     for (int f = kNumber; f <= kLeased; ++f) Show(f);
+    SetUpTradeFields();
 }
 
 bool EnvironQualifies() {
@@ -604,6 +810,14 @@ bool EnvironQualifies() {
 void LoadAssetIntoForm() {
     FixedAssetFormValues& v = g_FixedAssetForm;
     const ASSET_MAIN_DATA& a = ass_rec;
+    {
+        const G_CURRENCY& c = g_CTaxCurrency;
+        const std::string chart(c.chart_code, strnlen(c.chart_code, sizeof c.chart_code));
+        g_GroupChangeAllowed =
+            CAssetGroupChangeValidation::IsValidToChangeGroup(c.client_ref, chart.c_str(), c.period_id, a.group,
+                                                              a.asset_no);
+        Enable(kCategory, g_GroupChangeAllowed);
+    }
     v.category = static_cast<long>(a.group);
     CategoryDescription();
     v.number = static_cast<long>(a.asset_no);
@@ -619,6 +833,7 @@ void LoadAssetIntoForm() {
     v.proceeds = a.disposal_value;
     CopyText(v.make_model, sizeof v.make_model,
              std::string(a.make_model, strnlen(a.make_model, sizeof a.make_model)).c_str());
+    CopyText(v.fuel, sizeof v.fuel, CarDatabaseForm::GetFuelTypeName(static_cast<int>(a.fuel_type)).c_str());
     CopyText(v.co2, sizeof v.co2, CO2EmissionToString(a.co2).c_str());
     for (int f : {kGeneralPool, kExpensiveCar, kSpecialPool, kCarRulesOff, kZeroGoodsVehicle, kEnterpriseZone, kZeroCar})
         SetAssetTick(f, false);
@@ -647,13 +862,24 @@ void LoadAssetIntoForm() {
     SetAssetTick(kNoFYA, a.no_fya_flag == 'Y');
     SetAssetTick(kFYA100, a.fya100_flag == 'Y');
     SetAssetTick(kLeased, a.lease_marker == 'F');
-    SetAssetTick(kChargePoint, (a.additional_flags & 64) != 0);
-    SetAssetTick(kResearch, (a.additional_flags & 128) != 0);
+    const G_CURRENCY& c = g_CTaxCurrency;
+    const std::string chart(c.chart_code, strnlen(c.chart_code, sizeof c.chart_code));
+    v.supplementary = SumSupplementaryAdditions(chart.c_str(), c.client_no, a.group, a.asset_no);
+    PeriodEndCaptions();
     for (int f = kCategory; f <= kLeased; ++f) Show(f);
+    PurchaseDateAppearances();
     // A price or proceeds shared with another record (a fraction other than whole) is not keyed here.
     Enable(kPrice, !(a.price > 0 && kqdoubcmp(a.price_fraction, 1.0) != 0 && a.price_fraction != 0));
     Enable(kProceeds,
            !(a.disposal_value > 0 && kqdoubcmp(a.disposal_fraction, 1.0) != 0 && a.disposal_fraction != 0));
+    SetUpTradeFields();
+    if (g_TradeBox && a.multiple_trade_id > 0) {
+        (void)g_TradeBox->EnsureTradeIsIncluded(static_cast<long>(a.multiple_trade_id));
+        if (MultipleTradesHelper::DoesClientHaveMultipleTrades(c.client_ref))
+            (void)g_TradeBox->SetSelectedMultipleTradeID(static_cast<long>(a.multiple_trade_id));
+    }
+    SetAssetTick(kChargePoint, (a.additional_flags & 64) != 0);
+    SetAssetTick(kResearch, (a.additional_flags & 128) != 0);
     if (IsMotorAssetCategory(v.category) && a.CAexclude_flag != 'Y') (void)ExitCO2Field(kCO2, 0);
 }
 
@@ -662,6 +888,8 @@ void LoadAssetIntoForm() {
 bool OpenFixedAssetFormForInsert(long defaultCategory) {
     g_FixedAssetForm = FixedAssetFormValues{};
     g_Adding = true;
+    g_FirstPurchaseStepDone = false;
+    g_TradeChoice = -1;
     if (open_form(&g_FixedAssetFormTable) != 0) {
         g_Adding = false;
         return false;
@@ -672,6 +900,7 @@ bool OpenFixedAssetFormForInsert(long defaultCategory) {
     Enable(kCategory, true);
     Enable(kLeased, g_CTaxCurrency.version2 == 1);
     g_FixedAssetForm.category = defaultCategory == 0 && g_CTaxCurrency.version2 == 1 ? 523 : defaultCategory;
+    g_LastCategory = defaultCategory;
     g_LegislationType = 0;
     ClearAssetRecord();
     SetNewAssetDefaults();
@@ -686,6 +915,8 @@ bool OpenFixedAssetFormForInsert(long defaultCategory) {
 bool OpenFixedAssetFormForChange() {
     g_FixedAssetForm = FixedAssetFormValues{};
     g_Adding = false;
+    g_TradeChoice = -1;
+    g_LastCategory = static_cast<long>(ass_rec.group);
     if (open_form(&g_FixedAssetFormTable) != 0) return false;
     Enable(kFYA100, true);
     Enable(kNoFYA, true);
@@ -700,8 +931,10 @@ bool OpenFixedAssetFormForChange() {
 }
 
 void CloseFixedAssetForm() {
+    g_TradeBox.reset();
     close_form(&g_FixedAssetFormTable);
     g_Adding = false;
+    g_GroupChangeAllowed = true;
 }
 
 void StoreFormInAsset() {
@@ -750,4 +983,18 @@ void StoreFormInAsset() {
     a.no_fya_flag = AssetTick(kNoFYA) ? 'Y' : 'N';
     a.fya100_flag = AssetTick(kFYA100) ? 'Y' : 'N';
     a.environ_friend_flag = AssetTick(kEnviron) ? 'Y' : 'N';
+    // The trade of a company with several; a company with one keeps the asset's own (0 for a new asset).
+    if (g_TradeBox && MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref))
+        a.multiple_trade_id = static_cast<std::uint32_t>(g_TradeBox->GetSelectedMultipleTradeID());
+}
+
+double SumSupplementaryAdditions(const char* chartCode, std::uint32_t clientNo, std::uint32_t group,
+                                 std::uint32_t assetNo) {
+    const ASSET_PERIOD_DATA kept = g_AssetPeriodRecord;
+    double sum = 0;
+    for (const AccountingPeriodEnd& period : AccountingPeriodsOf(clientNo))
+        if (ReadAssetPeriodRecord(chartCode, period.period_id, group, assetNo) && g_AssetPeriodRecord.add_flag != 'Y')
+            sum += g_AssetPeriodRecord.add_value;
+    g_AssetPeriodRecord = kept;
+    return sum;
 }

@@ -68,9 +68,21 @@ int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapN
 // allowance on the qualifying expenditure at 72. 1 when the CTAP has figures, else 0.
 int btba010_get_BPRA_improvements(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* record);
 
-// Non-zero when the buildings allowances hold figures of their own for an asset of the register (group, number).
-// The buildings allowances here are kept by CTAP, never by asset: always 0.
+// The assets of the fixed asset register whose buildings allowances this module keeps (record file kelvbtas.kql
+// in the data folder, 16-byte records, packed, little-endian; the host's import fills it from the practice file):
+//     0 u32 client number | 4 u32 asset category (group) | 8 u32 asset number | 12 4 bytes reserved (0)
+//   key 0 = {client, group, asset number}, unique.
+// A missing file marks no asset.
+inline constexpr const char* kBuildingsAllowanceAssetsFile = "kelvbtas.kql";
+inline constexpr int kBuildingsAllowanceAssetsRecordLength = 16;
+inline constexpr int kBuildingsAllowanceAssetsKeyLength = 12;
+
+// Non-zero when the buildings allowances hold data of their own for an asset of the register (group, number): the
+// asset is marked in kelvbtas.kql. 0 when it is not, or the file is missing or cannot be read.
 int btba010_has_ba_data(std::uint32_t clientNo, std::uint32_t group, std::uint32_t assetNo);
+// Marks an asset of the register as one whose buildings allowances this module keeps, creating the file when it
+// does not exist. False when the record store refuses (reported by it).
+[[nodiscard]] bool btba010_mark_ba_asset(std::uint32_t clientNo, std::uint32_t group, std::uint32_t assetNo);
 
 // The structures and buildings allowance of a client's period, as the managed wrapper gives it per CTAP.
 class StructuresAndBuildingsAllowanceWrapper {

@@ -215,6 +215,10 @@ public:
     CCorpLoanTotals GetCorpLoansTotals() const { return totals_; }
     // True when the period's loans to participators call for the CT600A supplementary page.
     bool RequiredCT600A() const { return required_ct600a_; }
+    // True when loans made in the CTAP were repaid, released or written off before its end (box A1 of the CT600A).
+    // The loans kept are those outstanding at the CTAP's end and their later repayments, so none is kept as
+    // released before it: false.
+    bool GetReleasedDuringReturnPeriod() const { return false; }
     counted_ptr<CCorpLoanDirectorCollection> GetDirectors() const { return directors_; }
     counted_ptr<CCorpLoanParticipantCollection> GetOtherParticipants() const { return others_; }
     // Every participant, directors first, in their numbers' order.

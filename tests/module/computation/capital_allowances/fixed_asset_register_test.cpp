@@ -1,7 +1,7 @@
 // The fixed asset register: the numbering of new and renumbered assets in the client asset file, the list's rows,
 // the asset form's final checks and claim-tick rules, the car rules by CO2 emissions and purchase date, and the
 // list run over a client without assets and with one keyed in through the form.
-#include "../steps_fixture.h"
+#include "fixed_asset_fixture.h"
 
 #include <cstring>
 #include <string>
@@ -26,44 +26,8 @@ namespace {
 
 using namespace fixedassetform;
 
-class FixedAssetRegisterTest : public StepsFixture {
+class FixedAssetRegisterTest : public FixedAssetFixture {
 protected:
-    void SetUp() override {
-        StepsFixture::SetUp();
-        LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
-        AssetDataAccess files;
-        ASSERT_TRUE(files.OpenClientAssetFile(kChart));
-        ASSERT_TRUE(files.OpenDvar3101());
-    }
-    void TearDown() override {
-        AssetDataAccess::CloseDvar3101();
-        AssetDataAccess::CloseClientAssetFile();
-        StepsFixture::TearDown();
-    }
-    static void Store(std::uint32_t group, std::uint32_t number, const char* description = "Lathe") {
-        AssetData d;
-        d.group = group;
-        d.asset_no = number;
-        d.purchase_date = static_cast<std::int32_t>(Day(2022, 2, 1));
-        d.price = d.initial_wdv = 1000;
-        d.wda_sdate = d.purchase_date;
-        d.pool_type = 'G';
-        d.pooled_flag = 'N';
-        d.ca_exclude_flag = 'N';
-        d.description = description;
-        ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, d));
-    }
-    static void StorePeriod(std::uint32_t group, std::uint32_t number, double wdv) {
-        AssetPeriodData p;
-        std::strcpy(p.chart_code, kChart);
-        p.group = group;
-        p.asset_no = number;
-        p.wdv_bf = wdv;
-        ASSERT_TRUE(busobjects::StoreAssetPeriod(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, p));
-    }
-    static FixedAssetKey Key(std::uint32_t group, std::uint32_t number) {
-        return {kAssetRecordKind, g_CTaxCurrency.client_no, group, number, 0, 0};
-    }
     // A valid form of an asset kept out of the pools, bought and written down from the day.
     static void KeyValidForm(long bought) {
         g_FixedAssetForm = FixedAssetFormValues{};

@@ -19,15 +19,20 @@
 #include "busobjects/AboveTheLine.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "electronicreturn/ElementMap.h"
+#include "busobjects/CorpLoan.h"
+#include "outputs/ct600/CT600A.h"
 #include "outputs/ct600/CT600C.h"
+#include "outputs/ct600/CT600E.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
 #include "outputs/ct600/CT600F.h"
 #include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/NorthernIrelandDataAccess.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
+#include "records/pages/schedules/CharitiesDataAccess.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
 #include "recordstore/btrieve.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {
 
@@ -128,8 +133,11 @@ protected:
         lib.SetMoneyElement("TaxCalculation", "CorporationTax", tax);
         lib.SetMoneyElement("TaxCalculation", "CorporationTaxChargeable70", tax);
         lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "NetCorporationTaxLiability", tax);
-        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "CorporationTaxChargeable83", tax);
-        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", tax);
+        // The tax on loans to participators (box 480) is chargeable and payable with the corporation tax.
+        if (loans_tax_ > 0)
+            lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayableUnderS419ICTA", loans_tax_);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "CorporationTaxChargeable83", tax + loans_tax_);
+        lib.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayable", tax + loans_tax_);
         lib.SetTextElement("Declaration", "Date", "2026-12-13");
         lib.SetTextElement("Declaration", "Name", "A Director");
         lib.SetTextElement("Declaration", "Status", "Director");
@@ -209,6 +217,7 @@ protected:
     CT600Struct* record_ = nullptr;
     double group_relief_ = 0;
     double group_relief_brought_forward_ = 0;
+    double loans_tax_ = 0;
 };
 
 // Every element the Northern Ireland section writes has its one place: the section's names are the 2014 return's
@@ -624,6 +633,104 @@ TEST_F(ElectronicSectionsFiling, AReturnWithSurrendersConsentsAndAuthorisationsI
         }
         EXPECT_TRUE(any) << list;
     }
+}
+
+// Page A's loans to participators: every participant of each list goes to its own Loan, numbered as written with
+// the directors first, a repayment with its date; the section states its release box and tax payable even when
+// the pages send no tick and no zero, and the company is stated once though page A restates it.
+TEST_F(ElectronicSectionsFiling, AReturnWithLoansToParticipatorsIsValid) {
+    Load();
+    std::strcpy(record_->company_information.company_name, "Acme Trading Ltd");
+    std::vector<CorpLoanEntry> loans;
+    for (int i = 1; i <= 6; ++i) {
+        CorpLoanEntry e;
+        e.name = "Associate " + std::to_string(i);
+        e.director = i == 6;
+        e.date_made = Day(2021, 6, 1);
+        e.advanced = 1000.0 * i;
+        if (i == 2) e.within_9_months = CCorpLoanRepayment(400, 100, Day(2022, 6, 1));
+        loans.push_back(e);
+    }
+    const int ctap = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(6));
+    ASSERT_TRUE(CCorpLoan::StoreLoans(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, ctap, Day(2022, 3, 31),
+                                      loans));
+    // The main return's box 480 states the tax payable on the loans, as page A's A80 does: 6,825 less the relief
+    // on the 500 repaid within nine months at 32.5%.
+    loans_tax_ = 6662.50;
+    StartSmallReturn("CT600A");
+    for (auto fill : {FillCT600APage1, FillCT600APage2, FillCT600APage3, FillCT600APage4})
+        ASSERT_TRUE(fill(nullptr, 2));
+    std::vector<std::string> rules;
+    const std::string xml = WriteAndCheck(&rules);
+    EXPECT_NE(xml.find("<LoansByCloseCompanies><BeforeEndPeriod>no</BeforeEndPeriod><LoansInformation><Loan><Name>"
+                       "Associate 6</Name><AmountOfLoan>6000.00</AmountOfLoan></Loan><Loan><Name>Associate 1</Name>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<Loan><Name>Associate 5</Name><AmountOfLoan>5000.00</AmountOfLoan></Loan>"
+                       "<TotalLoans>21000.00</TotalLoans><TaxChargeable>6825.00</TaxChargeable></LoansInformation>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<ReliefEarlierThan><Loan><Name>Associate 2</Name><AmountRepaid>400.00</AmountRepaid>"
+                       "<AmountReleasedOrWrittenOff>100.00</AmountReleasedOrWrittenOff><Date>2022-06-01</Date></Loan>"
+                       "<TotalAmountRepaid>400.00</TotalAmountRepaid>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(Count(xml, "<CompanyName>"), 1u);
+    EXPECT_EQ(Count(xml, "<Reference>"), 1u);
+    EXPECT_EQ(Count(xml, "<From>2021-04-01</From>"), 1u);
+    EXPECT_NE(xml.find("<TaxPayable>6662.50</TaxPayable></LoansByCloseCompanies>"), std::string::npos) << xml;
+    for (const std::string& r : rules) ADD_FAILURE() << r;
+}
+
+// Page E's charity: its claim to exemption, the information required with its totals and companies; the repayment
+// amounts and the page's declaration have no place in the 2014 return, whose own declaration stands.
+TEST_F(ElectronicSectionsFiling, AReturnWithACharityIsValid) {
+    Load();
+    std::strcpy(record_->company_information.company_name, "Acme Trading Ltd");
+    CharityExemptionsBlock e{};
+    CopyFixedText(e.repayment_reference, sizeof e.repayment_reference, "XR12345");
+    CopyFixedText(e.registration_number, sizeof e.registration_number, "1234567");
+    CopyFixedText(e.name, sizeof e.name, "Ann Trustee");
+    e.exemption_claimed = 1;
+    e.all_exempt = 1;
+    e.date_option = 2;
+    SetCharityExemptions(*record_, e);
+    ASSERT_TRUE(WriteCharityExemptions(6));
+    ASSERT_TRUE(WriteCharityRepayments(6));
+    CharityIncomeExpenditureBlock i{};
+    i.investment_income = 800;
+    i.gift_aid = 200;
+    i.total_income = 1000;
+    i.administration_costs = 150;
+    i.total_expenditure = 150;
+    SetCharityIncomeExpenditure(*record_, i);
+    ASSERT_TRUE(WriteCharityIncomeExpenditure(6));
+    CharityAssetsBlock a{};
+    a.uk_investments_held = 20000;
+    a.qualifying = 1;
+    a.controlled_companies = 12;
+    SetCharityAssets(*record_, a);
+    ASSERT_TRUE(WriteCharityAssets(6));
+    StartSmallReturn("CT600E");
+    for (auto fill : {FillCT600EPage1, FillCT600EPage2, FillCT600EPage3}) ASSERT_TRUE(fill(nullptr, 2));
+    std::vector<std::string> rules;
+    const std::string xml = WriteAndCheck(&rules);
+    EXPECT_NE(xml.find("<Charity><ClaimExemption><RepaymentReference>XR12345</RepaymentReference><RegistrationNumber>"
+                       "1234567</RegistrationNumber><Status><ClaimingExemptionAllOrPart>yes</ClaimingExemptionAllOrPart>"
+                       "<AllCharitable><AllExempt>yes</AllExempt></AllCharitable></Status></ClaimExemption>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<Income><InvestmentIncome>800.00</InvestmentIncome><GiftAid>200.00</GiftAid><Total>1000.00"
+                       "</Total></Income><Expenditure><GeneralAdminCosts>150.00</GeneralAdminCosts><Total>150.00"
+                       "</Total></Expenditure>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<UKinvestments><Held>20000.00</Held></UKinvestments><InvestmentsOrLoans><Qualifying>yes"
+                       "</Qualifying></InvestmentsOrLoans><SubsidiaryOrAssociatedCompanies>12"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(Count(xml, "<CompanyName>"), 1u);
+    for (const std::string& r : rules) ADD_FAILURE() << r;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// Prints one supplementary page of the facsimile from its layout in the source tree, as the report writer renders
-// it: the text of each page, each ended by a form feed.
+// The facsimile's pages printed as the report writer renders them.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,14 +9,9 @@
 #include "reportlayouts/lrd.h"
 #include "reportwriter/rp.h"
 
-inline std::string PrintFacsimilePage(int page, const char* layout) {
-    namespace fs = std::filesystem;
-    const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-    const fs::path source = fs::path(GetDBPath()) / "layout-source";
-    fs::create_directories(source);
-    fs::copy_file(fs::path(root != nullptr ? root : ".") / "data/layouts" / layout, source / layout,
-                  fs::copy_options::overwrite_existing);
-    if (lrd_installlayouts(source.c_str(), GetDBPath()) != 1) return "layouts not installed";
+// Prints one page of the facsimile from the layouts already installed: the text of each page, each ended by a form
+// feed.
+inline std::string PrintInstalledFacsimilePage(int page) {
     RP_INIT_t block{};
     g_CT600PrintSelection = CT600PrintSelection{};
     g_CT600PrintSelection.page[page] = true;
@@ -29,4 +23,16 @@ inline std::string PrintFacsimilePage(int page, const char* layout) {
         text += rp_rendertext(one) + "\f";
     }
     return text;
+}
+
+// Installs the page's layout from the source tree and prints the page.
+inline std::string PrintFacsimilePage(int page, const char* layout) {
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
+    const fs::path source = fs::path(GetDBPath()) / "layout-source";
+    fs::create_directories(source);
+    fs::copy_file(fs::path(root != nullptr ? root : ".") / "data/layouts" / layout, source / layout,
+                  fs::copy_options::overwrite_existing);
+    if (lrd_installlayouts(source.c_str(), GetDBPath()) != 1) return "layouts not installed";
+    return PrintInstalledFacsimilePage(page);
 }

@@ -1108,6 +1108,9 @@ void SetCharityNumber(CT600Struct& r, const char* number) {
     CharityExemptionsBlock b = CharityExemptionsOf(r);
     std::memset(b.registration_number, 0, sizeof b.registration_number);
     std::memcpy(b.registration_number, number, std::strlen(number));
+    // A charity claiming exemption for all its income and gains, as the return's charity section states.
+    b.exemption_claimed = 1;
+    b.all_exempt = 1;
     b.has_data = 1;
     SetCharityExemptions(r, b);
     EXPECT_TRUE(WriteCharityExemptions(6));

@@ -103,20 +103,7 @@ public:
     void BuildContent(CXBRLReportContext* context) override;
     int GetCTAPNumber() const { return ctap_number_; }
 
-    // A narrative as the account's table prints it (trade id 0: none).
-    struct WorkingRow {
-        std::string narrative;
-        double amount = 0;
-        double disallowed = 0;
-        std::uint32_t trade_id = 0;
-    };
-
 private:
-    // One totaling table for the account; a selected total's table (first key not 0) is apportioned to the CTAP.
-    void AddAccountTable(std::uint32_t firstKey, std::uint32_t secondKey, const std::string& accountName,
-                         const std::vector<WorkingRow>& rows, CCorpTaxReportContext* report);
-    void AddCurrencyNote();
-
     std::int32_t ctap_number_;
     CXBRLTotalingTable* table_ = nullptr;
     CXBRLTableColumn* description_column_ = nullptr;
@@ -149,7 +136,6 @@ public:
 private:
     void AddLoansTable(CCorpTaxReportContext* report);
     void AddTaxTable(CCorpTaxReportContext* report);
-    bool AddTaxBlock(int type, CXBRLTable* table);
 
     counted_ptr<CCorpLoan> loan_;
     CCorpLoanTotals totals_;
@@ -391,14 +377,6 @@ public:
     void BuildContent(CXBRLReportContext* context) override;
 
 private:
-    void AddAdditionsHeading(CCorpTaxReportContext* report);
-    void AddAccountsAdditions(CCorpTaxReportContext* report);
-    void AddAdditionsCheckReminder(CCorpTaxReportContext* report);
-    bool HasUnallocatedAccounts(CCorpTaxReportContext* report) const;
-    void AddUnallocatedAccountsWarnings(CCorpTaxReportContext* report);
-    // A new table of the widths and style words; its columns become the current ones.
-    void NewTable(std::initializer_list<std::pair<int, unsigned>> columns);
-
     CTAPReportData* data_ = nullptr;
     CorpTaxCalcWarnings* warnings_ = nullptr;
     CXBRLTable* table_ = nullptr;

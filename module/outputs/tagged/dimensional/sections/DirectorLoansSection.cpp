@@ -1,10 +1,10 @@
 // The note " LOANS TO PARTICIPATORS AND ASSOCIATES" of a CTAP: the participants' loans table, tagged in each
 // participant's loan context, then the s455 (or s419) tax table, untagged.
 
-#include <cmath>
 #include <string>
 
 #include "busobjects/CorpLoan.h"
+#include "outputs/tagged/SharedNoteTables.h"
 #include "outputs/tagged/TaggedReportConstants.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/ElementNames.h"
@@ -13,16 +13,6 @@
 using namespace ctcomp;
 
 namespace {
-
-constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
-
-// The date as "6 April 2016" (no leading zero).
-std::string LongDate(const fpw_DATE_VALUE& date) {
-    const civil::CivilDate c = civil::ToCivil(date.GetDay());
-    const char* month = c.month >= 1 && c.month <= 12 ? kMonthNames[c.month - 1] : "";
-    return std::to_string(c.day) + " " + month + " " + std::to_string(c.year);
-}
 
 CXBRLDataValue* Amount(CXBRLTableRow* row, int column, double amount, const CXBRLUsingString& layout) {
     CXBRLDataValue* value = row->AddValue(column, amount);
@@ -40,15 +30,7 @@ const CXBRLContext* CarriedForwardOf(const ContextSet* set) {
 
 }  // namespace
 
-std::string CCorpTaxSectionDirectorLoans::RateText(double rate) {
-    // Formatted by hand so that no locale turns the decimal point into a comma. One decimal, or two for a rate
-    // such as 33.75% that one decimal would misstate.
-    const long hundredths = std::lround(std::fabs(rate) * 10000.0);
-    std::string text = " x " + std::string(rate < 0 ? "-" : "") + std::to_string(hundredths / 100) + "." +
-                       std::to_string(hundredths % 100 / 10);
-    if (hundredths % 10 != 0) text += std::to_string(hundredths % 10);
-    return text + "%";
-}
+std::string CCorpTaxSectionDirectorLoans::RateText(double rate) { return tagged::LoanTaxRateText(rate); }
 
 void CCorpTaxSectionDirectorLoans::BuildContent(CXBRLReportContext* context) {
     CCorpTaxReportContext* report = ReportContextOf(context);
@@ -65,21 +47,7 @@ void CCorpTaxSectionDirectorLoans::BuildContent(CXBRLReportContext* context) {
 void CCorpTaxSectionDirectorLoans::AddLoansTable(CCorpTaxReportContext* report) {
     const std::int32_t ctap = static_cast<std::int32_t>(GetCTAPNo());
     const ContextSet* totalsSet = report->GetLoansToParticipatorsContextSet(ctap, 0, "Total");
-    CXBRLTable* table = CreateTable();
-    table->SetBlankLineBeforeTable(true);
-    static const std::vector<std::vector<const char*>> headings = {
-        {"Name"},
-        {"Loans", "Outstanding", "Brought", "Forward"},
-        {"Loans", "Outstanding", "at end of", "CTAP"},
-        {"Repaid", "Released or", "Written Off", "within 9", "months"},
-        {"Repaid", "Released or", "Written Off", "after 9", "months"},
-        {"Loans", "Outstanding", "Carried", "Forward"},
-    };
-    for (std::size_t c = 0; c < headings.size(); ++c) {
-        CXBRLTableColumn* column = c == 0 ? table->CreateColumn(20, 17) : table->CreateColumn(13, 4);
-        for (const char* line : headings[c]) column->AddToHeading(line);
-        column->SetHeadingJustify(1);
-    }
+    CXBRLTable* table = tagged::CreateLoansTable(*this);
 
     int rows = 0, number = 0;
     const auto addParticipant = [&](const CCorpLoanParticipant& p) {
@@ -122,79 +90,4 @@ void CCorpTaxSectionDirectorLoans::AddLoansTable(CCorpTaxReportContext* report) 
     for (int c = 1; c <= 5; ++c) doubles->AddValue(c, new CXBRLDoubleLine());
 }
 
-void CCorpTaxSectionDirectorLoans::AddTaxTable(CCorpTaxReportContext*) {
-    CXBRLTable* table = CreateTable();
-    table->SetBlankLineBeforeTable(true);
-    table->CreateColumn(5, 32);
-    table->CreateColumn(10, 33);
-    table->CreateColumn(13, 4);
-    const bool split = totals_.HasSplitTax();
-    bool shown = false;
-    if (split) {
-        const bool before = AddTaxBlock(CCorpLoanTotals::PreSplit, table);
-        if (before) table->CreateRow();
-        const bool after = AddTaxBlock(CCorpLoanTotals::PostSplit, table);
-        shown = before || after;
-    } else {
-        shown = AddTaxBlock(CCorpLoanTotals::AllLoans, table);
-    }
-    if (shown) AddSingleLineRow(table, 2);
-    CXBRLTableRow* row = table->CreateRow();
-    const double due = totals_.GetTaxDue(CCorpLoanTotals::AllLoans);
-    if (due == 0.0) return;
-    if (split && shown) row = table->CreateRow();
-    const bool s455 = totals_.GetTaxChargeableType() == CCorpLoanTotals::S455;
-    row->AddValue(0, s455 ? "s455 Tax Due" : "s419 Tax Due")->SetBold();
-    CXBRLDataValue* amount = Amount(row, 2, due, NarrowPenceZeroLayout);
-    amount->SetBold();
-    amount->SetPrefix("\u00a3");
-    AddDoubleLineRow(table, 2);
-}
-
-bool CCorpTaxSectionDirectorLoans::AddTaxBlock(int type, CXBRLTable* table) {
-    std::string label;
-    long date = 0;
-    double rate = totals_.GetTaxRate();
-    if (type == CCorpLoanTotals::PreSplit) {
-        label = "Loans made before ";
-        date = totals_.GetDateToSplitTax().GetDay();
-        rate = totals_.GetTaxRatePreSpllt();
-    } else if (type == CCorpLoanTotals::PostSplit) {
-        label = "Loans made after ";
-        date = totals_.GetDateToSplitTax().GetDay();
-    }
-    bool added = false;
-    if (date != 0 && !label.empty()) {
-        CXBRLDataValue* heading =
-            table->CreateRow()->AddValue(0, label + LongDate(fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(date))));
-        heading->SetBold();
-        heading->SetUnderline();
-        added = true;
-    }
-    const std::string rateText = RateText(rate);
-    const bool s455 = totals_.GetTaxChargeableType() == CCorpLoanTotals::S455;
-    const struct {
-        std::string label;
-        double base;
-        double amount;
-    } steps[] = {
-        {s455 ? "s455 tax chargeable" : "s419 tax chargeable", totals_.GetTotalLoanOutstanding(type),
-         totals_.GetTaxBeforeRelief(type)},
-        {"Less Relief Due within 9 months of CTAP", totals_.GetTotalRepaymentWithin9Months(type),
-         totals_.GetReliefWithin9Months(type)},
-        {"Less Relief Due 9 months after CTAP", totals_.GetTotalRepaymentAfter9Months(type),
-         totals_.GetReliefAfter9Months(type)},
-    };
-    for (const auto& step : steps) {
-        if (step.amount == 0.0) continue;
-        table->CreateRow()->AddValue(0, step.label)->SetBold();
-        CXBRLTableRow* row = table->CreateRow();
-        auto* base = new CXBRLDoubleValue(step.base);
-        base->SetUsingString(NarrowPenceZeroLayout);
-        base->SetPrefix("\u00a3");
-        row->StreamTo(1) << base << rateText;
-        Amount(row, 2, step.amount, NarrowPenceZeroLayout)->SetPrefix("\u00a3");
-        added = true;
-    }
-    return added;
-}
+void CCorpTaxSectionDirectorLoans::AddTaxTable(CCorpTaxReportContext*) { tagged::AddLoansTaxTable(*this, totals_); }

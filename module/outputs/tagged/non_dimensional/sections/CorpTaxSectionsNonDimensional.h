@@ -4,6 +4,10 @@
 // whether it prints; one whose content is not part of this version checks its context and prints nothing.
 
 #include <cstdint>
+#include <string>
+
+#include "btba/btba010.h"
+#include "reportwriter/rp.h"
 
 #include "outputs/tagged/non_dimensional/sections/CorpTaxSectionCTAPNonDimensional.h"
 #include "outputs/tagged/non_dimensional/sections/CorpTaxSectionCapitalAllowancesNonDimensional.h"
@@ -20,8 +24,37 @@
     };
 
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDirectorLoansNonDimensional, 0)
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionLeasedExpensiveCarsNonDimensional, 0)
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionBuildingAllowancesNonDimensional, 3)
+// The schedule of leased expensive cars; its totals are tagged under `GetLeasedCarsTagName` (code 4): the property
+// company's element, the empty name for any other client.
+class CCorpTaxSectionLeasedExpensiveCarsNonDimensional : public CCorpTaxSectionCTAPNonDimensional {
+public:
+    static constexpr unsigned kFlagWord = 0;
+    explicit CCorpTaxSectionLeasedExpensiveCarsNonDimensional(const CTAPNo& ctap)
+        : CCorpTaxSectionCTAPNonDimensional(ctap, kFlagWord) {}
+    void BuildContent(CXBRLReportContext* context) override;
+    static std::string GetLeasedCarsTagName(int code, const CCorpTaxReportContextNonDimensional& report);
+};
+// The building allowances note: registered and titled here, printed by the buildings-allowance module into the
+// fragment "BuildAllow" with the note's heading and the id of the CTAP's year context.
+class CCorpTaxSectionBuildingAllowancesNonDimensional : public CCorpTaxSectionCTAPNonDimensional {
+public:
+    static constexpr unsigned kFlagWord = 3;
+    explicit CCorpTaxSectionBuildingAllowancesNonDimensional(const CTAPNo& ctap);
+    void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override;
+    void BuildContent(CXBRLReportContext* context) override;
+    // True when the buildings-allowance module supplies the CTAP's agricultural figures (the result record does not
+    // hold them).
+    bool ModuleSuppliesAgriculturalFigures(CXBRLReportContext* context);
+    const BTBA_REPORT_PARAMETERS& GetReportParameters() const { return parameters_; }
+    const std::string& GetHeadingText() const { return heading_; }
+    const std::string& GetContextIdText() const { return context_id_; }
+
+private:
+    BTBA_REPORT_PARAMETERS parameters_{};
+    RP_SESSIONDATA session_{};
+    std::string heading_;
+    std::string context_id_;
+};
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionDirectorsRemunerationNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionNotesNonDimensional, 1)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionProfitGainNonDimensional, 0)
@@ -56,7 +89,16 @@ CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionManagementExpensesNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionIntangibleFixedAssetsLossesNonDimensional, 0)
 CTAX_NON_DIMENSIONAL_FRAGMENT_SECTION(CCorpTaxSectionNonCorporateDistributionsNonDimensional, 0)
 #undef CTAX_NON_DIMENSIONAL_FRAGMENT_SECTION
-CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionWarningsNonDimensional, 1)
+// The warnings note; the non-corporate distributions module prints its warnings into the fragment
+// "NonCorporateDistributionsWarnings".
+class CCorpTaxSectionWarningsNonDimensional : public CCorpTaxSectionCTAPNonDimensional {
+public:
+    static constexpr unsigned kFlagWord = 1;
+    explicit CCorpTaxSectionWarningsNonDimensional(const CTAPNo& ctap)
+        : CCorpTaxSectionCTAPNonDimensional(ctap, kFlagWord) {}
+    void PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) override;
+    void BuildContent(CXBRLReportContext* context) override;
+};
 CTAX_NON_DIMENSIONAL_SECTION(CCorpTaxSectionAboveTheLineNonDimensional, 0)
 
 #undef CTAX_NON_DIMENSIONAL_SECTION
@@ -71,8 +113,17 @@ public:
     void BuildContent(CXBRLReportContext* context) override;
     std::uint32_t GetKind() const { return kind_; }
     bool IgnoresOptions() const { return ignore_options_; }
+    // The element of the kind at the index: 0 the tuple, 1 the other company's name, 2 its accounting period, 3 its
+    // tax reference, 4 the amount, 5 the total; 15 to 22 the totals of a surrender's losses-available table. Empty
+    // (no tag) for any other kind or index.
+    std::string GetTagName(int index) const;
 
 private:
+    void AddClaimsTable(CCorpTaxReportContextNonDimensional* report, const CTAPReportDataNonDimensional& data,
+                        const GroupReliefData& relief);
+    void AddLossesAvailableTable(CCorpTaxReportContextNonDimensional* report, const CTAPReportDataNonDimensional& data,
+                                 const GroupReliefData& relief);
+
     std::uint32_t kind_;
     bool ignore_options_;
 };
