@@ -33,7 +33,11 @@ SECTIONS = [30001, 30012, 30035, 30038, 30052, 30059, 30076, 30098, 30106, 30116
 FILLER_PARENTS = dict(
     [(i, 30579) for i in [30459, 30460, 30461, 30490, 30494, 30495, 30503, 30504, 30520, 30540] +
      list(range(30547, 30556)) + list(range(30557, 30579))] +
-    [(i, 30266) for i in range(31107, 31121)])
+    [(i, 30266) for i in range(31107, 31121)] +
+    # Page F's group election, registration and flagging answers go under its information, its training allowance
+    # under its own parent, the continuation sheet's total under the computation of tonnage tax profits.
+    [(i, 30381) for i in (30498, 30499, 30510, 30537, 30538, 30539, 30541)] + [(30398, 30397), (30399, 30397),
+                                                                             (30414, 30400)])
 # Where each section of the 2014 return lies (sections without a place look names up anywhere).
 SECTION_PLACE = {
     30001: 'CompanyInformation', 30012: 'ReturnInfoSummary', 30035: 'Turnover',
@@ -48,12 +52,16 @@ SECTION_PLACE = {
     30232: 'ControlledForeignCompanies', 30237: 'ControlledForeignCompanies',
     30259: 'GroupAndConsortium', 30264: 'GroupAndConsortium', 30272: 'GroupAndConsortium', 30287: 'GroupAndConsortium',
     31500: 'GroupAndConsortium', 30298: 'Insurance', 30322: 'Charity', 30337: 'Charity', 30347: 'Charity',
-    30376: 'TonnageTax', 30381: 'TonnageTax', 30400: 'TonnageTax', 30408: 'TonnageTax',
+    30376: 'TonnageTax', 30381: 'TonnageTax', 30400: 'TonnageTax', 30408: 'TonnageTax', 30397: 'TonnageTax',
     30415: 'NorthernIreland', 31200: 'NorthernIreland', 30446: 'CrossBorderRoyalties', 30458: 'CrossBorderRoyalties',
     30462: 'RingFenceTrade', 30474: 'TaxAvoidanceSchemes', 30479: 'TaxAvoidanceSchemes',
     30556: 'ResearchAndDevelopment', 30579: 'ResearchAndDevelopment', 30266: 'RestitutionTax',
 }
-# (parent id, element id) -> path under CompanyTaxReturn (an attribute as ".../@Name").
+TT = 'TonnageTax/TonnageTax/'
+GC = 'GroupAndConsortium/'
+SIMPLIFIED = 'AuthorisationForSimplifiedArrangements/'
+# (parent id, element id) -> path under CompanyTaxReturn (an attribute as ".../@Name"); a tick that gives its
+# element a value of its own has the value after "=".)
 OVERRIDES = {
     (30001, 30002): 'CompanyInformation/CompanyName',
     (30076, 30091): 'CompanyTaxCalculation/MarginalReliefForRingFenceTrades',
@@ -338,10 +346,83 @@ OVERRIDES = {
     (30178, 30508): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/CreativeCredit',
     (30178, 30546): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/RandDExpenditureCredit',
     (30178, 30516): 'OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/PayableCapitalAllowancesFirstYearCredit',
+    # Page F (its company information is the return's own, under the same names): the answers of its information,
+    # each a tick that gives its element the value after "=" (yes, no or na); the training allowance; the relevant
+    # shipping profits; the total of the ships' profits.
+    (30381, 30498): TT + 'Information/TonnageGroup/GroupElection=yes',
+    (30381, 30499): TT + 'Information/TonnageGroup/GroupElection=no',
+    (30381, 30383): TT + 'Information/TonnageGroup/Name',
+    (30381, 30387): TT + 'Information/TrainingCertificate=yes',
+    (30381, 30388): TT + 'Information/TrainingCertificate=no',
+    (30381, 30389): TT + 'Information/CompanyMetCharteredInLimit=yes',
+    (30381, 30390): TT + 'Information/CompanyMetCharteredInLimit=no',
+    (30381, 30391): TT + 'Information/CompanyMetCharteredInLimit=na',
+    (30381, 30392): TT + 'Information/GroupMetCharteredInLimit=yes',
+    (30381, 30393): TT + 'Information/GroupMetCharteredInLimit=no',
+    (30381, 30394): TT + 'Information/GroupMetCharteredInLimit=na',
+    (30381, 30537): TT + 'Information/NotRegistered=yes',
+    (30381, 30538): TT + 'Information/NotRegistered=no',
+    (30381, 30539): TT + 'Information/NotRegistered=na',
+    (30381, 30541): TT + 'Information/Flagging=no',
+    (30381, 30395): TT + 'Information/OffshoreActivities=yes',
+    (30381, 30396): TT + 'Information/OffshoreActivities=no',
+    (30397, 30398): TT + 'OffshoreTrainingAllowance/OffsetAgainstCorpTax',
+    (30397, 30399): TT + 'OffshoreTrainingAllowance/CarriedForward',
+    (30408, 30409): TT + 'RelevantShippingProfits/Other/Profit',
+    (30408, 30410): TT + 'RelevantShippingProfits/Other/Loss',
+    (30408, 30411): TT + 'RelevantShippingProfits/DisposalOfAssets/Profit',
+    (30408, 30412): TT + 'RelevantShippingProfits/DisposalOfAssets/Loss',
+    (30408, 30413): TT + 'RelevantShippingProfits/GrossDividends',
+    (30400, 30407): TT + 'QualifyingShips/Total',
+    # Page C's authorisations of the claims under a simplified arrangement (its tick gives the element "yes").
+    (30518, 30519): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'AuthorisationWhereSimplifiedArrangement=yes',
+    (30518, 30269): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'NameOfAuthorisedPerson',
+    (30518, 30270): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'CompanyName',
+    (30518, 30224): GC + 'ClaimToGroupRelief/ClaimAuthorisation/' + SIMPLIFIED + 'Status',
+    (31503, 30519): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED +
+                    'AuthorisationWhereSimplifiedArrangement=yes',
+    (31503, 30269): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED + 'NameOfAuthorisedPerson',
+    (31503, 30270): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED + 'CompanyName',
+    (31503, 30224): GC + 'GroupReliefForCarriedForwardLosses/ClaimAuthorisation/' + SIMPLIFIED + 'Status',
+    # Page C's amounts surrendered, of this period and brought forward, with their totals and consents.
+    (30272, 30438): GC + 'SurrenderedGroupRelief/NItradingLosses',
+    (30272, 30274): GC + 'SurrenderedGroupRelief/ExcessNonTrading',
+    (30272, 30275): GC + 'SurrenderedGroupRelief/NonTradingDeficit',
+    (30272, 30276): GC + 'SurrenderedGroupRelief/NonTradingLossesOnIntangibleFixedAssets',
+    (30272, 30277): GC + 'SurrenderedGroupRelief/ExcessDonations',
+    (30272, 30278): GC + 'SurrenderedGroupRelief/ExcessLosses',
+    (30272, 30279): GC + 'SurrenderedGroupRelief/ExcessManagementExpenses',
+    (30272, 30485): GC + 'SurrenderedGroupRelief/TotalSurrender',
+    (30272, 30282): GC + 'SurrenderedGroupRelief/SurrenderInformation/AmountSurrenderedTotal',
+    (30272, 30526): GC + 'SurrenderedGroupRelief/ConsentToSurrender/ConsentOptions/CopyOfNoticesOfConsentAttached',
+    (31520, 31521): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/TradingLosses',
+    (31520, 30442): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/NItradingLosses',
+    (31520, 31522): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/NonTradingDeficit',
+    (31520, 31523): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/UKpropertyBusinessLosses',
+    (31520, 31524): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/ManagementExpenses',
+    (31520, 31525): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/NonTradingDeficitsOnIntangibleFixedAssets',
+    (31520, 31502): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/TotalSurrender',
+    (31520, 30526): GC + 'SurrenderedGroupReliefForCarriedForwardLosses/ConsentToSurrender/ConsentOptions/'
+                    'CopyOfNoticesOfConsentAttached',
 }
+# The consents to surrender of this period and brought forward: (consent's parent id, its section's place).
+CONSENTS = [(30521, GC + 'SurrenderedGroupRelief/ConsentToSurrender/'),
+            (31530, GC + 'SurrenderedGroupReliefForCarriedForwardLosses/ConsentToSurrender/')]
+for _consent, _place in CONSENTS:
+    OVERRIDES.update({
+        (_consent, 30519): _place + 'Declaration/AcceptDeclaration=yes',
+        (_consent, 30286): _place + 'Declaration/CompanyName',
+        (_consent, 30262): _place + 'Declaration/AccountingPeriod/From',
+        (_consent, 30263): _place + 'Declaration/AccountingPeriod/To',
+        (_consent, 30269): _place + 'Declaration/Name',
+        (_consent, 30285): _place + 'Declaration/Status',
+        (_consent, 30525): _place + 'ConsentOptions/SimplifiedArrangementInForce',
+        (_consent, 30527): _place + 'ConsentOptions/NoticeOfConsentCompleted',
+    })
 # Pairs that steer the writer and write nothing themselves.
 INSTRUCTIONS = {(30523, 30524): 'ShortReturn'}
 EXTRA_INSTRUCTIONS = [('PDFPrintOptions', 'PDFPrintOnly', 'PDFPrintOnly')]
+EUFT_REASON = 'the 2014 return has no EUFT (claims and surrenders of eligible unrelieved foreign tax)'
 # Pairs with no place in the 2014 return, with the reason.
 DROPPED = {
     (30076, 30092): 'the 2014 return has no marginal relief: its net charge is the one of CorporationTaxChargeable70',
@@ -355,6 +436,16 @@ DROPPED = {
     (30511, 30511): 'the name that marks an element the return never sends',
     (30148, 30533): 'the 2014 return has no flat conversion allowances: they are in the other allowances',
     (30129, 30507): 'the 2014 return has no films expenditure claim: films are creative enhanced expenditure',
+    (30381, 30384): 'the 2014 return has no representative company of a tonnage tax group',
+    (30381, 30385): 'the 2014 return has no representative company of a tonnage tax group',
+    (30381, 30386): 'the 2014 return has no representative company of a tonnage tax group',
+    (30381, 30510): 'the 2014 return has no representative company of a tonnage tax group',
+    (30400, 30414): 'the 2014 return carries every ship: no total is carried from a continuation sheet',
+    (30518, 30271): 'the 2014 return dates no authorisation of a claim under a simplified arrangement',
+    (31503, 30271): 'the 2014 return dates no authorisation of a claim under a simplified arrangement',
+    (30264, 30509): 'the 2014 return has no box C1C of the claims to group relief',
+    (30287, 30297): EUFT_REASON,
+    (30287, 30526): EUFT_REASON,
     # Page A's continuation sheets: the electronic return carries every row.
     (30210, 30206): 'the electronic return carries every row of the list',
     (30217, 30206): 'the electronic return carries every row of the list',
@@ -374,6 +465,19 @@ EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR"
     ('Company Information', element, 'dropped',
      'the 2014 return states the company once, in the company information of the return it is part of')
     for element in ('Name', 'TaxReferenceUTR', 'TaxReferenceDistrictNumber', 'PeriodFrom', 'PeriodTo')
+] + [  # the tax reference of the company consenting to a surrender, and the total of the companies' amounts
+    # surrendered brought forward (neither has an entry of its own in the string table)
+    (consent, 'TaxReferenceUTR', 'mapped', place + 'Declaration/TaxReference')
+    for consent, place in (('AmountsSurrenderedAsGroupReliefConsent', CONSENTS[0][1]),
+                           ('AmountsSurrenderedAsGroupReliefConsentBFwd', CONSENTS[1][1]))
+] + [
+    (consent, 'TaxReferenceDistrictNumber', 'dropped', 'the 2014 return holds the UTR alone')
+    for consent in ('AmountsSurrenderedAsGroupReliefConsent', 'AmountsSurrenderedAsGroupReliefConsentBFwd')
+] + [
+    ('AmountsSurrenderedAsGroupReliefBFwd', 'AmountSurrenderedTotalBFwd', 'mapped',
+     GC + 'SurrenderedGroupReliefForCarriedForwardLosses/SurrenderInformation/AmountSurrenderedTotal'),
+] + [  # page F's flagging condition met, which the string table has no entry for
+    ('TonnageTaxInformation', 'CompanySatisfiedFlaggingConditionYes', 'mapped', TT + 'Information/Flagging=yes'),
 ] + [  # the numbered rows of each financial year: row N is the year's Nth Details
     ('TaxCalculation', '%s%s_Row%d' % (name, year, row), 'mapped',
      'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYear%s/Details[%d]/%s' % (word, row, leaf))
@@ -393,6 +497,40 @@ PAGE_C_LISTS = [
      'AmountSurrendered'),
 ]
 PAGE_C_ROWS = 99  # a list of more companies has no place in the return: the return is refused, naming the row
+
+
+# Page F's ships: the list (the computation of tonnage tax profits followed by "List") and each ship's elements,
+# named by the string of their stem followed by the ship's number, at the Nth ship of the 2014 return.
+SHIP_LIST = 30400
+SHIP_ELEMENTS = [(30401, 'Name'), (30402, 'IMOnumber'), (30403, 'InterestInShip'), (30542, 'GrossTonnage'),
+                 (30404, 'NetTonnage'), (30405, 'NumberDays'), (30406, 'Profits'), (30543, 'Flagged'),
+                 (30544, 'FirstTime')]
+SHIP_ROWS = 200  # the most ships the 2014 return holds
+
+
+def ship_entries(ids):
+    names = dict(ids)
+    parent = names[SHIP_LIST] + names[30486]
+    return [(parent, '%s%d' % (names[stem], n), 'mapped', TT + 'QualifyingShips/Ship[%d]/%s' % (n, leaf))
+            for n in range(1, SHIP_ROWS + 1) for stem, leaf in SHIP_ELEMENTS]
+
+
+# Page C's EUFT lists (claims and surrenders), numbered as the group relief lists are: the 2014 return has no place
+# for them. (the list's section, the ids of the name, period, reference and amount stems)
+EUFT_LISTS = [(30287, 30255, 30256, 30261, 30258), (30296, 30288, 30289, 30261, 30281)]
+
+
+def euft_entries(ids):
+    names = dict(ids)
+    out = []
+    for section, name, period, reference, amount in EUFT_LISTS:
+        parent = names[section] + names[30486]
+        for n in range(1, PAGE_C_ROWS + 1):
+            for element in ('%s%d' % (names[name], n), '%s%dStartDate' % (names[period], n),
+                            '%s%dEndDate' % (names[period], n), '%s%dUTR' % (names[reference], n),
+                            '%s%dDistrictNumber' % (names[reference], n), '%s%d' % (names[amount], n)):
+                out.append((parent, element, 'dropped', EUFT_REASON))
+    return out
 
 
 def page_c_entries(ids):
@@ -651,7 +789,8 @@ def main():
             pt = RET + target if kind == 'mapped' else target
             f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
                 parent, i, names.get(parent, ''), own[0] if own else names[i], kind.capitalize(), pt))
-        for parent, element, kind, target in EXTRA + page_c_entries(ids) + page_a_entries(ids):
+        for parent, element, kind, target in (EXTRA + page_c_entries(ids) + page_a_entries(ids) + euft_entries(ids) +
+                                              ship_entries(ids)):
             pt = RET + target if kind == 'mapped' else target
             f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
         for parent, element, target in EXTRA_INSTRUCTIONS:

@@ -248,7 +248,8 @@ void WriteGroupReliefSurrendersBroughtForward(const CT600Struct& record, long st
     WriteIfNotZero(s.management_expenses_bf, nullptr, 0, fillMode, kParent, 31524);
     WriteIfNotZero(s.intangibles_deficits_bf, nullptr, 0, fillMode, kParent, 31525);
     WriteIfNotZero(s.total_bf, nullptr, 0, fillMode, kParent, 31502);
-    (void)WriteMoneyBoxById(s.rows_bf_total, nullptr, 0, fillMode, kParent, 51504, false);
+    // The string table has no name for the companies' total brought forward: it is sent by its own.
+    (void)WriteMoneyBoxNamedElement(s.rows_bf_total, nullptr, 0, fillMode, kParent, "AmountSurrenderedTotalBFwd", false);
     (void)WriteStringBoxById(s.bf_consent_name, nullptr, 0, fillMode, kConsent, 30269, false, 0);
     (void)WriteStringBoxById(s.bf_consent_status, nullptr, 0, fillMode, kConsent, 30285, false, 0);
     if (fillMode != 2) return;

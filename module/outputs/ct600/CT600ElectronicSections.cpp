@@ -10,6 +10,7 @@
 
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "outputs/ct600/CT600BoxWriters.h"
+#include "outputs/ct600/CT600G.h"
 #include "outputs/ct600/CT600PageSupport.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -108,10 +109,9 @@ bool FillCT600NorthernIrelandElements(int fillMode, int /*generationMode*/) {
     return true;
 }
 
-// The corporate venturing pages are printed only; a CTAP before the version-3 date sends no page G until their
-// electronic fillers are in this build.
 bool FillCT600PageGElements(int fillMode, int generationMode) {
-    if (CTAPStartsBeforeLegislationDate(g_ComputeCTAPCode)) return true;
+    if (CTAPStartsBeforeLegislationDate(g_ComputeCTAPCode))
+        return FillCT600GCorporateVenturingElements(fillMode, generationMode);
     return FillCT600NorthernIrelandElements(fillMode, generationMode);
 }
 

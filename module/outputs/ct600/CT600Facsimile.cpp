@@ -14,6 +14,8 @@
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600E.h"
+#include "outputs/ct600/CT600F.h"
+#include "outputs/ct600/CT600G.h"
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
@@ -55,19 +57,6 @@ constexpr const char* kCT41GSource = "CT41GDriver";
 constexpr int kDefaultReturnId = 1;
 
 int NoBoxGroup() { return 0; }
-
-// Box fetchers whose pages are built by later work: registered under their callback numbers, they fetch nothing
-// until their pages land.
-#define CT600_PENDING_FETCHER(name) \
-    int name() { return 0; }
-CT600_PENDING_FETCHER(FetchCT600FPage3Boxes)
-CT600_PENDING_FETCHER(FetchCT600FPage2Boxes)
-CT600_PENDING_FETCHER(FetchCT600FTonnageTaxInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600FCompanyInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600GPage2Boxes)
-CT600_PENDING_FETCHER(FetchCT600GCompanyInformationBoxes)
-CT600_PENDING_FETCHER(FetchCT600GPage3Boxes)
-#undef CT600_PENDING_FETCHER
 
 const TAXI_CALLBACK kCallbackTable[] = {
     {NoBoxGroup, 0}, {NoBoxGroup, 1}, {NoBoxGroup, 2}, {NoBoxGroup, 3}, {NoBoxGroup, 4}, {NoBoxGroup, 5},

@@ -12,6 +12,7 @@
 #include "outputs/ct600/CT600A.h"
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/PrintedSchedules.h"
+#include "outputs/ct600/ScheduleColumns.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/losses/LossesPageReaders.h"
@@ -21,13 +22,10 @@
 #include "recordstore/kqhelpers.h"
 #include "reporting/WrapReporting.h"
 
+using namespace ct600schedules;
+
 namespace {
 
-// Column rows: flag 1, bytes 10 and 52, left (1, 1) or right (2, 2), u32 1.
-constexpr RP_COLUMN_ROW Left(std::uint16_t id, std::uint16_t width) { return {id, width, 1, 10, 52, 1, 1, 1}; }
-constexpr RP_COLUMN_ROW Right(std::uint16_t id, std::uint16_t width) { return {id, width, 1, 10, 52, 2, 2, 1}; }
-
-constexpr RP_COLUMN_ROW kTitleSet[] = {Left(1000, 60), {}};
 constexpr RP_COLUMN_ROW kRemunerationSet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 20), Left(1003, 20), {}};
 constexpr RP_COLUMN_ROW kAdjustmentsSet[] = {Left(1000, 25), Left(1001, 20), {}};
 constexpr RP_COLUMN_ROW kDatesSet[] = {Left(1000, 25), Left(1001, 25), Left(1002, 11), Left(1003, 11), {}};
@@ -38,73 +36,6 @@ constexpr RP_COLUMN_ROW kRepaymentsSet[] = {Left(1000, 25), Right(1001, 20), Rig
 template <std::size_t N>
 std::string Field(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
-}
-
-void Cell(int column, const std::string& text) {
-    rp_gotocolumn(column);
-    (void)rp_print("%s", text.c_str());  // a print that fails is reported by the writer; the row goes on
-}
-
-// A heading ("%a" and its text) at its column; a text wider than the column is broken between words onto further
-// lines of the cell, so that it does not run into the next column. `indent` blanks open each line.
-void Heading(int column, const char* format, int width, int indent = 0) {
-    const std::string margin(static_cast<std::size_t>(indent), ' ');
-    width -= indent;
-    std::string text = std::strncmp(format, "%a", 2) == 0 ? format + 2 : format;
-    std::string wrapped;
-    std::size_t line = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t next = text.find(' ', at);
-        if (next == std::string::npos) next = text.size();
-        const std::string word = text.substr(at, next - at);
-        if (line > 0 && line + 1 + word.size() > static_cast<std::size_t>(width - 1)) {
-            wrapped += "\n" + margin;
-            line = 0;
-        } else if (line > 0) {
-            wrapped += " ";
-            ++line;
-        }
-        wrapped += word;
-        line += word.size();
-        at = next + 1;
-    }
-    rp_gotocolumn(column);
-    (void)rp_print("%a%s", 21, (margin + wrapped).c_str());
-}
-
-int WidthOf(const RP_COLUMN_ROW* set, int column) {
-    for (; set->id != 0; ++set)
-        if (set->id == column) return set->width;
-    return 0;
-}
-
-// The title set, two empty lines and the title; then the schedule's set with its headings.
-void StartSchedule(const char* title, int titleAttribute, const RP_COLUMN_ROW* set, const char* const* headings,
-                   int headingCount, int linesAfterHeadings) {
-    rp_selectset(rp_columnset(0, kTitleSet, 0, 0, 0));
-    rp_flushlb();
-    rp_flushlb();
-    rp_gotocolumn(1000);
-    (void)rp_print(title, titleAttribute);
-    rp_selectset(rp_columnset(0, set, 0, 0, 0));
-    rp_flushlb();
-    for (int i = 0; i < headingCount; ++i) Heading(1000 + i, headings[i], WidthOf(set, 1000 + i));
-    for (int i = 0; i < linesAfterHeadings; ++i) rp_flushlb();
-}
-
-// A whole-pound amount as "£1,234" (the "%.0f" text when it does not fit).
-std::string Pounds(double amount) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0f", amount);
-    if (!FormatPoundsWithCommas(buffer, sizeof buffer)) return std::string("\u00a3") + buffer;
-    return buffer;
-}
-
-void SetPeriod(int kind) {
-    IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();
-    if (wrapper == nullptr) return;
-    const std::int32_t code = g_ComputeCTAPCode;
-    wrapper->SetReportPeriod(kind, g_CTaxCurrency.client_ref, GetCTAPStartDate(code), GetCTAPEndDate(code), 1);
 }
 
 // One row of a group relief or EUFT list as the schedules print it.

@@ -152,10 +152,3 @@ bool FormatPoundsWithCommas(char* buffer, std::size_t size) {
     std::memcpy(buffer, out.c_str(), out.size() + 1);
     return true;
 }
-
-// Until the pages whose lists these schedules continue are built, their schedules print nothing.
-void PrintTonnageTaxShipsSchedule(RP_INIT_t*) {}
-void PrintCT600GSchedules(RP_INIT_t*) {}
-void PrintInvestmentReliefSchedule(RP_INIT_t*) {}
-void PrintReliefForLossesSchedule(RP_INIT_t*) {}
-void PrintDeferralReliefSchedule(RP_INIT_t*) {}

@@ -8,6 +8,7 @@
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600E.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
+#include "outputs/ct600/CT600F.h"
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
@@ -54,10 +55,11 @@ constexpr ElectronicReturnFillerEntry kD[] = {{"FillCT600DInsurance", &FillCT600
 constexpr ElectronicReturnFillerEntry kE[] = {{"FillCT600EPage1", &FillCT600EPage1, nullptr},
                                               {"FillCT600EPage2", &FillCT600EPage2, nullptr},
                                               {"FillCT600EPage3", &FillCT600EPage3, nullptr}};
-constexpr ElectronicReturnFillerEntry kF[] = {{"FillCT600FPage3", nullptr, nullptr},
-                                              {"FillCT600FRelevantShippingProfits", nullptr, nullptr},
-                                              {"FillCT600FTonnageTaxInformation", nullptr, nullptr},
-                                              {"FillCT600FCompanyInformation", nullptr, nullptr}};
+constexpr ElectronicReturnFillerEntry kF[] = {
+    {"FillCT600FPage3", &FillCT600FPage3, nullptr},
+    {"FillCT600FRelevantShippingProfits", &FillCT600FRelevantShippingProfits, nullptr},
+    {"FillCT600FTonnageTaxInformation", &FillCT600FTonnageTaxInformation, nullptr},
+    {"FillCT600FCompanyInformation", &FillCT600FCompanyInformation, nullptr}};
 constexpr ElectronicReturnFillerEntry kG[] = {{"FillCT600NorthernIrelandElements", nullptr, &FillCT600PageGElements}};
 constexpr ElectronicReturnFillerEntry kH[] = {{"FillCT600HPaymentDetails", &FillCT600HPaymentDetails, nullptr},
                                               {"FillCT600HPaymentAmounts", &FillCT600HPaymentAmounts, nullptr}};

@@ -161,21 +161,60 @@ void CompleteSections(Node& root, std::vector<std::string>* log) {
     }
 }
 
-// The loans to participators section states whether loans made in the period were released before its end and
-// the tax payable on loans whatever its figures: "no" and 0.00 when its fillers, sending no unticked box and no
-// amount of 0, leave them out.
-void CompleteLoansSection(Node& root, std::vector<std::string>* log) {
-    for (const auto& section : root.children) {
-        if (section->name != "LoansByCloseCompanies") continue;
-        for (const auto& [element, value] : {std::pair<const char*, const char*>{"BeforeEndPeriod", "no"},
-                                             std::pair<const char*, const char*>{"TaxPayable", "0.00"}}) {
-            const bool given = std::any_of(section->children.begin(), section->children.end(),
-                                           [element = element](const auto& c) { return c->name == element; });
+// What the 2014 return requires in a group once the group is there, whatever the company's figures: a step of the
+// R&D expenditure credit, its amounts carried forward or surrendered, the qualifying ships and each ship, and the
+// loans to participators section's answer whether loans made in the period were released before its end and its tax
+// payable on loans. Their fillers send no unticked box and no amount of 0, so a group given any of its elements
+// states the others as "no" or 0.00.
+constexpr const char* kRequiredGroupValues[][3] = {
+    {"ResearchAndDevelopment/PreStep1Restriction", "Step2RestrictionBroughtForward", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "PreStep1CorporationTaxLiability", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "AmountOfStep2BroughtForwardRDEC", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "AmountCarriedForward", "0.00"},
+    {"ResearchAndDevelopment/PreStep1Restriction", "RemainingCorporationTaxLiability", "0.00"},
+    {"ResearchAndDevelopment/Step1", "TotalRDECforTheAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/Step2", "Step1BalanceCarriedForwardToStep2", "0.00"},
+    {"ResearchAndDevelopment/Step2", "Step2RestrictionCarriedForwardToNextAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/Step3", "Step2BalanceCarriedForwardToStep3", "0.00"},
+    {"ResearchAndDevelopment/Step3", "Step3RestrictionCarriedForwardToNextAP", "0.00"},
+    {"ResearchAndDevelopment/Step4", "Step3BalanceCarriedForwardToStep4", "0.00"},
+    {"ResearchAndDevelopment/Step5", "Step4BalanceCarriedForwardToStep5", "0.00"},
+    {"ResearchAndDevelopment/Step6", "Step5BalanceCarriedForwardToStep6", "0.00"},
+    {"ResearchAndDevelopment/Step6", "TotalUsedToDischargeOtherCompanyLiability", "0.00"},
+    {"ResearchAndDevelopment/Step7", "PayableRDEC", "0.00"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "Step2Restriction", "0.00"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "BalanceCarriedForwardToNextAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/RDECcarriedForward", "TotalCarriedForwardToNextAP", "0.00"},
+    {"ResearchAndDevelopment/RDECsurrendered", "TotalSurrendered", "0.00"},
+    {"TonnageTax/TonnageTax/QualifyingShips", "Total", "0.00"},
+    {"TonnageTax/TonnageTax/QualifyingShips/Ship", "Profits", "0.00"},
+    {"LoansByCloseCompanies", "BeforeEndPeriod", "no"},
+    {"LoansByCloseCompanies", "TaxPayable", "0.00"},
+};
+
+// Every node at the steps of `path` under `at` (each of a list's elements).
+void NodesAt(Node& at, const std::string& path, std::vector<Node*>* out) {
+    const std::size_t slash = path.find('/');
+    const std::string step = path.substr(0, slash);
+    for (const auto& child : at.children) {
+        if (child->name != step) continue;
+        if (slash == std::string::npos) out->push_back(child.get());
+        else NodesAt(*child, path.substr(slash + 1), out);
+    }
+}
+
+void CompleteRequiredGroupValues(Node& root, std::vector<std::string>* log) {
+    for (const auto& [group, element, value] : kRequiredGroupValues) {
+        std::vector<Node*> groups;
+        NodesAt(root, group, &groups);
+        for (Node* g : groups) {
+            const bool given = std::any_of(g->children.begin(), g->children.end(),
+                                           [&element = element](const auto& c) { return c->name == element; });
             if (given) continue;
-            Node* node = section->Child(element, false);
+            Node* node = g->Child(element, false);
             node->text = value;
             node->has_text = true;
-            log->push_back(std::string("stated LoansByCloseCompanies/") + element + " as " + value);
+            log->push_back(std::string("stated ") + group + "/" + element + " as " + value);
         }
     }
 }
@@ -341,6 +380,14 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         }
         std::string value;
         if (!ReturnValue(w, &value)) continue;
+        // A tick whose element takes a value of its own ("yes", "no" or "na" of one answer) has it after "=", whether
+        // the tick was given as a flag or as the tick's text.
+        std::string path = entry->target;
+        const std::size_t fixed = path.find('=');
+        if (fixed != std::string::npos) {
+            if (!value.empty()) value = path.substr(fixed + 1);
+            path.erase(fixed);
+        }
         // A text of nothing (a list row's period when it is the return's own) states nothing: the 2014 return has
         // no element that may stand empty.
         if (value.empty()) {
@@ -348,16 +395,15 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
             continue;
         }
         // A box of whole pounds states the amount as the printed return's box does: rounded to the pound.
-        if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(entry->target)) {
+        if (w.operation == "SetMoneyElement" && electronicreturn::IsCT2014WholePoundPath(path)) {
             const double pounds = convert_pounds(amounts_[i]);
             // A box of amounts above 0 cannot state one that rounds to no pound: it is left out, as a zero is.
-            if (pounds == 0.0 && electronicreturn::IsCT2014NonZeroWholePoundPath(entry->target)) {
+            if (pounds == 0.0 && electronicreturn::IsCT2014NonZeroWholePoundPath(path)) {
                 log_.push_back("left out " + w.parent + "/" + w.element + ": " + w.value + " rounds to no pound");
                 continue;
             }
             value = MoneyText(pounds);
         }
-        std::string path = entry->target;
         if (path.rfind(std::string(kReturnRoot) + "/", 0) != 0) {
             last_error_ = "the element " + NameWithIds(w.element) + " is mapped outside the return";
             return false;
@@ -404,7 +450,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
     if (!earlier_return_) {
         CompleteNilReturn(root, &log_);
         CompleteSections(root, &log_);
-        CompleteLoansSection(root, &log_);
+        CompleteRequiredGroupValues(root, &log_);
     }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)

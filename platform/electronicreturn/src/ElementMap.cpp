@@ -23,6 +23,7 @@ std::string PathWithoutPositions(std::string_view path) {
     std::string out;
     bool inPosition = false;
     for (char c : path) {
+        if (c == '=') break;
         if (c == '[') inPosition = true;
         else if (c == ']') inPosition = false;
         else if (!inPosition) out += c;

@@ -19,7 +19,8 @@ struct ElementMapEntry {
     const char* parent;
     const char* element;
     ElementMapKind kind;
-    const char* target;        // the path (a step "Name[N]" is the Nth of a list), the instruction or the reason
+    const char* target;        // the path (a step "Name[N]" is the Nth of a list; "=value" after it, the value a
+                               // tick gives the element), the instruction or the reason
 };
 
 extern const ElementMapEntry kElementMap[];
@@ -36,7 +37,8 @@ extern const std::size_t kCT2014NonZeroWholePoundPathCount;
 
 // The first entry of the pair; null when none has it.
 const ElementMapEntry* FindElementMapEntry(std::string_view parent, std::string_view element);
-// The path without its list positions ("A/B[2]/C" gives "A/B/C").
+// The path without its list positions ("A/B[2]/C" gives "A/B/C") and without the value a tick gives its element
+// ("A/B=no" gives "A/B").
 std::string PathWithoutPositions(std::string_view path);
 // The position of a path (list positions ignored) in the schema's order; -1 for a path the 2014 return does not have.
 int CT2014PathOrder(std::string_view path);

@@ -15,6 +15,7 @@
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "outputs/ct600/CT600A.h"
 #include "outputs/ct600/CT600Facsimile.h"
+#include "facsimile_print.h"
 #include "outputs/ct600/PrintedSchedules.h"
 #include "recordstore/kqhelpers.h"
 #include "reportlayouts/lrd.h"
@@ -116,17 +117,7 @@ protected:
         lrd_reset();
         ClearRequiredSchedules();
         Install(missing);
-        RP_INIT_t block{};
-        g_CT600PrintSelection = CT600PrintSelection{};
-        g_CT600PrintSelection.page[0] = true;
-        PrintCT600Facsimile(&block, true);
-        std::string text;
-        for (const RpPage& page : rp_currentreport().pages) {
-            RpReport one;
-            one.pages.push_back(page);
-            text += rp_rendertext(one) + "\f";
-        }
-        return text;
+        return PrintInstalledFacsimilePage(0);
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     static bool Marked(std::uint32_t id) { return GetPrintedScheduleTable()[id].required == 1; }

@@ -14,6 +14,7 @@
 #include "outputs/computation_report/TodayDate.h"
 #include "outputs/ct600/CT600E.h"
 #include "outputs/ct600/CT600Facsimile.h"
+#include "facsimile_print.h"
 #include "outputs/ct600/PrintedSchedules.h"
 #include "records/pages/schedules/CharitiesDataAccess.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
@@ -105,17 +106,7 @@ protected:
                 if (missing.empty() || line.rfind("box " + missing + " ", 0) != 0) out << line << "\n";
         }
         EXPECT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
-        RP_INIT_t block{};
-        g_CT600PrintSelection = CT600PrintSelection{};
-        g_CT600PrintSelection.page[4] = true;
-        PrintCT600Facsimile(&block, true);
-        std::string text;
-        for (const RpPage& page : rp_currentreport().pages) {
-            RpReport one;
-            one.pages.push_back(page);
-            text += rp_rendertext(one) + "\f";
-        }
-        return text;
+        return PrintInstalledFacsimilePage(4);
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

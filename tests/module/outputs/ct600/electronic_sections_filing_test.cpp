@@ -1,4 +1,4 @@
-// The electronic-only sections (Northern Ireland, restitution tax, R&D expenditure credit) as filed: a return that
+// The electronic-only sections (Northern Ireland, restitution tax, R&D expenditure credit) and page F as filed: a return that
 // carries their figures is written, its return meets the CT-2014 schema (xmllint) and the message meets the tax
 // authority's business rules (xsltproc).
 #include <gtest/gtest.h>
@@ -24,11 +24,14 @@
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600E.h"
 #include "outputs/ct600/CT600ElectronicSections.h"
+#include "outputs/ct600/CT600F.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/NorthernIrelandDataAccess.h"
 #include "records/pages/return/RestitutionTaxDataAccess.h"
 #include "records/pages/schedules/CharitiesDataAccess.h"
 #include "records/pages/schedules/TonnageTaxDataAccess.h"
+#include "recordstore/btrieve.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 
 namespace {
@@ -452,6 +455,183 @@ TEST_F(ElectronicSectionsFiling, AReturnWithClaimsToGroupReliefIsValidAndAccepte
         ASSERT_NE(name, nullptr) << list;
         EXPECT_NE(std::string(name->target).find("/Company[99]/Name"), std::string::npos) << name->target;
         EXPECT_EQ(electronicreturn::FindElementMapEntry(list, "NameOfCompanyClaiming100"), nullptr) << list;
+    }
+}
+
+// A step of the R&D expenditure credit that the return carries states the amounts the schema requires of it, as
+// 0.00 when they are nothing (its filler sends no amount of 0): a step 2 with only its charge on the credit, a step 6
+// with only the credit used for another company of this return. A step the return does not carry is not made up.
+TEST_F(ElectronicSectionsFiling, AnRDECStepWithNilRequiredAmountsStatesThemAsZero) {
+    Load();
+    StartSmallReturn("CT600L");
+    CElectronicTaxReturnDataAccess& lib = Library();
+    lib.SetMoneyElement("ResearchAndDevelopment", "RDECclaimForThisAccountingPeriod", 1300);
+    lib.SetMoneyElement("ResearchAndDevelopment", "TotalRDECforTheAccountingPeriod", 1300);
+    lib.SetMoneyElement("ResearchAndDevelopment", "CorporationTaxChargeOnRDECforThisAccountingPeriod", 247);
+    lib.SetMoneyElement("ResearchAndDevelopment", "AmountUsedToDischargeOtherCompanyLiabilityOnThisCTSA", 100);
+    std::vector<std::string> rules;
+    const std::string xml = WriteAndCheck(&rules);
+    EXPECT_NE(xml.find("<Step2><Step1BalanceCarriedForwardToStep2>0.00</Step1BalanceCarriedForwardToStep2>"
+                       "<CorporationTaxChargeOnRDECforThisAccountingPeriod>247.00"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<Step2RestrictionCarriedForwardToNextAccountingPeriod>0.00"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Step6><Step5BalanceCarriedForwardToStep6>0.00</Step5BalanceCarriedForwardToStep6>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<TotalUsedToDischargeOtherCompanyLiability>0.00"), std::string::npos) << xml;
+    for (const char* absent : {"<Step3>", "<Step4>", "<Step5>", "<Step7>", "<RDECcarriedForward>", "<PreStep1Restriction>"})
+        EXPECT_EQ(xml.find(absent), std::string::npos) << absent << "\n" << xml;
+}
+
+// Page F as filed: the answers of its information as the return's yes, no and not applicable, the training
+// allowance, the relevant shipping profits, every ship numbered in order with its profits, the total; the
+// representative company, which the return has no place for, is left out, and the company is stated once.
+TEST_F(ElectronicSectionsFiling, AReturnWithTonnageTaxMeetsTheSchema) {
+    ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), "dvar1000.kql", owner, false), kBsOk);
+    Load();
+    TonnageTaxInfoBlock info{};
+    std::strcpy(info.group_name, "Fleet Group");
+    std::strcpy(info.representative_name, "Lead Shipping");
+    info.group_election = kTTGroupElectionYes;
+    info.training_certificate = kTTTrainingYes;
+    info.company_limit = kTTCompanyLimitNotApplicable;
+    info.group_limit = kTTGroupLimitYes;
+    info.ships_not_registered = kTTShipsNotRegisteredYes;
+    info.flagging = kTTFlaggingYes;
+    info.offshore = kTTOffshoreYes;
+    info.training_allowance_carried_forward = 250;
+    SetTonnageTaxInfo(*record_, info);
+    ASSERT_TRUE(WriteTonnageTaxInfo(6));
+    RelevantShippingProfitsBlock shipping{};
+    shipping.accounts_profit = 1000;
+    shipping.disposal_loss = 250;
+    shipping.gross_dividends = 10;
+    SetRelevantShippingProfits(*record_, shipping);
+    ASSERT_TRUE(WriteRelevantShippingProfits(6));
+    CT600TonnageTaxProfits& block = record_->tonnage_tax.profits;
+    TonnageTaxShipRow** tail = &block.ships;
+    for (int k = 1; k <= 9; ++k) {
+        auto* s = new TonnageTaxShipRow{};
+        std::snprintf(s->name, sizeof s->name, "Ship %d", k);
+        std::snprintf(s->imo_number, sizeof s->imo_number, "912345%d", k);
+        std::strcpy(s->interest, "O");
+        s->gross_tonnage = 1000;
+        s->net_tonnage = k == 1 ? 0 : 800;
+        s->days_operated = 365;
+        s->profits = k == 2 ? 0 : 1000.40;
+        s->flagged = 1;
+        *tail = s;
+        tail = &s->next;
+    }
+    block.total = TonnageTaxShipsTotal(block.ships);
+    block.loaded = 1;
+    StartSmallReturn("CT600F");
+    ASSERT_TRUE(FillCT600FPage3(nullptr, 2));
+    ASSERT_TRUE(FillCT600FRelevantShippingProfits(nullptr, 2));
+    ASSERT_TRUE(FillCT600FTonnageTaxInformation(nullptr, 2));
+    ASSERT_TRUE(FillCT600FCompanyInformation(nullptr, 2));
+    std::vector<std::string> rules;
+    const std::string xml = WriteAndCheck(&rules);
+    // The main return's income (box 200, which its own page fills) is the one thing the rules miss here.
+    EXPECT_EQ(rules, std::vector<std::string>{"If Box 120 is completed then Box 200 must be completed."});
+    EXPECT_EQ(Count(xml, "<Ship>"), 9u) << xml;
+    EXPECT_EQ(Count(xml, "<CompanyName>"), 1u) << xml;
+    EXPECT_EQ(Count(xml, "<From>"), 1u) << xml;
+    EXPECT_EQ(xml.find("Lead Shipping"), std::string::npos) << xml;
+    for (const char* part : {"<GroupElection>yes</GroupElection><Name>Fleet Group</Name>",
+                             "<TrainingCertificate>yes</TrainingCertificate>",
+                             "<CompanyMetCharteredInLimit>na</CompanyMetCharteredInLimit>",
+                             "<GroupMetCharteredInLimit>yes</GroupMetCharteredInLimit>",
+                             "<NotRegistered>yes</NotRegistered><Flagging>yes</Flagging>",
+                             "<OffshoreActivities>yes</OffshoreActivities>",
+                             "<OffshoreTrainingAllowance><CarriedForward>250.00</CarriedForward>",
+                             "<Other><Profit>1000.00</Profit></Other><DisposalOfAssets><Loss>250.00</Loss>",
+                             "<Name>Ship 1</Name><IMOnumber>9123451</IMOnumber><InterestInShip>O</InterestInShip>"
+                             "<GrossTonnage>1000</GrossTonnage><NetTonnage>0</NetTonnage><NumberDays>365</NumberDays>"
+                             "<Profits>1000.40</Profits><Flagged>yes</Flagged><FirstTime>no</FirstTime>",
+                             "<Name>Ship 2</Name>", "<Profits>0.00</Profits>", "<Name>Ship 9</Name>",
+                             "<Total>8003.00</Total></QualifyingShips>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+}
+
+// Page C's surrenders, of this period and brought forward, as filed: the amounts by kind with their totals, each
+// claimant company (Northern Ireland's losses have their place too, checked by the map's test of places), the
+// consent with its declaration (the company stated by name, reference and period, the
+// declaration accepted) and, brought forward, the consent under a simplified arrangement; the claims authorised
+// under a simplified arrangement by a named person. The EUFT, which the return has no place for, is left out.
+TEST_F(ElectronicSectionsFiling, AReturnWithSurrendersConsentsAndAuthorisationsIsValid) {
+    Load();
+    auto surrender = [](std::uint32_t seq, const char* name, double amount, double broughtForward) {
+        char text[256] = {};
+        std::strncpy(text, name, sizeof text - 1);
+        char district[5] = "123", first[7] = "12345", second[7] = "67890";
+        const FAC_ROW fields[] = {{4900, 256, kFacText, text},     {4902, 5, kFacText, district},
+                                  {4903, 7, kFacText, first},      {4904, 7, kFacText, second},
+                                  {4905, 8, kFacNumber, &amount},  {4907, 8, kFacNumber, &broughtForward},
+                                  {}};
+        ASSERT_TRUE(IsStored(WritePageRecord(102, 6, seq, fields, "test")));
+    };
+    std::strcpy(record_->company_information.company_name, "Acme Trading Ltd");
+    std::strcpy(record_->company_information.tax_office_prefix, "123");
+    std::strcpy(record_->company_information.tax_district, "12345");
+    std::strcpy(record_->company_information.tax_reference, "67890");
+    record_->company_information.loaded = 1;  // as the set-up leaves it
+    surrender(1, "Claimant One Ltd", 400, 0);
+    surrender(2, "Claimant Two Ltd", 100, 300);
+    CT600GroupReliefSurrendered& g = record_->group_relief_surrendered;
+    g.trading_losses = 300;
+    g.loan_relationship_deficits = 120;
+    g.excess_management_expenses = 80;
+    std::strcpy(g.consent_name, "A Director");
+    std::strcpy(g.consent_status, "Director");
+    g.consent_indicator_5016 = 1;
+    g.trading_losses_bf = 300;
+    std::strcpy(g.bf_consent_name, "A Director");
+    std::strcpy(g.bf_consent_status, "Director");
+    g.bf_consent_indicator_5025 = 1;
+    ASSERT_EQ(WriteGroupRelief(6), 1);
+    // The claims are authorised under a simplified arrangement.
+    char person[256] = "B Secretary", company[256] = "Group Parent Ltd", status[256] = "Company secretary";
+    const FAC_ROW authorisation[] = {{4802, 256, kFacText, person}, {4803, 256, kFacText, company},
+                                     {4807, 256, kFacText, status}, {}};
+    PutRecord(99, 6, authorisation);
+    Claim(1, "Sister Company Ltd", 300, 0, 0, 0);
+    group_relief_ = 300;
+    StartSmallReturn("CT600C");
+    ASSERT_TRUE(FillCT600CClaimsToGroupRelief(nullptr, 2));
+    ASSERT_TRUE(FillCT600CSurrendersAsGroupRelief(nullptr, 2));
+    ASSERT_TRUE(FillCT600CPage3(nullptr, 2));
+    ASSERT_TRUE(FillCT600CPage4(nullptr, 2));
+    const std::string xml = WriteAndCheck();
+    for (const char* part :
+         {"<SurrenderedGroupRelief><TradingLosses>300.00</TradingLosses>"
+          "<NonTradingDeficit>120.00</NonTradingDeficit><ExcessManagementExpenses>80.00</ExcessManagementExpenses>"
+          "<TotalSurrender>500.00</TotalSurrender><SurrenderInformation><Company><Name>Claimant One Ltd</Name>",
+          "<AmountSurrenderedTotal>500.00</AmountSurrenderedTotal></SurrenderInformation><ConsentToSurrender>"
+          "<ConsentOptions><NoticeOfConsentCompleted>yes</NoticeOfConsentCompleted></ConsentOptions><Declaration>"
+          "<CompanyName>Acme Trading Ltd</CompanyName><TaxReference>1234567890</TaxReference>",
+          "<AccountingPeriod><From>2021-04-01</From><To>2022-03-31</To></AccountingPeriod>"
+          "<AcceptDeclaration>yes</AcceptDeclaration><Name>A Director</Name><Status>Director</Status>",
+          "<SurrenderedGroupReliefForCarriedForwardLosses><TradingLosses>300.00</TradingLosses>"
+          "<TotalSurrender>300.00</TotalSurrender>",
+          "<AmountSurrenderedTotal>300.00</AmountSurrenderedTotal></SurrenderInformation><ConsentToSurrender>"
+          "<ConsentOptions><SimplifiedArrangementInForce>yes</SimplifiedArrangementInForce></ConsentOptions>",
+          "<ClaimAuthorisation><AuthorisationForSimplifiedArrangements><AuthorisationWhereSimplifiedArrangement>yes"
+          "</AuthorisationWhereSimplifiedArrangement><CompanyName>Group Parent Ltd</CompanyName>"
+          "<NameOfAuthorisedPerson>B Secretary</NameOfAuthorisedPerson><Status>Company secretary</Status>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+    EXPECT_EQ(xml.find("EUFT"), std::string::npos) << xml;
+    // The EUFT lists' rows, to the longest, have their entries: left out, with the reason.
+    for (const char* list : {"ClaimsToEUFTList", "AmountsOfEUFTSurrenderedList"}) {
+        bool any = false;
+        for (std::size_t i = 0; i < electronicreturn::kElementMapSize; ++i) {
+            const auto& e = electronicreturn::kElementMap[i];
+            if (std::string(e.parent) != list) continue;
+            any = true;
+            EXPECT_EQ(e.kind, electronicreturn::ElementMapKind::Dropped) << e.element;
+        }
+        EXPECT_TRUE(any) << list;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "records/pages/losses/InsuranceDataAccess.h"
 #include "../../records/pages/pages_fixture.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
+#include "facsimile_print.h"
 #include "outputs/ct600/CT600D.h"
 #include "outputs/ct600/CT600Facsimile.h"
 #include "outputs/ct600/CT600H.h"
@@ -78,25 +79,7 @@ protected:
     void Payments(int count) {
         for (int i = 1; i <= count; ++i) Add(i);
     }
-    std::string Print(int page, const char* layout) {
-        const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-        const fs::path source = fs::path(GetDBPath()) / "layout-source";
-        fs::create_directories(source);
-        fs::copy_file(fs::path(root != nullptr ? root : ".") / "data/layouts" / layout, source / layout,
-                      fs::copy_options::overwrite_existing);
-        EXPECT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
-        RP_INIT_t block{};
-        g_CT600PrintSelection = CT600PrintSelection{};
-        g_CT600PrintSelection.page[page] = true;
-        PrintCT600Facsimile(&block, true);
-        std::string text;
-        for (const RpPage& p : rp_currentreport().pages) {
-            RpReport one;
-            one.pages.push_back(p);
-            text += rp_rendertext(one) + "\f";
-        }
-        return text;
-    }
+    static std::string Print(int page, const char* layout) { return PrintFacsimilePage(page, layout); }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     static bool Marked(std::uint32_t id) { return GetPrintedScheduleTable()[id].required == 1; }
 
