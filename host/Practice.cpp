@@ -329,11 +329,17 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFigur
                        {"renovation_allowance", &out->renovation_allowance},
                        {"renovation_improvements", &out->renovation_improvements},
                        {"structures_allowance", &out->structures_allowance},
-                       {"structures_qualifying_expenditure", &out->structures_qualifying_expenditure}};
+                       {"structures_qualifying_expenditure", &out->structures_qualifying_expenditure},
+                       {"industrial_wdv_brought_forward", &out->industrial_wdv_brought_forward},
+                       {"industrial_wdv_carried_forward", &out->industrial_wdv_carried_forward},
+                       {"agricultural_wdv_brought_forward", &out->agricultural_wdv_brought_forward},
+                       {"agricultural_wdv_carried_forward", &out->agricultural_wdv_carried_forward}};
         if (!OnlyFields(c, *b, bp,
                         {"industrial_allowances", "industrial_charges", "agricultural_allowances",
                          "agricultural_charges", "renovation_allowance", "renovation_improvements",
-                         "structures_allowance", "structures_qualifying_expenditure"}))
+                         "structures_allowance", "structures_qualifying_expenditure", "industrial_wdv_brought_forward",
+                         "industrial_wdv_carried_forward", "agricultural_wdv_brought_forward",
+                         "agricultural_wdv_carried_forward"}))
             return false;
         for (const auto& f : figures)
             if (!OptionalAmount(c, *b, bp, f.name, f.value, &out->has_buildings)) return false;
@@ -1282,6 +1288,10 @@ template <class Fill>
         b.renovation_improvements = f.renovation_improvements;
         b.structures_allowance = f.structures_allowance;
         b.structures_qualifying_expenditure = f.structures_qualifying_expenditure;
+        b.industrial_wdv_brought_forward = f.industrial_wdv_brought_forward;
+        b.industrial_wdv_carried_forward = f.industrial_wdv_carried_forward;
+        b.agricultural_wdv_brought_forward = f.agricultural_wdv_brought_forward;
+        b.agricultural_wdv_carried_forward = f.agricultural_wdv_carried_forward;
         ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
     }
     return ok;
@@ -1445,7 +1455,8 @@ template <class Fill>
         {kDeclarationFile, kDeclarationRecordLength, kDeclarationKeyLength, false},
         known(kClientTransactionsFile, true),
     };
-    int deleted = kBsOk;
+    // A buildings-allowances file of an earlier data folder takes the current layout before its range is read.
+    int deleted = btba010_upgrade_figures_file();
     for (const Range& r : ranges) {
         if (deleted != kBsOk) break;
         if (r.kindAndNumber)

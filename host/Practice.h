@@ -48,6 +48,10 @@ struct CtapFiguresSpec {
     double renovation_improvements = 0;
     double structures_allowance = 0;
     double structures_qualifying_expenditure = 0;
+    double industrial_wdv_brought_forward = 0;  // written-down values of the buildings
+    double industrial_wdv_carried_forward = 0;
+    double agricultural_wdv_brought_forward = 0;
+    double agricultural_wdv_carried_forward = 0;
     // The return's answers of the CTAP: its declaration and its Summary page, when given.
     bool has_declaration = false;
     CTAPDeclarationAnswers declaration;

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "bustax/datafile.h"
+#include "bustax/paths.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
 #include "recordstore/recordrules.h"
 #include "structures.h"
 
@@ -15,10 +17,7 @@ namespace {
 constexpr const char* kSource = "btba010";
 constexpr int kKeyLength = kBuildingsAllowancesKeyLength;
 
-FileSpec Spec() {
-    return bustax::OneKeyFileSpec(kBuildingsAllowancesRecordLength,
-                                  {{0, 4, KeyType::Unsigned}, {4, 4, KeyType::Unsigned}, {8, 4, KeyType::Unsigned}});
-}
+FileSpec Spec() { return btba010_file_spec(kBuildingsAllowancesRecordLength); }
 
 void PackKey(unsigned char* key, std::uint32_t client, std::uint32_t period, int ctap) {
     const std::uint32_t words[3] = {client, period, static_cast<std::uint32_t>(ctap)};
@@ -41,44 +40,179 @@ void PackAssetKey(unsigned char* key, std::uint32_t client, std::uint32_t group,
 
 }  // namespace
 
+namespace {
+
+// Opens kelvbtba.kql with records of `recordLength` bytes; the record store's status, unreported.
+int OpenFigures(int recordLength, bool write, KQ_FCB** fcb) {
+    *fcb = nullptr;
+    return _btopen(fcb, 0, 0, recordLength, kKeyLength, GetDBPath(0, nullptr, 0, 0), kBuildingsAllowancesFile,
+                   owner, write ? kBtModeNormal : kBtModeReadOnly, kSource, __LINE__, 0);
+}
+
+// A failure of the file that is not "there is no file", as the record store reports its own.
+void ReportFailure(int status, int operation) {
+    KQ_FCB note;
+    std::strncpy(note.file_name, kBuildingsAllowancesFile, sizeof note.file_name - 1);
+    note.last_status = status;
+    note.last_operation = operation;
+    _exbt_error(status, &note, 0, kSource, __LINE__);
+}
+
+// The figures of a record of either layout: the written-down values stand only in a record of the current one.
+void Unpack(const unsigned char* r, int recordLength, BuildingsAllowanceFigures* out) {
+    *out = BuildingsAllowanceFigures{};
+    out->industrial_allowances = Get(r, 12);
+    out->industrial_charges = Get(r, 20);
+    out->agricultural_allowances = Get(r, 28);
+    out->agricultural_charges = Get(r, 36);
+    out->renovation_allowance = Get(r, 44);
+    out->renovation_improvements = Get(r, 52);
+    out->structures_allowance = Get(r, 60);
+    out->structures_qualifying_expenditure = Get(r, 68);
+    if (recordLength < kBuildingsAllowancesRecordLength) return;
+    out->industrial_wdv_brought_forward = Get(r, 76);
+    out->industrial_wdv_carried_forward = Get(r, 84);
+    out->agricultural_wdv_brought_forward = Get(r, 92);
+    out->agricultural_wdv_carried_forward = Get(r, 100);
+}
+
+struct EarlierRecord {
+    std::uint32_t client;
+    std::uint32_t period;
+    std::uint32_t ctap;
+    BuildingsAllowanceFigures figures;
+};
+
+// Every record of a file of the earlier layout, in key order. kBsOk, or the status of the failed open or read.
+int ReadEarlierRecords(std::vector<EarlierRecord>* records) {
+    KQ_FCB* fcb = nullptr;
+    int status = OpenFigures(kBuildingsAllowancesEarlierRecordLength, false, &fcb);
+    if (status != kBsOk) return status;
+    std::memset(fcb->key, 0, kKeyLength);
+    status = _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0);
+    while (status == kBsOk) {
+        const unsigned char* r = reinterpret_cast<const unsigned char*>(fcb->rec);
+        EarlierRecord e{};
+        std::memcpy(&e.client, r, 4);
+        std::memcpy(&e.period, r + 4, 4);
+        std::memcpy(&e.ctap, r + 8, 4);
+        Unpack(r, kBuildingsAllowancesEarlierRecordLength, &e.figures);
+        records->push_back(e);
+        status = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0);
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status == kBsEndOfFile ? kBsOk : status;
+}
+
+// Recreates the file in the current layout and stores the records, inside the write batch in hand.
+int RebuildInBatch(const std::vector<EarlierRecord>& records) {
+    int status = bustax::CreateDataFile(kBuildingsAllowancesFile, Spec(), true, kSource, 0);
+    if (status != kBsOk) return status;
+    KQ_FCB* fcb = nullptr;
+    status = OpenFigures(kBuildingsAllowancesRecordLength, true, &fcb);
+    if (status != kBsOk) return status;
+    for (const EarlierRecord& e : records) {
+        btba010_pack_record(reinterpret_cast<unsigned char*>(fcb->rec), kBuildingsAllowancesRecordLength, e.client,
+                            e.period, static_cast<int>(e.ctap), e.figures);
+        fcb->data_length = fcb->record_length;
+        status = _bt(kBtInsert, fcb, 0, kSource, __LINE__, 0);
+        if (status != kBsOk) break;
+    }
+    _btclose(&fcb, kSource, __LINE__, 0);
+    return status;
+}
+
+}  // namespace
+
+FileSpec btba010_file_spec(int recordLength) {
+    return bustax::OneKeyFileSpec(recordLength,
+                                  {{0, 4, KeyType::Unsigned}, {4, 4, KeyType::Unsigned}, {8, 4, KeyType::Unsigned}});
+}
+
+void btba010_pack_record(unsigned char* r, int recordLength, std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
+                         const BuildingsAllowanceFigures& f) {
+    std::memset(r, 0, static_cast<std::size_t>(recordLength));
+    PackKey(r, clientNo, periodId, ctapNo);
+    Put(r, 12, f.industrial_allowances);
+    Put(r, 20, f.industrial_charges);
+    Put(r, 28, f.agricultural_allowances);
+    Put(r, 36, f.agricultural_charges);
+    Put(r, 44, f.renovation_allowance);
+    Put(r, 52, f.renovation_improvements);
+    Put(r, 60, f.structures_allowance);
+    Put(r, 68, f.structures_qualifying_expenditure);
+    if (recordLength < kBuildingsAllowancesRecordLength) return;
+    Put(r, 76, f.industrial_wdv_brought_forward);
+    Put(r, 84, f.industrial_wdv_carried_forward);
+    Put(r, 92, f.agricultural_wdv_brought_forward);
+    Put(r, 100, f.agricultural_wdv_carried_forward);
+}
+
+int btba010_upgrade_figures_file() {
+    KQ_FCB* fcb = nullptr;
+    int status = OpenFigures(kBuildingsAllowancesRecordLength, true, &fcb);
+    _btclose(&fcb, kSource, __LINE__, 0);
+    if (status == kBsOk || status == kBsFileNotFound) return kBsOk;
+    if (status != kBsDataBufferLength) {
+        ReportFailure(status, kBtOpen);
+        return status;
+    }
+    std::vector<EarlierRecord> records;
+    status = ReadEarlierRecords(&records);
+    if (status != kBsOk) {
+        ReportFailure(status, kBtGetNext);
+        return status;
+    }
+    // The file is emptied and filled again in one transaction: the import's batch when one is open (its failure
+    // then puts every file back), else a batch of its own, rolled back on any failure.
+    const bool ownBatch = !recordstore::InWriteBatch();
+    if (ownBatch) {
+        status = recordstore::BeginWriteBatch();
+        if (status != kBsOk) {
+            ReportFailure(status, kBtInsert);
+            return status;
+        }
+    }
+    status = RebuildInBatch(records);
+    if (ownBatch) {
+        const int ended = recordstore::EndWriteBatch(status == kBsOk);
+        if (status == kBsOk) status = ended;
+    }
+    if (status != kBsOk) ReportFailure(status, kBtInsert);
+    return status;
+}
+
 bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out) {
     if (out == nullptr) return false;
     *out = BuildingsAllowanceFigures{};
-    KQ_FCB* fcb =
-        bustax::OpenDataFile(kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, kKeyLength, false, kSource);
-    if (fcb == nullptr) return false;
-    PackKey(reinterpret_cast<unsigned char*>(fcb->key), clientNo, periodId, ctapNo);
-    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
-    if (found) {
-        const unsigned char* r = reinterpret_cast<const unsigned char*>(fcb->rec);
-        out->industrial_allowances = Get(r, 12);
-        out->industrial_charges = Get(r, 20);
-        out->agricultural_allowances = Get(r, 28);
-        out->agricultural_charges = Get(r, 36);
-        out->renovation_allowance = Get(r, 44);
-        out->renovation_improvements = Get(r, 52);
-        out->structures_allowance = Get(r, 60);
-        out->structures_qualifying_expenditure = Get(r, 68);
+    int recordLength = kBuildingsAllowancesRecordLength;
+    KQ_FCB* fcb = nullptr;
+    int status = OpenFigures(recordLength, false, &fcb);
+    if (status == kBsDataBufferLength) {  // a data folder not yet written to since the written-down values came
+        recordLength = kBuildingsAllowancesEarlierRecordLength;
+        status = OpenFigures(recordLength, false, &fcb);
     }
+    if (status == kBsFileNotFound) return false;  // no file: no figures
+    if (status != kBsOk) {
+        ReportFailure(status, kBtOpen);
+        return false;
+    }
+    PackKey(reinterpret_cast<unsigned char*>(fcb->key), clientNo, periodId, ctapNo);
+    status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (status == kBsOk) Unpack(reinterpret_cast<const unsigned char*>(fcb->rec), recordLength, out);
     _btclose(&fcb, kSource, __LINE__, 0);
-    return found;
+    if (status != kBsOk && status != kBsKeyNotFound) ReportFailure(status, kBtGetEqual);
+    return status == kBsOk;
 }
 
 bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
                            const BuildingsAllowanceFigures& figures) {
     if (ctapNo < 1 || ctapNo > 4) return false;
+    if (btba010_upgrade_figures_file() != kBsOk) return false;
     KQ_FCB* fcb = bustax::OpenOrCreateDataFile(kBuildingsAllowancesFile, Spec(), kKeyLength, kSource);
     if (fcb == nullptr) return false;
-    unsigned char r[kBuildingsAllowancesRecordLength] = {};
-    PackKey(r, clientNo, periodId, ctapNo);
-    Put(r, 12, figures.industrial_allowances);
-    Put(r, 20, figures.industrial_charges);
-    Put(r, 28, figures.agricultural_allowances);
-    Put(r, 36, figures.agricultural_charges);
-    Put(r, 44, figures.renovation_allowance);
-    Put(r, 52, figures.renovation_improvements);
-    Put(r, 60, figures.structures_allowance);
-    Put(r, 68, figures.structures_qualifying_expenditure);
+    unsigned char r[kBuildingsAllowancesRecordLength];
+    btba010_pack_record(r, kBuildingsAllowancesRecordLength, clientNo, periodId, ctapNo, figures);
     std::memcpy(fcb->key, r, kKeyLength);
     const int status = recordstore::UpdateOrInsert(
         fcb,
@@ -102,6 +236,10 @@ int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapN
     Put(t, kBtbaTotalsAgriculturalAllowances, f.agricultural_allowances);
     Put(t, kBtbaTotalsIndustrialAllowancesFirst, f.industrial_allowances);
     Put(t, kBtbaTotalsAgriculturalAllowancesFirst, f.agricultural_allowances);
+    Put(t, kBtbaTotalsIndustrialWDVBroughtForward, f.industrial_wdv_brought_forward);
+    Put(t, kBtbaTotalsIndustrialWDVCarriedForward, f.industrial_wdv_carried_forward);
+    Put(t, kBtbaTotalsAgriculturalWDVBroughtForward, f.agricultural_wdv_brought_forward);
+    Put(t, kBtbaTotalsAgriculturalWDVCarriedForward, f.agricultural_wdv_carried_forward);
     return 1;
 }
 

@@ -94,6 +94,22 @@ double BuildingsTotal(int ctapNo, int first, int second) {
     return a + b;
 }
 
+// The other machinery and plant balancing charges of a CTAP as the reconciliation counts them: the result record's
+// balancing charges (the general and special-rate pools' and the assets' treated on their own) less the special-rate
+// pool's writing-down allowance, its 100% first-year allowance and its small-pool write-off. 0 for a CTAP without a
+// result record.
+double MachineryAndPlantOtherChargesOf(const CT600Struct* returnRecord) {
+    std::int32_t ctapNo = 1;
+    for (const CT600Struct* r = g_CTaxCurrency.ct600; r != nullptr && r != returnRecord; r = r->next) ++ctapNo;
+    const ctap_datastruct* result = g_CTaxCurrency.ctap_data;
+    for (std::int32_t n = 1; result != nullptr && n < ctapNo; ++n) result = result->next;
+    if (result == nullptr) return 0;
+    double charges = result->balancing_charges;
+    if (const ap_data* special = result->special_pool)
+        charges -= special->wda + special->fya100 + special->write_off_small_pool_value;
+    return charges;
+}
+
 }  // namespace
 
 double RoundToPounds(double amount) { return kqround(amount, 0, 2); }
@@ -215,13 +231,22 @@ double GetFirstScheduleDVTradeBroughtForward(std::int32_t ctapNo) {
 double CalculateLossesUtilised() {
     double total = 0;
     // Each CTAP of the period in turn (the return-record chain holds one record per CTAP, CTAP 1 first).
-    for (const CT600Struct* r = g_CTaxCurrency.ct600; r != nullptr; r = r->next) {
-        // The income-stated indicator and the deficit brought back are not kept by the return record in this
-        // version: each CTAP adds its losses and deductions only.
-        total += r->income.a.TradingLossesBroughtForward + r->income.b.AllowableLosses +
-                 r->income.b.LossesAgainstInvestmentIncome + r->income.b.NonTradeDeficitsBroughtForward +
-                 r->deductions_and_reliefs.NonTradeDeficits.GetVal() +
-                 r->deductions_and_reliefs.TotalDeductionsAndReliefs;
+    std::int32_t ctapNo = 1;
+    for (const CT600Struct* r = g_CTaxCurrency.ct600; r != nullptr; r = r->next, ++ctapNo) {
+        const double losses = r->income.a.TradingLossesBroughtForward + r->income.b.AllowableLosses +
+                              r->income.b.LossesAgainstInvestmentIncome +
+                              r->income.b.NonTradeDeficitsBroughtForward +
+                              r->deductions_and_reliefs.NonTradeDeficits.GetVal() +
+                              r->deductions_and_reliefs.TotalDeductionsAndReliefs;
+        // Interest stated net of a deficit carried back from a later period, and more than that deficit: the
+        // deficit and the first Schedule D case V trade's loss brought forward count as utilised too.
+        const double interest = r->income.a.LoanRelationshipProfits;
+        const double broughtBack = r->schedule_d_case_3.record.brought_back;
+        if (r->income.a.NetOfDeficitCarriedBack != 0 && kqdoubcmp(interest, 0.0) != 0 &&
+            kqdoubcmp(interest, broughtBack) > 0)
+            total += losses + broughtBack + GetFirstScheduleDVTradeBroughtForward(ctapNo);
+        else
+            total += losses;
     }
     return total;
 }
@@ -263,7 +288,7 @@ bool CalculateReconciliationOfTaxCharge() {
                           c.IndustrialBuildingsAndStructuresCapitalAllowances +
                           c.OtherChargesAndAllowancesCapitalAllowances;
             charges += c.CarsOutsideGeneralPoolBalancingCharges + c.MachineryAndPlantLongLifeBalancingCharges +
-                       c.MachineryAndPlantOtherBalancingCharges + c.IndustrialBuildingsAndStructuresBalancingCharges +
+                       MachineryAndPlantOtherChargesOf(r) + c.IndustrialBuildingsAndStructuresBalancingCharges +
                        c.OtherChargesAndAllowancesBalancingCharges;
         }
         double depreciation = 0;

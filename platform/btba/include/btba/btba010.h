@@ -1,6 +1,6 @@
 // The buildings-allowances module: what it gives the corporation-tax computation for one CTAP.
 //
-// Record file kelvbtba.kql in the data folder (96-byte records, packed, little-endian), one record per client,
+// Record file kelvbtba.kql in the data folder (128-byte records, packed, little-endian), one record per client,
 // accounting period and CTAP; the host's import and the module's own screens fill it:
 //     0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4)
 //    12 double industrial buildings allowances      | 20 double industrial buildings balancing charges
@@ -9,9 +9,15 @@
 //    52 double business premises renovation allowance on improvements
 //    60 double structures and buildings allowance (writing-down allowance of the CTAP)
 //    68 double structures and buildings allowance: qualifying expenditure of the CTAP
-//    76 20 bytes reserved (0)
+//    76 double industrial buildings: written-down value brought forward
+//    84 double industrial buildings: written-down value carried forward
+//    92 double agricultural buildings: written-down value brought forward
+//   100 double agricultural buildings: written-down value carried forward
+//   108 20 bytes reserved (0)
 //   key 0 = {client, period id, CTAP number}, unique.
-// A missing file or record holds no figures: every answer is then 0.
+// A missing file or record holds no figures: every answer is then 0. Earlier data folders keep 96-byte records
+// (bytes 0-75 as above, 20 bytes reserved): they are read as they are, and the first open for writing upgrades the
+// file in place (btba010_upgrade_figures_file).
 #pragma once
 
 #include <cstddef>
@@ -19,12 +25,20 @@
 #include <string>
 #include <vector>
 
+#include "recordstore/btrieve.h"
+
 inline constexpr const char* kBuildingsAllowancesFile = "kelvbtba.kql";
-inline constexpr int kBuildingsAllowancesRecordLength = 96;
+inline constexpr int kBuildingsAllowancesRecordLength = 128;
+inline constexpr int kBuildingsAllowancesEarlierRecordLength = 96;  // the layout before the written-down values
 inline constexpr int kBuildingsAllowancesKeyLength = 12;  // {client, period id, CTAP}
 
-// The totals record that btba010_get_totals fills (160 bytes). The computation reads four doubles of it.
+// The totals record that btba010_get_totals fills (160 bytes). The computation reads eight doubles of it.
 inline constexpr int kBtbaTotalsSize = 160;
+// The written-down values of the buildings (amounts 1, 8, 11 and 18 of the block, counted from 1).
+inline constexpr int kBtbaTotalsIndustrialWDVBroughtForward = 0;
+inline constexpr int kBtbaTotalsIndustrialWDVCarriedForward = 56;
+inline constexpr int kBtbaTotalsAgriculturalWDVBroughtForward = 80;
+inline constexpr int kBtbaTotalsAgriculturalWDVCarriedForward = 136;
 inline constexpr int kBtbaTotalsIndustrialCharges = 40;
 inline constexpr int kBtbaTotalsIndustrialAllowances = 72;
 inline constexpr int kBtbaTotalsAgriculturalCharges = 120;
@@ -51,18 +65,36 @@ struct BuildingsAllowanceFigures {
     double renovation_improvements = 0;
     double structures_allowance = 0;
     double structures_qualifying_expenditure = 0;
+    double industrial_wdv_brought_forward = 0;
+    double industrial_wdv_carried_forward = 0;
+    double agricultural_wdv_brought_forward = 0;
+    double agricultural_wdv_carried_forward = 0;
 };
 
-// The CTAP's figures; all 0 (and false) when the file or the record is missing.
+// The layout of kelvbtba.kql with records of `recordLength` bytes (the current length, or the earlier one).
+FileSpec btba010_file_spec(int recordLength);
+// Packs a record of `recordLength` bytes (current or earlier layout; zeroed first): the key and the figures that
+// layout keeps.
+void btba010_pack_record(unsigned char* record, int recordLength, std::uint32_t clientNo, std::uint32_t periodId,
+                         int ctapNo, const BuildingsAllowanceFigures& figures);
+
+// The CTAP's figures; all 0 (and false) when the file or the record is missing. A file of the earlier layout gives
+// its figures with the written-down values 0. A file that exists but cannot be opened or read is reported (false).
 bool btba010_read_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, BuildingsAllowanceFigures* out);
-// Stores (inserts or replaces) the CTAP's figures, creating the file when it does not exist. False for a CTAP
-// number outside 1-4 and when the record store refuses (reported by it).
+// Brings kelvbtba.kql of the data folder to the current layout: a file of 96-byte records is rebuilt in place with
+// every record copied and the written-down values 0, in one transaction (the write batch in hand when there is one,
+// else its own), so that a failure leaves the earlier file as it was. kBsOk when the file is missing, already
+// current or upgraded; otherwise the record store's status, reported.
+[[nodiscard]] int btba010_upgrade_figures_file();
+// Stores (inserts or replaces) the CTAP's figures, creating the file when it does not exist and upgrading a file of
+// the earlier layout first. False for a CTAP number outside 1-4 and when the record store refuses (reported by it).
 [[nodiscard]] bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
                            const BuildingsAllowanceFigures& figures);
 
 // Fills the 160-byte totals record of the CTAP (zeroed first): industrial buildings charges at 40 and allowances
-// at 72 (and 16), agricultural buildings charges at 120 and allowances at 152 (and 96). 1 when the CTAP has
-// figures, else 0.
+// at 72 (and 16), agricultural buildings charges at 120 and allowances at 152 (and 96), and the written-down values
+// brought and carried forward (industrial at 0 and 56, agricultural at 80 and 136). 1 when the CTAP has figures,
+// else 0.
 int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* totals);
 // Fills the 80-byte renovation record of the CTAP (zeroed first): the allowance on improvements at 48 and the
 // allowance on the qualifying expenditure at 72. 1 when the CTAP has figures, else 0.

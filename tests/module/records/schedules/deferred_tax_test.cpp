@@ -179,7 +179,7 @@ TEST_F(DeferredTaxTest, NetBookValuesComeFromTheChartUnlessThePeriodIsPostedToTh
 TEST_F(DeferredTaxTest, TheExcessOfDepreciationIsTheStoredFigureWhenPostedAndWorkedOutOtherwise) {
     CT600ChargesAndAllowances& c = GetCT600StructForCTAP(6)->charges_and_allowances;
     c.MachineryAndPlantOtherCapitalAllowances = 3000;
-    c.MachineryAndPlantOtherBalancingCharges = 500;
+    Result(1)->balancing_charges = 500;  // the other machinery charges are the result record's
     Reconciliation() = TaxChargeReconciliationBlock{};
     Reconciliation().capital_allowances_excess = 777;
     Reconciliation().rate = 19;
