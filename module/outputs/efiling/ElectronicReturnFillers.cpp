@@ -15,6 +15,7 @@
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600Page1.h"
 #include "outputs/ct600/CT600RequiredPages.h"
+#include "outputs/ct600/NorthernIrelandLossElements.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr ElectronicReturnFillerEntry kMain[] = {
     {"FillCT600Page5ResearchAndDevelopment", &FillCT600Page5ResearchAndDevelopment, nullptr},
     {"FillCT600Page5ChargesAndAllowances", &FillCT600Page5ChargesAndAllowances, nullptr},
     {"FillCT600Page6QualifyingExpenditure", &FillCT600Page6QualifyingExpenditure, nullptr},
-    {"WriteNorthernIrelandLossElements", nullptr, nullptr},
+    {"WriteNorthernIrelandLossElements", &WriteNorthernIrelandLossElements, nullptr},
     {"FillCT600Page6LossesDeficitsAndExcessAmounts", &FillCT600Page6LossesDeficitsAndExcessAmounts, nullptr},
     {"FillCT600Page7Repayments", &FillCT600Page7Repayments, nullptr},
     {"FillCT600Page8BankDetails", &FillCT600Page8BankDetails, nullptr},

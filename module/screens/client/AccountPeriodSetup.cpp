@@ -19,6 +19,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
 #include "records/client/ModuleFiles.h"
+#include "records/pages/return/NotesDataAccess.h"
 #include "screens/client/PageForms.h"
 #include "computation/CompDriverAccess.h"
 #include "computation/ComputationCurrency.h"
@@ -395,19 +396,8 @@ bool CTAPsInitialisation::RemoveSingleCTAPRecords(G_CURRENCY* record, std::uint3
             }
         }
     }
-    KQ_FCB* notes = nullptr;
-    if (_btopen(&notes, 0, 0, 16010, 10, GetDBPath(), "dvar1205.kql", owner, kBtModeNormal, "CTAPsInitialisation",
-                __LINE__, 0) != kBsOk)
-        return ok;
-    std::memset(notes->key, 0, notes->key_length);
-    Put<std::uint16_t>(notes->key, 0, 2);
-    Put<std::uint16_t>(notes->key, 2, 1);
-    Put<std::uint32_t>(notes->key, 4, record->period_id);
-    Put<std::uint16_t>(notes->key, 8, 2);
-    if (_bt(kBtGetEqual, notes, 0, "CTAPsInitialisation", __LINE__, 0) == kBsOk &&
-        _bt(kBtDelete, notes, 0, "CTAPsInitialisation", __LINE__, 1) != kBsOk)
-        ok = false;
-    _btclose(&notes, "CTAPsInitialisation", __LINE__, 0);
+    // The second CTAP's notes go with it.
+    if (!DeleteNotes(record->period_id, 2)) ok = false;
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
 #include "helpers/kqerror.h"
+#include "records/pages/return/NotesDataAccess.h"
 #include "records/schedules/bring_forward/BringForward.h"
 #include "records/schedules/bring_forward/BringForwardPageCopy.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
@@ -99,7 +100,7 @@ void BringForward::BringForwardScheduleDV(BringForwardPeriods& p) {
 
 void BringForward::BringForwardNotes(BringForwardPeriods& p) {
     std::uint16_t sequence = 0;
-    if (!bringforward::FindNote(static_cast<std::uint32_t>(p.previousPeriod), kHighestNoteSequence, &sequence))
+    if (!FindLastNotes(static_cast<std::uint32_t>(p.previousPeriod), kHighestNoteSequence, &sequence))
         return AddBringForwardItemLine("Notes", false);
     const int answer = wp_promptbox("Bring Forward Notes", "Bring forward last year's notes (Y/N) ? ", WP_YESNO,
                                     WP_YESKEY, 0);
@@ -107,12 +108,12 @@ void BringForward::BringForwardNotes(BringForwardPeriods& p) {
     // The copy goes in first; the new period's other notes go only once it is there, so a refused write loses
     // nothing.
     const bool copied =
-        bringforward::CopyNote(static_cast<std::uint32_t>(p.previousPeriod), sequence, static_cast<std::uint32_t>(p.newPeriod));
+        CopyNotes(static_cast<std::uint32_t>(p.previousPeriod), sequence, static_cast<std::uint32_t>(p.newPeriod));
     if (!copied) {
         _exgen_error(0, "Last year's notes could not be brought forward", 0, kSource, __LINE__);
         return AddBringForwardItemLine("Notes", false);
     }
-    if (!bringforward::DeleteNotesExcept(static_cast<std::uint32_t>(p.newPeriod), sequence))
+    if (!DeleteNotesExcept(static_cast<std::uint32_t>(p.newPeriod), sequence))
         _exgen_error(0, "The period's other notes could not all be removed", 0, kSource, __LINE__);
     MarkBroughtForwardNotes(&g_CTaxCurrency);
     AddBringForwardItemLine("Notes", true);

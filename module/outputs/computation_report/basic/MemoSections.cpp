@@ -19,6 +19,7 @@
 #include "outputs/computation_report/printed/BasicCorporationTaxReport.h"
 #include "records/pages/losses/LossesLegislation.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/NotesDataAccess.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/tld.h"
@@ -491,19 +492,10 @@ void PrintManagementExpensesMemo() {
 
 namespace {
 
-constexpr int kNotesRecordLength = 16010;
-constexpr int kNotesKeyLength = 10;
-constexpr std::uint32_t kNotesTextItem = 10;
-
 constexpr RP_COLUMN_ROW kNotesRows[] = {
     {1000, 80, 0, 10, 0, 17, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0},
 };
-
-template <class T>
-void PutKey(char* key, std::size_t offset, T value) {
-    std::memcpy(key + offset, &value, sizeof value);
-}
 
 }  // namespace
 
@@ -527,29 +519,18 @@ void PrintNotesText(const char* text, std::size_t length) {
 void PrintComputationNotes(std::uint32_t periodId) {
     MakeFourSets();
     rp_selectset(g_HeadingSet);
-    KQ_FCB* fcb = nullptr;
-    if (_btopen(&fcb, 0, 0, kNotesRecordLength, kNotesKeyLength, GetDBPath(), "dvar1205.kql", owner, kBtModeNormal,
-                kSource, __LINE__, 0) != kBsOk ||
-        fcb == nullptr)
-        return;
-    std::memset(fcb->key, 0, static_cast<std::size_t>(fcb->key_length));
-    PutKey<std::uint16_t>(fcb->key, 0, 2);
-    PutKey<std::uint16_t>(fcb->key, 2, 1);
-    PutKey<std::uint32_t>(fcb->key, 4, periodId);
-    PutKey<std::uint16_t>(fcb->key, 8, static_cast<std::uint16_t>(g_CurrentCTAPData.ctap_no & 0xFFFFu));
-    TLD_ITEM item;
-    if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk && find_tld(kNotesTextItem, fcb, kNotesKeyLength, &item) != 0 &&
-        item.length > 0 && item.data != nullptr) {
+    std::string text;
+    if (ReadNotesForPrint(periodId, static_cast<std::uint16_t>(g_CurrentCTAPData.ctap_no & 0xFFFFu), &text) ==
+        NotesRead::Found) {
         const std::uint16_t notes = rp_columnset(0, kNotesRows, 0, 0, 2);
         rp_selectset(notes);
         rp_lines(2);
         rp_bufferon(-1, 0);
-        PrintNotesText(item.data, static_cast<std::size_t>(item.length));
+        PrintNotesText(text.data(), text.size());
         rp_bufferoff(0);
         rp_selectset(g_HeadingSet);
         rp_destroyset(notes, 1);
     }
-    (void)_btclose(&fcb, kSource, __LINE__, 0);  // a read-only use: closing cannot lose anything
 }
 
 // ---- Deficits on non-trading loan relationships and losses on intangible fixed assets ----

@@ -1,5 +1,5 @@
 #pragma once
-// The user's free-text notes of one CTAP, read from the notes file dvar1205.kql as a list of lines for the notes
+// The user's free-text notes of one CTAP, read from the notes file (NotesDataAccess) as a list of lines for the notes
 // sections. A blank line of the text is a line "\r\n".
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/pages/return/NotesDataAccess.h"  // FindNotesText, the notes record's text item
 #include "sharedtypes/sharedtypes.h"
 
 class CCTAP;
@@ -32,7 +33,3 @@ public:
 // Splits notes text of `length` bytes into lines: each NUL-ended run of bytes is a line, a NUL on its own a line
 // "\r\n"; a last line without its NUL ends at the length. Nothing past the length is read.
 std::vector<std::string> SplitNotesText(const char* text, std::size_t length);
-
-// The notes text item of a note record whose read filled `filled` bytes of the buffer `record`: its bytes in place
-// and, in *length, how many of them are text. Null when the record holds no text.
-const char* FindNotesText(const char* record, std::size_t filled, std::size_t keyLength, std::size_t* length);

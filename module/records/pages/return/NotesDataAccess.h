@@ -31,6 +31,22 @@ bool FindNotesToBringForward(std::uint32_t periodId, std::uint16_t ctapNo, std::
 // be had or the store refused (reported).
 [[nodiscard]] bool DeleteNotes(std::uint32_t periodId, std::uint16_t ctapNo);
 
+// Reads the text of {period, CTAP} as the printed computation and its notes calculator take it: read only (a record
+// without a text part is left as it is and reads as Missing), the text bounded by the bytes the read filled.
+NotesRead ReadNotesForPrint(std::uint32_t periodId, std::uint16_t ctapNo, std::string* text);
+
+// The notes text item of a notes record whose read filled `filled` bytes of the buffer `record`: its bytes in place
+// and, in *length, how many of them are text. Null when the record holds no text.
+const char* FindNotesText(const char* record, std::size_t filled, std::size_t keyLength, std::size_t* length);
+
+// The bring forward of a period's notes into a new period: whether the period has notes of a CTAP up to `maxCtap`
+// (the highest such CTAP into *ctapNo); the copy of those notes, the record whole, into the new period under the
+// same CTAP (updated when the new period has notes of that CTAP, else inserted); the removal of the period's other
+// notes. False when the file could not be had or the store refused (reported).
+bool FindLastNotes(std::uint32_t periodId, std::uint16_t maxCtap, std::uint16_t* ctapNo);
+[[nodiscard]] bool CopyNotes(std::uint32_t fromPeriod, std::uint16_t ctapNo, std::uint32_t toPeriod);
+[[nodiscard]] bool DeleteNotesExcept(std::uint32_t periodId, std::uint16_t keep);
+
 // The text as the notes screen shows it: the lines joined by carriage return and line feed.
 std::string NotesTextForScreen(const std::string& stored);
 // The screen's text as stored: carriage returns dropped, each line ended by a zero byte (an empty text is one zero).

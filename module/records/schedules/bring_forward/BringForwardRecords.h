@@ -1,6 +1,6 @@
 #pragma once
 // The record files a bring forward reads and writes beyond the page data table: the period record of the
-// period-pools file (the trading losses and the bring-forward done flag), the notes file and the master sequence
+// period-pools file (the trading losses and the bring-forward done flag) and the master sequence
 // of the tax avoidance rows.
 
 #include <cstdint>
@@ -18,13 +18,6 @@ int ReadPeriodPoolsRecord(std::uint32_t periodId, std::uint16_t code, PERIOD_DAT
 [[nodiscard]] bool StorePeriodPoolsFields(std::uint32_t periodId, std::uint16_t code, const FAC_ROW* rows);
 // The rows of the period record's field table over `p` whose field ids are listed (ended by an empty row).
 std::vector<FAC_ROW> PeriodRecordRows(PERIOD_DATA& p, const std::vector<std::uint32_t>& ids);
-
-// The notes file: whether the period has a note of sequence up to `maxSequence` (the highest such one into
-// *sequence); the copy of that note into the new period under the same sequence (updated when the new period has a
-// note of that sequence, else inserted); the deletion of the period's other notes.
-bool FindNote(std::uint32_t periodId, std::uint16_t maxSequence, std::uint16_t* sequence);
-[[nodiscard]] bool CopyNote(std::uint32_t fromPeriod, std::uint16_t sequence, std::uint32_t toPeriod);
-[[nodiscard]] bool DeleteNotesExcept(std::uint32_t periodId, std::uint16_t keep);
 
 // The next number of the tax avoidance rows' master sequence; 0 when none could be had (reported).
 std::uint32_t NextTaxAvoidanceSequence();

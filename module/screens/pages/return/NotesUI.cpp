@@ -6,6 +6,7 @@
 
 #include "bustax/writeaccess.h"
 #include "forms/forms.h"
+#include "forms/spellcheck.h"
 #include "helpers/kqerror.h"
 #include "menus/listmenu.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -27,9 +28,17 @@ class NotesForm : public fp_FORM {
 public:
     NotesForm(std::uint32_t periodId, std::uint16_t ctapNo, bool exists)
         : fp_FORM(kNotesDialog), text_(kNotesField, kNotesFieldWidth), period_(periodId), ctap_(ctapNo),
-          exists_(exists) {}
+          exists_(exists) {
+        takeover_key_in_form(VK_F7, "Spelling", 0, true);
+    }
 
     void Show(const std::string& shown) { text_.set(shown); }
+
+    // The form's one action: the spelling check of the text.
+    long key_pressed(long, unsigned long& key, bool&, bool&, bool&) override {
+        if (key == VK_F7) static_cast<void>(SpellCheckFields(this, kNotesField, 0));  // it shows what it found
+        return 0;
+    }
 
     long form_exit() override {
         const std::string stored = NotesTextFromScreen(text_.get());
