@@ -281,13 +281,72 @@ bool ReadSummaryAnswers(Check& c, const json& j, const std::string& path, CtapFi
     return true;
 }
 
+// One structure or building of a CTAP's structures and buildings allowance. Its dates fall on or before the CTAP's
+// end, and a disposal neither before its acquisition nor before it was brought into use; proceeds come with a
+// disposal. The trade is checked against the company's trades once they are read.
+bool ReadStructure(Check& c, const json& j, const std::string& path, long ctapEnd,
+                   StructuresAndBuildingsDetailsWrapper* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path,
+                    {"description", "trade", "acquired", "brought_into_use", "disposed", "qualifying_expenditure",
+                     "wdv_brought_forward", "writing_down_allowance", "notional_writing_down_allowance",
+                     "wdv_carried_forward", "disposal_proceeds"}))
+        return false;
+    long long trade = 0;
+    long acquired = 0, inUse = 0, disposed = 0;
+    if (!Text(c, j, path, "description", &out->description, true, kStructuresAndBuildingsDescriptionBytes) ||
+        !Integer(c, j, path, "trade", &trade, false, 0, 9999) || !Date(c, j, path, "acquired", &acquired, false) ||
+        !Date(c, j, path, "brought_into_use", &inUse, false) || !Date(c, j, path, "disposed", &disposed, false))
+        return false;
+    const struct {
+        const char* name;
+        long day;
+    } dates[] = {{"acquired", acquired}, {"brought_into_use", inUse}, {"disposed", disposed}};
+    for (const auto& d : dates)
+        if (d.day > ctapEnd)
+            return c.Fail(path + "." + d.name, "falls after the CTAP's end (" + IsoDate(ctapEnd) + ")");
+    if (disposed != 0 && disposed < acquired)
+        return c.Fail(path + ".disposed", "falls before the structure was acquired (" + IsoDate(acquired) + ")");
+    if (disposed != 0 && disposed < inUse)
+        return c.Fail(path + ".disposed", "falls before the structure was brought into use (" + IsoDate(inUse) + ")");
+    const struct {
+        const char* name;
+        double* value;
+    } amounts[] = {{"qualifying_expenditure", &out->qualifying_expenditure},
+                   {"wdv_brought_forward", &out->wdv_brought_forward},
+                   {"writing_down_allowance", &out->writing_down_allowance},
+                   {"notional_writing_down_allowance", &out->notional_writing_down_allowance},
+                   {"wdv_carried_forward", &out->wdv_carried_forward},
+                   {"disposal_proceeds", &out->disposal_proceeds}};
+    for (const auto& a : amounts)
+        if (!OptionalAmount(c, j, path, a.name, a.value, nullptr)) return false;
+    if (j.contains("disposal_proceeds") && disposed == 0)
+        return c.Fail(path + ".disposal_proceeds", "needs the date the structure was disposed of");
+    out->trade_id = static_cast<std::uint32_t>(trade);
+    out->date_of_acquisition = static_cast<std::uint32_t>(acquired);
+    out->date_brought_into_use = static_cast<std::uint32_t>(inUse);
+    out->date_of_disposal = static_cast<std::uint32_t>(disposed);
+    return true;
+}
+
 // One CTAP's figures of the neighbouring modules.
-bool ReadCtapFigures(Check& c, const json& j, const std::string& path, CtapFiguresSpec* out) {
+bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctapEnd, CtapFiguresSpec* out) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
-                     "non_corporate_distributions", "buildings_allowances", "declaration", "summary", "notes"}))
+                     "non_corporate_distributions", "buildings_allowances", "structures_and_buildings", "declaration",
+                     "summary", "notes"}))
         return false;
+    if (auto sb = j.find("structures_and_buildings"); sb != j.end()) {
+        const std::string sp = path + ".structures_and_buildings";
+        if (!sb->is_array()) return c.Fail(sp, "must be a list");
+        for (size_t k = 0; k < sb->size(); ++k) {
+            StructuresAndBuildingsDetailsWrapper structure;
+            if (!ReadStructure(c, (*sb)[k], sp + "[" + std::to_string(k) + "]", ctapEnd, &structure)) return false;
+            structure.building_number = static_cast<std::uint32_t>(k + 1);
+            out->structures.push_back(std::move(structure));
+        }
+    }
     if (auto n = j.find("notes"); n != j.end()) {
         const std::string np = path + ".notes";
         if (!n->is_array()) return c.Fail(np, "must be a list of lines of text");
@@ -847,10 +906,11 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             if (cs->size() > static_cast<size_t>(count))
                 return c.Fail(pp + ".ctaps", "the period has " + std::to_string(count) + " CTAP" +
                                                  (count == 1 ? "" : "s"));
+            const std::vector<long> ctapEnds = CTAPEndDates(spec.start, spec.end);
             for (size_t k = 0; k < cs->size(); ++k) {
                 CtapFiguresSpec figures;
                 const std::string cp = pp + ".ctaps[" + std::to_string(k) + "]";
-                if (!ReadCtapFigures(c, (*cs)[k], cp, &figures)) return false;
+                if (!ReadCtapFigures(c, (*cs)[k], cp, ctapEnds[k], &figures)) return false;
                 // A later CTAP brings forward what the CTAP before it carries forward; a figure given here as well
                 // would count those losses twice.
                 if (k > 0 && figures.capital_losses_brought_forward > 0)
@@ -1050,6 +1110,23 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 return c.Fail(path + ".periods[" + std::to_string(p) + "].assets[" + std::to_string(k) + "].trade",
                               "names a trade the company does not have");
         }
+    }
+    // A structure belongs to no trade (0) or to one of the company's trades: the note lists it under its trade.
+    for (size_t p = 0; p < out->periods.size(); ++p) {
+        const auto& ctaps = out->periods[p].ctaps;
+        for (size_t k = 0; k < ctaps.size(); ++k)
+            for (size_t m = 0; m < ctaps[k].structures.size(); ++m) {
+                const std::uint32_t trade = ctaps[k].structures[m].trade_id;
+                if (trade == 0) continue;
+                bool known = false;
+                for (const TradeSpec& t : out->trades) known = known || t.id == trade;
+                const std::string at = path + ".periods[" + std::to_string(p) + "].ctaps[" + std::to_string(k) +
+                                       "].structures_and_buildings[" + std::to_string(m) + "].trade";
+                if (!known) return c.Fail(at, "names a trade the company does not have");
+                // The note of a company with one trade lists the structures kept under no trade.
+                if (out->trades.size() == 1)
+                    return c.Fail(at, "a company with one trade keeps its structures under no trade (0)");
+            }
     }
     if (auto ts = j.find("transactions"); ts != j.end()) {
         if (!ts->is_array()) return c.Fail(path + ".transactions", "must be a list");
@@ -1294,6 +1371,7 @@ template <class Fill>
         b.agricultural_wdv_carried_forward = f.agricultural_wdv_carried_forward;
         ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
     }
+    if (ok && !f.structures.empty()) ok = btba010_store_structures(ref.client_no, periodId, ctapNo, f.structures);
     return ok;
 }
 
@@ -1441,6 +1519,7 @@ template <class Fill>
         {kBuildingsAllowancesFile, kBuildingsAllowancesRecordLength, kBuildingsAllowancesKeyLength, false},
         {kBuildingsAllowanceAssetsFile, kBuildingsAllowanceAssetsRecordLength, kBuildingsAllowanceAssetsKeyLength,
          false},
+        {kStructuresAndBuildingsFile, kStructuresAndBuildingsRecordLength, kStructuresAndBuildingsKeyLength, false},
         {kCorpTradingLossesFile, kCorpTradingLossesRecordLength, kCorpTradingLossesKeyLength, false},
         {kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, kCorpTradingLossesReliefsKeyLength,
          false},

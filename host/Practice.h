@@ -7,6 +7,7 @@
 #include "busobjects/Assets.h"
 #include "busobjects/CorpLoan.h"
 #include "busobjects/GroupReliefClaim.h"
+#include "btba/btba010.h"
 #include "practice/agent.h"
 #include <cstdint>
 #include <map>
@@ -59,6 +60,8 @@ struct CtapFiguresSpec {
     CTAPSummaryAnswers summary;
     // The user's notes of the CTAP, line by line (none: the CTAP keeps no notes).
     std::vector<std::string> notes;
+    // The CTAP's structures and buildings of the structures and buildings allowance, numbered from 1 in list order.
+    std::vector<StructuresAndBuildingsDetailsWrapper> structures;
 };
 
 // A director of the company as the accounts-production ledger lists them (one slot each, in list order).
