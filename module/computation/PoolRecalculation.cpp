@@ -317,7 +317,8 @@ bool AskPoolsBroughtForward(bool interactive, std::int32_t trade, ctap_datastruc
     motor = first->motor_pool->wdv_bf = m;
     special = first->special_pool->wdv_bf = s;
     first->override_gp_wdvbf = 1;
-    if (changed || data.GetOverride_gp_wdvbf() != 1) {
+    // Without write access the values keyed stay in the first CTAP only (the pools screen works in memory then).
+    if (write_access() && (changed || data.GetOverride_gp_wdvbf() != 1)) {
         data.SetGp_wdv_bf(g);
         data.SetMp_wdv_bf(m);
         data.SetSp_wdv_bf(s);
@@ -401,9 +402,12 @@ void AIAAllocator::AllocateAIAToPools(int businessType, long ctapStart, long cta
 // ---- Recalculation ----
 
 bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& recorded, std::int32_t trade,
-                           bool interactive, const std::vector<CPoolsBroughtForward>& tradePools, bool poolsReady) {
+                           bool interactive, const std::vector<CPoolsBroughtForward>& tradePools, bool poolsReady,
+                           PoolsPeriodDataMap* inMemory) {
     recorded = false;
     if (client == nullptr || client->ctap_data == nullptr) return false;
+    // Worked out in memory, the period record keeps what it held: the flags and totals set on the way go back.
+    const PERIOD_DATA heldPeriod = g_PeriodData;
     const bool multipleTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref);
     ap_data general{}, special{}, motor{};
     ResetEnvironmentallyBeneficialFlags(client);
@@ -418,7 +422,7 @@ bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& rec
     bool changed = false;
     bool keyed = false;
     bool failed = false;
-    if (write_access()) {
+    if (inMemory != nullptr || write_access()) {
         const CCTAP* firstCTAP = collection != nullptr ? collection->GetFirst() : nullptr;
         if (firstCTAP == nullptr || firstCTAP->GetIsTrading()) {
             const bool fromPrevious =
@@ -499,18 +503,23 @@ bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& rec
                 }
 
                 CPeriodData data = GetPeriodData(client->client_ref, client->period_id, k, trade, single);
-                if (!keyed) data.SetOverride_gp_wdvbf(0);
+                if (!keyed)
+                    data.SetOverride_gp_wdvbf(0);
+                else if (inMemory != nullptr)
+                    data.SetOverride_gp_wdvbf(1);  // stored by the brought-forward step when it can store
                 data.SetPflag('Y');
                 data.SetSpflag('Y');
                 data.SetPooled_additions_at_100_percent(rec->pooled_additions_100);
                 WritePoolsToPeriodData(data, rec);
-                if (!data.EnsurePersisted()) {
+                if (inMemory != nullptr) {
+                    inMemory->insert_or_assign(k, data);
+                } else if (!data.EnsurePersisted()) {
                     failed = true;
                     break;
                 }
                 result = true;
             }
-            if (result && !failed) {
+            if (result && !failed && inMemory == nullptr) {
                 // The pools are kept in step in their other places too: the period record's flags and totals and,
                 // for a period of several CTAPs, each CTAP's record of the period-pools file, which a later load
                 // reads before the period data.
@@ -526,6 +535,7 @@ bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& rec
     // The client record is put back as it was; the CTAPs' pools, the first CTAP's flags and the period record's
     // flags stay as worked out. When no CTAP was worked out, the first CTAP keeps the values it brought forward.
     *client = saved;
+    if (inMemory != nullptr) g_PeriodData = heldPeriod;
     if (!result) {
         first->general_pool->wdv_bf = firstBroughtForward[0];
         first->motor_pool->wdv_bf = firstBroughtForward[1];
@@ -534,7 +544,7 @@ bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& rec
     const ctap_datastruct* last = client->ctap_data;
     while (last != nullptr && last->next != nullptr && last->ctap_no < 4) last = last->next;
     if (last != nullptr)
-        recorded = RecordBroughtForwardPools(result, client->bring_forward_running != 0, changed,
+        recorded = RecordBroughtForwardPools(result && inMemory == nullptr, client->bring_forward_running != 0, changed,
                                              last->general_pool->wdv_bf, last->motor_pool->wdv_bf,
                                              last->special_pool->wdv_bf);
     return result && !failed;
@@ -546,7 +556,7 @@ bool PoolsNeedCalculating(std::int32_t trade, bool specialPoolApplicable, bool s
     return data.GetPflag() != 'Y' || (specialPoolApplicable && data.GetSpflag() != 'Y');
 }
 
-bool EnsurePoolsCalculated(G_CURRENCY* client) {
+bool EnsurePoolsCalculated(G_CURRENCY* client, PoolsPeriodDataMap* inMemory) {
     if (client == nullptr) return false;
     const bool special = client->period_start.GetDay() >= CBusinessTaxLegislationDates::GetDate(34) ||
                          client->period_end.GetDay() >= CBusinessTaxLegislationDates::GetDate(34);
@@ -556,10 +566,16 @@ bool EnsurePoolsCalculated(G_CURRENCY* client) {
     const std::string text = CStringTableDEvu::GetString(273).str();
     if (wp_promptbox(title.c_str(), text.c_str(), WP_YESNO, WP_YESKEY, 0) != WP_YESKEY) return false;
     bool recorded = false;
+    // Without write access nothing can be stored: the pools are worked out for the caller alone, when it asks.
+    PoolsPeriodDataMap* worked = inMemory != nullptr && !write_access() ? inMemory : nullptr;
     if (RecalculateAssetPools(client, client->period_id, recorded, static_cast<std::int32_t>(client->trade_no), true,
-                              {}, false)) {
-        g_PoolsRecalculated = 1;
-        wp_display(CStringTableDEvu::GetString(274).c_str());
+                              {}, false, worked)) {
+        if (worked != nullptr) {
+            wp_display(kPoolsWorkedInMemoryText);
+        } else {
+            g_PoolsRecalculated = 1;
+            wp_display(CStringTableDEvu::GetString(274).c_str());
+        }
     } else {
         wp_display(CStringTableDEvu::GetString(275).c_str());
     }

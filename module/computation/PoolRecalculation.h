@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "busobjects/Assets.h"
+#include "computation/capital_allowances/AssetPoolsPeriodData.h"
 #include "forms/forms.h"
 #include "sharedtypes/sharedtypes.h"
 
@@ -86,15 +87,23 @@ public:
 // The pool recalculation of the client's period for one trade (0 for a company with one trade). `recorded` tells
 // whether the pools brought forward were handed to the bring-forward data. True when the pools of at least one CTAP
 // were stored; false without write access, when the pools brought forward were not settled, and when a store
-// failed.
+// failed. Given `inMemory`, the pools are worked out with or without write access and nothing is stored: each
+// CTAP's period data goes into `inMemory` under its CTAP number, the period record and the CTAP records are left
+// as they were, and the answer is true when the pools of at least one CTAP were worked out.
 [[nodiscard]] bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& recorded,
                                          std::int32_t trade, bool interactive,
-                                         const std::vector<CPoolsBroughtForward>& tradePools, bool poolsReady);
+                                         const std::vector<CPoolsBroughtForward>& tradePools, bool poolsReady,
+                                         PoolsPeriodDataMap* inMemory = nullptr);
 // The previous accounting period's id and its number of CTAPs; false without one.
 bool PreviousAccountingPeriod(const G_CURRENCY* client, std::uint32_t* id, int* ctaps);
 // Makes sure the pools of the current period and trade were worked out, asking the person first. False when they
-// declined.
-bool EnsurePoolsCalculated(G_CURRENCY* client);
+// declined. Without write access, given `inMemory`, pools that need working out are worked out into it and nothing
+// is stored (the person is told so); without it they cannot be worked out.
+bool EnsurePoolsCalculated(G_CURRENCY* client, PoolsPeriodDataMap* inMemory = nullptr);
+// What the person is told when the pools were worked out for the screen only.
+inline constexpr const char* kPoolsWorkedInMemoryText =
+    "The capital allowances pools have been worked out for this screen only: without write access they will not be "
+    "saved.";
 // CTAP 1's pools of the trade were not worked out from the assets, or (when the special-rate pool applies) their
 // AIA not allocated.
 bool PoolsNeedCalculating(std::int32_t trade, bool specialPoolApplicable, bool singleCTAP);

@@ -136,3 +136,46 @@ TEST(HybridRate, WeightedByDaysRoundedUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which change of the cap a CTAP straddles, as the pools screen splits its AIA rows: a change counts when the CTAP
+// starts before it and ends on or after it; the cut once due on 1 January 2022 is no change.
+TEST(AIALimit, TheNamedChangesOfTheCap) {
+    const CAIALimitCalculation calc;
+    struct Case {
+        long start, end;
+        bool three, jan2013, apr2014, jan2016, jan2019, jan2022;
+    } cases[] = {
+        {DayNumber(2012, 3, 1), DayNumber(2013, 2, 28), true, true, false, false, false, false},
+        {DayNumber(2012, 4, 1), DayNumber(2013, 3, 31), false, true, false, false, false, false},
+        {DayNumber(2013, 1, 1), DayNumber(2013, 12, 31), false, false, false, false, false, false},
+        {DayNumber(2012, 1, 2), DayNumber(2013, 1, 1), true, true, false, false, false, false},
+        {DayNumber(2013, 4, 2), DayNumber(2014, 4, 1), false, false, true, false, false, false},
+        {DayNumber(2015, 7, 1), DayNumber(2016, 6, 30), false, false, false, true, false, false},
+        {DayNumber(2018, 7, 1), DayNumber(2019, 6, 30), false, false, false, false, true, false},
+        {DayNumber(2021, 7, 1), DayNumber(2022, 6, 30), false, false, false, false, false, false},
+        {0, DayNumber(2013, 6, 30), false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(calc.AdditionsAIASplitIntoThree(kCompany, c.start, c.end), c.three) << c.start;
+        EXPECT_EQ(calc.DoesPeriodStraddle1stJan2013AIALimitChangeDate(c.start, c.end), c.jan2013) << c.start;
+        EXPECT_EQ(calc.DoesPeriodStraddleApril2014AIALimitChangeDate(kCompany, c.start, c.end), c.apr2014) << c.start;
+        EXPECT_EQ(calc.DoesPeriodStraddle1stJan2016AIALimitChangeDate(c.start, c.end), c.jan2016) << c.start;
+        EXPECT_EQ(calc.DoesPeriodStraddle1stJan2019AIALimitChangeDate(c.start, c.end), c.jan2019) << c.start;
+        EXPECT_EQ(calc.DoesPeriodStraddle1stJan2022AIALimitChangeDate(c.start, c.end), c.jan2022) << c.start;
+    }
+    // Two windows give their texts; one or three leave the texts alone.
+    std::string first = "unset", second = "unset";
+    EXPECT_TRUE(calc.AdditionsAIASplitTwoFY(kCompany, DayNumber(2010, 1, 1), DayNumber(2010, 12, 31), first, second));
+    EXPECT_EQ(first, "to 31/03/2010");
+    EXPECT_EQ(second, "from 01/04/2010");
+    for (auto [start, end] : {std::pair{DayNumber(2023, 1, 1), DayNumber(2023, 12, 31)},
+                              std::pair{DayNumber(2012, 3, 1), DayNumber(2013, 2, 28)}}) {
+        first = second = "unset";
+        EXPECT_FALSE(calc.AdditionsAIASplitTwoFY(kCompany, start, end, first, second)) << start;
+        EXPECT_EQ(first, "unset");
+    }
+}
+
+}  // namespace

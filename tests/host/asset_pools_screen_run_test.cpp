@@ -72,7 +72,8 @@ TEST_F(AssetPoolsScreenRunTest, ABadLimitStopsTheScriptAtItsLine) {
 
 // Without write access nothing is stored, and the computation the module runs when it is left finds the figures as
 // they were: the AIA limit's form is confirmed and the person told it was not saved; the pools of a period never
-// worked out cannot be worked out (that would store them), so the pools screen says so and stops there.
+// worked out are worked out in memory for the pools screen, which shows them, takes the WDA keyed and stores none
+// of it, saying so.
 TEST_F(AssetPoolsScreenRunTest, WithoutWriteAccessNeitherTheLimitNorTheWDAIsStored) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     kq::SetDataFolder(dir_.string());
@@ -86,9 +87,11 @@ TEST_F(AssetPoolsScreenRunTest, WithoutWriteAccessNeitherTheLimitNorTheWDAIsStor
         const char* told;
     };
     for (const Case& c : {Case{"limit.txt", kLimitScript, "the AIA limits have not been saved"},
-                          Case{"wda.txt", kWDAScript, "The capital allowances pools could not be recalculated."}}) {
+                          Case{"wda.txt", kWDAScript, "the asset pools have not been saved"}}) {
         const Result r = Run(c.name, c.script);
+        EXPECT_EQ(r.code, 0) << c.name << r.err << r.out;
         EXPECT_NE(transcript_.find(c.told), std::string::npos) << c.name << transcript_;
+        EXPECT_EQ(transcript_.find("could not be recalculated"), std::string::npos) << c.name << transcript_;
         EXPECT_EQ(ComputeText(), before) << c.name << r.err << r.out;
     }
 }

@@ -1,6 +1,7 @@
 #include "computation/capital_allowances/PoolsLastYearFlags.h"
 
 #include "bustax/ctaxlog.h"
+#include "bustax/writeaccess.h"
 #include "busobjects/MultipleTrade.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -46,7 +47,8 @@ void PoolsLastYearFlags::UpdateForTrade(CCTAPCollection* collection, std::int32_
         SetFlags(ctap->GetCTAXResult(), flag);
         SetFlags(result, flag);
         // The flags stand in the result records; a period record the store refused has been reported by it.
-        if (!BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, static_cast<std::uint32_t>(trade)))
+        // Without write access (the pools screen shows then, storing nothing) they stand there alone.
+        if (write_access() && !BusinessTaxPeriods().WritePeriodData(&g_CTaxCurrency, static_cast<std::uint32_t>(trade)))
             CTaxLog::Write("the period record of trade %d could not be stored\n", static_cast<int>(trade));
         if (g_PeriodData.trade_no != saved.trade_no) g_PeriodData = saved;
     }

@@ -99,6 +99,63 @@ bool CAIALimitCalculation::GetStraddlesAIALimitChange(int /*businessType*/, long
     return start > 0 && end >= start && !ChangesIn(start, end).empty();
 }
 
+namespace {
+
+// The CTAP starts before a change of the cap on `change` and ends on or after it; false when the table of caps has
+// no change on that day.
+bool StraddlesCapChange(long start, long end, long change) {
+    if (start <= 0 || end < start) return false;
+    for (const taxdata::AiaCapRow& row : taxdata::AiaCapRows())
+        if (row.from == change) return start < change && end >= change;
+    return false;
+}
+
+std::string ShortDate(long day) {
+    const taxdata::CivilDate c = taxdata::ToCivil(static_cast<std::int32_t>(day));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", c.day, c.month, c.year);
+    return text;
+}
+
+}  // namespace
+
+bool CAIALimitCalculation::AdditionsAIASplitIntoThree(int /*businessType*/, long start, long end) const {
+    return StraddlesCapChange(start, end, taxdata::DayNumber(2012, 4, 1)) &&
+           StraddlesCapChange(start, end, taxdata::DayNumber(2013, 1, 1));
+}
+
+bool CAIALimitCalculation::DoesPeriodStraddle1stJan2013AIALimitChangeDate(long start, long end) const {
+    return StraddlesCapChange(start, end, taxdata::DayNumber(2013, 1, 1));
+}
+
+bool CAIALimitCalculation::DoesPeriodStraddleApril2014AIALimitChangeDate(int /*businessType*/, long start,
+                                                                          long end) const {
+    // Companies' cap rose on 1 April 2014; the table holds the companies' dates.
+    return StraddlesCapChange(start, end, taxdata::DayNumber(2014, 4, 1));
+}
+
+bool CAIALimitCalculation::DoesPeriodStraddle1stJan2016AIALimitChangeDate(long start, long end) const {
+    return StraddlesCapChange(start, end, taxdata::DayNumber(2016, 1, 1));
+}
+
+bool CAIALimitCalculation::DoesPeriodStraddle1stJan2019AIALimitChangeDate(long start, long end) const {
+    return StraddlesCapChange(start, end, taxdata::DayNumber(2019, 1, 1));
+}
+
+bool CAIALimitCalculation::DoesPeriodStraddle1stJan2022AIALimitChangeDate(long start, long end) const {
+    // The fall once due on this day never took effect, so the table has no change there and no CTAP splits on it.
+    return StraddlesCapChange(start, end, taxdata::DayNumber(2022, 1, 1));
+}
+
+bool CAIALimitCalculation::AdditionsAIASplitTwoFY(int businessType, long start, long end, std::string& first,
+                                                  std::string& second) const {
+    const AIADetails d = GetAIADetails(businessType, start, end);
+    if (d.windows.size() != 2) return false;
+    first = "to " + ShortDate(d.windows[0].end);
+    second = "from " + ShortDate(d.windows[1].start);
+    return true;
+}
+
 long CAIALimitCalculation::WindowDate(int businessType, long start, long end, int window, bool first) const {
     const AIADetails d = GetAIADetails(businessType, start, end);
     if (!d.straddles || window < 0 || std::size_t(window) >= d.windows.size()) return 0;

@@ -27,3 +27,15 @@ std::string UserInterfaceStringGenerator::GenerateAIAWarning() {
            "give more allowance than the limit for the period.\n\nPlease select the Edit | Capital Allowances "
            "option and select\noption \"C - Pools recalculation\" to update the pools.";
 }
+
+std::string UserInterfaceStringGenerator::Get2013String1() { return "Additions AIA to 31/03/2012"; }
+std::string UserInterfaceStringGenerator::Get2013String2() { return "Additions AIA 01/04/12 - 31/12/12"; }
+std::string UserInterfaceStringGenerator::Get2013String3() { return "Additions AIA from 01/01/2013"; }
+std::string UserInterfaceStringGenerator::Get2014String1() { return "Additions AIA to 31/03/2014"; }
+std::string UserInterfaceStringGenerator::Get2014String2() { return "Additions AIA from 01/04/2014"; }
+std::string UserInterfaceStringGenerator::Get2016String1() { return "Additions AIA to 31/12/2015"; }
+std::string UserInterfaceStringGenerator::Get2016String2() { return "Additions AIA from 01/01/2016"; }
+std::string UserInterfaceStringGenerator::Get2019String1() { return "Additions AIA to 31/12/2018"; }
+std::string UserInterfaceStringGenerator::Get2019String2() { return "Additions AIA from 01/01/2019"; }
+std::string UserInterfaceStringGenerator::Get2022String1() { return "Additions AIA to 31/12/2021"; }
+std::string UserInterfaceStringGenerator::Get2022String2() { return "Additions AIA from 01/01/2022"; }

@@ -8,6 +8,7 @@
 #include "busobjects/AIALimitCalculation.h"
 #include "busobjects/MultipleTrade.h"
 #include "bustax/btshfunctions.h"
+#include "bustax/uistrings.h"
 #include "bustax/writeaccess.h"
 #include "bustaxdialogs/AIALimitDlg.h"
 #include "bustaxperiod/AIALimitTexts.h"
@@ -152,6 +153,56 @@ std::string DayText(long day) {
     return text;
 }
 
+// The captions of the rows the CTAP's AIA additions are split over: three, two, or none; the first test that holds
+// decides.
+std::vector<std::string> AIARowCaptions(int type, long start, long end) {
+    using S = UserInterfaceStringGenerator;
+    const counted_ptr<CAIALimitCalculation> aia = busobjects::GetAIALimitCalculation();
+    if (aia->AdditionsAIASplitIntoThree(type, start, end))
+        return {S::Get2013String1(), S::Get2013String2(), S::Get2013String3()};
+    if (aia->DoesPeriodStraddle1stJan2013AIALimitChangeDate(start, end))
+        return {S::Get2013String2(), S::Get2013String3()};
+    if (aia->DoesPeriodStraddleApril2014AIALimitChangeDate(type, start, end))
+        return {S::Get2014String1(), S::Get2014String2()};
+    if (aia->DoesPeriodStraddle1stJan2016AIALimitChangeDate(start, end))
+        return {S::Get2016String1(), S::Get2016String2()};
+    if (aia->DoesPeriodStraddle1stJan2019AIALimitChangeDate(start, end))
+        return {S::Get2019String1(), S::Get2019String2()};
+    if (aia->DoesPeriodStraddle1stJan2022AIALimitChangeDate(start, end))
+        return {S::Get2022String1(), S::Get2022String2()};
+    std::string first, second;
+    if (aia->AdditionsAIASplitTwoFY(type, start, end, first, second))
+        return {"Additions AIA " + first, "Additions AIA " + second};
+    return {};
+}
+
+// The CTAPs' result records of a chain with their pool blocks, copied as they are, to be put back.
+class HeldResultRecords {
+public:
+    explicit HeldResultRecords(ctap_datastruct* first) {
+        for (ctap_datastruct* r = first; r != nullptr; r = r->next) {
+            if (r->general_pool == nullptr || r->motor_pool == nullptr || r->special_pool == nullptr) continue;
+            held_.push_back({r, *r, *r->general_pool, *r->motor_pool, *r->special_pool});
+        }
+    }
+    void PutBack() const {
+        for (const Held& h : held_) {
+            *h.record = h.copy;  // the chain's links and block pointers are the ones copied
+            *h.record->general_pool = h.general;
+            *h.record->motor_pool = h.motor;
+            *h.record->special_pool = h.special;
+        }
+    }
+
+private:
+    struct Held {
+        ctap_datastruct* record;
+        ctap_datastruct copy;
+        ap_data general, motor, special;
+    };
+    std::vector<Held> held_;
+};
+
 ap_data* BlockOf(ctap_datastruct* r, const PoolControls& c) {
     if (r == nullptr) return nullptr;
     return &c == &kMain ? r->general_pool : &c == &kMotor ? r->motor_pool : r->special_pool;
@@ -160,8 +211,12 @@ ap_data* BlockOf(ctap_datastruct* r, const PoolControls& c) {
 }  // namespace
 
 CapitalAllowancesPooledDialog::CapitalAllowancesPooledDialog(G_CURRENCY* client, std::uint32_t periodId,
-                                                             long periodStart)
-    : fp_FORM(kDialogId), client_(client), period_id_(periodId), period_start_(periodStart) {
+                                                             long periodStart, PoolsPeriodDataMap worked)
+    : fp_FORM(kDialogId),
+      client_(client),
+      worked_(std::move(worked)),
+      period_id_(periodId),
+      period_start_(periodStart) {
     Build();
 }
 
@@ -223,8 +278,11 @@ void CapitalAllowancesPooledDialog::OpenForm() {
     for (int n = 1; n <= count; ++n) {
         const CCTAP* c = ctap_collection_->Get(static_cast<CTAPNo>(n));
         lines.push_back(std::to_string(n) + ": " + DayText(c->GetStartDate()) + " - " + DayText(c->GetEndDate()));
-        period_data_.emplace(n, GetPeriodData(client_->client_ref, period_id_, n,
-                                              static_cast<long>(client_->trade_no), count <= 1));
+        const auto inMemory = worked_.find(n);
+        period_data_.emplace(n, inMemory != worked_.end()
+                                    ? inMemory->second
+                                    : GetPeriodData(client_->client_ref, period_id_, n,
+                                                    static_cast<long>(client_->trade_no), count <= 1));
     }
     static_cast<fp_CTAPPICKER_FIELD*>(Field(kPicker))->setCTAPs(lines);
     LoadSelectedCTAP();
@@ -404,10 +462,9 @@ void CapitalAllowancesPooledDialog::LayOut() {
 
 void CapitalAllowancesPooledDialog::SetAIARows() {
     const ctap_datastruct* r = ctap_data_;
-    const int type = static_cast<int>(client_->business_type);
-    const AIADetails details =
-        busobjects::GetAIALimitCalculation()->GetAIADetails(type, r->ctap_start.GetDay(), r->ctap_end.GetDay());
-    const int rows = details.straddles ? static_cast<int>(std::min<std::size_t>(details.windows.size(), 3)) : 0;
+    const std::vector<std::string> texts = AIARowCaptions(static_cast<int>(client_->business_type),
+                                                          r->ctap_start.GetDay(), r->ctap_end.GetDay());
+    const int rows = static_cast<int>(texts.size());
     const long captions[3] = {kRowCaption1, kRowCaption2, kRowCaption3};
     const long mainRows[3] = {kMain.row1, kMain.row2, kMain.row3};
     const long specialRows[3] = {kSpecial.row1, kSpecial.row2, kSpecial.row3};
@@ -415,11 +472,7 @@ void CapitalAllowancesPooledDialog::SetAIARows() {
         MoveBlock(rows);
         for (int i = 0; i < 3; ++i) {
             const bool used = i < rows;
-            std::string text;
-            if (used)
-                text = "Additions AIA " + DayText(details.windows[std::size_t(i)].start) + " - " +
-                       DayText(details.windows[std::size_t(i)].end);
-            SetText(captions[i], text);
+            SetText(captions[i], used ? texts[std::size_t(i)] : std::string());
             Show(captions[i], used);
             Show(mainRows[i], used);
             Show(specialRows[i], used);
@@ -1123,8 +1176,8 @@ long CapitalAllowancesPooledDialog::form_exit() {
 
 // ---- Entry ----
 
-bool RunCapitalAllowancesPooledDialog(G_CURRENCY& client) {
-    CapitalAllowancesPooledDialog dialog(&client, client.period_id, client.period_start.GetDay());
+bool RunCapitalAllowancesPooledDialog(G_CURRENCY& client, PoolsPeriodDataMap worked) {
+    CapitalAllowancesPooledDialog dialog(&client, client.period_id, client.period_start.GetDay(), std::move(worked));
     return dialog.process();
 }
 
@@ -1142,10 +1195,20 @@ void OpenMaintainAssetPools(G_CURRENCY* client) {
     }
     (void)BusinessTaxPeriods().ReadPeriodData(client->client_no, client->period_id, &g_PeriodData, client->period_id,
                                               client->trade_no);  // a period never stored reads as zeros
-    if (!EnsurePoolsCalculated(client)) return;
-    const bool accepted = RunCapitalAllowancesPooledDialog(*client);
-    // Cancelled, or not stored without write access: the CTAPs' blocks go back to what is stored.
-    if (!accepted || !write_access()) {
+    // Without write access the screen still shows, over pools worked out in memory when they never were, and the
+    // CTAPs' records are put back afterwards as they were: nothing is stored, and nothing is written to put them
+    // back either.
+    const bool canStore = write_access();
+    const HeldResultRecords held(canStore ? nullptr : client->ctap_data);
+    PoolsPeriodDataMap worked;
+    if (!EnsurePoolsCalculated(client, &worked)) return;
+    const bool accepted = RunCapitalAllowancesPooledDialog(*client, std::move(worked));
+    if (!canStore) {
+        held.PutBack();
+        return;
+    }
+    // Cancelled: the CTAPs' blocks go back to what is stored.
+    if (!accepted) {
         CTaxBusinessObjectBroker::Event(9, client->client_ref, client->chart_code, client->period_id);
         const CPeriodData first = GetPeriodData(client->client_ref, client->period_id, 1,
                                                 static_cast<long>(client->trade_no),

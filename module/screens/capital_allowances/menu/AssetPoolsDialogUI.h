@@ -47,7 +47,9 @@ inline constexpr int kAIARowHeight = 26;
 
 class CapitalAllowancesPooledDialog : public fp_FORM {
 public:
-    CapitalAllowancesPooledDialog(G_CURRENCY* client, std::uint32_t periodId, long periodStart);
+    // `worked`: the period data of CTAPs whose pools were worked out in memory, shown instead of what is stored.
+    CapitalAllowancesPooledDialog(G_CURRENCY* client, std::uint32_t periodId, long periodStart,
+                                  PoolsPeriodDataMap worked = {});
     ~CapitalAllowancesPooledDialog() override;
 
     long field_exit(long field, unsigned long* key, int exit_code, bool& flag) override;
@@ -127,13 +129,14 @@ private:
     CCTAPCollection* ctap_collection_ = nullptr;
     CAccountPeriod* account_period_ = nullptr;
     PoolsPeriodDataMap period_data_;
+    PoolsPeriodDataMap worked_;
     std::int32_t aia_box_height_ = 0;
     std::uint32_t period_id_;
     long period_start_;
     bool opened_ = false;
 };
 
-// Runs the screen on the client record's current trade: true when it was left with OK.
-bool RunCapitalAllowancesPooledDialog(G_CURRENCY& client);
+// Runs the screen on the client record's current trade: true when it was left with OK. `worked` as the dialog's.
+bool RunCapitalAllowancesPooledDialog(G_CURRENCY& client, PoolsPeriodDataMap worked = {});
 // The trade chosen for the screen of a client with several trades; -1 when none was chosen or the client has one.
 long SelectTradeForPools(G_CURRENCY* client);

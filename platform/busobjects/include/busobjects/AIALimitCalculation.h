@@ -66,6 +66,19 @@ public:
     // The most AIA that spending of `fy1` to `fy3` in the three windows (the total in `fy1` for a CTAP that does
     // not straddle) can take within `available` (the limit left for it), by the transitional rules.
     static double MaximumAllowance(const AIADetails& details, double available, double fy1, double fy2, double fy3);
+    // Which rows the AIA additions of a CTAP are split over, for the pools screen: the CTAP meets the fall of
+    // 1 April 2012 and the rise of 1 January 2013 (three rows), or straddles one named change of the cap (two
+    // rows). A change that is not in the table of caps is straddled by no CTAP.
+    bool AdditionsAIASplitIntoThree(int businessType, long start, long end) const;
+    bool DoesPeriodStraddle1stJan2013AIALimitChangeDate(long start, long end) const;
+    bool DoesPeriodStraddleApril2014AIALimitChangeDate(int businessType, long start, long end) const;
+    bool DoesPeriodStraddle1stJan2016AIALimitChangeDate(long start, long end) const;
+    bool DoesPeriodStraddle1stJan2019AIALimitChangeDate(long start, long end) const;
+    bool DoesPeriodStraddle1stJan2022AIALimitChangeDate(long start, long end) const;
+    // Any other split of the CTAP into two windows (the start of the allowance, the changes of 2010 and 2012 on
+    // their own): true with the windows' texts, "to 31/03/2010" and "from 01/04/2010"; false, leaving the texts
+    // alone, for a CTAP without exactly two windows.
+    bool AdditionsAIASplitTwoFY(int businessType, long start, long end, std::string& first, std::string& second) const;
     // How the limit was found, one line a window: "1 April 2012 to 31 December 2012: £25,000.00 x 275/366 =
     // £18,784.15", then "AIA limit £43,647.54", and the rules on spending.
     std::string GetNarrative(int businessType, long start, long end) const;

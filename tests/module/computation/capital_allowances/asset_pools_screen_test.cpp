@@ -292,6 +292,7 @@ TEST_F(AssetPoolsScreenTest, AChangeOfCTAPSavesTheOneLeftAndCancelPersistsNothin
 TEST_F(AssetPoolsScreenTest, WithoutWriteAccessTheScreenShowsAndStoresNothing) {
     LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
     StorePools(1, [](CPeriodData& d) { d.SetGp_wdv_bf(10000), d.SetOverride_gp_wdvbf(1), d.SetGp_wda(1800); });
+    Result(1)->general_pool->wda = 1750;  // what the session held before the screen
     bustax::WithdrawWriteAccess(true);
     agent_ = ua::ScriptAgent::FromText("set 4127 = 500\nok\n");
     ua::ScopedAgent scoped(agent_);
@@ -299,7 +300,7 @@ TEST_F(AssetPoolsScreenTest, WithoutWriteAccessTheScreenShowsAndStoresNothing) {
     EXPECT_TRUE(agent_.transcript().Contains("write access"));
     bustax::WithdrawWriteAccess(false);
     EXPECT_DOUBLE_EQ(Stored(1).GetGp_wda(), 1800);
-    EXPECT_DOUBLE_EQ(Result(1)->general_pool->wda, 1800);  // the blocks back to what is stored
+    EXPECT_DOUBLE_EQ(Result(1)->general_pool->wda, 1750);  // the blocks back to what they held before the screen
 }
 
 // ---- AIA limits ----
