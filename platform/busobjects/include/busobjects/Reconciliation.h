@@ -135,6 +135,8 @@ public:
     void SetSchDITaxCredit(double v) { f_.SchDITaxCredit = v; }
     void SetTotalSchedules(double v) { f_.TotalSchedules = v; }
     void SetCapAllowTaxCredit(double v) { f_.CapAllowTaxCredit = v; }
+    // The income tax and construction-industry deductions, as the 2002 edition's data-entry screen keys them.
+    void SetCISDed(double v) { f_.CISDed = v; }
 
     static bool Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
                       const ReconciliationFigures& figures, std::uint32_t tradeId = 0);
