@@ -212,7 +212,7 @@ void JumpPeriodDetails(HWND, bool) {
     if (!EnsureComputationCurrentFromMenu())
         wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
 }
-void JumpLegacyCT600DataEntry2002(HWND, bool) { GuardedNotAvailable(Guard::ReadyCurrent); }
+void JumpLegacyCT600DataEntry2002(HWND, bool) { GuardedLaunch(Guard::ReadyCurrent, "RunLegacyCT600DataEntry2002Screen", {ClientNo(), Ctap(), PeriodId()}); }
 void JumpDirectorsRemunerationDetails(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
     (void)EditDirectorsRemunerationDetails(1);  // the screen stores what the person confirms and reports its failures

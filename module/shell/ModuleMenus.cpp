@@ -584,8 +584,9 @@ HMENU LoadModuleMenu(HMENU* menu) {
     ApplyBulkDeletePrivilege(g_ModuleMenu);
     if (g_HostContext->attach_menu != nullptr) g_HostContext->attach_menu(g_ModuleMenu, 1);
     SetMenu(wp_getparentwindow(), g_ModuleMenu);
-    // The directors' remuneration screens have no menu item; the keying verb "menu" reaches them by their id.
-    wp_setunlistedcommands([](UINT command) { return command == 19025 || command == 19027; });
+    // The directors' remuneration screens and the CT600 (2002) screen have no menu item; the keying verb "menu"
+    // reaches them by their id.
+    wp_setunlistedcommands([](UINT command) { return command == 19025 || command == 19026 || command == 19027; });
     return g_ModuleMenu;
 }
 

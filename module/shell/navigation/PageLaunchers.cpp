@@ -15,6 +15,7 @@
 #include "screens/navigation/Autopilot.h"
 #include "screens/pages/losses/ExcessChargesUI.h"
 #include "screens/pages/return/FIIAdjustmentUI.h"
+#include "screens/pages/return/LegacyCT600DataEntry2002UI.h"
 #include "screens/pages/losses/LossesUI.h"
 #include "screens/pages/losses/ManagementExpensesUI.h"
 #include "screens/pages/losses/ResultRecordFormsUI.h"
@@ -183,6 +184,15 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { ShowOtherLossesSectionOptions(Arg(l, 0) != 0); return 1L; }},
         {"EditDeclaration",
          [](const PageLaunch& l) { return EditDeclaration(static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L : 0L; }},
+        // (client number, CTAP, period id)
+        {"RunLegacyCT600DataEntry2002Screen",
+         [](const PageLaunch& l) {
+             return RunLegacyCT600DataEntry2002Screen(static_cast<std::uint32_t>(Arg(l, 0)),
+                                                      static_cast<CTAPNo>(Arg(l, 1)),
+                                                      static_cast<std::uint32_t>(Arg(l, 2)))
+                        ? 1L
+                        : 0L;
+         }},
         // (client number, CTAP, period id, period start, start field)
         {"RunCoronavirusSupportSchemeAndOverpaymentsForm",
          [](const PageLaunch& l) {

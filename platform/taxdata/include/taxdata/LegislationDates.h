@@ -48,6 +48,9 @@ public:
     // Structures and buildings allowance: expenditure on or after this day qualifies; a period ending before it
     // has the older building allowances instead.
     static constexpr std::int32_t StructuresAndBuildingsAllowanceStartDate = taxdata::DayNumber(2018, 10, 29);
+    // The 2002 edition of the return: a CTAP starting on or after this day no longer keys the repayment claim and
+    // the construction-industry deductions on the 2002 data-entry screen.
+    static constexpr std::int32_t CT600Edition2002EntriesEndDate = taxdata::DayNumber(2002, 4, 6);
 
     // Postings last used before this day are warned of when a period has more than one CTAP. No law fixes it:
     // the suite's value is 1 April 2008 and a practice (or a test) may move it.
