@@ -47,7 +47,9 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
                                     "expect form Reliefs and Deductions in Terms of Tax\nok\n"
                                     "expect form Coronavirus Support Schemes and Overpayments\nok\n"
                                     "expect form Calculation of Tax Outstanding or Overpaid\nok\n"
+                                    "expect form Tax Reconciliation - R&D and Creative Tax Credit\nok\n"
                                     "expect form Indicators\nok\n"
+                                    "expect form Enhanced Expenditure\nok\n"
                                     "expect form Claims for Capital Allowances\nok\n"
                                     "expect form Losses, Deficits and Excess Amounts\nok\n"
                                     "expect form Overpayments and Repayment Claims\nok\n"
@@ -56,16 +58,17 @@ TEST_F(NavigationRunTest, APageOpensByItsIdAndTheAutopilotLeadsToItsContinueScre
     EXPECT_EQ(code, 0) << t;
     // Company information twice, the Summary and Declaration screens, the turnover, income, deductions and tax
     // calculation pages, the reliefs in terms of tax (page 8), the coronavirus support form, the tax outstanding
-    // (63), the indicators (11), the claims for capital allowances (13), the losses page (17), the overpayments (18),
-    // a status line for each unbuilt main page, then the continue screen.
+    // (63), the tax reconciliation (10), the indicators (11), the enhanced expenditure (12), the claims for capital
+    // allowances (13), the losses page (17), the overpayments (18), a status line for each unbuilt main page, then
+    // the continue screen.
     const size_t continueAt = t.find("Continue with Autopilot?");
     ASSERT_NE(continueAt, std::string::npos) << t;
     size_t count = 0;
     for (size_t at = t.find("This function is not available in this version."); at != std::string::npos && at < continueAt;
          at = t.find("This function is not available in this version.", at + 1))
         ++count;
-    // Pages 10 and 12: two pages of the main return whose screens are not built.
-    EXPECT_EQ(count, 2u) << t;
+    // Every page of the main return on the way has its screen.
+    EXPECT_EQ(count, 0u) << t;
     EXPECT_NE(t.find("Are you sure you want to quit the CTSA Autopilot"), std::string::npos) << t;
     // The Autopilot ended at the question: no supplementary page opened after it.
     EXPECT_EQ(t.find("This function is not available in this version.", continueAt), std::string::npos) << t;

@@ -8,6 +8,8 @@
 #include "screens/capital_allowances/claims/ClaimsForCapitalAllowancesUI.h"
 #include "screens/capital_allowances/claims/NonTradingFixedAssetsUI.h"
 #include "screens/credits/AboveTheLineTaxCreditUI.h"
+#include "screens/credits/EnhancedExpenditureUI.h"
+#include "screens/credits/TaxReconciliationUI.h"
 #include "screens/credits/ResearchAndDevelopmentEntry.h"
 #include "computation/capital_allowances/menu/CapitalAllowancesOptions.h"
 #include "screens/capital_allowances/menu/CapitalAllowancesScreens.h"
@@ -306,6 +308,20 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
                         &client, long(period), ctap, fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 3))),
                         fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(Arg(l, 4))),
                         busobjects::GetAboveTheLine(client, period, int(ctap), 0), Arg(l, 5), Arg(l, 6))
+                        ? 1L
+                        : 0L;
+         }},
+        // (period id, period start, period end, client number, CTAP, start field)
+        {"RunEnhancedExpenditureUI",
+         [](const PageLaunch& l) {
+             const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 3))};
+             return RunEnhancedExpenditureUI(Arg(l, 0), Arg(l, 1), Arg(l, 2), client, Arg(l, 4), Arg(l, 5)) ? 1L : 0L;
+         }},
+        // (period id, period start, client number, CTAP, start field)
+        {"RunTaxReconciliationUI",
+         [](const PageLaunch& l) {
+             const PMCO_INT_REF client{kClientKindCompany, static_cast<std::uint32_t>(Arg(l, 2))};
+             return RunTaxReconciliationUI(Arg(l, 0), Arg(l, 1), client, static_cast<CTAPNo>(Arg(l, 3)), Arg(l, 4))
                         ? 1L
                         : 0L;
          }},
