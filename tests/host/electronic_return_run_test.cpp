@@ -322,7 +322,18 @@ TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
                 ASSERT_EQ(r.code, 0) << r.err;
                 break;
             }
-            case kLiveWithoutAccounts: SetGatewayTest(false); break;
+            case kLiveWithoutAccounts: {
+                // ACME01's HMRC copy of its accounts taken out of the store: the return has no accounts to attach.
+                std::string index = Slurp(dir_ / "Documents" / "index.txt");
+                const std::size_t at = index.find("ACME01-accounts");
+                ASSERT_NE(at, std::string::npos);
+                const std::size_t from = index.rfind('\n', at);
+                const std::size_t from2 = from == std::string::npos ? 0 : from + 1;
+                index.erase(from2, index.find('\n', at) + 1 - from2);
+                std::ofstream(dir_ / "Documents" / "index.txt", std::ios::trunc) << index;
+                SetGatewayTest(false);
+                break;
+            }
             case kFolderNotWritable:
                 // A file where the return's folder goes: nothing can be written there (root writes into a folder
                 // whatever its mode).

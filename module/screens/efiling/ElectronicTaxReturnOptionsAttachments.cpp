@@ -482,7 +482,7 @@ bool CElectronicTaxReturnOptions::AttachDefaultAccounts() {
     const std::string path = DocumentPath(copy);
     if (path.empty() || !CFileManagement::FileExist(path.c_str())) return true;
     if (!CopyAttachmentToOutputDirectory(path)) {
-        NoteElectronicReturnReason("The accounts " + path + " could not be put into the return's folder.");
+        NoteElectronicReturnReason("The accounts " + path + " could not be written into the return's folder.");
         return false;
     }
     model_->AddAccountsAttachment(path, AttachmentType_iXBRL);
