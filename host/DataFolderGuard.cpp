@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "Practice.h"
+#include "DemoAccounts.h"
 #include "base/datafolder.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "base/registry.h"
@@ -658,6 +659,12 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
         if (!journal.RollBack(&undo))
             *error += "; the data folder could not be put back yet (" + undo +
                       "), the next ctax command on it puts it back";
+        return false;
+    }
+    // The clients are in: the demo's accounts join their document store (the records stay when they cannot).
+    if (practice.demo_accounts && !InstallDemoAccounts(practice, error)) {
+        *error = "the clients were imported, but " + *error;
+        return false;
     }
     return ok;
 }

@@ -1958,7 +1958,7 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         *error = file + ": $: must be an object";
         return false;
     }
-    if (!OnlyFields(c, j, "$", {"clients", "bank_accounts", "agents"})) {
+    if (!OnlyFields(c, j, "$", {"clients", "bank_accounts", "agents", "demo_accounts"})) {
         *error = c.error;
         return false;
     }
@@ -1983,7 +1983,8 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         }
         out->clients.push_back(std::move(spec));
     }
-    if (!ReadBankAccounts(c, j, &out->bank_accounts) || !ReadAgents(c, j, &out->agents)) {
+    if (!ReadBankAccounts(c, j, &out->bank_accounts) || !ReadAgents(c, j, &out->agents) ||
+        !Boolean(c, j, "$", "demo_accounts", &out->demo_accounts)) {
         *error = c.error;
         return false;
     }

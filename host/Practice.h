@@ -208,6 +208,7 @@ struct Practice {
     std::vector<ClientSpec> clients;
     std::vector<BankAccountSpec> bank_accounts;
     std::vector<PmAgentSpec> agents;  // the practice's agents
+    bool demo_accounts = false;       // the import keeps each company's demo accounts in the document store
 };
 
 // Reads and validates a practice file. False with `error` as "FILE: PATH-IN-JSON: reason".

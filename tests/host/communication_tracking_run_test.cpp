@@ -62,7 +62,10 @@ TEST_F(CommunicationTrackingRunTest, DocsAddListsTheDocumentAndRefusesBadInputWi
     EXPECT_NE(listed.out.find("a.pdf"), std::string::npos) << listed.out;
     const Result other = Ctax("docs list " + Q(dir_) + " --client BRIDGE02");
     EXPECT_EQ(other.code, 0);
-    EXPECT_NE(other.out.find("no documents"), std::string::npos) << other.out;
+    EXPECT_EQ(other.out.find("a.pdf"), std::string::npos) << other.out;
+    const Result none = Ctax("docs list " + Q(dir_) + " --client OLD05");  // no version-3 period: no accounts
+    EXPECT_EQ(none.code, 0);
+    EXPECT_NE(none.out.find("no documents"), std::string::npos) << none.out;
     const std::set<std::string> before = StoreFiles(dir_);
     const std::string index = Slurp(dir_ / "Documents" / "index.txt");
     const struct {

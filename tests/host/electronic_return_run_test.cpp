@@ -195,7 +195,7 @@ protected:
 
 // Every demo company and every CTAP of its periods from 1 April 2015, as a test return made by the one command:
 // the message's path printed, the file owner-only, the return schema, the envelope schema and the business rules
-// met (but for the accounts, which no return attaches yet), the IRmark right, the password nowhere.
+// met with the demo accounts attached, the IRmark right, the password nowhere.
 TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTaxAuthorityWouldTake) {
     const Result listed = Ctax("clients " + Q(dir_) + " --json");
     ASSERT_EQ(listed.code, 0) << listed.err;
@@ -236,16 +236,13 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
                 ExpectSchemasMet(message);
                 EXPECT_EQ(IRmarkOf(xml), Text(xml, "IRmark"));
 
-                // The rules: only those that attaching the accounts clears. The return states no accounts it does
-                // not carry, so without a reason on the Summary page it states neither (9114 with 9113 and 9315),
-                // and the run says so.
-                std::multiset<std::string> errors = RuleErrors(message);
-                const bool statesNoAccounts =
-                    Text(xml, "ThisPeriodAccounts") == "(none)" && Text(xml, "NoAccountsReason") == "(none)";
-                EXPECT_TRUE(statesNoAccounts) << "the return says accounts are attached: " << xml.substr(0, 2000);
-                EXPECT_NE(r.err.find("warning: the test return is written without accounts"), std::string::npos)
-                    << r.err;
-                for (const char* cleared : {"9113", "9315", "9114"}) errors.erase(cleared);
+                // The demo company's own iXBRL accounts go with the return: box 80 is stated, the accounts are
+                // attached, and the return breaks none of the rules (9113 and 9315 included).
+                const std::multiset<std::string> errors = RuleErrors(message);
+                EXPECT_EQ(Text(xml, "ThisPeriodAccounts"), "yes") << xml.substr(0, 2000);
+                EXPECT_EQ(Text(xml, "NoAccountsReason"), "(none)");
+                EXPECT_NE(Text(xml, "EncodedInlineXBRLDocument"), "(none)");
+                EXPECT_EQ(r.err.find("written without accounts"), std::string::npos) << r.err;
                 EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
                 // Box 440 is box 430 less box 435; box 435 is the marginal relief from 1 April 2023.
                 const double net = Amount(xml, "NetCorporationTaxChargeable");
@@ -325,7 +322,18 @@ TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
                 ASSERT_EQ(r.code, 0) << r.err;
                 break;
             }
-            case kLiveWithoutAccounts: SetGatewayTest(false); break;
+            case kLiveWithoutAccounts: {
+                // ACME01's HMRC copy of its accounts taken out of the store: the return has no accounts to attach.
+                std::string index = Slurp(dir_ / "Documents" / "index.txt");
+                const std::size_t at = index.find("ACME01-accounts");
+                ASSERT_NE(at, std::string::npos);
+                const std::size_t from = index.rfind('\n', at);
+                const std::size_t from2 = from == std::string::npos ? 0 : from + 1;
+                index.erase(from2, index.find('\n', at) + 1 - from2);
+                std::ofstream(dir_ / "Documents" / "index.txt", std::ios::trunc) << index;
+                SetGatewayTest(false);
+                break;
+            }
             case kFolderNotWritable:
                 // A file where the return's folder goes: nothing can be written there (root writes into a folder
                 // whatever its mode).

@@ -154,6 +154,8 @@ private:
     void ChooseComputationFromTracking();
     void ChooseOptionalFromTracking();
     void ChooseHMRCCopyVersion();
+    // Unattended: the HMRC copy of the iXBRL accounts the form would take by default goes with the return.
+    [[nodiscard]] bool AttachDefaultAccounts();
     void SelectComputationAutomatically();
     void RemoveOptionalRow();
     // Call 2365 for the form's client with the request kind, template and categories.

@@ -373,6 +373,7 @@ bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
     BuildReturnName();
     model_->ClearAttachments();
     if (!unattended_ && !AttachChosenFiles()) return false;
+    if (unattended_ && !AttachDefaultAccounts()) return false;
     if ((unattended_ || computation_source_.get() == kComputationGenerate) && !AttachGeneratedComputation()) {
         NoteElectronicReturnReason("The tax computation could not be made for the return.");
         return false;

@@ -17,6 +17,7 @@
 #include "outputs/computation_report/TodayDate.h"
 #include "outputs/efiling/AttachmentFiles.h"
 #include "outputs/efiling/ElectronicFilingServices.h"
+#include "outputs/efiling/ElectronicReturnOutcome.h"
 #include "practice/addressbook.h"
 #include "practice/links.h"
 #include "records/client/CTAPAccessors.h"
@@ -468,6 +469,24 @@ void CElectronicTaxReturnOptions::ChooseHMRCCopyVersion() {
         }
         if (ConfirmLatestAccountsCopy(kept)) return;
     }
+}
+
+bool CElectronicTaxReturnOptions::AttachDefaultAccounts() {
+    const CT600Struct* r = ModelReturnRecord();
+    const bool withAccounts =
+        r != nullptr && (r->summary.accounts_for_return_period != 0 || r->summary.accounts_for_different_period != 0);
+    if (!withAccounts || r->summary.accounts_in_pdf != 0) return true;  // the form would choose no copy itself
+    bool several = false;
+    const CommunicationTrackingDocument copy = FindLatestAccountsCopy(&several, true);
+    if (copy.client_key.client_no == 0) return true;  // none, or both kinds: a person chooses
+    const std::string path = DocumentPath(copy);
+    if (path.empty() || !CFileManagement::FileExist(path.c_str())) return true;
+    if (!CopyAttachmentToOutputDirectory(path)) {
+        NoteElectronicReturnReason("The accounts " + path + " could not be written into the return's folder.");
+        return false;
+    }
+    model_->AddAccountsAttachment(path, AttachmentType_iXBRL);
+    return true;
 }
 
 void CElectronicTaxReturnOptions::SelectComputationAutomatically() {

@@ -1,0 +1,198 @@
+// The demo companies' accounts as the accounts production would file them with HMRC: one inline XBRL document a
+// period, made from the period's ledger totals, in the document store as the HMRC copy.
+#include "DemoAccounts.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "practice/documents.h"
+#include "sharedtypes/dates.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Communication Tracking's template of the HMRC copy of a company's iXBRL accounts, and the accounts' category.
+constexpr std::uint32_t kHMRCCopyTemplate = 0x4147000B;
+constexpr std::uint32_t kAccountsCategory = 9;
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string LongDate(long day) {
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    const civil::CivilDate c = civil::ToCivil(static_cast<std::int32_t>(day));
+    return std::to_string(c.day) + " " + kMonths[c.month - 1] + " " + std::to_string(c.year);
+}
+
+// Whole pounds with thousands separators, without a sign.
+std::string Pounds(long long amount) {
+    std::string digits = std::to_string(amount < 0 ? -amount : amount);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// The ledger total of the accounts numbered from `low` to `high`, credits positive, to the nearest pound.
+long long Total(const PeriodSpec& period, std::uint32_t low, std::uint32_t high) {
+    double sum = 0;
+    for (const auto& [account, total] : period.totals)
+        if (account >= low && account <= high) sum += total;
+    return std::llround(sum);
+}
+
+// One line of the profit and loss account: the caption, the figure tagged (a charge shown in brackets).
+std::string Line(const char* caption, const char* element, long long amount, bool total = false) {
+    const std::string figure = "<ix:nonFraction name=\"core:" + std::string(element) +
+                               "\" contextRef=\"cy\" unitRef=\"GBP\" decimals=\"0\" format=\"ixt:numdotdecimal\"" +
+                               (amount < 0 ? " sign=\"-\"" : "") + ">" + Pounds(amount) + "</ix:nonFraction>";
+    const std::string shown = amount < 0 ? "(" + figure + ")" : figure;
+    return std::string("<tr") + (total ? " class=\"total\"" : "") + "><td>" + caption + "</td><td>" + shown +
+           "</td></tr>\n";
+}
+
+// The stored copy of a document: true when a copy of the same name, period and bytes is already kept for the client.
+bool AlreadyStored(const std::vector<documentstore::StoredDocument>& stored, const std::string& name, long periodEnd,
+                   const std::string& text) {
+    for (const documentstore::StoredDocument& d : stored) {
+        if (d.template_code != kHMRCCopyTemplate || d.name != name || d.period_end != periodEnd) continue;
+        std::ifstream in(documentstore::PathOf(d.stored_name), std::ios::binary);
+        if (!in) continue;  // a copy that cannot be read is made again
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (bytes == text) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsVersion3Period(const PeriodSpec& period) {
+    long first = 0;
+    if (!ParseIsoDate("2015-04-01", &first)) return false;
+    // The return of a CTAP starting on or after that day is a version-3 return: the period's last CTAP is one.
+    const std::vector<long> ends = CTAPEndDates(period.start, period.end);
+    const long lastStart = ends.size() > 1 ? ends[ends.size() - 2] + 1 : period.start;
+    return lastStart >= first;
+}
+
+std::string DemoAccountsName(const ClientSpec& client, const PeriodSpec& period) {
+    return client.id + "-accounts-" + IsoDate(period.end) + ".xhtml";
+}
+
+std::string DemoAccountsDocument(const ClientSpec& client, const PeriodSpec& period) {
+    const long long turnover = Total(period, 1000, 1999);
+    const long long costOfSales = -Total(period, 2000, 2999);
+    const long long gross = turnover - costOfSales;
+    const long long administrative = -Total(period, 3000, 3999);
+    const long long operating = gross - administrative;
+    const long long otherIncome = Total(period, 4000, 4999);
+    const long long beforeTax = operating + otherIncome;
+    const std::string name = Escaped(client.registered_name.empty() ? client.name : client.registered_name);
+    const std::string number = Escaped(client.company_number.empty() ? client.id : client.company_number);
+    const std::string span = LongDate(period.start) + " to " + LongDate(period.end);
+
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:ix=\"http://www.xbrl.org/2008/inlineXBRL\""
+         " xmlns:ixt=\"http://www.xbrl.org/inlineXBRL/transformation/2011-07-31\""
+         " xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" xmlns:link=\"http://www.xbrl.org/2003/linkbase\""
+         " xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:iso4217=\"http://www.xbrl.org/2003/iso4217\""
+         " xmlns:core=\"http://xbrl.frc.org.uk/fr/2014-09-01/core\">\n"
+      << "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/><title>" << name
+      << ": accounts for the period " << span << "</title></head>\n"
+      << "<body>\n<div style=\"display:none\"><ix:header><ix:references><link:schemaRef xlink:type=\"simple\""
+         " xlink:href=\"https://xbrl.frc.org.uk/FRS-102/2014-09-01/FRS-102-2014-09-01.xsd\"/></ix:references>"
+         "<ix:resources><xbrli:context id=\"cy\"><xbrli:entity><xbrli:identifier"
+         " scheme=\"http://www.companieshouse.gov.uk/\">"
+      << number << "</xbrli:identifier></xbrli:entity><xbrli:period><xbrli:startDate>" << IsoDate(period.start)
+      << "</xbrli:startDate><xbrli:endDate>" << IsoDate(period.end)
+      << "</xbrli:endDate></xbrli:period></xbrli:context><xbrli:unit id=\"GBP\"><xbrli:measure>iso4217:GBP"
+         "</xbrli:measure></xbrli:unit></ix:resources></ix:header></div>\n"
+      << "<h1>" << name << "</h1>\n<p>Company registration number " << number << "</p>\n"
+      << "<h2>Profit and loss account for the period " << span << "</h2>\n<table>\n<tr><td></td><td>£</td></tr>\n"
+      << Line("Turnover", "TurnoverRevenue", turnover) << Line("Cost of sales", "CostSales", costOfSales)
+      << Line("Gross profit", "GrossProfitLoss", gross, true)
+      << Line("Administrative expenses", "AdministrativeExpenses", administrative)
+      << Line("Operating profit", "OperatingProfitLoss", operating, true)
+      << Line("Interest receivable and similar income", "OtherInterestReceivableSimilarIncomeFinanceIncome",
+              otherIncome)
+      << Line("Profit on ordinary activities before taxation", "ProfitLossOnOrdinaryActivitiesBeforeTax", beforeTax,
+              true)
+      << "</table>\n</body>\n</html>\n";
+    return x.str();
+}
+
+bool InstallDemoAccounts(const Practice& practice, std::string* error) {
+    // Each document is written under its own name in a folder of this run's own, then copied into the store.
+    std::string pattern = (fs::temp_directory_path() / "ctax-accounts-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        *error = "the demo accounts could not be made: no temporary folder";
+        return false;
+    }
+    const fs::path folder = pattern;
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);  // a leftover temporary file changes nothing of the data folder
+        }
+    } cleanup{folder};
+
+    for (const ClientSpec& client : practice.clients) {
+        ClientSummary summary;
+        if (!FindClient(client.id, &summary)) {
+            *error = "the demo accounts of client " + client.id + " could not be kept: the client is not in the data folder";
+            return false;
+        }
+        std::vector<documentstore::StoredDocument> stored;
+        if (!documentstore::List(summary.client_no, &stored, error)) return false;
+        for (const PeriodSpec& period : client.periods) {
+            if (!IsVersion3Period(period)) continue;
+            const std::string name = DemoAccountsName(client, period);
+            const std::string text = DemoAccountsDocument(client, period);
+            if (AlreadyStored(stored, name, period.end, text)) continue;
+            const fs::path file = folder / name;
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << text;
+            out.close();
+            if (!out) {
+                *error = "the demo accounts " + name + " could not be written to " + file.string();
+                return false;
+            }
+            documentstore::NewDocument document;
+            document.client_no = summary.client_no;
+            document.template_code = kHMRCCopyTemplate;
+            document.category = kAccountsCategory;
+            document.status = 3;  // final
+            document.period_end = static_cast<std::int32_t>(period.end);
+            documentstore::StoredDocument added;
+            if (!documentstore::Add(document, file.string(), &added, error)) {
+                *error = "the demo accounts " + name + " could not be kept: " + *error;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,221 @@
+// The demo practice's iXBRL accounts: made by the import from each company's ledger totals for every period its
+// version-3 return covers, kept in the document store as the HMRC copy, tagged only with FRC core taxonomy names.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+
+// The FRC core taxonomy's element definitions: name -> "type periodType abstract".
+std::map<std::string, std::string> FrcCoreElements() {
+    std::map<std::string, std::string> elements;
+    std::ifstream in(fs::path(CTAX_SOURCE_DIR) / ".." / "shared" / "hmrc" / "taxonomy" /
+                     "frc-core-2014-09-01-elements.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        if (f.size() >= 5) elements[f[0]] = f[2] + " " + f[3] + " " + f[4];
+    }
+    return elements;
+}
+
+struct Fact {
+    std::string name;
+    std::string context;
+    std::string unit;
+    double value = 0;  // signed
+};
+
+struct AccountsDocument {
+    bool parsed = false;
+    std::string identifier, start, end;
+    std::vector<Fact> facts;
+    double Value(const std::string& name) const {
+        for (const Fact& f : facts)
+            if (f.name == name) return f.value;
+        return -1e300;
+    }
+};
+
+std::string XPathText(xmlXPathContext* ctx, const char* path) {
+    xmlXPathObject* o = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), ctx);
+    std::string text;
+    if (o != nullptr && o->nodesetval != nullptr && o->nodesetval->nodeNr > 0) {
+        xmlChar* t = xmlNodeGetContent(o->nodesetval->nodeTab[0]);
+        text = reinterpret_cast<const char*>(t);
+        xmlFree(t);
+    }
+    xmlXPathFreeObject(o);
+    return text;
+}
+
+// The document read as XML (it must be well formed), its context and its numeric facts.
+AccountsDocument Read(const std::string& text) {
+    AccountsDocument out;
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "a.xhtml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc == nullptr) return out;
+    out.parsed = true;
+    xmlXPathContext* ctx = xmlXPathNewContext(doc);
+    xmlXPathRegisterNs(ctx, BAD_CAST "ix", BAD_CAST "http://www.xbrl.org/2008/inlineXBRL");
+    xmlXPathRegisterNs(ctx, BAD_CAST "xbrli", BAD_CAST "http://www.xbrl.org/2003/instance");
+    out.identifier = XPathText(ctx, "//xbrli:context[@id='cy']/xbrli:entity/xbrli:identifier");
+    out.start = XPathText(ctx, "//xbrli:context[@id='cy']/xbrli:period/xbrli:startDate");
+    out.end = XPathText(ctx, "//xbrli:context[@id='cy']/xbrli:period/xbrli:endDate");
+    xmlXPathObject* o = xmlXPathEvalExpression(BAD_CAST "//ix:nonFraction", ctx);
+    for (int i = 0; o != nullptr && o->nodesetval != nullptr && i < o->nodesetval->nodeNr; ++i) {
+        xmlNode* n = o->nodesetval->nodeTab[i];
+        auto attribute = [n](const char* name) {
+            xmlChar* v = xmlGetProp(n, BAD_CAST name);
+            std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+            xmlFree(v);
+            return s;
+        };
+        xmlChar* t = xmlNodeGetContent(n);
+        std::string digits;
+        for (const char* c = reinterpret_cast<const char*>(t); *c != '\0'; ++c)
+            if (*c != ',') digits += *c;
+        xmlFree(t);
+        out.facts.push_back({attribute("name"), attribute("contextRef"), attribute("unitRef"),
+                             (attribute("sign") == "-" ? -1.0 : 1.0) * std::stod(digits)});
+    }
+    xmlXPathFreeObject(o);
+    xmlXPathFreeContext(ctx);
+    xmlFreeDoc(doc);
+    return out;
+}
+
+class DemoAccountsRunTest : public DataFolderTest {
+protected:
+    // The stored accounts documents by their file name.
+    std::map<std::string, std::string> StoredAccounts() const {
+        std::map<std::string, std::string> files;
+        if (!fs::exists(dir_ / "Documents")) return files;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "Documents"))
+            if (e.is_regular_file() && e.path().extension() == ".xhtml")
+                files[e.path().filename().string()] = Slurp(e.path());
+        return files;
+    }
+};
+
+// Each company with a version-3 period has its own accounts of each such period, listed as the final HMRC copy of
+// the period; the facts are FRC core names of monetary duration items in the period's context, the figures the
+// ledger's, the lines adding up; importing the demo again adds nothing.
+TEST_F(DemoAccountsRunTest, EachVersion3PeriodCarriesItsOwnAccountsTaggedWithFrcNames) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const struct {
+        const char* client;
+        std::vector<std::string> ends;  // the periods with accounts
+        const char* number;
+    } companies[] = {
+        {"ACME01", {"2024-03-31"}, "08123456"},
+        {"BRIDGE02", {"2023-12-31"}, "07654321"},
+        {"LONG03", {"2023-12-31"}, "06543210"},
+        {"SMALL04", {"2021-12-31", "2022-12-31"}, "12345678"},
+        {"OLD05", {}, "04321098"},  // its only period is before 1 April 2015
+    };
+    const std::map<std::string, std::string> frc = FrcCoreElements();
+    ASSERT_GT(frc.size(), 5000u);
+    const std::map<std::string, std::string> stored = StoredAccounts();
+    std::set<std::string> texts;
+    for (const auto& c : companies) {
+        SCOPED_TRACE(c.client);
+        const Result listed = Ctax("docs list " + Q(dir_) + " --client " + c.client);
+        ASSERT_EQ(listed.code, 0) << listed.err;
+        if (c.ends.empty()) {
+            EXPECT_NE(listed.out.find("no documents"), std::string::npos) << listed.out;
+            continue;
+        }
+        for (const std::string& end : c.ends) {
+            const std::string name = std::string(c.client) + "-accounts-" + end + ".xhtml";
+            EXPECT_NE(listed.out.find("template 0x4147000B  category 9  status 3"), std::string::npos) << listed.out;
+            EXPECT_NE(listed.out.find(name + "  period ending " + end), std::string::npos) << listed.out;
+            ASSERT_EQ(stored.count(name), 1u) << name;
+            const std::string& text = stored.at(name);
+            texts.insert(text);
+            const AccountsDocument d = Read(text);
+            ASSERT_TRUE(d.parsed) << text;
+            EXPECT_EQ(d.identifier, c.number);
+            EXPECT_EQ(d.end, end);
+            ASSERT_EQ(d.facts.size(), 7u) << text;
+            for (const Fact& f : d.facts) {
+                ASSERT_EQ(f.name.rfind("core:", 0), 0u) << f.name;
+                const auto e = frc.find(f.name.substr(5));
+                ASSERT_NE(e, frc.end()) << f.name << " is not an FRC core name";
+                EXPECT_EQ(e->second, "xbrli:monetaryItemType duration false") << f.name;
+                EXPECT_EQ(f.context, "cy");
+                EXPECT_EQ(f.unit, "GBP");
+            }
+            const double gross = d.Value("core:GrossProfitLoss");
+            const double operating = d.Value("core:OperatingProfitLoss");
+            EXPECT_EQ(gross, d.Value("core:TurnoverRevenue") - d.Value("core:CostSales"));
+            EXPECT_EQ(operating, gross - d.Value("core:AdministrativeExpenses"));
+            EXPECT_EQ(d.Value("core:ProfitLossOnOrdinaryActivitiesBeforeTax"),
+                      operating + d.Value("core:OtherInterestReceivableSimilarIncomeFinanceIncome"));
+        }
+    }
+    EXPECT_EQ(texts.size(), 5u);  // every period's accounts its own
+    EXPECT_EQ(stored.size(), 5u);
+
+    // ACME01's figures: sales 850,000; the ledger's profit before tax 146,700 (every total, credits positive).
+    const AccountsDocument acme = Read(stored.at("ACME01-accounts-2024-03-31.xhtml"));
+    EXPECT_EQ(acme.start, "2023-04-01");
+    EXPECT_EQ(acme.Value("core:TurnoverRevenue"), 850000);
+    EXPECT_EQ(acme.Value("core:CostSales"), 420000);
+    EXPECT_EQ(acme.Value("core:AdministrativeExpenses"), 284500);
+    EXPECT_EQ(acme.Value("core:ProfitLossOnOrdinaryActivitiesBeforeTax"), 146700);
+    // The long period of LONG03: one set of accounts for the whole 18 months.
+    EXPECT_EQ(Read(stored.at("LONG03-accounts-2023-12-31.xhtml")).start, "2022-07-01");
+
+    // The demo imported again finds its accounts kept: nothing is added.
+    const std::string index = Slurp(dir_ / "Documents" / "index.txt");
+    const Result again = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(Slurp(dir_ / "Documents" / "index.txt"), index);
+}
+
+// A loss shows in brackets and is tagged with a minus sign; a practice without the flag gets no accounts; the flag
+// must be true or false.
+TEST_F(DemoAccountsRunTest, ALossIsSignedAndOnlyTheDemoFlagMakesAccounts) {
+    std::string demo = Slurp(Demo());
+    const std::string flag = "\"demo_accounts\": true";
+    ASSERT_NE(demo.find(flag), std::string::npos);
+    ExpectImportRefused("a text flag", std::string(demo).replace(demo.find(flag), flag.size(), "\"demo_accounts\": 1"),
+                        "$.demo_accounts: must be true or false");
+
+    const fs::path plain = Write("plain.json", std::string(demo).replace(demo.find(flag), flag.size(),
+                                                                          "\"demo_accounts\": false"));
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(plain)).code, 0);
+    EXPECT_TRUE(StoredAccounts().empty());
+
+    // ACME01 with its sales cut to 100,000: a loss before tax of 603,300.
+    std::string loss = demo;
+    const std::string sales = "\"1000\": 850000";
+    ASSERT_NE(loss.find(sales), std::string::npos);
+    loss.replace(loss.find(sales), sales.size(), "\"1000\": 100000");
+    const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("loss.json", loss)));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = StoredAccounts().at("ACME01-accounts-2024-03-31.xhtml");
+    const AccountsDocument d = Read(text);
+    EXPECT_EQ(d.Value("core:ProfitLossOnOrdinaryActivitiesBeforeTax"), -603300);
+    EXPECT_EQ(d.Value("core:GrossProfitLoss"), -320000);
+    EXPECT_NE(text.find("(<ix:nonFraction name=\"core:ProfitLossOnOrdinaryActivitiesBeforeTax\""), std::string::npos);
+}
+
+}  // namespace
