@@ -148,7 +148,7 @@ TEST_F(DocumentStoreTest, RequestsTakeTheClientsDocumentsThatFitAndThePersonChoo
         SCOPED_TRACE(c.what);
         static_cast<void>(sdco004_call_DLL(documentstore::kChooseDocuments, &c.r));
         EXPECT_EQ(names(c.r), c.found);
-        for (const auto& d : c.r.results) EXPECT_EQ(d.client_key.client_no, 7u);
+        for (const auto& d : c.r.results) EXPECT_EQ(std::uint32_t{d.client_key.client_no}, 7u);
     }
     // An unknown client has no documents.
     auto unknown = request(0, {}, 0, true);

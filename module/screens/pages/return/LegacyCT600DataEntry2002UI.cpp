@@ -32,7 +32,7 @@ std::int32_t CodeOf(CTAPNo ctap) {
 
 class LegacyCT600DataEntry2002Screen : public fp_FORM {
 public:
-    LegacyCT600DataEntry2002Screen(std::uint32_t periodId, CTAPNo ctap)
+    LegacyCT600DataEntry2002Screen(std::uint32_t /*periodId*/, CTAPNo ctap)
         : fp_FORM(kLegacyCT600Dialog2002),
           picker_(kLegacy2002Picker, 0, 0, false),
           intraGroup_(kLegacy2002IntraGroupIncome, 14, 2),
@@ -40,8 +40,7 @@ public:
           act_(kLegacy2002ACTOnForeignDividends, 14, 2),
           repayment_(kLegacy2002RepaymentAmount, 14, 2),
           company_(kLegacy2002RepayCompany, 1, repayTo_),
-          nominee_(kLegacy2002RepayNominee, 2, repayTo_),
-          periodId_(periodId) {
+          nominee_(kLegacy2002RepayNominee, 2, repayTo_) {
         FillCTAPPeriodCombo(CodeOf(ctap), picker_);
         inhibit_form_data_changed_for_field(kLegacy2002Picker);
         set_refuse_money_out_of_range(true);
@@ -116,7 +115,6 @@ private:
     fp_RADIO_GROUP repayTo_;
     fp_RADIO_FIELD company_;
     fp_RADIO_FIELD nominee_;
-    std::uint32_t periodId_;
     CTAPNo ctap_ = CTAPNo_1;
     counted_ptr<CReconciliation> reconciliation_;
 };

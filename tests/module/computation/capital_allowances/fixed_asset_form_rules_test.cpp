@@ -198,7 +198,7 @@ TEST_F(FixedAssetFormRulesTest, ACarPickedFromTheDatabaseFillsItsDetailsAndChoos
     EXPECT_EQ(std::string(g_FixedAssetForm.make_model), car.GetMake() + ", " + car.GetModel());
     EXPECT_EQ(std::string(g_FixedAssetForm.fuel),
               Orba::Tax::Wrappers::CarDatabaseForm::GetFuelTypeName(car.GetFuelType()));
-    EXPECT_EQ(ass_rec.fuel_type, static_cast<std::uint32_t>(car.GetFuelType()));
+    EXPECT_EQ(std::uint32_t{ass_rec.fuel_type}, static_cast<std::uint32_t>(car.GetFuelType()));
     EXPECT_EQ(std::string(g_FixedAssetForm.co2), CO2EmissionToString(std::round(car.GetCO2())));
     // The CO2 exit ran: a car is in one of the two pools.
     EXPECT_NE(AssetTick(kGeneralPool), AssetTick(kSpecialPool));
