@@ -10,6 +10,10 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
+#include "screens/client/PageForms.h"
+#include "screens/credits/CreativeEnhancedExpenditureUI.h"
+#include "screens/credits/InputEnhancedExpenditureUI.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"
 #include "winctl/boxes.h"
@@ -75,6 +79,7 @@ public:
         }
         creativeCT600_.set_flag_display_only(true);
         creativeAdj_.set_flag_display_only(true);
+        picker_.setCTAPs(CTAPPeriodLines());  // the loaded period's CTAPs, so that the one passed can be shown
         picker_.setSelectedCTAP(static_cast<int>(shown));
         Fetch();
         LoadCTAP();
@@ -110,6 +115,10 @@ public:
         } else if (field == kEEApplyButton) {
             CollectFields();
             if (Save()) set_form_data_changed(false);
+        } else if (field == kEECreativeEditButton) {
+            OpenCreativeForm();
+        } else if (field == kEEInputButton) {
+            OpenInputForm();
         }
         return 0;
     }
@@ -188,13 +197,21 @@ private:
         landCT600_.set(a.GetLandRemEnhancedExpenditureCT600());
         landAdj_.set(a.GetLandRemEnhancedExpenditureAdjDI());
         landSchA_.set(a.GetLandRemEnhancedExpenditureAdjSchA());
-        subconCT600_.set(a.GetSubconResearchExpenditure(start_, end_));
-        subconAdj_.set(a.GetSubconResearchExpenditureAdjDI());
-        vaccineAdj_.set(a.GetVaccineResearchDeductionAdjDI());
-        vaccineCT600_.set(a.GetVaccineResearch(start_, end_));
+        // A row the CTAP's legislation does not have for the company's size is hidden and holds 0.
+        const bool subcon = size_.get() != kCompanySizeLarge ||
+                            CBusinessTaxLegislation::DoesSubContractedResearchApply(start_);
+        const bool vaccine = CBusinessTaxLegislation::DoesVaccineResearchApply(start_, static_cast<int>(size_.get()));
+        subconCT600_.set(subcon ? a.GetSubconResearchExpenditure(start_, end_) : 0.0);
+        subconAdj_.set(subcon ? a.GetSubconResearchExpenditureAdjDI() : 0.0);
+        vaccineAdj_.set(vaccine ? a.GetVaccineResearchDeductionAdjDI() : 0.0);
+        vaccineCT600_.set(vaccine ? a.GetVaccineResearch(start_, end_) : 0.0);
+        subconCT600_.show(subcon);
+        vaccineCT600_.show(vaccine);
         // A property company has no trading profits to adjust.
         const bool property = g_CTaxCurrency.subtype == kPropertyCompany;
-        for (fp_MONEY_FIELD* f : {&rdAdj_, &subconAdj_, &vaccineAdj_, &landAdj_, &creativeAdj_}) f->hide(property);
+        for (fp_MONEY_FIELD* f : {&rdAdj_, &landAdj_, &creativeAdj_}) f->hide(property);
+        subconAdj_.show(subcon && !property);
+        vaccineAdj_.show(vaccine && !property);
     }
 
     void RecalculateTotal() { total_.set(rdCT600_.get() + creativeCT600_.get()); }
@@ -249,6 +266,33 @@ private:
         a.SetLandRemEnhancedExpenditureCT600(RoundEnhancedExpenditure(landCT600_.get()));
         a.SetLandRemEnhancedExpenditureAdjDI(RoundEnhancedExpenditure(landAdj_.get()));
         a.SetLandRemEnhancedExpenditureAdjSchA(RoundEnhancedExpenditure(landSchA_.get()));
+    }
+
+    // The creative reliefs are keyed on their own form, which stores the object itself: the CTAP is saved before it
+    // opens and again when it was confirmed.
+    void OpenCreativeForm() {
+        CollectFields();
+        if (!Save()) return;
+        set_form_data_changed(false);
+        if (RunCreativeEnhancedExpenditureUI(static_cast<long>(period_), 0, client_, fpw_DATE_VALUE::FromDay(start_),
+                                             fpw_DATE_VALUE::FromDay(end_), ctap_, working_,
+                                             MultipleTradesHelper::DoesClientHaveMultipleTrades(client_))) {
+            CollectFields();
+            if (Save()) set_form_data_changed(false);
+        }
+        RecalculateTotal();
+        DisplayFigures();
+    }
+
+    // The split of a CTAP across the legislation date goes straight into the working copy; what was keyed here is
+    // taken into it first, as the figures are shown again from it afterwards.
+    void OpenInputForm() {
+        CollectFields();
+        if (RunInputEnhancedExpenditureUI(static_cast<int>(size_.get()), working_, static_cast<long>(period_),
+                                          static_cast<long>(ctap_), client_, start_, end_, legislation_))
+            set_form_data_changed(true);
+        RecalculateTotal();
+        DisplayFigures();
     }
 
     bool Save() {

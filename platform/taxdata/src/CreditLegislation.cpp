@@ -57,6 +57,15 @@ bool CBusinessTaxLegislation::UseChildrensProgrammingEnhancedExpenditure(std::in
 bool CBusinessTaxLegislation::UseOrchestraEnhancedExpenditure(std::int32_t date) { return OnOrAfter(date, 160); }
 bool CBusinessTaxLegislation::UseMuseumEnhancedExpenditure(std::int32_t date) { return OnOrAfter(date, 161); }
 
+bool CBusinessTaxLegislation::DoesSubContractedResearchApply(std::int32_t date) {
+    return date != 0 && date < DateOf(163);
+}
+
+bool CBusinessTaxLegislation::DoesVaccineResearchApply(std::int32_t date, int size) {
+    constexpr int kLargeCompany = 37;
+    return date != 0 && date < DateOf(size == kLargeCompany ? 172 : 171);
+}
+
 CRateChangeCollection::CRateChangeCollection(RateChangeType kind) {
     if (kind == RateChangeType::SMEPayableCredit) {
         // The first rate runs from the start of the SME scheme (1 April 2000) as far as the records go.

@@ -50,6 +50,8 @@ constexpr LegislationDate kLegislationDates[] = {
     {161, DayNumber(2017, 4, 1)},   // museums and galleries exhibition tax relief begins
     {162, DayNumber(2008, 8, 1)},   // SME R&D enhanced deduction 150% -> 175% (the R&D credit's 2008 change)
     {163, DayNumber(2008, 4, 1)},   // large-company R&D enhanced deduction 125% -> 130%
+    {171, DayNumber(2012, 4, 1)},   // vaccine research relief ends for small and medium-sized companies
+    {172, DayNumber(2017, 4, 1)},   // vaccine research relief ends for large companies
 };
 
 const LegislationDate* Find(int id) {

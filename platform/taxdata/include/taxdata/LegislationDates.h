@@ -150,4 +150,14 @@ public:
     static bool UseChildrensProgrammingEnhancedExpenditure(std::int32_t date);
     static bool UseOrchestraEnhancedExpenditure(std::int32_t date);
     static bool UseMuseumEnhancedExpenditure(std::int32_t date);
+
+    // Whether the enhanced expenditure of a CTAP starting on `date` (a day number) has a sub-contracted research row
+    // for a large company: its sub-contracted research counts only before the large company's 2008 change of the
+    // R&D rules (date 163), so a CTAP starting before it. (A small or medium-sized company's row does not depend
+    // on it.) False for no date.
+    static bool DoesSubContractedResearchApply(std::int32_t date);
+    // Whether vaccine research relief applies to a CTAP starting on `date` for a company of `size` (37 large, any
+    // other small or medium-sized): the relief ends for small and medium-sized companies on date 171 and for large
+    // companies on date 172, so a CTAP starting before the company's end date. False for no date.
+    static bool DoesVaccineResearchApply(std::int32_t date, int size);
 };
