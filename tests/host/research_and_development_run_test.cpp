@@ -1,6 +1,7 @@
 // The R&D credits through the host: command 39998 on the demo's ACME01 (a CTAP from 1 April 2023) opens the R&D
 // overview; an enhanced expenditure adjustment confirmed there lowers the trading profit the next computation
-// works out, a cancelled overview or a line keyed wrong changes nothing.
+// works out, a cancelled overview or a line keyed wrong changes nothing. Page 12 opens the creative enhanced
+// expenditure form from its "Edit" button: a film adjustment keyed there lowers the trading profit the same way.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -62,6 +63,29 @@ TEST_F(ResearchAndDevelopmentRunTest, ACancelledOverviewOrAnAmountKeyedAsTextCha
     const Result bad = Run("bad", "menu 39998\nset R&D enhanced expenditure adjustment = thirteen\nok\nleave\n");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("is not an amount"), std::string::npos) << bad.err;
+    EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out, before);
+}
+
+TEST_F(ResearchAndDevelopmentRunTest, AFilmAdjustmentKeyedOnTheCreativeFormLowersTheTradingProfit) {
+    const double before = TradingProfit();
+    const Result r = Run("film", "page 12\nexpect form Enhanced Expenditure\npush 20054\n"
+                                 "expect form Creative enhanced expenditure\n"
+                                 "set 20041 = 10,000\nset 20049 = 2,000\nok\n"
+                                 "expect field 1131 = 10,000.00\nexpect field 1130 = 2,000.00\nok\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_DOUBLE_EQ(TradingProfit(), before - 10000.0);
+    // The figures are there the next time the form opens.
+    const Result again = Run("again", "page 12\npush 20054\nexpect field 20041 = 10,000.00\n"
+                                      "expect field 20067 = 10,000.00\nexpect field 20068 = 2,000.00\ncancel\n"
+                                      "cancel\nleave\n");
+    EXPECT_EQ(again.code, 0) << again.err << again.out;
+}
+
+TEST_F(ResearchAndDevelopmentRunTest, ANegativeCreativeAmountStopsTheRunAndNothingIsStored) {
+    const std::string before = Ctax("compute " + Q(dir_) + " --client ACME01 --json").out;
+    const Result bad = Run("negative", "page 12\npush 20054\nset 20041 = -10\nok\nok\nleave\n");
+    EXPECT_EQ(bad.code, 1) << bad.out;
+    EXPECT_NE(bad.err.find("negative.key:3"), std::string::npos) << bad.err;
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out, before);
 }
 

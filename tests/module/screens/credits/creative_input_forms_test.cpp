@@ -402,6 +402,23 @@ TEST_F(EnhancedExpenditurePageFormsTest, AnSMECTAPAcrossTheDateKeysItsSplitOnThe
     EXPECT_NE(Forms().find("(31055) opened"), std::string::npos) << Forms();
 }
 
+TEST_F(EnhancedExpenditurePageFormsTest, ALargeCompanyAcrossIts2008ChangeKeysSubcontractedResearchOnTheInputForm) {
+    LoadOne(Day(2007, 10, 1), Day(2008, 9, 30));  // across the large company's 1 April 2008
+    StoreSize(kCompanySizeLarge);
+    // The page's own amount is display only; a cancelled input form changes nothing and closing saves nothing.
+    EXPECT_FALSE(RunPage("set 1102 = 5\n"));
+    EXPECT_NE(Failure().find("display only"), std::string::npos) << Failure();
+    EXPECT_FALSE(RunPage("push Input Enhanced Expenditure\nset 31058 = 3,000\ncancel\nanswer Yes\n"
+                         "expect field 1102 = 0.00\ncancel\n"));
+    EXPECT_TRUE(Failure().empty()) << Failure();
+    EXPECT_DOUBLE_EQ(Return(6).enhanced_expenditure.SubconResearchExpenditure, 0);
+    EXPECT_TRUE(RunPage("push Input Enhanced Expenditure\nexpect field 31059 = 0.00\nset 31058 = 3,000\nok\n"
+                        "expect field 1102 = 3,000.00\nok\n"));
+    EXPECT_TRUE(Failure().empty()) << Failure();
+    EXPECT_DOUBLE_EQ(CCapitalAllowances(Client(), Period(), 1).GetSubconResearchExpenditureCT600(), 3000);
+    EXPECT_DOUBLE_EQ(Return(6).enhanced_expenditure.SubconResearchExpenditure, 3000);
+}
+
 TEST_F(EnhancedExpenditurePageFormsTest, ACTAPEndingTheDayBeforeTheDateHasNoInputButton) {
     LoadOne(Day(2011, 4, 1), Day(2012, 3, 31));
     StoreSize(kCompanySizeSmall);
