@@ -433,6 +433,8 @@ struct PageRowsCase {
     bool subcon, vaccine;
 };
 
+void PrintTo(const PageRowsCase& c, std::ostream* os) { *os << c.name; }
+
 class EnhancedExpenditurePageRowsTest : public EnhancedExpenditurePageFormsTest,
                                         public ::testing::WithParamInterface<PageRowsCase> {};
 
