@@ -1,5 +1,7 @@
-// The enhanced expenditure page keyed through `ctax run --script` on the demo practice: closing the page without a
-// change stores nothing, and without write access nothing is stored and the run fails.
+// The enhanced expenditure and tax reconciliation pages keyed through `ctax run --script` on the demo practice: the
+// land remediation adjustment to trading profits comes off the trading profits of the next computation, is stored
+// in whole pounds and shows again next time; closing the page without a change stores nothing, and without write
+// access nothing is stored and the run fails; the reconciliation keeps its keyed rows and refuses a negative one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -35,6 +37,7 @@ protected:
             if (name.find("bocapal") != std::string::npos) kept[name] = bytes;
         return kept;
     }
+    double TradingProfits() { return json::parse(ComputeText())["ctaps"][0]["sch_d_case1"].get<double>(); }
 };
 
 TEST_F(EnhancedExpenditureRunTest, ClosingUnchangedStoresNothing) {
@@ -57,6 +60,44 @@ TEST_F(EnhancedExpenditureRunTest, WithoutWriteAccessNothingIsStoredAndTheRunFai
     const Result r = Run("refused.txt", "page 12\nset 1137 = 10000\nok\nleave\n");
     EXPECT_NE(r.code, 0) << r.err << r.out;
     EXPECT_EQ(ComputeText(), before) << r.err << r.out;
+}
+
+TEST_F(EnhancedExpenditureRunTest, LandRemediationAdjustmentComesOffTradingProfitsInWholePounds) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const double before = TradingProfits();
+    const Result keyed = Run("keyed.txt", "page 12\nexpect form Enhanced Expenditure\nset 1137 = 10000\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_DOUBLE_EQ(TradingProfits(), before - 10000);
+
+    // Pence are not kept: 2,500.40 is stored, shown and deducted as 2,500.
+    const Result pence = Run("pence.txt", "page 12\nexpect field 1137 = 10000\nset 1137 = 2500.40\nok\nleave\n");
+    ASSERT_EQ(pence.code, 0) << pence.err << pence.out;
+    EXPECT_DOUBLE_EQ(TradingProfits(), before - 2500);
+    const Result again = Run("again.txt", "page 12\nexpect field 1137 = 2500\ncancel\nleave\n");
+    EXPECT_EQ(again.code, 0) << again.err << again.out;
+}
+
+// Row 595 of the tax reconciliation refuses a negative amount with its own message when it is left: OK cannot close
+// the form, the run stops at that line and nothing is stored.
+TEST_F(EnhancedExpenditureRunTest, NegativeTaxAlreadyPaidStopsTheReconciliationRun) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const std::string before = ComputeText();
+    const Result r = Run("negative.txt",
+                         "page 10\nexpect form Tax Reconciliation - R&D and Creative Tax Credit\nset 1158 = -1\nok\n"
+                         "leave\n");
+    EXPECT_NE(r.code, 0) << r.err << r.out;
+    EXPECT_NE((r.err + r.out).find("Value cannot be negative"), std::string::npos) << r.err << r.out;
+    EXPECT_NE((r.err + r.out).find("negative.txt:4:"), std::string::npos) << r.err << r.out;
+    EXPECT_EQ(ComputeText(), before);
+}
+
+// The keyed rows of the reconciliation are there the next time the page is opened.
+TEST_F(EnhancedExpenditureRunTest, ReconciliationKeepsItsKeyedRows) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const Result keyed = Run("keyed.txt", "page 10\nset 1165 = 250\nset 1164 = 75\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const Result again = Run("again.txt", "page 10\nexpect field 1165 = 250\nexpect field 1164 = 75\ncancel\nleave\n");
+    EXPECT_EQ(again.code, 0) << again.err << again.out;
 }
 
 }  // namespace

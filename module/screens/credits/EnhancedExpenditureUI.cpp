@@ -6,13 +6,14 @@
 #include "busobjects/CapitalAllowances.h"
 #include "bustax/writeaccess.h"
 #include "computation/credits/EnhancedExpenditure.h"
+#include "computation/credits/EnhancedExpenditureTrades.h"
 #include "forms/forms.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
-#include "screens/client/PageForms.h"
 #include "screens/credits/CreativeEnhancedExpenditureUI.h"
+#include "screens/credits/EnhancedExpenditureTradeView.h"
 #include "screens/credits/InputEnhancedExpenditureUI.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"
@@ -25,6 +26,8 @@ constexpr unsigned kF8 = 119;
 // A CTAP starting after this day (31 March 2019) takes its R&D figures from the R&D overview.
 constexpr std::int32_t kLastStartKeyingRAndD = 43555;
 constexpr std::int32_t kPropertyCompany = 1;
+constexpr long kTradeViewSpecific = 10;
+constexpr long kTradeViewTotal = 20;
 
 const fp_DIALOG_REGISTRATION kDialog{{kEnhancedExpenditureDialog,
                                       kTitle,
@@ -40,6 +43,9 @@ const fp_DIALOG_REGISTRATION kDialog{{kEnhancedExpenditureDialog,
                                        {kEECreativeEditButton, "Edit"},
                                        {kEEInputButton, "Input Enhanced Expenditure"},
                                        {kEEApplyButton, "Apply"},
+                                       {kEETradePicker, "Trade Name"},
+                                       {kEETradeSpecific, "Show trade specific values"},
+                                       {kEEBusinessTotal, "Show business total"},
                                        {1, "OK"},
                                        {2, "Cancel"}}}};
 
@@ -48,6 +54,9 @@ public:
     CEnhancedExpenditureUI(long period, long periodStart, PMCO_INT_REF client, long ctap)
         : fp_FORM(kEnhancedExpenditureDialog),
           picker_(kEECTAPPicker, period, periodStart, false),
+          tradePicker_(&client_, kEETradePicker),
+          tradeSpecific_(kEETradeSpecific, kTradeViewSpecific, view_),
+          businessTotal_(kEEBusinessTotal, kTradeViewTotal, view_),
           small_(kEESmall, kCompanySizeSmall, size_),
           medium_(kEEMedium, kCompanySizeMedium, size_),
           large_(kEELarge, kCompanySizeLarge, size_),
@@ -79,8 +88,7 @@ public:
         }
         creativeCT600_.set_flag_display_only(true);
         creativeAdj_.set_flag_display_only(true);
-        picker_.setCTAPs(CTAPPeriodLines());  // the loaded period's CTAPs, so that the one passed can be shown
-        picker_.setSelectedCTAP(static_cast<int>(shown));
+        FillCTAPPicker(picker_, shown);
         Fetch();
         LoadCTAP();
     }
@@ -103,7 +111,14 @@ public:
             }
         } else if (field == kEERAndDCT600) {
             RecalculateTotal();
+        } else if (field == kEETradePicker && exitCode == FP_EXIT_CHOICE) {
+            CollectTradeFields();
+            TradeSelected(tradePicker_.GetSelectedTradeID());
+            ShowRAndDInputMode();
+            UpdateRAndDEditButton();
+            lastTrade_ = trades_.CurrentTrade();
         }
+        if (has_form_data_changed()) SetFieldAppearance(apply_, kFieldAvailable);
         return answer;
     }
 
@@ -113,12 +128,17 @@ public:
             CompanySizeChanged();
             DisplayFigures();
         } else if (field == kEEApplyButton) {
-            CollectFields();
-            if (Save()) set_form_data_changed(false);
+            CollectTradeFields();
+            if (Save()) {
+                set_form_data_changed(false);
+                SetFieldAppearance(apply_, kFieldUnavailable);
+            }
         } else if (field == kEECreativeEditButton) {
             OpenCreativeForm();
         } else if (field == kEEInputButton) {
             OpenInputForm();
+        } else {
+            TradeViewPushed(field);
         }
         return 0;
     }
@@ -126,7 +146,7 @@ public:
     // Closing after a change saves the CTAP; a refused store is said and keeps the form open.
     long form_exit() override {
         if (!has_form_data_changed()) return 0;
-        CollectFields();
+        CollectTradeFields();
         return Save() ? 0 : kEELandRemAdjDI;
     }
 
@@ -150,6 +170,7 @@ private:
         broker_ = busobjects::GetCapitalAllowances(client_, period_, static_cast<int>(ctap_), 0);
         static_cast<void>(broker_->EnsurePopulated(true));  // a CTAP without stored figures holds zeros
         working_ = broker_->Clone();
+        trades_.SetCurrentTrade(0);
     }
 
     void LoadCTAP() {
@@ -159,6 +180,7 @@ private:
         end_ = static_cast<std::int32_t>(GetCTAPEndDate(code));
         size_.set(CompanySize() != 0 ? CompanySize() : kCompanySizeSmall);
         legislation_ = working_->GetLegislationDateAllYears(start_, end_);
+        SetUpTrades();
         ShowRAndDInputMode();
         DisplayFigures();
         ShowCreativeRow();
@@ -178,10 +200,16 @@ private:
         rdCT600_.set_flag_display_only(split);
         subconCT600_.set_flag_display_only(split && legislation_ == working_->GetLegislationDate2008());
         vaccineCT600_.set_flag_display_only(split);
+        if (trades_.HasTrades() && trades_.CurrentTrade() == 0) {
+            input_.show(false);
+            for (fp_MONEY_FIELD* f : {&rdCT600_, &subconCT600_, &subconAdj_, &vaccineCT600_})
+                f->set_flag_display_only(true);
+        }
     }
 
     void DisplayFigures() {
-        const CCapitalAllowances& a = *working_;
+        const counted_ptr<CCapitalAllowances> inView = InView();
+        const CCapitalAllowances& a = inView != nullptr ? *inView : NoFigures();
         double creativeCT600 = 0;
         double creativeAdj = 0;
         for (int s = 0; s < kEnhancedSectorCount; ++s) {
@@ -225,8 +253,11 @@ private:
     void UpdateRAndDEditButton() {
         const bool overview = start_ > kLastStartKeyingRAndD;
         rdEdit_.show(overview);
-        rdAdj_.set_flag_display_only(overview);
-        rdCT600_.set_flag_display_only(overview || CTAPStraddlesLegislationDate());
+        // The business total of several trades is keyed through its trades.
+        const bool total =
+            trades_.HasTrades() && (!tradeView_ || trades_.CurrentTrade() == 0 || InView() == nullptr);
+        rdAdj_.set_flag_display_only(overview || total);
+        rdCT600_.set_flag_display_only(overview || total || CTAPStraddlesLegislationDate());
     }
 
     void CompanySizeChanged() {
@@ -237,9 +268,11 @@ private:
 
     void ClearFigures() {
         for (fp_MONEY_FIELD* f : {&rdCT600_, &subconCT600_, &vaccineCT600_}) f->set(0.0);
-        working_->SetRAndDPostLegislation(0);
-        working_->SetSubConResExpPost2008Legislation(0);
-        working_->SetVaccineResearchPostLegislation(0);
+        if (!trades_.HasTrades()) {
+            working_->SetRAndDPostLegislation(0);
+            working_->SetSubConResExpPost2008Legislation(0);
+            working_->SetVaccineResearchPostLegislation(0);
+        }
         for (fp_MONEY_FIELD* f : {&rdAdj_, &total_, &subconAdj_, &vaccineAdj_, &landCT600_, &landAdj_, &landSchA_})
             f->set(0.0);
     }
@@ -254,7 +287,9 @@ private:
 
     // The keyed figures into the working copy, rounded as the record store keeps them.
     void CollectFields() {
-        CCapitalAllowances& a = *working_;
+        const counted_ptr<CCapitalAllowances> inView = InView();
+        if (inView == nullptr) return;  // a trade without figures to keep
+        CCapitalAllowances& a = *inView;
         a.SetCompanySize(static_cast<std::int16_t>(size_.get()));
         a.SetRAndDEnhancedExpenditureCT600(RoundEnhancedExpenditure(rdCT600_.get()));
         a.SetRAndDEnhancedExpenditureAdjDI(RoundEnhancedExpenditure(rdAdj_.get()));
@@ -271,13 +306,15 @@ private:
     // The creative reliefs are keyed on their own form, which stores the object itself: the CTAP is saved before it
     // opens and again when it was confirmed.
     void OpenCreativeForm() {
-        CollectFields();
+        CollectTradeFields();
         if (!Save()) return;
         set_form_data_changed(false);
+        const counted_ptr<CCapitalAllowances> inView = InView();
+        if (inView == nullptr) return;  // a trade without figures to key
         if (RunCreativeEnhancedExpenditureUI(static_cast<long>(period_), 0, client_, fpw_DATE_VALUE::FromDay(start_),
-                                             fpw_DATE_VALUE::FromDay(end_), ctap_, working_,
+                                             fpw_DATE_VALUE::FromDay(end_), ctap_, inView,
                                              MultipleTradesHelper::DoesClientHaveMultipleTrades(client_))) {
-            CollectFields();
+            CollectTradeFields();
             if (Save()) set_form_data_changed(false);
         }
         RecalculateTotal();
@@ -287,8 +324,10 @@ private:
     // The split of a CTAP across the legislation date goes straight into the working copy; what was keyed here is
     // taken into it first, as the figures are shown again from it afterwards.
     void OpenInputForm() {
-        CollectFields();
-        if (RunInputEnhancedExpenditureUI(static_cast<int>(size_.get()), working_, static_cast<long>(period_),
+        if (!trades_.HasTrades() || trades_.CurrentTrade() > 0) CollectFields();
+        const counted_ptr<CCapitalAllowances> inView = InView();
+        if (inView == nullptr) return;  // a trade without figures to key
+        if (RunInputEnhancedExpenditureUI(static_cast<int>(size_.get()), inView, static_cast<long>(period_),
                                           static_cast<long>(ctap_), client_, start_, end_, legislation_))
             set_form_data_changed(true);
         RecalculateTotal();
@@ -296,12 +335,18 @@ private:
     }
 
     bool Save() {
-        if (SaveEnhancedExpenditure(ctap_, broker_, *working_)) return true;
+        if (!trades_.HasTrades()) CollectFields();
+        const bool saved = SaveEnhancedExpenditureCTAP(ctap_, broker_, *working_, trades_);
+        if (trades_.CurrentTrade() == 0) DisplayFigures();  // the business total just added up
+        if (saved) return true;
         if (write_access()) wp_messagebox(kTitle, "^eThe enhanced expenditure could not be saved.");
         return false;
     }
 
     fp_CTAPPICKER_FIELD picker_;
+    fp_MULTIPLETRADEPICKER_FIELD tradePicker_;
+    fp_RADIO_GROUP view_;
+    fp_RADIO_FIELD tradeSpecific_, businessTotal_;
     fp_RADIO_GROUP size_;
     fp_RADIO_FIELD small_, medium_, large_;
     fp_MONEY_FIELD rdCT600_, rdAdj_, total_, subconCT600_, subconAdj_, vaccineCT600_, vaccineAdj_, landCT600_,
@@ -313,6 +358,109 @@ private:
     counted_ptr<CCapitalAllowances> broker_;
     counted_ptr<CCapitalAllowances> working_;
     std::int32_t start_ = 0, end_ = 0, legislation_ = 0;
+    EnhancedExpenditureTrades trades_;
+    long lastTrade_ = 0;
+    bool tradeView_ = false;
+
+    // ---- Several trades ----
+    // The object in view: the shown trade's, else the working copy; null for a trade without an object.
+    counted_ptr<CCapitalAllowances> InView() const { return trades_.InView(working_); }
+    static const CCapitalAllowances& NoFigures() {
+        static const CCapitalAllowances none(PMCO_INT_REF{}, 0, 0);
+        return none;
+    }
+    void CollectTradeFields() {
+        if (trades_.CurrentTrade() > 0) CollectFields();
+    }
+
+    void SetUpTrades() {
+        const bool several = trades_.SetUp(client_, period_, ctap_, g_CTaxCurrency.period_start.GetDay(),
+                                           g_CTaxCurrency.period_end.GetDay());
+        if (!several) {
+            for (fp_FIELD* f : std::array<fp_FIELD*, 3>{&tradePicker_, &tradeSpecific_, &businessTotal_}) {
+                f->show(false);
+                f->disable();
+            }
+            show_field(kEETradeGroupBox, false);
+            apply_.show(false);
+            return;
+        }
+        FillTradePicker(tradePicker_, client_, trades_, start_, end_);
+        lastTrade_ = tradePicker_.GetSelectedTradeID();
+        view_.set(kTradeViewTotal);
+        tradeView_ = false;
+        SetTradeView(false);
+        for (long id : {kEETradePicker, kEETradeSpecific, kEEBusinessTotal}) inhibit_form_data_changed_for_field(id);
+        SetFieldAppearance(apply_, kFieldUnavailable);
+        SetFieldAppearance(tradePicker_, kFieldUnavailable);
+    }
+
+    // The trade view: the picker and the figures of one trade, or the business total with the company size.
+    void SetTradeView(bool on) {
+        if (on) static_cast<void>(tradePicker_.SetSelectedTradeID(lastTrade_));
+        tradePicker_.enable(on);
+        size_.enable(!on);
+        SetTradeFieldFlags(on);
+    }
+
+    void SetTradeFieldFlags(bool on) {
+        creativeAdj_.set_flag_display_only(true);
+        creativeCT600_.set_flag_display_only(true);
+        const bool rAndDKeyed = on && start_ <= kLastStartKeyingRAndD;
+        rdAdj_.set_flag_display_only(!rAndDKeyed);
+        rdCT600_.set_flag_display_only(!rAndDKeyed);
+        for (fp_MONEY_FIELD* f : {&total_, &subconAdj_, &subconCT600_, &vaccineAdj_, &vaccineCT600_, &landAdj_,
+                                  &landSchA_, &landCT600_})
+            f->set_flag_display_only(!on);
+    }
+
+    void TradeSelected(long tradeId) {
+        trades_.SetCurrentTrade(tradeId);
+        DisplayFigures();
+        ShowCreativeRow();
+        // "Not selected", or a trade without an object, shows figures that take nothing keyed.
+        if (tradeView_) SetTradeFieldFlags(tradeId != 0 && InView() != nullptr);
+    }
+
+    void TradeViewPushed(long field) {
+        if (field == kEERAndDEditButton) {
+            OpenRAndDOverview();
+            return;
+        }
+        if (!trades_.HasTrades()) return;
+        if (field == kEETradeSpecific) {
+            tradeView_ = true;
+            SetTradeView(true);
+            CollectTradeFields();
+            TradeSelected(tradePicker_.GetSelectedTradeID());
+            ShowRAndDInputMode();
+            UpdateRAndDEditButton();
+        } else if (field == kEEBusinessTotal) {
+            // The business total is the working copy, whatever trade the picker still names.
+            tradeView_ = false;
+            CollectTradeFields();
+            trades_.SumTradesIntoTotal(*working_, static_cast<std::int16_t>(size_.get()));
+            TradeSelected(0);
+            ShowRAndDInputMode();
+            SetTradeView(false);
+            UpdateRAndDEditButton();
+        }
+    }
+
+    // The R&D overview's figures go to the object in view and the CTAP is saved at once.
+    void OpenRAndDOverview() {
+        double ct600 = 0, adjustment = 0;
+        if (!OpenEnhancedExpenditureRAndDOverview(ctap_, trades_.CurrentTrade(), InView().get(), &ct600, &adjustment))
+            return;
+        rdCT600_.set(ct600);
+        rdAdj_.set(adjustment);
+        RecalculateTotal();
+        CollectTradeFields();
+        if (Save()) {
+            set_form_data_changed(false);
+            SetFieldAppearance(apply_, kFieldUnavailable);
+        }
+    }
 };
 
 }  // namespace

@@ -27,6 +27,11 @@ inline constexpr long kEEInputButton = 1228;
 inline constexpr long kEEApplyButton = 50092;
 inline constexpr long kEERAndDEditButton = 20056;
 inline constexpr long kEECreativeEditButton = 20054;
+// A client with several trades: the trade shown, and the views of one trade's figures or the business total.
+inline constexpr long kEETradePicker = 50083;
+inline constexpr long kEETradeSpecific = 50081;
+inline constexpr long kEEBusinessTotal = 50082;
+inline constexpr long kEETradeGroupBox = 50093;
 
 // Opens the form on the CTAP (its `CTAPNo` value) of the client and period, starting at the field given (0: the
 // first). A drill-down to the sub-contracted amount of a large company, or to the vaccine amount of a small or

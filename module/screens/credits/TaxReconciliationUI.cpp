@@ -13,6 +13,7 @@
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/return/TaxCalculation.h"
+#include "screens/credits/EnhancedExpenditureTradeView.h"
 #include "screens/credits/ResearchAndDevelopmentEntry.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/LegislationDates.h"
@@ -56,7 +57,7 @@ public:
           edit545_(kTRResearchEdit545), edit540_(kTRCreativeEdit540), edit530_(kTRResearchEdit530),
           client_(client), period_(static_cast<std::uint32_t>(periodId)) {
         open(true);
-        picker_.setSelectedCTAP(static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToNumericValue(ctap, false)));
+        FillCTAPPicker(picker_, ctap);
         takeover_key_in_form(kF8, "", 0, true);
         for (fp_MONEY_FIELD* f : Amounts()) {
             f->set_flag_show_currency(true);

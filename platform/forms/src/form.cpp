@@ -31,6 +31,22 @@ std::map<int, fp_DIALOG>& Dialogs() {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// How often a field's exit check has kept the focus when the form was being closed.
+std::size_t g_closingFieldsHeld = 0;
+
+// The first box since entry `from` of the transcript that a script had no answer for and that took its default
+// button ("" when every box was answered or none came).
+std::string BoxTakenByDefault(const ua::Transcript& transcript, std::size_t from) {
+    const std::vector<ua::TranscriptEntry>& entries = transcript.Entries();
+    bool unanswered = false;
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        const ua::TranscriptEntry& e = entries[i];
+        if (e.kind == ua::EntryKind::Note && e.text.rfind("script has nothing for box ", 0) == 0) unanswered = true;
+        else if (unanswered && e.kind == ua::EntryKind::Box) return e.text;
+    }
+    return "";
+}
+
 LRESULT FormWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     fp_FORM* form = fp_FORM::from_window(window);
     if (form != nullptr && form->dialog_procedure(message, static_cast<unsigned long>(wparam), static_cast<long>(lparam)))
@@ -217,13 +233,21 @@ bool fp_FORM::run_action(const ua::Action& a, bool* done, bool* ok) {
     fp_FORM* page = active_page();
     switch (a.verb) {
         case ua::Verb::Ok: {
+            const std::size_t seen = agent.transcript().Entries().size();
+            const std::size_t held = g_closingFieldsHeld;
             const long at = ok_check();
             if (at != 0) {
-                agent.transcript().Add(ua::EntryKind::Note, "form " + Quoted(title_) + " stays at field " +
-                                                                std::to_string(at) + " (" + ua::DisplayText(active_page()->caption_of(at)) + ")");
+                const std::string stays = "form " + Quoted(title_) + " stays at field " + std::to_string(at) + " (" +
+                                          ua::DisplayText(active_page()->caption_of(at)) + ")";
+                agent.transcript().Add(ua::EntryKind::Note, stays);
                 if (a.by_agent) {
                     *done = true;
                     *ok = false;
+                } else if (g_closingFieldsHeld != held) {
+                    // A field's exit check kept the focus, as when moving to another field: when the script let
+                    // its box take the default it went on as if OK had closed the form, so the run stops here.
+                    if (const std::string box = BoxTakenByDefault(agent.transcript(), seen); !box.empty())
+                        agent.Fail(a, stays + ": " + box);
                 }
                 return false;
             }
@@ -624,6 +648,7 @@ long fp_FORM::leave_field(int exit_code) {
         unsigned long key = 0;
         r = field_exit(id, &key, exit_code, flag);
     }
+    if (r != 0 && exit_code == FP_EXIT_FORM) ++g_closingFieldsHeld;
     if (r != 0) {
         if (find_field(r) != nullptr) focus_ = r;
         return r;

@@ -21,7 +21,9 @@
 //
 // One trade's figures of a multiple-trade client (trade id above 0) are kept in bocapalt.kql (320-byte records):
 // the key {client, period id, CTAP number, trade id} (16 bytes), then the 35 figures of bocapall.kql and the three
-// parts of bocapalp.kql, doubles from byte 16 in that order; the rest reserved (0).
+// parts of bocapalp.kql, doubles from byte 16 in that order; the rest reserved (0). bocapall.kql and bocapalp.kql
+// keep trade 0 (the company, or the business total of a multiple-trade client) in their layouts as they always
+// were, so records written before trades were kept read back unchanged as trade 0.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +87,12 @@ public:
     void Copy(const CCapitalAllowances& other) { f_ = other.f_; }
     const CapitalAllowancesFigures& Figures() const { return f_; }
     std::uint32_t GetTradeId() const { return trade_; }
+    // Makes the object that of another trade (0 or below: the company's); the next `EnsurePopulated` reads that
+    // trade's stored figures. Nothing is stored until `EnsurePersisted`.
+    void SetMultipleTradeID(long tradeId);
+    // Zeroes the figures a business total adds up from its trades (all but the company size); what the object
+    // was read for and whether it was read stay.
+    void ResetFigures();
 
     void SetCompanySize(std::int16_t size) { f_.CompanySize = size; }
     void SetEnhancedExpenditureCT600(EnhancedSector s, double v) { f_.EnhancedExpenditureCT600[int(s)] = v; }
@@ -120,8 +128,25 @@ public:
     std::int16_t GetCompanySize() const { return static_cast<std::int16_t>(f_.CompanySize); }
     double GetEnhancedExpenditureCT600(EnhancedSector s) const { return f_.EnhancedExpenditureCT600[int(s)]; }
     double GetEnhancedExpenditureAdjDI(EnhancedSector s) const { return f_.EnhancedExpenditureAdjDI[int(s)]; }
-    double GetFilmsEnhancedExpenditureCT600() const { return GetEnhancedExpenditureCT600(EnhancedSector::Films); }
-    double GetFilmsEnhancedExpenditureAdjDI() const { return GetEnhancedExpenditureAdjDI(EnhancedSector::Films); }
+    // Each creative sector's two figures by name: Get/SetFilmsEnhancedExpenditureCT600 ... AdjDI and their like.
+#define CAPITAL_ALLOWANCES_SECTOR_STEMS(Name)                                                                     \
+    double Get##Name##EnhancedExpenditureCT600() const { return GetEnhancedExpenditureCT600(EnhancedSector::Name); } \
+    double Get##Name##EnhancedExpenditureAdjDI() const { return GetEnhancedExpenditureAdjDI(EnhancedSector::Name); } \
+    void Set##Name##EnhancedExpenditureCT600(double v) { SetEnhancedExpenditureCT600(EnhancedSector::Name, v); }     \
+    void Set##Name##EnhancedExpenditureAdjDI(double v) { SetEnhancedExpenditureAdjDI(EnhancedSector::Name, v); }
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(Films)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(Drama)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(Documentary)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(Animation)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(Television)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(ChildrensProgramming)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(VideoGames)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(TheatreTourProd)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(TheatreMainRate)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(Orchestra)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(TouringMuseum)
+    CAPITAL_ALLOWANCES_SECTOR_STEMS(PermanentMuseum)
+#undef CAPITAL_ALLOWANCES_SECTOR_STEMS
     double GetLandRemEnhancedExpenditureCT600() const { return f_.LandRemEnhancedExpenditureCT600; }
     double GetLandRemEnhancedExpenditureAdjDI() const { return f_.LandRemEnhancedExpenditureAdjDI; }
     double GetLandRemEnhancedExpenditureAdjSchA() const { return f_.LandRemEnhancedExpenditureAdjSchA; }

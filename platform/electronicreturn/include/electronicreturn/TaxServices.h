@@ -139,6 +139,15 @@ struct FinalisedReturn {
 };
 const std::vector<FinalisedReturn>& FinalisedReturns();
 void ClearFinalisedReturns();
+// A feature used: its product and the feature's name. Kept only while tracking is on, as a line of the module log
+// in the data folder (ctax.log) and in a list that tests read; nothing leaves the machine.
+struct UsageEvent {
+    std::string product;
+    std::string name;
+};
+void DeclareEvent(const std::string& product, const std::string& name);
+const std::vector<UsageEvent>& UsageEvents();
+void ClearUsageEvents();
 }  // namespace telemetry
 
 // ---- Return viewer ---------------------------------------------------------------------------------------------------

@@ -1,0 +1,77 @@
+// The enhanced expenditure page of a company with two trades, keyed through `ctax run --script`: each trade keeps
+// its own figures, "Show business total" shows their sum (whatever trade the picker still names), every save stores
+// that sum as the company's figures and each trade's own, and Apply is available only after a change.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+class EnhancedExpenditureTradesRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        json practice = json::parse(Slurp(Demo()));
+        for (json& client : practice["clients"])
+            if (client["id"] == "ACME01")
+                client["trades"] = json::parse(R"([{"id":1,"name":"Widgets","start":"2015-04-01"},
+                                                    {"id":2,"name":"Repairs","start":"2015-04-01"}])");
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("trades.json", practice.dump())));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    Result Run(const std::string& name, const std::string& script) {
+        return Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(Write(name, "page 12\n" + script + "leave\n")));
+    }
+};
+
+TEST_F(EnhancedExpenditureTradesRunTest, EachTradeKeepsItsFiguresAndTheBusinessTotalIsTheirSum) {
+    // The business total comes first and takes nothing keyed; Apply waits for a change.
+    Result r = Run("total.txt", "expect field 50082 = chosen\nset 1137 = 5\n");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("display only"), std::string::npos) << r.err;
+    r = Run("apply.txt", "tick 50081\nchoose 50083 = Widgets\npush Apply\n");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("apply.txt:4: field 50092 (Apply) is disabled"), std::string::npos) << r.err;
+
+    // Widgets 1,000 and Repairs 250 (pence not kept); each shows again when picked; the total is their sum even
+    // though the picker still names Widgets.
+    r = Run("keyed.txt",
+            "tick 50081\nchoose 50083 = Widgets\nset 1137 = 1,000\nset 1136 = 100\n"
+            "choose 50083 = Repairs\nexpect field 1137 = 0.00\nset 1137 = 250.40\nset 1136 = 50\n"
+            "choose 50083 = Widgets\nexpect field 1137 = 1,000.00\n"
+            "tick 50082\nexpect field 1137 = 1,250.00\nexpect field 1136 = 150.00\nexpect field 50083 = Widgets\n"
+            "push Apply\nexpect field 1136 = 150.00\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+
+    // Stored per trade and as the total; OK from a trade's view stores the total too.
+    r = Run("again.txt",
+            "tick 50081\nchoose 50083 = Repairs\nexpect field 1137 = 250.00\nset 1137 = 750\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Run("shown.txt", "expect field 1137 = 1,750.00\nexpect field 1136 = 150.00\n"
+                         "tick 50081\nchoose 50083 = Widgets\nexpect field 1137 = 1,000.00\ncancel\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+}
+
+TEST_F(EnhancedExpenditureTradesRunTest, TheRAndDOverviewOfEachTradeAddsUpToTheCompanysFigures) {
+    const Result r = Run("overview.txt",
+                         "tick 50081\nchoose 50083 = Widgets\npush 20056\nset 39901 = 100\nset 39902 = 100\nok\n"
+                         "expect field 4140 = 100.00\n"
+                         "choose 50083 = Repairs\npush 20056\nset 39901 = 50\nset 39902 = 50\nok\n"
+                         "expect field 4140 = 50.00\ntick 50082\nexpect field 4140 = 150.00\n"
+                         "expect field 4142 = 150.00\ncancel\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    // Each overview saved at once, so the Cancel after them keeps them, each trade's with its trade.
+    const Result shown = Run("shown.txt", "expect field 4140 = 150.00\nexpect field 4142 = 150.00\ntick 50081\n"
+                                          "choose 50083 = Repairs\nexpect field 4140 = 50.00\ncancel\n");
+    EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
+}
+
+}  // namespace
