@@ -1,23 +1,15 @@
 #include "screens/credits/LandRemediationTaxCreditForm.h"
 
-#include <map>
-#include <vector>
-
-#include "busobjects/MultipleTrade.h"
 #include "bustax/writeaccess.h"
-#include "computation/ReconciliationMultipleTradeTotalsCalculation.h"
 #include "computation/credits/FirstYearTaxCreditLimits.h"
+#include "computation/credits/TradeReconciliationCopies.h"
 #include "forms/forms.h"
 #include "records/client/MultipleTradesHelper.h"
-#include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
 
 namespace {
 
-using Orba::Tax::DAL::Wrappers::CMultipleTrade;
-
 constexpr unsigned kF8 = 119;
-constexpr int kTradeFiguresChanged = 8;  // the broker's event: per-trade figures were stored
 
 const fp_DIALOG_REGISTRATION kDialog{{kLandRemediationDialog,
                                       "Land remediation tax credit",
@@ -34,15 +26,13 @@ public:
                                  counted_ptr<CReconciliation> reconciliation, long start, long end)
         : fp_FORM(kLandRemediationDialog),
           client_(client),
-          period_(periodId),
           caller_(std::move(reconciliation)),
           picker_(&client_, kLRTradePicker),
           trade_(kLRTradeCredit, 14, 2),
           property_(kLRPropertyCredit, 14, 2),
           total_(kLRTotal, 14, 2),
           ctap_(ctap),
-          start_(start),
-          end_(end) {
+          copies_(client, periodId, ctap, start, end) {
         open(true);
         takeover_key_in_form(kF8, "", 0, true);
         for (fp_MONEY_FIELD* f : {&trade_, &property_, &total_}) f->set_flag_show_currency(true);
@@ -50,16 +40,8 @@ public:
         property_.set_flag_no_negatives(true);
         multiple_ = MultipleTradesHelper::DoesClientHaveMultipleTrades(client_);
         picker_.clear();
-        if (multiple_) {
-            trades_ = CMultipleTrade::ReadTrades(client_, start_, end_);
-            for (const CMultipleTrade& t : trades_) {
-                picker_.add_mapping(t.GetName(), t.GetMultipleTradeId());
-                copies_[t.GetMultipleTradeId()] =
-                    busobjects::GetReconciliation(client_, std::uint32_t(period_), int(ctap_), start_, end_,
-                                                  t.GetMultipleTradeId())
-                        ->Clone();
-            }
-        }
+        if (multiple_)
+            for (const auto& t : copies_.Trades()) picker_.add_mapping(t.GetName(), t.GetMultipleTradeId());
         static_cast<void>(picker_.set_index(0));  // no trades: nothing is chosen
         total_.set_flag_display_only(true);
         picker_.show(multiple_);
@@ -90,16 +72,11 @@ public:
         for (;;) {
             if (!process()) return false;
             if (multiple_ && copies_.empty()) return false;  // nothing could be keyed, so nothing is stored
-            if (StoreTrades()) break;
+            if (!multiple_ || copies_.StoreAll()) break;
             if (!write_access()) return false;  // the refusal has been said
             wp_messagebox("Error", "^eThe land remediation tax credit could not be saved.");
         }
-        if (multiple_) {
-            CTaxBusinessObjectBroker::Event(kTradeFiguresChanged, client_);
-            ReconciliationMultipleTradeTotalsCalculation().CalculateTotals(
-                client_, period_, ctap_, fpw_DATE_VALUE::FromDay(std::int32_t(start_)),
-                fpw_DATE_VALUE::FromDay(std::int32_t(end_)), caller_);
-        }
+        if (multiple_) copies_.TotalInto(caller_);
         const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
         CopyLandRemediationCreditToReturnRecord(code, *caller_);
         return true;
@@ -109,9 +86,7 @@ private:
     // The figures keyed: the picked trade's copy for a client with several trades (none when the trade has none),
     // otherwise the caller's reconciliation.
     CReconciliation* Current() const {
-        if (!multiple_) return caller_.get();
-        const auto it = copies_.find(picker_.GetSelectedTradeID());
-        return it != copies_.end() ? it->second.get() : nullptr;
+        return multiple_ ? copies_.Find(picker_.GetSelectedTradeID()) : caller_.get();
     }
 
     void ShowFigures() {
@@ -129,23 +104,13 @@ private:
         r.SetTotalSchedules(total_.get());
     }
 
-    // Each trade's copy, in the trades' order; false at the first refused.
-    bool StoreTrades() const {
-        for (const CMultipleTrade& t : trades_)
-            if (!copies_.at(t.GetMultipleTradeId())->EnsurePersisted()) return false;
-        return true;
-    }
-
     PMCO_INT_REF client_;
-    long period_;
     counted_ptr<CReconciliation> caller_;
     fp_MULTIPLETRADEPICKER_FIELD picker_;
     fp_MONEY_FIELD trade_, property_, total_;
     CTAPNo ctap_;
-    long start_, end_;
     bool multiple_ = false;
-    std::vector<CMultipleTrade> trades_;
-    std::map<long, counted_ptr<CReconciliation>> copies_;
+    TradeReconciliationCopies copies_;
 };
 
 }  // namespace

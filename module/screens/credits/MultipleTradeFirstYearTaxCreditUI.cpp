@@ -1,23 +1,16 @@
 #include "screens/credits/MultipleTradeFirstYearTaxCreditUI.h"
 
-#include <map>
-#include <vector>
-
-#include "busobjects/MultipleTrade.h"
 #include "bustax/writeaccess.h"
-#include "computation/ReconciliationMultipleTradeTotalsCalculation.h"
 #include "computation/UIAccess.h"
 #include "computation/credits/FirstYearTaxCreditLimits.h"
+#include "computation/credits/TradeReconciliationCopies.h"
 #include "forms/forms.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
 
 namespace {
 
-using Orba::Tax::DAL::Wrappers::CMultipleTrade;
-
 constexpr unsigned kF8 = 119;
-constexpr int kTradeFiguresChanged = 8;  // the broker's event: per-trade figures were stored
 constexpr int kCreditChangeDate = 128;   // legislation date of the credit's change
 constexpr long kPreCaption = 20104;
 constexpr long kPostCaption = 20105;
@@ -48,6 +41,7 @@ public:
           period_(periodId),
           start_(std::int32_t(ctapStart)),
           end_(std::int32_t(ctapEnd)),
+          copies_(client, periodId, ctap, ctapStart, ctapEnd),
           section_({kPreCaption, kPostCaption, kMTFYTaxCreditPre, kMTFYTaxCreditPost}) {
         open_invisible(true);
         show_form(1);
@@ -58,15 +52,8 @@ public:
             f->set_flag_show_currency(true);
             f->set_flag_no_negatives(true);
         }
-        trades_ = CMultipleTrade::ReadTrades(client_, start_, end_);
         picker_.clear();
-        for (const CMultipleTrade& t : trades_) {
-            picker_.add_mapping(t.GetName(), t.GetMultipleTradeId());
-            copies_[t.GetMultipleTradeId()] = busobjects::GetReconciliation(client_, std::uint32_t(period_),
-                                                                            int(ctap_), start_, end_,
-                                                                            t.GetMultipleTradeId())
-                                                  ->Clone();
-        }
+        for (const auto& t : copies_.Trades()) picker_.add_mapping(t.GetName(), t.GetMultipleTradeId());
         static_cast<void>(picker_.set_index(0));  // no trades: nothing is chosen
         inhibit_form_data_changed_for_field(kMTFYTaxCreditPicker, true);
         ShowTradeCredit();
@@ -112,22 +99,17 @@ public:
         for (;;) {
             if (!process()) return false;
             if (copies_.empty()) return false;  // nothing could be keyed, so nothing is stored
-            if (StoreTrades()) break;
+            if (copies_.StoreAll()) break;
             if (!write_access()) return false;  // the refusal has been said
             wp_messagebox("Error", "^eThe capital allowances first year tax credit could not be saved.");
         }
-        CTaxBusinessObjectBroker::Event(kTradeFiguresChanged, client_);
-        ReconciliationMultipleTradeTotalsCalculation().CalculateTotals(
-            client_, period_, ctap_, fpw_DATE_VALUE::FromDay(start_), fpw_DATE_VALUE::FromDay(end_), caller_);
+        copies_.TotalInto(caller_);
         return true;
     }
 
 private:
     long SelectedTrade() const { return picker_.GetSelectedTradeID(); }
-    CReconciliation* Current() const {
-        const auto it = copies_.find(SelectedTrade());
-        return it != copies_.end() ? it->second.get() : nullptr;
-    }
+    CReconciliation* Current() const { return copies_.Find(SelectedTrade()); }
 
     void ShowTradeCredit() {
         const CReconciliation* r = Current();
@@ -162,19 +144,11 @@ private:
         const FirstYearTaxCreditFigures figures =
             TradeFirstYearTaxCreditFigures(client_, std::uint32_t(period_), ctap_, trade, start_, end_);
         const double maximum = MaximumTradeFirstYearTaxCredit(figures, start_, end_, from, to);
-        double others = 0;
-        for (const auto& [id, copy] : copies_)
-            if (id != trade) others += copy->GetCapAllowTaxCredit();
-        if (IsTradeFirstYearTaxCreditAllowed(credit, maximum, others, overall_)) return 0;
+        if (IsTradeFirstYearTaxCreditAllowed(credit, maximum, copies_.OtherTradesFirstYearCredit(trade), overall_))
+            return 0;
         CTaxWarningMessages().ShowFYATaxCreditWarning(credit, figures.loss, maximum,
                                                       FirstYearTaxCreditPercentage(from, to));
         return kMTFYTaxCreditTotal;
-    }
-
-    bool StoreTrades() const {
-        for (const CMultipleTrade& t : trades_)
-            if (!copies_.at(t.GetMultipleTradeId())->EnsurePersisted()) return false;
-        return true;
     }
 
     fp_MONEY_FIELD pre_, post_, total_;
@@ -184,11 +158,10 @@ private:
     double overall_;
     counted_ptr<CReconciliation> caller_;
     long period_;
-    std::vector<CMultipleTrade> trades_;
     std::int32_t start_, end_;
     std::int32_t change_ = 0;
     bool straddles_ = false;
-    std::map<long, counted_ptr<CReconciliation>> copies_;
+    TradeReconciliationCopies copies_;
     HideableFormSection section_;
 };
 

@@ -316,6 +316,33 @@ TEST_F(ReconciliationCreditFormsTest, TheLandRemediationButtonOffersTheTradesOfT
     EXPECT_DOUBLE_EQ(screen.GetTotalSchedules(), 40);
 }
 
+TEST_F(ReconciliationCreditFormsTest, TheRowsAreLabelledByTheCT600TheCTAPFiles) {
+    struct Probe : fp_FORM {
+        Probe() : fp_FORM(kTaxReconciliationDialog) { open(true); }
+    } probe;
+    const struct {
+        long start;
+        const char *taxPayable, *firstYear, *firstYearText, *taxPaid, *payableText;
+    } cases[] = {
+        {Day(2015, 4, 1), "525", "565", "Capital allowances first-year tax credit", "595",
+         "Surplus Research and Development credits and creatives tax credit payable"},
+        {Day(2014, 4, 1), "86", "88A", "Capital allowances first-year tax credit", "91",
+         "R&D, vaccine or film tax credit payable"},
+    };
+    for (const auto& c : cases) {
+        SetReconciliationBoxLabels(probe, std::int32_t(c.start));
+        EXPECT_EQ(probe.control_text(20053), c.taxPayable) << c.start;
+        EXPECT_EQ(probe.control_text(20042), c.firstYear) << c.start;
+        EXPECT_EQ(probe.control_text(50149), c.firstYearText) << c.start;
+        EXPECT_EQ(probe.control_text(20048), c.taxPaid) << c.start;
+        // Both captions of row 570 take its description.
+        EXPECT_EQ(probe.control_text(50150), c.payableText) << c.start;
+        EXPECT_EQ(probe.control_text(50541), c.payableText) << c.start;
+    }
+    EXPECT_EQ(probe.control_text(20054), "86A");  // row 586 of the earlier return
+    EXPECT_EQ(probe.control_text(20052), "94");   // row 615
+}
+
 TEST_F(ReconciliationCreditFormsTest, SwitchingCTAPStoresTheOneShownEvenUnchanged) {
     LoadTwo();
     EXPECT_FALSE(RunScreen("choose 1151 = #2\ncancel\n"));
