@@ -8,6 +8,7 @@
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/Reconciliation.h"
+#include "computation/credits/FirstYearTaxCreditLimits.h"
 #include "computation/credits/TaxReconciliation.h"
 #include "forms/forms.h"
 #include "screens/credits/LandRemediationTaxCreditForm.h"
@@ -349,6 +350,30 @@ TEST_F(ReconciliationCreditFormsTest, SwitchingCTAPStoresTheOneShownEvenUnchange
     EXPECT_TRUE(Failure().empty()) << Failure();
     EXPECT_TRUE(Stored(1).IsPopulated());
     EXPECT_FALSE(Stored(2).IsPopulated());
+}
+
+TEST_F(ReconciliationCreditFormsTest, TheCTAPsFiguresForTheMaximum) {
+    LoadOne(Day(2016, 4, 1), Day(2017, 3, 31), 100000);
+    Return(6).losses.ScheduleALossesArising = 40000;
+    StoreGreenAsset(1, Day(2016, 6, 1), 30000, true, 0);
+    StoreGreenAsset(2, Day(2016, 6, 1), 20000, false, 0);
+    StoreGreenAsset(3, Day(2017, 6, 1), 70000, false, 0);  // bought after the CTAP: not counted
+    // The pools' plant counts only when the result record marks the pools as holding it.
+    FirstYearTaxCreditFigures f = CTAPFirstYearTaxCreditFigures(6);
+    EXPECT_DOUBLE_EQ(f.loss, 100000);
+    EXPECT_DOUBLE_EQ(f.pooled, 0);
+    EXPECT_DOUBLE_EQ(f.nonPooled, 20000);
+    Result(1)->environmental_fya = 1;
+    f = CTAPFirstYearTaxCreditFigures(6);
+    EXPECT_DOUBLE_EQ(f.pooled, 30000);
+    const ReconciliationCTAP shown{Client(), Period(), CTAPNo_1, int(Start()), int(End()), false};
+    EXPECT_DOUBLE_EQ(GetMaximumFirstYearTaxCredit(shown), 9500);
+    // A property company's loss is its property business loss.
+    g_CTaxCurrency.subtype = 1;
+    EXPECT_DOUBLE_EQ(CTAPFirstYearTaxCreditFigures(6).loss, 40000);
+    EXPECT_DOUBLE_EQ(GetMaximumFirstYearTaxCredit(shown), 7600);
+    // A CTAP without a return record has no loss to claim against.
+    EXPECT_DOUBLE_EQ(CTAPFirstYearTaxCreditFigures(9).loss, 0);
 }
 
 // ---- The reconciliation's own figures ------------------------------------------------------------------------------
