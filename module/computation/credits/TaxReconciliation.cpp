@@ -50,8 +50,10 @@ void RecalculateTaxReconciliation(TaxReconciliationRows& r, bool postApril2015CT
 
 bool SaveTaxReconciliation(CTAPNo ctap, CReconciliation& reconciliation, const TaxReconciliationRows& rows) {
     reconciliation.SetTotalSchedules(rows.landRemediation);
+    reconciliation.SetResearchDevTaxCreditPayable(rows.researchPayable);
     reconciliation.SetCapAllowTaxCredit(rows.capitalAllowancesCredit);
     reconciliation.SetLandRemedTaxPay(rows.landOrLifePayable);
+    reconciliation.SetTaxPaid(rows.taxAlreadyPaid);
     reconciliation.SetTaxOutstand(rows.taxOutstanding);
     reconciliation.SetTaxOverpaid(rows.taxOverpaid);
     reconciliation.SetTaxRefund(rows.groupRefunds);

@@ -12,8 +12,10 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "records/pages/return/TaxCalculation.h"
 #include "screens/credits/EnhancedExpenditureTradeView.h"
+#include "screens/credits/ReconciliationCreditRows.h"
 #include "screens/credits/ResearchAndDevelopmentEntry.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/LegislationDates.h"
@@ -36,6 +38,8 @@ const fp_DIALOG_REGISTRATION kDialog{{kTaxReconciliationDialog,
                                        {kTRResearchEdit545, "Edit"},
                                        {kTRCreativeEdit540, "Edit"},
                                        {kTRResearchEdit530, "Edit"},
+                                       {kTRLandRemediationEdit, "Edit"},
+                                       {kTRFirstYearEdit, "Edit"},
                                        {1, "OK"},
                                        {2, "Cancel"}}}};
 
@@ -55,7 +59,9 @@ public:
           lifeAssurance_(kTRLifeAssurance, 14, 2), landAndLife_(kTRLandAndLife, 14, 2),
           refunds_(kTRGroupRefunds, 14, 2), surrendered_(kTRSurrendered, 14, 2),
           edit545_(kTRResearchEdit545), edit540_(kTRCreativeEdit540), edit530_(kTRResearchEdit530),
-          client_(client), period_(static_cast<std::uint32_t>(periodId)) {
+          edit550_(kTRLandRemediationEdit), edit565_(kTRFirstYearEdit),
+          client_(client), period_(static_cast<std::uint32_t>(periodId)),
+          multipleTrades_(MultipleTradesHelper::DoesClientHaveMultipleTrades(client)) {
         open(true);
         FillCTAPPicker(picker_, ctap);
         takeover_key_in_form(kF8, "", 0, true);
@@ -87,12 +93,27 @@ public:
                 wp_messagebox(CStringTableDEvu::GetString(143).c_str(), "Value cannot be negative");
                 return field;
             }
+            if (field == kTRFirstYearCredit && ValidateFirstYearTaxCredit(firstYear_.get(), Shown(), field) != 0)
+                return field;  // the warning has been shown
             Recalculate();
         }
         return 0;
     }
 
     long field_pushed(long field, bool&) override {
+        if (field == kTRLandRemediationEdit || field == kTRFirstYearEdit) {
+            // Each form works on a copy; a refused store of what it confirmed has been said.
+            if (field == kTRLandRemediationEdit) {
+                static_cast<void>(EditLandRemediationTaxCredit(*reconciliation_, Shown()));
+                const CT600Struct* record = Record();
+                landRemediation_.set(record != nullptr ? record->reconciliation.TotalSchedules : 0.0);
+            } else {
+                static_cast<void>(EditFirstYearTaxCredit(*reconciliation_, Shown()));
+                firstYear_.set(reconciliation_->GetCapAllowTaxCredit());
+            }
+            Recalculate();
+            return 0;
+        }
         if (field != kTRResearchEdit545 && field != kTRResearchEdit530 && field != kTRCreativeEdit540) return 0;
         // The R&D entry works on a copy for the CTAP shown, so its credits land on the CTAP being edited.
         const counted_ptr<CReconciliation> copy = reconciliation_->Clone();
@@ -160,16 +181,19 @@ private:
         return sum;
     }
 
+    ReconciliationCTAP Shown() const { return {client_, period_, ctap_, start_, end_, multipleTrades_}; }
+
     bool PostApril2015() const { return CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(start_); }
 
     void LoadFields() {
         CT600Struct* record = Record();
         const CReconciliation& rec = *reconciliation_;
-        for (fp_BUTTON_FIELD* b : {&edit545_, &edit530_, &edit540_}) b->enable(end_ >= kRAndDCreditFirstDate);
+        for (fp_BUTTON_FIELD* b : {&edit545_, &edit530_, &edit540_, &edit550_}) b->enable(end_ >= kRAndDCreditFirstDate);
         const bool from2019 = start_ >= kApril2019;
         edit530_.show(from2019);
         edit540_.show(from2019);
         edit545_.show(!from2019);
+        SetFirstYearTaxCreditEntryMode(firstYear_, edit565_, Shown());
         if (end_ >= CDatesDEvu::CA2008LTDStartDate) {
             firstYear_.set(rec.GetCapAllowTaxCredit());
             firstYear_.enable(true);
@@ -177,10 +201,12 @@ private:
             // No first-year tax credit before the 2008 rules: leaving stores 0 over one stored.
             firstYear_.set(0.0);
             firstYear_.enable(false);
+            edit565_.hide(true);
             if (kqdoubcmp(rec.GetCapAllowTaxCredit(), 0.0) > 0) set_form_data_changed(true);
         }
         taxPayable_.set(record != nullptr ? record->reconciliation.TaxPayable : 0.0);
         landRemediation_.set(rec.GetTotalSchedules());
+        researchPayable_.set(rec.GetResearchDevTaxCreditPayable());
         landOrLifePayable_.set(rec.GetLandRemedTaxPay());
         const CT600TaxCalculation* t = record != nullptr ? &record->tax_calculation : nullptr;
         ringFence_.set(t != nullptr ? t->ring_fence_fy1.tax + t->ring_fence_fy2.tax : 0.0);
@@ -202,6 +228,7 @@ private:
         for (fp_MONEY_FIELD* f : {&researchCredit_, &creativeCredit_, &lifeAssurance_, &landAndLife_,
                                   &firstYearPayable_, &surrendered_, &northernIreland_})
             f->show(post2015);
+        SetReconciliationBoxLabels(*this, start_);
         Recalculate();
     }
 
@@ -241,9 +268,10 @@ private:
         landOrLifePayable_, firstYearPayable_, ringFence_, northernIreland_, supplementary_, taxPaid_, outstanding_,
         overpaid_, researchCredit_, vaccineCredit_, creativeCredit_, lifeAssurance_, landAndLife_, refunds_,
         surrendered_;
-    fp_BUTTON_FIELD edit545_, edit540_, edit530_;
+    fp_BUTTON_FIELD edit545_, edit540_, edit530_, edit550_, edit565_;
     PMCO_INT_REF client_;
     std::uint32_t period_;
+    bool multipleTrades_;
     CTAPNo ctap_ = CTAPNo_1;
     std::int32_t start_ = 0, end_ = 0;
     counted_ptr<CReconciliation> reconciliation_;

@@ -75,12 +75,19 @@ bool CReconciliation::EnsurePopulated(bool /*flag*/) {
         credit_pre_ = parts[0];
         credit_post_ = parts[1];
     }
+    double screen[2] = {0, 0};
+    if (busobjects::detail::ReadFigures(kReconciliationPayableFile, kReconciliationPayableRecordLength,
+                                        busobjects::detail::TradeKey(client_, period_, ctap_, trade_), screen, 2)) {
+        credit_payable_ = screen[0];
+        tax_paid_ = screen[1];
+    }
     return populated_;
 }
 
 void CReconciliation::Reset() {
     f_ = ReconciliationFigures{};
     credit_pre_ = credit_post_ = 0;
+    credit_payable_ = tax_paid_ = 0;
     populated_ = false;
     read_ = false;
 }
@@ -88,9 +95,12 @@ void CReconciliation::Reset() {
 bool CReconciliation::EnsurePersisted() {
     if (!write_access()) return bustax::ReportNoWriteAccess("the tax reconciliation", "Reconciliation", __LINE__);
     const double parts[2] = {credit_pre_, credit_post_};
+    const double screen[2] = {credit_payable_, tax_paid_};
     if (!Store(client_, period_, ctap_, f_, trade_)) return false;
     return busobjects::detail::StoreFigures(kReconciliationFYTaxCreditFile, kReconciliationFYTaxCreditRecordLength,
-                                            busobjects::detail::TradeKey(client_, period_, ctap_, trade_), parts, 2);
+                                            busobjects::detail::TradeKey(client_, period_, ctap_, trade_), parts, 2) &&
+           busobjects::detail::StoreFigures(kReconciliationPayableFile, kReconciliationPayableRecordLength,
+                                            busobjects::detail::TradeKey(client_, period_, ctap_, trade_), screen, 2);
 }
 
 double CReconciliation::GetAboveTheLineConditionalTaxCredit() const {

@@ -183,12 +183,15 @@ double CCapitalAllowancesShared::NonPooledBalancingFigure(const CAssetPeriod& p)
 
 namespace {
 
-double EnvFriendlyTotal(const PMCO_INT_REF& client, const char* chartCode, long ctapStart, long ctapEnd, bool pooled) {
+// trade < 0: the assets of every trade.
+double EnvFriendlyTotal(const PMCO_INT_REF& client, const char* chartCode, long ctapStart, long ctapEnd, bool pooled,
+                        long trade = -1) {
     const auto assets = busobjects::GetAssetCollection(client, chartCode, ctapStart, ctapEnd);
     double total = 0.0;
     for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
         const auto a = assets->GetAsset(i);
         if (!a || !Counts(*a) || (a->GetPooled_flag() == 'Y') != pooled || !a->IsGreen(ctapStart, ctapEnd)) continue;
+        if (trade >= 0 && long(a->GetMultipleTradeID()) != trade) continue;
         if (a->GetInitial_wdv() > 0.0) total += a->GetInitial_wdv();
     }
     return total;
@@ -200,6 +203,18 @@ double CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssets(const PMCO
                                                                     const char* chartCode, long ctapStart,
                                                                     long ctapEnd) {
     return EnvFriendlyTotal(client, chartCode, ctapStart, ctapEnd, false);
+}
+
+double CCapitalAllowancesShared::GetTotalOfEnvFriendlyNonPooledAssetsForMT(const PMCO_INT_REF& client,
+                                                                         const char* chartCode, long ctapStart,
+                                                                         long ctapEnd, long tradeId) {
+    return EnvFriendlyTotal(client, chartCode, ctapStart, ctapEnd, false, tradeId < 0 ? 0 : tradeId);
+}
+
+double CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssetsForMT(const PMCO_INT_REF& client,
+                                                                      const char* chartCode, long ctapStart,
+                                                                      long ctapEnd, long tradeId) {
+    return EnvFriendlyTotal(client, chartCode, ctapStart, ctapEnd, true, tradeId < 0 ? 0 : tradeId);
 }
 
 double CCapitalAllowancesShared::GetTotalOfEnvFriendlyPooledAssets(const PMCO_INT_REF& client, const char* chartCode,

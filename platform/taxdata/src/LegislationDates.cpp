@@ -153,6 +153,10 @@ double CBusinessTaxLegislation::GetCapAllowFirstYearTaxCreditPercentage(std::int
     return std::ceil(mainRate * 2.0 / 3.0 * 100.0 - 1e-7) / 100.0;
 }
 
+bool CBusinessTaxLegislation::GetCapAllowFirstYearTaxCreditStraddles(std::int32_t start, std::int32_t end) {
+    return CBusinessTaxLegislationDates::DoesPeriodStraddleDate(128, start, end);
+}
+
 bool CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(std::int32_t start) {
     return start != 0 && start >= CBusinessTaxLegislationDates::GetDate(117);
 }

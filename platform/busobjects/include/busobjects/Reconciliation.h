@@ -19,6 +19,9 @@
 // A missing file or record reads as zeros and the object is not populated.
 // The parts of the capital-allowances tax credit before and from 1 April 2018 are kept beside it in borecfyc.kql
 // (32-byte records: the same 16-byte key, then the part before and the part from that date as doubles).
+// Two figures of the reconciliation screen follow in borecpay.kql (32-byte records: the same 16-byte key, then the
+// surplus R&D tax credit payable and the tax already paid as doubles); a reconciliation stored before it existed
+// reads them as 0.
 // The conditional above-the-line tax credit is not kept here: it is the CTAP's above-the-line credit object's
 // conditional payable tax credit (boatlrep.kql), which the company's reconciliation answers.
 #pragma once
@@ -35,6 +38,8 @@ inline constexpr const char* kReconciliationFile = "boreconc.kql";
 inline constexpr int kReconciliationRecordLength = 352;
 inline constexpr const char* kReconciliationFYTaxCreditFile = "borecfyc.kql";
 inline constexpr int kReconciliationFYTaxCreditRecordLength = 32;
+inline constexpr const char* kReconciliationPayableFile = "borecpay.kql";
+inline constexpr int kReconciliationPayableRecordLength = 32;
 
 // The creative sectors whose credits the reconciliation keeps, in its order.
 enum class CreativeSector : int {
@@ -106,6 +111,11 @@ public:
     double GetCapAllowTaxCreditPost() const { return credit_post_; }
     void SetCapAllowTaxCreditPre(double v) { credit_pre_ = v; }
     void SetCapAllowTaxCreditPost(double v) { credit_post_ = v; }
+    // The surplus R&D, vaccine and creative tax credit payable (CT600 box 570) and the tax already paid (box 595).
+    double GetResearchDevTaxCreditPayable() const { return credit_payable_; }
+    void SetResearchDevTaxCreditPayable(double v) { credit_payable_ = v; }
+    double GetTaxPaid() const { return tax_paid_; }
+    void SetTaxPaid(double v) { tax_paid_ = v; }
 
     // The creative sectors by name (credit and payable credit rate of each).
 #define RECONCILIATION_SECTOR(name)                                                                       \
@@ -146,6 +156,8 @@ public:
         f_ = other.f_;
         credit_pre_ = other.credit_pre_;
         credit_post_ = other.credit_post_;
+        credit_payable_ = other.credit_payable_;
+        tax_paid_ = other.tax_paid_;
     }
     // Stores the object and its credit parts; nothing without write access (reported). True when stored.
     [[nodiscard]] bool EnsurePersisted() override;
@@ -195,6 +207,8 @@ private:
     ReconciliationFigures f_;
     double credit_pre_ = 0;
     double credit_post_ = 0;
+    double credit_payable_ = 0;
+    double tax_paid_ = 0;
     bool populated_ = false;
     bool read_ = false;
 };

@@ -76,6 +76,11 @@ public:
                                                        long ctapStart, long ctapEnd);
     static double GetTotalOfEnvFriendlyPooledAssets(const PMCO_INT_REF& client, const char* chartCode,
                                                     long ctapStart, long ctapEnd);
+    // The same totals of the assets of one trade of a client with several trades (its multiple-trade id).
+    static double GetTotalOfEnvFriendlyNonPooledAssetsForMT(const PMCO_INT_REF& client, const char* chartCode,
+                                                            long ctapStart, long ctapEnd, long tradeId);
+    static double GetTotalOfEnvFriendlyPooledAssetsForMT(const PMCO_INT_REF& client, const char* chartCode,
+                                                         long ctapStart, long ctapEnd, long tradeId);
 
     // The patents and licences treated on their own (group 148, not pooled, not excluded) in CTAP `ctapNo` of the
     // record's period: their writing-down allowances, and for those disposed of in the CTAP their balancing charges

@@ -114,6 +114,9 @@ public:
     // before legislation date 128, from it two-thirds of the main rate in force on `from`, rounded up to two
     // decimals (12.67 at a main rate of 19%).
     static double GetCapAllowFirstYearTaxCreditPercentage(std::int32_t from, std::int32_t to);
+    // True when a CTAP from `start` to `end` straddles the change of the first-year tax credit (legislation date
+    // 128): it starts before the change and ends on or after it.
+    static bool GetCapAllowFirstYearTaxCreditStraddles(std::int32_t start, std::int32_t end);
     // True when a CTAP starting on `start` files the version-3 return (legislation date 117).
     static bool GetIsUsingPostApril2015CT600(std::int32_t start);
     // Whether the annual investment allowance is relevant for a period from `start` to `end` (day numbers): the

@@ -4,6 +4,7 @@
 #include "taxdata/BrokerEvents.h"
 #include "taxdata/BusinessObjects.h"
 #include "taxdata/CO2Limits.h"
+#include "taxdata/CT600BoxNumbers.h"
 #include "taxdata/FactorCalculation.h"
 #include "taxdata/GroupCompanyText.h"
 #include "taxdata/LegislationDates.h"
@@ -22,6 +23,8 @@ public:
     static CBusinessTaxLegislationDates GetBusinessTaxLegislationDates() { return {}; }
     static CBusinessTaxLegislation GetBusinessTaxLegislation() { return {}; }
     static CBusinessTaxLegislationValues GetBusinessTaxLegislationValues() { return {}; }
+    // The box numbers and descriptions of the CT600 rows by the edition a CTAP files (CT600BoxNumbers.h).
+    static CCT600BoxNumbers GetCT600BoxNumbers() { return {}; }
     // The dated rows of a kind of rate (RateChangeCollection.h).
     static CRateChangeCollection GetRateChangeCollection(RateChangeType kind) { return CRateChangeCollection(kind); }
     // The CO2 limits of the car rules in force on `date` for a business of `taxType` (CO2Limits.h).
