@@ -203,6 +203,28 @@ private:
     std::vector<Held> held_;
 };
 
+// The trade picked on a company with several trades is the screen's alone. When the screen is left the client
+// record's current trade and the period record in `g_PeriodData` are put back as they were before it, so that the
+// computation run afterwards works on the company and stores its figures under the company's keys, never under
+// the picked trade's.
+class CurrentTradeKeeper {
+public:
+    explicit CurrentTradeKeeper(G_CURRENCY* client)
+        : client_(client), trade_(client->trade_no), period_(g_PeriodData) {}
+    ~CurrentTradeKeeper() {
+        if (client_->trade_no == trade_) return;
+        client_->trade_no = trade_;
+        g_PeriodData = period_;
+    }
+    CurrentTradeKeeper(const CurrentTradeKeeper&) = delete;
+    CurrentTradeKeeper& operator=(const CurrentTradeKeeper&) = delete;
+
+private:
+    G_CURRENCY* client_;
+    std::uint32_t trade_;
+    PERIOD_DATA period_;
+};
+
 ap_data* BlockOf(ctap_datastruct* r, const PoolControls& c) {
     if (r == nullptr) return nullptr;
     return &c == &kMain ? r->general_pool : &c == &kMotor ? r->motor_pool : r->special_pool;
@@ -605,6 +627,9 @@ void CapitalAllowancesPooledDialog::SetTitleAndHeading() {
 
 void CapitalAllowancesPooledDialog::LastYearLayout() {
     ap_data* g = ctap_data_->general_pool;
+    // No AIA or first-year allowance is given in the trade's last year: the additions that would have had one stay
+    // in their pool as additions, which the balancing figure then relieves, rather than dropping out of it.
+    g->add += g->add_aia + g->add_fya + g->add_fya40 + g->add_fya100;
     for (long id : {kMain.wda, kMain.add_fya100, kAddFYA50, kAddFYA40, kMain.fya100, kFYA50, kFYA40, kMain.row1,
                     kMain.row2, kMain.row3, kMain.add_aia, kMain.aia}) {
         Enable(id, false);
@@ -616,6 +641,7 @@ void CapitalAllowancesPooledDialog::LastYearLayout() {
     for (long id : {kMain.fya100_button, kFYA50Button, kFYA40Button, kMain.wda_button}) Enable(id, false);
     if (show_special_pool_) {
         ap_data* s = ctap_data_->special_pool;
+        s->add += s->add_aia + s->add_fya100;
         for (long id : {kSpecial.wda, kSpecial.add_fya100, kSpecial.fya100, kSpecial.row1, kSpecial.row2,
                         kSpecial.row3, kSpecial.add_aia, kSpecial.aia})
             Enable(id, false), SetMoney(id, 0);
@@ -1187,6 +1213,7 @@ long SelectTradeForPools(G_CURRENCY* client) {
 }
 
 void OpenMaintainAssetPools(G_CURRENCY* client) {
+    const CurrentTradeKeeper keeper(client);
     client->trade_no = 0;
     if (MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) {
         const long trade = SelectTradeForPools(client);

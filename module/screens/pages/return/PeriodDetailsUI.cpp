@@ -73,6 +73,10 @@ public:
         CTaxBusinessObjectBroker::Event(9, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code,
                                         g_CTaxCurrency.period_id);
         SetBalancingEvent(ceased);
+        // The CTAP was computed above before the flags changed: its figures no longer stand, and the next caller
+        // that needs the computation current runs every CTAP again, the last trading CTAP's pools then closing (or
+        // not) by the flag stored.
+        if (g_CTaxCurrency.ctap_data != nullptr) g_CTaxCurrency.ctap_data->computed = kCTAPNotComputed;
         return 0;
     }
 

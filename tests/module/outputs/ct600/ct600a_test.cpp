@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../records/pages/pages_fixture.h"
+#include "supplementary_page_fixture.h"
 #include "busobjects/CorpLoan.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "outputs/ct600/CT600A.h"
@@ -26,33 +26,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CT600ALoans : public PagesFixture {
+class CT600ALoans : public SupplementaryPageFixture {
 protected:
+    CT600ALoans() : SupplementaryPageFixture("Acme Ltd") {}
     void SetUp() override {
-        PagesFixture::SetUp();
-        LoadOneCTAP();
-        g_ComputeCTAPCode = 6;
-        g_CurrentCTAPCode = 6;
-        record_ = GetCT600StructForCTAP(6);
-        ASSERT_NE(record_, nullptr);
-        std::strcpy(record_->company_information.company_name, "Acme Ltd");
+        SupplementaryPageFixture::SetUp();
         strncpy2(g_CTaxCurrency.visible_id, "ACME", sizeof g_CTaxCurrency.visible_id);
-        rp_reset();
-        rp_clearuserquit();
-        ClearRequiredSchedules();
-        Library().Clear();
-        ua::SetAgent(&agent_);
     }
-    void TearDown() override {
-        ClearRequiredSchedules();
-        lrd_reset();
-        rp_reset();
-        Library().Clear();
-        PagesFixture::TearDown();
-    }
-    static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
     static int Ctap() { return static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(6)); }
 
     static CorpLoanEntry Loan(const std::string& name, double advanced, bool director = false) {
@@ -85,45 +65,15 @@ protected:
                                                                                       : Day(2022, 3, 1), later));
         Keep(loans);
     }
-    static std::string Element(const std::string& parent, const std::string& name) {
-        std::string value = "-";
-        for (const auto& w : Library().Writes())
-            if (w.element == name && w.parent == parent) value = w.value;
-        return value;
-    }
-    static int Under(const std::string& parent) {
-        int n = 0;
-        for (const auto& w : Library().Writes()) n += w.parent == parent;
-        return n;
-    }
-    // Installs page A's layout, without the boxes of `missing`.
-    void Install(const std::vector<std::string>& missing = {}) {
-        const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-        const fs::path source = fs::path(GetDBPath()) / "layout-source";
-        fs::create_directories(source);
-        std::ifstream in(fs::path(root != nullptr ? root : ".") / "data/layouts/29.layout");
-        std::ofstream out(source / "29.layout");
-        for (std::string line; std::getline(in, line);) {
-            bool dropped = false;
-            for (const std::string& box : missing) dropped |= line.rfind("box " + box + " ", 0) == 0;
-            if (!dropped) out << line << "\n";
-        }
-        out.close();
-        ASSERT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
-    }
     // The facsimile of page A alone, then its schedules; the text of every page.
     std::string PrintPageA(const std::vector<std::string>& missing = {}) {
         rp_reset();
         lrd_reset();
         ClearRequiredSchedules();
-        Install(missing);
+        InstallLayout("29.layout", missing);
         return PrintInstalledFacsimilePage(0);
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     static bool Marked(std::uint32_t id) { return GetPrintedScheduleTable()[id].required == 1; }
-
-    CT600Struct* record_ = nullptr;
-    ua::ScriptAgent agent_;
 };
 
 TEST_F(CT600ALoans, FiveLoansPrintOnThePageAndSixGoOntoScheduleThree) {

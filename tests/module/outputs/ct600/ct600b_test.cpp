@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../records/pages/pages_fixture.h"
+#include "supplementary_page_fixture.h"
 #include "outputs/ct600/CT600B.h"
 #include "outputs/ct600/CT600Facsimile.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
@@ -21,33 +21,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CT600BTest : public PagesFixture {
+class CT600BTest : public SupplementaryPageFixture {
 protected:
+    CT600BTest() : SupplementaryPageFixture("Acme Ltd") {}
     void SetUp() override {
-        PagesFixture::SetUp();
-        LoadOneCTAP();
-        g_ComputeCTAPCode = 6;
-        g_CurrentCTAPCode = 6;
-        record_ = GetCT600StructForCTAP(6);
-        ASSERT_NE(record_, nullptr);
+        SupplementaryPageFixture::SetUp();
         StartsOn(Day(2021, 1, 1));
-        std::strcpy(record_->company_information.company_name, "Acme Ltd");
-        rp_reset();
-        rp_clearuserquit();
-        Library().Clear();
-        ua::SetAgent(&agent_);
     }
     void TearDown() override {
         FreeControlledForeignCompaniesList();
-        lrd_reset();
-        rp_reset();
-        Library().Clear();
-        PagesFixture::TearDown();
+        SupplementaryPageFixture::TearDown();
     }
     void StartsOn(long day) { record_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(day)); }
-    static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
     // The section as its reader leaves it for the CTAP, so that the fillers take the figures and list put here.
     void AsRead() {
         record_->controlled_foreign_companies.loaded = 1;
@@ -70,14 +55,6 @@ protected:
             if (w.element == name) value = w.value;
         return value;
     }
-    void Install() {
-        const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-        const fs::path source = fs::path(GetDBPath()) / "layout-source";
-        fs::create_directories(source);
-        fs::copy_file(fs::path(root != nullptr ? root : ".") / "data/layouts/30.layout", source / "30.layout",
-                      fs::copy_options::overwrite_existing);
-        ASSERT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
-    }
     static std::vector<std::string> Pages() {
         std::vector<std::string> pages;
         for (const RpPage& page : rp_currentreport().pages) {
@@ -87,10 +64,6 @@ protected:
         }
         return pages;
     }
-    static bool Has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
-
-    CT600Struct* record_ = nullptr;
-    ua::ScriptAgent agent_;
 };
 
 TEST_F(CT600BTest, TwelveCompaniesFillOneCopyWithoutContinuationAndClearTheStartRow) {
@@ -103,7 +76,7 @@ TEST_F(CT600BTest, TwelveCompaniesFillOneCopyWithoutContinuationAndClearTheStart
     EXPECT_EQ(Element("ContinuationForPage2"), "-");
     EXPECT_EQ(Element("PercentageOfAppProfitsAndCreditableTax1"), "25.00");
 
-    Install();
+    InstallLayout("30.layout");
     RP_INIT_t block{};
     g_CT600PrintSelection = CT600PrintSelection{};
     g_CT600PrintSelection.page[1] = true;
@@ -122,7 +95,7 @@ TEST_F(CT600BTest, TwelveCompaniesFillOneCopyWithoutContinuationAndClearTheStart
 }
 
 TEST_F(CT600BTest, ThirteenCompaniesPrintTwoCopiesTheFirstWithBothContinuationTicks) {
-    Install();
+    InstallLayout("30.layout");
     Companies(13);
     RP_INIT_t block{};
     g_CT600PrintSelection = CT600PrintSelection{};

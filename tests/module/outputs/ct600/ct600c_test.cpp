@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../../records/pages/pages_fixture.h"
+#include "supplementary_page_fixture.h"
+#include "facsimile_print.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "outputs/ct600/CT600C.h"
 #include "outputs/ct600/CT600Facsimile.h"
@@ -26,33 +27,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CT600CPages : public PagesFixture {
+class CT600CPages : public SupplementaryPageFixture {
 protected:
+    CT600CPages() : SupplementaryPageFixture("Acme Ltd") {}
     void SetUp() override {
-        PagesFixture::SetUp();
-        LoadOneCTAP();
-        g_ComputeCTAPCode = 6;
-        g_CurrentCTAPCode = 6;
-        record_ = GetCT600StructForCTAP(6);
-        ASSERT_NE(record_, nullptr);
-        std::strcpy(record_->company_information.company_name, "Acme Ltd");
+        SupplementaryPageFixture::SetUp();
         strncpy2(g_CTaxCurrency.visible_id, "ACME", sizeof g_CTaxCurrency.visible_id);
-        rp_reset();
-        rp_clearuserquit();
-        ClearRequiredSchedules();
-        Library().Clear();
-        ua::SetAgent(&agent_);
     }
-    void TearDown() override {
-        ClearRequiredSchedules();
-        lrd_reset();
-        rp_reset();
-        Library().Clear();
-        PagesFixture::TearDown();
-    }
-    static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
 
     // A claim row stored for the CTAP (record type 100); amounts of 0 count as none.
     void Claim(std::uint32_t seq, const std::string& name, double amount, double bf = 0, long start = 0,
@@ -77,51 +58,22 @@ protected:
         const FAC_ROW fields[] = {{4900, 256, kFacText, text}, {4905, 8, kFacNumber, &amount}, {}};
         ASSERT_TRUE(IsStored(WritePageRecord(102, 6, seq, fields, "test")));
     }
-    // The value of the element written last under the parent and name, or "-" when none was written.
-    static std::string Element(const std::string& parent, const std::string& name) {
-        std::string value = "-";
-        for (const auto& w : Library().Writes())
-            if (w.element == name && w.parent == parent) value = w.value;
-        return value;
-    }
     static int Count(const std::string& name) {
         int n = 0;
         for (const auto& w : Library().Writes()) n += w.element == name;
         return n;
     }
-    void Install() {
-        const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-        const fs::path source = fs::path(GetDBPath()) / "layout-source";
-        fs::create_directories(source);
-        fs::copy_file(fs::path(root != nullptr ? root : ".") / "data/layouts/31.layout", source / "31.layout",
-                      fs::copy_options::overwrite_existing);
-        ASSERT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
-    }
     // The facsimile of page C alone, then its schedules; the text of every page.
     std::string PrintPageC() {
-        Install();
-        RP_INIT_t block{};
-        g_CT600PrintSelection = CT600PrintSelection{};
-        g_CT600PrintSelection.page[2] = true;
-        PrintCT600Facsimile(&block, true);
-        std::string text;
-        for (const RpPage& page : rp_currentreport().pages) {
-            RpReport one;
-            one.pages.push_back(page);
-            text += rp_rendertext(one) + "\f";
-        }
-        return text;
+        InstallLayout("31.layout");
+        return PrintInstalledFacsimilePage(2);
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     static int Occurrences(const std::string& text, const std::string& part) {
         int n = 0;
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
         return n;
     }
     static bool Marked(std::uint32_t id) { return GetPrintedScheduleTable()[id].required == 1; }
-
-    CT600Struct* record_ = nullptr;
-    ua::ScriptAgent agent_;
 };
 
 TEST_F(CT600CPages, FiveClaimsPrintOnThePageAndSixGoOntoScheduleSix) {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "../../records/pages/pages_fixture.h"
+#include "supplementary_page_fixture.h"
 #include "electronicreturn/ElectronicTaxReturn.h"
 #include "outputs/computation_report/TodayDate.h"
 #include "outputs/ct600/CT600E.h"
@@ -26,32 +26,17 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class CT600ECharity : public PagesFixture {
+class CT600ECharity : public SupplementaryPageFixture {
 protected:
+    CT600ECharity() : SupplementaryPageFixture("Good Causes Trust") {}
     void SetUp() override {
-        PagesFixture::SetUp();
-        LoadOneCTAP();
-        g_ComputeCTAPCode = 6;
-        g_CurrentCTAPCode = 6;
-        record_ = GetCT600StructForCTAP(6);
-        ASSERT_NE(record_, nullptr);
-        std::strcpy(record_->company_information.company_name, "Good Causes Trust");
+        SupplementaryPageFixture::SetUp();
         saved_ = g_StartUpDate;
-        rp_reset();
-        rp_clearuserquit();
-        Library().Clear();
-        ua::SetAgent(&agent_);
     }
     void TearDown() override {
         g_StartUpDate = saved_;
-        lrd_reset();
-        rp_reset();
-        Library().Clear();
-        PagesFixture::TearDown();
+        SupplementaryPageFixture::TearDown();
     }
-    static CElectronicTaxReturnDataAccess& Library() { return CElectronicTaxReturnDataAccess::instance(); }
 
     void Keep(const CharityExemptionsBlock& b) {
         SetCharityExemptions(*record_, b);
@@ -81,38 +66,15 @@ protected:
         e.return_date = static_cast<std::uint32_t>(date);
         return e;
     }
-    static std::string Element(const std::string& parent, const std::string& name) {
-        std::string value = "-";
-        for (const auto& w : Library().Writes())
-            if (w.element == name && w.parent == parent) value = w.value;
-        return value;
-    }
-    static int Under(const std::string& parent) {
-        int n = 0;
-        for (const auto& w : Library().Writes()) n += w.parent == parent;
-        return n;
-    }
     // Page E's facsimile from its layout without the box `missing` (none by default); the text of every page.
     std::string PrintPageE(const std::string& missing = "") {
         rp_reset();
         lrd_reset();
-        const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
-        const fs::path source = fs::path(GetDBPath()) / "layout-source";
-        fs::create_directories(source);
-        {
-            std::ifstream in(fs::path(root != nullptr ? root : ".") / "data/layouts/33.layout");
-            std::ofstream out(source / "33.layout");
-            for (std::string line; std::getline(in, line);)
-                if (missing.empty() || line.rfind("box " + missing + " ", 0) != 0) out << line << "\n";
-        }
-        EXPECT_EQ(lrd_installlayouts(source.c_str(), GetDBPath()), 1);
+        InstallLayout("33.layout", missing.empty() ? std::vector<std::string>{} : std::vector<std::string>{missing});
         return PrintInstalledFacsimilePage(4);
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-    CT600Struct* record_ = nullptr;
     long saved_ = 0;
-    ua::ScriptAgent agent_;
 };
 
 TEST_F(CT600ECharity, ACharityWithoutRepaymentFiguresSendsSixZerosAndPrintsPageTwoBlank) {

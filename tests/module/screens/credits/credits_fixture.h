@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "busobjects/AboveTheLine.h"
+#include "busobjects/CapitalAllowances.h"
+#include "busobjects/Reconciliation.h"
 #include "bustax/writeaccess.h"
+#include "screens/credits/ResearchAndDevelopmentUI.h"
 #include "useragent/agents.h"
 #include "winctl/window.h"
 
@@ -30,6 +34,20 @@ protected:
         ua::ScopedAgent scoped(agent_);
         return body();
     }
+    // The R&D, vaccine and creative tax credit form of CTAP 1 over the business objects' own reconciliation of the
+    // CTAP as a whole (kept in `total_`), capital allowances and above-the-line credit, as the R&D entry runs it.
+    bool RunForm(const std::string& script) {
+        total_ = busobjects::GetReconciliation(Client(), Period(), 1, g_CTaxCurrency.period_start.GetDay(),
+                                               g_CTaxCurrency.period_end.GetDay(), 0);
+        PMCO_INT_REF client = Client();
+        return WithScript(script, [&] {
+            return RunResearchAndDevelopmentUI(&client, long(Period()), CTAPNo_1, total_,
+                                               busobjects::GetCapitalAllowances(Client(), Period(), 1, 0),
+                                               busobjects::GetAboveTheLine(Client(), Period(), 1, 0),
+                                               g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay(),
+                                               0.0);
+        });
+    }
     std::string Failure() const { return agent_.Failure() ? agent_.Failure()->Message() : ""; }
     std::string All(ua::EntryKind kind) const {
         std::string all;
@@ -41,4 +59,5 @@ protected:
     static const PMCO_INT_REF& Client() { return g_CTaxCurrency.client_ref; }
     static std::uint32_t Period() { return g_CTaxCurrency.period_id; }
     ua::ScriptAgent agent_;
+    counted_ptr<CReconciliation> total_;
 };

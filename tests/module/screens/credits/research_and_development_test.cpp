@@ -19,19 +19,6 @@ namespace W = Orba::Tax::Wrappers;
 
 class ResearchAndDevelopmentFormTest : public CreditsFixture {
 protected:
-    // The form on the business objects' own reconciliation of CTAP 1.
-    bool RunForm(const std::string& script) {
-        total_ = busobjects::GetReconciliation(Client(), Period(), 1, g_CTaxCurrency.period_start.GetDay(),
-                                               g_CTaxCurrency.period_end.GetDay(), 0);
-        PMCO_INT_REF client = Client();
-        return WithScript(script, [&] {
-            return RunResearchAndDevelopmentUI(&client, long(Period()), CTAPNo_1, total_,
-                                               busobjects::GetCapitalAllowances(Client(), Period(), 1, 0),
-                                               busobjects::GetAboveTheLine(Client(), Period(), 1, 0),
-                                               g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay(),
-                                               0.0);
-        });
-    }
     void StoreAllowances(double filmExpenditure, double subcontracted, double subcontractedAdjustment) {
         CCapitalAllowances a(Client(), Period(), 1);
         a.SetCompanySize(kCompanySizeSmall);
@@ -40,7 +27,6 @@ protected:
         a.SetSubconResearchExpenditureAdjDI(subcontractedAdjustment);
         ASSERT_TRUE(a.EnsurePersisted());
     }
-    counted_ptr<CReconciliation> total_;
 };
 
 TEST_F(ResearchAndDevelopmentFormTest, AFilmCreditAboveItsCapIsSaidAndCutToTheCap) {
