@@ -13,27 +13,27 @@ namespace {
 
 using namespace ctaxtest;
 
-// A computation of ACME01 (the demo's tax reference and name) as this product writes its author.
-std::string AcmeComputation() {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:ix=\"http://www.xbrl.org/2008/inlineXBRL\" "
-           "xmlns:link=\"http://www.xbrl.org/2003/linkbase\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-           "xmlns:ct-comp=\"http://www.hmrc.gov.uk/schemas/ct/comp/2020-04-01\">\n"
-           "<head><meta name=\"author\" content=\"ORBA Vazivudi Rur Corporation Tax\"/><title>ACME01</title></head>\n"
-           "<body><div style=\"display:none\"><ix:header><ix:hidden>"
-           "<ix:nonNumeric name=\"ct-comp:CompanyName\" contextRef=\"c\">Acme Widgets Ltd</ix:nonNumeric>"
-           "<ix:nonNumeric name=\"ct-comp:TaxReference\" contextRef=\"c\">1234567890</ix:nonNumeric>"
-           "</ix:hidden><ix:references><link:schemaRef xlink:type=\"simple\" "
-           "xlink:href=\"http://www.hmrc.gov.uk/schemas/ct/comp/2020-04-01/ct-comp-2020.xsd\"/></ix:references>"
-           "</ix:header></div><p>Corporation tax computation</p></body></html>\n";
-}
-
 class IxbrlEditorRunTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
-        computation_ = Write("acme.html", AcmeComputation());
+        // The company's tagged computation as the module makes it (practice event 1001), under the client's business
+        // name: the demo's return names the registered name, which the editor would refuse as another client's.
+        const fs::path out = dir_.string() + "_out";
+        written_.push_back(out);
+        const Result made = Ctax("run " + Q(dir_) + " --client ACME01 --event 1001 --out " + Q(out));
+        ASSERT_EQ(made.code, 0) << made.err;
+        std::string document;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().extension() == ".xhtml") document = Slurp(e.path());
+        ASSERT_NE(document.find("<meta name=\"author\" content=\"ORBA Vazivudi Rur Corporation Tax\"/>"),
+                  std::string::npos);
+        ASSERT_NE(document.find(">1234567890<"), std::string::npos);
+        for (std::size_t at; (at = document.find(">Acme Widgets Limited<")) != std::string::npos;)
+            document.replace(at, 22, ">Acme Widgets Ltd<");
+        computation_ = Write("acme.xhtml", document);
+        documents_ = Ctax("docs list " + Q(dir_) + " --client ACME01").out;
     }
     Result Run(const std::string& keys, std::string* transcript) {
         const fs::path script = Write("editor.key", keys);
@@ -49,6 +49,7 @@ protected:
         return !fs::is_empty(dir_ / "Temp");
     }
     fs::path computation_;
+    std::string documents_;  // the client's documents before the editor ran
 };
 
 TEST_F(IxbrlEditorRunTest, ASavedEditIsFiledInCommunicationTracking) {
@@ -69,12 +70,14 @@ TEST_F(IxbrlEditorRunTest, ASavedEditIsFiledInCommunicationTracking) {
     EXPECT_NE(t.find("editor \"iXBRL Editor\" on " + computation_.string() + "\n"), std::string::npos) << t;
     const Result listed = Ctax("docs list " + Q(dir_) + " --client ACME01");
     ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(documents_.find("template 0x58430007"), std::string::npos) << documents_;
     EXPECT_NE(listed.out.find("template 0x58430007  category 9  status 3"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("period ending 2024-03-31"), std::string::npos) << listed.out;
     EXPECT_FALSE(TemporaryFilesLeft());
     // Filed again from the store, closed without saving: nothing more is filed and the copy is gone.
     const Result again = Run("menu 20402\n"
                              "push 1020\n"
-                             "pick #1\n"
+                             "pick ctdoc-\n"  // the computation filed above (the accounts copy is there too)
                              "ok\n"
                              "editor close\n"
                              "leave\n",
@@ -100,7 +103,7 @@ TEST_F(IxbrlEditorRunTest, WithoutTheRightTheReadOnlyPromptComesAndNothingIsFile
     r = Run("menu 20402\nanswer OK\npush 1021\npick " + computation_.string() + "\nok\neditor save\nleave\n", &t);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("editor \"iXBRL Editor\" is read only: nothing can be saved"), std::string::npos) << r.err;
-    EXPECT_NE(Ctax("docs list " + Q(dir_) + " --client ACME01").out.find("no documents"), std::string::npos);
+    EXPECT_EQ(Ctax("docs list " + Q(dir_) + " --client ACME01").out, documents_);
     EXPECT_FALSE(TemporaryFilesLeft());
 }
 

@@ -375,24 +375,26 @@ long CiXbrlEditor::form_exit() {
     const bool ran = CallInteropFunction<IxbrlEditorParameters*, IxbrlEditorResult*>(
         kXbrlInteropLibrary, kInvokeIxbrlEditorExport, &parameters, &result);
     if (ran && IxbrlEditorSaved(result)) {
-        bool copied = true;
-        if (source_ != kEditorSourceTracking) {
+        // A file on disk was edited in place: a copy of it is what the store takes.
+        bool copied = source_ == kEditorSourceTracking;
+        if (!copied) {
             name[0] = '\0';
             if (rpug_get_temp_doc_fn(name, sizeof name) != 0 && name[0] != '\0') {
                 temporary = name;
                 copied = CFileManagement::ForceCopyFile(working.c_str(), temporary.c_str());
             }
         }
-        if (!temporary.empty() && copied) {
+        bool filed = false;
+        if (copied) {
             CommunicationTrackingLogRecord record;
             record.document_kind = kIxbrlComputationTemplate;
             record.client = client_;
             record.source = kCorporationTaxModuleCode;
             record.period_end = static_cast<std::uint32_t>(period_end_.get().day);
-            if (rpug_log_doc_to_comm_tracking(&record, temporary.c_str(), kComputationDocumentCategory, 0, 0) != 0)
-                temporary.clear();  // the store has it now
+            filed = rpug_log_doc_to_comm_tracking(&record, temporary.c_str(), kComputationDocumentCategory, 0, 0) != 0;
+            if (filed) temporary.clear();  // the store has it now
         }
-        if (!temporary.empty() || !copied)
+        if (!filed)
             wp_messagebox(kConfirmFileTitle, "^eThe edited computation could not be filed in Communication Tracking.");
     }
     if (!temporary.empty()) static_cast<void>(CFileManagement::ForceDeleteFile(temporary.c_str()));

@@ -302,6 +302,29 @@ TEST_F(IxbrlEditorTest, OnlyAnAcceptedFileChangesTheSource) {
         });
 }
 
+// A path keyed into the field is checked when the field is left: refused, the field shows the accepted file again
+// and OK stays on the form; accepted, OK edits the new file. Choosing the accepted file again changes nothing.
+TEST_F(IxbrlEditorTest, AKeyedPathIsCheckedWhenTheFieldIsLeft) {
+    const fs::path first = OurComputation("first.html");
+    const fs::path second = OurComputation("second.html");
+    const fs::path foreign = WriteFile("foreign.html", Computation("Someone", kReference, kName));
+    const std::string t = Run("push 1021\npick " + first.string() + "\n" +
+                                  "push 1021\npick " + first.string() + "\n" +  // the same file: no check again
+                                  "set 1004 = " + foreign.string() + "\n" +
+                                  "ok\n"
+                                  "expect form iXBRL Editor - Confirm Document Author\n"
+                                  "ok\n"
+                                  "expect field 1004 = " + first.string() + "\n" +
+                                  "set 1004 = " + second.string() + "\n" +
+                                  "ok\n"
+                                  "editor close\n",
+                              [&](CiXbrlEditor& editor) { EXPECT_EQ(editor.AcceptedPath(), second.string()); });
+    EXPECT_NE(t.find("editor \"iXBRL Editor\" on " + second.string() + "\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("stays at field 1004"), std::string::npos) << t;
+    EXPECT_TRUE(doctracking::LoggedCalls().empty());
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 // A saved edit of a file on disk: a copy of it is filed with the computation's description; the file stays, no
 // temporary copy is left.
 TEST_F(IxbrlEditorTest, ASavedEditOfADiskFileIsFiled) {
