@@ -12,6 +12,7 @@
 #include "practice/paeh080.h"
 #include "practice/privileges.h"
 #include "recordstore/kqhelpers.h"
+#include "screens/efiling/IxbrlEditor.h"
 #include "outputs/computation_report/BlackBox.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainEntry.h"
@@ -146,7 +147,8 @@ void JumpQuarterlyInstalments(HWND, bool) {
 
 void JumpCorporationTaxPayments(HWND, bool) { (void)sdco004_call_DLL(2147, nullptr); }  // answers nothing to act on
 
-// Administration > iXBRL Editor: without the right to edit, the person agrees to a read-only editor first.
+// Administration > iXBRL Editor: without the right to edit, the person agrees to a read-only editor first; the
+// editor's form then chooses the client's computation, edits it and files a saved edit.
 void JumpIXBRLEditor(HWND, bool) {
     if (!allowed_to_edit_ixbrl() &&
         wp_promptbox("iXBRL Editor",
@@ -156,7 +158,8 @@ void JumpIXBRLEditor(HWND, bool) {
                      "\n\nSelect OK to open file in read only mode or Cancel to abort.",
                      "OK|Cancel", 'C', 0) != 'O')
         return;
-    wp_display(kNotAvailableText);  // the iXBRL editor is not in this version
+    CiXbrlEditor editor(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_end);
+    static_cast<void>(editor.process());  // the form files what was saved itself; Cancel leaves everything as it was
 }
 
 void JumpHelp(HWND frame, bool) {

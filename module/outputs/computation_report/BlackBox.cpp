@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "capassets/CGTDevuCalculation.h"
+#include "electronicreturn/XbrlEditor.h"
 #include "practice/links.h"
 #include "recordstore/kqerror.h"
 
@@ -28,6 +29,8 @@ const LinkedEntry kRegistry[] = {
     {kQuarterlyInstalmentsLibrary, kQuarterlyInstalmentsFunction, Linked(&CalculateQuarterlyInstalmentPayments)},
     {"dvarbtch.dll", "TidyMenu", Linked(&TidyMenu)},
     {"dvarbtch.dll", "BulkDeleteBT", Linked(&BulkDeleteBT)},
+    {kXbrlInteropLibrary, kGetOrbaCompValidationExport, Linked(&GetOrbaCompValidation)},
+    {kXbrlInteropLibrary, kInvokeIxbrlEditorExport, Linked(&InvokeIxbrlEditor)},
 };
 
 // A library's handle is its first registry row.

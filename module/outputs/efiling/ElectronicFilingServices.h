@@ -1,6 +1,6 @@
 #pragma once
-// What the module's shell calls of electronic filing: the electronic return's options form and the iXBRL editor
-// (not in this build), and the check of the stored returns' version before a transmission.
+// What the module's shell calls of electronic filing: the electronic return's options form (the iXBRL editor's form
+// is screens/efiling/IxbrlEditor.h), and the check of the stored returns' version before a transmission.
 
 #include <initializer_list>
 #include <map>
@@ -217,9 +217,3 @@ private:
 // Compares two versions "a.b.c.d" number by number: 1 when the first is greater, -1 when smaller, 0 when equal.
 // Numbers missing from a text count as 0.
 int CompareDottedVersions(const std::string& first, const std::string& second);
-
-// The iXBRL editor for the client's period; processed modally.
-class CiXbrlEditor : public fp_FORM {
-public:
-    CiXbrlEditor(const PMCO_INT_REF& client, long periodEnd);
-};

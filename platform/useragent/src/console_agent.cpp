@@ -179,6 +179,18 @@ Action ConsoleAgent::NextChooserAction(const ChooserView& chooser) {
     }
 }
 
+Action ConsoleAgent::NextEditorAction(const EditorView& editor) {
+    const std::string shown = "== " + editor.title + " ==\ndocument: " + editor.document +
+                              (editor.read_only ? " (read only)\n(editor close)\n" : "\n(editor save or editor close)\n");
+    Action a;
+    for (;;) {
+        if (!Read(shown, &a)) return AgentAction(Verb::Cancel);
+        if (a.verb == Verb::Cancel || (a.verb == Verb::Editor && !(editor.read_only && a.value == "save"))) return a;
+        Print(editor.read_only ? "error: the editor is read only: editor close\n"
+                               : "error: the editor waits: editor save or editor close\n");
+    }
+}
+
 void ConsoleAgent::ShowText(const std::string& text) {
     UserAgent::ShowText(text);
     Print(text.empty() || text.back() == '\n' ? text : text + "\n");

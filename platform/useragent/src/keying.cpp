@@ -107,6 +107,7 @@ const VerbRow kVerbs[] = {
     {"menus", Verb::Menus, "menus                  list the module's menu commands (id, caption, greyed or not)"},
     {"pages", Verb::Pages, "pages                  list the navigation tree's pages whole (id, caption, has data)"},
     {"pick", Verb::Pick, "pick VALUE             in a chooser: a file's path, or documents (#N or text, several as A | B)"},
+    {"editor", Verb::Editor, "editor save | close    in the iXBRL editor: save the edited document, or close without saving"},
 };
 
 }  // namespace
@@ -344,6 +345,13 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
                 err = "pick needs a file's path or the documents' rows";
                 return result;
             }
+            break;
+        case Verb::Editor:
+            if (Lower(rest) != "save" && Lower(rest) != "close") {
+                err = "editor needs save or close, not \"" + rest + "\"";
+                return result;
+            }
+            value = Lower(rest);
             break;
         case Verb::Stop:
             // "stop print": the person stops a print between two of its pages.

@@ -72,6 +72,7 @@ std::optional<Action> ScriptAgent::Peek(Point point, const std::string& title) {
                               : point == Point::Box  ? "a box"
                               : point == Point::List ? "a list menu"
                               : point == Point::Chooser ? "a chooser"
+                              : point == Point::Editor  ? "the iXBRL editor"
                                                      : "the module's message loop";
         if (a.verb == Verb::ExpectForm || a.verb == Verb::ExpectBox) {
             const bool want_form = a.verb == Verb::ExpectForm;
@@ -181,6 +182,21 @@ Action ScriptAgent::NextChooserAction(const ChooserView& chooser) {
                                               a->Where() + "): cancelled");
     else if (!Stopping())
         transcript().Add(EntryKind::Note, "script ended: chooser " + Quoted(chooser.title) + " cancelled");
+    return AgentAction(Verb::Cancel);
+}
+
+Action ScriptAgent::NextEditorAction(const EditorView& editor) {
+    auto a = Peek(Point::Editor, editor.title);
+    if (a && (a->verb == Verb::Editor || a->verb == Verb::Cancel)) {
+        Consume();
+        transcript().Add(EntryKind::Action, a->Where() + ": " + a->text);
+        return *a;
+    }
+    if (a)
+        transcript().Add(EntryKind::Note, "script has nothing for editor " + Quoted(editor.title) + " (next is " +
+                                              a->Where() + "): closed without saving");
+    else if (!Stopping())
+        transcript().Add(EntryKind::Note, "script ended: editor " + Quoted(editor.title) + " closed without saving");
     return AgentAction(Verb::Cancel);
 }
 

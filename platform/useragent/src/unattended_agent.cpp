@@ -40,6 +40,13 @@ Action UnattendedAgent::NextChooserAction(const ChooserView& chooser) {
     return AgentAction(Verb::Cancel);
 }
 
+Action UnattendedAgent::NextEditorAction(const EditorView& editor) {
+    const std::string e = "editor \"" + editor.title + "\" opened in an unattended run: closed without saving";
+    errors_.push_back(e);
+    transcript().Add(EntryKind::Error, "error: " + e);
+    return AgentAction(Verb::Cancel);
+}
+
 Action FormDefaultsAgent::NextFormAction(const FormView& form) {
     const std::string key = std::to_string(form.dialog_id) + " " + form.title;
     repeats_ = key == last_form_ ? repeats_ + 1 : 0;

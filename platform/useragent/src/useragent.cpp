@@ -205,6 +205,36 @@ ChooserAnswer ShowChooser(const ChooserView& chooser) {
     return answer;
 }
 
+Action UserAgent::NextEditorAction(const EditorView& editor) {
+    transcript_.Add(EntryKind::Note, "nobody at \"" + editor.title + "\": closed without saving");
+    Action a;
+    a.verb = Verb::Cancel;
+    a.by_agent = true;
+    return a;
+}
+
+bool ShowEditor(const EditorView& editor) {
+    UserAgent& agent = Agent();
+    agent.transcript().Add(EntryKind::FormOpened, "editor \"" + editor.title + "\" on " + editor.document +
+                                                      (editor.read_only ? " (read only)" : ""));
+    if (agent.Stopping()) {
+        agent.transcript().Add(EntryKind::Note, "run stopping: editor \"" + editor.title + "\" closed without saving");
+        return false;
+    }
+    const Action a = agent.NextEditorAction(editor);
+    const bool save = a.verb == Verb::Editor && a.value == "save";
+    if (a.verb != Verb::Cancel && a.verb != Verb::Editor) {
+        agent.Fail(a, "editor \"" + editor.title + "\" waits: editor save or editor close");
+    } else if (save && editor.read_only) {
+        agent.Fail(a, "editor \"" + editor.title + "\" is read only: nothing can be saved");
+    } else if (save) {
+        agent.transcript().Add(EntryKind::Note, "editor \"" + editor.title + "\": saved");
+        return true;
+    }
+    agent.transcript().Add(EntryKind::Note, "editor \"" + editor.title + "\" closed without saving");
+    return false;
+}
+
 void ShowStatus(const std::string& text) {
     g_status = text;
     Agent().transcript().Add(EntryKind::Status, "status: " + text);

@@ -617,7 +617,11 @@ TEST_F(CommandsTest, WithoutTheRightToEditIXBRLTheEditorOpensOnlyWhenAgreedReadO
         const std::string text = script.transcript().Text();
         EXPECT_EQ(text.find("Insufficient privileges exist to edit iXBRL files") != std::string::npos, c.asked)
             << c.what << text;
-        EXPECT_EQ(text.find(kNotAvailableText) != std::string::npos, c.opened) << c.what << text;
+        EXPECT_EQ(text.find("form \"iXBRL Editor - Choose Computation for Editing\" (31066) opened") !=
+                      std::string::npos,
+                  c.opened)
+            << c.what << text;
+        EXPECT_EQ(text.find(kNotAvailableText), std::string::npos) << c.what << text;
     }
     ASSERT_TRUE(SetAllowedToEditIXBRL(true));
 }

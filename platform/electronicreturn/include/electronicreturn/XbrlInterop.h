@@ -19,3 +19,4 @@ bool GetXbrlTagValueForPeriodAsNumberTag(const std::string& file, const std::str
 
 // Test switch: the interop library is treated as not installed (every call finds nothing).
 void SimulateMissingXbrlLibrary(bool missing);
+bool XbrlLibraryMissing();

@@ -20,7 +20,7 @@ struct TBCTRL {
 // The host context block passed by pointer to the module's entry function; the module works on a copy.
 // Words that the module does not read are kept and passed on unchanged to other modules.
 struct kqdllctl {
-    std::uintptr_t word_1;               // 0: not read by the module
+    std::uintptr_t word_1;               // 0: the session's flag word; bit 2: the session is read only
     std::uintptr_t word_2;               // 4: not read by the module
     void* instance;                      // 8: the module's instance handle
     std::uintptr_t chart_view_arg;       // 12: handed on to the accounts-production chart view creation

@@ -28,6 +28,8 @@ public:
     int AnswerBox(const BoxView& box) override;
     // A "pick" or "cancel" line answers a chooser; a script with nothing for it cancels it (the line is kept).
     Action NextChooserAction(const ChooserView& chooser) override;
+    // An "editor" or "cancel" line answers the editor; a script with nothing for it closes it (the line is kept).
+    Action NextEditorAction(const EditorView& editor) override;
     void Fail(const Action& action, const std::string& reason) override;
     // True when the next line is "stop print" (the line is taken).
     bool StopPrinting() override;
@@ -41,7 +43,7 @@ public:
     bool CheckNothingAfterLeave();
 
 private:
-    enum class Point { Form, Box, List, Loop, Chooser };
+    enum class Point { Form, Box, List, Loop, Chooser, Editor };
     // The next keyed action, with parse errors and expectations dealt with; none at the end of the script or when
     // the run stopped.
     std::optional<Action> Peek(Point point, const std::string& title);
@@ -66,6 +68,7 @@ public:
     Action NextLoopAction(const LoopView& loop) override;
     int AnswerBox(const BoxView& box) override;
     Action NextChooserAction(const ChooserView& chooser) override;
+    Action NextEditorAction(const EditorView& editor) override;
     void Fail(const Action& action, const std::string& reason) override;
     void ShowText(const std::string& text) override;
     void StatusShown(const std::string& text) override {
@@ -99,6 +102,8 @@ public:
     int AnswerBox(const BoxView& box) override;
     // Cancelled, recorded as an error of the run.
     Action NextChooserAction(const ChooserView& chooser) override;
+    // Closed without saving, recorded as an error of the run.
+    Action NextEditorAction(const EditorView& editor) override;
     bool RunsUnattended() const override { return true; }
 
     const std::vector<std::string>& RunErrors() const { return errors_; }

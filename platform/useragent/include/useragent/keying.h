@@ -34,6 +34,7 @@ enum class Verb {
     Menus,        // menus (the module's menu commands as they stand)
     Pages,        // pages (the navigation tree whole)
     Pick,         // pick VALUE (a chooser: the file's path, or the documents' rows)
+    Editor,       // editor save | editor close (the external iXBRL editor: saved or closed without saving)
     Idle,         // never keyed: an agent's turn of the module's message loop that does nothing
 };
 

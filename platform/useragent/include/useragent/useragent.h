@@ -68,6 +68,14 @@ struct ChooserAnswer {
     std::vector<int> rows;
 };
 
+// The external iXBRL editor open on a document: the person edits it and saves, or closes it without saving. A
+// read-only editor cannot save.
+struct EditorView {
+    std::string title;
+    std::string document;  // the file being edited
+    bool read_only = false;
+};
+
 struct LoopView {
     std::string status;  // the status line
     std::string where;   // what "where" shows (client, period, CTAP, the tree's top); empty when nothing is loaded
@@ -95,6 +103,9 @@ public:
     virtual int AnswerBox(const BoxView& box) = 0;
     // What the person does at a chooser: "pick VALUE" or "cancel". Nobody there to choose cancels it.
     virtual Action NextChooserAction(const ChooserView& chooser);
+    // What the person does in the iXBRL editor: "editor save", "editor close" or "cancel" (closes). Nobody there
+    // closes it without saving.
+    virtual Action NextEditorAction(const EditorView& editor);
     // Asked by the report writer between two pages of a print: true when the person stops the print there.
     virtual bool StopPrinting() { return false; }
     // True when nobody is there to answer. A point that would ask the person a choice (the output of a report,
@@ -158,6 +169,11 @@ int ShowBox(const BoxView& box);
 // that is neither "pick" nor "cancel" fails the run's line and cancels the chooser. While the run stops the chooser
 // is cancelled without asking.
 ChooserAnswer ShowChooser(const ChooserView& chooser);
+
+// Shows the iXBRL editor through the session's agent and records it and how it was left in the transcript. True
+// when the person saved the document. A "save" in a read-only editor, or a line that is neither "editor" nor
+// "cancel", fails the run's line and closes the editor unsaved; while the run stops it closes without asking.
+bool ShowEditor(const EditorView& editor);
 
 // Writes the status line (recorded in the transcript).
 void ShowStatus(const std::string& text);

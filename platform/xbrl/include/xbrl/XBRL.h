@@ -748,3 +748,7 @@ private:
 inline constexpr const char* kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 inline constexpr const char* kInlineXbrlNamespace = "http://www.xbrl.org/2008/inlineXBRL";
 inline constexpr const char* kInlineTransformNamespace = "http://www.xbrl.org/inlineXBRL/transformation/2010-04-20";
+
+// The author every document of the framework names in its "author" meta tag: how a computation made by this product
+// is told from one made elsewhere.
+inline constexpr const char* kXbrlDocumentAuthor = "ORBA Vazivudi Rur Corporation Tax";
