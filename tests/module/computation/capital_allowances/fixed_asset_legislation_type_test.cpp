@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "busobjects/Assets.h"
+#include "records/capital_allowances/FixedAssetRegisterFile.h"
 #include "screens/capital_allowances/assets/FixedAssetForm.h"
 #include "taxdata/LegislationDates.h"
 #include "useragent/agents.h"
@@ -242,6 +244,43 @@ TEST_F(FixedAssetLegislationTypeTest, ACompanyCarInAPoolItsEmissionsContradictIs
     CloseFixedAssetForm();
     ASSERT_NO_FATAL_FAILURE(Key(kPlant, Day(2023, 6, 1), {kGeneralPool}, "120"));
     EXPECT_EQ(LimitedCompanyValidations(), 0);
+}
+
+// A stored car opened for a change: the legislation type comes from the record, its pool from its ticks.
+TEST_F(FixedAssetLegislationTypeTest, AStoredCarOpensUnderItsOwnLegislationType) {
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("");
+    ua::ScopedAgent scoped(agent);
+    struct Case {
+        std::uint32_t flags;
+        double co2;
+        char pool;
+        bool box, rulesOff, special;
+    };
+    std::uint32_t number = 0;
+    for (const Case& c : {Case{0, 120, 'S', true, false, true}, Case{1, 120, 'S', false, true, true}}) {
+        AssetData d;
+        d.group = kMotor;
+        d.asset_no = ++number;
+        d.purchase_date = d.wda_sdate = static_cast<std::int32_t>(Day(2023, 6, 1));
+        d.price = d.initial_wdv = 30000;
+        d.pool_type = c.pool;
+        d.pooled_flag = 'Y';
+        d.co2 = c.co2;
+        d.additional_flags = c.flags;
+        d.description = "Saloon";
+        ASSERT_TRUE(busobjects::StoreAsset(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, d));
+        ASSERT_TRUE(ReadFixedAsset({kAssetRecordKind, g_CTaxCurrency.client_no, kMotor, number, 0, 0}));
+        ASSERT_TRUE(OpenFixedAssetFormForChange());
+        EXPECT_EQ(CarDetailsInUse(), c.box) << c.flags;
+        EXPECT_EQ(Enabled(kCO2), c.box) << c.flags;
+        EXPECT_EQ(AssetTick(kCarRulesOff), c.rulesOff) << c.flags;
+        EXPECT_EQ(AssetTick(kSpecialPool), c.special) << c.flags;
+        EXPECT_STREQ(g_FixedAssetForm.co2, "120");
+        StoreFormInAsset();
+        EXPECT_EQ(ass_rec.pool_type, c.pool) << c.flags;
+        EXPECT_EQ(ass_rec.additional_flags, c.flags);
+        CloseFixedAssetForm();
+    }
 }
 
 }  // namespace
