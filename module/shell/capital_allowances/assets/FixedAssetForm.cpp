@@ -29,6 +29,7 @@
 #include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
 #include "winctl/boxes.h"
+#include "winctl/window.h"
 
 using namespace fixedassetform;
 
@@ -54,6 +55,7 @@ std::unique_ptr<MultipleTradesComboBox> g_TradeBox;
 int g_TradeChoice = -1;
 constexpr long kTradeLabel = 10045;
 constexpr long kTradeCombo = 10047;
+constexpr long kCarDetailsBox = 10037;
 
 using Orba::Tax::Wrappers::CarDatabaseForm;
 using Orba::Tax::Wrappers::VehicleFuelTypes;
@@ -132,6 +134,7 @@ const fp_DIALOG_REGISTRATION kAssetDialog{
       {kControls[kEnviron], "&Qualifies as energy saving or environmentally beneficial"},
       {kControls[kSpecialPool], "Include in special rate pool"},
       {kControls[kNoAIA], "Do not apply &AIA"},
+      {kCarDetailsBox, "Car Details", fp_CONTROL_KIND::Group},
       {kControls[kMakeModel], "Make/Model"},
       {kControls[kFuel], "Fuel Type"},
       {kControls[kCO2], "Carbon dioxide (CO2) emissions"},
@@ -191,7 +194,12 @@ void RuleOf27() {
          Purchase() >= CDatesDEvu::CA2010LTDStartDate &&
              Purchase() <= CDatesDEvu::CAZeroEmissionsGoodsVehicleEndDate && CO2IsZeroOrEmpty());
 }
-void RuleOf31() { Rule(kZeroCar, {16, 17, 18, 20, 28, 29, 30}, CO2IsZeroOrEmpty()); }
+void Appearance(int field, bool shown);
+// The zero-emission cars' tick is on the form only for a purchase under that allowance.
+void RuleOf31() {
+    Appearance(kZeroCar, ZeroEmissionsCarsApplies(static_cast<std::int32_t>(Purchase())));
+    Rule(kZeroCar, {16, 17, 18, 20, 28, 29, 30}, CO2IsZeroOrEmpty());
+}
 void RuleOf28() {
     Rule(kEnterpriseZone, {16, 17, 18, 20, 27, 29, 30},
          g_FixedAssetForm.category == 523 && Purchase() >= CDatesDEvu::CAEnterpriseZonesStartDate);
@@ -237,14 +245,27 @@ void ExpensiveCarDefault() {
         on = Purchase() != 0 && IsMotorAssetCategory(g_FixedAssetForm.category);
     SetAssetTick(kExpensiveCar, on);
     Show(kExpensiveCar);
+    RefreshClaimFields();
 }
 
 bool Version2() { return g_CTaxCurrency.version2 == 1; }
 
-// A tick shown (appearance 1) or taken off the form (appearance 2: it does not apply at the dates).
+// Appearances. A tick is shown (1) or taken off the form (2) where it does not apply at the purchase date or the
+// period's end; greyed (4) where the legislation type gives it no use, and back in use (8). The car details' group
+// is in use (8) for a car under the CO2 rules and greyed (16) for any other asset.
 void Appearance(int field, bool shown) {
     if (fp_FORM* form = fpg_formobject(&g_FixedAssetFormTable))
         if (fp_FIELD* f = form->find_field(kControls[field])) f->show(shown);
+}
+void Greyed(int field, bool greyed) { Enable(field, !greyed); }
+void CarDetailsInUse(bool inUse) {
+    if (fp_FORM* form = fpg_formobject(&g_FixedAssetFormTable))
+        if (HWND box = GetDlgItem(form->window(), static_cast<int>(kCarDetailsBox)); box != nullptr)
+            (void)EnableWindow(box, inUse ? TRUE : FALSE);
+}
+void ExpensiveCarCaption() {
+    if (fp_FORM* form = fpg_formobject(&g_FixedAssetFormTable))
+        form->set_control_text(kControls[kExpensiveCar], "Expensive &motor vehicle restriction");
 }
 
 // The trade combo is closed to a purchase before the accounting period.
@@ -355,7 +376,6 @@ long ExitCategory(int, int reason) {
             if (v.category != g_LastCategory) {
                 g_LastCategory = v.category;
                 ExpensiveCarDefault();
-                RefreshClaimFields();
             }
         }
         Show(kCategoryText);
@@ -500,11 +520,7 @@ bool IsMotorGroupDescription(const char* description) {
 
 bool IsMotorAssetCategory(long category) {
     if (category <= 0) return false;
-    AccountDescriptionHelper helper;
-    char text[61] = {};
-    (void)helper.GetChartAccountDescription(static_cast<std::int32_t>(category), text, sizeof text,
-                                            g_CTaxCurrency.chart_code);
-    return IsMotorGroupDescription(text);
+    return IsMotorGroupDescription(AssetCategoryDescription(category, 0, 61).c_str());
 }
 
 bool CO2TextValue(const char* text, const char* unknown, double* value) {
@@ -533,12 +549,13 @@ std::string CO2EmissionToString(double co2) {
 
 void RefreshClaimFields() {
     RuleOf16();
-    if (g_FixedAssetForm.wda_start < taxdata::DayNumber(2009, 4, 1))
+    // The expensive-car restriction: only while the old car rules still reach the asset's allowances.
+    if (g_FixedAssetForm.wda_start < CBusinessTaxLegislationDates::GetDate(52))
         Rule(kExpensiveCar, {16, 21, 22, 17, 20, 18, 26, 27, 30});
     else
         ClearAndDisable(kExpensiveCar);
     Rule(kGeneralPool, {16, 21});
-    if (g_CTaxCurrency.period_end.GetDay() < CDatesDEvu::CA2008LTDStartDate) {
+    if (g_CTaxCurrency.period_end.GetDay() < CBusinessTaxLegislationDates::GetDate(34)) {
         Enable(kNoAIA, false);
         Enable(kSpecialPool, false);
     } else {
@@ -555,27 +572,91 @@ void RefreshClaimFields() {
     RuleOf31();
     RuleOf28();
     Rule(kChargePoint, {16, 17, 18, 20, 28, 27, 30},
-         p != 0 && p >= taxdata::DayNumber(2016, 11, 23) && !AssetTick(kZeroCar));
+         p != 0 && p >= CBusinessTaxLegislationDates::GetDate(135) && !AssetTick(kZeroCar));
     Rule(kResearch, {16, 17, 18, 20, 28, 29, 27, 31});
 }
 
+namespace {
+
+// A car's asset type by the CO2 field (a value not known counts as above every limit): 0 when the field holds no
+// number. The field is first rounded to a whole number when `rewrite` is set.
+int CO2AssetTypeFlag(bool rewrite) {
+    double co2 = 0;
+    if (!CO2TextValue(g_FixedAssetForm.co2, "Unknown", &co2)) return 0;
+    co2 = std::round(co2);
+    if (rewrite) {
+        CopyText(g_FixedAssetForm.co2, sizeof g_FixedAssetForm.co2, CO2EmissionToString(co2).c_str());
+        Show(kCO2);
+    }
+    if (co2 < 0) return kCO2SpecialRate;
+    return CCO2Limits::ForDate(g_CTaxCurrency.business_type, static_cast<std::int32_t>(Purchase()))
+        .GetAssetTypeFlag(static_cast<int>(co2));
+}
+
+// The pool ticks a motor-group asset's emissions leave open: the general pool always, the special-rate pool too
+// for a car within the upper limit; both while the car rules do not apply.
+void ApplyCO2ToPoolFields() {
+    if (!IsMotorAssetCategory(g_FixedAssetForm.category)) return;
+    if (AssetTick(kCarRulesOff)) {
+        Enable(kGeneralPool, true);
+        Enable(kSpecialPool, true);
+        return;
+    }
+    const int flag = CO2AssetTypeFlag(false);
+    if (flag != kCO2SpecialRate && flag != kCO2MainPool && flag != kCO2FirstYear) return;
+    for (int f : {kFYA100, kGeneralPool, kSpecialPool}) Show(f);
+    Enable(kGeneralPool, true);
+    if (flag == kCO2MainPool) Enable(kSpecialPool, true);
+}
+
+}  // namespace
+
 void ApplyLegislationType() {
     if (CarRules()) {
+        // A car under the CO2 rules: its details decide the pool.
+        if (!AssetTick(kCarRulesOff)) {
+            CarDetailsInUse(true);
+            for (int f : {kMakeModel, kFuel, kCO2}) Enable(f, true);
+        }
         const bool excluded = AssetTick(kExclude);
         Enable(kCarRulesOff, !excluded);
+        for (int f : {kSpecialPool, kFYA100, kGeneralPool, kChargePoint}) Greyed(f, excluded);
+        for (int f : {kExpensiveCar, kNoFYA, kEnviron, kNoAIA}) Greyed(f, true);
         ClearAndDisable(kExpensiveCar);
-        for (int f : {kMakeModel, kFuel, kCO2}) Enable(f, true);
+        RuleOf27();
+        RuleOf31();
+        const auto untick = [](std::initializer_list<int> fields) {
+            for (int f : fields) {
+                SetAssetTick(f, false);
+                Greyed(f, true);
+            }
+        };
+        if (AssetTick(kZeroGoodsVehicle)) {
+            untick({kExclude, kSpecialPool, kNoFYA, kFYA100});
+            if (!IsMotorAssetCategory(g_FixedAssetForm.category)) untick({kCarRulesOff});
+            untick({kEnviron, kExpensiveCar, kChargePoint, kResearch});
+        }
+        RuleOf28();
+        if (AssetTick(kEnterpriseZone))
+            untick({kExclude, kSpecialPool, kNoFYA, kFYA100, kCarRulesOff, kEnviron, kExpensiveCar});
+        RuleOf16();
     } else {
+        CarDetailsInUse(false);
         for (int f : {kMakeModel, kFuel, kCO2}) Enable(f, false);
+        ExpensiveCarCaption();
         if (g_LegislationType == 3 || g_LegislationType == 4) {
+            // A motor-group asset outside the car rules.
+            Enable(kExpensiveCar, false);
             Enable(kCarRulesOff, !AssetTick(kExclude));
             SetAssetTick(kNoAIA, false);
+            RefreshClaimFields();
         } else {
             Enable(kCarRulesOff, false);
         }
     }
     if (AssetTick(kExclude)) {
         for (int f : {kMakeModel, kFuel, kCO2}) Enable(f, false);
+        // The values keyed are kept for an inclusion; a second pass while excluded keeps them too.
         if (g_FixedAssetForm.initial_wdv != 0 || g_FixedAssetForm.wda_start != 0) {
             g_SavedInitialWDV = g_FixedAssetForm.initial_wdv;
             g_SavedWDAStart = g_FixedAssetForm.wda_start;
@@ -593,23 +674,19 @@ void ApplyLegislationType() {
     Show(kInitialWDV);
     Show(kWDAStart);
     RefreshClaimFields();
+    ApplyCO2ToPoolFields();
+    RuleOf31();
 }
 
 long ExitCO2Field(int, int reason) {
     if (reason == 100) return 0;
     if (reason != 0) return kCO2;
-    double co2 = 0;
-    if (!CO2TextValue(g_FixedAssetForm.co2, "Unknown", &co2)) return 0;
-    co2 = std::round(co2);
-    CopyText(g_FixedAssetForm.co2, sizeof g_FixedAssetForm.co2, CO2EmissionToString(co2).c_str());
-    Show(kCO2);
-    const int flag = co2 < 0 ? kCO2SpecialRate
-                             : CCO2Limits::ForDate(g_CTaxCurrency.business_type, static_cast<std::int32_t>(Purchase()))
-                                   .GetAssetTypeFlag(static_cast<int>(co2));
+    const int flag = CO2AssetTypeFlag(true);
     if (flag == kCO2SpecialRate) {
         SetAssetTick(kFYA100, false);
         SetAssetTick(kGeneralPool, false);
         SetAssetTick(kSpecialPool, true);
+        (void)ExitClaimTick(kSpecialPool, 0);
     } else if (flag == kCO2FirstYear) {
         if (ZeroEmissionsCarsApplies(static_cast<std::int32_t>(Purchase())))
             SetAssetTick(kZeroCar, true);
@@ -617,14 +694,16 @@ long ExitCO2Field(int, int reason) {
             SetAssetTick(kFYA100, true);
         SetAssetTick(kGeneralPool, true);
         SetAssetTick(kSpecialPool, false);
+        (void)ExitClaimTick(kFYA100, 0);
     } else if (flag == kCO2MainPool) {
         SetAssetTick(kFYA100, false);
         SetAssetTick(kGeneralPool, true);
         SetAssetTick(kSpecialPool, false);
+        (void)ExitClaimTick(kGeneralPool, 0);
     }
+    ApplyCO2ToPoolFields();
     RuleOf27();
     RuleOf31();
-    RuleOf22();
     return 0;
 }
 
@@ -639,7 +718,25 @@ long ExitClaimTick(int field, int) {
                 RefreshClaimFields();
             }
             break;
-        case kExclude: ApplyLegislationType(); break;
+        case kExpensiveCar:
+            if (CarRules())
+                RuleOf16();
+            else
+                RefreshClaimFields();
+            break;
+        case kFYA100:
+            if (CarRules()) {
+                RuleOf27();
+                RuleOf31();
+                RuleOf16();
+            } else {
+                RefreshClaimFields();
+            }
+            break;
+        case kExclude:
+            ApplyLegislationType();
+            RefreshClaimFields();
+            break;
         case kCarRulesOff: WorkOutLegislationType(); ApplyLegislationType(); break;
         case kZeroGoodsVehicle:
         case kEnterpriseZone:
