@@ -8,6 +8,7 @@
 #include <string>
 
 #include "btrieve_test_util.h"
+#include "recordstore/callersynced.h"
 #include "sqlite_integrity.h"
 
 using namespace rstest;

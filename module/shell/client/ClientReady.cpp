@@ -4,6 +4,7 @@
 #include <string>
 
 #include "records/client/BusinessDetails.h"
+#include "records/client/ClientReadyForRun.h"
 #include "records/client/ReadAccountTotals.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "bustax/paths.h"
@@ -150,7 +151,11 @@ bool RefreshClientState(int refreshType) {
 
 bool CheckClientReady(int refreshType, bool, bool atLoad) {
     G_CURRENCY* client = &g_CTaxCurrency;
-    if (!RefreshData().IsRefreshRequired(static_cast<RefreshData::RefreshTradesCurrencyType>(refreshType),
+    // Inside a run whose client was made ready as it began, only a change the business objects report reloads it.
+    const int asked = ClientReadyForRun::Held() && refreshType != RefreshData::RefreshAlways
+                          ? static_cast<int>(RefreshData::RefreshWhenChanged)
+                          : refreshType;
+    if (!RefreshData().IsRefreshRequired(static_cast<RefreshData::RefreshTradesCurrencyType>(asked),
                                          client->client_ref))
         return true;
     if (!atLoad && MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) {

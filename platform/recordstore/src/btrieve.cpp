@@ -38,6 +38,7 @@
 
 #include "base/datafolder.h"
 #include "btrieve_internal.h"
+#include "recordstore/callersynced.h"
 #include "recordstore/changes.h"
 #include "recordstore/kqerror.h"
 
@@ -1133,7 +1134,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     // The new file is synced once, whole, before it is published; SQLite need not sync it on the way.
-    bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "PRAGMA synchronous = OFF") &&
+    bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA synchronous = OFF") && Exec(db, "PRAGMA journal_mode = WAL") &&
               Exec(db, "BEGIN IMMEDIATE") &&
               CreateSchema(db, spec, owner) && Exec(db, "COMMIT", &rc);
     // The log goes into the file here, where a failure is seen: a file whose log could not be copied in (a full
@@ -1203,8 +1204,9 @@ int CreateInPlace(const std::string& path, const FileSpec& spec, const char* own
     InstallTestWriteLimit();
     auto s = std::make_unique<SharedFile>();
     int rc = sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    bool ok = rc == SQLITE_OK && Exec(s->db, "PRAGMA journal_mode = WAL", &rc) &&
-              Exec(s->db, "PRAGMA synchronous = OFF", &rc) && Exec(s->db, "BEGIN IMMEDIATE", &rc) &&
+    // Syncing is off before the switch to the log: the switch itself then syncs nothing either.
+    bool ok = rc == SQLITE_OK && Exec(s->db, "PRAGMA synchronous = OFF", &rc) &&
+              Exec(s->db, "PRAGMA journal_mode = WAL", &rc) && Exec(s->db, "BEGIN IMMEDIATE", &rc) &&
               CreateSchema(s->db, spec, owner) && Exec(s->db, "COMMIT", &rc);
     Meta meta;
     struct stat st;
