@@ -8,7 +8,6 @@
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/CTAPAccessors.h"
-#include "records/client/ClientReadyForRun.h"
 #include "records/client/ClientRecord.h"
 #include "screens/client/PageForms.h"
 #include "records/pages/PageHelpers.h"
@@ -359,8 +358,6 @@ bool CElectronicTaxReturnOptions::TestChosen() {
 long CElectronicTaxReturnOptions::ReturnTypeChosen() { return unattended_ ? kReturnNew : return_type_.get(); }
 
 bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
-    // The client was made ready when the form opened: the computation attached below does not load it again.
-    const ClientReadyForRun ready;
     // A CTAP under the CT600 before its version 3 is refused before anything is made for it.
     if (CTAPStartsBeforeLegislationDate(
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(model_->GetCTAPNo(), false)))) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "records/client/BusinessDetails.h"
-#include "records/client/ClientReadyForRun.h"
 #include "records/client/ReadAccountTotals.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "bustax/paths.h"
@@ -151,11 +150,7 @@ bool RefreshClientState(int refreshType) {
 
 bool CheckClientReady(int refreshType, bool, bool atLoad) {
     G_CURRENCY* client = &g_CTaxCurrency;
-    // Inside a run whose client was made ready as it began, only a change the business objects report reloads it.
-    const int asked = ClientReadyForRun::Held() && refreshType != RefreshData::RefreshAlways
-                          ? static_cast<int>(RefreshData::RefreshWhenChanged)
-                          : refreshType;
-    if (!RefreshData().IsRefreshRequired(static_cast<RefreshData::RefreshTradesCurrencyType>(asked),
+    if (!RefreshData().IsRefreshRequired(static_cast<RefreshData::RefreshTradesCurrencyType>(refreshType),
                                          client->client_ref))
         return true;
     if (!atLoad && MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) {
