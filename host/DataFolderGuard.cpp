@@ -24,6 +24,7 @@
 #include "base/registry.h"
 #include "base/shown.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/callersynced.h"
 #include "recordstore/changes.h"
 #include "recordstore/kqini.h"
 #include "reportlayouts/lrd.h"
@@ -40,6 +41,9 @@ constexpr const char* kJournal = ".ctax-journal";
 constexpr const char* kJournalNew = ".ctax-journal.new";
 constexpr const char* kList = "files";  // the journal's list of what the folder held
 constexpr const char* kCopies = "data";
+// The folders whose files `ctax init` installs and lists (checked against the list's checksums, never written by
+// an import).
+const char* const kInstalledFolders[] = {"layouts", "Tax Files"};
 
 std::string Reason(int err) { return std::strerror(err); }
 
@@ -78,6 +82,18 @@ bool SyncPath(const fs::path& path) {
 
 bool ViewFolder(const fs::path& folder, FolderView* view, std::string* error);
 
+// How a path looks on disk (not following a link); false when it cannot be looked at.
+bool LookOf(const fs::path& path, ImportJournal::Look* look) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(t.tv_nsec);
+    };
+    *look = ImportJournal::Look{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+    return true;
+}
+
 // Writes every file of the folder (as the journal sees it) and the folders' entries out to the disk.
 bool SyncFolder(const fs::path& folder) {
     FolderView view;
@@ -92,11 +108,14 @@ bool SyncFolder(const fs::path& folder) {
 
 // Whether a path of the folder (relative) belongs to the journal's view of the folder: record files, posting files,
 // KQ.INI and the settings file do; the journal itself, lock files (held by other processes through their inodes),
-// the period locks, logs, printed reports and SQLite's shared-memory index (rebuilt from the files on the next open)
+// the period locks, logs, printed reports, SQLite's shared-memory index (rebuilt from the files on the next open) and
+// the files `ctax init` installs (an import never writes them; the folder check finds them changed by their list)
 // do not.
 bool Journalled(const fs::path& relative) {
     const std::string first = relative.begin()->string();
     if (first.rfind(".ctax-", 0) == 0 || first == "locks" || first == "Reports") return false;
+    for (const char* installed : kInstalledFolders)
+        if (first == installed) return false;
     const std::string name = relative.filename().string();
     auto endsWith = [&](const char* tail) {
         const std::size_t n = std::strlen(tail);
@@ -417,9 +436,23 @@ bool ImportJournal::Begin(const std::string& folder, std::string* error) {
         fs::create_directories(staging / kCopies / d, ec);
         if (ec) return fail((staging / kCopies / d).string() + ": create failed: " + ec.message());
     }
+    // How everything looked before the import: what still looks so at the commit was not written by it.
+    before_.clear();
+    for (const std::vector<fs::path>* paths : {&view.files, &view.folders})
+        for (const fs::path& p : *paths) {
+            Look look;
+            if (LookOf(base / p, &look)) before_[p.string()] = look;
+        }
     std::string list;
     for (const fs::path& d : view.folders) list += "d " + d.string() + "\n";
     for (const fs::path& f : view.files) {
+        // An empty write-ahead log holds nothing (the roll-back removes such a log anyway): not kept, and a log
+        // the import leaves in its place goes at a roll-back as a file the import made.
+        const std::string name = f.filename().string();
+        struct stat st;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 &&
+            ::lstat((base / f).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            continue;
         std::string reason;
         if (!CopyFile(base / f, staging / kCopies / f, &reason)) return fail(reason);
         list += "f " + f.string() + "\n";
@@ -462,6 +495,9 @@ bool ImportJournal::Begin(const std::string& folder, std::string* error) {
                  Reason(err);
         return false;
     }
+    // The folder itself as it is now on disk, the journal in it.
+    Look look;
+    if (LookOf(base, &look)) before_[""] = look;
     live_ = true;
     return true;
 }
@@ -472,7 +508,22 @@ bool ImportJournal::Commit(std::string* error) {
         return false;
     }
     const fs::path base(folder_);
-    if (!SyncFolder(base)) {
+    // What the import wrote or made goes to the disk: every file and folder that looks other than before it (the
+    // record store synced none of its writes), then the folder. What still looks the same was not written by it.
+    FolderView view;
+    if (!ViewFolder(base, &view, error)) return false;
+    const auto changed = [this](const fs::path& path, const std::string& key) {
+        Look look;
+        const auto it = before_.find(key);
+        return it == before_.end() || !LookOf(path, &look) || !(look == it->second);
+    };
+    for (const std::vector<fs::path>* paths : {&view.files, &view.folders})
+        for (const fs::path& p : *paths)
+            if (changed(base / p, p.string()) && !SyncPath(base / p)) {
+                *error = (base / p).string() + ": sync failed: " + Reason(errno);
+                return false;
+            }
+    if (changed(base, "") && !SyncPath(base)) {
         *error = base.string() + ": sync failed: " + Reason(errno);
         return false;
     }
@@ -511,9 +562,6 @@ std::vector<std::string> RequiredFiles() {
 }
 
 namespace {
-
-// The folders whose files `ctax init` installs and lists.
-const char* const kInstalledFolders[] = {"layouts", "Tax Files"};
 
 // FNV-1a over a file's bytes: a damaged or replaced file is found by it (it guards against accidents, not against
 // someone who means to deceive).
@@ -650,9 +698,19 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
     ImportJournal journal;
     if (!journal.Begin(folder, error)) return false;
     recordstore::ClearWriteFailure();
-    bool ok = WritePractice(practice, error);
-    // Every record file closes, its log copied into it, before the import counts as done.
-    recordstore::CloseAllFiles();
+    // The journal keeps the folder as it was and syncs what the import changed when it commits: the record store
+    // syncs nothing of its own meanwhile, and makes the new posting files in place.
+    struct CallerSynced {
+        CallerSynced() { recordstore::BeginCallerSyncedWrites(); }
+        ~CallerSynced() { recordstore::EndCallerSyncedWrites(); }
+    };
+    bool ok = false;
+    {
+        const CallerSynced synced;
+        ok = WritePractice(practice, error);
+        // Every record file closes, its log copied into it, before the import counts as done.
+        recordstore::CloseAllFiles();
+    }
     if (ok) ok = journal.Commit(error);
     if (!ok) {
         std::string undo;

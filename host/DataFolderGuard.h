@@ -3,6 +3,7 @@
 // import land whole or not at all, and the check of the files `ctax init` creates.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,11 @@ private:
 
 // The import journal. Before an import writes anything, every file of the data folder is copied into
 // ".ctax-journal.new" with a list of the files and folders there were; renaming it to ".ctax-journal" makes the
-// journal live. The import then writes in place. Commit syncs the folder and deletes the list (the moment the import
-// counts as done) and then the journal. RollBack, and the next command after a kill, put the folder back: files the
+// journal live. The import then writes in place. Commit syncs what the import changed (every file and folder that
+// looks other than when the journal was made, or is new) and deletes the list (the moment the import counts as done)
+// and then the journal. RollBack, and the next command after a kill, put the folder back: files the
 // import made are deleted, the copies are renamed over the files they were taken from, then the journal goes.
-// Logs, lock files and printed reports are not part of it.
+// Logs, lock files, printed reports and the files `ctax init` installs (layouts, schemas) are not part of it.
 class ImportJournal {
 public:
     ImportJournal() = default;
@@ -60,9 +62,16 @@ public:
     [[nodiscard]] bool RollBack(std::string* error);
     bool Live() const { return live_; }
 
+    // How a file or folder looked on disk: its identity, size, and modification and change times.
+    struct Look {
+        std::uint64_t device = 0, inode = 0, size = 0, modified = 0, changed = 0;
+        bool operator==(const Look&) const = default;
+    };
+
 private:
     std::string folder_;
     bool live_ = false;
+    std::map<std::string, Look> before_;  // by path relative to the folder ("" the folder itself)
 };
 
 // Finishes what an interrupted import left: a live journal is rolled back, a committed or unfinished one removed.

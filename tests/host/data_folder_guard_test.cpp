@@ -305,16 +305,23 @@ TEST_F(FullDiskTest, AnImportThatFillsTheDiskWhileWritingTradesStopsAndLeavesThe
     for (int id = 1; id <= 3000; ++id)
         trades.push_back({{"id", id}, {"name", "Trade " + std::to_string(id) + std::string(28, 'x')}});
     const fs::path file = Write("t.json", practice.dump());
-    const FolderContent before = Content(dir_);
+    FolderContent before = Content(dir_);
+    // The bytes the import's journal copies before the import writes: the installed files are not copied.
     std::uintmax_t folderBytes = 0;
-    for (const auto& e : fs::recursive_directory_iterator(dir_))
-        if (e.is_regular_file()) folderBytes += e.file_size();
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+        const std::string first = e.path().lexically_relative(dir_).begin()->string();
+        if (e.is_regular_file() && first != "layouts" && first != "Tax Files") folderBytes += e.file_size();
+    }
     int failed = 0;
     for (std::uintmax_t extra : {20000u, 60000u, 120000u, 200000u, 300000u}) {
         const std::uintmax_t limit = folderBytes + extra;
         const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", std::to_string(limit));
         const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
-        if (r.code == 0) continue;
+        // Enough room after all: the client is in, and the next run's import replaces it.
+        if (r.code == 0) {
+            before = Content(dir_);
+            continue;
+        }
         ++failed;
         EXPECT_EQ(r.code, 1) << "limit " << limit;
         EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << "limit " << limit << ": " << r.err;

@@ -6,10 +6,14 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -47,6 +51,41 @@ xmlSchema* LoadSchema(const fs::path& file, std::vector<ReturnValidationMessage>
     }
     xmlSetExternalEntityLoader(previous);
     if (schema == nullptr) messages->push_back({"the schema " + file.filename().string() + " could not be read", 0});
+    return schema;
+}
+
+// The schemas parsed in this process, by path, each with the identity, size and time of its file when it was parsed:
+// a schema is compiled once a process and again only when its file is replaced or changed. A schema that could not
+// be parsed is not kept (its messages are given each time). The schemas live as long as the process.
+struct ParsedSchema {
+    xmlSchema* schema = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+std::mutex g_schemas_mutex;
+
+xmlSchema* CompiledSchema(const fs::path& file, std::vector<ReturnValidationMessage>* messages) {
+    static auto* schemas = new std::map<std::string, ParsedSchema>;
+    std::lock_guard lock(g_schemas_mutex);
+    struct stat st {};
+    const bool looked = ::stat(file.c_str(), &st) == 0;
+    const auto it = schemas->find(file.string());
+    if (looked && it != schemas->end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+        it->second.size == st.st_size && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
+        it->second.modified.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.schema;
+    // A schema of a file that changed may still be in use by a validation that began before: it is kept, not freed.
+    xmlSchema* schema = LoadSchema(file, messages);
+    static auto* retired = new std::vector<xmlSchema*>;
+    if (schema != nullptr) {
+        if (it != schemas->end()) retired->push_back(it->second.schema);
+        if (looked)
+            (*schemas)[file.string()] = ParsedSchema{schema, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+        else
+            retired->push_back(schema);
+    }
     return schema;
 }
 
@@ -90,9 +129,8 @@ bool TaxXmlValidator::ValidateXML(const std::string& xml, bool* reportShown) {
         } else {
             std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owner(doc, xmlFreeDoc);
             const fs::path folder(folder_);
-            xmlSchema* envelope = LoadSchema(folder / "envelope-v2-0-HMRC.xsd", &messages);
+            xmlSchema* envelope = CompiledSchema(folder / "envelope-v2-0-HMRC.xsd", &messages);
             valid = envelope != nullptr && Validate(envelope, doc, &messages);
-            if (envelope != nullptr) xmlSchemaFree(envelope);
             xmlNode* body = Child(xmlDocGetRootElement(doc), "Body");
             xmlNode* ret = Child(body, "IRenvelope");
             const bool ct2014 = ret != nullptr && ret->ns != nullptr && ret->ns->href != nullptr &&
@@ -109,9 +147,8 @@ bool TaxXmlValidator::ValidateXML(const std::string& xml, bool* reportShown) {
                 std::error_code ec;
                 const fs::path published = folder / "CT-2014-v1-993.xsd";
                 xmlSchema* schema =
-                    LoadSchema(fs::is_regular_file(published, ec) ? published : folder / "CT600.xsd", &messages);
+                    CompiledSchema(fs::is_regular_file(published, ec) ? published : folder / "CT600.xsd", &messages);
                 valid = schema != nullptr && Validate(schema, part, &messages);
-                if (schema != nullptr) xmlSchemaFree(schema);
                 checked_body_ = true;
             }
         }

@@ -38,6 +38,7 @@
 
 #include "base/datafolder.h"
 #include "btrieve_internal.h"
+#include "recordstore/callersynced.h"
 #include "recordstore/changes.h"
 #include "recordstore/kqerror.h"
 
@@ -54,6 +55,8 @@ constexpr int kMaxKeyBuffer = 255;
 constexpr std::size_t kSaltBytes = 16;
 // Idle files (no block open on them) kept open at most; the least recently used beyond this really close.
 constexpr std::size_t kMaxIdleFiles = 48;
+// Between BeginCallerSyncedWrites and EndCallerSyncedWrites: the caller syncs what the store writes.
+std::atomic<bool> g_caller_synced{false};
 
 // The kinds of get, each with its own statement per key.
 // kSameAfter and kSameBefore are the halves of next and previous on a key with duplicates: the next duplicate of the
@@ -523,7 +526,8 @@ bool CreateSchema(sqlite3* db, const FileSpec& spec, const char* owner) {
 // file grows. Files are read through the page cache, not mapped into memory: most record files are a few pages,
 // read a few records at a time, where a mapping costs more to set up and take down than the copies it saves.
 void TuneConnection(sqlite3* db) {
-    Exec(db, "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
+    Exec(db, g_caller_synced ? "PRAGMA synchronous = OFF; PRAGMA cache_size = -65536"
+                             : "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
 }
 
 std::string KeyColumn(int k) { return "k" + std::to_string(k); }
@@ -1130,7 +1134,7 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     // The new file is synced once, whole, before it is published; SQLite need not sync it on the way.
-    bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "PRAGMA synchronous = OFF") &&
+    bool ok = rc == SQLITE_OK && Exec(db, "PRAGMA synchronous = OFF") && Exec(db, "PRAGMA journal_mode = WAL") &&
               Exec(db, "BEGIN IMMEDIATE") &&
               CreateSchema(db, spec, owner) && Exec(db, "COMMIT", &rc);
     // The log goes into the file here, where a failure is seen: a file whose log could not be copied in (a full
@@ -1178,6 +1182,66 @@ int CreateNew(const std::string& folder, const std::string& path, const std::str
     }
     remove_tmp();
     return status;
+}
+
+// Creates a new record file under its own name for a caller that syncs what the store writes (see
+// BeginCallerSyncedWrites), and keeps its connection open for the writes that follow: no temporary file, no link,
+// no sync. The file is made empty first, so that a file someone else made meanwhile is never taken over.
+int CreateInPlace(const std::string& path, const FileSpec& spec, const char* owner) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST) return kBsFileAlreadyExists;
+        if (err == ENOENT) return kBsFileNotFound;  // no such folder
+        NoteWriteFailure(path, "create", std::strerror(err));
+        return kBsIoError;
+    }
+    ::close(fd);
+    const auto remove = [&path] {
+        for (const char* tail : {"", "-wal", "-shm", "-journal"}) ::unlink((path + tail).c_str());
+    };
+    ConfigureSqliteOnce();
+    InstallTestWriteLimit();
+    auto s = std::make_unique<SharedFile>();
+    int rc = sqlite3_open_v2(path.c_str(), &s->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Syncing is off before the switch to the log: the switch itself then syncs nothing either.
+    bool ok = rc == SQLITE_OK && Exec(s->db, "PRAGMA synchronous = OFF", &rc) &&
+              Exec(s->db, "PRAGMA journal_mode = WAL", &rc) && Exec(s->db, "BEGIN IMMEDIATE", &rc) &&
+              CreateSchema(s->db, spec, owner) && Exec(s->db, "COMMIT", &rc);
+    Meta meta;
+    struct stat st;
+    if (ok) {
+        s->meta = Prepare(s->db, kMetaQuery, &rc);
+        ok = s->meta != nullptr && ReadMeta(s->meta, &meta) == kBsOk && ::stat(path.c_str(), &st) == 0;
+    }
+    if (!ok) {
+        if (rc == SQLITE_OK && s->db != nullptr) rc = sqlite3_errcode(s->db);
+        NoteStorageFailure(path, "create", s->db, rc == SQLITE_OK ? SQLITE_IOERR : rc);
+        s.reset();
+        remove();
+        return rc == SQLITE_CANTOPEN ? kBsIoError : StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
+    }
+    sqlite3_busy_timeout(s->db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(s->db, 1);
+    TuneConnection(s->db);
+    s->path = path;
+    s->writable = true;
+    s->device = st.st_dev;
+    s->inode = st.st_ino;
+    s->mtime = st.st_mtim;
+    s->size = st.st_size;
+    s->spec = meta.spec;
+    s->encoded_spec = meta.encoded_spec;
+    s->extent = detail::KeyExtent(meta.spec);
+    s->salt = meta.salt;
+    s->owner_hash = meta.owner_hash;
+    std::lock_guard lock(g_cache_mutex);
+    SetUpOnce();
+    ++Cache().counters.real_opens;
+    s->phase_seen = kq::FolderPhase();
+    Keep(std::move(s));
+    TrimIdle();
+    return kBsOk;
 }
 
 int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
@@ -1493,6 +1557,23 @@ bool InWriteBatch() {
     return g_batch.active;
 }
 
+namespace {
+// Sets every connection this process holds to sync its commits or not.
+void SetCallerSynced(bool on) {
+    std::lock_guard lock(g_cache_mutex);
+    g_caller_synced = on;
+    FileCache& c = Cache();
+    std::vector<SharedFile*> files;
+    for (auto& [key, file] : c.files) files.push_back(file);
+    files.insert(files.end(), c.stale.begin(), c.stale.end());
+    for (SharedFile* file : files) Exec(file->db, on ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
+}
+}  // namespace
+
+void BeginCallerSyncedWrites() { SetCallerSynced(true); }
+void EndCallerSyncedWrites() { SetCallerSynced(false); }
+bool CallerSyncedWrites() { return g_caller_synced; }
+
 }  // namespace recordstore
 
 using namespace recordstore;
@@ -1631,7 +1712,8 @@ int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, c
         return done(status);
     }
     const std::string path = RecordFilePath(folder, file_name);
-    const int status = CreateNew(FolderOf(folder), path, Lower(file_name), spec, owner);
+    const int status = g_caller_synced ? CreateInPlace(path, spec, owner)
+                                       : CreateNew(FolderOf(folder), path, Lower(file_name), spec, owner);
     ForgetMissing(path);
     NoteChange();
     return done(status);
