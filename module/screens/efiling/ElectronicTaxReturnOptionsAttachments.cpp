@@ -24,6 +24,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "reporting/Reporting.h"
+#include "screens/efiling/IXBRLInterop.h"
 #include "taxdata/LegislationDates.h"
 #include "winctl/boxes.h"
 #include "winctl/filedialog.h"
@@ -146,9 +147,6 @@ bool CElectronicTaxReturnOptions::CheckAccountsFormatOption(const std::string& p
     }
     return true;
 }
-
-bool CElectronicTaxReturnOptions::ValidateAccountsAttachment(const std::string&) { return true; }
-bool CElectronicTaxReturnOptions::ValidateComputationAttachment(const std::string&) { return true; }
 
 // ---- Field handlers -----------------------------------------------------------------------------------------------
 
@@ -534,7 +532,13 @@ bool CElectronicTaxReturnOptions::CopyAttachmentToOutputDirectory(const std::str
     const std::string folder = GetOutputDirectory();
     if (folder.empty()) return false;
     std::string target;
-    switch (CopyFileIntoFolder(path, folder, &target)) {
+    AttachmentCopy copied = AttachmentCopy::Missing;
+    {
+        // A stored accounts file is copied as plain iXBRL and stored again.
+        const ixbrl::AccountsFileBracket bracket(path);
+        copied = CopyFileIntoFolder(path, folder, &target);
+    }
+    switch (copied) {
         case AttachmentCopy::Copied: temporary_files_.push_back(target); return true;
         case AttachmentCopy::AlreadyThere: return true;
         case AttachmentCopy::Missing:
@@ -597,38 +601,39 @@ void CElectronicTaxReturnOptions::CreateNoIXBRLReasonDocuments() {
 
 // ---- At OK ------------------------------------------------------------------------------------------------------------
 
+bool CElectronicTaxReturnOptions::CopyAndHandOver(const std::string& path, int kind, AttachmentType type) {
+    if (!CopyAttachmentToOutputDirectory(path)) {
+        const std::string text = "^eThe attachment " + path + " could not be put into the return's folder.";
+        NoteElectronicReturnReason(text.substr(2));
+        wp_messagebox("Attachment error", text.c_str());
+        return false;
+    }
+    switch (kind) {
+        case 2: model_->AddAccountsAttachment(path, type); break;
+        case 1: model_->AddComputationAttachment(path, type); break;
+        default: model_->AddOptionalAttachment(path, type); break;
+    }
+    return true;
+}
+
 bool CElectronicTaxReturnOptions::AttachChosenFiles() {
-    const auto attach = [&](const std::string& path, auto add) {
+    const auto attach = [&](const std::string& path, int kind) {
         if (path.empty() || !CFileManagement::FileExist(path.c_str())) return true;  // nothing chosen to attach
         const int type = GetAttachmentType(path);
         if (type == kAttachmentTypeNotValid) return true;
-        if (!CopyAttachmentToOutputDirectory(path)) {
-            const std::string text = "^eThe attachment " + path + " could not be put into the return's folder.";
-            wp_messagebox("Attachment error", text.c_str());
-            return false;
-        }
-        add(path, static_cast<AttachmentType>(type));
-        return true;
+        return CopyAndHandOver(path, kind, static_cast<AttachmentType>(type));
     };
-    if (include_accounts_.get() &&
-        !attach(accounts_file_->get(),
-                [&](const std::string& p, AttachmentType t) { model_->AddAccountsAttachment(p, t); }))
-        return false;
+    if (include_accounts_.get() && !attach(accounts_file_->get(), 2)) return false;
     for (const auto& [name, path] : OptionalAttachments()) {
         if (GetAttachmentType(path) != AttachmentType_PDF) continue;
         if (path == reasons_document_) {
             model_->AddOptionalAttachment(path, AttachmentType_PDF);  // made in the folder already
             continue;
         }
-        if (!attach(path, [&](const std::string& p, AttachmentType) {
-                model_->AddOptionalAttachment(p, AttachmentType_PDF);
-            }))
-            return false;
+        if (!attach(path, 0)) return false;
     }
     const long source = computation_source_.get();
-    if ((source == kComputationFromFile || source == kComputationFromTracking) &&
-        !attach(computation_file_->get(),
-                [&](const std::string& p, AttachmentType t) { model_->AddComputationAttachment(p, t); }))
+    if ((source == kComputationFromFile || source == kComputationFromTracking) && !attach(computation_file_->get(), 1))
         return false;
     return true;
 }

@@ -87,6 +87,7 @@ bool NameMatches(const std::string& name, const std::string& element) {
 }  // namespace
 
 void SimulateMissingXbrlLibrary(bool missing) { g_missing = missing; }
+bool XbrlLibraryMissing() { return g_missing; }
 
 bool GetXbrlTagValueForPeriodAsNumberTag(const std::string& file, const std::string& element, long from, long to,
                                          XBRL_NUMERIC_TAG& tag) {

@@ -134,6 +134,14 @@ public:
         w_.Attribute("http-equiv", "Content-Type");
         w_.Attribute("content", "text/html; charset=UTF-8");
         w_.End();
+        // The product that wrote the document is its author: the electronic filing and the iXBRL editor know the
+        // product's own computations by it.
+        if (!report_.GetProductName().empty()) {
+            w_.Start("meta");
+            w_.Attribute("name", "author");
+            w_.Attribute("content", report_.GetProductName());
+            w_.End();
+        }
         w_.Element("title", report_.GetReportTitle());
         w_.Element("style", "table{border-collapse:collapse}td{padding:0 0.5em;white-space:pre}td.r{text-align:right}"
                             "h2{font-size:1em}.rule1{border-bottom:1px solid}.rule2{border-bottom:3px double}");
