@@ -163,7 +163,14 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
         RefreshComputationFields();
         return 0;
     }
-    if (exitCode == FP_EXIT_FORM) return 0;
+    // OK straight after a file was keyed checks that file too: refused, the form stays open at its field.
+    const bool byOk = exitCode == FP_EXIT_FORM;
+    const auto keyed = [](const std::string& text, const std::string& onEntry) {
+        return !text.empty() && text != onEntry;
+    };
+    if (byOk && !(field == kOptionsAccountsFile && keyed(accounts_file_->get(), accounts_text_on_entry_)) &&
+        !(field == kOptionsComputationFile && keyed(computation_file_->get(), computation_text_on_entry_)))
+        return 0;
     if (field == kOptionsAccountsFile) {
         accounts_document_final_ = false;
         const std::string text = accounts_file_->get();
@@ -182,8 +189,11 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
             choose_accounts_.disable();
         }
         if (GetAttachmentType(text) == kAttachmentTypeNotValid || !CheckAccountsFormatOption(text) ||
-            !ValidateAccountsAttachment(text))
+            !ValidateAccountsAttachment(text)) {
             accounts_file_->set("");
+            accounts_text_on_entry_.clear();
+            return byOk ? kOptionsAccountsFile : 0;
+        }
         return 0;
     }
     if (field == kOptionsComputationFile) {
@@ -192,8 +202,12 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
             static_cast<void>(computation_source_.set(kComputationFromFile));
             view_computation_.disable();
         }
-        if (GetAttachmentType(text) == kAttachmentTypeNotValid || !ValidateComputationAttachment(text))
+        computation_text_on_entry_ = text;
+        if (GetAttachmentType(text) == kAttachmentTypeNotValid || !ValidateComputationAttachment(text)) {
             computation_file_->set("");
+            computation_text_on_entry_.clear();
+            return byOk ? kOptionsComputationFile : 0;
+        }
         return 0;
     }
     return 0;
