@@ -188,6 +188,7 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
             static_cast<void>(accounts_source_.set(kAccountsFromFile));
             choose_accounts_.disable();
         }
+        if (byOk && GetAttachmentType(text) == kAttachmentTypeNotValid) return 0;  // the rules at OK say why
         if (GetAttachmentType(text) == kAttachmentTypeNotValid || !CheckAccountsFormatOption(text) ||
             !ValidateAccountsAttachment(text)) {
             accounts_file_->set("");
@@ -203,6 +204,7 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
             view_computation_.disable();
         }
         computation_text_on_entry_ = text;
+        if (byOk && GetAttachmentType(text) == kAttachmentTypeNotValid) return 0;  // the rules at OK say why
         if (GetAttachmentType(text) == kAttachmentTypeNotValid || !ValidateComputationAttachment(text)) {
             computation_file_->set("");
             computation_text_on_entry_.clear();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../records/pages/pages_fixture.h"
+#include "apperiods/BusinessAccountingPeriods.h"
 #include "apperiods/HMRCCopyRecords.h"
 #include "electronicreturn/AccountsProductionInterop.h"
 #include "forms/format.h"
@@ -508,6 +509,241 @@ TEST_F(AttachmentChecksTest, AccountsContentByTaxonomyFamily) {
             }
         }
     }
+}
+
+// ---- The attachment rules at OK -------------------------------------------------------------------------------------
+
+// A keying script with a look at the options form the first time it waits.
+class LookingAgent : public ua::ScriptAgent {
+public:
+    std::function<void()> look;
+    int at = 1;  // the wait of the options form at which the look runs
+    ua::Action NextFormAction(const ua::FormView& form) override {
+        if (form.title == "Electronic Tax Return Options" && look && --at == 0) {
+            auto call = std::move(look);
+            look = nullptr;
+            call();
+        }
+        return ScriptAgent::NextFormAction(form);
+    }
+};
+
+class AttachmentRulesTest : public AttachmentChecksTest {
+protected:
+    void SetUp() override {
+        AttachmentChecksTest::SetUp();
+        if (!fs::exists(fs::path(GetDBPath()) / "DVAR1005.KQL")) {
+            ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), "DVAR1005.KQL", owner, false), kBsOk);
+        }
+        ASSERT_EQ(WriteClientDatabaseRecord("ACME01", kClient, 1, 0), kBsOk);
+        ua::SetAgent(&looking_);
+    }
+    // Runs the options form of the CTAP with the keys; `look` runs once the keys before it are done, with the form.
+    std::string Run(const std::string& keys, CTAPNo ctap, const std::function<void(CElectronicTaxReturnOptions&)>& look,
+                    long periodEnd) {
+        for (std::int32_t code : {6, 7})
+            if (GetCT600StructForCTAP(code) != nullptr) {
+                EXPECT_TRUE(WriteSummary(code));
+            }
+        looking_.LoadText(keys, "keys");
+        const std::size_t mark = looking_.transcript().Text().size();
+        CElectronicTaxReturnOptions options(g_CTaxCurrency.client_ref, Day(2016, 4, 1), periodEnd);
+        if (look) looking_.look = [&] { look(options); };
+        looking_.at = look_at_;
+        options.OpenForm(ctap);
+        return looking_.transcript().Text().substr(mark);
+    }
+    static void Summary(std::int32_t code, std::uint16_t accounts, std::uint16_t computation) {
+        CT600Summary& s = GetCT600StructForCTAP(code)->summary;
+        s.accounts_for_return_period = accounts;
+        s.no_accounts_reason = accounts != 0 ? 0 : 4;
+        s.computation_for_return_period = computation;
+        s.no_computation_reason = computation != 0 ? 0 : 4;
+        EXPECT_TRUE(WriteSummary(code));  // the form reads the page back when it opens
+    }
+    static std::vector<std::int32_t> Kinds(CElectronicTaxReturnOptions& o) {
+        std::vector<std::int32_t> kinds;
+        for (const AttachmentRecord& a : o.Model().GetAttachments()) kinds.push_back(a.kind * 10 + a.format);
+        return kinds;
+    }
+
+    LookingAgent looking_;
+    int look_at_ = 1;
+};
+
+// A small PDF that the PDF check takes: header, one object, cross-reference table, trailer.
+std::string ValidPdf() {
+    std::string pdf = "%PDF-1.4\n";
+    const std::size_t object = pdf.size();
+    pdf += "1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+    const std::size_t xref = pdf.size();
+    char offsets[64];
+    std::snprintf(offsets, sizeof offsets, "%010zu 00000 n \n", object);
+    pdf += "xref\n0 2\n0000000000 65535 f \n" + std::string(offsets) + "trailer\n<< /Size 2 /Root 1 0 R >>\n";
+    return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+void SetFile(CElectronicTaxReturnOptions& o, long field, const std::string& path) {
+    dynamic_cast<fp_FILENAME_FIELD*>(o.find_field(field))->set(path);
+}
+
+// Accounts that are neither PDF nor iXBRL, keyed and confirmed: the rule's message, the form stays open and nothing
+// is generated.
+TEST_F(AttachmentRulesTest, AccountsOfNoValidTypeAreRefusedWithTheRulesWords) {
+    Load();
+    Summary(6, 1, 0);
+    bool passed = true;
+    std::vector<std::int32_t> kinds{-1};
+    std::string during;
+    const std::string t = Run("tick 1179\ncancel\nanswer Yes\n", CTAPNo(1),
+                              [&](CElectronicTaxReturnOptions& o) {
+                                  SetFile(o, kOptionsAccountsFile, "a.xml");  // as a choice elsewhere leaves it
+                                  o.BuildReturnName();
+                                  o.ResetAttachments();
+                                  const std::size_t mark = looking_.transcript().Text().size();
+                                  passed = o.CheckAttachments();
+                                  kinds = Kinds(o);
+                                  during = looking_.transcript().Text().substr(mark);
+                              },
+                              Day(2017, 3, 31));
+    EXPECT_FALSE(passed);
+    EXPECT_TRUE(kinds.empty());
+    EXPECT_NE(during.find("box \"Attachment error\": The accounts attachment: a.xml  is not a valid PDF or iXBRL "
+                          "document.\nOnly valid PDF or iXBRL documents are acceptable as attachments by HMRC."),
+              std::string::npos)
+        << during;
+}
+
+// A PDF computation from the iXBRL-only date: told once, and the return goes on without a computation; before it
+// the PDF goes with the return.
+TEST_F(AttachmentRulesTest, APdfComputationFromTheIXBRLOnlyDateIsLeftOut) {
+    Load();
+    Summary(6, 0, 1);
+    const fs::path pdf = File("computation.pdf", ValidPdf());
+    const struct {
+        const char* what;
+        long today;
+        bool attached;
+        bool told;
+    } cases[] = {
+        {"from the date", CommonSpecialDates::HMRC_iXBRL_Only_Date, false, true},
+        {"before it", CommonSpecialDates::HMRC_iXBRL_Only_Date - 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_TodayDate = c.today;
+        bool passed = false;
+        std::vector<std::int32_t> kinds;
+        std::string during;
+        look_at_ = 2;
+        const std::string t = Run(std::string("tick 1094\n") + (c.told ? "answer OK\n" : "") + "cancel\nanswer Yes\n", CTAPNo(1),
+            [&](CElectronicTaxReturnOptions& o) {
+                SetFile(o, kOptionsComputationFile, pdf.string());
+                o.BuildReturnName();
+                o.ResetAttachments();
+                const std::size_t mark = looking_.transcript().Text().size();
+                passed = o.CheckAttachments();
+                kinds = Kinds(o);
+                during = looking_.transcript().Text().substr(mark);
+            },
+            Day(2017, 3, 31));
+        EXPECT_TRUE(passed) << during << t;
+        EXPECT_EQ(kinds, c.attached ? std::vector<std::int32_t>{10} : std::vector<std::int32_t>{}) << during;
+        const std::string box = "box \"Attachment error\": The computation attachment: " + pdf.string() +
+                                "  is not a valid iXBRL document.\nOnly valid iXBRL documents are acceptable";
+        EXPECT_EQ(during.find(box) != std::string::npos, c.told) << during;
+        EXPECT_EQ(during.find("box \"", during.find("box \"") + 1), std::string::npos) << during;  // one box at most
+    }
+}
+
+// A computation of the whole two-CTAP period goes with the last CTAP's return only.
+TEST_F(AttachmentRulesTest, AComputationOfBothCTAPsGoesWithTheLastCTAPOnly) {
+    Load(true);
+    Summary(6, 0, 1);
+    Summary(7, 0, 1);
+    const fs::path whole = File("whole.xhtml", Computation("1234567890", Day(2016, 4, 1), Day(2017, 9, 30)));
+    const struct {
+        const char* what;
+        CTAPNo ctap;
+        bool passes;
+    } cases[] = {{"the first CTAP's return", CTAPNo(1), false}, {"the last CTAP's return", CTAPNo(2), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool passed = !c.passes;
+        std::vector<std::int32_t> kinds;
+        std::string during;
+        look_at_ = 2;
+        Run(std::string("tick 1094\n") + (c.passes ? "" : "expect form Warning\nok\n") + "cancel\nanswer Yes\n", c.ctap,
+            [&](CElectronicTaxReturnOptions& o) {
+                SetFile(o, kOptionsComputationFile, whole.string());
+                o.BuildReturnName();
+                o.ResetAttachments();
+                const std::size_t mark = looking_.transcript().Text().size();
+                passed = o.CheckAttachments();
+                kinds = Kinds(o);
+                during = looking_.transcript().Text().substr(mark);
+            },
+            Day(2017, 9, 30));
+        EXPECT_EQ(passed, c.passes) << during;
+        const bool warned = during.find("form \"Warning\"") != std::string::npos &&
+                            during.find("The tax computation should not be submitted with both CTAPs, it should only be "
+                                        "submitted with the final CTAP.") != std::string::npos;
+        EXPECT_EQ(warned, !c.passes) << during;
+        EXPECT_EQ(kinds, c.passes ? std::vector<std::int32_t>{11} : std::vector<std::int32_t>{}) << during;
+    }
+}
+
+// The accounts production's HMRC copy record: a copy not finalised, made before the accounts were finalised, or not
+// the last one saved is questioned; the record's absence questions nothing.
+TEST_F(AttachmentRulesTest, TheHMRCCopyRecordQuestionsAnOutOfDateCopy) {
+    Load();
+    const fs::path records = fs::path(kq::GetDataFolder()) / kHMRCCopyRecordsFile;
+    fvex_BAP period;
+    ASSERT_TRUE(fvex_BAP_FCB::find_for_date(kClient, Day(2017, 3, 31), &period));
+    const std::string copy = "copy " + std::to_string(kClient) + " " + std::to_string(period.end) + " ";
+    const std::string finalised = "finalised " + std::to_string(kClient) + " " + std::to_string(period.id) + " ";
+    const struct {
+        const char* what;
+        std::string lines;
+        const char* answer;
+        bool automatic;
+        const char* asked;  // empty: nothing asked
+    } cases[] = {
+        {"no record", "", "", true, ""},
+        {"not finalised", copy + "24 1500000000 JS\n", "answer No\n", false,
+         "However, the accounting period has not been marked as iXBRL finalised."},
+        {"not finalised, going on", copy + "24 1500000000 JS\n", "answer Yes\n", true,
+         "However, the accounting period has not been marked as iXBRL finalised."},
+        {"made before the finalising", copy + "24 1500000000 JS\n" + finalised + "2 1500003600\n", "answer No\n",
+         false, "Date iXBRL finalised: 14/07/2017 03:40\nDate HMRC copy created: 14/07/2017 02:40"},
+        {"last saved as an external file", copy + "8 1500007200 JS\n" + finalised + "2 1500003600\n",
+         "answer No\n", false, "HMRC copy created: 14/07/2017 04:40 by JS"},
+        {"current", copy + "24 1500007200 JS\n" + finalised + "2 1500003600\n", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(records, c.lines);
+        auto options = Options();
+        looking_.LoadText(c.answer, "answers");
+        const std::size_t mark = looking_.transcript().Text().size();
+        EXPECT_EQ(options->CheckAutomaticHMRCCopy(), c.automatic);
+        const std::string t = looking_.transcript().Text().substr(mark);
+        if (*c.asked == '\0') {
+            EXPECT_EQ(t.find("box"), std::string::npos) << t;
+        } else {
+            EXPECT_NE(t.find(c.asked), std::string::npos) << t;
+        }
+    }
+    // A copy chosen by hand from disk while the last one saved was internal: abandoning is the default.
+    Put(records, copy + "24 1500007200 JS\n");
+    auto options = Options();
+    looking_.LoadText("", "answers");
+    const std::size_t mark = looking_.transcript().Text().size();
+    EXPECT_FALSE(options->CheckSelectedHMRCCopy());
+    EXPECT_NE(looking_.transcript().Text().find("An external iXBRL copy of accounts for HMRC is selected", mark),
+              std::string::npos);
+    fs::remove(records);
+    EXPECT_TRUE(options->CheckSelectedHMRCCopy());
 }
 
 }  // namespace
