@@ -111,16 +111,35 @@ std::string DemoAccountsDocument(const ClientSpec& client, const PeriodSpec& per
     const std::string number = Escaped(client.company_number.empty() ? client.id : client.company_number);
     const std::string span = LongDate(period.start) + " to " + LongDate(period.end);
 
+    // The director who signs: the declarant of the period's last CTAP that names one.
+    std::string director = "The director";
+    for (const auto& ctap : period.ctaps)
+        if (ctap.has_declaration && !ctap.declaration.name.empty()) director = ctap.declaration.name;
+    director = Escaped(director);
+    // The facts the tax authority requires of accounts filed with a return.
+    const auto fact = [](const char* element, const std::string& value) {
+        return "<ix:nonNumeric name=\"bus:" + std::string(element) + "\" contextRef=\"cy\">" + value + "</ix:nonNumeric>";
+    };
+    const std::string hidden = "<ix:hidden>" + fact("UKCompaniesHouseRegisteredNumber", number) +
+                               fact("EntityCurrentLegalOrRegisteredName", name) +
+                               fact("StartDateForPeriodCoveredByReport", IsoDate(period.start)) +
+                               fact("EndDateForPeriodCoveredByReport", IsoDate(period.end)) +
+                               fact("BalanceSheetDate", IsoDate(period.end)) +
+                               fact("DirectorSigningFinancialStatements", director) +
+                               fact("EntityDormantTruefalse", "false") + fact("EntityTradingStatus", "trading") +
+                               "</ix:hidden>";
+
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:ix=\"http://www.xbrl.org/2008/inlineXBRL\""
          " xmlns:ixt=\"http://www.xbrl.org/inlineXBRL/transformation/2011-07-31\""
          " xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" xmlns:link=\"http://www.xbrl.org/2003/linkbase\""
          " xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:iso4217=\"http://www.xbrl.org/2003/iso4217\""
-         " xmlns:core=\"http://xbrl.frc.org.uk/fr/2014-09-01/core\">\n"
+         " xmlns:core=\"http://xbrl.frc.org.uk/fr/2014-09-01/core\""
+         " xmlns:bus=\"http://xbrl.frc.org.uk/cd/2014-09-01/business\">\n"
       << "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/><title>" << name
       << ": accounts for the period " << span << "</title></head>\n"
-      << "<body>\n<div style=\"display:none\"><ix:header><ix:references><link:schemaRef xlink:type=\"simple\""
+      << "<body>\n<div style=\"display:none\"><ix:header>" << hidden << "<ix:references><link:schemaRef xlink:type=\"simple\""
          " xlink:href=\"https://xbrl.frc.org.uk/FRS-102/2014-09-01/FRS-102-2014-09-01.xsd\"/></ix:references>"
          "<ix:resources><xbrli:context id=\"cy\"><xbrli:entity><xbrli:identifier"
          " scheme=\"http://www.companieshouse.gov.uk/\">"

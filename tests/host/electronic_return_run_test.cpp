@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "electronic_return_checks.h"
 
 namespace {
 
@@ -33,63 +34,13 @@ using json = nlohmann::json;
 constexpr const char* kDemoAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
 constexpr const char* kPassword = "Gw-Sekr1t-4417";
 
-fs::path Hmrc() { return fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc"; }
-
 // The text of the first element of the local name, "(none)" when there is none.
-std::string Text(const std::string& xml, const std::string& element) {
-    const std::string open = "<" + element;
-    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
-        const std::size_t after = at + open.size();
-        if (after >= xml.size() || (xml[after] != '>' && xml[after] != ' ')) continue;  // a longer name
-        const std::size_t from = xml.find('>', after);
-        const std::size_t to = xml.find("</" + element + ">", from);
-        if (from == std::string::npos || to == std::string::npos) break;
-        return xml.substr(from + 1, to - from - 1);
-    }
-    return "(none)";
-}
+std::string Text(const std::string& xml, const std::string& element) { return ElementText(xml, element); }
 
 // The amount of the first element of the local name; 0 for an amount the return does not state.
 double Amount(const std::string& xml, const std::string& element) {
     const std::string text = Text(xml, element);
     return text == "(none)" ? 0.0 : std::stod(text);
-}
-
-// The IRmark of a GovTalk message worked out here, apart from the product: the Body with its IRmark left out, in
-// inclusive canonical form (libxml2), its SHA-1 in base64.
-std::string IRmarkOf(const std::string& message) {
-    xmlDoc* doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), "m.xml", nullptr, XML_PARSE_NONET);
-    if (doc == nullptr) return "(unreadable)";
-    xmlXPathContext* ctx = xmlXPathNewContext(doc);
-    xmlXPathObject* mark = xmlXPathEvalExpression(
-        reinterpret_cast<const xmlChar*>("//*[local-name()='Body']//*[local-name()='IRmark']"), ctx);
-    if (mark != nullptr && mark->nodesetval != nullptr)
-        for (int i = 0; i < mark->nodesetval->nodeNr; ++i) {
-            xmlNode* n = mark->nodesetval->nodeTab[i];
-            xmlUnlinkNode(n);
-            xmlFreeNode(n);
-        }
-    xmlXPathFreeObject(mark);
-    xmlXPathObject* body = xmlXPathEvalExpression(
-        reinterpret_cast<const xmlChar*>("(//. | //@* | //namespace::*)[ancestor-or-self::*[local-name()='Body']]"),
-        ctx);
-    xmlChar* canonical = nullptr;
-    const int size = body != nullptr ? xmlC14NDocDumpMemory(doc, body->nodesetval, XML_C14N_1_0, nullptr, 0, &canonical)
-                                     : -1;
-    std::string result = "(no canonical form)";
-    if (size > 0) {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_Digest(canonical, static_cast<std::size_t>(size), digest, &length, EVP_sha1(), nullptr);
-        unsigned char text[64] = {};
-        EVP_EncodeBlock(text, digest, static_cast<int>(length));
-        result = reinterpret_cast<const char*>(text);
-    }
-    xmlFree(canonical);
-    xmlXPathFreeObject(body);
-    xmlXPathFreeContext(ctx);
-    xmlFreeDoc(doc);
-    return result;
 }
 
 class ElectronicReturnRunTest : public DataFolderTest {
@@ -138,42 +89,15 @@ protected:
     std::multiset<std::string> RuleErrors(const fs::path& message) {
         const fs::path out = dir_.string() + "_rules.xml";
         written_.push_back(out);
-        const int code = std::system(("xsltproc --nonet " + Q(Hmrc() / "rules" / "CT-2014-v1-993.xslt") + " " +
-                                      Q(message) + " >" + Q(out) + " 2>&1")
-                                         .c_str());
+        int code = 0;
+        std::multiset<std::string> numbers = BusinessRuleErrors(message, out, &code);
         EXPECT_EQ(code, 0) << Slurp(out);
-        std::multiset<std::string> numbers;
-        const std::string text = Slurp(out);
-        const std::string open = "<err:Number>";
-        for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
-            const std::size_t to = text.find('<', at + open.size());
-            numbers.insert(text.substr(at + open.size(), to - at - open.size()));
-        }
         return numbers;
     }
     // xmllint's verdict: the IRenvelope of the message against the return schema, the message against the envelope.
     void ExpectSchemasMet(const fs::path& message) {
-        const std::string xml = Slurp(message);
-        const std::size_t from = xml.find("<IRenvelope");
-        const std::size_t to = xml.find("</IRenvelope>");
-        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
-        const fs::path body = Write("body.xml", "<?xml version=\"1.0\"?>\n" + xml.substr(from, to + 13 - from) + "\n");
-        const fs::path log = Write("lint.txt", "");
-        EXPECT_EQ(std::system(("xmllint --nonet --noout --schema " + Q(Hmrc() / "CT-2014-v1-993.xsd") + " " + Q(body) +
-                               " >" + Q(log) + " 2>&1")
-                                  .c_str()),
-                  0)
-            << Slurp(log);
-        const fs::path catalog =
-            Write("catalog.xml", "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
-                                 "<system systemId=\"http://www.w3.org/TR/2001/PR-xmldsig-core-20010820/"
-                                 "xmldsig-core-schema.xsd\" uri=\"file://" +
-                                     (Hmrc() / "xmldsig-core-schema.xsd").string() + "\"/></catalog>\n");
-        EXPECT_EQ(std::system(("XML_CATALOG_FILES=" + Q(catalog) + " xmllint --nonet --noout --schema " +
-                               Q(Hmrc() / "envelope-v2-0-HMRC.xsd") + " " + Q(message) + " >" + Q(log) + " 2>&1")
-                                  .c_str()),
-                  0)
-            << Slurp(log);
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml"}) written_.push_back(dir_.string() + made);
+        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
     }
     // The return of the CTAP ending on `end` is whole: its message under its name with the IRmark the file gives,
     // the IRmark kept for its transmission and its submission holding the same message.

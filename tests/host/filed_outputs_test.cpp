@@ -38,9 +38,20 @@ protected:
         ::unsetenv("XDG_CONFIG_HOME");
         DataFolderTest::TearDown();
     }
-    // Imports the practice and keeps the agent's credentials.
+    // Imports the practice and keeps the agent's credentials. These companies keep no accounts in Communication
+    // Tracking: a CTAP without Summary answers says its accounts are not attached (reason 4), as the attachment
+    // rules require of a return filed without them.
     void ImportWithAgent(const std::string& practice) {
-        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", practice)));
+        json parsed = json::parse(practice);
+        for (json& client : parsed["clients"]) {
+            if (parsed.value("demo_accounts", false) || !client.contains("periods")) continue;
+            for (json& period : client["periods"]) {
+                if (!period.contains("ctaps")) continue;
+                for (json& ctap : period["ctaps"])
+                    if (!ctap.contains("summary")) ctap["summary"] = {{"accounts", "none"}, {"no_accounts_reason", 4}};
+            }
+        }
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", parsed.dump())));
         ASSERT_EQ(imported.code, 0) << imported.err;
         const fs::path password = Write("password.txt", "Gw-Pa55\n");
         const std::string set = std::string(CTAX_BINARY) + " credentials set " + Q(dir_) +

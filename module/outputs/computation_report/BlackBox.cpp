@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "capassets/CGTDevuCalculation.h"
+#include "electronicreturn/AccountsProductionInterop.h"
+#include "electronicreturn/XbrlDocumentFacts.h"
 #include "electronicreturn/XbrlEditor.h"
 #include "practice/links.h"
 #include "recordstore/kqerror.h"
@@ -29,7 +31,16 @@ const LinkedEntry kRegistry[] = {
     {kQuarterlyInstalmentsLibrary, kQuarterlyInstalmentsFunction, Linked(&CalculateQuarterlyInstalmentPayments)},
     {"dvarbtch.dll", "TidyMenu", Linked(&TidyMenu)},
     {"dvarbtch.dll", "BulkDeleteBT", Linked(&BulkDeleteBT)},
-    {kXbrlInteropLibrary, kGetOrbaCompValidationExport, Linked(&GetOrbaCompValidation)},
+    {kXbrlInteropLibrary, kXbrlSanityCheckFunction, Linked(&XbrlSanityCheck)},
+    {kXbrlInteropLibrary, kGetTaxonomyFunction, Linked(&GetTaxonomy)},
+    {kXbrlInteropLibrary, kGetXbrlTagValueFunction, Linked(&GetXbrlTagValue)},
+    {kXbrlInteropLibrary, kGetXbrlTagValueForInstantFunction, Linked(&GetXbrlTagValueForInstant)},
+    {kXbrlInteropLibrary, kGetXbrlTagValueForPeriodFunction, Linked(&GetXbrlTagValueForPeriod)},
+    {kXbrlInteropLibrary, kIsXbrlTagPresentFunction, Linked(&IsXbrlTagPresent)},
+    {kXbrlInteropLibrary, kGetMetaTagContentFunction, Linked(&GetMetaTagContent)},
+    {kXbrlInteropLibrary, kGetOrbaCompValidationFunction, Linked(&GetOrbaCompValidation)},
+    {kAccountsProductionInteropLibrary, "Decrypt", Linked(&Decrypt)},
+    {kAccountsProductionInteropLibrary, "Encrypt", Linked(&Encrypt)},
     {kXbrlInteropLibrary, kInvokeIxbrlEditorExport, Linked(&InvokeIxbrlEditor)},
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "electronicreturn/XbrlEditor.h"
 #include "windows/windows.h"
 
 namespace BlackBoxTemplate {
@@ -68,3 +69,22 @@ ModuleFunction MakeModuleHandle(const char* library, const char* function, int l
 inline constexpr const char* kQuarterlyInstalmentsLibrary = "Orba.Tax.Wrappers.dll";
 inline constexpr const char* kQuarterlyInstalmentsFunction =
     "?CalculateQuarterlyInstalmentPayments@QuarterlyInstalmentPaymentsForm@Wrappers@Tax@Orba@@SA_NPAUPMCO_INT_REF@@H@Z";
+
+// The iXBRL interop library's exports the electronic filing reads attached documents with (decorated names), and
+// the accounts-production interop library's two exports that open and close its stored files (plain names).
+inline constexpr const char* kXbrlSanityCheckFunction =
+    "?XbrlSanityCheck@@YA_NABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@0AAV12@@Z";
+inline constexpr const char* kGetTaxonomyFunction =
+    "?GetTaxonomy@@YA?AV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@ABV12@@Z";
+inline constexpr const char* kGetXbrlTagValueFunction =
+    "?GetXbrlTagValue@@YA?AV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@ABV12@0@Z";
+inline constexpr const char* kGetXbrlTagValueForInstantFunction =
+    "?GetXbrlTagValueForInstant@@YA?AV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@ABV12@0J@Z";
+inline constexpr const char* kGetXbrlTagValueForPeriodFunction =
+    "?GetXbrlTagValueForPeriod@@YA?AV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@ABV12@0JJ@Z";
+inline constexpr const char* kIsXbrlTagPresentFunction =
+    "?IsXbrlTagPresent@@YA_NABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@0@Z";
+inline constexpr const char* kGetMetaTagContentFunction =
+    "?GetMetaTagContent@@YA?AV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@ABV12@0@Z";
+inline constexpr const char* kGetOrbaCompValidationFunction = kGetOrbaCompValidationExport;
+inline constexpr const char* kAccountsProductionInteropLibrary = "ORBA.AccountsProduction.Interop.dll";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outputs/ct600/Drilldown.h"
+#include "outputs/efiling/AttachmentValidation.h"
 #include "outputs/efiling/ElectronicTaxReturnOptionsModel.h"
 #include "forms/forms.h"
 #include "practice/documents.h"
@@ -104,9 +105,37 @@ public:
     bool ConfirmLatestComputationDocument(const PMCO_TIMESTAMP& stamp);
     // The local file of a chosen document: its local path when it is not stored, else the store's copy (call 2502).
     static std::string DocumentPath(const CommunicationTrackingDocument& document);
-    // Until the iXBRL checks are in this build, every attachment passes them.
+
+    // ---- The iXBRL checks of an attached file (a file that is not iXBRL passes them at once) ----
+    // The accounts: a taxonomy accepted for accounts, a period start from 6 April 2008 (a start other than the
+    // CTAP's is asked about for accounts of a year at most), the return's registration number.
     bool ValidateAccountsAttachment(const std::string& path);
+    // The computation: a computation taxonomy, and its company name, tax reference (with the gateway's test settings,
+    // the test reference), tax district, period dates and partner fact matching the return of the model's CTAP.
     bool ValidateComputationAttachment(const std::string& path);
+    // The facts the tax authority requires of accounts of the file's taxonomy family, the FRS rule for periods from
+    // 1 January 2016 and the accounts production's error marker; the person may go on past the findings.
+    bool CheckAccountsContent(const std::string& path);
+    AccountsTaxonomyFamily GetAccountsTaxonomyFamily(const std::string& path);
+    // The computation's key-fact element names by its taxonomy; false (the names as they were) when it names none.
+    bool LoadComputationKeyFacts(const std::string& path);
+    bool ComputationStartDateMatches(const std::string& path, CTAPNo ctap);
+    bool ComputationEndDateMatches(const std::string& path, CTAPNo ctap);
+    bool ComputationHasPartnerFlag(const std::string& path, CTAPNo ctap);
+    // Whether a computation was last checked against the gateway's test tax reference: the return is then a test.
+    bool CheckedAgainstGatewayTestReference() const { return gateway_test_reference_used_; }
+
+    // ---- The attachment rules at OK ----
+    // Empties the model's attachment list.
+    void ResetAttachments();
+    // Every rule on the accounts, the Summary page, the optional attachments and the computation, in that order; the
+    // first that fails says why and stops the check (false). The files accepted are handed to the model and copied
+    // into the return's folder.
+    bool CheckAttachments();
+    // The accounts production's "HMRC copy created" record against the copy chosen automatically or by hand: false
+    // when the person does not go on with an out-of-date copy.
+    bool CheckAutomaticHMRCCopy();
+    bool CheckSelectedHMRCCopy();
 
     // ---- The return's folder and its files ----
     // The return folder of the model's CTAP, made when missing; empty (and said) when the configuration record
@@ -147,6 +176,12 @@ private:
     long ReturnTypeChosen();
 
     const CT600Struct* ModelReturnRecord() const;
+    // Copies the file into the return's folder and hands it to the model (kind 2 accounts, 1 computation, 0
+    // optional); false, said, when it cannot be put into the folder.
+    [[nodiscard]] bool CopyAndHandOver(const std::string& path, int kind, AttachmentType type);
+    // The warning form of a refused attachment rule, with the link to the Summary page; the groups follow the page
+    // again when it closes through OK.
+    void AttachmentWarning(const char* title, const char* text);
     void SetAccountsFilters(bool pdfAccounts);
     void AddOptionalRow(const std::string& path);
     void ChooseExternalPDF();
@@ -209,6 +244,11 @@ private:
     std::string accounts_text_on_entry_;
     std::string computation_text_on_entry_;
     bool hmrc_copy_group_kind_ = false;  // the HMRC copy found is the group parent's (0x4147000D)
+    // The computation's key facts: element names by TaxonomyKeyFact, whether it has a tax district and partner fact.
+    std::string key_fact_names_[6];
+    bool has_tax_district_fact_ = true;
+    bool has_partner_fact_ = false;
+    bool gateway_test_reference_used_ = false;
     bool hmrc_copy_found_ = false;
     std::vector<std::pair<std::string, std::string>> accounts_filters_;
     std::vector<std::pair<std::string, std::string>> computation_filters_;

@@ -310,7 +310,8 @@ void CElectronicTaxReturnOptions::BuildReturnName() {
 
 bool CElectronicTaxReturnOptions::PrepareAndGenerateReturn() {
     dsp("Preparing the client's data - please wait");
-    model_->SetTestReturn(TestChosen());
+    // A computation checked against the gateway's test reference goes only with a test return.
+    model_->SetTestReturn(TestChosen() || gateway_test_reference_used_);
     model_->SetNewReturn(ReturnTypeChosen() == kReturnNew);
     const bool generated = model_->GenerateReturn(&g_CTaxCurrency, &g_CurrentCTAPCode, &g_ComputeCTAPCode,
                                                   &g_CT600BStartRow, true, &request_);
@@ -330,15 +331,25 @@ bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
     const std::string name = model_->GetReturnName() + "_computation.html";
     const bool made = SelectIXBRLReportOutput(kTaggedComputationReport, name.c_str());
     g_ReturnCTAPNo = -1;
-    if (!made) return false;
+    if (!made) {
+        NoteElectronicReturnReason("The tax computation could not be made for the return.");
+        return false;
+    }
     const TKCONF* conf = GetTkConf();
     const std::string path =
         (std::filesystem::path(conf != nullptr ? conf->data_path : "") / "Internet" / name).string();
     if (!CFileManagement::FileExist(path.c_str())) {
+        NoteElectronicReturnReason("The tax computation could not be made for the return.");
         wp_messagebox("Attachment error", "^eThe tax computation could not be made for the return.");
         return false;
     }
     temporary_files_.push_back(path);
+    // A computation that does not match the return is left out (the check said why); the return goes ahead.
+    if (!ValidateComputationAttachment(path)) {
+        computation_file_->set("");
+        computation_path_.clear();
+        return true;
+    }
     model_->AddComputationAttachment(path, AttachmentType_iXBRL);
     return true;
 }
@@ -371,11 +382,10 @@ bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
         CTaxLog::Write("The client could not be marked in use for CTAP %d\n", static_cast<int>(model_->GetCTAPNo()));
     if (!CheckBeforeGeneration()) return false;
     BuildReturnName();
-    model_->ClearAttachments();
-    if (!unattended_ && !AttachChosenFiles()) return false;
-    if (unattended_ && !AttachDefaultAccounts()) return false;
-    if ((unattended_ || computation_source_.get() == kComputationGenerate) && !AttachGeneratedComputation()) {
-        NoteElectronicReturnReason("The tax computation could not be made for the return.");
+    ResetAttachments();
+    if (unattended_) {
+        if (!AttachDefaultAccounts() || !AttachGeneratedComputation()) return false;
+    } else if (!CheckAttachments()) {
         return false;
     }
     if (!PrepareAndGenerateReturn()) return false;

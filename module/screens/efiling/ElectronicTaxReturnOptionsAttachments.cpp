@@ -24,6 +24,7 @@
 #include "records/client/ClientRecord.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "reporting/Reporting.h"
+#include "screens/efiling/IXBRLInterop.h"
 #include "taxdata/LegislationDates.h"
 #include "winctl/boxes.h"
 #include "winctl/filedialog.h"
@@ -147,9 +148,6 @@ bool CElectronicTaxReturnOptions::CheckAccountsFormatOption(const std::string& p
     return true;
 }
 
-bool CElectronicTaxReturnOptions::ValidateAccountsAttachment(const std::string&) { return true; }
-bool CElectronicTaxReturnOptions::ValidateComputationAttachment(const std::string&) { return true; }
-
 // ---- Field handlers -----------------------------------------------------------------------------------------------
 
 long CElectronicTaxReturnOptions::field_entry(long field, bool&) {
@@ -165,7 +163,14 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
         RefreshComputationFields();
         return 0;
     }
-    if (exitCode == FP_EXIT_FORM) return 0;
+    // OK straight after a file was keyed checks that file too: refused, the form stays open at its field.
+    const bool byOk = exitCode == FP_EXIT_FORM;
+    const auto keyed = [](const std::string& text, const std::string& onEntry) {
+        return !text.empty() && text != onEntry;
+    };
+    if (byOk && !(field == kOptionsAccountsFile && keyed(accounts_file_->get(), accounts_text_on_entry_)) &&
+        !(field == kOptionsComputationFile && keyed(computation_file_->get(), computation_text_on_entry_)))
+        return 0;
     if (field == kOptionsAccountsFile) {
         accounts_document_final_ = false;
         const std::string text = accounts_file_->get();
@@ -183,9 +188,13 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
             static_cast<void>(accounts_source_.set(kAccountsFromFile));
             choose_accounts_.disable();
         }
+        if (byOk && GetAttachmentType(text) == kAttachmentTypeNotValid) return 0;  // the rules at OK say why
         if (GetAttachmentType(text) == kAttachmentTypeNotValid || !CheckAccountsFormatOption(text) ||
-            !ValidateAccountsAttachment(text))
+            !ValidateAccountsAttachment(text)) {
             accounts_file_->set("");
+            accounts_text_on_entry_.clear();
+            return byOk ? kOptionsAccountsFile : 0;
+        }
         return 0;
     }
     if (field == kOptionsComputationFile) {
@@ -194,8 +203,13 @@ long CElectronicTaxReturnOptions::field_exit(long field, unsigned long*, int exi
             static_cast<void>(computation_source_.set(kComputationFromFile));
             view_computation_.disable();
         }
-        if (GetAttachmentType(text) == kAttachmentTypeNotValid || !ValidateComputationAttachment(text))
+        computation_text_on_entry_ = text;
+        if (byOk && GetAttachmentType(text) == kAttachmentTypeNotValid) return 0;  // the rules at OK say why
+        if (GetAttachmentType(text) == kAttachmentTypeNotValid || !ValidateComputationAttachment(text)) {
             computation_file_->set("");
+            computation_text_on_entry_.clear();
+            return byOk ? kOptionsComputationFile : 0;
+        }
         return 0;
     }
     return 0;
@@ -534,7 +548,13 @@ bool CElectronicTaxReturnOptions::CopyAttachmentToOutputDirectory(const std::str
     const std::string folder = GetOutputDirectory();
     if (folder.empty()) return false;
     std::string target;
-    switch (CopyFileIntoFolder(path, folder, &target)) {
+    AttachmentCopy copied = AttachmentCopy::Missing;
+    {
+        // A stored accounts file is copied as plain iXBRL and stored again.
+        const ixbrl::AccountsFileBracket bracket(path);
+        copied = CopyFileIntoFolder(path, folder, &target);
+    }
+    switch (copied) {
         case AttachmentCopy::Copied: temporary_files_.push_back(target); return true;
         case AttachmentCopy::AlreadyThere: return true;
         case AttachmentCopy::Missing:
@@ -597,38 +617,39 @@ void CElectronicTaxReturnOptions::CreateNoIXBRLReasonDocuments() {
 
 // ---- At OK ------------------------------------------------------------------------------------------------------------
 
+bool CElectronicTaxReturnOptions::CopyAndHandOver(const std::string& path, int kind, AttachmentType type) {
+    if (!CopyAttachmentToOutputDirectory(path)) {
+        const std::string text = "^eThe attachment " + path + " could not be put into the return's folder.";
+        NoteElectronicReturnReason(text.substr(2));
+        wp_messagebox("Attachment error", text.c_str());
+        return false;
+    }
+    switch (kind) {
+        case 2: model_->AddAccountsAttachment(path, type); break;
+        case 1: model_->AddComputationAttachment(path, type); break;
+        default: model_->AddOptionalAttachment(path, type); break;
+    }
+    return true;
+}
+
 bool CElectronicTaxReturnOptions::AttachChosenFiles() {
-    const auto attach = [&](const std::string& path, auto add) {
+    const auto attach = [&](const std::string& path, int kind) {
         if (path.empty() || !CFileManagement::FileExist(path.c_str())) return true;  // nothing chosen to attach
         const int type = GetAttachmentType(path);
         if (type == kAttachmentTypeNotValid) return true;
-        if (!CopyAttachmentToOutputDirectory(path)) {
-            const std::string text = "^eThe attachment " + path + " could not be put into the return's folder.";
-            wp_messagebox("Attachment error", text.c_str());
-            return false;
-        }
-        add(path, static_cast<AttachmentType>(type));
-        return true;
+        return CopyAndHandOver(path, kind, static_cast<AttachmentType>(type));
     };
-    if (include_accounts_.get() &&
-        !attach(accounts_file_->get(),
-                [&](const std::string& p, AttachmentType t) { model_->AddAccountsAttachment(p, t); }))
-        return false;
+    if (include_accounts_.get() && !attach(accounts_file_->get(), 2)) return false;
     for (const auto& [name, path] : OptionalAttachments()) {
         if (GetAttachmentType(path) != AttachmentType_PDF) continue;
         if (path == reasons_document_) {
             model_->AddOptionalAttachment(path, AttachmentType_PDF);  // made in the folder already
             continue;
         }
-        if (!attach(path, [&](const std::string& p, AttachmentType) {
-                model_->AddOptionalAttachment(p, AttachmentType_PDF);
-            }))
-            return false;
+        if (!attach(path, 0)) return false;
     }
     const long source = computation_source_.get();
-    if ((source == kComputationFromFile || source == kComputationFromTracking) &&
-        !attach(computation_file_->get(),
-                [&](const std::string& p, AttachmentType t) { model_->AddComputationAttachment(p, t); }))
+    if ((source == kComputationFromFile || source == kComputationFromTracking) && !attach(computation_file_->get(), 1))
         return false;
     return true;
 }

@@ -44,6 +44,10 @@ std::string StripKind(const char* text) {
 
 int wp_buttonkey(const char* button) {
     std::string b = button ? button : "";
+    // "C&ancel": the letter after the ampersand is the key, whatever its case.
+    for (size_t i = 0; i + 1 < b.size(); ++i)
+        if (b[i] == '&' && std::isalnum(static_cast<unsigned char>(b[i + 1])))
+            return std::toupper(static_cast<unsigned char>(b[i + 1]));
     for (char c : b)
         if (std::isupper(static_cast<unsigned char>(c))) return c;
     for (char c : b)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "electronicreturn/XbrlDocumentFacts.h"
 #include "sharedtypes/recordkeys.h"
 
 // The library's file name and the names its two exports below are found by (the first decorated).
@@ -14,20 +15,6 @@ inline constexpr const char* kGetOrbaCompValidationExport =
     "?GetOrbaCompValidation@@YA_NABV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@"
     "AAUXBRL_COMP_VALIDATION_PARAMS@@@Z";
 inline constexpr const char* kInvokeIxbrlEditorExport = "InvokeIxbrlEditor";
-
-// What the check of a computation found: the document's author (its "author" meta tag), the company's tax
-// reference and name (the computation taxonomies' key facts) and the taxonomy's schema reference.
-struct XBRL_COMP_VALIDATION_PARAMS {
-    std::string author;
-    std::string tax_reference;
-    std::string company_name;
-    std::string taxonomy;
-};
-
-// True when the file is an iXBRL computation: an XHTML document with an inline XBRL header whose schema
-// reference is one of the tax authority's computation schemas; the texts are filled then (a fact that is not there
-// leaves its text empty). False when the file cannot be read or is no such document.
-bool GetOrbaCompValidation(const std::string& file, XBRL_COMP_VALIDATION_PARAMS& params);
 
 // What the editor is started with. Members not described are handed on empty or zero.
 struct IxbrlEditorParameters {

@@ -19,4 +19,5 @@ bool GetXbrlTagValueForPeriodAsNumberTag(const std::string& file, const std::str
 
 // Test switch: the interop library is treated as not installed (every call finds nothing).
 void SimulateMissingXbrlLibrary(bool missing);
+// Whether the switch above is on.
 bool XbrlLibraryMissing();

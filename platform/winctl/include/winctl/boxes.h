@@ -34,5 +34,6 @@ int wp_help(HWND window, int mode, const char* help_name, long topic);
 // the information and leaves the box open). Answers 1 for Yes, 0 for No or closing.
 int ShowYesNoMessageBoxWithLink(const char* text, const char* link_text, const char* title, int icon, int link_behaviour);
 
-// The key letter of a prompt-box button text.
+// The key letter of a prompt-box button text: the letter after its '&' in capitals ("C&ancel" gives 'A'), else
+// its first capital, else its first letter or digit in capitals.
 int wp_buttonkey(const char* button);

@@ -1514,6 +1514,10 @@ TEST_F(ElectronicReturnGenerationTest, TheOptionsFormGeneratesTheReturnAndOpensI
         {"overwritten", true, "ok\nanswer Yes\npush Close\nok\n", true, "already been generated", "error:"},
         {"test submission", false, "tick Test\nok\npush Close\nok\n", true, "(31065) opened", "error:"},
     };
+    // The company's accounts are not attached (the attachment rules refuse accounts said attached but not found).
+    r_->summary.accounts_for_return_period = 0;
+    r_->summary.no_accounts_reason = 4;
+    ASSERT_TRUE(WriteSummary(6));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.stored_before) {
@@ -1559,6 +1563,8 @@ TEST_F(ElectronicReturnGenerationTest, TheOptionsFormAttachesTheTaggedComputatio
                  {"no computation", 0, "ok\npush Close\nok\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        r_->summary.accounts_for_return_period = 0;  // no accounts: the computation alone is looked at
+        r_->summary.no_accounts_reason = 4;
         r_->summary.computation_for_return_period = c.computation_tick;
         r_->summary.no_computation_reason = c.computation_tick != 0 ? 0 : 4;
         ASSERT_TRUE(WriteSummary(6));

@@ -712,7 +712,11 @@ TEST_F(OptionsAttachmentsTest, ChosenFilesAreCopiedIntoTheReturnFolderAndHandedO
     ASSERT_TRUE(WriteSummary(6));
     const fs::path accounts = Data() / "made" / "accounts.xhtml";
     fs::create_directories(accounts.parent_path());
-    WriteText(accounts, "<html>accounts</html>");
+    // The fixture accounts: an iXBRL document of an accepted accounts taxonomy (the field's check takes it).
+    const char* root = std::getenv("CTAX_TEST_SOURCE_DIR");
+    fs::copy_file(fs::path(root != nullptr ? root : ".") / "tests" / "module" / "outputs" / "efiling" / "data" /
+                      "accounts.xhtml",
+                  accounts, fs::copy_options::overwrite_existing);
     WriteText(Data() / "made" / "extra.pdf", SmallPdf());
     agent_.LoadText("tick 1179\nset 4140 = " + accounts.string() + "\npush Select External PDF\npick " +
                         (Data() / "made" / "extra.pdf").string() + "\nexpect form Electronic Tax Return Options\n"
@@ -737,7 +741,8 @@ TEST_F(OptionsAttachmentsTest, ChosenFilesAreCopiedIntoTheReturnFolderAndHandedO
     EXPECT_TRUE(attached) << t;
     // Accounts (kind 2, iXBRL), then the optional PDFs in list order (kind 0, PDF): the reasons document first.
     EXPECT_EQ(handed, (std::vector<std::pair<std::int32_t, std::string>>{
-                          {21, "accounts.xhtml"}, {0, "ACME01-NoiXBRLComputationReason.pdf"}, {0, "extra.pdf"}}));
+                          {21, "accounts.xhtml"}, {0, "ACME01-NoiXBRLComputationReason.pdf"}, {0, "extra.pdf"}}))
+        << t;
     std::sort(inFolder.begin(), inFolder.end());
     EXPECT_EQ(inFolder, (std::vector<std::string>{"ACME01-NoiXBRLComputationReason.pdf", "accounts.xhtml",
                                                   "extra.pdf"}));

@@ -1,0 +1,115 @@
+// How a test checks an electronic return as the tax authority would, apart from the product: the text of its
+// elements, its IRmark worked out again from the file, the return and envelope schemas (xmllint) and the business
+// rules (xsltproc).
+#pragma once
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "ctax_runner.h"
+
+namespace ctaxtest {
+
+inline fs::path HmrcData() { return fs::path(CTAX_SOURCE_DIR) / "data" / "hmrc"; }
+
+// The text of the first element of the local name, "(none)" when there is none.
+inline std::string ElementText(const std::string& xml, const std::string& element) {
+    const std::string open = "<" + element;
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const std::size_t after = at + open.size();
+        if (after >= xml.size() || (xml[after] != '>' && xml[after] != ' ')) continue;  // a longer name
+        const std::size_t from = xml.find('>', after);
+        const std::size_t to = xml.find("</" + element + ">", from);
+        if (from == std::string::npos || to == std::string::npos) break;
+        return xml.substr(from + 1, to - from - 1);
+    }
+    return "(none)";
+}
+
+// The IRmark of a GovTalk message worked out here, apart from the product: the Body with its IRmark left out, in
+// inclusive canonical form (libxml2), its SHA-1 in base64.
+inline std::string IRmarkOf(const std::string& message) {
+    xmlDoc* doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), "m.xml", nullptr, XML_PARSE_NONET);
+    if (doc == nullptr) return "(unreadable)";
+    xmlXPathContext* ctx = xmlXPathNewContext(doc);
+    xmlXPathObject* mark = xmlXPathEvalExpression(
+        reinterpret_cast<const xmlChar*>("//*[local-name()='Body']//*[local-name()='IRmark']"), ctx);
+    if (mark != nullptr && mark->nodesetval != nullptr)
+        for (int i = 0; i < mark->nodesetval->nodeNr; ++i) {
+            xmlNode* n = mark->nodesetval->nodeTab[i];
+            xmlUnlinkNode(n);
+            xmlFreeNode(n);
+        }
+    xmlXPathFreeObject(mark);
+    xmlXPathObject* body = xmlXPathEvalExpression(
+        reinterpret_cast<const xmlChar*>("(//. | //@* | //namespace::*)[ancestor-or-self::*[local-name()='Body']]"),
+        ctx);
+    xmlChar* canonical = nullptr;
+    const int size = body != nullptr ? xmlC14NDocDumpMemory(doc, body->nodesetval, XML_C14N_1_0, nullptr, 0, &canonical)
+                                     : -1;
+    std::string result = "(no canonical form)";
+    if (size > 0) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_Digest(canonical, static_cast<std::size_t>(size), digest, &length, EVP_sha1(), nullptr);
+        unsigned char text[64] = {};
+        EVP_EncodeBlock(text, digest, static_cast<int>(length));
+        result = reinterpret_cast<const char*>(text);
+    }
+    xmlFree(canonical);
+    xmlXPathFreeObject(body);
+    xmlXPathFreeContext(ctx);
+    xmlFreeDoc(doc);
+    return result;
+}
+
+// The error numbers of the tax authority's business rules the message breaks; `out` receives xsltproc's output.
+inline std::multiset<std::string> BusinessRuleErrors(const fs::path& message, const fs::path& out, int* code) {
+    *code = std::system(("xsltproc --nonet " + Q(HmrcData() / "rules" / "CT-2014-v1-993.xslt") + " " + Q(message) +
+                         " >" + Q(out) + " 2>&1")
+                            .c_str());
+    std::multiset<std::string> numbers;
+    const std::string text = Slurp(out);
+    const std::string open = "<err:Number>";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const std::size_t to = text.find('<', at + open.size());
+        numbers.insert(text.substr(at + open.size(), to - at - open.size()));
+    }
+    return numbers;
+}
+
+// xmllint's verdict on the message: its IRenvelope against the return schema, then the message against the
+// envelope schema. Empty when both pass; otherwise what xmllint said. `work` is a prefix for the files made.
+inline std::string SchemaErrors(const fs::path& message, const std::string& work) {
+    const std::string xml = Slurp(message);
+    const std::size_t from = xml.find("<IRenvelope");
+    const std::size_t to = xml.find("</IRenvelope>");
+    if (from == std::string::npos || to == std::string::npos) return "no IRenvelope in the message";
+    const fs::path body = work + "_body.xml";
+    const fs::path log = work + "_lint.txt";
+    const fs::path catalog = work + "_catalog.xml";
+    std::ofstream(body) << "<?xml version=\"1.0\"?>\n" + xml.substr(from, to + 13 - from) + "\n";
+    if (std::system(("xmllint --nonet --noout --schema " + Q(HmrcData() / "CT-2014-v1-993.xsd") + " " + Q(body) + " >" +
+                     Q(log) + " 2>&1")
+                        .c_str()) != 0)
+        return Slurp(log);
+    std::ofstream(catalog) << "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+                              "<system systemId=\"http://www.w3.org/TR/2001/PR-xmldsig-core-20010820/"
+                              "xmldsig-core-schema.xsd\" uri=\"file://" +
+                                  (HmrcData() / "xmldsig-core-schema.xsd").string() + "\"/></catalog>\n";
+    if (std::system(("XML_CATALOG_FILES=" + Q(catalog) + " xmllint --nonet --noout --schema " +
+                     Q(HmrcData() / "envelope-v2-0-HMRC.xsd") + " " + Q(message) + " >" + Q(log) + " 2>&1")
+                        .c_str()) != 0)
+        return Slurp(log);
+    return "";
+}
+
+}  // namespace ctaxtest
