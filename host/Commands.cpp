@@ -16,6 +16,7 @@
 
 #include "CtapJson.h"
 #include "DataFolderGuard.h"
+#include "MineRun.h"
 #include "Practice.h"
 #include "base/datafolder.h"
 #include "base/shown.h"
@@ -74,7 +75,8 @@ const std::map<std::string, std::string> kHelp = {
          "                            print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
          "  credentials ACTION DIR    keep the gateway credentials of an agent (set, clear, show)\n"
-         "  mine DIR [--client ID]    fill the data-mining table of every client (or one)\n"
+         "  mine DIR [--client ID] [--jobs N]\n"
+         "                            fill the data-mining table of every client (or one)\n"
          "  docs add|list DIR         keep and list the documents of Communication Tracking\n"
          "Each command takes --help.\n"},
     {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
@@ -114,10 +116,14 @@ const std::map<std::string, std::string> kHelp = {
                "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
                "another output or stop the print (\"stop print\"). Prints the files written. Exit code 0 when the "
                "report was written, 1 otherwise.\n"},
-    {"mine", "usage: ctax mine DIR [--client ID]\nFills the practice's data-mining table: for every client (or the "
+    {"mine", "usage: ctax mine DIR [--client ID] [--jobs N]\nFills the practice's data-mining table: for every client (or the "
              "one given) the accounting periods without a record, up to ten, newest first, are computed without anyone "
              "at the keyboard and one summary record is written per CTAP. Prints per client the periods computed and "
-             "the records written, then the total written. Exit code 0 only when every client ran to the end.\n"},
+             "the records written, then the total written. Exit code 0 only when every client ran to the end.\n"
+             "--jobs N shares the clients out among N worker processes (1 to 256; default the number of processors "
+             "this command may run on), which mine in the data folder this command holds; the table and what is "
+             "printed, in the clients' order, are the same whatever N. A client whose worker was killed is named as "
+             "not done and the exit code is 1.\n"},
     {"credentials", "usage: ctax credentials set|clear|show DIR --agent GUID [--user ID]\nKeeps the gateway "
                     "credentials of the practice's agent, encrypted, in the data folder (the key in "
                     "$XDG_CONFIG_HOME/ctax/credentials.key, default ~/.config, owner-only). set takes --user and reads "
@@ -899,11 +905,14 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& /*self*/) {
     return failures == 0 ? 0 : 1;
 }
 
-int CmdMine(const std::vector<std::string>& args) {
+int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     if (WantsHelp(args)) return Usage("mine");
-    const Options o = Parse(args, {"--client"}, {});
+    const Options o = Parse(args, {"--client", "--jobs"}, {});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1) return Fail("mine needs a data folder (ctax mine --help)");
+    int jobs = DefaultMineJobs();
+    if (o.values.count("--jobs") != 0 && (!ParseSmallNumber(o.Value("--jobs"), &jobs) || jobs < 1 || jobs > 256))
+        return Fail("--jobs: not a number of workers from 1 to 256: " + kq::Quoted(o.Value("--jobs")));
     std::string error;
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     // The clients are settled before anything is written: an unknown client changes nothing.
@@ -933,51 +942,11 @@ int CmdMine(const std::vector<std::string>& args) {
     }
     if (!CheckRecordFiles(files, &error)) return Fail(error);
 
-    ua::UnattendedAgent unattended;
-    ua::ScopedAgent scoped(unattended);
-    ctax::BeginSession();
-    (void)ct_init_data_mining();  // always 1
-    int total = 0;
-    int failures = 0;
-    for (const ClientSummary& c : clients) {
-        NextFolderPhase();
-        recordstore::ClearWriteFailure();
-        kq::ClearErrors();
-        (void)ct_set_data_mining(static_cast<std::int32_t>(c.client_no));  // the record counts say what it did
-        const ctax::MiningRun run = ctax::LastMiningRun();
-        total += run.records_written;
-        const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
-        // A client with a period that could not be loaded gets no line of periods computed: the reason instead.
-        if (run.periods_failed == 0)
-            std::printf("%-10s  %d period(s) computed, %d record(s) written\n", c.id.c_str(), run.periods_computed,
-                        run.records_written);
-        if (run.periods_failed > 0) {
-            std::cerr << "ctax: client " << c.id << ": " << run.periods_failed << " of " << run.periods_computed
-                      << " period(s) could not be loaded and computed";
-            if (run.records_written > 0) std::cerr << " (" << run.records_written << " record(s) written)";
-            std::cerr << "\n";
-            const std::vector<std::string> reasons = ReportedReasons();
-            const bool locked = std::any_of(c.period_ids.begin(), c.period_ids.end(), PeriodLockedElsewhere);
-            if (locked || std::any_of(reasons.begin(), reasons.end(), [](const std::string& r) {
-                    return r.find("in use by another user") != std::string::npos;
-                }))
-                std::cerr << "ctax: client " << c.id << ": This accounting period is in use by another user. "
-                          << "(another ctax command or a person in the module has one of its periods open)\n";
-            for (const std::string& reason : reasons)
-                if (reason.find("in use by another user") == std::string::npos)
-                    std::cerr << "ctax: client " << c.id << ": " << kq::Quoted(reason, 400) << "\n";
-        }
-        if (run.write_failures > 0 || !unwritten.empty())
-            std::cerr << "ctax: client " << c.id << ": records could not be written"
-                      << (unwritten.empty() ? std::string() : ": " + unwritten.Text()) << "\n";
-        if (run.stopped) std::cerr << "ctax: client " << c.id << ": the run was stopped by the practice manager\n";
-        if (run.periods_failed > 0 || run.write_failures > 0 || !unwritten.empty() || run.stopped) ++failures;
-    }
-    (void)ct_free_data_mining();  // always 1
-    ReleaseSession();
-    std::printf("%d record(s) written\n", total);
-    std::fflush(stdout);
-    return failures == 0 ? 0 : 1;
+    MineFolder where;
+    where.folder = o.positional[0];
+    where.self = self;
+    where.folder_lock_fd = g_folderLock.SharedFd();
+    return MineClients(clients, jobs, where);
 }
 
 }  // namespace host

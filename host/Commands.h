@@ -13,7 +13,7 @@ int CmdClients(const std::vector<std::string>& args);
 int CmdRun(const std::vector<std::string>& args);
 int CmdCompute(const std::vector<std::string>& args);
 int CmdReport(const std::vector<std::string>& args);
-int CmdMine(const std::vector<std::string>& args);
+int CmdMine(const std::vector<std::string>& args, const std::string& self);
 int CmdDemo(const std::vector<std::string>& args, const std::string& self);
 int CmdCredentials(const std::vector<std::string>& args);
 int CmdDocs(const std::vector<std::string>& args);

@@ -36,6 +36,9 @@ public:
     // After a refused exclusive Acquire: true when the import lock was had and only the folder was in use (by a run,
     // a compute or a listing), false when another import holds the folder.
     bool RefusedForUse() const { return refused_for_use_; }
+    // The open lock file through which the folder is held shared (-1 when it is not): worker processes of the
+    // command inherit it and hold the folder with it.
+    int SharedFd() const { return import_fd_ < 0 ? folder_fd_ : -1; }
 
 private:
     int import_fd_ = -1;

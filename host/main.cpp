@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "DataFolderGuard.h"
+#include "MineRun.h"
 #include "base/shown.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
@@ -57,7 +58,8 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args, c
     if (command == "run") return host::CmdRun(args);
     if (command == "compute") return host::CmdCompute(args);
     if (command == "report") return host::CmdReport(args);
-    if (command == "mine") return host::CmdMine(args);
+    if (command == "mine") return host::CmdMine(args, selfPath);
+    if (command == "mine-worker") return host::CmdMineWorker(args);
     if (command == "demo") return host::CmdDemo(args, selfPath);
     if (command == "credentials") return host::CmdCredentials(args);
     if (command == "docs") return host::CmdDocs(args);

@@ -1,0 +1,595 @@
+#include "MineRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DataFolderGuard.h"
+#include "base/datafolder.h"
+#include "base/shown.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "ctax/datamining.h"
+#include "ctax/session.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
+#include "useragent/agents.h"
+#include "useragent/useragent.h"
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The descriptors a worker finds open when it starts: its channel to the run, and the run's folder lock.
+constexpr int kWorkerChannel = 3;
+constexpr int kWorkerFolderLock = 4;
+constexpr const char* kWorkerCommand = "mine-worker";
+constexpr const char* kFolderLockName = ".ctax-folder.lock";
+
+// What mining one client came to.
+struct MineOutcome {
+    ctax::MiningRun run;
+    std::string unwritten;             // the write the storage refused ("FILE: OPERATION failed: REASON"), or ""
+    bool locked = false;               // one of its periods is held by another process
+    std::vector<std::string> reasons;  // what the module reported, each once
+    std::string out, err;              // what was written besides (a worker's own output while it mined)
+};
+
+// Mines one client in this process (its session and the data-mining run begun).
+MineOutcome MineOne(std::uint32_t clientNo, const std::vector<std::uint32_t>& periodIds) {
+    // Each client is a new phase of the folder's use, as one command of its own would be.
+    if (kq::FolderPhase() != 0) kq::BeginFolderPhase();
+    recordstore::ClearWriteFailure();
+    kq::ClearErrors();
+    (void)ct_set_data_mining(static_cast<std::int32_t>(clientNo));  // the record counts say what it did
+    MineOutcome o;
+    o.run = ctax::LastMiningRun();
+    const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
+    if (!unwritten.empty()) o.unwritten = unwritten.Text();
+    for (const kq::ErrorReport& e : kq::Errors())
+        if (!e.message.empty() && std::find(o.reasons.begin(), o.reasons.end(), e.message) == o.reasons.end())
+            o.reasons.push_back(e.message);
+    if (o.run.periods_failed > 0) o.locked = std::any_of(periodIds.begin(), periodIds.end(), PeriodLockedElsewhere);
+    return o;
+}
+
+bool InUseReason(const std::string& r) { return r.find("in use by another user") != std::string::npos; }
+
+// Prints what mining a client came to; true when the client ran to the end.
+bool PrintOutcome(const std::string& id, const MineOutcome& o) {
+    if (!o.out.empty()) std::fwrite(o.out.data(), 1, o.out.size(), stdout);
+    if (!o.err.empty()) std::cerr << o.err;
+    const ctax::MiningRun& run = o.run;
+    // A client with a period that could not be loaded gets no line of periods computed: the reason instead.
+    if (run.periods_failed == 0)
+        std::printf("%-10s  %d period(s) computed, %d record(s) written\n", id.c_str(), run.periods_computed,
+                    run.records_written);
+    if (run.periods_failed > 0) {
+        std::cerr << "ctax: client " << id << ": " << run.periods_failed << " of " << run.periods_computed
+                  << " period(s) could not be loaded and computed";
+        if (run.records_written > 0) std::cerr << " (" << run.records_written << " record(s) written)";
+        std::cerr << "\n";
+        if (o.locked || std::any_of(o.reasons.begin(), o.reasons.end(), InUseReason))
+            std::cerr << "ctax: client " << id << ": This accounting period is in use by another user. "
+                      << "(another ctax command or a person in the module has one of its periods open)\n";
+        for (const std::string& reason : o.reasons)
+            if (!InUseReason(reason)) std::cerr << "ctax: client " << id << ": " << kq::Quoted(reason, 400) << "\n";
+    }
+    if (run.write_failures > 0 || !o.unwritten.empty())
+        std::cerr << "ctax: client " << id << ": records could not be written"
+                  << (o.unwritten.empty() ? std::string() : ": " + o.unwritten) << "\n";
+    if (run.stopped) std::cerr << "ctax: client " << id << ": the run was stopped by the practice manager\n";
+    // Each client's lines go out before the next client's, whichever stream they are on.
+    std::fflush(stdout);
+    std::cerr.flush();
+    return !(run.periods_failed > 0 || run.write_failures > 0 || !o.unwritten.empty() || run.stopped);
+}
+
+int PrintTotal(int total, int failures) {
+    std::printf("%d record(s) written\n", total);
+    std::fflush(stdout);
+    return failures == 0 ? 0 : 1;
+}
+
+// The messages between a run and its workers: frames of a 4-byte length and that many bytes, holding numbers and
+// texts one after another.
+class Frame {
+public:
+    void Number(std::int64_t n) { text_ += std::to_string(n) + ' '; }
+    void Text(const std::string& s) {
+        Number(static_cast<std::int64_t>(s.size()));
+        text_ += s;
+    }
+    const std::string& Bytes() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class FrameReader {
+public:
+    explicit FrameReader(const std::string& bytes) : bytes_(bytes) {}
+    bool Number(std::int64_t* n) {
+        const std::size_t space = bytes_.find(' ', at_);
+        if (space == std::string::npos || space == at_ || space - at_ > 19) return false;
+        std::int64_t value = 0;
+        bool negative = false;
+        for (std::size_t i = at_; i < space; ++i) {
+            const char ch = bytes_[i];
+            if (i == at_ && ch == '-') {
+                negative = true;
+                continue;
+            }
+            if (ch < '0' || ch > '9') return false;
+            value = value * 10 + (ch - '0');
+        }
+        *n = negative ? -value : value;
+        at_ = space + 1;
+        return true;
+    }
+    bool Int(int* n) {
+        std::int64_t v = 0;
+        if (!Number(&v) || v < INT32_MIN || v > INT32_MAX) return false;
+        *n = static_cast<int>(v);
+        return true;
+    }
+    bool Text(std::string* s) {
+        std::int64_t size = 0;
+        if (!Number(&size) || size < 0 || static_cast<std::uint64_t>(size) > bytes_.size() - at_) return false;
+        s->assign(bytes_, at_, static_cast<std::size_t>(size));
+        at_ += static_cast<std::size_t>(size);
+        return true;
+    }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+constexpr std::uint32_t kLargestFrame = 64u << 20;
+
+bool SendAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReceiveAll(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, data, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SendFrame(int fd, const Frame& frame) {
+    const std::string& bytes = frame.Bytes();
+    if (bytes.size() > kLargestFrame) return false;
+    const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    char head[4];
+    std::memcpy(head, &size, sizeof head);
+    return SendAll(fd, head, sizeof head) && SendAll(fd, bytes.data(), bytes.size());
+}
+
+// False at the end of the channel (the other side ended) or on a frame that is not one.
+bool ReceiveFrame(int fd, std::string* bytes) {
+    char head[4];
+    if (!ReceiveAll(fd, head, sizeof head)) return false;
+    std::uint32_t size = 0;
+    std::memcpy(&size, head, sizeof size);
+    if (size > kLargestFrame) return false;
+    bytes->assign(size, '\0');
+    return ReceiveAll(fd, bytes->data(), size);
+}
+
+// A task: the client's place in the run, its number and its periods' ids.
+Frame TaskFrame(std::size_t index, const ClientSummary& c) {
+    Frame f;
+    f.Number(static_cast<std::int64_t>(index));
+    f.Number(c.client_no);
+    f.Number(static_cast<std::int64_t>(c.period_ids.size()));
+    for (std::uint32_t id : c.period_ids) f.Number(id);
+    return f;
+}
+
+Frame OutcomeFrame(std::size_t index, const MineOutcome& o) {
+    Frame f;
+    f.Number(static_cast<std::int64_t>(index));
+    f.Number(o.run.periods_computed);
+    f.Number(o.run.periods_failed);
+    f.Number(o.run.records_written);
+    f.Number(o.run.write_failures);
+    f.Number(o.run.stopped ? 1 : 0);
+    f.Number(o.locked ? 1 : 0);
+    f.Text(o.unwritten);
+    f.Number(static_cast<std::int64_t>(o.reasons.size()));
+    for (const std::string& r : o.reasons) f.Text(r);
+    f.Text(o.out);
+    f.Text(o.err);
+    return f;
+}
+
+bool ReadOutcome(const std::string& bytes, std::size_t* index, MineOutcome* o) {
+    FrameReader r(bytes);
+    std::int64_t at = 0, reasons = 0, stopped = 0, locked = 0;
+    if (!r.Number(&at) || at < 0 || !r.Int(&o->run.periods_computed) || !r.Int(&o->run.periods_failed) ||
+        !r.Int(&o->run.records_written) || !r.Int(&o->run.write_failures) || !r.Number(&stopped) ||
+        !r.Number(&locked) || !r.Text(&o->unwritten) || !r.Number(&reasons) || reasons < 0)
+        return false;
+    for (std::int64_t i = 0; i < reasons; ++i) {
+        std::string reason;
+        if (!r.Text(&reason)) return false;
+        o->reasons.push_back(std::move(reason));
+    }
+    if (!r.Text(&o->out) || !r.Text(&o->err) || !r.AtEnd()) return false;
+    o->run.stopped = stopped != 0;
+    o->locked = locked != 0;
+    *index = static_cast<std::size_t>(at);
+    return true;
+}
+
+// How a worker process ended, for a message.
+std::string EndText(int status) {
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* name = ::strsignal(sig);
+        return "was killed by signal " + std::to_string(sig) + (name != nullptr ? std::string(" (") + name + ")" : "");
+    }
+    if (WIFEXITED(status)) return "ended with exit code " + std::to_string(WEXITSTATUS(status));
+    return "ended";
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int channel = -1;                  // this process's end
+    std::optional<std::size_t> task;   // the client it is mining
+    bool finished = false;             // told there is nothing more, or gone
+    int status = 0;                    // how it ended, once waited for
+    bool waited = false;
+};
+
+// Starts `self` as a worker holding the other end of `channel` and the folder lock, at the descriptors it expects.
+bool StartWorker(const MineFolder& where, Worker* w, std::string* error) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        *error = std::string("cannot make a channel to a worker: ") + std::strerror(errno);
+        return false;
+    }
+    std::vector<std::string> args = {where.self, kWorkerCommand, where.folder};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls safe between fork and exec: the two descriptors are moved clear of the places they go to
+        // first, so that neither overwrites the other; the copies at 3 and 4 stay open across exec.
+        const int channel = ::fcntl(ends[1], F_DUPFD, 10);
+        const int lock = ::fcntl(where.folder_lock_fd, F_DUPFD, 10);
+        if (channel < 0 || lock < 0 || ::dup2(channel, kWorkerChannel) < 0 || ::dup2(lock, kWorkerFolderLock) < 0)
+            ::_exit(126);
+        ::close(channel);
+        ::close(lock);
+        ::execv(where.self.c_str(), argv.data());
+        ::_exit(127);
+    }
+    const int err = errno;
+    ::close(ends[1]);
+    if (pid < 0) {
+        ::close(ends[0]);
+        *error = std::string("cannot start a worker: ") + std::strerror(err);
+        return false;
+    }
+    w->pid = pid;
+    w->channel = ends[0];
+    return true;
+}
+
+// The workers' run: each worker is handed the next client as it reports the last, and the clients' results are
+// printed in the clients' order as soon as every client before them is printed.
+int MineWithWorkers(const std::vector<ClientSummary>& clients, int jobs, const MineFolder& where) {
+    const std::size_t n = clients.size();
+    std::vector<Worker> workers(static_cast<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(jobs), n)));
+    std::deque<std::size_t> pending;
+    for (std::size_t i = 0; i < n; ++i) pending.push_back(i);
+    std::vector<std::optional<MineOutcome>> results(n);
+    std::vector<std::string> notDone(n);  // why a client was not done; "" while it may still be
+    std::vector<std::string> deaths;      // what ended a worker early
+    std::string error;
+    for (Worker& w : workers)
+        if (!StartWorker(where, &w, &error)) {
+            w.finished = true;
+            w.waited = true;
+            deaths.push_back(error);
+        }
+
+    int total = 0, failures = 0;
+    std::size_t printed = 0;
+    const auto printReady = [&] {
+        for (; printed < n; ++printed) {
+            if (results[printed]) {
+                total += results[printed]->run.records_written;
+                if (!PrintOutcome(clients[printed].id, *results[printed])) ++failures;
+            } else if (!notDone[printed].empty()) {
+                std::cerr << "ctax: client " << clients[printed].id << ": not done: " << notDone[printed] << "\n";
+                std::cerr.flush();
+                ++failures;
+            } else {
+                break;
+            }
+        }
+    };
+    // Hands the worker its next client, or tells it there is none; false when the worker is gone.
+    const auto handOut = [&](Worker& w) {
+        if (pending.empty()) {
+            ::shutdown(w.channel, SHUT_WR);
+            w.finished = true;
+            return true;
+        }
+        const std::size_t next = pending.front();
+        if (!SendFrame(w.channel, TaskFrame(next, clients[next]))) return false;
+        pending.pop_front();
+        w.task = next;
+        return true;
+    };
+    // A worker that ended before it was told to: the client it had is not done, the rest go to the others.
+    const auto lost = [&](Worker& w) {
+        ::close(w.channel);
+        w.channel = -1;
+        w.status = WaitFor(w.pid);
+        w.waited = true;
+        const std::string how = "the worker mining it (process " + std::to_string(w.pid) + ") " + EndText(w.status);
+        deaths.push_back("a worker (process " + std::to_string(w.pid) + ") " + EndText(w.status));
+        if (w.task) notDone[*w.task] = how;
+        w.task.reset();
+        w.finished = true;
+    };
+    for (Worker& w : workers)
+        if (!w.waited && !handOut(w)) lost(w);
+
+    for (;;) {
+        std::vector<pollfd> watch;
+        std::vector<Worker*> watched;
+        for (Worker& w : workers)
+            if (w.channel >= 0 && w.task) {
+                watch.push_back(pollfd{w.channel, POLLIN, 0});
+                watched.push_back(&w);
+            }
+        if (watch.empty()) break;
+        if (::poll(watch.data(), watch.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            error = std::string("cannot wait for the workers: ") + std::strerror(errno);
+            for (Worker* w : watched) {
+                ::kill(w->pid, SIGKILL);
+                lost(*w);
+            }
+            deaths.push_back(error);
+            break;
+        }
+        for (std::size_t i = 0; i < watch.size(); ++i) {
+            if (watch[i].revents == 0) continue;
+            Worker& w = *watched[i];
+            std::string bytes;
+            std::size_t index = 0;
+            MineOutcome outcome;
+            if (!ReceiveFrame(w.channel, &bytes) || !ReadOutcome(bytes, &index, &outcome) || index != *w.task) {
+                ::kill(w.pid, SIGKILL);  // a worker that says what it was not asked is not trusted further
+                lost(w);
+                continue;
+            }
+            results[index] = std::move(outcome);
+            w.task.reset();
+            if (!handOut(w)) lost(w);
+        }
+        printReady();
+    }
+    // No worker is left for these.
+    for (std::size_t i : pending) notDone[i] = "no worker was left to mine it";
+    for (Worker& w : workers) {
+        if (w.channel >= 0) ::close(w.channel);
+        if (!w.waited) {
+            w.status = WaitFor(w.pid);
+            w.waited = true;
+            if (!(WIFEXITED(w.status) && WEXITSTATUS(w.status) == 0))
+                deaths.push_back("a worker (process " + std::to_string(w.pid) + ") " + EndText(w.status));
+        }
+    }
+    printReady();
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!results[i]) missing.push_back(clients[i].id);
+    for (const std::string& d : deaths) std::cerr << "ctax: mine: " << d << "\n";
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& id : missing) names += (names.empty() ? "" : ", ") + id;
+        std::cerr << "ctax: mine: " << missing.size() << " client(s) not done: " << names << "\n";
+    }
+    const int code = PrintTotal(total, failures);
+    return deaths.empty() && missing.empty() ? code : 1;
+}
+
+// Everything written to standard output or error from here on goes into memory, to be handed on with the client
+// it was written for.
+class CapturedOutput {
+public:
+    bool Begin() {
+        out_ = ::memfd_create("ctax-mine-out", MFD_CLOEXEC);
+        err_ = ::memfd_create("ctax-mine-err", MFD_CLOEXEC);
+        if (out_ < 0 || err_ < 0) return false;
+        std::fflush(stdout);
+        std::cerr.flush();
+        return ::dup2(out_, STDOUT_FILENO) >= 0 && ::dup2(err_, STDERR_FILENO) >= 0;
+    }
+    // What was written since the last Take; the captures start empty again.
+    void Take(std::string* out, std::string* err) {
+        std::fflush(stdout);
+        std::cout.flush();
+        std::cerr.flush();
+        Drain(out_, STDOUT_FILENO, out);
+        Drain(err_, STDERR_FILENO, err);
+    }
+
+private:
+    static void Drain(int memory, int stream, std::string* text) {
+        text->clear();
+        struct stat st;
+        if (::fstat(memory, &st) != 0 || st.st_size <= 0) return;
+        text->resize(static_cast<std::size_t>(st.st_size));
+        const ssize_t n = ::pread(memory, text->data(), text->size(), 0);
+        text->resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        // The stream shares the memory file's offset: both start again at its beginning.
+        if (::ftruncate(memory, 0) != 0) return;
+        (void)::lseek(stream, 0, SEEK_SET);
+    }
+    int out_ = -1;
+    int err_ = -1;
+};
+
+// The worker is run by a `ctax mine` that holds `folder` shared: the descriptors it inherits are a channel and the
+// folder's lock file, and the lock is held through it (a shared lock asked again on the same open file is had at
+// once; a process that holds no lock of the folder gets one only when no import has the folder).
+bool StartedByARun(const std::string& folder, std::string* error) {
+    struct stat channel, lock, named;
+    const fs::path lockPath = fs::path(folder) / kFolderLockName;
+    if (::fstat(kWorkerChannel, &channel) != 0 || !S_ISSOCK(channel.st_mode) ||
+        ::fstat(kWorkerFolderLock, &lock) != 0 || ::stat(lockPath.c_str(), &named) != 0 ||
+        lock.st_dev != named.st_dev || lock.st_ino != named.st_ino) {
+        *error = std::string(kWorkerCommand) + " is started by ctax mine only (ctax mine --help)";
+        return false;
+    }
+    if (::flock(kWorkerFolderLock, LOCK_SH | LOCK_NB) != 0) {
+        *error = "the data folder is being imported into; try again when the import has ended";
+        return false;
+    }
+    (void)::fcntl(kWorkerChannel, F_SETFD, FD_CLOEXEC);
+    (void)::fcntl(kWorkerFolderLock, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+bool ReadTask(const std::string& bytes, std::size_t* index, std::uint32_t* clientNo,
+              std::vector<std::uint32_t>* periodIds) {
+    FrameReader r(bytes);
+    std::int64_t at = 0, number = 0, count = 0;
+    if (!r.Number(&at) || at < 0 || !r.Number(&number) || number < 0 || number > UINT32_MAX || !r.Number(&count) ||
+        count < 0 || count > 100000)
+        return false;
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::int64_t id = 0;
+        if (!r.Number(&id) || id < 0 || id > UINT32_MAX) return false;
+        periodIds->push_back(static_cast<std::uint32_t>(id));
+    }
+    *index = static_cast<std::size_t>(at);
+    *clientNo = static_cast<std::uint32_t>(number);
+    return r.AtEnd();
+}
+
+}  // namespace
+
+int DefaultMineJobs() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+int MineClients(const std::vector<ClientSummary>& clients, int jobs, const MineFolder& where) {
+    if (jobs > 1 && clients.size() > 1) return MineWithWorkers(clients, jobs, where);
+    ua::UnattendedAgent unattended;
+    ua::ScopedAgent scoped(unattended);
+    ctax::BeginSession();
+    (void)ct_init_data_mining();  // always 1
+    int total = 0;
+    int failures = 0;
+    for (const ClientSummary& c : clients) {
+        const MineOutcome outcome = MineOne(c.client_no, c.period_ids);
+        total += outcome.run.records_written;
+        if (!PrintOutcome(c.id, outcome)) ++failures;
+    }
+    (void)ct_free_data_mining();  // always 1
+    ctax::EndSession();
+    return PrintTotal(total, failures);
+}
+
+int CmdMineWorker(const std::vector<std::string>& args) {
+    std::string error;
+    if (args.size() != 1 || !StartedByARun(args[0], &error)) {
+        std::cerr << "ctax: " << (error.empty() ? std::string(kWorkerCommand) + " is started by ctax mine only" : error)
+                  << "\n";
+        return 1;
+    }
+    // The folder as the run holds it: the same absolute path, the same waits, one phase a client. Its files were
+    // checked by the run before any worker started.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(args[0], ec);
+    kq::SetDataFolder(ec ? args[0] : absolute.lexically_normal().string());
+    CLogicalLock::SetWaitMilliseconds(LockWaitMilliseconds());
+    kq::BeginFolderPhase();
+    CapturedOutput captured;
+    if (!captured.Begin()) {
+        std::cerr << "ctax: " << kWorkerCommand << ": cannot keep its output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    ua::UnattendedAgent unattended;
+    ua::ScopedAgent scoped(unattended);
+    ctax::BeginSession();
+    (void)ct_init_data_mining();  // always 1
+    std::string bytes;
+    int code = 0;
+    while (ReceiveFrame(kWorkerChannel, &bytes)) {
+        std::size_t index = 0;
+        std::uint32_t clientNo = 0;
+        std::vector<std::uint32_t> periodIds;
+        if (!ReadTask(bytes, &index, &clientNo, &periodIds)) {
+            code = 1;
+            break;
+        }
+        MineOutcome outcome = MineOne(clientNo, periodIds);
+        captured.Take(&outcome.out, &outcome.err);
+        if (!SendFrame(kWorkerChannel, OutcomeFrame(index, outcome))) {
+            code = 1;  // the run is gone: nothing more is asked
+            break;
+        }
+    }
+    (void)ct_free_data_mining();  // always 1
+    ctax::EndSession();
+    return code;
+}
+
+}  // namespace host

@@ -1,0 +1,244 @@
+// ctax mine --jobs N: the clients shared out among worker processes give the table and the output of one process,
+// a client that fails is named either way, and a worker killed mid-run fails the run naming the clients not done.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/datafolder.h"
+#include "bustax/paths.h"
+#include "ctax_runner.h"
+#include "outputs/datamining/DataMiningRecord.h"
+#include "recordstore/btrieve.h"
+
+namespace {
+
+using ctaxtest::Ctax;
+using ctaxtest::Q;
+using ctaxtest::Result;
+namespace fs = std::filesystem;
+
+const char* const kDemoIds[] = {"ACME01", "BRIDGE02", "LONG03", "OLD05", "SMALL04"};
+
+// Every row of the data-mining table in key order, as stored, with the time of its write blanked (the one field
+// that differs between two runs of the same work).
+std::vector<std::string> MiningRows(const fs::path& dir) {
+    kq::SetDataFolder(dir.string());
+    std::vector<std::string> rows;
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, sizeof(DVAR1460_REC), sizeof(DVAR1460_KEYBUF), GetDBPath(), "dvar1460.kql", owner,
+                kBtModeReadOnly, "test", __LINE__, 0) != kBsOk) {
+        ADD_FAILURE() << "the data-mining table of " << dir << " cannot be opened";
+        return rows;
+    }
+    for (int op = kBtGetFirst; _bt(op, fcb, 0, "test", __LINE__, 0) == kBsOk; op = kBtGetNext) {
+        std::string row(fcb->rec, fcb->data_length);
+        PMCO_TIMESTAMP written{};
+        std::memcpy(&written, row.data() + offsetof(DVAR1460_REC, written), sizeof written);
+        EXPECT_NE(written.day, 0u) << "a row without the time it was written";
+        std::memset(row.data() + offsetof(DVAR1460_REC, written), 0, sizeof written);
+        rows.push_back(row);
+    }
+    static_cast<void>(_btclose(&fcb, "test", __LINE__, 0));
+    recordstore::CloseAllFiles();
+    return rows;
+}
+
+// Holds the lock of ACME01's period (client 1, period 101) as a person in the module would.
+class HeldPeriod {
+public:
+    explicit HeldPeriod(const fs::path& dir) {
+        fs::create_directories(dir / "locks");
+        fd_ = ::open((dir / "locks" / "1-101.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+    }
+    ~HeldPeriod() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldPeriod(const HeldPeriod&) = delete;
+    HeldPeriod& operator=(const HeldPeriod&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+class MineJobsTest : public ctaxtest::DataFolderTest {
+protected:
+    struct Mined {
+        Result run;
+        std::vector<std::string> rows;
+    };
+    // The demo practice in a fresh folder, mined with `jobs` workers.
+    Mined MineDemo(int jobs) {
+        Mined m;
+        EXPECT_NO_FATAL_FAILURE(ImportDemo());
+        m.run = Ctax("mine " + Q(dir_) + " --jobs " + std::to_string(jobs));
+        m.rows = MiningRows(dir_);
+        return m;
+    }
+};
+
+TEST_F(MineJobsTest, TheTableAndTheOutputAreThoseOfOneProcessWhateverTheNumberOfWorkers) {
+    const Mined one = MineDemo(1);
+    ASSERT_EQ(one.run.code, 0) << one.run.err;
+    // The demo's seven CTAPs, each client's marker or request rows beside them.
+    ASSERT_GE(one.rows.size(), 7u);
+    EXPECT_NE(one.run.out.find("\n7 record(s) written\n"), std::string::npos) << one.run.out;
+    for (int jobs : {2, 3, 8}) {
+        SCOPED_TRACE("--jobs " + std::to_string(jobs));
+        const Mined many = MineDemo(jobs);
+        EXPECT_EQ(many.run.code, 0) << many.run.err;
+        EXPECT_EQ(many.run.out, one.run.out);
+        EXPECT_EQ(many.run.err, one.run.err);
+        ASSERT_EQ(many.rows.size(), one.rows.size());
+        for (std::size_t i = 0; i < one.rows.size(); ++i) EXPECT_TRUE(many.rows[i] == one.rows[i]) << "row " << i;
+    }
+    // A second run with workers finds everything mined.
+    const Result again = Ctax("mine " + Q(dir_) + " --jobs 3");
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find("\n0 record(s) written\n"), std::string::npos) << again.out;
+    EXPECT_EQ(MiningRows(dir_).size(), one.rows.size());
+}
+
+TEST_F(MineJobsTest, AClientThatFailsIsNamedAndFailsTheRunWhateverTheNumberOfWorkers) {
+    ctaxtest::ScopedEnv noWait("CTAX_LOCK_WAIT_MS", "0");
+    std::vector<Mined> runs;
+    for (int jobs : {1, 3}) {
+        SCOPED_TRACE("--jobs " + std::to_string(jobs));
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        HeldPeriod held(dir_);
+        ASSERT_TRUE(held.Held());
+        Mined m;
+        m.run = Ctax("mine " + Q(dir_) + " --jobs " + std::to_string(jobs));
+        m.rows = MiningRows(dir_);
+        EXPECT_EQ(m.run.code, 1) << m.run.err;
+        EXPECT_NE(m.run.err.find("ctax: client ACME01: 1 of 1 period(s) could not be loaded and computed"),
+                  std::string::npos)
+            << m.run.err;
+        EXPECT_NE(m.run.err.find("ctax: client ACME01: This accounting period is in use by another user."),
+                  std::string::npos)
+            << m.run.err;
+        // The other clients are mined all the same.
+        EXPECT_EQ(m.run.out.find("ACME01"), std::string::npos) << m.run.out;
+        EXPECT_NE(m.run.out.find("LONG03      1 period(s) computed, 2 record(s) written"), std::string::npos)
+            << m.run.out;
+        runs.push_back(m);
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].run.out, runs[0].run.out);
+    EXPECT_EQ(runs[1].run.err, runs[0].run.err);
+    EXPECT_TRUE(runs[1].rows == runs[0].rows);
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return children;
+    while (const dirent* e = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 1));
+        std::string state;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) children.push_back(pid);
+    }
+    ::closedir(proc);
+    return children;
+}
+
+TEST_F(MineJobsTest, AKilledWorkerFailsTheRunNamingTheClientsNotDone) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    // ACME01 (the first client) waits for its period, which this test holds, while the other worker goes on.
+    HeldPeriod held(dir_);
+    ASSERT_TRUE(held.Held());
+    const fs::path out = dir_.string() + "_mine.out", err = dir_.string() + "_mine.err";
+    written_.push_back(out);
+    written_.push_back(err);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("CTAX_LOCK_WAIT_MS", "60000", 1);
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr)
+            ::_exit(126);
+        const std::string data = dir_.string();
+        ::execl(CTAX_BINARY, CTAX_BINARY, "mine", data.c_str(), "--jobs", "2", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Both workers up, then a moment for them to take their clients; then every worker still there is killed.
+    std::vector<pid_t> workers;
+    for (int i = 0; i < 600 && workers.size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        workers = ChildrenOf(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    workers = ChildrenOf(pid);
+    EXPECT_FALSE(workers.empty()) << "the worker mining ACME01 should still be waiting for its period";
+    for (pid_t w : workers) ::kill(w, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string printed = ctaxtest::Slurp(out), said = ctaxtest::Slurp(err);
+    EXPECT_NE(said.find("ctax: client ACME01: not done: the worker mining it (process "), std::string::npos) << said;
+    EXPECT_NE(said.find("was killed by signal 9"), std::string::npos) << said;
+    const std::size_t list = said.find("client(s) not done: ");
+    ASSERT_NE(list, std::string::npos) << said;
+    const std::string notDone = said.substr(list, said.find('\n', list) - list);
+    EXPECT_NE(notDone.find("ACME01"), std::string::npos) << notDone;
+    // No client is passed over in silence: each has its line of what was mined, or is named as not done.
+    for (const char* id : kDemoIds) {
+        const bool mined = printed.find(std::string(id) + " ") != std::string::npos;
+        const bool named = notDone.find(id) != std::string::npos;
+        EXPECT_NE(mined, named) << id << "\n" << printed << said;
+    }
+}
+
+TEST_F(MineJobsTest, WorkerCountsAndAWorkerStartedByHandAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const auto before = ctaxtest::Snapshot(dir_);
+    const struct {
+        std::string args;
+        const char* reason;
+    } cases[] = {
+        {"mine " + Q(dir_) + " --jobs 0", "--jobs: not a number of workers from 1 to 256: 0"},
+        {"mine " + Q(dir_) + " --jobs 257", "--jobs: not a number of workers from 1 to 256: 257"},
+        {"mine " + Q(dir_) + " --jobs two", "--jobs: not a number of workers from 1 to 256: two"},
+        {"mine " + Q(dir_) + " --jobs", "--jobs needs a value"},
+        {"mine-worker " + Q(dir_), "mine-worker is started by ctax mine only"},
+        {"mine-worker " + Q(dir_) + " 3<" + Q(dir_ / ".ctax-folder.lock") + " 4<" + Q(dir_ / ".ctax-folder.lock"),
+         "mine-worker is started by ctax mine only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Ctax(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_TRUE(ctaxtest::Snapshot(dir_) == before) << "the data folder changed";
+    const Result help = Ctax("mine --help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--jobs N"), std::string::npos) << help.out;
+}
+
+}  // namespace
