@@ -24,12 +24,15 @@ TEST_F(TransmissionEventTest, EachTransmissionEventSendsEveryClientsReturnsInOne
     fs::create_directories(dir_ / "Internet");
     for (const char* name : {"BRIDGE02-2024.xml", "ACME01-2024.xml", "ACME01.xml", "notes.txt"})
         std::ofstream(dir_ / "Internet" / name) << "<GovTalkMessage/>";
-    // BRIDGE02's period (client 2, period 201) is open elsewhere: a transmission of every client does not load it.
+    // BRIDGE02's period (period 201) is open elsewhere: a transmission of every client does not load it.
     fs::create_directories(dir_ / "locks");
-    const int lock = ::open((dir_ / "locks" / "2-201.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int lock = ::open((dir_ / "locks" / "1-201.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     ctaxtest::ScopedEnv noWait("CTAX_LOCK_WAIT_MS", "0");
+    const auto held = Ctax("compute " + Q(dir_) + " --client BRIDGE02");
+    ASSERT_EQ(held.code, 1) << "the period held should keep BRIDGE02 from loading";
+    EXPECT_NE(held.err.find("in use by another user"), std::string::npos) << held.err;
     const fs::path log = dir_ / "Transmission.log";
     int runs = 0;
     for (int event : {1006, 1007, 1008}) {
