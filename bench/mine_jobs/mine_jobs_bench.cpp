@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../common/demo_practice.h"
 #include "../common/run_ctax.h"
 
 namespace {
@@ -81,19 +82,8 @@ int main(int argc, char** argv) {
     std::string pattern = (fs::temp_directory_path() / "ctaxminebench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a folder");
     const fs::path root = pattern;
-    // The demo's companies over and over, each copy under its own id and with the default posting code.
-    json practice = demo;
-    practice["clients"] = json::array();
     std::vector<std::string> ids;
-    for (int i = 0; i < clients; ++i) {
-        json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
-        char id[16];
-        std::snprintf(id, sizeof id, "P%05d", i + 1);
-        c["id"] = id;
-        c.erase("posting_code");
-        ids.push_back(id);
-        practice["clients"].push_back(c);
-    }
+    const json practice = bench::DemoPractice(demo, clients, &ids);
     const fs::path file = root / "practice.json";
     std::ofstream(file) << practice.dump();
     const fs::path dir = root / "folder", pristine = root / "pristine";

@@ -37,6 +37,7 @@
 
 #include <sqlite3.h>
 
+#include "../common/demo_practice.h"
 #include "../common/run_ctax.h"
 
 namespace {
@@ -393,20 +394,8 @@ int main(int argc, char** argv) {
     const fs::path root = pattern;
     std::vector<Row> rows;
     for (int n : sizes) {
-        // The demo's companies over and over, each copy under its own id and with the default posting code.
-        // The demo's other sections (its agents) go with its companies.
-        json practice = demo;
-        practice["clients"] = json::array();
         std::vector<std::string> ids;
-        for (int i = 0; i < n; ++i) {
-            json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
-            char id[16];
-            std::snprintf(id, sizeof id, "P%05d", i + 1);
-            c["id"] = id;
-            c.erase("posting_code");
-            ids.push_back(id);
-            practice["clients"].push_back(c);
-        }
+        const json practice = bench::DemoPractice(demo, n, &ids);
         const fs::path file = root / ("practice" + std::to_string(n) + ".json");
         std::ofstream(file) << practice.dump();
         const fs::path dir = root / ("folder" + std::to_string(n));

@@ -1,0 +1,28 @@
+#pragma once
+// A practice of any size made from the demo's companies, for the benchmarks.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace bench {
+
+// The demo's companies over and over, `clients` of them, each copy under its own id (P00001, P00002, ...) and with
+// the default posting code; the demo's other sections (its agents) go with its companies. The ids in `ids`.
+inline nlohmann::json DemoPractice(const nlohmann::json& demo, int clients, std::vector<std::string>* ids) {
+    nlohmann::json practice = demo;
+    practice["clients"] = nlohmann::json::array();
+    for (int i = 0; i < clients; ++i) {
+        nlohmann::json c = demo["clients"][std::size_t(i) % demo["clients"].size()];
+        char id[16];
+        std::snprintf(id, sizeof id, "P%05d", i + 1);
+        c["id"] = id;
+        c.erase("posting_code");
+        ids->push_back(id);
+        practice["clients"].push_back(c);
+    }
+    return practice;
+}
+
+}  // namespace bench
