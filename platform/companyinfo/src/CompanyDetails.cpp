@@ -1,8 +1,11 @@
 #include "companyinfo/CompanyDetails.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "bustax/datafile.h"
+#include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
 #include "recordstore/kqhelpers.h"
@@ -28,13 +31,22 @@ std::string Text(const char* rec, int at, int width) {
     return value;
 }
 
-// Reads the client's record into `rec` (kCompanyDetailsRecordLength bytes). False when there is none.
-bool ReadDetails(const PMCO_INT_REF& client, char* rec) {
+// Reads the client's record into `rec` (kCompanyDetailsRecordLength bytes). False when there is none; `*sure`, when
+// given, becomes false when the file cannot be opened or the read fails other than by finding no record.
+bool ReadDetails(const PMCO_INT_REF& client, char* rec, bool* sure = nullptr) {
     KQ_FCB* fcb = bustax::OpenDataFile(kCompanyDetailsFile, kCompanyDetailsRecordLength, kKeyLength, false, kSource);
-    if (fcb == nullptr) return false;
+    if (fcb == nullptr) {
+        // A data folder without the file holds no details; one that has it but cannot open it is unsure.
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::path(GetDBPath(0, nullptr, 0, 0)) / kCompanyDetailsFile;
+        if (sure != nullptr && (std::filesystem::exists(file, error) || error)) *sure = false;
+        return false;
+    }
     PutKey(fcb->key, client);
-    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    const int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    const bool found = status == kBsOk;
     if (found) std::memcpy(rec, fcb->rec, kCompanyDetailsRecordLength);
+    else if (status != kBsKeyNotFound && sure != nullptr) *sure = false;
     _btclose(&fcb, kSource, __LINE__, 0);
     return found;
 }
@@ -48,6 +60,11 @@ std::optional<CCompanyBusinessName> GetBusinessName(const PMCO_INT_REF& client) 
     if (!details && business.empty()) return std::nullopt;
     return CCompanyBusinessName(Text(rec, kRegisteredAt, kRegisteredWidth), business,
                                 Text(rec, kTradingAt, kTradingWidth));
+}
+
+std::string GetRegisteredName(const PMCO_INT_REF& client, bool* sure) {
+    char rec[kCompanyDetailsRecordLength] = {};
+    return ReadDetails(client, rec, sure) ? Text(rec, kRegisteredAt, kRegisteredWidth) : std::string();
 }
 
 std::string GetCompanyNumber(const PMCO_INT_REF& client) {
@@ -77,6 +94,7 @@ bool StoreCompanyDetails(const PMCO_INT_REF& client, const char* registeredName,
         },
         kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 1);
+    taxdata::bo::ForgetName(client);  // the registered name is the client's full name there
     return status == kBsOk;
 }
 

@@ -13,6 +13,7 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/recordrules.h"
 #include "bustax/writeaccess.h"
+#include "companyinfo/CompanyDetails.h"
 
 namespace {
 
@@ -85,7 +86,11 @@ Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap
 // write of a client's name lines drops that client's.
 struct NameCache {
     std::uint64_t epoch = 0;
-    std::map<std::pair<std::uint8_t, std::uint32_t>, BusinessNameLines> names;
+    struct Names {
+        BusinessNameLines lines;
+        std::string full;  // the name as registered
+    };
+    std::map<std::pair<std::uint8_t, std::uint32_t>, Names> names;
 };
 // The cache's key of a client (copied out of the packed client key).
 std::pair<std::uint8_t, std::uint32_t> NameKey(const PMCO_INT_REF& client) {
@@ -163,7 +168,7 @@ bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t period
 CName GetName(const PMCO_INT_REF& client) {
     NameCache& cache = Names();
     const auto key = NameKey(client);
-    if (auto it = cache.names.find(key); it != cache.names.end()) return CName(it->second);
+    if (auto it = cache.names.find(key); it != cache.names.end()) return CName(it->second.lines, it->second.full);
     BusinessNameLines lines;
     bool sure = true;
     lines.name[0] = Read(client, 0, 0, 3, &sure).name;
@@ -171,10 +176,13 @@ CName GetName(const PMCO_INT_REF& client) {
     lines.name[2] = Read(client, 0, 0, 6, &sure).name;
     lines.trading_prefix = Read(client, 0, 0, 7, &sure).name;
     for (int i = 0; i < 3; ++i) lines.trade[i] = Read(client, 0, 0, static_cast<std::uint16_t>(8 + i), &sure).name;
+    std::string full = companyinfo::GetRegisteredName(client, &sure);
     // Kept only when every line was read (or is not there), and never what a write batch may still roll back.
-    if (sure && cache.epoch != 0 && !recordstore::InWriteBatch()) cache.names[key] = lines;
-    return CName(std::move(lines));
+    if (sure && cache.epoch != 0 && !recordstore::InWriteBatch()) cache.names[key] = {lines, full};
+    return CName(std::move(lines), std::move(full));
 }
+
+void ForgetName(const PMCO_INT_REF& client) { Names().names.erase(NameKey(client)); }
 
 bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines) {
     const std::string* texts[7] = {&lines.name[0], &lines.name[1], &lines.name[2], &lines.trading_prefix,

@@ -46,6 +46,10 @@ namespace companyinfo {
 // The client's business name object; none when the client has neither a business name nor company details.
 std::optional<CCompanyBusinessName> GetBusinessName(const PMCO_INT_REF& client);
 
+// The company's name as registered; empty when none is kept. `*sure`, when given, becomes false when the details
+// could not be read (a missing file or record is no failure).
+std::string GetRegisteredName(const PMCO_INT_REF& client, bool* sure = nullptr);
+
 // The company registration number of the client key; empty when none is kept.
 std::string GetCompanyNumber(const PMCO_INT_REF& client);
 
