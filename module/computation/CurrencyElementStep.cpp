@@ -3,6 +3,7 @@
 // before group relief into the business objects.
 
 #include "bustax/ctaxlog.h"
+#include "bustax/writeaccess.h"
 #include "busobjects/GroupReliefValues.h"
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
@@ -66,5 +67,8 @@ void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* r, G_CURRENCY* client, i
     v.SetExcessOfManagementExpOverProfitGR(l.ExcessManagementExpensesMaxAvail);
     v.SetExcessNonTradeCapitalAllowancesGR(l.ExcessNonTradeCapitalAllowancesMaxAvail);
     v.SetGroupReliefValuesCalculated(1);
+    // Without write access the computation works in memory only: nothing the user asked to keep is lost, so the
+    // store is skipped without a word rather than reported on every CTAP of every computation.
+    if (!write_access()) return;
     if (!v.EnsurePersisted()) NoteComputationWriteFailed();
 }

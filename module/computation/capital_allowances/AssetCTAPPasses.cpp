@@ -5,6 +5,7 @@
 
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
+#include "bustax/writeaccess.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/CapitalAllowancesStructureHelper.h"
 #include "busobjects/MultipleTrade.h"
@@ -61,7 +62,8 @@ bool ReadAssetCTAPData(G_CURRENCY* client) {
 }
 
 bool WriteAssetCTAPDataForCurrentTrade(G_CURRENCY* client) {
-    if (client == nullptr) return true;
+    // Without write access the computation's CTAP pool figures are kept in memory only.
+    if (client == nullptr || !write_access()) return true;
     return WriteAssetCTAPData(client, client->trade_no);
 }
 
@@ -147,6 +149,8 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
         if (static_cast<signed char>(r->building_allowances_flag) > static_cast<signed char>(p.field_249))
             p.field_249 = r->building_allowances_flag;
     }
+    // Without write access the gathered figures stay in the period data in memory.
+    if (!write_access()) return true;
     return BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
 }
 

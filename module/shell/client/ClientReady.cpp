@@ -22,6 +22,7 @@
 #include "records/client/MultipleTradesHelper.h"
 #include "ctax/session.h"
 #include "bustax/ctaxlog.h"
+#include "bustax/writeaccess.h"
 #include "computation/CompDriverAccess.h"
 #include "computation/RefreshData.h"
 #include "screens/navigation/ClientWarnings.h"
@@ -103,7 +104,8 @@ void LoadClientDataAndCompute() {
             CTaxLog::Write("the period record could not be stored\n");
         if (!WriteAssetCTAPDataForCurrentTrade(client)) CTaxLog::Write("a CTAP's pool record could not be stored\n");
     }
-    if (!BusinessTaxPeriods().WritePeriodData(client, client->trade_no))
+    // Without write access the load leaves the data folder as it found it: the period data is kept in memory.
+    if (write_access() && !BusinessTaxPeriods().WritePeriodData(client, client->trade_no))
         CTaxLog::Write("the period record could not be stored\n");
 
     client->has_profits_record = 0;

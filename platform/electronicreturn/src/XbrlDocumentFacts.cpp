@@ -12,42 +12,16 @@
 #include <regex>
 #include <vector>
 
+#include "XmlNodes.h"
 #include "electronicreturn/XbrlInterop.h"
 #include "sharedtypes/dates.h"
 
 namespace {
 
-std::string Trimmed(std::string text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::string Content(const xmlNode* node) {
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    return Trimmed(text);
-}
-
-std::string Attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-bool Named(const xmlNode* node, const char* local) {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0;
-}
-
-const xmlNode* Find(const xmlNode* node, const char* local) {
-    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
-        if (Named(c, local)) return c;
-        if (const xmlNode* below = c->type == XML_ELEMENT_NODE ? Find(c, local) : nullptr) return below;
-    }
-    return nullptr;
-}
+using xmlnodes::Attribute;
+using xmlnodes::Find;
+using xmlnodes::Named;
+using xmlnodes::Text;
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -80,9 +54,9 @@ void Walk(const xmlNode* node, Document* d) {
         if (c->type != XML_ELEMENT_NODE) continue;
         if (Named(c, "context")) {
             Context context;
-            if (const xmlNode* instant = Find(c, "instant")) context.instant = Content(instant);
-            if (const xmlNode* start = Find(c, "startDate")) context.start = Content(start);
-            if (const xmlNode* end = Find(c, "endDate")) context.end = Content(end);
+            if (const xmlNode* instant = Find(c, "instant")) context.instant = Text(instant);
+            if (const xmlNode* start = Find(c, "startDate")) context.start = Text(start);
+            if (const xmlNode* end = Find(c, "endDate")) context.end = Text(end);
             d->contexts[Attribute(c, "id")] = context;
             continue;
         }
@@ -92,7 +66,7 @@ void Walk(const xmlNode* node, Document* d) {
             const std::string name = Lower(Attribute(c, "name"));
             if (!name.empty() && d->metas.count(name) == 0) d->metas[name] = Attribute(c, "content");
         } else if (Named(c, "nonNumeric") || Named(c, "nonFraction")) {
-            std::string value = Content(c);
+            std::string value = Text(c);
             if (Named(c, "nonFraction") && Attribute(c, "sign") == "-" && !value.empty()) value.insert(0, "-");
             d->facts.push_back({Attribute(c, "name"), Attribute(c, "contextRef"), value});
         }
@@ -197,4 +171,3 @@ std::string GetMetaTagContent(const std::string& file, const std::string& name) 
     const auto found = d.metas.find(Lower(name));
     return found == d.metas.end() ? std::string() : found->second;
 }
-

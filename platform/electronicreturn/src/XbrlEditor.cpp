@@ -6,12 +6,17 @@
 #include <cstring>
 #include <memory>
 
+#include "XmlNodes.h"
 #include "base/boundedread.h"
 #include "base/filemanagement.h"
 #include "electronicreturn/XbrlInterop.h"
 #include "useragent/useragent.h"
 
 namespace {
+
+using xmlnodes::Attribute;
+using xmlnodes::Named;
+using xmlnodes::Text;
 
 using DocumentPtr = std::unique_ptr<xmlDoc, void (*)(xmlDoc*)>;
 
@@ -26,26 +31,6 @@ DocumentPtr Read(const std::string& file) {
     if (file.empty()) return DocumentPtr(nullptr, xmlFreeDoc);
     return DocumentPtr(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
                        xmlFreeDoc);
-}
-
-bool Named(const xmlNode* node, const char* local) {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0;
-}
-
-std::string Attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-std::string Trimmed(const xmlNode* node) {
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string LocalName(const std::string& qualified) {
@@ -76,9 +61,9 @@ void Walk(const xmlNode* node, Found* found) {
         if (Named(c, "nonNumeric") && InlineXbrl(c)) {
             const std::string name = LocalName(Attribute(c, "name"));
             for (const char* fact : kTaxReferenceFacts)
-                if (name == fact && found->tax_reference.empty()) found->tax_reference = Trimmed(c);
+                if (name == fact && found->tax_reference.empty()) found->tax_reference = Text(c);
             for (const char* fact : kCompanyNameFacts)
-                if (name == fact && found->company_name.empty()) found->company_name = Trimmed(c);
+                if (name == fact && found->company_name.empty()) found->company_name = Text(c);
         }
         Walk(c, found);
     }

@@ -10,39 +10,17 @@
 #include <memory>
 #include <vector>
 
+#include "XmlNodes.h"
 #include "sharedtypes/dates.h"
 
 namespace {
 
+using xmlnodes::Attribute;
+using xmlnodes::Find;
+using xmlnodes::Named;
+using xmlnodes::Text;
+
 bool g_missing = false;
-
-std::string Text(const xmlNode* node) {
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::string Attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-bool Named(const xmlNode* node, const char* local) {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0;
-}
-
-const xmlNode* Find(const xmlNode* node, const char* local) {
-    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
-        if (Named(c, local)) return c;
-        if (const xmlNode* below = c->type == XML_ELEMENT_NODE ? Find(c, local) : nullptr) return below;
-    }
-    return nullptr;
-}
 
 struct Period {
     std::string start;

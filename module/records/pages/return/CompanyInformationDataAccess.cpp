@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bustax/ctaxlog.h"
+#include "bustax/writeaccess.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
@@ -135,6 +136,8 @@ void CompanyInformationDataAccess::CT600Check_CompanyType(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
     r->company_information.company_type = r->company_information.company_kind == 2 ? kCompanyTypeCloseInvestmentHolding : 0;
+    // Without write access the type is kept in the block only (its loaded flag stays, so nothing rereads the page).
+    if (!write_access()) return;
     // The store has shown what it could not write; the block keeps the type and its loaded flag for the next save.
     if (!CT600Save_CompanyInformation(code)) CTaxLog::Write("CT600Check_CompanyType: the page could not be stored\n");
 }

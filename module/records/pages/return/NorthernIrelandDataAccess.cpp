@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bustax/writeaccess.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/return/ReturnPageReaders.h"
@@ -38,11 +39,13 @@ NorthernIrelandFieldMap::NorthernIrelandFieldMap(NorthernIrelandRecord& record) 
     rows_[i] = FAC_ROW{};
 }
 
-bool UpdateNorthernIrelandMainRecord(std::int32_t code) {
+namespace {
+
+// The CTAP's main record as it stands with its figures refreshed from the return's blocks; false when the CTAP keeps
+// none (no return block, or a CTAP before the page's legislation date). `map` is the field map of `record`.
+bool RefreshedMainRecord(std::int32_t code, NorthernIrelandRecord& record, NorthernIrelandFieldMap& map) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr || CTAPStartsBeforeLegislationDate(code)) return true;
-    NorthernIrelandRecord record{};
-    NorthernIrelandFieldMap map(record);
+    if (r == nullptr || CTAPStartsBeforeLegislationDate(code)) return false;
     // A missing record starts empty; the refresh fills its figures.
     static_cast<void>(ReadTypedPageRecord(kNorthernIrelandRecordType, code, 0, map.Rows(), kSource));
     const CT600IncomeBlockA& a = r->income.a;
@@ -66,6 +69,15 @@ bool UpdateNorthernIrelandMainRecord(std::int32_t code) {
     Field(record, 13524) = d.QualifyingDonations;
     Field(record, 13525) = d.GroupRelief;
     Field(record, 13526) = d.GroupReliefForCarriedForwardLosses;
+    return true;
+}
+
+}  // namespace
+
+bool UpdateNorthernIrelandMainRecord(std::int32_t code) {
+    NorthernIrelandRecord record{};
+    NorthernIrelandFieldMap map(record);
+    if (!RefreshedMainRecord(code, record, map)) return true;
     return WriteTypedPageRecord(kNorthernIrelandRecordType, code, 0, map.Rows(), kSource) == 0;
 }
 
@@ -74,8 +86,15 @@ int ReadNorthernIreland(int code, bool force) {
     if (r == nullptr || CTAPStartsBeforeLegislationDate(code)) return 1;
     CT600NorthernIreland& block = r->northern_ireland;
     if (!force && block.spare[kNorthernIrelandLoadedAt] != 0) return 1;
-    // The store has reported a failed refresh; the records are read as they stand.
-    static_cast<void>(UpdateNorthernIrelandMainRecord(code));
+    // Without write access the refreshed main record is worked out in memory and taken from there; with it, the
+    // store has reported a failed refresh and the records are read as they stand.
+    NorthernIrelandRecord refreshed{};
+    NorthernIrelandFieldMap refreshedMap(refreshed);
+    const bool inMemory = !write_access();
+    if (inMemory)
+        static_cast<void>(RefreshedMainRecord(code, refreshed, refreshedMap));
+    else
+        static_cast<void>(UpdateNorthernIrelandMainRecord(code));
     block = CT600NorthernIreland{};
     NorthernIrelandRecord record{};
     NorthernIrelandFieldMap map(record);
@@ -85,7 +104,9 @@ int ReadNorthernIreland(int code, bool force) {
         CopyFigures(record, block.trading[sequence]);
         split = true;
     }
-    if (ReadTypedPageRecord(kNorthernIrelandRecordType, code, 0, map.Rows(), kSource) == 0) {
+    const bool mainFound = inMemory || ReadTypedPageRecord(kNorthernIrelandRecordType, code, 0, map.Rows(), kSource) == 0;
+    if (inMemory) record = refreshed;
+    if (mainFound) {
         CopyFigures(record, block.trading[0]);
         // Without a split the rest of the UK is the whole company.
         if (!split) CopyFigures(record, block.trading[2]);

@@ -41,7 +41,7 @@ TEST_F(EnhancedExpenditureTradesTest, OneTradeStoresTheKeyedFiguresInWholePounds
     LoadOne(Day(2018, 4, 1), Day(2019, 3, 31));
     EXPECT_TRUE(RunForm("expect field 1127 = chosen\n"
                         "set 4142 = 1,000.60\nset 4140 = 2,500.40\nset 1133 = 10.20\nexpect field 1132 = 2,500.00\n"
-                        "set 1135 = 7.70\nset 1137 = 300.40\nset 1138 = 0.60\nset 1136 = 99.49\n"
+                        "set 1137 = 300.40\nset 1138 = 0.60\nset 1136 = 99.49\n"
                         "tick 1128\nok\n"))
         << Failure();
     EXPECT_TRUE(Failure().empty()) << Failure();
@@ -55,7 +55,8 @@ TEST_F(EnhancedExpenditureTradesTest, OneTradeStoresTheKeyedFiguresInWholePounds
         {"R&D CT600", s.GetRAndDEnhancedExpenditureCT600(), e.RAndD, 2500},
         {"R&D and creative total", s.GetRAndDAndFilmsTotal(), e.RAndDAndFilmsTotal, 2500},
         {"sub-contracted adjustment", s.GetSubconResearchExpenditureAdjDI(), e.SubconResearchExpenditureAdjDI, 10},
-        {"vaccine adjustment", s.GetVaccineResearchDeductionAdjDI(), e.VaccineResearchDeductionAdjDI, 8},
+        // Vaccine research relief ended before this CTAP: its row is hidden and holds nothing.
+        {"vaccine adjustment", s.GetVaccineResearchDeductionAdjDI(), e.VaccineResearchDeductionAdjDI, 0},
         {"land remediation adjustment", s.GetLandRemEnhancedExpenditureAdjDI(), e.LandRemEnhancedExpenditureAdjDI, 300},
         {"land remediation property", s.GetLandRemEnhancedExpenditureAdjSchA(), e.LandRemEnhancedExpenditureAdjSchA, 1},
         {"land remediation CT600", s.GetLandRemEnhancedExpenditureCT600(), e.LandRemEnhancedExpenditureCT600, 99},
