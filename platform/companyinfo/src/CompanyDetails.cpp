@@ -9,7 +9,6 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
 #include "recordstore/kqhelpers.h"
-#include "taxdata/TaxBusinessObjectBroker.h"
 
 namespace companyinfo {
 namespace {
@@ -53,18 +52,11 @@ bool ReadDetails(const PMCO_INT_REF& client, char* rec, bool* sure = nullptr) {
 
 }  // namespace
 
-std::optional<CCompanyBusinessName> GetBusinessName(const PMCO_INT_REF& client) {
+std::optional<CompanyDetails> ReadCompanyDetails(const PMCO_INT_REF& client, bool* sure) {
     char rec[kCompanyDetailsRecordLength] = {};
-    const bool details = ReadDetails(client, rec);
-    const std::string business = CTaxBusinessObjectBroker::GetName(client).GetBusinessName().GetText();
-    if (!details && business.empty()) return std::nullopt;
-    return CCompanyBusinessName(Text(rec, kRegisteredAt, kRegisteredWidth), business,
-                                Text(rec, kTradingAt, kTradingWidth));
-}
-
-std::string GetRegisteredName(const PMCO_INT_REF& client, bool* sure) {
-    char rec[kCompanyDetailsRecordLength] = {};
-    return ReadDetails(client, rec, sure) ? Text(rec, kRegisteredAt, kRegisteredWidth) : std::string();
+    if (!ReadDetails(client, rec, sure)) return std::nullopt;
+    return CompanyDetails{Text(rec, kRegisteredAt, kRegisteredWidth), Text(rec, kTradingAt, kTradingWidth),
+                          Text(rec, kNumberAt, kNumberWidth)};
 }
 
 std::string GetCompanyNumber(const PMCO_INT_REF& client) {
@@ -94,7 +86,6 @@ bool StoreCompanyDetails(const PMCO_INT_REF& client, const char* registeredName,
         },
         kSource, __LINE__);
     _btclose(&fcb, kSource, __LINE__, 1);
-    taxdata::bo::ForgetName(client);  // the registered name is the client's full name there
     return status == kBsOk;
 }
 

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "companyinfo/CompanyDetails.h"
 #include "sharedtypes/recordkeys.h"
 
 namespace taxdata::bo {
@@ -142,10 +144,11 @@ bool SetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::ui
 bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap,
                                 const char* note);
 // The client's names: the name lines of the store, with the company's name as registered (the company details,
-// companyinfo) as the full name when one is kept.
+// companyinfo) as the full name when one is kept. Read once a load; a change to either file is seen at once.
 CName GetName(const PMCO_INT_REF& client);
-// Forgets the names read of the client, for a writer of the company details.
-void ForgetName(const PMCO_INT_REF& client);
+// The company's name forms: as registered and trading (the company details) and the business name (the store's
+// first name line); none when the client has neither a business name nor company details.
+std::optional<CCompanyBusinessName> GetCompanyBusinessName(const PMCO_INT_REF& client);
 [[nodiscard]] bool SetBusinessName(const PMCO_INT_REF& client, const char* name);
 // Stores every line of the full business name (the first line is the business name). False when a write fails.
 [[nodiscard]] bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines);
