@@ -158,7 +158,8 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
     const Result listed = Ctax("report " + Q(dir_) + " --client SMALL04 --row 13 --out " + Q(dir_ / "out2"));
     ASSERT_EQ(listed.code, 0) << listed.err << listed.out;
     const std::string plain = Slurp(dir_ / "out2" / "SMALL04-VAR.txt");
-    EXPECT_TRUE(Has(plain, "Smallwood Crafts Ltd")) << plain;
+    // The heading names the company by its full name, the name as registered.
+    EXPECT_TRUE(Has(plain, "Smallwood Crafts Limited")) << plain;
     EXPECT_FALSE(Has(plain, "Losses and Reliefs")) << plain;
     EXPECT_FALSE(Has(plain, "Postings")) << plain;
 }

@@ -18,8 +18,8 @@ protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
-        // The company's tagged computation as the module makes it (practice event 1001), under the client's business
-        // name: the demo's return names the registered name, which the editor would refuse as another client's.
+        // The company's tagged computation as the module makes it (practice event 1001), taken as it is: it names the
+        // company by its registered name, the client's full name.
         const fs::path out = dir_.string() + "_out";
         written_.push_back(out);
         const Result made = Ctax("run " + Q(dir_) + " --client ACME01 --event 1001 --out " + Q(out));
@@ -30,17 +30,16 @@ protected:
         ASSERT_NE(document.find("<meta name=\"author\" content=\"ORBA Vazivudi Rur Corporation Tax\"/>"),
                   std::string::npos);
         ASSERT_NE(document.find(">1234567890<"), std::string::npos);
-        for (std::size_t at; (at = document.find(">Acme Widgets Limited<")) != std::string::npos;)
-            document.replace(at, 22, ">Acme Widgets Ltd<");
+        ASSERT_NE(document.find(">Acme Widgets Limited<"), std::string::npos);
         computation_ = Write("acme.xhtml", document);
         documents_ = Ctax("docs list " + Q(dir_) + " --client ACME01").out;
     }
-    Result Run(const std::string& keys, std::string* transcript) {
+    Result Run(const std::string& keys, std::string* transcript, const std::string& client = "ACME01") {
         const fs::path script = Write("editor.key", keys);
         const fs::path t = dir_.string() + "_transcript.txt";
         written_.push_back(t);
         const Result r =
-            Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(script) + " --transcript " + Q(t));
+            Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(script) + " --transcript " + Q(t));
         *transcript = Slurp(t);
         return r;
     }
@@ -84,6 +83,31 @@ TEST_F(IxbrlEditorRunTest, ASavedEditIsFiledInCommunicationTracking) {
                              &t);
     ASSERT_EQ(again.code, 0) << again.err << t;
     EXPECT_EQ(Ctax("docs list " + Q(dir_) + " --client ACME01").out, listed.out);
+    EXPECT_FALSE(TemporaryFilesLeft());
+}
+
+// Another demo company's computation, though made by this product, is refused with both companies' details, and
+// nothing is filed for either.
+TEST_F(IxbrlEditorRunTest, AnotherCompanysComputationIsRefused) {
+    const std::string others = Ctax("docs list " + Q(dir_) + " --client BRIDGE02").out;
+    std::string t;
+    const Result r = Run("menu 20402\n"
+                         "push 1021\n"
+                         "pick " + computation_.string() + "\n"
+                         "expect form iXBRL Editor - Confirm Client Details\n"
+                         "expect field 3001 = 1234567890\n"
+                         "expect field 3002 = 2345678901\n"
+                         "expect field 3003 = Acme Widgets Limited\n"
+                         "expect field 3004 = Bridgewater Trading Ltd\n"
+                         "ok\n"
+                         "cancel\n"
+                         "leave\n",
+                         &t, "BRIDGE02");
+    ASSERT_EQ(r.code, 0) << r.err << t;
+    EXPECT_EQ(t.find("error:"), std::string::npos) << t;
+    EXPECT_EQ(t.find("editor \"iXBRL Editor\" on"), std::string::npos) << t;
+    EXPECT_EQ(Ctax("docs list " + Q(dir_) + " --client BRIDGE02").out, others);
+    EXPECT_EQ(Ctax("docs list " + Q(dir_) + " --client ACME01").out, documents_);
     EXPECT_FALSE(TemporaryFilesLeft());
 }
 

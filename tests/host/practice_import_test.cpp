@@ -28,6 +28,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/fac.h"
 #include "taxdata/DatesDataAccess.h"
+#include "taxdata/BusinessObjects.h"
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST_F(PracticeImportTest, WritesWhatTheModuleAndItsNeighboursRead) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("full.json", kFullPractice))).code, 0);
     Locate("FULL01");
 
-    const std::optional<CCompanyBusinessName> names = companyinfo::GetBusinessName(client_);
+    const std::optional<CCompanyBusinessName> names = taxdata::bo::GetCompanyBusinessName(client_);
     ASSERT_TRUE(names.has_value());
     EXPECT_EQ(names->GetRegisteredName(), "Fullbright Café £ Limited");
     EXPECT_EQ(names->GetTradingName(0, false), "Fullbright Lighting");
@@ -309,7 +310,7 @@ TEST_F(PracticeImportTest, AReplacedClientKeepsNoFigureItNoLongerHas) {
       "periods":[{"start":"2022-01-01","end":"2023-06-30","totals":{"1000":1000}}]}]})");
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(bare)).code, 0);
     Locate("FULL01");
-    const std::optional<CCompanyBusinessName> names = companyinfo::GetBusinessName(client_);
+    const std::optional<CCompanyBusinessName> names = taxdata::bo::GetCompanyBusinessName(client_);
     ASSERT_TRUE(names.has_value());
     EXPECT_EQ(names->GetRegisteredName(), "");
     EXPECT_EQ(names->GetTradingName(0, false), "");

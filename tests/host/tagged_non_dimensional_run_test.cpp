@@ -190,8 +190,8 @@ TEST_F(TaggedNonDimensionalRunTest, CompanyAndAgentNamesWithMarkupCharactersAreE
     ASSERT_FALSE(document.empty());
     EXPECT_TRUE(CheckTaggedDocument(document).ok);
     EXPECT_EQ(document.find("<Cleaning>"), std::string::npos) << "a name went into the document unescaped";
-    // The cover sheet's name line.
-    EXPECT_NE(document.find("<b>Smith &amp; Sons &lt;Cleaning&gt;</b>"), std::string::npos);
+    // The cover sheet's name line: the company's full name, its name as registered.
+    EXPECT_NE(document.find("<b>Smith &amp; Sons &lt;Cleaning&gt; Limited</b>"), std::string::npos);
     const Parsed parsed(document);
     ASSERT_NE(parsed.doc, nullptr);
     EXPECT_NE(parsed.AllText().find("Smith & Sons <Cleaning>"), std::string::npos);

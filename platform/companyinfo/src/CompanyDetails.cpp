@@ -1,12 +1,14 @@
 #include "companyinfo/CompanyDetails.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "bustax/datafile.h"
+#include "bustax/paths.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/recordrules.h"
 #include "recordstore/kqhelpers.h"
-#include "taxdata/TaxBusinessObjectBroker.h"
 
 namespace companyinfo {
 namespace {
@@ -28,26 +30,33 @@ std::string Text(const char* rec, int at, int width) {
     return value;
 }
 
-// Reads the client's record into `rec` (kCompanyDetailsRecordLength bytes). False when there is none.
-bool ReadDetails(const PMCO_INT_REF& client, char* rec) {
+// Reads the client's record into `rec` (kCompanyDetailsRecordLength bytes). False when there is none; `*sure`, when
+// given, becomes false when the file cannot be opened or the read fails other than by finding no record.
+bool ReadDetails(const PMCO_INT_REF& client, char* rec, bool* sure = nullptr) {
     KQ_FCB* fcb = bustax::OpenDataFile(kCompanyDetailsFile, kCompanyDetailsRecordLength, kKeyLength, false, kSource);
-    if (fcb == nullptr) return false;
+    if (fcb == nullptr) {
+        // A data folder without the file holds no details; one that has it but cannot open it is unsure.
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::path(GetDBPath(0, nullptr, 0, 0)) / kCompanyDetailsFile;
+        if (sure != nullptr && (std::filesystem::exists(file, error) || error)) *sure = false;
+        return false;
+    }
     PutKey(fcb->key, client);
-    const bool found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk;
+    const int status = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    const bool found = status == kBsOk;
     if (found) std::memcpy(rec, fcb->rec, kCompanyDetailsRecordLength);
+    else if (status != kBsKeyNotFound && sure != nullptr) *sure = false;
     _btclose(&fcb, kSource, __LINE__, 0);
     return found;
 }
 
 }  // namespace
 
-std::optional<CCompanyBusinessName> GetBusinessName(const PMCO_INT_REF& client) {
+std::optional<CompanyDetails> ReadCompanyDetails(const PMCO_INT_REF& client, bool* sure) {
     char rec[kCompanyDetailsRecordLength] = {};
-    const bool details = ReadDetails(client, rec);
-    const std::string business = CTaxBusinessObjectBroker::GetName(client).GetBusinessName().GetText();
-    if (!details && business.empty()) return std::nullopt;
-    return CCompanyBusinessName(Text(rec, kRegisteredAt, kRegisteredWidth), business,
-                                Text(rec, kTradingAt, kTradingWidth));
+    if (!ReadDetails(client, rec, sure)) return std::nullopt;
+    return CompanyDetails{Text(rec, kRegisteredAt, kRegisteredWidth), Text(rec, kTradingAt, kTradingWidth),
+                          Text(rec, kNumberAt, kNumberWidth)};
 }
 
 std::string GetCompanyNumber(const PMCO_INT_REF& client) {

@@ -13,6 +13,7 @@
 #include "recordstore/kqhelpers.h"
 #include "recordstore/recordrules.h"
 #include "bustax/writeaccess.h"
+#include "companyinfo/CompanyDetails.h"
 
 namespace {
 
@@ -81,11 +82,16 @@ Values Read(const PMCO_INT_REF& client, std::uint32_t period, std::uint32_t ctap
     return v;
 }
 
-// The name lines of each client read since the values read once were last forgotten (ValuesReadOnceEpoch); a
-// write of a client's name lines drops that client's.
+// The names of each client read since the values read once were last forgotten (ValuesReadOnceEpoch); a write of a
+// client's name lines drops that client's, and a change to the company details file reads its registered name again.
 struct NameCache {
     std::uint64_t epoch = 0;
-    std::map<std::pair<std::uint8_t, std::uint32_t>, BusinessNameLines> names;
+    struct Names {
+        BusinessNameLines lines;
+        std::string full;                // the name as registered
+        std::uint64_t details_generation = 0;  // of the company details file when `full` was read
+    };
+    std::map<std::pair<std::uint8_t, std::uint32_t>, Names> names;
 };
 // The cache's key of a client (copied out of the packed client key).
 std::pair<std::uint8_t, std::uint32_t> NameKey(const PMCO_INT_REF& client) {
@@ -102,6 +108,15 @@ NameCache& Names() {
     }
     return cache;
 }
+
+// The company's name as registered; empty when none is kept (`*sure` then false when the details could not be read).
+std::string RegisteredName(const PMCO_INT_REF& client, bool* sure) {
+    const std::optional<companyinfo::CompanyDetails> details = companyinfo::ReadCompanyDetails(client, sure);
+    return details ? details->registered_name : std::string();
+}
+
+// Whether what was read may be kept: never what a write batch may still roll back, nor outside a load.
+bool MayKeep(const NameCache& cache) { return cache.epoch != 0 && !recordstore::InWriteBatch(); }
 
 bool IsNameType(std::uint16_t type) { return type == 3 || (type >= 5 && type <= 10); }
 
@@ -163,7 +178,22 @@ bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t period
 CName GetName(const PMCO_INT_REF& client) {
     NameCache& cache = Names();
     const auto key = NameKey(client);
-    if (auto it = cache.names.find(key); it != cache.names.end()) return CName(it->second);
+    const std::uint64_t details = recordstore::FileWriteGeneration(kCompanyDetailsFile);
+    if (auto it = cache.names.find(key); it != cache.names.end()) {
+        NameCache::Names& kept = it->second;
+        if (kept.details_generation != details) {
+            bool sure = true;
+            std::string full = RegisteredName(client, &sure);
+            if (!sure || !MayKeep(cache)) {
+                BusinessNameLines lines = kept.lines;
+                cache.names.erase(it);
+                return CName(std::move(lines), std::move(full));
+            }
+            kept.full = std::move(full);
+            kept.details_generation = details;
+        }
+        return CName(kept.lines, kept.full);
+    }
     BusinessNameLines lines;
     bool sure = true;
     lines.name[0] = Read(client, 0, 0, 3, &sure).name;
@@ -171,9 +201,18 @@ CName GetName(const PMCO_INT_REF& client) {
     lines.name[2] = Read(client, 0, 0, 6, &sure).name;
     lines.trading_prefix = Read(client, 0, 0, 7, &sure).name;
     for (int i = 0; i < 3; ++i) lines.trade[i] = Read(client, 0, 0, static_cast<std::uint16_t>(8 + i), &sure).name;
-    // Kept only when every line was read (or is not there), and never what a write batch may still roll back.
-    if (sure && cache.epoch != 0 && !recordstore::InWriteBatch()) cache.names[key] = lines;
-    return CName(std::move(lines));
+    std::string full = RegisteredName(client, &sure);
+    // Kept only when every line was read (or is not there).
+    if (sure && MayKeep(cache)) cache.names[key] = {lines, full, details};
+    return CName(std::move(lines), std::move(full));
+}
+
+std::optional<CCompanyBusinessName> GetCompanyBusinessName(const PMCO_INT_REF& client) {
+    const std::optional<companyinfo::CompanyDetails> details = companyinfo::ReadCompanyDetails(client);
+    const std::string business = GetName(client).GetBusinessName().GetText();
+    if (!details && business.empty()) return std::nullopt;
+    return details ? CCompanyBusinessName(details->registered_name, business, details->trading_name)
+                   : CCompanyBusinessName({}, business, {});
 }
 
 bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines) {

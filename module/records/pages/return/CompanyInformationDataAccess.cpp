@@ -15,6 +15,7 @@
 #include "practice/addressbook.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
+#include "taxdata/BusinessObjects.h"
 #include "records/client/ClientAddressTables.h"
 
 namespace {
@@ -163,7 +164,7 @@ void CompanyInformationDataAccess::SetupCompInfoStructures(int code, bool force)
 void CompanyInformationDataAccess::SetupBusinessNames() {
     if (g_Image.name_choice < kNameChoiceBusinessName || g_Image.name_choice > kNameChoiceCompanyName)
         g_Image.name_choice = kNameChoiceCompanyName;
-    const std::optional<CCompanyBusinessName> names = companyinfo::GetBusinessName(g_CTaxCurrency.client_ref);
+    const std::optional<CCompanyBusinessName> names = taxdata::bo::GetCompanyBusinessName(g_CTaxCurrency.client_ref);
     if (!names) return;
     std::string name;
     switch (g_Image.name_choice) {

@@ -2,8 +2,8 @@
 
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
-#include "companyinfo/CompanyDetails.h"
 #include "records/pages/return/CompanyInformationDataAccess.h"
+#include "taxdata/BusinessObjects.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -93,7 +93,7 @@ bool ShowCompanyInformation(int ctapNo, HWND parent, HWND owner) {
     access.CT600Read_CompanyInformation(code, false);
 
     CompInfoWrapper record;
-    if (const std::optional<CCompanyBusinessName> names = companyinfo::GetBusinessName(g_CTaxCurrency.client_ref)) {
+    if (const std::optional<CCompanyBusinessName> names = taxdata::bo::GetCompanyBusinessName(g_CTaxCurrency.client_ref)) {
         record.registered_name = names->GetRegisteredName();
         record.business_name = names->GetBusinessName();
         record.trading_name = names->GetTradingName(0, false);

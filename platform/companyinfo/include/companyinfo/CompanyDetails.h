@@ -1,6 +1,7 @@
 // Company details that the business-object model and the practice manager keep for a client company: its name as
 // registered, its trading name and its company registration number. The business name itself is the business
-// objects' (object type 3 of dvbo0100.kql, CTaxBusinessObjectBroker::GetName).
+// objects' (object type 3 of dvbo0100.kql, CTaxBusinessObjectBroker::GetName), which read these details to make
+// the client's names of them (taxdata::bo::GetName, GetCompanyBusinessName): this library knows only the record.
 //
 // Record file bocoinfo.kql in the data folder (300-byte records, packed, little-endian), one record per client;
 // the host's import fills it:
@@ -43,8 +44,17 @@ private:
 
 namespace companyinfo {
 
-// The client's business name object; none when the client has neither a business name nor company details.
-std::optional<CCompanyBusinessName> GetBusinessName(const PMCO_INT_REF& client);
+// A client's company details as kept.
+struct CompanyDetails {
+    std::string registered_name;  // the company's name as registered
+    std::string trading_name;
+    std::string company_number;
+};
+
+// The client's company details; none when no record is kept. `*sure`, when given, becomes false when the details
+// could not be read (a missing file or record is no failure). The business name and the names made of it and of
+// these (the client's full name, CCompanyBusinessName) are the business objects' (taxdata/BusinessObjects.h).
+std::optional<CompanyDetails> ReadCompanyDetails(const PMCO_INT_REF& client, bool* sure = nullptr);
 
 // The company registration number of the client key; empty when none is kept.
 std::string GetCompanyNumber(const PMCO_INT_REF& client);

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "companyinfo/CompanyDetails.h"
 #include "sharedtypes/recordkeys.h"
 
 namespace taxdata::bo {
@@ -52,19 +54,31 @@ enum TRADING_PREFIX_TYPE : int { TradingPrefix_TradingAs = 0, TradingPrefix_TA =
 class CBusinessName {
 public:
     // A name given as one text: the full name lines are not valid.
-    explicit CBusinessName(std::string text) : full_name_valid_(false) { lines_.name[0] = std::move(text); }
-    explicit CBusinessName(BusinessNameLines lines) : lines_(std::move(lines)) {
-        full_name_valid_ = !lines_.name[0].empty() || !lines_.name[1].empty() || !lines_.name[2].empty();
+    explicit CBusinessName(std::string text) : full_name_valid_(false) {
+        lines_.name[0] = std::move(text);
+        full_[0] = lines_.name[0];
     }
+    // The kept name lines; `fullName`, when not empty, is the client's full name (its name as registered), which
+    // is then the whole of the first full-name part, the other two parts being empty; otherwise the full name is
+    // the name lines themselves.
+    explicit CBusinessName(BusinessNameLines lines, std::string fullName = {}) : lines_(std::move(lines)) {
+        if (!fullName.empty()) {
+            full_[0] = std::move(fullName);
+        } else {
+            for (int i = 0; i < 3; ++i) full_[i] = lines_.name[i];
+        }
+        full_name_valid_ = !full_[0].empty() || !full_[1].empty() || !full_[2].empty();
+    }
+    // The business name (the first name line).
     const std::string& GetText() const { return lines_.name[0]; }
-    // True when the name lines were kept (at least one of them is not empty).
+    // True when the full name was kept: the client's full name, or at least one name line not empty.
     bool GetIsFullNameValid() const { return full_name_valid_; }
     // The kept prefix as its type: "0" or "Trading as" gives TradingAs, "1" or "T/A" gives TA (blanks and case
     // aside), anything else None.
     TRADING_PREFIX_TYPE GetFullApPrefix() const;
-    const std::string& GetFullBusName1() const { return lines_.name[0]; }
-    const std::string& GetFullBusName2() const { return lines_.name[1]; }
-    const std::string& GetFullBusName3() const { return lines_.name[2]; }
+    const std::string& GetFullBusName1() const { return full_[0]; }
+    const std::string& GetFullBusName2() const { return full_[1]; }
+    const std::string& GetFullBusName3() const { return full_[2]; }
     const std::string& GetTradingPrefix() const { return lines_.trading_prefix; }
     const std::string& GetFullTradeName1() const { return lines_.trade[0]; }
     const std::string& GetFullTradeName2() const { return lines_.trade[1]; }
@@ -72,13 +86,15 @@ public:
 
 private:
     BusinessNameLines lines_;
+    std::string full_[3];
     bool full_name_valid_ = true;
 };
 
 class CName {
 public:
     explicit CName(std::string businessName) : business_(std::move(businessName)) {}
-    explicit CName(BusinessNameLines lines) : business_(std::move(lines)) {}
+    explicit CName(BusinessNameLines lines, std::string fullName = {})
+        : business_(std::move(lines), std::move(fullName)) {}
     CBusinessName GetBusinessName() const { return business_; }
 
 private:
@@ -127,7 +143,12 @@ CExchangeRate GetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId
 bool SetExchangeRate(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap, double rate);
 bool SetExchangeRateDefaultNote(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap,
                                 const char* note);
+// The client's names: the name lines of the store, with the company's name as registered (the company details,
+// companyinfo) as the full name when one is kept. Read once a load; a change to either file is seen at once.
 CName GetName(const PMCO_INT_REF& client);
+// The company's name forms: as registered and trading (the company details) and the business name (the store's
+// first name line); none when the client has neither a business name nor company details.
+std::optional<CCompanyBusinessName> GetCompanyBusinessName(const PMCO_INT_REF& client);
 [[nodiscard]] bool SetBusinessName(const PMCO_INT_REF& client, const char* name);
 // Stores every line of the full business name (the first line is the business name). False when a write fails.
 [[nodiscard]] bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines);

@@ -12,6 +12,7 @@
 
 #include "../../records/client/client_fixture.h"
 #include "bustaxaccounts/ChartAccounts.h"
+#include "companyinfo/CompanyDetails.h"
 #include "electronicreturn/XbrlInterop.h"
 #include "practice/doctracking.h"
 #include "practice/documents.h"
@@ -257,6 +258,37 @@ TEST_F(IxbrlEditorTest, AComputationOfAnotherClientIsRefusedWithBothDetails) {
         const std::string t = Run(keys, [&](CiXbrlEditor& editor) { EXPECT_EQ(OkEnabled(editor), c.accepted); });
         EXPECT_EQ(t.find("(31068) opened") != std::string::npos, !c.accepted) << t;
     }
+}
+
+// With the company's registered name kept, that is the client's full name: the computation must name the company
+// by it, and one naming the business name is another client's. The client name field keeps the business name.
+TEST_F(IxbrlEditorTest, TheRegisteredNameIsTheNameAComputationMustCarry) {
+    ASSERT_TRUE(companyinfo::StoreCompanyDetails(Client(), "Acme Widgets Limited", "Acme Widgets", "08123456"));
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"Acme Widgets Limited", true},
+        {kName, false},
+        {"Acme Widgets", false},  // the trading name
+        {"ACME WIDGETS LIMITED", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = WriteFile("c.html", Computation(kXbrlDocumentAuthor, kReference, c.name));
+        std::string keys = "expect field 1002 = Acme Widgets Ltd\npush 1021\npick " + file.string() + "\n";
+        if (!c.accepted)
+            keys += "expect form iXBRL Editor - Confirm Client Details\n"
+                    "expect field 3001 = 1234567890\n"
+                    "expect field 3002 = 1234567890\n"
+                    "expect field 3003 = " + std::string(c.name) + "\n"
+                    "expect field 3004 = Acme Widgets Ltd\n"
+                    "ok\n";
+        keys += "cancel\n";
+        const std::string t = Run(keys, [&](CiXbrlEditor& editor) { EXPECT_EQ(OkEnabled(editor), c.accepted); });
+        EXPECT_EQ(t.find("(31068) opened") != std::string::npos, !c.accepted) << t;
+    }
+    EXPECT_TRUE(doctracking::LoggedCalls().empty());
 }
 
 // A file that is not an iXBRL computation, or no interop library: "Unable to validate the file".
