@@ -7,8 +7,10 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "busobjects/CapitalAllowances.h"
+#include "busobjects/MultipleTrade.h"
 #include "screens/credits/EnhancedExpenditureBoxRows.h"
 #include "screens/credits/EnhancedExpenditureUI.h"
 
@@ -18,7 +20,10 @@ namespace {
 class PageViewAgent : public ua::ScriptAgent {
 public:
     ua::Action NextFormAction(const ua::FormView& form) override {
-        if (form.dialog_id == 30484) last = form;
+        if (form.dialog_id == 30484) {
+            last = form;
+            seen.push_back(form);
+        }
         return ua::ScriptAgent::NextFormAction(form);
     }
     // The page's field as last seen; null when it has none.
@@ -28,6 +33,7 @@ public:
         return nullptr;
     }
     ua::FormView last;
+    std::vector<ua::FormView> seen;  // before each action on the page
 };
 
 // The box-number labels of the page, by the box of their row.
@@ -46,10 +52,12 @@ protected:
     }
     std::string PageFailure() const { return view_.Failure() ? view_.Failure()->Message() : ""; }
     // The boxes whose number the page showed last, and the number each label holds.
-    std::set<int> BoxesShown() const {
+    std::set<int> BoxesShown() const { return BoxesShownIn(view_.last); }
+    static std::set<int> BoxesShownIn(const ua::FormView& form) {
         std::set<int> shown;
-        for (const auto& [box, id] : kBoxLabels)
-            if (const ua::FieldView* f = view_.Field(id); f != nullptr && f->visible) shown.insert(box);
+        for (const ua::FieldView& f : form.fields)
+            for (const auto& [box, id] : kBoxLabels)
+                if (f.id == id && f.visible) shown.insert(box);
         return shown;
     }
     std::string Label(int box) const {
@@ -166,6 +174,22 @@ TEST_F(EnhancedExpenditureBoxRowsTest, ASizeChangeOnThePageMovesTheBoxNumbersAtO
     EXPECT_EQ(BoxesShown(), (std::set<int>{660, 665, 670, 680, 685}));
     EXPECT_FALSE(RunPage("tick 1128\nexpect field 1137 = 0.00\ncancel\nanswer Yes\n"));
     EXPECT_EQ(BoxesShown(), (std::set<int>{660, 665, 670, 675, 685}));
+}
+
+TEST_F(EnhancedExpenditureBoxRowsTest, OneTradeOfSeveralShowsNoBoxNumbersAndTheBusinessTotalShowsThem) {
+    LoadOne(Day(2016, 4, 1), Day(2017, 3, 31));
+    using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(Client(), CMultipleTrade(1, "Retail", 0, 0)));
+    ASSERT_TRUE(CMultipleTrade::StoreTrade(Client(), CMultipleTrade(2, "Haulage", 0, 0)));
+    StoreCompany(kCompanySizeSmall);
+    EXPECT_FALSE(RunPage("expect field 50082 = chosen\ntick 50081\nchoose 50083 = Haulage\n"
+                         "expect field 50083 = Haulage\ntick 50082\nexpect field 50082 = chosen\ncancel\n"));
+    EXPECT_TRUE(PageFailure().empty()) << PageFailure();
+    ASSERT_EQ(view_.seen.size(), 7u);
+    const std::set<int> total{660, 665, 670, 675, 685};
+    EXPECT_EQ(BoxesShownIn(view_.seen[0]), total) << "the business total first";
+    EXPECT_EQ(BoxesShownIn(view_.seen[3]), std::set<int>{}) << "one trade";
+    EXPECT_EQ(BoxesShownIn(view_.seen[5]), total) << "the business total again";
 }
 
 struct SplitCase {
