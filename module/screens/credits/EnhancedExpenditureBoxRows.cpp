@@ -10,11 +10,17 @@ bool IsBoxNumberRowVisible(int kind, bool post2015, bool multi, long view, long 
         case kBoxRow680:
             return size == kCompanySizeLarge && !oneTradeShown &&
                    CBusinessTaxLegislation::DoesVaccineResearchApply(ctapStart, static_cast<int>(size));
-        case kBoxRow675: return (size == kCompanySizeSmall || size == kCompanySizeMedium) && !oneTradeShown;
-        case kBoxRow665: return post2015 && wholeBusiness;
-        case kBoxRow685: return wholeBusiness;
-        case kBoxRow660: return post2015 && wholeBusiness;
-        case kBoxRow670: return wholeBusiness;
-        default: return false;
+        case kBoxRow675:
+            return (size == kCompanySizeSmall || size == kCompanySizeMedium) && !oneTradeShown;
+        case kBoxRow665:
+            return post2015 && wholeBusiness;
+        case kBoxRow685:
+            return wholeBusiness;
+        case kBoxRow660:
+            return post2015 && wholeBusiness;
+        case kBoxRow670:
+            return wholeBusiness;
+        default:
+            return false;
     }
 }

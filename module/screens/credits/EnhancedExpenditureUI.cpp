@@ -16,8 +16,8 @@
 #include "screens/credits/EnhancedExpenditureBoxRows.h"
 #include "screens/credits/EnhancedExpenditureTradeView.h"
 #include "screens/credits/InputEnhancedExpenditureUI.h"
-#include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/CT600BoxNumbers.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
@@ -38,6 +38,7 @@ constexpr long kTotalCaption = 50135;
 constexpr long kSubconCaption = 50137;
 constexpr long kVaccineCaption = 50138;
 constexpr long kLandRemColumnCaption = 4197;
+constexpr long kTradeProfitsColumnCaption = 4196;
 
 // The box-number label of each row and its frame, with the CT600 box type of the row.
 struct BoxLabel {
@@ -79,7 +80,7 @@ const fp_DIALOG_REGISTRATION kDialog{{kEnhancedExpenditureDialog,
                                        {kEETradeSpecific, "Show trade specific values"},
                                        {kEEBusinessTotal, "Show business total"},
                                        {kRAndDGroupBox, "Enhanced Expenditure", fp_CONTROL_KIND::Group},
-                                       {4196, "Adj Trade Profits by", fp_CONTROL_KIND::Static},
+                                       {kTradeProfitsColumnCaption, "Adj Trade Profits by", fp_CONTROL_KIND::Static},
                                        {kBox660.frame, "", fp_CONTROL_KIND::Static},
                                        {kBox665.frame, "", fp_CONTROL_KIND::Static},
                                        {kBox670.frame, "", fp_CONTROL_KIND::Static},
@@ -116,8 +117,12 @@ public:
           apply_(kEEApplyButton),
           rdEdit_(kEERAndDEditButton),
           creativeEdit_(kEECreativeEditButton),
-          boxLabels_{{{kBox660.label, 280}, {kBox665.label, 280}, {kBox670.label, 280}, {kBox675.label, 280},
-                      {kBox680.label, 280}, {kBox685.label, 280}}},
+          boxLabels_{{{kBox660.label, 280},
+                      {kBox665.label, 280},
+                      {kBox670.label, 280},
+                      {kBox675.label, 280},
+                      {kBox680.label, 280},
+                      {kBox685.label, 280}}},
           totalCaption_(kTotalCaption, 280),
           subconCaption_(kSubconCaption, 280),
           vaccineCaption_(kVaccineCaption, 280),
@@ -222,8 +227,8 @@ private:
                 &vaccineAdj_,   &landCT600_, &landAdj_,  &landSchA_,    &creativeCT600_, &creativeAdj_};
     }
     std::array<fp_STRING_FIELD*, 10> Texts() {
-        return {&boxLabels_[0],  &boxLabels_[1],  &boxLabels_[2],   &boxLabels_[3],   &boxLabels_[4],
-                &boxLabels_[5],  &totalCaption_, &subconCaption_, &vaccineCaption_, &landRemColumnCaption_};
+        return {&boxLabels_[0], &boxLabels_[1], &boxLabels_[2],  &boxLabels_[3],   &boxLabels_[4],
+                &boxLabels_[5], &totalCaption_, &subconCaption_, &vaccineCaption_, &landRemColumnCaption_};
     }
 
     // The broker's object of the CTAP the picker shows and its working copy.
@@ -257,8 +262,9 @@ private:
         set_control_text(kRAndDGroupBox, post2015 ? "Research and Development (R&&D) or creative enhanced expenditure"
                                                   : "Enhanced Expenditure");
         totalCaption_.set(post2015 ? "R&D and creative enhanced expenditure" : "R&D or films enhanced expenditure");
-        subconCaption_.set(post2015 ? "R&D enhanced expenditure of an SME on work sub contracted to it by a large company"
-                                    : "Subcontracted research expenditure");
+        subconCaption_.set(post2015
+                               ? "R&D enhanced expenditure of an SME on work sub contracted to it by a large company"
+                               : "Subcontracted research expenditure");
         vaccineCaption_.set(post2015 ? "Vaccine research expenditure" : "Vaccine research deduction");
         const CCT600BoxNumbers boxes = CTaxBusinessObjectBroker::GetCT600BoxNumbers();
         for (std::size_t i = 0; i < std::size(kBoxLabels); ++i)
@@ -336,6 +342,8 @@ private:
         // A property company has no trading profits to adjust.
         const bool property = g_CTaxCurrency.subtype == kPropertyCompany;
         for (fp_MONEY_FIELD* f : {&rdAdj_, &landAdj_, &creativeAdj_}) f->hide(property);
+        show_field(kTradeProfitsColumnCaption, !property);
+        landRemColumnCaption_.show(!property);
         subconAdj_.show(subcon && !property);
         vaccineAdj_.show(vaccine && !property);
     }
@@ -344,7 +352,9 @@ private:
 
     void ShowCreativeRow() {
         const bool shown = CBusinessTaxLegislation::UseFilmEnhancedExpenditure(end_);
-        for (fp_FIELD* f : std::array<fp_FIELD*, 3>{&creativeCT600_, &creativeAdj_, &creativeEdit_}) f->show(shown);
+        for (fp_FIELD* f : std::array<fp_FIELD*, 2>{&creativeCT600_, &creativeEdit_}) f->show(shown);
+        // A property company's trading-profits column stays hidden.
+        creativeAdj_.show(shown && g_CTaxCurrency.subtype != kPropertyCompany);
     }
 
     // Up to a start of 31 March 2019 the R&D figures are keyed here; later they come from the R&D overview.
@@ -414,8 +424,10 @@ private:
         const double subcon = RoundEnhancedExpenditure(subconCT600_.get());
         const bool subconSplit = SubcontractedSplitAt2008();
         if (!subconSplit) {
-            if (start_ >= working_->GetLegislationDate2008()) a.SetSubConResExpPost2008Legislation(subcon);
-            else a.SetSubconResearchExpenditureCT600(subcon);
+            if (start_ >= working_->GetLegislationDate2008())
+                a.SetSubConResExpPost2008Legislation(subcon);
+            else
+                a.SetSubconResearchExpenditureCT600(subcon);
         }
         a.SetCompanySize(static_cast<std::int16_t>(size_.get()));
         a.SetLandRemEnhancedExpenditureAdjDI(RoundEnhancedExpenditure(landAdj_.get()));
@@ -423,7 +435,8 @@ private:
         a.SetLandRemEnhancedExpenditureCT600(RoundEnhancedExpenditure(landCT600_.get()));
         a.SetRAndDAndFilmsTotal(RoundEnhancedExpenditure(total_.get()));
         a.SetRAndDEnhancedExpenditureAdjDI(RoundEnhancedExpenditure(rdAdj_.get()));
-        // Across the 2008 change the amount shown holds both parts: the part before it stays as the input form keyed it.
+        // Across the 2008 change the amount shown holds both parts: the part before it stays as the input form keyed
+        // it.
         if (!subconSplit) a.SetSubconResearchExpenditureCT600(subcon);
         a.SetSubconResearchExpenditureAdjDI(RoundEnhancedExpenditure(subconAdj_.get()));
         a.SetVaccineResearchDeductionAdjDI(RoundEnhancedExpenditure(vaccineAdj_.get()));

@@ -3,14 +3,13 @@
 // vaccine amounts keyed in two parts reach boxes 660, 675 and 680 once, however often the page is saved, and
 // F8 clears both parts. (Several trades are keyed through the host:
 // tests/host/enhanced_expenditure_boxes_run_test.cpp.)
-#include "credits_fixture.h"
-
 #include <map>
 #include <set>
 #include <vector>
 
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/MultipleTrade.h"
+#include "credits_fixture.h"
 #include "screens/credits/EnhancedExpenditureBoxRows.h"
 #include "screens/credits/EnhancedExpenditureUI.h"
 
@@ -114,8 +113,8 @@ TEST(EnhancedExpenditureBoxRowRule, EachRowShowsForItsReturnSizeAndView) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsBoxNumberRowVisible(c.kind, c.post2015, c.multi, c.view, c.size, c.start), c.shown)
-            << "kind " << c.kind << " post2015 " << c.post2015 << " multi " << c.multi << " view " << c.view
-            << " size " << c.size << " start " << c.start;
+            << "kind " << c.kind << " post2015 " << c.post2015 << " multi " << c.multi << " view " << c.view << " size "
+            << c.size << " start " << c.start;
     }
 }
 
@@ -147,20 +146,45 @@ TEST_P(EnhancedExpenditureBoxNumbersTest, BoxNumbersFollowTheReturnInForceAndThe
     EXPECT_EQ(view_.Field(4197)->value, "Adj Trade Profits by");
 }
 
-const char* const kSubconSince2015 = "R&D enhanced expenditure of an SME on work sub contracted to it by a large company";
+const char* const kSubconSince2015 =
+    "R&D enhanced expenditure of an SME on work sub contracted to it by a large company";
 const BoxNumbersCase kBoxNumbersCases[] = {
-    {"SmallBeforeTheApril2015Return", Day(2014, 4, 1), Day(2015, 3, 31), kCompanySizeSmall, {670, 675, 685},
-     {{670, "127"}, {675, "128"}, {680, "129"}, {685, "130"}}, "Subcontracted research expenditure"},
-    {"LargeBeforeTheApril2015Return", Day(2014, 4, 1), Day(2015, 3, 31), kCompanySizeLarge, {670, 680, 685},
-     {{660, "127"}, {670, "127"}, {680, "129"}, {685, "130"}}, "Subcontracted research expenditure"},
-    {"LargeOnTheApril2015ReturnIn2016", Day(2016, 4, 1), Day(2017, 3, 31), kCompanySizeLarge,
-     {660, 665, 670, 680, 685}, {{660, "660"}, {665, "665"}, {670, "670"}, {680, "680"}, {685, "685"}},
+    {"SmallBeforeTheApril2015Return",
+     Day(2014, 4, 1),
+     Day(2015, 3, 31),
+     kCompanySizeSmall,
+     {670, 675, 685},
+     {{670, "127"}, {675, "128"}, {680, "129"}, {685, "130"}},
+     "Subcontracted research expenditure"},
+    {"LargeBeforeTheApril2015Return",
+     Day(2014, 4, 1),
+     Day(2015, 3, 31),
+     kCompanySizeLarge,
+     {670, 680, 685},
+     {{660, "127"}, {670, "127"}, {680, "129"}, {685, "130"}},
+     "Subcontracted research expenditure"},
+    {"LargeOnTheApril2015ReturnIn2016",
+     Day(2016, 4, 1),
+     Day(2017, 3, 31),
+     kCompanySizeLarge,
+     {660, 665, 670, 680, 685},
+     {{660, "660"}, {665, "665"}, {670, "670"}, {680, "680"}, {685, "685"}},
      kSubconSince2015},
-    {"MediumIn2023", Day(2023, 4, 1), Day(2024, 3, 31), kCompanySizeMedium, {660, 665, 670, 675, 685},
-     {{660, "660"}, {675, "675"}, {685, "685"}}, kSubconSince2015},
+    {"MediumIn2023",
+     Day(2023, 4, 1),
+     Day(2024, 3, 31),
+     kCompanySizeMedium,
+     {660, 665, 670, 675, 685},
+     {{660, "660"}, {675, "675"}, {685, "685"}},
+     kSubconSince2015},
     // Vaccine research relief ended for large companies from April 2017: no row, no box number.
-    {"LargeIn2023", Day(2023, 4, 1), Day(2024, 3, 31), kCompanySizeLarge, {660, 665, 670, 685},
-     {{660, "660"}, {670, "670"}}, kSubconSince2015},
+    {"LargeIn2023",
+     Day(2023, 4, 1),
+     Day(2024, 3, 31),
+     kCompanySizeLarge,
+     {660, 665, 670, 685},
+     {{660, "660"}, {670, "670"}},
+     kSubconSince2015},
 };
 
 INSTANTIATE_TEST_SUITE_P(ByReturnAndSize, EnhancedExpenditureBoxNumbersTest, ::testing::ValuesIn(kBoxNumbersCases),
@@ -182,8 +206,9 @@ TEST_F(EnhancedExpenditureBoxRowsTest, OneTradeOfSeveralShowsNoBoxNumbersAndTheB
     ASSERT_TRUE(CMultipleTrade::StoreTrade(Client(), CMultipleTrade(1, "Retail", 0, 0)));
     ASSERT_TRUE(CMultipleTrade::StoreTrade(Client(), CMultipleTrade(2, "Haulage", 0, 0)));
     StoreCompany(kCompanySizeSmall);
-    EXPECT_FALSE(RunPage("expect field 50082 = chosen\ntick 50081\nchoose 50083 = Haulage\n"
-                         "expect field 50083 = Haulage\ntick 50082\nexpect field 50082 = chosen\ncancel\n"));
+    EXPECT_FALSE(
+        RunPage("expect field 50082 = chosen\ntick 50081\nchoose 50083 = Haulage\n"
+                "expect field 50083 = Haulage\ntick 50082\nexpect field 50082 = chosen\ncancel\n"));
     EXPECT_TRUE(PageFailure().empty()) << PageFailure();
     ASSERT_EQ(view_.seen.size(), 7u);
     const std::set<int> total{660, 665, 670, 675, 685};
@@ -192,12 +217,29 @@ TEST_F(EnhancedExpenditureBoxRowsTest, OneTradeOfSeveralShowsNoBoxNumbersAndTheB
     EXPECT_EQ(BoxesShownIn(view_.seen[5]), total) << "the business total again";
 }
 
+TEST_F(EnhancedExpenditureBoxRowsTest, APropertyCompanyHasNoTradingProfitsColumn) {
+    LoadOne(Day(2023, 4, 1), Day(2024, 3, 31));
+    const auto subtype = g_CTaxCurrency.subtype;
+    for (const bool property : {false, true}) {
+        SCOPED_TRACE(property);
+        g_CTaxCurrency.subtype = property ? 1 : 0;
+        EXPECT_FALSE(RunPage("expect field 1136 = 0.00\ncancel\n"));
+        EXPECT_TRUE(PageFailure().empty()) << PageFailure();
+        for (long id : {4197L, 4142L, 1137L, 1131L}) {
+            ASSERT_NE(view_.Field(id), nullptr) << id;
+            EXPECT_EQ(view_.Field(id)->visible, !property) << id;
+        }
+        EXPECT_TRUE(view_.Field(1138)->visible) << "the property income column stays";
+    }
+    g_CTaxCurrency.subtype = subtype;
+}
+
 struct SplitCase {
     const char* name;
     long start, end;
     std::int16_t size;
-    const char* input;         // keyed on the input form
-    const char* page;          // keyed on the page afterwards
+    const char* input;              // keyed on the input form
+    const char* page;               // keyed on the page afterwards
     double rAndD, subcon, vaccine;  // boxes 660, 675, 680
 };
 
@@ -278,17 +320,18 @@ TEST_F(EnhancedExpenditureBoxRowsTest, PartsFromTheDateKeptForACTAPNotSplitAreDr
 TEST_F(EnhancedExpenditureBoxRowsTest, F8ClearsBothPartsOfASplitCTAP) {
     LoadOne(Day(2008, 4, 1), Day(2009, 3, 31));
     StoreCompany(kCompanySizeSmall);
-    ASSERT_TRUE(RunPage("push Input Enhanced Expenditure\nset 31056 = 1,000\nset 31057 = 2,000\nset 31058 = 100\n"
-                        "set 31059 = 200\nset 31060 = 10\nset 31061 = 20\nok\nok\n"))
+    ASSERT_TRUE(
+        RunPage("push Input Enhanced Expenditure\nset 31056 = 1,000\nset 31057 = 2,000\nset 31058 = 100\n"
+                "set 31059 = 200\nset 31060 = 10\nset 31061 = 20\nok\nok\n"))
         << PageFailure();
     ASSERT_DOUBLE_EQ(Return(6).enhanced_expenditure.RAndD, 3000);
     ASSERT_TRUE(RunPage("press F8\nexpect field 4140 = 0.00\nok\n")) << PageFailure();
     const CCapitalAllowances s = Stored();
-    for (const double v : {s.GetRAndD(Day(2008, 4, 1), Day(2009, 3, 31)),
-                           s.GetSubconResearchExpenditure(Day(2008, 4, 1), Day(2009, 3, 31)),
-                           s.GetVaccineResearch(Day(2008, 4, 1), Day(2009, 3, 31)), Return(6).enhanced_expenditure.RAndD,
-                           Return(6).enhanced_expenditure.SubconResearchExpenditure,
-                           Return(6).enhanced_expenditure.VaccineResearch})
+    for (const double v :
+         {s.GetRAndD(Day(2008, 4, 1), Day(2009, 3, 31)),
+          s.GetSubconResearchExpenditure(Day(2008, 4, 1), Day(2009, 3, 31)),
+          s.GetVaccineResearch(Day(2008, 4, 1), Day(2009, 3, 31)), Return(6).enhanced_expenditure.RAndD,
+          Return(6).enhanced_expenditure.SubconResearchExpenditure, Return(6).enhanced_expenditure.VaccineResearch})
         EXPECT_DOUBLE_EQ(v, 0);
     EXPECT_FALSE(RunPage("expect field 4140 = 0.00\nexpect field 1102 = 0.00\nexpect field 1134 = 0.00\ncancel\n"));
     EXPECT_TRUE(PageFailure().empty()) << PageFailure();
