@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "demo_trades.h"
 
 using nlohmann::json;
 
@@ -19,12 +20,8 @@ class EnhancedExpenditureTradesRunTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        json practice = json::parse(Slurp(Demo()));
-        for (json& client : practice["clients"])
-            if (client["id"] == "ACME01")
-                client["trades"] = json::parse(R"([{"id":1,"name":"Widgets","start":"2015-04-01"},
-                                                    {"id":2,"name":"Repairs","start":"2015-04-01"}])");
-        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("trades.json", practice.dump())));
+        const std::string practice = DemoPracticeWithTrades(Slurp(Demo()), "ACME01", kAcmeTwoTrades);
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("trades.json", practice)));
         ASSERT_EQ(r.code, 0) << r.err;
     }
     Result Run(const std::string& name, const std::string& script) {

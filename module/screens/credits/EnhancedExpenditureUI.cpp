@@ -13,10 +13,13 @@
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "screens/credits/CreativeEnhancedExpenditureUI.h"
+#include "screens/credits/EnhancedExpenditureBoxRows.h"
 #include "screens/credits/EnhancedExpenditureTradeView.h"
 #include "screens/credits/InputEnhancedExpenditureUI.h"
+#include "taxdata/CT600BoxNumbers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -26,8 +29,38 @@ constexpr unsigned kF8 = 119;
 // A CTAP starting after this day (31 March 2019) takes its R&D figures from the R&D overview.
 constexpr std::int32_t kLastStartKeyingRAndD = 43555;
 constexpr std::int32_t kPropertyCompany = 1;
-constexpr long kTradeViewSpecific = 10;
-constexpr long kTradeViewTotal = 20;
+constexpr long kTradeViewSpecific = kEnhancedExpenditureTradeView;
+constexpr long kTradeViewTotal = kEnhancedExpenditureBusinessTotalView;
+
+// The rows' captions that follow the edition of the CT600, the R&D group box and the land remediation column.
+constexpr long kRAndDGroupBox = 50140;
+constexpr long kTotalCaption = 50135;
+constexpr long kSubconCaption = 50137;
+constexpr long kVaccineCaption = 50138;
+constexpr long kLandRemColumnCaption = 4197;
+constexpr long kTradeProfitsColumnCaption = 4196;
+
+// The box-number label of each row and its frame, with the CT600 box type of the row.
+struct BoxLabel {
+    long label;
+    long frame;
+    int type;
+};
+constexpr BoxLabel kBox660{50096, 50097, kBoxResearchEnhancedExpenditure};
+constexpr BoxLabel kBox665{50094, 50095, kBoxCreativeEnhancedExpenditure};
+constexpr BoxLabel kBox670{50084, 50088, kBoxResearchAndCreativeExpenditure};
+constexpr BoxLabel kBox675{50085, 50089, kBoxSubcontractedExpenditure};
+constexpr BoxLabel kBox680{50086, 50090, kBoxVaccineResearchExpenditure};
+constexpr BoxLabel kBox685{50087, 50091, kBoxLandRemediationExpenditure};
+constexpr BoxLabel kBoxLabels[] = {kBox660, kBox665, kBox670, kBox675, kBox680, kBox685};
+
+// The box-number sections in the order `UpdateBoxNumberRows` sets them, each with the kind it asks about.
+struct BoxSection {
+    int kind;
+    BoxLabel box;
+};
+constexpr BoxSection kBoxSections[] = {{kBoxRow675, kBox675}, {kBoxRow680, kBox680}, {kBoxRow665, kBox665},
+                                       {kBoxRow685, kBox685}, {kBoxRow660, kBox660}, {kBoxRow670, kBox670}};
 
 const fp_DIALOG_REGISTRATION kDialog{{kEnhancedExpenditureDialog,
                                       kTitle,
@@ -46,6 +79,14 @@ const fp_DIALOG_REGISTRATION kDialog{{kEnhancedExpenditureDialog,
                                        {kEETradePicker, "Trade Name"},
                                        {kEETradeSpecific, "Show trade specific values"},
                                        {kEEBusinessTotal, "Show business total"},
+                                       {kRAndDGroupBox, "Enhanced Expenditure", fp_CONTROL_KIND::Group},
+                                       {kTradeProfitsColumnCaption, "Adj Trade Profits by", fp_CONTROL_KIND::Static},
+                                       {kBox660.frame, "", fp_CONTROL_KIND::Static},
+                                       {kBox665.frame, "", fp_CONTROL_KIND::Static},
+                                       {kBox670.frame, "", fp_CONTROL_KIND::Static},
+                                       {kBox675.frame, "", fp_CONTROL_KIND::Static},
+                                       {kBox680.frame, "", fp_CONTROL_KIND::Static},
+                                       {kBox685.frame, "", fp_CONTROL_KIND::Static},
                                        {1, "OK"},
                                        {2, "Cancel"}}}};
 
@@ -76,8 +117,24 @@ public:
           apply_(kEEApplyButton),
           rdEdit_(kEERAndDEditButton),
           creativeEdit_(kEECreativeEditButton),
+          boxLabels_{{{kBox660.label, 280},
+                      {kBox665.label, 280},
+                      {kBox670.label, 280},
+                      {kBox675.label, 280},
+                      {kBox680.label, 280},
+                      {kBox685.label, 280}}},
+          totalCaption_(kTotalCaption, 280),
+          subconCaption_(kSubconCaption, 280),
+          vaccineCaption_(kVaccineCaption, 280),
+          landRemColumnCaption_(kLandRemColumnCaption, 280),
           client_(client),
-          period_(static_cast<std::uint32_t>(period)) {
+          period_(static_cast<std::uint32_t>(period)),
+          boxSections_{{{{kBox675.label, kBox675.frame}},
+                        {{kBox680.label, kBox680.frame}},
+                        {{kBox665.label, kBox665.frame}},
+                        {{kBox685.label, kBox685.frame}},
+                        {{kBox660.label, kBox660.frame}},
+                        {{kBox670.label, kBox670.frame}}}} {
         const CTAPNo shown = CCTAPEnumerationSupport::NumericValueToCTAPEnum(ctap, false);
         inhibit_form_data_changed_for_field(kEECTAPPicker);
         open(true);
@@ -88,9 +145,14 @@ public:
         }
         creativeCT600_.set_flag_display_only(true);
         creativeAdj_.set_flag_display_only(true);
+        for (fp_STRING_FIELD* f : Texts()) f->set_flag_display_only(true);
         FillCTAPPicker(picker_, shown);
         Fetch();
         LoadCTAP();
+    }
+
+    ~CEnhancedExpenditureUI() override {
+        for (HideableFormSection& section : boxSections_) section.Uninitialise();
     }
 
     std::int16_t CompanySize() const { return working_->GetCompanySize(); }
@@ -115,7 +177,7 @@ public:
             CollectTradeFields();
             TradeSelected(tradePicker_.GetSelectedTradeID());
             ShowRAndDInputMode();
-            UpdateRAndDEditButton();
+            UpdateBoxNumberRows();
             lastTrade_ = trades_.CurrentTrade();
         }
         if (has_form_data_changed()) SetFieldAppearance(apply_, kFieldAvailable);
@@ -127,6 +189,7 @@ public:
             CollectFields();
             CompanySizeChanged();
             DisplayFigures();
+            UpdateBoxNumberRows();
         } else if (field == kEEApplyButton) {
             CollectTradeFields();
             if (Save()) {
@@ -163,6 +226,10 @@ private:
         return {&rdCT600_,      &rdAdj_,     &total_,    &subconCT600_, &subconAdj_,     &vaccineCT600_,
                 &vaccineAdj_,   &landCT600_, &landAdj_,  &landSchA_,    &creativeCT600_, &creativeAdj_};
     }
+    std::array<fp_STRING_FIELD*, 10> Texts() {
+        return {&boxLabels_[0], &boxLabels_[1], &boxLabels_[2],  &boxLabels_[3],   &boxLabels_[4],
+                &boxLabels_[5], &totalCaption_, &subconCaption_, &vaccineCaption_, &landRemColumnCaption_};
+    }
 
     // The broker's object of the CTAP the picker shows and its working copy.
     void Fetch() {
@@ -180,10 +247,37 @@ private:
         end_ = static_cast<std::int32_t>(GetCTAPEndDate(code));
         size_.set(CompanySize() != 0 ? CompanySize() : kCompanySizeSmall);
         legislation_ = working_->GetLegislationDateAllYears(start_, end_);
+        for (HideableFormSection& section : boxSections_) section.Initialise(fp_formwpid());
         SetUpTrades();
         ShowRAndDInputMode();
         DisplayFigures();
         ShowCreativeRow();
+        SetCaptionsForReturnVersion();
+        UpdateBoxNumberRows();
+    }
+
+    // The captions and box numbers of the CT600 the CTAP files.
+    void SetCaptionsForReturnVersion() {
+        const bool post2015 = CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(start_);
+        set_control_text(kRAndDGroupBox, post2015 ? "Research and Development (R&&D) or creative enhanced expenditure"
+                                                  : "Enhanced Expenditure");
+        totalCaption_.set(post2015 ? "R&D and creative enhanced expenditure" : "R&D or films enhanced expenditure");
+        subconCaption_.set(post2015
+                               ? "R&D enhanced expenditure of an SME on work sub contracted to it by a large company"
+                               : "Subcontracted research expenditure");
+        vaccineCaption_.set(post2015 ? "Vaccine research expenditure" : "Vaccine research deduction");
+        const CCT600BoxNumbers boxes = CTaxBusinessObjectBroker::GetCT600BoxNumbers();
+        for (std::size_t i = 0; i < std::size(kBoxLabels); ++i)
+            boxLabels_[i].set(boxes.GetBoxNumber(kBoxLabels[i].type, start_));
+        landRemColumnCaption_.set("Adj Trade Profits by");
+    }
+
+    // The box numbers shown for the CT600 in force, the size and the trade view; then the R&D row's keying.
+    void UpdateBoxNumberRows() {
+        const bool post2015 = CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(start_);
+        for (std::size_t i = 0; i < std::size(kBoxSections); ++i)
+            boxSections_[i].OnlyShowIf(IsBoxNumberRowVisible(kBoxSections[i].kind, post2015, trades_.HasTrades(),
+                                                             view_.get(), size_.get(), start_));
         UpdateRAndDEditButton();
     }
 
@@ -192,6 +286,11 @@ private:
         legislation_ = working_->GetLegislationDateAllYears(start_, end_);
         if (size_.get() == kCompanySizeLarge) return legislation_ != 0 && legislation_ == working_->GetLegislationDate2008();
         return legislation_ != 0 && start_ < legislation_ && legislation_ <= end_;
+    }
+    // The CTAP runs across the 2008 change: the sub-contracted amount shows its two parts added up, keyed on the
+    // input form.
+    bool SubcontractedSplitAt2008() {
+        return CTAPStraddlesLegislationDate() && legislation_ == working_->GetLegislationDate2008();
     }
 
     void ShowRAndDInputMode() {
@@ -235,9 +334,16 @@ private:
         vaccineCT600_.set(vaccine ? a.GetVaccineResearch(start_, end_) : 0.0);
         subconCT600_.show(subcon);
         vaccineCT600_.show(vaccine);
+        subconCaption_.show(subcon);
+        vaccineCaption_.show(vaccine);
+        // A hidden row takes its box number with it.
+        if (!subcon) boxSections_[0].Hide();
+        if (!vaccine) boxSections_[1].Hide();
         // A property company has no trading profits to adjust.
         const bool property = g_CTaxCurrency.subtype == kPropertyCompany;
         for (fp_MONEY_FIELD* f : {&rdAdj_, &landAdj_, &creativeAdj_}) f->hide(property);
+        show_field(kTradeProfitsColumnCaption, !property);
+        landRemColumnCaption_.show(!property);
         subconAdj_.show(subcon && !property);
         vaccineAdj_.show(vaccine && !property);
     }
@@ -246,7 +352,9 @@ private:
 
     void ShowCreativeRow() {
         const bool shown = CBusinessTaxLegislation::UseFilmEnhancedExpenditure(end_);
-        for (fp_FIELD* f : std::array<fp_FIELD*, 3>{&creativeCT600_, &creativeAdj_, &creativeEdit_}) f->show(shown);
+        for (fp_FIELD* f : std::array<fp_FIELD*, 2>{&creativeCT600_, &creativeEdit_}) f->show(shown);
+        // A property company's trading-profits column stays hidden.
+        creativeAdj_.show(shown && g_CTaxCurrency.subtype != kPropertyCompany);
     }
 
     // Up to a start of 31 March 2019 the R&D figures are keyed here; later they come from the R&D overview.
@@ -262,6 +370,15 @@ private:
 
     void CompanySizeChanged() {
         working_->SetCompanySize(static_cast<std::int16_t>(size_.get()));
+        // A large company has no sub-contracted research once its 2008 change applies: no trade keeps any.
+        if (trades_.HasTrades() && !CBusinessTaxLegislation::DoesSubContractedResearchApply(start_) &&
+            size_.get() == kCompanySizeLarge)
+            for (const auto& [id, trade] : trades_.Trades()) {
+                if (trade == nullptr) continue;
+                trade->SetSubconResearchExpenditureAdjDI(0);
+                trade->SetSubconResearchExpenditureCT600(0);
+                trade->SetSubConResExpPost2008Legislation(0);
+            }
         ShowRAndDInputMode();
         UpdateRAndDEditButton();
     }
@@ -272,6 +389,13 @@ private:
             working_->SetRAndDPostLegislation(0);
             working_->SetSubConResExpPost2008Legislation(0);
             working_->SetVaccineResearchPostLegislation(0);
+            // The parts before the date of a split CTAP are not taken from the page: cleared here, or they would
+            // come back as the page's figures.
+            if (CTAPStraddlesLegislationDate()) {
+                working_->SetRAndDEnhancedExpenditureCT600(0);
+                working_->SetVaccineResearchDeductionCT600(0);
+                if (SubcontractedSplitAt2008()) working_->SetSubconResearchExpenditureCT600(0);
+            }
         }
         for (fp_MONEY_FIELD* f : {&rdAdj_, &total_, &subconAdj_, &vaccineAdj_, &landCT600_, &landAdj_, &landSchA_})
             f->set(0.0);
@@ -290,17 +414,32 @@ private:
         const counted_ptr<CCapitalAllowances> inView = InView();
         if (inView == nullptr) return;  // a trade without figures to keep
         CCapitalAllowances& a = *inView;
+        // A split CTAP shows the two parts of its R&D and vaccine amounts added up; they are keyed on the input form.
+        if (!CTAPStraddlesLegislationDate()) {
+            a.SetRAndDEnhancedExpenditureCT600(RoundEnhancedExpenditure(rdCT600_.get()));
+            a.SetVaccineResearchDeductionCT600(RoundEnhancedExpenditure(vaccineCT600_.get()));
+            a.SetRAndDPostLegislation(0);
+            a.SetVaccineResearchPostLegislation(0);
+        }
+        const double subcon = RoundEnhancedExpenditure(subconCT600_.get());
+        const bool subconSplit = SubcontractedSplitAt2008();
+        if (!subconSplit) {
+            if (start_ >= working_->GetLegislationDate2008())
+                a.SetSubConResExpPost2008Legislation(subcon);
+            else
+                a.SetSubconResearchExpenditureCT600(subcon);
+        }
         a.SetCompanySize(static_cast<std::int16_t>(size_.get()));
-        a.SetRAndDEnhancedExpenditureCT600(RoundEnhancedExpenditure(rdCT600_.get()));
-        a.SetRAndDEnhancedExpenditureAdjDI(RoundEnhancedExpenditure(rdAdj_.get()));
-        a.SetRAndDAndFilmsTotal(RoundEnhancedExpenditure(total_.get()));
-        a.SetSubconResearchExpenditureCT600(RoundEnhancedExpenditure(subconCT600_.get()));
-        a.SetSubconResearchExpenditureAdjDI(RoundEnhancedExpenditure(subconAdj_.get()));
-        a.SetVaccineResearchDeductionCT600(RoundEnhancedExpenditure(vaccineCT600_.get()));
-        a.SetVaccineResearchDeductionAdjDI(RoundEnhancedExpenditure(vaccineAdj_.get()));
-        a.SetLandRemEnhancedExpenditureCT600(RoundEnhancedExpenditure(landCT600_.get()));
         a.SetLandRemEnhancedExpenditureAdjDI(RoundEnhancedExpenditure(landAdj_.get()));
         a.SetLandRemEnhancedExpenditureAdjSchA(RoundEnhancedExpenditure(landSchA_.get()));
+        a.SetLandRemEnhancedExpenditureCT600(RoundEnhancedExpenditure(landCT600_.get()));
+        a.SetRAndDAndFilmsTotal(RoundEnhancedExpenditure(total_.get()));
+        a.SetRAndDEnhancedExpenditureAdjDI(RoundEnhancedExpenditure(rdAdj_.get()));
+        // Across the 2008 change the amount shown holds both parts: the part before it stays as the input form keyed
+        // it.
+        if (!subconSplit) a.SetSubconResearchExpenditureCT600(subcon);
+        a.SetSubconResearchExpenditureAdjDI(RoundEnhancedExpenditure(subconAdj_.get()));
+        a.SetVaccineResearchDeductionAdjDI(RoundEnhancedExpenditure(vaccineAdj_.get()));
     }
 
     // The creative reliefs are keyed on their own form, which stores the object itself: the CTAP is saved before it
@@ -319,6 +458,7 @@ private:
         }
         RecalculateTotal();
         DisplayFigures();
+        UpdateBoxNumberRows();
     }
 
     // The split of a CTAP across the legislation date goes straight into the working copy; what was keyed here is
@@ -332,6 +472,7 @@ private:
             set_form_data_changed(true);
         RecalculateTotal();
         DisplayFigures();
+        UpdateBoxNumberRows();
     }
 
     bool Save() {
@@ -352,6 +493,8 @@ private:
     fp_MONEY_FIELD rdCT600_, rdAdj_, total_, subconCT600_, subconAdj_, vaccineCT600_, vaccineAdj_, landCT600_,
         landAdj_, landSchA_, creativeCT600_, creativeAdj_;
     fp_BUTTON_FIELD input_, apply_, rdEdit_, creativeEdit_;
+    std::array<fp_STRING_FIELD, 6> boxLabels_;  // in the order of kBoxLabels
+    fp_STRING_FIELD totalCaption_, subconCaption_, vaccineCaption_, landRemColumnCaption_;
     PMCO_INT_REF client_;
     std::uint32_t period_;
     CTAPNo ctap_ = CTAPNo_1;
@@ -361,6 +504,7 @@ private:
     EnhancedExpenditureTrades trades_;
     long lastTrade_ = 0;
     bool tradeView_ = false;
+    std::array<HideableFormSection, 6> boxSections_;  // in the order of kBoxSections
 
     // ---- Several trades ----
     // The object in view: the shown trade's, else the working copy; null for a trade without an object.
@@ -434,7 +578,7 @@ private:
             CollectTradeFields();
             TradeSelected(tradePicker_.GetSelectedTradeID());
             ShowRAndDInputMode();
-            UpdateRAndDEditButton();
+            UpdateBoxNumberRows();
         } else if (field == kEEBusinessTotal) {
             // The business total is the working copy, whatever trade the picker still names.
             tradeView_ = false;
@@ -443,7 +587,7 @@ private:
             TradeSelected(0);
             ShowRAndDInputMode();
             SetTradeView(false);
-            UpdateRAndDEditButton();
+            UpdateBoxNumberRows();
         }
     }
 

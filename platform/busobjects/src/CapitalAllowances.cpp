@@ -112,6 +112,30 @@ std::int32_t CCapitalAllowances::GetLegislationDateAllYears(long start, long end
 
 std::int32_t CCapitalAllowances::GetLegislationDate2008() const { return YearDate(kYears[0], GetCompanySize()); }
 
+bool CCapitalAllowances::SplitsAtLegislationDate(long start, long end) const {
+    const std::int32_t date = GetLegislationDateAllYears(start, end);
+    if (date == 0) return false;
+    return GetCompanySize() != kCompanySizeLarge || date == GetLegislationDate2008();
+}
+
+bool CCapitalAllowances::StraddlesLegislationDate2008(long start, long end) const {
+    const std::int32_t date = GetLegislationDate2008();
+    return start < date && end >= date;
+}
+
+double CCapitalAllowances::GetRAndD(long start, long end) const {
+    return f_.RAndD + (SplitsAtLegislationDate(start, end) ? f_.RAndDPostLegislation : 0.0);
+}
+
+double CCapitalAllowances::GetSubconResearchExpenditure(long start, long end) const {
+    return f_.SubconResearchExpenditure +
+           (StraddlesLegislationDate2008(start, end) ? f_.SubconResearchExpenditurePostLegislation : 0.0);
+}
+
+double CCapitalAllowances::GetVaccineResearch(long start, long end) const {
+    return f_.VaccineResearch + (SplitsAtLegislationDate(start, end) ? f_.VaccineResearchPostLegislation : 0.0);
+}
+
 int CCapitalAllowances::GetLegislationYear(long /*start*/, long end) const {
     int year = 0;
     for (const LegislationYear& y : kYears)

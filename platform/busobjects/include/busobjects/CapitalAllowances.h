@@ -151,11 +151,18 @@ public:
     double GetLandRemEnhancedExpenditureAdjDI() const { return f_.LandRemEnhancedExpenditureAdjDI; }
     double GetLandRemEnhancedExpenditureAdjSchA() const { return f_.LandRemEnhancedExpenditureAdjSchA; }
     double GetRAndDAndFilmsTotal() const { return f_.RAndDAndFilmsTotal; }
-    // The expenditure of the CTAP from `start` to `end`; the object holds one CTAP, so the dates are those of the
-    // CTAP it was read for.
-    double GetRAndD(long /*start*/, long /*end*/) const { return f_.RAndD; }
-    double GetSubconResearchExpenditure(long /*start*/, long /*end*/) const { return f_.SubconResearchExpenditure; }
-    double GetVaccineResearch(long /*start*/, long /*end*/) const { return f_.VaccineResearch; }
+    // The expenditure the return shows for the CTAP from `start` to `end` (boxes 660, 675 and 680). A CTAP split by
+    // the R&D legislation date (`SplitsAtLegislationDate`) adds the R&D and vaccine parts from the date to those
+    // before it; sub-contracted research adds its part from the 2008 change only for a CTAP running across that
+    // change, as any other CTAP keeps its whole amount in the CT600 figure.
+    double GetRAndD(long start, long end) const;
+    double GetSubconResearchExpenditure(long start, long end) const;
+    double GetVaccineResearch(long start, long end) const;
+    // True when the CTAP's R&D, sub-contracted and vaccine expenditure is keyed in two parts around the legislation
+    // date: the CTAP runs across a change of the R&D rules (a large company: only its 2008 change).
+    bool SplitsAtLegislationDate(long start, long end) const;
+    // True when the CTAP runs across the 2008 change of the company's size (start before it, end on or after it).
+    bool StraddlesLegislationDate2008(long start, long end) const;
     double GetRAndDEnhancedExpenditureAdjDI() const { return f_.RAndDEnhancedExpenditureAdjDI; }
     // The research and development expenditure the return shows for the CTAP.
     double GetRAndDEnhancedExpenditureCT600() const { return f_.RAndD; }
