@@ -762,14 +762,14 @@ void CheckTextFile(const fs::path& path, const std::string& name, int* status, i
         *reason = "not a file";
         return;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Asked rather than opened: the check below reads the file whole, once for the whole command (the settings
+    // libraries keep what it read while the file stays as it is).
+    if (::access(path.c_str(), R_OK) != 0) {
         *err = errno;
         *status = kBsIoError;
         *reason = "cannot be read: " + Reason(*err);
         return;
     }
-    ::close(fd);
     *status = kBsNotARecordFile;
     // Their text must be whole too: a damaged line would be read as a missing setting.
     std::string why;
@@ -809,9 +809,7 @@ void CheckTextFile(const fs::path& path, const std::string& name, int* status, i
 // chart that has lost one of its files is still found by the others.
 std::vector<std::string> FolderCharts(const std::string& folder) {
     std::set<std::string> charts;
-    std::error_code ec;
-    for (const auto& item : fs::directory_iterator(folder, ec)) {
-        std::string name = item.path().filename().string();
+    for (std::string name : recordstore::FolderFileNames(folder)) {
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
         if (name.size() > 8 && EndsWith(name, ".kql") &&
             (name.rfind("dvca", 0) == 0 || name.rfind("dvcs", 0) == 0 || name.rfind("dvcp", 0) == 0))

@@ -47,6 +47,7 @@
 #include "practice/bankdetails.h"
 #include "practice/paeh080.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/fac.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
@@ -2065,9 +2066,7 @@ namespace {
 // The charts of the data folder (from the names of their posting-code files), upper case.
 std::vector<std::string> DataFolderCharts() {
     std::set<std::string> charts;
-    std::error_code ec;
-    for (const auto& item : std::filesystem::directory_iterator(GetDBPath(), ec)) {
-        std::string name = item.path().filename().string();
+    for (std::string name : recordstore::FolderFileNames(GetDBPath())) {
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
         if (name.size() > 8 && name.compare(0, 4, "DVCP") == 0 && name.compare(name.size() - 4, 4, ".KQL") == 0)
             charts.insert(name.substr(4, name.size() - 8));

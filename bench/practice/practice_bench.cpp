@@ -4,6 +4,10 @@
 // growth gives a ratio near 1).
 //
 //   practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N]
+//   practice_bench [--ctax PATH] [--repeat N] --folder DIR --client ID
+//
+// With --folder, only a compute of the one client of that data folder (a copy of it) against the replay of its
+// own statements, e.g. ACME01 of the folder `ctax demo --dir DIR` made.
 //
 // --sample: at most N clients of a practice are computed one by one for "compute every client" (spread evenly;
 // default 100); --repeat: runs of the single-client compute, the median is kept (default 5).
@@ -358,6 +362,7 @@ Versus RunVersus(const std::vector<std::string>& args, const fs::path& dir, cons
 int main(int argc, char** argv) {
     std::vector<int> sizes = {10, 100, 1000};
     int sample = 100, repeat = 5;
+    std::string folder, client;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--ctax" && i + 1 < argc) {
@@ -370,10 +375,16 @@ int main(int argc, char** argv) {
             sample = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--repeat" && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--folder" && i + 1 < argc) {
+            folder = argv[++i];
+        } else if (a == "--client" && i + 1 < argc) {
+            client = argv[++i];
         } else {
-            Fail("usage: practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N]");
+            Fail("usage: practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N]\n"
+                 "       practice_bench [--ctax PATH] [--repeat N] --folder DIR --client ID");
         }
     }
+    if (folder.empty() != client.empty()) Fail("--folder and --client go together");
     std::ifstream in(CTAX_DEMO_PRACTICE);
     const json demo = json::parse(in, nullptr, false);
     if (demo.is_discarded() || !demo.contains("clients") || demo["clients"].empty()) Fail("cannot read the demo");
@@ -392,6 +403,29 @@ int main(int argc, char** argv) {
     std::string pattern = (fs::temp_directory_path() / "ctaxbench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a folder");
     const fs::path root = pattern;
+    if (!folder.empty()) {
+        // One client of a given folder: a first compute makes its results, then the folder as it stands is the
+        // replay's, as for the practices below.
+        const fs::path dir = root / "folder";
+        const fs::path computed = root / "computed";
+        CopyFolder(folder, dir);
+        const std::vector<std::string> one = {"compute", dir.string(), "--client", client, "--json"};
+        if (Run(one).wall < 0) Fail("ctax compute failed for " + client);
+        CopyFolder(dir, computed);
+        const Versus v = RunVersus(one, dir, computed, root, repeat, [] {});
+        fs::remove_all(root);
+        if (!v.replayed) Fail("no statement log from this ctax");
+        std::printf("ctax: %s\ncompute %s of %s against the replay of its %lld statements on %lld files directly on "
+                    "SQLite, alternating, %d runs each, medians in milliseconds:\n",
+                    g_ctax.c_str(), client.c_str(), folder.c_str(), v.statements, v.files, repeat);
+        std::printf("  command  wall %8.2f  cpu %8.2f\n  replay   wall %8.2f  cpu %8.2f\n", 1000 * v.command.wall,
+                    1000 * v.command.cpu, 1000 * v.replay.wall, 1000 * v.replay.cpu);
+        std::printf("  ctax --help (start and end) wall %8.2f  cpu %8.2f\n", 1000 * start_s, 1000 * start_cpu);
+        std::printf("  ratio wall %.2fx  cpu %.2fx;  less start: wall %.2fx  cpu %.2fx\n",
+                    v.command.wall / v.replay.wall, v.command.cpu / v.replay.cpu,
+                    (v.command.wall - start_s) / v.replay.wall, (v.command.cpu - start_cpu) / v.replay.cpu);
+        return 0;
+    }
     std::vector<Row> rows;
     for (int n : sizes) {
         std::vector<std::string> ids;

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
+#include "base/filereadcache.h"
 
 namespace kq::registry {
 namespace {
@@ -122,11 +124,10 @@ bool ParseValueLine(const std::string& line, Value* value) {
     return ReadQuoted(line, i, &value->text) && i == line.size();
 }
 
-// Loads the file; a missing file is an empty store. False when a line cannot be read.
-bool Load(Store* store) {
+// Reads the store from the file's text. False when a line cannot be read.
+bool Parse(const std::string& text, Store* store) {
     store->keys.clear();
-    std::ifstream in(SettingsPath(), std::ios::binary);
-    if (!in) return true;
+    std::istringstream in(text);
     std::string line;
     bool ok = true;
     Key* current = nullptr;
@@ -148,6 +149,41 @@ bool Load(Store* store) {
     return ok;
 }
 
+// Loads the file; a missing (or unreadable) file is an empty store. False when a line cannot be read.
+bool Load(Store* store) {
+    const FileText file = ReadFileText(SettingsPath());
+    store->keys.clear();
+    return !file.read || Parse(file.text, store);
+}
+
+std::atomic<std::uint64_t> g_writes{0};  // writes of the file by this process
+
+// The file as read for reading, with the store it holds: read once and kept while the file stays as it was
+// (kq::FileReadCache). The folder check reads it whole, and the settings are then looked up in it.
+struct ReadFile {
+    FileText file;
+    Store store;
+};
+
+ReadFile ReadForReading(const std::string& path) {
+    ReadFile r;
+    r.file = ReadFileText(path);
+    if (r.file.read) (void)Parse(r.file.text, &r.store);  // a line that cannot be read is left out, as it always was
+    return r;
+}
+
+const ReadFile& FileForReading(ReadFile* holder) {
+    static auto* cache = new FileReadCache<ReadFile>;
+    *holder = cache->Get(SettingsPath(), g_writes.load(), &ReadForReading);
+    return *holder;
+}
+
+// The store as the file holds it now, for reading.
+Store LoadForReading() {
+    ReadFile holder;
+    return FileForReading(&holder).store;
+}
+
 bool Save(const Store& store) {
     std::ostringstream out;
     out << "; Settings under HKEY_CURRENT_USER\n";
@@ -167,7 +203,9 @@ bool Save(const Store& store) {
             }
         }
     }
-    return ReplaceFileAtomically(SettingsPath(), out.str());
+    const bool saved = ReplaceFileAtomically(SettingsPath(), out.str());
+    g_writes.fetch_add(1);  // even a failed replace may have changed what is there
+    return saved;
 }
 
 Key* FindKey(Store& store, const std::string& path) {
@@ -241,8 +279,7 @@ bool SetValue(const std::string& key, const std::string& name, const Value& valu
 std::string SettingsPath() { return GetDataFolder() + "/settings.reg"; }
 
 bool GetString(const std::string& key, const std::string& name, std::string* value) {
-    Store store;
-    Load(&store);
+    Store store = LoadForReading();
     Key* k = FindKey(store, Normalise(key));
     Value* v = k != nullptr ? FindValue(*k, name) : nullptr;
     if (v == nullptr || v->is_dword) return false;
@@ -251,8 +288,7 @@ bool GetString(const std::string& key, const std::string& name, std::string* val
 }
 
 bool GetDword(const std::string& key, const std::string& name, std::uint32_t* value) {
-    Store store;
-    Load(&store);
+    Store store = LoadForReading();
     Key* k = FindKey(store, Normalise(key));
     Value* v = k != nullptr ? FindValue(*k, name) : nullptr;
     if (v == nullptr || !v->is_dword) return false;
@@ -305,8 +341,7 @@ bool DeleteKey(const std::string& key) {
 }
 
 bool KeyExists(const std::string& key) {
-    Store store;
-    Load(&store);
+    Store store = LoadForReading();
     const std::string path = Normalise(key);
     for (const Key& k : store.keys)
         if (SameName(k.path, path) || StartsWithNoCase(k.path, path + "\\")) return true;
@@ -314,8 +349,7 @@ bool KeyExists(const std::string& key) {
 }
 
 std::vector<std::string> ValueNames(const std::string& key) {
-    Store store;
-    Load(&store);
+    Store store = LoadForReading();
     std::vector<std::string> names;
     if (Key* k = FindKey(store, Normalise(key)))
         for (const Value& v : k->values) names.push_back(v.name);
@@ -323,8 +357,7 @@ std::vector<std::string> ValueNames(const std::string& key) {
 }
 
 std::vector<std::string> SubKeyNames(const std::string& key) {
-    Store store;
-    Load(&store);
+    Store store = LoadForReading();
     const std::string prefix = Normalise(key) + "\\";
     std::vector<std::string> names;
     for (const Key& k : store.keys) {
@@ -339,13 +372,14 @@ std::vector<std::string> SubKeyNames(const std::string& key) {
 }
 
 bool CheckSettingsFile(const std::string& path, std::string* reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+    ReadFile holder;
+    const FileText& file = path == SettingsPath() ? FileForReading(&holder).file : (holder.file = ReadFileText(path));
+    if (!file.read) {
+        if (file.error == ENOENT) return true;
         *reason = "cannot be read";
         return false;
     }
+    std::istringstream in(file.text);
     std::string line;
     bool inKey = false;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -364,10 +398,6 @@ bool CheckSettingsFile(const std::string& path, std::string* reason) {
         Value value;
         if (!ParseValueLine(line, &value)) return fault("is not a value line (\"name\"=\"text\" or \"name\"=dword:...)");
         if (!inKey) return fault("holds a value before any key");
-    }
-    if (in.bad()) {
-        *reason = "cannot be read";
-        return false;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "bustax/paths.h"
 #include "bustaxaccounts/PostingCodes.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/knownlengths.h"
 #include "recordstore/kqhelpers.h"
 
@@ -210,10 +211,8 @@ const std::vector<std::string>* CICORETakePrefillCache(KQ_FCB* fcb) {
 int CICOREGetClientChart(unsigned clientNo, char* chartCode, int size) {
     if (chartCode != nullptr && size > 0) chartCode[0] = '\0';
     std::set<std::string> charts;
-    std::error_code ec;
     const std::filesystem::path folder = GetDBPath(0, nullptr, 0, 0);
-    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
-        std::string name = item.path().filename().string();
+    for (const std::string& name : recordstore::FolderFileNames(folder.string())) {
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         if (lower.size() <= 8 || lower.compare(0, 4, "dvcp") != 0 || lower.compare(lower.size() - 4, 4, ".kql") != 0)

@@ -1,8 +1,6 @@
 #include "electronicreturn/Credentials.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,8 @@
 #include <memory>
 #include <sstream>
 #include <vector>
+
+#include "CryptoCalls.h"
 
 namespace credentials {
 namespace {
@@ -49,7 +49,7 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         static_cast<void>(::chmod(file.parent_path().c_str(), S_IRWXU));  // a folder of the owner's alone
-        if (RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) {
+        if (ossl::RAND_bytes(key, static_cast<int>(kKeyBytes)) != 1) {
             *error = "no random bytes for the credentials key";
             return false;
         }
@@ -85,7 +85,7 @@ bool LoadKey(bool create, unsigned char (&key)[kKeyBytes], std::string* error) {
 }
 
 struct CipherDeleter {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    void operator()(EVP_CIPHER_CTX* c) const { ossl::EVP_CIPHER_CTX_free(c); }
 };
 
 }  // namespace
@@ -128,18 +128,18 @@ bool Store(const std::string& dataFolder, const std::string& agent, const std::s
     unsigned char tag[kTagBytes];
     int n = 0;
     int m = 0;
-    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(ossl::EVP_CIPHER_CTX_new());
     const std::string aad = Agent(agent);
-    const bool ok = ctx && RAND_bytes(iv, kIvBytes) == 1 &&
-                    EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
-                    EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+    const bool ok = ctx && ossl::RAND_bytes(iv, kIvBytes) == 1 &&
+                    ossl::EVP_EncryptInit_ex(ctx.get(), ossl::EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
+                    ossl::EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
                                       static_cast<int>(aad.size())) == 1 &&
-                    EVP_EncryptUpdate(ctx.get(), out.data(), &n, reinterpret_cast<const unsigned char*>(plain.data()),
+                    ossl::EVP_EncryptUpdate(ctx.get(), out.data(), &n, reinterpret_cast<const unsigned char*>(plain.data()),
                                       static_cast<int>(plain.size())) == 1 &&
-                    EVP_EncryptFinal_ex(ctx.get(), out.data() + n, &m) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
-    OPENSSL_cleanse(plain.data(), plain.size());
-    OPENSSL_cleanse(key, sizeof key);
+                    ossl::EVP_EncryptFinal_ex(ctx.get(), out.data() + n, &m) == 1 &&
+                    ossl::EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+    ossl::OPENSSL_cleanse(plain.data(), plain.size());
+    ossl::OPENSSL_cleanse(key, sizeof key);
     if (!ok) {
         *error = "the credentials cannot be encrypted";
         return false;
@@ -202,22 +202,22 @@ bool Read(const std::string& dataFolder, const std::string& agent, std::string* 
     int n = 0;
     int m = 0;
     const std::string aad = Agent(agent);
-    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(EVP_CIPHER_CTX_new());
-    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
-                    EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
+    std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> ctx(ossl::EVP_CIPHER_CTX_new());
+    const bool ok = ctx && ossl::EVP_DecryptInit_ex(ctx.get(), ossl::EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
+                    ossl::EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(aad.data()),
                                       static_cast<int>(aad.size())) == 1 &&
-                    EVP_DecryptUpdate(ctx.get(), plain.data(), &n, reinterpret_cast<const unsigned char*>(cipher.data()),
+                    ossl::EVP_DecryptUpdate(ctx.get(), plain.data(), &n, reinterpret_cast<const unsigned char*>(cipher.data()),
                                       static_cast<int>(cipher.size())) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
-                    EVP_DecryptFinal_ex(ctx.get(), plain.data() + n, &m) == 1;
-    OPENSSL_cleanse(key, sizeof key);
+                    ossl::EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1 &&
+                    ossl::EVP_DecryptFinal_ex(ctx.get(), plain.data() + n, &m) == 1;
+    ossl::OPENSSL_cleanse(key, sizeof key);
     if (!ok) {
-        OPENSSL_cleanse(plain.data(), plain.size());
+        ossl::OPENSSL_cleanse(plain.data(), plain.size());
         *error = "the credentials of agent " + Agent(agent) + " do not match the key or were changed";
         return false;
     }
     const std::string both(reinterpret_cast<const char*>(plain.data()), static_cast<std::size_t>(n + m));
-    OPENSSL_cleanse(plain.data(), plain.size());
+    ossl::OPENSSL_cleanse(plain.data(), plain.size());
     const std::size_t nul = both.find('\0');
     if (nul == std::string::npos) {
         *error = "the credentials of agent " + Agent(agent) + " are damaged";

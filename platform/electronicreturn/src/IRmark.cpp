@@ -3,10 +3,11 @@
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <openssl/evp.h>
 
 #include <climits>
 #include <cstring>
+
+#include "CryptoCalls.h"
 
 namespace electronicreturn {
 namespace {
@@ -46,7 +47,7 @@ int InBody(void* body, xmlNodePtr node, xmlNodePtr parent) {
 std::string Base64(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX / 4 * 3 - 3)) return {};
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+    const int n = ossl::EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
                                   reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0u);
     return text;
@@ -55,7 +56,7 @@ std::string Base64(const std::string& bytes) {
 std::string Sha1Base64(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha1(), nullptr) != 1) return {};
+    if (ossl::EVP_Digest(bytes.data(), bytes.size(), digest, &length, ossl::EVP_sha1(), nullptr) != 1) return {};
     return Base64(std::string(reinterpret_cast<const char*>(digest), length));
 }
 

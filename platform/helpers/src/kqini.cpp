@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
+#include "base/filereadcache.h"
 #include "base/utf8.h"
 #include "helpers/kqhelpers.h"
 
@@ -41,9 +43,8 @@ bool SameName(const std::string& a, const char* b) {
     return true;
 }
 
-bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+void SplitLines(const std::string& text, std::vector<std::string>* lines) {
+    std::istringstream in(text);
     std::string line;
     bool first = true;
     lines->clear();
@@ -53,7 +54,31 @@ bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
         first = false;
         lines->push_back(line);
     }
+}
+
+bool LoadLines(const std::string& path, std::vector<std::string>* lines) {
+    const kq::FileText file = kq::ReadFileText(path);
+    if (!file.read) return false;
+    SplitLines(file.text, lines);
     return true;
+}
+
+std::atomic<std::uint64_t> g_ini_writes{0};
+
+// An INI file's bytes for reading: read once and kept while the file stays as it was (kq::FileReadCache). Most often
+// KQ.INI, which the folder check reads whole and many settings are then looked up in.
+kq::FileText TextForReading(const std::string& path) {
+    static auto* cache = new kq::FileReadCache<kq::FileText>;
+    return cache->Get(path, g_ini_writes.load(std::memory_order_relaxed), &kq::ReadFileText);
+}
+
+// Its lines; nullopt when it cannot be read.
+std::optional<std::vector<std::string>> LinesForReading(const std::string& path) {
+    const kq::FileText file = TextForReading(path);
+    if (!file.read) return std::nullopt;
+    std::optional<std::vector<std::string>> lines(std::in_place);
+    SplitLines(file.text, &*lines);
+    return lines;
 }
 
 bool IsComment(const std::string& t) { return t.empty() || t[0] == ';' || t[0] == '#'; }
@@ -107,8 +132,6 @@ bool Lookup(const std::vector<std::string>& lines, const char* section, const ch
     return FindKey(lines, section != nullptr ? section : "", key != nullptr ? key : "", &end, value) >= 0;
 }
 
-std::atomic<std::uint64_t> g_ini_writes{0};
-
 bool Save(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
@@ -153,10 +176,12 @@ KQ_INI* kq_iniopen(const char* path) {
     if (path == nullptr || *path == '\0') return nullptr;
     auto* ini = new KQ_INI;
     ini->path = path;
-    if (!LoadLines(ini->path, &ini->lines)) {
+    std::optional<std::vector<std::string>> lines = LinesForReading(ini->path);
+    if (!lines) {
         delete ini;
         return nullptr;
     }
+    ini->lines = std::move(*lines);
     return ini;
 }
 
@@ -198,9 +223,9 @@ std::string IniPath() { return GetDataFolder() + "/KQ.INI"; }
 std::uint64_t IniWriteGeneration() { return g_ini_writes.load(std::memory_order_relaxed); }
 
 std::string IniGetString(const std::string& section, const std::string& key, const std::string& default_value) {
-    std::vector<std::string> lines;
+    const std::optional<std::vector<std::string>> lines = LinesForReading(IniPath());
     std::string value;
-    if (!LoadLines(IniPath(), &lines) || !Lookup(lines, section.c_str(), key.c_str(), &value)) return default_value;
+    if (!lines || !Lookup(*lines, section.c_str(), key.c_str(), &value)) return default_value;
     return value;
 }
 
@@ -217,11 +242,12 @@ bool IniSetString(const std::string& section, const std::string& key, const std:
 namespace kq {
 
 bool CheckIniFile(const std::string& path, std::string* reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const FileText file = TextForReading(path);
+    if (!file.read) {
         *reason = "cannot be read";
         return false;
     }
+    std::istringstream in(file.text);
     std::string line;
     bool inSection = false;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -244,10 +270,6 @@ bool CheckIniFile(const std::string& path, std::string* reason) {
         }
         if (!KeyLine(t, &key, &value) || key.empty()) return fault("is neither a section, a setting nor a comment");
         if (!inSection) return fault("holds a setting before any section");
-    }
-    if (in.bad()) {
-        *reason = "cannot be read";
-        return false;
     }
     return true;
 }

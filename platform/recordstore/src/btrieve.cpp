@@ -222,6 +222,28 @@ void ForgetAllMissing() {
     Listings().clear();
 }
 
+// The folder's listing of this phase, read now when it is not; false when the folder cannot be read. Under
+// g_missing_mutex, within a phase.
+bool ListFolderInPhase(const std::string& dir, FolderNames** out) {
+    FolderNames& listing = Listings()[dir];
+    if (listing.phase != kq::FolderPhase()) {
+        listing.names.clear();
+        listing.phase = 0;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                // The name in lower case goes before another spelling of it, as outside a phase.
+                const std::string lower = Lower(e->d_name);
+                const auto [it, fresh] = listing.names.emplace(lower, e->d_name);
+                if (!fresh && lower == e->d_name) it->second = lower;
+            }
+            ::closedir(d);
+            listing.phase = kq::FolderPhase();
+        }
+    }
+    *out = &listing;
+    return listing.phase != 0;
+}
+
 // The path of an existing file named `name` in `folder` regardless of case; empty when there is none.
 std::string FindFile(const char* folder, const char* name) {
     const std::string path = RecordFilePath(folder, name);
@@ -240,24 +262,10 @@ std::string FindFile(const char* folder, const char* name) {
     std::string found;
     if (phase) {
         std::lock_guard lock(g_missing_mutex);
-        FolderNames& listing = Listings()[dir];
-        if (listing.phase != kq::FolderPhase()) {
-            listing.names.clear();
-            listing.phase = 0;
-            if (DIR* d = ::opendir(dir.c_str())) {
-                while (const dirent* e = ::readdir(d)) {
-                    // The name in lower case goes before another spelling of it, as outside a phase.
-                    const std::string lower = Lower(e->d_name);
-                    const auto [it, fresh] = listing.names.emplace(lower, e->d_name);
-                    if (!fresh && lower == e->d_name) it->second = lower;
-                }
-                ::closedir(d);
-                listing.phase = kq::FolderPhase();
-            }
-        }
-        if (listing.phase != 0) {
-            const auto it = listing.names.find(want);
-            if (it != listing.names.end()) return dir + "/" + it->second;
+        FolderNames* listing = nullptr;
+        if (ListFolderInPhase(dir, &listing)) {
+            const auto it = listing->names.find(want);
+            if (it != listing->names.end()) return dir + "/" + it->second;
             MissingFiles().insert(path);
             return std::string();
         }
@@ -1458,6 +1466,27 @@ FileCounters Counters() {
 OperationCounters Operations() {
     std::lock_guard lock(g_cache_mutex);
     return g_operations;
+}
+
+std::vector<std::string> FolderFileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    const auto keep = [&names](const std::string& name) {
+        if (name != "." && name != "..") names.push_back(name);
+    };
+    const std::string dir = FolderOf(folder.c_str());
+    if (kq::FolderPhase() != 0) {
+        std::lock_guard lock(g_missing_mutex);
+        FolderNames* listing = nullptr;
+        if (ListFolderInPhase(dir, &listing)) {
+            for (const auto& [lower, name] : listing->names) keep(name);
+            return names;
+        }
+    }
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) keep(e->d_name);
+        ::closedir(d);
+    }
+    return names;
 }
 
 int OpenFileCount() {

@@ -11,6 +11,7 @@
 #include "helpers/kqerror.h"
 #include "helpers/kqhelpers.h"
 #include "helpers/kqini.h"
+#include "rp_cairo.h"
 #include "rp_internal.h"
 #include "useragent/useragent.h"
 
@@ -64,7 +65,9 @@ bool WriteFile(const std::string& path, const std::string& content) {
 bool WritePdf(const std::string& path, const RpReport& report) {
     std::string pdf;
     if (!rp_renderpdf(report, &pdf)) {
-        _exgen_error(0, ("The report could not be drawn as PDF for " + path).c_str(), 0, kSource, __LINE__);
+        std::string why;
+        if (rp::Cairo(&why) == nullptr) why = " (" + why + ")";
+        _exgen_error(0, ("The report could not be drawn as PDF for " + path + why).c_str(), 0, kSource, __LINE__);
         return false;
     }
     return WriteFile(path, pdf);

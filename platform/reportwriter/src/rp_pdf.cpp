@@ -1,13 +1,10 @@
 // The PDF renderer of the page model: A4 pages (landscape after rp_orientation(1)), the text of each cell in
 // DejaVu Sans Mono at its character position, rules drawn as lines, attribute 2 in bold.
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "rp_cairo.h"
 #include "rp_internal.h"
 
 namespace {
@@ -47,7 +44,7 @@ void Measure(const RpReport& report, int* columns, int* rows) {
     }
 }
 
-void DrawCell(cairo_t* cr, const RpCell& cell, double x0, double top, double size) {
+void DrawCell(const rp::CairoCalls& c, cairo_t* cr, const RpCell& cell, double x0, double top, double size) {
     const double charWidth = size * kAdvance;
     const double lineHeight = size * kLeading;
     std::size_t from = 0;
@@ -73,19 +70,19 @@ void DrawCell(cairo_t* cr, const RpCell& cell, double x0, double top, double siz
         const int rule = RuleStyle(part);
         if (rule != 0) {
             const double mid = top + r * lineHeight + lineHeight / 2;
-            cairo_set_line_width(cr, size / 12);
+            c.cairo_set_line_width(cr, size / 12);
             for (int k = 0; k < rule; ++k) {
                 const double y = rule == 1 ? mid : mid - size / 8 + k * size / 4;
-                cairo_move_to(cr, x, y);
-                cairo_line_to(cr, x + len * charWidth, y);
+                c.cairo_move_to(cr, x, y);
+                c.cairo_line_to(cr, x + len * charWidth, y);
             }
-            cairo_stroke(cr);
+            c.cairo_stroke(cr);
         } else if (!bytes.empty()) {
-            cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
+            c.cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
                                    cell.attribute == 2 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-            cairo_set_font_size(cr, size);
-            cairo_move_to(cr, x, baseline);
-            cairo_show_text(cr, rp::Encode(part).c_str());
+            c.cairo_set_font_size(cr, size);
+            c.cairo_move_to(cr, x, baseline);
+            c.cairo_show_text(cr, rp::Encode(part).c_str());
         }
         if (nl == std::string::npos) break;
         from = nl + 1;
@@ -93,41 +90,46 @@ void DrawCell(cairo_t* cr, const RpCell& cell, double x0, double top, double siz
     if (cell.boxed) {
         // The frame of a form's box: around its width and every row of its text.
         const int rows = 1 + static_cast<int>(std::count(cell.text.begin(), cell.text.end(), '\n'));
-        cairo_set_line_width(cr, size / 14);
-        cairo_rectangle(cr, x0 + cell.position * charWidth - charWidth / 4, top,
+        c.cairo_set_line_width(cr, size / 14);
+        c.cairo_rectangle(cr, x0 + cell.position * charWidth - charWidth / 4, top,
                         (cell.width + 0.5) * charWidth, rows * lineHeight);
-        cairo_stroke(cr);
+        c.cairo_stroke(cr);
         if (!cell.caption.empty()) {
             // The caption in small print just above the frame.
-            cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-            cairo_set_font_size(cr, size * 0.55);
-            cairo_move_to(cr, x0 + cell.position * charWidth, top - size * 0.1);
-            cairo_show_text(cr, cell.caption.c_str());
+            c.cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            c.cairo_set_font_size(cr, size * 0.55);
+            c.cairo_move_to(cr, x0 + cell.position * charWidth, top - size * 0.1);
+            c.cairo_show_text(cr, cell.caption.c_str());
         }
     }
 }
 
 // cairo and fontconfig keep their font caches for the life of the process; they are given back at its end.
 void ReleaseFontCaches() {
-    cairo_debug_reset_static_data();
-    FcFini();
+    const rp::CairoCalls* c = rp::Cairo(nullptr);
+    if (c == nullptr) return;
+    c->cairo_debug_reset_static_data();
+    c->FcFini();
 }
 
 }  // namespace
 
 bool rp_renderpdf(const RpReport& report, std::string* pdf) {
     pdf->clear();
+    const rp::CairoCalls* loaded = rp::Cairo(nullptr);
+    if (loaded == nullptr) return false;
+    const rp::CairoCalls& c = *loaded;
     static const bool registered = std::atexit(&ReleaseFontCaches) == 0;
     (void)registered;
     const double width = report.landscape ? kA4Long : kA4Short;
     const double height = report.landscape ? kA4Short : kA4Long;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&Collect, pdf, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    cairo_surface_t* surface = c.cairo_pdf_surface_create_for_stream(&Collect, pdf, width, height);
+    if (c.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        c.cairo_surface_destroy(surface);
         return false;
     }
-    if (!report.title.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, report.title.c_str());
-    cairo_t* cr = cairo_create(surface);
+    if (!report.title.empty()) c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, report.title.c_str());
+    cairo_t* cr = c.cairo_create(surface);
     int columns = 0;
     int rows = 0;
     Measure(report, &columns, &rows);
@@ -136,22 +138,22 @@ bool rp_renderpdf(const RpReport& report, std::string* pdf) {
     const double usableHeight = std::max(72.0, height - m.top - m.bottom);
     const double size = std::min({10.0, usableWidth / (kAdvance * std::max(columns, 1)),
                                   usableHeight / (kLeading * std::max(rows, 1))});
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    c.cairo_set_source_rgb(cr, 0, 0, 0);
     const std::vector<RpPage> blank(1);
     for (const RpPage& page : report.pages.empty() ? blank : report.pages) {
         double top = m.top;
         for (const auto* part : {&page.header, &page.body, &page.footer})
             for (const RpLine& line : *part) {
-                for (const RpCell& cell : line.cells) DrawCell(cr, cell, m.left, top, size);
+                for (const RpCell& cell : line.cells) DrawCell(c, cr, cell, m.left, top, size);
                 top += static_cast<double>(rp_renderline(line).size()) * size * kLeading;
             }
-        cairo_show_page(cr);
+        c.cairo_show_page(cr);
     }
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const bool ok = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    const bool drawn = c.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    c.cairo_destroy(cr);
+    c.cairo_surface_finish(surface);
+    const bool ok = drawn && c.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    c.cairo_surface_destroy(surface);
     if (!ok) pdf->clear();
     return ok;
 }

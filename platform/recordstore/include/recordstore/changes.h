@@ -3,7 +3,9 @@
 // epoch of the values read once a load, and counts of the record operations made.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "helpers/kqini.h"  // kq::IniWriteGeneration, the INI files' count of changes
 
@@ -31,6 +33,11 @@ std::uint64_t FileWriteGeneration(std::string_view file_name);
 void BeginValuesReadOnce();
 void ForgetValuesReadOnce();
 std::uint64_t ValuesReadOnceEpoch();
+
+// The names of the files in `folder` as they are on disk (no "." or ".."), in no set order; none when it cannot be
+// read. Within a phase of the folder's use (kq::BeginFolderPhase) the folder is read once, the listing the store's
+// own look-ups use (a file this process creates has it read again); outside one, now.
+std::vector<std::string> FolderFileNames(const std::string& folder);
 
 // The record operations of the process so far.
 struct OperationCounters {

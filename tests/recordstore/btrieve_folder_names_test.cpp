@@ -1,0 +1,68 @@
+// The names of a folder's files as the store lists them: read once a phase of the folder's use, every time outside.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/datafolder.h"
+#include "btrieve_test_util.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
+
+using namespace rstest;
+
+namespace {
+
+const char* const kWhere = "btrieve_folder_names_test.cpp";
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class FolderNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override { recordstore::CloseAllFiles(); }
+    void TearDown() override {
+        kq::EndFolderPhases();
+        recordstore::CloseAllFiles();
+    }
+    TempFolder folder_;
+};
+
+TEST_F(FolderNamesTest, OutsideAPhaseEveryCallReadsTheFolder) {
+    std::ofstream(folder_.File("DVCPELTD.KQL")) << "x";
+    std::vector<std::string> names = recordstore::FolderFileNames(folder_.path());
+    EXPECT_TRUE(Holds(names, "DVCPELTD.KQL"));
+    EXPECT_FALSE(Holds(names, ".") || Holds(names, ".."));
+    std::ofstream(folder_.File("dvcpother.kql")) << "x";
+    std::filesystem::remove(folder_.File("DVCPELTD.KQL"));
+    names = recordstore::FolderFileNames(folder_.path());
+    EXPECT_TRUE(Holds(names, "dvcpother.kql"));
+    EXPECT_FALSE(Holds(names, "DVCPELTD.KQL"));
+    EXPECT_TRUE(recordstore::FolderFileNames(folder_.File("no such folder")).empty());
+}
+
+TEST_F(FolderNamesTest, WithinAPhaseTheFolderIsReadOnceUntilThisProcessMakesAFile) {
+    std::ofstream(folder_.File("dvcpeltd.kql")) << "x";
+    kq::BeginFolderPhase();
+    EXPECT_TRUE(Holds(recordstore::FolderFileNames(folder_.path()), "dvcpeltd.kql"));
+    // No other process makes a phase's files: what was listed holds...
+    std::ofstream(folder_.File("dvcpbehind.kql")) << "x";
+    EXPECT_FALSE(Holds(recordstore::FolderFileNames(folder_.path()), "dvcpbehind.kql"));
+    // ...until this process makes a file through the store, or the next phase.
+    ASSERT_EQ(_btcreate(folder_.c_str(), "dvcpmade.kql", PageSpec(), "", false, kWhere, __LINE__, 1), kBsOk);
+    std::vector<std::string> names = recordstore::FolderFileNames(folder_.path());
+    EXPECT_TRUE(Holds(names, "dvcpmade.kql"));
+    EXPECT_TRUE(Holds(names, "dvcpbehind.kql"));
+    std::ofstream(folder_.File("dvcpnext.kql")) << "x";
+    kq::BeginFolderPhase();
+    EXPECT_TRUE(Holds(recordstore::FolderFileNames(folder_.path()), "dvcpnext.kql"));
+    kq::EndFolderPhases();
+    std::ofstream(folder_.File("dvcpafter.kql")) << "x";
+    EXPECT_TRUE(Holds(recordstore::FolderFileNames(folder_.path()), "dvcpafter.kql"));
+}
+
+}  // namespace
