@@ -177,6 +177,8 @@ bool InstallDemoAccounts(const Practice& practice, std::string* error) {
         }
     } cleanup{folder};
 
+    // Every client's accounts join the store together: one write of its index for all of them.
+    std::vector<documentstore::NewFile> files;
     for (const ClientSpec& client : practice.clients) {
         ClientSummary summary;
         if (!FindClient(client.id, &summary)) {
@@ -204,12 +206,13 @@ bool InstallDemoAccounts(const Practice& practice, std::string* error) {
             document.category = kAccountsCategory;
             document.status = 3;  // final
             document.period_end = static_cast<std::int32_t>(period.end);
-            documentstore::StoredDocument added;
-            if (!documentstore::Add(document, file.string(), &added, error)) {
-                *error = "the demo accounts " + name + " could not be kept: " + *error;
-                return false;
-            }
+            files.push_back(documentstore::NewFile{document, file.string()});
         }
+    }
+    std::vector<documentstore::StoredDocument> added;
+    if (!files.empty() && !documentstore::AddAll(files, &added, error)) {
+        *error = "the demo accounts could not be kept: " + *error;
+        return false;
     }
     return true;
 }

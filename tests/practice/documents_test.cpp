@@ -1,5 +1,6 @@
-// Communication Tracking's store in the data folder: documents added whole or not at all, listed per client, chosen
-// (call 2365) as a look-up or by the person at the chooser, and fetched (call 2502) only by a name of the store.
+// Communication Tracking's store in the data folder: documents added whole or not at all (one or several at once),
+// listed per client, chosen (call 2365) as a look-up or by the person at the chooser, and fetched (call 2502) only by a
+// name of the store.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -192,6 +193,80 @@ TEST_F(DocumentStoreTest, RequestsTakeTheClientsDocumentsThatFitAndThePersonChoo
     EXPECT_TRUE(r.results.empty());
     ASSERT_EQ(unattended.RunErrors().size(), 1u);
     EXPECT_NE(unattended.RunErrors()[0].find("chooser \"Communication Tracking\""), std::string::npos);
+}
+
+// A file to add for client `client` with the period end given.
+documentstore::NewFile NewFileOf(std::uint32_t client, std::int32_t periodEnd, const fs::path& path) {
+    documentstore::NewFile f;
+    f.document.client_no = client;
+    f.document.template_code = 0x4147000B;
+    f.document.category = 9;
+    f.document.time_stamp = PMCO_TIMESTAMP{42000, 100};
+    f.document.period_end = periodEnd;
+    f.file = path.string();
+    return f;
+}
+
+TEST_F(DocumentStoreTest, SeveralAddedAtOnceAreAllListedInOrderAfterTheStoresOwnOrNoneAndTheStoreUnchanged) {
+    std::string error;
+    documentstore::StoredDocument first;
+    const documentstore::NewFile one = NewFileOf(3, 0, Made("first.pdf", "one"));
+    ASSERT_TRUE(documentstore::Add(one.document, one.file, &first, &error))
+        << error;
+    std::vector<documentstore::StoredDocument> added;
+    ASSERT_TRUE(documentstore::AddAll({NewFileOf(7, 45000, Made("a.html", "seven")),
+                                       NewFileOf(8, 45100, Made("b.html", "eight")),
+                                       NewFileOf(7, 45200, Made("c.html", "seven again"))},
+                                      &added, &error))
+        << error;
+    ASSERT_EQ(added.size(), 3u);
+    const std::vector<std::string> texts = {"seven", "eight", "seven again"};
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(added[i].number, first.number + 1 + i);
+        EXPECT_EQ(Slurp(documentstore::PathOf(added[i].stored_name)), texts[i]);
+    }
+    std::vector<documentstore::StoredDocument> listed;
+    ASSERT_TRUE(documentstore::List(0, &listed, &error)) << error;
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[0].name, "first.pdf");
+    EXPECT_EQ(listed[3].name, "c.html");
+    EXPECT_EQ(listed[3].period_end, 45200);
+    ASSERT_TRUE(documentstore::List(7, &listed, &error)) << error;
+    EXPECT_EQ(listed.size(), 2u);
+
+    // One file that cannot be added (missing, a folder, or one whose place in the store is taken): none is.
+    const std::uint32_t last = added.back().number;
+    const std::string index = Slurp(folder_ / "Documents" / "index.txt");
+    fs::create_directories(folder_ / "made" / "dir.pdf");
+    for (const fs::path& bad : {folder_ / "made" / "none.pdf", folder_ / "made" / "dir.pdf"}) {
+        EXPECT_FALSE(
+            documentstore::AddAll({NewFileOf(9, 0, Made("d.html", "d")), NewFileOf(9, 0, bad)}, &added, &error))
+            << bad;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(Slurp(folder_ / "Documents" / "index.txt"), index);
+    }
+    // The third file's folder in the store taken by a stray file: the two copies made before it go with their folders.
+    const auto folder_of = [&](std::uint32_t number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06u", number);
+        return folder_ / "Documents" / name;
+    };
+    std::ofstream(folder_of(last + 3)) << "stray";
+    error.clear();
+    EXPECT_FALSE(documentstore::AddAll(
+        {NewFileOf(9, 0, Made("e.html", "e")), NewFileOf(9, 0, Made("f.html", "f")),
+         NewFileOf(9, 0, Made("g.html", "g"))},
+        &added, &error));
+    EXPECT_NE(error.find("could not be copied"), std::string::npos) << error;
+    EXPECT_EQ(Slurp(folder_ / "Documents" / "index.txt"), index);
+    EXPECT_FALSE(fs::exists(folder_of(last + 1)));
+    EXPECT_FALSE(fs::exists(folder_of(last + 2)));
+    fs::remove(folder_of(last + 3));
+    // Nothing to add changes nothing.
+    const std::string now = Slurp(folder_ / "Documents" / "index.txt");
+    EXPECT_TRUE(documentstore::AddAll({}, &added, &error)) << error;
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(Slurp(folder_ / "Documents" / "index.txt"), now);
 }
 
 }  // namespace

@@ -198,18 +198,27 @@ bool List(std::uint32_t clientNo, std::vector<StoredDocument>* documents, std::s
 }
 
 bool Add(const NewDocument& document, const std::string& file, StoredDocument* added, std::string* error) {
+    std::vector<StoredDocument> made;
+    if (!AddAll({NewFile{document, file}}, &made, error)) return false;
+    if (added != nullptr && !made.empty()) *added = made.front();
+    return true;
+}
+
+bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* added, std::string* error) {
     std::string reason;
     const auto fail = [&](const std::string& why) {
         if (error != nullptr) *error = why;
         return false;
     };
     std::error_code ec;
-    const fs::path source(file);
-    if (!fs::exists(source, ec)) return fail("there is no file " + kq::Quoted(file));
-    if (!fs::is_regular_file(source, ec)) return fail(kq::Quoted(file) + " is not a regular file");
-    const std::string name = source.filename().string();
-    if (name.empty() || kq::FindControlCharacter(name) != std::string::npos)
-        return fail("the file's name " + kq::Quoted(name) + " holds control characters");
+    for (const NewFile& f : files) {
+        const fs::path source(f.file);
+        if (!fs::exists(source, ec)) return fail("there is no file " + kq::Quoted(f.file));
+        if (!fs::is_regular_file(source, ec)) return fail(kq::Quoted(f.file) + " is not a regular file");
+        const std::string name = source.filename().string();
+        if (name.empty() || kq::FindControlCharacter(name) != std::string::npos)
+            return fail("the file's name " + kq::Quoted(name) + " holds control characters");
+    }
     fs::create_directories(StoreFolder(), ec);
     if (ec) return fail("the document store " + StoreFolder() + " cannot be made: " + ec.message());
     // Additions to the store queue on its lock: each reads the index and writes it back whole.
@@ -226,32 +235,46 @@ bool Add(const NewDocument& document, const std::string& file, StoredDocument* a
     std::vector<StoredDocument> all;
     std::string text;
     if (!ReadIndex(&all, &text, &reason)) return fail(reason);
-    StoredDocument d;
-    d.number = 1;
-    for (const StoredDocument& e : all) d.number = std::max(d.number, e.number + 1);
-    d.client_no = document.client_no;
-    d.template_code = document.template_code;
-    d.category = document.category;
-    d.status = document.status;
-    d.time_stamp = document.time_stamp;
-    if (d.time_stamp.day == 0) pmco002_set_now(&d.time_stamp);
-    d.period_end = document.period_end;
-    d.stored_name = StoredNameOf(d.number, name);
-    d.name = name;
-    const fs::path target = FileOf(d);
-    // The copy is whole or absent (a temporary file renamed); the index names it only once it is there, and a
-    // copy the index could not take is removed again with its folder.
-    fs::create_directory(target.parent_path(), ec);
-    if (ec || fs::exists(target, ec) || !CFileManagement::ForceCopyFile(file.c_str(), target.c_str())) {
-        fs::remove(target.parent_path(), ec);
-        return fail("the file " + kq::Quoted(file) + " could not be copied into the document store");
+    std::uint32_t next = 1;
+    for (const StoredDocument& e : all) next = std::max(next, e.number + 1);
+    // Each copy is whole or absent (a temporary file renamed, synced with its folder); the index names the copies
+    // only once they are all there, in one write of it, and copies the index could not take are removed again with
+    // their folders. So the store syncs its index once however many files are added.
+    std::vector<StoredDocument> made;
+    const auto remove_made = [&made] {
+        std::error_code ignored;
+        for (const StoredDocument& m : made) {
+            static_cast<void>(CFileManagement::ForceDeleteFile(FileOf(m).c_str()));
+            fs::remove(FileOf(m).parent_path(), ignored);
+        }
+    };
+    for (const NewFile& f : files) {
+        StoredDocument d;
+        d.number = next++;
+        d.client_no = f.document.client_no;
+        d.template_code = f.document.template_code;
+        d.category = f.document.category;
+        d.status = f.document.status;
+        d.time_stamp = f.document.time_stamp;
+        if (d.time_stamp.day == 0) pmco002_set_now(&d.time_stamp);
+        d.period_end = f.document.period_end;
+        d.name = fs::path(f.file).filename().string();
+        d.stored_name = StoredNameOf(d.number, d.name);
+        const fs::path target = FileOf(d);
+        fs::create_directory(target.parent_path(), ec);
+        if (ec || fs::exists(target, ec) || !CFileManagement::ForceCopyFile(f.file.c_str(), target.c_str())) {
+            fs::remove(target.parent_path(), ec);
+            remove_made();
+            return fail("the file " + kq::Quoted(f.file) + " could not be copied into the document store");
+        }
+        made.push_back(d);
+        text += FormatLine(d);
     }
-    if (!kq::ReplaceFileAtomically(IndexPath().string(), text + FormatLine(d))) {
-        static_cast<void>(CFileManagement::ForceDeleteFile(target.c_str()));
-        fs::remove(target.parent_path(), ec);
+    if (!made.empty() && !kq::ReplaceFileAtomically(IndexPath().string(), text)) {
+        remove_made();
         return fail("the document store's index " + IndexPath().string() + " could not be written");
     }
-    if (added != nullptr) *added = d;
+    if (added != nullptr) *added = std::move(made);
     return true;
 }
 

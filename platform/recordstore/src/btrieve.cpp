@@ -6,7 +6,11 @@
 //             image with its trailing zero bytes left out (data).
 // Each key has an index on its column (unique when the key allows no duplicates); duplicates come back in id
 // order, which is the order they were inserted. Every get is a fresh indexed seek: no record is cached between
-// calls and no read transaction is held between them, so each process sees what others committed. Writes run in
+// calls, and each get sees what every connection of every process committed before it. A read transaction is kept
+// open between gets only while nothing is committed to the file meanwhile (the header of its WAL index in shared
+// memory, which every commit rewrites, stays as it was when the transaction began); it ends before the connection
+// writes, when the file's last block closes (within a phase of the folder's use, when the phase ends), and before the
+// process forks. So a run of gets takes the file's read lock once instead of once a get. Writes run in
 // BEGIN IMMEDIATE ... COMMIT; the database runs in WAL mode with synchronous=NORMAL.
 //
 // Files stay open for the life of the process: the connection of a file (with its prepared statements) is kept in
@@ -100,6 +104,13 @@ struct SharedFile {
     bool counted_written = false;  // counted among the files written (FileCounters::files_written)
     std::uint64_t last_use = 0;
     std::uint64_t phase_seen = 0;  // the folder's phase in which the file on disk was last found to be this file
+
+    // The read transaction kept open across gets (see KeepReading): the header of the file's WAL index when it
+    // began, and the folder's phase it began in. Held only on a read-write connection in WAL mode.
+    enum class Wal : std::uint8_t { kUnknown, kYes, kNo } wal = Wal::kUnknown;
+    bool read_held = false;
+    std::uint64_t read_phase = 0;
+    detail::WalIndexHeader read_header;
 
     void FinalizeStatements() {
         for (auto& key : gets)
@@ -347,6 +358,56 @@ int StepDone(sqlite3_stmt* stmt) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// True when the connection runs the file in WAL mode (known once the connection has read the file).
+bool JournalIsWal(sqlite3* db) {
+    sqlite3_stmt* stmt = Prepare(db, "PRAGMA journal_mode");
+    bool wal = false;
+    if (stmt != nullptr && Step(stmt) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        wal = mode != nullptr && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(stmt);
+    return wal;
+}
+
+// Ends the read transaction a file keeps open across gets, if it keeps one.
+void EndHeldRead(SharedFile& s) {
+    if (!s.read_held) return;
+    s.read_held = false;
+    if (!s.in_batch && !sqlite3_get_autocommit(s.db) && !Exec(s.db, "COMMIT")) Exec(s.db, "ROLLBACK");
+}
+
+// Before a read of the file: a get, a check, the meta row. Every read must see what was committed to the file before
+// it, and reading in a transaction of its own costs the file's read lock (taken and let go) and a look at the file's
+// size each time. So one read transaction is kept open across reads for as long as nothing is committed to the file:
+// the header of its WAL index, which every commit by any connection of any process rewrites, is read (from shared
+// memory, at no cost) before the transaction begins and before each read; while it is the same, the transaction's
+// snapshot, taken after it was read, is the file as it stands. When it changed, or the folder's phase did, the
+// transaction ends and the next read begins another. A write batch's transaction reads what the batch wrote; a
+// connection that is read-only or not in WAL mode reads each time in a transaction of its own, as before.
+void KeepReading(SharedFile& s) {
+    if (s.in_batch) return;
+    if (s.read_held) {
+        detail::WalIndexHeader now;
+        if (sqlite3_get_autocommit(s.db)) {
+            s.read_held = false;  // SQLite ended it (a statement failed)
+        } else if (s.read_phase == kq::FolderPhase() && detail::ReadWalIndexHeader(s.db, &now) &&
+                   now == s.read_header) {
+            return;
+        } else {
+            EndHeldRead(s);
+        }
+    }
+    if (!s.writable || !sqlite3_get_autocommit(s.db)) return;
+    if (s.wal == SharedFile::Wal::kUnknown) s.wal = JournalIsWal(s.db) ? SharedFile::Wal::kYes : SharedFile::Wal::kNo;
+    if (s.wal != SharedFile::Wal::kYes) return;
+    detail::WalIndexHeader header;
+    if (!detail::ReadWalIndexHeader(s.db, &header) || !header.Settled() || !Exec(s.db, "BEGIN")) return;
+    s.read_held = true;
+    s.read_phase = kq::FolderPhase();
+    s.read_header = header;
+}
+
 // Keeps the reason of a write the storage refused (see LastWriteFailure). A duplicate key or a conflict is the
 // caller's affair, not the storage's, and is not kept.
 void NoteStorageFailure(const std::string& path, const char* operation, sqlite3* db, int rc) {
@@ -436,12 +497,15 @@ thread_local int t_open_errno = 0;
 
 // Opens an existing record file and reads its meta row; on success *db is open and the caller owns it, and
 // *meta_stmt (when asked for) is the prepared meta query. *writable says whether the connection is read-write.
+// `looked` is the caller's stat of the path when it has just made one (it is not made again).
 int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta* meta,
-                 sqlite3_stmt** meta_stmt = nullptr, bool* writable = nullptr) {
+                 sqlite3_stmt** meta_stmt = nullptr, bool* writable = nullptr, const struct stat* looked = nullptr) {
     *db_out = nullptr;
     t_open_errno = 0;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (looked != nullptr) {
+        st = *looked;
+    } else if (::stat(path.c_str(), &st) != 0) {
         t_open_errno = errno;
         return kBsFileNotFound;
     }
@@ -636,6 +700,7 @@ int InTransaction(OpenFile& f, const char* operation, Body body) {
     if (int status = PrepareWriteStatements(s)) return status;
     if (g_batch.active) {
         if (!s.in_batch) {
+            EndHeldRead(s);
             const int rc = StepDone(s.begin);
             if (rc != SQLITE_OK) {
                 NoteStorageFailure(s.path, operation, s.db, rc);
@@ -653,6 +718,7 @@ int InTransaction(OpenFile& f, const char* operation, Body body) {
         }
         return status;
     }
+    EndHeldRead(s);
     int rc = StepDone(s.begin);
     if (rc != SQLITE_OK) {
         NoteStorageFailure(s.path, operation, s.db, rc);
@@ -734,6 +800,7 @@ int Insert(KQ_FCB& fcb, OpenFile& f, int key_number) {
 // within that image, then stand as they are too). A record another process deleted meanwhile is not unchanged.
 bool StoredUnchanged(const KQ_FCB& fcb, OpenFile& f) {
     SharedFile& s = *f.shared;
+    KeepReading(s);
     if (s.stored == nullptr) s.stored = Prepare(s.db, "SELECT data FROM records WHERE id = ?1");
     if (s.stored == nullptr) return false;
     sqlite3_bind_int64(s.stored, 1, f.current_id);
@@ -826,6 +893,7 @@ int Get(KQ_FCB& fcb, OpenFile& f, GetKind kind, bool key_only, int key_number) {
     const bool moves = kind == kNext || kind == kPrevious;
     if (moves && !f.positioned) return kBsInvalidPositioning;
     if (moves && f.pos_key != key_number) return kBsDifferentKeyNumber;
+    KeepReading(*f.shared);
     sqlite3_int64 id = 0;
     int status = kBsOk;
     int rc = SQLITE_DONE;
@@ -869,11 +937,27 @@ struct FileCache {
     std::vector<SharedFile*> inherited;  // the parent's connections in a process made by fork: never used or closed
     std::uint64_t clock = 0;
     FileCounters counters;
+    std::uint64_t reads_phase = 0;  // the folder's phase when the files' kept reads were last looked over
 };
 std::recursive_mutex g_cache_mutex;
 FileCache& Cache() {
     static auto* cache = new FileCache;
     return *cache;
+}
+
+// Ends the reads kept open across gets (see KeepReading) but those begun in `phase` (0: every one).
+void EndHeldReads(std::uint64_t phase) {
+    FileCache& c = Cache();
+    for (auto& [key, file] : c.files)
+        if (phase == 0 || file->read_phase != phase) EndHeldRead(*file);
+    for (SharedFile* file : c.stale)
+        if (phase == 0 || file->read_phase != phase) EndHeldRead(*file);
+}
+
+// A process made by fork must not believe it holds the read locks of its parent's open reads: they end first.
+void BeforeFork() {
+    std::lock_guard lock(g_cache_mutex);
+    EndHeldReads(0);
 }
 
 void AfterFork() {
@@ -892,7 +976,7 @@ void AtExit() { CloseAllFiles(); }
 void SetUpOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        ::pthread_atfork(nullptr, nullptr, &AfterFork);
+        ::pthread_atfork(&BeforeFork, nullptr, &AfterFork);
         std::atexit(&AtExit);
     });
 }
@@ -916,6 +1000,7 @@ bool CommitBatchOf(SharedFile& s) {
 
 // Really closes a file that no block uses (a pending batch transaction is committed first).
 void CloseShared(SharedFile* s) {
+    EndHeldRead(*s);
     CommitBatchOf(*s);
     delete s;
     ++Cache().counters.real_closes;
@@ -966,7 +1051,8 @@ bool StillSame(SharedFile& s, const struct stat& st) {
         return true;
     // The file was written since: the pages the connection holds may not be what the file now holds (SQLite sees
     // the commits of other connections through the log, not a file written by other means), so they are dropped
-    // and every page is read again from the file.
+    // and every page is read again from the file, in a read transaction of its own.
+    EndHeldRead(s);
     sqlite3_db_release_memory(s.db);
     Meta meta;
     if (ReadMeta(s.meta, &meta) != kBsOk) return false;
@@ -981,7 +1067,7 @@ int OpenShared(const std::string& path, bool read_only, const struct stat& st, s
     auto s = std::make_unique<SharedFile>();
     Meta meta;
     bool writable = false;
-    int status = OpenDatabase(path, read_only, &s->db, &meta, &s->meta, &writable);
+    int status = OpenDatabase(path, read_only, &s->db, &meta, &s->meta, &writable, &st);
     if (status != kBsOk) return status;
     s->path = path;
     s->writable = writable;
@@ -1034,6 +1120,11 @@ int AcquireFile(const std::string& path, bool read_only, const char* owner, Shar
     // Within a phase of the folder's use a file found to be the cached one is not looked at again (see
     // kq::BeginFolderPhase): no other process replaces it meanwhile, and this process retires what it replaces.
     const std::uint64_t phase = kq::FolderPhase();
+    // A new phase of the folder's use: the reads files kept open in the last one end (their files may lie idle now).
+    if (phase != c.reads_phase) {
+        c.reads_phase = phase;
+        EndHeldReads(phase);
+    }
     if (SharedFile* s = SeenThisPhase(path, read_only)) {
         if (!OwnerAccepted(*s, owner)) return kBsInvalidOwner;
         ++s->blocks;
@@ -1090,11 +1181,15 @@ void ReleaseFile(SharedFile* s) {
         return;
     }
     s->last_use = ++c.clock;
+    // The file's use ends with its last block: the read kept open across its gets ends too, unless the folder's
+    // phase holds it (until the phase ends: a file is opened and closed many times within one).
+    if (kq::FolderPhase() == 0 || s->read_phase != kq::FolderPhase()) EndHeldRead(*s);
     // The log of a file written outside a batch goes into the file when its last block closes, so the file on its
     // own holds every record (for anyone reading or copying it while this process keeps it open). A checkpoint
     // that cannot run now (another process reading) is left to a later one.
     if (s->written && !s->in_batch) {
         s->written = false;
+        EndHeldRead(*s);
         sqlite3_wal_checkpoint_v2(s->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     TrimIdle();
@@ -1278,6 +1373,7 @@ int Recreate(const std::string& path, const FileSpec& spec, const char* owner) {
             }
         } release{acquired};
         if (!OwnerAccepted(s, owner)) return kBsInvalidOwner;
+        EndHeldRead(s);
         int rc = SQLITE_OK;
         if (g_batch.active && !s.in_batch) {
             if (PrepareWriteStatements(s) != kBsOk || !Exec(s.db, "BEGIN IMMEDIATE", &rc))
@@ -1402,6 +1498,7 @@ int CheckRecordFile(const std::string& path, std::string* reason, int* system_er
         if (s.in_batch || s.stale || s.device != st.st_dev || s.inode != st.st_ino || s.size != st.st_size ||
             s.mtime.tv_sec != st.st_mtim.tv_sec || s.mtime.tv_nsec != st.st_mtim.tv_nsec)
             continue;
+        KeepReading(s);
         const int result = QuickCheck(s.db, reason);
         if (result == kBsIoError) err = t_open_errno;
         if (result != kBsOk && s.blocks == 0) Retire(&s);
@@ -1595,7 +1692,10 @@ void SetCallerSynced(bool on) {
     std::vector<SharedFile*> files;
     for (auto& [key, file] : c.files) files.push_back(file);
     files.insert(files.end(), c.stale.begin(), c.stale.end());
-    for (SharedFile* file : files) Exec(file->db, on ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
+    for (SharedFile* file : files) {
+        EndHeldRead(*file);
+        Exec(file->db, on ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
+    }
 }
 }  // namespace
 

@@ -10,6 +10,8 @@
 
 #include "recordstore/btrieve.h"
 
+struct sqlite3;
+
 namespace recordstore::detail {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -42,5 +44,18 @@ std::array<std::uint8_t, 32> Sha256(const std::uint8_t* data, std::size_t size);
 
 // Lower-case ASCII copy.
 std::string Lower(std::string_view text);
+
+// The header of a file's WAL index as a connection to the file sees it in shared memory: both copies. Any commit to
+// the file, by any connection of any process, and any restart of its log changes it.
+constexpr std::size_t kWalIndexHeaderCopy = 48;
+struct WalIndexHeader {
+    std::array<std::uint8_t, 2 * kWalIndexHeaderCopy> bytes{};
+    // The two copies agree (no writer is rewriting the header).
+    bool Settled() const;
+    bool operator==(const WalIndexHeader& other) const { return bytes == other.bytes; }
+};
+// Reads the header of the WAL index of the open connection `db`, which must be in WAL mode and have read the file
+// at least once (its index is then mapped); false when the index is not mapped or cannot be reached.
+bool ReadWalIndexHeader(sqlite3* db, WalIndexHeader* out);
 
 }  // namespace recordstore::detail

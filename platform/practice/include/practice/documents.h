@@ -96,6 +96,14 @@ std::string StoreFolder();
 // not writable) and the store unchanged.
 [[nodiscard]] bool Add(const NewDocument& document, const std::string& file, StoredDocument* added,
                        std::string* error);
+// A file to add and what it is added with.
+struct NewFile {
+    NewDocument document;
+    std::string file;
+};
+// Adds the files as Add does, all or none: every file in the store whole with its line, or the store unchanged.
+// The index is written once for all of them. `added` gets the documents in the order of `files`.
+[[nodiscard]] bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* added, std::string* error);
 // The documents of the store (of one client when `client_no` is not 0), in the order added. False with the reason
 // when the index cannot be read.
 [[nodiscard]] bool List(std::uint32_t client_no, std::vector<StoredDocument>* documents, std::string* error);

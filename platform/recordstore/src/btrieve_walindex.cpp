@@ -1,0 +1,41 @@
+// The header of a record file's WAL index, read from the shared memory that every connection to the file maps.
+//
+// SQLite keeps the index of a file's write-ahead log in shared memory beside the file (the "-shm" file). Its first
+// bytes are the index header, twice (a writer writes the second copy, then the first; a reader takes the header only
+// when both copies agree), and every commit to the file and every restart of its log rewrites it: while the header
+// stays as it was, nothing was committed to the file by any connection of any process. The layout is SQLite's
+// documented WAL-index format, which every SQLite version sharing a file relies on.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "btrieve_internal.h"
+
+namespace recordstore::detail {
+
+namespace {
+// Bytes of one region of the index in shared memory: SQLite maps the index in regions of this size.
+constexpr int kWalIndexRegion = 32768;
+}  // namespace
+
+bool WalIndexHeader::Settled() const {
+    return std::memcmp(bytes.data(), bytes.data() + kWalIndexHeaderCopy, kWalIndexHeaderCopy) == 0;
+}
+
+bool ReadWalIndexHeader(sqlite3* db, WalIndexHeader* out) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr)
+        return false;
+    // The first region is mapped for as long as the connection is open in WAL mode; not extended here.
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kWalIndexRegion, 0, &region) != SQLITE_OK || region == nullptr) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(region);
+    for (std::size_t i = 0; i < out->bytes.size(); ++i) out->bytes[i] = shared[i];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
+
+}  // namespace recordstore::detail

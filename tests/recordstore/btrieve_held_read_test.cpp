@@ -1,0 +1,186 @@
+// Reads kept open across gets: every get still sees what other connections committed, and the read lets go of the
+// file when its use ends (the last block closed outside a phase of the folder's use, the phase ended, a fork).
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/datafolder.h"
+#include "btrieve_test_util.h"
+#include "recordstore/btrieve.h"
+
+using namespace rstest;
+
+namespace {
+
+const char* const kHere = "btrieve_held_read_test";
+constexpr int kRecord = 2018;
+constexpr int kMarkAt = 30;  // a byte of the record's data that the other connection rewrites
+
+// A connection of its own to a record file, as another program (or another process of this one) would hold.
+class OtherConnection {
+public:
+    explicit OtherConnection(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~OtherConnection() { sqlite3_close(db_); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+    bool ok() const { return db_ != nullptr; }
+
+    // Commits the first record with `mark` at kMarkAt (its keys unchanged).
+    bool Mark(unsigned char mark) {
+        std::vector<unsigned char> data;
+        {
+            sqlite3_stmt* get = nullptr;
+            if (sqlite3_prepare_v2(db_, "SELECT data FROM records ORDER BY id LIMIT 1", -1, &get, nullptr) != SQLITE_OK)
+                return false;
+            if (sqlite3_step(get) == SQLITE_ROW) {
+                const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(get, 0));
+                data.assign(p, p + sqlite3_column_bytes(get, 0));
+            }
+            sqlite3_finalize(get);
+        }
+        if (data.size() <= std::size_t(kMarkAt)) return false;
+        data[kMarkAt] = mark;
+        sqlite3_stmt* put = nullptr;
+        if (sqlite3_prepare_v2(db_, "UPDATE records SET data = ?1 WHERE id = (SELECT min(id) FROM records)", -1, &put,
+                               nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_blob(put, 1, data.data(), int(data.size()), SQLITE_TRANSIENT);
+        const bool done = sqlite3_step(put) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+        sqlite3_finalize(put);
+        return done;
+    }
+
+    // True when the file's log could be copied into the file and emptied now: no connection of any process holds a
+    // read of the file that still needs the log.
+    bool LogCanBeEmptied() {
+        int logged = -1, copied = -1;
+        return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+KQ_FCB* OpenPages(const TempFolder& folder, const char* name) {
+    KQ_FCB* f = nullptr;
+    _btopen(&f, 0, 0, kRecord, 18, folder.c_str(), name, "", kBtModeNormal, kHere, __LINE__, 0);
+    return f;
+}
+
+// The mark of the first record as a get through `f` finds it; -1 when the get fails.
+int MarkSeen(KQ_FCB* f) {
+    PageKey(f->key, 1, 7, 0, 6, 0);
+    if (_bt(kBtGetEqual, f, 0, kHere, __LINE__, 0) != kBsOk) return -1;
+    return static_cast<unsigned char>(f->rec[kMarkAt]);
+}
+
+class HeldReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recordstore::CloseAllFiles();
+        kq::EndFolderPhases();
+        for (const char* name : {"pages.kql", "other.kql"})
+            ASSERT_EQ(_btcreate(folder_.c_str(), name, PageSpec(), "", false, kHere, __LINE__, 1), kBsOk);
+        KQ_FCB* f = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        std::memset(f->rec, 0, kRecord);
+        PageKey(f->rec, 1, 7, 0, 6, 0);
+        std::memset(f->rec + 22, 1, 100);
+        ASSERT_EQ(_bt(kBtInsert, f, 0, kHere, __LINE__, 0), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+    }
+    void TearDown() override {
+        kq::EndFolderPhases();
+        recordstore::CloseAllFiles();
+    }
+    TempFolder folder_;
+};
+
+TEST_F(HeldReadTest, EveryGetSeesCommitsMadeWhileTheBlockStaysOpen) {
+    OtherConnection other(folder_.File("pages.kql"));
+    ASSERT_TRUE(other.ok());
+    for (const bool phase : {false, true}) {
+        SCOPED_TRACE(phase ? "within a phase" : "outside phases");
+        if (phase) kq::BeginFolderPhase();
+        KQ_FCB* f = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        // Runs of gets with commits of the other connection between them, and a write of this process's own.
+        for (unsigned char mark : {10, 11, 12}) {
+            ASSERT_TRUE(other.Mark(mark));
+            EXPECT_EQ(MarkSeen(f), mark);
+            EXPECT_EQ(MarkSeen(f), mark);
+        }
+        f->rec[kMarkAt] = 40;
+        ASSERT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+        EXPECT_EQ(MarkSeen(f), 40);
+        ASSERT_TRUE(other.Mark(41));
+        EXPECT_EQ(MarkSeen(f), 41);
+        _btclose(&f, kHere, __LINE__, 0);
+        ASSERT_TRUE(other.Mark(42));
+        f = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(MarkSeen(f), 42);
+        _btclose(&f, kHere, __LINE__, 0);
+    }
+}
+
+TEST_F(HeldReadTest, TheReadLetsGoOfTheFileWhenItsUseEnds) {
+    OtherConnection other(folder_.File("pages.kql"));
+    ASSERT_TRUE(other.ok());
+    // The other connection's commits stay in the log, so that a read of this process needs the log.
+    const auto read_once = [&](unsigned char mark) {
+        EXPECT_TRUE(other.Mark(mark));
+        KQ_FCB* f = OpenPages(folder_, "pages.kql");
+        EXPECT_NE(f, nullptr);
+        if (f == nullptr) return static_cast<KQ_FCB*>(nullptr);
+        EXPECT_EQ(MarkSeen(f), mark);
+        return f;
+    };
+
+    // Outside phases the file's use ends with its last block.
+    KQ_FCB* f = read_once(20);
+    _btclose(&f, kHere, __LINE__, 0);
+    EXPECT_TRUE(other.LogCanBeEmptied());
+
+    // Within a phase the read is kept while the phase lasts (the file is opened and closed many times in one), and
+    // ends when the next phase begins and the store is used again, or when phases end.
+    for (const bool next_phase : {true, false}) {
+        SCOPED_TRACE(next_phase ? "next phase" : "phases ended");
+        kq::BeginFolderPhase();
+        f = read_once(next_phase ? 21 : 22);
+        _btclose(&f, kHere, __LINE__, 0);
+        EXPECT_FALSE(other.LogCanBeEmptied());
+        if (next_phase)
+            kq::BeginFolderPhase();
+        else
+            kq::EndFolderPhases();
+        KQ_FCB* g = OpenPages(folder_, "other.kql");
+        ASSERT_NE(g, nullptr);
+        _btclose(&g, kHere, __LINE__, 0);
+        EXPECT_TRUE(other.LogCanBeEmptied());
+        kq::EndFolderPhases();
+    }
+
+    // A process made by fork: the parent's read ends before it, with the block still open.
+    kq::BeginFolderPhase();
+    f = read_once(23);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(other.LogCanBeEmptied());
+    ASSERT_TRUE(other.Mark(24));
+    EXPECT_EQ(MarkSeen(f), 24);
+    _btclose(&f, kHere, __LINE__, 0);
+}
+
+}  // namespace
