@@ -95,7 +95,7 @@ class FolderLockTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
     }
 };
 
@@ -245,7 +245,7 @@ TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
 class FullDiskTest : public DataFolderTest {};
 
 TEST_F(FullDiskTest, AnImportOnAFullDiskStopsWithTheReasonAndLeavesTheFolderAsItWas) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const json demo = DemoPractice(Demo());
     json practice = ManyClients(demo, "F", 12);
     for (const json& c : demo["clients"]) practice["clients"].push_back(c);  // replacing the demo clients too
@@ -298,7 +298,7 @@ TEST_F(FullDiskTest, AnImportOnAFullDiskStopsWithTheReasonAndLeavesTheFolderAsIt
 // A client whose trades fill most of the import: the disk fills while they are written, and each run stops with
 // the reason and leaves the folder as it was.
 TEST_F(FullDiskTest, AnImportThatFillsTheDiskWhileWritingTradesStopsAndLeavesTheFolderAsItWas) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const json demo = DemoPractice(Demo());
     json practice = ManyClients(demo, "T", 1);
     json& trades = practice["clients"][0]["trades"] = json::array();
@@ -336,7 +336,7 @@ TEST_F(FullDiskTest, AnImportThatFillsTheDiskWhileWritingTradesStopsAndLeavesThe
 }
 
 TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", "0");
     for (const char* format : {"", " --json"}) {
         const Result r = Ctax("compute " + Q(dir_) + " --client ACME01" + format);
@@ -392,7 +392,7 @@ class DamagedFolderTest : public DataFolderTest, public ::testing::WithParamInte
 
 TEST_P(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
     const Damage damage = GetParam();
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const fs::path pristine = dir_.string() + "_whole";
     written_.push_back(pristine);
     fs::copy(dir_, pristine, fs::copy_options::recursive);
@@ -447,7 +447,7 @@ TEST_P(DamagedFolderTest, EveryCommandStopsNamingTheDamagedFile) {
 
 // Damage inside the two text files the folder keeps: every command stops naming the file and the line.
 TEST_F(DataFolderTest, DamagedLinesInTheIniAndSettingsFilesStopEveryCommand) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const std::string ini = Slurp(dir_ / "KQ.INI");
     const std::string settings = Slurp(dir_ / "settings.reg");
     ASSERT_FALSE(ini.empty());

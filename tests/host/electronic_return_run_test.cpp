@@ -50,8 +50,7 @@ protected:
         config_ = dir_.string() + "_config";
         written_.push_back(config_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Demo()));
-        ASSERT_EQ(imported.code, 0) << imported.err;
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
         const fs::path password = Write("password.txt", std::string(kPassword) + "\n");
         const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
                                 Q(password));
@@ -229,6 +228,10 @@ TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
          "The accounts for the return period must be ticked, or a reason given for their absence."},
         {"return folder cannot be written", kFolderNotWritable, "could not be written"},
     };
+    // The folder as each case starts from.
+    const fs::path whole = dir_.string() + "_whole";
+    written_.push_back(whole);
+    fs::copy(dir_, whole, fs::copy_options::recursive);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "Internet");
@@ -273,7 +276,8 @@ TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
         EXPECT_TRUE(ReturnFiles() == before) << r.err;
         EXPECT_FALSE(fs::exists(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml"));
         // Put back for the next case.
-        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+        fs::remove_all(dir_);
+        fs::copy(whole, dir_, fs::copy_options::recursive);
         const fs::path password = Write("password.txt", std::string(kPassword) + "\n");
         ASSERT_EQ(Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" + Q(password)).code,
                   0);

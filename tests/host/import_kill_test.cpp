@@ -41,7 +41,7 @@ class ImportKillTest : public DataFolderTest {};
 TEST_F(ImportKillTest, AKilledImportLeavesTheFolderAsBeforeOrAsAfter) {
     // The demo practice, then 100 clients made from its companies, two of them replacing demo clients with other
     // figures.
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
     std::ifstream in(Demo());
     const json demo = json::parse(in, nullptr, false);
     ASSERT_FALSE(demo.is_discarded());

@@ -64,10 +64,7 @@ std::vector<std::string> RecordFilesUnder(const fs::path& dir) {
     return files;
 }
 
-class RefusalsTest : public DataFolderTest {
-protected:
-    void ImportDemo() { ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0); }
-};
+class RefusalsTest : public DataFolderTest {};
 
 // ---- A full disk -------------------------------------------------------------------------------------------------
 

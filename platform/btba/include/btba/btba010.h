@@ -188,9 +188,9 @@ public:
 private:
     std::uint32_t client_no_;
     std::uint32_t period_id_;
-    bool version2_;
-    long start_;
-    long end_;
+    [[maybe_unused]] bool version2_;
+    [[maybe_unused]] long start_;
+    [[maybe_unused]] long end_;
     int ctap_no_ = 0;
     double wda_total_ = 0;
     double qualifying_expenditure_ = 0;

@@ -82,9 +82,9 @@ private:
     double DeductionAllowance() const;
     double BroughtForwardUsed() const;
 
-    std::uint32_t client_;
-    std::uint32_t period_;
-    CTAPNo ctap_;
+    [[maybe_unused]] std::uint32_t client_;
+    [[maybe_unused]] std::uint32_t period_;
+    [[maybe_unused]] CTAPNo ctap_;
     LossesDeductionAllowanceData data_;
     std::int32_t start_ = 0;
     std::int32_t end_ = 0;
