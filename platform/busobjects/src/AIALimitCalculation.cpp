@@ -112,7 +112,7 @@ bool StraddlesCapChange(long start, long end, long change) {
 
 std::string ShortDate(long day) {
     const taxdata::CivilDate c = taxdata::ToCivil(static_cast<std::int32_t>(day));
-    char text[16];
+    char text[40];  // room for any int the date could hold, so the text is never cut
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", c.day, c.month, c.year);
     return text;
 }
