@@ -279,7 +279,7 @@ TEST_F(InputEnhancedExpenditureFormTest, AnSMEsLegislationYearChoosesTheRowsAndH
          false, true, false},
         {"code 34: across 1 April 2014, no headings", Day(2013, 10, 1), Day(2014, 9, 30), 34, "", "", false, true,
          true},
-        {"code 38: across 1 April 2023", Day(2022, 10, 1), Day(2023, 9, 30), 38, "Before 1/4/2017", "From 1/4/2017",
+        {"code 38: across 1 April 2023", Day(2022, 10, 1), Day(2023, 9, 30), 38, "Before 1/4/2023", "From 1/4/2023",
          false, false, false},
     };
     LoadOne(Day(2022, 10, 1), Day(2023, 9, 30));  // the form takes the CTAP's dates from its caller
