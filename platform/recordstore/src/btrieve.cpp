@@ -1062,6 +1062,22 @@ bool StillSame(SharedFile& s, const struct stat& st) {
     return true;
 }
 
+// Fills in what a new connection knows of its file: where it is, whether it may write, the file's identity when it
+// was opened, and its layout.
+void Describe(SharedFile& s, const std::string& path, bool writable, const struct stat& st, const Meta& meta) {
+    s.path = path;
+    s.writable = writable;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.mtime = st.st_mtim;
+    s.size = st.st_size;
+    s.spec = meta.spec;
+    s.encoded_spec = meta.encoded_spec;
+    s.extent = detail::KeyExtent(meta.spec);
+    s.salt = meta.salt;
+    s.owner_hash = meta.owner_hash;
+}
+
 // Opens a connection to the record file at `path` (whose stat is `st`), not yet cached.
 int OpenShared(const std::string& path, bool read_only, const struct stat& st, std::unique_ptr<SharedFile>* out) {
     auto s = std::make_unique<SharedFile>();
@@ -1069,17 +1085,7 @@ int OpenShared(const std::string& path, bool read_only, const struct stat& st, s
     bool writable = false;
     int status = OpenDatabase(path, read_only, &s->db, &meta, &s->meta, &writable, &st);
     if (status != kBsOk) return status;
-    s->path = path;
-    s->writable = writable;
-    s->device = st.st_dev;
-    s->inode = st.st_ino;
-    s->mtime = st.st_mtim;
-    s->size = st.st_size;
-    s->spec = meta.spec;
-    s->encoded_spec = meta.encoded_spec;
-    s->extent = detail::KeyExtent(meta.spec);
-    s->salt = meta.salt;
-    s->owner_hash = meta.owner_hash;
+    Describe(*s, path, writable, st, meta);
     TuneConnection(s->db);
     ++Cache().counters.real_opens;
     *out = std::move(s);
@@ -1327,17 +1333,7 @@ int CreateInPlace(const std::string& path, const FileSpec& spec, const char* own
     sqlite3_busy_timeout(s->db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(s->db, 1);
     TuneConnection(s->db);
-    s->path = path;
-    s->writable = true;
-    s->device = st.st_dev;
-    s->inode = st.st_ino;
-    s->mtime = st.st_mtim;
-    s->size = st.st_size;
-    s->spec = meta.spec;
-    s->encoded_spec = meta.encoded_spec;
-    s->extent = detail::KeyExtent(meta.spec);
-    s->salt = meta.salt;
-    s->owner_hash = meta.owner_hash;
+    Describe(*s, path, true, st, meta);
     std::lock_guard lock(g_cache_mutex);
     SetUpOnce();
     ++Cache().counters.real_opens;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "efiling_test_files.h"
 #include "../../records/pages/pages_fixture.h"
 #include "apperiods/BusinessAccountingPeriods.h"
 #include "apperiods/HMRCCopyRecords.h"
@@ -30,14 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Put(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 std::string Iso(long day) {
     const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(day));
@@ -189,7 +182,7 @@ protected:
         return options;
     }
     fs::path File(const std::string& name, const std::string& content) const {
-        Put(folder_ / name, content);
+        efilingtest::WriteText(folder_ / name, content);
         return folder_ / name;
     }
     // Accounts of the period with every fact an FRS document needs; `change` alters them first.
@@ -417,14 +410,14 @@ TEST_F(AttachmentChecksTest, TheAccountsProductionBracketClosesOnEveryWayOut) {
         SCOPED_TRACE(c.what);
         const fs::path file = File("stored.xhtml", c.document);
         ASSERT_TRUE(StoreAsAccountsProductionFile(file.string()));
-        const std::string stored = Slurp(file);
+        const std::string stored = efilingtest::ReadText(file);
         ClearAccountsProductionCalls();
         EXPECT_EQ(c.check(*options, file.string()), c.passes);
         const std::vector<std::string> calls = AccountsProductionCalls();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.front(), "Decrypt " + file.string());
         EXPECT_EQ(calls.back(), "Encrypt " + file.string());
-        EXPECT_EQ(Slurp(file), stored);  // back in its stored form, byte for byte
+        EXPECT_EQ(efilingtest::ReadText(file), stored);  // back in its stored form, byte for byte
     }
     // Without the library nothing is opened: the stored file reads as no document.
     const fs::path file = File("stored.xhtml", Accounts(Day(2016, 4, 1), Day(2017, 3, 31)));
@@ -437,9 +430,9 @@ TEST_F(AttachmentChecksTest, TheAccountsProductionBracketClosesOnEveryWayOut) {
     EXPECT_TRUE(AccountsProductionCalls().empty());
     // An external file is read as it is and left as it was.
     const fs::path plain = File("plain.xhtml", Accounts(Day(2016, 4, 1), Day(2017, 3, 31)));
-    const std::string before = Slurp(plain);
+    const std::string before = efilingtest::ReadText(plain);
     EXPECT_TRUE(options->ValidateAccountsAttachment(plain.string()));
-    EXPECT_EQ(Slurp(plain), before);
+    EXPECT_EQ(efilingtest::ReadText(plain), before);
 }
 
 TEST_F(AttachmentChecksTest, AccountsContentByTaxonomyFamily) {
@@ -722,7 +715,7 @@ TEST_F(AttachmentRulesTest, TheHMRCCopyRecordQuestionsAnOutOfDateCopy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Put(records, c.lines);
+        efilingtest::WriteText(records, c.lines);
         auto options = Options();
         looking_.LoadText(c.answer, "answers");
         const std::size_t mark = looking_.transcript().Text().size();
@@ -735,7 +728,7 @@ TEST_F(AttachmentRulesTest, TheHMRCCopyRecordQuestionsAnOutOfDateCopy) {
         }
     }
     // A copy chosen by hand from disk while the last one saved was internal: abandoning is the default.
-    Put(records, copy + "24 1500007200 JS\n");
+    efilingtest::WriteText(records, copy + "24 1500007200 JS\n");
     auto options = Options();
     looking_.LoadText("", "answers");
     const std::size_t mark = looking_.transcript().Text().size();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "efiling_test_files.h"
 #include "../../records/client/client_fixture.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "companyinfo/CompanyDetails.h"
@@ -28,12 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using efilingtest::ReadText;
 
 // An iXBRL computation as the interop library reads one: its author, and the key facts of the company.
 std::string Computation(const std::string& author, const std::string& taxReference, const std::string& company,

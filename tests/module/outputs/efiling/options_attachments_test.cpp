@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "efiling_test_files.h"
 #include "../../records/pages/pages_fixture.h"
 #include "base/filemanagement.h"
 #include "bustax/validation.h"
@@ -36,17 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
+using efilingtest::ReadText;
+using efilingtest::WriteText;
 
 // A minimal well-formed PDF (header, one object, cross-reference table, trailer).
 std::string SmallPdf() {
