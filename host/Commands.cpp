@@ -193,6 +193,9 @@ Options Parse(const std::vector<std::string>& args, const std::vector<std::strin
 // The lock this process holds on its data folder, until it ends.
 FolderLock g_folderLock;
 
+// Whether a client was computed in the current phase of the folder's use (ComputeClient).
+bool g_clientInPhase = false;
+
 // Points every library at the data folder, once this process holds it as `use` says (an import that a killed
 // process left is put back first) and every file `ctax init` created is there and whole.
 bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
@@ -211,7 +214,10 @@ bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
     CLogicalLock::SetWaitMilliseconds(LockWaitMilliseconds());
     // Held for shared use, the folder's files are changed by no other process but through the record store: what
     // the command has seen of them on disk holds until its next phase. An import changes the folder itself.
-    if (use == FolderUse::Shared) kq::BeginFolderPhase();
+    if (use == FolderUse::Shared) {
+        kq::BeginFolderPhase();
+        g_clientInPhase = false;
+    }
     return CheckRequiredFiles(dir, error);
 }
 
@@ -717,9 +723,12 @@ std::string ComputeFailureText(const std::string& clientId, const ctax::ComputeR
 
 namespace {
 
-// A new phase of the folder's use for the next client of a run over many, while the folder is held shared.
+// A new phase of the folder's use for the next client of a run over many, while the folder is held shared. The
+// first client goes on in the phase the folder was opened in: nothing of it was changed by another process since,
+// and what opening the folder read of it (KQ.INI, the settings, the folder's names) is not looked at again.
 void NextFolderPhase() {
-    if (kq::FolderPhase() != 0) kq::BeginFolderPhase();
+    if (kq::FolderPhase() != 0 && g_clientInPhase) kq::BeginFolderPhase();
+    g_clientInPhase = true;
 }
 
 // Computes every CTAP of one client's period (the latest, or the one ending on `periodEnd`) in this process and

@@ -1,0 +1,81 @@
+// A computation of every demo company makes no XML call: libxml2 and libxslt, loaded on their first call, are not
+// loaded by it (a computation's process does not pay for finding, mapping and relocating them).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Practice.h"
+#include "base/datafolder.h"
+#include "ctax/compute.h"
+#include "ctax/session.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
+#include "useragent/agents.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Loaded(const char* soname) {
+    void* library = ::dlopen(soname, RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    ::dlclose(library);
+    return true;
+}
+
+class ComputeWithoutXmlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ctax_compute_no_xml_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        std::string error;
+        ASSERT_TRUE(host::InitDataFolder(dir_.string(), &error)) << error;
+        host::Practice practice;
+        ASSERT_TRUE(host::LoadPractice(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json", &practice, &error))
+            << error;
+        ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
+    }
+    void TearDown() override {
+        ctax::EndSession();
+        std::memset(GetToolBar(), 0, sizeof(TBCTRL));
+        kq::SetDataFolder("");
+        fs::remove_all(dir_);
+    }
+
+    ua::UnattendedAgent agent_;
+    ua::ScopedAgent scoped_{agent_};
+    fs::path dir_;
+};
+
+TEST_F(ComputeWithoutXmlTest, EveryDemoClientIsComputedWithoutLoadingTheXmlLibraries) {
+    // The look-up sees a library the program did load.
+    ASSERT_TRUE(Loaded("libsqlite3.so.0"));
+    ASSERT_FALSE(Loaded("libxml2.so.2"));
+    const std::vector<host::ClientSummary> clients = host::ListClients();
+    ASSERT_FALSE(clients.empty());
+    for (const host::ClientSummary& c : clients) {
+        SCOPED_TRACE(c.id);
+        ASSERT_FALSE(c.periods.empty());
+        TBCTRL* toolbar = GetToolBar();
+        std::memset(toolbar, 0, sizeof *toolbar);
+        strncpy2(toolbar->visible_id, c.id.c_str(), sizeof toolbar->visible_id);
+        strncpy2(toolbar->chart_code, c.chart.c_str(), sizeof toolbar->chart_code);
+        toolbar->posting_entry = static_cast<std::uint32_t>(c.periods.size());
+        toolbar->business_no = c.client_no;
+        toolbar->liable_for_ct = 1;
+        const ctax::ComputeRun run = ctax::ComputeClientPeriod(c.client_no, c.periods.back().second);
+        EXPECT_TRUE(run.AllComputed());
+        ctax::EndSession();
+    }
+    EXPECT_FALSE(Loaded("libxml2.so.2"));
+    EXPECT_FALSE(Loaded("libxslt.so.1"));
+}
+
+}  // namespace
