@@ -123,7 +123,8 @@ const std::map<std::string, std::string> kHelp = {
              "--jobs N shares the clients out among N worker processes (1 to 256; default the number of processors "
              "this command may run on), which mine in the data folder this command holds; the table and what is "
              "printed, in the clients' order, are the same whatever N. A client whose worker was killed is named as "
-             "not done and the exit code is 1.\n"},
+             "not done and the exit code is 1. A client whose own posting file is damaged is named with the file and "
+             "not mined; the other clients are, and the exit code is 1.\n"},
     {"credentials", "usage: ctax credentials set|clear|show DIR --agent GUID [--user ID]\nKeeps the gateway "
                     "credentials of the practice's agent, encrypted, in the data folder (the key in "
                     "$XDG_CONFIG_HOME/ctax/credentials.key, default ~/.config, owner-only). set takes --user and reads "
@@ -937,25 +938,31 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     } else {
         clients = ListClients();
     }
-    // Clients share their chart's files: each file is checked once, and each chart's posting codes are read once.
+    // Clients share their chart's files: each file is checked once, here, and each chart's posting codes are read
+    // once. A client's own posting files are checked by the process that mines it, just before it mines it, on the
+    // connections it mines with (only those that changed since a check last found them whole).
     std::set<std::string> seen;
     std::vector<std::string> files;
+    std::vector<std::vector<std::string>> ownFiles;
     std::map<std::string, std::map<std::uint32_t, std::string>> chartCodes;
     for (const ClientSummary& c : clients) {
         auto codes = chartCodes.find(c.chart);
         if (codes == chartCodes.end())
             codes = chartCodes.emplace(c.chart, c.chart.empty() ? std::map<std::uint32_t, std::string>{}
                                                                 : ChartPostingCodes(c.chart)).first;
+        const std::vector<std::string> own = ClientPostingFiles(c, codes->second);
         for (const std::string& f : ClientFiles(c, codes->second))
-            if (seen.insert(f).second) files.push_back(f);
+            if (std::find(own.begin(), own.end(), f) == own.end() && seen.insert(f).second) files.push_back(f);
+        ownFiles.push_back(own);
     }
     if (!CheckRecordFiles(files, &error)) return Fail(error);
+    for (std::vector<std::string>& own : ownFiles) own = RecordFilesToCheck(own);
 
     MineFolder where;
     where.folder = o.positional[0];
     where.self = self;
     where.folder_lock_fd = g_folderLock.SharedFd();
-    return MineClients(clients, jobs, where);
+    return MineClients(clients, ownFiles, jobs, where);
 }
 
 }  // namespace host

@@ -1038,6 +1038,51 @@ bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error)
     return true;
 }
 
+namespace {
+// How the files RecordFilesToCheck left to be checked elsewhere looked before their check, by path.
+std::map<std::string, FileLook>& LooksBeforeCheck() {
+    static std::map<std::string, FileLook> looks;
+    return looks;
+}
+}  // namespace
+
+std::vector<std::string> RecordFilesToCheck(const std::vector<std::string>& paths) {
+    CheckedFiles& checked = Checked();
+    std::vector<std::string> whole;
+    for (const std::string& path : paths) {
+        FileLook look;
+        const bool looked = LookAt(path, true, &look);
+        if (looked && checked.Unchanged(path, look)) continue;
+        if (looked)
+            LooksBeforeCheck()[path] = look;
+        else
+            LooksBeforeCheck().erase(path);
+        whole.push_back(path);
+    }
+    return whole;
+}
+
+bool CheckRecordFileNow(const std::string& path, std::string* error) {
+    std::string reason;
+    int err = 0;
+    const int status = recordstore::CheckRecordFile(path, &reason, &err);
+    if (status == kBsOk) return true;
+    *error = path + ": " + FileProblem(status, reason, err);
+    return false;
+}
+
+void NoteRecordFileChecked(const std::string& path, bool whole) {
+    CheckedFiles& checked = Checked();
+    const auto it = LooksBeforeCheck().find(path);
+    if (!whole) {
+        checked.Forget(path);
+        (void)checked.Save();  // see CheckRecordFiles
+    } else if (it != LooksBeforeCheck().end()) {
+        checked.Note(path, it->second);
+    }
+    if (it != LooksBeforeCheck().end()) LooksBeforeCheck().erase(it);
+}
+
 void NoteFilesWrittenByThisCommand() {
     CheckedFiles& checked = Checked();
     checked.RecordOwnWrites();

@@ -105,6 +105,18 @@ inline constexpr const char* kInstalledList = "installed-files.lst";
 // Checks record files (full paths) as CheckRequiredFiles does, in the folder CheckRequiredFiles last checked.
 [[nodiscard]] bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error);
 
+// The check of record files shared between the process that holds the folder and the process that opens them for
+// use (a worker of `ctax mine`), so that a file is opened once, not once to be checked and again to be used.
+// RecordFilesToCheck looks at the files here (in the folder CheckRequiredFiles last checked) and answers those that
+// do not look as when a check last found them whole, keeping how each looked; each of those is checked whole with
+// CheckRecordFileNow by the process about to use it, just before it does (the check's connection is the one it then
+// uses), and NoteRecordFileChecked here records what that came to: a file found whole is taken as it looked before
+// its check, one found wrong is not taken as checked by the next command either.
+std::vector<std::string> RecordFilesToCheck(const std::vector<std::string>& paths);
+// False with "PATH: what is wrong" (as CheckRecordFiles names it) when the record file is not whole.
+[[nodiscard]] bool CheckRecordFileNow(const std::string& path, std::string* error);
+void NoteRecordFileChecked(const std::string& path, bool whole);
+
 // At the end of a command that holds the folder: the files it found whole and then wrote itself are recorded as
 // they look now, so that the next command need not check them whole again.
 void NoteFilesWrittenByThisCommand();

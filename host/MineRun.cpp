@@ -54,16 +54,25 @@ struct MineOutcome {
     bool locked = false;               // one of its periods is held by another process
     std::vector<std::string> reasons;  // what the module reported, each once
     std::string out, err;              // what was written besides (a worker's own output while it mined)
+    int checked_whole = 0;             // of the client's files to check, those found whole (in their order)
+    std::string damaged;               // "PATH: what is wrong" of the first found otherwise: the client is not mined
 };
 
-// Mines one client in this process (its session and the data-mining run begun).
-MineOutcome MineOne(std::uint32_t clientNo, const std::vector<std::uint32_t>& periodIds) {
+// Mines one client in this process (its session and the data-mining run begun), once its files `toCheck` are found
+// whole.
+MineOutcome MineOne(std::uint32_t clientNo, const std::vector<std::uint32_t>& periodIds,
+                    const std::vector<std::string>& toCheck) {
     // Each client is a new phase of the folder's use, as one command of its own would be.
     if (kq::FolderPhase() != 0) kq::BeginFolderPhase();
+    MineOutcome o;
+    // Checked in this phase, the files stay open for the mining to use.
+    for (const std::string& path : toCheck) {
+        if (!CheckRecordFileNow(path, &o.damaged)) return o;
+        ++o.checked_whole;
+    }
     recordstore::ClearWriteFailure();
     kq::ClearErrors();
     (void)ct_set_data_mining(static_cast<std::int32_t>(clientNo));  // the record counts say what it did
-    MineOutcome o;
     o.run = ctax::LastMiningRun();
     const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
     if (!unwritten.empty()) o.unwritten = unwritten.Text();
@@ -74,12 +83,30 @@ MineOutcome MineOne(std::uint32_t clientNo, const std::vector<std::uint32_t>& pe
     return o;
 }
 
+// Records what the checks of a client's files came to (see RecordFilesToCheck): those found whole, and the one found
+// otherwise; a file after it was not checked.
+void NoteChecks(const std::vector<std::string>& toCheck, const MineOutcome& o) {
+    for (std::size_t i = 0; i < toCheck.size(); ++i) {
+        if (i < static_cast<std::size_t>(o.checked_whole)) {
+            NoteRecordFileChecked(toCheck[i], true);
+        } else {
+            if (!o.damaged.empty()) NoteRecordFileChecked(toCheck[i], false);
+            break;
+        }
+    }
+}
+
 bool InUseReason(const std::string& r) { return r.find("in use by another user") != std::string::npos; }
 
 // Prints what mining a client came to; true when the client ran to the end.
 bool PrintOutcome(const std::string& id, const MineOutcome& o) {
     if (!o.out.empty()) std::fwrite(o.out.data(), 1, o.out.size(), stdout);
     if (!o.err.empty()) std::cerr << o.err;
+    if (!o.damaged.empty()) {
+        std::cerr << "ctax: client " << id << ": not mined: " << o.damaged << "\n";
+        std::cerr.flush();
+        return false;
+    }
     const ctax::MiningRun& run = o.run;
     // A client with a period that could not be loaded gets no line of periods computed: the reason instead.
     if (run.periods_failed == 0)
@@ -212,13 +239,15 @@ bool ReceiveFrame(int fd, std::string* bytes) {
     return ReceiveAll(fd, bytes->data(), size);
 }
 
-// A task: the client's place in the run, its number and its periods' ids.
-Frame TaskFrame(std::size_t index, const ClientSummary& c) {
+// A task: the client's place in the run, its number, its periods' ids and the files to check before it is mined.
+Frame TaskFrame(std::size_t index, const ClientSummary& c, const std::vector<std::string>& toCheck) {
     Frame f;
     f.Number(static_cast<std::int64_t>(index));
     f.Number(c.client_no);
     f.Number(static_cast<std::int64_t>(c.period_ids.size()));
     for (std::uint32_t id : c.period_ids) f.Number(id);
+    f.Number(static_cast<std::int64_t>(toCheck.size()));
+    for (const std::string& path : toCheck) f.Text(path);
     return f;
 }
 
@@ -236,6 +265,8 @@ Frame OutcomeFrame(std::size_t index, const MineOutcome& o) {
     for (const std::string& r : o.reasons) f.Text(r);
     f.Text(o.out);
     f.Text(o.err);
+    f.Number(o.checked_whole);
+    f.Text(o.damaged);
     return f;
 }
 
@@ -251,7 +282,9 @@ bool ReadOutcome(const std::string& bytes, std::size_t* index, MineOutcome* o) {
         if (!r.Text(&reason)) return false;
         o->reasons.push_back(std::move(reason));
     }
-    if (!r.Text(&o->out) || !r.Text(&o->err) || !r.AtEnd()) return false;
+    if (!r.Text(&o->out) || !r.Text(&o->err) || !r.Int(&o->checked_whole) || o->checked_whole < 0 ||
+        !r.Text(&o->damaged) || !r.AtEnd())
+        return false;
     o->run.stopped = stopped != 0;
     o->locked = locked != 0;
     *index = static_cast<std::size_t>(at);
@@ -323,7 +356,8 @@ bool StartWorker(const MineFolder& where, Worker* w, std::string* error) {
 
 // The workers' run: each worker is handed the next client as it reports the last, and the clients' results are
 // printed in the clients' order as soon as every client before them is printed.
-int MineWithWorkers(const std::vector<ClientSummary>& clients, int jobs, const MineFolder& where) {
+int MineWithWorkers(const std::vector<ClientSummary>& clients, const std::vector<std::vector<std::string>>& toCheck,
+                    int jobs, const MineFolder& where) {
     const std::size_t n = clients.size();
     std::vector<Worker> workers(static_cast<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(jobs), n)));
     std::deque<std::size_t> pending;
@@ -363,7 +397,7 @@ int MineWithWorkers(const std::vector<ClientSummary>& clients, int jobs, const M
             return true;
         }
         const std::size_t next = pending.front();
-        if (!SendFrame(w.channel, TaskFrame(next, clients[next]))) return false;
+        if (!SendFrame(w.channel, TaskFrame(next, clients[next], toCheck[next]))) return false;
         pending.pop_front();
         w.task = next;
         return true;
@@ -413,6 +447,7 @@ int MineWithWorkers(const std::vector<ClientSummary>& clients, int jobs, const M
                 lost(w);
                 continue;
             }
+            NoteChecks(toCheck[index], outcome);
             results[index] = std::move(outcome);
             w.task.reset();
             if (!handOut(w)) lost(w);
@@ -503,7 +538,7 @@ bool StartedByARun(const std::string& folder, std::string* error) {
 }
 
 bool ReadTask(const std::string& bytes, std::size_t* index, std::uint32_t* clientNo,
-              std::vector<std::uint32_t>* periodIds) {
+              std::vector<std::uint32_t>* periodIds, std::vector<std::string>* toCheck) {
     FrameReader r(bytes);
     std::int64_t at = 0, number = 0, count = 0;
     if (!r.Number(&at) || at < 0 || !r.Number(&number) || number < 0 || number > UINT32_MAX || !r.Number(&count) ||
@@ -513,6 +548,13 @@ bool ReadTask(const std::string& bytes, std::size_t* index, std::uint32_t* clien
         std::int64_t id = 0;
         if (!r.Number(&id) || id < 0 || id > UINT32_MAX) return false;
         periodIds->push_back(static_cast<std::uint32_t>(id));
+    }
+    std::int64_t files = 0;
+    if (!r.Number(&files) || files < 0 || files > 100000) return false;
+    for (std::int64_t i = 0; i < files; ++i) {
+        std::string path;
+        if (!r.Text(&path)) return false;
+        toCheck->push_back(std::move(path));
     }
     *index = static_cast<std::size_t>(at);
     *clientNo = static_cast<std::uint32_t>(number);
@@ -529,16 +571,19 @@ int DefaultMineJobs() {
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-int MineClients(const std::vector<ClientSummary>& clients, int jobs, const MineFolder& where) {
-    if (jobs > 1 && clients.size() > 1) return MineWithWorkers(clients, jobs, where);
+int MineClients(const std::vector<ClientSummary>& clients, const std::vector<std::vector<std::string>>& toCheck,
+                int jobs, const MineFolder& where) {
+    if (jobs > 1 && clients.size() > 1) return MineWithWorkers(clients, toCheck, jobs, where);
     ua::UnattendedAgent unattended;
     ua::ScopedAgent scoped(unattended);
     ctax::BeginSession();
     (void)ct_init_data_mining();  // always 1
     int total = 0;
     int failures = 0;
-    for (const ClientSummary& c : clients) {
-        const MineOutcome outcome = MineOne(c.client_no, c.period_ids);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const ClientSummary& c = clients[i];
+        const MineOutcome outcome = MineOne(c.client_no, c.period_ids, toCheck[i]);
+        NoteChecks(toCheck[i], outcome);
         total += outcome.run.records_written;
         if (!PrintOutcome(c.id, outcome)) ++failures;
     }
@@ -576,11 +621,12 @@ int CmdMineWorker(const std::vector<std::string>& args) {
         std::size_t index = 0;
         std::uint32_t clientNo = 0;
         std::vector<std::uint32_t> periodIds;
-        if (!ReadTask(bytes, &index, &clientNo, &periodIds)) {
+        std::vector<std::string> toCheck;
+        if (!ReadTask(bytes, &index, &clientNo, &periodIds, &toCheck)) {
             code = 1;
             break;
         }
-        MineOutcome outcome = MineOne(clientNo, periodIds);
+        MineOutcome outcome = MineOne(clientNo, periodIds, toCheck);
         captured.Take(&outcome.out, &outcome.err);
         if (!SendFrame(kWorkerChannel, OutcomeFrame(index, outcome))) {
             code = 1;  // the run is gone: nothing more is asked

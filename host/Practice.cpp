@@ -2348,6 +2348,14 @@ std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map
     if (client.chart.empty()) return files;
     for (const char* kind : {"dvca", "dvcs", "dvcp"})
         files.push_back(recordstore::RecordFilePath(GetDBPath(), (kind + client.chart + ".kql").c_str()));
+    for (std::string& f : ClientPostingFiles(client, codes)) files.push_back(std::move(f));
+    return files;
+}
+
+std::vector<std::string> ClientPostingFiles(const ClientSummary& client,
+                                           const std::map<std::uint32_t, std::string>& codes) {
+    std::vector<std::string> files;
+    if (client.chart.empty()) return files;
     if (const auto it = codes.find(client.client_no); it != codes.end()) {
         const std::string posting = PostingFolder();
         if (posting.empty()) return files;

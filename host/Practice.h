@@ -261,6 +261,9 @@ std::vector<std::string> ClientFiles(const ClientSummary& client);
 // The same with the posting codes of the client's chart already read (ChartPostingCodes): a run over many clients
 // reads each chart's codes once.
 std::vector<std::string> ClientFiles(const ClientSummary& client, const std::map<std::uint32_t, std::string>& codes);
+// Of those, the client's own: its two posting files (none without a chart or a posting code).
+std::vector<std::string> ClientPostingFiles(const ClientSummary& client,
+                                           const std::map<std::uint32_t, std::string>& codes);
 
 // The posting codes of a chart's clients (its posting-code file), upper case, by client number; none when the chart
 // has no such file.

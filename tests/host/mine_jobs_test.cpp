@@ -1,5 +1,6 @@
 // ctax mine --jobs N: the clients shared out among worker processes give the table and the output of one process,
-// a client that fails is named either way, and a worker killed mid-run fails the run naming the clients not done.
+// a client that fails (or whose file is damaged) is named either way, and a worker killed mid-run fails the run
+// naming the clients not done.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -138,6 +139,48 @@ TEST_F(MineJobsTest, AClientThatFailsIsNamedAndFailsTheRunWhateverTheNumberOfWor
         EXPECT_NE(m.run.out.find("LONG03      1 period(s) computed, 2 record(s) written"), std::string::npos)
             << m.run.out;
         runs.push_back(m);
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].run.out, runs[0].run.out);
+    EXPECT_EQ(runs[1].run.err, runs[0].run.err);
+    EXPECT_TRUE(runs[1].rows == runs[0].rows);
+}
+
+// A client's own file damaged: the process that mines it checks it before it mines, names it, and mines nothing of
+// that client; the other clients are mined all the same, and the run fails. So with one process or many, and the
+// file is named again by the next run until it is mended.
+TEST_F(MineJobsTest, AClientsDamagedPostingFileIsNamedAndTheOtherClientsAreMinedWhateverTheNumberOfWorkers) {
+    std::vector<Mined> runs;
+    for (int jobs : {1, 3}) {
+        SCOPED_TRACE("--jobs " + std::to_string(jobs));
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        const fs::path file = dir_ / "postings" / "eltd001p.kql";
+        const std::string whole = ctaxtest::Slurp(file);
+        ASSERT_GT(whole.size(), 100u);
+        std::string damaged = whole;  // the pages past the file's header turned to rubbish, the size as it was
+        for (std::size_t i = 100; i < damaged.size(); ++i) damaged[i] = static_cast<char>('x' + i % 3);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        const std::string mine = "mine " + Q(dir_) + " --jobs " + std::to_string(jobs);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            Mined m;
+            m.run = Ctax(mine);
+            EXPECT_EQ(m.run.code, 1) << m.run.err;
+            EXPECT_NE(m.run.err.find("ctax: client ACME01: not mined: " + file.string() + ": "), std::string::npos)
+                << m.run.err;
+            EXPECT_EQ(m.run.out.find("ACME01"), std::string::npos) << m.run.out;
+            if (round == 0) {
+                EXPECT_NE(m.run.out.find("LONG03      1 period(s) computed, 2 record(s) written"), std::string::npos)
+                    << m.run.out;
+                m.rows = MiningRows(dir_);
+                runs.push_back(m);
+            }
+        }
+        // Mended, the client is mined.
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+        const Result mended = Ctax(mine);
+        EXPECT_EQ(mended.code, 0) << mended.err;
+        EXPECT_NE(mended.out.find("ACME01      1 period(s) computed"), std::string::npos) << mended.out;
     }
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].run.out, runs[0].run.out);

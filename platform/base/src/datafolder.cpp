@@ -9,6 +9,7 @@ std::mutex g_mutex;
 std::string g_folder = ".";
 std::atomic<std::uint64_t> g_phases{0};  // phases begun in this process
 std::atomic<bool> g_in_phase{false};
+std::atomic<std::uint64_t> g_held_since{0};  // the first phase of the current run of phases
 }  // namespace
 
 void SetDataFolder(const std::string& folder) {
@@ -19,7 +20,9 @@ void SetDataFolder(const std::string& folder) {
 }
 
 void BeginFolderPhase() {
-    g_phases.fetch_add(1);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const std::uint64_t phase = g_phases.fetch_add(1) + 1;
+    if (!g_in_phase.load()) g_held_since.store(phase);
     g_in_phase.store(true);
 }
 
@@ -29,6 +32,8 @@ void EndFolderPhases() {
 }
 
 std::uint64_t FolderPhase() { return g_in_phase.load() ? g_phases.load() : 0; }
+
+std::uint64_t FolderHeldSince() { return g_in_phase.load() ? g_held_since.load() : 0; }
 
 std::string GetDataFolder() {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -1,10 +1,7 @@
 #include "bustax/writeaccess.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
-#include <string>
-#include <system_error>
 
 #include "base/registry.h"
 #include "bustax/bustaxerror.h"
@@ -17,34 +14,12 @@ constexpr const char* kValue = "WriteAccess";
 std::mutex g_mutex;
 bool g_withdrawn = false;
 
-// The settings file's answer, read again only when the file changes.
-struct Cached {
-    std::string path;
-    std::filesystem::file_time_type time{};
-    std::uintmax_t size = 0;
-    bool exists = false;
-    bool valid = false;
-    bool granted = true;
-};
-Cached g_cached;
-
+// The settings file's answer, through the settings' own read cache: the file is read again only when it looks other
+// than when it was read, and within a phase of the folder's use (kq::BeginFolderPhase) not looked at again unless this
+// process wrote it. A missing file grants access (it holds no value).
 bool FromSettings() {
-    const std::string path = kq::registry::SettingsPath();
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    std::filesystem::file_time_type time{};
-    std::uintmax_t size = 0;
-    if (exists) {
-        time = std::filesystem::last_write_time(path, ec);
-        size = std::filesystem::file_size(path, ec);
-    }
-    if (g_cached.valid && g_cached.path == path && g_cached.exists == exists && g_cached.time == time &&
-        g_cached.size == size)
-        return g_cached.granted;
     std::uint32_t value = 1;
-    const bool granted = !exists || !kq::registry::GetDword(kKey, kValue, &value) || value != 0;
-    g_cached = Cached{path, time, size, exists, true, granted};
-    return granted;
+    return !kq::registry::GetDword(kKey, kValue, &value) || value != 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bustaxperiod/LogicalLock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -22,16 +23,20 @@ namespace {
 
 std::mutex g_mutex;
 std::atomic<int> g_wait_ms{0};
+// Set in a child made by fork() until it next looks at its locks.
+std::atomic<bool> g_forked{false};
+void NoteForked() { g_forked.store(true); }
+
 // Lock file path -> open descriptor holding the flock, for this process. A child made by fork() inherits the
 // parent's descriptors, which share the parent's locks: the child drops them (without unlocking, which would
 // release the parent's lock) and holds nothing of its own.
 std::map<std::string, int>& Held() {
     static std::map<std::string, int> held;
-    static pid_t owner = ::getpid();
-    if (owner != ::getpid()) {
+    static std::once_flag watched;
+    std::call_once(watched, [] { ::pthread_atfork(nullptr, nullptr, &NoteForked); });
+    if (g_forked.exchange(false)) {
         for (auto& entry : held) ::close(entry.second);
         held.clear();
-        owner = ::getpid();
     }
     return held;
 }

@@ -998,10 +998,21 @@ bool CommitBatchOf(SharedFile& s) {
     return false;
 }
 
-// Really closes a file that no block uses (a pending batch transaction is committed first).
+// Copies the log of a file written outside a batch into the file, so that the file on its own holds every record
+// (for anyone reading or copying it while this process keeps it open). A checkpoint that cannot run now (another
+// process reading) is left to a later one.
+void CopyLogIntoFile(SharedFile& s) {
+    if (!s.written || s.in_batch) return;
+    s.written = false;
+    EndHeldRead(s);
+    sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+// Really closes a file that no block uses (a pending batch transaction is committed first, and the log copied in).
 void CloseShared(SharedFile* s) {
     EndHeldRead(*s);
     CommitBatchOf(*s);
+    CopyLogIntoFile(*s);
     delete s;
     ++Cache().counters.real_closes;
 }
@@ -1104,15 +1115,16 @@ SharedFile* Keep(std::unique_ptr<SharedFile> s) {
 }
 
 // The cached connection of the file at `path` that fits the use (a read-only use takes the read-write connection
-// when there is one) when it was found on disk in the current phase of the folder's use; else null.
+// when there is one) when it was found on disk in a phase of the folder's use while the folder has been held since
+// (this phase or an earlier one: kq::FolderHeldSince); else null.
 SharedFile* SeenThisPhase(const std::string& path, bool read_only) {
-    const std::uint64_t phase = kq::FolderPhase();
-    if (phase == 0) return nullptr;
+    const std::uint64_t held_since = kq::FolderHeldSince();
+    if (held_since == 0) return nullptr;
     FileCache& c = Cache();
     for (bool writable : {true, false}) {
         if (!writable && !read_only) break;
         const auto it = c.files.find({path, writable});
-        if (it != c.files.end() && !it->second->stale && it->second->phase_seen == phase) return it->second;
+        if (it != c.files.end() && !it->second->stale && it->second->phase_seen >= held_since) return it->second;
     }
     return nullptr;
 }
@@ -1123,8 +1135,9 @@ int AcquireFile(const std::string& path, bool read_only, const char* owner, Shar
     SetUpOnce();
     FileCache& c = Cache();
     *out = nullptr;
-    // Within a phase of the folder's use a file found to be the cached one is not looked at again (see
-    // kq::BeginFolderPhase): no other process replaces it meanwhile, and this process retires what it replaces.
+    // Within a phase of the folder's use, and in the phases after it while the folder stays held, a file found to be
+    // the cached one is not looked at again (see kq::BeginFolderPhase, kq::FolderHeldSince): no other process
+    // replaces it meanwhile, and this process retires what it replaces.
     const std::uint64_t phase = kq::FolderPhase();
     // A new phase of the folder's use: the reads files kept open in the last one end (their files may lie idle now).
     if (phase != c.reads_phase) {
@@ -1190,14 +1203,12 @@ void ReleaseFile(SharedFile* s) {
     // The file's use ends with its last block: the read kept open across its gets ends too, unless the folder's
     // phase holds it (until the phase ends: a file is opened and closed many times within one).
     if (kq::FolderPhase() == 0 || s->read_phase != kq::FolderPhase()) EndHeldRead(*s);
-    // The log of a file written outside a batch goes into the file when its last block closes, so the file on its
-    // own holds every record (for anyone reading or copying it while this process keeps it open). A checkpoint
-    // that cannot run now (another process reading) is left to a later one.
-    if (s->written && !s->in_batch) {
-        s->written = false;
-        EndHeldRead(*s);
-        sqlite3_wal_checkpoint_v2(s->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
+    // The log of a file written outside a batch goes into the file when its last block closes (CopyLogIntoFile).
+    // Within phases of the folder's use it waits until the file really closes: while the folder is held no other
+    // process copies, restores or replaces its files (an import, which does, waits for the folder's exclusive lock),
+    // and every reader reads through SQLite, which reads the log. A file written again and again in a run of many
+    // clients is then copied in once, not at each write.
+    if (kq::FolderPhase() == 0) CopyLogIntoFile(*s);
     TrimIdle();
 }
 
@@ -1509,6 +1520,9 @@ int CheckRecordFile(const std::string& path, std::string* reason, int* system_er
                                               : std::string("cannot be opened: ") + StatusText(status);
         return status == kBsFileNotFound ? kBsIoError : status;
     }
+    // Within a phase the check reads in the transaction the file's gets then go on with (see KeepReading); it ends
+    // with the phase, or when the file is not kept.
+    if (kq::FolderPhase() != 0 && !cached) KeepReading(*fresh);
     const int result = QuickCheck(fresh->db, reason);
     if (result == kBsIoError) err = t_open_errno;
     if (result != kBsOk || cached) {
@@ -1713,7 +1727,7 @@ int _btopen(KQ_FCB** fcb, int /*reserved1*/, int /*reserved2*/, int record_lengt
     const bool read_only = open_mode == kBtModeReadOnly;
     std::string path;
     if (kq::FolderPhase() != 0) {
-        // A file already found in this phase of the folder's use is not looked for again.
+        // A file already found while the folder is held is not looked for again.
         const std::string direct = RecordFilePath(folder, file_name);
         std::lock_guard lock(g_cache_mutex);
         if (SeenThisPhase(direct, read_only) != nullptr) path = direct;

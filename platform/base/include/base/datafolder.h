@@ -18,4 +18,10 @@ std::string GetDataFolder();
 void BeginFolderPhase();
 void EndFolderPhases();
 std::uint64_t FolderPhase();
+// The first of the phases begun one after another up to the current one, with the folder held all along (no
+// EndFolderPhases and no other folder between them); 0 outside phases. That a file is there and which file it is
+// holds over all of them: no other process creates, replaces or deletes the folder's files while it is held. What
+// other commands may change while holding the folder too (the settings, a file's records through the record store)
+// is looked at again each phase.
+std::uint64_t FolderHeldSince();
 }  // namespace kq
