@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Practice.h"
+#include "client_toolbar.h"
 #include "base/datafolder.h"
 #include "bustax/paths.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -53,13 +54,7 @@ protected:
     // Loads the client's latest period as the module does (its return set up, every CTAP computed).
     static void Load(const host::ClientSummary& c) {
         ReleaseLoadedClient();
-        TBCTRL* toolbar = GetToolBar();
-        std::memset(toolbar, 0, sizeof *toolbar);
-        strncpy2(toolbar->visible_id, c.id.c_str(), sizeof toolbar->visible_id);
-        strncpy2(toolbar->chart_code, c.chart.c_str(), sizeof toolbar->chart_code);
-        toolbar->posting_entry = static_cast<std::uint32_t>(c.periods.size());
-        toolbar->business_no = c.client_no;
-        toolbar->liable_for_ct = 1;
+        ctaxtest::PutLatestPeriodOnToolbar(c);
         ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();
         ClientSetup setup(&g_CTaxCurrency);

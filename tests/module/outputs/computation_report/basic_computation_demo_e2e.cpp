@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Practice.h"
+#include "../../../host/client_toolbar.h"
 #include "base/datafolder.h"
 #include "basic_computation_run.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -72,13 +73,7 @@ TEST_F(BasicComputationDemoTest, EveryCTAPPrintsItsProfitsChargeableAsComputed) 
     for (const host::ClientSummary& c : clients) {
         SCOPED_TRACE(c.id);
         ASSERT_FALSE(c.periods.empty());
-        TBCTRL* toolbar = GetToolBar();
-        std::memset(toolbar, 0, sizeof *toolbar);
-        strncpy2(toolbar->visible_id, c.id.c_str(), sizeof toolbar->visible_id);
-        strncpy2(toolbar->chart_code, c.chart.c_str(), sizeof toolbar->chart_code);
-        toolbar->posting_entry = static_cast<std::uint32_t>(c.periods.size());
-        toolbar->business_no = c.client_no;
-        toolbar->liable_for_ct = 1;
+        ctaxtest::PutLatestPeriodOnToolbar(c);
         const ctax::ComputeRun run = ctax::ComputeClientPeriod(c.client_no, c.periods.back().second);
         ASSERT_TRUE(run.AllComputed());
         G_CURRENCY& client = ctax::LoadedClient();

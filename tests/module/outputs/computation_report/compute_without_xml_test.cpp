@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Practice.h"
+#include "../../../host/client_toolbar.h"
 #include "base/datafolder.h"
 #include "ctax/compute.h"
 #include "ctax/session.h"
@@ -63,13 +64,7 @@ TEST_F(ComputeWithoutXmlTest, EveryDemoClientIsComputedWithoutLoadingTheXmlLibra
     for (const host::ClientSummary& c : clients) {
         SCOPED_TRACE(c.id);
         ASSERT_FALSE(c.periods.empty());
-        TBCTRL* toolbar = GetToolBar();
-        std::memset(toolbar, 0, sizeof *toolbar);
-        strncpy2(toolbar->visible_id, c.id.c_str(), sizeof toolbar->visible_id);
-        strncpy2(toolbar->chart_code, c.chart.c_str(), sizeof toolbar->chart_code);
-        toolbar->posting_entry = static_cast<std::uint32_t>(c.periods.size());
-        toolbar->business_no = c.client_no;
-        toolbar->liable_for_ct = 1;
+        ctaxtest::PutLatestPeriodOnToolbar(c);
         const ctax::ComputeRun run = ctax::ComputeClientPeriod(c.client_no, c.periods.back().second);
         EXPECT_TRUE(run.AllComputed());
         ctax::EndSession();
