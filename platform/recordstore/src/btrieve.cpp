@@ -164,6 +164,27 @@ bool IsLive(const KQ_FCB* fcb) {
     return fcb != nullptr && LiveBlocks().count(fcb) != 0;
 }
 
+// Waits while another connection holds a lock the operation needs, until kBusyTimeoutMs have gone by in all; then
+// the operation answers SQLITE_BUSY (kBsBusy). Another process's write holds a file's lock for well under a
+// millisecond, so the first waits are short and the waits grow from there.
+int WaitWhileBusy(void*, int waitsSoFar) {
+    static constexpr int kWaitsUs[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
+    constexpr int kSteps = static_cast<int>(sizeof kWaitsUs / sizeof kWaitsUs[0]);
+    constexpr long long kLimitUs = static_cast<long long>(kBusyTimeoutMs) * 1000;
+    long long waited = 0;
+    for (int i = 0; i < waitsSoFar && i < kSteps; ++i) waited += kWaitsUs[i];
+    if (waitsSoFar > kSteps) waited += static_cast<long long>(waitsSoFar - kSteps) * kWaitsUs[kSteps - 1];
+    if (waited >= kLimitUs) return 0;
+    long long wait = kWaitsUs[std::min(waitsSoFar, kSteps - 1)];
+    if (waited + wait > kLimitUs) wait = kLimitUs - waited;
+    timespec pause{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    return 1;
+}
+
+void WaitOnLocks(sqlite3* db) { sqlite3_busy_handler(db, WaitWhileBusy, nullptr); }
+
 int StatusFromSqlite(int rc) {
     switch (rc & 0xFF) {
         case SQLITE_OK:
@@ -527,7 +548,7 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
         if (rc == SQLITE_CANTOPEN && t_open_errno != 0 && t_open_errno != ENOENT) return kBsIoError;
         return rc == SQLITE_CANTOPEN ? kBsFileNotFound : StatusFromSqlite(rc);
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    WaitOnLocks(db);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_stmt* stmt = Prepare(db, kMetaQuery, &rc);
     int status = stmt == nullptr ? MetaPrepareStatus(rc) : ReadMeta(stmt, meta);
@@ -1341,7 +1362,7 @@ int CreateInPlace(const std::string& path, const FileSpec& spec, const char* own
         remove();
         return rc == SQLITE_CANTOPEN ? kBsIoError : StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
     }
-    sqlite3_busy_timeout(s->db, kBusyTimeoutMs);
+    WaitOnLocks(s->db);
     sqlite3_extended_result_codes(s->db, 1);
     TuneConnection(s->db);
     Describe(*s, path, true, st, meta);
