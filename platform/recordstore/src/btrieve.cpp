@@ -398,14 +398,30 @@ void EndHeldRead(SharedFile& s) {
     if (!s.in_batch && !sqlite3_get_autocommit(s.db) && !Exec(s.db, "COMMIT")) Exec(s.db, "ROLLBACK");
 }
 
+// A read kept open goes on into a new phase of the folder's use (see KeepReading) when nothing was committed to the
+// file since it began and every frame of the file's log had been copied into the file then. Such a read reads the
+// file itself: it holds no part of the log and keeps no connection of any process from emptying the log, and its
+// snapshot is still the file as it stands. (The frames copied only grow while the header stays the same: they were
+// all copied when SQLite began the read too.) A read that holds part of the log ends with its phase, so that the
+// log can be emptied. True when the read goes on (now counted as begun in `phase`).
+bool ReadOutlastsPhase(SharedFile& s, std::uint64_t phase) {
+    if (!s.read_held || s.in_batch || phase == 0 || sqlite3_get_autocommit(s.db) || !s.read_header.LogCopied())
+        return false;
+    detail::WalIndexHeader now;
+    if (!detail::ReadWalIndexHeader(s.db, &now) || !(now == s.read_header)) return false;
+    s.read_phase = phase;
+    return true;
+}
+
 // Before a read of the file: a get, a check, the meta row. Every read must see what was committed to the file before
 // it, and reading in a transaction of its own costs the file's read lock (taken and let go) and a look at the file's
 // size each time. So one read transaction is kept open across reads for as long as nothing is committed to the file:
 // the header of its WAL index, which every commit by any connection of any process rewrites, is read (from shared
 // memory, at no cost) before the transaction begins and before each read; while it is the same, the transaction's
-// snapshot, taken after it was read, is the file as it stands. When it changed, or the folder's phase did, the
-// transaction ends and the next read begins another. A write batch's transaction reads what the batch wrote; a
-// connection that is read-only or not in WAL mode reads each time in a transaction of its own, as before.
+// snapshot, taken after it was read, is the file as it stands. When it changed, or the folder's phase did (unless
+// the read may outlast the phase: ReadOutlastsPhase), the transaction ends and the next read begins another. A write
+// batch's transaction reads what the batch wrote; a connection that is read-only or not in WAL mode reads each time
+// in a transaction of its own, as before.
 void KeepReading(SharedFile& s) {
     if (s.in_batch) return;
     if (s.read_held) {
@@ -414,6 +430,8 @@ void KeepReading(SharedFile& s) {
             s.read_held = false;  // SQLite ended it (a statement failed)
         } else if (s.read_phase == kq::FolderPhase() && detail::ReadWalIndexHeader(s.db, &now) &&
                    now == s.read_header) {
+            return;
+        } else if (s.read_phase != kq::FolderPhase() && ReadOutlastsPhase(s, kq::FolderPhase())) {
             return;
         } else {
             EndHeldRead(s);
@@ -966,13 +984,16 @@ FileCache& Cache() {
     return *cache;
 }
 
-// Ends the reads kept open across gets (see KeepReading) but those begun in `phase` (0: every one).
+// Ends the reads kept open across gets (see KeepReading) but those begun in `phase` and those that go on into it
+// (ReadOutlastsPhase); 0: every one.
 void EndHeldReads(std::uint64_t phase) {
     FileCache& c = Cache();
-    for (auto& [key, file] : c.files)
-        if (phase == 0 || file->read_phase != phase) EndHeldRead(*file);
-    for (SharedFile* file : c.stale)
-        if (phase == 0 || file->read_phase != phase) EndHeldRead(*file);
+    const auto look_over = [phase](SharedFile& file) {
+        if (phase != 0 && (file.read_phase == phase || ReadOutlastsPhase(file, phase))) return;
+        EndHeldRead(file);
+    };
+    for (auto& [key, file] : c.files) look_over(*file);
+    for (SharedFile* file : c.stale) look_over(*file);
 }
 
 // A process made by fork must not believe it holds the read locks of its parent's open reads: they end first.
