@@ -568,9 +568,14 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     }
     WaitOnLocks(db);
     sqlite3_extended_result_codes(db, 1);
+    // The schema and the meta row are read in one read of the file, begun here: its read lock is taken and let go
+    // once. (A file that cannot be read fails the same way below, where the failure is told.)
+    if (Exec(db, "BEGIN")) (void)Exec(db, "PRAGMA schema_version");
     sqlite3_stmt* stmt = Prepare(db, kMetaQuery, &rc);
     int status = stmt == nullptr ? MetaPrepareStatus(rc) : ReadMeta(stmt, meta);
     if (status != kBsOk || meta_stmt == nullptr) sqlite3_finalize(stmt);
+    // (On a failure the read ends as the connection closes, after the failure's codes are read below.)
+    if (status == kBsOk && !sqlite3_get_autocommit(db) && !Exec(db, "COMMIT")) Exec(db, "ROLLBACK");
     if (status != kBsOk) {
         // A file SQLite could not read for a reason of the system (no room for its shared-memory index, a
         // permission, an I/O fault) is not shown to be foreign or damaged.
