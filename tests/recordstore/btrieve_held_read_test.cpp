@@ -2,9 +2,11 @@
 // file when its use ends (the last block closed outside a phase of the folder's use, the phase ended, a fork).
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,36 @@ TEST_F(HeldReadTest, AReadOfTheFileItselfGoesOnIntoTheNextPhaseUntilSomethingIsC
     use_the_store();
     EXPECT_TRUE(other.LogCanBeEmptied());
     kq::EndFolderPhases();
+}
+
+// A record file that is a symbolic link to a file of another folder, used while the folder is held: its log is the
+// one beside the file it links to, which every connection to that file shares, whichever way it names the file.
+TEST_F(HeldReadTest, AFileReachedThroughALinkSharesTheLogOfTheFileItLinksTo) {
+    TempFolder linking;
+    std::error_code ec;
+    std::filesystem::create_symlink(folder_.File("pages.kql"), linking.File("pages.kql"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    OtherConnection other(folder_.File("pages.kql"));
+    ASSERT_TRUE(other.ok());
+    for (int phase = 0; phase < 2; ++phase) {
+        SCOPED_TRACE(phase);
+        kq::BeginFolderPhase();
+        KQ_FCB* f = OpenPages(linking, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(other.Mark(static_cast<unsigned char>(60 + phase)));
+        EXPECT_EQ(MarkSeen(f), 60 + phase);
+        f->rec[kMarkAt] = static_cast<char>(70 + phase);
+        ASSERT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+        struct stat st;
+        EXPECT_NE(::lstat(linking.File("pages.kql-wal").c_str(), &st), 0);
+        KQ_FCB* g = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(MarkSeen(g), 70 + phase);
+        _btclose(&g, kHere, __LINE__, 0);
+    }
+    kq::EndFolderPhases();
+    recordstore::CloseAllFiles();
 }
 
 }  // namespace

@@ -36,9 +36,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <random>
 #include <unordered_set>
+#include <vector>
 
 #include "base/datafolder.h"
 #include "btrieve_internal.h"
@@ -530,6 +532,68 @@ void ConfigureSqliteOnce() {
     std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
 }
 
+// Record files are opened through SQLite's own file system for this machine under a name of their own, which names
+// a file as SQLite does (every part of its path followed through symbolic links, so that every process finds a
+// file's log and shared index at the same place) but takes the folder's part from what it found before while the
+// data folder has been held since: the folder's directories are not replaced while it is held (as files are not:
+// see SeenThisPhase). The file's own name is still looked at each time.
+constexpr const char* kStoreVfs = "kq-record-files";
+sqlite3_vfs g_store_vfs;
+int (*g_full_pathname)(sqlite3_vfs*, const char*, int, char*) = nullptr;
+struct ResolvedFolder {
+    std::string path;
+    std::uint64_t phase = 0;  // the folder's phase it was resolved in
+};
+std::mutex g_resolved_mutex;
+std::unordered_map<std::string, ResolvedFolder>& ResolvedFolders() {
+    static auto* folders = new std::unordered_map<std::string, ResolvedFolder>;
+    return *folders;
+}
+
+int StoreFullPathname(sqlite3_vfs* vfs, const char* path, int size, char* out) {
+    const std::uint64_t held_since = kq::FolderHeldSince();
+    const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
+    if (held_since == 0 || slash == nullptr || slash == path || path[0] != '/' || size <= 0)
+        return g_full_pathname(vfs, path, size, out);
+    const std::string folder(path, slash), name(slash + 1);
+    if (name.empty() || name == "." || name == "..") return g_full_pathname(vfs, path, size, out);
+    struct stat st;
+    if (::lstat(path, &st) == 0 ? S_ISLNK(st.st_mode) : errno != ENOENT) return g_full_pathname(vfs, path, size, out);
+    std::string resolved;
+    {
+        std::lock_guard lock(g_resolved_mutex);
+        const auto it = ResolvedFolders().find(folder);
+        if (it != ResolvedFolders().end() && it->second.phase >= held_since) resolved = it->second.path;
+    }
+    if (resolved.empty()) {
+        std::vector<char> buffer(static_cast<std::size_t>(size));
+        const int rc = g_full_pathname(vfs, folder.c_str(), size, buffer.data());
+        if (rc != SQLITE_OK) return g_full_pathname(vfs, path, size, out);
+        resolved = buffer.data();
+        std::lock_guard lock(g_resolved_mutex);
+        ResolvedFolders()[folder] = ResolvedFolder{resolved, kq::FolderPhase()};
+    }
+    const std::string full = resolved + (resolved == "/" ? "" : "/") + name;
+    if (full.size() + 1 > static_cast<std::size_t>(size)) return g_full_pathname(vfs, path, size, out);
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    return SQLITE_OK;
+}
+
+// The name of the file system record files are opened through (null: SQLite's default, when it cannot be made).
+const char* StoreVfs() {
+    static const char* name = [] {
+        sqlite3_vfs* unix_vfs = sqlite3_vfs_find(nullptr);
+        if (unix_vfs == nullptr || unix_vfs->xFullPathname == nullptr) return static_cast<const char*>(nullptr);
+        g_store_vfs = *unix_vfs;
+        g_store_vfs.pNext = nullptr;
+        g_store_vfs.zName = kStoreVfs;
+        g_full_pathname = unix_vfs->xFullPathname;
+        g_store_vfs.xFullPathname = StoreFullPathname;
+        return sqlite3_vfs_register(&g_store_vfs, 0) == SQLITE_OK ? kStoreVfs : static_cast<const char*>(nullptr);
+    }();
+    return name;
+}
+
 // The system's error number of the last open of a record file by this thread that failed (0 when SQLite gave
 // none): a full disk, a permission refused, an input/output error are told apart from a damaged file by it.
 thread_local int t_open_errno = 0;
@@ -553,12 +617,13 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
     bool read_write = true;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const char* vfs = StoreVfs();
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK && read_only) {
         sqlite3_close_v2(db);
         db = nullptr;
         read_write = false;
-        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
     }
     if (rc != SQLITE_OK) {
         t_open_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
