@@ -223,9 +223,11 @@ bool SendFrame(int fd, const Frame& frame) {
     const std::string& bytes = frame.Bytes();
     if (bytes.size() > kLargestFrame) return false;
     const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
-    char head[4];
-    std::memcpy(head, &size, sizeof head);
-    return SendAll(fd, head, sizeof head) && SendAll(fd, bytes.data(), bytes.size());
+    // The length and the bytes go in one send.
+    std::string whole(sizeof size, '\0');
+    std::memcpy(whole.data(), &size, sizeof size);
+    whole += bytes;
+    return SendAll(fd, whole.data(), whole.size());
 }
 
 // False at the end of the channel (the other side ended) or on a frame that is not one.

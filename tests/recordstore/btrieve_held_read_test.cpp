@@ -1,9 +1,12 @@
 // Reads kept open across gets: every get still sees what other connections committed, and the read lets go of the
 // file when its use ends (the last block closed outside a phase of the folder's use, the phase ended, a fork).
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,67 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// A process of its own that tells whether this process holds a read of a file that reads the file itself, not its
+// log (SQLite's first read lock in the file's shared memory: a lock another process sees, and this one does not).
+// Started before any read: a fork ends this process's reads.
+class ReadLockWatcher {
+public:
+    explicit ReadLockWatcher(const std::string& path) {
+        int ask[2], tell[2];
+        if (::pipe(ask) != 0) return;
+        if (::pipe(tell) != 0) {
+            ::close(ask[0]);
+            ::close(ask[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ask[1]);
+            ::close(tell[0]);
+            const std::string shm = path + "-shm";
+            char c = 0;
+            while (::read(ask[0], &c, 1) == 1) {
+                char held = '?';
+                const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    struct flock lock {};
+                    lock.l_type = F_WRLCK;
+                    lock.l_whence = SEEK_SET;
+                    lock.l_start = kFirstReadLock;
+                    lock.l_len = 1;
+                    if (::fcntl(fd, F_GETLK, &lock) == 0) held = lock.l_type == F_UNLCK ? 'n' : 'y';
+                    ::close(fd);
+                }
+                if (::write(tell[1], &held, 1) != 1) break;
+            }
+            ::_exit(0);
+        }
+        ::close(ask[0]);
+        ::close(tell[1]);
+        ask_ = ask[1];
+        tell_ = tell[0];
+    }
+    ~ReadLockWatcher() {
+        if (ask_ >= 0) ::close(ask_);
+        if (tell_ >= 0) ::close(tell_);
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    }
+    ReadLockWatcher(const ReadLockWatcher&) = delete;
+    ReadLockWatcher& operator=(const ReadLockWatcher&) = delete;
+    // 'y': a read of the file itself is held; 'n': none; '?': the watcher could not tell.
+    char Held() {
+        char c = 'q', held = '?';
+        if (ask_ < 0 || ::write(ask_, &c, 1) != 1 || ::read(tell_, &held, 1) != 1) return '?';
+        return held;
+    }
+
+private:
+    static constexpr int kFirstReadLock = 123;  // SQLite's WAL_READ_LOCK(0) in the shared memory's lock bytes
+    pid_t pid_ = -1;
+    int ask_ = -1, tell_ = -1;
 };
 
 KQ_FCB* OpenPages(const TempFolder& folder, const char* name) {
@@ -181,6 +245,75 @@ TEST_F(HeldReadTest, TheReadLetsGoOfTheFileWhenItsUseEnds) {
     ASSERT_TRUE(other.Mark(24));
     EXPECT_EQ(MarkSeen(f), 24);
     _btclose(&f, kHere, __LINE__, 0);
+}
+
+// A read begun while every frame of the file's log is copied into the file reads the file itself and holds no part of
+// the log: it goes on into the next phase while nothing is committed to the file (the log can be emptied all the
+// while), and ends once something is; every get still sees what was committed before it.
+TEST_F(HeldReadTest, AReadOfTheFileItselfGoesOnIntoTheNextPhaseUntilSomethingIsCommitted) {
+    OtherConnection other(folder_.File("pages.kql"));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(other.LogCanBeEmptied());  // the setup's insert copied into the file
+    ReadLockWatcher watcher(folder_.File("pages.kql"));
+    const auto use_the_store = [&] {
+        KQ_FCB* g = OpenPages(folder_, "other.kql");
+        ASSERT_NE(g, nullptr);
+        _btclose(&g, kHere, __LINE__, 0);
+    };
+    kq::BeginFolderPhase();
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(MarkSeen(f), 1);
+    _btclose(&f, kHere, __LINE__, 0);
+    EXPECT_EQ(watcher.Held(), 'y');
+
+    kq::BeginFolderPhase();
+    use_the_store();
+    EXPECT_EQ(watcher.Held(), 'y');
+    EXPECT_TRUE(other.LogCanBeEmptied());
+    f = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(MarkSeen(f), 1);
+    ASSERT_TRUE(other.Mark(50));
+    EXPECT_EQ(MarkSeen(f), 50);  // the read that needs the log now begins after the commit
+    _btclose(&f, kHere, __LINE__, 0);
+    EXPECT_EQ(watcher.Held(), 'n');
+
+    // A read that needs the log ends with its phase, as before.
+    kq::BeginFolderPhase();
+    use_the_store();
+    EXPECT_TRUE(other.LogCanBeEmptied());
+    kq::EndFolderPhases();
+}
+
+// A record file that is a symbolic link to a file of another folder, used while the folder is held: its log is the
+// one beside the file it links to, which every connection to that file shares, whichever way it names the file.
+TEST_F(HeldReadTest, AFileReachedThroughALinkSharesTheLogOfTheFileItLinksTo) {
+    TempFolder linking;
+    std::error_code ec;
+    std::filesystem::create_symlink(folder_.File("pages.kql"), linking.File("pages.kql"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    OtherConnection other(folder_.File("pages.kql"));
+    ASSERT_TRUE(other.ok());
+    for (int phase = 0; phase < 2; ++phase) {
+        SCOPED_TRACE(phase);
+        kq::BeginFolderPhase();
+        KQ_FCB* f = OpenPages(linking, "pages.kql");
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(other.Mark(static_cast<unsigned char>(60 + phase)));
+        EXPECT_EQ(MarkSeen(f), 60 + phase);
+        f->rec[kMarkAt] = static_cast<char>(70 + phase);
+        ASSERT_EQ(_bt(kBtUpdate, f, 0, kHere, __LINE__, 0), kBsOk);
+        _btclose(&f, kHere, __LINE__, 0);
+        struct stat st;
+        EXPECT_NE(::lstat(linking.File("pages.kql-wal").c_str(), &st), 0);
+        KQ_FCB* g = OpenPages(folder_, "pages.kql");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(MarkSeen(g), 70 + phase);
+        _btclose(&g, kHere, __LINE__, 0);
+    }
+    kq::EndFolderPhases();
+    recordstore::CloseAllFiles();
 }
 
 }  // namespace

@@ -36,9 +36,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <random>
 #include <unordered_set>
+#include <vector>
 
 #include "base/datafolder.h"
 #include "btrieve_internal.h"
@@ -163,6 +165,27 @@ bool IsLive(const KQ_FCB* fcb) {
     std::lock_guard lock(g_blocks_mutex);
     return fcb != nullptr && LiveBlocks().count(fcb) != 0;
 }
+
+// Waits while another connection holds a lock the operation needs, until kBusyTimeoutMs have gone by in all; then
+// the operation answers SQLITE_BUSY (kBsBusy). Another process's write holds a file's lock for well under a
+// millisecond, so the first waits are short and the waits grow from there.
+int WaitWhileBusy(void*, int waitsSoFar) {
+    static constexpr int kWaitsUs[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
+    constexpr int kSteps = static_cast<int>(sizeof kWaitsUs / sizeof kWaitsUs[0]);
+    constexpr long long kLimitUs = static_cast<long long>(kBusyTimeoutMs) * 1000;
+    long long waited = 0;
+    for (int i = 0; i < waitsSoFar && i < kSteps; ++i) waited += kWaitsUs[i];
+    if (waitsSoFar > kSteps) waited += static_cast<long long>(waitsSoFar - kSteps) * kWaitsUs[kSteps - 1];
+    if (waited >= kLimitUs) return 0;
+    long long wait = kWaitsUs[std::min(waitsSoFar, kSteps - 1)];
+    if (waited + wait > kLimitUs) wait = kLimitUs - waited;
+    timespec pause{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    return 1;
+}
+
+void WaitOnLocks(sqlite3* db) { sqlite3_busy_handler(db, WaitWhileBusy, nullptr); }
 
 int StatusFromSqlite(int rc) {
     switch (rc & 0xFF) {
@@ -377,14 +400,30 @@ void EndHeldRead(SharedFile& s) {
     if (!s.in_batch && !sqlite3_get_autocommit(s.db) && !Exec(s.db, "COMMIT")) Exec(s.db, "ROLLBACK");
 }
 
+// A read kept open goes on into a new phase of the folder's use (see KeepReading) when nothing was committed to the
+// file since it began and every frame of the file's log had been copied into the file then. Such a read reads the
+// file itself: it holds no part of the log and keeps no connection of any process from emptying the log, and its
+// snapshot is still the file as it stands. (The frames copied only grow while the header stays the same: they were
+// all copied when SQLite began the read too.) A read that holds part of the log ends with its phase, so that the
+// log can be emptied. True when the read goes on (now counted as begun in `phase`).
+bool ReadOutlastsPhase(SharedFile& s, std::uint64_t phase) {
+    if (!s.read_held || s.in_batch || phase == 0 || sqlite3_get_autocommit(s.db) || !s.read_header.LogCopied())
+        return false;
+    detail::WalIndexHeader now;
+    if (!detail::ReadWalIndexHeader(s.db, &now) || !(now == s.read_header)) return false;
+    s.read_phase = phase;
+    return true;
+}
+
 // Before a read of the file: a get, a check, the meta row. Every read must see what was committed to the file before
 // it, and reading in a transaction of its own costs the file's read lock (taken and let go) and a look at the file's
 // size each time. So one read transaction is kept open across reads for as long as nothing is committed to the file:
 // the header of its WAL index, which every commit by any connection of any process rewrites, is read (from shared
 // memory, at no cost) before the transaction begins and before each read; while it is the same, the transaction's
-// snapshot, taken after it was read, is the file as it stands. When it changed, or the folder's phase did, the
-// transaction ends and the next read begins another. A write batch's transaction reads what the batch wrote; a
-// connection that is read-only or not in WAL mode reads each time in a transaction of its own, as before.
+// snapshot, taken after it was read, is the file as it stands. When it changed, or the folder's phase did (unless
+// the read may outlast the phase: ReadOutlastsPhase), the transaction ends and the next read begins another. A write
+// batch's transaction reads what the batch wrote; a connection that is read-only or not in WAL mode reads each time
+// in a transaction of its own, as before.
 void KeepReading(SharedFile& s) {
     if (s.in_batch) return;
     if (s.read_held) {
@@ -393,6 +432,8 @@ void KeepReading(SharedFile& s) {
             s.read_held = false;  // SQLite ended it (a statement failed)
         } else if (s.read_phase == kq::FolderPhase() && detail::ReadWalIndexHeader(s.db, &now) &&
                    now == s.read_header) {
+            return;
+        } else if (s.read_phase != kq::FolderPhase() && ReadOutlastsPhase(s, kq::FolderPhase())) {
             return;
         } else {
             EndHeldRead(s);
@@ -491,6 +532,68 @@ void ConfigureSqliteOnce() {
     std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
 }
 
+// Record files are opened through SQLite's own file system for this machine under a name of their own, which names
+// a file as SQLite does (every part of its path followed through symbolic links, so that every process finds a
+// file's log and shared index at the same place) but takes the folder's part from what it found before while the
+// data folder has been held since: the folder's directories are not replaced while it is held (as files are not:
+// see SeenThisPhase). The file's own name is still looked at each time.
+constexpr const char* kStoreVfs = "kq-record-files";
+sqlite3_vfs g_store_vfs;
+int (*g_full_pathname)(sqlite3_vfs*, const char*, int, char*) = nullptr;
+struct ResolvedFolder {
+    std::string path;
+    std::uint64_t phase = 0;  // the folder's phase it was resolved in
+};
+std::mutex g_resolved_mutex;
+std::unordered_map<std::string, ResolvedFolder>& ResolvedFolders() {
+    static auto* folders = new std::unordered_map<std::string, ResolvedFolder>;
+    return *folders;
+}
+
+int StoreFullPathname(sqlite3_vfs* vfs, const char* path, int size, char* out) {
+    const std::uint64_t held_since = kq::FolderHeldSince();
+    const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
+    if (held_since == 0 || slash == nullptr || slash == path || path[0] != '/' || size <= 0)
+        return g_full_pathname(vfs, path, size, out);
+    const std::string folder(path, slash), name(slash + 1);
+    if (name.empty() || name == "." || name == "..") return g_full_pathname(vfs, path, size, out);
+    struct stat st;
+    if (::lstat(path, &st) == 0 ? S_ISLNK(st.st_mode) : errno != ENOENT) return g_full_pathname(vfs, path, size, out);
+    std::string resolved;
+    {
+        std::lock_guard lock(g_resolved_mutex);
+        const auto it = ResolvedFolders().find(folder);
+        if (it != ResolvedFolders().end() && it->second.phase >= held_since) resolved = it->second.path;
+    }
+    if (resolved.empty()) {
+        std::vector<char> buffer(static_cast<std::size_t>(size));
+        const int rc = g_full_pathname(vfs, folder.c_str(), size, buffer.data());
+        if (rc != SQLITE_OK) return g_full_pathname(vfs, path, size, out);
+        resolved = buffer.data();
+        std::lock_guard lock(g_resolved_mutex);
+        ResolvedFolders()[folder] = ResolvedFolder{resolved, kq::FolderPhase()};
+    }
+    const std::string full = resolved + (resolved == "/" ? "" : "/") + name;
+    if (full.size() + 1 > static_cast<std::size_t>(size)) return g_full_pathname(vfs, path, size, out);
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    return SQLITE_OK;
+}
+
+// The name of the file system record files are opened through (null: SQLite's default, when it cannot be made).
+const char* StoreVfs() {
+    static const char* name = [] {
+        sqlite3_vfs* unix_vfs = sqlite3_vfs_find(nullptr);
+        if (unix_vfs == nullptr || unix_vfs->xFullPathname == nullptr) return static_cast<const char*>(nullptr);
+        g_store_vfs = *unix_vfs;
+        g_store_vfs.pNext = nullptr;
+        g_store_vfs.zName = kStoreVfs;
+        g_full_pathname = unix_vfs->xFullPathname;
+        g_store_vfs.xFullPathname = StoreFullPathname;
+        return sqlite3_vfs_register(&g_store_vfs, 0) == SQLITE_OK ? kStoreVfs : static_cast<const char*>(nullptr);
+    }();
+    return name;
+}
+
 // The system's error number of the last open of a record file by this thread that failed (0 when SQLite gave
 // none): a full disk, a permission refused, an input/output error are told apart from a damaged file by it.
 thread_local int t_open_errno = 0;
@@ -514,12 +617,13 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
     InstallTestWriteLimit();
     sqlite3* db = nullptr;
     bool read_write = true;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const char* vfs = StoreVfs();
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK && read_only) {
         sqlite3_close_v2(db);
         db = nullptr;
         read_write = false;
-        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
     }
     if (rc != SQLITE_OK) {
         t_open_errno = db != nullptr ? sqlite3_system_errno(db) : 0;
@@ -527,11 +631,16 @@ int OpenDatabase(const std::string& path, bool read_only, sqlite3** db_out, Meta
         if (rc == SQLITE_CANTOPEN && t_open_errno != 0 && t_open_errno != ENOENT) return kBsIoError;
         return rc == SQLITE_CANTOPEN ? kBsFileNotFound : StatusFromSqlite(rc);
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    WaitOnLocks(db);
     sqlite3_extended_result_codes(db, 1);
+    // The schema and the meta row are read in one read of the file, begun here: its read lock is taken and let go
+    // once. (A file that cannot be read fails the same way below, where the failure is told.)
+    if (Exec(db, "BEGIN")) (void)Exec(db, "PRAGMA schema_version");
     sqlite3_stmt* stmt = Prepare(db, kMetaQuery, &rc);
     int status = stmt == nullptr ? MetaPrepareStatus(rc) : ReadMeta(stmt, meta);
     if (status != kBsOk || meta_stmt == nullptr) sqlite3_finalize(stmt);
+    // (On a failure the read ends as the connection closes, after the failure's codes are read below.)
+    if (status == kBsOk && !sqlite3_get_autocommit(db) && !Exec(db, "COMMIT")) Exec(db, "ROLLBACK");
     if (status != kBsOk) {
         // A file SQLite could not read for a reason of the system (no room for its shared-memory index, a
         // permission, an I/O fault) is not shown to be foreign or damaged.
@@ -945,13 +1054,16 @@ FileCache& Cache() {
     return *cache;
 }
 
-// Ends the reads kept open across gets (see KeepReading) but those begun in `phase` (0: every one).
+// Ends the reads kept open across gets (see KeepReading) but those begun in `phase` and those that go on into it
+// (ReadOutlastsPhase); 0: every one.
 void EndHeldReads(std::uint64_t phase) {
     FileCache& c = Cache();
-    for (auto& [key, file] : c.files)
-        if (phase == 0 || file->read_phase != phase) EndHeldRead(*file);
-    for (SharedFile* file : c.stale)
-        if (phase == 0 || file->read_phase != phase) EndHeldRead(*file);
+    const auto look_over = [phase](SharedFile& file) {
+        if (phase != 0 && (file.read_phase == phase || ReadOutlastsPhase(file, phase))) return;
+        EndHeldRead(file);
+    };
+    for (auto& [key, file] : c.files) look_over(*file);
+    for (SharedFile* file : c.stale) look_over(*file);
 }
 
 // A process made by fork must not believe it holds the read locks of its parent's open reads: they end first.
@@ -1341,7 +1453,7 @@ int CreateInPlace(const std::string& path, const FileSpec& spec, const char* own
         remove();
         return rc == SQLITE_CANTOPEN ? kBsIoError : StatusFromSqlite(rc == SQLITE_OK ? SQLITE_IOERR : rc);
     }
-    sqlite3_busy_timeout(s->db, kBusyTimeoutMs);
+    WaitOnLocks(s->db);
     sqlite3_extended_result_codes(s->db, 1);
     TuneConnection(s->db);
     Describe(*s, path, true, st, meta);

@@ -52,6 +52,12 @@ struct WalIndexHeader {
     std::array<std::uint8_t, 2 * kWalIndexHeaderCopy> bytes{};
     // The two copies agree (no writer is rewriting the header).
     bool Settled() const;
+    // Frames of the log already copied into the file when the header was read (not part of the header: a copy
+    // leaves the header as it is).
+    std::uint32_t copied_frames = 0;
+    // Every frame of the log was copied into the file when the header was read: a read begun then reads the file
+    // itself and holds no part of the log.
+    bool LogCopied() const;
     bool operator==(const WalIndexHeader& other) const { return bytes == other.bytes; }
 };
 // Reads the header of the WAL index of the open connection `db`, which must be in WAL mode and have read the file

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "btrieve_internal.h"
@@ -23,6 +24,14 @@ bool WalIndexHeader::Settled() const {
     return std::memcmp(bytes.data(), bytes.data() + kWalIndexHeaderCopy, kWalIndexHeaderCopy) == 0;
 }
 
+bool WalIndexHeader::LogCopied() const {
+    // The header's frames in the log: a 32-bit number in the machine's order, 16 bytes into each copy.
+    constexpr std::size_t kFramesAt = 16;
+    std::uint32_t frames = 0;
+    std::memcpy(&frames, bytes.data() + kFramesAt, sizeof frames);
+    return frames == copied_frames;
+}
+
 bool ReadWalIndexHeader(sqlite3* db, WalIndexHeader* out) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
@@ -34,6 +43,10 @@ bool ReadWalIndexHeader(sqlite3* db, WalIndexHeader* out) {
     std::atomic_thread_fence(std::memory_order_acquire);
     const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(region);
     for (std::size_t i = 0; i < out->bytes.size(); ++i) out->bytes[i] = shared[i];
+    // The frames copied into the file: a 32-bit number in the machine's order just after the header's two copies.
+    unsigned char copied[sizeof out->copied_frames];
+    for (std::size_t i = 0; i < sizeof copied; ++i) copied[i] = shared[out->bytes.size() + i];
+    std::memcpy(&out->copied_frames, copied, sizeof copied);
     std::atomic_thread_fence(std::memory_order_acquire);
     return true;
 }
