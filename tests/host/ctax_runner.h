@@ -145,8 +145,11 @@ inline fs::path SharedFolder(const std::string& name, const std::vector<std::str
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ctax_data_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': the folder stays one level under the temporary folder, so that
+        // removing it leaves nothing behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::temp_directory_path() / ("ctax_data_" + std::to_string(::getpid()) + "_" + name);
         ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));
     }
     // The test's folder becomes a copy of the kept folder `SharedFolder` makes.
