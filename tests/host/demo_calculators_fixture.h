@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Practice.h"
-#include "client_toolbar.h"
+#include "demo_in_process.h"
 #include "base/datafolder.h"
 #include "bustax/paths.h"
 #include "bustaxperiod/AccountPeriod.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Practice.h"
+#include "../../host/demo_in_process.h"
 #include "records/client/ReadAccountTotals.h"
 #include "base/datafolder.h"
 #include "bustax/paths.h"
@@ -38,13 +39,7 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("ctax_prev_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(host::InitDataFolder(dir_.string(), &error)) << error;
-        host::Practice practice;
-        ASSERT_TRUE(host::LoadPractice(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json", &practice, &error))
-            << error;
-        ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(ctaxtest::MakeDemoFolder(dir_));
         for (const host::ClientSummary& c : host::ListClients()) clients_[c.id] = c;
         ASSERT_EQ(GetPostingPath(posting_path, sizeof posting_path), 0);
         OpenModuleFiles();

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Practice.h"
-#include "../../../host/client_toolbar.h"
+#include "../../../host/demo_in_process.h"
 #include "base/datafolder.h"
 #include "basic_computation_run.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -40,13 +40,7 @@ class BasicComputationDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("ctax_basic_demo_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(host::InitDataFolder(dir_.string(), &error)) << error;
-        host::Practice practice;
-        ASSERT_TRUE(host::LoadPractice(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json", &practice, &error))
-            << error;
-        ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(ctaxtest::MakeDemoFolder(dir_));
         out_ = dir_ / "printed";
         fs::create_directories(out_);
         rp_setoutputfolder(out_.string());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Practice.h"
-#include "../../../host/client_toolbar.h"
+#include "../../../host/demo_in_process.h"
 #include "base/datafolder.h"
 #include "ctax/compute.h"
 #include "ctax/session.h"
@@ -35,13 +35,7 @@ class ComputeWithoutXmlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("ctax_compute_no_xml_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        std::string error;
-        ASSERT_TRUE(host::InitDataFolder(dir_.string(), &error)) << error;
-        host::Practice practice;
-        ASSERT_TRUE(host::LoadPractice(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json", &practice, &error))
-            << error;
-        ASSERT_TRUE(host::WritePractice(practice, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(ctaxtest::MakeDemoFolder(dir_));
     }
     void TearDown() override {
         ctax::EndSession();
