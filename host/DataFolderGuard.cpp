@@ -1016,28 +1016,6 @@ CheckedFiles& Checked() {
 
 }  // namespace
 
-bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error) {
-    CheckedFiles& checked = Checked();
-    for (const std::string& path : paths) {
-        FileLook look;
-        const bool looked = LookAt(path, true, &look);
-        if (looked && checked.Unchanged(path, look)) continue;
-        std::string reason;
-        int err = 0;
-        const int status = recordstore::CheckRecordFile(path, &reason, &err);
-        if (status != kBsOk) {
-            checked.Forget(path);
-            (void)checked.Save();  // a file found damaged is not taken as checked by the next command either
-            *error = path + ": " + FileProblem(status, reason, err);
-            return false;
-        }
-        // The file is taken as it looked before the check: a change made during the check is checked next time.
-        if (looked) checked.Note(path, look);
-    }
-    (void)checked.Save();  // a record that cannot be kept only costs the next command a whole check
-    return true;
-}
-
 namespace {
 // How the files RecordFilesToCheck left to be checked elsewhere looked before their check, by path.
 std::map<std::string, FileLook>& LooksBeforeCheck() {
@@ -1081,6 +1059,23 @@ void NoteRecordFileChecked(const std::string& path, bool whole) {
         checked.Note(path, it->second);
     }
     if (it != LooksBeforeCheck().end()) LooksBeforeCheck().erase(it);
+}
+
+bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error) {
+    const std::vector<std::string> toCheck = RecordFilesToCheck(paths);
+    for (std::size_t i = 0; i < toCheck.size(); ++i) {
+        if (!CheckRecordFileNow(toCheck[i], error)) {
+            // A file found damaged is not taken as checked by the next command either; the files after it were
+            // not checked.
+            NoteRecordFileChecked(toCheck[i], false);
+            for (std::size_t j = i + 1; j < toCheck.size(); ++j) LooksBeforeCheck().erase(toCheck[j]);
+            return false;
+        }
+        // The file is taken as it looked before the check: a change made during the check is checked next time.
+        NoteRecordFileChecked(toCheck[i], true);
+    }
+    (void)Checked().Save();  // a record that cannot be kept only costs the next command a whole check
+    return true;
 }
 
 void NoteFilesWrittenByThisCommand() {
