@@ -109,7 +109,7 @@ const std::map<std::string, std::string> kHelp = {
                 "refused with the reason and exit code 1.\n"},
     {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
                "Loads and computes the client's period as compute does, then prints row N (0 to 18) of the report "
-               "table: 7 the blank CT41G, 10 the internet-filing CT600. The rows that print one CTAP print CTAP K "
+               "table (listed below). The rows that print one CTAP print CTAP K "
                "(1 to 4) of the period, the first without --ctap; a K the period does not have is refused before "
                "anything is written. Without a script the report goes to a PDF with "
                "the text beside it, named by the client and the report (for example ACME-CT2.pdf and ACME-CT2.txt), "
@@ -403,9 +403,38 @@ void ReleaseSession() { ctax::EndSession(); }
 
 bool OpenDataFolderShared(const std::string& dir, std::string* error) { return OpenFolder(dir, FolderUse::Shared, error); }
 
+namespace {
+
+// What a row of the report table holds where its title alone does not tell it from another row's.
+const char* ReportRowNote(int row) {
+    switch (row) {
+    case 0: return " (the tagged computation, iXBRL)";
+    case 8: return " (the tagged computation of the CTAP chosen, iXBRL)";
+    case 14: return " (the printed computation)";
+    case 16: return " (the tagged computation, iXBRL, as the practice manager runs it)";
+    case 5: return " (the older printed layout)";
+    case 10: return " (the CT600 facsimile)";
+    default: return "";
+    }
+}
+
+// The rows of the report table, one a line with its number and title.
+std::string ReportRowsHelp() {
+    std::string text = "Rows of the report table:\n";
+    for (int row = 0; row < ctax::ReportTableRows(); ++row) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%4d  ", row);
+        text += number + std::string(ctax::ReportTitle(row)) + ReportRowNote(row) + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
 int Usage(const std::string& command) {
     auto it = kHelp.find(command);
     std::cout << (it != kHelp.end() ? it->second : kHelp.at(""));
+    if (command == "report") std::cout << ReportRowsHelp();
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "btba/btba010.h"
 #include "bustax/paths.h"
+#include "bustaxdialogs/TaxReturnOptionsUI.h"
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -275,7 +276,11 @@ void JumpSetupBusinessTaxAccounts(HWND, bool) {
 }
 void JumpRetailPricesIndex(HWND, bool) { ShowNotAvailable(); }
 void JumpPracticeInterestRates(HWND, bool) { ShowNotAvailable(); }
-void JumpTaxReturnOptions(HWND, bool) { ShowNotAvailable(); }
+void JumpTaxReturnOptions(HWND, bool) {
+    // The screen tells the person itself when the choice could not be kept.
+    CTaxReturnOptionsUI screen;
+    static_cast<void>(screen.doTaxReturnOptionsScreen());
+}
 void JumpComputationOptions(HWND, bool) { ShowNotAvailable(); }
 void JumpPracticeOptions(HWND, bool) {
     if (CheckMasterRecord()) ShowNotAvailable();

@@ -45,6 +45,28 @@ TEST_F(CT600PrintTest, TheFormChoosesTheMainReturnAndTheFacsimilePrintsWithPageO
     EXPECT_TRUE(practice::ReadClientAccountHandOvers(dir_.string()).empty());
 }
 
+// Setup > Tax Return Options keeps the practice's choice of the return identification: OK keeps it, Cancel keeps
+// what was there; every client of the practice then prints it.
+TEST_F(CT600PrintTest, TheTaxReturnOptionsScreenKeepsThePracticesReturnIdentification) {
+    const auto Keyed = [&](const std::string& keys) {
+        const fs::path script = Write("options.key", keys);
+        return Ctax("run " + Q(dir_) + " --client OLD05 --script " + Q(script));
+    };
+    const auto Kept = [&] { return Slurp(dir_ / "settings.reg"); };
+    Result r = Keyed("menu 11901\nexpect form Tax Return Options\nexpect field Return identification = Client code\n"
+                     "choose Return identification = Tax reference\nok\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const std::string kept = Kept();
+    const auto at = kept.find("Tax Return Options]");
+    ASSERT_NE(at, std::string::npos) << kept;
+    EXPECT_NE(kept.find("\"ReturnID\"=dword:00000002", at), std::string::npos) << kept;
+
+    r = Keyed("menu 11901\nexpect field Return identification = Tax reference\n"
+              "choose Return identification = None\ncancel\nanswer Yes\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(Kept(), kept) << "Cancel keeps the choice kept before";
+}
+
 TEST_F(CT600PrintTest, NothingTickedSaysSoAndWritesNoFile) {
     const fs::path transcript = dir_.string() + "_transcript.txt";
     written_.push_back(transcript);

@@ -3,7 +3,8 @@
 // recovery), its root is `html` in the XHTML namespace, it names a computation taxonomy in its schemaRef, and every
 // fact name (ix:nonFraction, ix:nonNumeric), every dimension and every explicit member of its contexts is an
 // element of that taxonomy's published lists (the computation list, with the detailed profit-and-loss and FRC core
-// lists it imports) or a name that a newer taxonomy version adds and a section of the tagged computation uses.
+// lists it imports) or a name that a newer taxonomy version adds and a section of the tagged computation uses; and
+// no concept has two facts of different values in one context (and tuple), which HMRC's validation refuses.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +134,8 @@ struct TaxonomyCheckResult {
     int facts = 0;                    // facts checked
     int dimensions = 0;               // explicit and typed members of the contexts
     std::vector<std::string> faults;  // what failed
+    // Each fact's value by its name, context and tuple: a second fact of the same key must agree with the first.
+    std::map<std::string, std::string> values;
 };
 
 namespace detail {
@@ -202,6 +206,36 @@ inline bool Is(xmlNode* node, const char* uri, const char* name) {
            Text(node->name) == name;
 }
 
+// The value a fact states, comparable between facts of one concept: a number's digits with its sign and scale (the
+// separators of its format left out; a dash is nil), a text's content with its spaces trimmed.
+inline std::string FactValue(xmlNode* n, bool number) {
+    std::string content = Content(n);
+    if (!number) {
+        content.erase(0, content.find_first_not_of(" \t\n"));
+        content.erase(content.find_last_not_of(" \t\n") + 1);
+        return content;
+    }
+    std::string digits;
+    for (char c : content)
+        if (c >= '0' && c <= '9') digits += c;
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (digits.empty()) return "0";
+    return (Attribute(n, "sign") == "-" ? "-" : "") + digits + "e" + Attribute(n, "scale");
+}
+
+inline void CheckDuplicate(xmlNode* n, bool number, TaxonomyCheckResult* r) {
+    const std::string name = Attribute(n, "name");
+    const std::string key = name + " in context \"" + Attribute(n, "contextRef") + "\"" +
+                            (Attribute(n, "tupleRef").empty() ? "" : " tuple \"" + Attribute(n, "tupleRef") + "\" " +
+                                                                         Attribute(n, "order"));
+    const std::string value = FactValue(n, number);
+    const auto [at, first] = r->values.emplace(key, value);
+    if (!first && at->second != value) {
+        r->ok = false;
+        r->faults.push_back("duplicate facts of different values: " + key + " (" + at->second + " and " + value + ")");
+    }
+}
+
 inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {
     for (xmlNode* n = node; n != nullptr; n = n->next) {
         if (n->type != XML_ELEMENT_NODE) continue;
@@ -210,6 +244,7 @@ inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {
         if (Is(n, kIx, "nonFraction") || Is(n, kIx, "nonNumeric")) {
             ++r->facts;
             CheckName(doc, n, Attribute(n, "name"), "fact", r);
+            CheckDuplicate(n, Is(n, kIx, "nonFraction"), r);
         } else if (Is(n, "http://www.xbrl.org/2003/linkbase", "schemaRef")) {
             xmlChar* href = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("href"),
                                          reinterpret_cast<const xmlChar*>("http://www.w3.org/1999/xlink"));

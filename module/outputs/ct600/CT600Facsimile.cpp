@@ -9,6 +9,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/PageHelpers.h"
+#include "records/pages/return/CompanyInformationDataAccess.h"
 #include "outputs/ct600/CT600A.h"
 #include "outputs/ct600/CT600B.h"
 #include "outputs/ct600/CT600C.h"
@@ -37,6 +38,7 @@
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
+#include "bustax/TaxReturnOptions.h"
 #include "reporting/WrapReporting.h"
 #include "reportlayouts/lrd.h"
 #include "reportwriter/BoxHelper.h"
@@ -53,8 +55,6 @@ namespace {
 
 constexpr const char* kSource = "CT600Driver";
 constexpr const char* kCT41GSource = "CT41GDriver";
-// The practice's return identification until its tax-return options are kept: the client's code.
-constexpr int kDefaultReturnId = 1;
 
 int NoBoxGroup() { return 0; }
 
@@ -245,9 +245,20 @@ int FetchReturnIdBox() {
         _exgen_error(0, "Software - taxi_getbox()", 0, kSource, __LINE__);
         return 0;
     }
-    if (kDefaultReturnId == 1) {
+    CTaxReturnOptions options;
+    if (!options.Load()) {
+        // A settings value that cannot be read leaves the practice's default in place; the print goes on.
+        _exgen_error(0, "The tax return options cannot be read: the client's code identifies the return", 0, kSource,
+                     __LINE__);
+    }
+    if (options.GetReturnID() == CTaxReturnOptions::kReturnIdClientCode) {
         const std::string code(g_CTaxCurrency.visible_id, strnlen(g_CTaxCurrency.visible_id, sizeof g_CTaxCurrency.visible_id));
         static_cast<void>(CBoxHelper::String2Box(code.c_str(), &box, 0));
+    } else if (options.GetReturnID() == CTaxReturnOptions::kReturnIdTaxReference) {
+        // The tax reference as the company information left it: at most 40 characters.
+        const char* reference = GetTaxReferenceWorkText();
+        const std::string text(reference, strnlen(reference, 40));
+        static_cast<void>(CBoxHelper::String2Box(text.c_str(), &box, 0));
     }
     return 0;
 }

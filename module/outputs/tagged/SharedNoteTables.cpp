@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,17 +105,56 @@ DirectorsTables AddDirectorsRemunerationTables(CXBRLSection& section, const Corp
 
 // ---- Leased expensive cars -----------------------------------------------------------------------------------------
 
+namespace {
+
+// The characters of a UTF-8 text (a continuation byte starts none).
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapToColumn(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        at = end;
+        if (!line.empty() && CharacterCount(line) + 1 + CharacterCount(word) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
 CXBRLDataValue* AddLeasedCarsSchedule(CXBRLSection& section, const CorpTaxCalcLeasedExpensiveCars& calc,
                                       const LeasedCarScheduleTable& schedule) {
-    CXBRLTable* table = NewTable(section, {{20, 17}, {45, 17}, {10, 4}});
+    constexpr int kWorkingWidth = 45;
+    CXBRLTable* table = NewTable(section, {{20, 17}, {kWorkingWidth, 17}, {10, 4}});
     table->GetColumns().at(2)->AddToHeading(kPoundSign);
     constexpr int kCar = 0, kRestriction = 1, kAmount = 2;
     if (calc.number_of_ctaps > 1)
         table->CreateRow()->AddValue(kRestriction, calc.period_text)->SetUsingString(WholeAmountLayout);
     for (const LeasedCarScheduleRow& car : schedule.rows) {
+        // A working wider than its column goes on over the lines below; the disallowed amount stands on its last.
+        const std::vector<std::string> working = WrapToColumn(car.working, kWorkingWidth);
         CXBRLTableRow* row = table->CreateRow();
         row->AddValue(kCar, car.description);
-        row->AddValue(kRestriction, car.working);
+        for (std::size_t i = 0; i < working.size(); ++i) {
+            if (i > 0) row = table->CreateRow();
+            row->AddValue(kRestriction, working[i]);
+        }
         AddAmount(row, kAmount, car.amount, WholeAmountZeroLayout);
     }
     table->CreateRow()->AddValue(kAmount, new CXBRLSingleLine());

@@ -3,10 +3,12 @@
 // expensive cars, the tax on loans to participators and the warnings of a CTAP. Each adds its tables to the section
 // it is given; the section has registered its note and titled itself before.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "busobjects/CorpLoan.h"
 #include "xbrl/XBRL.h"
@@ -35,6 +37,10 @@ struct DirectorsTables {
 // several CTAPs, the heading line, a row per director, the totals under single rules when there are two or more,
 // double rules, and the currency note when the client posts in a foreign currency.
 DirectorsTables AddDirectorsRemunerationTables(CXBRLSection& section, const CorpTaxCalcDirectorsRemuneration& calc);
+
+// A text broken at its spaces into lines of at most `width` characters (a word longer than the width stands alone on
+// its line); one empty line for an empty text.
+std::vector<std::string> WrapToColumn(const std::string& text, std::size_t width);
 
 // One schedule of leased expensive cars in a table of its own (car, restriction, amount disallowed), the period line
 // first when the period has several CTAPs, then a rule, the schedule's total and a double rule. Returns the total's

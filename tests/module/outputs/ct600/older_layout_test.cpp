@@ -13,7 +13,9 @@
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "outputs/ct600/OlderLayoutFormFilling.h"
+#include "bustax/TaxReturnOptions.h"
 #include "forms/oldforms.h"
+#include "records/pages/return/CompanyInformationDataAccess.h"
 #include "records/pages/return/DeductionsAndReliefs.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "reportlayouts/lrd.h"
@@ -109,6 +111,37 @@ TEST_F(OlderLayoutTest, CompanyInformationAddressAndReference) {
     Run(&FetchCompanyInformationBoxes);
     EXPECT_FALSE(Written(123));
     EXPECT_EQ(Box(120), "Acme Trading Ltd");
+}
+
+TEST_F(OlderLayoutTest, TheReturnIdentificationIsWhatThePracticesTaxReturnOptionsChoose) {
+    std::strcpy(g_PeriodData.client_text_300, "1234567890");
+    std::strcpy(g_CTaxCurrency.visible_id, "ACME01");
+    CompanyInformationDataAccess access;
+    ASSERT_EQ(access.CT600Read_CompanyInformation(6, true), 1);
+    // A practice that never chose: the client's code.
+    Run(&FetchReturnIdBox);
+    EXPECT_EQ(Box(9999), "ACME01");
+    const struct {
+        std::uint32_t id;
+        const char* box;
+        bool written;
+    } cases[] = {
+        {CTaxReturnOptions::kReturnIdClientCode, "ACME01", true},
+        {CTaxReturnOptions::kReturnIdTaxReference, "1234567890", true},
+        {CTaxReturnOptions::kReturnIdNone, "", false},
+        {7, "", false},  // a choice the screen does not offer writes nothing
+    };
+    for (const auto& c : cases) {
+        CTaxReturnOptions options;
+        options.SetReturnID(c.id);
+        ASSERT_TRUE(options.Save());
+        CTaxReturnOptions read;
+        ASSERT_TRUE(read.Load());
+        EXPECT_EQ(read.GetReturnID(), c.id);
+        Run(&FetchReturnIdBox);
+        EXPECT_EQ(Box(9999), c.box) << c.id;
+        EXPECT_EQ(Written(9999), c.written) << c.id;
+    }
 }
 
 TEST_F(OlderLayoutTest, SummaryRepaymentChoicesAndFlags) {

@@ -4,6 +4,8 @@
 // prints at all, and that the summary's income row then shows the note's number.
 #include "note_section_fixture.h"
 
+#include <map>
+
 #include "busobjects/MultipleTrade.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcIncome.h"
@@ -417,6 +419,30 @@ TEST_F(IncomeNotesTest, OverseasIncomeBySourceWithItsTags) {
     EXPECT_TRUE(CellValue(RowAt(17), 3)->GetTags().empty());
     EXPECT_EQ(Row("Nothing declared"), -1) << "a nil dividend prints nothing, not even its name";
     EXPECT_EQ(SummaryNote("Overseas Income"), "1");
+}
+
+// One concept is one fact of the period: with two dividends and two property businesses the rows stay untagged and
+// each concept's sum, as printed, is tagged once out of sight (HMRC refuses two facts of different values).
+TEST_F(IncomeNotesTest, OverseasIncomeWithSeveralRowsOfAConceptTagsItsSumOnce) {
+    Run<CCorpTaxSectionOverseasIncome>([](CTAPReportData& d) {
+        auto* o = d.overseasIncome;
+        o->dividends = {Item("Dutch BV", 700.4), Item("Danish A/S", 299.6)};
+        o->property = {Source("Spanish villa", 2000, 500), Source("French flat", -300, 0)};
+        o->total = 700.4 + 299.6 + 1500;
+    });
+    ASSERT_TRUE(Printed());
+    EXPECT_TRUE(Cell("Dutch BV", 2)->GetTags().empty());
+    EXPECT_TRUE(Cell("Danish A/S", 2)->GetTags().empty());
+    for (int row = 0; row < static_cast<int>(Table().GetRows().size()); ++row)
+        for (int col = 1; col <= 3; ++col)
+            if (const CXBRLDataValue* v = CellValue(RowAt(row), col); v != nullptr)
+                EXPECT_TRUE(v->GetTags().empty()) << "row " << row << " column " << col;
+    std::map<std::string, std::string> hidden;
+    for (const CXBRLHiddenTag& h : Context().GetHiddenTags())
+        if (h.tag.context == CompanyPeriod()) hidden[h.tag.element] = h.value;
+    // 700 + 300 as the rows print them; 2,000 - 300 for the two businesses' profit and loss.
+    EXPECT_EQ(hidden["OverseasIncomeDividendIncomeGross"], "1000");
+    EXPECT_EQ(hidden["NetOverseasPropertyBusinessProfits"], "1700");
 }
 
 TEST_F(IncomeNotesTest, OverseasIncomeNeedsSourcesAndTheOption) {

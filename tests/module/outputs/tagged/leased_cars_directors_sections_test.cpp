@@ -11,6 +11,7 @@
 #include "busobjects/MultipleTrade.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcDirectorsRemuneration.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcLeasedExpensiveCars.h"
+#include "outputs/tagged/SharedNoteTables.h"
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 
@@ -105,6 +106,34 @@ TEST_F(LeasedCarsDirectorsSectionsTest, OneTradeOfOneCTAPGivesOneBlockWithoutThe
                                      "||=",
                                  }));
     ExpectUntagged(Note());
+}
+
+TEST_F(LeasedCarsDirectorsSectionsTest, AWorkingWiderThanItsColumnGoesOnOverTheLinesBelowWithTheAmountOnItsLast) {
+    LoadOneYear();
+    // A lease under the retail-price rules: 61 characters of working, "£" counting as one.
+    const std::string working = "\u00a36000 - ((\u00a312000 + 0.5 x (\u00a330000 - \u00a312000)) / \u00a330000) x \u00a36000";
+    Run<CCorpTaxSectionLeasedExpensiveCars>(
+        [working](CTAPReportData& data, CTAPNo) {
+            auto& c = *data.leasedExpensiveCars;
+            c.has_cars = 1;
+            c.number_of_ctaps = 1;
+            c.untied = Block({{"Old lease", working, 2520}});
+        },
+        Day(2008, 4, 1));
+    const auto tables = TablesOf(Note());
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(Lines(*tables[0]), (std::vector<std::string>{
+                                     "Old lease|\u00a36000 - ((\u00a312000 + 0.5 x (\u00a330000 - \u00a312000)) /|",
+                                     "|\u00a330000) x \u00a36000|2,520",
+                                     "||-",
+                                     "||2,520",
+                                     "||=",
+                                 }));
+    // The wrap itself: words kept whole, characters (not bytes) counted, a word wider than the column alone.
+    EXPECT_EQ(WrapToColumn("", 10), (std::vector<std::string>{""}));
+    EXPECT_EQ(WrapToColumn("\u00a3\u00a3\u00a3\u00a3 \u00a3\u00a3\u00a3\u00a3\u00a3", 10),
+              (std::vector<std::string>{"\u00a3\u00a3\u00a3\u00a3 \u00a3\u00a3\u00a3\u00a3\u00a3"}));
+    EXPECT_EQ(WrapToColumn("abcdefghijkl mn", 10), (std::vector<std::string>{"abcdefghijkl", "mn"}));
 }
 
 TEST_F(LeasedCarsDirectorsSectionsTest, TwoCTAPsStartEachBlockWithTheWholePeriodTextAndANilTotalIsBlank) {

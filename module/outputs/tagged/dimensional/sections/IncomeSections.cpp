@@ -3,8 +3,10 @@
 // from UK land and buildings, overseas income by source, income from which income tax has been deducted and other
 // income. Each reads its calculator of the CTAP's record; only a few figures are tagged.
 
+#include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "outputs/computation_report/calculators/CorpTaxCalcIncome.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcLosses.h"
@@ -236,9 +238,25 @@ void CCorpTaxSectionOverseasIncome::BuildContent(CXBRLReportContext* context) {
     for (int col = 1; col <= 3; ++col) AddMoneyColumn(table, 6);
     constexpr int kDetail = 1, kSource = 2, kTotal = 3;
     const CXBRLContext* period = CompanyPeriodContext(report);
+    // A concept is one fact of the period: the rows of one kind (the property businesses' net profits, the
+    // dividends) are tagged on the row when only one row has a figure; with two or more the rows stay untagged and
+    // their sum, as printed, is tagged once as an unprinted fact.
+    int property_profits = 0, dividends = 0;
+    long long property_sum = 0, dividend_sum = 0;
+    for (const OverseasIncomeRow& r : calc->property)
+        if (!IsNil(r.amounts[0])) ++property_profits, property_sum += std::llround(r.amounts[0]);
+    for (const OverseasIncomeRow& r : calc->dividends)
+        if (!IsNil(r.amounts[0])) ++dividends, dividend_sum += std::llround(r.amounts[0]);
     const auto tagged = [&](CXBRLDataValue* value, const char* element) {
-        value->SetTag(element, report->MoneyAttributes.get(), period, nullptr, false);
+        const int rows = std::string_view(element) == kNetOverseasPropertyBusinessProfits ? property_profits : dividends;
+        if (rows == 1) value->SetTag(element, report->MoneyAttributes.get(), period, nullptr, false);
     };
+    if (property_profits > 1)
+        report->CreateHiddenTag(std::to_string(property_sum), kNetOverseasPropertyBusinessProfits,
+                                report->MoneyAttributes.get(), period, nullptr);
+    if (dividends > 1)
+        report->CreateHiddenTag(std::to_string(dividend_sum), kOverseasIncomeDividendIncomeGross,
+                                report->MoneyAttributes.get(), period, nullptr);
 
     // A trade or a property business: its name, its profit or loss, the loss brought forward and carried forward,
     // and what it adds to the overseas income.

@@ -4,6 +4,9 @@
 // its calculator of the CTAP's record, may be switched off by an option, and adds nothing when its figures are
 // empty.
 
+#include <cmath>
+#include <string>
+
 #include "outputs/computation_report/calculators/CorpTaxCalcIncome.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcLosses.h"
 #include "outputs/tagged/non_dimensional/CTAPReportDataNonDimensional.h"
@@ -207,7 +210,8 @@ public:
     void PrintSourceAmount(const OverseasIncomeRow& source, OverseasKind kind) const {
         if (IsNil(source.amounts[0])) return;
         CXBRLDataValue* v = rows_.Item(source.name, kB, source.amounts[0], Layout16D0Blank);
-        if (kind == kDividendSource) Tag(v, kOverseasDividends, report_->MoneyAttributes.get(), data_.YearContext, false);
+        if (kind == kDividendSource && dividends_.rows == 1)
+            Tag(v, kOverseasDividends, report_->MoneyAttributes.get(), data_.YearContext, false);
     }
 
     // A trade or property source: its name always, then its profit or loss, loss brought forward and loss carried
@@ -218,17 +222,31 @@ public:
         for (int i = 0; i < 3; ++i) {
             if (IsNil(source.amounts[i])) continue;
             CXBRLDataValue* v = rows_.Item(source.captions[i], kA, source.amounts[i], Layout16D0Blank);
-            if (i == 0 && tagged)
+            if (i == 0 && tagged && property_profits_.rows == 1)
                 Tag(v, kOverseasPropertyProfit, report_->MoneyAttributes.get(), data_.YearContext, false);
         }
         if (IsNil(source.net)) return;
         rows_.Single(kA);
         CXBRLDataValue* net = NoteRows::Amount(rows_.Row(), kB, source.net, Layout16D0Blank);
-        if (tagged)
+        if (tagged && property_nets_.rows == 1)
             Tag(net, kOverseasPropertyLoss, report_->GetSignedMoneyAttributes(source.net), data_.YearContext, false);
     }
 
-    void PrintSources(const CorpTaxCalcOverseasIncome& calc) const {
+    // A concept is one fact of the year: the rows of one kind are tagged on the row when only one row has a figure;
+    // with two or more the rows stay untagged and their sum, as printed, is tagged once as an unprinted fact.
+    void PrintSources(const CorpTaxCalcOverseasIncome& calc) {
+        for (const OverseasIncomeRow& s : calc.dividends) dividends_.Add(s.amounts[0]);
+        for (const OverseasIncomeRow& s : calc.property) property_profits_.Add(s.amounts[0]), property_nets_.Add(s.net);
+        if (dividends_.rows > 1)
+            report_->CreateHiddenTag(std::to_string(dividends_.sum), kOverseasDividends, report_->MoneyAttributes.get(),
+                                     data_.YearContext, nullptr);
+        if (property_profits_.rows > 1)
+            report_->CreateHiddenTag(std::to_string(property_profits_.sum), kOverseasPropertyProfit,
+                                     report_->MoneyAttributes.get(), data_.YearContext, nullptr);
+        if (property_nets_.rows > 1)
+            report_->CreateHiddenTag(std::to_string(property_nets_.sum), kOverseasPropertyLoss,
+                                     report_->GetSignedMoneyAttributes(static_cast<double>(property_nets_.sum)),
+                                     data_.YearContext, nullptr);
         for (const OverseasIncomeRow& s : calc.trades) PrintSourceRows(s, kTradeSource);
         for (const OverseasIncomeRow& s : calc.dividends) PrintSourceAmount(s, kDividendSource);
         for (const OverseasIncomeRow& s : calc.interest_and_patents) PrintSourceAmount(s, kInterestSource);
@@ -244,9 +262,20 @@ public:
     }
 
 private:
+    // The rows of one concept with a figure, and their sum in whole pounds as printed.
+    struct Concept {
+        int rows = 0;
+        long long sum = 0;
+        void Add(double amount) {
+            if (IsNil(amount)) return;
+            ++rows;
+            sum += std::llround(amount);
+        }
+    };
     CCorpTaxReportContextNonDimensional* report_;
     const CTAPReportDataNonDimensional& data_;
     NoteRows rows_;
+    Concept dividends_, property_profits_, property_nets_;
 };
 
 }  // namespace
@@ -263,7 +292,7 @@ void CCorpTaxSectionOverseasIncomeNonDimensional::BuildContent(CXBRLReportContex
     CXBRLTable* table = CreateTable();
     AddDescriptionColumn(table);
     for (int i = 0; i < 3; ++i) AddInnerMoneyColumn(table);
-    const OverseasRows rows(report, data, table);
+    OverseasRows rows(report, data, table);
     rows.PrintSources(*calc);
     rows.PrintTotal(calc->total);
 }

@@ -3,6 +3,9 @@
 // overseas income. Which rows stand, in which column, with which layout and tag, and when a note is left out.
 #include "notes_fixture.h"
 
+#include <map>
+
+
 #include "outputs/computation_report/calculators/CorpTaxCalcIncome.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcLosses.h"
 
@@ -268,6 +271,37 @@ TEST_F(IncomeNotesNonDimensionalTest, OverseasSourcesInTheirOrderWithTheirTags) 
     EXPECT_EQ(TagOf(CellAt(t, 8, 2)),
               InYear("OverseasIncomePropertyBusinessLoss", Report().GetSignedMoneyAttributes(-250)));
     EXPECT_EQ(TagOf(CellAt(t, 10, 3)), InYear("OverseasIncomeTotalGrossIncome", Money(), true));
+
+    // Two dividends and two property businesses: the rows stay untagged and each concept's sum, as printed, is one
+    // unprinted fact of the year (HMRC refuses two facts of different values in one context).
+    Run([](CTAPReportDataNonDimensional& d) {
+        OverseasIncomeRow dutch, danish, villa, flat;
+        dutch.name = "Dutch dividend";
+        dutch.amounts[0] = 120;
+        danish.name = "Danish dividend";
+        danish.amounts[0] = 80;
+        villa.name = "Spanish villa";
+        villa.captions[0] = "Profit";
+        villa.amounts[0] = 500;
+        villa.net = 500;
+        flat.name = "French flat";
+        flat.captions[0] = "Loss";
+        flat.amounts[0] = -200;
+        flat.net = -200;
+        d.overseasIncome->dividends = {dutch, danish};
+        d.overseasIncome->property = {villa, flat};
+        d.overseasIncome->total = 700;
+    });
+    const CXBRLTable& several = TableOf<Overseas>();
+    EXPECT_TRUE(Untagged(Cell(several, "Dutch dividend", 2)));
+    EXPECT_TRUE(Untagged(Cell(several, "Danish dividend", 2)));
+    EXPECT_TRUE(Untagged(Cell(several, "Profit", 1)));
+    EXPECT_TRUE(Untagged(Cell(several, "Loss", 1)));
+    std::map<std::string, std::string> hidden;
+    for (const CXBRLHiddenTag& h : Report().GetHiddenTags()) hidden[h.tag.element] = h.value;
+    EXPECT_EQ(hidden["OverseasIncomeDividendIncomeTotalGross"], "200");
+    EXPECT_EQ(hidden["OverseasIncomePropertyBusinessProfitPerAccounts"], "300");  // 500 - 200
+    EXPECT_EQ(hidden["OverseasIncomePropertyBusinessLoss"], "300");
 
     // A trade source with figures is printed like a property source but never tagged.
     Run([](CTAPReportDataNonDimensional& d) {
