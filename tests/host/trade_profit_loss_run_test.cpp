@@ -120,11 +120,16 @@ TEST_F(TradeProfitLossRunTest, ACarKeyedOnTheLeasedCarsPageReachesTheSchedule) {
         << o.printed;
     const std::string number = heading[1];
     const std::vector<std::string> schedule = NoteLines(o.printed, number + " SCHEDULE OF LEASED EXPENSIVE CARS");
+    // The car's working under the retail-price rules is wider than its column: it goes on over the next line, and
+    // the disallowed amount stands on the last; no line runs past the amount column.
     std::string car;
-    for (const std::string& line : schedule)
-        if (line.find("Director's saloon <S>") != std::string::npos) car = line;
+    for (std::size_t i = 0; i < schedule.size(); ++i)
+        if (schedule[i].find("Director's saloon <S>") != std::string::npos && i + 1 < schedule.size())
+            car = schedule[i] + "\n" + schedule[i + 1];
     ASSERT_FALSE(car.empty()) << o.printed;
-    EXPECT_NE(car.find("1,000"), std::string::npos) << car;
+    EXPECT_NE(car.find("\u00a35000 - ((\u00a312000 + 0.5 x (\u00a320000 - \u00a312000)) /"), std::string::npos) << car;
+    EXPECT_NE(car.substr(car.find('\n')).find("\u00a320000) x \u00a35000"), std::string::npos) << car;
+    EXPECT_NE(car.substr(car.find('\n')).find("1,000"), std::string::npos) << car;
     // The trade note adds the car back with a reference to the schedule's note.
     std::smatch addBack;
     ASSERT_TRUE(std::regex_search(o.printed, addBack, std::regex("Leased cars disallowance +([0-9]+) +1,000")))

@@ -8,6 +8,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -128,6 +131,15 @@ inline std::set<std::string> ReadElementNames(const std::filesystem::path& file)
     return names;
 }
 
+// The value a fact states: a number with its sign and scale applied (the separators of its format left out, a dash
+// nil) and the decimals it is stated to; a text with its spaces trimmed.
+struct FactValue {
+    bool number = false;
+    double amount = 0;
+    int decimals = 0;  // INF as a large number
+    std::string text;
+};
+
 struct TaxonomyCheckResult {
     bool ok = true;
     std::string schema;               // the schemaRef's href
@@ -135,7 +147,7 @@ struct TaxonomyCheckResult {
     int dimensions = 0;               // explicit and typed members of the contexts
     std::vector<std::string> faults;  // what failed
     // Each fact's value by its name, context and tuple: a second fact of the same key must agree with the first.
-    std::map<std::string, std::string> values;
+    std::map<std::string, FactValue> values;
 };
 
 namespace detail {
@@ -206,21 +218,49 @@ inline bool Is(xmlNode* node, const char* uri, const char* name) {
            Text(node->name) == name;
 }
 
-// The value a fact states, comparable between facts of one concept: a number's digits with its sign and scale (the
-// separators of its format left out; a dash is nil), a text's content with its spaces trimmed.
-inline std::string FactValue(xmlNode* n, bool number) {
+inline FactValue ValueOf(xmlNode* n, bool number) {
+    FactValue v;
+    v.number = number;
     std::string content = Content(n);
     if (!number) {
         content.erase(0, content.find_first_not_of(" \t\n"));
         content.erase(content.find_last_not_of(" \t\n") + 1);
-        return content;
+        v.text = content;
+        return v;
     }
-    std::string digits;
+    const std::string format = Attribute(n, "format");
+    const char decimal = format.find("numdotcomma") != std::string::npos || format.find("numcommadecimal") != std::string::npos ||
+                                 format.find("numspacecomma") != std::string::npos
+                             ? ','
+                             : '.';
+    std::string plain;
     for (char c : content)
-        if (c >= '0' && c <= '9') digits += c;
-    digits.erase(0, digits.find_first_not_of('0'));
-    if (digits.empty()) return "0";
-    return (Attribute(n, "sign") == "-" ? "-" : "") + digits + "e" + Attribute(n, "scale");
+        if (c >= '0' && c <= '9') plain += c;
+        else if (c == decimal) plain += '.';
+    v.amount = plain.empty() ? 0 : std::strtod(plain.c_str(), nullptr);
+    const std::string scale = Attribute(n, "scale");
+    if (!scale.empty()) v.amount *= std::pow(10.0, std::atoi(scale.c_str()));
+    if (Attribute(n, "sign") == "-") v.amount = -v.amount;
+    const std::string decimals = Attribute(n, "decimals");
+    v.decimals = decimals == "INF" || decimals.empty() ? 100 : std::atoi(decimals.c_str());
+    return v;
+}
+
+// Two facts of one concept agree when their texts are the same, or their amounts are the same once rounded to the
+// fewer decimals either states (as XBRL's consistency of duplicate facts has it).
+inline bool Agree(const FactValue& a, const FactValue& b) {
+    if (a.number != b.number) return false;
+    if (!a.number) return a.text == b.text;
+    const int decimals = std::min(std::min(a.decimals, b.decimals), 6);
+    const double unit = std::pow(10.0, decimals);
+    return std::llround(a.amount * unit) == std::llround(b.amount * unit);
+}
+
+inline std::string Shown(const FactValue& v) {
+    if (!v.number) return "\"" + v.text + "\"";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", v.amount);
+    return text;
 }
 
 inline void CheckDuplicate(xmlNode* n, bool number, TaxonomyCheckResult* r) {
@@ -228,11 +268,12 @@ inline void CheckDuplicate(xmlNode* n, bool number, TaxonomyCheckResult* r) {
     const std::string key = name + " in context \"" + Attribute(n, "contextRef") + "\"" +
                             (Attribute(n, "tupleRef").empty() ? "" : " tuple \"" + Attribute(n, "tupleRef") + "\" " +
                                                                          Attribute(n, "order"));
-    const std::string value = FactValue(n, number);
+    const FactValue value = ValueOf(n, number);
     const auto [at, first] = r->values.emplace(key, value);
-    if (!first && at->second != value) {
+    if (!first && !Agree(at->second, value)) {
         r->ok = false;
-        r->faults.push_back("duplicate facts of different values: " + key + " (" + at->second + " and " + value + ")");
+        r->faults.push_back("duplicate facts of different values: " + key + " (" + Shown(at->second) + " and " +
+                            Shown(value) + ")");
     }
 }
 

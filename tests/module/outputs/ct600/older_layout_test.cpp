@@ -118,6 +118,7 @@ TEST_F(OlderLayoutTest, TheReturnIdentificationIsWhatThePracticesTaxReturnOption
     std::strcpy(g_CTaxCurrency.visible_id, "ACME01");
     CompanyInformationDataAccess access;
     ASSERT_EQ(access.CT600Read_CompanyInformation(6, true), 1);
+    g_FacsimileLayout = layout_;
     // A practice that never chose: the client's code.
     Run(&FetchReturnIdBox);
     EXPECT_EQ(Box(9999), "ACME01");

@@ -130,10 +130,10 @@ TEST_F(LeasedCarsDirectorsSectionsTest, AWorkingWiderThanItsColumnGoesOnOverTheL
                                      "||=",
                                  }));
     // The wrap itself: words kept whole, characters (not bytes) counted, a word wider than the column alone.
-    EXPECT_EQ(WrapToColumn("", 10), (std::vector<std::string>{""}));
-    EXPECT_EQ(WrapToColumn("\u00a3\u00a3\u00a3\u00a3 \u00a3\u00a3\u00a3\u00a3\u00a3", 10),
+    EXPECT_EQ(tagged::WrapToColumn("", 10), (std::vector<std::string>{""}));
+    EXPECT_EQ(tagged::WrapToColumn("\u00a3\u00a3\u00a3\u00a3 \u00a3\u00a3\u00a3\u00a3\u00a3", 10),
               (std::vector<std::string>{"\u00a3\u00a3\u00a3\u00a3 \u00a3\u00a3\u00a3\u00a3\u00a3"}));
-    EXPECT_EQ(WrapToColumn("abcdefghijkl mn", 10), (std::vector<std::string>{"abcdefghijkl", "mn"}));
+    EXPECT_EQ(tagged::WrapToColumn("abcdefghijkl mn", 10), (std::vector<std::string>{"abcdefghijkl", "mn"}));
 }
 
 TEST_F(LeasedCarsDirectorsSectionsTest, TwoCTAPsStartEachBlockWithTheWholePeriodTextAndANilTotalIsBlank) {

@@ -18,7 +18,6 @@ constexpr const char* kPropertyAdjustedProfit = "IncomeFromUKLandAndBuildingsAdj
 constexpr const char* kNonTradingLoanRelationships =
     "InvestmentIncomeAndReliefsNonTradingLoanRelationshipsProfitsAndGainsFromNTLR";
 constexpr const char* kNonTradingGainsOnIntangibles = "OtherIncomeNonTradingGainsOnIntangibleFixedAssets";
-constexpr const char* kAnnuitiesAnnualPayments = "AnnuitiesAnnualPaymentsTotal";
 constexpr const char* kOverseasIncome = "OverseasIncomeTotalGrossIncome";
 constexpr const char* kTonnageTaxProfits = "OtherIncomeTonnageTaxProfits";
 constexpr const char* kOtherIncome = "OtherIncomeIncomeWithinSchDCaseVI";
@@ -149,10 +148,11 @@ void CCorpTaxSectionSummaryNonDimensional::BuildIncomeRows(CCorpTaxReportContext
     if (f.annualProfitsItems > 0)
         AddAmountRow("Annual profits and gains not falling under any other heading", SectionKey::AnnualProfitsGains,
                      kSecondMoney, f.annualProfitsTotal, Layout16D0Zero);
+    // The investment income note tags its line or its total to the penny whenever it prints: the summary's row,
+    // rounded to the pound, would state the same fact again with another value.
     if (f.investmentIncomeHasLines && !IsBelowZero(f.investmentIncomeTotal))
-        Tag(AddAmountRow("Investment Income", SectionKey::InvestmentIncome, kSecondMoney, f.investmentIncomeTotal,
-                         Layout16D0Zero),
-            kAnnuitiesAnnualPayments, money, true);
+        AddAmountRow("Investment Income", SectionKey::InvestmentIncome, kSecondMoney, f.investmentIncomeTotal,
+                     Layout16D0Zero);
     if (IsAboveZero(f.overseasIncomeTotal))
         Tag(AddAmountRow("Overseas Income", SectionKey::OverseasIncome, kSecondMoney, f.overseasIncomeTotal,
                          Layout16D0Zero),

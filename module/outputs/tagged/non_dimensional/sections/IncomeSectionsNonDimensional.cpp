@@ -149,8 +149,11 @@ void CCorpTaxSectionOtherIncomeNonDimensional::BuildContent(CXBRLReportContext* 
     }
     if (printed > 1) {
         rows.Single(kA);
-        Tag(AddAmount(rows.Row(), kA, otherIncome, Layout16D2NilUK), kOtherIncome, report->MoneyAttributes.get(),
-            data.YearContext, true);
+        CXBRLDataValue* total = AddAmount(rows.Row(), kA, otherIncome, Layout16D2NilUK);
+        // The summary tags the other income net of the losses set against it: with losses the lines' total is
+        // another figure and stays untagged, so that the concept is one fact.
+        if (IsNil(lossesUtilised))
+            Tag(total, kOtherIncome, report->MoneyAttributes.get(), data.YearContext, true);
     }
     if (!IsNil(lossesUtilised)) rows.Item("Other Losses", kA, -lossesUtilised, Layout16D0Zero);
     rows.Double(kA);

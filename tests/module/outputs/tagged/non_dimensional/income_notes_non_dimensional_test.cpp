@@ -165,6 +165,8 @@ TEST_F(IncomeNotesNonDimensionalTest, OtherIncomeWithItsLossesAndNetIncome) {
          150,
          {"Sundry income|300|", "Commission|200|", "|-|", "|500.00|", "Other Losses|(150)|", "|=|",
           "Net Other Income||350", "||="}},
+        {"two lines", {{"Sundry income", 300}, {"Commission", 200}}, 0,
+         {"Sundry income|300|", "Commission|200|", "|-|", "|500.00|", "|=|", "Net Other Income||500", "||="}},
         // Net other income below nil: no net row.
         {"net loss", {{"Sundry loss", -100}}, 50, {"Sundry loss|(100)|", "Other Losses|(50)|", "|=|"}},
         // No lines but losses used: the note stands.
@@ -187,7 +189,10 @@ TEST_F(IncomeNotesNonDimensionalTest, OtherIncomeWithItsLossesAndNetIncome) {
         for (std::size_t r = 0; r < t.GetRows().size(); ++r) {
             const CXBRLDataValue* v = CellAt(t, r, 1);
             if (v == nullptr || v->GetRule() != 0 || CellText(*t.GetRows()[r], 0, Context()) != "") continue;
-            EXPECT_EQ(TagOf(v), InYear("OtherIncomeIncomeWithinSchDCaseVI", Money(), true));
+            // The lines' total is the concept's fact only while no losses are set against it: with them the
+            // summary's net other income is.
+            if (c.utilised != 0) EXPECT_TRUE(Untagged(v));
+            else EXPECT_EQ(TagOf(v), InYear("OtherIncomeIncomeWithinSchDCaseVI", Money(), true));
         }
     }
     Run([](CTAPReportDataNonDimensional& d) {

@@ -290,8 +290,8 @@ TEST_F(SummaryNonDimensionalTest, EachIncomeRowWithItsNoteColumnLayoutAndTag) {
          kWholeAmountZeroLayout, "OtherIncomeNonTradingGainsOnIntangibleFixedAssets", true},
         {"Annual profits and gains not falling under any other heading", "AnnualProfitsGains", kSecond, 60,
          kWholeAmountZeroLayout, "", false},
-        {"Investment Income", "InvestmentIncome", kSecond, 40, kWholeAmountZeroLayout, "AnnuitiesAnnualPaymentsTotal",
-         true},
+        // Untagged: the note states the figure to the penny.
+        {"Investment Income", "InvestmentIncome", kSecond, 40, kWholeAmountZeroLayout, "", false},
         {"Overseas Income", "OverseasIncome", kSecond, 300, kWholeAmountZeroLayout, "OverseasIncomeTotalGrossIncome",
          true},
         {"Tonnage tax profits", "", kFirst, 55, kWholeAmountLayout, "OtherIncomeTonnageTaxProfits", false},
