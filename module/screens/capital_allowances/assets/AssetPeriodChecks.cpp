@@ -269,13 +269,13 @@ double AIAWindowsAvailable::GetAIAAvailable(double /*before*/) const {
     const double all = CAIALimitCalculation::MaximumAllowance(details, kNoLimit, with[0], with[1], with[2]);
     const double others =
         CAIALimitCalculation::MaximumAllowance(details, kNoLimit, in_windows[0], in_windows[1], in_windows[2]);
-    return std::max(0.0, kqround(all - others, 0, 2));
+    return std::max(0.0, kqround(all - others, 2, 2));
 }
 
 bool HasAIALimitBeenExceeded(const AIALimitAvailable& limit, const AIAWindowsAvailable& windows, double entered,
                              double before) {
     const double available = std::min(limit.GetAIAAvailable(before), windows.GetAIAAvailable(before));
-    return kqdoubcmp(entered, kqround(available, 0, 2)) > 0;
+    return kqdoubcmp(entered, kqround(available, 2, 2)) > 0;
 }
 
 long CheckAIAField(int /*field*/, int /*event*/) {
@@ -298,7 +298,7 @@ long CheckAIAField(int /*field*/, int /*event*/) {
     if (HasAIALimitBeenExceeded(limit, windows, v.aia, before)) {
         const double available = std::min(limit.GetAIAAvailable(before), windows.GetAIAAvailable(before));
         ShowTooMuchAIAClaimedError();
-        v.aia = std::min(kqround(available, 0, 2), kqround(g_AssetPeriodRecord.add_value, 0, 2));
+        v.aia = std::min(kqround(available, 2, 2), kqround(g_AssetPeriodRecord.add_value, 0, 2));
         RedisplayAssetField(kAIA);
     }
     if (kqdoubcmp(v.aia, v.addition) > 0) {
