@@ -22,6 +22,7 @@
 #include "outputs/efiling/ElectronicReturnOutcome.h"
 #include "forms/forms.h"
 #include "screens/navigation/ClientWarnings.h"
+#include "screens/navigation/WarningForms.h"
 #include "screens/navigation/NavigationPanel.h"
 #include "records/pages/return/CompanyInformationDataAccess.h"
 #include "practice/links.h"
@@ -224,7 +225,12 @@ void RunComputationReport(HWND, bool launchedByHost, int index) {
         if (messages.ConfirmNIDataCannotBeFiled(true)) return;
     }
     if (!SettleReportStatus(launchedByHost, 1)) return;
-    if (index != 14) ShowReportWarnings();
+    if (index != 14) {
+        ShowReportWarnings();
+    } else if (LossRestrictionApplies(&g_CTaxCurrency, g_CurrentCTAPCode)) {
+        // The basic computation shows no client warnings, only that it cannot show the restriction.
+        ShowBasicComputationLossRestrictionMessage();
+    }
     g_ReportRunStartClock = start;
     RunReportRow(index, nullptr);
 }

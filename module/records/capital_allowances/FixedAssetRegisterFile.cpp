@@ -90,6 +90,8 @@ bool InsertFixedAssetRecord(std::uint32_t clientNo, FixedAssetKey* key) {
     if (f == nullptr || key == nullptr) return false;
     ass_rec.record_kind = kAssetRecordKind;
     ass_rec.client_no = clientNo;
+    // Capital allowances have not seen the asset yet: the client warnings say so until their menu is opened.
+    ass_rec.ca_marks = static_cast<char>(ass_rec.ca_marks | kAssetMarkNewFromRegister);
     int status = kBsDuplicateKey;
     for (int attempt = 0; attempt < kAttempts && status == kBsDuplicateKey; ++attempt) {
         const int number = NextAssetNumber(clientNo, ass_rec.group);

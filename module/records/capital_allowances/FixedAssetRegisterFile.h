@@ -24,7 +24,8 @@ int NextAssetNumber(std::uint32_t clientNo, std::uint32_t group);
 [[nodiscard]] bool ReadFixedAsset(const FixedAssetKey& key);
 
 // Inserts `ass_rec` (kind and client number set) as a new asset of its category under the next free number; a
-// duplicate key is retried with a new number up to five times. The new key, or false (reported, code 510).
+// duplicate key is retried with a new number up to five times; the asset is marked new from the register. The new
+// key, or false (reported, code 510).
 [[nodiscard]] bool InsertFixedAssetRecord(std::uint32_t clientNo, FixedAssetKey* key);
 
 // Rewrites the asset of `key` from `ass_rec`. When `ass_rec.group` differs from the key's category, the asset takes

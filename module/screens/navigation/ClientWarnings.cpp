@@ -1,10 +1,13 @@
 #include "screens/navigation/ClientWarnings.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "records/client/PostingMasterCTAX.h"
 #include "busobjects/AIALimitCalculation.h"
 #include "busobjects/AboveTheLine.h"
+#include "busobjects/Assets.h"
+#include "busobjects/LossesDeductionAllowance.h"
 #include "busobjects/PeriodData.h"
 #include "bustax/uistrings.h"
 #include "busobjects/MultipleTrade.h"
@@ -95,19 +98,20 @@ std::vector<std::pair<ClientWarningId, bool>> ClientWarningsCheck::RegisteredWar
 
 CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32_t periodValue)
     : client_(client), period_(periodValue) {
-    // Tests whose objects are not in this build answer no warning.
+    // The creative-industries upgrade has no test in this build, and the several trades' unallocated data is
+    // tested where the trades are allocated: both answer no warning.
     const auto none = [] { return false; };
     AddWarningIdToCheckFuncMap(kWarningAIA, [this] { return TestAIA(); }, true);
     AddWarningIdToCheckFuncMap(kWarningAboveTheLine, [this] { return TestAboveTheLineUpgrade(); }, true);
     AddWarningIdToCheckFuncMap(kWarningExchangeRates, [this] { return TestExchangeRates(); }, true);
     AddWarningIdToCheckFuncMap(kWarningCreativeIndustries, none, true);
     AddWarningIdToCheckFuncMap(kWarningNoTaxRates, [this] { return TestNoTaxRates(); }, true);
-    AddWarningIdToCheckFuncMap(kWarningFixedAssetRegister, none, true);
-    AddWarningIdToCheckFuncMap(kWarningCapitalAllowances, none, true);
+    AddWarningIdToCheckFuncMap(kWarningFixedAssetRegister, [this] { return TestFixedAssetRegister(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningCapitalAllowances, [this] { return TestCapitalAllowances(); }, true);
     AddWarningIdToCheckFuncMap(kWarningPostingDate, [this] { return TestPostingDate(); }, true);
     AddWarningIdToCheckFuncMap(kWarningMultipleTradeUnallocated, none, false);
     AddWarningIdToCheckFuncMap(kWarningQuarterlyInstalments, [this] { return TestQuarterlyInstalments(); }, false);
-    AddWarningIdToCheckFuncMap(kWarningLossRestriction, none, true);
+    AddWarningIdToCheckFuncMap(kWarningLossRestriction, [this] { return TestLossRestriction(); }, true);
     AddWarningIdToCheckFuncMap(kWarningNIProfits, [this] { return TestNIProfits(); }, true);
     AddWarningIdToCheckFuncMap(kWarningRingFenceProfits, [this] { return TestRingFenceProfits(); }, true);
     AddWarningIdToCheckFuncMap(kWarningRingFenceAndNIProfits, [this] { return TestRingFenceAndNIProfits(); }, true);
@@ -133,6 +137,52 @@ bool CTaxClientWarningsCheck::TestAIA() const {
         const CPeriodData pools = GetPeriodData(
             client_->client_ref, client_->period_id, n, static_cast<long>(client_->trade_no), count <= 1);
         warn = pools.ArePoolsInvalid(limits->GetAIALimit(type, start, end));
+    }
+    return warn;
+}
+
+counted_ptr<CAssetCollection> CTaxClientWarningsCheck::PeriodAssets() const {
+    if (client_ == nullptr) return nullptr;
+    return busobjects::GetAssetCollection(client_->client_ref, client_->chart_code, client_->period_start.GetDay(),
+                                          client_->period_end.GetDay(), false);
+}
+
+bool CTaxClientWarningsCheck::TestFixedAssetRegister() const {
+    const counted_ptr<CAssetCollection> assets = PeriodAssets();
+    return assets && assets->HasNewCapitalAllowanceAssetsFromFAR();
+}
+
+bool CTaxClientWarningsCheck::TestCapitalAllowances() const {
+    const counted_ptr<CAssetCollection> assets = PeriodAssets();
+    if (!assets) return false;
+    if (assets->HasCarsWithIncorrectWDAFlags()) {
+        // Put right at once; the warning then asks for the pools to be worked out again.
+        if (!assets->FixCarsWithIncorrectWDAFlags()) wp_display("The cars' capital allowance flags could not be put right.");
+        return true;
+    }
+    return assets->HasMotorVehiclesNeedingWDARecalculation();
+}
+
+bool CTaxClientWarningsCheck::TestLossRestriction() const {
+    if (client_ == nullptr || client_->account_period == nullptr) return false;
+    const CCTAPCollection* ctaps = client_->account_period->GetCTAPCollection();
+    if (ctaps == nullptr) return false;
+    bool warn = false;
+    const int count = CTAPCount(client_);
+    for (int n = 1; n <= count; ++n) {
+        const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
+        CT600Struct* record = GetCT600StructForCTAP(kCTAPCodes[n - 1]);
+        if (ctap == nullptr || !ctap->GetIsTrading() || record == nullptr || ctap->GetCTAXResult() == nullptr) continue;
+        Orba::Tax::Wrappers::LossesDeductionAllowanceData data{};
+        LossesDeductionAllowanceHelper(record, ctap->GetCTAXResult()).FillLossesDeductionAllowanceData(data);
+        try {
+            Orba::Tax::Wrappers::CorpLossesDeductionAllowanceWrapper wrapper(client_->client_no, client_->period_id,
+                                                                             ctap->GetCTAPNo(), data);
+            warn = data.HasAnyBFwdPrePostLosses() && wrapper.GetQualifiesForReliefAllocation() &&
+                   !wrapper.GetSuppressReliefAllocationWarning();
+        } catch (const std::exception&) {
+            // A CTAP whose figures cannot be worked out is passed over.
+        }
     }
     return warn;
 }
@@ -364,6 +414,7 @@ void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
                           "Maintain Pool\".");
             break;
         case kWarningExchangeRates: GetWrapUIAccess()->WarnMissingExchangeRates(g_CTaxCurrency.period_id); break;
+        case kWarningLossRestriction: RunLossesDeductionAllowanceWarnings(); break;
         case kWarningQuarterlyInstalments: {
             CQuarterlyInstalmentWarningUI form(static_cast<std::int32_t>(g_CTaxCurrency.client_no),
                                                static_cast<std::int32_t>(g_CTaxCurrency.period_id),

@@ -10,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "busobjects/CountedPtr.h"
 #include "forms/forms.h"
 #include "sharedtypes/sharedtypes.h"
+
+class CAssetCollection;
 
 enum ClientWarningId : int {
     kWarningAIA = 2,
@@ -74,8 +77,17 @@ public:
     bool TestNIData() const;
     bool TestMultipleTrades() const;
     bool TestAboveTheLineUpgrade() const;
+    // An asset added in the fixed asset register is still marked new.
+    bool TestFixedAssetRegister() const;
+    // Cars with the flags of the earlier car rules (put right on the way), or cars put right whose pools have not
+    // been worked out since.
+    bool TestCapitalAllowances() const;
+    // Losses brought forward are restricted in the last trading CTAP and the user has not suppressed the warning.
+    bool TestLossRestriction() const;
 
 private:
+    // The client's assets held in the period.
+    counted_ptr<CAssetCollection> PeriodAssets() const;
     // True when some CTAP's return record answers true.
     bool AnyCTAPReturn(const std::function<bool(const CT600Struct&)>& test) const;
 

@@ -109,6 +109,7 @@ ASSET_MAIN_DATA ToAssetRecord(const AssetData& a, std::uint32_t clientNo) {
     r.disposal_fraction = a.disposal_fraction;
     r.full_disposal_value = a.full_disposal_value;
     r.multiple_trade_id = a.multiple_trade_id;
+    r.ca_marks = a.ca_marks;
     return r;
 }
 
@@ -141,6 +142,7 @@ AssetData FromAssetRecord(const ASSET_MAIN_DATA& r) {
     a.disposal_fraction = r.disposal_fraction;
     a.full_disposal_value = r.full_disposal_value;
     a.multiple_trade_id = r.multiple_trade_id;
+    a.ca_marks = r.ca_marks;
     return a;
 }
 
@@ -256,6 +258,74 @@ bool CAsset::IsAssetCarWithCO2OverLimitInPeriod(long start, long end) const {
     return d_.co2 > limit;
 }
 
+bool CAsset::IsCarUnderCO2Rules() const {
+    const bool car = d_.fuel_type != 0 || !d_.make_model.empty();
+    return car && d_.ca_exclude_flag != 'Y' && (d_.additional_flags & kAssetCarRulesDoNotApply) == 0 &&
+           d_.purchase_date >= CDatesDEvu::CA2009LTDStartDate;
+}
+
+bool CAsset::HasIncorrectWDAFlags() const {
+    return IsCarUnderCO2Rules() && (d_.pool_type == 'M' || d_.do_not_apply_aia != 'Y');
+}
+
+bool CAssetCollection::HasNewCapitalAllowanceAssetsFromFAR() const {
+    for (const auto& a : assets_)
+        if (a && a->IsNewFromRegister() && a->GetCAexclude_flag() != 'Y') return true;
+    return false;
+}
+
+bool CAssetCollection::Rewrite(const std::function<bool(const CAsset&)>& which,
+                               const std::function<void(AssetData&)>& edit) {
+    bool ok = true;
+    for (auto& a : assets_) {
+        if (!a || !which(*a)) continue;
+        AssetData d = a->Data();
+        edit(d);
+        if (stored_ && !busobjects::StoreAsset(client_, chart_.c_str(), d)) {
+            ok = false;
+            continue;
+        }
+        a = std::make_shared<CAsset>(std::move(d));
+    }
+    return ok;
+}
+
+bool CAssetCollection::ClearNewFlagFromAnyAssetsCreatedInFAR() {
+    return Rewrite([](const CAsset& a) { return a.IsNewFromRegister(); },
+                   [](AssetData& d) { d.ca_marks = static_cast<char>(d.ca_marks & ~kAssetMarkNewFromRegister); });
+}
+
+bool CAssetCollection::HasCarsWithIncorrectWDAFlags() const {
+    for (const auto& a : assets_)
+        if (a && a->HasIncorrectWDAFlags()) return true;
+    return false;
+}
+
+bool CAssetCollection::FixCarsWithIncorrectWDAFlags() {
+    return Rewrite([](const CAsset& a) { return a.HasIncorrectWDAFlags(); },
+                   [](AssetData& d) {
+                       if (d.pool_type == 'M') {
+                           const CAsset car(d);
+                           const bool over = d.co2 < 0 ||
+                                             car.IsAssetCarWithCO2OverLimitInPeriod(d.purchase_date, d.purchase_date);
+                           d.pool_type = over ? 'S' : 'G';
+                       }
+                       d.do_not_apply_aia = 'Y';
+                       d.ca_marks = static_cast<char>(d.ca_marks | kAssetMarkWDAToRecalculate);
+                   });
+}
+
+bool CAssetCollection::HasMotorVehiclesNeedingWDARecalculation() const {
+    for (const auto& a : assets_)
+        if (a && (a->GetCAMarks() & kAssetMarkWDAToRecalculate) != 0) return true;
+    return false;
+}
+
+bool CAssetCollection::ClearWDARecalculationMarks() {
+    return Rewrite([](const CAsset& a) { return (a.GetCAMarks() & kAssetMarkWDAToRecalculate) != 0; },
+                   [](AssetData& d) { d.ca_marks = static_cast<char>(d.ca_marks & ~kAssetMarkWDAToRecalculate); });
+}
+
 counted_ptr<CAsset> CAssetCollection::GetAsset(int index) const {
     return index >= 0 && index < GetNumberOfAssets() ? assets_[std::size_t(index)] : nullptr;
 }
@@ -324,7 +394,7 @@ counted_ptr<CAssetCollection> GetAssetCollection(const PMCO_INT_REF& client, con
     const Key cacheKey{kind, number, chartCode == nullptr ? std::string() : std::string(chartCode, strnlen(chartCode, 4)),
                        start, end, allAssets};
     if (auto kept = cache.Find(cacheKey)) return kept;
-    auto out = std::make_shared<CAssetCollection>();
+    auto out = std::make_shared<CAssetCollection>(client, std::get<2>(cacheKey));
     bool whole = true;
     KQ_FCB* fcb = OpenClientAssets(chartCode, false);
     if (fcb == nullptr) return out;

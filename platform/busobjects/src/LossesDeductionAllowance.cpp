@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "taxdata/BusinessObjects.h"
 #include "taxdata/LegislationDates.h"
 
 namespace Orba::Tax::Wrappers {
@@ -92,6 +93,26 @@ double CorpLossesDeductionAllowanceWrapper::DeductionAllowance() const {
 double CorpLossesDeductionAllowanceWrapper::BroughtForwardUsed() const {
     return data_.bf_trading_losses_against_trade + data_.bf_trading_losses_against_total +
            data_.bf_non_trade_deficits + data_.bf_other_losses + data_.capital_losses_used;
+}
+
+bool CorpLossesDeductionAllowanceWrapper::GetSuppressReliefAllocationWarning() {
+    CountRead();
+    if (suppress_ < 0)
+        suppress_ = taxdata::bo::GetSuppressReliefAllocationWarning(PMCO_INT_REF{kClientKindCompany, client_}, period_,
+                                                                    static_cast<std::uint32_t>(ctap_))
+                        ? 1
+                        : 0;
+    return suppress_ == 1;
+}
+
+void CorpLossesDeductionAllowanceWrapper::SetSuppressReliefAllocationWarning(bool suppress) {
+    suppress_ = suppress ? 1 : 0;
+}
+
+bool CorpLossesDeductionAllowanceWrapper::Persist() {
+    if (suppress_ < 0) return true;  // nothing changed
+    return taxdata::bo::SetSuppressReliefAllocationWarning(PMCO_INT_REF{kClientKindCompany, client_}, period_,
+                                                           static_cast<std::uint32_t>(ctap_), suppress_ == 1);
 }
 
 bool CorpLossesDeductionAllowanceWrapper::GetIsStraddlingReformDate() {

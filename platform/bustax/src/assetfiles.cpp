@@ -67,7 +67,8 @@ std::vector<FAC_ROW> AssetMainFields(ASSET_MAIN_DATA* r) {
         MAIN_ROW(24, CAexclude_flag),      MAIN_ROW(25, no_fya_flag),       MAIN_ROW(26, fya100_flag),
         MAIN_ROW(27, environ_friend_flag), MAIN_ROW(28, do_not_apply_aia),  MAIN_ROW(29, additional_flags),
         MAIN_ROW(30, price_fraction),      MAIN_ROW(31, full_price),        MAIN_ROW(32, disposal_fraction),
-        MAIN_ROW(33, full_disposal_value), MAIN_ROW(34, multiple_trade_id), FAC_ROW{},
+        MAIN_ROW(33, full_disposal_value), MAIN_ROW(34, multiple_trade_id), MAIN_ROW(35, ca_marks),
+        FAC_ROW{},
     };
 }
 

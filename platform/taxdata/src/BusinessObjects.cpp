@@ -27,7 +27,11 @@ struct Values {
     std::uint8_t in_use = 0;
     std::uint8_t creative_industries_upgrade = 0;
     std::uint8_t above_the_line_ver3_upgrade = 0;
+    std::uint8_t relief_allocation_warning_suppressed = 0;
 };
+
+// The losses deduction allowance of a CTAP: whether its loss-restriction warning is suppressed.
+constexpr std::uint16_t kReliefAllocationType = 11;
 
 // The fields of an object type; a record written before a field existed reads it as 0.
 void Table(Values& v, std::uint16_t type, FAC_ROW (&rows)[4]) {
@@ -38,6 +42,8 @@ void Table(Values& v, std::uint16_t type, FAC_ROW (&rows)[4]) {
         rows[0] = {1, 1, kFacNumber, &v.in_use};
         rows[1] = {2, 1, kFacNumber, &v.creative_industries_upgrade};
         rows[2] = {3, 1, kFacNumber, &v.above_the_line_ver3_upgrade};
+    } else if (type == kReliefAllocationType) {
+        rows[0] = {1, 1, kFacNumber, &v.relief_allocation_warning_suppressed};
     } else {
         rows[0] = {2, 41, kFacText, v.name};
     }
@@ -238,6 +244,18 @@ CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std:
     const Values v = Read(client, periodId, ctap, 2);
     return CDataFlags(client, periodId, ctap, v.in_use != 0, v.creative_industries_upgrade != 0,
                       v.above_the_line_ver3_upgrade != 0);
+}
+
+bool GetSuppressReliefAllocationWarning(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap) {
+    return Read(client, periodId, ctap, kReliefAllocationType).relief_allocation_warning_suppressed != 0;
+}
+
+bool SetSuppressReliefAllocationWarning(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap,
+                                        bool suppress) {
+    if (!write_access()) return bustax::ReportNoWriteAccess("the loss restriction warning", "BusinessObjects", __LINE__);
+    Values v;
+    v.relief_allocation_warning_suppressed = suppress ? 1 : 0;
+    return Write(client, periodId, ctap, kReliefAllocationType, v);
 }
 
 }  // namespace taxdata::bo

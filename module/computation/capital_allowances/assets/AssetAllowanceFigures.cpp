@@ -7,6 +7,7 @@
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
 #include "computation/capital_allowances/FirstYearAllowanceRate.h"
 #include "helpers/kqhelpers.h"
+#include "taxdata/CO2Limits.h"
 #include "taxdata/DatesDataAccess.h"
 #include "taxdata/LegislationDates.h"
 
@@ -35,6 +36,14 @@ double CalculateBalancingCharge(const CAssetPeriod& p) {
 bool AssetRecordIsCar(std::int32_t businessType) {
     return CCapitalAllowancesShared::IsCar(businessType, ass_rec.purchase_date, ass_rec.pool_type, ass_rec.group,
                                            ass_rec.additional_flags);
+}
+
+int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool motorGroup,
+                              std::uint32_t additionalFlags) {
+    if (!motorGroup || purchaseDate < CDatesDEvu::CA2009LTDStartDate) return 0;
+    const bool company = businessType != taxdata::kTaxTypeIncomeTax;
+    if ((additionalFlags & 1) != 0) return company ? 3 : 4;
+    return company ? 2 : 1;
 }
 
 bool AssetRecordIsPatentOrLicence() { return ass_rec.group == CAsset::kPatentsAndLicencesGroup; }

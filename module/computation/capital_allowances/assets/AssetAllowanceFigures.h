@@ -28,4 +28,9 @@ double CalculateAssetCTAPWDA(bool environQualifies, long periodStart, long perio
 // Whether `ass_rec` is a car for the business type.
 bool AssetRecordIsCar(std::int32_t businessType);
 // Whether `ass_rec` is a patent or licence.
+// The legislation type of an asset: 2 a company's car under the CO2 rules (bought from 1 April 2009, car rules
+// applying), 1 the same for any other business; 3 a company's, 4 another business's motor-group asset whose car
+// rules do not apply; 0 otherwise.
+int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool motorGroup,
+                              std::uint32_t additionalFlags);
 bool AssetRecordIsPatentOrLicence();

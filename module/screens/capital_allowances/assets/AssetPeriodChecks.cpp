@@ -10,6 +10,7 @@
 #include "bustax/assetfiles.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/CapitalAllowancesShared.h"
 #include "computation/capital_allowances/assets/AssetAllowanceFigures.h"
 #include "computation/capital_allowances/assets/AssetPeriodFile.h"
 #include "screens/capital_allowances/assets/AssetPeriodUI.h"
@@ -151,6 +152,9 @@ long CalculateAllowanceField(int /*field*/, int /*event*/) {
 }
 
 void ApplyTransferToPool(bool environQualifies) {
+    if (IsTransferWarningCase(g_CTaxCurrency.business_type, ass_rec.purchase_date, g_AssetIsMotorGroup,
+                              ass_rec.additional_flags, ass_rec.price, ass_rec.pool_type))
+        wp_messagebox(CStringTableDEvu::GetString(208).c_str(), CStringTableDEvu::GetString(585).c_str());
     AssetPeriodFormValues& v = V();
     const ASSET_PERIOD_DATA& r = g_AssetPeriodRecord;
     const bool car = AssetRecordIsCar(g_CTaxCurrency.business_type);
@@ -224,25 +228,81 @@ void RecalculateWDAAfterAIA() {
     RedisplayAssetField(kWDA);
 }
 
+double GetAllAIAInPools(const ctap_datastruct& ctap) { return ctap.aia_used; }
+
+namespace {
+double PoolsAIAAdditions(const ctap_datastruct& ctap, double ap_data::*member) {
+    double sum = 0;
+    for (const ap_data* pool : {ctap.general_pool, ctap.special_pool})
+        if (pool != nullptr) sum += pool->*member;
+    return sum;
+}
+}  // namespace
+
+double GetAIAInPoolsFY1(const ctap_datastruct& ctap) { return PoolsAIAAdditions(ctap, &ap_data::add_aia_fy1); }
+double GetAIAInPoolsFY2(const ctap_datastruct& ctap) { return PoolsAIAAdditions(ctap, &ap_data::add_aia_fy2); }
+double GetAIAInPoolsFY3(const ctap_datastruct& ctap) { return PoolsAIAAdditions(ctap, &ap_data::add_aia_fy3); }
+
+double AIALimitAvailable::GetAIAAvailable(double before) const {
+    return std::max(0.0, limit - (in_pools - before) - short_life);
+}
+
+AIAWindowsAvailable GetAIAWindows(std::int32_t businessType, long ctapStart, long ctapEnd, long purchaseDate,
+                                  double fy1, double fy2, double fy3, double addition) {
+    AIAWindowsAvailable w;
+    w.details = CAIALimitCalculation().GetAIADetails(businessType, ctapStart, ctapEnd);
+    for (std::size_t i = 0; i < w.details.windows.size() && i < 3; ++i)
+        if (purchaseDate >= w.details.windows[i].start) w.window = static_cast<int>(i);
+    w.in_windows[0] = fy1;
+    w.in_windows[1] = fy2;
+    w.in_windows[2] = fy3;
+    w.addition = addition;
+    return w;
+}
+
+double AIAWindowsAvailable::GetAIAAvailable(double /*before*/) const {
+    // The room the rules leave: what the spending of the windows can take with the asset's addition in its window,
+    // less what it can take without it. The limit itself is the other check's.
+    constexpr double kNoLimit = 1e15;
+    double with[3] = {in_windows[0], in_windows[1], in_windows[2]};
+    with[window] += std::max(0.0, addition);
+    const double all = CAIALimitCalculation::MaximumAllowance(details, kNoLimit, with[0], with[1], with[2]);
+    const double others =
+        CAIALimitCalculation::MaximumAllowance(details, kNoLimit, in_windows[0], in_windows[1], in_windows[2]);
+    return std::max(0.0, kqround(all - others, 2, 2));
+}
+
+bool HasAIALimitBeenExceeded(const AIALimitAvailable& limit, const AIAWindowsAvailable& windows, double entered,
+                             double before) {
+    const double available = std::min(limit.GetAIAAvailable(before), windows.GetAIAAvailable(before));
+    return kqdoubcmp(entered, kqround(available, 2, 2)) > 0;
+}
+
 long CheckAIAField(int /*field*/, int /*event*/) {
     if (g_AIAFieldEnabled != 1) return 0;
     AssetPeriodFormValues& v = V();
     const CCTAP shown(&g_CurrentCTAPData);
     ctap_datastruct& ctap = g_CurrentCTAPData;
-    const double limit = ctap.aia_limit_override == 1
-                             ? ctap.aia_limit
-                             : CAIALimitCalculation().GetAIALimit(g_CTaxCurrency.business_type, shown.GetStartDate(),
-                                                                  shown.GetEndDate());
-    // What the CTAP has left for this asset: the limit less what everything else claims.
-    const double available = std::max(0.0, limit - (ctap.aia_used - g_CountedAIA));
-    if (kqdoubcmp(v.aia, available) > 0) {
-        wp_messagebox(CStringTableDEvu::GetString(547).c_str(), CStringTableDEvu::GetString(546).c_str());
-        v.aia = std::min(available, kqround(g_AssetPeriodRecord.add_value, 0, 2));
+    const int cur = static_cast<int>(ctap.ctap_no);
+    const double before = g_CountedAIA;
+    const AIALimitAvailable limit = AIALimitAvailable::Create(
+        CCapitalAllowancesShared::GetAIALimit(&g_CTaxCurrency, &ctap), GetAllAIAInPools(ctap),
+        CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(&g_CTaxCurrency, cur, 0));
+    double fy1 = GetAIAInPoolsFY1(ctap);
+    const double fy2 = GetAIAInPoolsFY2(ctap);
+    const double fy3 = GetAIAInPoolsFY3(ctap);
+    if (fy1 == 0 && fy2 == 0 && fy3 == 0) fy1 = PoolsAIAAdditions(ctap, &ap_data::add_aia);
+    const AIAWindowsAvailable windows =
+        GetAIAWindows(g_CTaxCurrency.business_type, shown.GetStartDate(), shown.GetEndDate(), ass_rec.purchase_date,
+                      fy1, fy2, fy3, v.addition);
+    if (HasAIALimitBeenExceeded(limit, windows, v.aia, before)) {
+        const double available = std::min(limit.GetAIAAvailable(before), windows.GetAIAAvailable(before));
+        ShowTooMuchAIAClaimedError();
+        v.aia = std::min(kqround(available, 2, 2), kqround(g_AssetPeriodRecord.add_value, 0, 2));
         RedisplayAssetField(kAIA);
     }
     if (kqdoubcmp(v.aia, v.addition) > 0) {
-        wp_messagebox(CStringTableDEvu::GetString(547).c_str(),
-                      "The annual investment allowance is more than the cost of the asset.");
+        ShowTooMuchAIAClaimedMoreThanPurchasePriceError();
         v.aia = v.addition;
         RedisplayAssetField(kAIA);
     }
@@ -256,6 +316,21 @@ long CheckAIAField(int /*field*/, int /*event*/) {
     v.wdv_cf = v.wdv_bf + v.addition - v.wda - v.aia;
     RedisplayAssetField(kWDVCarriedForward);
     return 0;
+}
+
+void ShowTooMuchAIAClaimedError() {
+    wp_messagebox(CStringTableDEvu::GetString(547).c_str(), CStringTableDEvu::GetString(546).c_str());
+}
+
+void ShowTooMuchAIAClaimedMoreThanPurchasePriceError() {
+    wp_messagebox(CStringTableDEvu::GetString(547).c_str(),
+                  "The annual investment allowance is more than the cost of the asset.");
+}
+
+bool IsTransferWarningCase(std::int32_t businessType, long purchaseDate, bool motorGroup, std::uint32_t additionalFlags,
+                           double price, char poolType) {
+    const int type = FixedAssetLegislationType(businessType, purchaseDate, motorGroup, additionalFlags);
+    return (type == 1 || type == 2) && (price == 0 || poolType == 'M');
 }
 
 long CheckSpecialRateField(int field, int event) {

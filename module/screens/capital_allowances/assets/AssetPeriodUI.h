@@ -50,6 +50,8 @@ extern std::uint8_t g_AIAFieldEnabled;
 // The AIA of the shown CTAP that this asset counts in the CTAP's AIA used: what it held when the CTAP was shown, then
 // each AIA accepted.
 extern double g_CountedAIA;
+// The shown asset's category is one of motor vehicles.
+extern bool g_AssetIsMotorGroup;
 
 // The screen's values back to their start (a session's end).
 void ResetAssetPeriodScreenState();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "computation/capital_allowances/assets/AssetAllowanceFigures.h"
 #include "forms/oldforms.h"
 
 namespace fixedassetform {
@@ -51,11 +52,6 @@ void ResetFixedAssetFormState();
 bool AssetTick(int field);
 void SetAssetTick(int field, bool on);
 
-// The legislation type of an asset: 2 a company's car under the CO2 rules (bought from 1 April 2009, car rules
-// applying), 1 the same for any other business; 3 a company's, 4 another business's motor-group asset whose car
-// rules do not apply; 0 otherwise.
-int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool motorGroup,
-                              std::uint32_t additionalFlags);
 // Whether a category is one of motor vehicles: its chart description names a car or motor vehicle as a whole
 // word ("Motor vehicles", "Cars"; not "Carpets").
 bool IsMotorAssetCategory(long category);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "busobjects/Assets.h"
 #include "bustax/writeaccess.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxperiod/LogicalLock.h"
@@ -12,22 +13,12 @@
 #include "screens/capital_allowances/menu/CapitalAllowancesScreens.h"
 #include "computation/capital_allowances/AssetPoolsCalculation.h"
 #include "records/client/ClientRecord.h"
+#include "records/computation_report/CorpTaxComputationOptionsModel.h"
+#include "screens/navigation/WarningForms.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/UIAccess.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
-
-namespace {
-
-// The foreign-currency warning before the fixed asset register: true when the person goes on.
-bool ConfirmForeignCurrencyRegister() {
-    return wp_promptbox("Fixed Asset Register",
-                        "This client posts in a currency other than sterling. The fixed asset register holds its "
-                        "figures in sterling. Do you wish to continue?",
-                        WP_YESNO, WP_NOKEY, 0) == WP_YESKEY;
-}
-
-}  // namespace
 
 void RecalculateAssetsAndNotify() {
     const G_CURRENCY& client = g_CTaxCurrency;
@@ -38,7 +29,11 @@ void RecalculateAssetsAndNotify() {
 }
 
 void RunFixedAssetRegisterOption() {
-    if (CAccountTotalHelper::GetPostingCurrency() != 0 && !ConfirmForeignCurrencyRegister()) return;
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const CCorpTaxComputationOptionsModel options(client.client_no, client.period_id, 0);
+    if (CAccountTotalHelper::GetPostingCurrency() != 0 && !options.getSuppressFARWarning() &&
+        !RunCFARWarningUI(client.client_no, client.period_id))
+        return;
     RunFixedAssetMaintenance();
 }
 
@@ -78,6 +73,11 @@ bool RunCapitalAllowancesMenuOption(int option) {
     bool ok = true;
     // Without write access nothing was stored, and the computation is not run again to store its results.
     if (g_PoolsRecalculated == 1 && write_access()) {
+        // The cars whose flags were put right have had their pools worked out again.
+        const counted_ptr<CAssetCollection> assets = busobjects::GetAssetCollection(
+            client->client_ref, client->chart_code, client->period_start.GetDay(), client->period_end.GetDay(), false);
+        if (assets && assets->HasMotorVehiclesNeedingWDARecalculation() && !assets->ClearWDARecalculationMarks())
+            wp_display("The cars' recalculation marks could not be cleared.");
         NoteComputationInputsChanged();
         ok = RunComputationForAllCTAPs(client);
         if (!ok) wp_messagebox("Capital Allowances", "^eThe computation could not be completed after the change.");

@@ -23,6 +23,7 @@
 #include "helpers/kqhelpers.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedstrings/StringTableDEvu.h"
+#include "screens/capital_allowances/assets/FixedAssetForm.h"
 #include "shell/OldFormHelpers.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
@@ -36,6 +37,7 @@ double g_ShownAIA = 0;
 double g_ShownAddition = 0;
 std::uint8_t g_AIAFieldEnabled = 1;
 double g_CountedAIA = 0;
+bool g_AssetIsMotorGroup = false;
 
 namespace {
 
@@ -122,6 +124,7 @@ void ResetAssetPeriodScreenState() {
     g_ShownAddition = 0;
     g_AIAFieldEnabled = 1;
     g_CountedAIA = 0;
+    g_AssetIsMotorGroup = false;
     g_BoxPeriod = nullptr;
     g_BoxAsset = nullptr;
     ForgetFirstCTAPGeneralPool();
@@ -421,6 +424,7 @@ void EditAssetPeriod(CAccountPeriod* accountPeriod, const CAsset& asset) {
     if (CTAPsOfLoadedPeriod() == 1) SetOldFormFieldFlags(&g_AssetPeriodFormTable, kCTAP, FP_FLAG_PROTECT);
     g_BoxPeriod = accountPeriod;
     g_BoxAsset = &asset;
+    g_AssetIsMotorGroup = IsMotorAssetCategory(static_cast<long>(asset.GetGroup()));
     ClearShownFields();
     const bool alterable = SetAlterableAssetFields(accountPeriod, asset);
     ShowAssetPeriodOnForm(accountPeriod, asset);

@@ -493,14 +493,6 @@ void SetAssetTick(int field, bool on) {
     if (fpg_formobject(&g_FixedAssetFormTable) != nullptr) Show(field);
 }
 
-int FixedAssetLegislationType(std::int32_t businessType, long purchaseDate, bool motorGroup,
-                              std::uint32_t additionalFlags) {
-    if (!motorGroup || purchaseDate < CDatesDEvu::CA2009LTDStartDate) return 0;
-    const bool company = businessType != taxdata::kTaxTypeIncomeTax;
-    if ((additionalFlags & 1) != 0) return company ? 3 : 4;
-    return company ? 2 : 1;
-}
-
 bool IsMotorGroupDescription(const char* description) {
     // Whole words only: "Fixtures and carpets" or "Scaffolding" name no vehicle.
     std::string word;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct AssetData {
     double full_price = 0;
     double disposal_fraction = 0;
     double full_disposal_value = 0;
+    char ca_marks = 0;           // bits kAssetMark... (sharedtypes/assetrecords.h)
 };
 
 // Widths of the asset record's texts (with their terminating zero).
@@ -106,6 +108,15 @@ public:
     void SetFullPrice(double v) { d_.full_price = v; }
     void SetDisposalFraction(double f) { d_.disposal_fraction = f; }
     void SetFullDisposalValue(double v) { d_.full_disposal_value = v; }
+    char GetCAMarks() const { return d_.ca_marks; }
+    bool IsNewFromRegister() const { return (d_.ca_marks & kAssetMarkNewFromRegister) != 0; }
+
+    // A car (car details given) bought under the car rules of April 2009 (which the asset does not opt out of) and
+    // included in capital allowances.
+    bool IsCarUnderCO2Rules() const;
+    // Such a car whose flags give it the allowances of the earlier rules: the single pool of an expensive car, or
+    // the annual investment allowance, which cars never had.
+    bool HasIncorrectWDAFlags() const;
 
     bool GetEnterpriseZonesApply() const { return (d_.additional_flags & kAssetEnterpriseZone) != 0; }
     bool GetIsZeroEmissionsGoodsVehicle() const {
@@ -252,6 +263,10 @@ private:
 
 class CAssetCollection {
 public:
+    CAssetCollection() = default;
+    // A collection read from the client asset file of `chartCode`: what its marks' changes are stored in.
+    CAssetCollection(const PMCO_INT_REF& client, std::string chartCode)
+        : client_(client), chart_(std::move(chartCode)), stored_(true) {}
     void Add(counted_ptr<CAsset> asset) { assets_.push_back(std::move(asset)); }
     int GetNumberOfAssets() const { return static_cast<int>(assets_.size()); }
     // The asset at an index from 0; null outside the collection.
@@ -259,8 +274,29 @@ public:
     // The asset of a group and number; null when the collection has none.
     counted_ptr<CAsset> GetAsset(std::uint32_t group, std::uint32_t assetNo) const;
 
+    // An asset added in the fixed asset register and included in capital allowances is still marked new.
+    bool HasNewCapitalAllowanceAssetsFromFAR() const;
+    // Clears the new mark of every asset that has it, in the collection and in the file. False when a store was
+    // refused (reported); the marks stored before it stay cleared.
+    [[nodiscard]] bool ClearNewFlagFromAnyAssetsCreatedInFAR();
+    // Some car has flags that give it the allowances of the earlier car rules (`CAsset::HasIncorrectWDAFlags`).
+    bool HasCarsWithIncorrectWDAFlags() const;
+    // Puts such cars right: the pool their CO2 emissions give (special rate above the limit of the purchase date
+    // or when not known, else the main pool), no AIA; each is then marked until its pools are worked out again.
+    [[nodiscard]] bool FixCarsWithIncorrectWDAFlags();
+    // Some car's flags were put right and its pools have not been worked out since.
+    bool HasMotorVehiclesNeedingWDARecalculation() const;
+    // The pools were worked out again: the marks of the cars put right are cleared.
+    [[nodiscard]] bool ClearWDARecalculationMarks();
+
 private:
+    // Edits and stores each asset `which` picks, in the collection only once stored; false when a store was refused.
+    bool Rewrite(const std::function<bool(const CAsset&)>& which, const std::function<void(AssetData&)>& edit);
+
     std::vector<counted_ptr<CAsset>> assets_;
+    PMCO_INT_REF client_{};
+    std::string chart_;
+    bool stored_ = false;
 };
 
 class CAssetPeriodCollection {

@@ -37,6 +37,12 @@ struct LossesDeductionAllowanceData {
     double bf_other_losses = 0;                  // management expenses, property and intangible losses used
     double capital_losses_used = 0;              // capital losses brought forward set against the gains
     double group_deduction_allowance = 0;        // the share the group allocated; 0 = the company's own
+
+    // Some loss brought forward (from before or after the reform) is set against the CTAP's profits.
+    bool HasAnyBFwdPrePostLosses() const {
+        return bf_trading_losses_against_trade > 0.005 || bf_trading_losses_against_total > 0.005 ||
+               bf_non_trade_deficits > 0.005 || bf_other_losses > 0.005 || capital_losses_used > 0.005;
+    }
 };
 
 class CorpLossesDeductionAllowanceWrapper {
@@ -68,6 +74,11 @@ public:
     LossesDeductionAllowanceValueRow GetCORMRelevantMaximum();
     LossesDeductionAllowanceValueRow GetSODADeductionAllowance();
     bool GetIsUsingSODAGroupDeductionAllowance();
+    // The user asked not to be warned of the restriction for this CTAP again (read from the store once).
+    bool GetSuppressReliefAllocationWarning();
+    void SetSuppressReliefAllocationWarning(bool suppress);
+    // Stores the suppression. False when the store refused (reported).
+    [[nodiscard]] bool Persist();
 
     // For tests: the read after `reads` more reads of any wrapper throws std::runtime_error, as the managed
     // wrapper does when its store fails; a negative count never.
@@ -82,13 +93,14 @@ private:
     double DeductionAllowance() const;
     double BroughtForwardUsed() const;
 
-    [[maybe_unused]] std::uint32_t client_;
-    [[maybe_unused]] std::uint32_t period_;
-    [[maybe_unused]] CTAPNo ctap_;
+    std::uint32_t client_;
+    std::uint32_t period_;
+    CTAPNo ctap_;
     LossesDeductionAllowanceData data_;
     std::int32_t start_ = 0;
     std::int32_t end_ = 0;
     std::int32_t reform_ = 0;
+    int suppress_ = -1;  // -1 not read yet
 };
 
 }  // namespace Orba::Tax::Wrappers

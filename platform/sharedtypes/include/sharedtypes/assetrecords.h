@@ -63,7 +63,7 @@ struct ASSET_MAIN_DATA {
     double price;
     std::int32_t disposal_date;    // 0: not disposed of
     char lease_marker;             // 'F' leased; 'N' in a cleared record
-    char reserved_33;              // not read or written by the module
+    char ca_marks;                 // bits kAssetMark...: what capital allowances still have to see of the asset
     double disposal_value;
     char desc1[51];                // first description line (UTF-8, zero-ended)
     char desc2[51];                // second description line
@@ -90,6 +90,11 @@ struct ASSET_MAIN_DATA {
 #pragma pack(pop)
 
 inline constexpr std::uint32_t kAssetRecordKind = 2;
+// Bits of ASSET_MAIN_DATA::ca_marks. An asset added in the fixed asset register is marked new until the capital
+// allowances menu is opened; a car whose pool and AIA flags were put right is marked until its pools are worked out
+// again.
+inline constexpr char kAssetMarkNewFromRegister = 1;
+inline constexpr char kAssetMarkWDAToRecalculate = 2;
 // Bit of ASSET_PERIOD_DATA::flags: the record was written by the bring forward.
 inline constexpr std::int32_t kAssetPeriodBroughtForward = 2;
 
@@ -131,6 +136,7 @@ static_assert(offsetof(ASSET_MAIN_DATA, purchase_date) == 16);
 static_assert(offsetof(ASSET_MAIN_DATA, price) == 20);
 static_assert(offsetof(ASSET_MAIN_DATA, disposal_date) == 28);
 static_assert(offsetof(ASSET_MAIN_DATA, lease_marker) == 32);
+static_assert(offsetof(ASSET_MAIN_DATA, ca_marks) == 33);
 static_assert(offsetof(ASSET_MAIN_DATA, disposal_value) == 34);
 static_assert(offsetof(ASSET_MAIN_DATA, desc1) == 42);
 static_assert(offsetof(ASSET_MAIN_DATA, desc2) == 93);

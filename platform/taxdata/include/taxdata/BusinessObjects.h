@@ -153,4 +153,9 @@ std::optional<CCompanyBusinessName> GetCompanyBusinessName(const PMCO_INT_REF& c
 // Stores every line of the full business name (the first line is the business name). False when a write fails.
 [[nodiscard]] bool SetBusinessNameLines(const PMCO_INT_REF& client, const BusinessNameLines& lines);
 CDataFlags GetDataFlags(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
+// Whether the loss-restriction warning of a CTAP (CTAP number 1 to 4) is suppressed: the user ticked not to see it
+// again. Stored with write access only; false when refused.
+bool GetSuppressReliefAllocationWarning(const PMCO_INT_REF& client, std::uint32_t periodId, std::uint32_t ctap);
+[[nodiscard]] bool SetSuppressReliefAllocationWarning(const PMCO_INT_REF& client, std::uint32_t periodId,
+                                                      std::uint32_t ctap, bool suppress);
 }  // namespace taxdata::bo

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "computation/capital_allowances/assets/IndividualAssetsList.h"
 #include "records/capital_allowances/AssetDataAccess.h"
 #include "records/capital_allowances/AssetRecords.h"
+#include "records/capital_allowances/FixedAssetRegisterFile.h"
 #include "computation/capital_allowances/menu/CapitalAllowancesMenu.h"
 #include "computation/capital_allowances/menu/CapitalAllowancesOptions.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -455,6 +457,129 @@ TEST_F(AssetPeriodChecksTest, LeavingTheAIAFieldAgainCountsItsAIAOnce) {
     EXPECT_DOUBLE_EQ(g_CurrentCTAPData.aia_used, 6000);
 }
 
+// An AIA keyed for an asset of a twelve-month CTAP across a change of the AIA cap: held to what the CTAP's limit
+// and the rules on spending in its windows leave, with the too-much-AIA message; an AIA within both stands.
+struct AIAWindowCase {
+    const char* what;
+    long start, end, bought;
+    double addition, keyed, kept;
+};
+
+class AIAWindowTest : public AssetPeriodChecksTest, public ::testing::WithParamInterface<AIAWindowCase> {};
+
+TEST_P(AIAWindowTest, AnAIAAboveWhatTheCapsWindowsLeaveIsCutToItWithTheMessage) {
+    const AIAWindowCase& c = GetParam();
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("answer ok\n");
+    ua::ScopedAgent scoped(agent);
+    LoadOneCTAP(c.start, c.end);
+    OpenFiles();
+    const AssetData d = Asset(2, 1, c.bought, c.addition);
+    Store(d);
+    Load(d);
+    g_CurrentCTAPData = *Result(1);
+    g_CurrentCTAPData.aia_used = 0;
+    g_AssetPeriodRecord = ASSET_PERIOD_DATA{};
+    g_AssetPeriodRecord.add_value = c.addition;
+    g_AssetPeriodForm = AssetPeriodFormValues{};
+    g_AssetPeriodForm.addition = c.addition;
+    g_AIAFieldEnabled = 1;
+    g_ShownAIA = 0;
+    g_CountedAIA = 0;
+    g_AssetPeriodForm.aia = c.keyed;
+    EXPECT_EQ(CheckAIAField(assetform::kAIA, 0), 0);
+    EXPECT_NEAR(g_AssetPeriodForm.aia, c.kept, 0.001);
+    EXPECT_EQ(agent.transcript().Contains(CStringTableDEvu::GetString(546).c_str()), c.kept < c.keyed)
+        << agent.transcript().Text();
+    EXPECT_NEAR(g_CurrentCTAPData.aia_used, c.kept, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapChanges, AIAWindowTest,
+    ::testing::Values(
+        // The fall of 1 April 2012 (100,000 to 25,000): spending from it takes at most 25,000 x 275/366.
+        AIAWindowCase{"2012 after the fall", Day(2012, 1, 1), Day(2012, 12, 31), Day(2012, 6, 1), 40000, 40000,
+                      18784.15},
+        // Before it, the CTAP's limit: 24,863.39 + 18,784.15.
+        AIAWindowCase{"2012 before the fall", Day(2012, 1, 1), Day(2012, 12, 31), Day(2012, 2, 1), 50000, 50000,
+                      43647.54},
+        AIAWindowCase{"2012 within the limit", Day(2012, 1, 1), Day(2012, 12, 31), Day(2012, 2, 1), 40000, 40000,
+                      40000},
+        // The rise of 1 April 2014 (250,000 to 500,000): spending before it takes what the old cap would give.
+        AIAWindowCase{"2014 before the rise", Day(2014, 1, 1), Day(2014, 12, 31), Day(2014, 2, 1), 400000, 400000,
+                      250000},
+        AIAWindowCase{"2014 after the rise", Day(2014, 1, 1), Day(2014, 12, 31), Day(2014, 6, 1), 400000, 400000,
+                      400000},
+        // The fall of 1 January 2016 (500,000 to 200,000), in a year of 366 days: 200,000 x 91/366.
+        AIAWindowCase{"2016 after the fall", Day(2015, 4, 1), Day(2016, 3, 31), Day(2016, 2, 1), 100000, 100000,
+                      49726.78},
+        AIAWindowCase{"2016 before the fall", Day(2015, 4, 1), Day(2016, 3, 31), Day(2015, 6, 1), 100000, 100000,
+                      100000},
+        // The rise of 1 January 2019 (200,000 to 1,000,000): spending before it takes 200,000; after it the
+        // CTAP's limit, 150,684.93 + 246,575.34.
+        AIAWindowCase{"2019 before the rise", Day(2018, 4, 1), Day(2019, 3, 31), Day(2018, 6, 1), 300000, 300000,
+                      200000},
+        AIAWindowCase{"2019 after the rise", Day(2018, 4, 1), Day(2019, 3, 31), Day(2019, 2, 1), 450000, 450000,
+                      397260.27},
+        // From April 2023 the cap of 1,000,000 is permanent: a CTAP across that day has the whole cap.
+        AIAWindowCase{"2023 across April", Day(2022, 10, 1), Day(2023, 9, 30), Day(2023, 5, 1), 1200000, 1200000,
+                      1000000},
+        AIAWindowCase{"2023 within the cap", Day(2022, 10, 1), Day(2023, 9, 30), Day(2023, 5, 1), 900000, 900000,
+                      900000}),
+    [](const ::testing::TestParamInfo<AIAWindowCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST_F(AssetPeriodChecksTest, TheAIAOtherAssetsAndShortLifeAssetsClaimIsTakenFromWhatIsLeft) {
+    ShowAsset(0, 0);
+    g_AssetPeriodForm.addition = 1500000;
+    g_AssetPeriodRecord.add_value = 1500000;
+    g_AIAFieldEnabled = 1;
+    g_ShownAIA = 0;
+    g_CountedAIA = 100;  // this asset's AIA counted in the CTAP's AIA used
+    g_CurrentCTAPData.aia_used = 300100;
+    g_AssetPeriodForm.aia = 800000;
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("answer ok\n");
+    ua::ScopedAgent scoped(agent);
+    EXPECT_EQ(CheckAIAField(assetform::kAIA, 0), 0);
+    EXPECT_DOUBLE_EQ(g_AssetPeriodForm.aia, 700000);  // 1,000,000 less the 300,000 the others claim
+    EXPECT_DOUBLE_EQ(g_CurrentCTAPData.aia_used, 1000000);
+}
+
+TEST_F(AssetPeriodChecksTest, TheTransferWarningIsForCarsOfTheCO2RulesWithoutAPriceOrInAPoolOfTheirOwn) {
+    const std::int32_t company = 8002;
+    const long after = CDatesDEvu::CA2009LTDStartDate, before = after - 1;
+    struct Case {
+        long bought;
+        bool motor;
+        std::uint32_t flags;
+        double price;
+        char pool;
+        bool warned;
+    };
+    const Case cases[] = {
+        {after, true, 0, 0, 'G', true},   {after, true, 0, 15000, 'M', true},
+        {after, true, 0, 15000, 'G', false}, {before, true, 0, 0, 'M', false},
+        {after, false, 0, 0, 'M', false},  {after, true, kAssetCarRulesDoNotApply, 0, 'M', false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTransferWarningCase(company, c.bought, c.motor, c.flags, c.price, c.pool), c.warned)
+            << c.bought << " " << c.motor << " " << c.flags << " " << c.price << " " << c.pool;
+    // Ticked on the form, the warning is shown with the pools' caption.
+    ShowAsset(10000, 0);
+    ass_rec.price = 0;
+    ass_rec.purchase_date = static_cast<std::int32_t>(after);
+    g_AssetIsMotorGroup = true;
+    ua::ScriptAgent agent = ua::ScriptAgent::FromText("answer ok\n");
+    ua::ScopedAgent scoped(agent);
+    ApplyTransferToPool(false);
+    g_AssetIsMotorGroup = false;
+    EXPECT_TRUE(agent.transcript().Contains(CStringTableDEvu::GetString(585).c_str())) << agent.transcript().Text();
+    EXPECT_DOUBLE_EQ(g_AssetPeriodForm.disposal, 10000);
+}
+
 // The pools were never worked out from the assets, so the transfer cannot reach a pool: the stored record keeps its
 // transfer as it was, the other figures are saved, and message 436 says so.
 TEST_F(AssetPeriodChecksTest, ATransferThePoolCannotTakeLeavesTheStoredTransferAsItWas) {
@@ -504,6 +629,32 @@ TEST_F(CapitalAllowanceOptionsTest, OptionBBringsEveryAssetOfThePeriodIn) {
 }
 
 // ---- the menu and the option runner ----
+
+TEST_F(CapitalAllowanceOptionsTest, AnAssetAddedInTheRegisterIsMarkedNewUntilTheMenuIsOpened) {
+    LoadOneCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
+    OpenFiles();
+    const auto assets = [] {
+        return busobjects::GetAssetCollection(g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code,
+                                              g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
+    };
+    Store(Asset(2, 1, Day(2023, 2, 1), 800));  // kept before: not new
+    Load(Asset(2, 0, Day(2023, 6, 1), 3000));
+    FixedAssetKey key;
+    ASSERT_TRUE(InsertFixedAssetRecord(g_CTaxCurrency.client_no, &key));
+    EXPECT_EQ(key.asset, 2u);
+    ASSERT_TRUE(assets()->GetAsset(2u, 2u));
+    EXPECT_TRUE(assets()->GetAsset(2u, 2u)->IsNewFromRegister());
+    EXPECT_FALSE(assets()->GetAsset(2u, 1u)->IsNewFromRegister());
+    EXPECT_TRUE(assets()->HasNewCapitalAllowanceAssetsFromFAR());
+    AssetDataAccess::CloseDvar3101();
+    AssetDataAccess::CloseClientAssetFile();
+    {
+        const CCapitalAllowancesMenuCTAX menu;
+    }
+    EXPECT_FALSE(assets()->HasNewCapitalAllowanceAssetsFromFAR());
+    EXPECT_DOUBLE_EQ(assets()->GetAsset(2u, 2u)->GetPrice(), 3000);
+}
+
 
 TEST_F(CapitalAllowanceOptionsTest, OptionFIsOpenFromTheDayOfThe2008Changes) {
     struct Case {
