@@ -28,6 +28,9 @@
 #include "bustaxperiod/LogicalLock.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
+#include "busobjects/CorpLoan.h"
+#include "bustaxdialogs/DirectorsScreen.h"
+#include "practice/links.h"
 #include "ctax/compute.h"
 #include "ctax/datamining.h"
 #include "ctax/efiling.h"
@@ -236,6 +239,13 @@ std::string LoadFailureText(const ClientSummary& client, size_t period, const st
                ": another ctax command or a person in the module has it open; tried for " +
                std::to_string(LockWaitMilliseconds()) + " ms, CTAX_LOCK_WAIT_MS)";
     std::string text = "client " + client.id + " could not be loaded for the period ending " + ending;
+    for (size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + kq::Quoted(reasons[i], 400);
+    return text;
+}
+
+// A client some of whose records could not be read whole: what was worked out from them is not given.
+std::string UnreadRecordsText(const std::string& clientId, const std::vector<std::string>& reasons) {
+    std::string text = "client " + clientId + ": records could not be read";
     for (size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + kq::Quoted(reasons[i], 400);
     return text;
 }
@@ -690,8 +700,16 @@ int CmdRun(const std::vector<std::string>& args) {
     context.attach_menu = &HostAttachMenu;
     context.detach_menu = &HostDetachMenu;
     DllMain(nullptr, 1, nullptr);
+    // The practice manager's directors module, as the suite's host offers it: the directors of the client it is
+    // handed.
+    practice::SetLinkScreen(practice::kDirectorsLink, [](const void* block, std::size_t size) {
+        PMCO_INT_REF client{};
+        if (block != nullptr && size >= sizeof client) std::memcpy(&client, block, sizeof client);
+        (void)RunDirectorsScreen(client);  // the screen reports a refused write itself
+    });
     kq::ClearErrors();
     const int loadFailuresBefore = ctax::ClientLoadFailures();
+    const int loansUnreadBefore = busobjects::CorpLoanReadFailures();
     // A launch by the practice manager: the module runs the event's task once the client is loaded.
     SetBTLaunchedFromPM(launch.launched);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(launch.event, true, launch.ctap);
@@ -701,6 +719,7 @@ int CmdRun(const std::vector<std::string>& args) {
     SetBTLaunchedFromPM(false);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(0, true, 0);
     const bool loadFailed = ctax::ClientLoadFailures() != loadFailuresBefore;
+    const bool recordsUnread = busobjects::CorpLoanReadFailures() != loansUnreadBefore;
     const ctax::ElectronicReturnOutcome filed = ctax::LastElectronicReturn();
 
     bool transcriptWritten = true;
@@ -720,13 +739,17 @@ int CmdRun(const std::vector<std::string>& args) {
     }
     // A run without a script is there to load and compute the client: when the load failed, so did the run.
     const bool defaultRun = o.Value("--script").empty() && !o.Flag("--interactive");
-    const int code = defaultRun && loadFailed && RunExitCode(result) == 0 ? 1 : RunExitCode(result);
+    const int code =
+        (defaultRun && loadFailed) || recordsUnread ? (RunExitCode(result) == 0 ? 1 : RunExitCode(result))
+                                                    : RunExitCode(result);
     // A run that did not end well says first what the module met on the way (a client or period another user
     // holds, a record file that cannot be read), each reason once, then where the keying stopped.
     if (code != 0 || agent->Failure() || loadFailed) {
         const std::vector<std::string> said = ReportedReasons();
         if (loadFailed)
             std::cerr << "ctax: " << LoadFailureText(client, period, said) << "\n";
+        else if (recordsUnread)
+            std::cerr << "ctax: " << UnreadRecordsText(client.id, said) << "\n";
         else
             for (const std::string& message : said)
                 std::cerr << "ctax: client " << client.id << ": " << kq::Quoted(message, 400) << "\n";
@@ -772,8 +795,14 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
     if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
 
     recordstore::ClearWriteFailure();
+    const int loansUnreadBefore = busobjects::CorpLoanReadFailures();
     const ctax::ComputeRun run = ctax::ComputeClientPeriod(client.client_no, client.periods[period].second);
     G_CURRENCY& loaded = ctax::LoadedClient();
+    // The tax payable takes in the tax on loans to participators: read once before anything is printed, so that
+    // loans that cannot be read stop the command instead of leaving their tax out.
+    if (run.loaded)
+        for (const ctap_datastruct* r = loaded.ctap_data; r != nullptr; r = r->next)
+            static_cast<void>(ReadTaxLines(&loaded, *r));  // read for what it meets; printed below
     // Figures whose results could not be kept are not shown as a success.
     const recordstore::WriteFailure unwritten = recordstore::LastWriteFailure();
     int code = 0;
@@ -781,6 +810,8 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
         code = Fail("the results of client " + client.id + " could not be written: " + unwritten.Text());
     } else if (!run.loaded) {
         code = Fail(LoadFailureText(client, period, run.reasons));
+    } else if (busobjects::CorpLoanReadFailures() != loansUnreadBefore) {
+        code = Fail(UnreadRecordsText(client.id, ReportedReasons()));
     } else if (!run.AllComputed()) {
         for (const std::string& reason : run.reasons) std::cerr << "ctax: " << reason << "\n";
         code = Fail(ComputeFailureText(client.id, run));
@@ -861,6 +892,7 @@ int CmdReport(const std::vector<std::string>& args) {
     }
     ua::ScopedAgent scoped(*agent);
     int code = 0;
+    const int loansUnreadBefore = busobjects::CorpLoanReadFailures();
     if (!ctax::LoadClientPeriod(client.client_no, client.periods[period].second)) {
         code = Fail(LoadFailureText(client, period, ReportedReasons()));
     } else if (ctap > ctax::LoadedPeriodCTAPs()) {
@@ -874,8 +906,16 @@ int CmdReport(const std::vector<std::string>& args) {
         kq::ClearErrors();
         const bool ran = ctax::PrintReportForCTAP(row, ctap);
         std::vector<std::string> written = rp_writtenfiles();
+        // A report that could not read what it prints from is no report, whatever it printed.
+        const bool unread = busobjects::CorpLoanReadFailures() != loansUnreadBefore;
+        if (unread) {
+            for (const std::string& file : written) std::filesystem::remove(file);
+            written.clear();
+            code = Fail(UnreadRecordsText(client.id, ReportedReasons()) + "; " + ctax::ReportTitle(row) +
+                        " was not written");
+        }
         // A report that printed nothing is no report: its blank text and PDF are not left behind as if it were.
-        const bool blank = ran && !written.empty() && NothingPrinted(written);
+        const bool blank = !unread && ran && !written.empty() && NothingPrinted(written);
         if (blank) {
             for (const std::string& file : written) std::filesystem::remove(file);
             written.clear();
@@ -886,9 +926,9 @@ int CmdReport(const std::vector<std::string>& args) {
         for (const std::string& file : written) std::cout << file << "\n";
         // A report that was written may still have failed to store what printing it stores (the net capital
         // allowances of the period record): the person is told, the report stands.
-        if (!blank && ran && !written.empty())
+        if (!unread && !blank && ran && !written.empty())
             for (const std::string& reason : ReportedReasons()) std::cerr << "ctax: warning: " << reason << "\n";
-        if (!blank && (!ran || written.empty())) {
+        if (!unread && !blank && (!ran || written.empty())) {
             std::vector<std::string> said;
             for (const kq::ErrorReport& e : kq::Errors()) {
                 const std::string text = (e.code != 0 ? std::to_string(e.code) + " " : std::string()) + e.message;

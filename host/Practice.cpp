@@ -407,19 +407,6 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
     return true;
 }
 
-// The day nine months after the day: the same day of the month nine months on; from a month's last day, or where
-// the month is shorter, that month's last day (30 June gives 31 March).
-long NineMonthsAfter(long day) {
-    const taxdata::CivilDate d = taxdata::ToCivil(static_cast<std::int32_t>(day));
-    int month = d.month + 9, year = d.year;
-    if (month > 12) {
-        month -= 12;
-        ++year;
-    }
-    const bool monthEnd = d.day == taxdata::DaysInMonth(d.year, d.month);
-    const int last = taxdata::DaysInMonth(year, month);
-    return taxdata::DayNumber(year, month, monthEnd ? last : std::min(d.day, last));
-}
 
 // A repayment window of a loan: amounts repaid and released or written off, and the date of the repayment, which
 // must fall within nine months of the end of the loan's CTAP (`within`) or later than that.
@@ -432,7 +419,7 @@ bool ReadLoanRepayment(Check& c, const json& j, const std::string& path, bool wi
     if (!OptionalAmount(c, j, path, "repaid", &repaid, nullptr) ||
         !OptionalAmount(c, j, path, "released", &released, nullptr) || !Date(c, j, path, "date", &date, false))
         return false;
-    const long limit = NineMonthsAfter(ctapEnd);
+    const long limit = CorpLoanNineMonthsAfter(ctapEnd);
     if (date != 0 && within && (date <= ctapEnd || date > limit))
         return c.Fail(path + ".date", "must fall after the CTAP's end (" + IsoDate(ctapEnd) + ") and by " +
                                           IsoDate(limit));
@@ -449,13 +436,15 @@ bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, co
                             long periodStart, LoanToParticipatorSpec* out) {
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
-                    {"name", "director", "date", "brought_forward", "advanced", "within_9_months", "after_9_months"}))
+                    {"name", "director", "date", "brought_forward", "advanced", "released_in_period", "within_9_months",
+                     "after_9_months"}))
         return false;
     CorpLoanEntry& e = out->loan;
     if (!Text(c, j, path, "name", &e.name, true, kCorpLoanNameBytes) || !Boolean(c, j, path, "director", &e.director) ||
         !Date(c, j, path, "date", &e.date_made, true) ||
         !OptionalAmount(c, j, path, "brought_forward", &e.brought_forward, nullptr) ||
-        !OptionalAmount(c, j, path, "advanced", &e.advanced, nullptr))
+        !OptionalAmount(c, j, path, "advanced", &e.advanced, nullptr) ||
+        !OptionalAmount(c, j, path, "released_in_period", &e.released_in_period, nullptr))
         return false;
     if (e.date_made > ctapEnds.back())
         return c.Fail(path + ".date", "falls after the period's end (" + IsoDate(ctapEnds.back()) + ")");
@@ -464,6 +453,8 @@ bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, co
         return c.Fail(path + ".brought_forward", "a loan made in the period is not brought forward into it");
     if (!madeInPeriod && e.advanced != 0)
         return c.Fail(path + ".advanced", "a loan made before the period is brought forward, not advanced in it");
+    if (!madeInPeriod && e.released_in_period != 0)
+        return c.Fail(path + ".released_in_period", "only a loan made in the period is cleared within it");
     out->ctap = 1;
     while (madeInPeriod && e.date_made > ctapEnds[static_cast<size_t>(out->ctap - 1)]) ++out->ctap;
     const long ctapEnd = ctapEnds[static_cast<size_t>(out->ctap - 1)];

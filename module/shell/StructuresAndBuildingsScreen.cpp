@@ -7,6 +7,7 @@
 #include "btba/btba010.h"
 #include "bustax/bustaxerror.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/ComputationInputs.h"
 #include "recordstore/kqhelpers.h"
 
 namespace {
@@ -27,7 +28,10 @@ bool ShowStructuresAndBuildingsAllowance(CTAPNo ctap, long page, long field, int
         block.chart_type = client.chart_type;
         block.version2 = client.version2 != 0 ? 1 : 0;
         static_cast<void>(building_allowance_check_bfwd_required(&block, 1));  // the module keys what it needs
-        return wrapper.ShowBusinessAllowance(page, field, extra);
+        const bool shown = wrapper.ShowBusinessAllowance(page, field, extra);
+        // The allowance the computation deducts may have changed with the structures.
+        if (wrapper.ChangedFigures()) NoteComputationInputsChanged();
+        return shown;
     } catch (const std::exception& e) {
         _BusTaxError(0, (std::string("The structures and buildings allowance could not be shown: ") + e.what()).c_str(),
                      0, kSource, __LINE__);

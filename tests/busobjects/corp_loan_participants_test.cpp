@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "../base/base_test_folder.h"
 #include "busobjects/CorpLoan.h"
+#include "bustax/datafile.h"
+#include "helpers/kqerror.h"
+#include "recordstore/btrieve.h"
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -209,6 +213,63 @@ TEST_F(CorpLoanParticipantsTest, OutstandingLoansAreBroughtForwardKeepingTheirDa
     EXPECT_FALSE(busobjects::BringForwardCorpLoans(kClient, 703, 1, 704, Day(2024, 12, 31), &listed, &failed));
     EXPECT_FALSE(failed);
     EXPECT_FALSE(busobjects::GetCorpLoan(kClient, 704, 1)->IsPopulated());
+}
+
+TEST_F(CorpLoanParticipantsTest, ALoanMadeAndClearedWithinTheCTAPTicksBoxA1AndBearsNoTax) {
+    CorpLoanEntry cleared = Loan("Ann", true, Day(2023, 6, 1), 0, 0);
+    cleared.released_in_period = 750;
+    const struct {
+        const char* what;
+        std::vector<CorpLoanEntry> loans;
+        bool released;
+        bool required;
+        double tax;
+    } cases[] = {
+        // Cleared before the CTAP's end: no tax (s455 charges what is outstanding at the end), but the page is
+        // needed to say so.
+        {"cleared only", {cleared}, true, true, 0},
+        // 2,000 outstanding at 33.75%: 675.
+        {"cleared and outstanding", {cleared, Loan("Bob", false, Day(2023, 7, 1), 0, 2000)}, true, true, 675},
+        {"outstanding only", {Loan("Bob", false, Day(2023, 7, 1), 0, 2000)}, false, true, 675},
+        {"brought forward only", {Loan("Cy", false, Day(2020, 7, 1), 300, 0)}, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31), c.loans));
+        const auto loan = busobjects::GetCorpLoan(kClient, 7, 1);
+        EXPECT_EQ(loan->GetReleasedDuringReturnPeriod(), c.released);
+        EXPECT_EQ(loan->RequiredCT600A(), c.required);
+        EXPECT_DOUBLE_EQ(loan->GetCorpLoansTotals().GetTaxBeforeRelief(0), c.tax);
+        std::vector<CorpLoanEntry> read;
+        ASSERT_TRUE(busobjects::ReadCorpLoans(kClient, 7, 1, &read));
+        ASSERT_EQ(read.size(), c.loans.size());
+        EXPECT_DOUBLE_EQ(read[0].released_in_period, c.loans[0].released_in_period);
+    }
+}
+
+TEST_F(CorpLoanParticipantsTest, ALoansFileThatCannotBeReadIsReportedWithItsPathAndGivesNoLoans) {
+    ASSERT_TRUE(CCorpLoan::StoreLoans(kClient, 7, 1, Day(2024, 3, 31), {Loan("Ann", true, Day(2023, 6, 1), 0, 100)}));
+    // The loans file replaced by a record file of another layout: the store opens it, the loans cannot be read.
+    const std::filesystem::path file = recordstore::RecordFilePath(folder_.string().c_str(), kCorpLoanParticipantsFile);
+    recordstore::CloseAllFiles();
+    std::filesystem::remove(file);
+    KQ_FCB* other = bustax::OpenOrCreateDataFile(kCorpLoanParticipantsFile,
+                                                 bustax::OneKeyFileSpec(40, {{0, 16, KeyType::Bytes}}), 16, "test");
+    ASSERT_NE(other, nullptr);
+    _btclose(&other, "test", __LINE__, 0);
+    kq::ClearErrors();
+    const int before = busobjects::CorpLoanReadFailures();
+    const auto loan = busobjects::GetCorpLoan(kClient, 7, 1);
+    EXPECT_TRUE(loan->IsPopulated());
+    EXPECT_FALSE(loan->IsReadWhole());
+    EXPECT_TRUE(loan->GetParticipants().empty());
+    EXPECT_EQ(busobjects::CorpLoanReadFailures(), before + 1);
+    ASSERT_FALSE(kq::Errors().empty());
+    EXPECT_NE(kq::Errors().back().message.find(file.string()), std::string::npos) << kq::Errors().back().message;
+    std::vector<CorpLoanEntry> read;
+    EXPECT_FALSE(busobjects::ReadCorpLoans(kClient, 7, 1, &read));
+    EXPECT_TRUE(read.empty());
+    kq::ClearErrors();
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(CtaxTest, ClientsListsIdsNamesTypesAndPeriods) {
     const Result r = Ctax("clients " + Q(dir_) + " --json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json j = json::parse(r.out);
-    ASSERT_EQ(j.size(), 5u);
+    ASSERT_EQ(j.size(), 6u);
     for (const json& c : j) {
         EXPECT_EQ(c["business_type"], 8002);
         if (c["id"] == "SMALL04") {
@@ -77,7 +77,7 @@ TEST_F(CtaxTest, ReimportReplacesAClientWithoutDuplicatingIt) {
         "totals":{"1000":1000}}]}]})");
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(one)).code, 0);
     const json j = json::parse(Ctax("clients " + Q(dir_) + " --json").out);
-    ASSERT_EQ(j.size(), 5u);
+    ASSERT_EQ(j.size(), 6u);
     for (const json& c : j)
         if (c["id"] == "ACME01") {
             EXPECT_EQ(c["name"], "Acme Renamed Ltd");
@@ -231,7 +231,7 @@ TEST_F(CtaxTest, DemoInAFolderWithQuotesComputesEveryClientAsComputeDoes) {
             expected += one.out + "\n";
             ++clients;
         }
-        EXPECT_EQ(clients, 5);
+        EXPECT_EQ(clients, 6);
         EXPECT_EQ(r.out, expected);
         // A second run finds the practice there and computes the same figures again.
         const Result again = Ctax("demo --dir " + ShellWord(demo.string()));

@@ -11,7 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/datafolder.h"
+#include "busobjects/CorpLoan.h"
+#include "bustax/datafile.h"
 #include "ctax_runner.h"
+#include "recordstore/btrieve.h"
 
 namespace {
 
@@ -375,6 +379,68 @@ TEST_F(FiledOutputsTest, LoanRelationshipDebitsNetAgainstTheCreditsOnTheReturn) 
         EXPECT_EQ(Text(xml, "NonTradingLoanProfitsAndGains"), c.loan_element) << xml;
         EXPECT_EQ(Text(xml, "ChargeableProfits"), c.chargeable) << xml;
     }
+}
+
+// Loans to participators on the return: a loan made and cleared within the period answers box A1 ("yes" that
+// loans made in the period were repaid, released or written off before its end); a loans file that cannot be read
+// leaves no return at all, the file named, rather than a return without its loans.
+TEST_F(FiledOutputsTest, LoansClearedWithinThePeriodAnswerBoxA1AndADamagedLoansFileWritesNoReturn) {
+    const std::string loans[] = {
+        // 10,000 outstanding at 33.75%: 3,375 of tax (A3); 2,000 made and repaid before the period's end.
+        R"([{"name": "Jo Director", "director": true, "date": "2023-06-01", "advanced": 10000},
+            {"name": "Sam Shareholder", "date": "2023-07-01", "released_in_period": 2000}])",
+        R"([{"name": "Jo Director", "director": true, "date": "2023-06-01", "advanced": 10000}])",
+    };
+    std::string clients;
+    for (int i = 0; i < 2; ++i)
+        clients += std::string(i == 0 ? "" : ",") + R"({"id": "LOAN)" + std::to_string(i + 1) +
+                   R"(", "name": "Loans Ltd", "company_number": "01234567", "tax_reference": "1234567890",
+            "agent": 1, "accounts": [{"number": 1000, "description": "Sales"}],
+            "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 50000},
+                         "loans_to_participators": )" + loans[i] + R"(,
+                         "ctaps": [{"declaration": {"name": "Jo Director", "status": "DIRECTOR"}}]}]})";
+    ImportWithAgent(R"({"clients": [)" + clients + "], " + kAgent + "}");
+    const fs::path keys = Write("file.key", kFileKeys);
+    for (const char* expected : {"yes", "no"}) {
+        const std::string id = std::string("LOAN") + (std::string(expected) == "yes" ? "1" : "2");
+        SCOPED_TRACE(id);
+        fs::remove_all(dir_ / "Internet");
+        const fs::path transcript = Write(id + "_file.txt", "");
+        const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --event 1005 --script " + Q(keys) +
+                              " --transcript " + Q(transcript));
+        const std::string t = Slurp(transcript);
+        ASSERT_EQ(r.code, 0) << r.err << t;
+        const std::vector<fs::path> returns = FiledReturns();
+        ASSERT_EQ(returns.size(), 1u) << t;
+        const std::string xml = Slurp(returns[0]);
+        std::string log;
+        EXPECT_EQ(ValidateBody(xml, &log), 0) << log << xml;
+        EXPECT_EQ(Text(xml, "BeforeEndPeriod"), expected) << xml;
+        EXPECT_NE(xml.find("3375.00"), std::string::npos) << xml;
+    }
+
+    // The loans file replaced by a record file of another layout: the folder's check finds nothing wrong with it,
+    // the loans cannot be read, and no return is kept.
+    const fs::path file = dir_ / kCorpLoanParticipantsFile;
+    fs::remove(file);
+    kq::SetDataFolder(dir_.string());
+    KQ_FCB* other = bustax::OpenOrCreateDataFile(kCorpLoanParticipantsFile,
+                                                 bustax::OneKeyFileSpec(40, {{0, 16, KeyType::Bytes}}), 16, "test");
+    ASSERT_NE(other, nullptr);
+    _btclose(&other, "test", __LINE__, 0);
+    kq::SetDataFolder("");
+    fs::remove_all(dir_ / "Internet");
+    const Result r = Ctax("run " + Q(dir_) + " --client LOAN1 --event 1005 --script " + Q(keys));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+    EXPECT_TRUE(FiledReturns().empty());
+    for (const char* command : {"compute", "report"}) {
+        const Result c = Ctax(std::string(command) + " " + Q(dir_) + " --client LOAN1" +
+                              (std::string(command) == "report" ? " --row 15 --out " + Q(dir_ / "out") : ""));
+        EXPECT_EQ(c.code, 1) << command << ": " << c.out << c.err;
+        EXPECT_NE(c.err.find(file.string()), std::string::npos) << command << ": " << c.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "LOAN1-VAR.txt"));
 }
 
 }  // namespace

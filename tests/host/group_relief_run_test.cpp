@@ -14,6 +14,7 @@
 #include "Practice.h"
 #include "base/datafolder.h"
 #include "btba/btba010.h"
+#include "bustaxaccounts/BT2021DataAccess.h"
 #include "ctax_runner.h"
 #include "taxdata/daynumber.h"
 
@@ -171,6 +172,52 @@ TEST_F(GroupReliefRunTest, TheStructuresScreenOfAClientWhoseAllowanceCannotBeRea
     EXPECT_EQ(Slurp(dir_ / kStructuresAndBuildingsFile), structuresBefore);
     const Result computedAfter = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
     EXPECT_EQ(computedAfter.out, computedBefore.out);
+}
+
+TEST_F(GroupReliefRunTest, StructuresAndDirectorsKeyedOnTheirScreensAreKeptAndReachTheComputation) {
+    ImportDemo();
+    const Result before = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+    ASSERT_EQ(before.code, 0) << before.err;
+    const double pcctBefore = nlohmann::json::parse(before.out)["ctaps"][0]["pcct"].get<double>();
+    // A shed of 100,000 brought into use before the period: 3% a year, 3,000 of allowance.
+    const fs::path keys = Write("sba.txt",
+                                "menu 30000\n"
+                                "expect form Structures and Buildings Allowance\n"
+                                "set Description = Warehouse extension\n"
+                                "set Date brought into use = 01/04/2022\n"
+                                "set Qualifying expenditure = 100,000\n"
+                                "set Writing-down allowance = 3,000\n"
+                                "expect field Total writing-down allowance = 3000\n"
+                                "ok\n"
+                                "menu 11873\n"
+                                "expect form Directors\n"
+                                "set Name = Jane Smith\n"
+                                "set Appointed = 14/05/2012\n"
+                                "ok\n"
+                                "leave\n");
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keys));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("ACME01", &client));
+    std::vector<StructuresAndBuildingsDetailsWrapper> kept;
+    StructuresAndBuildingsAllowanceWrapper wrapper(client.client_no, client.period_ids.back(), true, 0, 0);
+    wrapper.SetSelectedCtapNo(1);
+    wrapper.GetStructuresAndBuildingsList(kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].description, "Warehouse extension");
+    EXPECT_DOUBLE_EQ(kept[0].qualifying_expenditure, 100000);
+    wrapper.Populate();
+    EXPECT_DOUBLE_EQ(wrapper.GetWDATotal(), 3000);
+    const std::vector<DIR_REC> directors =
+        CBT2021DataAccess::GetDirectors(PMCO_INT_REF{kClientKindCompany, client.client_no});
+    ASSERT_EQ(directors.size(), 1u);
+    EXPECT_STREQ(directors[0].name, "Jane Smith");
+    kq::SetDataFolder("");
+    // The allowance comes off the profits chargeable.
+    const Result after = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+    ASSERT_EQ(after.code, 0) << after.err;
+    EXPECT_NEAR(nlohmann::json::parse(after.out)["ctaps"][0]["pcct"].get<double>(), pcctBefore - 3000, 0.005);
 }
 
 }  // namespace

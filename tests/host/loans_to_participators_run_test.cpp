@@ -96,6 +96,85 @@ TEST_F(LoansToParticipatorsRunTest, ADirectorsLoanOf2023GivesTheNoteAt33Point75P
     EXPECT_FALSE(Has(text, "Tax payable on loans to participators")) << text;
 }
 
+// What the loans reach: the computation's figures (the tax payable takes in the tax on the loans, box 480) and the
+// loans to participators report (row 15).
+std::string LoanOutputs(const fs::path& dir, const fs::path& out) {
+    fs::remove_all(out);
+    const Result computed = Ctax("compute " + Q(dir) + " --client ACME01 --json");
+    EXPECT_EQ(computed.code, 0) << computed.err;
+    const Result r = Ctax("report " + Q(dir) + " --client ACME01 --row 15 --out " + Q(out));
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    return computed.out + Slurp(out / "ACME01-VAR.txt");
+}
+
+TEST_F(LoansToParticipatorsRunTest, ALoanKeyedOnThePagePrintsAsThePracticeFilesLoanDoes) {
+    const json loan = json::array({{{"name", "Jane Smith"}, {"director", true}, {"date", "2023-06-01"},
+                                    {"advanced", 10000}}});
+    ASSERT_EQ(Import(Client("ACME01", {loan})).code, 0);
+    const std::string fromFile = LoanOutputs(dir_, dir_ / "file");
+    // 10,000 made in June 2023 at 33.75%: 3,375.00 of tax on the loans (box A3), in the tax payable (box 480).
+    EXPECT_TRUE(Has(fromFile, "\u00a33,375.00")) << fromFile;
+    EXPECT_TRUE(Has(fromFile, "Jane Smith")) << fromFile;
+
+    ASSERT_EQ(Import(Client("ACME01", {})).code, 0);
+    const fs::path keys = Write("loan.key",
+                                "page 20\n"
+                                "expect form Loans to Participators by Close Companies (CT600A)\n"
+                                "set Participator or associate = Jane Smith\n"
+                                "tick Director\n"
+                                "set Date the loan was made = 01/06/2023\n"
+                                "set Made in the period and outstanding at its end = 10,000\n"
+                                "expect field Tax chargeable on loans (A3) = 3375\n"
+                                "ok\nleave\n");
+    const Result keyed = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keys));
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_EQ(LoanOutputs(dir_, dir_ / "keyed"), fromFile);
+
+    // Opened again, the loan is there to change: cleared before the period's end instead, it bears no tax.
+    const fs::path change = Write("change.key",
+                                  "menu 40008\n"
+                                  "expect field Participator or associate = Jane Smith\n"
+                                  "set Made in the period and outstanding at its end = 0\n"
+                                  "set Made and repaid, released or written off in the period = 10000\n"
+                                  "expect field Tax chargeable on loans (A3) = 0\n"
+                                  "ok\nleave\n");
+    ASSERT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(change)).code, 0);
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("ACME01", &client));
+    const auto loans = busobjects::GetCorpLoan(PMCO_INT_REF{kClientKindCompany, client.client_no},
+                                               client.period_ids.back(), 1);
+    EXPECT_TRUE(loans->GetReleasedDuringReturnPeriod());
+    EXPECT_DOUBLE_EQ(loans->GetCorpLoansTotals().GetTaxDue(0), 0);
+    kq::SetDataFolder("");
+}
+
+TEST_F(LoansToParticipatorsRunTest, ThePageRefusesALoanItCannotKeepAndCancelKeepsNothing) {
+    ASSERT_EQ(Import(Client("ACME01", {})).code, 0);
+    const fs::path keys = Write("bad.key",
+                                "menu 40008\n"
+                                "set Participator or associate = Jane Smith\n"
+                                "set Date the loan was made = 01/06/2023\n"
+                                "set Brought forward = 500\n"
+                                "ok\n"
+                                "expect box Loans to Participators by Close Companies (CT600A)\n"
+                                "answer OK\n"
+                                "cancel\nanswer Yes\nleave\n");
+    const fs::path transcript = dir_.string() + "_bad.txt";
+    written_.push_back(transcript);
+    const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keys) + " --transcript " + Q(transcript));
+    const std::string t = Slurp(transcript);
+    EXPECT_EQ(r.code, 0) << r.err << t;
+    EXPECT_TRUE(Has(t, "a loan made in the period is not brought forward into it")) << t;
+    kq::SetDataFolder(dir_.string());
+    host::ClientSummary client;
+    ASSERT_TRUE(host::FindClient("ACME01", &client));
+    EXPECT_FALSE(busobjects::GetCorpLoan(PMCO_INT_REF{kClientKindCompany, client.client_no},
+                                         client.period_ids.back(), 1)
+                     ->IsPopulated());
+    kq::SetDataFolder("");
+}
+
 TEST_F(LoansToParticipatorsRunTest, BadLoansAreRefusedWithTheirPlaceAndTheFolderUnchanged) {
     const std::string at = "$.clients[0].periods[0].loans_to_participators[0]";
     const json good = {{"name", "Jane"}, {"director", true}, {"date", "2023-06-01"}, {"advanced", 1000}};

@@ -112,7 +112,7 @@ TEST_F(PlaceVerbsLoopTest, WhereAndPagesSayWhatTheProgramDescribes) {
 TEST_F(PlaceVerbsLoopTest, AGreyedCommandIsNamedWithoutItsMarks) {
     Run("menu 18878\n");
     ASSERT_TRUE(agent_.Failure().has_value());
-    EXPECT_EQ(agent_.Failure()->reason, "menu command 18878 (Bulk Delete) is greyed");
+    EXPECT_EQ(agent_.Failure()->reason, "menu command 18878 (Bulk Delete) is greyed: it cannot be chosen now");
 }
 
 }  // namespace

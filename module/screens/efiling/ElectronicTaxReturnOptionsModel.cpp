@@ -2,6 +2,8 @@
 // the finalisation through the return viewer, and the figures of the confirmation.
 #include "outputs/efiling/ElectronicTaxReturnOptionsModel.h"
 
+#include "busobjects/CorpLoan.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -606,7 +608,14 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     WriteReturnType();
     WriteShortReturnIndicator(record);
     if (mode_ != 0 && config != nullptr) config->SetReportingContext(2);
+    const int loansUnreadBefore = busobjects::CorpLoanReadFailures();
     FillElectronicReturn(record);
+    // Loans to participators that could not be read would leave the CT600A out of the return: nothing is written
+    // (the read has named the file).
+    if (busobjects::CorpLoanReadFailures() != loansUnreadBefore) {
+        NoteElectronicReturnReason("The loans to participators could not be read: the return was not written.");
+        return false;
+    }
     if (forFiling && (!ValidateDeclaration(client) || !ValidateReturn(client))) return false;
     if (mode_ == 2 || mode_ == 3)
         for (const AttachmentRecord& a : attachments_) Library().AddAttachment(&a);

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "bustaxdialogs/CT600AParticipantLoans.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "screens/capital_allowances/claims/ClaimsForCapitalAllowancesUI.h"
 #include "screens/capital_allowances/claims/NonTradingFixedAssetsUI.h"
 #include "screens/credits/AboveTheLineTaxCreditUI.h"
@@ -69,6 +71,24 @@ long Arg(const PageLaunch& launch, size_t i) { return i < launch.args.size() ? l
 long NotAvailable() {
     wp_display(kNotAvailableText);
     return 1;
+}
+
+// The loans to participators of a CTAP of the loaded period. The loans reach no step of the computation (the tax on
+// them is worked out where the return's figures are read), so a kept change needs only the client refreshed.
+bool RunParticipantLoansEntry(HWND parent, CTAPNo ctapNo) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const CCTAP* ctap = client.account_period != nullptr
+                            ? client.account_period->GetCTAPCollection()->Get(ctapNo)
+                            : nullptr;
+    if (ctap == nullptr) {
+        wp_display("Load a client before entering its loans to participators.");
+        return false;
+    }
+    if (!CT600Entry_CT600AParticipantLoans(parent, client.client_ref, client.period_id, static_cast<int>(ctapNo),
+                                           ctap->GetStartDate(), ctap->GetEndDate()))
+        return false;
+    RefreshClientAfterEdit();
+    return true;
 }
 
 }  // namespace
@@ -325,6 +345,9 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
                         ? 1L
                         : 0L;
          }},
+        // (CTAP): the managed loans to participators entry; answers 1 when the loans were kept
+        {"CT600Entry_CT600AParticipantLoans",
+         [](const PageLaunch& l) { return RunParticipantLoansEntry(l.parent, static_cast<CTAPNo>(Arg(l, 0))) ? 1L : 0L; }},
         // (CTAP): answers 1 when the screen's figures were taken
         {"OpenResearchAndDevelopmentFromSection",
          [](const PageLaunch& l) {

@@ -1,5 +1,7 @@
 #include "btba/btba010.h"
 
+#include "StructuresForm.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -315,11 +317,11 @@ bool StructuresAndBuildingsAllowanceWrapper::ShowBusinessAllowance(long page, lo
     if (client_no_ == 0 || ctap_no_ < 1 || ctap_no_ > 4)
         throw std::runtime_error("no client and CTAP to show the structures and buildings allowance of");
     // The screen lists the CTAP's structures: what cannot be read cannot be shown.
-    std::vector<StructuresAndBuildingsDetailsWrapper> shown;
-    std::string failure;
-    if (!btba010_read_structures(client_no_, period_id_, ctap_no_, &shown, &failure))
-        throw std::runtime_error(failure);
+    const StructuresScreenResult result =
+        btba010_run_structures_screen(client_no_, period_id_, ctap_no_, end_, page != 0 ? field : 0);
+    if (!result.shown) throw std::runtime_error(result.failure);
     ShownScreens().push_back(ShownScreen{client_no_, period_id_, ctap_no_, page, field, extra});
+    changed_ = result.changed;
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "sharedtypes/dates.h"
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/kqerror.h"
 #include "store.h"
 
 namespace {
@@ -20,7 +23,7 @@ constexpr int kTaxDue = 12, kReliefAfter9Months = 20, kRequiredCT600A = 21, kIte
 // Fields of a loan's record.
 constexpr int kLoanNumber = 12, kName = 16, kDirector = 72, kDateMade = 76, kBroughtForward = 80, kAdvanced = 88,
               kRepaidWithin = 96, kReleasedWithin = 104, kDateWithin = 112, kDateAfter = 116, kRepaidAfter = 120,
-              kReleasedAfter = 128;
+              kReleasedAfter = 128, kReleasedInPeriod = 136;
 
 // The days from which the rate changed, and the rate from each.
 constexpr std::int32_t kRateChanges[] = {civil::DayNumber(2016, 4, 6), civil::DayNumber(2022, 4, 6)};
@@ -48,6 +51,7 @@ CorpLoanEntry DecodeLoan(const unsigned char* r) {
     e.date_made = Get<std::int32_t>(r, kDateMade);
     e.brought_forward = Get<double>(r, kBroughtForward);
     e.advanced = Get<double>(r, kAdvanced);
+    e.released_in_period = Get<double>(r, kReleasedInPeriod);
     e.within_9_months = CCorpLoanRepayment(Get<double>(r, kRepaidWithin), Get<double>(r, kReleasedWithin),
                                            Get<std::int32_t>(r, kDateWithin));
     e.after_9_months = CCorpLoanRepayment(Get<double>(r, kRepaidAfter), Get<double>(r, kReleasedAfter),
@@ -73,20 +77,33 @@ void EncodeLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, 
     Put<std::int32_t>(r, kDateAfter, static_cast<std::int32_t>(e.after_9_months.GetDate()));
     Put<double>(r, kRepaidAfter, e.after_9_months.GetRepaid());
     Put<double>(r, kReleasedAfter, e.after_9_months.GetReleased());
+    Put<double>(r, kReleasedInPeriod, e.released_in_period);
 }
 
 // A loan that counts towards the tax: one made in the CTAP or repaid, released or written off.
 bool Taxed(const CorpLoanEntry& e) {
     return e.advanced != 0.0 || e.within_9_months.GetTotal() != 0.0 || e.after_9_months.GetTotal() != 0.0;
 }
+// A loan the CT600A shows: one that counts towards the tax, or one made and cleared within the CTAP (box A1).
+bool Shown(const CorpLoanEntry& e) { return Taxed(e) || e.released_in_period != 0.0; }
 
-// The CTAP's loans, in loan-number order; false when the file could not be read whole.
+int g_readFailures = 0;
+
+// The CTAP's loans, in loan-number order; false, reported with the file's path, when the file could not be read
+// whole.
 bool ReadLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, std::vector<CorpLoanEntry>* loans) {
     unsigned char key[kCorpLoanParticipantsKeyLength] = {};
     const std::uint32_t prefix[3] = {client.client_no, periodId, static_cast<std::uint32_t>(ctapNo)};
     std::memcpy(key, prefix, sizeof prefix);
-    return busobjects::detail::ReadEachRecord(kLoansLayout, key, sizeof prefix,
-                                              [&](const unsigned char* r) { loans->push_back(DecodeLoan(r)); });
+    if (busobjects::detail::ReadEachRecord(kLoansLayout, key, sizeof prefix,
+                                           [&](const unsigned char* r) { loans->push_back(DecodeLoan(r)); }))
+        return true;
+    ++g_readFailures;
+    const std::string text = "The loans to participators could not be read: " +
+                             recordstore::RecordFilePath(GetDBPath(), kCorpLoanParticipantsFile) +
+                             " is damaged or not a loans file";
+    _exgen_error(0, text.c_str(), 0, "CorpLoan.cpp", __LINE__);
+    return false;
 }
 
 [[nodiscard]] bool RemoveLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
@@ -106,6 +123,18 @@ bool ReadLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, s
 }
 
 }  // namespace
+
+long CorpLoanNineMonthsAfter(long ctapEnd) {
+    const civil::CivilDate d = civil::ToCivil(static_cast<std::int32_t>(ctapEnd));
+    int month = d.month + 9, year = d.year;
+    if (month > 12) {
+        month -= 12;
+        ++year;
+    }
+    const bool monthEnd = d.day == civil::DaysInMonth(d.year, d.month);
+    const int last = civil::DaysInMonth(year, month);
+    return civil::DayNumber(year, month, monthEnd ? last : std::min(d.day, last));
+}
 
 double CorpLoanTaxRate(long dateMade) {
     if (dateMade >= kRateChanges[1]) return 0.3375;
@@ -229,7 +258,10 @@ CCorpLoan::CCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int cta
     BuildParticipants(loans);
     totals_ = CCorpLoanTotals(loans, ctap_end_);
     bool needed = false;
-    for (const CorpLoanEntry& e : loans) needed = needed || Taxed(e);
+    for (const CorpLoanEntry& e : loans) {
+        needed = needed || Shown(e);
+        released_during_period_ = released_during_period_ || e.released_in_period > 0.0;
+    }
     required_ct600a_ = needed;
 }
 
@@ -293,6 +325,17 @@ bool CCorpLoan::Store(const PMCO_INT_REF& client, std::uint32_t periodId, int ct
 
 bool CCorpLoan::StoreLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, long ctapEnd,
                            const std::vector<CorpLoanEntry>& loans) {
+    // The CTAP's loans are replaced together: in the caller's write batch when it holds one, else in their own, so
+    // that a refused write leaves the loans kept before.
+    if (recordstore::InWriteBatch()) return ReplaceLoans(client, periodId, ctapNo, ctapEnd, loans);
+    if (recordstore::BeginWriteBatch() != kBsOk) return false;
+    const bool stored = ReplaceLoans(client, periodId, ctapNo, ctapEnd, loans);
+    const int ended = recordstore::EndWriteBatch(stored);
+    return stored && ended == kBsOk;
+}
+
+bool CCorpLoan::ReplaceLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, long ctapEnd,
+                             const std::vector<CorpLoanEntry>& loans) {
     if (!Remove(client, periodId, ctapNo)) return false;
     if (loans.empty()) return true;
     std::uint32_t number = 0;
@@ -304,7 +347,7 @@ bool CCorpLoan::StoreLoans(const PMCO_INT_REF& client, std::uint32_t periodId, i
     // The CTAP's record carries the figures the loans give, for a reader of the record alone.
     const CCorpLoanTotals totals(loans, ctapEnd);
     bool needed = false;
-    for (const CorpLoanEntry& e : loans) needed = needed || Taxed(e);
+    for (const CorpLoanEntry& e : loans) needed = needed || Shown(e);
     unsigned char r[kCorpLoanRecordLength] = {};
     const std::uint32_t key[3] = {client.client_no, periodId, std::uint32_t(ctapNo)};
     std::memcpy(r, key, sizeof key);
@@ -322,6 +365,15 @@ bool CCorpLoan::Remove(const PMCO_INT_REF& client, std::uint32_t periodId, int c
 }
 
 namespace busobjects {
+
+int CorpLoanReadFailures() { return g_readFailures; }
+
+bool ReadCorpLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, std::vector<CorpLoanEntry>* loans) {
+    loans->clear();
+    if (ReadLoans(client, periodId, ctapNo, loans)) return true;
+    loans->clear();
+    return false;
+}
 
 counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo) {
     return std::make_shared<CCorpLoan>(client, periodId, ctapNo);

@@ -8,11 +8,13 @@
 #include <map>
 #include <set>
 
+#include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
 #include "sharedtypes/toolbar.h"
+#include "useragent/useragent.h"
 
 namespace {
 
@@ -20,19 +22,27 @@ std::vector<PracticeLinkCall> g_calls;
 std::set<int> g_withdrawn;
 std::string g_newClient;
 std::vector<TransmissionRecord> g_transmissions;
+std::map<int, practice::LinkScreen> g_screens;
 
 struct KnownLink {
     int link;
     const char* library;
     const char* function;
+    const char* status;  // what the person is told the link did (null: the link tells itself)
 };
 // The module links the corporation-tax module reaches, with the library and function each names.
 constexpr KnownLink kLinks[] = {
-    {2465, "pmlosses.dll", "LossesModule"},
-    {1051, "pmdirect.dll", "DirectorsModule"},
-    {2202, "pm648.dll", "Authority648Report"},
-    {2364, "pm648.dll", "Authority648Options"},
+    {2465, "pmlosses.dll", "LossesModule", nullptr},
+    {1051, "pmdirect.dll", "DirectorsModule",
+     "The directors are kept by the practice manager's directors module, which this program does not include: they "
+     "come from the practice file (ctax import)."},
+    {2202, "pm648.dll", "Authority648Report",
+     "The 64-8 authority is printed by the practice manager, which this program does not include: nothing was "
+     "printed."},
+    {2364, "pm648.dll", "Authority648Options",
+     "The 64-8 options are kept by the practice manager, which this program does not include: nothing was opened."},
 };
+constexpr int kCorporationTaxPayments = 2147;
 
 const KnownLink* FindLink(int link) {
     for (const KnownLink& k : kLinks)
@@ -63,6 +73,10 @@ void SetLinkAvailable(int link, bool available) {
     else g_withdrawn.insert(link);
 }
 void SetNewClientAnswer(const std::string& visibleId) { g_newClient = visibleId; }
+void SetLinkScreen(int link, LinkScreen screen) {
+    if (screen) g_screens[link] = std::move(screen);
+    else g_screens.erase(link);
+}
 const std::vector<TransmissionRecord>& Transmissions() { return g_transmissions; }
 void ClearTransmissions() { g_transmissions.clear(); }
 }  // namespace practice
@@ -83,6 +97,10 @@ int SDM_DLL_LINK::call_link(const std::string& function, const void* block, std:
     for (const KnownLink& k : kLinks) {
         if (library_ == k.library && function == k.function) {
             Record(k.link, k.function, block, size);
+            if (const auto screen = g_screens.find(k.link); screen != g_screens.end() && screen->second)
+                screen->second(block, size);
+            else if (k.status != nullptr)
+                ua::ShowStatus(k.status);
             return 0;
         }
     }
@@ -95,11 +113,16 @@ int sdco004_call_DLL(int module, void* block) {
         documentstore::ChooseDocuments(static_cast<CommunicationTrackingRequest*>(block));
     else if (module == documentstore::kFetchDocument)
         documentstore::FetchDocument(static_cast<CommunicationTrackingFetch*>(block));
+    else if (module == kCorporationTaxPayments)
+        ua::ShowStatus("Corporation tax payments are kept by the practice manager, which this program does not "
+                       "include: nothing was opened.");
     return 0;
 }
 
 int pmco051_help_about(void*, void*, void*, void*) {
     Record(0, "pmco051_help_about", nullptr, 0);
+    ua::ShowStatus("Vazivudi Rur corporation tax module, run by the ctax host program (ctax --help lists its "
+                   "commands).");
     return 0;
 }
 
@@ -107,18 +130,25 @@ int pmgl006_new_client(int, char* visibleId, int size, int, int) {
     Record(0, "pmgl006_new_client", nullptr, 0);
     if (visibleId == nullptr || size <= 0) return 0;
     visibleId[0] = '\0';
-    if (g_newClient.empty()) return 0;
+    if (g_newClient.empty()) {
+        ua::ShowStatus("New clients are added by importing a practice file (ctax import): no client was added.");
+        return 0;
+    }
     strncpy2(visibleId, g_newClient.c_str(), size);
     return 1;
 }
 
-int CheckClientStatus(std::uint32_t clientNo, int, const char*, int) {
+int CheckClientStatus(std::uint32_t clientNo, int, const char* visibleId, int) {
     Record(0, "CheckClientStatus", &clientNo, sizeof clientNo);
+    ua::ShowStatus("The status of client " + std::string(visibleId != nullptr ? visibleId : "") +
+                   " is kept by the practice manager, which this program does not include: nothing was opened.");
     return 0;
 }
 
 void ClientAccountFunction(PMCO_INT_REF client, const RP_SESSIONDATA*, int, long periodEnd) {
     Record(0, "ClientAccountFunction", &client, sizeof client, static_cast<std::int32_t>(periodEnd));
+    ua::ShowStatus("The client account is kept by the practice manager, which this program does not include: "
+                   "nothing was opened.");
 }
 
 void WritePostingsToClientAccount(const PMCO_INT_REF* client, const RP_SESSIONDATA*, const std::uint8_t* firstRow) {
@@ -174,21 +204,39 @@ bool TransmitXML(const char* externalReference) {
     namespace fs = std::filesystem;
     TransmissionRecord record;
     record.scope = externalReference != nullptr ? externalReference : "*";
+    // A client's returns are kept as CT<client number>_<CTAP end>/..., older ones under its reference.
+    std::string numbered;
+    if (externalReference != nullptr) {
+        clientindex::Entry entry;
+        if (clientindex::Find(externalReference, &entry)) numbered = "CT" + std::to_string(entry.number) + "_";
+    }
     const fs::path folder = fs::path(GetDBPath()) / "Internet";
     std::error_code ec;
     if (fs::is_directory(folder, ec)) {
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (!entry.is_regular_file(ec)) continue;
-            const std::string name = entry.path().filename().string();
-            if (entry.path().extension() != ".xml") continue;
+        for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->path().extension() != ".xml") continue;
+            const std::string name = it->path().filename().string();
             if (externalReference != nullptr && name.rfind(std::string(externalReference) + "-", 0) != 0 &&
-                name.rfind(std::string(externalReference) + ".", 0) != 0)
+                name.rfind(std::string(externalReference) + ".", 0) != 0 &&
+                (numbered.empty() || name.rfind(numbered, 0) != 0))
                 continue;
-            record.files.push_back(name);
+            record.files.push_back(fs::relative(it->path(), folder, ec).generic_string());
         }
     }
     std::sort(record.files.begin(), record.files.end());
     g_transmissions.push_back(record);
+    const std::string who = externalReference != nullptr ? std::string("client ") + externalReference : "every client";
+    std::string said = "Nothing was sent (this program has no connection to HMRC's gateway): ";
+    if (record.files.empty()) {
+        said += "no electronic return of " + who + " is kept in " + folder.string() +
+                " (Reports > Electronic Tax Return makes one).";
+    } else {
+        said += "the returns of " + who + " are kept in " + folder.string() + ": ";
+        for (std::size_t i = 0; i < record.files.size(); ++i) said += (i ? ", " : "") + record.files[i];
+        said += ".";
+    }
+    ua::ShowStatus(said);
     std::ofstream log(fs::path(GetDBPath()) / "Transmission.log", std::ios::app);
     if (!log) return false;
     log << "transmission for " << (externalReference != nullptr ? externalReference : "every client") << ": ";

@@ -1,10 +1,13 @@
 #include "suite/toolbar.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/registry.h"
 #include "sharedtypes/toolbar.h"
+#include "useragent/useragent.h"
 #include "winctl/window.h"
 
 TBCTRL* GetToolBar() {
@@ -118,7 +121,15 @@ void GlueTBNewCurr(HWND) { ++S().glue; }
 void tb_refresh_content() { ++S().refresh; }
 int ToolbarGlueCount() { return S().glue; }
 int ToolbarRefreshCount() { return S().refresh; }
-void GlueTBPerformControl(HWND, int control) { S().performed.push_back(control); }
+void GlueTBPerformControl(HWND, int control) {
+    S().performed.push_back(control);
+    // The toolbar's client browser (control 1001) belongs to the practice manager, which the host stands for.
+    if (control == 1001) {
+        const TBCTRL* bar = GetToolBar();
+        ua::ShowStatus("Clients are chosen when the module is entered (ctax run --client ID): the client stays " +
+                       std::string(bar->visible_id, strnlen(bar->visible_id, sizeof bar->visible_id)) + ".");
+    }
+}
 const std::vector<int>& ToolbarPerformedControls() { return S().performed; }
 
 void ToolbarHelper::EnableDisableChartOrTaxYearControls() {}

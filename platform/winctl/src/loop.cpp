@@ -136,7 +136,7 @@ unsigned wp_proc() {
                 }
                 if (item != nullptr && (item->flags & (MF_GRAYED | MF_DISABLED))) {
                     agent.Fail(a, "menu command " + std::to_string(a.number) + " (" + ua::DisplayText(item->text) +
-                                      ") is greyed");
+                                      ") is greyed: it cannot be chosen now");
                     break;
                 }
                 SendMessageA(frame, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a.number), 0), 0);

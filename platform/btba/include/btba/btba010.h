@@ -168,10 +168,13 @@ public:
     double GetQualifyingExpenditure() const { return qualifying_expenditure_; }
 
     // Opens the structures and buildings allowance screen of the selected CTAP at a drill-down position (0, 0, 0
-    // from the menu). This build has no screen of its own: the opening is recorded (`ShownScreens`) and answers
-    // true. Throws std::runtime_error when the wrapper names no client or no CTAP 1 to 4, when the CTAP's
-    // structures cannot be read (as Populate), or while a failure is set (`SetFailure`).
+    // from the menu; a page other than 0 starts the screen at the field): the CTAP's structures one at a time, kept
+    // on OK with the CTAP's allowance made of their writing-down allowances. The opening is recorded
+    // (`ShownScreens`) and answers true; `ChangedFigures` then tells whether anything was kept. Throws
+    // std::runtime_error when the wrapper names no client or no CTAP 1 to 4, when the CTAP's structures cannot be
+    // read (as Populate), or while a failure is set (`SetFailure`).
     bool ShowBusinessAllowance(long page, long field, int extra);
+    bool ChangedFigures() const { return changed_; }
 
     struct ShownScreen {
         std::uint32_t clientNo;
@@ -190,10 +193,11 @@ private:
     std::uint32_t period_id_;
     [[maybe_unused]] bool version2_;
     [[maybe_unused]] long start_;
-    [[maybe_unused]] long end_;
+    long end_;
     int ctap_no_ = 0;
     double wda_total_ = 0;
     double qualifying_expenditure_ = 0;
+    bool changed_ = false;
 };
 
 #pragma pack(push, 1)

@@ -17,9 +17,12 @@
 //    96 f64 repaid within nine months of the CTAP's end | 104 f64 released or written off within nine months
 //   112 i32 date of that repayment (0 none) | 116 i32 date of the repayment after nine months (0 none)
 //   120 f64 repaid more than nine months after the CTAP's end | 128 f64 released or written off then
-//   136 8 bytes reserved (0)
+//   136 f64 made in the CTAP and repaid, released or written off before its end (box A1 of the CT600A; earlier
+//       files hold 0 there)
 // The loans of one participant (same name and director mark) make one participant, numbered in the order of its
-// first loan. A missing file or record reads as no loans and the object is not populated.
+// first loan. A missing file or record reads as no loans and the object is not populated; a file that cannot be
+// read whole is reported once a read (naming the file) and gives no loans (`IsReadWhole` false), so that a reader
+// stops instead of taking "no loans" as the answer.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +86,7 @@ struct CorpLoanEntry {
     long date_made = 0;
     double brought_forward = 0;
     double advanced = 0;  // made in the CTAP and outstanding at its end
+    double released_in_period = 0;  // made in the CTAP and repaid, released or written off before its end
     CCorpLoanRepayment within_9_months;
     CCorpLoanRepayment after_9_months;
 };
@@ -147,6 +151,10 @@ private:
 };
 using CCorpLoanDirectorCollection = CCorpLoanCollection<CCorpLoanDirector>;
 using CCorpLoanParticipantCollection = CCorpLoanCollection<CCorpLoanParticipant>;
+
+// The last day of the nine months after a CTAP's end (a month's end gives a month's end): a repayment by then is
+// relieved within nine months.
+long CorpLoanNineMonthsAfter(long ctapEnd);
 
 // The tax rate of loans made on the day: 25% before 6 April 2016, 32.5% from then, 33.75% from 6 April 2022.
 double CorpLoanTaxRate(long dateMade);
@@ -216,9 +224,7 @@ public:
     // True when the period's loans to participators call for the CT600A supplementary page.
     bool RequiredCT600A() const { return required_ct600a_; }
     // True when loans made in the CTAP were repaid, released or written off before its end (box A1 of the CT600A).
-    // The loans kept are those outstanding at the CTAP's end and their later repayments, so none is kept as
-    // released before it: false.
-    bool GetReleasedDuringReturnPeriod() const { return false; }
+    bool GetReleasedDuringReturnPeriod() const { return released_during_period_; }
     counted_ptr<CCorpLoanDirectorCollection> GetDirectors() const { return directors_; }
     counted_ptr<CCorpLoanParticipantCollection> GetOtherParticipants() const { return others_; }
     // Every participant, directors first, in their numbers' order.
@@ -243,6 +249,8 @@ public:
 
 private:
     void BuildParticipants(const std::vector<CorpLoanEntry>& loans);
+    [[nodiscard]] static bool ReplaceLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                           long ctapEnd, const std::vector<CorpLoanEntry>& loans);
 
     counted_ptr<CCorpLoanDirectorCollection> directors_ = std::make_shared<CCorpLoanDirectorCollection>();
     counted_ptr<CCorpLoanParticipantCollection> others_ = std::make_shared<CCorpLoanParticipantCollection>();
@@ -251,9 +259,15 @@ private:
     bool required_ct600a_ = false;
     bool populated_ = false;
     bool read_whole_ = true;
+    bool released_during_period_ = false;
 };
 
 namespace busobjects {
+// How many reads of the loans found their file damaged in this process (each is reported when it happens).
+int CorpLoanReadFailures();
+// The CTAP's loans as kept, in loan-number order; false (reported, naming the file) when they cannot be read whole.
+[[nodiscard]] bool ReadCorpLoans(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo,
+                                 std::vector<CorpLoanEntry>* loans);
 counted_ptr<CCorpLoan> GetCorpLoan(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo);
 
 // Brings the loans still outstanding at the end of the previous period's last CTAP forward into CTAP 1 of the new

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,18 @@ struct PracticeLinkCall {
 };
 
 namespace practice {
+// The practice manager's directors module.
+inline constexpr int kDirectorsLink = 1051;
 const std::vector<PracticeLinkCall>& LinkCalls();
 void ClearLinkCalls();
 // Withdraws (false) or gives back a module link; every known link is available by default.
 void SetLinkAvailable(int link, bool available);
 // The visible id pmgl006_new_client answers ("" for a cancelled dialog, the default).
 void SetNewClientAnswer(const std::string& visibleId);
+// The screen a module link opens with the block it is handed (the suite's host sets them up); a link without one
+// says on the status line that the practice manager keeps what it would show. An empty screen removes it.
+using LinkScreen = std::function<void(const void* block, std::size_t size)>;
+void SetLinkScreen(int link, LinkScreen screen);
 }  // namespace practice
 
 // Checks that a module link is available and gives its library and function names.

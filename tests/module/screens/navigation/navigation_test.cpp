@@ -534,7 +534,7 @@ TEST_F(NavigationTest, WithdrawnRightsGreyTheirItemsAndAScriptCannotSendThem) {
         EXPECT_TRUE(wp::FindMenuCommand(g_ModuleMenu, 18878)->flags & MF_GRAYED);
         EXPECT_TRUE(wp::FindMenuCommand(g_ModuleMenu, 40006)->flags & MF_GRAYED);
     }, "menu 18878\n");
-    EXPECT_NE(transcript_.find("menu command 18878 (Bulk Delete) is greyed"), std::string::npos);
+    EXPECT_NE(transcript_.find("menu command 18878 (Bulk Delete) is greyed: it cannot be chosen now"), std::string::npos);
     ASSERT_TRUE(SetPrivilegeByte(113, true));
     ASSERT_TRUE(SetAllowedToChangeReportOptions(true));
     WhileLoaded("RECENT", [&] {
