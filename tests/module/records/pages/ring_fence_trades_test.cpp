@@ -313,7 +313,7 @@ TEST_F(RingFenceRecordTest, ThePageStoresWhatIsKeyedWithTheChargeWorkedOut) {
     const PageRun again = KeyPage(CTAPNo_1,
                                   "expect field Profits of ring fence trades = 1000\n"
                                   "expect field Net profits subject to the supplementary charge = 1000\n"
-                                  "expect field Asset acquired this period = yes\n"
+                                  "expect field Asset acquired this period = ticked\n"
                                   "set Profits of ring fence trades = 9\n"
                                   "cancel\n"
                                   "answer Yes\n");
