@@ -21,6 +21,12 @@ ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo(CT600Struct* 
     corpLoan_ = busobjects::GetCorpLoan(client, std::uint32_t(periodId), int(ctap));
 }
 
+double RAndDRepayableAdjustment(const CAboveTheLine& atl) {
+    return atl.GetExpenditureCreditCarriedForward() + atl.GetCorpTaxLiabilityDischargedAnyOtherPeriod() +
+           atl.GetSurrenderedToGroup() + atl.GetUsedToSettleOtherCompanyLiability() + atl.GetAmountRemaining() -
+           atl.GetAvailableExpenditureCredit();
+}
+
 double ResearchAndDevelopmentReportInfoPostApril2019::GetCreditAmount() const {
     return aboveTheLine_->GetAdditionalAddBackToProfits();
 }

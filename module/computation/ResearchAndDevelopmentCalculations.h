@@ -13,6 +13,11 @@
 
 class CAccountPeriod;
 
+// What a repayable total is adjusted by for the expenditure credit not repaid with it: the credit carried forward,
+// discharged in other periods, surrendered to the group, used for another company's liabilities and remaining, less
+// the credit available. The printed and the tagged computations print the same figure.
+double RAndDRepayableAdjustment(const CAboveTheLine& aboveTheLine);
+
 class ResearchAndDevelopmentReportInfo {
 public:
     // The CTAP's above-the-line credit, reconciliation and loans to participators. `record` is not owned and may

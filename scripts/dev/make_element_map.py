@@ -37,7 +37,9 @@ FILLER_PARENTS = dict(
     # Page F's group election, registration and flagging answers go under its information, its training allowance
     # under its own parent, the continuation sheet's total under the computation of tonnage tax profits.
     [(i, 30381) for i in (30498, 30499, 30510, 30537, 30538, 30539, 30541)] + [(30398, 30397), (30399, 30397),
-                                                                             (30414, 30400)])
+                                                                             (30414, 30400)] +
+    # Page I's figures of the supplementary charge added with the 2015 page go under its calculation.
+    [(i, 30462) for i in range(50493, 50501)])
 # Where each section of the 2014 return lies (sections without a place look names up anywhere).
 SECTION_PLACE = {
     30001: 'CompanyInformation', 30012: 'ReturnInfoSummary', 30035: 'Turnover',
@@ -58,12 +60,33 @@ SECTION_PLACE = {
     30556: 'ResearchAndDevelopment', 30579: 'ResearchAndDevelopment', 30266: 'RestitutionTax',
 }
 TT = 'TonnageTax/TonnageTax/'
+RF = 'RingFenceTrade/CalculationOfSupplementaryCharge/'
 GC = 'GroupAndConsortium/'
 SIMPLIFIED = 'AuthorisationForSimplifiedArrangements/'
 # (parent id, element id) -> path under CompanyTaxReturn (an attribute as ".../@Name"); a tick that gives its
 # element a value of its own has the value after "=".)
 OVERRIDES = {
     (30001, 30002): 'CompanyInformation/CompanyName',
+    # Page I: the trades' profits or losses (a tick gives its choice "yes"), the disallowed financing costs, the
+    # profits and their adjustments, the net profits and the charge, the losses arising, and the ring fence
+    # corporation tax and supplementary charge the return's tax includes (boxes I5 to I85).
+    (30462, 30463): RF + 'Trade/Profits=yes',
+    (30462, 30464): RF + 'Trade/Losses=yes',
+    (30462, 30465): RF + 'Trade/Amount',
+    (30462, 30466): RF + 'DisallowedFinancingCosts/RelatedToCompany',
+    (30462, 30467): RF + 'DisallowedFinancingCosts/RelatedToLossRelief',
+    (30462, 30468): RF + 'DisallowedFinancingCosts/Total',
+    (30462, 50494): RF + 'Profits',
+    (30462, 50495): RF + 'DecommissioningAdjustment',
+    (30462, 50496): RF + 'RevisedProfits',
+    (30462, 30470): RF + 'MinusLosses',
+    (30462, 50497): RF + 'DecommissioningReduction',
+    (30462, 30517): RF + 'FieldAllowance',
+    (30462, 30471): RF + 'NetProfits',
+    (30462, 30472): RF + 'Tax',
+    (30462, 30473): 'RingFenceTrade/LossesArising',
+    (30462, 30502): 'RingFenceTrade/NetRingFenceTrade/RingFenceCorpTaxIncluded',
+    (30462, 30505): 'RingFenceTrade/NetRingFenceTrade/SupplementaryChargeTax',
     (30076, 30091): 'CompanyTaxCalculation/MarginalReliefForRingFenceTrades',
     # Page C's totals of the claims to group relief, of this period and brought forward, and the trading losses
     # surrendered.
@@ -457,6 +480,12 @@ DROPPED = {
     # Page E's repayment amounts: the 2014 return holds none of them on the charities page.
     **{(30337, i): 'the 2014 return states no repayment amounts on the charities page' for i in range(30338, 30347)},
     (30347, 30351): 'the 2014 return has no income from deeds of covenant: it is in the other sources',
+    # Page I's figures that the 2015 page states once, under another of its elements.
+    (30462, 30469): 'the profits under section 501A are the adjusted profits the return states as Profits',
+    (30462, 50493): 'the total of the disallowed financing costs is stated from its parts (TotalI4)',
+    (30462, 50498): 'the net profits are stated once, as worked out from the profits (NetProfits)',
+    (30462, 50499): 'the charge is stated once, as worked out from the net profits (Tax)',
+    (30462, 50500): 'the losses arising are stated once, as worked out from the losses (LossesArising)',
 }
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
     ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
@@ -476,6 +505,10 @@ EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR"
 ] + [
     ('AmountsSurrenderedAsGroupReliefBFwd', 'AmountSurrenderedTotalBFwd', 'mapped',
      GC + 'SurrenderedGroupReliefForCarriedForwardLosses/SurrenderInformation/AmountSurrenderedTotal'),
+] + [  # page I's elections to transfer the tax history of assets: each tick gives its element "yes"
+    ('RFTTransferredTaxHistory', name, 'mapped', 'RingFenceTrade/TransferredTaxHistory/ElectionToTransfer/%s=yes' % name)
+    for name in ('AssetAcquiredThisPeriod', 'AssetDisposedOfThisPeriod', 'AssetAcquiredPreviousPeriod',
+                 'AssetDisposedOfPreviousPeriod')
 ] + [  # page F's flagging condition met, which the string table has no entry for
     ('TonnageTaxInformation', 'CompanySatisfiedFlaggingConditionYes', 'mapped', TT + 'Information/Flagging=yes'),
 ] + [  # the numbered rows of each financial year: row N is the year's Nth Details

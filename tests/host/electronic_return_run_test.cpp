@@ -345,4 +345,71 @@ TEST_F(ElectronicReturnRunTest, AKilledRunLeavesAWholeReturnOrNone) {
     EXPECT_GT(killedAfter, 0);
 }
 
+// A ring fence trade keyed on page 37 bears the supplementary charge on its adjusted ring fence profits (CTA 2010
+// s.330: financing costs are not deducted; 10% for a period after 31 December 2015), which reaches tax chargeable
+// and a return the tax authority would take.
+TEST_F(ElectronicReturnRunTest, ARingFenceTradeKeyedOnItsPageBearsTheSupplementaryCharge) {
+    const json before = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];
+    // Profits 100,000 with 20,000 of financing costs disallowed: adjusted profits 120,000; less losses brought
+    // forward 10,000 and a field allowance of 5,000: net profits 105,000; charge 10% x 105,000 = 10,500.
+    const fs::path keyed = Write("rf.txt",
+                                 "page 37\n"
+                                 "expect form Ring Fence Trades (CT600I)\n"
+                                 "set Profits of ring fence trades = 100000\n"
+                                 "set Disallowed financing costs related to the company = 20000\n"
+                                 "set Losses brought forward deducted = 10000\n"
+                                 "set Field allowance = 5000\n"
+                                 "ok\n"
+                                 "page 37\n"
+                                 "expect field Adjusted ring fence profits = 120000\n"
+                                 "expect field Net profits subject to the supplementary charge = 105000\n"
+                                 "expect field Tax at the supplementary charge rate = 10500\n"
+                                 "expect field Supplementary charge of the CTAP = 10500\n"
+                                 "cancel\n"
+                                 "leave\n");
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keyed));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    const json after = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];
+    EXPECT_NEAR(after["tax_chargeable"].get<double>() - before["tax_chargeable"].get<double>(), 10500, 0.001);
+
+    const Result r = File("ACME01");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path message = r.out.substr(0, r.out.find('\n'));
+    const std::string xml = Slurp(message);
+    ExpectSchemasMet(message);
+    const std::multiset<std::string> errors = RuleErrors(message);
+    EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+    EXPECT_EQ(Text(xml, "CT600I"), "yes");
+    EXPECT_EQ(Text(xml, "Profits"), "yes") << "the trades made profits (box I5)";
+    EXPECT_NEAR(Amount(xml, "SupplementaryCharge"), 10500, 0.001);
+    EXPECT_NEAR(Amount(xml, "RevisedProfits"), 120000, 0.001);
+    EXPECT_NEAR(Amount(xml, "NetProfits"), 105000, 0.001);
+    EXPECT_NEAR(Amount(xml, "SupplementaryChargeTax"), 10500, 0.001);
+    EXPECT_NEAR(Amount(xml, "TaxChargeable"), after["tax_chargeable"].get<double>(), 0.001);
+}
+
+// A controlled foreign company keyed through Data Entry > Controlled Foreign Companies: its tax chargeable is the
+// CFC charge, which the tax payable takes in (box 500).
+TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyKeyedOnItsPageReachesTheTaxPayable) {
+    const json before = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];
+    const fs::path keyed = Write("cfc.txt",
+                                 "menu 20020\n"
+                                 "expect form Controlled Foreign Companies (CT600B)\n"
+                                 "set Name of the controlled foreign company = Offshore Widgets SA\n"
+                                 "set Territory of residence = Ruritania\n"
+                                 "set Exemption due = None\n"
+                                 "set Percentage of apportioned profits and creditable tax = 100\n"
+                                 "set Chargeable profits = 40000\n"
+                                 "set Tax on chargeable profits = 10000\n"
+                                 "set Creditable tax = 4000\n"
+                                 "set Tax chargeable = 6000\n"
+                                 "ok\n"
+                                 "leave\n");
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keyed));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    // Tax chargeable rises by the CFC charge: 6,000 (10,000 less 4,000 of creditable tax).
+    const json after = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];
+    EXPECT_NEAR(after["tax_chargeable"].get<double>() - before["tax_chargeable"].get<double>(), 6000, 0.001);
+}
+
 }  // namespace

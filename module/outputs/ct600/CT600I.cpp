@@ -80,15 +80,16 @@ bool FillCT600ISupplementaryCharge(TAXI_BOXDATA* boxes, int fillMode) {
     DVAR1350_TLD_CT600_RFT rft{};
     std::memcpy(&rft, block.record232.data, sizeof rft);
 
+    // The trades' amount and the net profits are boxes every return states, at 0 too.
     if (Positive(rft.profits)) {
         TickBox(boxes, 0, fillMode, 30463);
-        Money(rft.profits, boxes, 2, fillMode, 30465);
+        Money(rft.profits, boxes, 2, fillMode, 30465, true);
     } else if (Positive(rft.losses)) {
         TickBox(boxes, 1, fillMode, 30464);
-        Money(rft.losses, boxes, 2, fillMode, 30465);
+        Money(rft.losses, boxes, 2, fillMode, 30465, true);
     } else {
         TickBox(boxes, 0, fillMode, 30463);
-        Money(0.0, boxes, 2, fillMode, 30465);
+        Money(0.0, boxes, 2, fillMode, 30465, true);
     }
     Money(rft.costs_related_to_company, boxes, 3, fillMode, 30466);
     Money(rft.costs_surrendered_to_company, boxes, 4, fillMode, 30467);
@@ -106,11 +107,14 @@ bool FillCT600ISupplementaryCharge(TAXI_BOXDATA* boxes, int fillMode) {
             if (always || NonZero(amount)) Money(amount, nullptr, 0, fillMode, element, always);
         }
     }
-    Money(block.NetProfitsSubjectToRingFenceCharge, boxes, 8, fillMode, 30471);
+    Money(block.NetProfitsSubjectToRingFenceCharge, boxes, 8, fillMode, 30471, true);
     Money(block.TaxAt10Percent, boxes, 9, fillMode, 30472);
     Money(block.Losses, boxes, 10, fillMode, 30473);
-    Money(rft.ring_fence_corporation_tax, boxes, 11, fillMode, 30502);
-    Money(rft.tax_under_s501a, boxes, 12, fillMode, 30505);
+    // The ring fence corporation tax and the supplementary charge the return's tax includes are those of boxes 585
+    // and 590 of the same return (the rules hold them equal), not figures keyed apart.
+    const CT600TaxCalculation& t = record->tax_calculation;
+    Money(t.ring_fence_fy1.tax + t.ring_fence_fy2.tax, boxes, 11, fillMode, 30502);
+    Money(block.TaxAt10Percent, boxes, 12, fillMode, 30505);
     if (CTAPEndsAfterCT600ICutOffDate()) Money(rft.field_allowance, boxes, 13, fillMode, 30517);
     WriteRingFenceTradeHistoryElements(*record, fillMode);
     return true;

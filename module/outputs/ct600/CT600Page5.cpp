@@ -48,6 +48,7 @@ constexpr SectionBox kResearchBoxes[] = {
     {3115, "R&D sub-contracted", false},
     {3111, "Vaccines research expenditure", false},
     {3116, "150% amount", false},
+    {60660, "R&D enhanced expenditure", false},
 };
 constexpr SectionBox kChargesBoxes[] = {
     {9124, "Annual investment allowance", false},
@@ -194,10 +195,9 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
     Tick(films, boxes, 0, fillMode, p, 30507);
     Tick((e.CompanySize == kSizeSME1 || e.CompanySize == kSizeSME2) && !films, boxes, 1, fillMode, p, 30130);
     Tick(e.CompanySize == kSizeLarge && end > CDatesDEvu::CutoffDate() && !films, boxes, 2, fillMode, p, 30131);
-    if (fillMode == 2) {
-        WriteMoneyBoxById(e.RAndD, nullptr, 0, fillMode, p, 30132, false);
-        WriteMoneyBoxById(creativeTotal, nullptr, 0, fillMode, p, 30149, false);
-    }
+    // Box 660, the R&D enhanced expenditure, printed as the return states it.
+    WriteMoneyBoxById(e.RAndD, boxes, 7, fillMode, p, 30132, false);
+    if (fillMode == 2) WriteMoneyBoxById(creativeTotal, nullptr, 0, fillMode, p, 30149, false);
     WriteMoneyBoxById(e.RAndDAndFilmsTotal, boxes, 3, fillMode, p, 30150, false);
     WriteMoneyBoxById(e.SubconResearchExpenditure, boxes, 4, fillMode, p, 30133, false);
     WriteMoneyBoxById(e.VaccineResearch, boxes, 5, fillMode, p, 30134, false);

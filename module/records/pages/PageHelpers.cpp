@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "bustax/bustaxerror.h"
 #include "bustax/paths.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -109,10 +110,16 @@ bool BuildTaxDistrictTextFor(KQ_FCB* districts, const std::string& reference, bo
     return result;
 }
 
+// The tax districts table, null when it cannot be opened. A data folder without the table names no district (the
+// keyed reference stands): only another failure to open it is reported.
 KQ_FCB* OpenTaxDistricts() {
     KQ_FCB* fcb = nullptr;
-    _btopen(&fcb, 0, 0, 301, 31, GetDBPath(), "dvar0502.kql", owner, kBtModeReadOnly, kSource, __LINE__, 1);
-    return fcb;
+    const int status =
+        _btopen(&fcb, 0, 0, 301, 31, GetDBPath(), "dvar0502.kql", owner, kBtModeReadOnly, kSource, __LINE__, 0);
+    if (status != kBsOk && status != kBsFileNotFound)
+        _BusTaxError(0, ("The tax districts file dvar0502.kql could not be opened: " + std::string(recordstore::StatusText(status))).c_str(),
+                     0, kSource, __LINE__);
+    return status == kBsOk ? fcb : nullptr;
 }
 
 }  // namespace

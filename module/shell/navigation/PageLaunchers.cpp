@@ -33,6 +33,8 @@
 #include "screens/pages/return/IncomeUI.h"
 #include "screens/pages/return/IndicatorsUI.h"
 #include "records/client/Brokers.h"
+#include "records/pages/framework/PageRecords.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
 #include "records/client/ClientRecord.h"
 #include "screens/pages/losses/InsuranceUI.h"
 #include "screens/pages/losses/SummaryUI.h"
@@ -111,6 +113,15 @@ void InstallClaimsScreenHooks() {
 PageLauncherHook SetPageLauncherHook(PageLauncherHook hook) { return std::exchange(Hook(), std::move(hook)); }
 
 namespace {
+
+// What the controlled foreign companies page stored reaches the CTAP's return record and its computation at once.
+void RefreshControlledForeignCompanies(CTAPNo ctap) {
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap));
+    (void)ReadControlledForeignCompanies(code, true);  // always 1
+    if (!RecomputeCTAPAfterPageSave(code))
+        wp_messagebox("Controlled Foreign Companies (CT600B)",
+                      "^eThe CTAP could not be computed again with the companies stored; compute the client again.");
+}
 
 // The page actions run by name: each answers 1, the box 450 form whether it was confirmed.
 const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionLaunchers() {
@@ -246,10 +257,11 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
         // (CTAP, two numbers handed to the page)
         {"ShowControlledForeignCompaniesPage",
          [](const PageLaunch& l) {
-             return ShowControlledForeignCompaniesPage(static_cast<CTAPNo>(Arg(l, 0)), static_cast<int>(Arg(l, 1)),
-                                                       static_cast<int>(Arg(l, 2)))
-                        ? 1L
-                        : 0L;
+             const auto ctap = static_cast<CTAPNo>(Arg(l, 0));
+             if (!ShowControlledForeignCompaniesPage(ctap, static_cast<int>(Arg(l, 1)), static_cast<int>(Arg(l, 2))))
+                 return 0L;
+             RefreshControlledForeignCompanies(ctap);
+             return 1L;
          }},
         // (CTAP, start field)
         {"EditTaxOutstandingOrOverpaid",

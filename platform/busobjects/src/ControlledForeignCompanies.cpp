@@ -1,7 +1,11 @@
 #include "busobjects/ControlledForeignCompanies.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#include "forms/forms.h"
+#include "winctl/boxes.h"
 
 #include "recordstore/kqhelpers.h"
 #include "store.h"
@@ -43,6 +47,166 @@ void PutText(unsigned char* record, std::size_t offset, const std::string& text)
 
 int g_ReadsBeforeFailure = -1;
 
+using W = ControlledForeignCompaniesWrapper;
+
+const fp_DIALOG_REGISTRATION kCompaniesDialog{
+    {W::kDialogId,
+     "Controlled Foreign Companies (CT600B)",
+     {{W::kCompany, "Company"},
+      {W::kName, "Name of the controlled foreign company"},
+      {W::kTerritory, "Territory of residence"},
+      {W::kExemption, "Exemption due"},
+      {W::kOwnDescription, "Description of the other exemption"},
+      {W::kFirstAmount + 0, "Percentage of apportioned profits and creditable tax"},
+      {W::kFirstAmount + 1, "Chargeable profits"},
+      {W::kFirstAmount + 2, "Tax on chargeable profits"},
+      {W::kFirstAmount + 3, "Creditable tax"},
+      {W::kFirstAmount + 4, "Reliefs in terms of tax"},
+      {W::kFirstAmount + 5, "ACT as restricted"},
+      {W::kFirstAmount + 6, "Tax chargeable"},
+      {W::kChapter9Claim, "Exemption claimed under Chapter 9"},
+      {W::kEntityLevel, "Entity-level exemption"},
+      {W::kStore, "Store company"},
+      {W::kRemove, "Remove company"},
+      {W::kBankLevy, "Bank levy"},
+      {W::kFirstPeriod, "First period of the bank levy"},
+      {1, "OK"},
+      {2, "Cancel"}}}};
+
+// The CTAP's companies, one at a time: the person chooses a company (or "New company"), keys its figures and stores
+// it; OK stores the company being keyed when it has a name, and the CTAP's bank levy and first-period election.
+class CompaniesForm : public fp_FORM {
+public:
+    explicit CompaniesForm(W& wrapper) : fp_FORM(W::kDialogId), wrapper_(wrapper) {
+        for (fp_MONEY_FIELD& f : amounts) {
+            f.set_flag_show_currency();
+            f.set_flag_no_negatives();
+        }
+        amounts[0].set_flag_show_currency(false);
+        bankLevy.set_flag_show_currency();
+        bankLevy.set_flag_no_negatives();
+    }
+
+    bool Load() {
+        if (wrapper_.GetControlledForeignCompaniesList(companies_, true) < 0) return false;
+        bankLevy.set(wrapper_.GetBankLevy());
+        firstPeriod.set(wrapper_.GetIsFirstPeriod());
+        FillCompanyList(0);
+        Show(ControlledForeignCompanyWrapper{});
+        return true;
+    }
+
+    long field_exit(long field, unsigned long*, int, bool&) override {
+        if (field == W::kCompany) Show(Chosen());
+        return 0;
+    }
+
+    long field_pushed(long field, bool&) override {
+        if (field == W::kStore) {
+            (void)StoreKeyed();
+        } else if (field == W::kRemove) {
+            const long number = company.get();
+            if (number <= 0) {
+                wp_messagebox(title().c_str(), "Choose a stored company to remove.");
+            } else if (!wrapper_.RemoveCompany(static_cast<std::uint32_t>(number))) {
+                wp_messagebox(title().c_str(), "The company could not be removed.");
+            } else {
+                Reload(0);
+            }
+        }
+        return 0;
+    }
+
+    long form_exit() override {
+        if (!name.get().empty() && !StoreKeyed()) return W::kName;
+        if (bankLevy.get() < 0) {
+            wp_messagebox(title().c_str(), "The bank levy cannot be negative.");
+            return W::kBankLevy;
+        }
+        if (!wrapper_.StoreCTAPFigures(bankLevy.get(), firstPeriod.get())) {
+            wp_messagebox(title().c_str(), "The bank levy could not be stored; nothing was changed.");
+            return W::kBankLevy;
+        }
+        return 0;
+    }
+
+    fp_COMBO_FIELD company{W::kCompany, 60};
+    fp_STRING_FIELD name{W::kName, 255};
+    fp_STRING_FIELD territory{W::kTerritory, 255};
+    fp_STRING_FIELD exemption{W::kExemption, 255};
+    fp_STRING_FIELD ownDescription{W::kOwnDescription, 255};
+    fp_MONEY_FIELD amounts[7] = {{W::kFirstAmount + 0, 14, 2}, {W::kFirstAmount + 1, 14, 2}, {W::kFirstAmount + 2, 14, 2},
+                                 {W::kFirstAmount + 3, 14, 2}, {W::kFirstAmount + 4, 14, 2}, {W::kFirstAmount + 5, 14, 2},
+                                 {W::kFirstAmount + 6, 14, 2}};
+    fp_TICK_FIELD chapter9{W::kChapter9Claim};
+    fp_TICK_FIELD entityLevel{W::kEntityLevel};
+    fp_BUTTON_FIELD store{W::kStore};
+    fp_BUTTON_FIELD remove{W::kRemove};
+    fp_MONEY_FIELD bankLevy{W::kBankLevy, 14, 2};
+    fp_TICK_FIELD firstPeriod{W::kFirstPeriod};
+
+private:
+    ControlledForeignCompanyWrapper Chosen() const {
+        for (const ControlledForeignCompanyWrapper& c : companies_)
+            if (static_cast<long>(c.number) == company.get()) return c;
+        return ControlledForeignCompanyWrapper{};
+    }
+    void FillCompanyList(long chosen) {
+        company.clear();
+        company.add_mapping("New company", 0);
+        for (const ControlledForeignCompanyWrapper& c : companies_)
+            company.add_mapping(std::to_string(c.number) + " " + c.texts[0], static_cast<long>(c.number));
+        (void)company.set(chosen);
+    }
+    void Reload(long chosen) {
+        (void)wrapper_.GetControlledForeignCompaniesList(companies_, true);
+        FillCompanyList(chosen);
+        Show(Chosen());
+    }
+    void Show(const ControlledForeignCompanyWrapper& c) {
+        name.set(c.texts[0]);
+        territory.set(c.texts[1]);
+        exemption.set(c.texts[3]);
+        ownDescription.set(c.exemption_description);
+        for (int i = 0; i < 7; ++i) amounts[i].set(c.amounts[i]);
+        chapter9.set(c.chapter9_claim != 0);
+        entityLevel.set(c.entity_level_exemption != 0);
+    }
+    // Stores the company keyed as the chosen one, or as a new one numbered after the last; true when stored.
+    bool StoreKeyed() {
+        if (name.get().empty()) {
+            wp_messagebox(title().c_str(), "Key the name of the controlled foreign company.");
+            return false;
+        }
+        for (const fp_MONEY_FIELD& f : amounts)
+            if (f.get() < 0) {
+                wp_messagebox(title().c_str(), (f.caption() + " cannot be negative.").c_str());
+                return false;
+            }
+        ControlledForeignCompanyWrapper c;
+        std::uint32_t number = static_cast<std::uint32_t>(std::max(0L, company.get()));
+        if (number == 0)
+            for (const ControlledForeignCompanyWrapper& other : companies_) number = std::max(number, other.number);
+        c.number = company.get() > 0 ? number : number + 1;
+        c.texts[0] = name.get();
+        c.texts[1] = territory.get();
+        c.texts[3] = exemption.get();
+        c.exemption_description = ownDescription.get();
+        for (int i = 0; i < 7; ++i) c.amounts[i] = amounts[i].get();
+        c.chapter9_claim = chapter9.get() ? 1 : 0;
+        c.entity_level_exemption = entityLevel.get() ? 1 : 0;
+        if (!wrapper_.StoreCompany(c)) {
+            wp_messagebox(title().c_str(), "The company could not be stored; nothing was changed.");
+            return false;
+        }
+        Reload(static_cast<long>(c.number));
+        return true;
+    }
+
+    W& wrapper_;
+    std::vector<ControlledForeignCompanyWrapper> companies_;
+};
+
 }  // namespace
 
 void ControlledForeignCompaniesWrapper::FailAfterReadsForTesting(int reads) { g_ReadsBeforeFailure = reads; }
@@ -55,8 +219,12 @@ void ControlledForeignCompaniesWrapper::CountRead() {
 
 bool ControlledForeignCompaniesWrapper::ShowControlledForeignCompanies(int /*first*/, int /*second*/) {
     CountRead();
-    // This version has no screen of its own for the companies: they are keyed through the CT600B page.
-    return true;
+    CompaniesForm form(*this);
+    if (!form.Load()) {
+        wp_messagebox(form.title().c_str(), "The controlled foreign companies could not be read.");
+        return false;
+    }
+    return form.process();
 }
 
 ControlledForeignCompaniesWrapper::ControlledForeignCompaniesWrapper(std::uint32_t clientNo, std::uint32_t periodId,

@@ -12,6 +12,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/CorporationTaxComputation.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "ncd/NCDMemos.h"
 #include "records/pages/return/ReturnPageReaders.h"
@@ -68,6 +69,12 @@ void PrintLabelledAmountAfterBlankLine(const char* label, double amount) {
 void PrintCorporationTaxLine(double amount) { PrintHeadingAmountPence(Caption(253).c_str(), amount); }
 void PrintTaxPayableTotal(double amount) { PrintHeadingAmountNil(Caption(254).c_str(), amount); }
 void PrintTaxRepayableTotal(double amount) { PrintHeadingAmountNil(Caption(255).c_str(), amount); }
+// The repayable total less what the expenditure credit not repaid with it adjusts it by.
+void PrintRAndDAdjustmentAndRepayable(double repayable, double adjustment) {
+    PrintLabelledAmountAfterBlankLine("Research and Development adjustment", -adjustment);
+    CReportingHelper::RuleOffColumn(1003);
+    PrintHeadingAmountNil("CORPORATION TAX REPAYABLE", repayable - adjustment);
+}
 
 std::string Pounds(double amount) { return left_align(format_pounds(convert_pounds(amount))); }
 std::string PoundsPence(double amount) { return left_align(convert_pounds_pence(amount, 15)); }
@@ -383,6 +390,12 @@ double PrintTaxCalculation(double ct) {
         const double repayable = -g;
         if (!Above(restitution) && !Above(overpayments)) {
             PrintTaxRepayableTotal(repayable);
+            if (Above(r->reconciliation.AboveTheLineTaxCredit)) {
+                const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(
+                    g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, CTAPNumber(g_ComputeCTAPCode), 0);
+                static_cast<void>(atl->EnsurePopulated(false));  // false only for a CTAP without figures: zeros
+                PrintRAndDAdjustmentAndRepayable(repayable, RAndDRepayableAdjustment(*atl));
+            }
         } else {
             rp_print("@%a%s@%ulf\n", 1000, kHeadingAttribute, Caption(632).c_str(), 1003, repayable, kPenceSpec);
             NewLine();

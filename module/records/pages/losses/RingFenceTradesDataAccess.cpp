@@ -185,6 +185,21 @@ int WriteRingFenceTrades(std::int32_t code, const double (&amounts)[16]) {
     return WriteTypedPageRecord(kRingFenceRecordType, code, 0, map.rows, kSource);
 }
 
+int StoreRingFenceTradesPage(std::int32_t code, const DVAR1350_TLD_CT600_RFT& keyed) {
+    RecordMap map(true);
+    map.image = keyed;
+    // The page's own working of the charge, stored with what was keyed: the figures of the return's boxes I30 to I70.
+    CT600RingFenceTrades worked{};
+    WorkOutDerivedFigures(worked, keyed, code);
+    DVAR1350_TLD_CT600_RFT& r = map.image;
+    r.total_disallowed_finance_costs = worked.TotalI4;
+    r.adjusted_profits = worked.ProfitsCalculatedUnderS501A;
+    r.revised_profits = worked.ProfitsCalculatedUnderS501A + keyed.decommissioning_adjustment;
+    r.net_profits_subject_to_charge = worked.NetProfitsSubjectToRingFenceCharge;
+    r.tax_at_supplementary_rate = worked.TaxAt10Percent;
+    return WriteTypedPageRecord(kRingFenceRecordType, code, 0, map.rows, kSource);
+}
+
 int ReadRingFenceTradeHistory(std::list<RingFenceAssetEntry>& entries, std::int32_t code) {
     entries.clear();
     KQ_TCB* handle = nullptr;

@@ -72,6 +72,11 @@ DVAR1350_TLD_CT600_RFT* RingFenceRecordOf(std::int32_t code);
 // inserting it otherwise; the four flags of a stored record are kept. The record store's status (0 when stored).
 [[nodiscard]] int WriteRingFenceTrades(std::int32_t code, const double (&amounts)[16]);
 
+// Stores the record of the CTAP as the ring-fence page keyed it (amounts and flags), with the figures the page
+// works out from them (total disallowed financing costs, adjusted, revised and net profits, the charge) put in
+// their places. The record store's status (0 when stored).
+[[nodiscard]] int StoreRingFenceTradesPage(std::int32_t code, const DVAR1350_TLD_CT600_RFT& keyed);
+
 // The asset rows of the CTAP, in key order, into `entries` (cleared first). 1.
 int ReadRingFenceTradeHistory(std::list<RingFenceAssetEntry>& entries, std::int32_t code);
 

@@ -52,8 +52,24 @@ public:
     double GetACTTotal();
     double GetCFCChargeTotal();
 
-    // Shows the wrapper's own page of the CTAP's companies; the two numbers are the page's. True when it was shown.
+    // Shows the wrapper's own page of the CTAP's companies, where a person adds, changes and removes companies and
+    // keys the bank levy; the two numbers are the page's. True when the page was confirmed.
     bool ShowControlledForeignCompanies(int first, int second);
+
+    // The page's dialog and field ids; the seven amounts are numbered from kFirstAmount in the list's order.
+    static constexpr int kDialogId = 4495;
+    static constexpr long kCompany = 4496;
+    static constexpr long kName = 4497;
+    static constexpr long kTerritory = 4498;
+    static constexpr long kExemption = 4499;
+    static constexpr long kOwnDescription = 4500;
+    static constexpr long kFirstAmount = 4501;
+    static constexpr long kChapter9Claim = 4508;
+    static constexpr long kEntityLevel = 4509;
+    static constexpr long kStore = 4510;
+    static constexpr long kRemove = 4511;
+    static constexpr long kBankLevy = 4512;
+    static constexpr long kFirstPeriod = 4513;
 
     // For tests: the read after `reads` more reads of any wrapper (a total, the list, the CTAP's figures or the
     // page) throws std::runtime_error, as the managed wrapper does when its store fails; a negative count never.

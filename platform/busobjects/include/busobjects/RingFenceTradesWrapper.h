@@ -1,9 +1,12 @@
-// The suite's ring-fence trades page (CT600I): a screen of another module that keeps the page's records itself.
-// It is given the client, period and CTAP, the tax payable figures of every CTAP of the period, and the drill-down
-// request it opens at. The stand-in shows nothing: it keeps what it was given for inspection and answers what was
-// set for it (false, the page cancelled, until something is set).
+// The suite's ring-fence trades page (CT600I): a screen of another module that keeps the page's record itself. It
+// is given the client, period and CTAP, the tax payable figures of every CTAP of the period, the drill-down request
+// it opens at, and the reader and writer of the CTAP's record (the record file's owner is the module). It shows the
+// CTAP's figures as a form a person keys: the amounts of the ring-fence trades, the election flags, and what the
+// charge works out to (display only, as last stored). OK stores what was keyed through the writer.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 
 namespace Orba::Tax::Wrappers {
@@ -20,12 +23,52 @@ struct TaxPayableStructWrapper {
     double RingFencedProfitsIncluded = 0.0;
 };
 
+// The CTAP's record as the page keys it: the sixteen amounts in record order (pounds) and the four flags (1 yes).
+struct RingFenceTradesFigures {
+    double amounts[16] = {};
+    std::int32_t flags[4] = {};
+};
+
+// How the page reaches the CTAP's record: `read` fills the figures (false when the record could not be read: the
+// page says so and opens nothing); `write` stores what was keyed (false when the store refused it: the page says
+// so and stays open with the figures keyed).
+struct RingFenceTradesRecordAccess {
+    std::function<bool(RingFenceTradesFigures*)> read;
+    std::function<bool(const RingFenceTradesFigures&)> write;
+};
+
 class RingFenceTradesWrapper {
 public:
+    // Dialog and field ids of the page. The amounts' fields are numbered by their dictionary ids.
+    static constexpr int kDialogId = 4490;
+    static constexpr long kProfits = 6917;
+    static constexpr long kLosses = 6918;
+    static constexpr long kCostsRelated = 6919;
+    static constexpr long kCostsSurrendered = 6920;
+    static constexpr long kLossesBroughtForward = 6921;
+    static constexpr long kRingFenceCorporationTax = 6940;
+    static constexpr long kTaxUnderS501A = 6941;
+    static constexpr long kFieldAllowance = 6942;
+    static constexpr long kTotalDisallowedCosts = 6943;
+    static constexpr long kAdjustedProfits = 6944;
+    static constexpr long kDecommissioningAdjustment = 6945;
+    static constexpr long kRevisedProfits = 6946;
+    static constexpr long kDecommissioningReduction = 6947;
+    static constexpr long kNetProfits = 6948;
+    static constexpr long kTaxAtSupplementaryRate = 6949;
+    static constexpr long kTradeLossArising = 6950;
+    static constexpr long kAssetAcquiredThisPeriod = 6951;
+    static constexpr long kAssetDisposedThisPeriod = 6952;
+    static constexpr long kAssetAcquiredPreviousPeriod = 6953;
+    static constexpr long kAssetDisposedPreviousPeriod = 6954;
+    static constexpr long kSupplementaryChargeShown = 4491;  // the CTAP's charge as last computed, display only
+
     RingFenceTradesWrapper(long clientNo, long periodNo, int ctapNo);
     ~RingFenceTradesWrapper();
 
     void AddTaxPayable(int ctapNo, const TaxPayableStructWrapper& figures);
+    void SetRecordAccess(RingFenceTradesRecordAccess access);
+    // Shows the page; true when it was confirmed and what was keyed stored.
     bool ShowRingFenceTrades(long page, long field, long extra);
 
     // What the last page shown was given, for inspection.
@@ -38,14 +81,14 @@ public:
     };
     static const Shown& LastShown();
     static int ShownCount();
-    // What the page answers from now on; ForgetShown clears the inspection and the answer.
-    static void SetAnswer(bool answer);
+    // ForgetShown clears the inspection.
     static void ForgetShown();
     // How many wrappers exist now (each one made is destroyed again).
     static int LiveCount();
 
 private:
     Shown shown_;
+    RingFenceTradesRecordAccess access_;
 };
 
 }  // namespace Orba::Tax::Wrappers

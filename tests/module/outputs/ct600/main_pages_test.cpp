@@ -449,6 +449,18 @@ TEST_F(MainPagesTest, Page5LargeCompanyTickOnlyAfterTheCutoff) {
     EXPECT_TRUE(Library().Writes().empty());
 }
 
+// An SME's R&D enhanced expenditure prints in box 660 as well as in the total of box 670, as the return states it.
+TEST_F(MainPagesTest, Page5AnSMEsEnhancedExpenditurePrintsInBox660AndTheTotal) {
+    r_->enhanced_expenditure.CompanySize = 35;
+    r_->enhanced_expenditure.RAndD = 8600;
+    UseLayout(kLayoutMainDetailed);
+    FetchCT600Page5ResearchAndDevelopmentBoxes();
+    EXPECT_EQ(Box(60660), "8600.00");
+    EXPECT_EQ(Box(3114), "8600.00");
+    EXPECT_TRUE(Written(3112)) << "box 650, the SME's tick";
+    r_->enhanced_expenditure = CT600EnhancedExpenditure{};
+}
+
 TEST_F(MainPagesTest, Page5AnnualInvestmentAllowancePrintsEvenWhenZero) {
     UseLayout(kLayoutMainDetailed);
     FetchCT600Page5ChargesAndAllowancesBoxes();

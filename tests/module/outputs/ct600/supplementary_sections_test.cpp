@@ -203,7 +203,8 @@ TEST_F(SupplementarySections, RingFenceShowsProfitsOrLossesAndAlwaysTheAdjustedP
         const char* flag;
         const char* amount;
     };
-    const Case cases[] = {{0, 0, "ProfitsOnRingFencedTrades", "-"},
+    // The trades' amount is a box every CT600I states (the schema requires it): 0 with neither profits nor losses.
+    const Case cases[] = {{0, 0, "ProfitsOnRingFencedTrades", "0.00"},
                           {0, 500, "LossesOnRingFencedTrades", "500.00"},
                           {100, 500, "ProfitsOnRingFencedTrades", "100.00"}};
     for (const Case& c : cases) {
@@ -217,6 +218,8 @@ TEST_F(SupplementarySections, RingFenceShowsProfitsOrLossesAndAlwaysTheAdjustedP
         EXPECT_EQ(Element("CalculationOfSupplementaryCharge", "RingFencedTrade"), c.amount) << c.profits;
         EXPECT_EQ(Element("CalculationOfSupplementaryCharge", "AdjustedProfits"), "0.00");
         EXPECT_EQ(Element("CalculationOfSupplementaryCharge", "RevisedProfits"), "-");
+        EXPECT_EQ(Element("CalculationOfSupplementaryCharge", "NetProfitsSubjectToRingFenceCharge"), "0.00")
+            << "the net profits are stated at 0 too";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "records/pages/return/ReturnPageReaders.h"
 #include "records/pages/return/TaxPayable.h"
 #include "taxdata/daynumber.h"
+#include "useragent/agents.h"
 
 namespace {
 
@@ -246,13 +247,25 @@ TEST_F(RingFenceRecordTest, TheAssetHistoryReadsTheCTAPsRowsInKeyOrderWithTheirE
 
 // ---- The page ----
 
+// The page keyed as a person keys it; what the script saw.
+struct PageRun {
+    bool confirmed;
+    std::string transcript;
+};
+PageRun KeyPage(CTAPNo ctap, const std::string& script, long page = 0, long field = 0, long extra = 0) {
+    auto agent = ua::ScriptAgent::FromText(script, "ringfence.key");
+    ua::ScopedAgent scoped(agent);
+    const bool confirmed = ShowRingFenceTradesPage(ctap, page, field, extra);
+    EXPECT_FALSE(agent.Failure().has_value()) << agent.transcript().Text();
+    return {confirmed, agent.transcript().Text()};
+}
+
 TEST_F(RingFenceRecordTest, ThePageIsGivenEveryCTAPsTaxPayableAndTheDrillDownRequest) {
     LoadCTAPs(Day(2020, 1, 1), Day(2021, 6, 30), {0.67, 0.33});
     RingFenceTradesWrapper::ForgetShown();
     GetCT600StructForCTAP(7)->tax_calculation.corporation_tax_chargeable = 1234.5;
     GetCT600StructForCTAP(6)->ring_fence_trades.TaxAt10Percent = 77;
-    RingFenceTradesWrapper::SetAnswer(true);
-    EXPECT_TRUE(ShowRingFenceTradesPage(static_cast<CTAPNo>(2), 3, 4, 5));
+    EXPECT_FALSE(KeyPage(static_cast<CTAPNo>(2), "cancel\n", 3, 4, 5).confirmed);
     const auto& shown = RingFenceTradesWrapper::LastShown();
     EXPECT_EQ(shown.ctap_no, 2);
     EXPECT_EQ(shown.page, 3);
@@ -262,9 +275,50 @@ TEST_F(RingFenceRecordTest, ThePageIsGivenEveryCTAPsTaxPayableAndTheDrillDownReq
     EXPECT_DOUBLE_EQ(shown.tax_payable.at(2).CorporationTaxChargeable, 1234.5);
     EXPECT_DOUBLE_EQ(shown.tax_payable.at(1).SupplementaryCharge, 77);
     EXPECT_EQ(RingFenceTradesWrapper::LiveCount(), 0) << "the wrapper is destroyed";
-    RingFenceTradesWrapper::SetAnswer(false);
-    EXPECT_FALSE(ShowRingFenceTradesPage(static_cast<CTAPNo>(1), 0, 0, 0));
     RingFenceTradesWrapper::ForgetShown();
+}
+
+// Keyed figures are stored as record 232 with the charge worked out, the flags kept, and the section read again:
+// profits 1,000 with costs related 200 and surrendered 100 give adjusted profits 1,300; less losses brought forward
+// 300: net 1,000, charged at 10% (2020) = 100. Keying both profits and losses, or a negative amount, is refused.
+TEST_F(RingFenceRecordTest, ThePageStoresWhatIsKeyedWithTheChargeWorkedOut) {
+    LoadCTAPs(Day(2020, 1, 1), Day(2020, 12, 31), {1.0});
+    const PageRun run = KeyPage(CTAPNo_1,
+                                "expect form Ring Fence Trades (CT600I)\n"
+                                "set Profits of ring fence trades = 1000\n"
+                                "set Losses of ring fence trades = 5\n"
+                                "ok\n"
+                                "answer OK\n"
+                                "set Losses of ring fence trades = 0\n"
+                                "set Disallowed financing costs related to the company = 200\n"
+                                "set Disallowed financing costs surrendered to the company = 100\n"
+                                "set Losses brought forward deducted = 300\n"
+                                "tick Asset acquired this period\n"
+                                "ok\n");
+    EXPECT_TRUE(run.confirmed) << run.transcript;
+    EXPECT_NE(run.transcript.find("either profits or losses"), std::string::npos) << run.transcript;
+    const CT600RingFenceTrades& s = GetCT600StructForCTAP(6)->ring_fence_trades;
+    EXPECT_DOUBLE_EQ(s.NetProfitsSubjectToRingFenceCharge, 1000);
+    EXPECT_DOUBLE_EQ(s.TaxAt10Percent, 100);
+    const DVAR1350_TLD_CT600_RFT* r = RingFenceRecordOf(6);
+    ASSERT_NE(r, nullptr);
+    EXPECT_DOUBLE_EQ(r->total_disallowed_finance_costs, 300);
+    EXPECT_DOUBLE_EQ(r->adjusted_profits, 1300);
+    EXPECT_DOUBLE_EQ(r->revised_profits, 1300);
+    EXPECT_DOUBLE_EQ(r->net_profits_subject_to_charge, 1000);
+    EXPECT_DOUBLE_EQ(r->tax_at_supplementary_rate, 100);
+    EXPECT_EQ(r->asset_acquired_this_period, 1);
+
+    // Opened again it shows what was stored; cancelled, nothing changes.
+    const PageRun again = KeyPage(CTAPNo_1,
+                                  "expect field Profits of ring fence trades = 1000\n"
+                                  "expect field Net profits subject to the supplementary charge = 1000\n"
+                                  "expect field Asset acquired this period = ticked\n"
+                                  "set Profits of ring fence trades = 9\n"
+                                  "cancel\n"
+                                  "answer Yes\n");
+    EXPECT_FALSE(again.confirmed);
+    EXPECT_DOUBLE_EQ(RingFenceRecordOf(6)->profits, 1000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "busobjects/AboveTheLine.h"
 #include "outputs/computation_report/calculators/AnnualProfitsGainsData.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcChargeableGains.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcDeductions.h"
@@ -125,10 +126,7 @@ TaxFigures ReadTax(const Data& data) {
     if (data.aboveTheLine != nullptr && *data.aboveTheLine) {
         CAboveTheLine& atl = **data.aboveTheLine;
         static_cast<void>(atl.EnsurePopulated(false));  // false only for a CTAP without figures, read as zeros
-        f.researchAndDevelopmentAdjustment = atl.GetExpenditureCreditCarriedForward() +
-                                             atl.GetCorpTaxLiabilityDischargedAnyOtherPeriod() +
-                                             atl.GetSurrenderedToGroup() + atl.GetUsedToSettleOtherCompanyLiability() +
-                                             atl.GetAmountRemaining() - atl.GetAvailableExpenditureCredit();
+        f.researchAndDevelopmentAdjustment = RAndDRepayableAdjustment(atl);
     }
     return f;
 }
