@@ -19,6 +19,8 @@ private:
     bool AnyLossesToReport() const;
     void PrintLosses();
     void PrintPostings();
+    // The heading of a posting type's lines in the postings section.
+    void PrintPostingTypeHeading(int postingType);
     void PrintNotes();
 
     std::string yes_ = "Yes";
