@@ -143,14 +143,17 @@ namespace {
 // (a total with its account's total of the ledger).
 template <class Visit>
 void ForEachPostingOfType(const G_CURRENCY* client, std::uint32_t entry, int postingType, Visit visit) {
+    if (entry == 0 || client->chart_code[0] == '\0') return;
     if (btpost_fcb == nullptr) FCBBroker::Get(10, client->chart_code, client->posting_code);
-    if (btpost_fcb == nullptr || btpost_key == nullptr || entry == 0) return;
+    if (btpost_fcb == nullptr || btpost_key == nullptr) return;
     std::memset(btpost_key, 0, kBtPostingKeyLength);
     SetBusinessTaxPostingKey1(btpost_key, entry, static_cast<std::uint16_t>(postingType));
     while (CPostingsHelper::GetNextPosting(client, postingType, 0, 1, entry)) visit(static_cast<const POSTING&>(posting));
 }
 
-std::string DirectorName(const POSTING& p) {
+std::string DirectorName(const POSTING& p, bool* directorsRead) {
+    if (!*directorsRead) ReadDirectorsSorted();
+    *directorsRead = true;
     const std::uint32_t slot = p.number;  // the director's index + 1
     if (slot >= 1 && slot <= static_cast<std::uint32_t>(kDirectorsTableSize) && g_DirectorsTable[slot - 1].name[0] != '\0')
         return std::string(g_DirectorsTable[slot - 1].name, strnlen(g_DirectorsTable[slot - 1].name, sizeof g_DirectorsTable[0].name));
@@ -163,7 +166,7 @@ void BringForwardReportCtax::PrintPostings() {
     const CBringForwardDataCollection& c = *client_->bring_forward;
     static constexpr int kTypes[] = {10, 3, 1, 18, 5, 13, 8, 2, 15, 16, 4, 11};
     const bool brought = c.GetFlag(CBringForwardDataCollection::kFlagPostingData);
-    ReadDirectorsSorted();
+    bool directorsRead = false;
     if (brought) {
         // The ledger accounts the new period analyses, under their posting types.
         Heading("Postings", true);
@@ -203,7 +206,7 @@ void BringForwardReportCtax::PrintPostings() {
             if (!headed) PrintPostingTypeHeading(type);
             headed = true;
             const std::string label =
-                type == 11 ? DirectorName(p) : std::string(p.description, strnlen(p.description, sizeof p.description));
+                type == 11 ? DirectorName(p, &directorsRead) : std::string(p.description, strnlen(p.description, sizeof p.description));
             Amount(label.c_str(), p.amount);
         });
     }
