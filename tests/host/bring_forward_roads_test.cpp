@@ -163,7 +163,7 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
         ::kill(child, SIGKILL);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (WIFSIGNALED(status)) ++killed;
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
             if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
                 EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " after round " << round;
         const json now = FirstCtap(dir_, "2022-12-31");
@@ -178,11 +178,19 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
                 marked = marked || e.path().filename().string().rfind(".ctax-bring-forward.", 0) == 0;
             EXPECT_TRUE(marked) << "round " << round << ": neither before nor after";
         }
-        // The next run clears what the killed one left and ends as a whole run does.
-        const std::string t = RunBringForward(dir_);
+        // The next run clears what the killed one left, says so, and ends as a whole run does.
+        bool leftTemporary = false;
         for (const auto& e : fs::directory_iterator(dir_)) {
             const std::string name = e.path().filename().string();
-            EXPECT_FALSE(EndsWith(name, ".tmp") || name.rfind(".ctax-bring-forward.", 0) == 0)
+            leftTemporary = leftTemporary || (EndsWith(name, ".tmp") && name.find(".kql.") != std::string::npos);
+        }
+        const std::string t = RunBringForward(dir_);
+        if (leftTemporary) EXPECT_NE(t.find("temporary file"), std::string::npos) << "round " << round << "\n" << t;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            // A record file's temporary file, or the mark of a run stopped while it committed.
+            EXPECT_FALSE((EndsWith(name, ".tmp") && name.find(".kql.") != std::string::npos) ||
+                         name.rfind(".ctax-bring-forward.", 0) == 0)
                 << name << " left after round " << round << "\n" << t;
         }
         EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), after) << "round " << round;
