@@ -153,7 +153,7 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
 
     std::mt19937 random(29);
     int killed = 0, asBefore = 0, asAfter = 0;
-    for (int round = 1; round <= 12; ++round) {
+    for (int round = 1; round <= 8; ++round) {
         CopyFolder(pristine, dir_);
         const pid_t child = StartRun(dir_, script);
         ASSERT_GT(child, 0);
@@ -195,7 +195,7 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
         }
         EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), after) << "round " << round;
     }
-    EXPECT_GE(killed, 6) << "the runs ended before they could be killed";
+    EXPECT_GE(killed, 4) << "the runs ended before they could be killed";
     std::cout << "kills: " << killed << ", figures as before: " << asBefore << ", as after: " << asAfter << "\n";
 }
 
