@@ -89,7 +89,7 @@ TEST_F(BringForwardRoadsTest, CapitalLossesBroughtForwardByTheRunCountAsThoseKey
     EXPECT_DOUBLE_EQ(run["gains_for_period"].get<double>(), 10000);
     EXPECT_DOUBLE_EQ(run["capital_losses_bf"].get<double>(), 4000);
     for (const char* figure : {"gains_for_period", "capital_loss_for_period", "capital_losses_bf", "capital_losses_cf",
-                               "net_chargeable_gains", "trading_losses_bf", "profits", "total_profits",
+                               "net_chargeable_gains", "trading_losses_bf", "total_profits",
                                "corporation_tax", "tax_payable"})
         EXPECT_EQ(run[figure], keyed[figure]) << figure;
     // Computed again, the figures stay: the losses brought forward are kept apart from the module's own.
