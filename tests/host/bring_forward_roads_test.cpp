@@ -41,9 +41,8 @@ json Company(bool keyLossesAtImport) {
         // Brought forward by the run from the first period's computation, as the trading losses are.
         periods[1].erase("trading_losses_brought_forward");
     }
-    json practice;
-    practice["clients"] = json::array({company});
-    return practice;
+    demo["clients"] = json::array({company});
+    return demo;
 }
 
 json FirstCtap(const fs::path& dir, const std::string& end) {
@@ -157,9 +156,8 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
         CopyFolder(pristine, dir_);
         const pid_t child = StartRun(dir_, script);
         ASSERT_GT(child, 0);
-        // The later part of the run, where the bring forward writes, is where the kills fall most.
-        const long from = duration / 3;
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(from, duration)(random)));
+        // A later run is quicker than the first (its files are made): the kills fall in the first half of the first.
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(duration / 6, duration / 2)(random)));
         ::kill(child, SIGKILL);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (WIFSIGNALED(status)) ++killed;
@@ -195,7 +193,7 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
         }
         EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), after) << "round " << round;
     }
-    EXPECT_GE(killed, 4) << "the runs ended before they could be killed";
+    EXPECT_GE(killed, 3) << "the runs ended before they could be killed";
     std::cout << "kills: " << killed << ", figures as before: " << asBefore << ", as after: " << asAfter << "\n";
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "apperiods/BusinessAccountingPeriods.h"
+#include "btba/btba010.h"
 #include "busobjects/Assets.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/BringForwardDataCollection.h"
@@ -244,6 +245,18 @@ bool BringForwardReportCtax::Print() {
         if (period_start_ < CDatesDEvu::MAPoolsCutOffDate)
             Amount("Motor pool WDV brought forward", c.GetMotorPool(), kPoolMoney);
     }
+    // The buildings-allowance module's additions: the structures it brought forward.
+    BTBA_CLIENT_BLOCK block{};
+    block.client_no = client_->client_no;
+    block.period_id = client_->period_id;
+    std::memcpy(block.chart_code, client_->chart_code, sizeof block.chart_code);
+    block.chart_code[sizeof block.chart_code - 1] = '\0';
+    block.chart_type = client_->chart_type;
+    block.version2 = client_->version2;
+    int printed = 0;
+    btba010PrintBuildingAdditions(&block, additions_printed_ ? 1 : 0, &printed, 1);
+    if (printed == 1) additions_printed_ = true;
+    rp_selectset(columns_);
     if (c.GetFlag(F::kFlagNonTradingLosses)) {
         Heading("Non Trading Assets", true);
         Amount("Non Trading Assets", c.GetNonTradingLosses());

@@ -29,6 +29,7 @@ private:
     long period_start_;
     long period_end_;
     std::uint16_t columns_ = 0;
+    bool additions_printed_ = false;  // the buildings-allowance module printed its additions
 };
 
 // The report table's entry of the Bring Forward Data Report.
