@@ -179,6 +179,9 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
                 EXPECT_EQ(xml.find("<AssociatedCompanies>") != std::string::npos,
                           ctap["end"].get<std::string>() >= "2023-04-01")
                     << xml.substr(0, 3000);
+                // Box 145: the turnover of the accounts' Sales (the turnover account group), as the return's
+                // attached accounts tag it.
+                EXPECT_GT(Amount(Text(xml, "Turnover"), "Total"), 0.0) << xml.substr(0, 3000);
                 // Box 480 only with page CT600A enclosed.
                 if (xml.find("<CT600A>yes</CT600A>") == std::string::npos) {
                     EXPECT_EQ(xml.find("<LoansToParticipators>"), std::string::npos);
@@ -204,6 +207,7 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
     EXPECT_NEAR(acme["marginal_relief"].get<double>(), 1172.54, 0.001);
     const std::string xml = Slurp(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml");
     EXPECT_EQ(Text(xml, "MarginalReliefForRingFenceTrades"), "1172.54");
+    EXPECT_NEAR(Amount(Text(xml, "Turnover"), "Total"), 850000, 0.001);
     EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), acme["ct_chargeable"].get<double>(), 0.001);
     // A return already kept is not written over unattended: the default answer keeps it.
     const auto before = Snapshot(dir_ / "Internet");
