@@ -33,6 +33,7 @@ constexpr SectionBox kTaxOutstandingBoxes[] = {
     {9165, "Box 78", true},  {9166, "Box 79", false}, {9167, "Box 80", false},
     {8101, "Box 81", true},  {9169, "Box 82", true},  {9164, "Box 83", true},
     {9168, "Box 84", false}, {917, "Box 85", false},  {9163, "Box 86", false},
+    {60526, "Box 526", false}, {60527, "Box 527", false}, {60528, "Box 528", false},
 };
 constexpr SectionBox kIndicatorBoxes[] = {
     {879, "Quarterly payment indicator", false},
@@ -114,7 +115,18 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     WriteMoneyBoxById(d.IncomeTaxDeducted, boxes, 6, fillMode, p, 30113, false);
     WriteMoneyBoxById(d.IncomeTaxRepayable, boxes, 7, fillMode, p, 30114, false);
     WriteMoneyBoxById(rec.TaxPayable, boxes, 8, fillMode, p, 30115, false);
-    if (!IsDetailedReturn(fillMode)) return;
+    // Boxes 526 to 528: the coronavirus support scheme overpayments due, the restitution tax (what it adds to the
+    // tax payable) and the self-assessment of tax payable with both.
+    const auto selfAssessment = [&] {
+        WriteMoneyBoxById(NotBelowZero(rec.TaxPayableIncludingRestitutionTax - rec.TaxPayable), boxes, 10, fillMode,
+                          p, 30280, false);
+        WriteMoneyBoxById(rec.TaxPayableIncludingRestitutionTax, boxes, 11, fillMode, p, 30283, false);
+        WriteMoneyBoxById(d.CoronavirusOverpaymentsDue, boxes, 9, fillMode, kCoronavirus, 51519, false);
+    };
+    if (!IsDetailedReturn(fillMode)) {
+        if (fillMode == 1) selfAssessment();
+        return;
+    }
 
     WriteMoneyBoxById(d.NetCorporationTaxLiability, boxes, 0, fillMode, p, 30107,
                       r.tax_calculation.corporation_tax_chargeable > 0.0);
@@ -127,11 +139,7 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     WriteMoneyBoxById(d.CFCBankLevyAndSurchargePayable, nullptr, 0, fillMode, p, 30268, false);
     WriteMoneyBoxById(r.ring_fence_trades.TaxAt10Percent, boxes, 4, fillMode, p, 30111, false);
     WriteMoneyBoxById(d.TaxChargeable, boxes, 5, fillMode, p, 30112, true);
-    // The restitution tax is what it adds to the tax payable.
-    WriteMoneyBoxById(NotBelowZero(rec.TaxPayableIncludingRestitutionTax - rec.TaxPayable), nullptr, 0, fillMode, p,
-                      30280, false);
-    WriteMoneyBoxById(rec.TaxPayableIncludingRestitutionTax, nullptr, 0, fillMode, p, 30283, false);
-    WriteMoneyBoxById(d.CoronavirusOverpaymentsDue, nullptr, 0, fillMode, kCoronavirus, 51519, false);
+    selfAssessment();
 }
 
 bool FillCT600Page5TaxOutstanding(TAXI_BOXDATA* boxes, int fillMode) {
