@@ -2273,6 +2273,18 @@ bool WorkOutImportedPools(const ClientSpec& c, std::uint32_t number, std::string
 
 }  // namespace
 
+bool WorkOutImportedPools(const Practice& practice, std::string* error) {
+    for (const ClientSpec& c : practice.clients) {
+        ClientSummary found;
+        if (!FindClient(c.id, &found)) {
+            *error = "client " + c.id + " is not in the data folder after its import";
+            return false;
+        }
+        if (!WorkOutImportedPools(c, found.client_no, error)) return false;
+    }
+    return true;
+}
+
 bool CheckImportPlan(const Practice& practice, std::string* error) {
     std::vector<PlannedClient> plan;
     return PlanImport(practice, ListClients(), &plan, error);
@@ -2329,8 +2341,6 @@ bool WritePractice(const Practice& practice, std::string* error) {
         *error = "cannot write " + kq::IniPath();
         return false;
     }
-    for (const PlannedClient& p : plan)
-        if (!WorkOutImportedPools(*p.spec, p.number, error)) return false;
     return true;
 }
 

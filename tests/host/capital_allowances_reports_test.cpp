@@ -159,12 +159,13 @@ void RecalculatePools(const fs::path& dir, const std::string& id) {
     kq::SetDataFolder("");
 }
 
-// BRIDGE02's pools as the import stored them were never worked out from its register: the report claims nothing.
-// Recalculated: main pool 42,000 brought forward with its WDA of 7,560, the special-rate pool 12,500 with 750, the
-// AIA of 92,500 and 15,000 on the additions; net allowances 115,810.
+// BRIDGE02's pools are worked out from its register by the import, and again alike by the recalculation: main
+// pool 42,000 brought forward with its WDA of 7,560, the special-rate pool 12,500 with 750, the AIA of 92,500 and
+// 15,000 on the additions; net allowances 115,810.
 TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsThePoolsOnceWorkedOut) {
     const std::string stored = ReportText("BRIDGE02", 1, "BTC");
-    EXPECT_NE(stored.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("115,810"), std::string::npos) << stored;
 
     ASSERT_NO_FATAL_FAILURE(RecalculatePools(dir_, "BRIDGE02"));
     const std::string text = ReportText("BRIDGE02", 1, "BTC");
