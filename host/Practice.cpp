@@ -579,7 +579,8 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
                     {"group", "number", "description", "purchased", "price", "initial_value", "pool", "pooled",
                      "disposed", "disposal_value", "excluded", "no_first_year_allowance", "first_year_100",
                      "environmental", "no_aia", "kinds", "trade", "value_brought_forward", "allowance", "addition",
-                     "aia", "disposal", "transferred_to_pool", "transfer_ctap", "ctaps", "buildings_allowance"}))
+                     "aia", "disposal", "transferred_to_pool", "transfer_ctap", "ctaps", "buildings_allowance",
+                     "special_rate"}))
         return false;
     *buildingsAllowance = false;
     if (auto b = j.find("buildings_allowance"); b != j.end()) {
@@ -655,6 +656,8 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
         return false;
     p->trans_to_pool = transferred ? 'Y' : 'N';
     p->trans_ctap = static_cast<std::int32_t>(transferCtap - 1);
+    // An asset treated on its own whose allowances run at the special rate (a car above the emissions limit).
+    if (!Flag(c, j, path, "special_rate", &p->applies_at_ten)) return false;
     p->add_flag = purchased >= periodStart ? 'Y' : 'N';
     p->disp_flag = disposed != 0 || transferred ? 'Y' : 'N';
     if (auto cs = j.find("ctaps"); cs != j.end()) {

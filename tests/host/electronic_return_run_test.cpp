@@ -208,6 +208,10 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
     const std::string xml = Slurp(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml");
     EXPECT_EQ(Text(xml, "MarginalReliefForRingFenceTrades"), "1172.54");
     EXPECT_NEAR(Amount(Text(xml, "Turnover"), "Total"), 850000, 0.001);
+    // The director's car, treated on its own at the special rate, is stated with the special rate pool (box 695),
+    // not among the other allowances (box 725).
+    EXPECT_NEAR(Amount(Text(xml, "MachineryAndPlantSpecialRatePool"), "CapitalAllowances"), 2369, 0.001) << xml;
+    EXPECT_EQ(Text(Text(xml, "AllowancesAndCharges"), "Others"), "(none)") << xml;
     EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), acme["ct_chargeable"].get<double>(), 0.001);
     // A return already kept is not written over unattended: the default answer keeps it.
     const auto before = Snapshot(dir_ / "Internet");

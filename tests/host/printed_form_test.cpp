@@ -80,6 +80,10 @@ TEST_F(PrintedFormTest, TheReturnShowsTheFormsBoxesAndLabelsWithTheFiguresOfTheC
         EXPECT_TRUE(std::regex_search(LineOf(printed, zero), std::regex("\\s0(\\.00)?(\\s|$)"))) << LineOf(printed, zero);
     EXPECT_NE(LineOf(printed, "145 Total turnover from trade").find("850,000"), std::string::npos)
         << LineOf(printed, "145 Total turnover from trade");
+    // The director's car at the special rate: box 695 with the special rate pool, nothing in box 725.
+    EXPECT_NE(LineOf(printed, "special rate pool").find("2,369"), std::string::npos) << LineOf(printed, "special rate pool");
+    EXPECT_EQ(LineOf(printed, "Other allowances and charges").find("2,369"), std::string::npos)
+        << LineOf(printed, "Other allowances and charges");
 }
 
 TEST_F(PrintedFormTest, ACTAPOfThePeriodIsChosenAndOneItDoesNotHaveIsRefusedWithNothingWritten) {

@@ -236,10 +236,27 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
     if (result->special_pool != nullptr) aia += result->special_pool->aia;
     WriteMoneyBoxById(aia, boxes, 0, fillMode, p, 30514, false);
 
-    RoundedPositive(Pools::CalculateMachineryAndPlantSpecialPool(result->special_pool), boxes, 1, fillMode, p, 30138);
-    RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges, boxes, 2, fillMode, p, 30139);
-    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolCA(result->general_pool), boxes, 3, fillMode, p, 30140);
-    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool), boxes, 4, fillMode, p, 30141);
+    // From the version-3 return the assets treated on their own are machinery and plant of the pool of their rate:
+    // boxes 695 and 700 take those at the special rate, 705 and 710 the others (cars outside the pools included);
+    // box 725 keeps what is not machinery and plant. The return before it keeps its own boxes for them.
+    const bool version3 = !CTAPStartsBeforeLegislationDate(code);
+    double specialAllowances = 0.0, specialCharges = 0.0, mainAllowances = 0.0, mainCharges = 0.0;
+    if (version3) {
+        const CSpecialRateSingleAssets specialCars(g_CTaxCurrency, ctapNo, true);
+        const CSpecialRateSingleAssets specialOthers(g_CTaxCurrency, ctapNo, false);
+        specialAllowances = specialCars.GetAllowances() + specialOthers.GetAllowances();
+        specialCharges = specialCars.GetCharges() + specialOthers.GetCharges();
+        mainAllowances = c.CarsOutsideGeneralPoolCapitalAllowances + nonPooled.get_OtherAllow() - nonPooled.get_AIA() -
+                         specialAllowances;
+        mainCharges = c.CarsOutsideGeneralPoolBalancingCharges + nonPooled.get_OtherCharges() - specialCharges;
+    }
+    RoundedPositive(Pools::CalculateMachineryAndPlantSpecialPool(result->special_pool) + specialAllowances, boxes, 1,
+                    fillMode, p, 30138);
+    RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges + specialCharges, boxes, 2, fillMode, p, 30139);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolCA(result->general_pool) + mainAllowances, boxes, 3,
+                    fillMode, p, 30140);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool) + mainCharges, boxes, 4, fillMode,
+                    p, 30141);
     Positive0(result->sba_wda, nullptr, 0, fillMode, p, 30444);
     Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
     Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
@@ -263,12 +280,15 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
         otherAllowances = c.OtherChargesAndAllowancesCapitalAllowances + patentBalancing + patentAllowances;
         otherCharges = c.OtherChargesAndAllowancesBalancingCharges + patentCharges;
     } else {
+        // The cars outside the pools and the other assets treated on their own went to their pools' boxes above.
         otherAllowances = Pools::CalculateOtherAllowancesAndChargesCA(
             c.CarsOutsideGeneralPoolCapitalAllowances, c.OtherChargesAndAllowancesCapitalAllowances,
-            patentBalancing + patentAllowances, nonPooled.get_OtherAllow(), nonPooled.get_AIA());
+            patentBalancing + patentAllowances, nonPooled.get_OtherAllow(), nonPooled.get_AIA()) -
+            specialAllowances - mainAllowances;
         otherCharges = Pools::CalculateOtherAllowancesAndChargesBC(c.CarsOutsideGeneralPoolBalancingCharges,
                                                                    c.OtherChargesAndAllowancesBalancingCharges,
-                                                                   patentCharges, nonPooled.get_OtherCharges());
+                                                                   patentCharges, nonPooled.get_OtherCharges()) -
+                       specialCharges - mainCharges;
     }
     RoundedPositive(otherAllowances, boxes, 11, fillMode, p, 30146);
     RoundedPositive(otherCharges, boxes, 12, fillMode, p, 30147);
