@@ -110,7 +110,8 @@ const std::map<std::string, std::string> kHelp = {
     {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
                "Loads and computes the client's period as compute does, then prints row N (0 to 18) of the report "
                "table: 7 the blank CT41G, 10 the internet-filing CT600. The rows that print one CTAP print CTAP K "
-               "(1 to 4) of the period, the first without --ctap; a K the period does not have is refused before "
+               "(1 to 4) of the period, the first without --ctap; the printed computation (row 14) prints every CTAP "
+               "of the period, or CTAP K alone with --ctap; a K the period does not have is refused before "
                "anything is written. Without a script the report goes to a PDF with "
                "the text beside it, named by the client and the report (for example ACME-CT2.pdf and ACME-CT2.txt), "
                "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
@@ -843,7 +844,8 @@ int CmdReport(const std::vector<std::string>& args) {
         rp_reset();
         rp_setoutputfolder(outFolder);
         kq::ClearErrors();
-        const bool ran = ctax::PrintReportForCTAP(row, ctap);
+        const bool ran = o.values.count("--ctap") != 0 ? ctax::PrintReportForChosenCTAP(row, ctap)
+                                                       : ctax::PrintReportForCTAP(row, ctap);
         std::vector<std::string> written = rp_writtenfiles();
         // A report that printed nothing is no report: its blank text and PDF are not left behind as if it were.
         const bool blank = ran && !written.empty() && NothingPrinted(written);

@@ -16,6 +16,9 @@ class CCTAP;
 
 // The report row's entry.
 void RunBasicComputationReport(RP_INIT_t* report);
+// The one CTAP (1 to 4) a run of the row prints when a CTAP was chosen for it; 0, as it is outside such a run,
+// for every CTAP of the period. Set around one print by ctax::PrintReportForChosenCTAP.
+extern int g_PrintedComputationCTAP;
 // One CTAP: nothing when the client has no postings for the period.
 void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, AccountsExpenseTotalsSource* expenses);
 // The account analysis report after the last CTAP: nothing once the person has quit or without accounts.
