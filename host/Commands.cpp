@@ -71,7 +71,7 @@ const std::map<std::string, std::string> kHelp = {
          "                            enter the module for a client\n"
          "  compute DIR --client ID [--period END] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
-         "  report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
+         "  report DIR --client ID --row N [--period END] [--ctap K | --group-all] [--script FILE] [--out DIR]\n"
          "                            print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
          "  credentials ACTION DIR    keep the gateway credentials of an agent (set, clear, show)\n"
@@ -107,11 +107,13 @@ const std::map<std::string, std::string> kHelp = {
                 "figures to the penny: each financial year's tax, the marginal relief, the corporation tax chargeable "
                 "and the tax payable, lines that add up. A CTAP reaching a financial year without tax rates is "
                 "refused with the reason and exit code 1.\n"},
-    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
+    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K | --group-all] [--script FILE] [--out DIR]\n"
                "Loads and computes the client's period as compute does, then prints row N (0 to 18) of the report "
                "table: 7 the blank CT41G, 10 the internet-filing CT600. The rows that print one CTAP print CTAP K "
                "(1 to 4) of the period, the first without --ctap; the printed computation (row 14) prints every CTAP "
-               "of the period, or CTAP K alone with --ctap; a K the period does not have is refused before "
+               "of the period, or CTAP K alone with --ctap; the tagged computation (rows 0 and 16) of a period of several "
+               "CTAPs is made for CTAP K (the first without --ctap), or for every CTAP grouped with --group-all (the "
+               "form's \"Group all Corporation Tax Accounting Periods\"); a K the period does not have is refused before "
                "anything is written. Without a script the report goes to a PDF with "
                "the text beside it, named by the client and the report (for example ACME-CT2.pdf and ACME-CT2.txt), "
                "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
@@ -802,7 +804,7 @@ int CmdCompute(const std::vector<std::string>& args) {
 
 int CmdReport(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("report");
-    const Options o = Parse(args, {"--client", "--period", "--row", "--ctap", "--script", "--out"}, {});
+    const Options o = Parse(args, {"--client", "--period", "--row", "--ctap", "--script", "--out"}, {"--group-all"});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty() || o.Value("--row").empty())
         return Fail("report needs a data folder, --client ID and --row N (ctax report --help)");
@@ -815,6 +817,8 @@ int CmdReport(const std::vector<std::string>& args) {
     int ctap = 1;
     if (o.values.count("--ctap") != 0 && (!ParseSmallNumber(o.Value("--ctap"), &ctap) || ctap < 1 || ctap > 4))
         return Fail("--ctap: not a CTAP number from 1 to 4: " + kq::Quoted(o.Value("--ctap")));
+    if (o.Flag("--group-all") && o.values.count("--ctap") != 0)
+        return Fail("--group-all groups every CTAP of the period: it is not given with --ctap");
     std::string outFolder;
     if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     std::string error;
@@ -844,8 +848,9 @@ int CmdReport(const std::vector<std::string>& args) {
         rp_reset();
         rp_setoutputfolder(outFolder);
         kq::ClearErrors();
-        const bool ran = o.values.count("--ctap") != 0 ? ctax::PrintReportForChosenCTAP(row, ctap)
-                                                       : ctax::PrintReportForCTAP(row, ctap);
+        const bool ran = o.Flag("--group-all")             ? ctax::PrintReportGroupingCTAPs(row)
+                         : o.values.count("--ctap") != 0 ? ctax::PrintReportForChosenCTAP(row, ctap)
+                                                         : ctax::PrintReportForCTAP(row, ctap);
         std::vector<std::string> written = rp_writtenfiles();
         // A report that printed nothing is no report: its blank text and PDF are not left behind as if it were.
         const bool blank = ran && !written.empty() && NothingPrinted(written);

@@ -39,4 +39,12 @@ bool PrintReportForChosenCTAP(int row, int ctap) {
     return PrintReportForCTAP(row, ctap);
 }
 
+bool PrintReportGroupingCTAPs(int row) {
+    struct Grouped {
+        Grouped() { g_PrintedComputationGroupAll = true; }
+        ~Grouped() { g_PrintedComputationGroupAll = false; }
+    } grouped;
+    return PrintReportForCTAP(row, 1);
+}
+
 }  // namespace ctax

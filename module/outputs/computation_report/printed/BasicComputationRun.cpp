@@ -345,6 +345,7 @@ void PrintAccountAnalysisReport(RP_INIT_t* report, AccountsExpenseTotalsSource* 
 }
 
 int g_PrintedComputationCTAP = 0;
+bool g_PrintedComputationGroupAll = false;
 
 void RunBasicComputationReport(RP_INIT_t* report) {
     if (!IsCorporationTaxBusinessType(g_CTaxCurrency.business_type)) {
