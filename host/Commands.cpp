@@ -67,7 +67,7 @@ const std::map<std::string, std::string> kHelp = {
          "  import DIR FILE.json      add or replace client companies from a practice file\n"
          "  clients DIR [--json]      list the clients\n"
          "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] [--out DIR]\n"
-         "      [--event N [--ctap K]]\n"
+         "      [--event N [--ctap K] [--overwrite]]\n"
          "                            enter the module for a client\n"
          "  compute DIR --client ID [--period END] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
@@ -88,7 +88,7 @@ const std::map<std::string, std::string> kHelp = {
     {"clients", "usage: ctax clients DIR [--json]\nLists the clients: visible id, name, business type and "
                 "accounting periods.\n"},
     {"run", "usage: ctax run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] "
-            "[--out DIR] [--event N [--ctap K]]\n"
+            "[--out DIR] [--event N [--ctap K] [--overwrite]]\n"
             "Selects the client and period (END as YYYY-MM-DD; the latest period by default) on the toolbar and "
             "enters the module. A keying script (docs/keying.md) or the terminal drives it; without either the "
             "module loads and computes the client and is left with File > Exit.\n"
@@ -97,7 +97,8 @@ const std::map<std::string, std::string> kHelp = {
             "client is loaded and before the script: 1001/1002 the computation (report status 2/3), 1003/1004 the "
             "CT600 (report status 2/3), 1005 the electronic return (without --script or --interactive made "
             "unattended as the options form's defaults and OK make it: the kept message's path is printed and the "
-            "exit code is 0, or the reasons go to stderr with exit code 1), 1006-1008 the transmission of every client's "
+            "exit code is 0, or the reasons go to stderr with exit code 1; a return already generated for the CTAP is "
+            "kept, and the run ends with exit code 1, unless --overwrite answers Yes to overwriting it), 1006-1008 the transmission of every client's "
             "returns, 1009 the client account, 1010 the quarterly instalments; --ctap K (1 to 4) names the CTAP the "
             "task works on. Without --event the module was not launched.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
@@ -602,10 +603,27 @@ bool ParseLaunch(const Options& o, LaunchRequest* launch, std::string* error) {
 
 }  // namespace
 
+// The unattended electronic return told to overwrite (--overwrite): the question whether to overwrite a return
+// already generated for the CTAP is answered Yes; every other form and box as FormDefaultsAgent answers it.
+class OverwritingReturnAgent : public ua::FormDefaultsAgent {
+public:
+    int AnswerBox(const ua::BoxView& box) override {
+        if (box.text.find("overwrite this return?") != std::string::npos)
+            for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+                std::string button = box.buttons[i];
+                button.erase(std::remove(button.begin(), button.end(), '&'), button.end());
+                if (button != "Yes") continue;
+                transcript().Add(ua::EntryKind::Note, "box \"" + box.title + "\": " + box.text + " -> \"Yes\" (--overwrite)");
+                return static_cast<int>(i);
+            }
+        return FormDefaultsAgent::AnswerBox(box);
+    }
+};
+
 int CmdRun(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("run");
-    const Options o =
-        Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"}, {"--interactive"});
+    const Options o = Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"},
+                            {"--interactive", "--overwrite"});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty())
         return Fail("run needs a data folder and --client ID (ctax run --help)");
@@ -616,6 +634,10 @@ int CmdRun(const std::vector<std::string>& args) {
     if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
         return Fail("--script and --interactive cannot be used together");
+    if (o.Flag("--overwrite") && (launch.event != kElectronicReturnEvent || !o.Value("--script").empty() ||
+                                  o.Flag("--interactive")))
+        return Fail("--overwrite answers the unattended electronic return (--event 1005 without --script or "
+                    "--interactive): a script answers the question itself (answer Yes)");
     std::string error;
     // The transcript file is opened before the module runs: a run whose record could not be kept is refused
     // before anything is keyed.
@@ -636,7 +658,9 @@ int CmdRun(const std::vector<std::string>& args) {
 
     ua::ScriptAgent script;
     ua::ConsoleAgent console(stdin, stdout);
-    ua::FormDefaultsAgent unattended;
+    ua::FormDefaultsAgent keeping;
+    OverwritingReturnAgent overwriting;
+    ua::FormDefaultsAgent& unattended = o.Flag("--overwrite") ? overwriting : keeping;
     ua::UserAgent* agent = &script;
     // The electronic return launched without a script or a terminal is made unattended: its message's path is
     // printed, or the reasons it was not made.

@@ -219,6 +219,14 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("has already been generated"), std::string::npos) << again.err;
     EXPECT_TRUE(Snapshot(dir_ / "Internet") == before);
+    // --overwrite answers the question Yes: the return is made again, whole, under its name.
+    const Result overwritten = File("ACME01", " --overwrite");
+    EXPECT_EQ(overwritten.code, 0) << overwritten.err;
+    const fs::path remade = overwritten.out.substr(0, overwritten.out.find('\n'));
+    EXPECT_EQ(remade, dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml") << overwritten.out;
+    EXPECT_EQ(IRmarkOf(Slurp(remade)), Text(Slurp(remade), "IRmark"));
+    // A script answers the question itself: the flag is for the unattended return only.
+    EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --overwrite").code, 1);
 }
 
 // Without an agent, without credentials, a live return without the accounts' answer, or a return folder that cannot
