@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -2263,11 +2264,18 @@ bool WorkOutImportedPools(const ClientSpec& c, std::uint32_t number, std::string
         if (!run.loaded) reasons = run.reasons;
         ctax::EndSession();
         if (!worked) {
-            *GetToolBar() = kept;
-            *error = "client " + c.id + ": the capital allowances of the period ending " + IsoDate(periods[i]->end) +
-                     " could not be worked out from its assets and pools";
-            for (std::size_t k = 0; k < reasons.size(); ++k) *error += (k == 0 ? ": " : "; ") + kq::Quoted(reasons[k], 400);
-            return false;
+            std::string said = "client " + c.id + ": the capital allowances of the period ending " +
+                               IsoDate(periods[i]->end) + " could not be worked out from its assets and pools";
+            for (std::size_t k = 0; k < reasons.size(); ++k) said += (k == 0 ? ": " : "; ") + kq::Quoted(reasons[k], 400);
+            // A store that failed fails the import; pools that cannot be worked out (write access withdrawn) are
+            // told, and left to the capital allowances menu's recalculation.
+            if (!recordstore::LastWriteFailure().empty()) {
+                *GetToolBar() = kept;
+                *error = WithWriteFailure(said);
+                return false;
+            }
+            std::cerr << "ctax: warning: " << said
+                      << " (Edit > Capital Allowances > D - Recalculate Asset Pools works them out)\n";
         }
     }
     *GetToolBar() = kept;

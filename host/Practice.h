@@ -225,8 +225,8 @@ bool IsDataFolder(const std::string& folder);
 [[nodiscard]] bool WritePractice(const Practice& practice, std::string* error);
 // After WritePractice: the capital-allowance pools of every period of the practice's clients that gives pools
 // brought forward or a pooled asset (and of every later period they carry into) worked out from the register, as
-// the capital allowances menu's recalculation does, and the period computed again. False with the reason when a
-// period's pools could not be worked out.
+// the capital allowances menu's recalculation does, and the period computed again. A period whose pools cannot be
+// worked out (without write access) is named in a warning on stderr; false with the reason when a store failed.
 [[nodiscard]] bool WorkOutImportedPools(const Practice& practice, std::string* error);
 
 // Clients of the data folder, in visible-id order.
