@@ -693,8 +693,7 @@ const std::initializer_list<const char*> kAnalysisNarrativeFields = {"text", "am
 const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
                                                             "analysis_id", "order"};
 const std::initializer_list<const char*> kDirectorAnalysisFields = {"account", "kind", "director", "total"};
-const std::initializer_list<const char*> kPostingFields = {"type", "amount", "description", "date", "account",
-                                                            "adjustment"};
+const std::initializer_list<const char*> kPostingFields = {"type", "amount", "description", "date", "account"};
 const std::initializer_list<const char*> kTradeFields = {"id", "name", "start", "end"};
 const std::initializer_list<const char*> kTransactionFields = {"type", "date", "ctap_end", "amount"};
 
@@ -857,14 +856,12 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 if (!q.is_object()) return c.Fail(kp, "must be an object");
                 if (!OnlyFields(c, q, kp, kPostingFields)) return false;
                 PostingSpec posting;
-                long long type = 0, account = 0, adjustment = 0;
+                long long type = 0, account = 0;
                 if (!Integer(c, q, kp, "type", &type, true, 1, 18) || !Amount(c, q, kp, "amount", &posting.amount) ||
                     !Text(c, q, kp, "description", &posting.description, false, 60) ||
                     !Date(c, q, kp, "date", &posting.date, false) ||
-                    !Integer(c, q, kp, "account", &account, false, 0, 999999) ||
-                    !Integer(c, q, kp, "adjustment", &adjustment, false, 0, 255))
+                    !Integer(c, q, kp, "account", &account, false, 0, 999999))
                     return false;
-                posting.adjustment = static_cast<std::uint32_t>(adjustment);
                 if (posting.date != 0 && (posting.date < spec.start || posting.date > spec.end))
                     return c.Fail(kp + ".date", "falls outside the period");
                 // A posting to an account the chart lacks would be counted under no account of the accounts.
@@ -1808,7 +1805,6 @@ bool EarlierPeriodGivesPools(const ClientSpec& c, const PeriodSpec& p) {
             q.amount = s.amount;
             q.date = static_cast<std::uint32_t>(s.date);
             q.account.account = s.account;
-            q.account.word4 = s.adjustment;  // the income or expense type of the adjustment
             strncpy2(q.description, s.description.c_str(), sizeof q.description);
             ok = ok && WriteBusinessTaxPosting(bt, q) == kBsOk;
         }

@@ -29,7 +29,6 @@ struct PostingSpec {
     std::string description;
     long date = 0;
     std::uint32_t account = 0;
-    std::uint32_t adjustment = 0;  // the income or expense type of the adjustment (0 none), as the tags name it
 };
 
 // Figures of one CTAP that neighbouring modules keep (chargeable gains, non-corporate distributions, buildings

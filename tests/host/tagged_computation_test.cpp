@@ -4,7 +4,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,7 +11,6 @@
 
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
-#include "tagged_document.h"
 
 namespace {
 
@@ -72,34 +70,6 @@ TEST_F(TaggedComputationRunTest, APeriodOfTwoCTAPsIsPrintedForTheCTAPChosenOrGro
     const Result both = Ctax("report " + Q(dir_) + " --client LONG03 --row 0 --ctap 1 --group-all --out " + Q(out_));
     EXPECT_EQ(both.code, 1);
     EXPECT_NE(both.err.find("--group-all"), std::string::npos) << both.err;
-}
-
-// The amount of a printed fact: "146,700" is 146700.
-double FactAmount(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-    return text.empty() ? 0.0 : std::stod(text);
-}
-
-// ACME01's trade: every adjustment shown is tagged, once, and the tagged figures add up to the tagged adjusted
-// profit: 146,700 per accounts + depreciation 24,000 + client entertaining 3,500 - bank interest 1,200 - capital
-// allowances 2,369 = 170,631.
-TEST_F(TaggedComputationRunTest, TheTaggedAdjustmentsOfTheTradeAddUpToItsTaggedAdjustedProfit) {
-    const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row 0 --out " + Q(out_));
-    ASSERT_EQ(r.code, 0) << r.err;
-    const TaggedDocument document(Slurp(out_ / "ACME01-VAR.xhtml"));
-    ASSERT_NE(document.doc, nullptr);
-    // The trade's fact of the concept (the first in the document).
-    const auto one = [&](const char* name) {
-        const std::vector<std::string> facts = document.Facts(name);
-        EXPECT_FALSE(facts.empty()) << name;
-        return facts.empty() ? 0.0 : FactAmount(facts.front());
-    };
-    EXPECT_EQ(document.Facts("AdjustmentsEntertaining"), std::vector<std::string>{"3,500"});
-    const double sum = one("ProfitLossPerAccounts") + one("AdjustmentsDepreciation") + one("AdjustmentsEntertaining") -
-                       one("AdjustmentsNon-tradingLoanRelationshipCreditsPerAccounts") -
-                       one("CapitalAllowancesBalancingCharges");
-    EXPECT_DOUBLE_EQ(sum, one("AdjustedProfitForThePeriod"));
-    EXPECT_DOUBLE_EQ(sum, 170631);
 }
 
 TEST_F(TaggedComputationRunTest, TheReportsOfTheSharedContextWriteNoTaggedDocument) {
