@@ -93,18 +93,19 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
     } cases[] = {
         // Additions in the trial balance, none on the register; no gains in the CTAP's figures.
         {"ADDS01", true, 1, {"Plant additions", "8,000", "No chargeable gains"}, "NIL"},
-        // Nothing added in the period on either side; the CTAP's gains are in its own figures, so the capital
-        // assets module's report is left out.
-        {"BRIDGE02", false, 0, {"Gross gains", "48,000"}},
+        // The pools the import worked out hold 107,500 of additions, which no additions account of the trial
+        // balance holds; the CTAP's gains are in its own figures, so the capital assets module's report is left out.
+        {"BRIDGE02", true, 0, {"Gross gains", "48,000"}},
         // Nothing added, no gains.
         {"ACME01", false, 1, {"No chargeable gains"}},
         // The register's asset of an additions account's group agrees with the trial balance; an asset of another
         // group does not count.
         {"REG02", false, 1, {}},
         {"REG03", true, 1, {"5000 Plant additions", "8,000"}, "7,000"},
-        // An asset taking no allowances still counts; a pooled one counts through its pool's figures only.
+        // An asset taking no allowances still counts; a pooled one counts through its pool's figures only, which
+        // the import worked out: they agree.
         {"REG04", false, 1, {}},
-        {"REG05", true, 1, {"5000 Plant additions"}, "NIL"},
+        {"REG05", false, 1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);

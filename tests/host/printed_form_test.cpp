@@ -81,9 +81,11 @@ TEST_F(PrintedFormTest, TheReturnShowsTheFormsBoxesAndLabelsWithTheFiguresOfTheC
     EXPECT_NE(LineOf(printed, "145 Total turnover from trade").find("850,000"), std::string::npos)
         << LineOf(printed, "145 Total turnover from trade");
     // The director's car at the special rate: box 695 with the special rate pool, nothing in box 725.
-    EXPECT_NE(LineOf(printed, "special rate pool").find("2,369"), std::string::npos) << LineOf(printed, "special rate pool");
-    EXPECT_EQ(LineOf(printed, "Other allowances and charges").find("2,369"), std::string::npos)
-        << LineOf(printed, "Other allowances and charges");
+    std::smatch box695, box725;
+    ASSERT_TRUE(std::regex_search(printed, box695, std::regex("special rate +695[^\n]*")));
+    EXPECT_NE(box695.str().find("2,369"), std::string::npos) << box695.str();
+    ASSERT_TRUE(std::regex_search(printed, box725, std::regex("Other allowances and charges +725[^\n]*")));
+    EXPECT_EQ(box725.str().find("2,369"), std::string::npos) << box725.str();
 }
 
 TEST_F(PrintedFormTest, ACTAPOfThePeriodIsChosenAndOneItDoesNotHaveIsRefusedWithNothingWritten) {
