@@ -1496,6 +1496,13 @@ bool EarlierPeriodGivesPools(const ClientSpec& c, const PeriodSpec& p) {
                        [&](const PeriodSpec& q) { return q.end < p.start && GivesPools(q); });
 }
 
+// Whether a period of the client after `p` gives its own pools brought forward: those stand over what `p` would
+// carry forward, so `p`'s pools are left to the capital allowances menu.
+bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& p) {
+    return std::any_of(c.periods.begin(), c.periods.end(),
+                       [&](const PeriodSpec& q) { return q.start > p.end && q.has_pools_brought_forward; });
+}
+
 [[nodiscard]] bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
                  const std::string& replacedId, std::string* error) {
     const char* db = GetDBPath();
@@ -1777,7 +1784,8 @@ bool EarlierPeriodGivesPools(const ClientSpec& c, const PeriodSpec& p) {
         ok = ok && WriteAccountAnalysis(number, entry, c.accounts, p.account_analysis);
         // A register of pooled assets with no pools brought forward, and no earlier period of the file whose pools
         // carry into this one, starts its pools at nothing.
-        const bool startsPools = !p.has_pools_brought_forward && GivesPools(p) && !EarlierPeriodGivesPools(c, p);
+        const bool startsPools = !p.has_pools_brought_forward && GivesPools(p) && !EarlierPeriodGivesPools(c, p) &&
+                                 !LaterPeriodGivesPoolsBroughtForward(c, p);
         if (ok && (p.has_pools_brought_forward || startsPools)) {
             CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);
             pools.SetGp_wdv_bf(p.pools_brought_forward_main);
@@ -2247,7 +2255,7 @@ bool WorkOutImportedPools(const ClientSpec& c, std::uint32_t number, std::string
     const TBCTRL kept = *GetToolBar();
     bool carried = false;
     for (std::size_t i = 0; i < periods.size(); ++i) {
-        if (!carried && !GivesPools(*periods[i])) continue;
+        if ((!carried && !GivesPools(*periods[i])) || LaterPeriodGivesPoolsBroughtForward(c, *periods[i])) continue;
         carried = true;
         TBCTRL* toolbar = GetToolBar();
         std::memset(toolbar, 0, sizeof *toolbar);

@@ -1,4 +1,5 @@
 // Page 2 of the main return: turnover, income and chargeable gains.
+#include "bustax/btshfunctions.h"
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -62,7 +63,8 @@ bool FillCT600Page2Turnover(TAXI_BOXDATA* boxes, int fillMode) {
     const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (r == nullptr) return true;
     const CT600TurnoverFigures t = GetCT600Turnover(*r);
-    WriteMoneyBoxById(t.OnReturn(), boxes, 0, fillMode, kTurnover, 30036, false);
+    // The return states the turnover in whole pounds; the accounts' share of a CTAP may hold pence.
+    WriteMoneyBoxById(BTSHFunctions::round(t.OnReturn()), boxes, 0, fillMode, kTurnover, 30036, false);
     if (IsDetailedReturn(fillMode)) Tick(t.banks_etc != 0, boxes, 1, fillMode, kTurnover, 30037);
     return true;
 }
