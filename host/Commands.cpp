@@ -70,11 +70,11 @@ const std::map<std::string, std::string> kHelp = {
          "  import DIR FILE.json      add or replace client companies from a practice file\n"
          "  clients DIR [--json]      list the clients\n"
          "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] [--out DIR]\n"
-         "      [--event N [--ctap K]]\n"
+         "      [--event N [--ctap K] [--overwrite]]\n"
          "                            enter the module for a client\n"
          "  compute DIR --client ID [--period END] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
-         "  report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
+         "  report DIR --client ID --row N [--period END] [--ctap K | --group-all] [--script FILE] [--out DIR]\n"
          "                            print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
          "  credentials ACTION DIR    keep the gateway credentials of an agent (set, clear, show)\n"
@@ -91,7 +91,7 @@ const std::map<std::string, std::string> kHelp = {
     {"clients", "usage: ctax clients DIR [--json]\nLists the clients: visible id, name, business type and "
                 "accounting periods.\n"},
     {"run", "usage: ctax run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] "
-            "[--out DIR] [--event N [--ctap K]]\n"
+            "[--out DIR] [--event N [--ctap K] [--overwrite]]\n"
             "Selects the client and period (END as YYYY-MM-DD; the latest period by default) on the toolbar and "
             "enters the module. A keying script (docs/keying.md) or the terminal drives it; without either the "
             "module loads and computes the client and is left with File > Exit.\n"
@@ -100,7 +100,8 @@ const std::map<std::string, std::string> kHelp = {
             "client is loaded and before the script: 1001/1002 the computation (report status 2/3), 1003/1004 the "
             "CT600 (report status 2/3), 1005 the electronic return (without --script or --interactive made "
             "unattended as the options form's defaults and OK make it: the kept message's path is printed and the "
-            "exit code is 0, or the reasons go to stderr with exit code 1), 1006-1008 the transmission of every client's "
+            "exit code is 0, or the reasons go to stderr with exit code 1; a return already generated for the CTAP is "
+            "kept, and the run ends with exit code 1, unless --overwrite answers Yes to overwriting it), 1006-1008 the transmission of every client's "
             "returns, 1009 the client account, 1010 the quarterly instalments; --ctap K (1 to 4) names the CTAP the "
             "task works on. Without --event the module was not launched.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
@@ -110,10 +111,13 @@ const std::map<std::string, std::string> kHelp = {
                 "figures to the penny: each financial year's tax, the marginal relief, the corporation tax chargeable "
                 "and the tax payable, lines that add up. A CTAP reaching a financial year without tax rates is "
                 "refused with the reason and exit code 1.\n"},
-    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K] [--script FILE] [--out DIR]\n"
+    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K | --group-all] [--script FILE] [--out DIR]\n"
                "Loads and computes the client's period as compute does, then prints row N (0 to 18) of the report "
                "table (listed below). The rows that print one CTAP print CTAP K "
-               "(1 to 4) of the period, the first without --ctap; a K the period does not have is refused before "
+               "(1 to 4) of the period, the first without --ctap; the printed computation (row 14) prints every CTAP "
+               "of the period, or CTAP K alone with --ctap; the tagged computation (rows 0 and 16) of a period of several "
+               "CTAPs is made for CTAP K (the first without --ctap), or for every CTAP grouped with --group-all (the "
+               "form's \"Group all Corporation Tax Accounting Periods\"); a K the period does not have is refused before "
                "anything is written. Without a script the report goes to a PDF with "
                "the text beside it, named by the client and the report (for example ACME-CT2.pdf and ACME-CT2.txt), "
                "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
@@ -638,10 +642,27 @@ bool ParseLaunch(const Options& o, LaunchRequest* launch, std::string* error) {
 
 }  // namespace
 
+// The unattended electronic return told to overwrite (--overwrite): the question whether to overwrite a return
+// already generated for the CTAP is answered Yes; every other form and box as FormDefaultsAgent answers it.
+class OverwritingReturnAgent : public ua::FormDefaultsAgent {
+public:
+    int AnswerBox(const ua::BoxView& box) override {
+        if (box.text.find("overwrite this return?") != std::string::npos)
+            for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+                std::string button = box.buttons[i];
+                button.erase(std::remove(button.begin(), button.end(), '&'), button.end());
+                if (button != "Yes") continue;
+                transcript().Add(ua::EntryKind::Note, "box \"" + box.title + "\": " + box.text + " -> \"Yes\" (--overwrite)");
+                return static_cast<int>(i);
+            }
+        return FormDefaultsAgent::AnswerBox(box);
+    }
+};
+
 int CmdRun(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("run");
-    const Options o =
-        Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"}, {"--interactive"});
+    const Options o = Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"},
+                            {"--interactive", "--overwrite"});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty())
         return Fail("run needs a data folder and --client ID (ctax run --help)");
@@ -652,6 +673,10 @@ int CmdRun(const std::vector<std::string>& args) {
     if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     if (!o.Value("--script").empty() && o.Flag("--interactive"))
         return Fail("--script and --interactive cannot be used together");
+    if (o.Flag("--overwrite") && (launch.event != kElectronicReturnEvent || !o.Value("--script").empty() ||
+                                  o.Flag("--interactive")))
+        return Fail("--overwrite answers the unattended electronic return (--event 1005 without --script or "
+                    "--interactive): a script answers the question itself (answer Yes)");
     std::string error;
     // The transcript file is opened before the module runs: a run whose record could not be kept is refused
     // before anything is keyed.
@@ -672,7 +697,9 @@ int CmdRun(const std::vector<std::string>& args) {
 
     ua::ScriptAgent script;
     ua::ConsoleAgent console(stdin, stdout);
-    ua::FormDefaultsAgent unattended;
+    ua::FormDefaultsAgent keeping;
+    OverwritingReturnAgent overwriting;
+    ua::FormDefaultsAgent& unattended = o.Flag("--overwrite") ? overwriting : keeping;
     ua::UserAgent* agent = &script;
     // The electronic return launched without a script or a terminal is made unattended: its message's path is
     // printed, or the reasons it was not made.
@@ -861,7 +888,7 @@ int CmdCompute(const std::vector<std::string>& args) {
 
 int CmdReport(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("report");
-    const Options o = Parse(args, {"--client", "--period", "--row", "--ctap", "--script", "--out"}, {});
+    const Options o = Parse(args, {"--client", "--period", "--row", "--ctap", "--script", "--out"}, {"--group-all"});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty() || o.Value("--row").empty())
         return Fail("report needs a data folder, --client ID and --row N (ctax report --help)");
@@ -874,6 +901,8 @@ int CmdReport(const std::vector<std::string>& args) {
     int ctap = 1;
     if (o.values.count("--ctap") != 0 && (!ParseSmallNumber(o.Value("--ctap"), &ctap) || ctap < 1 || ctap > 4))
         return Fail("--ctap: not a CTAP number from 1 to 4: " + kq::Quoted(o.Value("--ctap")));
+    if (o.Flag("--group-all") && o.values.count("--ctap") != 0)
+        return Fail("--group-all groups every CTAP of the period: it is not given with --ctap");
     std::string outFolder;
     if (!OutputFolder(o.Value("--out"), &outFolder)) return Fail("--out: cannot use " + o.Value("--out") + " as the output folder");
     std::string error;
@@ -904,7 +933,9 @@ int CmdReport(const std::vector<std::string>& args) {
         rp_reset();
         rp_setoutputfolder(outFolder);
         kq::ClearErrors();
-        const bool ran = ctax::PrintReportForCTAP(row, ctap);
+        const bool ran = o.Flag("--group-all")             ? ctax::PrintReportGroupingCTAPs(row)
+                         : o.values.count("--ctap") != 0 ? ctax::PrintReportForChosenCTAP(row, ctap)
+                                                         : ctax::PrintReportForCTAP(row, ctap);
         std::vector<std::string> written = rp_writtenfiles();
         // A report that could not read what it prints from is no report, whatever it printed.
         const bool unread = busobjects::CorpLoanReadFailures() != loansUnreadBefore;

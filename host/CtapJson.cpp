@@ -5,6 +5,7 @@
 #include "taxdata/TaxRateTable.h"
 
 #include "Practice.h"
+#include "busobjects/AIALimitCalculation.h"
 #include "ctax/figures.h"
 #include "recordstore/kqhelpers.h"
 
@@ -279,6 +280,17 @@ nlohmann::json CtapFiguresJson(G_CURRENCY* client, const ctap_datastruct& record
     // The tax lines as the return states them; their marginal relief is the record's, to the penny.
     c.update(TaxLinesToJson(ReadTaxLines(client, record)));
     c["return_company_information"] = ReturnCompanyJson(record);
+    // The AIA the CTAP's pools were given, where the record's running total was not kept with them.
+    if (!(record.aia_used > 0)) {
+        double given = 0;
+        for (const ap_data* pool : {record.general_pool, record.special_pool})
+            if (pool != nullptr) given += pool->aia;
+        c["aia_used"] = Money(given);
+    }
+    // The record keeps a limit only where one was keyed over the law's; otherwise the CTAP's limit is the law's.
+    if (record.aia_limit_override != 1 && client != nullptr)
+        c["aia_limit"] = Money(CAIALimitCalculation().GetAIALimit(client->business_type, record.ctap_start.GetDay(),
+                                                                   record.ctap_end.GetDay()));
     return c;
 }
 

@@ -708,6 +708,8 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
     {
         const CallerSynced synced;
         ok = WritePractice(practice, error);
+        // What is computed, printed and filed after the import carries the allowances of its register.
+        ok = ok && WorkOutImportedPools(practice, error);
         // Every record file closes, its log copied into it, before the import counts as done.
         recordstore::CloseAllFiles();
     }

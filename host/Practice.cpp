@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -35,6 +36,8 @@
 #include "bustaxaccounts/PostingCodes.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "companyinfo/CompanyDetails.h"
+#include "ctax/compute.h"
+#include "ctax/session.h"
 #include "ctax/transactions.h"
 #include "electronicreturn/Credentials.h"
 #include "busobjects/MultipleTrade.h"
@@ -61,6 +64,8 @@
 #include "taxdata/PeriodIndex.h"
 #include "taxdata/PeriodPools.h"
 #include "taxdata/daynumber.h"
+#include "sharedtypes/toolbar.h"
+#include "suite/toolbar.h"
 
 namespace host {
 
@@ -566,7 +571,8 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
                     {"group", "number", "description", "purchased", "price", "initial_value", "pool", "pooled",
                      "disposed", "disposal_value", "excluded", "no_first_year_allowance", "first_year_100",
                      "environmental", "no_aia", "kinds", "trade", "value_brought_forward", "allowance", "addition",
-                     "aia", "disposal", "transferred_to_pool", "transfer_ctap", "ctaps", "buildings_allowance"}))
+                     "aia", "disposal", "transferred_to_pool", "transfer_ctap", "ctaps", "buildings_allowance",
+                     "special_rate"}))
         return false;
     *buildingsAllowance = false;
     if (auto b = j.find("buildings_allowance"); b != j.end()) {
@@ -642,6 +648,8 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
         return false;
     p->trans_to_pool = transferred ? 'Y' : 'N';
     p->trans_ctap = static_cast<std::int32_t>(transferCtap - 1);
+    // An asset treated on its own whose allowances run at the special rate (a car above the emissions limit).
+    if (!Flag(c, j, path, "special_rate", &p->applies_at_ten)) return false;
     p->add_flag = purchased >= periodStart ? 'Y' : 'N';
     p->disp_flag = disposed != 0 || transferred ? 'Y' : 'N';
     if (auto cs = j.find("ctaps"); cs != j.end()) {
@@ -1466,6 +1474,26 @@ template <class Fill>
     return accountanalysis::ReplaceEntry(clientNo, entry, stored);
 }
 
+// Whether the period's capital-allowance pools are worked out from what the practice file gives of it: pools
+// brought forward, or an asset of the register that goes into a pool.
+bool GivesPools(const PeriodSpec& p) {
+    return p.has_pools_brought_forward ||
+           std::any_of(p.assets.begin(), p.assets.end(), [](const auto& a) { return a.first.pooled_flag != 0; });
+}
+
+// Whether a period of the client before `p` has its pools worked out, so that they carry into `p`.
+bool EarlierPeriodGivesPools(const ClientSpec& c, const PeriodSpec& p) {
+    return std::any_of(c.periods.begin(), c.periods.end(),
+                       [&](const PeriodSpec& q) { return q.end < p.start && GivesPools(q); });
+}
+
+// Whether a period of the client after `p` gives its own pools brought forward: those stand over what `p` would
+// carry forward, so `p`'s pools are left to the capital allowances menu.
+bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& p) {
+    return std::any_of(c.periods.begin(), c.periods.end(),
+                       [&](const PeriodSpec& q) { return q.start > p.end && q.has_pools_brought_forward; });
+}
+
 [[nodiscard]] bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
                  const std::string& replacedId, std::string* error) {
     const char* db = GetDBPath();
@@ -1745,7 +1773,11 @@ template <class Fill>
         ok = ok && WriteGroupRelief(ref, periodId, p);
         ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);
         ok = ok && WriteAccountAnalysis(number, entry, c.accounts, p.account_analysis);
-        if (ok && p.has_pools_brought_forward) {
+        // A register of pooled assets with no pools brought forward, and no earlier period of the file whose pools
+        // carry into this one, starts its pools at nothing.
+        const bool startsPools = !p.has_pools_brought_forward && GivesPools(p) && !EarlierPeriodGivesPools(c, p) &&
+                                 !LaterPeriodGivesPoolsBroughtForward(c, p);
+        if (ok && (p.has_pools_brought_forward || startsPools)) {
             CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);
             pools.SetGp_wdv_bf(p.pools_brought_forward_main);
             pools.SetMp_wdv_bf(p.pools_brought_forward_motor);
@@ -2199,6 +2231,68 @@ std::string WithWriteFailure(std::string message) {
     const recordstore::WriteFailure failure = recordstore::LastWriteFailure();
     if (!failure.empty()) message += ": " + failure.Text();
     return message;
+}
+
+namespace {
+
+// The capital-allowance pools of every period of the client that the practice file gives pools for (and of every
+// later period they carry into), worked out from the register as the capital allowances menu does, period after
+// period, each then computed again: what is computed, printed and filed carries its allowances from the start.
+bool WorkOutImportedPools(const ClientSpec& c, std::uint32_t number, std::string* error) {
+    std::vector<const PeriodSpec*> periods;
+    for (const PeriodSpec& p : c.periods) periods.push_back(&p);
+    std::sort(periods.begin(), periods.end(), [](const PeriodSpec* a, const PeriodSpec* b) { return a->end < b->end; });
+    std::string chart = c.chart;
+    const TBCTRL kept = *GetToolBar();
+    bool carried = false;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        if ((!carried && !GivesPools(*periods[i])) || LaterPeriodGivesPoolsBroughtForward(c, *periods[i])) continue;
+        carried = true;
+        TBCTRL* toolbar = GetToolBar();
+        std::memset(toolbar, 0, sizeof *toolbar);
+        strncpy2(toolbar->visible_id, c.id.c_str(), sizeof toolbar->visible_id);
+        strncpy2(toolbar->chart_code, chart.c_str(), sizeof toolbar->chart_code);
+        toolbar->business_no = number;
+        toolbar->liable_for_ct = 1;
+        // Posting entries are numbered by the period's place in the practice file, from 1.
+        for (std::size_t k = 0; k < c.periods.size(); ++k)
+            if (&c.periods[k] == periods[i]) toolbar->posting_entry = static_cast<std::uint32_t>(k + 1);
+        std::vector<std::string> reasons;
+        const ctax::ComputeRun run = ctax::ComputeClientPeriod(number, periods[i]->end);
+        const bool worked = run.loaded ? ctax::WorkOutLoadedPools(&reasons) : false;
+        if (!run.loaded) reasons = run.reasons;
+        ctax::EndSession();
+        if (!worked) {
+            std::string said = "client " + c.id + ": the capital allowances of the period ending " +
+                               IsoDate(periods[i]->end) + " could not be worked out from its assets and pools";
+            for (std::size_t k = 0; k < reasons.size(); ++k) said += (k == 0 ? ": " : "; ") + kq::Quoted(reasons[k], 400);
+            // A store that failed fails the import; pools that cannot be worked out (write access withdrawn) are
+            // told, and left to the capital allowances menu's recalculation.
+            if (!recordstore::LastWriteFailure().empty()) {
+                *GetToolBar() = kept;
+                *error = WithWriteFailure(said);
+                return false;
+            }
+            std::cerr << "ctax: warning: " << said
+                      << " (Edit > Capital Allowances > D - Recalculate Asset Pools works them out)\n";
+        }
+    }
+    *GetToolBar() = kept;
+    return true;
+}
+
+}  // namespace
+
+bool WorkOutImportedPools(const Practice& practice, std::string* error) {
+    for (const ClientSpec& c : practice.clients) {
+        ClientSummary found;
+        if (!FindClient(c.id, &found)) {
+            *error = "client " + c.id + " is not in the data folder after its import";
+            return false;
+        }
+        if (!WorkOutImportedPools(c, found.client_no, error)) return false;
+    }
+    return true;
 }
 
 bool CheckImportPlan(const Practice& practice, std::string* error) {

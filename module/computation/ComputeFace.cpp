@@ -10,6 +10,7 @@
 #include "computation/CTAPComputation.h"
 #include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/capital_allowances/AssetPoolsCalculation.h"
 #include "ctax/compute.h"
 #include "ctax/session.h"
 #include "recordstore/kqerror.h"
@@ -96,6 +97,31 @@ ComputeRun RecomputeLoadedPeriod() {
     run.completed = RunComputationForAllCTAPs(&g_CTaxCurrency);
     DescribeLoadedPeriod(&run);
     return run;
+}
+
+bool WorkOutLoadedPools(std::vector<std::string>* reasons) {
+    if (g_CTaxCurrency.account_period == nullptr) {
+        reasons->push_back("no period is loaded");
+        return false;
+    }
+    bool worked = false;
+    {
+        ua::UnattendedAgent agent;
+        ua::ScopedAgent scoped(agent);
+        kq::ClearErrors();
+        bool recorded = false;
+        worked = AssetPoolsCalculation().RecalculatePools(&g_CTaxCurrency, g_CTaxCurrency.period_id, recorded);
+    }
+    if (!worked) {
+        ComputeRun said;
+        DescribeLoadedPeriod(&said);
+        *reasons = said.reasons;
+        reasons->push_back("the pools were not worked out (no write access, no pools brought forward, or a store refused)");
+        return false;
+    }
+    const ComputeRun run = RecomputeLoadedPeriod();
+    if (!run.AllComputed()) *reasons = run.reasons;
+    return run.AllComputed();
 }
 
 }  // namespace ctax

@@ -41,9 +41,8 @@ protected:
 constexpr const char* kLimitScript =
     "menu 11844\npush F\nexpect field Statutory AIA limit = 1000000\nset AIA limit in force = 500000\nok\n";
 
-// The pools are not worked out yet: the screen first offers to work them out (Yes, then the brought-forward
-// figures as they are).
-constexpr const char* kOpenPools = "menu 11844\npush E\nanswer Yes\nexpect form Pools Brought Forward\nok\n";
+// The import worked the pools out from the register: the screen opens on them.
+constexpr const char* kOpenPools = "menu 11844\npush E\n";
 const std::string kWDAScript = std::string(kOpenPools) + "expect form Maintain Asset Pools\nset 4127 = 5000\nok\n";
 
 TEST_F(AssetPoolsScreenRunTest, AKeyedWDAAndAChangedAIALimitReachTheComputation) {

@@ -98,6 +98,29 @@ TEST_F(BasicComputationReportTest, EachCTAPPrintsItsProfitsChargeableAsComputed)
     }
 }
 
+// Each CTAP's computation is headed by its title and dates under the company's name; --ctap prints that CTAP only.
+TEST_F(BasicComputationReportTest, EachCTAPIsHeadedByItsDatesAndACTAPCanBeChosen) {
+    const std::string first = "Corporation tax accounting period 1 July 2022 to 30 June 2023";
+    const std::string second = "Corporation tax accounting period 1 July 2023 to 31 December 2023";
+    const fs::path all = out_ / "all";
+    Result r = Ctax("report " + Q(dir_) + " --client LONG03 --row 14 --out " + Q(all));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string text = Slurp(all / "LONG03-VAR.txt");
+    EXPECT_NE(text.find("Corporation tax computation"), std::string::npos) << text;
+    ASSERT_NE(text.find(first), std::string::npos) << text;
+    ASSERT_NE(text.find(second), std::string::npos) << text;
+    EXPECT_LT(text.find(first), text.find(second));
+    EXPECT_EQ(PrintedProfitsChargeable(text).size(), 2u) << text;
+
+    const fs::path chosen = out_ / "chosen";
+    r = Ctax("report " + Q(dir_) + " --client LONG03 --row 14 --ctap 2 --out " + Q(chosen));
+    ASSERT_EQ(r.code, 0) << r.err;
+    text = Slurp(chosen / "LONG03-VAR.txt");
+    EXPECT_EQ(text.find(first), std::string::npos) << text;
+    EXPECT_NE(text.find(second), std::string::npos) << text;
+    EXPECT_EQ(PrintedProfitsChargeable(text), std::vector<std::string>{ComputedProfitsChargeable("LONG03").at(1)}) << text;
+}
+
 TEST_F(BasicComputationReportTest, TheKeyedBasicComputationWritesTheReportAndCompletes) {
     const fs::path transcript = dir_.string() + "_basic.txt";
     const fs::path script = Write("basic.key", "menu 11862\nexpect form Report Options - Computation\nok\n"

@@ -162,6 +162,52 @@ TEST_F(CapitalAllowancePoolsTest, OneYearPoolsFromTheRegister) {
     EXPECT_DOUBLE_EQ(after[0]["wda"].get<double>(), 115810);
 }
 
+// The import works the pools out from what the practice file gives, with nobody at the keyboard: BRIDGE02 is
+// computed with its allowances from the start (the figures of OneYearPoolsFromTheRegister), and its AIA limit of
+// 1,000,000 is shown beside the AIA given.
+TEST_F(CapitalAllowancePoolsTest, TheImportWorksOutThePools) {
+    Import(Demo());
+    const json figures = Figures("BRIDGE02");
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_DOUBLE_EQ(Pool(figures[0], "general_pool", "aia"), 92500);
+    EXPECT_DOUBLE_EQ(Pool(figures[0], "special_pool", "aia"), 15000);
+    EXPECT_DOUBLE_EQ(figures[0]["wda"].get<double>(), 115810);
+    EXPECT_DOUBLE_EQ(figures[0]["aia_used"].get<double>(), 107500);
+    EXPECT_DOUBLE_EQ(figures[0]["aia_limit"].get<double>(), 1000000);
+}
+
+// Pools carried on through the periods of the file: 2022 brings forward a main pool of 42,000 and buys a van of
+// 28,500 (AIA), WDA 7,560, carried 34,440; 2023 gives no asset and no pool, yet takes WDA 34,440 x 18% = 6,199,
+// carried 28,241. And a register of pooled assets without pools brought forward starts its pools at nothing.
+TEST_F(CapitalAllowancePoolsTest, TheImportCarriesThePoolsIntoLaterPeriodsAndStartsThemAtNothing) {
+    Import(Practice([](json& c) {
+        json first = c["periods"][0];
+        first["start"] = "2022-01-01";
+        first["end"] = "2022-12-31";
+        first.erase("ctaps");
+        first["pools_brought_forward"] = {{"main", 42000}};
+        first["assets"] = json::array({c["periods"][0]["assets"][0]});
+        first["assets"][0]["purchased"] = "2022-03-14";
+        for (auto& t : first["postings"]) t["date"] = "2022-06-30";
+        json second = c["periods"][0];
+        second.erase("pools_brought_forward");
+        second.erase("assets");
+        c["periods"] = json::array({first, second});
+    }));
+    const json first = Figures("POOLS01", "2022-12-31");
+    EXPECT_DOUBLE_EQ(first[0]["wda"].get<double>(), 28500 + 7560);
+    EXPECT_DOUBLE_EQ(Pool(first[0], "general_pool", "wdvcf"), 34440);
+    const json second = Figures("POOLS01", "2023-12-31");
+    EXPECT_DOUBLE_EQ(Pool(second[0], "general_pool", "wdv_bf"), 34440);
+    EXPECT_DOUBLE_EQ(second[0]["wda"].get<double>(), 6199);
+    EXPECT_DOUBLE_EQ(Pool(second[0], "general_pool", "wdvcf"), 28241);
+
+    Import(Practice([](json& c) { c["periods"][0].erase("pools_brought_forward"); }));
+    const json fresh = Figures("POOLS01");
+    EXPECT_DOUBLE_EQ(Pool(fresh[0], "general_pool", "wdv_bf"), 0);
+    EXPECT_DOUBLE_EQ(fresh[0]["wda"].get<double>(), 107500);
+}
+
 TEST_F(CapitalAllowancePoolsTest, WithoutWriteAccessNothingIsStored) {
     Import(Demo());
     const json before = Figures("BRIDGE02");

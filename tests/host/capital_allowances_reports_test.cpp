@@ -93,18 +93,19 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
     } cases[] = {
         // Additions in the trial balance, none on the register; no gains in the CTAP's figures.
         {"ADDS01", true, 1, {"Plant additions", "8,000", "No chargeable gains"}, "NIL"},
-        // Nothing added in the period on either side; the CTAP's gains are in its own figures, so the capital
-        // assets module's report is left out.
-        {"BRIDGE02", false, 0, {"Gross gains", "48,000"}},
+        // The pools the import worked out hold 107,500 of additions, which no additions account of the trial
+        // balance holds; the CTAP's gains are in its own figures, so the capital assets module's report is left out.
+        {"BRIDGE02", true, 0, {"Gross gains", "48,000"}},
         // Nothing added, no gains.
         {"ACME01", false, 1, {"No chargeable gains"}},
         // The register's asset of an additions account's group agrees with the trial balance; an asset of another
         // group does not count.
         {"REG02", false, 1, {}},
         {"REG03", true, 1, {"5000 Plant additions", "8,000"}, "7,000"},
-        // An asset taking no allowances still counts; a pooled one counts through its pool's figures only.
+        // An asset taking no allowances still counts; a pooled one counts through its pool's figures only, which
+        // the import worked out: they agree.
         {"REG04", false, 1, {}},
-        {"REG05", true, 1, {"5000 Plant additions"}, "NIL"},
+        {"REG05", false, 1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);
@@ -159,12 +160,13 @@ void RecalculatePools(const fs::path& dir, const std::string& id) {
     kq::SetDataFolder("");
 }
 
-// BRIDGE02's pools as the import stored them were never worked out from its register: the report claims nothing.
-// Recalculated: main pool 42,000 brought forward with its WDA of 7,560, the special-rate pool 12,500 with 750, the
-// AIA of 92,500 and 15,000 on the additions; net allowances 115,810.
+// BRIDGE02's pools are worked out from its register by the import, and again alike by the recalculation: main
+// pool 42,000 brought forward with its WDA of 7,560, the special-rate pool 12,500 with 750, the AIA of 92,500 and
+// 15,000 on the additions; net allowances 115,810.
 TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsThePoolsOnceWorkedOut) {
     const std::string stored = ReportText("BRIDGE02", 1, "BTC");
-    EXPECT_NE(stored.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("115,810"), std::string::npos) << stored;
 
     ASSERT_NO_FATAL_FAILURE(RecalculatePools(dir_, "BRIDGE02"));
     const std::string text = ReportText("BRIDGE02", 1, "BTC");

@@ -84,6 +84,12 @@ TEST_F(CT600PrintTest, NothingTickedSaysSoAndWritesNoFile) {
     const Result none = Print("answer PDF file\nuntick 10003\nuntick 10004\nok\n");
     EXPECT_EQ(none.code, 1);
     EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_));
+
+    // Without a script nobody chooses the pages: the run says why nothing was printed.
+    const Result unattended = Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out_));
+    EXPECT_EQ(unattended.code, 1);
+    EXPECT_NE(unattended.err.find("nobody was there to choose"), std::string::npos) << unattended.err;
+    EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_));
 }
 
 TEST_F(CT600PrintTest, TheLaunchPrintsWithoutTheFormAndHandsTheTaxToTheClientAccount) {

@@ -179,6 +179,9 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
                 EXPECT_EQ(xml.find("<AssociatedCompanies>") != std::string::npos,
                           ctap["end"].get<std::string>() >= "2023-04-01")
                     << xml.substr(0, 3000);
+                // Box 145: the turnover of the accounts' Sales (the turnover account group), as the return's
+                // attached accounts tag it.
+                EXPECT_GT(Amount(Text(xml, "Turnover"), "Total"), 0.0) << xml.substr(0, 3000);
                 // Box 480 only with page CT600A enclosed.
                 if (xml.find("<CT600A>yes</CT600A>") == std::string::npos) {
                     EXPECT_EQ(xml.find("<LoansToParticipators>"), std::string::npos);
@@ -204,6 +207,11 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
     EXPECT_NEAR(acme["marginal_relief"].get<double>(), 1172.54, 0.001);
     const std::string xml = Slurp(dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml");
     EXPECT_EQ(Text(xml, "MarginalReliefForRingFenceTrades"), "1172.54");
+    EXPECT_NEAR(Amount(Text(xml, "Turnover"), "Total"), 850000, 0.001);
+    // The director's car, treated on its own at the special rate, is stated with the special rate pool (box 695),
+    // not among the other allowances (box 725).
+    EXPECT_NEAR(Amount(Text(xml, "MachineryAndPlantSpecialRatePool"), "CapitalAllowances"), 2369, 0.001) << xml;
+    EXPECT_EQ(Text(Text(xml, "AllowancesAndCharges"), "Others"), "(none)") << xml;
     EXPECT_NEAR(Amount(xml, "NetCorporationTaxChargeable"), acme["ct_chargeable"].get<double>(), 0.001);
     // A return already kept is not written over unattended: the default answer keeps it.
     const auto before = Snapshot(dir_ / "Internet");
@@ -211,6 +219,14 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("has already been generated"), std::string::npos) << again.err;
     EXPECT_TRUE(Snapshot(dir_ / "Internet") == before);
+    // --overwrite answers the question Yes: the return is made again, whole, under its name.
+    const Result overwritten = File("ACME01", " --overwrite");
+    EXPECT_EQ(overwritten.code, 0) << overwritten.err;
+    const fs::path remade = overwritten.out.substr(0, overwritten.out.find('\n'));
+    EXPECT_EQ(remade, dir_ / "Internet" / "CT1_45382" / "CT1_45382.xml") << overwritten.out;
+    EXPECT_EQ(IRmarkOf(Slurp(remade)), Text(Slurp(remade), "IRmark"));
+    // A script answers the question itself: the flag is for the unattended return only.
+    EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --overwrite").code, 1);
 }
 
 // Without an agent, without credentials, a live return without the accounts' answer, or a return folder that cannot

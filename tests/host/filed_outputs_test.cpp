@@ -15,6 +15,7 @@
 #include "busobjects/CorpLoan.h"
 #include "bustax/datafile.h"
 #include "ctax_runner.h"
+#include "electronic_return_checks.h"
 #include "recordstore/btrieve.h"
 
 namespace {
@@ -147,6 +148,57 @@ TEST_F(FiledOutputsTest, ADormantAndALossMakingCompanyFileReturnsThatMeetTheSche
         if (c.income != nullptr) {
             EXPECT_NE(xml.find(c.income), std::string::npos) << xml;
         }
+    }
+}
+
+// Losses that take every profit of a box leave it at 0, and the return states that 0 where the tax authority's
+// rules require the box once another is above 0: LOSS01's trading loss set against its interest of 2,500 leaves
+// profits before qualifying donations and group relief (box 300) at 0 while box 235 is 2,500 (rule 9320); LBF01's
+// losses brought forward of 50,000 take all its trading profit of 40,000, leaving box 165 at 0 while box 155 is
+// above 0 (rule 9148).
+TEST_F(FiledOutputsTest, BoxesTheRulesRequireAreStatedAtNoughtWhenLossesTakeEveryProfit) {
+    const struct {
+        const char* id;
+        const char* totals;
+        const char* losses_brought_forward;
+        const char* stated;  // the element the return must state at 0
+        const char* rule;
+    } cases[] = {
+        {"LOSS01", R"({"1000": 100000, "2000": -180000, "4000": 2500})", "15000",
+         "<ProfitsBeforeDonationsAndGroupRelief>0.00</ProfitsBeforeDonationsAndGroupRelief>", "9320"},
+        {"LBF01", R"({"1000": 100000, "2000": -60000, "4000": 2500})", "50000", "<NetProfits>0.00</NetProfits>",
+         "9148"},
+    };
+    std::string clients;
+    for (const auto& c : cases) {
+        clients += std::string(clients.empty() ? "" : ",") + R"({"id": ")" + c.id + R"(", "name": ")" + c.id +
+                   R"( Ltd", "company_number": "01234567", "tax_reference": "1234567890", "agent": 1,
+            "accounts": [{"number": 1000, "description": "Sales"}, {"number": 2000, "description": "Costs"},
+                         {"number": 4000, "description": "Bank interest", "group": 310}],
+            "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": )" +
+                   c.totals + R"(, "trading_losses_brought_forward": )" + c.losses_brought_forward +
+                   R"(, "ctaps": [{"declaration": {"name": "Jo Director", "status": "DIRECTOR"}}]}]})";
+    }
+    ImportWithAgent(R"({"clients": [)" + clients + "], " + kAgent + "}");
+    const fs::path keys = Write("file.key", kFileKeys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        fs::remove_all(dir_ / "Internet");
+        const fs::path transcript = Write(std::string(c.id) + "_file.txt", "");
+        const Result r = Ctax("run " + Q(dir_) + " --client " + c.id + " --event 1005 --script " + Q(keys) +
+                              " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << Slurp(transcript);
+        const std::vector<fs::path> returns = FiledReturns();
+        ASSERT_EQ(returns.size(), 1u) << Slurp(transcript);
+        const std::string xml = Slurp(returns[0]);
+        EXPECT_NE(xml.find(c.stated), std::string::npos) << xml;
+        const fs::path out = dir_.string() + "_" + c.id + "_rules.xml";
+        written_.push_back(out);
+        int code = 0;
+        const std::multiset<std::string> errors = BusinessRuleErrors(returns[0], out, &code);
+        EXPECT_EQ(code, 0) << Slurp(out);
+        EXPECT_EQ(errors.count(c.rule), 0u) << Slurp(out);
+        EXPECT_EQ(errors.count("9148") + errors.count("9320"), 0u) << Slurp(out);
     }
 }
 

@@ -35,8 +35,8 @@ protected:
 // rate pool 12,500 brought forward and 15,000 covered by the AIA; WDAs 7,560 (18%) and 750 (6%).
 TEST_F(PeriodDetailsCessationRunTest, TradeCeasedClosesThePoolsWithABalancingAllowanceAndUntickingReopensThem) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
-    Result r = Run("pools.txt", "menu 11844\npush E\nanswer Yes\nexpect form Pools Brought Forward\nok\n"
-                                "expect form Maintain Asset Pools\nok\n");
+    // The import worked the pools out; the pools screen shows them.
+    Result r = Run("pools.txt", "menu 11844\npush E\nexpect form Maintain Asset Pools\nok\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out << transcript_;
     const json open = FirstCTAP();
     ASSERT_DOUBLE_EQ(Money(open["general_pool"], "wda"), 7560);

@@ -72,6 +72,20 @@ TEST_F(PrintedFormTest, TheReturnShowsTheFormsBoxesAndLabelsWithTheFiguresOfTheC
     EXPECT_NE(LineOf(printed, "435 Marginal relief").find("1,172.54"), std::string::npos);
     EXPECT_NE(LineOf(printed, "440 Corporation Tax chargeable").find("41,785.21"), std::string::npos);
     EXPECT_NE(LineOf(printed, "30 from DD MM YYYY").find("01 04 2023"), std::string::npos);
+    // Box 528 states the self-assessment the return carries; box 220 prints beside 210 and 215 when all are 0; box
+    // 145 the turnover of the accounts.
+    EXPECT_NE(LineOf(printed, "528 Self-assessment of tax payable").find("41,785.21"), std::string::npos)
+        << LineOf(printed, "528 Self-assessment of tax payable");
+    for (const char* zero : {"210 Gross chargeable gains", "220 Net chargeable gains"})
+        EXPECT_TRUE(std::regex_search(LineOf(printed, zero), std::regex("\\s0(\\.00)?(\\s|$)"))) << LineOf(printed, zero);
+    EXPECT_NE(LineOf(printed, "145 Total turnover from trade").find("850,000"), std::string::npos)
+        << LineOf(printed, "145 Total turnover from trade");
+    // The director's car at the special rate: box 695 with the special rate pool, nothing in box 725.
+    std::smatch box695, box725;
+    ASSERT_TRUE(std::regex_search(printed, box695, std::regex("special rate +695[^\n]*")));
+    EXPECT_NE(box695.str().find("2,369"), std::string::npos) << box695.str();
+    ASSERT_TRUE(std::regex_search(printed, box725, std::regex("Other allowances and charges +725[^\n]*")));
+    EXPECT_EQ(box725.str().find("2,369"), std::string::npos) << box725.str();
 }
 
 TEST_F(PrintedFormTest, ACTAPOfThePeriodIsChosenAndOneItDoesNotHaveIsRefusedWithNothingWritten) {

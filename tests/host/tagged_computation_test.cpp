@@ -45,6 +45,33 @@ TEST_F(TaggedComputationRunTest, TheComputationOfACTAPFromApril2023PassesTheTaxo
     }
 }
 
+// LONG03's eighteen months hold two CTAPs: the form that asks which (or to group them) is answered by --ctap K,
+// the first without it, and --group-all ticks "Group all Corporation Tax Accounting Periods".
+TEST_F(TaggedComputationRunTest, APeriodOfTwoCTAPsIsPrintedForTheCTAPChosenOrGrouped) {
+    const struct {
+        const char* options;
+        std::vector<const char*> shown;
+    } cases[] = {{"", {"from 1 July 2022 to 30 June 2023"}},
+                 {"--ctap 2", {"from 1 July 2023 to 31 December 2023"}},
+                 {"--group-all", {"1 July 2022", "31 December 2023"}}};
+    for (const char* row : {"0", "16"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(row) + " " + c.options);
+            fs::remove_all(out_);
+            const Result r = Ctax("report " + Q(dir_) + " --client LONG03 --row " + row + " " + c.options + " --out " +
+                                  Q(out_));
+            ASSERT_EQ(r.code, 0) << r.err;
+            const std::string document = Slurp(out_ / "LONG03-VAR.xhtml");
+            const TaxonomyCheckResult check = CheckTaggedDocument(document);
+            EXPECT_TRUE(check.ok) << Describe(check);
+            for (const char* text : c.shown) EXPECT_NE(document.find(text), std::string::npos) << text;
+        }
+    }
+    const Result both = Ctax("report " + Q(dir_) + " --client LONG03 --row 0 --ctap 1 --group-all --out " + Q(out_));
+    EXPECT_EQ(both.code, 1);
+    EXPECT_NE(both.err.find("--group-all"), std::string::npos) << both.err;
+}
+
 TEST_F(TaggedComputationRunTest, TheReportsOfTheSharedContextWriteNoTaggedDocument) {
     const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row 17 --out " + Q(out_));
     // The report builds nothing yet: it says so and leaves no blank file behind.

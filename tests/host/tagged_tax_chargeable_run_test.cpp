@@ -1,6 +1,6 @@
 // The tagged computation's corporation tax chargeable note through the host: for each demo company every CTAP's
-// note ends with the total tagged "CorporationTaxChargeablePayable" at the corporation tax chargeable that
-// `ctax compute --json` gives, beside the summary's row of the same fact, and the document passes the check.
+// note ends with the total tagged "CorporationTaxChargeablePayable", once, at the corporation tax chargeable that
+// `ctax compute --json` gives, the summary's row showing it untagged, and the document passes the check.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,15 +55,14 @@ TEST_F(TaggedTaxChargeableRunTest, EachCTAPsNoteEndsWithTheComputedCorporationTa
         const TaxonomyCheckResult check = CheckTaggedDocument(document);
         EXPECT_TRUE(check.ok) << Describe(check);
 
-        // Per CTAP, in document order: the summary's row, then the note's total.
+        // Per CTAP, in document order: the note's total, tagged once (the summary's row shows it untagged).
         const TaggedDocument parsed(document);
         ASSERT_NE(parsed.doc, nullptr);
         const std::vector<std::string> facts = parsed.Facts("CorporationTaxChargeablePayable");
-        ASSERT_EQ(facts.size(), 2 * ctaps.size());
+        ASSERT_EQ(facts.size(), ctaps.size());
         for (std::size_t i = 0; i < ctaps.size(); ++i) {
-            const double expected = ctaps[i]["ct_chargeable"].get<double>();
-            EXPECT_NEAR(PrintedAmount(facts[2 * i]), expected, 0.005) << "summary of CTAP " << i + 1;
-            EXPECT_NEAR(PrintedAmount(facts[2 * i + 1]), expected, 0.005) << "note of CTAP " << i + 1;
+            EXPECT_NEAR(PrintedAmount(facts[i]), ctaps[i]["ct_chargeable"].get<double>(), 0.005)
+                << "note of CTAP " << i + 1;
             ++ctapsSeen;
         }
         // Each CTAP's note is listed in the contents under its own number.

@@ -45,4 +45,10 @@ struct ComputeRun {
 // Computes every CTAP of the loaded period again and answers the state of each, as ComputeClientPeriod does.
 [[nodiscard]] ComputeRun RecomputeLoadedPeriod();
 
+// Works out the capital-allowance pools of the loaded period from its fixed asset register, as the capital
+// allowances menu's recalculation of the pools does, with nobody at the keyboard: the pools brought forward are the
+// previous period's worked-out pools, or those keyed or imported for the period. Then computes every CTAP again.
+// False with the reasons when the pools could not be worked out or a CTAP was not computed.
+[[nodiscard]] bool WorkOutLoadedPools(std::vector<std::string>* reasons);
+
 }  // namespace ctax

@@ -15,6 +15,13 @@ const char* ReportTitle(int row);
 // The same for CTAP `ctap` (1 to 4) of the loaded period: the rows that print one CTAP (the CT600, the CT41G) print
 // that one. False, with nothing printed, when the period has no such CTAP.
 [[nodiscard]] bool PrintReportForCTAP(int row, int ctap);
+// PrintReportForCTAP for a CTAP the person chose: a row that prints every CTAP of the period (the printed
+// computation) prints that one only, and the tagged computation of a period of several CTAPs takes that one
+// without asking which.
+[[nodiscard]] bool PrintReportForChosenCTAP(int row, int ctap);
+// PrintReport with "Group all Corporation Tax Accounting Periods" ticked: the tagged computation of a period of
+// several CTAPs groups them all without asking.
+[[nodiscard]] bool PrintReportGroupingCTAPs(int row);
 // How many CTAPs the loaded period has (0 when none is loaded).
 int LoadedPeriodCTAPs();
 

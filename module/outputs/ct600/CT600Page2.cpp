@@ -1,4 +1,5 @@
 // Page 2 of the main return: turnover, income and chargeable gains.
+#include "bustax/btshfunctions.h"
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -62,7 +63,8 @@ bool FillCT600Page2Turnover(TAXI_BOXDATA* boxes, int fillMode) {
     const CT600Struct* r = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (r == nullptr) return true;
     const CT600TurnoverFigures t = GetCT600Turnover(*r);
-    WriteMoneyBoxById(t.OnReturn(), boxes, 0, fillMode, kTurnover, 30036, false);
+    // The return states the turnover in whole pounds; the accounts' share of a CTAP may hold pence.
+    WriteMoneyBoxById(BTSHFunctions::round(t.OnReturn()), boxes, 0, fillMode, kTurnover, 30036, false);
     if (IsDetailedReturn(fillMode)) Tick(t.banks_etc != 0, boxes, 1, fillMode, kTurnover, 30037);
     return true;
 }
@@ -75,10 +77,11 @@ bool FillCT600Page2Income(TAXI_BOXDATA* boxes, int fillMode) {
     WriteMoneyBoxById(a.TradingProfits, boxes, 0, fillMode, kIncome, 30039, false);
     if (NonZero(a.TradingProfits))
         WriteMoneyBoxById(a.TradingLossesBroughtForward, boxes, 1, fillMode, kIncome, 30040, false);
-    // Losses that take the whole trading profit print a net profit of 0; the electronic return drops the zero.
+    // Losses that take the whole trading profit leave a net profit of 0, which the return states too: box 165 is
+    // required once box 155 is above 0.
     if (Positive(a.NetTradingProfits) ||
         (NonZero(a.TradingProfits) && Equal(a.TradingProfits, a.TradingLossesBroughtForward)))
-        WriteMoneyBoxById(a.NetTradingProfits, boxes, 2, fillMode, kIncome, 30041, false);
+        WriteMoneyBoxById(a.NetTradingProfits, boxes, 2, fillMode, kIncome, 30041, Positive(a.TradingProfits));
     if (Positive(a.LoanRelationshipProfits))
         WriteMoneyBoxById(a.LoanRelationshipProfits, boxes, 3, fillMode, kIncome, 30042, false);
     WriteMoneyBoxById(a.PropertyIncome, boxes, 8, fillMode, kIncome, 30047, false);
@@ -101,16 +104,14 @@ bool FillCT600Page2ChargeableGains(TAXI_BOXDATA* boxes, int fillMode) {
     const Gains g = GainsOf(*r, code);
     WriteMoneyBoxById(g.gross, boxes, 0, fillMode, kGains, 30053, false);
     WriteMoneyBoxById(g.losses, boxes, 1, fillMode, kGains, 30054, false);
-    double netGains = 0.0;
-    if (NonZero(g.net)) {
-        WriteMoneyBoxById(g.net, boxes, 2, fillMode, kGains, 30055, false);
-        netGains = g.net;
-    } else if (Equal(g.gross, g.losses) && NonZero(g.gross)) {
-        // Losses that take every gain: the return states the net gains of 0.
-        WriteMoneyBoxById(g.net, boxes, 2, fillMode, kGains, 30055, true);
-    }
+    // Box 220 prints beside boxes 210 and 215, 0 included; losses that take every gain make the return state the
+    // net gains of 0 too.
+    const double netGains = NonZero(g.net) ? g.net : 0.0;
+    WriteMoneyBoxById(netGains, boxes, 2, fillMode, kGains, 30055, Equal(g.gross, g.losses) && NonZero(g.gross));
     const CT600IncomeBlockA& a = r->income.a;
+    // Box 235 is required once any of boxes 165 to 190 or 220 is above 0.
     const bool anyIncome = Positive(a.LoanRelationshipProfits) || Positive(a.NetTradingProfits) ||
+                           Positive(a.AnnualPayments) ||
                            Positive(a.NonExemptDividends) || Positive(a.IncomeTaxDeducted) ||
                            Positive(a.PropertyIncome) || Positive(netGains) || Positive(CaseVIIncome(code));
     WriteMoneyBoxById(r->income.b.ProfitsBeforeOtherDeductions, boxes, 5, fillMode, kGains, 30058, anyIncome);

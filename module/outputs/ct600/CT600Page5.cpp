@@ -33,6 +33,7 @@ constexpr SectionBox kTaxOutstandingBoxes[] = {
     {9165, "Box 78", true},  {9166, "Box 79", false}, {9167, "Box 80", false},
     {8101, "Box 81", true},  {9169, "Box 82", true},  {9164, "Box 83", true},
     {9168, "Box 84", false}, {917, "Box 85", false},  {9163, "Box 86", false},
+    {60526, "Box 526", false}, {60527, "Box 527", false}, {60528, "Box 528", false},
 };
 constexpr SectionBox kIndicatorBoxes[] = {
     {879, "Quarterly payment indicator", false},
@@ -115,7 +116,18 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     WriteMoneyBoxById(d.IncomeTaxDeducted, boxes, 6, fillMode, p, 30113, false);
     WriteMoneyBoxById(d.IncomeTaxRepayable, boxes, 7, fillMode, p, 30114, false);
     WriteMoneyBoxById(rec.TaxPayable, boxes, 8, fillMode, p, 30115, false);
-    if (!IsDetailedReturn(fillMode)) return;
+    // Boxes 526 to 528: the coronavirus support scheme overpayments due, the restitution tax (what it adds to the
+    // tax payable) and the self-assessment of tax payable with both.
+    const auto selfAssessment = [&] {
+        WriteMoneyBoxById(NotBelowZero(rec.TaxPayableIncludingRestitutionTax - rec.TaxPayable), boxes, 10, fillMode,
+                          p, 30280, false);
+        WriteMoneyBoxById(rec.TaxPayableIncludingRestitutionTax, boxes, 11, fillMode, p, 30283, false);
+        WriteMoneyBoxById(d.CoronavirusOverpaymentsDue, boxes, 9, fillMode, kCoronavirus, 51519, false);
+    };
+    if (!IsDetailedReturn(fillMode)) {
+        if (fillMode == 1) selfAssessment();
+        return;
+    }
 
     WriteMoneyBoxById(d.NetCorporationTaxLiability, boxes, 0, fillMode, p, 30107,
                       r.tax_calculation.corporation_tax_chargeable > 0.0);
@@ -128,11 +140,7 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     WriteMoneyBoxById(d.CFCBankLevyAndSurchargePayable, nullptr, 0, fillMode, p, 30268, false);
     WriteMoneyBoxById(r.ring_fence_trades.TaxAt10Percent, boxes, 4, fillMode, p, 30111, false);
     WriteMoneyBoxById(d.TaxChargeable, boxes, 5, fillMode, p, 30112, true);
-    // The restitution tax is what it adds to the tax payable.
-    WriteMoneyBoxById(NotBelowZero(rec.TaxPayableIncludingRestitutionTax - rec.TaxPayable), nullptr, 0, fillMode, p,
-                      30280, false);
-    WriteMoneyBoxById(rec.TaxPayableIncludingRestitutionTax, nullptr, 0, fillMode, p, 30283, false);
-    WriteMoneyBoxById(d.CoronavirusOverpaymentsDue, nullptr, 0, fillMode, kCoronavirus, 51519, false);
+    selfAssessment();
 }
 
 bool FillCT600Page5TaxOutstanding(TAXI_BOXDATA* boxes, int fillMode) {
@@ -228,10 +236,27 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
     if (result->special_pool != nullptr) aia += result->special_pool->aia;
     WriteMoneyBoxById(aia, boxes, 0, fillMode, p, 30514, false);
 
-    RoundedPositive(Pools::CalculateMachineryAndPlantSpecialPool(result->special_pool), boxes, 1, fillMode, p, 30138);
-    RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges, boxes, 2, fillMode, p, 30139);
-    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolCA(result->general_pool), boxes, 3, fillMode, p, 30140);
-    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool), boxes, 4, fillMode, p, 30141);
+    // From the version-3 return the assets treated on their own are machinery and plant of the pool of their rate:
+    // boxes 695 and 700 take those at the special rate, 705 and 710 the others (cars outside the pools included);
+    // box 725 keeps what is not machinery and plant. The return before it keeps its own boxes for them.
+    const bool version3 = !CTAPStartsBeforeLegislationDate(code);
+    double specialAllowances = 0.0, specialCharges = 0.0, mainAllowances = 0.0, mainCharges = 0.0;
+    if (version3) {
+        const CSpecialRateSingleAssets specialCars(g_CTaxCurrency, ctapNo, true);
+        const CSpecialRateSingleAssets specialOthers(g_CTaxCurrency, ctapNo, false);
+        specialAllowances = specialCars.GetAllowances() + specialOthers.GetAllowances();
+        specialCharges = specialCars.GetCharges() + specialOthers.GetCharges();
+        mainAllowances = c.CarsOutsideGeneralPoolCapitalAllowances + nonPooled.get_OtherAllow() - nonPooled.get_AIA() -
+                         specialAllowances;
+        mainCharges = c.CarsOutsideGeneralPoolBalancingCharges + nonPooled.get_OtherCharges() - specialCharges;
+    }
+    RoundedPositive(Pools::CalculateMachineryAndPlantSpecialPool(result->special_pool) + specialAllowances, boxes, 1,
+                    fillMode, p, 30138);
+    RoundedPositive(c.MachineryAndPlantLongLifeBalancingCharges + specialCharges, boxes, 2, fillMode, p, 30139);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolCA(result->general_pool) + mainAllowances, boxes, 3,
+                    fillMode, p, 30140);
+    RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool) + mainCharges, boxes, 4, fillMode,
+                    p, 30141);
     Positive0(result->sba_wda, nullptr, 0, fillMode, p, 30444);
     Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
     Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
@@ -255,12 +280,15 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
         otherAllowances = c.OtherChargesAndAllowancesCapitalAllowances + patentBalancing + patentAllowances;
         otherCharges = c.OtherChargesAndAllowancesBalancingCharges + patentCharges;
     } else {
+        // The cars outside the pools and the other assets treated on their own went to their pools' boxes above.
         otherAllowances = Pools::CalculateOtherAllowancesAndChargesCA(
             c.CarsOutsideGeneralPoolCapitalAllowances, c.OtherChargesAndAllowancesCapitalAllowances,
-            patentBalancing + patentAllowances, nonPooled.get_OtherAllow(), nonPooled.get_AIA());
+            patentBalancing + patentAllowances, nonPooled.get_OtherAllow(), nonPooled.get_AIA()) -
+            specialAllowances - mainAllowances;
         otherCharges = Pools::CalculateOtherAllowancesAndChargesBC(c.CarsOutsideGeneralPoolBalancingCharges,
                                                                    c.OtherChargesAndAllowancesBalancingCharges,
-                                                                   patentCharges, nonPooled.get_OtherCharges());
+                                                                   patentCharges, nonPooled.get_OtherCharges()) -
+                       specialCharges - mainCharges;
     }
     RoundedPositive(otherAllowances, boxes, 11, fillMode, p, 30146);
     RoundedPositive(otherCharges, boxes, 12, fillMode, p, 30147);

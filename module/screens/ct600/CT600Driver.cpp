@@ -24,6 +24,7 @@
 #include "screens/navigation/NavigationPanel.h"
 #include "records/pages/losses/LossesPageReaders.h"
 #include "recordstore/kqerror.h"
+#include "useragent/useragent.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
 #include "records/client/ClientAddressTables.h"
@@ -339,6 +340,13 @@ void RunCT600Driver(RP_INIT_t* block) {
         for (;;) {
             if (fp_proc(0, 0) == 0) {
                 wp_displaytrivial("CT600 print has been cancelled");
+                // Nobody at the keyboard cancels the selection: the run is told why nothing was printed.
+                if (ua::Agent().RunsUnattended())
+                    _exgen_error(0,
+                                 "The CT600 print selection asks which pages to print and nobody was there to "
+                                 "choose: nothing was printed (a keying script can choose them; the internet-filing "
+                                 "CT600, report row 10, prints without asking)",
+                                 0, kSource, __LINE__);
                 break;
             }
             if (!AnyCT600PageTicked()) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bustax/btshfunctions.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "busobjects/HybridRateCalculation.h"
@@ -254,6 +255,19 @@ CNonPooledMachineryAndPlant::CNonPooledMachineryAndPlant(const G_CURRENCY& clien
                                     if (balancing > 0.0) charges_ += balancing;
                                     else allowances_ += -balancing;
                                 });
+}
+
+CSpecialRateSingleAssets::CSpecialRateSingleAssets(const G_CURRENCY& client, int ctapNo, bool cars) {
+    ForEachNonPooledAssetOfCTAP(&client, ctapNo, [&](const CAsset& a, const CAssetPeriod& p, int ctaps, bool disposed) {
+        if (a.IsPatentAndLicences() || (a.GetPool_type() == 'M') != cars) return;
+        if (p.GetAppliesAtTenPercent() != 'Y' && a.GetPool_type() != 'S') return;
+        const double wda = WDAForCTAP(p, ctaps, ctapNo);
+        allowances_ += cars ? BTSHFunctions::round(wda) : wda;
+        if (!disposed) return;
+        const double balancing = CCapitalAllowancesShared::NonPooledBalancingFigure(p);
+        if (balancing > 0.0) charges_ += balancing;
+        else allowances_ += -balancing;
+    });
 }
 
 double wda_total = 0.0;

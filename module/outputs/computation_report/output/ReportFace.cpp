@@ -2,6 +2,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "outputs/computation_report/output/ReportOutput.h"
+#include "outputs/computation_report/printed/BasicComputationRun.h"
 #include "ctax/report.h"
 
 namespace ctax {
@@ -28,6 +29,22 @@ bool PrintReportForCTAP(int row, int ctap) {
     if (PrepareReportOutput(row, nullptr)) return true;
     // A row that names no output files prepares and prints its report inside its entry: what it wrote tells.
     return row >= 0 && row < kReportTableRows && ReportTable[row].group == nullptr;
+}
+
+bool PrintReportForChosenCTAP(int row, int ctap) {
+    struct Chosen {
+        explicit Chosen(int c) { g_PrintedComputationCTAP = c; }
+        ~Chosen() { g_PrintedComputationCTAP = 0; }
+    } chosen(ctap);
+    return PrintReportForCTAP(row, ctap);
+}
+
+bool PrintReportGroupingCTAPs(int row) {
+    struct Grouped {
+        Grouped() { g_PrintedComputationGroupAll = true; }
+        ~Grouped() { g_PrintedComputationGroupAll = false; }
+    } grouped;
+    return PrintReportForCTAP(row, 1);
 }
 
 }  // namespace ctax

@@ -8,6 +8,7 @@
 #include "records/pages/PageHelpers.h"
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/computation_report/output/ReportShellHelpers.h"
+#include "helpers/kqhelpers.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 namespace {
@@ -94,6 +95,27 @@ int PrintTaxDistrictHeader() {
         PrintLabelLine("Tax District:", (districtName.empty() ? district : district + " " + districtName).c_str());
     const std::string reference = ClientTaxReference();
     if (!reference.empty()) PrintLabelLine("Tax Reference:", reference.c_str());
+    rp_lines(1);
+    return 0;
+}
+
+namespace {
+
+// A day as the computation's heading prints it: "1 July 2022".
+std::string HeadingDate(long day) {
+    int d = 0, m = 0, y = 0;
+    int_to_date(day, &d, &m, &y);
+    return std::to_string(d) + " " + GetMonthName(m) + " " + std::to_string(y);
+}
+
+}  // namespace
+
+int PrintComputationHeader() {
+    static_cast<void>(PrintTaxDistrictHeader());  // always 0
+    PrintReportLine("Corporation tax computation");
+    const std::string period = "Corporation tax accounting period " + HeadingDate(g_CurrentCTAPData.ctap_start.GetDay()) +
+                               " to " + HeadingDate(g_CurrentCTAPData.ctap_end.GetDay());
+    PrintReportLine(period.c_str());
     rp_lines(1);
     return 0;
 }

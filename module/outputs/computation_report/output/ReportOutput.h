@@ -62,6 +62,9 @@ bool PrepareReportHeader(void* parameters);
 int PrintPageHeader();
 // The client's name, trade names, tax district and tax reference heading. 0.
 int PrintTaxDistrictHeader();
+// The page header of a CTAP's printed computation: PrintTaxDistrictHeader's heading, then "Corporation tax
+// computation" and the dates of the CTAP being printed (g_CurrentCTAPData).
+int PrintComputationHeader();
 // Releases buffered lines, starts a new page and prints the warnings heading.
 void PrintWarningsHeading();
 void SetBasicReportFlag(bool value);

@@ -29,15 +29,17 @@ ReportFileDeletion DeleteReportOutputFile(const std::string& folder, const std::
     std::string plain = name;
     const fs::path given(name);
     if (given.is_absolute()) {
-        // A full path must name a file of the output folder itself.
-        const fs::path parent = given.parent_path().lexically_normal();
-        const fs::path base = fs::path(folder).lexically_normal();
+        // A full path must name a file of the output folder itself: the two folders compared as they resolve (a
+        // folder named through ".." or a link is the folder it leads to).
+        std::error_code parentError, baseError;
+        const fs::path parent = fs::weakly_canonical(given.parent_path(), parentError);
+        const fs::path base = fs::weakly_canonical(fs::path(folder), baseError);
         auto trimmed = [](const fs::path& p) {
             std::string s = p.string();
             while (s.size() > 1 && s.back() == '/') s.pop_back();
             return s;
         };
-        if (trimmed(parent) != trimmed(base) || given.lexically_normal() != given)
+        if (parentError || baseError || trimmed(parent) != trimmed(base))
             return Refuse("The report file " + name + " is not in the output folder " + folder + "; it is left in place");
         plain = given.filename().string();
     }

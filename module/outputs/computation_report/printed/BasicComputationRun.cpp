@@ -227,8 +227,9 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
     }
     RecordPreparationTime();
     DeleteRowOutputFile(report);
-    // Each page opens with the company's names, its tax district and its tax reference.
-    rp_setheader(PrintTaxDistrictHeader);
+    // Each page opens with the company's names, its tax district and its tax reference, the computation's title and
+    // the CTAP's dates.
+    rp_setheader(PrintComputationHeader);
     {
         ReportOutputBracket output(report);
         ShowProgress(report);
@@ -343,6 +344,9 @@ void PrintAccountAnalysisReport(RP_INIT_t* report, AccountsExpenseTotalsSource* 
     rp_throwpage();
 }
 
+int g_PrintedComputationCTAP = 0;
+bool g_PrintedComputationGroupAll = false;
+
 void RunBasicComputationReport(RP_INIT_t* report) {
     if (!IsCorporationTaxBusinessType(g_CTaxCurrency.business_type)) {
         dsp(kCompaniesOnly);
@@ -377,7 +381,8 @@ void RunBasicComputationReport(RP_INIT_t* report) {
         g_ComputeCTAPCode = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap.enumVal()));
         const CCorpTaxComputationOptionsModel options(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, 0);
         const CCTAP* found = FindCTAP(result);
-        const bool skipped = options.getSuppressNonTradingCTAPReports() && found != nullptr && !found->GetIsTrading();
+        const bool skipped = (options.getSuppressNonTradingCTAPReports() && found != nullptr && !found->GetIsTrading()) ||
+                             (g_PrintedComputationCTAP != 0 && static_cast<int>(ctap.enumVal()) != g_PrintedComputationCTAP);
         if (!skipped) {
             g_CurrentYearLossesPrinted = false;
             g_LossesCarriedBackPrinted = false;

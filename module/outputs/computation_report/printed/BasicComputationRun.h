@@ -16,6 +16,13 @@ class CCTAP;
 
 // The report row's entry.
 void RunBasicComputationReport(RP_INIT_t* report);
+// The CTAP (1 to 4) chosen for one print, 0 when none was, as it is outside such a print: the printed computation
+// prints that CTAP alone, the tagged computation of a period of several CTAPs takes it without asking. Set around
+// one print by ctax::PrintReportForChosenCTAP.
+extern int g_PrintedComputationCTAP;
+// Set around one print by ctax::PrintReportGroupingCTAPs: the tagged computation of a period of several CTAPs groups
+// them all without asking.
+extern bool g_PrintedComputationGroupAll;
 // One CTAP: nothing when the client has no postings for the period.
 void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, AccountsExpenseTotalsSource* expenses);
 // The account analysis report after the last CTAP: nothing once the person has quit or without accounts.

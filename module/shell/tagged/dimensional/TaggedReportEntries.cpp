@@ -18,6 +18,7 @@
 #include "records/pages/PageHelpers.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "computation/UpdateCT600Values.h"
+#include "outputs/computation_report/printed/BasicComputationRun.h"
 #include "outputs/datamining/DataMiningWriter.h"
 #include "screens/navigation/NavigationPanel.h"
 #include "recordstore/btrieve.h"
@@ -33,6 +34,7 @@
 #include "outputs/tagged/non_dimensional/CorpTaxReportNonDimensional.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
+#include "useragent/useragent.h"
 
 namespace {
 
@@ -203,9 +205,16 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
         if (row != nullptr) row->date = static_cast<std::uint32_t>(GetCTAPEndDate(static_cast<std::int32_t>(code)));
         selectionDate = GetCTAPStartDate(static_cast<std::int32_t>(code));
     };
+    const bool several = ctaps != nullptr && ctaps->GetNumberOfCTAPs() > 1;
     if (row != nullptr && row->output_word == kTaggedOutputCurrentCTAP) {
         chooseCode(g_ComputeCTAPCode);
-    } else if (ctaps != nullptr && ctaps->GetNumberOfCTAPs() > 1) {
+    } else if (several && g_PrintedComputationGroupAll) {
+        // Every CTAP grouped, as the form's tick does.
+    } else if (several && g_PrintedComputationCTAP != 0) {
+        // The CTAP chosen for the print answers the form's question.
+        chooseCode(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(g_PrintedComputationCTAP),
+                                                                   false));
+    } else if (several) {
         CCorpTaxReportSelectCtap form(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_start.GetDay(),
                                       g_CTaxCurrency.period_end.GetDay());
         if (CorporationTaxTreeviewPanelExists())
@@ -215,9 +224,18 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
         const CTAPNo launched = LaunchedCTAP();
         if (g_ReturnCTAPNo > 0) form.SetSelectedCTAP(static_cast<CTAPNo>(g_ReturnCTAPNo));
         else if (launched != CTAPNo_Invalid) form.SetSelectedCTAP(launched);
-        if (!form.process()) proceed = false;
-        else if (!form.IsGroupAllTicked())
+        if (ua::Agent().RunsUnattended()) {
+            // Nobody can answer the form: the CTAP it offers (the first when it offers none) is taken, as
+            // confirming it unchanged would.
+            const CTAPNo offered = form.GetSelectedCTAP();
+            chooseCode(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(
+                offered >= CTAPNo_1 && static_cast<int>(offered) <= ctaps->GetNumberOfCTAPs() ? offered : CTAPNo_1,
+                false));
+        } else if (!form.process()) {
+            proceed = false;
+        } else if (!form.IsGroupAllTicked()) {
             chooseCode(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(form.GetSelectedCTAP(), false));
+        }
     }
     if (proceed) {
         const bool multipleTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);

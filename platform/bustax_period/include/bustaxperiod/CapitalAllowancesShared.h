@@ -152,3 +152,19 @@ private:
     double aia_ = 0;
     double charges_ = 0;
 };
+
+// The part of the machinery and plant a company treats asset by asset in CTAP `ctapNo` that runs at the special rate
+// (its period figures marked so, or an asset of the special-rate pool): of the cars outside the pools (`cars` true:
+// motor-car assets, each writing-down allowance rounded to the pound as the computation rounds it) or of the other
+// assets CNonPooledMachineryAndPlant takes (`cars` false). Allowances are the writing-down and balancing
+// allowances, the AIA apart; charges the balancing charges. The return states them with the special rate pool's.
+class CSpecialRateSingleAssets {
+public:
+    CSpecialRateSingleAssets(const G_CURRENCY& client, int ctapNo, bool cars);
+    double GetAllowances() const { return allowances_; }
+    double GetCharges() const { return charges_; }
+
+private:
+    double allowances_ = 0;
+    double charges_ = 0;
+};

@@ -44,6 +44,20 @@ TEST_F(ReportOutputFileTest, RegularFileOfTheFolderIsDeletedByNameOrFullPath) {
     EXPECT_TRUE(kq::Errors().empty());
 }
 
+// An output folder named through ".." (as --out may name it) holds the file named by its full path either way.
+TEST_F(ReportOutputFileTest, AFolderNamedThroughDotDotIsTheFolderItLeadsTo) {
+    fs::create_directories(root_ / "elsewhere");
+    const fs::path roundabout = root_ / "elsewhere" / ".." / "Reports";
+    for (const auto& [folder, file] : {std::pair{roundabout, folder_ / "ACME-VAR.pdf"},
+                                       std::pair{folder_, roundabout / "ACME-VAR.pdf"}}) {
+        SCOPED_TRACE(folder.string() + " " + file.string());
+        Touch(folder_ / "ACME-VAR.pdf");
+        EXPECT_EQ(DeleteReportOutputFile(folder.string(), file.string()), ReportFileDeletion::Deleted);
+        EXPECT_FALSE(fs::exists(folder_ / "ACME-VAR.pdf"));
+    }
+    EXPECT_TRUE(kq::Errors().empty());
+}
+
 TEST_F(ReportOutputFileTest, NamesOutsideTheFolderAreRefusedAndLeftInPlace) {
     Touch(root_ / "precious.txt");
     fs::create_directories(folder_ / "sub");

@@ -854,18 +854,22 @@ TEST_F(MainPagesTest, Page5PoolsPatentsAndOtherAllowancesEitherSideOfTheApril201
                      1000);
     StoreSingleAsset(2, 3, bought, 'G', 800, 100, 40);
 
+    // From the April 2015 return the car outside the pool and the machine treated on its own, both at the main
+    // rate, are machinery and plant of the main pool's box (705); the other allowances keep the record's other 200
+    // and the patents' 250.
     const struct {
         long start;
+        const char* mainPool;
         const char* otherAllowances;
         const char* otherCharges;
-    } cases[] = {{Day(2021, 1, 1), "850.00", "500.00"},   // cars 300 + other 200 + patents 250 + own machine 100
-                 {Day(2014, 1, 1), "450.00", "500.00"}};  // the record's other 200 and the patents 250 only
+    } cases[] = {{Day(2021, 1, 1), "1600.00", "450.00", "500.00"},   // main pool 1,200 + car 300 + own machine 100
+                 {Day(2014, 1, 1), "1200.00", "450.00", "500.00"}};  // the record's other 200 and the patents 250
     for (const auto& c : cases) {
         r_->company_information.ctap_start.SetDay(static_cast<std::int32_t>(c.start));
         Library().Clear();
         FillCT600Page5ChargesAndAllowances(nullptr, 2);
         EXPECT_EQ(Element("AnnualInvestmentAllowance"), "5040.00") << c.start;
-        EXPECT_EQ(Element("MachineryAndPlantOtherCapitalAllowances"), "1200.00") << c.start;
+        EXPECT_EQ(Element("MachineryAndPlantOtherCapitalAllowances"), c.mainPool) << c.start;
         EXPECT_EQ(Element("MachineryAndPlantOtherBalancingCharges"), "-") << c.start;
         EXPECT_EQ(Element("MachineryAndPlantLongLifeCapitalAllowances"), "400.00") << c.start;
         EXPECT_EQ(Element("CarsOutsideGeneralPoolCapitalAllowances"), "300.00") << c.start;

@@ -59,8 +59,8 @@ void CCorpTaxSectionSummary::AddCorporationTaxRows(CCorpTaxReportContext* report
     const CXBRLContext* period = CompanyPeriodContext(report);
     CXBRLTableRow* r = AddRow("CORPORATION TAX CHARGEABLE", true);
     AddNoteRef(r, kNote, "CorporationTaxChargeable");
-    AddFigure(r, kMiddle, f.corporationTaxChargeable, NarrowPenceZeroLayout)
-        ->SetTag(kCorporationTaxChargeablePayable, report->MoneyAttributes.get(), period, nullptr, true);
+    // Tagged once, at the total of the corporation tax chargeable note the row refers to.
+    AddFigure(r, kMiddle, f.corporationTaxChargeable, NarrowPenceZeroLayout);
     if (!IsNil(f.reliefsInTermsOfTax)) {
         AddRow("");
         r = AddRow("RELIEFS AND DEDUCTIONS");
