@@ -710,7 +710,7 @@ bool CElectronicTaxReturnOptionsModel::KeepReturnSet(G_CURRENCY* client, const s
     const std::string returnFolder = BuildReturnDirectory(dataFolder.empty() ? std::string(".") : dataFolder);
     std::string reason;
     if (kept && !MoveStagedReturnIntoPlace(folder, returnFolder, name + ".xml", &reason)) {
-        ReturnMessage("The electronic return could not be put in its place " + returnFolder + ": " + reason);
+        ReturnMessage("The electronic return could not be written into its folder " + returnFolder + ": " + reason);
         DiscardReturnSet(client, returnFolder, name);
         kept = false;
     }
