@@ -38,6 +38,7 @@
 #include "ctax/report.h"
 #include "ctax/session.h"
 #include "recordstore/kqhelpers.h"
+#include "recordstore/kqini.h"
 #include "postings/PostingFile.h"
 #include "practice/addressbook.h"
 #include "reporting/Reporting.h"
@@ -204,6 +205,10 @@ FolderLock g_folderLock;
 // Whether a client was computed in the current phase of the folder's use (ComputeClient).
 bool g_clientInPhase = false;
 
+// What the command makes in the data folder is its owner's alone unless the practice's KQ.INI shares the folder
+// with a group ([PRACTICE] SHAREWITHGROUP=1).
+void UseFolderSharing() { kq::ShareNewFilesWithGroup(kq::IniGetString("PRACTICE", "SHAREWITHGROUP", "0") == "1"); }
+
 // Points every library at the data folder, once this process holds it as `use` says (an import that a killed
 // process left is put back first) and every file `ctax init` created is there and whole.
 bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
@@ -217,6 +222,7 @@ bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
     kq::SetDataFolder(ec ? dir : absolute.lexically_normal().string());
+    UseFolderSharing();
     if (!g_folderLock.Acquire(dir, use, error)) return false;
     // A period another command is computing is waited for as the folder is.
     CLogicalLock::SetWaitMilliseconds(LockWaitMilliseconds());
@@ -452,6 +458,12 @@ int Usage(const std::string& command) {
     return 0;
 }
 
+// The CTAPs a period has, named: "1 CTAP (CTAP 1)", "2 CTAPs (CTAPs 1 and 2)", "3 CTAPs (CTAPs 1 to 3)".
+static std::string CtapsText(int ctaps) {
+    if (ctaps == 1) return "1 CTAP (CTAP 1)";
+    return std::to_string(ctaps) + " CTAPs (CTAPs 1 " + (ctaps == 2 ? "and 2" : "to " + std::to_string(ctaps)) + ")";
+}
+
 int RunExitCode(int moduleResult) {
     if (moduleResult == kModuleEndNormal) return 0;
     if (moduleResult == kModuleEndNoClient) return 2;
@@ -506,7 +518,18 @@ int CmdInit(const std::vector<std::string>& args) {
     std::string error;
     // An existing folder is made whole again alone (an import a killed process left is put back first).
     if (IsDataFolder(args[0]) && !g_folderLock.Acquire(args[0], FolderUse::Exclusive, &error)) return Fail(error);
-    if (!InitDataFolder(args[0], &error) || !InstallFormLayouts(args[0], &error)) return Fail(error);
+    if (!InitDataFolder(args[0], &error)) return Fail(error);
+    UseFolderSharing();
+    // A folder that was there before is made as private as one init makes.
+    for (const char* folder : {"", "postings"}) {
+        std::error_code ec;
+        std::filesystem::permissions(std::filesystem::path(args[0]) / folder,
+                                     kq::NewFilesSharedWithGroup() ? std::filesystem::perms(0770)
+                                                                   : std::filesystem::perms::owner_all,
+                                     ec);
+        if (ec) return Fail("cannot make " + args[0] + " private: " + ec.message());
+    }
+    if (!InstallFormLayouts(args[0], &error)) return Fail(error);
     g_folderLock.Release();
     std::cout << "Data folder " << args[0] << " is ready.\n";
     return 0;
@@ -748,6 +771,9 @@ int CmdRun(const std::vector<std::string>& args) {
     const bool loadFailed = ctax::ClientLoadFailures() != loadFailuresBefore;
     const bool recordsUnread = busobjects::CorpLoanReadFailures() != loansUnreadBefore;
     const ctax::ElectronicReturnOutcome filed = ctax::LastElectronicReturn();
+    // A launch for a CTAP the period lacks ran nothing (the module said so): the run fails naming the CTAPs.
+    const int periodCtaps = loadFailed ? 0 : ctax::LoadedPeriodCTAPs();
+    const bool ctapLacking = launch.ctap > 0 && periodCtaps > 0 && launch.ctap > periodCtaps;
 
     bool transcriptWritten = true;
     if (transcript.is_open()) {
@@ -760,6 +786,9 @@ int CmdRun(const std::vector<std::string>& args) {
     }
     devuToolbar::Destroy();
     ReleaseSession();
+    if (ctapLacking)
+        return Fail("--ctap " + std::to_string(launch.ctap) + ": the period of client " + client.id + " ending " +
+                    IsoDate(client.periods[period].second) + " has " + CtapsText(periodCtaps) + "; nothing was run");
     if (unattendedReturn) {
         const std::string loadFailure = loadFailed ? LoadFailureText(client, period, ReportedReasons()) : "";
         return ElectronicReturnExitCode(filed, client.id, loadFailure, transcriptWritten);
@@ -927,8 +956,7 @@ int CmdReport(const std::vector<std::string>& args) {
     } else if (ctap > ctax::LoadedPeriodCTAPs()) {
         const int ctaps = ctax::LoadedPeriodCTAPs();
         code = Fail("--ctap " + std::to_string(ctap) + ": the period of client " + client.id + " ending " +
-                    IsoDate(client.periods[period].second) + " has " + std::to_string(ctaps) +
-                    (ctaps == 1 ? " CTAP" : " CTAPs") + "; nothing was written");
+                    IsoDate(client.periods[period].second) + " has " + CtapsText(ctaps) + "; nothing was written");
     } else {
         rp_reset();
         rp_setoutputfolder(outFolder);

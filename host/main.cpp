@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "DataFolderGuard.h"
 #include "MineRun.h"
+#include "base/datafolder.h"
 #include "base/shown.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
         std::streambuf* buffer;
         ~RestoreErrors() { std::cerr.rdbuf(buffer); }
     } restore{errors};
+    // Client data is private by default: every folder and file the program makes is its owner's alone.
+    kq::ShareNewFilesWithGroup(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         host::Usage("");

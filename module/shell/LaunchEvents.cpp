@@ -1,6 +1,11 @@
 #include "shell/LaunchEvents.h"
 
+#include <string>
+
 #include "bustax/bustaxerror.h"
+#include "records/client/CTAPAccessors.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "winctl/boxes.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/Session.h"
 #include "computation/UIAccess.h"
@@ -43,6 +48,28 @@ bool RunLaunchTask(int event) {
     }
 }
 
+// The CTAPs of the loaded period, counted by their return records.
+int CTAPsOfLoadedPeriod() {
+    int count = 0;
+    for (const CTAPNo ctap : {CTAPNo_1, CTAPNo_2, CTAPNo_3, CTAPNo_4})
+        if (GetCT600StructForCTAP(static_cast<std::int32_t>(
+                CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false))) != nullptr)
+            ++count;
+    return count;
+}
+
+// A launch for a CTAP the period does not have runs nothing: the task would otherwise work on the first CTAP.
+bool LaunchedCTAPIsOfThePeriod(const CConfigInfo& config) {
+    const int asked = config.GetCLICTAP();
+    const int has = CTAPsOfLoadedPeriod();
+    if (asked < 1 || has == 0 || asked <= has) return true;
+    const std::string text = "CTAP " + std::to_string(asked) + " is not a CTAP of the period, which has " +
+                             (has == 1 ? std::string("CTAP 1 only") : "CTAPs 1 to " + std::to_string(has)) +
+                             ": nothing was run.";
+    wp_messagebox("Corporation Tax", text.c_str());
+    return false;
+}
+
 }  // namespace
 
 CTAPNo LaunchedCTAP() {
@@ -63,7 +90,8 @@ void ProcessLaunchEvent(HWND frame) {
             _BusTaxError(5, kLaunchMessage, 0, kSource, 287);
         } else {
             g_LaunchEvent = event;
-            if (RunLaunchTask(event)) config->ResetCLI();
+            if (!LaunchedCTAPIsOfThePeriod(*config)) config->ResetCLI();
+            else if (RunLaunchTask(event)) config->ResetCLI();
             else _BusTaxError(4, kLaunchMessage, 0, kSource, 281);
         }
     }

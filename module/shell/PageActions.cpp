@@ -226,9 +226,9 @@ long OnEditEUFT(long, long, int event);
 long OnBox450AmountExit(long field, long, int event);
 fp_FIELDDEF g_box450Rows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kBox450TrainingAllowance},
-    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, 0, kBox450DoubleTaxationRelief},
-    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, 0, kBox450BroughtBack},
-    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, 0, kBox450EUFT},
+    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kBox450DoubleTaxationRelief},
+    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kBox450BroughtBack},
+    {FPT_MONEY, OnBox450AmountExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kBox450EUFT},
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kBox450Total},
     {FPT_BUTTON, OnEditEUFT, nullptr, 0, 0, kBox450EditEUFT},
 };

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../recordstore/sqlite_integrity.h"
 #include "ctax_runner.h"
 #include "electronic_return_checks.h"
 
@@ -80,9 +81,14 @@ protected:
             if (e.is_regular_file()) files.insert(fs::relative(e.path(), dir_ / "Internet").string());
         return files;
     }
-    // The files under the Internet folder with their bytes; none when it is not there.
+    // The files under the Internet folder with their bytes; none when it is not there. What a stopped generation
+    // left where a return is made (a folder named ".partial") is no return's and is left out.
     std::map<std::string, std::string> InternetSnapshot() const {
-        return fs::exists(dir_ / "Internet") ? Snapshot(dir_ / "Internet") : std::map<std::string, std::string>{};
+        std::map<std::string, std::string> files =
+            fs::exists(dir_ / "Internet") ? Snapshot(dir_ / "Internet") : std::map<std::string, std::string>{};
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.find(".partial/") != std::string::npos ? files.erase(it) : std::next(it);
+        return files;
     }
     // The error numbers of the tax authority's business rules the message breaks.
     std::multiset<std::string> RuleErrors(const fs::path& message) {
@@ -300,6 +306,26 @@ TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
     }
 }
 
+// An accounts document whose DOCTYPE declares entities (one naming a file of the machine) is never attached: the
+// return is refused naming the document, and nothing of it is left.
+TEST_F(ElectronicReturnRunTest, AnAccountsDocumentDeclaringEntitiesIsRefusedNamingIt) {
+    fs::path accounts;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "Documents"))
+        if (e.path().filename().string().rfind("ACME01-accounts", 0) == 0) accounts = e.path();
+    ASSERT_FALSE(accounts.empty());
+    std::string text = Slurp(accounts);
+    const std::size_t declaration = text.find("?>");
+    text.insert(declaration == std::string::npos ? 0 : declaration + 2,
+                "\n<!DOCTYPE html [<!ENTITY xxe SYSTEM \"file:///etc/hostname\">]>\n");
+    std::ofstream(accounts, std::ios::binary | std::ios::trunc) << text;
+    const std::set<std::string> before = ReturnFiles();
+    const Result r = File("ACME01");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.err.find(accounts.filename().string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("declares entities in its DOCTYPE"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReturnFiles() == before) << r.err;
+}
+
 // The return is kept whole or not at all: runs killed at moments spread over a whole run leave either no return of
 // the CTAP or a whole one, and the next run makes the return or keeps the whole one as it is.
 TEST_F(ElectronicReturnRunTest, AKilledRunLeavesAWholeReturnOrNone) {
@@ -331,14 +357,21 @@ TEST_F(ElectronicReturnRunTest, AKilledRunLeavesAWholeReturnOrNone) {
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        // Right after the kill: a return under its name is a whole one.
+        // Right after the kill: a return under its name is a whole one, and without it the return's folder holds
+        // nothing (its attachments go in with it); every record file is whole.
         const bool kept = fs::exists(message);
         if (kept) {
             ExpectWholeReturn(clientNo, end);
             ++killedAfter;
         } else {
             ++killedBefore;
+            if (fs::exists(message.parent_path()))
+                for (const auto& e : fs::directory_iterator(message.parent_path()))
+                    ADD_FAILURE() << "left in the return's folder without its return: " << e.path();
         }
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            if (e.is_regular_file() && e.path().extension() == ".kql")
+                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path();
         const auto before = InternetSnapshot();
         const Result next = File("ACME01");
         if (kept) {

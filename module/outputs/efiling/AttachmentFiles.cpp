@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "base/filemanagement.h"
 #include "base/shown.h"
@@ -15,6 +16,46 @@ std::string ReturnFolderPath(const std::string& dataFolder, std::uint32_t client
             ("CT" + std::to_string(clientNo) + "_" + std::to_string(ctapEnd)))
                .string() +
            "/";
+}
+
+std::string ReturnStagingFolderOf(const std::string& returnFolder) {
+    std::string folder = returnFolder;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return folder + ".partial/";
+}
+
+std::string ReturnStagingMessageFolderOf(const std::string& returnFolder) {
+    const fs::path folder = fs::path(returnFolder).lexically_normal();
+    const fs::path name = folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+    return (fs::path(ReturnStagingFolderOf(returnFolder)) / name).string() + "/";
+}
+
+bool MoveStagedReturnIntoPlace(const std::string& stagedFolder, const std::string& returnFolder,
+                               const std::string& last, std::string* reason) {
+    const fs::path from = fs::path(stagedFolder).lexically_normal().parent_path();
+    const fs::path to = fs::path(returnFolder).lexically_normal().parent_path();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(to, ec))) {
+        fs::rename(from, to, ec);
+        if (!ec) return true;
+        *reason = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().filename() != last) files.push_back(it->path());
+    if (!ec) files.push_back(from / last);
+    for (const fs::path& f : files) {
+        if (ec) break;
+        fs::rename(f, to / f.filename(), ec);
+        if (ec) *reason = "cannot move " + f.string() + " into " + to.string() + ": " + ec.message();
+    }
+    if (ec) {
+        if (reason->empty()) *reason = "cannot read " + from.string() + ": " + ec.message();
+        return false;
+    }
+    fs::remove(from, ec);  // emptied: a folder that could not be removed is cleared by the next generation
+    return true;
 }
 
 AttachmentCopy CopyFileIntoFolder(const std::string& source, const std::string& folder, std::string* target) {

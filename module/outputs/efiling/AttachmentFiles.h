@@ -11,6 +11,17 @@
 
 // The return's folder: <data folder>/Internet/CT<client number>_<CTAP end day number>/.
 std::string ReturnFolderPath(const std::string& dataFolder, std::uint32_t clientNo, long ctapEnd);
+// Where a return for filing is made: the return's folder path (ending in '/') with ".partial" before the last '/'.
+// Its attachments are copied there, and its message is written beside them in a folder of the return's own name
+// (ReturnStagingMessageFolderOf), which goes into place whole. A generation killed half-way leaves its files here,
+// never in the return's folder; the next generation of the CTAP clears it.
+std::string ReturnStagingFolderOf(const std::string& returnFolder);
+std::string ReturnStagingMessageFolderOf(const std::string& returnFolder);
+// Puts the staged message folder's files into the return's folder, the one named `last` after the others: when the
+// return's folder is not there yet, in one rename of the staged folder. False with the reason when a file could not
+// be moved (what was moved stays moved).
+[[nodiscard]] bool MoveStagedReturnIntoPlace(const std::string& stagedFolder, const std::string& returnFolder,
+                                             const std::string& last, std::string* reason);
 
 enum class AttachmentCopy {
     Copied,        // the file is in the folder now

@@ -238,6 +238,7 @@ private:
     DrillDownRequest request_;
     std::map<std::string, int> extension_types_;
     std::vector<std::string> temporary_files_;  // made for this form; deleted with it
+    std::string staging_folder_;  // where this form's attachments go, cleared of an earlier run's when first made
     bool accounts_document_final_ = false;       // the chosen Communication Tracking accounts document is final
     PMCO_TIMESTAMP accounts_document_stamp_{};
     std::string reasons_document_;

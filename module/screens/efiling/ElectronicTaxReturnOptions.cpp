@@ -163,6 +163,10 @@ CElectronicTaxReturnOptions::~CElectronicTaxReturnOptions() {
     for (const std::string& file : temporary_files_)
         if (!CFileManagement::ForceDeleteFile(file.c_str()))
             CTaxLog::Write("A file made for the electronic return could not be deleted: %s\n", file.c_str());
+    // The folder the return was made in: a return kept took its files into the return's folder; what is left there
+    // served this form alone.
+    std::error_code ec;
+    if (!staging_folder_.empty()) std::filesystem::remove_all(staging_folder_, ec);
 }
 
 bool CElectronicTaxReturnOptions::CanProceed() { return model_->CanProceed(); }
@@ -222,6 +226,9 @@ bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
     }
     // What a generation stopped half-way left is removed first: the CTAP then has a whole return or none.
     static_cast<void>(model_->RemoveHalfMadeReturn(&g_CTaxCurrency));
+    // The folder the return is made in, cleared of what a stopped generation left unless this form put the
+    // attachments there already.
+    if (GetOutputDirectory().empty()) return false;  // the box said why
     bool passed = true;
     const auto refuse = [&](const char* text) {
         std::string reason = text;

@@ -529,10 +529,18 @@ std::string CElectronicTaxReturnOptions::GetOutputDirectory() {
         _exgen_error(10, "Failure to read config file.", 0, kSource, __LINE__);
         return "";
     }
-    const std::string folder =
+    // The attachments are written beside the return's message, in the folder the return is made in, and go into
+    // the return's folder with it: a generation stopped half-way leaves nothing in the return's folder.
+    const std::string folder = ReturnStagingFolderOf(
         ReturnFolderPath(std::string(conf->data_path, strnlen(conf->data_path, sizeof conf->data_path)),
-                         client_.client_no, ModelCTAPEnd());
+                         client_.client_no, ModelCTAPEnd()));
     std::error_code ec;
+    if (folder != staging_folder_) {
+        // What a killed generation of the CTAP left is cleared before this one puts anything there.
+        if (fs::exists(folder, ec) && fs::remove_all(folder, ec) > 0 && !ec)
+            CTaxLog::Write("What a stopped generation of the return left in %s was removed\n", folder.c_str());
+        staging_folder_ = folder;
+    }
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);  // "Internet" too, in a data folder that has none yet
         if (ec || !fs::is_directory(folder, ec)) {

@@ -22,6 +22,7 @@
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600RequiredPages.h"
+#include "outputs/efiling/AttachmentFiles.h"
 #include "outputs/efiling/ElectronicReturnFillers.h"
 #include "outputs/efiling/ElectronicReturnOutcome.h"
 #include "screens/efiling/ElectronicTaxReturnWarningUI.h"
@@ -632,15 +633,17 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     if (return_name_.empty())
         return_name_ = "CT" + std::to_string(client->client_no) + "_" + std::to_string(ModelCTAPEnd(client)) + "_view";
     const std::string dataFolder = kq::GetDataFolder();
-    const std::string folder = BuildReturnDirectory(dataFolder.empty() ? std::string(".") : dataFolder);
+    const std::string returnFolder = BuildReturnDirectory(dataFolder.empty() ? std::string(".") : dataFolder);
     const std::string name = GetReturnName();
     const std::string suite = SuiteFolder();
     const std::string stylesheet = SelectStylesheet(suite);
     if (mode_ == 2 || mode_ == 3) client->report_status = test_return_ ? 1 : 3;
 
-    // A return for filing is written under a passing name; it takes the return's name last, once its IRmark and
-    // its submission are kept, so that a return under its name is always a whole one.
+    // A return for filing is written under a passing name, beside its attachments in the folder it is made in; it
+    // takes the return's name and goes into the return's folder with them last, once its IRmark and its submission
+    // are kept, so that a return under its name is always a whole one and a stopped one leaves nothing there.
     const bool filing = mode_ == 2;
+    const std::string folder = filing ? ReturnStagingMessageFolderOf(returnFolder) : returnFolder;
     std::string irmark;
     std::string xml;
     if (!Library().WriteReturn(folder, filing ? name + kPartialSuffix : name, stylesheet, irmark, xml)) {
@@ -682,7 +685,7 @@ bool CElectronicTaxReturnOptionsModel::GenerateReturn(G_CURRENCY* client, std::i
     // own, so that its name never stands for a message whose records are the new one's.
     if (filing) {
         std::error_code ec;
-        fs::remove(fs::path(folder) / (name + ".xml"), ec);  // none there is what is asked for
+        fs::remove(fs::path(returnFolder) / (name + ".xml"), ec);  // none there is what is asked for
     }
     const bool stored = StoreIRmark(client, irmark, xml, folder, request);
     if (mode_ == 0 || mode_ == 1) return stored;
@@ -710,11 +713,21 @@ bool CElectronicTaxReturnOptionsModel::KeepReturnSet(G_CURRENCY* client, const s
                               ec.message());
         kept = !ec;
     }
+    // The message goes into the return's folder with what was written beside it (the stylesheet), the message last:
+    // the return's folder holds a whole return or nothing of this one.
+    const std::string dataFolder = kq::GetDataFolder();
+    const std::string returnFolder = BuildReturnDirectory(dataFolder.empty() ? std::string(".") : dataFolder);
+    std::string reason;
+    if (kept && !MoveStagedReturnIntoPlace(folder, returnFolder, name + ".xml", &reason)) {
+        ReturnMessage("The electronic return could not be written into its folder " + returnFolder + ": " + reason);
+        DiscardReturnSet(client, returnFolder, name);
+        kept = false;
+    }
     if (!kept) {
         DiscardReturnSet(client, folder, name);
         return false;
     }
-    NoteElectronicReturnKept(final.string());
+    NoteElectronicReturnKept((fs::path(returnFolder) / (name + ".xml")).string());
     return true;
 }
 
@@ -740,7 +753,13 @@ bool CElectronicTaxReturnOptionsModel::RemoveHalfMadeReturn(G_CURRENCY* client) 
     const fs::path folder = fs::path(dataFolder.empty() ? std::string(".") : dataFolder) / "Internet" / name;
     std::error_code ec;
     const bool whole = fs::is_regular_file(folder / (name + ".xml"), ec);
-    const bool partial = fs::exists(folder / (name + kPartialSuffix + ".xml"), ec);
+    // A message under its passing name: where a return for filing is made, or in the return's folder as earlier
+    // versions made it.
+    const fs::path staged =
+        fs::path(ReturnStagingMessageFolderOf(folder.string() + "/")) / (name + kPartialSuffix + ".xml");
+    const bool stagedPartial = fs::exists(staged, ec);
+    if (stagedPartial) fs::remove(staged, ec);
+    const bool partial = stagedPartial || fs::exists(folder / (name + kPartialSuffix + ".xml"), ec);
     std::string irmark;
     const bool marked = dvartxco::ReadIRmark(client->client_ref.client_no, end, kReturnTypeCT600, &irmark, nullptr);
     ClientIRSubmissionData data;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace kq {
 namespace {
 std::mutex g_mutex;
@@ -38,5 +40,20 @@ std::uint64_t FolderHeldSince() { return g_in_phase.load() ? g_held_since.load()
 std::string GetDataFolder() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_folder;
+}
+
+namespace {
+bool g_sharedWithGroup = false;
+}  // namespace
+
+void ShareNewFilesWithGroup(bool shared) {
+    g_sharedWithGroup = shared;
+    ::umask(shared ? 007 : 077);
+}
+
+bool NewFilesSharedWithGroup() { return g_sharedWithGroup; }
+
+bool GiveNewFileMode(const std::string& path) {
+    return ::chmod(path.c_str(), g_sharedWithGroup ? 0660 : 0600) == 0;
 }
 }  // namespace kq

@@ -41,6 +41,14 @@ bool CAIALimitDlg::Show(double& limit) {
 }
 
 long CAIALimitDlg::form_exit() {
+    if (limit_.is_null()) {
+        // Left empty: the limit in force is the statutory one, not nil.
+        limit_.set(statutory_.get());
+        const std::string kept = "\"AIA limit in force\" was left empty: the statutory limit of \xC2\xA3" +
+                                 limit_.text() + " is kept.";
+        wp_messagebox(title().c_str(), kept.c_str());
+        return 0;
+    }
     if (limit_.get() >= 0) return 0;
     wp_messagebox(title().c_str(), "The AIA limit cannot be negative.");
     return kLimit;

@@ -20,8 +20,10 @@
 #include <sstream>
 #include <utility>
 
+#include "base/datafolder.h"
 #include "electronicreturn/ElementMap.h"
 #include "electronicreturn/IRmark.h"
+#include "electronicreturn/XbrlDocumentFacts.h"
 #include "reportwriter/ReportingHelper.h"
 
 namespace {
@@ -544,6 +546,11 @@ bool CElectronicTaxReturnDataAccess::EmbedAttachments(xmlNode* ret) {
             last_error_ = "the attachment " + a.path + " is iXBRL but neither the accounts nor the computation";
             return false;
         }
+        if (a.format == 1 && XbrlDeclaresEntities(a.path)) {
+            last_error_ = "the attachment " + a.path + " declares entities in its DOCTYPE: a document with entity "
+                          "declarations is not attached to a return";
+            return false;
+        }
         std::ifstream in(a.path, std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
@@ -636,8 +643,11 @@ bool CElectronicTaxReturnDataAccess::WriteReturn(const std::string& folder, cons
         return false;
     }
     if (!sheet.empty() && fs::is_regular_file(stylesheet, ec)) {
-        fs::copy_file(stylesheet, fs::path(folder) / sheet, fs::copy_options::overwrite_existing, ec);
+        const fs::path copy = fs::path(folder) / sheet;
+        fs::copy_file(stylesheet, copy, fs::copy_options::overwrite_existing, ec);
         if (ec) log_.push_back("the stylesheet could not be copied beside the return: " + ec.message());
+        else if (!kq::GiveNewFileMode(copy.string()))
+            log_.push_back("the stylesheet's copy beside the return could not be made private: " + copy.string());
     }
     xml = message;
     return true;

@@ -43,6 +43,7 @@ struct Fact {
 // What the checks read of one document.
 struct Document {
     bool read = false;
+    bool declares_entities = false;  // a DOCTYPE declaring entities: never attached, whatever they name
     std::string schema;
     std::map<std::string, Context> contexts;
     std::vector<Fact> facts;
@@ -80,6 +81,11 @@ Document Read(const std::string& file) {
     xmlDoc* doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc == nullptr) return d;
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owner(doc, xmlFreeDoc);
+    for (const xmlDtd* dtd : {doc->intSubset, doc->extSubset}) {
+        if (dtd == nullptr) continue;
+        for (const xmlNode* c = dtd->children; c != nullptr; c = c->next)
+            if (c->type == XML_ENTITY_DECL) d.declares_entities = true;
+    }
     const xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr || !Named(root, "html")) return d;
     d.read = true;
@@ -116,6 +122,12 @@ bool XbrlSanityCheck(const std::string& file, const std::string& pattern, std::s
     error.clear();
     if (XbrlLibraryMissing()) return false;
     const Document d = Read(file);
+    if (d.declares_entities) {
+        // Entities can pull other files or endless text into whoever reads the document: HMRC's systems among them.
+        error = "The file " + file + " declares entities in its DOCTYPE: a document with entity declarations is not "
+                "attached to a return.";
+        return false;
+    }
     if (!d.read) {
         error = "The file " + file + " is not an iXBRL document: it cannot be read as XHTML.";
         return false;
@@ -137,6 +149,8 @@ bool XbrlSanityCheck(const std::string& file, const std::string& pattern, std::s
     }
     return true;
 }
+
+bool XbrlDeclaresEntities(const std::string& file) { return Read(file).declares_entities; }
 
 std::string GetTaxonomy(const std::string& file) { return Read(file).schema; }
 

@@ -27,6 +27,7 @@ std::string Lower(std::string s) {
 
 fp_FIELD::fp_FIELD(long id, int type, unsigned flags) : id_(id), type_(type), flags_(flags) {
     display_only_ = (flags & FP_FLAG_PROTECT) != 0;
+    no_negatives_ = (flags & FP_FLAG_NO_NEGATIVES) != 0;
     auto& building = fp::detail::Building();
     if (!building.empty()) building.back()->attach(this);
 }
@@ -64,6 +65,7 @@ void fp_FIELD::set_flag_no_negatives(bool on) { no_negatives_ = on; }
 void fp_FIELD::set_flags(unsigned flags) {
     flags_ = flags;
     display_only_ = (flags & FP_FLAG_PROTECT) != 0;
+    if ((flags & FP_FLAG_NO_NEGATIVES) != 0) no_negatives_ = true;
     enabled_ = (flags & FP_FLAG_GREYED) == 0;
     EnableWindow(wpid(), enabled_ ? TRUE : FALSE);
 }

@@ -133,6 +133,7 @@ public:
         if (r.field == nullptr || r.flags == nullptr) return;
         r.field->set_flag_display_only((*r.flags & FP_FLAG_PROTECT) != 0);
         r.field->enable((*r.flags & FP_FLAG_GREYED) == 0);
+        if ((*r.flags & FP_FLAG_NO_NEGATIVES) != 0) r.field->set_flag_no_negatives(true);
     }
 
     void value_changed(fp_FIELD& field) override {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/datafolder.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqerror.h"
 #include "reportlayouts/lrd.h"
@@ -94,6 +95,7 @@ int lrd_installlayouts(const char* sourceDir, const char* folder) {
         const fs::path dest = target / path.filename();
         const fs::path part = target / (path.filename().string() + ".part");
         fs::copy_file(path, part, fs::copy_options::overwrite_existing, ec);
+        if (!ec && !kq::GiveNewFileMode(part.string())) ec = std::make_error_code(std::errc::operation_not_permitted);
         if (!ec) fs::rename(part, dest, ec);
         if (ec) {
             fs::remove(part, ec);

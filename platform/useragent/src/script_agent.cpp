@@ -107,7 +107,19 @@ Action ScriptAgent::NextFormAction(const FormView& form) {
         transcript().Add(EntryKind::Action, a->Where() + ": " + a->text);
         return *a;
     }
-    if (!Stopping()) transcript().Add(EntryKind::Note, "script ended: form " + Quoted(form.title) + " cancelled (Esc)");
+    if (!Stopping()) {
+        // The script ends where the form refused the OK it gave: the refusal, naming its field, is the run's end.
+        const std::vector<TranscriptEntry>& entries = transcript().Entries();
+        const std::string stays = "form " + Quoted(form.title) + " stays at field ";
+        if (!entries.empty() && entries.back().kind == EntryKind::Note && entries.back().text.rfind(stays, 0) == 0) {
+            Action where;
+            where.file = file_;
+            where.line = line_numbers_.empty() ? 0 : line_numbers_.back();
+            Fail(where, entries.back().text + ": its OK was refused and the script ends there");
+            return AgentAction(Verb::Cancel);
+        }
+        transcript().Add(EntryKind::Note, "script ended: form " + Quoted(form.title) + " cancelled (Esc)");
+    }
     return AgentAction(Verb::Cancel);
 }
 

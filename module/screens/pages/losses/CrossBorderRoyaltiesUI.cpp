@@ -48,10 +48,10 @@ fp_FIELDDEF g_entryRows[] = {
     {FPT_TEXT, nullptr, nullptr, 20, 0, kRoyaltyCounty},
     {FPT_TEXT, nullptr, nullptr, 8, 0, kRoyaltyPostcode},
     {FPT_TEXT, nullptr, nullptr, 30, 0, kRoyaltyType},
-    {FPT_MONEY, nullptr, nullptr, 15, 0, kRoyaltyGross, 2},
+    {FPT_MONEY, nullptr, nullptr, 15, FP_FLAG_NO_NEGATIVES, kRoyaltyGross, 2},
     {FPT_LIST, nullptr, nullptr, 30, 0, kRoyaltyAgreementKind},
     {FPT_TEXT, nullptr, nullptr, 56, 0, kRoyaltyAgreementText},
-    {FPT_MONEY, OnRate, nullptr, 6, 0, kRoyaltyRate, 2},
+    {FPT_MONEY, OnRate, nullptr, 6, FP_FLAG_NO_NEGATIVES, kRoyaltyRate, 2},
     {FPT_TEXT, nullptr, nullptr, 119, 0, kRoyaltyNotes},
 };
 fp_FORMDEF g_entry{kRoyaltyEntryDialog, g_entryRows, static_cast<int>(sizeof g_entryRows / sizeof g_entryRows[0]),

@@ -17,7 +17,7 @@ long OnSurrenderExit(long field, long word, int event);
 
 fp_FIELDDEF g_rows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kExcessChargesTotal},
-    {FPT_MONEY, OnSurrenderExit, nullptr, 14, 0, kExcessChargesSurrender},
+    {FPT_MONEY, OnSurrenderExit, nullptr, 14, FP_FLAG_NO_NEGATIVES, kExcessChargesSurrender},
 };
 fp_FORMDEF g_form{kExcessChargesDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]), nullptr, nullptr};
 

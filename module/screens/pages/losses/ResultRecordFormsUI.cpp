@@ -19,9 +19,9 @@ long OnGainsTotalsOnly(long field, long word, int event);
 long OnGainsBroughtForward(long field, long word, int event);
 
 fp_FIELDDEF g_gainsRows[] = {
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kGainsForPeriod},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kGainsLossForPeriod},
-    {FPT_MONEY, OnGainsBroughtForward, nullptr, 14, 0, kGainsBroughtForward},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kGainsForPeriod},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kGainsLossForPeriod},
+    {FPT_MONEY, OnGainsBroughtForward, nullptr, 14, FP_FLAG_NO_NEGATIVES, kGainsBroughtForward},
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kGainsCarriedForward},
     {FPT_TICK, OnGainsTotalsOnly, nullptr, 1, 0, kGainsTotalsOnly},
 };
@@ -75,12 +75,12 @@ long OnACTCarriedBack(long field, long word, int event);
 long OnACTPaidForYear(long field, long word, int event);
 
 fp_FIELDDEF g_actRows[] = {
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTBroughtForward},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTBroughtBack},
-    {FPT_MONEY, OnACTPaidForYear, nullptr, 14, 0, kACTPaidForYear},
-    {FPT_MONEY, OnACTCarriedBack, nullptr, 14, 0, kACTCarriedBack},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTCarriedForward},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kACTWrittenOff},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTBroughtForward},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTBroughtBack},
+    {FPT_MONEY, OnACTPaidForYear, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTPaidForYear},
+    {FPT_MONEY, OnACTCarriedBack, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTCarriedBack},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTCarriedForward},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTWrittenOff},
 };
 fp_FORMDEF g_actForm{kACTDialog, g_actRows, static_cast<int>(sizeof g_actRows / sizeof g_actRows[0]), nullptr, nullptr};
 const fp_DIALOG_REGISTRATION kACTDialogTable{{kACTDialog,
@@ -138,11 +138,11 @@ long OnACTPaidForYear(long, long, int event) {
 // ---- Shadow ACT ------------------------------------------------------------------------------------------------
 
 fp_FIELDDEF g_shadowRows[] = {
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTBroughtForward},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTBroughtBack},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTPaidForYear},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTCarriedBack},
-    {FPT_MONEY, nullptr, nullptr, 14, 0, kShadowACTCarriedForward},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTBroughtForward},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTBroughtBack},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTPaidForYear},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTCarriedBack},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTCarriedForward},
 };
 fp_FORMDEF g_shadowForm{kShadowACTDialog, g_shadowRows,
                         static_cast<int>(sizeof g_shadowRows / sizeof g_shadowRows[0]), nullptr, nullptr};

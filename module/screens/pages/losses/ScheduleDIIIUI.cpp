@@ -21,12 +21,12 @@ constexpr const char* kWarning = "Warning";
 long FieldCheck(long field, long word, int event);
 
 fp_FIELDDEF g_rows[] = {
-    {FPT_MONEY, FieldCheck, nullptr, 14, 0, kSDIIIBroughtForward},
-    {FPT_MONEY, FieldCheck, nullptr, 14, 0, kSDIIIBroughtBack},
+    {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIIBroughtForward},
+    {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIIBroughtBack},
     {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_PROTECT, kSDIIICarriedForward},
-    {FPT_MONEY, FieldCheck, nullptr, 14, 0, kSDIIICarriedBack},
-    {FPT_MONEY, FieldCheck, nullptr, 14, 0, kSDIIISetAgainstInterest},
-    {FPT_MONEY, FieldCheck, nullptr, 14, 0, kSDIIIGroupRelief},
+    {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIICarriedBack},
+    {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIISetAgainstInterest},
+    {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIIGroupRelief},
 };
 fp_FORMDEF g_form{kScheduleDIIIDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]), nullptr, nullptr};
 

@@ -50,7 +50,7 @@ public:
     explicit TurnoverDialog(std::int32_t code)
         : fp_FORM(kTurnoverDialog),
           picker_(kTurnoverPicker, 0, 0, false),
-          amount_(kTurnoverAmount),
+          amount_(kTurnoverAmount, 14, 2, FP_FLAG_NO_NEGATIVES),
           recompute_(kTurnoverRecompute),
           source_(kTurnoverEditSource),
           text_(kTurnoverSourceText, 80, FP_FLAG_PROTECT),

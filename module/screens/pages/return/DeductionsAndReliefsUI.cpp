@@ -43,7 +43,7 @@ fp_FIELDDEF g_rows[] = {
     {FPT_MONEY, UnquotedSharesChanged, nullptr, 14, kShown, kDRUnquotedShares},
     {FPT_TICK, nullptr, nullptr, 1, 0, kDRCVSTick},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kDRManagementExpenses},
-    {FPT_MONEY, InterestDistributionsChanged, nullptr, 14, 0, kDRInterestDistributions},
+    {FPT_MONEY, InterestDistributionsChanged, nullptr, 14, FP_FLAG_NO_NEGATIVES, kDRInterestDistributions},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kDRPropertyLosses},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kDRCapitalAllowances},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kDRNonTradeDeficits},
@@ -53,8 +53,8 @@ fp_FIELDDEF g_rows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kDRTotal},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kDRGroupRelief},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kDRGroupReliefCarriedForward},
-    {FPT_MONEY, RingFenceCheck, nullptr, 14, 0, kDRRingFenced},
-    {FPT_MONEY, NorthernIrelandCheck, nullptr, 14, 0, kDRNorthernIreland},
+    {FPT_MONEY, RingFenceCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kDRRingFenced},
+    {FPT_MONEY, NorthernIrelandCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kDRNorthernIreland},
     {FPT_BUTTON, ButtonPushed, nullptr, 0, 0, kDRCharges},
     {FPT_BUTTON, ButtonPushed, nullptr, 0, 0, kDRTradingLossesButton},
     {FPT_BUTTON, ButtonPushed, nullptr, 0, 0, kDRLossReliefEntry},
@@ -371,8 +371,8 @@ void SetEdition(bool earlier) {
 // CVS loss relief form.
 long CVSAmountChanged(long field, long, int event);
 fp_FIELDDEF g_cvsRows[] = {
-    {FPT_MONEY, CVSAmountChanged, nullptr, 14, 0, kCVSLossRelief},
-    {FPT_MONEY, CVSAmountChanged, nullptr, 14, 0, kCVSUnquotedShares},
+    {FPT_MONEY, CVSAmountChanged, nullptr, 14, FP_FLAG_NO_NEGATIVES, kCVSLossRelief},
+    {FPT_MONEY, CVSAmountChanged, nullptr, 14, FP_FLAG_NO_NEGATIVES, kCVSUnquotedShares},
     {FPT_MONEY, nullptr, nullptr, 14, kShown, kCVSTotal},
 };
 fp_FORMDEF g_cvsForm{kCVSLossReliefDialog, g_cvsRows, static_cast<int>(sizeof g_cvsRows / sizeof g_cvsRows[0]),

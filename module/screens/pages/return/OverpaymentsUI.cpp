@@ -159,7 +159,7 @@ RepaymentUI::RepaymentUI(std::int32_t periodId, std::int32_t periodStart, CTAPNo
     : fp_FORM(kRepaymentDialog),
       picker_(kRPPicker, periodId, periodStart, false),
       tick_(kRPSmallRepaymentsTick),
-      small_(kRPDoNotRepaySumsOf, 15, 2),
+      small_(kRPDoNotRepaySumsOf, 15, 2, FP_FLAG_NO_NEGATIVES),
       corporation_tax_(kRPCorporationTax, 15, 2, kShown),
       income_tax_(kRPIncomeTax, 15, 2, kShown),
       rd_credit_(kRPRDCredit, 15, 2, kShown),
@@ -284,8 +284,8 @@ RepaymentClaimsUI::RepaymentClaimsUI(std::int32_t periodId, std::int32_t periodS
       picker_(kRCPicker, periodId, periodStart, false),
       attached_(kRCNoticeAttached),
       will_follow_(kRCNoticeWillFollow),
-      surrendered_(kRCSurrendered, 15, 2),
-      stopped_(kRCStopped, 15, 2),
+      surrendered_(kRCSurrendered, 15, 2, FP_FLAG_NO_NEGATIVES),
+      stopped_(kRCStopped, 15, 2, FP_FLAG_NO_NEGATIVES),
       ctap_(ctap) {
     PreparePage(*this, picker_);
 }

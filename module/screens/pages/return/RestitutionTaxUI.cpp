@@ -53,7 +53,7 @@ public:
         : fp_FORM(kRestitutionTaxDialog),
           picker_(kRestitutionPicker, 0, 0, false),
           k5_(kRestitutionK5, 14, 2, FP_FLAG_PROTECT),
-          k10_(kRestitutionK10),
+          k10_(kRestitutionK10, 14, 2, FP_FLAG_NO_NEGATIVES),
           year1_(kRestitutionYear1, 4, FP_FLAG_PROTECT),
           interest1_(kRestitutionInterest1, 14, 0, FP_FLAG_PROTECT),
           rate1_(kRestitutionRate1, 6, 2, FP_FLAG_PROTECT),
@@ -63,7 +63,7 @@ public:
           rate2_(kRestitutionRate2, 6, 2, FP_FLAG_PROTECT),
           tax2_(kRestitutionTax2, 14, 2, FP_FLAG_PROTECT),
           k20_(kRestitutionK20, 14, 2, FP_FLAG_PROTECT),
-          k25_(kRestitutionK25),
+          k25_(kRestitutionK25, 14, 2, FP_FLAG_NO_NEGATIVES),
           k30_(kRestitutionK30, 14, 2, FP_FLAG_PROTECT),
           k35_(kRestitutionK35, 14, 2, FP_FLAG_PROTECT) {
         FillCTAPPeriodCombo(code, picker_);

@@ -672,10 +672,10 @@ DetailsOfQualifyingShipUI::DetailsOfQualifyingShipUI(int ctap)
       name_(kShipName, 255),
       imo_(kShipImo, 19),
       interest_(kShipInterest, 80),
-      gross_(kShipGross, 7),
-      net_(kShipNet, 7),
-      days_(kShipDays, 7),
-      profits_(kShipProfits, 14, 2),
+      gross_(kShipGross, 7, FP_FLAG_NO_NEGATIVES),
+      net_(kShipNet, 7, FP_FLAG_NO_NEGATIVES),
+      days_(kShipDays, 7, FP_FLAG_NO_NEGATIVES),
+      profits_(kShipProfits, 14, 2, FP_FLAG_NO_NEGATIVES),
       flagged_(kShipFlagged, 80),
       first_time_(kShipFirstTime, 80) {
     interest_.add_mapping("O", 1);
@@ -691,6 +691,14 @@ DetailsOfQualifyingShipUI::DetailsOfQualifyingShipUI(int ctap)
 }
 
 DetailsOfQualifyingShipUI::~DetailsOfQualifyingShipUI() = default;
+
+long DetailsOfQualifyingShipUI::form_exit() {
+    std::string name = name_.get();
+    name.erase(0, name.find_first_not_of(" \t"));
+    if (!name.empty()) return 0;
+    wp_messagebox("Tonnage Tax", "Please enter the Name of ship: a qualifying ship without a name is not stored.");
+    return kShipName;
+}
 
 bool DetailsOfQualifyingShipUI::EditShip(TonnageTaxShipRow* row) {
     if (row == nullptr) return false;

@@ -116,6 +116,8 @@ public:
     // Shows the dialog over the row; on OK the fields go back into it. False on Cancel (the row unchanged) or
     // without a row.
     bool EditShip(TonnageTaxShipRow* row);
+    // A ship without a name is refused: the return names every qualifying ship.
+    long form_exit() override;
 
 private:
     int ctap_;

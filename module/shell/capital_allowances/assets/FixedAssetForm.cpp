@@ -87,9 +87,10 @@ fpg_FIELD g_Fields[kFields + 1] = {
     {3, FPT_INTEGER, 0xC09, nullptr, nullptr, nullptr, &g_FixedAssetForm.number, kControls[kNumber]},
     {50, FPT_TEXT, 0, nullptr, nullptr, nullptr, g_FixedAssetForm.desc1, kControls[kDesc1]},
     {50, FPT_TEXT, 0, nullptr, nullptr, nullptr, g_FixedAssetForm.desc2, kControls[kDesc2]},
-    {15, FPT_MONEY, 0x428, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.price, kControls[kPrice]},
-    {15, FPT_MONEY, 0x428, &EnterInitialWDV, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.initial_wdv,
-     kControls[kInitialWDV]},
+    {15, FPT_MONEY, 0x428 | FP_FLAG_NO_NEGATIVES, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.price,
+     kControls[kPrice]},
+    {15, FPT_MONEY, 0x428 | FP_FLAG_NO_NEGATIVES, &EnterInitialWDV, &Wrapped<ExitMoney>, nullptr,
+     &g_FixedAssetForm.initial_wdv, kControls[kInitialWDV]},
     {10, FPT_DATE, 0x800, nullptr, &Wrapped<ExitPurchaseDate>, nullptr, &g_FixedAssetForm.purchase_date,
      kControls[kPurchaseDate]},
     {10, FPT_DATE, 0x8, &EnterWDAStart, &Wrapped<ExitWDAStart>, nullptr, &g_FixedAssetForm.wda_start,
@@ -97,7 +98,8 @@ fpg_FIELD g_Fields[kFields + 1] = {
     {10, FPT_DATE, 0x800, nullptr, &Wrapped<ExitDisposalDate>, nullptr, &g_FixedAssetForm.disposal_date,
      kControls[kDisposalDate]},
     {15, FPT_MONEY, 0x429, nullptr, nullptr, nullptr, &g_FixedAssetForm.supplementary, kControls[kSupplementary]},
-    {15, FPT_MONEY, 0x428, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.proceeds, kControls[kProceeds]},
+    {15, FPT_MONEY, 0x428 | FP_FLAG_NO_NEGATIVES, nullptr, &Wrapped<ExitMoney>, nullptr, &g_FixedAssetForm.proceeds,
+     kControls[kProceeds]},
     MakeTick(14), MakeTick(15), MakeTick(16), MakeTick(17), MakeTick(18), MakeTick(19), MakeTick(20), MakeTick(21),
     MakeTick(22),
     {127, FPT_TEXT, 0x409, nullptr, &Wrapped<ExitMakeModel>, nullptr, g_FixedAssetForm.make_model,
@@ -775,6 +777,11 @@ long ValidateAssetForm() {
     if (v.desc1[0] == '\0') {
         wp_display("A description must be entered");
         return kDesc1;
+    }
+    if (v.purchase_date == 0) {
+        // The pools take an asset into the period of its purchase: without the date it would be left out.
+        wp_display("You must enter a date of purchase");
+        return kPurchaseDate;
     }
     if (!excluded && v.initial_wdv == 0) {
         wp_display("You must enter an initial WDV");

@@ -24,4 +24,14 @@ std::uint64_t FolderPhase();
 // other commands may change while holding the folder too (the settings, a file's records through the record store)
 // is looked at again each phase.
 std::uint64_t FolderHeldSince();
+
+// Who may read the files and folders the program makes: their owner alone (folders 700, files 600), or their owner
+// and group (folders 770, files as the group's as their maker asks) when the practice shares its data folder with a
+// group. The program starts owner-only; the
+// host shares once it has read the data folder's KQ.INI ([PRACTICE] SHAREWITHGROUP=1).
+void ShareNewFilesWithGroup(bool shared);
+bool NewFilesSharedWithGroup();
+// A file made by copying keeps its source's mode: this gives it the mode of a file the program makes. False when the
+// mode could not be set.
+[[nodiscard]] bool GiveNewFileMode(const std::string& path);
 }  // namespace kq

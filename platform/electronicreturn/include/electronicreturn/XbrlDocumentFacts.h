@@ -14,6 +14,9 @@
 // The schema reference of the document (the first link:schemaRef's xlink:href) fully matches the regular
 // expression `pattern`. False with a text fit to show in `error` otherwise.
 bool XbrlSanityCheck(const std::string& file, const std::string& pattern, std::string& error);
+// The document carries a DOCTYPE that declares entities: such a document is never attached to a return, whatever
+// the entities name (XbrlSanityCheck refuses it too).
+bool XbrlDeclaresEntities(const std::string& file);
 // The document's taxonomy reference (its schema reference); empty when it has none or cannot be read.
 std::string GetTaxonomy(const std::string& file);
 // The text of the first fact of the element (numeric or not), trimmed; empty when there is none.

@@ -46,6 +46,8 @@ constexpr int FP_TYPE_LINK = 9;
 constexpr unsigned FP_FLAG_PROTECT = 0x0001;   // display only
 constexpr unsigned FP_FLAG_GREYED = 0x0200;    // 512
 constexpr unsigned FP_FLAG_SKIP = 0x0800;      // 2048: the cursor passes over it
+// An amount the box it fills can never hold below zero: a negative one keyed is refused with the field named.
+constexpr unsigned FP_FLAG_NO_NEGATIVES = 0x00010000;
 
 // The largest amount a money field takes without the out-of-range message.
 constexpr double FP_MONEY_MAX = 2147483647.0;

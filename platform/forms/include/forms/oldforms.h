@@ -28,7 +28,7 @@ struct fp_FIELDDEF {
     fp_FIELDHANDLER handler = nullptr;
     void* value = nullptr;  // set by the library while the form is open
     int width = 0;
-    unsigned flags = 0;     // FP_FLAG_PROTECT, FP_FLAG_GREYED, FP_FLAG_SKIP
+    unsigned flags = 0;     // FP_FLAG_PROTECT, FP_FLAG_GREYED, FP_FLAG_SKIP, FP_FLAG_NO_NEGATIVES
     long id = 0;
     int decimals = 2;
 };
