@@ -107,9 +107,11 @@ bool FillCT600Page3DeductionsAndReliefs(TAXI_BOXDATA* boxes, int fillMode) {
         WriteMoneyBoxById(d.TradingLossesCarriedForwardClaimed, nullptr, 0, fillMode, p, 30702, false);
         WriteMoneyBoxById(d.GroupReliefForCarriedForwardLosses, nullptr, 0, fillMode, p, 30703, false);
         WriteMoneyBoxById(d.NorthernIrelandProfitsIncluded, nullptr, 0, fillMode, p, 30333, false);
-        // Box 300 is required once box 235 is above 0, 0 included (deductions that take every profit).
+        // Box 300 is required once box 235 is above 0, stated as 0 when the deductions take every profit (a
+        // return with box 235 above 0 and no box 300 is refused); never below 0.
         if (NonZero(before) || (Equal(before - d.profits, 0.0) && NonZero(d.profits)))
-            WriteMoneyBoxById(d.ProfitsBeforeChargesAndGroupRelief, boxes, 12, fillMode, p, 30072, Positive(before));
+            WriteMoneyBoxById(d.ProfitsBeforeChargesAndGroupRelief, boxes, 12, fillMode, p, 30072,
+                              kqdoubcmp(before, 0.0) >= 0);
         WriteMoneyBoxById(d.GroupRelief, boxes, 14, fillMode, p, 30074, false);
     }
     WriteMoneyBoxById(d.NonTradeCapitalAllowances, boxes, 10, fillMode, p, 30070, false);
