@@ -1,10 +1,28 @@
 #pragma once
 // Questions about a client's trades that several parts of the module ask.
 
+#include <string>
+
 #include "sharedtypes/recordkeys.h"
+
+struct G_CURRENCY;
 
 class MultipleTradesHelper {
 public:
     // True when the client carries on more than one trade.
     static bool DoesClientHaveMultipleTrades(const PMCO_INT_REF& client);
+
+    // For a client with several trades, the figures of its loaded period that are not shared out among its trades
+    // in whole, one line each: a profit-and-loss account whose total the allocations do not cover (none of it, or
+    // only a part), and a posting of a trade's category tied to no trade whose account is not allocated. Until they
+    // are, the computation gives them to the first trade. Empty for a client with one trade or none, and when every
+    // figure is allocated. `heading` puts the warning's heading line first.
+    static std::string GetMTUnallocatedDataWarnings(const G_CURRENCY* client, bool heading);
+
+    // Shows the person the figures GetMTUnallocatedDataWarnings names, in a box, when there are any; `fromReport`
+    // says that a report goes on afterwards. Nothing is shown for a client whose figures are all allocated.
+    static void ShowMTUnallocatedDataWarning(const G_CURRENCY* client, bool fromReport);
+
+    // The name of the client's trade; empty when it has none of that id.
+    static std::string GetMultipleTradeName(const PMCO_INT_REF& client, long tradeId);
 };

@@ -1,0 +1,160 @@
+// A company with two trades through the host: the practice file's trades, the shares of its accounts among them
+// and a trade's losses brought forward; `ctax compute` trade by trade; the warning while figures are not shared
+// out; the trade list and the allocation keyed through their forms.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "../ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+using nlohmann::json;
+
+// MULTI01 on an enhanced chart of its own: sales 500,000, cost of sales 200,000, wages 100,000 and depreciation
+// 10,000 in the year to 31 March 2024, so the company's adjusted trading profit is 190,000 + 10,000 = 200,000.
+json TwoTradeCompany() {
+    return json::parse(R"({
+      "id": "MULTI01", "name": "Multi Trade Ltd", "chart": "MTRD", "chart_version": 2,
+      "incorporated": "2015-04-01", "trade_began": "2015-04-01",
+      "accounts": [{"number": 1000, "description": "Sales"}, {"number": 2000, "description": "Cost of sales"},
+                   {"number": 3000, "description": "Wages"},
+                   {"number": 3200, "description": "Depreciation", "group": 305}],
+      "trades": [{"id": 1, "name": "Manufacturing", "start": "2015-04-01"},
+                 {"id": 2, "name": "Consultancy", "start": "2015-04-01"}],
+      "periods": [{"start": "2023-04-01", "end": "2024-03-31",
+                   "totals": {"1000": 500000, "2000": -200000, "3000": -100000, "3200": -10000}}]
+    })");
+}
+
+// Every account shared `first`% to trade 1 and `second`% to trade 2.
+json Shares(double first, double second) {
+    json list = json::array();
+    for (int account : {1000, 2000, 3000, 3200}) {
+        list.push_back({{"account", account}, {"trade", 1}, {"percent", first}});
+        list.push_back({{"account", account}, {"trade", 2}, {"percent", second}});
+    }
+    return list;
+}
+
+class MultipleTradesRunTest : public DataFolderTest {
+protected:
+    Result Import(const json& client) {
+        const json practice = {{"clients", json::array({client})}};
+        return Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", practice.dump())));
+    }
+    // The first CTAP of `ctax compute --json`, with the run's stderr.
+    json Compute(Result* run) {
+        *run = Ctax("compute " + Q(dir_) + " --client MULTI01 --json");
+        if (run->code != 0) return json();
+        return json::parse(run->out)["ctaps"][0];
+    }
+};
+
+TEST_F(MultipleTradesRunTest, SharedSeventyThirtyTheTradesProfitsAddUpToTheCompanys) {
+    json client = TwoTradeCompany();
+    client["periods"][0]["trade_allocations"] = Shares(70, 30);
+    const Result imported = Import(client);
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    Result run;
+    const json ctap = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    // Trade 1: 70% of 190,000 + 7,000 = 140,000; trade 2: 30% of 190,000 + 3,000 = 60,000.
+    EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << run.out;
+    EXPECT_EQ(run.err.find("not allocated"), std::string::npos) << run.err;
+}
+
+TEST_F(MultipleTradesRunTest, FiguresNotSharedOutAreNamedAndGoToTheFirstTrade) {
+    json client = TwoTradeCompany();
+    // Only the sales are shared: the other accounts stay whole with the first trade until they are allocated.
+    client["periods"][0]["trade_allocations"] = json::parse(
+        R"([{"account": 1000, "trade": 1, "percent": 60}, {"account": 1000, "trade": 2, "percent": 30}])");
+    ASSERT_EQ(Import(client).code, 0);
+    Result run;
+    const json ctap = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    // Nothing is lost: the company's trading profit is still 200,000, and stderr names what is left.
+    EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << run.out;
+    EXPECT_NE(run.err.find("figures not allocated among the trades"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Account 1000 Sales: 450,000.00 of 500,000.00 is allocated"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Account 2000 Cost of sales: -200,000.00 is not allocated"), std::string::npos) << run.err;
+}
+
+TEST_F(MultipleTradesRunTest, ALossOfTheSecondTradeIsCarriedForwardAgainstThatTradeOnly) {
+    json client = TwoTradeCompany();
+    client["periods"][0]["trade_allocations"] = Shares(70, 30);
+    // Trade 2 brings forward 80,000 of losses: they take its own 60,000 profit and nothing of trade 1's 140,000.
+    client["periods"][0]["trade_losses_brought_forward"] = json::parse(R"([{"trade": 2, "amount": 80000}])");
+    ASSERT_EQ(Import(client).code, 0);
+    Result run;
+    const json ctap = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_DOUBLE_EQ(ctap["profits"].get<double>(), 140000.0) << run.out;
+}
+
+TEST_F(MultipleTradesRunTest, BadAllocationsAreRefusedWithTheirPlace) {
+    json over = TwoTradeCompany();
+    over["periods"][0]["trade_allocations"] = Shares(70, 40);
+    ExpectImportRefused("over 100%", json({{"clients", json::array({over})}}).dump(),
+                        "$.clients[0].periods[0].trade_allocations[1].percent: the account's allocations come to "
+                        "more than 100%");
+    json unknown = TwoTradeCompany();
+    unknown["periods"][0]["trade_allocations"] = json::parse(R"([{"account": 1000, "trade": 3, "percent": 10}])");
+    ExpectImportRefused("unknown trade", json({{"clients", json::array({unknown})}}).dump(),
+                        "$.clients[0].periods[0].trade_allocations[0].trade: names a trade the company does not have");
+    json one = TwoTradeCompany();
+    one["trades"].erase(1);
+    one["periods"][0]["trade_allocations"] = json::parse(R"([{"account": 1000, "trade": 1, "percent": 10}])");
+    ExpectImportRefused("one trade", json({{"clients", json::array({one})}}).dump(),
+                        "$.clients[0].periods[0].trade_allocations: only a company with several trades");
+}
+
+// The trade list and the allocation keyed as a person would: a trade added through the trade list, the accounts
+// shared 70/30 through the allocation, then computed.
+TEST_F(MultipleTradesRunTest, TheTradeListAndTheAllocationAreKeyedThroughTheirForms) {
+    json client = TwoTradeCompany();
+    client["trades"].erase(1);
+    ASSERT_EQ(Import(client).code, 0);
+    const fs::path trades = Write("trades.key", R"(menu 40012
+expect form Trade Maintenance
+choose Trade = New trade
+set Name = Consultancy
+set Started = 01/04/2016
+set Ceased = 31/03/2016
+ok
+answer OK
+set Ceased = 
+ok
+stop
+)");
+    Result keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(trades));
+    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err;
+    EXPECT_NE(keyed.out.find("cannot cease before it started"), std::string::npos) << keyed.out;
+
+    const fs::path shares = Write("shares.key", R"(menu 40011
+expect form Multiple Trade - Vazivudi Rur Allocation
+choose Account = #1
+set Manufacturing % = 70
+set Consultancy % = 40
+ok
+answer OK
+set Consultancy % = 30
+tick Apply to every account
+ok
+stop
+)");
+    keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(shares));
+    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err;
+    EXPECT_NE(keyed.out.find("no more than 100% can be allocated"), std::string::npos) << keyed.out;
+
+    Result run;
+    const json ctap = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << run.out;
+    EXPECT_EQ(run.err.find("not allocated"), std::string::npos) << run.err;
+}
+
+}  // namespace
