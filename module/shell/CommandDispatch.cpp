@@ -183,27 +183,6 @@ void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) {
 }
 void JumpBusinessTaxAllocation(HWND, bool);
 
-// The UITF40 adjustment the spread gives each CTAP of the loaded period: (CTAP end, adjustment).
-std::vector<std::pair<long, double>> UITF40AdjustmentsOfPeriod() {
-    std::vector<std::pair<long, double>> out;
-    CAccountPeriod* period = g_CTaxCurrency.account_period;
-    if (period == nullptr) return out;
-    CUITF40AdjustmentCTax uitf40(g_CTaxCurrency.client_ref, 0.0);
-    uitf40.SetReference(g_CTaxCurrency.client_ref);
-    UITF40AdjustmentHelper(uitf40).SpreadUITF40Adjustment();
-    uitf40.Populate();
-    uitf40.Compute();
-    CCTAPCollection* ctaps = period->GetCTAPCollection();
-    for (int n = 1; ctaps != nullptr && n <= ctaps->GetNumberOfCTAPs(); ++n) {
-        const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
-        if (ctap == nullptr) continue;
-        const std::int32_t code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n));
-        const CUITF40AdjustmentCTAP* c = uitf40.GetCTAP(static_cast<std::int32_t>(g_CTaxCurrency.period_id), code);
-        out.emplace_back(ctap->GetEndDate(), c != nullptr ? c->GetAdjustment() : 0.0);
-    }
-    return out;
-}
-
 // Edit > UITF40 Adjustment: only a period reaching the adoption of UITF abstract 40, after the first year of trading,
 // carries an adjustment.
 void JumpUITF40Adjustment(HWND, bool) {
@@ -218,7 +197,7 @@ void JumpUITF40Adjustment(HWND, bool) {
     if (!CUITF40AdjustmentUI::RunCorporationScreen(g_CTaxCurrency.client_ref)) return;
     if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) return;
     // Each CTAP's positive adjustment is shared among the trades; a CTAP without one keeps no shares.
-    for (const auto& [ctapEnd, adjustment] : UITF40AdjustmentsOfPeriod()) {
+    for (const auto& [ctapEnd, adjustment] : MultipleTradesHelper::GetUITF40AdjustmentAmounts(&g_CTaxCurrency)) {
         if (adjustment > 0) {
             double allocated = 0;
             for (const auto& a :
@@ -272,7 +251,7 @@ void JumpBusinessTaxAllocation(HWND, bool) {
         accounts.push_back({key.account, key.sub_account, descriptions.GetAccountDescriptionString(&key), total});
     }
     // The CTAPs' UITF40 adjustments are shared out with the accounts.
-    for (const auto& [ctapEnd, adjustment] : UITF40AdjustmentsOfPeriod())
+    for (const auto& [ctapEnd, adjustment] : MultipleTradesHelper::GetUITF40AdjustmentAmounts(&g_CTaxCurrency))
         if (adjustment > 0) {
             TradeAllocationAccount row;
             row.total = adjustment;

@@ -6,6 +6,11 @@
 
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/MultipleTradeAllocation.h"
+#include "busobjects/MultipleTradeUITF40Allocation.h"
+#include "busobjects/UITF40Adjustment.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "records/client/UITF40Spread.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "forms/format.h"
 #include "records/client/AccountDescriptionHelper.h"
@@ -15,6 +20,7 @@
 
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 using Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation;
+using Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation;
 
 namespace {
 
@@ -52,6 +58,28 @@ std::string MultipleTradesHelper::GetMultipleTradeName(const PMCO_INT_REF& clien
     return CMultipleTrade::FindTrade(client, tradeId, &trade) ? trade.GetName() : std::string();
 }
 
+// The UITF40 adjustment the spread gives each CTAP of the loaded period: (CTAP end, adjustment).
+std::vector<std::pair<long, double>> MultipleTradesHelper::GetUITF40AdjustmentAmounts(const G_CURRENCY* client) {
+    std::vector<std::pair<long, double>> out;
+    if (client == nullptr) return out;
+    CAccountPeriod* period = client->account_period;
+    if (period == nullptr) return out;
+    CUITF40AdjustmentCTax uitf40(client->client_ref, 0.0);
+    uitf40.SetReference(client->client_ref);
+    UITF40AdjustmentHelper(uitf40).SpreadUITF40Adjustment();
+    uitf40.Populate();
+    uitf40.Compute();
+    CCTAPCollection* ctaps = period->GetCTAPCollection();
+    for (int n = 1; ctaps != nullptr && n <= ctaps->GetNumberOfCTAPs(); ++n) {
+        const CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
+        if (ctap == nullptr) continue;
+        const std::int32_t code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n));
+        const CUITF40AdjustmentCTAP* c = uitf40.GetCTAP(static_cast<std::int32_t>(client->period_id), code);
+        out.emplace_back(ctap->GetEndDate(), c != nullptr ? c->GetAdjustment() : 0.0);
+    }
+    return out;
+}
+
 std::string MultipleTradesHelper::GetMTUnallocatedDataWarnings(const G_CURRENCY* client, bool heading) {
     if (client == nullptr || client->client_no == 0 || !CMultipleTrade::HasMultipleTrades(client->client_ref))
         return {};
@@ -85,6 +113,18 @@ std::string MultipleTradesHelper::GetMTUnallocatedDataWarnings(const G_CURRENCY*
                 if (p.account.account != 0) text += " (account " + std::to_string(p.account.account) + ")";
                 lines.push_back(text + ": " + fp::FormatMoney(p.amount) + " is not allocated to a trade");
             }
+    // The CTAPs' UITF40 adjustments, which go to no trade until they are shared out.
+    for (const auto& [ctapEnd, adjustment] : GetUITF40AdjustmentAmounts(client)) {
+        if (adjustment < kPenny) continue;
+        double allocated = 0;
+        for (const CMultipleTradeUITF40Allocation& a :
+             CMultipleTradeUITF40Allocation::ReadTradeUITF40AllocationList(client->client_ref, ctapEnd))
+            allocated += a.GetAmount();
+        if (std::fabs(adjustment - allocated) < kPenny) continue;
+        lines.push_back("UITF40 adjustment of the CTAP to " + fp::FormatDate(ctapEnd) + ": " +
+                        fp::FormatMoney(allocated) + " of " + fp::FormatMoney(adjustment) +
+                        " is allocated to the trades");
+    }
     if (lines.empty()) return {};
     std::string text;
     if (heading)

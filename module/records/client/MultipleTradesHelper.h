@@ -2,6 +2,8 @@
 // Questions about a client's trades that several parts of the module ask.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sharedtypes/recordkeys.h"
 
@@ -22,6 +24,10 @@ public:
     // Shows the person the figures GetMTUnallocatedDataWarnings names, in a box, when there are any; `fromReport`
     // says that a report goes on afterwards. Nothing is shown for a client whose figures are all allocated.
     static void ShowMTUnallocatedDataWarning(const G_CURRENCY* client, bool fromReport);
+
+    // The UITF40 adjustment the spread gives each CTAP of the client's loaded period: (CTAP end, adjustment), in
+    // CTAP order.
+    static std::vector<std::pair<long, double>> GetUITF40AdjustmentAmounts(const G_CURRENCY* client);
 
     // The name of the client's trade; empty when it has none of that id.
     static std::string GetMultipleTradeName(const PMCO_INT_REF& client, long tradeId);

@@ -89,10 +89,47 @@ TEST_F(MultipleTradesRunTest, ALossOfTheSecondTradeIsCarriedForwardAgainstThatTr
     // Trade 2 brings forward 80,000 of losses: they take its own 60,000 profit and nothing of trade 1's 140,000.
     client["periods"][0]["trade_losses_brought_forward"] = json::parse(R"([{"trade": 2, "amount": 80000}])");
     ASSERT_EQ(Import(client).code, 0);
+    // Computed twice: what the first run keeps of each trade does not change the second's figures.
+    for (int pass = 1; pass <= 2; ++pass) {
+        Result run;
+        const json ctap = Compute(&run);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << "pass " << pass << run.out;
+        EXPECT_DOUBLE_EQ(ctap["profits"].get<double>(), 140000.0) << "pass " << pass << run.out;
+    }
+    // 30,000 brought forward: trade 2 takes it all against its 60,000, leaving 170,000 of profits.
+    client["periods"][0]["trade_losses_brought_forward"] = json::parse(R"([{"trade": 2, "amount": 30000}])");
+    ASSERT_EQ(Import(client).code, 0);
+    for (int pass = 1; pass <= 2; ++pass) {
+        Result run;
+        const json ctap = Compute(&run);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_DOUBLE_EQ(ctap["profits"].get<double>(), 170000.0) << "pass " << pass << run.out;
+    }
+}
+
+// A UITF40 adjustment of 60,000 in the year to 31 March 2007 is spread a third a year: 20,000 is added back in the
+// CTAP, 14,000 to trade 1 and 6,000 to trade 2 as allocated, so the trades' profits add up to the company's 220,000.
+TEST_F(MultipleTradesRunTest, EachTradeAddsBackItsPartOfTheUITF40Adjustment) {
+    json client = TwoTradeCompany();
+    client["periods"][0]["start"] = "2006-04-01";
+    client["periods"][0]["end"] = "2007-03-31";
+    client["periods"][0]["trade_allocations"] = Shares(70, 30);
+    client["uitf40_adjustment"] = 60000;
+    client["uitf40_trade_allocations"] = json::parse(R"([{"ctap_end": "2007-03-31", "trade": 1, "amount": 14000},
+                                                          {"ctap_end": "2007-03-31", "trade": 2, "amount": 6000}])");
+    const Result imported = Import(client);
+    ASSERT_EQ(imported.code, 0) << imported.err;
     Result run;
-    const json ctap = Compute(&run);
+    json ctap = Compute(&run);
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_DOUBLE_EQ(ctap["profits"].get<double>(), 140000.0) << run.out;
+    EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 220000.0) << run.out;
+    // Without the trades' parts the adjustment reaches no trade.
+    client.erase("uitf40_trade_allocations");
+    ASSERT_EQ(Import(client).code, 0);
+    ctap = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << run.out;
 }
 
 TEST_F(MultipleTradesRunTest, BadAllocationsAreRefusedWithTheirPlace) {
