@@ -737,8 +737,9 @@ void NextFolderPhase() {
 void WarnUnallocatedTradeFigures(const std::string& id) {
     const std::string lines = ctax::UnallocatedTradeFigures();
     if (lines.empty()) return;
-    std::cerr << "ctax: client " << id << ": warning: figures not allocated among the trades (the computation gives "
-              << "them to the first trade until Edit > Multiple Trades > allocation shares them out):\n";
+    std::cerr << "ctax: client " << id << ": warning: figures not allocated among the trades in whole (until Edit > "
+              << "Multiple Trades > Vazivudi Rur Allocation shares them out, a figure with no share goes to the first "
+              << "trade and the rest of a part-allocated account is shared as its allocated part):\n";
     size_t from = 0;
     while (from < lines.size()) {
         const size_t end = lines.find('\n', from);

@@ -128,8 +128,9 @@ std::string MultipleTradesHelper::GetMTUnallocatedDataWarnings(const G_CURRENCY*
     if (lines.empty()) return {};
     std::string text;
     if (heading)
-        text = "Figures of this period are not allocated among the trades; until they are, the computation gives "
-               "them to the first trade:\n";
+        text = "Figures of this period are not allocated among the trades in whole; until they are, the computation "
+               "gives a figure with no share to the first trade and shares the rest of a part-allocated account as "
+               "its allocated part is shared:\n";
     for (const std::string& line : lines) text += line + "\n";
     return text;
 }

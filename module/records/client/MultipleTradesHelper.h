@@ -16,9 +16,10 @@ public:
 
     // For a client with several trades, the figures of its loaded period that are not shared out among its trades
     // in whole, one line each: a profit-and-loss account whose total the allocations do not cover (none of it, or
-    // only a part), and a posting of a trade's category tied to no trade whose account is not allocated. Until they
-    // are, the computation gives them to the first trade. Empty for a client with one trade or none, and when every
-    // figure is allocated. `heading` puts the warning's heading line first.
+    // only a part), a posting of a trade's category tied to no trade whose account is not allocated, and a CTAP's
+    // UITF40 adjustment not shared out in whole. Until they are, the computation gives a figure with no share to the
+    // first trade and shares a part-allocated account as its allocated part. Empty for a client with one trade or
+    // none, and when every figure is allocated. `heading` puts the warning's heading line first.
     static std::string GetMTUnallocatedDataWarnings(const G_CURRENCY* client, bool heading);
 
     // Shows the person the figures GetMTUnallocatedDataWarnings names, in a box, when there are any; `fromReport`

@@ -69,7 +69,8 @@ TEST_F(MultipleTradesRunTest, SharedSeventyThirtyTheTradesProfitsAddUpToTheCompa
 
 TEST_F(MultipleTradesRunTest, FiguresNotSharedOutAreNamedAndGoToTheFirstTrade) {
     json client = TwoTradeCompany();
-    // Only the sales are shared: the other accounts stay whole with the first trade until they are allocated.
+    // Only 90% of the sales is shared: that part is shared 2:1, and the other accounts stay whole with the first
+    // trade until they are allocated (trade 1 33,333, trade 2 166,667).
     client["periods"][0]["trade_allocations"] = json::parse(
         R"([{"account": 1000, "trade": 1, "percent": 60}, {"account": 1000, "trade": 2, "percent": 30}])");
     ASSERT_EQ(Import(client).code, 0);
@@ -78,7 +79,7 @@ TEST_F(MultipleTradesRunTest, FiguresNotSharedOutAreNamedAndGoToTheFirstTrade) {
     ASSERT_EQ(run.code, 0) << run.err;
     // Nothing is lost: the company's trading profit is still 200,000, and stderr names what is left.
     EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << run.out;
-    EXPECT_NE(run.err.find("figures not allocated among the trades"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("figures not allocated among the trades in whole"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Account 1000 Sales: 450,000.00 of 500,000.00 is allocated"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Account 2000 Cost of sales: -200,000.00 is not allocated"), std::string::npos) << run.err;
 }
@@ -167,9 +168,10 @@ set Ceased =
 ok
 stop
 )");
-    Result keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(trades));
-    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err;
-    EXPECT_NE(keyed.out.find("cannot cease before it started"), std::string::npos) << keyed.out;
+    const fs::path transcript = Write("transcript.txt", "");
+    Result keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(trades) + " --transcript " + Q(transcript));
+    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err << Slurp(transcript);
+    EXPECT_NE(Slurp(transcript).find("cannot cease before it started"), std::string::npos) << Slurp(transcript);
 
     const fs::path shares = Write("shares.key", R"(menu 40011
 expect form Multiple Trade - Vazivudi Rur Allocation
@@ -183,15 +185,51 @@ tick Apply to every account
 ok
 stop
 )");
-    keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(shares));
-    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err;
-    EXPECT_NE(keyed.out.find("no more than 100% can be allocated"), std::string::npos) << keyed.out;
+    keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(shares) + " --transcript " + Q(transcript));
+    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err << Slurp(transcript);
+    EXPECT_NE(Slurp(transcript).find("no more than 100% can be allocated"), std::string::npos) << Slurp(transcript);
 
     Result run;
     const json ctap = Compute(&run);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << run.out;
     EXPECT_EQ(run.err.find("not allocated"), std::string::npos) << run.err;
+}
+
+// The business size keyed from the period's start is the size the form shows when opened again; Cancel keeps
+// nothing of what was keyed.
+TEST_F(MultipleTradesRunTest, TheBusinessSizeIsKeptFromItsDate) {
+    ASSERT_EQ(Import(TwoTradeCompany()).code, 0);
+    const fs::path keep = Write("size.key", R"(menu 11841
+expect form Business Size
+expect field From = 01/04/2023
+choose Size = Large
+ok
+menu 11841
+choose Size = Small
+cancel
+answer Yes
+stop
+)");
+    Result keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(keep));
+    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err;
+    const fs::path check = Write("check.key", R"(menu 11841
+expect field Size = Large
+cancel
+stop
+)");
+    keyed = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(check));
+    EXPECT_EQ(keyed.code, 0) << keyed.out << keyed.err;
+}
+
+// Until every figure is allocated, opening the client raises the multiple-trade warning.
+TEST_F(MultipleTradesRunTest, OpeningAClientWithFiguresNotAllocatedWarnsOfThem) {
+    ASSERT_EQ(Import(TwoTradeCompany()).code, 0);
+    const fs::path script = Write("open.key", "stop\n");
+    const fs::path transcript = Write("transcript.txt", "");
+    const Result run = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(script) + " --transcript " + Q(transcript));
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(Slurp(transcript).find("Multiple Trade unallocated data"), std::string::npos) << Slurp(transcript);
 }
 
 }  // namespace
