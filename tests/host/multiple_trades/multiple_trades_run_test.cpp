@@ -67,6 +67,21 @@ TEST_F(MultipleTradesRunTest, SharedSeventyThirtyTheTradesProfitsAddUpToTheCompa
     EXPECT_EQ(run.err.find("not allocated"), std::string::npos) << run.err;
 }
 
+// The computation launched when the client is first opened shows each trade's block, and the trades' adjusted
+// profits (140,000 and 60,000) make the company's 200,000.
+TEST_F(MultipleTradesRunTest, TheLaunchedComputationShowsEachTradesProfit) {
+    json client = TwoTradeCompany();
+    client["periods"][0]["trade_allocations"] = Shares(70, 30);
+    ASSERT_EQ(Import(client).code, 0);
+    const fs::path out = dir_.string() + "_out";
+    written_.push_back(out);
+    const Result run = Ctax("run " + Q(dir_) + " --client MULTI01 --event 1001 --out " + Q(out));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string printed = Slurp(out / "MULTI01-VAR.txt");
+    for (const char* text : {"Manufacturing", "Consultancy", "140,000", "60,000", "200,000"})
+        EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+}
+
 TEST_F(MultipleTradesRunTest, FiguresNotSharedOutAreNamedAndGoToTheFirstTrade) {
     json client = TwoTradeCompany();
     // Only 90% of the sales is shared: that part is shared 2:1, and the other accounts stay whole with the first
