@@ -51,18 +51,26 @@ public:
         for (const WorkingTrade& t : trades_) trade_.add_mapping(Label(t), t.id);
         trade_.add_mapping("New trade", kNewTrade);
         const long first = trades_.empty() ? kNewTrade : trades_.front().id;
+        busy_ = true;
         (void)trade_.set(first);
         Show(first);
+        busy_ = false;
     }
-    long field_exit(long field, unsigned long*, int, bool&) override {
-        if (field == TM::kTrade && trade_.get() != shown_) {
-            Keep();
-            Show(trade_.get());
-        }
-        return 0;
+    // Choosing another trade keeps what was keyed for the one shown and shows the one chosen.
+    void value_changed(fp_FIELD& field) override {
+        fp_FORM::value_changed(field);
+        if (busy_ || &field != &trade_ || trade_.get() == shown_) return;
+        busy_ = true;
+        const long chosen = trade_.get();
+        Keep();
+        (void)trade_.set(chosen);
+        Show(chosen);
+        busy_ = false;
     }
     long form_exit() override {
+        busy_ = true;
         Keep();
+        busy_ = false;
         for (const WorkingTrade& t : trades_) {
             if (!t.Changed()) continue;
             if (t.name.empty()) return Refuse(t.id, TM::kName, "Key the name of trade " + std::to_string(t.id) + ".");
@@ -113,14 +121,17 @@ private:
         (void)trade_.set(shown_);
     }
     long Refuse(long id, long field, const std::string& text) {
+        busy_ = true;
         (void)trade_.set(id);
         Show(id);
+        busy_ = false;
         wp_messagebox(title().c_str(), text.c_str());
         return field;
     }
 
     std::vector<WorkingTrade> trades_;
     long shown_ = kNewTrade;
+    bool busy_ = false;  // the form itself is changing its fields
     fp_COMBO_FIELD trade_{TM::kTrade, 48};
     fp_INTEGER_FIELD id_{TM::kTradeId, 4};
     fp_STRING_FIELD name_{TM::kName, 40};
@@ -153,30 +164,41 @@ public:
             shares_.push_back(std::make_unique<fp_NUMBER_FIELD>(TA::kFirstTrade + static_cast<long>(i), 6, 2));
             shares_.back()->set_flag_no_negatives();
         }
+        busy_ = true;
         for (size_t k = 0; k < accounts_.size(); ++k) account_.add_mapping(AccountLabel(accounts_[k]), static_cast<long>(k));
         if (!accounts_.empty()) (void)account_.set(0);
         Show(0);
+        busy_ = false;
     }
-    long field_exit(long field, unsigned long*, int, bool&) override {
-        if (field == TA::kAccount && account_.get() != shown_) {
+    // Choosing another account keeps the shares keyed for the one shown and shows the one chosen; a share keyed
+    // shows what is left unallocated.
+    void value_changed(fp_FIELD& field) override {
+        fp_FORM::value_changed(field);
+        if (busy_) return;
+        busy_ = true;
+        if (&field == &account_ && account_.get() != shown_) {
             Keep();
             Show(account_.get());
-        } else if (field >= TA::kFirstTrade) {
+        } else if (field.id() >= TA::kFirstTrade) {
             Keep();
             ShowUnallocated();
         }
-        return 0;
+        busy_ = false;
     }
     long form_exit() override {
+        busy_ = true;
         Keep();
+        busy_ = false;
         if (every_.get())
             for (std::vector<double>& p : percents_) p = percents_[static_cast<size_t>(shown_)];
         for (size_t k = 0; k < percents_.size(); ++k) {
             double sum = 0;
             for (double p : percents_[k]) sum += p;
             if (sum > kHundred + 0.001) {
+                busy_ = true;
                 (void)account_.set(static_cast<long>(k));
                 Show(static_cast<long>(k));
+                busy_ = false;
                 const std::string text = "The shares of account " + AccountLabel(accounts_[k]) + " come to " +
                                          fp::FormatNumber(sum, 2) + "%: no more than 100% can be allocated.";
                 wp_messagebox(title().c_str(), text.c_str());
@@ -211,6 +233,7 @@ private:
     std::vector<TradeAllocationAccount> accounts_;
     std::vector<std::vector<double>> percents_;  // by account, then by trade
     long shown_ = -1;
+    bool busy_ = false;  // the form itself is changing its fields
     fp_COMBO_FIELD account_{TA::kAccount, 60};
     fp_MONEY_FIELD total_{TA::kTotal, 14, 2};
     fp_MONEY_FIELD unallocated_{TA::kUnallocated, 14, 2};

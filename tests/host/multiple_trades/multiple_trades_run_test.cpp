@@ -111,7 +111,7 @@ TEST_F(MultipleTradesRunTest, ALossOfTheSecondTradeIsCarriedForwardAgainstThatTr
         const json ctap = Compute(&run);
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << "pass " << pass << run.out;
-        EXPECT_DOUBLE_EQ(ctap["profits"].get<double>(), 140000.0) << "pass " << pass << run.out;
+        EXPECT_DOUBLE_EQ(ctap["total_profits"].get<double>(), 140000.0) << "pass " << pass << run.out;
     }
     // 30,000 brought forward: trade 2 takes it all against its 60,000, leaving 170,000 of profits.
     client["periods"][0]["trade_losses_brought_forward"] = json::parse(R"([{"trade": 2, "amount": 30000}])");
@@ -120,7 +120,7 @@ TEST_F(MultipleTradesRunTest, ALossOfTheSecondTradeIsCarriedForwardAgainstThatTr
         Result run;
         const json ctap = Compute(&run);
         ASSERT_EQ(run.code, 0) << run.err;
-        EXPECT_DOUBLE_EQ(ctap["profits"].get<double>(), 170000.0) << "pass " << pass << run.out;
+        EXPECT_DOUBLE_EQ(ctap["total_profits"].get<double>(), 170000.0) << "pass " << pass << run.out;
     }
 }
 
@@ -128,6 +128,7 @@ TEST_F(MultipleTradesRunTest, ALossOfTheSecondTradeIsCarriedForwardAgainstThatTr
 // CTAP, 14,000 to trade 1 and 6,000 to trade 2 as allocated, so the trades' profits add up to the company's 220,000.
 TEST_F(MultipleTradesRunTest, EachTradeAddsBackItsPartOfTheUITF40Adjustment) {
     json client = TwoTradeCompany();
+    for (json& trade : client["trades"]) trade["start"] = "2005-04-01";
     client["periods"][0]["start"] = "2006-04-01";
     client["periods"][0]["end"] = "2007-03-31";
     client["periods"][0]["trade_allocations"] = Shares(70, 30);
@@ -188,7 +189,10 @@ stop
     ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err << Slurp(transcript);
     EXPECT_NE(Slurp(transcript).find("cannot cease before it started"), std::string::npos) << Slurp(transcript);
 
-    const fs::path shares = Write("shares.key", R"(menu 40011
+    // Opened with two trades and nothing allocated, the client first shows its warnings.
+    const fs::path shares = Write("shares.key", R"(expect form Client Warnings
+cancel
+menu 40011
 expect form Multiple Trade - Vazivudi Rur Allocation
 choose Account = #1
 set Manufacturing % = 70
@@ -214,7 +218,9 @@ stop
 // The business size keyed from the period's start is the size the form shows when opened again; Cancel keeps
 // nothing of what was keyed.
 TEST_F(MultipleTradesRunTest, TheBusinessSizeIsKeptFromItsDate) {
-    ASSERT_EQ(Import(TwoTradeCompany()).code, 0);
+    json client = TwoTradeCompany();
+    client["periods"][0]["trade_allocations"] = Shares(70, 30);
+    ASSERT_EQ(Import(client).code, 0);
     const fs::path keep = Write("size.key", R"(menu 11841
 expect form Business Size
 expect field From = 01/04/2023
