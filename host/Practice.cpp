@@ -35,6 +35,7 @@
 #include "bustaxaccounts/PostingCodes.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "companyinfo/CompanyDetails.h"
+#include "ctax/grouprelief.h"
 #include "ctax/transactions.h"
 #include "electronicreturn/Credentials.h"
 #include "busobjects/MultipleTrade.h"
@@ -481,6 +482,13 @@ bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, co
     return true;
 }
 
+// An amount as a person reads it in a message: "1234.50".
+std::string AmountText(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
 // The analysis of a group relief line by type of loss: the current year's amounts and those brought forward, each
 // 0 or more; the Northern Ireland part of the trading losses is a part of them. The two totals are worked out.
 bool ReadGroupReliefAnalysis(Check& c, const json& j, const std::string& path,
@@ -518,7 +526,7 @@ bool ReadGroupRelief(Check& c, const json& j, const std::string& path, int ctapC
     if (!j.is_object()) return c.Fail(path, "must be an object");
     if (!OnlyFields(c, j, path,
                     {"kind", "ctap", "company", "period_start", "period_end", "reference", "amount",
-                     "brought_forward", "analysis"}))
+                     "brought_forward", "analysis", "authorisation"}))
         return false;
     long long kind = 0, ctap = 1;
     long start = 0, end = 0;
@@ -554,6 +562,29 @@ bool ReadGroupRelief(Check& c, const json& j, const std::string& path, int ctapC
         out->has_analysis = true;
         out->analysis.companyName = row.companyName;
         if (!ReadGroupReliefAnalysis(c, *a, path + ".analysis", &out->analysis)) return false;
+    }
+    if (auto a = j.find("authorisation"); a != j.end()) {
+        const std::string at = path + ".authorisation";
+        if (kind != 1) return c.Fail(at, "only a claim to group relief (kind 1) is authorised");
+        if (!a->is_object()) return c.Fail(at, "must be an object");
+        if (!OnlyFields(c, *a, at, {"person", "company", "status"}) ||
+            !Text(c, *a, at, "person", &out->authorisation[0], true, 56) ||
+            !Text(c, *a, at, "company", &out->authorisation[1], true, 56) ||
+            !Text(c, *a, at, "status", &out->authorisation[2], true, 40))
+            return false;
+    }
+    // What a surrender gives up comes off the company's losses by type: the analysis holds all of it.
+    if (kind == 2) {
+        const auto cents = [](double v) { return std::llround(v * 100.0); };
+        if (cents(out->analysis.amounts[8]) != cents(row.currentYearAmount))
+            return c.Fail(path + ".analysis", "the losses surrendered by type add up to " +
+                                                  AmountText(out->analysis.amounts[8]) + ", not the amount surrendered (" +
+                                                  AmountText(row.currentYearAmount) + ")");
+        if (cents(out->analysis.amounts[14]) != cents(row.broughtForwardAmount))
+            return c.Fail(path + ".analysis", "the brought-forward losses surrendered by type add up to " +
+                                                  AmountText(out->analysis.amounts[14]) +
+                                                  ", not the amount brought forward (" +
+                                                  AmountText(row.broughtForwardAmount) + ")");
     }
     return true;
 }
@@ -1393,17 +1424,18 @@ template <class Fill>
 // The period's group relief, kind by kind under the CTAP of each company, in the order the file lists them.
 [[nodiscard]] bool WriteGroupRelief(const PMCO_INT_REF& ref, std::uint32_t periodId, const PeriodSpec& p) {
     using Orba::Tax::DAL::Wrappers::GroupReliefClaim;
-    if (p.group_relief.empty()) return true;
+    // Every CTAP is stored, with or without group relief: a re-imported client keeps none the file does not give.
     for (int ctap = 1; ctap <= CountCTAPs(p.start, p.end); ++ctap) {
         std::map<GroupReliefClaim::GroupReliefType, GroupReliefClaim::KindData> kinds;
+        std::array<std::string, 3> authorisation;
         for (const GroupReliefSpec& g : p.group_relief) {
             if (g.ctap != ctap) continue;
+            if (authorisation[0].empty() && !g.authorisation[0].empty()) authorisation = g.authorisation;
             GroupReliefClaim::KindData& data = kinds[static_cast<GroupReliefClaim::GroupReliefType>(g.kind)];
             data.rows.push_back(g.row);
             if (g.has_analysis) data.details.push_back(g.analysis);
         }
-        const long code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctap));
-        if (!kinds.empty() && !GroupReliefClaim::StoreCTAP(ref.client_no, periodId, code, kinds)) return false;
+        if (!StoreCTAPGroupRelief(ref, periodId, ctap, kinds, authorisation)) return false;
     }
     return true;
 }

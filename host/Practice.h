@@ -9,6 +9,7 @@
 #include "busobjects/GroupReliefClaim.h"
 #include "btba/btba010.h"
 #include "practice/agent.h"
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -113,6 +114,7 @@ struct GroupReliefSpec {
     Orba::Tax::DAL::Wrappers::GroupReliefClaim::GroupReliefRow row;
     bool has_analysis = false;
     Orba::Tax::DAL::Wrappers::GroupReliefClaim::SurrenderDetailsRow analysis;
+    std::array<std::string, 3> authorisation;  // a claim's authorisation: person, company, status
 };
 
 struct PeriodSpec {

@@ -11,6 +11,7 @@
 #include "records/client/ClientRecord.h"
 #include "bustax/ctaxlog.h"
 #include "computation/GroupReliefPageSaves.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
 
 namespace {
 
@@ -249,6 +250,8 @@ double ReliefCalculations::AmountAvailableForNonTradingFixedAssetsBFAgainstGains
 void ReliefCalculations::SaveGroupReliefToMainReturn(int code) const {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
+    // The surrenders as the group and consortium entry keeps them, read once a load.
+    static_cast<void>(ReadGroupRelief(code));
     const auto& gr = r->group_relief_surrendered;
     using namespace offsets;
 

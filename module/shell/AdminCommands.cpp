@@ -13,6 +13,8 @@
 #include "practice/privileges.h"
 #include "recordstore/kqhelpers.h"
 #include "screens/efiling/IxbrlEditor.h"
+#include "screens/navigation/NavigationPanel.h"
+#include "screens/pages/losses/TradingLossesEntryUI.h"
 #include "outputs/computation_report/BlackBox.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainEntry.h"
@@ -65,7 +67,15 @@ void CallLossesModule(long clientNo, long period, int mode, int argument) {
     const PM_CHECK_BLACK_BOX check(kLinkLosses, nullptr);
     if (!check.OK(true, true)) return;
     SDM_DLL_LINK library(check.library());
-    (void)library.call_link(check.function(), &block, sizeof block);  // the losses module answers nothing to act on
+    if (library.call_link(check.function(), &block, sizeof block) == 0) {
+        // The losses module's screen: the trading-loss claims of the loaded client's CTAP chosen in the navigation
+        // panel; another client's losses are kept where that client is worked on.
+        if (static_cast<std::uint32_t>(clientNo) == g_CTaxCurrency.client_no && clientNo != 0 &&
+            static_cast<std::uint32_t>(period) == g_CTaxCurrency.period_id)
+            static_cast<void>(RunTradingLossesEntry(GetSelectedTreeviewCTAP()));  // it reports what it could not do
+        else
+            wp_display("Trading Losses: load the client and period first.");
+    }
     RestoreSavedPeriodAfterComputation(true);
 }
 

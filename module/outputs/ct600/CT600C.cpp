@@ -185,8 +185,18 @@ void WriteIfNotZero(double amount, TAXI_BOXDATA* boxes, int index, int fillMode,
     if (amount != 0.0) (void)WriteMoneyBoxById(amount, boxes, index, fillMode, parent, element, false);
 }
 
+// Whether anything is surrendered in the period, or of the losses brought forward: the return carries a section of
+// surrenders only then (the consent's names, which default to the declarant's, surrender nothing of their own).
+bool SurrendersInPeriod(const CT600GroupReliefSurrendered& s) {
+    return s.total != 0.0 || s.trading_losses_ni != 0.0 || s.rows_have_amounts != 0;
+}
+bool SurrendersBroughtForward(const CT600GroupReliefSurrendered& s) {
+    return s.total_bf != 0.0 || s.trading_losses_ni_bf != 0.0 || s.rows_have_bf_amounts != 0;
+}
+
 void WriteGroupReliefSurrenders(TAXI_BOXDATA* boxes, const CT600Struct& record, long start, long end, int fillMode) {
     const CT600GroupReliefSurrendered& s = record.group_relief_surrendered;
+    if (fillMode == 2 && !SurrendersInPeriod(s)) return;
     constexpr long kParent = 30272;
     constexpr long kConsent = 30521;
     const int n = CountCurrentGroupReliefSurrenders();
@@ -230,6 +240,7 @@ void WriteGroupReliefSurrendersBroughtForward(const CT600Struct& record, long st
     const CT600GroupReliefSurrendered& s = record.group_relief_surrendered;
     constexpr long kParent = 31520;
     constexpr long kConsent = 31530;
+    if (fillMode == 2 && !SurrendersBroughtForward(s)) return;
     if (CountBroughtForwardGroupReliefSurrenders() >= 1 && fillMode == 2) {
         const ListElements list{ListName(kParent), 30288, 30289, 30261, 30281};
         RowCursor at{0, 0, 0, 0};

@@ -107,8 +107,10 @@ bool FillCT600Page3DeductionsAndReliefs(TAXI_BOXDATA* boxes, int fillMode) {
         WriteMoneyBoxById(d.TradingLossesCarriedForwardClaimed, nullptr, 0, fillMode, p, 30702, false);
         WriteMoneyBoxById(d.GroupReliefForCarriedForwardLosses, nullptr, 0, fillMode, p, 30703, false);
         WriteMoneyBoxById(d.NorthernIrelandProfitsIncluded, nullptr, 0, fillMode, p, 30333, false);
+        // Box 300 is stated whenever box 235 is, also as 0 when the deductions take all of the profits (a
+        // return with box 235 above 0 and no box 300 is refused).
         if (NonZero(before) || (Equal(before - d.profits, 0.0) && NonZero(d.profits)))
-            WriteMoneyBoxById(d.ProfitsBeforeChargesAndGroupRelief, boxes, 12, fillMode, p, 30072, false);
+            WriteMoneyBoxById(d.ProfitsBeforeChargesAndGroupRelief, boxes, 12, fillMode, p, 30072, true);
         WriteMoneyBoxById(d.GroupRelief, boxes, 14, fillMode, p, 30074, false);
     }
     WriteMoneyBoxById(d.NonTradeCapitalAllowances, boxes, 10, fillMode, p, 30070, false);

@@ -58,15 +58,16 @@ int LoadCT600DataAndRequiredPages(bool force) {
     CT600Summary& summary = r->summary;
     for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;
 
-    // What each page holds. Pages whose data have no store in this build (K, L, and the opaque parts of C) count
-    // as holding none.
+    // What each page holds. Pages whose data have no store in this build (K, L, and the EUFT parts of C) count as
+    // holding none.
     bool present[12] = {};
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
     present[kPageB] = r->controlled_foreign_companies.data_present == 1;
-    // The surrender's consent names default to the declarant's, which marks the block as holding data; a return
-    // states page C only when something is surrendered.
-    present[kPageC] = r->group_relief_surrendered.has_data == 1 &&
-                      GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered);
+    // Page C holds the claims to group relief and what is surrendered. The surrender's consent names default to
+    // the declarant's, which marks the block as holding data: it counts only when something is surrendered.
+    present[kPageC] = r->schedule_c_part_1.has_data == 1 ||
+                      (r->group_relief_surrendered.has_data == 1 &&
+                       GroupReliefSurrenderedHasSurrenders(r->group_relief_surrendered));
     present[kPageE] = HasCharityData(*r);
     present[kPageF] = TonnageTaxInfoOf(*r).has_data != 0 || r->tonnage_tax.profits.has_data != 0 ||
                       RelevantShippingProfitsOf(*r).has_data != 0;

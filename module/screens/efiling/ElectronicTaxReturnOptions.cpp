@@ -11,6 +11,8 @@
 #include "records/client/ClientRecord.h"
 #include "screens/client/PageForms.h"
 #include "records/pages/PageHelpers.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
 #include "outputs/computation_report/TaxPostings.h"
 #include "outputs/datamining/DataMiningWriter.h"
 #include "outputs/efiling/ElectronicFilingServices.h"
@@ -230,12 +232,21 @@ bool CElectronicTaxReturnOptions::CheckBeforeGeneration() {
         wp_messagebox(Caption().c_str(), text);
         passed = false;
     };
-    // 1. Losses brought forward under a computation taxonomy before "ct-2017-10-01" (boxes 263, 285 and 312; the
-    // group and consortium page keeps no figures of boxes C130 and C195 in this build).
+    // 1. Losses brought forward under a computation taxonomy before "ct-2017-10-01": boxes 263, 285 and 312, and
+    // the CT600C's group relief for carried-forward losses, claimed (C130, "TotalAmountClaimed" of
+    // "GroupReliefForCarriedForwardLosses") and surrendered (C195, "TotalSurrender" of
+    // "SurrenderedGroupReliefForCarriedForwardLosses"), as the group and consortium entry keeps them.
+    const std::int32_t code =
+        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(model_->GetCTAPNo(), false));
+    static_cast<void>(ReadScheduleC1(code, false));  // a CTAP without claims reads as none
+    static_cast<void>(ReadGroupRelief(code));        // a CTAP without surrenders reads as none
     const CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
+    const double claimedBroughtForward = r->schedule_c_part_1.total_bf_claimed;      // C130
+    const double surrenderedBroughtForward = r->group_relief_surrendered.total_bf;  // C195
     if (GetTaxonomyIdForDate(ctap->GetStartDate()) < kLossesBroughtForwardTaxonomy &&
         (NonZero(d.CarriedForwardNonTradeDeficits) || NonZero(d.TradingLossesCarriedForwardClaimed) ||
-         NonZero(d.GroupReliefForCarriedForwardLosses))) {
+         NonZero(d.GroupReliefForCarriedForwardLosses) || NonZero(claimedBroughtForward) ||
+         NonZero(surrenderedBroughtForward))) {
         refuse(
                       "HMRC have not yet updated their systems to reflect the changes in the\nutilisation of losses "
                       "brought forward.\n\nFor this reason any Corporation Tax Returns with values within Boxes 263,"

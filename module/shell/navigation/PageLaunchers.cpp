@@ -43,6 +43,7 @@
 #include "screens/pages/return/OverpaymentsUI.h"
 #include "screens/pages/return/TaxPayableUI.h"
 #include "screens/pages/schedules/CharitiesUI.h"
+#include "screens/pages/schedules/GroupAndConsortiumUI.h"
 #include "screens/pages/schedules/TonnageTaxUI.h"
 #include "screens/pages/schedules/CT600GListsUI.h"
 #include "screens/pages/schedules/ScheduleDVUI.h"
@@ -121,6 +122,13 @@ const std::map<std::string, std::function<long(const PageLaunch&)>>& PageActionL
          [](const PageLaunch& l) { OpenLoanRelationshipLossesForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
         {"RunNonTradingFixedAssetsForCTAP",
          [](const PageLaunch& l) { RunNonTradingFixedAssetsForCTAP(static_cast<std::int32_t>(Arg(l, 0))); return 1L; }},
+        // (CTAP, mode): the managed group and consortium entry; answers 1 when what was keyed was stored
+        {"CT600Entry_CT600CGroupAndConsortium",
+         [](const PageLaunch& l) {
+             if (!EnsureClientReady()) return 0L;
+             return CT600Entry_CT600CGroupAndConsortium(l.parent, static_cast<CTAPNo>(Arg(l, 0)), Arg(l, 1)) ? 1L
+                                                                                                              : 0L;
+         }},
         {"RunGroupAndConsortiumEntry",
          [](const PageLaunch& l) { RunGroupAndConsortiumEntry(l.parent, Arg(l, 0), Arg(l, 1) != 0); return 1L; }},
         // (CTAP, page, field, extra): the drill-down position handed to the screen

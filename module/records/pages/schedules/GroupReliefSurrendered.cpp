@@ -225,6 +225,54 @@ int ReadGroupRelief(std::int32_t code) {
     return 1;
 }
 
+bool StoreSurrenderedRowOf(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                           std::uint32_t sequence, const Orba::Tax::DAL::Wrappers::GroupReliefClaim::GroupReliefRow& row) {
+    std::memset(&g_row, 0, sizeof g_row);
+    strncpy2(g_row.claimant_name, row.companyName.c_str(), static_cast<int>(sizeof g_row.claimant_name));
+    g_row.period_start = static_cast<std::uint32_t>(row.periodStart);
+    g_row.period_end = static_cast<std::uint32_t>(row.periodEnd);
+    strncpy2(g_row.tax_reference_1, row.reference1.c_str(), static_cast<int>(sizeof g_row.tax_reference_1));
+    strncpy2(g_row.tax_reference_2, row.reference2.c_str(), static_cast<int>(sizeof g_row.tax_reference_2));
+    strncpy2(g_row.tax_reference_3, row.reference3.c_str(), static_cast<int>(sizeof g_row.tax_reference_3));
+    g_row.amount = row.currentYearAmount;
+    g_row.bf_amount = row.broughtForwardAmount;
+    return StorePageFieldsAt(fcb, clientNo, periodId, kRowType, code, sequence, g_rowTable, kSource) !=
+           PageStore::Failed;
+}
+
+bool StoreSurrenderedAmountsOf(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                               const std::array<double, 16>& a) {
+    // The header as stored (its consent and texts stay), the amounts by type put in its place.
+    std::memset(static_cast<void*>(&H()), 0, sizeof H());
+    BuildPageKeyOf(fcb->key, clientNo, periodId, kHeaderType, code, 0);
+    const int found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (found == kBsOk) {
+        if (get_fac(g_headerTable, fcb, kPageKeyLength) != 0) std::memset(static_cast<void*>(&H()), 0, sizeof H());
+    } else if (found != kBsKeyNotFound) {
+        return false;
+    }
+    H().rows = nullptr;
+    CT600GroupReliefSurrendered& g = H();
+    g.trading_losses = a[0];
+    g.trading_losses_ni = a[1];
+    g.excess_non_trade_capital_allowances = a[2];
+    g.non_trading_intangibles_losses = a[3];
+    g.loan_relationship_deficits = a[4];
+    g.excess_charges = a[5];
+    g.excess_schedule_a_losses = a[6];
+    g.excess_management_expenses = a[7];
+    g.trading_losses_bf = a[9];
+    g.loan_relationship_deficits_bf = a[10];
+    g.property_losses_bf = a[11];
+    g.management_expenses_bf = a[12];
+    g.intangibles_deficits_bf = a[13];
+    g.trading_losses_ni_bf = a[15];
+    Totals(g);
+    g.rows_total = 0.0;
+    return StorePageFieldsAt(fcb, clientNo, periodId, kHeaderType, code, 0, g_headerTable, kSource) !=
+           PageStore::Failed;
+}
+
 int WriteGroupRelief(std::int32_t code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include <array>
+
+#include "busobjects/GroupReliefClaim.h"
 #include "sharedtypes/ct600struct.h"
+
+struct KQ_FCB;
 
 // The full read for the return: header with its defaults, the claimant rows, totals and presence flags. 1.
 int ReadSurrenderedGroupRelief(std::int32_t code);
@@ -18,3 +23,13 @@ int ReadGroupRelief(std::int32_t code);
 bool GroupReliefSurrenderedHasSurrenders(const CT600GroupReliefSurrendered& block);
 // Frees the claimant rows of the block.
 void FreeGroupReliefSurrenderedRows(CT600GroupReliefSurrendered* block);
+// Stores one claimant row (record type 102, sequence from 1) of a CTAP of any client and period in the open page
+// table. False when the store refused it (reported).
+[[nodiscard]] bool StoreSurrenderedRowOf(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                                         std::uint32_t sequence,
+                                         const Orba::Tax::DAL::Wrappers::GroupReliefClaim::GroupReliefRow& row);
+// Puts the amounts surrendered by type of loss (the sixteen of an analysis, `SurrenderDetailsRow` order) into the
+// header (record type 101) of a CTAP of any client and period, keeping its consent and other fields; a header left
+// empty is deleted. False when the store refused it (reported).
+[[nodiscard]] bool StoreSurrenderedAmountsOf(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId,
+                                             std::int32_t code, const std::array<double, 16>& amounts);

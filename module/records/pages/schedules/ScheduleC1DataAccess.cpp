@@ -154,6 +154,40 @@ int ReadScheduleC1(int code, bool force) {
     return 1;
 }
 
+bool StoreScheduleC1RowOf(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                          std::uint32_t sequence, const Orba::Tax::DAL::Wrappers::GroupReliefClaim::GroupReliefRow& row) {
+    std::memset(&g_row, 0, sizeof g_row);
+    strncpy2(g_row.surrendering_company, row.companyName.c_str(), static_cast<int>(sizeof g_row.surrendering_company));
+    g_row.period_start = static_cast<std::uint32_t>(row.periodStart);
+    g_row.period_end = static_cast<std::uint32_t>(row.periodEnd);
+    strncpy2(g_row.tax_reference_1, row.reference1.c_str(), static_cast<int>(sizeof g_row.tax_reference_1));
+    strncpy2(g_row.tax_reference_2, row.reference2.c_str(), static_cast<int>(sizeof g_row.tax_reference_2));
+    strncpy2(g_row.tax_reference_3, row.reference3.c_str(), static_cast<int>(sizeof g_row.tax_reference_3));
+    g_row.amount_claimed = row.currentYearAmount;
+    g_row.bf_amount_claimed = row.broughtForwardAmount;
+    return StorePageFieldsAt(fcb, clientNo, periodId, kRowType, code, sequence, g_rowTable, kSource) !=
+           PageStore::Failed;
+}
+
+bool StoreScheduleC1AuthorisationOf(KQ_FCB* fcb, std::uint32_t clientNo, std::uint32_t periodId, std::int32_t code,
+                                    const std::string& person, const std::string& company,
+                                    const std::string& status) {
+    std::memset(static_cast<void*>(&g_header), 0, sizeof g_header);
+    BuildPageKeyOf(fcb->key, clientNo, periodId, kHeaderType, code, 0);
+    const int found = _bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0);
+    if (found == kBsOk) {
+        if (get_fac(g_headerTable, fcb, kPageKeyLength) != 0) std::memset(static_cast<void*>(&g_header), 0, sizeof g_header);
+    } else if (found != kBsKeyNotFound) {
+        return false;
+    }
+    g_header.rows = nullptr;
+    CopyText(g_header.text_1, person.c_str());
+    CopyText(g_header.text_2, company.c_str());
+    CopyText(g_header.text_3, status.c_str());
+    return StorePageFieldsAt(fcb, clientNo, periodId, kHeaderType, code, 0, g_headerTable, kSource) !=
+           PageStore::Failed;
+}
+
 int WriteScheduleC1(int code) {
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return 1;

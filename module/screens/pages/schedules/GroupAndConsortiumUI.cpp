@@ -1,0 +1,58 @@
+#include "screens/pages/schedules/GroupAndConsortiumUI.h"
+
+#include "bustaxdialogs/GroupAndConsortiumEntry.h"
+#include "computation/CTAPComputation.h"
+#include "computation/ComputationCurrency.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ComputationInputs.h"
+#include "records/pages/schedules/GroupReliefEntry.h"
+#include "records/pages/schedules/GroupReliefSurrendered.h"
+#include "records/pages/schedules/SchedulePageReaders.h"
+#include "winctl/boxes.h"
+
+namespace {
+
+using Orba::Tax::Wrappers::GroupAndConsortiumEntry;
+
+}  // namespace
+
+bool CT600Entry_CT600CGroupAndConsortium(HWND, CTAPNo ctap, long mode) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
+    if (client.client_no == 0 || GetCT600StructForCTAP(code) == nullptr) {
+        wp_display("Group and Consortium: no client is loaded.");
+        return false;
+    }
+    static_cast<void>(ReadScheduleC1(code, false));  // a CTAP without claims reads as none
+    const CT600ScheduleC1& claims = GetCT600StructForCTAP(code)->schedule_c_part_1;
+    GroupAndConsortiumEntry entry(
+        Orba::Tax::Wrappers::GroupAndConsortiumLinesOf(ReadGroupReliefOfCTAP(client.client_ref, client.period_id, code)),
+        mode == 2 ? 2 : 1,
+        {claims.text_1, claims.text_2, claims.text_3});
+    if (!entry.Run()) return false;
+
+    const bool stored = StoreGroupReliefOfCTAP(client.client_no, client.period_id, code,
+                                               Orba::Tax::Wrappers::GroupReliefKindsOf(entry.Lines()),
+                                               {entry.Authorisation().person, entry.Authorisation().company,
+                                                entry.Authorisation().status});
+    // The CT600C blocks are read again from what is kept, stored or not, and every CTAP is worked out again: a
+    // claim changes the CTAP's profits, a surrender the losses every later CTAP brings forward.
+    static_cast<void>(ReadScheduleC1(code, true));
+    if (CT600Struct* r = GetCT600StructForCTAP(code)) r->group_relief_surrendered.loaded = 0;
+    static_cast<void>(ReadSurrenderedGroupRelief(code));
+    NoteComputationInputsChanged();
+    for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next)
+        r->computed = kCTAPNotComputed;
+    if (!stored) {
+        wp_messagebox("Group and Consortium (CT600C)",
+                      "The group relief could not be stored: what is shown again is what the data folder holds.");
+        static_cast<void>(EnsureComputationCurrentFromPage());  // worked out from what is kept
+        return false;
+    }
+    if (!EnsureComputationCurrentFromPage()) {
+        wp_display("The computation could not be brought up to date: reload the client (F5) before printing.");
+        return false;
+    }
+    return true;
+}

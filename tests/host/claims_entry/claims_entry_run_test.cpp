@@ -1,0 +1,297 @@
+// Group relief and trading-loss claims keyed as a person keys them (keying scripts through `ctax run`), checked
+// against the law and through `ctax compute` and the electronic return:
+// - a claim to group relief keyed on Data Entry > Group and Consortium comes off the claimant's profits chargeable
+//   (CTA 2010 ss.99 and 137) and fills box 310 and the CT600C, as the same claim given in the practice file does;
+// - a trading loss surrendered as group relief on the same entry comes off the losses carried forward (s.45);
+// - a trading loss carried back on Edit > Losses is set against the previous period's profits (s.37(3)(b)): the
+//   earlier period's profits and tax fall and both returns show the loss; a declined s.37 claim carries the whole
+//   loss forward (s.45).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "../ctax_runner.h"
+#include "../electronic_return_checks.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+// The demo practice's agent and a password only the test knows.
+constexpr const char* kDemoAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+constexpr const char* kPassword = "Gw-Cl41ms-903";
+
+class ClaimsEntryRunTest : public DataFolderTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        DataFolderTest::TearDown();
+    }
+    // The demo with only the client `id`, changed by `change`.
+    json DemoWith(const std::string& id, const std::function<void(json&)>& change) const {
+        json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == id) client = c;
+        change(client);
+        demo["clients"] = json::array({client});
+        return demo;
+    }
+    void Import(const json& practice) {
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", practice.dump())));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    // The computed first CTAP of the client's period ending `end` (the last period when empty).
+    json Computed(const std::string& id, const std::string& end = "") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + id + (end.empty() ? "" : " --period " + end) +
+                              " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
+            ADD_FAILURE() << r.out;
+            return json::object();
+        }
+        return j["ctaps"][0];
+    }
+    // Runs the keying script on the client's period ending `end`; the transcript is handed back.
+    std::string Keyed(const std::string& id, const std::string& end, const std::string& script) {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client " + id + (end.empty() ? "" : " --period " + end) +
+                              " --script " + Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript);
+    }
+    // The test return of the client's period ending `end`, filed unattended, checked against the return schema, the
+    // envelope schema and the business rules; its XML.
+    std::string FiledReturn(const std::string& id, const std::string& end) {
+        if (!credentialsKept_) {
+            const std::string config = dir_.string() + "_config";
+            written_.push_back(config);
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kDemoAgent + " --user DEMOAGENT <" +
+                                    Q(Write("password.txt", std::string(kPassword) + "\n")));
+            EXPECT_EQ(set.code, 0) << set.err;
+            std::string ini = Slurp(dir_ / "KQ.INI");
+            const std::size_t section = ini.find("[CTAX]\n");
+            if (section != std::string::npos && ini.find("GATEWAYTEST=1\n") == std::string::npos)
+                ini.insert(section + 7, "GATEWAYTEST=1\n");
+            std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
+            credentialsKept_ = true;
+        }
+        const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --period " + end + " --event 1005");
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        const fs::path message = r.out.substr(0, r.out.find('\n'));
+        if (r.code != 0 || !fs::is_regular_file(message)) return "";
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+            written_.push_back(dir_.string() + made);
+        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+        int code = 0;
+        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+        return Slurp(message);
+    }
+    static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+    // The amount of the first element of the local name; -1 when the return does not state it.
+    static double Amount(const std::string& xml, const std::string& element) {
+        const std::string text = ElementText(xml, element);
+        return text == "(none)" ? -1.0 : std::stod(text);
+    }
+    static double Figure(const json& ctap, const char* name) {
+        return ctap.contains(name) ? ctap[name].get<double>() : -1.0e9;
+    }
+
+    bool credentialsKept_ = false;
+};
+
+// A claim of 10,000 from Beta Ltd keyed for ACME01 (1 April 2023 to 31 March 2024, profits within the marginal band
+// and no associated company): the profits chargeable fall by the claim, 10,000, and the tax by
+// 10,000 x (25% + 3/200) = 2,650.00, the marginal rate of the band (tax = 25% P - (250,000 - P) x 3/200); box 310
+// and the CT600C carry the claim; the same claim from the practice file gives the same figures.
+TEST_F(ClaimsEntryRunTest, AKeyedClaimComesOffTheProfitsAndFillsBox310AndTheCT600C) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const json before = Computed("ACME01");
+    const double profits = Figure(before, "pcct");
+    ASSERT_GT(profits, 60000.0);
+    ASSERT_LT(profits, 250000.0);
+
+    const std::string seen = Keyed("ACME01", "",
+                                   "menu 20090\n"
+                                   "expect form Group and Consortium (CT600C)\n"
+                                   "choose Company = New company\n"
+                                   "choose Kind = Claim to group relief\n"
+                                   "set Company name = Beta Ltd\n"
+                                   "set Accounting period from = 01/04/2023\n"
+                                   "set Accounting period to = 31/03/2024\n"
+                                   "set Tax reference part 2 = 12345\n"
+                                   "set Tax reference part 3 = 67890\n"
+                                   "set Amount claimed or surrendered = 10,000.00\n"
+                                   "set Authorised person = Jane Smith\n"
+                                   "set Authorising company = Acme Holdings Ltd\n"
+                                   "set Status of the authorised person = DIRECTOR\n"
+                                   "ok\n");
+    EXPECT_FALSE(Has(seen, "not available")) << seen;
+    const json after = Computed("ACME01");
+    EXPECT_NEAR(Figure(after, "pcct"), profits - 10000.0, 0.005);
+    EXPECT_NEAR(Figure(after, "ct_chargeable"), Figure(before, "ct_chargeable") - 2650.0, 0.005);
+
+    // The entry shows the claim again when opened; cancelling it changes nothing.
+    const std::string again = Keyed("ACME01", "",
+                                    "menu 20090\n"
+                                    "expect field Company = 1: Beta Ltd\n"
+                                    "expect field Amount claimed or surrendered = 10,000.00\n"
+                                    "cancel\n");
+    EXPECT_TRUE(Has(again, "Group and Consortium (CT600C)")) << again;
+    EXPECT_NEAR(Figure(Computed("ACME01"), "pcct"), profits - 10000.0, 0.005);
+
+    const std::string xml = FiledReturn("ACME01", "2024-03-31");
+    ASSERT_FALSE(xml.empty());
+    EXPECT_NEAR(Amount(xml, "GroupRelief"), 10000.0, 0.005) << "box 310";
+    EXPECT_EQ(ElementText(xml, "CT600C"), "yes");
+    EXPECT_TRUE(Has(xml, "Beta Ltd")) << xml.substr(0, 4000);
+    EXPECT_TRUE(Has(xml, "1234567890")) << "the surrendering company's reference";
+    EXPECT_EQ(ElementText(xml, "NameOfAuthorisedPerson"), "Jane Smith") << "the claims' authorisation";
+
+    // The practice file's claim reaches the same figures.
+    ASSERT_NO_FATAL_FAILURE(Import(DemoWith("ACME01", [](json& c) {
+        c["periods"].back()["group_relief"] = json::array({{{"kind", 1},
+                                                            {"company", "Beta Ltd"},
+                                                            {"period_start", "2023-04-01"},
+                                                            {"period_end", "2024-03-31"},
+                                                            {"reference", {"", "12345", "67890"}},
+                                                            {"amount", 10000},
+                                                            {"authorisation",
+                                                             {{"person", "Jane Smith"},
+                                                              {"company", "Acme Holdings Ltd"},
+                                                              {"status", "DIRECTOR"}}}}});
+    })));
+    const json imported = Computed("ACME01");
+    EXPECT_NEAR(Figure(imported, "pcct"), profits - 10000.0, 0.005);
+    EXPECT_NEAR(Figure(imported, "ct_chargeable"), Figure(after, "ct_chargeable"), 0.005);
+    const std::string shown = Keyed("ACME01", "", "menu 20090\nexpect field Company = 1: Beta Ltd\ncancel\n");
+    EXPECT_TRUE(Has(shown, "Group and Consortium (CT600C)")) << shown;
+}
+
+// SMALL04's loss of 2021: sales 64,000 less costs 82,200 is a loss of 18,200, of which depreciation of 3,200 is
+// added back: a trading loss of 15,000 with no other profits to set it against, all carried forward. 4,000 of it
+// surrendered to Parent Ltd as group relief leaves 11,000 to carry forward; a surrender whose analysis does not add
+// up is refused and keeps the entry open.
+TEST_F(ClaimsEntryRunTest, ASurrenderKeyedOnThePageComesOffTheLossesCarriedForward) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    ASSERT_NEAR(Figure(Computed("SMALL04", "2021-12-31"), "trading_losses_cf"), 15000.0, 0.005);
+    const std::string seen = Keyed("SMALL04", "2021-12-31",
+                                   "page 22\n"
+                                   "expect form Group and Consortium (CT600C)\n"
+                                   "choose Kind = Surrender as group relief\n"
+                                   "set Company name = Parent Ltd\n"
+                                   "set Accounting period from = 01/01/2021\n"
+                                   "set Accounting period to = 31/12/2021\n"
+                                   "set Amount claimed or surrendered = 4,000.00\n"
+                                   "set Trading losses = 3,000.00\n"
+                                   "ok\n"
+                                   "answer OK\n"
+                                   "set Trading losses = 4,000.00\n"
+                                   "ok\n");
+    EXPECT_TRUE(Has(seen, "the losses surrendered by type add up to 3000.00, not the amount surrendered (4000.00)"))
+        << seen;
+    const json after = Computed("SMALL04", "2021-12-31");
+    EXPECT_NEAR(Figure(after, "trading_losses_cf"), 11000.0, 0.005);
+    EXPECT_NEAR(Figure(after, "pcct"), 0.0, 0.005);
+}
+
+// SMALL04 made profitable in 2021 and loss-making in 2022: 2021's trade profit is 112,000 less costs 96,800 plus
+// depreciation of 3,000 added back, 18,200, taxed at 19% (financial year 2021): 3,458.00. In 2022 the trade loses
+// 15,000 (as 2021 in the demo) and the company earns 2,000 of bank interest.
+json ProfitThenLoss(json client) {
+    json& first = client["periods"][0];
+    json& second = client["periods"][1];
+    first["totals"] = {{"1000", 112000}, {"2000", -52000}, {"3000", -26000}, {"3100", -9600},
+                       {"3200", -3000},  {"3300", 0},      {"3400", -6200}};
+    first["postings"] = json::array();
+    second["totals"] = {{"1000", 64000}, {"2000", -38000}, {"3000", -24000}, {"3100", -9600},
+                        {"3200", -3200}, {"3300", 0},      {"3400", -7400},  {"4000", 2000}};
+    second["postings"] = json::array();
+    second.erase("trading_losses_brought_forward");
+    return client;
+}
+
+// The 2022 loss of 15,000: the s.37(3)(a) claim sets 2,000 of it against the 2,000 of interest, and 13,000 is carried
+// back under s.37(3)(b) against 2021's profits of 18,200: 2021's profits chargeable fall to 5,200 and its tax to
+// 5,200 x 19% = 988.00; 2022 has no profits chargeable and nothing to carry forward. 2021's return gives 13,000 in
+// box 275 with box 280 ticked, 2022's gives the 2,000 set against its own profits.
+TEST_F(ClaimsEntryRunTest, ALossCarriedBackReducesThePreviousPeriodsProfitsAndTax) {
+    ASSERT_NO_FATAL_FAILURE(Import(DemoWith("SMALL04", [](json& c) { c = ProfitThenLoss(c); })));
+    const json earlierBefore = Computed("SMALL04", "2021-12-31");
+    ASSERT_NEAR(Figure(earlierBefore, "pcct"), 18200.0, 0.005);
+    ASSERT_NEAR(Figure(earlierBefore, "ct_chargeable"), 3458.0, 0.005);
+    const json laterBefore = Computed("SMALL04", "2022-12-31");
+    ASSERT_NEAR(Figure(laterBefore, "pcct"), 0.0, 0.005);
+    ASSERT_NEAR(Figure(laterBefore, "trading_losses_cf"), 13000.0, 0.005);
+
+    const std::string seen = Keyed("SMALL04", "2022-12-31",
+                                   "menu 40007\n"
+                                   "expect form Trading Losses\n"
+                                   "expect field Trading loss of the period = 15,000.00\n"
+                                   "expect field Loss set against total profits = 2,000.00\n"
+                                   "set Loss carried back to the previous period = 13,000.01\n"
+                                   "ok\n"
+                                   "answer OK\n"
+                                   "set Loss carried back to the previous period = 13,000.00\n"
+                                   "ok\n");
+    EXPECT_TRUE(Has(seen, "is more than the loss the period's total profits leave (13000.00)")) << seen;
+
+    const json later = Computed("SMALL04", "2022-12-31");
+    EXPECT_NEAR(Figure(later, "losses_claimed_b"), 13000.0, 0.005);
+    EXPECT_NEAR(Figure(later, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(later, "trading_losses_cf"), 0.0, 0.005);
+    const json earlier = Computed("SMALL04", "2021-12-31");
+    EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), 13000.0, 0.005);
+    EXPECT_NEAR(Figure(earlier, "pcct"), 5200.0, 0.005);
+    EXPECT_NEAR(Figure(earlier, "ct_chargeable"), 988.0, 0.005);
+
+    const std::string earlierReturn = FiledReturn("SMALL04", "2021-12-31");
+    EXPECT_NEAR(Amount(earlierReturn, "TradingLosses"), 13000.0, 0.005) << "box 275";
+    EXPECT_EQ(ElementText(earlierReturn, "TradingLossesCarriedBack"), "yes") << "box 280";
+    const std::string laterReturn = FiledReturn("SMALL04", "2022-12-31");
+    EXPECT_NEAR(Amount(laterReturn, "TradingLosses"), 2000.0, 0.005) << "box 275";
+}
+
+// The s.37 claim declined for 2022: none of the loss is set against the interest, whose 2,000 is chargeable at 19%
+// (380.00), and the whole 15,000 is carried forward; a carry-back without the claim is refused. Claimed again, the
+// loss takes the interest as before.
+TEST_F(ClaimsEntryRunTest, ADeclinedClaimCarriesTheWholeLossForward) {
+    ASSERT_NO_FATAL_FAILURE(Import(DemoWith("SMALL04", [](json& c) { c = ProfitThenLoss(c); })));
+    const std::string seen = Keyed("SMALL04", "2022-12-31",
+                                   "menu 40007\n"
+                                   "untick Claim the loss against the total profits of the period\n"
+                                   "set Loss carried back to the previous period = 1,000.00\n"
+                                   "ok\n"
+                                   "answer OK\n"
+                                   "set Loss carried back to the previous period = 0\n"
+                                   "ok\n");
+    EXPECT_TRUE(Has(seen, "can be carried back only when it is also claimed")) << seen;
+    const json declined = Computed("SMALL04", "2022-12-31");
+    EXPECT_NEAR(Figure(declined, "loss_against_total_profits"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(declined, "pcct"), 2000.0, 0.005);
+    EXPECT_NEAR(Figure(declined, "ct_chargeable"), 380.0, 0.005);
+    EXPECT_NEAR(Figure(declined, "trading_losses_cf"), 15000.0, 0.005);
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2021-12-31"), "pcct"), 18200.0, 0.005) << "nothing was carried back";
+    const std::string declinedReturn = FiledReturn("SMALL04", "2022-12-31");
+    EXPECT_EQ(ElementText(declinedReturn, "TradingLosses"), "(none)") << "box 275 is empty";
+
+    Keyed("SMALL04", "2022-12-31", "menu 40007\ntick Claim the loss against the total profits of the period\nok\n");
+    const json claimed = Computed("SMALL04", "2022-12-31");
+    EXPECT_NEAR(Figure(claimed, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(claimed, "trading_losses_cf"), 13000.0, 0.005);
+}
+
+}  // namespace
