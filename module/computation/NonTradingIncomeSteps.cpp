@@ -10,6 +10,7 @@
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
+#include "records/client/AccountPeriodSetup.h"
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -230,11 +231,14 @@ const CAPASS_RESULTS* CollectedCapitalGains(std::uint32_t ctapNo) {
 void TakeCapitalGainsFigures(ctap_datastruct* result) {
     if (result == nullptr) return;
     const ctap_datastruct* previous = result->previous;
-    // A later CTAP brings forward what the one before it carries forward.
-    const double carried = previous != nullptr ? previous->capital_losses_cf : 0.0;
-    const bool keyed = result->capital_gains_collected == 0 &&
-                       (NonZero(result->gains_for_period) || NonZero(result->capital_loss_for_period) ||
-                        (previous == nullptr && NonZero(result->capital_losses_bf)));
+    // A later CTAP brings forward what the one before it carries forward; the first CTAP what the period record
+    // holds (keyed, or brought forward from the previous period), to which the module's own brought forward adds.
+    // The period record keeps that part whichever way the gains were taken (see GatherCTAPDataIntoPeriodData).
+    const double carried = previous != nullptr              ? previous->capital_losses_cf
+                           : result->capital_gains_collected ? g_PeriodData.field_42
+                                                             : result->capital_losses_bf;
+    const bool keyed =
+        result->capital_gains_collected == 0 && (NonZero(result->gains_for_period) || NonZero(result->capital_loss_for_period));
     if (keyed) {
         if (previous != nullptr) result->capital_losses_bf = carried;
         return;

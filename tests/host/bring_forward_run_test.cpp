@@ -14,6 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Practice.h"
+#include "btba/btba010.h"
+#include "busobjects/AboveTheLine.h"
+#include "capassets/CGTDevuCalculation.h"
+#include "postings/BusinessTaxPostingFile.h"
+#include "postings/PostingFile.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
+#include "screens/posting_screens/PostingScreens.h"
 #include "base/datafolder.h"
 #include "bustax/writeaccess.h"
 #include "bustaxperiod/LogicalLock.h"
@@ -438,6 +445,152 @@ TEST_F(BringForwardRunTest, AssociatedCompaniesOfAPreviousPeriodStraddlingAFinan
     const PERIOD_DATA n = PeriodRecord(current_);
     EXPECT_EQ(n.field_13, 3);
     EXPECT_EQ(n.field_14, 0);
+}
+
+
+TEST_F(BringForwardRunTest, TheHandedOffItemsComeIntoTheNewPeriodOnceHoweverOftenTheRunIsMade) {
+    ASSERT_NO_FATAL_FAILURE(LoadSecond());
+    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
+    const std::uint32_t clientNo = g_CTaxCurrency.client_no;
+    const auto previous = static_cast<std::uint32_t>(previous_);
+    const auto current = static_cast<std::uint32_t>(current_);
+    // The previous period's above-the-line credit and notional tax carried forward.
+    AboveTheLineReportFigures credit{};
+    credit.ExpenditureCreditCarriedForward = 1200;
+    credit.NotionalTaxCfwd = 300;
+    ASSERT_TRUE(CAboveTheLine::Store(client, previous, 1, AboveTheLineFigures{}, credit));
+    // Its losses on non-trading intangible fixed assets carried forward, 1,000 of them from before April 2017.
+    double cf = 2500, cfPre = 1000, cfPost = 1500;
+    const FieldTable intangibles{Number(6935, &cf, 8), Number(6948, &cfPre, 8), Number(6949, &cfPost, 8)};
+    ASSERT_TRUE(IsStored(StorePageRecordOfPeriod(previous_, kNonTradingFixedAssetsRecordType, 6, 0, intangibles,
+                                                 intangibles, false, "test")));
+    // A workshop still held (97,000 written down) and one disposed of; industrial buildings written down to 800.
+    StructuresAndBuildingsDetailsWrapper workshop;
+    workshop.description = "Workshop";
+    workshop.date_of_acquisition = 44300;
+    workshop.qualifying_expenditure = 100000;
+    workshop.writing_down_allowance = 3000;
+    workshop.wdv_carried_forward = 97000;
+    StructuresAndBuildingsDetailsWrapper sold = workshop;
+    sold.description = "Kiosk";
+    sold.date_of_disposal = 44500;
+    ASSERT_TRUE(btba010_store_structures(clientNo, previous, 1, {workshop, sold}));
+    BuildingsAllowanceFigures buildings;
+    buildings.industrial_wdv_carried_forward = 800;
+    ASSERT_TRUE(btba010_store_figures(clientNo, previous, 1, buildings));
+    // A ledger account the previous period analysed as disallowed trading expenses.
+    KQ_FCB* postings = FCBBroker::Get(10, g_CTaxCurrency.chart_code, g_CTaxCurrency.posting_code);
+    ASSERT_NE(postings, nullptr);
+    const std::uint32_t previousEntry = ChoosePostingFileEntry(previous);
+    ASSERT_NE(previousEntry, 0u);
+    POSTING total{};
+    total.kind = 5;
+    total.entry = previousEntry;
+    total.posting_type = 3;
+    total.number = 3300;
+    std::strcpy(total.description, "Entertaining");
+    ASSERT_EQ(WriteBusinessTaxPosting(postings, total), 0);
+    ClearCGTDevuBroughtForwardCalls();
+
+    for (int run = 1; run <= 2; ++run) {
+        const std::string t = Run(run == 1 ? "answer Yes\npush Close\n" : "answer Yes\nanswer Yes\npush Close\n");
+        for (const char* line : {"Above the Line | Brought forward", "Non-Trading intangible fixed assets | Brought forward",
+                                 "Structures and Buildings Allowance | Brought forward", "Posting data | Brought forward"})
+            EXPECT_TRUE(Has(t, line)) << "run " << run << ": " << line << "\n" << t;
+        const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client, current, 1, 0);
+        static_cast<void>(atl->EnsurePopulated(true));
+        EXPECT_DOUBLE_EQ(atl->GetBfwdExpenditureCredit(), 1200) << run;
+        EXPECT_DOUBLE_EQ(atl->GetNotionalTaxBfwd(), 300) << run;
+        NonTradingFixedAssetsDataAccess now(CTAPNo_1);
+        EXPECT_EQ(now.Read(), 0) << run;
+        EXPECT_DOUBLE_EQ(now.loss_bf, 2500) << run;
+        EXPECT_DOUBLE_EQ(now.loss_bf_pre, 1000) << run;
+        EXPECT_DOUBLE_EQ(now.loss_bf_post, 1500) << run;
+        StructuresAndBuildingsAllowanceWrapper sba(clientNo, current, false, 0, 0);
+        sba.SetSelectedCtapNo(1);
+        std::vector<StructuresAndBuildingsDetailsWrapper> list;
+        sba.GetStructuresAndBuildingsList(list);
+        ASSERT_EQ(list.size(), 1u) << run;  // the workshop once, the kiosk sold
+        EXPECT_EQ(list[0].description, "Workshop");
+        EXPECT_DOUBLE_EQ(list[0].wdv_brought_forward, 97000) << run;
+        BuildingsAllowanceFigures first;
+        EXPECT_TRUE(btba010_read_figures(clientNo, current, 1, &first));
+        EXPECT_DOUBLE_EQ(first.industrial_wdv_brought_forward, 800) << run;
+        int totals = 0;
+        EXPECT_EQ(ForEachBusinessTaxPosting(FCBBroker::Get(10, g_CTaxCurrency.chart_code, g_CTaxCurrency.posting_code),
+                                            g_CTaxCurrency.bt_posting_entry, 3, 5,
+                                            [&](const POSTING& p) {
+                                                totals += p.number == 3300 ? 1 : 0;
+                                                return true;
+                                            }),
+                  0);
+        EXPECT_EQ(totals, 1) << run;
+        // Capital gains: the new period's single CTAP from the previous period's last, once a run.
+        ASSERT_EQ(CGTDevuBroughtForwardCalls().size(), static_cast<std::size_t>(run));
+        const CGTDevuBroughtForward& call = CGTDevuBroughtForwardCalls().back();
+        EXPECT_EQ(call.from_period, previous_);
+        EXPECT_EQ(call.to_period, current_);
+        EXPECT_EQ(call.client_no, clientNo);
+    }
+}
+
+
+TEST_F(BringForwardRunTest, TheReportListsThePostingsUnderTheirTypesTheStructuresAndTheTaxYearAsADate) {
+    ASSERT_NO_FATAL_FAILURE(LoadSecond());
+    const std::uint32_t clientNo = g_CTaxCurrency.client_no;
+    KQ_FCB* postings = FCBBroker::Get(10, g_CTaxCurrency.chart_code, g_CTaxCurrency.posting_code);
+    ASSERT_NE(postings, nullptr);
+    const std::uint32_t previousEntry = ChoosePostingFileEntry(static_cast<std::uint32_t>(previous_));
+    ASSERT_NE(previousEntry, 0u);
+    // Two ledger accounts analysed (they come forward) and a keyed posting of the period (it cannot).
+    POSTING total{};
+    total.kind = 5;
+    total.entry = previousEntry;
+    total.posting_type = 3;
+    total.number = 3300;
+    std::strcpy(total.description, "Entertaining");
+    ASSERT_EQ(WriteBusinessTaxPosting(postings, total), 0);
+    total.posting_type = 1;
+    total.number = 4000;
+    std::strcpy(total.description, "Bank interest");
+    ASSERT_EQ(WriteBusinessTaxPosting(postings, total), 0);
+    POSTING keyed{};
+    keyed.kind = 3;
+    keyed.entry = previousEntry;
+    keyed.posting_type = 16;
+    keyed.number = 1;
+    keyed.amount = 250;
+    std::strcpy(keyed.description, "Gift aid adjustment");
+    ASSERT_EQ(WriteBusinessTaxPosting(postings, keyed), 0);
+    StructuresAndBuildingsDetailsWrapper workshop;
+    workshop.description = "Workshop";
+    workshop.qualifying_expenditure = 100000;
+    workshop.wdv_carried_forward = 97000;
+    ASSERT_TRUE(btba010_store_structures(clientNo, static_cast<std::uint32_t>(previous_), 1, {workshop}));
+    char scheme[20] = "12345678";
+    std::int32_t year = previous_;
+    const FieldTable avoidance{Text(1950, scheme, 20), Number(1951, &year, 4)};
+    ASSERT_TRUE(InsertPageRowOfPeriod(previous_, 236, 6, 1, avoidance, "test"));
+    ctax::EndSession();
+
+    const fs::path script = Write("bf.key", kRunScript);
+    const fs::path out = dir_ / "out";
+    const fs::path transcript = dir_.string() + "_t.txt";
+    written_.push_back(transcript);
+    const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script) +
+                          " --transcript " + Q(transcript) + " --out " + Q(out));
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const std::string report = Slurp(out / "SMALL04-VAR.txt");
+    std::size_t at = 0;
+    for (const char* text : {"Structures and Buildings Allowance Brought Forward", "Workshop", "97,000", "Tax Avoidance",
+                             "Scheme reference No.", "12345678", "Tax Year", "31/12/2021", "Postings",
+                             "Trading Expenses Disallowed", "3300 Entertaining", "Miscellaneous Income",
+                             "4000 Bank interest", "Following Posting Data cannot be Brought Forward",
+                             "Trading Expenses Allowable", "Gift aid adjustment", "250"}) {
+        const std::size_t found = report.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << " (in order) in\n" << report;
+        at = found;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "bustax/btshfunctions.h"
+#include "records/schedules/bring_forward/BringForwardRecords.h"
 #include "bustax/ctaxlog.h"
 #include "bustax/writeaccess.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -78,6 +79,8 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     std::memcpy(p.field_11, last->field_11, sizeof p.field_11);
     std::memcpy(p.field_12, last->field_12, sizeof p.field_12);
     p.field_13 = first->associates_fy1;
+    // The period's figures have been worked out: what it carries forward can be brought forward.
+    p.field_228 = bringforward::kPeriodComputedMark;
     p.field_14 = first->associates_fy2;
     // Only keyed capital-gains figures go to the period record: those the computation took from the capital-assets
     // module are taken from it afresh, and kept here they would come back as keyed figures of the first CTAP.
@@ -86,7 +89,10 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     };
     p.field_40 = keyed(first, &ctap_datastruct::gains_for_period);
     p.field_41 = keyed(first, &ctap_datastruct::capital_loss_for_period);
-    p.field_42 = keyed(first, &ctap_datastruct::capital_losses_bf);
+    // The period's own capital losses brought forward (keyed, or brought forward from the previous period) stay
+    // whichever way the gains were taken: with the module's figures the first CTAP's brought forward adds the
+    // module's own to them.
+    if (first->capital_gains_collected == 0) p.field_42 = first->capital_losses_bf;
     p.field_43 = last->capital_losses_cf;
     p.field_50 = first->trading_losses_bf;
     p.field_261 = first->trading_losses_bf_pre;

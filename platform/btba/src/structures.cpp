@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "apperiods/BusinessAccountingPeriods.h"
+#include "reportwriter/rp.h"
 #include "sharedtypes/bytes.h"
 
 #include "bustax/datafile.h"
@@ -140,4 +142,113 @@ bool btba010_store_structures(std::uint32_t clientNo, std::uint32_t periodId, in
     }
     _btclose(&fcb, kSource, __LINE__, 0);
     return ok;
+}
+
+namespace {
+
+// The client's period ending last before the period `periodId`; false when there is none.
+bool PeriodBefore(std::uint32_t clientNo, std::uint32_t periodId, std::uint32_t* previous) {
+    fvex_BAP current;
+    if (!fvex_BAP::find_by_id(clientNo, periodId, &current)) return false;
+    fvex_BAP period;
+    bool found = false;
+    long best = 0;
+    for (bool more = fvex_BAP_FCB::first_by_client(clientNo, &period); more; more = fvex_BAP_FCB::next_by_client(&period)) {
+        if (period.end >= current.end || (found && period.end <= best)) continue;
+        best = period.end;
+        *previous = period.id;
+        found = true;
+    }
+    return found;
+}
+
+bool SameStructure(const StructuresAndBuildingsDetailsWrapper& a, const StructuresAndBuildingsDetailsWrapper& b) {
+    return a.description == b.description && a.date_of_acquisition == b.date_of_acquisition && a.trade_id == b.trade_id;
+}
+
+}  // namespace
+
+int btba010_building_allowance_bfwd(const BTBA_CLIENT_BLOCK* block) {
+    if (block == nullptr || block->client_no == 0) return 0;
+    std::uint32_t previous = 0;
+    if (!PeriodBefore(block->client_no, block->period_id, &previous)) return 0;
+    std::string failure;
+    // The structures of the previous period's last CTAP that has any.
+    std::vector<StructuresAndBuildingsDetailsWrapper> before;
+    for (int ctap = 4; ctap >= 1 && before.empty(); --ctap)
+        if (!btba010_read_structures(block->client_no, previous, ctap, &before, &failure)) return -1;
+    std::vector<StructuresAndBuildingsDetailsWrapper> now;
+    if (!btba010_read_structures(block->client_no, block->period_id, 1, &now, &failure)) return -1;
+    int brought = 0;
+    for (const StructuresAndBuildingsDetailsWrapper& s : before) {
+        if (s.date_of_disposal != 0 || !(s.wdv_carried_forward > 0.0)) continue;
+        const auto same = std::find_if(now.begin(), now.end(),
+                                       [&](const StructuresAndBuildingsDetailsWrapper& n) { return SameStructure(n, s); });
+        if (same != now.end()) {
+            same->wdv_brought_forward = s.wdv_carried_forward;
+        } else {
+            StructuresAndBuildingsDetailsWrapper n = s;
+            n.building_number = 0;  // numbered after the CTAP's own
+            n.wdv_brought_forward = s.wdv_carried_forward;
+            n.writing_down_allowance = 0;
+            n.notional_writing_down_allowance = 0;
+            n.wdv_carried_forward = s.wdv_carried_forward;
+            n.disposal_proceeds = 0;
+            now.push_back(n);
+        }
+        ++brought;
+    }
+    if (brought > 0) {
+        std::uint32_t number = 0;
+        for (StructuresAndBuildingsDetailsWrapper& n : now) n.building_number = ++number;
+        if (!btba010_store_structures(block->client_no, block->period_id, 1, now)) return -1;
+    }
+    // The buildings' written-down values.
+    BuildingsAllowanceFigures last;
+    bool any = false;
+    for (int ctap = 4; ctap >= 1 && !any; --ctap) any = btba010_read_figures(block->client_no, previous, ctap, &last);
+    if (any && (last.industrial_wdv_carried_forward != 0.0 || last.agricultural_wdv_carried_forward != 0.0)) {
+        BuildingsAllowanceFigures first;
+        static_cast<void>(btba010_read_figures(block->client_no, block->period_id, 1, &first));  // none: all 0
+        first.industrial_wdv_brought_forward = last.industrial_wdv_carried_forward;
+        first.agricultural_wdv_brought_forward = last.agricultural_wdv_carried_forward;
+        if (!btba010_store_figures(block->client_no, block->period_id, 1, first)) return -1;
+        ++brought;
+    }
+    return brought;
+}
+
+void btba010PrintBuildingAdditions(const void* block, int printedBefore, int* printed, int /*mode*/) {
+    if (printed != nullptr) *printed = 0;
+    if (block == nullptr || printedBefore != 0) return;
+    BTBA_CLIENT_BLOCK client;
+    std::memcpy(&client, block, sizeof client);
+    std::vector<StructuresAndBuildingsDetailsWrapper> now;
+    std::string failure;
+    if (!btba010_read_structures(client.client_no, client.period_id, 1, &now, &failure)) return;
+    static constexpr RP_COLUMN_ROW kRows[] = {
+        {1000, 45, 0, 0, 0, 1, 0, 0},
+        {1001, 20, 0, 0, 0, 2, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    bool headed = false;
+    const std::uint16_t previous = rp_currentset();
+    std::uint16_t set = 0;
+    for (const StructuresAndBuildingsDetailsWrapper& s : now) {
+        if (!(s.wdv_brought_forward > 0.0)) continue;
+        if (!headed) {
+            set = rp_columnset(0, kRows, 0, 0, 0);
+            rp_selectset(set);
+            rp_print("\n%aStructures and Buildings Allowance Brought Forward%a\n", 51, 0);
+            rp_print("@%a£%a\n", 1001, 51, 0);
+        }
+        headed = true;
+        rp_print("@%s@%ulf\n", 1000, s.description.c_str(), 1001, s.wdv_brought_forward,
+                 "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:bl");
+    }
+    if (set != 0) {
+        rp_selectset(previous);
+        rp_destroyset(set, 0);
+    }
+    if (printed != nullptr && headed) *printed = 1;
 }

@@ -103,3 +103,21 @@ int CGTDevuCalculationEnd() {
     g_calc = Calculation{};
     return 0;
 }
+
+namespace {
+std::vector<CGTDevuBroughtForward>& BroughtForwardCalls() {
+    static std::vector<CGTDevuBroughtForward> calls;
+    return calls;
+}
+}  // namespace
+
+void CGTDevuBringForward(std::uint32_t clientNo, std::int32_t clientValue, long fromStart, long fromEnd,
+                         std::int32_t fromPeriod, std::int32_t fromCTAPCode, std::int32_t toPeriod,
+                         std::int32_t toCTAPCode) {
+    std::vector<CGTDevuBroughtForward>& calls = BroughtForwardCalls();
+    if (calls.size() >= 64) calls.erase(calls.begin());
+    calls.push_back({clientNo, clientValue, fromStart, fromEnd, fromPeriod, fromCTAPCode, toPeriod, toCTAPCode});
+}
+
+const std::vector<CGTDevuBroughtForward>& CGTDevuBroughtForwardCalls() { return BroughtForwardCalls(); }
+void ClearCGTDevuBroughtForwardCalls() { BroughtForwardCalls().clear(); }

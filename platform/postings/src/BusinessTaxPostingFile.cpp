@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "bustax/paths.h"
 #include "postings/PostingFile.h"
@@ -356,4 +357,30 @@ std::uint32_t LastBusinessTaxPostingNumber(KQ_FCB* fcb, std::uint32_t entry, std
     std::memcpy(&rt, fcb->key + 6, 2);
     std::memcpy(&number, fcb->key + 8, 4);
     return e == entry && type == postingType && rt == kind ? number : 0;
+}
+
+int BringForwardBTPostings::BringForwardPostings(std::int32_t previousEntry, std::int32_t currentEntry,
+                                                 int /*calledFrom*/) {
+    KQ_FCB* fcb = btpost_fcb;
+    if (fcb == nullptr || previousEntry <= 0 || currentEntry <= 0 || previousEntry == currentEntry) return 0;
+    constexpr std::uint16_t kAccountTotal = 5;
+    std::vector<POSTING> totals;
+    for (std::uint16_t type = 1; type <= 18; ++type) {
+        const int read = ForEachBusinessTaxPosting(fcb, static_cast<std::uint32_t>(previousEntry), type, kAccountTotal,
+                                                   [&](const POSTING& p) {
+                                                       totals.push_back(p);
+                                                       return true;
+                                                   });
+        if (read != 0) return -1;
+    }
+    int brought = 0;
+    for (POSTING p : totals) {
+        p.entry = static_cast<std::uint32_t>(currentEntry);
+        p.amount = 0.0;  // a total's amount is the ledger's, read with the new period
+        int status = InsertBusinessTaxPosting(fcb, p);
+        if (status == kBsDuplicateKey) status = UpdateBusinessTaxPosting(fcb, KeyOfPosting(p), p);
+        if (status != kBsOk) return -1;
+        ++brought;
+    }
+    return brought;
 }

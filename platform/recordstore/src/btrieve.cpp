@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -46,6 +47,7 @@
 #include "btrieve_internal.h"
 #include "recordstore/callersynced.h"
 #include "recordstore/changes.h"
+#include "recordstore/creationfiles.h"
 #include "recordstore/kqerror.h"
 
 using recordstore::detail::Bytes;
@@ -1706,6 +1708,57 @@ std::vector<std::string> FolderFileNames(const std::string& folder) {
         ::closedir(d);
     }
     return names;
+}
+
+namespace {
+
+// The process id of a temporary file CreateNew names ".NAME.PID.N.tmp" (or one of SQLite's files beside it); 0 for
+// any other name.
+pid_t CreationFileOwner(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    std::string base = name;
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        const std::string c = companion;
+        if (base.size() > c.size() && base.compare(base.size() - c.size(), c.size(), c) == 0) {
+            base.resize(base.size() - c.size());
+            break;
+        }
+    }
+    const std::string tmp = ".tmp";
+    if (base.size() <= tmp.size() || base.compare(base.size() - tmp.size(), tmp.size(), tmp) != 0) return 0;
+    base.resize(base.size() - tmp.size());
+    const std::size_t counterDot = base.rfind('.');
+    if (counterDot == std::string::npos || counterDot == 0) return 0;
+    const std::size_t pidDot = base.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || pidDot <= 1) return 0;
+    const std::string counter = base.substr(counterDot + 1);
+    const std::string pid = base.substr(pidDot + 1, counterDot - pidDot - 1);
+    const auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 10 && std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    };
+    if (!digits(counter) || !digits(pid)) return 0;
+    const long value = std::strtol(pid.c_str(), nullptr, 10);
+    return value > 0 && value <= 0x7fffffffL ? static_cast<pid_t>(value) : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder) {
+    std::vector<std::string> removed;
+    const std::string dir = FolderOf(folder.c_str());
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    for (const std::string& name : names) {
+        const pid_t owner = CreationFileOwner(name);
+        // A file of a process still running (or of this one) is its own, being made.
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        if (::unlink((dir + "/" + name).c_str()) == 0) removed.push_back(name);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 int OpenFileCount() {

@@ -2,6 +2,8 @@
 
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "capassets/CGTDevuCalculation.h"
+#include "computation/capital_allowances/AssetCTAPPasses.h"
+#include "records/client/AccountPeriodSetup.h"
 #include "records/client/Brokers.h"
 #include "records/pages/framework/PageRecords.h"
 #include "records/pages/losses/ScheduleALosses.h"
@@ -177,8 +179,10 @@ protected:
     void SetUp() override {
         StepsFixture::SetUp();
         LoadComputationClient(Day(2022, 1, 1), Day(2023, 6, 30), {2.0 / 3, 1.0 / 3});
+        g_PeriodData = PERIOD_DATA{};  // the period record brings no capital losses forward
     }
     void TearDown() override {
+        g_PeriodData = PERIOD_DATA{};
         DestroyCapAssDataCollection();
         StepsFixture::TearDown();
     }
@@ -255,6 +259,23 @@ TEST_F(CapitalGainsFiguresTest, KeyedFiguresStayAndTheModulesAreTakenAfresh) {
     Collected(7, 0, 0, 0);
     TakeBoth();
     Expect(2, {0, 0, 0, 0, 0, 0});
+}
+
+TEST_F(CapitalGainsFiguresTest, LossesThePeriodBringsForwardAddToTheModulesGainsAndItsOwnBroughtForward) {
+    // The period record brings 4,000 forward (brought forward from the previous period, or keyed); the module holds
+    // gains of 10,000 and 1,000 of its own brought forward: both are taken, and the gains are not lost.
+    Collected(6, 10000, 0, 1000);
+    g_PeriodData.field_42 = 4000;
+    Result(1)->capital_losses_bf = 4000;
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        TakeBoth();
+        Expect(1, {10000, 0, 5000, 0, 5000, 1});
+    }
+    // The period record keeps its own 4,000, not the module's part, so the next load counts each once.
+    PERIOD_DATA gathered = g_PeriodData;
+    ASSERT_TRUE(GatherCTAPDataIntoPeriodData(&gathered, &g_CTaxCurrency));
+    EXPECT_DOUBLE_EQ(gathered.field_42, 4000);
 }
 
 TEST_F(CapitalGainsFiguresTest, AnOverrideOfTheAllowableLossesIsTheLossOfThePeriod) {

@@ -20,6 +20,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/pages/PageHelpers.h"
+#include "records/schedules/bring_forward/BringForward.h"
 #include "helpers/kqhelpers.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -388,6 +389,8 @@ int BuildAssetPeriodRecord(ASSET_PERIOD_DATA& w, bool fromSingleAssetEntry) {
     r.wda = w.wda;
     for (int n = 1; n <= 4; ++n) SetWDAOf(r, n, WDAOf(w, n));
     const int status = WriteAssetPeriodRecord();
+    // A bring forward in progress notes each asset it brought in for its report (nothing outside a run).
+    if (status == kBsOk) SetBroughtForwardAssetPeriodData(r, client);
     if (r.disp_flag == 'Y' && !DeleteAssetInLaterPeriods(client, ass_rec.group, ass_rec.asset_no))
         ua::ShowStatus("The asset's records of later periods could not all be deleted.");
     return status;

@@ -1,10 +1,15 @@
 // The bring-forward items whose data another module brings forward itself: buildings allowances, capital gains,
 // individual assets, pools, postings and the Schedule D Case V rows; and the notes, copied here.
 #include <cstring>
+#include <string>
 
+#include "btba/btba010.h"
 #include "busobjects/PeriodData.h"
+#include "capassets/CGTDevuCalculation.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "computation/capital_allowances/AssetPoolsCalculation.h"
+#include "computation/capital_allowances/assets/AssetsBringForward.h"
+#include "records/capital_allowances/AssetDataAccess.h"
 #include "computation/PoolRecalculation.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "records/client/CTAPAccessors.h"
@@ -15,6 +20,8 @@
 #include "records/schedules/bring_forward/BringForward.h"
 #include "records/schedules/bring_forward/BringForwardPageCopy.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
+#include "postings/BusinessTaxPostingFile.h"
+#include "postings/PostingFile.h"
 #include "records/schedules/bring_forward/BringForwardServices.h"
 #include "winctl/boxes.h"
 
@@ -27,15 +34,17 @@ constexpr std::uint16_t kHighestNoteSequence = 2;
 }  // namespace
 
 void BringForward::BringForwardBuildingsAllowance(BringForwardPeriods& p) {
-    BuildingsAllowanceClientBlock block;
+    BTBA_CLIENT_BLOCK block{};
     block.client_no = g_CTaxCurrency.client_no;
     block.period_id = static_cast<std::uint32_t>(p.newPeriod);
     std::memcpy(block.chart_code, g_CTaxCurrency.chart_code, sizeof block.chart_code);
     block.chart_code[sizeof block.chart_code - 1] = '\0';
-    block.chart_value = g_CTaxCurrency.chart_type;
+    block.chart_type = g_CTaxCurrency.chart_type;
     block.version2 = g_CTaxCurrency.version2;
-    if (GetBringForwardServices().buildings_allowance(block) > 0)
-        AddBringForwardProgressLine("Structures and Buildings Allowance", kBroughtForward);
+    const int brought = btba010_building_allowance_bfwd(&block);
+    if (brought < 0)
+        ReportBringForwardFailure("The structures and buildings could not be brought forward", kSource, __LINE__);
+    if (brought > 0) AddBringForwardProgressLine("Structures and Buildings Allowance", kBroughtForward);
 }
 
 void BringForward::BringForwardCapitalGains(BringForwardPeriods& p) {
@@ -48,8 +57,8 @@ void BringForward::BringForwardCapitalGains(BringForwardPeriods& p) {
     // Each CTAP of the new period from the one before it, the first from the previous period's last.
     const std::vector<std::int32_t> codes = bringforward::NewPeriodCTAPCodes();
     for (std::int32_t code : codes) {
-        GetBringForwardServices().capital_gains(g_CTaxCurrency.client_no, fromStart, fromEnd, fromPeriod, fromCode,
-                                                p.newPeriod, code);
+        CGTDevuBringForward(g_CTaxCurrency.client_no, g_CTaxCurrency.chart_type, fromStart, fromEnd, fromPeriod,
+                            fromCode, p.newPeriod, code);
         fromPeriod = p.newPeriod;
         fromCode = code;
         fromStart = GetCTAPStartDate(code);
@@ -58,7 +67,15 @@ void BringForward::BringForwardCapitalGains(BringForwardPeriods& p) {
 }
 
 void BringForward::BringForwardIndividualAssets(BringForwardPeriods& p) {
-    AddBringForwardItemLine("Individual assets", GetBringForwardServices().individual_assets(p.newPeriod));
+    // The client's assets are brought into the new period again from their records of the previous one; the files
+    // are open for the recalculation only.
+    AssetDataAccess files;
+    const std::string chart(g_CTaxCurrency.chart_code, strnlen(g_CTaxCurrency.chart_code, sizeof g_CTaxCurrency.chart_code));
+    const bool open = files.OpenClientAssetFile(chart.c_str()) && files.OpenDvar3101();
+    const bool brought = open && RecalculateAfterAssetChanges(static_cast<std::uint32_t>(p.newPeriod));
+    AssetDataAccess::CloseDvar3101();
+    AssetDataAccess::CloseClientAssetFile();
+    AddBringForwardItemLine("Individual assets", brought);
 }
 
 void BringForward::BringForwardPools(BringForwardPeriods& p) {
@@ -81,7 +98,10 @@ void BringForward::BringForwardPools(BringForwardPeriods& p) {
 
 bool BringForward::BringForwardPostingData(BringForwardPeriods& p) {
     SetBroughtForwardPreviousEntry(p.previousPostingEntry, &g_CTaxCurrency);
-    const bool brought = GetBringForwardServices().postings(p.previousPostingEntry, p.currentPostingEntry, 1) != 0;
+    if (btpost_fcb == nullptr) FCBBroker::Get(10, g_CTaxCurrency.chart_code, g_CTaxCurrency.posting_code);
+    const int result = BringForwardBTPostings::BringForwardPostings(p.previousPostingEntry, p.currentPostingEntry, 1);
+    if (result < 0) ReportBringForwardFailure("The postings could not all be brought forward", kSource, __LINE__);
+    const bool brought = result > 0;
     AddBringForwardItemLine("Posting data", brought);
     if (brought) {
         ClientSetup setup(&g_CTaxCurrency);
@@ -98,23 +118,29 @@ void BringForward::BringForwardScheduleDV(BringForwardPeriods& p) {
     AddBringForwardItemLine("Schedule DV", trades || overseas);
 }
 
-void BringForward::BringForwardNotes(BringForwardPeriods& p) {
-    std::uint16_t sequence = 0;
-    if (!FindLastNotes(static_cast<std::uint32_t>(p.previousPeriod), kHighestNoteSequence, &sequence))
-        return AddBringForwardItemLine("Notes", false);
+void BringForward::AskBringForwardNotes(BringForwardPeriods& p) {
+    notes_answer_ = NotesAnswer::None;
+    notes_sequence_ = 0;
+    if (!FindLastNotes(static_cast<std::uint32_t>(p.previousPeriod), kHighestNoteSequence, &notes_sequence_)) return;
     const int answer = wp_promptbox("Bring Forward Notes", "Bring forward last year's notes (Y/N) ? ", WP_YESNO,
                                     WP_YESKEY, 0);
-    if (answer != WP_YESKEY) return AddBringForwardProgressLine("Notes", "Nothing brought forward");
+    notes_answer_ = answer == WP_YESKEY ? NotesAnswer::Yes : NotesAnswer::No;
+}
+
+void BringForward::BringForwardNotes(BringForwardPeriods& p) {
+    if (notes_answer_ == NotesAnswer::None) return AddBringForwardItemLine("Notes", false);
+    if (notes_answer_ != NotesAnswer::Yes) return AddBringForwardProgressLine("Notes", "Nothing brought forward");
+    const std::uint16_t sequence = notes_sequence_;
     // The copy goes in first; the new period's other notes go only once it is there, so a refused write loses
     // nothing.
     const bool copied =
         CopyNotes(static_cast<std::uint32_t>(p.previousPeriod), sequence, static_cast<std::uint32_t>(p.newPeriod));
     if (!copied) {
-        _exgen_error(0, "Last year's notes could not be brought forward", 0, kSource, __LINE__);
+        ReportBringForwardFailure("Last year's notes could not be brought forward", kSource, __LINE__);
         return AddBringForwardItemLine("Notes", false);
     }
     if (!DeleteNotesExcept(static_cast<std::uint32_t>(p.newPeriod), sequence))
-        _exgen_error(0, "The period's other notes could not all be removed", 0, kSource, __LINE__);
+        ReportBringForwardFailure("The period's other notes could not all be removed", kSource, __LINE__);
     MarkBroughtForwardNotes(&g_CTaxCurrency);
     AddBringForwardItemLine("Notes", true);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/GroupReliefValues.h"
 #include "busobjects/MultipleTrade.h"
@@ -14,6 +15,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
+#include "records/pages/return/NonTradingFixedAssetsDataAccess.h"
 #include "helpers/kqerror.h"
 #include "helpers/kqhelpers.h"
 #include "records/schedules/bring_forward/BringForward.h"
@@ -47,7 +49,7 @@ int NewPeriodLossesLegislationType() {
 
 void SaveGroupRelief(CGroupReliefValues& values) {
     if (!values.EnsurePersisted())
-        _exgen_error(0, "The group relief values could not be stored", 0, kSource, __LINE__);
+        ReportBringForwardFailure("The group relief values could not be stored", kSource, __LINE__);
 }
 
 }  // namespace
@@ -88,11 +90,21 @@ bool BringForward::BringForwardNonCorporateDistributions(BringForwardPeriods& p)
 }
 
 void BringForward::BringForwardNonTradingIntangibles(BringForwardPeriods& p) {
-    double total = 0.0;
-    if (!GetBringForwardServices().non_trading_intangibles(p.previousPeriod, p.newPeriod, &total))
+    double cf = 0.0, cfPre = 0.0, cfPost = 0.0;
+    const FieldTable read{Number(6935, &cf, 8), Number(6948, &cfPre, 8), Number(6949, &cfPost, 8)};
+    if (!bringforward::ReadPreviousRecord(p, kNonTradingFixedAssetsRecordType, read))
         return AddBringForwardItemLine("Non-Trading intangible fixed assets", false);
-    SetBroughtForwardNonTradingLosses(total, &g_CTaxCurrency);
-    AddBringForwardItemLine("Non-Trading intangible fixed assets", true);
+    // The losses carried forward become those brought forward into the new period's first CTAP, split as the new
+    // period's losses rules have it; its own figures stay.
+    NonTradingFixedAssetsDataAccess now(CTAPNo_1);
+    static_cast<void>(now.Read());  // a missing record starts from nothing
+    now.SetBroughtForward(NewPeriodLossesLegislationType(), cf, cfPre, cfPost);
+    if (!now.Write())
+        ReportBringForwardFailure("The losses on non-trading intangible fixed assets could not be brought forward",
+                                  kSource, __LINE__);
+    const bool brought = kqdoubcmp(cf, 0.0) != 0;
+    if (brought) SetBroughtForwardNonTradingLosses(cf, &g_CTaxCurrency);
+    AddBringForwardItemLine("Non-Trading intangible fixed assets", brought);
 }
 
 void BringForward::BringForwardTradingCharges(BringForwardPeriods& p) {
@@ -108,7 +120,7 @@ void BringForward::BringForwardTradingCharges(BringForwardPeriods& p) {
         CPeriodData current = GetPeriodData(client, static_cast<std::uint32_t>(p.newPeriod), 1, trade, newSingle);
         current.SetTradingChargesBroughtForward(previous.GetTradingChargesCarriedForward());
         if (!current.EnsurePersisted())
-            _exgen_error(0, "The trading charges could not be brought forward", 0, kSource, __LINE__);
+            ReportBringForwardFailure("The trading charges could not be brought forward", kSource, __LINE__);
     };
     carry(0);
     if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client)) return;
@@ -269,7 +281,7 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
         losses.SetBroughtForwardPost2017(AtLeastZero(d.field_50 - d.field_261));
         stored = losses.Save();
     }
-    if (!stored) _exgen_error(0, "The trading losses could not be brought forward", 0, kSource, __LINE__);
+    if (!stored) ReportBringForwardFailure("The trading losses could not be brought forward", kSource, __LINE__);
     // The surrenderable trading losses brought forward belong to the new period's first CTAP.
     CGroupReliefValues values = GetGroupReliefValues(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(p.newPeriod), 1);
     values.SetBroughtForwardTradingLossSurrenderable(d.field_262);
@@ -326,7 +338,7 @@ void BringForward::BringForwardTradeLosses(BringForwardPeriods& p) {
     business.SetBroughtForwardPre2017(totalPre);
     business.SetBroughtForwardPost2017(totalPost);
     ok = business.Save() && ok;
-    if (!ok) _exgen_error(0, "The trades' losses could not all be brought forward", 0, kSource, __LINE__);
+    if (!ok) ReportBringForwardFailure("The trades' losses could not all be brought forward", kSource, __LINE__);
 }
 
 void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
@@ -358,7 +370,7 @@ void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
     now.field_14 = second;
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(now, {13, 14});
     if (!bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(p.newPeriod), single ? 1 : 2, rows.data()))
-        _exgen_error(0, "The associated companies could not be brought forward", 0, kSource, __LINE__);
+        ReportBringForwardFailure("The associated companies could not be brought forward", kSource, __LINE__);
     // The period data the run writes back at its end holds them too, so that the write keeps them.
     if (single) {
         g_PeriodData.field_13 = first;
@@ -371,5 +383,24 @@ void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
 }
 
 void BringForward::BringForwardAboveTheLine(BringForwardPeriods& p) {
-    AddBringForwardItemLine("Above the Line", GetBringForwardServices().above_the_line(p.previousPeriod, p.newPeriod));
+    const PMCO_INT_REF& client = g_CTaxCurrency.client_ref;
+    std::int32_t lastCTAP = 0;
+    long start = 0, end = 0;
+    const bool known = GetLastCTAPDatesOfPeriod(client, p.previousPeriod, &lastCTAP, &start, &end);
+    const counted_ptr<CAboveTheLine> previous =
+        busobjects::GetAboveTheLine(client, static_cast<std::uint32_t>(p.previousPeriod), known ? lastCTAP : -1, 0);
+    const counted_ptr<CAboveTheLine> now =
+        busobjects::GetAboveTheLine(client, static_cast<std::uint32_t>(p.newPeriod), 1, 0);
+    static_cast<void>(previous->EnsurePopulated(false));  // a CTAP without figures carries nothing
+    static_cast<void>(now->EnsurePopulated(true));
+    const double notional = previous->GetNotionalTaxCfwd();
+    const double credit = previous->GetExpenditureCreditCarriedForward();
+    if (kqdoubcmp(notional, 0.0) <= 0 && kqdoubcmp(credit, 0.0) <= 0)
+        return AddBringForwardItemLine("Above the Line", false);
+    now->SetCTAPDates(GetCTAPStartDate(6), GetCTAPEndDate(6));
+    now->SetNotionalTaxBfwd(notional);
+    now->SetBfwdExpenditureCredit(credit);
+    if (!now->EnsurePersisted())
+        ReportBringForwardFailure("The above-the-line credit could not be brought forward", kSource, __LINE__);
+    AddBringForwardItemLine("Above the Line", true);
 }

@@ -1,10 +1,17 @@
 #include "outputs/schedules/bring_forward/BringForwardReport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "apperiods/BusinessAccountingPeriods.h"
+#include "btba/btba010.h"
 #include "busobjects/Assets.h"
+#include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/BringForwardDataCollection.h"
+#include "postings/BusinessTaxPostingFile.h"
+#include "postings/PostingFile.h"
+#include "records/schedules/directors/Directors.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcNotes.h"
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "helpers/kqerror.h"
@@ -111,14 +118,107 @@ void BringForwardReportCtax::PrintLosses() {
     }
 }
 
+void BringForwardReportCtax::PrintPostingTypeHeading(int postingType) {
+    const char* title = "Posting";
+    switch (postingType) {
+        case 1: title = "Miscellaneous Income"; break;
+        case 2: title = "Charges on Income"; break;
+        case 3: title = "Trading Expenses Disallowed"; break;
+        case 4: title = "Trade Income Disallowed"; break;
+        case 5: title = "Property Expenses"; break;
+        case 8: title = "Loan Relationships"; break;
+        case 10: title = "Disallowed Expense Accounts"; break;
+        case 11: title = "Directors' Remuneration"; break;
+        case 13: title = "Loan Relationships"; break;
+        case 15: title = "Investment Income"; break;
+        case 16: title = "Trading Expenses Allowable"; break;
+        case 18: title = "Property Income"; break;
+        default: break;
+    }
+    rp_print("\n%a%s%a\n", 2, title, 0);
+}
+
+namespace {
+
+// Calls visit with each posting of the type of a business-tax entry of the client, as the computation reads them
+// (a total with its account's total of the ledger).
+template <class Visit>
+void ForEachPostingOfType(const G_CURRENCY* client, std::uint32_t entry, int postingType, Visit visit) {
+    if (entry == 0 || client->chart_code[0] == '\0') return;
+    if (btpost_fcb == nullptr) FCBBroker::Get(10, client->chart_code, client->posting_code);
+    if (btpost_fcb == nullptr || btpost_key == nullptr) return;
+    std::memset(btpost_key, 0, kBtPostingKeyLength);
+    SetBusinessTaxPostingKey1(btpost_key, entry, static_cast<std::uint16_t>(postingType));
+    while (CPostingsHelper::GetNextPosting(client, postingType, 0, 1, entry)) visit(static_cast<const POSTING&>(posting));
+}
+
+std::string DirectorName(const POSTING& p, bool* directorsRead) {
+    if (!*directorsRead) ReadDirectorsSorted();
+    *directorsRead = true;
+    const std::uint32_t slot = p.number;  // the director's index + 1
+    if (slot >= 1 && slot <= static_cast<std::uint32_t>(kDirectorsTableSize) && g_DirectorsTable[slot - 1].name[0] != '\0')
+        return std::string(g_DirectorsTable[slot - 1].name, strnlen(g_DirectorsTable[slot - 1].name, sizeof g_DirectorsTable[0].name));
+    return std::string(p.description, strnlen(p.description, sizeof p.description));
+}
+
+}  // namespace
+
 void BringForwardReportCtax::PrintPostings() {
     const CBringForwardDataCollection& c = *client_->bring_forward;
-    if (c.GetFlag(CBringForwardDataCollection::kFlagPostingData)) {
+    static constexpr int kTypes[] = {10, 3, 1, 18, 5, 13, 8, 2, 15, 16, 4, 11};
+    const bool brought = c.GetFlag(CBringForwardDataCollection::kFlagPostingData);
+    bool directorsRead = false;
+    if (brought) {
+        // The ledger accounts the new period analyses, under their posting types.
         Heading("Postings", true);
-        return;
+        for (int type : kTypes) {
+            bool headed = false;
+            ForEachPostingOfType(client_, client_->bt_posting_entry, type, [&](const POSTING& p) {
+                if (p.kind != 5) return;
+                if (!headed) PrintPostingTypeHeading(type);
+                headed = true;
+                char account[32];
+                if (p.last_field >= 1)
+                    std::snprintf(account, sizeof account, "%u/%u", p.number, p.last_field);
+                else
+                    std::snprintf(account, sizeof account, "%u", p.number);
+                const std::string description(p.description, strnlen(p.description, sizeof p.description));
+                rp_print("@%s %s@%ulf\n", 1000, account, description.c_str(), 1001, p.amount, kMoney);
+            });
+        }
     }
-    rp_print("\n%aPostings\n", kHeading);
-    rp_print("@%aNo posting data to bring forward%a\n\n", 1000, 2, 0);
+    // What the previous period held that could not come forward.
+    bool printed = false, links = false;
+    const std::uint32_t previous = static_cast<std::uint32_t>(c.GetPreviousEntry());
+    for (int type : kTypes) {
+        bool headed = false;
+        ForEachPostingOfType(client_, previous, type, [&](const POSTING& p) {
+            if (p.kind == 5 && brought) return;
+            if (p.kind == 3 && type == 11 && brought) return;
+            if (p.kind == 4) {
+                links = true;
+                return;
+            }
+            if (!printed) {
+                rp_print("\n%aPostings\n", kHeading);
+                rp_print("@%aFollowing Posting Data cannot be Brought Forward%a\n", 1000, 2, 0);
+            }
+            printed = true;
+            if (!headed) PrintPostingTypeHeading(type);
+            headed = true;
+            const std::string label =
+                type == 11 ? DirectorName(p, &directorsRead) : std::string(p.description, strnlen(p.description, sizeof p.description));
+            Amount(label.c_str(), p.amount);
+        });
+    }
+    if (links) {
+        rp_print("\n%aThere were links to ORBA postings which could\n", 2);
+        rp_print("@%anot be brought forward%a\n\n", 1000, 2, 0);
+    }
+    if (!printed && !brought) {
+        rp_print("\n%aPostings\n", kHeading);
+        rp_print("@%aNo posting data to bring forward%a\n\n", 1000, 2, 0);
+    }
 }
 
 void BringForwardReportCtax::PrintNotes() {
@@ -145,6 +245,18 @@ bool BringForwardReportCtax::Print() {
         if (period_start_ < CDatesDEvu::MAPoolsCutOffDate)
             Amount("Motor pool WDV brought forward", c.GetMotorPool(), kPoolMoney);
     }
+    // The buildings-allowance module's additions: the structures it brought forward.
+    BTBA_CLIENT_BLOCK block{};
+    block.client_no = client_->client_no;
+    block.period_id = client_->period_id;
+    std::memcpy(block.chart_code, client_->chart_code, sizeof block.chart_code);
+    block.chart_code[sizeof block.chart_code - 1] = '\0';
+    block.chart_type = client_->chart_type;
+    block.version2 = client_->version2;
+    int printed = 0;
+    btba010PrintBuildingAdditions(&block, additions_printed_ ? 1 : 0, &printed, 1);
+    if (printed == 1) additions_printed_ = true;
+    rp_selectset(columns_);
     if (c.GetFlag(F::kFlagNonTradingLosses)) {
         Heading("Non Trading Assets", true);
         Amount("Non Trading Assets", c.GetNonTradingLosses());
@@ -240,7 +352,13 @@ bool BringForwardReportCtax::Print() {
         rp_print("\n%aTax Avoidance\n", kHeading);
         for (const TAX_AVOIDANCE_INFO& scheme : c.GetTaxAvoidance()) {
             if (scheme.scheme_reference[0] != '\0') TextLine("Scheme reference No.", scheme.scheme_reference);
-            if (scheme.tax_year != 0) Whole("Tax Year", scheme.tax_year);
+            // The tax year is held as the accounting period it falls in: printed as that period's end.
+            fvex_BAP year;
+            const std::string described =
+                scheme.tax_year != 0 && fvex_BAP::find_by_id(client_->client_no, static_cast<std::uint32_t>(scheme.tax_year), &year)
+                    ? year.period_end_date_description()
+                    : std::string();
+            if (!described.empty()) TextLine("Tax Year", described.c_str());
         }
     }
     if (c.GetFlag(F::kFlagAssetPeriodData)) {

@@ -19,6 +19,8 @@ private:
     bool AnyLossesToReport() const;
     void PrintLosses();
     void PrintPostings();
+    // The heading of a posting type's lines in the postings section.
+    void PrintPostingTypeHeading(int postingType);
     void PrintNotes();
 
     std::string yes_ = "Yes";
@@ -27,6 +29,7 @@ private:
     long period_start_;
     long period_end_;
     std::uint16_t columns_ = 0;
+    bool additions_printed_ = false;  // the buildings-allowance module printed its additions
 };
 
 // The report table's entry of the Bring Forward Data Report.

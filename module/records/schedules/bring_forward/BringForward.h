@@ -47,6 +47,12 @@ void AddBringForwardProgressLine(const char* item, const char* status);
 // Adds an item's line with "Brought forward" or "Nothing to bring forward".
 void AddBringForwardItemLine(const char* item, bool brought);
 
+// A failure an item met while it wrote or read what it brings forward: reported, and the run then stores nothing
+// (its writes are one batch, rolled back). BringForwardFailed answers whether one was reported since the reset.
+void ReportBringForwardFailure(const char* message, const char* source, int line);
+bool BringForwardFailed();
+void ResetBringForwardFailure();
+
 // "  dd/mm/yyyy" of a day number; "    -     " for 0. Returns the buffer (at least 13 bytes).
 char* FormatBringForwardDate(char* buffer, std::int32_t date);
 
@@ -102,6 +108,14 @@ public:
     bool BringForwardPostingData(BringForwardPeriods& p);
     void BringForwardScheduleDV(BringForwardPeriods& p);
     void BringForwardNotes(BringForwardPeriods& p);
+    // Asks the notes question (when the previous period has notes) before the run writes anything, so that no
+    // record file is held while the person answers; BringForwardNotes acts on the answer in its place in the run.
+    void AskBringForwardNotes(BringForwardPeriods& p);
+
+private:
+    enum class NotesAnswer { None, No, Yes };
+    NotesAnswer notes_answer_ = NotesAnswer::None;
+    std::uint16_t notes_sequence_ = 0;
 };
 
 // ---- The collection and its wrappers (each sets the item's flag and hands the value to the collection) ----

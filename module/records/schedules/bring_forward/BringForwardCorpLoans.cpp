@@ -10,6 +10,7 @@
 #include "helpers/kqerror.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/schedules/bring_forward/BringForward.h"
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool BringForwardLoansToParticipators(const PMCO_INT_REF& client, std::int32_t p
                                                            static_cast<std::uint32_t>(newPeriod), firstCTAPEnd, &listed,
                                                            &failed);
     if (failed) {
-        _exgen_error(0, "The loans to participators could not be brought forward", 0, kSource, __LINE__);
+        ReportBringForwardFailure("The loans to participators could not be brought forward", kSource, __LINE__);
         return false;
     }
     if (brought && g_CTaxCurrency.bring_forward != nullptr)

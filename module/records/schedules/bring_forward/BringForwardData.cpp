@@ -1,6 +1,8 @@
 // The bring-forward data collection of the client record and the wrappers the run's items note their data with.
 #include "records/schedules/bring_forward/BringForward.h"
 
+#include "helpers/kqerror.h"
+
 using Flag = CBringForwardDataCollection::Flag;
 
 namespace {
@@ -14,6 +16,17 @@ void Noted(G_CURRENCY* client, int flag, Note note) {
 }
 
 }  // namespace
+
+namespace {
+bool g_bringForwardFailed = false;
+}  // namespace
+
+void ReportBringForwardFailure(const char* message, const char* source, int line) {
+    g_bringForwardFailed = true;
+    _exgen_error(0, message, 0, source, line);
+}
+bool BringForwardFailed() { return g_bringForwardFailed; }
+void ResetBringForwardFailure() { g_bringForwardFailed = false; }
 
 void CreateBringForwardDataCollection(G_CURRENCY* client) {
     if (client != nullptr && client->bring_forward == nullptr) client->bring_forward = new CBringForwardDataCollection;

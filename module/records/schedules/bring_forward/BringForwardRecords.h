@@ -11,6 +11,10 @@
 
 namespace bringforward {
 
+// Field 228 of a period record whose CTAPs have been computed: what the period carries forward is then known, and a
+// bring forward may take it.
+inline constexpr std::int32_t kPeriodComputedMark = 1;
+
 // Reads the record {period, code, 0} of the period-pools file through its field table into *out (cleared first).
 // 0 when found; else the store's status (4 when absent).
 int ReadPeriodPoolsRecord(std::uint32_t periodId, std::uint16_t code, PERIOD_DATA* out);
@@ -19,6 +23,12 @@ int ReadPeriodPoolsRecord(std::uint32_t periodId, std::uint16_t code, PERIOD_DAT
 // The rows of the period record's field table over `p` whose field ids are listed (ended by an empty row).
 std::vector<FAC_ROW> PeriodRecordRows(PERIOD_DATA& p, const std::vector<std::uint32_t>& ids);
 
+// The mark a run leaves in the data folder while it commits what it wrote: made (and synced) before the first record
+// file commits and removed once the last has, so that a run stopped between two files is seen by the next run of
+// the period. Owner-only. False when it could not be made (nothing is committed then).
+[[nodiscard]] bool MarkBringForwardCommitting(std::uint32_t clientNo, std::int32_t periodId);
+void UnmarkBringForwardCommitting(std::uint32_t clientNo, std::int32_t periodId);
+bool BringForwardCommittingMarked(std::uint32_t clientNo, std::int32_t periodId);
 // The next number of the tax avoidance rows' master sequence; 0 when none could be had (reported).
 std::uint32_t NextTaxAvoidanceSequence();
 

@@ -75,7 +75,7 @@ void BringForward::BringForwardUKBusinessSize(BringForwardPeriods& p) {
     const long start = g_CTaxCurrency.period_start.GetDay();
     if (readBusinessSizeForClientAndDate(clientNo, start) != size &&
         !writeBusinessSizeForClientFromDate(clientNo, start, size))
-        _exgen_error(0, "The business size could not be brought forward", 0, kSource, __LINE__);
+        ReportBringForwardFailure("The business size could not be brought forward", kSource, __LINE__);
     AddBringForwardItemLine("UK business size", true);
 }
 
@@ -153,7 +153,7 @@ void BringForward::BringForwardDeclaration(BringForwardPeriods& p) {
         declaration->SetName(previous->GetName());
         declaration->SetStatus(previous->GetStatus());
         if (!declaration->EnsurePersisted())
-            _exgen_error(0, "The declaration could not be brought forward", 0, kSource, __LINE__);
+            ReportBringForwardFailure("The declaration could not be brought forward", kSource, __LINE__);
     }
     DeclarationStruct d;
     strncpy2(d.name, previous->GetName().c_str(), static_cast<int>(sizeof d.name));
@@ -202,7 +202,7 @@ bool BringForward::BringForwardTaxAvoidance(BringForwardPeriods& p) {
         const std::uint32_t sequence = bringforward::NextTaxAvoidanceSequence();
         if (sequence == 0 || !InsertPageRowOfPeriod(static_cast<std::uint32_t>(p.newPeriod), kTaxAvoidanceType,
                                                     kFirstCTAPCode, sequence, map, kSource)) {
-            _exgen_error(0, "A tax avoidance scheme could not be brought forward", 0, kSource, __LINE__);
+            ReportBringForwardFailure("A tax avoidance scheme could not be brought forward", kSource, __LINE__);
             all = false;
         }
     }
@@ -269,7 +269,7 @@ bool BringForward::BringForwardTonnageTaxProfits(BringForwardPeriods& p) {
                                                  return true;
                                              },
                                              kSource);
-    if (!read) _exgen_error(0, "The ships could not all be read", 0, kSource, __LINE__);
+    if (!read) ReportBringForwardFailure("The ships could not all be read", kSource, __LINE__);
     // Each ship is noted once.
     for (const SFTonnageTaxProfitsList& entry : ships) SetBroughtForwardTonnageTaxProfit(entry, &g_CTaxCurrency);
     bool written = false;

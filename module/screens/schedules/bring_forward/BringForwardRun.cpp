@@ -1,6 +1,7 @@
 // The bring-forward run: the confirmation, the done marker, write access and the period's lock, the new period's
 // set-up and computation, and the items in their fixed order with the progress window around them.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "apperiods/BusinessAccountingPeriods.h"
@@ -16,6 +17,9 @@
 #include "screens/posting_screens/PostingScreens.h"
 #include "records/schedules/bring_forward/BringForward.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
+#include "recordstore/btrieve.h"
+#include "recordstore/creationfiles.h"
+#include "bustax/paths.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/PeriodPools.h"
 #include "winctl/boxes.h"
@@ -167,6 +171,66 @@ bool NoteNewPeriodBroughtForward(std::int32_t newPeriod) {
 
 }  // namespace
 
+namespace {
+
+// What a run stopped before it ended left: the temporary files of a record file it was making (removed here), and
+// the mark of a run stopped while it committed (the run that follows puts everything in again). Each said in the
+// progress window.
+void ClearWhatAStoppedRunLeft(const BringForwardPeriods& periods) {
+    const std::vector<std::string> left = recordstore::RemoveLeftCreationFiles(GetDBPath(0, kSource, __LINE__, 0));
+    if (!left.empty()) {
+        const std::string line = "Removed " + std::to_string(left.size()) + " temporary file" +
+                                 (left.size() == 1 ? "" : "s") + " a stopped run left";
+        AddBringForwardProgressLine(line.c_str(), nullptr);
+    }
+    if (bringforward::BringForwardCommittingMarked(g_CTaxCurrency.client_no, periods.newPeriod))
+        AddBringForwardProgressLine("The last bring forward of this period was stopped before it finished: "
+                                    "everything is brought forward again",
+                                    nullptr);
+}
+
+// Whether the previous period's figures were worked out: its period record holds the computation's mark. When
+// not, the run says so and brings nothing (what the previous period carries forward is known only once it is
+// computed).
+bool PreviousPeriodComputed(const BringForwardPeriods& periods) {
+    PERIOD_DATA previous{};
+    if (bringforward::ReadPeriodPoolsRecord(static_cast<std::uint32_t>(periods.previousPeriod),
+                                            taxdata::periodpools::kPeriodRecordCode, &previous) == 0 &&
+        previous.field_228 == bringforward::kPeriodComputedMark)
+        return true;
+    char date[16];
+    const std::string text = std::string("The previous period (ending") +
+                             FormatBringForwardDate(date, g_CTaxCurrency.period_no_end.GetDay()) +
+                             ") has not been computed, so what it carries forward is not known. Compute it first, "
+                             "then bring forward again.";
+    AddBringForwardProgressLine("Previous period not computed", "Nothing brought forward");
+    wp_messagebox(kCaption, ("^e" + text).c_str());
+    return false;
+}
+
+// Commits the run's batch of writes, with the mark of a commit in progress around it. False when anything could not
+// be stored: nothing of the run is kept then.
+bool CommitBringForward(const BringForwardPeriods& periods, bool ok) {
+    if (ok && !bringforward::MarkBringForwardCommitting(g_CTaxCurrency.client_no, periods.newPeriod)) {
+        ReportBringForwardFailure("The bring forward could not note that it is storing its figures", kSource, __LINE__);
+        ok = false;
+    }
+    const int ended = recordstore::EndWriteBatch(ok);
+    if (ok && ended != kBsOk) ok = false;
+    if (ok) bringforward::UnmarkBringForwardCommitting(g_CTaxCurrency.client_no, periods.newPeriod);
+    return ok;
+}
+
+// After a run that stored nothing, the loaded period is read again from its records.
+void ReloadNewPeriod(std::int32_t newPeriod) {
+    static_cast<void>(BusinessTaxPeriods().ReadPeriodData(g_CTaxCurrency.client_no, static_cast<std::uint32_t>(newPeriod),
+                                                          &g_PeriodData, 0, 0));
+    ApportionPeriodDataToCTAPs(&g_PeriodData, &g_CTaxCurrency);
+    for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = 0;
+}
+
+}  // namespace
+
 void BringForward::BringForwardAll() {
     BringForwardPeriods periods{};
     if (!ConfirmBringForward(periods)) return;
@@ -183,12 +247,28 @@ void BringForward::BringForwardAll() {
         EndBringForwardProgress();
         return;
     }
+    ClearWhatAStoppedRunLeft(periods);
+    if (!PreviousPeriodComputed(periods)) {
+        static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));
+        EndBringForwardProgress();
+        return;
+    }
+    // The one question of the items is asked before anything is written: the run's writes are one batch, committed
+    // at its end, so that a run stopped or refused a write leaves the period as it was.
+    AskBringForwardNotes(periods);
+    if (recordstore::BeginWriteBatch() != kBsOk) {
+        wp_messagebox(kCaption, "^eThe bring forward cannot start: another update is in progress.");
+        static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));
+        EndBringForwardProgress();
+        return;
+    }
+    ResetBringForwardFailure();
+    recordstore::ClearWriteFailure();
     if (!SetUpNewPeriod(periods.newPeriod))
-        _exgen_error(0, "The new period's figures could not all be stored", 0, kSource, __LINE__);
-    // Marked only now, so that a run refused its write access or its lock leaves the period as it was; the set-up
-    // has stored the period record the mark goes into.
+        ReportBringForwardFailure("The new period's figures could not all be stored", kSource, __LINE__);
+    // Marked in the same batch as everything else: the mark and the figures are stored together or not at all.
     if (!NoteNewPeriodBroughtForward(periods.newPeriod))
-        _exgen_error(0, "The period could not be marked as brought forward", 0, kSource, __LINE__);
+        ReportBringForwardFailure("The period could not be marked as brought forward", kSource, __LINE__);
 
     BringForwardBankDetails(periods);
     BringForwardBuildingsAllowance(periods);
@@ -226,7 +306,16 @@ void BringForward::BringForwardAll() {
     BringForwardNorthernIreland(periods);
 
     if (!WriteAssetCTAPDataForCurrentTrade(&g_CTaxCurrency))
-        _exgen_error(0, "The new period's pool figures could not be stored", 0, kSource, __LINE__);
+        ReportBringForwardFailure("The new period's pool figures could not be stored", kSource, __LINE__);
+    const recordstore::WriteFailure refused = recordstore::LastWriteFailure();
+    const bool stored = CommitBringForward(periods, !BringForwardFailed() && refused.empty());
+    if (!stored) {
+        ReloadNewPeriod(periods.newPeriod);
+        AddBringForwardProgressLine("Bring forward", "Not stored: nothing was changed");
+        const std::string reason = refused.empty() ? std::string() : "\n" + refused.Text();
+        wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward; nothing was "
+                                 "changed in either period." + reason).c_str());
+    }
     static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));  // held
     EndBringForwardProgress();
 }

@@ -7,11 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct fvex_BAP {
     std::uint32_t client = 0;
     std::uint32_t id = 0;  // the period id (period number of the index)
     long end = 0;          // day number
+
+    // The period's end as the period lists describe it: "dd/mm/yyyy"; empty when the period has no end.
+    std::string period_end_date_description() const;
+    // The client's period of id `periodId` into *out. False when the client has none of that id.
+    static bool find_by_id(std::uint32_t client, std::uint32_t periodId, fvex_BAP* out);
 };
 
 class fvex_BAP_FCB {

@@ -254,3 +254,20 @@ bool btba010_check_residue_cf(const BTBA_CLIENT_BLOCK* block, int reserved1, int
 // Whether the period's allowances were recorded as totals only (legacy data entry); no such records are kept
 // in this build: false.
 bool btba010_do_legacy_totals_exist(std::uint32_t periodId, int ctapCount);
+
+// Brings the client's structures and buildings and its buildings' written-down values forward into the period the
+// block names, from the last CTAP of the period before it that holds any: each structure still held whose
+// written-down value carried forward is above 0 comes into the period's first CTAP with that value brought forward
+// (a structure the CTAP already lists under the same description and acquisition date takes the value in place,
+// so that a second run leaves each once), and the industrial and agricultural buildings' written-down values carried
+// forward become the first CTAP's brought forward. Answers the number of figures brought forward (0 when there was
+// nothing, or no earlier period); -1 when the files could not be read or written (reported by the store).
+int btba010_building_allowance_bfwd(const BTBA_CLIENT_BLOCK* block);
+
+// The bring-forward report's part of the buildings-allowance module: the structures and buildings brought forward
+// into the first CTAP of the block's period, each with its written-down value brought forward, under the heading
+// "Structures and Buildings Allowance Brought Forward" (nothing when there are none). The block is the 33-byte
+// client block with the report writer's session data after the flags; `printedBefore` is the report's flag that
+// the additions have been printed (nothing is printed again while it is set); *printed is set to 1 when lines were
+// printed, else 0; `mode` is 1 from the bring-forward report. The caller selects its column set again afterwards.
+void btba010PrintBuildingAdditions(const void* block, int printedBefore, int* printed, int mode);

@@ -93,3 +93,24 @@ struct CGTDevuEmbeddedCall {
 // The calls since the last clear, in order (the module keeps the latest 64).
 const std::vector<CGTDevuEmbeddedCall>& CGTDevuEmbeddedCalls();
 void ClearCGTDevuEmbeddedCalls();
+
+// The capital-assets module's bring forward of a client's capital assets from one CTAP (the previous period's last,
+// or the CTAP before) into a CTAP of a new period. The module works each CTAP's results out from the assets it
+// holds, so nothing of its results file is copied: the capital losses a CTAP carries forward reach the new period
+// through the corporation-tax period record, and copied here as well they would count twice. Each hand-off is
+// noted, in order (the latest 64), for the module's own log.
+struct CGTDevuBroughtForward {
+    std::uint32_t client_no = 0;
+    std::int32_t client_value = 0;
+    long from_start = 0;
+    long from_end = 0;
+    std::int32_t from_period = 0;
+    std::int32_t from_ctap_code = 0;
+    std::int32_t to_period = 0;
+    std::int32_t to_ctap_code = 0;
+};
+void CGTDevuBringForward(std::uint32_t clientNo, std::int32_t clientValue, long fromStart, long fromEnd,
+                         std::int32_t fromPeriod, std::int32_t fromCTAPCode, std::int32_t toPeriod,
+                         std::int32_t toCTAPCode);
+const std::vector<CGTDevuBroughtForward>& CGTDevuBroughtForwardCalls();
+void ClearCGTDevuBroughtForwardCalls();

@@ -125,3 +125,15 @@ int ForEachBusinessTaxPosting(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t po
 // The highest number among the postings of the entry, posting type and record type, 0 when there are none.
 std::uint32_t LastBusinessTaxPostingNumber(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t postingType,
                                            std::uint16_t kind);
+
+// The shared library's bring forward of a client's business-tax postings into a new period, in the business-tax
+// posting file the suite has open (btpost_fcb): the ledger account totals (record type 5) of every posting type of
+// entry `previousEntry` are written into entry `currentEntry`, so that the new period analyses the same ledger
+// accounts (their amounts come from the new period's ledger). A total the current entry already has under the same
+// key is replaced: a second run leaves each once. Specific postings and ledger posting links are the period's own and
+// stay behind. Answers the number of totals brought forward; 0 when there were none or no file is open; -1 when a
+// read or write failed (reported by the store; what was written stays).
+class BringForwardBTPostings {
+public:
+    static int BringForwardPostings(std::int32_t previousEntry, std::int32_t currentEntry, int calledFrom);
+};

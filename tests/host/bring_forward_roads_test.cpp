@@ -1,0 +1,200 @@
+// Bring forward through `ctax` as a person runs it: capital losses brought forward by the run count as those keyed
+// at import do, beside the new period's own gains; a previous period never computed is not taken as holding nothing;
+// and a run killed at any moment leaves every record file whole and the figures as before or as after it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+#include "folder_content.h"
+
+namespace {
+
+using namespace ctaxtest;
+using nlohmann::json;
+
+constexpr const char* kRunScript = "menu 11848\nanswer Yes\npush Close\nleave\n";
+constexpr const char* kReRunScript = "menu 11848\nanswer Yes\nanswer Yes\npush Close\nleave\n";
+
+// The demo's SMALL04 alone: a first period with chargeable gains of 1,000 and allowable losses of 5,000 (4,000
+// carried forward), a second with gains of 10,000 of its own.
+json Company(bool keyLossesAtImport) {
+    json demo = json::parse(std::ifstream(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json"));
+    json company;
+    for (const json& c : demo["clients"])
+        if (c["id"] == "SMALL04") company = c;
+    json& periods = company["periods"];
+    periods[0]["ctaps"][0]["chargeable_gains"] = 1000;
+    periods[0]["ctaps"][0]["allowable_losses"] = 5000;
+    periods[1]["ctaps"][0]["chargeable_gains"] = 10000;
+    if (keyLossesAtImport) {
+        periods[1]["ctaps"][0]["capital_losses_brought_forward"] = 4000;
+    } else {
+        // Brought forward by the run from the first period's computation, as the trading losses are.
+        periods[1].erase("trading_losses_brought_forward");
+    }
+    demo["clients"] = json::array({company});
+    return demo;
+}
+
+json FirstCtap(const fs::path& dir, const std::string& end) {
+    const Result r = Ctax("compute " + Q(dir) + " --client SMALL04 --period " + end + " --json");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const json j = json::parse(r.out, nullptr, false);
+    return j.is_discarded() ? json() : j["ctaps"][0];
+}
+
+class BringForwardRoadsTest : public DataFolderTest {
+protected:
+    // Runs the bring forward of the second period unattended, answering Yes to the re-run question when a run
+    // marked the period before; the transcript.
+    std::string RunBringForward(const fs::path& dir) {
+        const fs::path transcript = dir.string() + "_t.txt";
+        written_.push_back(transcript);
+        Result r;
+        for (const char* script : {kRunScript, kReRunScript}) {
+            r = Ctax("run " + Q(dir) + " --client SMALL04 --period 2022-12-31 --script " +
+                     Q(Write("bf.key", script)) + " --transcript " + Q(transcript));
+            if (r.code == 0) break;
+        }
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        return Slurp(transcript);
+    }
+};
+
+TEST_F(BringForwardRoadsTest, CapitalLossesBroughtForwardByTheRunCountAsThoseKeyedAtImport) {
+    // Keyed at import.
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("keyed.json", Company(true).dump()))).code, 0);
+    const json keyed = FirstCtap(dir_, "2022-12-31");
+    // Brought forward by the run into a folder of its own.
+    const fs::path other = dir_.string() + "_run";
+    written_.push_back(other);
+    ASSERT_EQ(Ctax("init " + Q(other)).code, 0);
+    ASSERT_EQ(Ctax("import " + Q(other) + " " + Q(Write("run.json", Company(false).dump()))).code, 0);
+    ASSERT_EQ(Ctax("compute " + Q(other) + " --client SMALL04 --period 2021-12-31").code, 0);
+    const std::string t = RunBringForward(other);
+    EXPECT_NE(t.find("Chargeable losses | Brought forward"), std::string::npos) << t;
+    const json run = FirstCtap(other, "2022-12-31");
+
+    ASSERT_TRUE(keyed.is_object() && run.is_object());
+    EXPECT_DOUBLE_EQ(run["gains_for_period"].get<double>(), 10000);
+    EXPECT_DOUBLE_EQ(run["capital_losses_bf"].get<double>(), 4000);
+    for (const char* figure : {"gains_for_period", "capital_loss_for_period", "capital_losses_bf", "capital_losses_cf",
+                               "net_chargeable_gains", "trading_losses_bf", "total_profits",
+                               "corporation_tax", "tax_payable"})
+        EXPECT_EQ(run[figure], keyed[figure]) << figure;
+    // Computed again, the figures stay: the losses brought forward are kept apart from the module's own.
+    EXPECT_EQ(FirstCtap(other, "2022-12-31"), run);
+}
+
+TEST_F(BringForwardRoadsTest, APreviousPeriodNeverComputedIsNotTakenAsHoldingNothing) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("run.json", Company(false).dump()))).code, 0);
+    const json before = FirstCtap(dir_, "2022-12-31");
+    const std::string refused = RunBringForward(dir_);
+    EXPECT_NE(refused.find("has not been computed"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("Trading period details"), std::string::npos) << refused;
+    EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), before);
+
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+    const std::string brought = RunBringForward(dir_);
+    EXPECT_NE(brought.find("Schedule DI losses | Brought forward"), std::string::npos) << brought;
+    const json after = FirstCtap(dir_, "2022-12-31");
+    EXPECT_DOUBLE_EQ(after["trading_losses_bf"].get<double>(), 15000);
+    EXPECT_DOUBLE_EQ(after["capital_losses_bf"].get<double>(), 4000);
+}
+
+// Starts `ctax run` of the bring forward with its output thrown away.
+pid_t StartRun(const fs::path& dir, const fs::path& script) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+            ::_exit(126);
+        const std::string d = dir.string(), s = script.string();
+        ::execl(CTAX_BINARY, CTAX_BINARY, "run", d.c_str(), "--client", "SMALL04", "--period", "2022-12-31", "--script",
+                s.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+void CopyFolder(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
+TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheNextRunClearsWhatItLeft) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("run.json", Company(false).dump()))).code, 0);
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+    const json before = FirstCtap(dir_, "2022-12-31");
+    const fs::path pristine = dir_.string() + "_before";
+    written_.push_back(pristine);
+    CopyFolder(dir_, pristine);
+    const fs::path script = Write("bf.key", kRunScript);
+
+    // A whole run: the after figures, and how long a run takes.
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t whole = StartRun(dir_, script);
+    int status = 0;
+    ASSERT_EQ(::waitpid(whole, &status, 0), whole);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const long duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const json after = FirstCtap(dir_, "2022-12-31");
+    ASSERT_NE(before, after);
+
+    std::mt19937 random(29);
+    int killed = 0, asBefore = 0, asAfter = 0;
+    for (int round = 1; round <= 8; ++round) {
+        CopyFolder(pristine, dir_);
+        const pid_t child = StartRun(dir_, script);
+        ASSERT_GT(child, 0);
+        // A later run is quicker than the first (its files are made): the kills fall in the first half of the first.
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(duration / 6, duration / 2)(random)));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) ++killed;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
+                EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " after round " << round;
+        const json now = FirstCtap(dir_, "2022-12-31");
+        if (now == before) {
+            ++asBefore;
+        } else if (now == after) {
+            ++asAfter;
+        } else {
+            // Stopped between two files of its commit: the next run says so and puts everything in.
+            bool marked = false;
+            for (const auto& e : fs::directory_iterator(dir_))
+                marked = marked || e.path().filename().string().rfind(".ctax-bring-forward.", 0) == 0;
+            EXPECT_TRUE(marked) << "round " << round << ": neither before nor after";
+        }
+        // The next run clears what the killed one left, says so, and ends as a whole run does.
+        bool leftTemporary = false;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            leftTemporary = leftTemporary || (EndsWith(name, ".tmp") && name.find(".kql.") != std::string::npos);
+        }
+        const std::string t = RunBringForward(dir_);
+        if (leftTemporary) EXPECT_NE(t.find("temporary file"), std::string::npos) << "round " << round << "\n" << t;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            // A record file's temporary file, or the mark of a run stopped while it committed.
+            EXPECT_FALSE((EndsWith(name, ".tmp") && name.find(".kql.") != std::string::npos) ||
+                         name.rfind(".ctax-bring-forward.", 0) == 0)
+                << name << " left after round " << round << "\n" << t;
+        }
+        EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), after) << "round " << round;
+    }
+    EXPECT_GE(killed, 3) << "the runs ended before they could be killed";
+    std::cout << "kills: " << killed << ", figures as before: " << asBefore << ", as after: " << asAfter << "\n";
+}
+
+}  // namespace
