@@ -761,6 +761,23 @@ void NextFolderPhase() {
     g_clientInPhase = true;
 }
 
+// A company with several trades whose figures are not all allocated among them: the figures are computed as the
+// trades stand (what is not allocated goes to the first trade), and stderr says which are left.
+void WarnUnallocatedTradeFigures(const std::string& id) {
+    const std::string lines = ctax::UnallocatedTradeFigures();
+    if (lines.empty()) return;
+    std::cerr << "ctax: client " << id << ": warning: figures not allocated among the trades in whole (until Edit > "
+              << "Multiple Trades > Vazivudi Rur Allocation shares them out, a figure with no share goes to the first "
+              << "trade and the rest of a part-allocated account is shared as its allocated part):\n";
+    size_t from = 0;
+    while (from < lines.size()) {
+        const size_t end = lines.find('\n', from);
+        std::cerr << "ctax:   " << kq::Printable(lines.substr(from, end - from)) << "\n";
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+}
+
 // Computes every CTAP of one client's period (the latest, or the one ending on `periodEnd`) in this process and
 // prints the figures; the data folder is open. The exit code: 0 when every CTAP was computed to the end.
 int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJson) {
@@ -785,6 +802,7 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
         for (const std::string& reason : run.reasons) std::cerr << "ctax: " << reason << "\n";
         code = Fail(ComputeFailureText(client.id, run));
     } else if (asJson) {
+        WarnUnallocatedTradeFigures(client.id);
         json out;
         out["client"] = client.id;
         out["name"] = client.name;
@@ -799,6 +817,7 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
         }
         std::cout << out.dump(2) << "\n";
     } else {
+        WarnUnallocatedTradeFigures(client.id);
         std::printf("%s  %s\nAccounting period %s to %s\n", client.id.c_str(), kq::Printable(client.name).c_str(),
                     IsoDate(loaded.period_start.GetDay()).c_str(),
                     IsoDate(loaded.period_end.GetDay()).c_str());

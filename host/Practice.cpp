@@ -39,6 +39,8 @@
 #include "ctax/transactions.h"
 #include "electronicreturn/Credentials.h"
 #include "busobjects/MultipleTrade.h"
+#include "busobjects/MultipleTradeAllocation.h"
+#include "busobjects/MultipleTradeUITF40Allocation.h"
 #include "busobjects/UITF40Adjustment.h"
 #include "ncd/NCDAccountPeriod.h"
 #include "postings/BusinessTaxPostingFile.h"
@@ -337,8 +339,38 @@ bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctap
     if (!OnlyFields(c, j, path,
                     {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
                      "non_corporate_distributions", "buildings_allowances", "structures_and_buildings", "declaration",
-                     "summary", "notes"}))
+                     "summary", "notes", "trade_buildings_allowances"}))
         return false;
+    if (auto tb = j.find("trade_buildings_allowances"); tb != j.end()) {
+        const std::string tp = path + ".trade_buildings_allowances";
+        if (!tb->is_array()) return c.Fail(tp, "must be a list");
+        for (size_t k = 0; k < tb->size(); ++k) {
+            const std::string ip = tp + "[" + std::to_string(k) + "]";
+            const json& t = (*tb)[k];
+            if (!t.is_object()) return c.Fail(ip, "must be an object");
+            BuildingsAllowanceFigures b;
+            const struct {
+                const char* name;
+                double* value;
+            } figures[] = {{"industrial_allowances", &b.industrial_allowances},
+                           {"industrial_charges", &b.industrial_charges},
+                           {"agricultural_allowances", &b.agricultural_allowances},
+                           {"agricultural_charges", &b.agricultural_charges},
+                           {"renovation_allowance", &b.renovation_allowance},
+                           {"renovation_improvements", &b.renovation_improvements}};
+            if (!OnlyFields(c, t, ip,
+                            {"trade", "industrial_allowances", "industrial_charges", "agricultural_allowances",
+                             "agricultural_charges", "renovation_allowance", "renovation_improvements"}))
+                return false;
+            long long trade = 0;
+            if (!Integer(c, t, ip, "trade", &trade, true, 1, 9999)) return false;
+            for (const auto& f : figures)
+                if (!OptionalAmount(c, t, ip, f.name, f.value, nullptr)) return false;
+            for (const auto& [id, unused] : out->trade_buildings)
+                if (id == static_cast<std::uint32_t>(trade)) return c.Fail(ip + ".trade", "the trade is given twice");
+            out->trade_buildings.emplace_back(static_cast<std::uint32_t>(trade), b);
+        }
+    }
     if (auto sb = j.find("structures_and_buildings"); sb != j.end()) {
         const std::string sp = path + ".structures_and_buildings";
         if (!sb->is_array()) return c.Fail(sp, "must be a list");
@@ -704,13 +736,15 @@ bool ReadAsset(Check& c, const json& j, const std::string& path, int ctapCount, 
 const std::initializer_list<const char*> kClientFields = {
     "id", "name", "business_type", "subtype", "company_number", "tax_reference", "tax_office", "registered_name",
     "trading_name", "chart", "posting_code", "incorporated", "trade_began", "trade_ended", "address", "accounts",
-    "periods", "uitf40_adjustment", "trades", "transactions", "business_size", "directors", "agent"};
+    "periods", "uitf40_adjustment", "trades", "transactions", "business_size", "directors", "agent", "chart_version",
+    "uitf40_trade_allocations"};
 const std::initializer_list<const char*> kAccountFields = {"number", "description", "group"};
 const std::initializer_list<const char*> kPeriodFields = {
     "start", "end", "totals", "postings", "trading_losses_brought_forward", "trading_losses_brought_forward_pre_2017",
     "advance_corporation_tax_paid", "advance_corporation_tax_brought_forward", "ctaps", "assets",
     "pools_brought_forward", "director_analysis", "date_laid_before_agm", "date_approved_by_directors",
-    "directors_remuneration_in_accounts", "account_analysis", "loans_to_participators", "group_relief"};
+    "directors_remuneration_in_accounts", "account_analysis", "loans_to_participators", "group_relief",
+    "trade_allocations", "trade_losses_brought_forward"};
 const std::initializer_list<const char*> kAccountAnalysisFields = {"account", "analysed_postings", "narratives"};
 const std::initializer_list<const char*> kAnalysisNarrativeFields = {"text", "amount", "disallowed", "trade", "ctap"};
 const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
@@ -785,6 +819,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
     if (out->trade_began != 0 && out->trade_ended != 0 && out->trade_ended < out->trade_began)
         return c.Fail(path + ".trade_ended", "is before the trade began");
     if (out->chart.empty()) return c.Fail(path + ".chart", "must not be empty");
+    long long chartVersion = 0;
+    if (!Integer(c, j, path, "chart_version", &chartVersion, false, 1, 2)) return false;
+    out->chart_version = static_cast<int>(chartVersion);
     for (std::string* code : {&out->chart, &out->posting_code})
         for (char& ch : *code) {
             if (!std::isalnum(static_cast<unsigned char>(ch)))
@@ -1073,6 +1110,57 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 spec.loans_to_participators.push_back(loan);
             }
         }
+        if (auto ta = p.find("trade_allocations"); ta != p.end()) {
+            if (!ta->is_array()) return c.Fail(pp + ".trade_allocations", "must be a list");
+            for (size_t k = 0; k < ta->size(); ++k) {
+                const std::string ap = pp + ".trade_allocations[" + std::to_string(k) + "]";
+                const json& a = (*ta)[k];
+                if (!a.is_object()) return c.Fail(ap, "must be an object");
+                if (!OnlyFields(c, a, ap, {"account", "trade", "percent"})) return false;
+                long long account = 0, trade = 0;
+                TradeAllocationSpec allocation;
+                if (!Integer(c, a, ap, "account", &account, true, 1, 999999) ||
+                    !Integer(c, a, ap, "trade", &trade, true, 1, 9999) ||
+                    !Amount(c, a, ap, "percent", &allocation.percent))
+                    return false;
+                if (allocation.percent < 0 || allocation.percent > 100)
+                    return c.Fail(ap + ".percent", "must be from 0 to 100");
+                allocation.account = static_cast<std::uint32_t>(account);
+                allocation.trade = static_cast<std::uint32_t>(trade);
+                double sum = allocation.percent;
+                for (const TradeAllocationSpec& other : spec.trade_allocations) {
+                    if (other.account != allocation.account) continue;
+                    if (other.trade == allocation.trade) return c.Fail(ap, "the account and trade are given twice");
+                    sum += other.percent;
+                }
+                if (sum > 100.0000001)
+                    return c.Fail(ap + ".percent", "the account's allocations come to more than 100%");
+                spec.trade_allocations.push_back(allocation);
+            }
+        }
+        if (auto tl = p.find("trade_losses_brought_forward"); tl != p.end()) {
+            if (!tl->is_array()) return c.Fail(pp + ".trade_losses_brought_forward", "must be a list");
+            for (size_t k = 0; k < tl->size(); ++k) {
+                const std::string lp = pp + ".trade_losses_brought_forward[" + std::to_string(k) + "]";
+                const json& l = (*tl)[k];
+                if (!l.is_object()) return c.Fail(lp, "must be an object");
+                if (!OnlyFields(c, l, lp, {"trade", "amount", "pre_2017"})) return false;
+                long long trade = 0;
+                TradeLossesSpec losses;
+                bool hasPre = false;
+                if (!Integer(c, l, lp, "trade", &trade, true, 1, 9999) ||
+                    !OptionalAmount(c, l, lp, "amount", &losses.amount, nullptr) ||
+                    !OptionalAmount(c, l, lp, "pre_2017", &losses.pre_2017, &hasPre))
+                    return false;
+                if (!hasPre && spec.start <= taxdata::DayNumber(2017, 4, 1)) losses.pre_2017 = losses.amount;
+                if (losses.pre_2017 > losses.amount)
+                    return c.Fail(lp + ".pre_2017", "must not be more than the amount");
+                losses.trade = static_cast<std::uint32_t>(trade);
+                for (const TradeLossesSpec& other : spec.trade_losses_brought_forward)
+                    if (other.trade == losses.trade) return c.Fail(lp + ".trade", "the trade is given twice");
+                spec.trade_losses_brought_forward.push_back(losses);
+            }
+        }
         if (auto gr = p.find("group_relief"); gr != p.end()) {
             if (!gr->is_array()) return c.Fail(pp + ".group_relief", "must be a list");
             const int ctapCount = CountCTAPs(spec.start, spec.end);
@@ -1142,6 +1230,54 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 return c.Fail(path + ".periods[" + std::to_string(p) + "].assets[" + std::to_string(k) + "].trade",
                               "names a trade the company does not have");
         }
+    }
+    if (auto ua = j.find("uitf40_trade_allocations"); ua != j.end()) {
+        if (!ua->is_array()) return c.Fail(path + ".uitf40_trade_allocations", "must be a list");
+        for (size_t k = 0; k < ua->size(); ++k) {
+            const std::string up = path + ".uitf40_trade_allocations[" + std::to_string(k) + "]";
+            const json& u = (*ua)[k];
+            if (!u.is_object()) return c.Fail(up, "must be an object");
+            long ctapEnd = 0;
+            long long trade = 0;
+            double amount = 0;
+            if (!OnlyFields(c, u, up, {"ctap_end", "trade", "amount"}) || !Date(c, u, up, "ctap_end", &ctapEnd, true) ||
+                !Integer(c, u, up, "trade", &trade, true, 1, 9999) || !Amount(c, u, up, "amount", &amount))
+                return false;
+            if (std::none_of(out->trades.begin(), out->trades.end(),
+                             [&](const TradeSpec& t) { return t.id == static_cast<std::uint32_t>(trade); }))
+                return c.Fail(up + ".trade", "names a trade the company does not have");
+            for (const auto& [end, id, unused] : out->uitf40_trade_allocations)
+                if (end == ctapEnd && id == static_cast<std::uint32_t>(trade))
+                    return c.Fail(up, "the CTAP and trade are given twice");
+            out->uitf40_trade_allocations.emplace_back(ctapEnd, static_cast<std::uint32_t>(trade), amount);
+        }
+    }
+    // Allocations and trades' losses name the company's trades, and an allocation an account of its chart.
+    for (size_t p = 0; p < out->periods.size(); ++p) {
+        const std::string pp = path + ".periods[" + std::to_string(p) + "]";
+        const auto hasTrade = [&](std::uint32_t id) {
+            return std::any_of(out->trades.begin(), out->trades.end(), [&](const TradeSpec& t) { return t.id == id; });
+        };
+        const auto& allocations = out->periods[p].trade_allocations;
+        for (size_t k = 0; k < allocations.size(); ++k) {
+            const std::string ap = pp + ".trade_allocations[" + std::to_string(k) + "]";
+            if (!hasTrade(allocations[k].trade)) return c.Fail(ap + ".trade", "names a trade the company does not have");
+            if (std::none_of(out->accounts.begin(), out->accounts.end(),
+                             [&](const AccountSpec& a) { return a.number == allocations[k].account; }))
+                return c.Fail(ap + ".account", "names an account the company's chart does not have");
+        }
+        if (!allocations.empty() && out->trades.size() < 2)
+            return c.Fail(pp + ".trade_allocations", "only a company with several trades shares its accounts among them");
+        for (size_t k = 0; k < out->periods[p].ctaps.size(); ++k)
+            for (const auto& [trade, unused] : out->periods[p].ctaps[k].trade_buildings)
+                if (!hasTrade(trade))
+                    return c.Fail(pp + ".ctaps[" + std::to_string(k) + "].trade_buildings_allowances",
+                                  "names a trade the company does not have");
+        const auto& losses = out->periods[p].trade_losses_brought_forward;
+        for (size_t k = 0; k < losses.size(); ++k)
+            if (!hasTrade(losses[k].trade))
+                return c.Fail(pp + ".trade_losses_brought_forward[" + std::to_string(k) + "].trade",
+                              "names a trade the company does not have");
     }
     // A structure belongs to no trade (0) or to one of the company's trades: the note lists it under its trade.
     for (size_t p = 0; p < out->periods.size(); ++p) {
@@ -1403,6 +1539,8 @@ template <class Fill>
         b.agricultural_wdv_carried_forward = f.agricultural_wdv_carried_forward;
         ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
     }
+    for (const auto& [trade, figures] : f.trade_buildings)
+        ok = ok && btba010_store_trade_figures(ref.client_no, periodId, ctapNo, trade, figures);
     if (ok && !f.structures.empty()) ok = btba010_store_structures(ref.client_no, periodId, ctapNo, f.structures);
     return ok;
 }
@@ -1557,6 +1695,11 @@ template <class Fill>
         {kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, kCorpTradingLossesReliefsKeyLength,
          false},
         {kBusinessSizeFile, kBusinessSizeRecordLength, kBusinessSizeKeyLength, false},
+        // The trades, and the parts of the UITF40 adjustment allocated to them.
+        {kMultipleTradeFile, kMultipleTradeRecordLength, kMultipleTradeKeyLength, false},
+        {kTradeUITF40AllocationFile, kTradeUITF40AllocationRecordLength, kTradeUITF40AllocationKeyLength, false},
+        {kTradeBuildingsAllowancesFile, kTradeBuildingsAllowancesRecordLength, kTradeBuildingsAllowancesKeyLength,
+         false},
         // The period data of the client's CTAPs: pools brought forward that the new file no longer gives are gone.
         {kPeriodDataFile, kPeriodDataRecordLength, kPeriodDataKeyLength, false},
         {kPeriodPoolsDataFile, kPeriodPoolsDataRecordLength, kPeriodPoolsDataKeyLength, false},
@@ -1575,6 +1718,14 @@ template <class Fill>
             deleted = DeleteRange(db, r.file, r.recordLength, r.keyLength, kindAndNumber, ofKindAndNumber, every);
         else
             deleted = DeleteRange(db, r.file, r.recordLength, r.keyLength, byNumber, ofNumber, every);
+    }
+    // The shares of the accounts among the trades; a file of an earlier data folder is keyed without the director.
+    if (deleted == kBsOk) {
+        deleted = DeleteRange(db, kTradeAllocationFile, kTradeAllocationRecordLength, kTradeAllocationKeyLength,
+                              byNumber, ofNumber, every);
+        if (deleted != kBsOk)
+            deleted = DeleteRange(db, kTradeAllocationFile, kTradeAllocationRecordLength,
+                                  kTradeAllocationKeyLengthWithoutDirector, byNumber, ofNumber, every);
     }
     // The client's fixed asset register: its standing records in the chart's client asset file and their figures in
     // the individual-assets table under the chart and the client's period ids.
@@ -1786,6 +1937,21 @@ template <class Fill>
         ok = ok && WriteGroupRelief(ref, periodId, p);
         ok = ok && WriteDirectorsPeriodFigures(number, periodId, p);
         ok = ok && WriteAccountAnalysis(number, entry, c.accounts, p.account_analysis);
+        // Each account's share of a trade, kept as the part of the period's total that belongs to the trade.
+        for (const TradeAllocationSpec& a : p.trade_allocations) {
+            const auto total = p.totals.find(a.account);
+            const double amount = total == p.totals.end() ? 0.0 : std::round(total->second * a.percent) / 100.0;
+            ok = ok && Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation::StoreTradeAllocation(
+                           ref, entry, {a.account, 0, static_cast<long>(a.trade), amount});
+        }
+        for (const TradeLossesSpec& l : p.trade_losses_brought_forward) {
+            if (!ok) break;
+            CCorpTradingLosses losses(ref, periodId, 1, static_cast<long>(l.trade));
+            losses.SetBroughtForward(l.amount);
+            losses.SetBroughtForwardPre2017(l.pre_2017);
+            losses.SetBroughtForwardPost2017(l.amount - l.pre_2017);
+            ok = losses.Save();
+        }
         if (ok && p.has_pools_brought_forward) {
             CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);
             pools.SetGp_wdv_bf(p.pools_brought_forward_main);
@@ -1825,6 +1991,15 @@ template <class Fill>
             return false;
         }
     }
+    if (ok && c.chart_version != 0) {
+        ChartHeader header;
+        if (!ReadChartHeader(chart.c_str(), &header)) header = ChartHeader{};
+        header.version = static_cast<std::uint32_t>(c.chart_version);
+        if (WriteChartHeader(chart.c_str(), header) != kBsOk) {
+            *error = "cannot write the header of chart " + chart;
+            return false;
+        }
+    }
     for (const TradeSpec& t : c.trades) {
         if (ok && !Orba::Tax::DAL::Wrappers::CMultipleTrade::StoreTrade(
                       ref, Orba::Tax::DAL::Wrappers::CMultipleTrade(static_cast<long>(t.id), t.name, t.start, t.end))) {
@@ -1843,6 +2018,12 @@ template <class Fill>
         *error = "cannot write the directors of " + c.id;
         return false;
     }
+    for (const auto& [ctapEnd, trade, amount] : c.uitf40_trade_allocations)
+        if (ok && !Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation::StoreTradeUITF40Allocation(
+                      ref, ctapEnd, {static_cast<long>(trade), amount})) {
+            *error = "cannot write the UITF40 allocations of " + c.id;
+            return false;
+        }
     if (ok && c.has_uitf40_adjustment && !CUITF40AdjustmentCTax::StoreAdjustment(number, c.uitf40_adjustment)) {
         *error = "cannot write the UITF40 adjustment of " + c.id;
         return false;
@@ -2014,6 +2195,14 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
             *error = file + ": " + path + ".id: duplicate client id \"" + spec.id + "\"";
             return false;
         }
+        // The chart's version is the chart's: every client of the file on the chart that gives it agrees.
+        for (const ClientSpec& other : out->clients)
+            if (spec.chart_version != 0 && other.chart == spec.chart && other.chart_version != 0 &&
+                other.chart_version != spec.chart_version) {
+                *error = file + ": " + path + ".chart_version: client " + other.id + " gives chart " + spec.chart +
+                         " another version";
+                return false;
+            }
         out->clients.push_back(std::move(spec));
     }
     if (!ReadBankAccounts(c, j, &out->bank_accounts) || !ReadAgents(c, j, &out->agents) ||

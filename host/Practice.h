@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace host {
@@ -61,6 +62,8 @@ struct CtapFiguresSpec {
     CTAPSummaryAnswers summary;
     // The user's notes of the CTAP, line by line (none: the CTAP keeps no notes).
     std::vector<std::string> notes;
+    // The buildings allowances of each trade of a company with several (trade id, figures).
+    std::vector<std::pair<std::uint32_t, BuildingsAllowanceFigures>> trade_buildings;
     // The CTAP's structures and buildings of the structures and buildings allowance, numbered from 1 in list order.
     std::vector<StructuresAndBuildingsDetailsWrapper> structures;
 };
@@ -117,6 +120,20 @@ struct GroupReliefSpec {
     std::array<std::string, 3> authorisation;  // a claim's authorisation: person, company, status
 };
 
+// The share of an account's total in the period that belongs to one of the company's trades, in per cent.
+struct TradeAllocationSpec {
+    std::uint32_t account = 0;
+    std::uint32_t trade = 0;
+    double percent = 0;
+};
+
+// Trading losses of one of the company's trades brought forward into the period's first CTAP.
+struct TradeLossesSpec {
+    std::uint32_t trade = 0;
+    double amount = 0;
+    double pre_2017 = 0;
+};
+
 struct PeriodSpec {
     long start = 0;
     long end = 0;
@@ -149,6 +166,8 @@ struct PeriodSpec {
     std::vector<AccountAnalysisSpec> account_analysis;
     std::vector<LoanToParticipatorSpec> loans_to_participators;
     std::vector<GroupReliefSpec> group_relief;
+    std::vector<TradeAllocationSpec> trade_allocations;
+    std::vector<TradeLossesSpec> trade_losses_brought_forward;
 };
 
 struct TradeSpec {
@@ -182,6 +201,7 @@ struct ClientSpec {
     std::int32_t business_type = 8002;
     std::int32_t subtype = 0;
     std::string chart = "ELTD";
+    int chart_version = 0;  // the chart header's version (2 an enhanced chart); 0 when not given
     std::string posting_code;
     std::vector<AccountSpec> accounts;
     std::vector<PeriodSpec> periods;
@@ -191,6 +211,8 @@ struct ClientSpec {
     std::vector<TransactionSpec> transactions;
     std::vector<DirectorSpec> directors;
     std::uint32_t agent = 0;  // the practice's agent that acts for the company (0: none)
+    // The parts of a CTAP's UITF40 adjustment allocated to the trades: CTAP end (day number), trade, amount.
+    std::vector<std::tuple<long, std::uint32_t, double>> uitf40_trade_allocations;
     bool has_uitf40_adjustment = false;  // the UITF40 adjustment on the change of accounting basis, when given
     double uitf40_adjustment = 0;
 };

@@ -7,6 +7,7 @@
 #include "bustaxperiod/SessionGlobals.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ModuleFiles.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CompDriver.h"
 #include "computation/ComputationCurrency.h"
@@ -72,7 +73,17 @@ bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) {
     g_CTaxCurrency.external_driver = 1;
     kq::ClearErrors();
     CTaxCompDriver driver;
-    return driver.DoComputation(periodEnd, 0, 0);
+    if (!driver.DoComputation(periodEnd, 0, 0)) return false;
+    // A company with several trades takes its trading profit from each trade's figures, which a run with the
+    // pre-computation refreshes from the loaded period before it loads and computes the period again, as making
+    // the client ready does.
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) return true;
+    CTaxCompDriver again;
+    return again.DoComputation(periodEnd, static_cast<long>(g_CTaxCurrency.posting_entry_no), 1);
+}
+
+std::string UnallocatedTradeFigures() {
+    return MultipleTradesHelper::GetMTUnallocatedDataWarnings(&g_CTaxCurrency, false);
 }
 
 ComputeRun ComputeClientPeriod(std::uint32_t clientNo, long periodEnd) {

@@ -53,7 +53,10 @@ bool CTaxCompDriver::PreComputeMultipleTrades(bool preCompute) {
             if (!overlaps) continue;
             const auto id = static_cast<std::uint32_t>(trade.GetMultipleTradeId());
             TradeProfitLossFigures* figures = profitLoss.FindTradeFigures(id);
-            const double figure = figures != nullptr ? BTSHFunctions::round(figures->GetProfitOrLoss()) : 0;
+            // The trade's result before its losses brought forward: the losses step sets those against it, each
+            // trade's against its own profit, so a result already after them would take them twice (and a second
+            // run would take them from what the first left).
+            const double figure = figures != nullptr ? BTSHFunctions::round(figures->adjusted_result) : 0;
             CCorpTradingLosses losses(client.client_ref, client.period_id, n, trade.GetMultipleTradeId());
             losses.SetTradingProfitLoss(figure);
             losses.SetLossesArisingInTheCTAP(std::max(0.0, -figure - losses.GetLessUtilisedAgainstOtherMultipleTradesIncome()));

@@ -8,6 +8,16 @@
 #include <vector>
 
 #include "btba/btba010.h"
+#include "bustaxaccounts/AccountTotals.h"
+#include "bustaxdialogs/BusinessSizeScreen.h"
+#include "bustaxdialogs/MultipleTradeForms.h"
+#include "bustaxdialogs/UITF40AdjustmentUI.h"
+#include "busobjects/MultipleTradeUITF40Allocation.h"
+#include "busobjects/UITF40Adjustment.h"
+#include "records/client/MultipleTradesHelper.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "computation/capital_allowances/PoolsLastYearFlags.h"
+#include "records/client/AccountDescriptionHelper.h"
 #include "bustax/paths.h"
 #include "bustaxdialogs/TaxReturnOptionsUI.h"
 #include "records/client/Brokers.h"
@@ -39,6 +49,7 @@
 #include "records/client/ClientReady.h"
 #include "records/client/ComputationInputs.h"
 #include "shell/MainEntry.h"
+#include "shell/ModuleMenus.h"
 #include "shell/PageActions.h"
 #include "shell/ShellCommands.h"
 #include "suite/hostservices.h"
@@ -129,7 +140,15 @@ void JumpBringForward(HWND, bool) {
     }
     CTaxBusinessObjectBroker::Event(6, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, g_CTaxCurrency.period_id);
 }
-void JumpBusinessSize(HWND, bool) { ShowNotAvailable(); }
+// Edit > Business Size: the size the capital allowances and the research and development reliefs read.
+void JumpBusinessSize(HWND, bool) {
+    if (g_CTaxCurrency.client_no == 0) {
+        wp_display("Select a client first: the business size is the client's.");
+        return;
+    }
+    // A refused store is reported by the record store; the computation reads the size when it next runs.
+    (void)CBusinessSizeScreen::doBusinessSizeScreen(g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, PeriodStart());
+}
 void JumpPosting(HWND frame, bool) { OpenPostingScreen(frame, 0); }
 // Edit > Capital Allowances: whether or not the client could be made ready, the business objects hear that the
 // figures may have changed and the return records are rebuilt.
@@ -163,6 +182,8 @@ void JumpDeferredTaxShortTermTimingDifferences(HWND, bool) {
 void JumpDeferredTaxReconciliationOfTaxCharge(HWND, bool) {
     if (PassGuard(Guard::ReadyCurrent)) (void)EditReconciliationOfTaxCharge();
 }
+void JumpBusinessTaxAllocation(HWND, bool);
+
 // Edit > UITF40 Adjustment: only a period reaching the adoption of UITF abstract 40, after the first year of trading,
 // carries an adjustment.
 void JumpUITF40Adjustment(HWND, bool) {
@@ -174,7 +195,30 @@ void JumpUITF40Adjustment(HWND, bool) {
                       "first year of trading or the selected accounting period ends before 22/06/05.");
         return;
     }
-    ShowNotAvailable();  // the UITF40 adjustment screen is not in this version
+    if (!CUITF40AdjustmentUI::RunCorporationScreen(g_CTaxCurrency.client_ref)) return;
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) return;
+    // Each CTAP's positive adjustment is shared among the trades; a CTAP without one keeps no shares.
+    for (const auto& [ctapEnd, adjustment] : MultipleTradesHelper::GetUITF40AdjustmentAmounts(&g_CTaxCurrency)) {
+        if (adjustment > 0) {
+            double allocated = 0;
+            for (const auto& a :
+                 Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation::ReadTradeUITF40AllocationList(
+                     g_CTaxCurrency.client_ref, ctapEnd))
+                allocated += a.GetAmount();
+            if (allocated != 0) continue;
+            if (wp_promptbox("Multiple Trades - UITF 40 allocation",
+                             "Please allocate the UIT40 between each trade.\nClick Yes to continue to the Multiple "
+                             "Trade - Vazivudi Rur\nAllocation screen or click No if you wish to manually open this\n"
+                             "screen",
+                             WP_YESNO, WP_YESKEY, 0) == WP_YESKEY) {
+                JumpBusinessTaxAllocation(nullptr, false);
+                return;
+            }
+        } else if (!Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation::DeleteTradeUITF40Allocations(
+                       g_CTaxCurrency.client_ref, ctapEnd)) {
+            wp_messagebox("Multiple Trades", "^eThe trades' shares of a UITF40 adjustment could not be deleted.");
+        }
+    }
 }
 void JumpUpdateProfits(HWND, bool) {
     if (!EnsureClientReady() || !EnsureComputationCurrentFromMenu()) return;
@@ -188,9 +232,38 @@ void JumpTradeMaintenance(HWND, bool) {
         wp_messagebox(CStringTableDEvu::GetString(143).c_str(), kStandardChartText);
         return;
     }
-    ShowNotAvailable();
+    (void)CTradeMaintenance::MaintainTrades(g_CTaxCurrency.client_ref);  // a refused store is reported by the store
+    UpdateMenusForTradeAllocation(&g_CTaxCurrency);
+    CTaxBusinessObjectBroker::Event(6, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, g_CTaxCurrency.period_id);
+    CTaxBusinessObjectBroker::Event(9, g_CTaxCurrency.client_ref, g_CTaxCurrency.chart_code, g_CTaxCurrency.period_id);
+    PoolsLastYearFlags().UpdateForAllTrades(&g_CTaxCurrency);
 }
-void JumpBusinessTaxAllocation(HWND, bool) { ShowNotAvailable(); }
+// Edit > Multiple Trades > allocation: the accounts of the period's profit and loss account, each with its total,
+// shared out among the trades.
+void JumpBusinessTaxAllocation(HWND, bool) {
+    std::vector<TradeAllocationAccount> accounts;
+    AccountDescriptionHelper descriptions;
+    const int count = CAccountTotalHelper::GetNumberOfTotalsInAccBlock();
+    for (int i = 0; i < count; ++i) {
+        BT_ORBA_ACCOUNT key{};
+        double total = 0;
+        std::uint32_t flags = 0;
+        if (!CAccountTotalHelper::GetTotalAt(i, &key, &total, &flags)) break;
+        accounts.push_back({key.account, key.sub_account, descriptions.GetAccountDescriptionString(&key), total});
+    }
+    // The CTAPs' UITF40 adjustments are shared out with the accounts.
+    for (const auto& [ctapEnd, adjustment] : MultipleTradesHelper::GetUITF40AdjustmentAmounts(&g_CTaxCurrency))
+        if (adjustment > 0) {
+            TradeAllocationAccount row;
+            row.total = adjustment;
+            row.uitf40_ctap_end = ctapEnd;
+            accounts.push_back(row);
+        }
+    (void)CTradeAllocationForm::AllocateBalanceToTrades(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.posting_entry_no, g_CTaxCurrency.period_start.GetDay(),
+        g_CTaxCurrency.period_end.GetDay(), accounts);  // a refused store is reported by the store
+    UpdateMenusForTradeAllocation(&g_CTaxCurrency);
+}
 void JumpAccountAnalysis(HWND, bool) { ShowNotAvailable(); }
 // Edit > Corporation Tax Computation Options: a client other than the loaded one must be made ready first.
 void JumpCorporationTaxComputationOptions(HWND, bool) {

@@ -11,6 +11,7 @@
 #include "base/datafolder.h"
 #include "base/registry.h"
 #include "ctax_runner.h"
+#include "demo_trades.h"
 #include "keyed_run.h"
 #include "folder_content.h"
 
@@ -35,6 +36,8 @@ protected:
             for (json& asset : client["periods"][0]["assets"])
                 asset["trade"] = asset["description"] == "Delivery van" ? 2 : 1;
         }
+        for (json& client : practice["clients"])
+            if (client["id"] == "BRIDGE02") AllocateWholeToFirstTrade(client);
         const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("trades.json", practice.dump())));
         ASSERT_EQ(r.code, 0) << r.err;
     }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "demo_trades.h"
 
 using nlohmann::json;
 
@@ -24,6 +25,8 @@ protected:
             if (client["id"] == "BRIDGE02")
                 client["trades"] = json::parse(R"([{"id":1,"name":"Packing","start":"2011-03-02"},
                                                     {"id":2,"name":"Haulage","start":"2023-07-01"}])");
+        for (json& client : practice["clients"])
+            if (client["id"] == "BRIDGE02") AllocateWholeToFirstTrade(client);
         const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("trades.json", practice.dump())));
         ASSERT_EQ(r.code, 0) << r.err;
     }

@@ -163,7 +163,8 @@ TEST_F(TradeProfitLossRunTest, ATradeNameWithMarkupReadsBackUnchanged) {
         "trades.json",
         R"({"clients":[{"id":"TR01","name":"Two Trades Ltd","trades":[{"id":1,"name":"<b>&"},{"id":2,"name":"Plain"}],)"
         R"("accounts":[{"number":1000,"description":"Sales"},{"number":3400,"description":"Repairs"}],)"
-        R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":50000,"3400":-2000}}]}]})");
+        R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":50000,"3400":-2000},)"
+        R"("trade_allocations":[{"account":1000,"trade":1,"percent":100},{"account":3400,"trade":1,"percent":100}]}]}]})");
     const Result imported = Ctax("import " + Q(dir_) + " " + Q(file));
     ASSERT_EQ(imported.code, 0) << imported.err;
     const Output o = RunComputation("TR01", "out");

@@ -153,6 +153,9 @@ void CorpTaxCalcTradeProfitLoss::Calculate() {
                         ? static_cast<std::uint32_t>(client_->account_period->GetTradingDays())
                         : 0;
 
+    if (!trades_->empty())
+        uitf40_allocations_ = Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation::ReadTradeUITF40AllocationList(
+        client_->client_ref, ctap_->GetEndDate());
     const std::uint32_t tradeBefore = client_->trade_no;
     ctap_datastruct* result = Result();
     if (!trades_->empty() && result != nullptr) saved_ = std::make_unique<SavedComputation>(*client_, result);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "busobjects/MultipleTradeUITF40Allocation.h"
 // The trade profit/loss calculator of one CTAP: the adjusted trading profit or loss of the company, and of each
 // of a multiple-trade client's trades active in the CTAP, recombined from the posting master, the account
 // totals, the CTAP's result and return records, the leased cars, the buildings allowances and the business
@@ -109,6 +111,8 @@ private:
     AccountsExpenseTotalsSource* source_;
     const Trades* trades_;
     const TradeAllocations* allocations_;
+    // The parts of the CTAP's UITF40 adjustment allocated to the trades, read by Calculate.
+    std::vector<Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation> uitf40_allocations_;
     TradeProfitLossFigures company_;
     std::map<std::uint32_t, TradeProfitLossFigures> trade_figures_;
     std::uint32_t building_allowance_source_ = 2;  // 0 the result record's figures, 1 the buildings module, 2 none

@@ -9,6 +9,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/UITF40Adjustment.h"
+#include "busobjects/MultipleTradeUITF40Allocation.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/UITF40Spread.h"
 #include "computation/calculators/AccountsExpenseTotalsSource.h"
@@ -20,6 +21,8 @@
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
+
+using Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation;
 
 namespace {
 
@@ -170,10 +173,16 @@ void CorpTaxCalcTradeProfitLoss::CalculateAdditions(TradeProfitLossFigures& reco
     record.loss_on_disposal = Round(-sum);
     total += record.loss_on_disposal;
 
-    // 5. UITF40 adjustment: no allocations between trades are kept, so a trade has none; the company's comes
+    // 5. UITF40 adjustment: a trade's is the part of the CTAP's adjustment allocated to it; the company's comes
     // from the spread.
     record.uitf40_adjustment = 0;
-    if (id == 0) {
+    if (id != 0) {
+        for (const CMultipleTradeUITF40Allocation& a : uitf40_allocations_)
+            if (static_cast<std::uint32_t>(a.GetMultipleTradeId()) == id) {
+                record.uitf40_adjustment = a.GetAmount();
+                break;
+            }
+    } else {
         CUITF40AdjustmentCTax uitf40(client_->client_ref, 0.0);
         uitf40.SetReference(client_->client_ref);
         UITF40AdjustmentHelper(uitf40).SpreadUITF40Adjustment();

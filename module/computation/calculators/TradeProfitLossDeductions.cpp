@@ -43,33 +43,49 @@ void CorpTaxCalcTradeProfitLoss::SetBuildingAllowancesSource(TradeProfitLossFigu
         building_allowance_source_ = 2;
         return;
     }
-    // The result record's building figures are the record's trade's (its pool record holds them). The
-    // buildings-allowances module keeps its figures for the CTAP, not per trade: they go with the company and its
-    // first trade.
+    // The result record's building figures are the record's trade's (its pool record holds them). A company with
+    // several trades whose CTAP keeps the buildings allowances by trade gives each trade its own (the company the
+    // sum); a CTAP that keeps them for the company alone gives them to the company and its first trade.
+    const bool multiple = !trades_->empty();
     const bool owns = record.trade_id == 0 || IsFirstTrade(record.trade_id);
+    const auto takeTotals = [&](const unsigned char* totals) {
+        double v = 0;
+        std::memcpy(&v, totals + kBtbaTotalsIndustrialAllowances, 8);
+        std::memcpy(building_totals_ + kIndustrialAllowances, &v, 8);
+        std::memcpy(&v, totals + kBtbaTotalsIndustrialCharges, 8);
+        std::memcpy(building_totals_ + 40, &v, 8);
+        std::memcpy(&v, totals + kBtbaTotalsAgriculturalAllowances, 8);
+        std::memcpy(building_totals_ + kAgriculturalAllowances, &v, 8);
+        std::memcpy(&v, totals + kBtbaTotalsAgriculturalCharges, 8);
+        std::memcpy(building_totals_ + 120, &v, 8);
+    };
+    bool byTrade = false;
     if (result != nullptr && HasBuildingAllowanceFigures(result)) {
         building_allowance_source_ = 0;
     } else {
         building_allowance_source_ = 1;
-        if (owns) {
-            unsigned char totals[kBtbaTotalsSize];
+        unsigned char totals[kBtbaTotalsSize];
+        if (multiple && btba010_get_multitrade_totals(client_->client_no, client_->period_id, client_->chart_code,
+                                                      static_cast<int>(ctap_->GetCTAPNo()), totals,
+                                                      record.trade_id) == 1) {
+            byTrade = true;
+            takeTotals(totals);
+        } else if (owns) {
             btba010_get_totals(client_->client_no, client_->period_id, static_cast<int>(ctap_->GetCTAPNo()), totals);
-            double v = 0;
-            std::memcpy(&v, totals + kBtbaTotalsIndustrialAllowances, 8);
-            std::memcpy(building_totals_ + kIndustrialAllowances, &v, 8);
-            std::memcpy(&v, totals + kBtbaTotalsIndustrialCharges, 8);
-            std::memcpy(building_totals_ + 40, &v, 8);
-            std::memcpy(&v, totals + kBtbaTotalsAgriculturalAllowances, 8);
-            std::memcpy(building_totals_ + kAgriculturalAllowances, &v, 8);
-            std::memcpy(&v, totals + kBtbaTotalsAgriculturalCharges, 8);
-            std::memcpy(building_totals_ + 120, &v, 8);
+            takeTotals(totals);
         }
     }
 
     record.renovation_allowances = 0;
     record.renovation_balancing_charge = 0;
-    if (!owns) return;
     unsigned char renovation[kBtbaRenovationSize] = {};
+    if (multiple && btba010_get_multitrade_BPRA_improvements(client_->client_no, client_->period_id,
+                                                             client_->chart_code, static_cast<int>(ctap_->GetCTAPNo()),
+                                                             renovation, record.trade_id) == 1) {
+        std::memcpy(&record.renovation_allowances, renovation + kBtbaRenovationAllowance, 8);
+        return;
+    }
+    if (!owns || (byTrade && record.trade_id != 0)) return;
     btba010_get_BPRA_improvements(client_->client_no, client_->period_id, static_cast<int>(ctap_->GetCTAPNo()),
                                   renovation);
     double allowance = 0, improvements = 0;

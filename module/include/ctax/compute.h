@@ -42,6 +42,11 @@ struct ComputeRun {
 // False when the driver could not load the period. The session stays open: end it with ctax::EndSession.
 [[nodiscard]] bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd);
 
+// For a loaded company with several trades, the figures of the period not yet allocated among its trades, one
+// line each (the computation gives them to the first trade); empty when every figure is allocated or the company
+// has one trade.
+[[nodiscard]] std::string UnallocatedTradeFigures();
+
 // Computes every CTAP of the loaded period again and answers the state of each, as ComputeClientPeriod does.
 [[nodiscard]] ComputeRun RecomputeLoadedPeriod();
 

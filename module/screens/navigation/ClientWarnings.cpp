@@ -8,6 +8,7 @@
 #include "busobjects/PeriodData.h"
 #include "bustax/uistrings.h"
 #include "busobjects/MultipleTrade.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "bustaxaccounts/AccountTotals.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -105,7 +106,9 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     AddWarningIdToCheckFuncMap(kWarningFixedAssetRegister, none, true);
     AddWarningIdToCheckFuncMap(kWarningCapitalAllowances, none, true);
     AddWarningIdToCheckFuncMap(kWarningPostingDate, [this] { return TestPostingDate(); }, true);
-    AddWarningIdToCheckFuncMap(kWarningMultipleTradeUnallocated, none, false);
+    AddWarningIdToCheckFuncMap(
+        kWarningMultipleTradeUnallocated,
+        [this] { return !MultipleTradesHelper::GetMTUnallocatedDataWarnings(client_, true).empty(); }, false);
     AddWarningIdToCheckFuncMap(kWarningQuarterlyInstalments, [this] { return TestQuarterlyInstalments(); }, false);
     AddWarningIdToCheckFuncMap(kWarningLossRestriction, none, true);
     AddWarningIdToCheckFuncMap(kWarningNIProfits, [this] { return TestNIProfits(); }, true);
@@ -379,6 +382,7 @@ void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
         case kWarningRingFenceAndNIProfits: messages.ShowRingFenceAndNIProfitsExceedChargeable(); break;
         case kWarningNIData: (void)messages.ConfirmNIDataCannotBeFiled(false); break;
         case kWarningMultipleTrades: messages.ShowMultipleTradeDatesInvalid(); break;
+        case kWarningMultipleTradeUnallocated: MultipleTradesHelper::ShowMTUnallocatedDataWarning(&g_CTaxCurrency, false); break;
         default: break;
     }
 }

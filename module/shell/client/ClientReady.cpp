@@ -173,10 +173,19 @@ bool CheckClientReady(int refreshType, bool, bool atLoad) {
     devuToolbar::set_client_disabled(result != 0);
     if (result == 1)
         ShowClientLoadFailed();
-    else if (result == 0)
+    else if (result == 0) {
         LoadClientDataAndCompute();
-    else
+        // A company with several trades takes its trading profit from its trades' results: at its first load none
+        // may be kept yet, so they are worked out from the period just loaded and every CTAP is computed again.
+        if (atLoad && !DriverRunning() && MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) {
+            CTaxCompDriver driver;
+            if (!driver.PreComputeMultipleTrades(true))
+                CTaxLog::Write("multiple-trade pre-computation: a trade's losses could not be stored\n");
+            LoadClientDataAndCompute();
+        }
+    } else {
         return false;
+    }
 
     g_CurrentCTAPCode = g_CTAPCodeAfterLoad;
     if (!DriverRunning()) UpdateFrameWindowTitle();

@@ -12,7 +12,7 @@ namespace {
 // the whole key of a file made before allocations carried a director.
 const busobjects::detail::Layout kLayout{
     kTradeAllocationFile, kTradeAllocationRecordLength, {0, 8, 12, 28}, {8, 4, 8, 4}, 4};
-constexpr int kKeyLengthWithoutDirector = 20;
+constexpr int kKeyLengthWithoutDirector = kTradeAllocationKeyLengthWithoutDirector;
 
 // True when the file exists and is keyed without the director: it opens with a key buffer too short for the key
 // that has it.

@@ -641,8 +641,8 @@ TEST_F(CommandsTest, TradeMaintenanceOnAStandardChartOnlyExplains) {
         });
         const std::string text = script.transcript().Text();
         EXPECT_EQ(text.find("The chart in use is a standard chart") != std::string::npos, c.explained) << text;
-        // The managed trade maintenance is not in this version: an enhanced chart reaches the status line.
-        EXPECT_EQ(text.find(kNotAvailableText) != std::string::npos, !c.explained) << text;
+        // An enhanced chart reaches the trade list.
+        EXPECT_EQ(text.find("form \"Trade Maintenance\"") != std::string::npos, !c.explained) << text;
     }
 }
 

@@ -147,7 +147,8 @@ TEST_F(ShellTest, EveryCommandLeavesBothCTAPCodesAtTheFirstCTAP) {
         EXPECT_EQ(g_ComputeCTAPCode, command == 12345u ? 14 : 6) << command;
         EXPECT_TRUE(devuToolbar::ButtonsEnabled());
     }
-    EXPECT_TRUE(agent.transcript().Contains(kNotAvailableText));
+    // Edit > Business Size opens its form (the unattended agent cancels it).
+    EXPECT_TRUE(agent.transcript().Contains("Business Size"));
     // The SA700 command goes to the host's main menu.
     ASSERT_EQ(CMainMenu::Invoked().size(), 1u);
     EXPECT_EQ(CMainMenu::Invoked()[0], 40012);

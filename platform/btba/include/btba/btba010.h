@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recordstore/btrieve.h"
@@ -99,6 +100,31 @@ int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapN
 // Fills the 80-byte renovation record of the CTAP (zeroed first): the allowance on improvements at 48 and the
 // allowance on the qualifying expenditure at 72. 1 when the CTAP has figures, else 0.
 int btba010_get_BPRA_improvements(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* record);
+
+// The figures of one trade of a company with several, for one CTAP: record file kelvbtmt.kql in the data folder
+// (132-byte records, packed, little-endian): 0 u32 client number | 4 u32 period id | 8 u32 CTAP number (1-4) |
+// 12 u32 trade id | 16 the twelve doubles kelvbtba.kql keeps from its byte 12, in its order | 112 20 bytes reserved
+// (0); key 0 = {client, period id, CTAP number, trade id}, unique. A missing file holds no trade's figures.
+inline constexpr const char* kTradeBuildingsAllowancesFile = "kelvbtmt.kql";
+inline constexpr int kTradeBuildingsAllowancesRecordLength = 132;
+inline constexpr int kTradeBuildingsAllowancesKeyLength = 16;
+// Stores (inserts or replaces) one trade's figures of the CTAP, creating the file when it does not exist. False for
+// trade 0, a CTAP number outside 1-4 and when the record store refuses (reported by it).
+[[nodiscard]] bool btba010_store_trade_figures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo,
+                                               std::uint32_t tradeId, const BuildingsAllowanceFigures& figures);
+// The figures of the CTAP by trade: trade id -> figures; empty when the CTAP keeps none by trade.
+std::vector<std::pair<std::uint32_t, BuildingsAllowanceFigures>> btba010_read_trade_figures(std::uint32_t clientNo,
+                                                                                          std::uint32_t periodId,
+                                                                                          int ctapNo);
+// For a company with several trades: the totals record (as btba010_get_totals) of trade `tradeId` for the CTAP,
+// or with trade 0 the sum over its trades. 1 when the CTAP keeps figures by trade, else 0 (the record zeroed): the
+// CTAP's figures are then the company's (btba010_get_totals). The chart code is not needed by this module.
+int btba010_get_multitrade_totals(std::uint32_t clientNo, std::uint32_t periodId, const char* chartCode, int ctapNo,
+                                  void* totals, std::uint32_t tradeId);
+// The same for business premises renovation: the renovation record (80 bytes, zeroed first) holds the trade's whole
+// allowance (on the qualifying expenditure and on improvements) at 72. 1 when the CTAP keeps figures by trade.
+int btba010_get_multitrade_BPRA_improvements(std::uint32_t clientNo, std::uint32_t periodId, const char* chartCode,
+                                             int ctapNo, void* record, std::uint32_t tradeId);
 
 // The assets of the fixed asset register whose buildings allowances this module keeps (record file kelvbtas.kql
 // in the data folder, 16-byte records, packed, little-endian; the host's import fills it from the practice file):

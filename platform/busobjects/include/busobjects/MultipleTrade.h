@@ -18,6 +18,7 @@
 
 inline constexpr const char* kMultipleTradeFile = "botrades.kql";
 inline constexpr int kMultipleTradeRecordLength = 64;
+inline constexpr int kMultipleTradeKeyLength = 8;
 
 namespace Orba::Tax::DAL::Wrappers {
 

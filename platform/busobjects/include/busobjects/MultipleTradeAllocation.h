@@ -20,6 +20,8 @@
 
 inline constexpr const char* kTradeAllocationFile = "botralloc.kql";
 inline constexpr int kTradeAllocationRecordLength = 40;
+inline constexpr int kTradeAllocationKeyLength = 24;
+inline constexpr int kTradeAllocationKeyLengthWithoutDirector = 20;
 
 namespace Orba::Tax::DAL::Wrappers {
 

@@ -287,7 +287,7 @@ TEST_F(UITF40CommandTest, OnlyAPeriodAfterTheAdoptionAndTheFirstYearOfTradingGoe
     for (const Case& c : cases) {
         WhileLoaded(c.client, [] { FindMenuCommand(20517)->handler(nullptr, false); });
         EXPECT_EQ(transcript_.find(notRequired) != std::string::npos, c.told) << c.client << transcript_;
-        EXPECT_EQ(transcript_.find(kNotAvailableText) != std::string::npos, !c.told) << c.client;
+        EXPECT_EQ(transcript_.find("form \"UITF40 Adjustment\"") != std::string::npos, !c.told) << c.client << transcript_;
     }
 }
 
