@@ -21,6 +21,10 @@ std::string Company(const std::string& analysis) {
            R"("accounts":[{"number":1000,"description":"Sales"},{"number":3300,"description":"Entertaining"},)"
            R"({"number":3400,"description":"Repairs & renewals"}],)"
            R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":90000,"3300":-1500,"3400":-2200},)"
+           // Every account whole to the first trade, so that the company opens without the warning of figures
+           // not allocated.
+           R"("trade_allocations":[{"account":1000,"trade":1,"percent":100},{"account":3300,"trade":1,"percent":100},)"
+           R"({"account":3400,"trade":1,"percent":100}],)"
            R"("account_analysis":)" +
            analysis + "}]}]}";
 }

@@ -129,7 +129,7 @@ TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
     // A command whose screen is not built says so; the enhanced computation runs through its options screen to
     // its report and writes the tagged document beside the text.
     const fs::path command = Write(
-        "command.key", "menu 11841\nmenu 11855\nexpect form Report Options - Computation\nok\nanswer text file\nleave\n");
+        "command.key", "menu 40002\nmenu 11855\nexpect form Report Options - Computation\nok\nanswer text file\nleave\n");
     const fs::path t2 = dir_.string() + "_t2.txt";
     EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(command) + " --transcript " + Q(t2)).code, 0);
     std::ifstream in2(t2);

@@ -3,8 +3,8 @@
 // recovery), its root is `html` in the XHTML namespace, it names a computation taxonomy in its schemaRef, and every
 // fact name (ix:nonFraction, ix:nonNumeric), every dimension and every explicit member of its contexts is an
 // element of that taxonomy's published lists (the computation list, with the detailed profit-and-loss and FRC core
-// lists it imports) or a name that a newer taxonomy version adds and a section of the tagged computation uses; and
-// no concept has two facts of different values in one context (and tuple), which HMRC's validation refuses.
+// lists it imports) or a name that a newer taxonomy version adds and a section of the tagged computation uses. It also
+// lists the facts that state a concept twice in one context (and tuple) with different values.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -146,8 +146,11 @@ struct TaxonomyCheckResult {
     int facts = 0;                    // facts checked
     int dimensions = 0;               // explicit and typed members of the contexts
     std::vector<std::string> faults;  // what failed
-    // Each fact's value by its name, context and tuple: a second fact of the same key must agree with the first.
+    // Each fact's value by its name, context and tuple, and the facts that state a concept again with another
+    // value in the same context (HMRC's validation refuses them; a test asserts on them where its document must be
+    // free of them).
     std::map<std::string, FactValue> values;
+    std::vector<std::string> duplicates;
 };
 
 namespace detail {
@@ -270,11 +273,9 @@ inline void CheckDuplicate(xmlNode* n, bool number, TaxonomyCheckResult* r) {
                                                                          Attribute(n, "order"));
     const FactValue value = ValueOf(n, number);
     const auto [at, first] = r->values.emplace(key, value);
-    if (!first && !Agree(at->second, value)) {
-        r->ok = false;
-        r->faults.push_back("duplicate facts of different values: " + key + " (" + Shown(at->second) + " and " +
-                            Shown(value) + ")");
-    }
+    if (!first && !Agree(at->second, value))
+        r->duplicates.push_back("duplicate facts of different values: " + key + " (" + Shown(at->second) + " and " +
+                                Shown(value) + ")");
 }
 
 inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {

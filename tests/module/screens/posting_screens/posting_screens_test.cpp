@@ -1131,6 +1131,9 @@ protected:
             t.end = c.periods[0].end;
             c.trades.push_back(t);
         }
+        // The accounts go whole to the first trade, so the client opens without the unallocated-figures warning.
+        for (host::PeriodSpec& period : c.periods)
+            for (const auto& [account, total] : period.totals) period.trade_allocations.push_back({account, 1, 100});
         return clients;
     }
     void SetUp() override {
