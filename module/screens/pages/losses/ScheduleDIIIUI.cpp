@@ -21,7 +21,7 @@ constexpr const char* kWarning = "Warning";
 long FieldCheck(long field, long word, int event);
 
 fp_FIELDDEF g_rows[] = {
-    {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIIBroughtForward},
+    {FPT_MONEY, FieldCheck, nullptr, 14, 0, kSDIIIBroughtForward},  // FieldCheck says why a negative is refused
     {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIIBroughtBack},
     {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_PROTECT, kSDIIICarriedForward},
     {FPT_MONEY, FieldCheck, nullptr, 14, FP_FLAG_NO_NEGATIVES, kSDIIICarriedBack},

@@ -13,22 +13,22 @@
 
 class CCT600AParticipantLoansForm : public fp_FORM {
 public:
-    static constexpr int kDialogId = 4480;
-    static constexpr long kLoan = 4481;
-    static constexpr long kName = 4482;
-    static constexpr long kDirector = 4483;
-    static constexpr long kDateMade = 4484;
-    static constexpr long kBroughtForward = 4485;
-    static constexpr long kAdvanced = 4486;
-    static constexpr long kReleasedInPeriod = 4487;
-    static constexpr long kRepaidWithin = 4488;
-    static constexpr long kReleasedWithin = 4489;
-    static constexpr long kDateWithin = 4490;
-    static constexpr long kRepaidAfter = 4491;
-    static constexpr long kReleasedAfter = 4492;
-    static constexpr long kDateAfter = 4493;
-    static constexpr long kDelete = 4494;
-    static constexpr long kTax = 4495;  // display only: the tax chargeable on the loans (A3)
+    static constexpr int kDialogId = 4530;
+    static constexpr long kLoan = 4531;
+    static constexpr long kName = 4532;
+    static constexpr long kDirector = 4533;
+    static constexpr long kDateMade = 4534;
+    static constexpr long kBroughtForward = 4535;
+    static constexpr long kAdvanced = 4536;
+    static constexpr long kReleasedInPeriod = 4537;
+    static constexpr long kRepaidWithin = 4538;
+    static constexpr long kReleasedWithin = 4539;
+    static constexpr long kDateWithin = 4540;
+    static constexpr long kRepaidAfter = 4541;
+    static constexpr long kReleasedAfter = 4542;
+    static constexpr long kDateAfter = 4543;
+    static constexpr long kDelete = 4544;
+    static constexpr long kTax = 4545;  // display only: the tax chargeable on the loans (A3)
 
     CCT600AParticipantLoansForm(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, long ctapStart,
                                 long ctapEnd);
