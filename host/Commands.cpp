@@ -95,7 +95,8 @@ const std::map<std::string, std::string> kHelp = {
             "[--out DIR] [--event N [--ctap K] [--overwrite]]\n"
             "Selects the client and period (END as YYYY-MM-DD; the latest period by default) on the toolbar and "
             "enters the module. A keying script (docs/keying.md) or the terminal drives it; without either the "
-            "module loads and computes the client and is left with File > Exit.\n"
+            "module loads and computes the client and is left with File > Exit (client warnings shown as the client "
+            "opens are closed unanswered and named on stderr).\n"
             "Printed reports go to --out DIR (default: Reports in the data folder).\n"
             "--event N starts the module as the practice manager launches it for one task, which runs once the "
             "client is loaded and before the script: 1001/1002 the computation (report status 2/3), 1003/1004 the "
@@ -682,6 +683,32 @@ public:
     }
 };
 
+// The run with nobody to drive it (no script, no terminal): it loads and computes the client and leaves. The client
+// warnings a client opens with are closed as they stand, and what they listed is told on stderr, so that the run
+// does what it was started for; a script or the terminal acts on them instead.
+class DefaultRunAgent : public ua::ScriptAgent {
+public:
+    explicit DefaultRunAgent(std::string client) : client_(std::move(client)) {
+        LoadText("menu 11842   # File > Exit\n", "ctax run");
+    }
+    ua::Action NextFormAction(const ua::FormView& form) override {
+        if (form.title != "Client Warnings") return ScriptAgent::NextFormAction(form);
+        std::string listed;
+        for (const ua::FieldView& field : form.fields)
+            for (const std::string& row : field.choices) listed += (listed.empty() ? "" : "; ") + row;
+        std::cerr << "ctax: client " << client_ << " opened with client warnings, closed unanswered"
+                  << (listed.empty() ? std::string() : ": " + listed)
+                  << " (--script or --interactive to act on them)\n";
+        transcript().Add(ua::EntryKind::Note, "form \"" + form.title + "\" closed: nobody to answer it (ctax run)");
+        ua::Action close;
+        close.verb = ua::Verb::Cancel;
+        return close;
+    }
+
+private:
+    std::string client_;
+};
+
 int CmdRun(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("run");
     const Options o = Parse(args, {"--client", "--period", "--script", "--transcript", "--out", "--event", "--ctap"},
@@ -719,6 +746,7 @@ int CmdRun(const std::vector<std::string>& args) {
     rp_setoutputfolder(outFolder);
 
     ua::ScriptAgent script;
+    DefaultRunAgent nobody(o.Value("--client"));
     ua::ConsoleAgent console(stdin, stdout);
     ua::FormDefaultsAgent keeping;
     OverwritingReturnAgent overwriting;
@@ -735,7 +763,7 @@ int CmdRun(const std::vector<std::string>& args) {
     } else if (!o.Value("--script").empty()) {
         if (!script.LoadFile(o.Value("--script"), &error)) return Fail(error);
     } else {
-        script.LoadText("menu 11842   # File > Exit\n", "ctax run");
+        agent = &nobody;
     }
     ua::ScopedAgent scoped(*agent);
     ua::InstallErrorBoxes("Vazivudi Rur");

@@ -50,11 +50,11 @@ protected:
                                            "WriteAccess", on ? 1 : 0));
         kq::SetDataFolder("");
     }
-    // Option E for one trade: its pools are worked out when they never were, an addition of 1,000 is keyed into
-    // the main pool and the screen left with OK.
+    // Option E for one trade (its pools worked out by the import): an addition of 1,000 is keyed into the main pool
+    // and the screen left with OK.
     static std::string KeyAddition(const std::string& trade) {
         return "menu 11844\npush E\nexpect form Select Trade\nchoose Trade = " + trade +
-               "\nok\nanswer Yes\nexpect form Multiple Trades - Maintain Asset Pools\nset 4133 = 1000\nok\n";
+               "\nok\nexpect form Multiple Trades - Maintain Asset Pools\nset 4133 = 1000\nok\n";
     }
     std::string transcript_;
 };
@@ -72,7 +72,6 @@ TEST_F(AssetPoolsTradesRunTest, WithoutWriteAccessLeavingThePoolsOfAnyTradeStore
         EXPECT_EQ(r.code, 0) << r.err << r.out;
         EXPECT_NE(transcript_.find(std::string("Multiple Trades - Maintain Asset Pools")), std::string::npos)
             << transcript_;
-        EXPECT_NE(transcript_.find("worked out for this screen only"), std::string::npos) << transcript_;
         EXPECT_NE(transcript_.find("the asset pools have not been saved"), std::string::npos) << transcript_;
         const FolderContent after = Content(dir_);
         EXPECT_TRUE(after == before) << Differences(before, after);
@@ -86,20 +85,19 @@ TEST_F(AssetPoolsTradesRunTest, WithoutWriteAccessLeavingThePoolsOfAnyTradeStore
 }
 
 // With write access the same keying is stored for the trade picked alone: opened again, Haulage shows the addition
-// keyed, while Packing's pools were never worked out and show its own additions.
+// keyed, while Packing shows its own additions as the import worked them out.
 TEST_F(AssetPoolsTradesRunTest, WithWriteAccessTheAdditionIsStoredForTheTradePickedAlone) {
     Result r = Run("pools.txt", KeyAddition("Haulage"));
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_EQ(transcript_.find("have not been saved"), std::string::npos) << transcript_;
     struct Case {
         const char* trade;
-        const char* workOut;  // the answer to working the pools out, when they never were
         const char* additions;
         const char* additionsAIA;
     };
-    for (const Case& c : {Case{"Haulage", "", "1,000", "0"}, Case{"Packing", "answer Yes\n", "0", "64,000"}}) {
+    for (const Case& c : {Case{"Haulage", "1,000", "0"}, Case{"Packing", "0", "64,000"}}) {
         r = Run("look.txt", std::string("menu 11844\npush E\nexpect form Select Trade\nchoose Trade = ") + c.trade +
-                                "\nok\n" + c.workOut + "expect form Multiple Trades - Maintain Asset Pools\n" +
+                                "\nok\nexpect form Multiple Trades - Maintain Asset Pools\n" +
                                 "expect field 4133 = " + c.additions + "\nexpect field 4171 = " + c.additionsAIA +
                                 "\ncancel\n");
         EXPECT_EQ(r.code, 0) << c.trade << r.err << r.out << transcript_;

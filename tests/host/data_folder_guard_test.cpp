@@ -146,7 +146,7 @@ TEST_F(FolderLockTest, TwoImportsStartedTogetherKeepEveryClientWithNumbersOfThei
     EXPECT_EQ(Wait(first), 0);
     EXPECT_EQ(Wait(second), 0);
     const auto index = ClientIndex(dir_);
-    EXPECT_EQ(index.size(), 5u + 60u);
+    EXPECT_EQ(index.size(), demo["clients"].size() + 60u);
     std::set<std::uint32_t> numbers;
     for (const auto& [id, number] : index) EXPECT_TRUE(numbers.insert(number).second) << id << " shares " << number;
     for (const char* id : {"A000", "A029", "B000", "B029", "ACME01"}) {

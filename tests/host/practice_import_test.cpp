@@ -99,12 +99,21 @@ TEST_F(DemoPracticeTest, EachTradingCompanysProfitsFollowFromItsAccounts) {
     for (const json& client : demo_["clients"]) {
         const std::string id = client["id"];
         const json& period = client["periods"].back();
-        const FromAccounts expected = WorkOut(client, period);
+        FromAccounts expected = WorkOut(client, period);
         const json out = ComputeJson(dir_, id);
         ASSERT_FALSE(out.is_discarded()) << id;
         const json& ctaps = out["ctaps"];
         ASSERT_FALSE(ctaps.empty()) << id;
         for (const json& c : ctaps) EXPECT_NE(c["sch_d_case1"].get<double>(), 0.0) << id << " " << c["start"];
+        // The allowances of the pools the import worked out from the register, and of the structures, are the
+        // trade's too: each pool's AIA, first-year and writing-down allowances less its balancing charges.
+        double allowances = Sum(ctaps, "sba_wda");
+        for (const json& c : ctaps)
+            for (const char* pool : {"general_pool", "special_pool", "motor_pool"})
+                allowances += c[pool]["aia"].get<double>() + c[pool]["fya"].get<double>() +
+                              c[pool]["wda"].get<double>() - c[pool]["bchg"].get<double>();
+        expected.trading -= allowances;
+        if (id == "BRIDGE02") EXPECT_NEAR(allowances, 115810, 0.005) << "AIA 107,500, WDAs 7,560 and 750";
         // A period of several CTAPs shares its profit between them, each share rounded to the pound.
         EXPECT_NEAR(Sum(ctaps, "sch_d_case1"), expected.trading, 1.0) << id;
         const double broughtForwardUsed = Sum(ctaps, "trading_losses_used");

@@ -47,7 +47,7 @@ protected:
 TEST_F(TurnoverPageRunTest, AKeyedTurnoverOverridesTheAccountsOnTheReturnAndIsShownAsAnOverride) {
     const std::string before = PrintedTurnover();
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(before, "145 Total turnover from trade 0");
+    EXPECT_EQ(before, "145 Total turnover from trade 850,000");
 
     const Result first = Run("first", "page 4\nexpect form Turnover\n"
                                       "expect field 5009 = Turnover value has been imported from accounts\n"
@@ -55,10 +55,10 @@ TEST_F(TurnoverPageRunTest, AKeyedTurnoverOverridesTheAccountsOnTheReturnAndIsSh
     EXPECT_EQ(first.code, 0) << first.err << first.out;
     EXPECT_NE(PrintedTurnover().find("100,000"), std::string::npos) << PrintedTurnover();
 
-    // The demo's accounts give no turnover: the override is of 0, printed eight wide.
+    // The override is of the accounts' 850,000, printed eight wide.
     const Result second = Run("second", "page 4\nexpect field 5007 = 100,000.00\n"
                                         "expect field 5009 = Turnover value has been overridden from the accounts "
-                                        "value of        0\nok\nleave\n");
+                                        "value of   850000\nok\nleave\n");
     EXPECT_EQ(second.code, 0) << second.err << second.out;
 }
 
