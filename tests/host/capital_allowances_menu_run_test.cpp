@@ -41,14 +41,22 @@ protected:
 
 double Pool(const json& ctap, const char* pool, const char* member) { return ctap[pool][member].get<double>(); }
 
+// The main pool's WDA keyed down to 5,000 on the pools screen (option E), so that a recalculation has something to
+// put right.
+constexpr const char* kKeyedWDA =
+    "menu 11844\npush E\nexpect form Maintain Asset Pools\nset 4127 = 5000\nok\ncancel\nleave\n";
+
 // BRIDGE02, 2023: main pool 42,000 and special-rate 12,500 brought forward; 92,500 of main-pool and 15,000 of
-// special-rate purchases take AIA in full. Main WDA 42,000 x 18% = 7,560; special 12,500 x 6% = 750.
+// special-rate purchases take AIA in full. Main WDA 42,000 x 18% = 7,560; special 12,500 x 6% = 750. The import
+// worked them out; a WDA keyed over them is worked out again from the register by option D.
 TEST_F(CapitalAllowancesMenuRunTest, OptionDRecalculatesThePoolsThatTheComputationUses) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    EXPECT_DOUBLE_EQ(Pool(Ctaps("BRIDGE02")[0], "general_pool", "wda"), 7560);
+    const Result keyed = Run("BRIDGE02", "wda.txt", kKeyedWDA);
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     const json before = Ctaps("BRIDGE02");
     EXPECT_DOUBLE_EQ(Pool(before[0], "general_pool", "wdv_bf"), 42000);
-    EXPECT_DOUBLE_EQ(Pool(before[0], "general_pool", "wdvcf"), 42000);
-    EXPECT_DOUBLE_EQ(Pool(before[0], "general_pool", "wda"), 0);
+    EXPECT_DOUBLE_EQ(Pool(before[0], "general_pool", "wda"), 5000);
 
     const Result r = Run("BRIDGE02", "pools.txt",
                          "menu 11844\npush D\nexpect form Pools Brought Forward\nok\nanswer OK\ncancel\nleave\n");
@@ -64,6 +72,8 @@ TEST_F(CapitalAllowancesMenuRunTest, OptionDRecalculatesThePoolsThatTheComputati
 // computation finds the pools as they were before the run or as a whole run leaves them.
 TEST_F(CapitalAllowancesMenuRunTest, AKilledPoolsRecalculationLeavesTheFiguresAsBeforeOrAsAfter) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const Result keyed = Run("BRIDGE02", "wda.txt", kKeyedWDA);
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     const fs::path pristine = dir_.string() + "_pristine";
     written_.push_back(pristine);
     fs::copy(dir_, pristine, fs::copy_options::recursive);

@@ -55,7 +55,7 @@ TEST_F(ClientLinkTest, TheDemoCompaniesNumberAndAddressReachThePageAndTheReturn)
         ExpectReturnHolds(id, c["company_number"], address);
         ++checked;
     }
-    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(checked, static_cast<int>(demo["clients"].size()));
 }
 
 // A data folder made before the link was turned on by `ctax init` gets it at its next import; one turned off on

@@ -304,6 +304,9 @@ TEST_F(FullDiskTest, AnImportThatFillsTheDiskWhileWritingTradesStopsAndLeavesThe
     json& trades = practice["clients"][0]["trades"] = json::array();
     for (int id = 1; id <= 3000; ++id)
         trades.push_back({{"id", id}, {"name", "Trade " + std::to_string(id) + std::string(28, 'x')}});
+    // Without assets to pool the import computes nothing, whose three thousand trades would take minutes: what
+    // fills the disk is the trades.
+    for (json& period : practice["clients"][0]["periods"]) period.erase("assets");
     const fs::path file = Write("t.json", practice.dump());
     FolderContent before = Content(dir_);
     // The bytes the import's journal copies before the import writes: the installed files are not copied.

@@ -429,11 +429,13 @@ TEST_F(ElectronicReturnRunTest, ARingFenceTradeKeyedOnItsPageBearsTheSupplementa
     const std::multiset<std::string> errors = RuleErrors(message);
     EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
     EXPECT_EQ(Text(xml, "CT600I"), "yes");
-    EXPECT_EQ(Text(xml, "Profits"), "yes") << "the trades made profits (box I5)";
     EXPECT_NEAR(Amount(xml, "SupplementaryCharge"), 10500, 0.001);
-    EXPECT_NEAR(Amount(xml, "RevisedProfits"), 120000, 0.001);
-    EXPECT_NEAR(Amount(xml, "NetProfits"), 105000, 0.001);
-    EXPECT_NEAR(Amount(xml, "SupplementaryChargeTax"), 10500, 0.001);
+    // The supplementary page's own section (the main return states trading profits under the same names).
+    const std::string ringFence = Text(xml, "RingFenceTrade");
+    EXPECT_EQ(Text(ringFence, "Profits"), "yes") << "the trades made profits (box I5)";
+    EXPECT_NEAR(Amount(ringFence, "RevisedProfits"), 120000, 0.001);
+    EXPECT_NEAR(Amount(ringFence, "NetProfits"), 105000, 0.001);
+    EXPECT_NEAR(Amount(ringFence, "SupplementaryChargeTax"), 10500, 0.001);
     EXPECT_NEAR(Amount(xml, "TaxChargeable"), after["tax_chargeable"].get<double>(), 0.001);
 }
 

@@ -46,7 +46,10 @@ protected:
                         "set WDA start date = " + wdaStart + "\n";
         if (!co2.empty()) s += "set Carbon dioxide (CO2) emissions = " + co2 + "\n";
         s += "set Description line 2 = Car\n";  // leaves the field before: its exit runs
-        return Run(s + checks + "ok\n" + afterSave + "cancel\n" + kRecalculatePools + "cancel\nleave\n");
+        // An asset inserted in the register is new to capital allowances until their menu is next opened (the
+        // client would open with that warning): the menu is opened again before leaving.
+        return Run(s + checks + "ok\n" + afterSave + "cancel\n" + kRecalculatePools +
+                   "cancel\nmenu 11844\ncancel\nleave\n");
     }
     // The pools worked out again from the register (option D), as after an asset change.
     static constexpr const char* kRecalculatePools = "push D\nexpect form Pools Brought Forward\nok\nanswer OK\n";

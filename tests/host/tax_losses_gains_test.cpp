@@ -1,6 +1,5 @@
 // Trading losses set against the other profits of their CTAP and capital losses carried from CTAP to CTAP, through
 // `ctax import` and `ctax compute --json` on small practices.
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -179,12 +178,7 @@ TEST_F(TaxLossesGainsTest, ACapitalLossOfOneCTAPReducesTheGainsOfTheNext) {
     };
     const Expected taxed[2] = {{0, 8000, 0, 8000, 0, 0, 0}, {20000, 0, 8000, 0, 12000, 12000, 2280}};
     check("first computation", taxed);
-    // The capital losses brought forward are used after April 2017: the loss restriction is warned of at the open.
-    const fs::path keys = dir_ / "warnings.key";
-    {
-        std::ofstream(keys) << "expect form Client Warnings\nok\nleave\n";
-    }
-    const Result run = Ctax("run " + Q(dir_) + " --client LONGCAP --script " + Q(keys));
+    const Result run = Ctax("run " + Q(dir_) + " --client LONGCAP");
     ASSERT_EQ(run.code, 0) << run.err;
     check("after an interactive run", taxed);
 

@@ -2,7 +2,6 @@
 // tagged computation by the practice manager's event, tags its loss and carries forward what `ctax compute` carries
 // forward; the 2022 period's note starts from that figure brought forward; both documents pass the taxonomy check.
 // A practice file whose losses brought forward are negative or not a number is refused and changes nothing.
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,13 +23,7 @@ protected:
     // The tagged computation of SMALL04's period ending `end`.
     std::string Document(const std::string& end) {
         const fs::path out = dir_ / ("out-" + end);
-        // A period using the losses brought forward (after April 2017) opens with the loss restriction warning.
-        const fs::path keys = dir_ / ("warnings-" + end + ".key");
-        {
-            std::ofstream(keys) << (end == "2021-12-31" ? "" : "expect form Client Warnings\nok\n");
-        }
-        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1001 --script " +
-                              Q(keys) + " --out " + Q(out));
+        const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period " + end + " --event 1001 --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err;
         std::vector<fs::path> documents;
         if (fs::exists(out))

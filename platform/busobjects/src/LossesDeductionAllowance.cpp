@@ -122,7 +122,10 @@ bool CorpLossesDeductionAllowanceWrapper::GetIsStraddlingReformDate() {
 
 bool CorpLossesDeductionAllowanceWrapper::GetQualifiesForReliefAllocation() {
     CountRead();
-    return BroughtForwardUsed() > 0.005 && PostReformShare() > 0.0;
+    // The relief is allocated (and the restriction worked out) only where losses brought forward meet profits of
+    // the reformed rules larger than the deduction allowance; below it they may take every profit.
+    return BroughtForwardUsed() > 0.005 && PostReformShare() > 0.0 &&
+           ApportionedQualifyingProfit() > DeductionAllowance();
 }
 
 bool CorpLossesDeductionAllowanceWrapper::GetHasRestrictedBroughtForwardLosses() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "bustaxdialogs/DirectorsScreen.h"
 #include "forms/forms.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,11 @@ bool IsPlaceholder(const std::string& caption) {
 }
 
 TEST(FormCaptionsTest, NoBuiltFormHasAPlaceholderCaption) {
+    // Used here, so that the linker keeps the host's commands and the screens only they open (the practice
+    // manager's directors screen) with their dialog tables.
+    volatile const void* linked[] = {reinterpret_cast<const void*>(&host::CmdRun),
+                                     reinterpret_cast<const void*>(&RunDirectorsScreen)};
+    (void)linked;
     const std::vector<const fp_DIALOG*> dialogs = fp_registereddialogs();
     // The walk covers every table the sources register (each under its own dialog id).
     std::set<int> ids;

@@ -118,8 +118,15 @@ protected:
             client("CAROK01", [](host::PeriodSpec& q) {
                 q.assets = {Car(1, 'G', 'Y'), Car(2, 'M', 'N', kAssetCarRulesDoNotApply)};
             }),
-            // Trading losses brought forward set against the profits of a CTAP after the reform of April 2017.
+            // Trading losses brought forward set against profits above the deduction allowance (5 million) of a
+            // CTAP after the reform of April 2017.
             client("LOSS01", [](host::PeriodSpec& q) {
+                q.totals = {{1000, 6000000.0}};
+                q.has_losses_brought_forward = true;
+                q.losses_brought_forward = 15000.0;
+            }),
+            // The same losses against profits the deduction allowance covers: nothing is restricted.
+            client("LOSSLOW01", [](host::PeriodSpec& q) {
                 q.has_losses_brought_forward = true;
                 q.losses_brought_forward = 15000.0;
             }),
@@ -186,6 +193,7 @@ TEST_F(ClientWarningsAssetsLossesTest, EachWarningFiresExactlyForTheClientWhoseD
         {"CARAIA01", {kWarningCapitalAllowances}},
         {"CAROK01", {}},
         {"LOSS01", {kWarningLossRestriction}},
+        {"LOSSLOW01", {}},
     };
     for (const Case& c : cases) {
         Load(c.id);

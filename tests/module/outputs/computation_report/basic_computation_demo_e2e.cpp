@@ -15,6 +15,7 @@
 #include "basic_computation_run.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/SessionGlobals.h"
+#include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/CorporationTaxComputation.h"
 #include "ctax/compute.h"
@@ -102,9 +103,13 @@ TEST_F(BasicComputationDemoTest, EveryCTAPPrintsItsProfitsChargeableAsComputed) 
             const std::string pounds = rp_formatamount(r->pcct, "le:0 de:0 ne:br ro:ne co:ye ze:ni");
             EXPECT_EQ(ctaxtest::ColumnOf(lines[at], pounds), 1003) << lines[at] << " / " << pounds;
             // The demo companies have no reliefs, credits or tax paid: the net is the corporation tax chargeable as
-            // the return states it.
+            // the return states it, with the tax on loans to participators of a close company that made them.
             const CorporationTaxChargeableLines tax = GetCorporationTaxChargeableLines(&client, n);
-            EXPECT_NEAR(net, tax.chargeable, 0.005);
+            const CT600Struct* stated = GetCT600StructForCTAP(g_ComputeCTAPCode);
+            ASSERT_NE(stated, nullptr);
+            const double loansTax = stated->deductions.TaxPayableOnLoansToParticipators;
+            EXPECT_EQ(loansTax > 0, c.id == "GRANGE06") << loansTax;
+            EXPECT_NEAR(net, tax.chargeable + loansTax, 0.005);
             if (c.id == "ACME01" && n == 1) {
                 acmeSeen = true;
                 EXPECT_EQ(pounds, "171,831");

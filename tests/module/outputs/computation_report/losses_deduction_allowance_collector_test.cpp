@@ -114,11 +114,24 @@ TEST_F(LossesDeductionAllowanceCollectorTest, WithoutLossesBroughtForwardOnlyThe
     EXPECT_TRUE(data.pre_reform_date_range.empty());
 }
 
-TEST_F(LossesDeductionAllowanceCollectorTest, LossesOfSeveralKindsAfterTheReform) {
-    // A whole year after the reform: the rows are filled but, not straddling, the date ranges stay empty.
+TEST_F(LossesDeductionAllowanceCollectorTest, LossesBroughtForwardWithinTheAllowanceGiveOnlyTheAllowance) {
     LoadCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
     Result(1)->total_profits = 800000.0;
-    Result(1)->sch_d_case1 = 600000.0;
+    Result(1)->trading_losses_used = 100000.0;
+    LossesDeductionAllowanceReportData data(&g_CTaxCurrency, FirstCTAP(), &Return());
+    ASSERT_TRUE(data.CollectLossesDeductionAllowanceData());
+    EXPECT_EQ(data.qualifies_for_relief_allocation, 0);
+    EXPECT_EQ(data.has_restricted_brought_forward_losses, 0);
+    EXPECT_DOUBLE_EQ(data.deduction_allowance.values[3], 5000000.0);
+    EXPECT_TRUE(data.corp_modified_profits.label.empty());
+}
+
+TEST_F(LossesDeductionAllowanceCollectorTest, LossesOfSeveralKindsAfterTheReform) {
+    // A whole year after the reform, with profits above the allowance: the rows are filled but, not straddling,
+    // the date ranges stay empty.
+    LoadCTAP(Day(2021, 1, 1), Day(2021, 12, 31));
+    Result(1)->total_profits = 5800000.0;
+    Result(1)->sch_d_case1 = 5600000.0;
     Result(1)->gains_for_period = 50000.0;
     Result(1)->capital_losses_bf = 80000.0;  // only the 50000 of gains can take them
     Result(1)->trading_losses_used = 100000.0;
@@ -133,15 +146,15 @@ TEST_F(LossesDeductionAllowanceCollectorTest, LossesOfSeveralKindsAfterTheReform
     EXPECT_TRUE(data.post_reform_date_range.empty());
     EXPECT_EQ(data.qualifies_for_relief_allocation, 1);
     EXPECT_EQ(data.uses_chargeable_gains, 1);
-    EXPECT_EQ(data.has_restricted_brought_forward_losses, 0);  // well inside the allowance
+    EXPECT_EQ(data.has_restricted_brought_forward_losses, 1);
     ASSERT_EQ(data.corp_in_year_reliefs.size(), 1u);
     EXPECT_EQ(data.corp_in_year_reliefs[0].label, "Qualifying charitable donations");
-    EXPECT_DOUBLE_EQ(data.corp_qualifying_profit.values[3], 795000.0);
-    EXPECT_DOUBLE_EQ(data.corp_apportioned_qualifying_profit.values[3], 795000.0);
+    EXPECT_DOUBLE_EQ(data.corp_qualifying_profit.values[3], 5795000.0);
+    EXPECT_DOUBLE_EQ(data.corp_apportioned_qualifying_profit.values[3], 5795000.0);
     EXPECT_EQ(data.corp_apportioned_qualifying_profit_given, 0);
     EXPECT_DOUBLE_EQ(data.deduction_allowance.values[3], 5000000.0);
-    EXPECT_DOUBLE_EQ(data.corm_relevant_profits_50_percent.values[3], 0.0);
-    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[3], 795000.0);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_profits_50_percent.values[3], 397500.0);
+    EXPECT_DOUBLE_EQ(data.corm_relevant_maximum.values[3], 5397500.0);  // 5,000,000 + half of 795,000
 }
 
 TEST_F(LossesDeductionAllowanceCollectorTest, AFailingWrapperLeavesTheRecordAsConstructedAndIsReported) {

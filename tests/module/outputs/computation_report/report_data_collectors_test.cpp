@@ -11,6 +11,7 @@
 #include "helpers/kqerror.h"
 #include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
 #include "outputs/computation_report/calculators/LossesDeductionAllowanceReportData.h"
+#include "useragent/agents.h"
 
 namespace {
 
@@ -108,7 +109,13 @@ TEST_F(ReportDataCollectorsTest, AFailingStoreLeavesTheRecordAsConstructedAndIsR
 TEST_F(ReportDataCollectorsTest, ShowingTheCompaniesPageAnswersFalseWhenTheWrapperFails) {
     LoadCTAP(Day(2023, 1, 1), Day(2023, 12, 31));
     kq::ClearErrors();
-    EXPECT_TRUE(ShowControlledForeignCompaniesPage(CTAPNo_1, 0, 0));
+    {
+        // The page is the CTAP's form of the companies, confirmed as it opens.
+        auto person = ua::ScriptAgent::FromText("expect form Controlled Foreign Companies (CT600B)\nok\n", "cfc.key");
+        ua::ScopedAgent scoped(person);
+        EXPECT_TRUE(ShowControlledForeignCompaniesPage(CTAPNo_1, 0, 0));
+        EXPECT_FALSE(person.Failure().has_value()) << person.transcript().Text();
+    }
     EXPECT_FALSE(ReportedCFCFailure());
     ControlledForeignCompaniesWrapper::FailAfterReadsForTesting(0);
     EXPECT_FALSE(ShowControlledForeignCompaniesPage(CTAPNo_1, 0, 0));

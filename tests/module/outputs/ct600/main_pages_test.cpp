@@ -92,7 +92,9 @@ protected:
 
 // ---- Page 2 ------------------------------------------------------------------------------------------------------
 
-TEST_F(MainPagesTest, Page2LossesTakingTheWholeTradingProfitPrintZeroButSendNoNetProfit) {
+// The tax authority's rules want the net trading profits (box 165) stated once the trading profits (box 155) are
+// above nothing, even at nothing.
+TEST_F(MainPagesTest, Page2LossesTakingTheWholeTradingProfitPrintAndSendANetProfitOfNothing) {
     CT600IncomeBlockA& a = r_->income.a;
     a.TradingProfits = 50000;
     a.TradingLossesBroughtForward = 50000;
@@ -101,7 +103,7 @@ TEST_F(MainPagesTest, Page2LossesTakingTheWholeTradingProfitPrintZeroButSendNoNe
     FillCT600Page2Income(nullptr, 2);
     EXPECT_EQ(Element("TradingAndProfessionalProfits"), "50000.00");
     EXPECT_EQ(Element("TradingLossesBroughtForwardClaimedAgainstProfits"), "50000.00");
-    EXPECT_EQ(Element("NetTradingAndProfessionalProfits"), "-");
+    EXPECT_EQ(Element("NetTradingAndProfessionalProfits"), "0.00");
     EXPECT_EQ(Element("BankBuildingSocietyOrOtherInterest"), "-");  // a negative interest figure is never written
     UseLayout(kLayoutMainDetailed);
     FetchCT600Page2IncomeBoxes();

@@ -296,6 +296,10 @@ protected:
     fs::path ReturnFolder(long ctapEnd) const {
         return Data() / "Internet" / ("CT" + std::to_string(kClient) + "_" + std::to_string(ctapEnd));
     }
+    // Where the return is made, its attachments beside it, before it goes into the return's folder whole.
+    fs::path StagingFolder(long ctapEnd) const {
+        return ReturnFolder(ctapEnd).string() + ".partial";
+    }
     // A document of the client in the store: the file made first in a folder of its own.
     documentstore::StoredDocument AddDocument(const std::string& name, std::uint32_t templateCode,
                                               std::uint32_t category, std::uint32_t day, std::uint16_t half = 0) {
@@ -615,7 +619,7 @@ TEST_F(OptionsAttachmentsTest, TheReasonsDocumentHoldsATitledSectionPerReason) {
         fs::copy_file(path, Data() / "reasons-copy.pdf", fs::copy_options::overwrite_existing);
     });
     EXPECT_EQ(t.find("error:"), std::string::npos) << t;
-    EXPECT_EQ(fs::path(path), ReturnFolder(ctapEnd) / "ACME01-NoiXBRLAcctandCompReason.pdf");
+    EXPECT_EQ(fs::path(path), StagingFolder(ctapEnd) / "ACME01-NoiXBRLAcctandCompReason.pdf");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].first, "ACME01-NoiXBRLAcctandCompReason.pdf");
     EXPECT_EQ(rows[0].second, path);
@@ -683,18 +687,20 @@ TEST_F(OptionsAttachmentsTest, NoDocumentOrCopyWithoutASafeNameOrAFolder) {
     EXPECT_TRUE(configuration);
     EXPECT_TRUE(options.TemporaryFiles().empty());
 
-    // With the record: the copy lands in the folder, a second copy of a file there does nothing, and deleting by
-    // pattern takes the folder's matching files.
+    // With the record: the copy lands in the folder the return is made in, a second copy of a file there does
+    // nothing, and deleting by pattern takes that folder's matching files; the return's own folder is not touched.
     EXPECT_TRUE(options.CopyAttachmentToOutputDirectory((Data() / "chosen.pdf").string()));
-    const fs::path copied = ReturnFolder(Day(2017, 3, 31)) / "chosen.pdf";
+    const fs::path copied = StagingFolder(Day(2017, 3, 31)) / "chosen.pdf";
     EXPECT_TRUE(fs::exists(copied));
     EXPECT_EQ(options.TemporaryFiles().size(), 1u);
     EXPECT_TRUE(options.CopyAttachmentToOutputDirectory(copied.string()));
     EXPECT_EQ(options.TemporaryFiles().size(), 1u);
+    WriteText(StagingFolder(Day(2017, 3, 31)) / "other.pdf", "other");
     EXPECT_EQ(options.DeleteOutputFiles("*.PDF"), 2);
+    EXPECT_TRUE(fs::exists(ReturnFolder(Day(2017, 3, 31)) / "old.pdf"));
 }
 
-// At OK the chosen files go to the model and into the return's folder: the accounts file when the accounts are
+// At OK the chosen files go to the model and into the folder the return is made in: the accounts file when the accounts are
 // included, the optional PDFs; the reasons document is handed over without being copied again.
 TEST_F(OptionsAttachmentsTest, ChosenFilesAreCopiedIntoTheReturnFolderAndHandedOver) {
     Load(false);
@@ -724,7 +730,7 @@ TEST_F(OptionsAttachmentsTest, ChosenFilesAreCopiedIntoTheReturnFolderAndHandedO
         attached = options.AttachChosenFiles();
         for (const AttachmentRecord& a : options.Model().GetAttachments())
             handed.emplace_back(a.kind * 10 + a.format, fs::path(a.path).filename().string());
-        for (const auto& e : fs::directory_iterator(ReturnFolder(Day(2017, 3, 31))))
+        for (const auto& e : fs::directory_iterator(StagingFolder(Day(2017, 3, 31))))
             inFolder.push_back(e.path().filename().string());
     };
     options.OpenForm(CTAPNo(1));
@@ -738,7 +744,7 @@ TEST_F(OptionsAttachmentsTest, ChosenFilesAreCopiedIntoTheReturnFolderAndHandedO
     std::sort(inFolder.begin(), inFolder.end());
     EXPECT_EQ(inFolder, (std::vector<std::string>{"ACME01-NoiXBRLComputationReason.pdf", "accounts.xhtml",
                                                   "extra.pdf"}));
-    EXPECT_FALSE(fs::exists(ReturnFolder(Day(2017, 3, 31)) / "accounts.xhtml"));  // deleted with the form
+    EXPECT_FALSE(fs::exists(StagingFolder(Day(2017, 3, 31)) / "accounts.xhtml"));  // deleted with the form
     EXPECT_TRUE(fs::exists(accounts));                                             // the person's file stays
     EXPECT_EQ(t.find("error:"), std::string::npos) << t;
 }
