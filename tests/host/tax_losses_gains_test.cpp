@@ -196,4 +196,40 @@ TEST_F(TaxLossesGainsTest, CapitalLossesAreBroughtForwardOnlyIntoThePeriodsFirst
         "losses forward");
 }
 
+// Losses brought forward (arisen after April 2017) used against profits above the deduction allowance of 5,000,000:
+// the client opens with the loss restriction warning. A run with nobody at the keyboard closes it, names it and does
+// what it was started for; ticked "Do not show this warning again" for the CTAP, it is not shown again. Against
+// profits the allowance covers, nothing is warned of.
+TEST_F(TaxLossesGainsTest, ALossRestrictionWarningIsClosedByARunWithoutAScriptUntilTickedAway) {
+    const std::string losses = R"(,"trading_losses_brought_forward":15000,"trading_losses_brought_forward_pre_2017":0)";
+    ASSERT_NO_FATAL_FAILURE(ImportClient("BIG21", "2021-01-01", "2021-12-31", 6000000, 0, 0, losses));
+    ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL21", "2021-01-01", "2021-12-31", 200000, 0, 0, losses));
+    // A company of such profits pays by quarterly instalments too: that warning is named beside it.
+    const std::string warned = "opened with client warnings, closed unanswered: ";
+    const std::string restriction = "Loss restriction may be applicable";
+
+    Result r = Ctax("run " + Q(dir_) + " --client SMALL21");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("client warnings"), std::string::npos) << r.err;
+
+    r = Ctax("run " + Q(dir_) + " --client BIG21");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("client BIG21 " + warned), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(restriction), std::string::npos) << r.err;
+    const fs::path out = dir_ / "out";
+    r = Ctax("run " + Q(dir_) + " --client BIG21 --event 1001 --out " + Q(out));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find(restriction), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(out) && !fs::is_empty(out)) << "the launched computation was printed";
+
+    const fs::path ticked = Write("tick.key", "expect form Client Warnings\n"
+                                              "dblclick Warnings = Loss restriction may be applicable\n"
+                                              "expect form Loss restriction\ntick 50561\nok\nok\nleave\n");
+    r = Ctax("run " + Q(dir_) + " --client BIG21 --script " + Q(ticked));
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Ctax("run " + Q(dir_) + " --client BIG21");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find(restriction), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -6,7 +6,6 @@
 #include "bustax/paths.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "records/client/ClientRecord.h"
-#include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/changes.h"
@@ -105,8 +104,7 @@ void CloseModuleFiles() {
     dvca_key = dvca_rec = nullptr;
     g_ChartAccountsOpen = 0;
     if (ORBAPostingsDataAccess::GetPostFCB() != nullptr) ORBAPostingsDataAccess::ClosePostFCB();
-    // Closed, not just forgotten: a block left open keeps its file's writes in the log after the process ends.
-    FCBBroker::Release(10);
+    btpost_fcb = nullptr;
     _btclose(&dvar1204_pools_fcb, kSource, __LINE__, 1);
     _btclose(&dvar1350_fcb, kSource, __LINE__, 1);
 }
