@@ -104,7 +104,9 @@ void CloseModuleFiles() {
     dvca_key = dvca_rec = nullptr;
     g_ChartAccountsOpen = 0;
     if (ORBAPostingsDataAccess::GetPostFCB() != nullptr) ORBAPostingsDataAccess::ClosePostFCB();
-    btpost_fcb = nullptr;
+    // The business-tax posting file stays with its broker, which answers it again for the same client and closes it
+    // for another one or at the session's end: forgotten here, it would stay open to the process's end, what was
+    // written to it left in its log.
     _btclose(&dvar1204_pools_fcb, kSource, __LINE__, 1);
     _btclose(&dvar1350_fcb, kSource, __LINE__, 1);
 }

@@ -104,9 +104,7 @@ void CTaxSession::End() {
     g_BringForwardProgressWindow = nullptr;
     g_BringForwardLockPeriod = 0;
 
-    // Files: the posting files, the module's own (every nested open) and the client's business-details files. The
-    // business-tax posting file is closed first: closing the module's files forgets it without closing it, and a
-    // block left open keeps what was written to it in the file's log after the process ends.
+    // Files: the posting files, the module's own (every nested open) and the client's business-details files.
     FCBBroker::Release(10);
     while (g_ModuleFilesOpenCount > 0) CloseModuleFiles();
     if (acc_block != nullptr) _kqbc_free_struct(nullptr, acc_block, "Session", __LINE__);
