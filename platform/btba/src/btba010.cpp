@@ -1,4 +1,5 @@
 #include "btba/btba010.h"
+#include "totals_record.h"
 
 #include "StructuresForm.h"
 
@@ -228,20 +229,12 @@ bool btba010_store_figures(std::uint32_t clientNo, std::uint32_t periodId, int c
 
 int btba010_get_totals(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, void* totals) {
     if (totals == nullptr) return 0;
-    unsigned char* t = static_cast<unsigned char*>(totals);
-    std::memset(t, 0, kBtbaTotalsSize);
     BuildingsAllowanceFigures f;
-    if (!btba010_read_figures(clientNo, periodId, ctapNo, &f)) return 0;
-    Put(t, kBtbaTotalsIndustrialCharges, f.industrial_charges);
-    Put(t, kBtbaTotalsIndustrialAllowances, f.industrial_allowances);
-    Put(t, kBtbaTotalsAgriculturalCharges, f.agricultural_charges);
-    Put(t, kBtbaTotalsAgriculturalAllowances, f.agricultural_allowances);
-    Put(t, kBtbaTotalsIndustrialAllowancesFirst, f.industrial_allowances);
-    Put(t, kBtbaTotalsAgriculturalAllowancesFirst, f.agricultural_allowances);
-    Put(t, kBtbaTotalsIndustrialWDVBroughtForward, f.industrial_wdv_brought_forward);
-    Put(t, kBtbaTotalsIndustrialWDVCarriedForward, f.industrial_wdv_carried_forward);
-    Put(t, kBtbaTotalsAgriculturalWDVBroughtForward, f.agricultural_wdv_brought_forward);
-    Put(t, kBtbaTotalsAgriculturalWDVCarriedForward, f.agricultural_wdv_carried_forward);
+    if (!btba010_read_figures(clientNo, periodId, ctapNo, &f)) {
+        std::memset(totals, 0, kBtbaTotalsSize);
+        return 0;
+    }
+    btba::WriteTotalsRecord(f, static_cast<unsigned char*>(totals));
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "btba/btba010.h"
+#include "totals_record.h"
 #include "bustax/datafile.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
@@ -105,20 +106,12 @@ bool TradeFigures(std::uint32_t clientNo, std::uint32_t periodId, int ctapNo, st
 int btba010_get_multitrade_totals(std::uint32_t clientNo, std::uint32_t periodId, const char*, int ctapNo,
                                   void* totals, std::uint32_t tradeId) {
     if (totals == nullptr) return 0;
-    unsigned char* t = static_cast<unsigned char*>(totals);
-    std::memset(t, 0, kBtbaTotalsSize);
     BuildingsAllowanceFigures f;
-    if (!TradeFigures(clientNo, periodId, ctapNo, tradeId, &f)) return 0;
-    Put(t, kBtbaTotalsIndustrialCharges, f.industrial_charges);
-    Put(t, kBtbaTotalsIndustrialAllowances, f.industrial_allowances);
-    Put(t, kBtbaTotalsAgriculturalCharges, f.agricultural_charges);
-    Put(t, kBtbaTotalsAgriculturalAllowances, f.agricultural_allowances);
-    Put(t, kBtbaTotalsIndustrialAllowancesFirst, f.industrial_allowances);
-    Put(t, kBtbaTotalsAgriculturalAllowancesFirst, f.agricultural_allowances);
-    Put(t, kBtbaTotalsIndustrialWDVBroughtForward, f.industrial_wdv_brought_forward);
-    Put(t, kBtbaTotalsIndustrialWDVCarriedForward, f.industrial_wdv_carried_forward);
-    Put(t, kBtbaTotalsAgriculturalWDVBroughtForward, f.agricultural_wdv_brought_forward);
-    Put(t, kBtbaTotalsAgriculturalWDVCarriedForward, f.agricultural_wdv_carried_forward);
+    if (!TradeFigures(clientNo, periodId, ctapNo, tradeId, &f)) {
+        std::memset(totals, 0, kBtbaTotalsSize);
+        return 0;
+    }
+    btba::WriteTotalsRecord(f, static_cast<unsigned char*>(totals));
     return 1;
 }
 
