@@ -48,11 +48,14 @@ TEST_F(BadInputRunTest, NegativeAmountsTheReturnCannotCarryAreRefusedNamingTheFi
         const char* keyed;
         const char* shown;  // what the field shows before and after ("": not looked at)
     };
+    // Restitution interest of 5.00 stored first: -1 keyed over it leaves it as it is.
+    ASSERT_EQ(Run("ACME01", "page 39\nset 20090 = 5\nok\nleave\n").code, 0);
     const std::vector<Case> cases = {
         {"ACME01", "page 63\n", "21514", "-100,000", "0.00"},  // income tax deducted (box 515)
         {"ACME01", "page 60\n", "24702", "-50,000", "0.00"},   // double taxation relief (box 450)
         {"ACME01", "page 8\n", "21481", "-1", "0.00"},         // community investment relief (box 445)
         {"ACME01", "page 63\n", "21558", "-10", "0.00"},       // bank levy (box 495)
+        {"ACME01", "page 39\n", "20090", "-1", "5.00"},        // restitution interest (box K10)
         {"ACME01", "page 4\n", "5007", "-850,000", ""},        // turnover (box 145)
         {"ACME01", "page 76\n", "31008", "-1,000", "0"},       // intangible fixed assets: gains (box 195)
         {"ACME01", "page 17\n", "11115", "-1", "0.00"},        // capital losses

@@ -53,7 +53,7 @@ public:
         : fp_FORM(kRestitutionTaxDialog),
           picker_(kRestitutionPicker, 0, 0, false),
           k5_(kRestitutionK5, 14, 2, FP_FLAG_PROTECT),
-          k10_(kRestitutionK10, 14, 2, 0),  // a negative interest counts as none
+          k10_(kRestitutionK10, 14, 2, FP_FLAG_NO_NEGATIVES),
           year1_(kRestitutionYear1, 4, FP_FLAG_PROTECT),
           interest1_(kRestitutionInterest1, 14, 0, FP_FLAG_PROTECT),
           rate1_(kRestitutionRate1, 6, 2, FP_FLAG_PROTECT),

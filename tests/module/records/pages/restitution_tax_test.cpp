@@ -138,7 +138,7 @@ TEST_F(RestitutionTaxPage, ScreenStoresOnOKAndRefusesWithheldAboveTheTotal) {
     EXPECT_DOUBLE_EQ(Block().k35, 0) << "K25 equal to K20 leaves nothing payable";
 }
 
-TEST_F(RestitutionTaxPage, CancelLeavesTheRecordAndNegativeInterestCountsAsNothing) {
+TEST_F(RestitutionTaxPage, CancelLeavesTheRecordAndNegativeInterestIsRefused) {
     LoadYear(365, 25, 0);
     Store(400, 50);
     ASSERT_FALSE(Run("set 20090 = 900\n"
@@ -149,13 +149,12 @@ TEST_F(RestitutionTaxPage, CancelLeavesTheRecordAndNegativeInterestCountsAsNothi
     EXPECT_DOUBLE_EQ(interest, 400);
     EXPECT_DOUBLE_EQ(withheld, 50);
 
-    ASSERT_TRUE(Run("set 20090 = -200\n"
-                    "set 20098 = 0\n"
-                    "expect field 20094 = 0.00\n"
-                    "ok\n"))
-        << Failure();
+    // A negative interest is refused at the field, naming it, and nothing is stored: the 400 stays.
+    EXPECT_FALSE(Run("set 20090 = -200\n"
+                     "ok\n"));
+    EXPECT_NE(Failure().find("takes no negative amounts"), std::string::npos) << Failure();
     ASSERT_TRUE(Stored(&interest, &withheld));
-    EXPECT_DOUBLE_EQ(interest, 0);
+    EXPECT_DOUBLE_EQ(interest, 400);
 }
 
 TEST_F(RestitutionTaxPage, CTAPBeforeTheVersionThreeReturnShowsZerosAndStoresNothing) {
