@@ -44,6 +44,7 @@ std::string NameWithRate(const std::string& name, const std::string& rate) {
         if ((static_cast<unsigned char>(name[at]) & 0xC0) != 0x80 && characters++ == room) break;
         cut += name[at];
     }
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
     return cut + " " + rate;
 }
 

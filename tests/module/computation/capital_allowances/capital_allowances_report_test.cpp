@@ -321,8 +321,12 @@ TEST_F(CapitalAllowancesReportTest, AssetLinesAndItemsScrapped) {
     store(3, "Drill", Day(2023, 8, 1), 0, 400, 'N', 'N', 'Y');
     store(4, "Van", 0, 0, 7000, 'Y', 'N', 'N');
     store(5, "Painting", 0, 0, 2500, 'N', 'Y', 'N');
+    store(6, "Spray booth for the paint shop", 0, 0, 3200, 'N', 'N', 'N');
     const Printed p = Print();
-    const std::string lathe = Line(p.text, "Lathe");
+    // Each asset's line names its rate; a name too long for the name column with it gives up its end (and the
+    // blank it would end on), never the rate.
+    const std::string lathe = Line(p.text, "Lathe 18% ");
+    EXPECT_NE(Line(p.text, "Spray booth for 18% ").find("3,200"), std::string::npos) << p.text;
     EXPECT_NE(lathe.find("6,000"), std::string::npos) << p.text;
     EXPECT_NE(lathe.find("3,000"), std::string::npos) << lathe;  // sold for 9,000: a charge of 3,000
     const std::string press = Line(p.text, "Press");
