@@ -133,6 +133,29 @@ TEST_F(CapitalAllowancesMenuRunTest, AWDAKeyedOnAnAssetReachesTheComputation) {
     EXPECT_DOUBLE_EQ(Ctaps("ACME01")[0]["motor_wda"].get<double>(), 2000);
 }
 
+// The menu shows each option by its caption, and the register's list (option A) each amount to the penny and each
+// date with its year whole: ACME01's director's car, bought on 3 May 2022 for 42,000.
+TEST_F(CapitalAllowancesMenuRunTest, TheMenuCaptionsEachOptionAndTheRegisterShowsAmountsAndDatesWhole) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const fs::path script = Write("menu.txt", "menu 11844\npush A\ncancel\ncancel\nleave\n");
+    const fs::path transcript = dir_ / "menu.transcript";
+    const Result r =
+        Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(script) + " --transcript " + Q(transcript));
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const std::string seen = Slurp(transcript);
+    for (const char* button : {"3951 A - Maintain assets details [button]",
+                               "3952 B - Re-calculate individual assets (current period) [button]",
+                               "3953 C - Maintain individual assets (current period) [button]",
+                               "3954 D - Re-calculate assets pools (current period) [button]",
+                               "3955 E - Maintain asset pools (current period) [button]",
+                               "3956 F - Change annual investment allowance limit [button]"})
+        EXPECT_NE(seen.find(button), std::string::npos) << button << "\n" << seen;
+    const std::size_t at = seen.find("001/001 Director's car");
+    ASSERT_NE(at, std::string::npos) << seen;
+    const std::string row = seen.substr(at, seen.find('\n', at) - at);
+    EXPECT_NE(row.find("\xC2\xA3" "42,000.00 \xC2\xA3" "42,000.00 03/05/2022"), std::string::npos) << row;
+}
+
 TEST_F(CapitalAllowancesMenuRunTest, ABadAmountStopsTheScriptAtItsLine) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const std::string before = ComputeText("ACME01");

@@ -188,6 +188,65 @@ TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsThePoolsOnceWorke
     EXPECT_EQ(text.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos);
 }
 
+// The line of `text` that holds `label`; empty when none does.
+std::string LineOf(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return {};
+    const std::size_t from = text.rfind('\n', at);
+    const std::size_t begin = from == std::string::npos ? 0 : from + 1;
+    return text.substr(begin, text.find('\n', at) - begin);
+}
+
+// The row's report as a practitioner reads it: every page headed by the company, the report's title and the CTAP's
+// dates; each pool's line named with its writing-down allowance rate, with its figures; the allowances summed up.
+// BRIDGE02, 2023: main pool 42,000 brought forward, 92,500 of additions taking AIA, WDA 18% = 7,560, 34,440 carried
+// forward; special-rate pool 12,500 with 15,000 of additions taking AIA, WDA 6% = 750, 11,750 carried forward.
+TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowNamesTheCompanyThePeriodAndEachPoolWithItsRate) {
+    const std::string text = ReportText("BRIDGE02", 1, "BTC");
+    for (const char* heading : {"Bridgewater Trading Limited", "Capital allowances computation",
+                                "Corporation tax accounting period 1 January 2023 to 31 December 2023"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;
+    const struct {
+        const char* label;
+        std::vector<std::string> figures;  // b/f, additions, allowances, c/f
+    } pools[] = {
+        {"General pool 18% ", {"42,000", "92,500", "100,060", "34,440"}},
+        {"Special pool 6% ", {"12,500", "15,000", "15,750", "11,750"}},
+    };
+    for (const auto& pool : pools) {
+        const std::string line = LineOf(text, pool.label);
+        ASSERT_FALSE(line.empty()) << pool.label << "\n" << text;
+        std::size_t at = 0;
+        for (const std::string& figure : pool.figures) {
+            const std::size_t found = line.find(figure, at);
+            EXPECT_NE(found, std::string::npos) << figure << " in order in: " << line;
+            if (found != std::string::npos) at = found + figure.size();
+        }
+    }
+    EXPECT_NE(LineOf(text, "Writing down allowances").find("7,560"), std::string::npos) << text;
+    EXPECT_NE(LineOf(text, "Special rate pool writing down allowances").find("750"), std::string::npos) << text;
+    EXPECT_NE(LineOf(text, "Annual investment allowances").find("107,500"), std::string::npos) << text;
+    EXPECT_NE(text.find("115,810"), std::string::npos) << text;
+
+    // An individually treated asset names its rate too: ACME01's director's car, special rate.
+    const std::string acme = ReportText("ACME01", 1, "BTC");
+    EXPECT_NE(acme.find("Acme Widgets Limited"), std::string::npos) << acme;
+    EXPECT_NE(acme.find("Corporation tax accounting period 1 April 2023 to 31 March 2024"), std::string::npos) << acme;
+    const std::string car = LineOf(acme, "Director's car 6% ");
+    EXPECT_NE(car.find("39,480"), std::string::npos) << acme;
+    EXPECT_NE(car.find("2,369"), std::string::npos) << car;
+    EXPECT_NE(car.find("37,111"), std::string::npos) << car;
+
+    // LONG03's period has two CTAPs: each starts a page headed by its own dates.
+    const std::string longbow = ReportText("LONG03", 1, "BTC");
+    const std::size_t first = longbow.find("Corporation tax accounting period 1 July 2022 to 30 June 2023");
+    const std::size_t second = longbow.find("Corporation tax accounting period 1 July 2023 to 31 December 2023");
+    ASSERT_NE(first, std::string::npos) << longbow;
+    ASSERT_NE(second, std::string::npos) << longbow;
+    EXPECT_NE(longbow.find('\f', first), std::string::npos) << longbow;
+    EXPECT_LT(longbow.find('\f', first), second) << longbow;
+}
+
 TEST_F(CapitalAllowancesReportsTest, ComputationPrintsTheReportInItsPlaceAndTheWarningAfterIt) {
     const std::string acme = ReportText("ACME01", 14, "VAR");
     const std::size_t car = acme.find("Director's car");

@@ -75,6 +75,15 @@ TEST_F(PlainReportsRun, TheFixedAssetReportListsTheAssetsHeldInThePeriod) {
     const std::string text = Slurp(out_ / "BRIDGE02-BTF.txt");
     for (const char* asset : {"Delivery van", "Packing line", "Air-conditioning plant"})
         EXPECT_NE(text.find(asset), std::string::npos) << asset << "\n" << text;
+    // ACME01's director's car: its initial value, purchase date and price each in a column of its own, the
+    // date with its year whole.
+    r = Report("ACME01", "--row 4");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string acme = Slurp(out_ / "ACME01-BTF.txt");
+    const std::size_t car = acme.find("Director's car");
+    ASSERT_NE(car, std::string::npos) << acme;
+    const std::string line = acme.substr(car, acme.find('\n', car) - car);
+    EXPECT_NE(line.find("42000  03/05/2022     42000"), std::string::npos) << line;
     r = Report("SMALL04", "--period 2021-12-31 --row 4");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(Slurp(out_ / "SMALL04-BTF.txt").find("No fixed assets details have been registered"), std::string::npos);

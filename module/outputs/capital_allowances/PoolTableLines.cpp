@@ -1,11 +1,14 @@
 // The lines of the capital allowances report's table: one per individually treated asset of the CTAP and one per
 // pool, each added to the report's running totals.
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
+#include "busobjects/HybridRateCalculation.h"
 #include "busobjects/PeriodData.h"
 #include "computation/capital_allowances/AssetCTAPValues.h"
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesReport.h"
@@ -17,8 +20,33 @@
 namespace {
 
 constexpr std::size_t kAssetNameCharacters = 54;
+// The width of the table's name column.
+constexpr std::size_t kNameColumnCharacters = 20;
 
 double Round(double value) { return BTSHFunctions::round(value); }
+
+// The characters (not bytes) of UTF-8 text.
+std::size_t Characters(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// A line's name with its writing-down allowance rate after it, within the name column: a name too long for both
+// gives up its end so that the rate is always read.
+std::string NameWithRate(const std::string& name, const std::string& rate) {
+    if (Characters(name) + 1 + Characters(rate) <= kNameColumnCharacters) return name + " " + rate;
+    const std::size_t room = kNameColumnCharacters - 1 - Characters(rate);
+    std::string cut;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if ((static_cast<unsigned char>(name[at]) & 0xC0) != 0x80 && characters++ == room) break;
+        cut += name[at];
+    }
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    return cut + " " + rate;
+}
 
 void TitleWhenPending() {
     CapitalAllowancesReportState& s = g_CapitalAllowancesReport;
@@ -57,17 +85,33 @@ void AddPoolToTotals(const PoolLine& pool, bool isCharge, double* charge, double
     }
 }
 
-void PrintPoolLine(const char* format, const PoolLine& pool, double charge, double allowance, bool headingOff) {
+void PrintPoolLine(const char* name, int rateType, const PoolLine& pool, double charge, double allowance,
+                   bool headingOff) {
     TitleWhenPending();
     rp_selectset(g_CapitalAllowancesReport.pool_set);
     if (headingOff) rp_columnheadingoff();
-    rp_print(format, 1000, 1001, pool.wdv_bf, kPoolLineSpec, 1002, pool.additions, kPoolLineSpec, 1003, pool.disposals,
+    const std::string label = NameWithRate(name, WritingDownRateText(rateType));
+    rp_print("@%s@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf\n", 1000, label.c_str(), 1001, pool.wdv_bf, kPoolLineSpec, 1002, pool.additions, kPoolLineSpec, 1003, pool.disposals,
              kPoolLineSpec, 1004, charge, kPoolLineSpec, 1005, allowance, kPoolLineSpec, 1006, pool.allowances,
              kPoolLineSpec, 1007, pool.wdv_cf, kPoolLineSpec);
     ++g_CapitalAllowancesReport.lines_printed;
 }
 
 }  // namespace
+
+std::string WritingDownRateText(int rateType) {
+    const ctap_datastruct& result = g_CurrentCTAPData;
+    const counted_ptr<CHybridRateCalculation> hybrid = busobjects::GetHybridRateCalculation();
+    hybrid->Initialise(result.ctap_start.GetDay(), result.ctap_end.GetDay(),
+                       rateType == kSpecialRatePool ? CHybridRateCalculation::kSpecialRate
+                                                    : CHybridRateCalculation::kMainRate,
+                       g_CTaxCurrency.business_type);
+    const double percent = hybrid->CalculateHybridPercentage();
+    char text[32];
+    if (kqdoubcmp(percent, std::round(percent)) == 0) std::snprintf(text, sizeof text, "%.0f%%", percent);
+    else std::snprintf(text, sizeof text, "%.2f%%", percent);
+    return text;
+}
 
 bool PoolsMerged(const ctap_datastruct& result) {
     return (result.motor_pool != nullptr && result.motor_pool->mergeassets != 0) ||
@@ -144,7 +188,9 @@ bool PrintNonPooledAssetLine(const counted_ptr<CAsset>& asset, const counted_ptr
 
     TitleWhenPending();
     rp_selectset(s.pool_set);
-    rp_print("@%s@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf\n", 1000, name.c_str(), 1001, Round(values.wdv_bf), kPoolLineSpec,
+    const std::string label = NameWithRate(
+        name, WritingDownRateText(period->GetAppliesAtTenPercent() == 'Y' ? kSpecialRatePool : kMainRatePool));
+    rp_print("@%s@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf\n", 1000, label.c_str(), 1001, Round(values.wdv_bf), kPoolLineSpec,
              1002, transferred ? Round(-values.disposals) : Round(values.additions), kPoolLineSpec, 1003,
              transferred ? 0.0 : Round(values.disposals), kPoolLineSpec, 1004,
              kqdoubcmp(values.balancing, 0) >= 0 ? values.balancing : 0.0, kPoolLineSpec, 1005, balancingAllowance,
@@ -175,7 +221,7 @@ void do_pools() {
         const PoolLine car{motor.wdv_bf, motor.add, motor.disp, motor.bchg, motor.wda, motor.wdvcf};
         AddPoolToTotals(car, motor.bchg >= 0, &charge, &allowance);
         if (motor.wdv_bf != 0 || motor.add != 0 || motor.disp != 0)
-            PrintPoolLine("@Car pool@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf\n", car, charge, allowance, false);
+            PrintPoolLine("Car pool", kMainRatePool, car, charge, allowance, false);
     }
 
     PoolLine main;
@@ -190,7 +236,7 @@ void do_pools() {
     CTaxLog::Write("MATRACE file %s, line %i\nend of processing in do_pools()", "PoolTableLines.cpp", __LINE__);
     AddPoolToTotals(main, main.balancing >= 0, &charge, &allowance);
     if (main.wdv_bf != 0 || main.additions != 0 || main.disposals != 0)
-        PrintPoolLine("@General pool@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf\n", main, charge, allowance, true);
+        PrintPoolLine("General pool", kMainRatePool, main, charge, allowance, true);
 
     if (client.account_period == nullptr || client.account_period->GetEndDate() < CDatesDEvu::CA2008LTDStartDate)
         return;
@@ -203,5 +249,5 @@ void do_pools() {
     sp.wdv_cf = special.wdvcf;
     AddPoolToTotals(sp, kqdoubcmp(special.bchg, 0) >= 0, &charge, &allowance);
     if (kqdoubcmp(sp.wdv_bf, 0) > 0 || kqdoubcmp(sp.additions, 0) > 0 || kqdoubcmp(sp.disposals, 0) > 0)
-        PrintPoolLine("@Special pool@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf@%ulf\n", sp, charge, allowance, true);
+        PrintPoolLine("Special pool", kSpecialRatePool, sp, charge, allowance, true);
 }

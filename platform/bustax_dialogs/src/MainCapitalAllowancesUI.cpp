@@ -1,22 +1,24 @@
 #include "bustaxdialogs/MainCapitalAllowancesUI.h"
 
+#include "useragent/keying.h"
+
 namespace {
 
 const fp_DIALOG_REGISTRATION kMenuTable{
     {CMainCapitalAllowancesUI::kDialogId,
      "Capital Allowances",
      {{CMainCapitalAllowancesUI::ButtonOf(0), "&A"},
-      {CMainCapitalAllowancesUI::CaptionOf(0), "A - Fixed asset register", fp_CONTROL_KIND::Static},
+      {CMainCapitalAllowancesUI::CaptionOf(0), "A - Maintain assets details", fp_CONTROL_KIND::Static},
       {CMainCapitalAllowancesUI::ButtonOf(1), "&B"},
-      {CMainCapitalAllowancesUI::CaptionOf(1), "B - Recalculate individual assets", fp_CONTROL_KIND::Static},
+      {CMainCapitalAllowancesUI::CaptionOf(1), "B - Re-calculate individual assets (current period)", fp_CONTROL_KIND::Static},
       {CMainCapitalAllowancesUI::ButtonOf(2), "&C"},
-      {CMainCapitalAllowancesUI::CaptionOf(2), "C - Maintain individual assets", fp_CONTROL_KIND::Static},
+      {CMainCapitalAllowancesUI::CaptionOf(2), "C - Maintain individual assets (current period)", fp_CONTROL_KIND::Static},
       {CMainCapitalAllowancesUI::ButtonOf(3), "&D"},
-      {CMainCapitalAllowancesUI::CaptionOf(3), "D - Recalculate pools", fp_CONTROL_KIND::Static},
+      {CMainCapitalAllowancesUI::CaptionOf(3), "D - Re-calculate assets pools (current period)", fp_CONTROL_KIND::Static},
       {CMainCapitalAllowancesUI::ButtonOf(4), "&E"},
-      {CMainCapitalAllowancesUI::CaptionOf(4), "E - Maintain asset pools", fp_CONTROL_KIND::Static},
+      {CMainCapitalAllowancesUI::CaptionOf(4), "E - Maintain asset pools (current period)", fp_CONTROL_KIND::Static},
       {CMainCapitalAllowancesUI::ButtonOf(5), "&F"},
-      {CMainCapitalAllowancesUI::CaptionOf(5), "F - Annual investment allowance limits", fp_CONTROL_KIND::Static},
+      {CMainCapitalAllowancesUI::CaptionOf(5), "F - Change annual investment allowance limit", fp_CONTROL_KIND::Static},
       {CMainCapitalAllowancesUI::kClose, "Close"}}}};
 
 }  // namespace
@@ -55,6 +57,16 @@ long CMainCapitalAllowancesUI::key_pressed(long /*field*/, unsigned long& key, b
         return 1;
     }
     return 0;
+}
+
+void CMainCapitalAllowancesUI::fill_view(ua::FormView& view) const {
+    fp_FORM::fill_view(view);
+    // A button shows only its letter: the person reads the option by the caption beside it.
+    for (ua::FieldView& field : view.fields) {
+        const long option = field.id - kFirstButton;
+        if (field.kind == "button" && option >= 0 && option < 6)
+            field.caption = ua::DisplayText(caption_of(CaptionOf(static_cast<int>(option))));
+    }
 }
 
 void CMainCapitalAllowancesUI::SetOptionCText(const std::string& text) { set_control_text(CaptionOf(2), text); }

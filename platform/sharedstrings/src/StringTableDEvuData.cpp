@@ -161,7 +161,7 @@ constexpr std::array kStrings{
     DEvuStringEntry{524, "The account name is not valid."},
     DEvuStringEntry{525, "The building society reference is not valid."},
     DEvuStringEntry{527, "The Charity Commission registration number has the wrong length."},
-    DEvuStringEntry{536, "C - Maintain individual assets"},
+    DEvuStringEntry{536, "C - Maintain individual assets (current period)"},
     DEvuStringEntry{539, "The turnover must not be negative."},
     DEvuStringEntry{540, "Electronic Tax Return"},
     DEvuStringEntry{541, "There is no previous period to bring figures forward from."},

@@ -78,6 +78,12 @@ bool IsFixedAssetAdditionsGroup(std::uint32_t group);
 
 // ---- The pool table's lines ----
 
+// The writing-down allowance rate of the CTAP in g_CurrentCTAPData for a pool's rates (the main rate, which the car
+// pool took too, or the special rate), as the table prints it after a line's name: "18%", or "18.50%" for a CTAP
+// across a change of rate, weighted by days.
+inline constexpr int kMainRatePool = 1;
+inline constexpr int kSpecialRatePool = 3;
+std::string WritingDownRateText(int rateType);
 // Whether the CTAP's motor pool is merged into its general pool (either block's `mergeassets` set).
 bool PoolsMerged(const ctap_datastruct& result);
 // An asset name as the table prints it: its first 54 characters, never splitting a UTF-8 character.

@@ -30,6 +30,9 @@ void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result) {
                      kSource, __LINE__);
     IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();
     if (wrapper != nullptr) wrapper->BeginReport(row);
+    // Each page opens with the company, the report's title and the CTAP's dates; each CTAP starts a page of its own.
+    rp_throwpage();
+    rp_setheader(PrintCapitalAllowancesReportHeader);
     rp_setpage(g_LastReportLastPage > 0 ? g_LastReportLastPage : 1);
     if (row != nullptr && (row->output_flags & kRpOutputShow) != 0) rp_initshow();
     else dsp("Report in progress...");
@@ -50,6 +53,8 @@ void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result) {
         PrintCapitalAllowancesAdditionsCheck();
         rp_bufferoff(0);
     }
+    rp_throwpage();
+    rp_setheader(nullptr);
     const bool stopped = rp_userquit() != 0;
     rp_clearuserquit();
     if (wrapper != nullptr) wrapper->EndReport();

@@ -108,17 +108,22 @@ std::string HeadingDate(long day) {
     return std::to_string(d) + " " + GetMonthName(m) + " " + std::to_string(y);
 }
 
-}  // namespace
-
-int PrintComputationHeader() {
+// The company's heading, the report's title and the dates of the CTAP being printed (g_CurrentCTAPData).
+int PrintCTAPReportHeader(const char* title) {
     static_cast<void>(PrintTaxDistrictHeader());  // always 0
-    PrintReportLine("Corporation tax computation");
+    PrintReportLine(title);
     const std::string period = "Corporation tax accounting period " + HeadingDate(g_CurrentCTAPData.ctap_start.GetDay()) +
                                " to " + HeadingDate(g_CurrentCTAPData.ctap_end.GetDay());
     PrintReportLine(period.c_str());
     rp_lines(1);
     return 0;
 }
+
+}  // namespace
+
+int PrintComputationHeader() { return PrintCTAPReportHeader("Corporation tax computation"); }
+
+int PrintCapitalAllowancesReportHeader() { return PrintCTAPReportHeader("Capital allowances computation"); }
 
 void PrintWarningsHeading() {
     EnsureSet(g_WarningsSet, kWarningsRows);

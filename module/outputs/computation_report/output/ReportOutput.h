@@ -65,6 +65,9 @@ int PrintTaxDistrictHeader();
 // The page header of a CTAP's printed computation: PrintTaxDistrictHeader's heading, then "Corporation tax
 // computation" and the dates of the CTAP being printed (g_CurrentCTAPData).
 int PrintComputationHeader();
+// The page header of a CTAP's capital allowances report printed as a report of its own: the same heading, then
+// "Capital allowances computation" and the CTAP's dates.
+int PrintCapitalAllowancesReportHeader();
 // Releases buffered lines, starts a new page and prints the warnings heading.
 void PrintWarningsHeading();
 void SetBasicReportFlag(bool value);

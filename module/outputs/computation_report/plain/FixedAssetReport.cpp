@@ -16,14 +16,15 @@
 namespace {
 
 constexpr RP_COLUMN_ROW kMessageSet[] = {{0, 80, 0, 40, 0, 0, 0, 1}, {}};
-constexpr RP_COLUMN_ROW kUpperHeadingSet[] = {{1000, 39, 1, 10, 10, 4, 4, 0}, {1001, 19, 1, 10, 10, 4, 4, 0},
-                                              {1002, 19, 1, 10, 10, 4, 4, 0}, {1003, 19, 1, 10, 10, 4, 4, 0},
-                                              {1004, 11, 1, 10, 10, 4, 4, 0}, {}};
+// Each date is right-aligned in a column wider than it, so that a blank always parts it from the amount before it.
+constexpr RP_COLUMN_ROW kUpperHeadingSet[] = {{1000, 40, 1, 10, 10, 4, 4, 0}, {1001, 22, 1, 10, 10, 4, 4, 0},
+                                              {1002, 22, 1, 10, 10, 4, 4, 0}, {1003, 22, 1, 10, 10, 4, 4, 0},
+                                              {1004, 12, 1, 10, 10, 4, 4, 0}, {}};
 constexpr RP_COLUMN_ROW kAssetSet[] = {
-    {1000, 9, 1, 10, 10, 1, 1, 0}, {1001, 29, 1, 10, 10, 1, 1, 0}, {1002, 9, 1, 10, 10, 1, 1, 0},
-    {1003, 9, 1, 10, 10, 2, 1, 0}, {1004, 9, 1, 10, 10, 1, 1, 0}, {1005, 10, 1, 10, 10, 2, 1, 1},
-    {1006, 9, 1, 10, 10, 1, 1, 0}, {1007, 10, 1, 10, 10, 2, 1, 0}, {1008, 5, 1, 10, 10, 4, 4, 0},
-    {1009, 5, 1, 10, 10, 4, 4, 0}, {}};
+    {1000, 9, 1, 10, 10, 1, 1, 0},  {1001, 31, 1, 10, 10, 1, 1, 0}, {1002, 12, 1, 10, 10, 2, 1, 0},
+    {1003, 10, 1, 10, 10, 2, 1, 0}, {1004, 12, 1, 10, 10, 2, 1, 0}, {1005, 10, 1, 10, 10, 2, 1, 1},
+    {1006, 12, 1, 10, 10, 2, 1, 0}, {1007, 10, 1, 10, 10, 2, 1, 0}, {1008, 7, 1, 10, 10, 4, 4, 0},
+    {1009, 5, 1, 10, 10, 4, 4, 0},  {}};
 constexpr std::size_t kDescriptionCharacters = 30;
 constexpr int kAdditionsReportKind = 3;
 constexpr int kShortLifeReportKind = 4;
@@ -36,13 +37,13 @@ double HybridRate(const G_CURRENCY* client, int rateChangeType) {
     return kqround(rate->CalculateHybridRate(), 4, 2);
 }
 
-// A date as dd/mm/yy; empty for no date.
-std::string ShortDate(long day) {
+// A date as dd/mm/yyyy; empty for no date.
+std::string ReportDate(long day) {
     if (day <= 0) return {};
     int d = 0, m = 0, y = 0;
     if (int_to_date(day, &d, &m, &y) != 0) return {};
     char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", d, m, y % 100);
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", d, m, y);
     return text;
 }
 
@@ -100,9 +101,9 @@ void RunFixedAssetReport(RP_INIT_t* block) {
         const std::string description = FirstCharacters(asset->GetDesc1(), kDescriptionCharacters);
         const char pooled = asset->GetPooled_flag() == 'Y' ? 'Y' : ' ';
         const char car = asset->GetPool_type() == 'M' ? 'Y' : ' ';
-        const std::string wdaStart = ShortDate(asset->GetWDAStartDate());
-        const std::string bought = ShortDate(asset->GetPurchase_date());
-        const std::string sold = ShortDate(disposed);
+        const std::string wdaStart = ReportDate(asset->GetWDAStartDate());
+        const std::string bought = ReportDate(asset->GetPurchase_date());
+        const std::string sold = ReportDate(disposed);
         const std::string initial = FormatAmountOrBlank(asset->GetInitial_wdv());
         const std::string price = FormatAmountOrBlank(asset->GetPrice());
         const std::string proceeds = FormatAmountOrBlank(asset->GetDisposal_value());
@@ -114,8 +115,9 @@ void RunFixedAssetReport(RP_INIT_t* block) {
         const counted_ptr<CAssetPeriod> period =
             periods ? periods->GetAssetPeriod(asset->GetGroup(), asset->GetAssetNo()) : counted_ptr<CAssetPeriod>();
         if (period && period->GetAdd_flag() != 'Y' && kqdoubcmp(period->GetAdd_value(), 0.0) != 0) {
-            const std::string from = ShortDate(start);
-            rp_print("@Supplementary addition@%s@%lf\n", 1001, 1002, from.c_str(), 1003, period->GetAdd_value());
+            const std::string from = ReportDate(start);
+            rp_print("@Supplementary addition@%s@%s\n", 1001, 1002, from.c_str(), 1003,
+                     FormatAmountOrBlank(period->GetAdd_value()).c_str());
         }
     }
     if (!printed) {

@@ -37,7 +37,15 @@ std::string Chart() {
 
 std::string Text(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
-std::string Cell(const std::string& text) { return "\t" + AssetListCell(text, 8, false); }
+// The list's cells are wide enough for what they hold: an amount to the penny up to £99,999,999.99 and a date with
+// its four-digit year are never cut.
+constexpr std::size_t kMoneyCellWidth = 14;
+constexpr std::size_t kDateCellWidth = 10;
+constexpr std::size_t kFlagCellWidth = 8;
+
+std::string Cell(const std::string& text, std::size_t width) { return "\t" + AssetListCell(text, width, false); }
+std::string MoneyCell(double amount) { return Cell(fp::FormatMoney(amount, 2, true), kMoneyCellWidth); }
+std::string DateCell(long day) { return Cell(fp::FormatDate(day), kDateCellWidth); }
 
 bool HasBuildingsAllowanceData(const FixedAssetKey& key) {
     return btba010_has_ba_data(key.client, key.group, key.asset) != 0;
@@ -74,13 +82,13 @@ std::string FormatFixedAssetRow(const ASSET_MAIN_DATA& a, bool multipleTrades, c
     row += "\t" + AssetListCell(Text(a.desc1, sizeof a.desc1), multipleTrades ? 34 : 45, true);
     row += std::string("\t") + (excluded ? "Y" : " ");
     row += std::string("\t") + (hasBuildingsAllowanceData ? "Y" : " ");
-    row += Cell(fp::FormatMoney(a.price, 2, true));
-    row += Cell(excluded ? "" : fp::FormatMoney(a.initial_wdv, 2, true));
-    row += Cell(fp::FormatDate(a.purchase_date));
-    row += Cell(excluded ? "" : fp::FormatDate(a.wda_sdate));
-    row += Cell(fp::FormatMoney(a.disposal_value, 2, true));
-    row += Cell(fp::FormatDate(a.disposal_date));
-    row += Cell(a.pooled_flag == 'Y' && a.pool_type != '\0' ? std::string(1, a.pool_type) : "");
+    row += MoneyCell(a.price);
+    row += excluded ? Cell("", kMoneyCellWidth) : MoneyCell(a.initial_wdv);
+    row += DateCell(a.purchase_date);
+    row += excluded ? Cell("", kDateCellWidth) : DateCell(a.wda_sdate);
+    row += MoneyCell(a.disposal_value);
+    row += DateCell(a.disposal_date);
+    row += Cell(a.pooled_flag == 'Y' && a.pool_type != '\0' ? std::string(1, a.pool_type) : "", kFlagCellWidth);
     return row;
 }
 

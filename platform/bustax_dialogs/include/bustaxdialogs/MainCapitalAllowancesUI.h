@@ -22,6 +22,9 @@ public:
 
     long field_pushed(long field, bool& flag) override;
     long key_pressed(long field, unsigned long& key, bool& a, bool& b, bool& c) override;
+    // The form as the person sees it: each option button shown with the caption beside it ("A - ..."); a script
+    // still pushes the button by its letter.
+    void fill_view(ua::FormView& view) const override;
 
     // Options A to F, in this order.
     virtual void OptionA() {}

@@ -106,20 +106,26 @@ TEST_F(CapitalAllowancesReportTest, CarPoolHasItsOwnLineUnlessMergedIntoTheGener
     General().wda = 3600;
     General().wdvcf = 16400;
 
+    Special().wdv_bf = 5000;
+    Special().wda = 300;
+    Special().wdvcf = 4700;
+
     const Printed apart = Print();
-    EXPECT_NE(Line(apart.text, "Car pool").find("10,000"), std::string::npos) << apart.text;
-    const std::string general = Line(apart.text, "General pool");
+    // Each pool's line names its writing-down allowance rate of 2023: the car pool took the main rate.
+    EXPECT_NE(Line(apart.text, "Car pool 18% ").find("10,000"), std::string::npos) << apart.text;
+    EXPECT_NE(Line(apart.text, "Special pool 6% ").find("4,700"), std::string::npos) << apart.text;
+    const std::string general = Line(apart.text, "General pool 18% ");
     EXPECT_NE(general.find("20,000"), std::string::npos) << general;
     EXPECT_NE(general.find("8,600"), std::string::npos) << general;  // WDA 3,600 with the AIA of 5,000
     EXPECT_EQ(general.find("30,000"), std::string::npos) << general;
-    // Totals: b/f 30,000, additions 5,000, allowances 10,400 and c/f 24,600: the car pool once.
-    const std::string totals = Line(apart.text, "30,000");
-    EXPECT_NE(totals.find("10,400"), std::string::npos) << apart.text;
-    EXPECT_NE(totals.find("24,600"), std::string::npos) << apart.text;
+    // Totals: b/f 35,000, additions 5,000, allowances 10,700 and c/f 29,300: the car pool once.
+    const std::string totals = Line(apart.text, "35,000");
+    EXPECT_NE(totals.find("10,700"), std::string::npos) << apart.text;
+    EXPECT_NE(totals.find("29,300"), std::string::npos) << apart.text;
     EXPECT_TRUE(Has(apart.text, "CAPITAL ALLOWANCES\n")) << apart.text;
     EXPECT_TRUE(Has(apart.text, "WDV b/f")) << apart.text;
-    EXPECT_DOUBLE_EQ(apart.net, 10400);
-    EXPECT_DOUBLE_EQ(StoredNetAllowances(), 10400);
+    EXPECT_DOUBLE_EQ(apart.net, 10700);
+    EXPECT_DOUBLE_EQ(StoredNetAllowances(), 10700);
 
     General().mergeassets = 1;
     const Printed merged = Print();
@@ -220,6 +226,10 @@ TEST_F(CapitalAllowancesReportTest, HybridRateBlockOnlyWhenTheCTAPStraddlesARate
         General().wdvcf = 8150;
         const Printed p = Print();
         EXPECT_EQ(Has(p.text, "HYBRID RATE CALCULATION"), straddles) << p.text;
+        // The pool's line names the rate its allowance was given at: the hybrid rate across the change.
+        EXPECT_NE(Line(p.text, straddles ? "General pool 18.50% " : "General pool 18% ").find("10,000"),
+                  std::string::npos)
+            << p.text;
         if (straddles) {
             EXPECT_TRUE(Has(p.text, "General pool: 20.00% x 91/366 + 18.00% x 275/366 = 18.50%")) << p.text;
         }
@@ -311,8 +321,12 @@ TEST_F(CapitalAllowancesReportTest, AssetLinesAndItemsScrapped) {
     store(3, "Drill", Day(2023, 8, 1), 0, 400, 'N', 'N', 'Y');
     store(4, "Van", 0, 0, 7000, 'Y', 'N', 'N');
     store(5, "Painting", 0, 0, 2500, 'N', 'Y', 'N');
+    store(6, "Spray booth for the paint shop", 0, 0, 3200, 'N', 'N', 'N');
     const Printed p = Print();
-    const std::string lathe = Line(p.text, "Lathe");
+    // Each asset's line names its rate; a name too long for the name column with it gives up its end (and the
+    // blank it would end on), never the rate.
+    const std::string lathe = Line(p.text, "Lathe 18% ");
+    EXPECT_NE(Line(p.text, "Spray booth for 18% ").find("3,200"), std::string::npos) << p.text;
     EXPECT_NE(lathe.find("6,000"), std::string::npos) << p.text;
     EXPECT_NE(lathe.find("3,000"), std::string::npos) << lathe;  // sold for 9,000: a charge of 3,000
     const std::string press = Line(p.text, "Press");

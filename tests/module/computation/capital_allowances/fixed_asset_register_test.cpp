@@ -107,15 +107,18 @@ TEST_F(FixedAssetRegisterTest, ListRowsShowExclusionPoolAndWidths) {
     const std::string row = FormatFixedAssetRow(a, false, "", false);
     // Cat/No., a 45-character description, "Y" under Exclude?, blank under BA?.
     EXPECT_EQ(row.rfind("\t002/003\tCaf\xC3\xA9 espresso machine with a very long descri\tY\t \t", 0), 0u) << row;
-    // Money and dates are cut to eight characters; Init.WDV and WDA Start are empty for an excluded asset.
-    EXPECT_NE(row.find("\t\xC2\xA3" "123,456\t        \t01/06/20\t        \t"), std::string::npos) << row;
+    // Money is shown whole to the penny and dates with their four-digit year, right-aligned in their cells;
+    // Init.WDV and WDA Start are empty for an excluded asset.
+    EXPECT_NE(row.find("\t   \xC2\xA3" "123,456.78\t              \t01/06/2023\t          \t"), std::string::npos)
+        << row;
+    EXPECT_EQ(row.find("123,456\t"), std::string::npos) << row;
     EXPECT_EQ(row.substr(row.size() - 9), "\t       S");
 
     a.CAexclude_flag = 'N';
     const std::string traded = FormatFixedAssetRow(a, true, "Haulage and removals of every kind", true);
     EXPECT_EQ(traded.rfind("\tHaulage and removals of\t002/003\tCaf\xC3\xA9 espresso machine with a very \t \tY\t", 0), 0u)
         << traded;
-    EXPECT_NE(traded.find("\t \xC2\xA3" "100.00\t"), std::string::npos) << traded;
+    EXPECT_NE(traded.find("\t       \xC2\xA3" "100.00\t"), std::string::npos) << traded;
     EXPECT_EQ(FixedAssetListHeading(true).rfind("\tTrade Name\tCat/No.", 0), 0u);
     EXPECT_EQ(FixedAssetListHeading(false).rfind("\tCat/No.\tDescription.", 0), 0u);
 }

@@ -71,12 +71,13 @@ TEST_F(FixedAssetReportTest, TheAssetsHeldInThePeriod) {
     EXPECT_EQ(all.find("Bought after the period"), std::string::npos) << all;
     EXPECT_EQ(all.find("Sold the day before"), std::string::npos) << all;
     const std::string sold = LineWith(all, "Sold on the first day");
-    EXPECT_NE(sold.find("01/01/23"), std::string::npos) << all;
-    EXPECT_NE(sold.find("     300"), std::string::npos) << all;
+    // Dates carry their four-digit years; an amount is parted from the date after it.
+    EXPECT_NE(sold.find("01/01/2023"), std::string::npos) << all;
+    EXPECT_NE(sold.find("     300  01/05/2020       500  01/01/2023"), std::string::npos) << all;
     const std::string odd = LineWith(all, "Odd price");
     EXPECT_EQ(odd.rfind("2/4", 0), 0u) << all;
-    EXPECT_NE(odd.find("01/06/23"), std::string::npos) << all;
-    EXPECT_NE(odd.find("    1234", odd.find("01/06/23")), std::string::npos) << all;  // right-aligned, whole pounds
+    EXPECT_NE(odd.find("01/06/2023"), std::string::npos) << all;
+    EXPECT_NE(odd.find("    1234", odd.find("01/06/2023")), std::string::npos) << all;  // right-aligned, whole pounds
     EXPECT_EQ(odd.find("1234.4"), std::string::npos);
     EXPECT_EQ(FormatAmountOrBlank(0.0), "");
     EXPECT_EQ(FormatAmountOrBlank(1234.4), "    1234");
@@ -94,8 +95,10 @@ TEST_F(FixedAssetReportTest, ASupplementaryAdditionUnlessItsFlagIsSet) {
     ASSERT_NE(supplementary, std::string::npos) << all;
     EXPECT_GT(supplementary, extended);
     EXPECT_LT(supplementary, all.find("Flagged")) << all;
-    EXPECT_NE(LineWith(all, "Supplementary addition").find("01/01/23"), std::string::npos) << all;
-    EXPECT_NE(LineWith(all, "Supplementary addition").find("250"), std::string::npos) << all;
+    EXPECT_NE(LineWith(all, "Supplementary addition").find("01/01/2023"), std::string::npos) << all;
+    // The amount in whole pounds, as the asset's own amounts are printed.
+    EXPECT_NE(LineWith(all, "Supplementary addition").find("     250"), std::string::npos) << all;
+    EXPECT_EQ(LineWith(all, "Supplementary addition").find("250.0"), std::string::npos) << all;
     EXPECT_EQ(all.find("Supplementary addition", supplementary + 1), std::string::npos) << all;
 }
 
