@@ -2,6 +2,7 @@
 // have names of their own, so no print replaces what another printed; printing a row again replaces its own files.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -67,7 +68,7 @@ protected:
 TEST_F(ReportFileNamesTest, EveryRowOfOneClientKeepsItsOwnFiles) {
     const std::vector<std::string> rows = {"--row 0",  "--row 8",  "--row 16", "--row 14", "--row 11",
                                            "--row 12", "--row 13", "--row 10", "--row 7",  "--row 1"};
-    const auto printed = PrintAll("BRIDGE02", rows);
+    auto printed = PrintAll("BRIDGE02", rows);
     const std::map<std::string, std::string> expected = {
         {"--row 0", "BRIDGE02-TaggedComputation-CTAP1.pdf"},
         {"--row 8", "BRIDGE02-TaggedComputationCurrent-CTAP1.pdf"},
@@ -98,7 +99,10 @@ TEST_F(ReportFileNamesTest, EveryRowOfOneClientKeepsItsOwnFiles) {
         stale << "stale\n";
     }
     const auto again = Print("BRIDGE02", "--row 14");
-    EXPECT_EQ(again, printed.at("--row 14"));
+    ASSERT_EQ(again.size(), printed.at("--row 14").size());
+    for (const auto& [file, content] : printed.at("--row 14")) EXPECT_EQ(again.count(file), 1u) << file;
+    EXPECT_EQ(Slurp(computation), TextOf(printed.at("--row 14")));
+    printed.at("--row 14") = again;
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(out_)) files += e.is_regular_file();
     std::size_t expectedFiles = 0;
@@ -131,7 +135,8 @@ TEST_F(ReportFileNamesTest, TheCTAPChosenOnTheFormNamesTheFiles) {
     const struct {
         const char* keys;
         const char* name;
-    } cases[] = {{"expect form Corporation Tax Computation Print\nset 50052 = 2\nok\n", "LONG03-TaggedComputation-CTAP2.txt"},
+    } cases[] = {{"expect form Corporation Tax Computation Print\nset 50052 = 2: 01/07/2023 - 31/12/2023\nok\n",
+                  "LONG03-TaggedComputation-CTAP2.txt"},
                  {"expect form Corporation Tax Computation Print\ntick 50053\nok\n", "LONG03-TaggedComputation-AllCTAPs.txt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

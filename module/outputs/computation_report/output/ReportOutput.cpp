@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "recordstore/kqerror.h"
@@ -125,7 +126,8 @@ int ReportCTAPOfRow(int index) {
     if (cover == CTAPCover::OneCTAP) return current;
     if (g_PrintedComputationGroupAll) return kReportOfAllCTAPs;
     if (g_PrintedComputationCTAP != 0) return g_PrintedComputationCTAP;
-    if (GetNumberOfCTAPsInCurrentPeriod() <= 1) return 1;
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    if (period == nullptr || period->GetCTAPCollection()->GetNumberOfCTAPs() <= 1) return 1;
     // The printed computation prints every CTAP; the tagged computation asks which, offering the current one.
     return index == 14 ? kReportOfAllCTAPs : current;
 }
