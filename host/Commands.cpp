@@ -121,8 +121,10 @@ const std::map<std::string, std::string> kHelp = {
                "CTAPs is made for CTAP K (the first without --ctap), or for every CTAP grouped with --group-all (the "
                "form's \"Group all Corporation Tax Accounting Periods\"); a K the period does not have is refused before "
                "anything is written. Without a script the report goes to a PDF with "
-               "the text beside it, named by the client and the report (for example ACME-CT2.pdf and ACME-CT2.txt), "
-               "in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
+               "the text beside it, named by the client and what the report holds, with the CTAP for a report of one "
+               "(for example ACME01-CT600-CTAP1.pdf and ACME01-CT600-CTAP1.txt for row 10, ACME01-Computation-AllCTAPs.pdf "
+               "for row 14 over a period of several CTAPs, ACME01-BTC.pdf for row 1), so that no row's print replaces "
+               "another's, in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
                "another output or stop the print (\"stop print\"). Prints the files written. Exit code 0 when the "
                "report was written, 1 otherwise.\n"},
     {"mine", "usage: ctax mine DIR [--client ID] [--jobs N]\nFills the practice's data-mining table: for every client (or the "

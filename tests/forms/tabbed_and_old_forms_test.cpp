@@ -213,6 +213,40 @@ TEST(OldFormTest, AnOpenFormOrSheetPageIsFoundByItsDialogIdUntilItCloses) {
     wp_destroyall();
 }
 
+// The entry of the page a sheet opens on fills that page: the sheet is open when the entry runs, whichever page it
+// starts on, so what the entry pokes is what the page shows.
+TEST(OldFormTest, TheEntryOfTheStartPageFillsThePageItOpensOn) {
+    static double entered[2];
+    for (int start : {0, 2}) {
+        SCOPED_TRACE(start);
+        entered[0] = entered[1] = 0;
+        fp_formentryfn_persist(&g_sheetRent, [](long) -> long {
+            fp_pokemoney(&g_sheetRent, 9411, 1250.5);
+            entered[0] = fp_getmoney(&g_sheetRent, 9411);
+            return 1;
+        });
+        fp_formentryfn_persist(&g_sheetCosts, [](long) -> long {
+            fp_pokemoney(&g_sheetCosts, 9421, 310.25);
+            entered[1] = fp_getmoney(&g_sheetCosts, 9421);
+            return 1;
+        });
+        fp_PROPSHEET sheet{9400, {&g_sheetRent, &g_sheetCosts}};
+        sheet.start_page = start == 2 ? 1 : 0;
+        ASSERT_EQ(fp_openpsVV(1, &sheet), 0);
+        if (start == 2) {
+            EXPECT_DOUBLE_EQ(entered[1], 310.25);
+            EXPECT_DOUBLE_EQ(fp_getmoney(&g_sheetCosts, 9421), 310.25);
+        } else {
+            EXPECT_DOUBLE_EQ(entered[0], 1250.5);
+            EXPECT_DOUBLE_EQ(fp_getmoney(&g_sheetRent, 9411), 1250.5);
+        }
+        fp_closeps();
+    }
+    fp_formentryfn_persist(&g_sheetRent, nullptr);
+    fp_formentryfn_persist(&g_sheetCosts, nullptr);
+    wp_destroyall();
+}
+
 // ---- The oldest forms ----
 
 char g_desc[11] = "Van";

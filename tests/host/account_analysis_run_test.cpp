@@ -69,12 +69,12 @@ TEST_F(AccountAnalysisRunTest, TheLaunchedComputationEndsWithTheAnalysisOfBothAc
     const fs::path out = dir_ / "out";
     const Result r = Ctax("run " + Q(dir_) + " --client AN01 --event 1001 --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string document = Slurp(out / "AN01-VAR.xhtml");
+    const std::string document = Slurp(out / "AN01-TaggedComputation-CTAP1.xhtml");
     const TaxonomyCheckResult check = CheckTaggedDocument(document);
     EXPECT_TRUE(check.ok) << Describe(check);
 
     // The last note of the printed computation is the analysis, account by account.
-    const std::string text = Slurp(out / "AN01-VAR.txt");
+    const std::string text = Slurp(out / "AN01-TaggedComputation-CTAP1.txt");
     const std::size_t note = text.rfind(" ACCOUNT ANALYSIS");
     ASSERT_NE(note, std::string::npos) << text;
     const std::string analysis = text.substr(note);

@@ -171,7 +171,7 @@ TEST_F(BadInputRunTest, AFigureWiderThanItsBoxIsPrintedInFullNeverAsNought) {
     written_.push_back(out);
     const Result r = Ctax("report " + Q(dir_) + " --client HUGE01 --row 10 --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string text = Slurp(out / "HUGE01-CT2.txt");
+    const std::string text = Slurp(out / "HUGE01-CT600-CTAP1.txt");
     for (const char* box : {"155", "315", "430", "440", "475", "510", "525"}) {
         SCOPED_TRACE(box);
         const std::size_t at = text.find(std::string("\n") + box + " ");

@@ -90,8 +90,10 @@ TEST_F(BasicComputationReportTest, EachCTAPPrintsItsProfitsChargeableAsComputed)
         const fs::path out = out_ / client;
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 14 --out " + Q(out));
         ASSERT_EQ(r.code, 0) << r.err;
-        const fs::path pdf = out / (client + "-VAR.pdf");
-        const fs::path txt = out / (client + "-VAR.txt");
+        // Named for the CTAP of a period of one, for every CTAP of a period of several.
+        const std::string stem = client + "-Computation-" + (client == "LONG03" ? "AllCTAPs" : "CTAP1");
+        const fs::path pdf = out / (stem + ".pdf");
+        const fs::path txt = out / (stem + ".txt");
         EXPECT_NE(r.out.find(pdf.string()), std::string::npos) << r.out;
         EXPECT_EQ(PrintedProfitsChargeable(Slurp(txt)), computed) << Slurp(txt);
         EXPECT_EQ(PrintedProfitsChargeable(PdfText(pdf)), computed);
@@ -105,7 +107,7 @@ TEST_F(BasicComputationReportTest, EachCTAPIsHeadedByItsDatesAndACTAPCanBeChosen
     const fs::path all = out_ / "all";
     Result r = Ctax("report " + Q(dir_) + " --client LONG03 --row 14 --out " + Q(all));
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string text = Slurp(all / "LONG03-VAR.txt");
+    std::string text = Slurp(all / "LONG03-Computation-AllCTAPs.txt");
     EXPECT_NE(text.find("Corporation tax computation"), std::string::npos) << text;
     ASSERT_NE(text.find(first), std::string::npos) << text;
     ASSERT_NE(text.find(second), std::string::npos) << text;
@@ -115,7 +117,7 @@ TEST_F(BasicComputationReportTest, EachCTAPIsHeadedByItsDatesAndACTAPCanBeChosen
     const fs::path chosen = out_ / "chosen";
     r = Ctax("report " + Q(dir_) + " --client LONG03 --row 14 --ctap 2 --out " + Q(chosen));
     ASSERT_EQ(r.code, 0) << r.err;
-    text = Slurp(chosen / "LONG03-VAR.txt");
+    text = Slurp(chosen / "LONG03-Computation-CTAP2.txt");
     EXPECT_EQ(text.find(first), std::string::npos) << text;
     EXPECT_NE(text.find(second), std::string::npos) << text;
     EXPECT_EQ(PrintedProfitsChargeable(text), std::vector<std::string>{ComputedProfitsChargeable("LONG03").at(1)}) << text;
@@ -131,8 +133,8 @@ TEST_F(BasicComputationReportTest, TheKeyedBasicComputationWritesTheReportAndCom
     fs::remove(transcript);
     ASSERT_EQ(r.code, 0) << r.err << t;
     EXPECT_NE(t.find("Report completed"), std::string::npos) << t;
-    ASSERT_TRUE(fs::exists(out_ / "ACME01-VAR.pdf")) << t;
-    EXPECT_EQ(PrintedProfitsChargeable(PdfText(out_ / "ACME01-VAR.pdf")).size(), 1u);
+    ASSERT_TRUE(fs::exists(out_ / "ACME01-Computation-CTAP1.pdf")) << t;
+    EXPECT_EQ(PrintedProfitsChargeable(PdfText(out_ / "ACME01-Computation-CTAP1.pdf")).size(), 1u);
 }
 
 // The computation the practice manager launches (event 1001) and the one keyed from the reports menu (11862) each
@@ -162,7 +164,7 @@ TEST_F(BasicComputationReportTest, TheLaunchedAndKeyedComputationsPrintTheComput
         const fs::path menuOut = out_ / (id + "-menu");
         const Result menu = Ctax("run " + Q(dir_) + " --client " + id + " --out " + Q(menuOut) + " --script " + Q(keyed));
         ASSERT_EQ(menu.code, 0) << menu.err;
-        const std::string menuText = Slurp(menuOut / (id + "-VAR.txt"));
+        const std::string menuText = Slurp(menuOut / (id + "-Computation-" + (c.ctaps > 1 ? "AllCTAPs" : "CTAP1") + ".txt"));
         EXPECT_EQ(PrintedProfitsChargeable(menuText), profits) << menuText;
         EXPECT_EQ(PrintedTaxPayable(menuText), tax) << menuText;
         if (!c.launched) continue;
@@ -170,7 +172,7 @@ TEST_F(BasicComputationReportTest, TheLaunchedAndKeyedComputationsPrintTheComput
         const Result launch = Ctax("run " + Q(dir_) + " --client " + id + " --event 1001 --out " + Q(launchOut) +
                                    (c.ctaps > 1 ? " --script " + Q(everyCTAP) : std::string()));
         ASSERT_EQ(launch.code, 0) << launch.err;
-        const std::string launchText = Slurp(launchOut / (id + "-VAR.txt"));
+        const std::string launchText = Slurp(launchOut / (id + "-TaggedComputation-" + (c.ctaps > 1 ? "AllCTAPs" : "CTAP1") + ".txt"));
         EXPECT_EQ(PrintedProfitsChargeable(launchText), profits) << launchText;
         EXPECT_EQ(PrintedTaxPayable(launchText), tax) << launchText;
     }

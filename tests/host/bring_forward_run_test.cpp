@@ -156,7 +156,7 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
         ASSERT_NE(found, std::string::npos) << line << " (in order) in\n" << t;
         at = found;
     }
-    const std::string report = Slurp(out / "SMALL04-VAR.txt");
+    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
     EXPECT_TRUE(Has(report, "Schedule DI losses brought forward")) << report;
     EXPECT_TRUE(Has(report, "15,000")) << report;
     EXPECT_DOUBLE_EQ(Ctaps(dir_, "2022-12-31")[0]["trading_losses_bf"].get<double>(), 15000);
@@ -164,7 +164,7 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
     // Printed from the report list, outside a run: the report has no sections.
     const Result listed = Ctax("report " + Q(dir_) + " --client SMALL04 --row 13 --out " + Q(dir_ / "out2"));
     ASSERT_EQ(listed.code, 0) << listed.err << listed.out;
-    const std::string plain = Slurp(dir_ / "out2" / "SMALL04-VAR.txt");
+    const std::string plain = Slurp(dir_ / "out2" / "SMALL04-BringForward.txt");
     // The heading names the company by its full name, the name as registered.
     EXPECT_TRUE(Has(plain, "Smallwood Crafts Limited")) << plain;
     EXPECT_FALSE(Has(plain, "Losses and Reliefs")) << plain;
@@ -580,7 +580,7 @@ TEST_F(BringForwardRunTest, TheReportListsThePostingsUnderTheirTypesTheStructure
     const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script) +
                           " --transcript " + Q(transcript) + " --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    const std::string report = Slurp(out / "SMALL04-VAR.txt");
+    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
     std::size_t at = 0;
     for (const char* text : {"Structures and Buildings Allowance Brought Forward", "Workshop", "97,000", "Tax Avoidance",
                              "Scheme reference No.", "12345678", "Tax Year", "31/12/2021", "Postings",

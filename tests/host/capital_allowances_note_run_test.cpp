@@ -26,7 +26,7 @@ protected:
         fs::remove_all(out_);
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 16 --out " + Q(out_));
         EXPECT_EQ(r.code, 0) << r.err;
-        return Slurp(out_ / (client + "-VAR.xhtml"));
+        return Slurp(out_ / (client + "-TaggedComputationPractice-CTAP1.xhtml"));
     }
     fs::path out_;
 };
@@ -41,7 +41,7 @@ TEST_F(CapitalAllowancesNoteRunTest, TheDirectorsCarOfACME01) {
     EXPECT_NE(text.find("Director's car"), std::string::npos);
     // The car's allowance of 2,369 is the capital allowances total and the net allowances.
     EXPECT_EQ(doc.Facts("TotalCapitalAllowances"), (std::vector<std::string>{"2,369"}));
-    const std::string printed = Slurp(out_ / "ACME01-VAR.txt");
+    const std::string printed = Slurp(out_ / "ACME01-TaggedComputationPractice-CTAP1.txt");
     const std::size_t note = printed.find(" CAPITAL ALLOWANCES");
     ASSERT_NE(note, std::string::npos);
     EXPECT_NE(printed.find("Writing down allowances", note), std::string::npos);
@@ -51,7 +51,7 @@ TEST_F(CapitalAllowancesNoteRunTest, TheDirectorsCarOfACME01) {
     const fs::path launched = dir_ / "launched";
     const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --event 1001 --out " + Q(launched));
     ASSERT_EQ(r.code, 0) << r.err;
-    const TaggedDocument again(Slurp(launched / "ACME01-VAR.xhtml"));
+    const TaggedDocument again(Slurp(launched / "ACME01-TaggedComputation-CTAP1.xhtml"));
     EXPECT_EQ(again.Facts("TotalCapitalAllowances"), (std::vector<std::string>{"2,369"}));
 }
 
@@ -76,7 +76,7 @@ TEST_F(CapitalAllowancesNoteRunTest, BRIDGE02sRecalculatedGeneralPool) {
 
 TEST_F(CapitalAllowancesNoteRunTest, NoNoteWithoutAssetsOrPoolsAndNothingForAnUnknownClient) {
     Report("SMALL04");
-    EXPECT_EQ(Slurp(out_ / "SMALL04-VAR.txt").find("CAPITAL ALLOWANCES"), std::string::npos);
+    EXPECT_EQ(Slurp(out_ / "SMALL04-TaggedComputationPractice-CTAP1.txt").find("CAPITAL ALLOWANCES"), std::string::npos);
 
     fs::remove_all(out_);
     const Result r = Ctax("report " + Q(dir_) + " --client NOSUCH9 --row 16 --out " + Q(out_));

@@ -47,8 +47,8 @@ protected:
         const fs::path out = dir_ / ("out-" + client);
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 0 --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err;
-        *printed = Slurp(out / (client + "-VAR.txt"));
-        return Slurp(out / (client + "-VAR.xhtml"));
+        *printed = Slurp(out / (client + "-TaggedComputation-CTAP1.txt"));
+        return Slurp(out / (client + "-TaggedComputation-CTAP1.xhtml"));
     }
 
     // The client's computation as the module makes it for the editor (practice event 1001), written aside.

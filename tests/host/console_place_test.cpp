@@ -185,7 +185,7 @@ TEST_F(ConsolePlaceTest, APrintFromAScriptNamesTheFilesItWrote) {
         RunScript("menu 11862\nexpect form Report Options - Computation\nok\nanswer PDF file\nleave\n", &transcript,
                   " --out " + Q(out));
     EXPECT_EQ(r.code, 0) << r.err << transcript;
-    const fs::path pdf = out / "ACME01-VAR.pdf";
+    const fs::path pdf = out / "ACME01-Computation-CTAP1.pdf";
     ASSERT_TRUE(fs::exists(pdf)) << transcript;
     EXPECT_EQ(Slurp(pdf).substr(0, 5), "%PDF-");
     EXPECT_NE(transcript.find("status: Corporation Tax written: " + pdf.string()), std::string::npos) << transcript;

@@ -39,7 +39,7 @@ protected:
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 5 --out " + Q(out_) +
                               " --script " + Q(script));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path file = out_ / (client + "-CT2." + extension);
+        const fs::path file = out_ / (client + "-CT600OldLayout-CTAP1." + extension);
         EXPECT_TRUE(fs::exists(file)) << r.out;
         if (extension != "pdf") return Slurp(file);
         const fs::path text = file.string() + ".pdftotext";

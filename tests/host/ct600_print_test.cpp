@@ -30,7 +30,7 @@ protected:
 TEST_F(CT600PrintTest, TheFormChoosesTheMainReturnAndTheFacsimilePrintsWithPageOneFilled) {
     const Result r = Print("answer PDF file\nexpect form Corporation Tax Self-Assessment Return Print\ntick 10003\nok\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    const fs::path pdf = out_ / "OLD05-CT2.pdf";
+    const fs::path pdf = out_ / "OLD05-CT600OldLayout-CTAP1.pdf";
     ASSERT_TRUE(fs::exists(pdf)) << r.out;
     const fs::path text = pdf.string() + ".pdftotext";
     ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);

@@ -49,7 +49,7 @@ TEST_F(CT600APrintTest, SixLoansPrintTheScheduleReferenceOnThePageAndTheSchedule
                                                 "untick 10003\ntick 10006\nok\n");
     const Result r = Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out) + " --script " + Q(script));
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    const fs::path pdf = out / "OLD05-CT2.pdf";
+    const fs::path pdf = out / "OLD05-CT600OldLayout-CTAP1.pdf";
     ASSERT_TRUE(fs::exists(pdf)) << r.out;
     const fs::path text = pdf.string() + ".pdftotext";
     ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);

@@ -137,8 +137,8 @@ TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
     s2 << in2.rdbuf();
     EXPECT_NE(s2.str().find("This function is not available in this version."), std::string::npos) << s2.str();
     EXPECT_NE(s2.str().find("box \"Corporation Tax\": Choose the output of the report."), std::string::npos) << s2.str();
-    EXPECT_TRUE(fs::exists(dir_ / "Reports" / "ACME01-VAR.txt"));
-    EXPECT_TRUE(fs::exists(dir_ / "Reports" / "ACME01-VAR.xhtml"));
+    EXPECT_TRUE(fs::exists(dir_ / "Reports" / "ACME01-TaggedComputation-CTAP1.txt"));
+    EXPECT_TRUE(fs::exists(dir_ / "Reports" / "ACME01-TaggedComputation-CTAP1.xhtml"));
     for (const fs::path& p : {script, transcript, command, t2}) fs::remove(p);
 }
 

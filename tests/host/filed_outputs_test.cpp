@@ -252,14 +252,14 @@ TEST_F(FiledOutputsTest, AMarkupAndAccentedNameIsEscapedInEveryOutputAndNoRefuse
     const Result printed = Ctax("report " + Q(dir_) + " --client ESC01 --row 10 --out " + Q(out));
     ASSERT_EQ(printed.code, 0) << printed.err;
     const fs::path text = Write("ct600.txt", "");
-    ASSERT_EQ(std::system(("pdftotext -layout " + Q(out / "ESC01-CT2.pdf") + " " + Q(text)).c_str()), 0);
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(out / "ESC01-CT600-CTAP1.pdf") + " " + Q(text)).c_str()), 0);
     EXPECT_NE(Slurp(text).find(name), std::string::npos) << Slurp(text);
 
     // The tagged computation: well-formed, the name escaped.
     const Result tagged = Ctax("report " + Q(dir_) + " --client ESC01 --row 0 --out " + Q(out));
     ASSERT_EQ(tagged.code, 0) << tagged.err;
-    EXPECT_EQ(std::system(("xmllint --noout --nonet " + Q(out / "ESC01-VAR.xhtml") + " 2>/dev/null").c_str()), 0);
-    EXPECT_NE(Slurp(out / "ESC01-VAR.xhtml").find(escaped), std::string::npos);
+    EXPECT_EQ(std::system(("xmllint --noout --nonet " + Q(out / "ESC01-TaggedComputation-CTAP1.xhtml") + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(Slurp(out / "ESC01-TaggedComputation-CTAP1.xhtml").find(escaped), std::string::npos);
 
     // The viewed return: the XML and its HTML rendering.
     const fs::path view = Write("view.key", "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\n"
@@ -492,7 +492,7 @@ TEST_F(FiledOutputsTest, LoansClearedWithinThePeriodAnswerBoxA1AndADamagedLoansF
         EXPECT_EQ(c.code, 1) << command << ": " << c.out << c.err;
         EXPECT_NE(c.err.find(file.string()), std::string::npos) << command << ": " << c.err;
     }
-    EXPECT_FALSE(fs::exists(dir_ / "out" / "LOAN1-VAR.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "LOAN1-LoansToParticipators.txt"));
 }
 
 }  // namespace

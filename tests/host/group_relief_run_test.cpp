@@ -74,8 +74,8 @@ TEST_F(GroupReliefRunTest, AClaimFromBetaLtdReachesTheGroupAndConsortiumReport) 
     const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(Write("s.txt", "menu 40010\n")) +
                             " --out " + Q(out));
     ASSERT_EQ(run.code, 0) << run.err << run.out;
-    const std::string text = Slurp(out / "ACME01-VAR.txt");
-    const std::string document = Slurp(out / "ACME01-VAR.xhtml");
+    const std::string text = Slurp(out / "ACME01-GroupAndConsortium.txt");
+    const std::string document = Slurp(out / "ACME01-GroupAndConsortium.xhtml");
     EXPECT_TRUE(Has(text, "1 GROUP RELIEF - Claims to Group Relief")) << text;
     EXPECT_TRUE(Has(text, "Beta Ltd")) << text;
     EXPECT_TRUE(Has(text, "12,000")) << text;
@@ -90,8 +90,8 @@ TEST_F(GroupReliefRunTest, AClaimFromBetaLtdReachesTheGroupAndConsortiumReport) 
     // Unattended, the report row writes the same report.
     const Result report = Ctax("report " + Q(dir_) + " --client ACME01 --row 17 --out " + Q(dir_ / "row17"));
     ASSERT_EQ(report.code, 0) << report.err << report.out;
-    EXPECT_EQ(Slurp(dir_ / "row17" / "ACME01-VAR.txt"), text);
-    ExpectWellFormedAndOfTheTaxonomy(Slurp(dir_ / "row17" / "ACME01-VAR.xhtml"));
+    EXPECT_EQ(Slurp(dir_ / "row17" / "ACME01-GroupAndConsortium.txt"), text);
+    ExpectWellFormedAndOfTheTaxonomy(Slurp(dir_ / "row17" / "ACME01-GroupAndConsortium.xhtml"));
 
     // Imported again without group relief, the client has none left.
     ASSERT_EQ(Import(Client(nullptr)).code, 0);

@@ -82,7 +82,7 @@ TEST_F(LaunchEventTest, TheComputationEventOffersTheCTAPItNames) {
         const Result r = Ctax("run " + Q(dir_) + " --client LONG05 --event 1001 --ctap " + std::to_string(c.ctap) +
                               " --script " + Q(keys) + " --out " + Q(out) + " --transcript " + Q(transcript));
         const std::string t = Slurp(transcript);
-        const std::string text = Slurp(out / "LONG05-VAR.txt");
+        const std::string text = Slurp(out / ("LONG05-TaggedComputation-CTAP" + std::to_string(c.ctap) + ".txt"));
         fs::remove_all(out);
         ASSERT_EQ(r.code, 0) << r.err << t;
         EXPECT_NE(t.find(c.offered), std::string::npos) << t;

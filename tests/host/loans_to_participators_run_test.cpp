@@ -48,8 +48,8 @@ protected:
         fs::remove_all(out);
         const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --event 1001 --out " + Q(out));
         ASSERT_EQ(r.code, 0) << r.err << r.out;
-        *text = Slurp(out / (id + "-VAR.txt"));
-        *document = Slurp(out / (id + "-VAR.xhtml"));
+        *text = Slurp(out / (id + "-TaggedComputation-CTAP1.txt"));
+        *document = Slurp(out / (id + "-TaggedComputation-CTAP1.xhtml"));
     }
     static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 };
@@ -87,7 +87,7 @@ TEST_F(LoansToParticipatorsRunTest, ADirectorsLoanOf2023GivesTheNoteAt33Point75P
     // The report of the loans alone prints the same note.
     const Result report = Ctax("report " + Q(dir_) + " --client ACME01 --row 15 --out " + Q(dir_ / "row15"));
     ASSERT_EQ(report.code, 0) << report.err << report.out;
-    EXPECT_TRUE(Has(Slurp(dir_ / "row15" / "ACME01-VAR.txt"), "LOANS TO PARTICIPATORS AND ASSOCIATES"));
+    EXPECT_TRUE(Has(Slurp(dir_ / "row15" / "ACME01-LoansToParticipators.txt"), "LOANS TO PARTICIPATORS AND ASSOCIATES"));
 
     // Imported again without loans, the client has none left.
     ASSERT_EQ(Import(Client("ACME01", {})).code, 0);
@@ -104,7 +104,7 @@ std::string LoanOutputs(const fs::path& dir, const fs::path& out) {
     EXPECT_EQ(computed.code, 0) << computed.err;
     const Result r = Ctax("report " + Q(dir) + " --client ACME01 --row 15 --out " + Q(out));
     EXPECT_EQ(r.code, 0) << r.err << r.out;
-    return computed.out + Slurp(out / "ACME01-VAR.txt");
+    return computed.out + Slurp(out / "ACME01-LoansToParticipators.txt");
 }
 
 TEST_F(LoansToParticipatorsRunTest, ALoanKeyedOnThePagePrintsAsThePracticeFilesLoanDoes) {
@@ -270,7 +270,7 @@ TEST_F(LoansToParticipatorsRunTest, BringingThePeriodForwardCarriesTheLoansStill
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     const std::string t = Slurp(transcript);
     EXPECT_TRUE(Has(t, "Loans to Participators | Brought forward")) << t;
-    const std::string report = Slurp(out / "SMALL04-VAR.txt");
+    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
     EXPECT_TRUE(Has(report, "Loans to Participators")) << report;
     EXPECT_TRUE(Has(report, "Sam Small")) << report;
     EXPECT_TRUE(Has(report, "1,500")) << report;

@@ -108,13 +108,13 @@ TEST_F(PlainReportsRun, TheAccountMappingsMarkTheAccountsTheChartDoesNotMapByDef
 TEST_F(PlainReportsRun, TheAdditionsReportsListThePeriodsAdditions) {
     Result r = Report("BRIDGE02", "--row 11");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string text = Slurp(out_ / "BRIDGE02-VAR.txt");
+    std::string text = Slurp(out_ / "BRIDGE02-Additions.txt");
     for (const char* asset : {"Delivery van", "Packing line", "Air-conditioning plant"})
         EXPECT_NE(text.find(asset), std::string::npos) << asset << "\n" << text;
     EXPECT_NE(text.find("107500.00"), std::string::npos) << text;
     r = Report("BRIDGE02", "--row 12");
     ASSERT_EQ(r.code, 0) << r.err;
-    text = Slurp(out_ / "BRIDGE02-VAR.txt");
+    text = Slurp(out_ / "BRIDGE02-ShortLifeAdditions.txt");
     EXPECT_NE(text.find("No short life additions in the period"), std::string::npos) << text;
     EXPECT_EQ(text.find("Delivery van"), std::string::npos) << text;
 }

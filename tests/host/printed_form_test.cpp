@@ -24,7 +24,8 @@ protected:
     std::string Printed(const std::string& client, const std::string& more = "") {
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 10 --out " + Q(out_) + " " + more);
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path pdf = out_ / (client + "-CT2.pdf");
+        const fs::path pdf =
+            out_ / (client + "-CT600-CTAP" + (more.find("--ctap 2") != std::string::npos ? "2" : "1") + ".pdf");
         const fs::path text = pdf.string() + ".pdftotext";
         EXPECT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
         const std::string s = Slurp(text);

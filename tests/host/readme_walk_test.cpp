@@ -111,9 +111,9 @@ TEST(ReadmeWalkTest, TheWalkRunsAsTheReadmeShowsItToAPrintedCT600) {
         if (step.command.find("--row 10") != std::string::npos) printedCT600 = code == 0;
     }
     EXPECT_TRUE(printedCT600) << "the walk prints no CT600";
-    const std::string pdf = Slurp(work / "ctax-demo" / "Reports" / "ACME01-CT2.pdf");
+    const std::string pdf = Slurp(work / "ctax-demo" / "Reports" / "ACME01-CT600-CTAP1.pdf");
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-    EXPECT_NE(Slurp(work / "ctax-demo" / "Reports" / "ACME01-CT2.txt").find("41,785.21"), std::string::npos);
+    EXPECT_NE(Slurp(work / "ctax-demo" / "Reports" / "ACME01-CT600-CTAP1.txt").find("41,785.21"), std::string::npos);
     fs::remove_all(work);
 }
 

@@ -46,8 +46,8 @@ TEST_F(ReportTest, InitInstallsTheFourteenFormLayouts) {
 TEST_F(ReportTest, TheCT41GPrintsTwoBlankPagesAsPdfAndText) {
     const Result r = Report("--row 7");
     ASSERT_EQ(r.code, 0) << r.err;
-    const fs::path pdf = out_ / "ACME01-CT2.pdf";
-    const fs::path txt = out_ / "ACME01-CT2.txt";
+    const fs::path pdf = out_ / "ACME01-CT41G.pdf";
+    const fs::path txt = out_ / "ACME01-CT41G.txt";
     EXPECT_NE(r.out.find(pdf.string()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(txt.string()), std::string::npos) << r.out;
     const std::string text = Slurp(txt);
@@ -80,7 +80,7 @@ TEST_F(ReportTest, AScriptChoosesTheOutputAndStopsThePrintAfterThePageItIsOn) {
     const fs::path script = Write("stop.key", "answer PDF file\nstop print\n");
     const Result r = Report("--row 7 --script " + Q(script));
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    const std::string printed = PdfText(out_ / "ACME01-CT2.pdf");
+    const std::string printed = PdfText(out_ / "ACME01-CT41G.pdf");
     EXPECT_EQ(Count(printed, "\f"), 1) << printed;
     EXPECT_NE(printed.find("Start of first accounting period"), std::string::npos);
     EXPECT_EQ(printed.find("Nature of business"), std::string::npos);

@@ -50,11 +50,12 @@ protected:
         const Result r =
             Ctax("report " + Q(dir_) + " --client ACME01 --row " + std::to_string(row) + " --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        *document = Slurp(out / "ACME01-VAR.xhtml");
+        const std::string stem = row == 16 ? "ACME01-TaggedComputationPractice-CTAP1" : "ACME01-StructuresAndBuildings";
+        *document = Slurp(out / (stem + ".xhtml"));
         const TaxonomyCheckResult check = CheckTaggedDocument(*document);
         EXPECT_TRUE(check.ok) << Describe(check);
-        EXPECT_EQ(std::system(("xmllint --noout " + Q(out / "ACME01-VAR.xhtml") + " 2>/dev/null").c_str()), 0);
-        return Slurp(out / "ACME01-VAR.txt");
+        EXPECT_EQ(std::system(("xmllint --noout " + Q(out / (stem + ".xhtml")) + " 2>/dev/null").c_str()), 0);
+        return Slurp(out / (stem + ".txt"));
     }
     // The structures the allowance's wrapper lists for a CTAP of the client's last period.
     std::vector<StructuresAndBuildingsDetailsWrapper> Stored(const std::string& id, int ctap) {

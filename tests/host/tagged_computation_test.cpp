@@ -32,7 +32,12 @@ TEST_F(TaggedComputationRunTest, TheComputationOfACTAPFromApril2023PassesTheTaxo
         fs::remove_all(out_);
         const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row " + row + " --out " + Q(out_));
         ASSERT_EQ(r.code, 0) << row << ": " << r.err;
-        const fs::path xhtml = out_ / "ACME01-VAR.xhtml";
+        const std::string stem = std::string("ACME01-") +
+                                 (row == std::string("0")    ? "TaggedComputation"
+                                  : row == std::string("16") ? "TaggedComputationPractice"
+                                                             : "TaggedComputationCurrent") +
+                                 "-CTAP1";
+        const fs::path xhtml = out_ / (stem + ".xhtml");
         EXPECT_NE(r.out.find(xhtml.string()), std::string::npos) << r.out;
         const std::string document = Slurp(xhtml);
         const TaxonomyCheckResult check = CheckTaggedDocument(document);
@@ -40,7 +45,7 @@ TEST_F(TaggedComputationRunTest, TheComputationOfACTAPFromApril2023PassesTheTaxo
         EXPECT_EQ(check.schema, "http://www.hmrc.gov.uk/schemas/ct/comp/2020-04-01/ct-comp-2020.xsd");
         EXPECT_NE(document.find("Corporation Tax Computation"), std::string::npos);
         EXPECT_NE(document.find("from 1 April 2023 to 31 March 2024"), std::string::npos);
-        EXPECT_NE(Slurp(out_ / "ACME01-VAR.txt").find("Corporation Tax Computation"), std::string::npos);
+        EXPECT_NE(Slurp(out_ / (stem + ".txt")).find("Corporation Tax Computation"), std::string::npos);
         EXPECT_EQ(std::system(("xmllint --noout " + Q(xhtml) + " 2>/dev/null").c_str()), 0);
     }
 }
@@ -51,9 +56,10 @@ TEST_F(TaggedComputationRunTest, APeriodOfTwoCTAPsIsPrintedForTheCTAPChosenOrGro
     const struct {
         const char* options;
         std::vector<const char*> shown;
-    } cases[] = {{"", {"from 1 July 2022 to 30 June 2023"}},
-                 {"--ctap 2", {"from 1 July 2023 to 31 December 2023"}},
-                 {"--group-all", {"1 July 2022", "31 December 2023"}}};
+        const char* named;  // the end of the files' names
+    } cases[] = {{"", {"from 1 July 2022 to 30 June 2023"}, "-CTAP1"},
+                 {"--ctap 2", {"from 1 July 2023 to 31 December 2023"}, "-CTAP2"},
+                 {"--group-all", {"1 July 2022", "31 December 2023"}, "-AllCTAPs"}};
     for (const char* row : {"0", "16"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(row) + " " + c.options);
@@ -61,7 +67,11 @@ TEST_F(TaggedComputationRunTest, APeriodOfTwoCTAPsIsPrintedForTheCTAPChosenOrGro
             const Result r = Ctax("report " + Q(dir_) + " --client LONG03 --row " + row + " " + c.options + " --out " +
                                   Q(out_));
             ASSERT_EQ(r.code, 0) << r.err;
-            const std::string document = Slurp(out_ / "LONG03-VAR.xhtml");
+            const fs::path xhtml = out_ / (std::string("LONG03-") +
+                                           (row == std::string("0") ? "TaggedComputation" : "TaggedComputationPractice") +
+                                           c.named + ".xhtml");
+            EXPECT_NE(r.out.find(xhtml.string()), std::string::npos) << r.out;
+            const std::string document = Slurp(xhtml);
             const TaxonomyCheckResult check = CheckTaggedDocument(document);
             EXPECT_TRUE(check.ok) << Describe(check);
             for (const char* text : c.shown) EXPECT_NE(document.find(text), std::string::npos) << text;
@@ -78,7 +88,7 @@ TEST_F(TaggedComputationRunTest, TheReportsOfTheSharedContextWriteNoTaggedDocume
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("has nothing to print"), std::string::npos) << r.err;
     EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_)) << "a blank report was left in " << out_;
-    EXPECT_FALSE(fs::exists(out_ / "ACME01-VAR.xhtml"));
+    EXPECT_FALSE(fs::exists(out_ / "ACME01-GroupAndConsortium.xhtml"));
     EXPECT_FALSE(fs::exists(out_ / "ACME01-GRP.xhtml"));
 }
 

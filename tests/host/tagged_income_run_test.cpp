@@ -80,8 +80,8 @@ TEST_F(TaggedIncomeRunTest, InvestmentIncomePostingsGiveTheirNoteAndTheSummaryRo
     const fs::path out = dir_ / "out";
     const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --event 1001 --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err;
-    const fs::path printed = out / (client + "-VAR.txt");
-    const fs::path xhtml = out / (client + "-VAR.xhtml");
+    const fs::path printed = out / (client + "-TaggedComputation-CTAP1.txt");
+    const fs::path xhtml = out / (client + "-TaggedComputation-CTAP1.xhtml");
     ASSERT_TRUE(fs::exists(printed)) << r.out;
     ASSERT_TRUE(fs::exists(xhtml)) << r.out;
 

@@ -57,7 +57,7 @@ TEST_F(TaggedNonDimensionalLastNotesTest, DirectorsBuildingsAndACTNotesThenTheAc
     const fs::path out = dir_ / "out";
     const Result r = Ctax("report " + Q(dir_) + " --client DIR12 --row 16 --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err;
-    const fs::path xhtml = out / "DIR12-VAR.xhtml";
+    const fs::path xhtml = out / "DIR12-TaggedComputationPractice-CTAP1.xhtml";
     ASSERT_TRUE(fs::exists(xhtml)) << r.out << r.err;
     const std::string document = Slurp(xhtml);
     const TaxonomyCheckResult check = CheckTaggedDocument(document);

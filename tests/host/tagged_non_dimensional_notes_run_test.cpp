@@ -112,11 +112,11 @@ TEST_F(TaggedNotesRunTest, TheNotesOfA2012CompanyStandUnderTheSummarysNumbers) {
     const fs::path out = dir_ / "out";
     const Result r = Ctax("report " + Q(dir_) + " --client NOTES12 --row 16 --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string document = Slurp(out / "NOTES12-VAR.xhtml");
+    const std::string document = Slurp(out / "NOTES12-TaggedComputationPractice-CTAP1.xhtml");
     ASSERT_FALSE(document.empty()) << r.out;
     const TaxonomyCheckResult check = CheckTaggedDocument(document);
     EXPECT_TRUE(check.ok) << Describe(check);
-    EXPECT_EQ(std::system(("xmllint --noout " + Q(out / "NOTES12-VAR.xhtml") + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("xmllint --noout " + Q(out / "NOTES12-TaggedComputationPractice-CTAP1.xhtml") + " 2>/dev/null").c_str()), 0);
 
     const TaggedDocument parsed(document);
     ASSERT_NE(parsed.doc, nullptr);

@@ -48,7 +48,7 @@ TEST_F(TaggedNonDimensionalNotesRunTest, OLD05sNotesCarryComputesChargeAndTheTra
     const fs::path out = dir_ / "out";
     const Result r = Ctax("report " + Q(dir_) + " --client OLD05 --row 16 --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err;
-    const fs::path xhtml = out / "OLD05-VAR.xhtml";
+    const fs::path xhtml = out / "OLD05-TaggedComputationPractice-CTAP1.xhtml";
     ASSERT_TRUE(fs::exists(xhtml)) << r.out << r.err;
     const std::string document = Slurp(xhtml);
     const TaxonomyCheckResult check = CheckTaggedDocument(document);
@@ -94,8 +94,8 @@ TEST_F(TaggedNonDimensionalNotesRunTest, AnUnknownClientOrPeriodWritesNoFile) {
         const Result r = Ctax("report " + Q(dir_) + " " + c.args + " --out " + Q(out));
         EXPECT_EQ(r.code, 1) << c.args;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(out / "OLD05-VAR.xhtml")) << c.args;
-        EXPECT_FALSE(fs::exists(out / "NOSUCH-VAR.xhtml")) << c.args;
+        EXPECT_FALSE(fs::exists(out / "OLD05-TaggedComputationPractice-CTAP1.xhtml")) << c.args;
+        EXPECT_FALSE(fs::exists(out / "NOSUCH-TaggedComputationPractice-CTAP1.xhtml")) << c.args;
     }
 }
 

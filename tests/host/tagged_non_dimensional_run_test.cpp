@@ -104,9 +104,12 @@ protected:
             script = " --script " + Q(Write("group-" + client, "tick Group all Corporation Tax Accounting Periods\nok\n"));
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row " + row + script + " --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err;
-        const fs::path xhtml = out / (client + "-VAR.xhtml");
+        // Named by the row and the CTAP printed, every CTAP when grouped.
+        const std::string stem = client + (row == "16" ? "-TaggedComputationPractice" : "-TaggedComputation") +
+                                 (severalCTAPs ? "-AllCTAPs" : "-CTAP1");
+        const fs::path xhtml = out / (stem + ".xhtml");
         EXPECT_TRUE(fs::exists(xhtml)) << r.out << r.err;
-        if (printed != nullptr) *printed = Slurp(out / (client + "-VAR.txt"));
+        if (printed != nullptr) *printed = Slurp(out / (stem + ".txt"));
         return fs::exists(xhtml) ? Slurp(xhtml) : std::string();
     }
 };

@@ -58,7 +58,7 @@ TEST_F(TaxReferenceLinesTest, TheImportedReferenceHeadsThePrintedAndTheTaggedCom
     const struct {
         const char* row;
         const char* file;
-    } reports[] = {{"14", "ACME01-VAR.txt"}, {"16", "ACME01-VAR.xhtml"}};
+    } reports[] = {{"14", "ACME01-Computation-CTAP1.txt"}, {"16", "ACME01-TaggedComputationPractice-CTAP1.xhtml"}};
     for (const auto& report : reports) {
         const std::string text = ReportText(report.row, report.file);
         EXPECT_NE(text.find("Tax Reference: 1234567890"), std::string::npos) << report.row << ": " << text;

@@ -35,7 +35,7 @@ protected:
         const Result r = Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out_) + " --script " +
                               Q(script));
         *code = r.code;
-        const fs::path pdf = out_ / "OLD05-CT2.pdf";
+        const fs::path pdf = out_ / "OLD05-CT600OldLayout-CTAP1.pdf";
         if (!fs::exists(pdf)) return r.out + r.err;
         const fs::path text = pdf.string() + ".txt";
         if (std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()) != 0) return "";

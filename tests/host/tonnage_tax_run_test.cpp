@@ -28,7 +28,7 @@ protected:
         fs::remove_all(out);
         const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row 10 --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const std::string text = Slurp(out / "ACME01-CT2.txt");
+        const std::string text = Slurp(out / "ACME01-CT600-CTAP1.txt");
         const std::size_t at = text.find("Tonnage tax profits");
         EXPECT_NE(at, std::string::npos) << text;
         if (at == std::string::npos) return {};

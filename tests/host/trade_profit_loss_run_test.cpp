@@ -33,8 +33,9 @@ protected:
         const fs::path out = dir_ / name;
         Output o;
         o.run = Ctax("run " + Q(dir_) + " --client " + client + " --event 1001 --out " + Q(out));
-        if (fs::exists(out / (client + "-VAR.txt"))) o.printed = Slurp(out / (client + "-VAR.txt"));
-        if (fs::exists(out / (client + "-VAR.xhtml"))) o.document = Slurp(out / (client + "-VAR.xhtml"));
+        const std::string stem = client + "-TaggedComputation-CTAP1";
+        if (fs::exists(out / (stem + ".txt"))) o.printed = Slurp(out / (stem + ".txt"));
+        if (fs::exists(out / (stem + ".xhtml"))) o.document = Slurp(out / (stem + ".xhtml"));
         return o;
     }
     // The lines of the printed note whose heading is `heading`, up to the next note's heading.

@@ -32,7 +32,7 @@ protected:
         const fs::path out = dir_ / "out";
         const Result r = Ctax("report " + Q(dir_) + " --client ACME01 --row 10 --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path pdf = out / "ACME01-CT2.pdf";
+        const fs::path pdf = out / "ACME01-CT600-CTAP1.pdf";
         const fs::path text = pdf.string() + ".pdftotext";
         EXPECT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
         const std::string printed = Slurp(text);

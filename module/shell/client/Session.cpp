@@ -179,6 +179,7 @@ void CTaxSession::End() {
     g_CurrentReportIndex = 0;
     g_CurrentReportRow = nullptr;
     g_ReportFilePaths = FilePaths{};
+    g_ReportFileStem.clear();
     g_ReportDate = ReportDate{};
     g_ReportStartPage = 1;
     g_GroupReliefLinesPrinted = false;

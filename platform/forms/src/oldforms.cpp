@@ -566,12 +566,15 @@ int fp_openpsVV(int, fp_PROPSHEET* sheet) {
     for (auto* def : sheet->pages) o->pages.push_back(Build(def, o->storage));
     container->open(true);
     for (auto& p : o->pages) p->open(true);
-    if (sheet->start_page > 0 && static_cast<size_t>(sheet->start_page) < o->pages.size())
-        container->set_page(sheet->start_page);
-    else
-        container->run_entry(o->pages.front().get());
+    // The sheet is open before its first page's entry runs: what the entry pokes into its page is found there.
+    SheetContainer* opened = container.get();
+    fp_FORM* first = o->pages.front().get();
     o->container = std::move(container);
     Stack().push_back(std::move(o));
+    if (sheet->start_page > 0 && static_cast<size_t>(sheet->start_page) < sheet->pages.size())
+        opened->set_page(sheet->start_page);
+    else
+        opened->run_entry(first);
     return 0;
 }
 

@@ -77,7 +77,7 @@ TEST_F(MultipleTradesRunTest, TheLaunchedComputationShowsEachTradesProfit) {
     written_.push_back(out);
     const Result run = Ctax("run " + Q(dir_) + " --client MULTI01 --event 1001 --out " + Q(out));
     ASSERT_EQ(run.code, 0) << run.err;
-    const std::string printed = Slurp(out / "MULTI01-VAR.txt");
+    const std::string printed = Slurp(out / "MULTI01-TaggedComputation-CTAP1.txt");
     for (const char* text : {"Manufacturing", "Consultancy", "140,000", "60,000", "200,000"})
         EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
 }

@@ -6,15 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "bustax/paths.h"
+#include "bustaxperiod/AccountPeriod.h"
+#include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
 #include "recordstore/kqini.h"
 #include "reporting/WrapReporting.h"
 #include "outputs/computation_report/TodayDate.h"
+#include "outputs/computation_report/printed/BasicComputationRun.h"
 #include "winctl/boxes.h"
 
 namespace {
@@ -26,6 +30,56 @@ std::string DefaultStem(const FilePaths& paths) {
     std::string html = paths.html;
     const auto dot = html.rfind('.');
     return dot == std::string::npos ? html : html.substr(0, dot);
+}
+
+// What a row's report holds, in its files' names where the row's report group does not tell it from another row's.
+const char* ReportFileContent(int index) {
+    switch (index) {
+    case 0: return "TaggedComputation";
+    case 1: return "CapitalAllowances";
+    case 2: return "TradingPeriod";
+    case 3: return "Postings";
+    case 4: return "FixedAssets";
+    case 5: return "CT600OldLayout";
+    case 6: return "AccountMappings";
+    case 7: return "CT41G";
+    case 8: return "TaggedComputationCurrent";
+    case 9: return "CapitalAssets";
+    case 10: return "CT600";
+    case 11: return "Additions";
+    case 12: return "ShortLifeAdditions";
+    case 13: return "BringForward";
+    case 14: return "Computation";
+    case 15: return "LoansToParticipators";
+    case 16: return "TaggedComputationPractice";
+    case 17: return "GroupAndConsortium";
+    case 18: return "StructuresAndBuildings";
+    default: return "Report";
+    }
+}
+
+// True when another row of the table names its files with the same first three characters of its report group.
+bool GroupNameShared(int index) {
+    const char* group = ReportTable[index].group;
+    if (group == nullptr) return false;
+    for (int other = 0; other < kReportTableRows; ++other)
+        if (other != index && ReportTable[other].group != nullptr && std::strncmp(ReportTable[other].group, group, 3) == 0)
+            return true;
+    return false;
+}
+
+// How a row's report covers the CTAPs of the period.
+enum class CTAPCover { Period, OneCTAP, OneOrAll };
+CTAPCover CoverOfRow(int index) {
+    switch (index) {
+    case 5:
+    case 8:
+    case 10: return CTAPCover::OneCTAP;
+    case 0:
+    case 14:
+    case 16: return CTAPCover::OneOrAll;
+    default: return CTAPCover::Period;
+    }
 }
 
 // Reads "FontGroup" of the block's INI section: "n,name" sets the block's font group number and name.
@@ -53,6 +107,49 @@ std::uint32_t g_ReportStartPage = 1;
 bool g_GroupReliefLinesPrinted = false;
 ReportTime g_ReportTime{};
 std::clock_t g_ReportRunStartClock = 0;
+std::string g_ReportFileStem;
+
+std::string ReportFileStem(const char* fileName, int index, int ctap) {
+    const std::string client = fileName != nullptr ? fileName : "";
+    if (index < 0 || index >= kReportTableRows || ReportTable[index].group == nullptr) return client;
+    if (!GroupNameShared(index)) return client + "-" + std::string(ReportTable[index].group).substr(0, 3);
+    const std::string stem = client + "-" + ReportFileContent(index);
+    if (CoverOfRow(index) == CTAPCover::Period) return stem;
+    if (ctap >= 1 && ctap <= 4) return stem + "-CTAP" + std::to_string(ctap);
+    return CoverOfRow(index) == CTAPCover::OneOrAll ? stem + "-AllCTAPs" : stem;
+}
+
+int ReportCTAPOfRow(int index) {
+    const CTAPCover cover = index >= 0 && index < kReportTableRows ? CoverOfRow(index) : CTAPCover::Period;
+    if (cover == CTAPCover::Period) return kReportOfPeriod;
+    const int current = static_cast<int>(GetCTAPNumberOfCTAPCode(g_ComputeCTAPCode));
+    if (cover == CTAPCover::OneCTAP) return current;
+    if (g_PrintedComputationGroupAll) return kReportOfAllCTAPs;
+    if (g_PrintedComputationCTAP != 0) return g_PrintedComputationCTAP;
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    if (period == nullptr || period->GetCTAPCollection()->GetNumberOfCTAPs() <= 1) return 1;
+    // The printed computation prints every CTAP; the tagged computation asks which, offering the current one.
+    return index == 14 ? kReportOfAllCTAPs : current;
+}
+
+void NameReportFilesForCTAP(RP_INIT_t* block, int ctap) {
+    if (block == nullptr || g_CurrentReportRow == nullptr || block != &g_CurrentReportRow->block) return;
+    if (block->output_file[0] == '\0' || g_ReportFileStem.empty()) return;
+    namespace fs = std::filesystem;
+    const fs::path file(block->output_file);
+    if (file.stem().string() != g_ReportFileStem) return;  // named by the person
+    char fileName[13] = {};
+    const PMCO_INT_REF key{kClientKindCompany, g_CTaxCurrency.client_no};
+    if (!GetFileNameFromRef(&key, fileName, sizeof fileName)) return;
+    const std::string stem = ReportFileStem(fileName, g_CurrentReportIndex, ctap);
+    const std::string renamed = (file.parent_path() / (stem + file.extension().string())).string();
+    if (renamed.size() >= sizeof block->output_file) return;
+    strncpy2(block->output_file, renamed.c_str(), static_cast<int>(sizeof block->output_file));
+    g_ReportFileStem = stem;
+    std::snprintf(g_ReportFilePaths.word_processor, sizeof g_ReportFilePaths.word_processor, "%s.doc", stem.c_str());
+    std::snprintf(g_ReportFilePaths.pdf, sizeof g_ReportFilePaths.pdf, "%s.pdf", stem.c_str());
+    std::snprintf(g_ReportFilePaths.html, sizeof g_ReportFilePaths.html, "%s.html", stem.c_str());
+}
 
 bool PrepareReportOutput(int index, void* parameters) {
     if (index < 0 || index >= kReportTableRows) {
@@ -87,10 +184,14 @@ bool SelectReportOutput(int index, ReportTableRow* row, FilePaths* paths) {
     g_ReportStartPage = 1;
     char fileName[13] = {};  // a visible id
     const PMCO_INT_REF key{kClientKindCompany, g_CTaxCurrency.client_no};
+    g_ReportFileStem.clear();
     if (paths != nullptr && GetFileNameFromRef(&key, fileName, sizeof fileName)) {
-        std::snprintf(paths->word_processor, sizeof paths->word_processor, "%s-%3.3s.doc", fileName, row->group);
-        std::snprintf(paths->pdf, sizeof paths->pdf, "%s-%3.3s.pdf", fileName, row->group);
-        std::snprintf(paths->html, sizeof paths->html, "%s-%3.3s.html", fileName, row->group);
+        // The table's own name, told apart from another row's where two rows' groups would give the same.
+        const std::string name = ReportFileStem(fileName, index, ReportCTAPOfRow(index));
+        std::snprintf(paths->word_processor, sizeof paths->word_processor, "%s.doc", name.c_str());
+        std::snprintf(paths->pdf, sizeof paths->pdf, "%s.pdf", name.c_str());
+        std::snprintf(paths->html, sizeof paths->html, "%s.html", name.c_str());
+        g_ReportFileStem = name;
     }
     strncpy2(block.title, row->title, static_cast<int>(sizeof block.title));
     if (IsSQLTimingActive() && index == 2) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "reporting/Reporting.h"
 #include "reportwriter/rp.h"
@@ -41,6 +42,8 @@ struct ReportTime {
 extern int g_CurrentReportIndex;
 extern ReportTableRow* g_CurrentReportRow;
 extern FilePaths g_ReportFilePaths;
+// The name (without folder or extension) the current report's default files were given.
+extern std::string g_ReportFileStem;
 extern ReportDate g_ReportDate;
 extern std::uint32_t g_ReportStartPage;
 extern bool g_GroupReliefLinesPrinted;
@@ -53,6 +56,22 @@ bool PrepareReportOutput(int index, void* parameters);
 // The report's date, default files, title and output. False for a row without a report group (its entry has then
 // run) and when the person cancels the choice of output.
 bool SelectReportOutput(int index, ReportTableRow* row, FilePaths* paths);
+// The CTAP a report's files are named for: 1 to 4, kReportOfAllCTAPs for every CTAP of a period of several, or
+// kReportOfPeriod for a report that is not one of CTAPs.
+inline constexpr int kReportOfAllCTAPs = 0;
+inline constexpr int kReportOfPeriod = -1;
+// The name (without its extension) the files of a row's report take: the client's file name and the first three
+// characters of the row's report group ("ACME01-BTC"). Where another row of the table shares those three characters,
+// what the row holds takes their place, followed for a report of CTAPs by its CTAP ("ACME01-Computation-CTAP2",
+// "ACME01-TaggedComputation-AllCTAPs", "ACME01-CT41G"): a print never replaces another report's files.
+std::string ReportFileStem(const char* fileName, int index, int ctap);
+// The CTAP the print of the row about to run is for, as far as it is known before its entry runs (the CTAP chosen
+// for the print, every CTAP when grouped, the current CTAP for a row of one CTAP).
+int ReportCTAPOfRow(int index);
+// The entry of the current row chose the CTAP it prints after its files were named (the tagged computation's
+// form): its default files are named for that CTAP (1 to 4, or kReportOfAllCTAPs). Files the person named
+// otherwise are left as they were.
+void NameReportFilesForCTAP(RP_INIT_t* block, int ctap);
 // Sets the reporting context (and the document tracking of a tracked launch) and runs the row's entry.
 void SetReportingContext(int index, ReportTableRow* row);
 // Asks the reporting wrapper to prepare the current row's report. False with no row current.

@@ -18,6 +18,7 @@
 #include "records/pages/PageHelpers.h"
 #include "records/client/MultipleTradesHelper.h"
 #include "computation/UpdateCT600Values.h"
+#include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/computation_report/printed/BasicComputationRun.h"
 #include "outputs/datamining/DataMiningWriter.h"
 #include "screens/navigation/NavigationPanel.h"
@@ -238,6 +239,10 @@ void RunTaggedComputationReport(RP_INIT_t* row) {
         }
     }
     if (proceed) {
+        // The files are named for the CTAP chosen, now that it is known.
+        NameReportFilesForCTAP(row, chosen != 0 ? static_cast<int>(GetCTAPNumberOfCTAPCode(static_cast<std::int32_t>(chosen)))
+                                    : several   ? kReportOfAllCTAPs
+                                                : 1);
         const bool multipleTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
         std::unique_ptr<G_CURRENCY> saved;
         if (multipleTrades) saved = std::make_unique<G_CURRENCY>(g_CTaxCurrency);

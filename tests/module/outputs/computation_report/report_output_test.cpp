@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,12 +171,67 @@ TEST_F(ReportOutputTest, DefaultPathsFromTheClientsFileNameAndGroup) {
     EXPECT_EQ(g_EntryCalls[0], &ReportTable[1].block);
 }
 
+// Every row's files have a name no other row's print gives: the table's name where a row is alone with its report
+// group's first three characters, else what the row holds, with the CTAP for a report of CTAPs.
+TEST_F(ReportOutputTest, NoTwoRowsOrCTAPsShareTheirFilesNames) {
+    const struct {
+        int row;
+        int ctap;
+        const char* name;
+    } cases[] = {
+        {1, 2, "ACME-BTC"},                                   // alone with its group: the table's name, no CTAP
+        {4, kReportOfPeriod, "ACME-BTF"},
+        {6, kReportOfPeriod, "ACME"},                          // no report group
+        {0, 1, "ACME-TaggedComputation-CTAP1"},
+        {0, kReportOfAllCTAPs, "ACME-TaggedComputation-AllCTAPs"},
+        {16, 2, "ACME-TaggedComputationPractice-CTAP2"},
+        {8, 3, "ACME-TaggedComputationCurrent-CTAP3"},
+        {14, kReportOfAllCTAPs, "ACME-Computation-AllCTAPs"},
+        {14, 4, "ACME-Computation-CTAP4"},
+        {10, 1, "ACME-CT600-CTAP1"},
+        {5, 2, "ACME-CT600OldLayout-CTAP2"},
+        {7, 1, "ACME-CT41G"},                                  // the blank form: no CTAP
+        {13, kReportOfPeriod, "ACME-BringForward"},
+        {15, 1, "ACME-LoansToParticipators"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReportFileStem("ACME", c.row, c.ctap), c.name) << c.row;
+    // Over every row and CTAP, a name is given once.
+    std::set<std::string> names;
+    for (int row = 0; row < kReportTableRows; ++row) {
+        if (ReportTable[row].group == nullptr) continue;
+        std::set<std::string> rowNames;
+        for (int ctap : {kReportOfPeriod, kReportOfAllCTAPs, 1, 2, 3, 4}) rowNames.insert(ReportFileStem("ACME", row, ctap));
+        for (const std::string& name : rowNames) EXPECT_TRUE(names.insert(name).second) << row << " " << name;
+    }
+}
+
+// The tagged computation names its files for the CTAP chosen on its form once it is known; a file the person named
+// is left as named.
+TEST_F(ReportOutputTest, TheFilesAreNamedAgainForTheCTAPChosenAfterwards) {
+    ASSERT_TRUE(PrepareReportOutput(0, nullptr));
+    RP_INIT_t& block = ReportTable[0].block;
+    EXPECT_EQ(fs::path(block.output_file).filename(), "ACME-TaggedComputation-CTAP1.pdf");
+    NameReportFilesForCTAP(&block, 2);
+    EXPECT_EQ(fs::path(block.output_file).filename(), "ACME-TaggedComputation-CTAP2.pdf");
+    EXPECT_EQ(fs::path(block.output_file).parent_path(), Folder() / "Reports");
+    EXPECT_STREQ(g_ReportFilePaths.html, "ACME-TaggedComputation-CTAP2.html");
+    NameReportFilesForCTAP(&block, kReportOfAllCTAPs);
+    EXPECT_EQ(fs::path(block.output_file).filename(), "ACME-TaggedComputation-AllCTAPs.pdf");
+
+    std::snprintf(block.output_file, sizeof block.output_file, "%s", (Folder() / "mine.pdf").c_str());
+    NameReportFilesForCTAP(&block, 1);
+    EXPECT_EQ(std::string(block.output_file), (Folder() / "mine.pdf").string());
+    // Another row's block is not the current report's.
+    NameReportFilesForCTAP(&ReportTable[16].block, 1);
+    EXPECT_EQ(ReportTable[16].block.output_file[0], '\0');
+}
+
 TEST_F(ReportOutputTest, CT600RunsWithoutAskingTheWrapper) {
     WrapReportingFactory::SetRefusePrepare(true);
     ASSERT_TRUE(PrepareReportOutput(5, nullptr));
-    EXPECT_STREQ(g_ReportFilePaths.word_processor, "ACME-CT2.doc");
-    EXPECT_STREQ(g_ReportFilePaths.pdf, "ACME-CT2.pdf");
-    EXPECT_STREQ(g_ReportFilePaths.html, "ACME-CT2.html");
+    EXPECT_STREQ(g_ReportFilePaths.word_processor, "ACME-CT600OldLayout-CTAP1.doc");
+    EXPECT_STREQ(g_ReportFilePaths.pdf, "ACME-CT600OldLayout-CTAP1.pdf");
+    EXPECT_STREQ(g_ReportFilePaths.html, "ACME-CT600OldLayout-CTAP1.html");
     EXPECT_TRUE(WrapReportingFactory::Log().calls.empty());
     EXPECT_EQ(GetConfigInfo()->GetReportingContext(), 1);
     ASSERT_EQ(g_EntryCalls.size(), 1u);
@@ -391,7 +447,7 @@ TEST_F(ReportOutputTest, IXBRLOutputWrittenUnderInternetAndCopiedOverTheChosenHt
     ASSERT_EQ(g_EntryCalls.size(), 1u);
     const std::string produced = ReadFile(Folder() / "Internet" / "acme.html");
     EXPECT_NE(produced.find("<pre class=\"page\" id=\"page1\">Tax computation of ACME\n</pre>"), std::string::npos);
-    const fs::path chosen = Folder() / "Reports" / "ACME-VAR.html";
+    const fs::path chosen = Folder() / "Reports" / "ACME-Computation-CTAP1.html";
     EXPECT_EQ(ReadFile(chosen), produced);
     // The row's output settings are back as the person chose them.
     EXPECT_EQ(ReportTable[14].block.output_flags, kRpOutputHtml);
@@ -405,7 +461,7 @@ TEST_F(ReportOutputTest, IXBRLOutputWithoutHtmlChosenCopiesNothing) {
     ReportTable[14].entry = &PrintingEntry;
     ASSERT_TRUE(SelectIXBRLReportOutput(14, "acme.html"));  // unattended: the PDF with its text
     EXPECT_TRUE(fs::exists(Folder() / "Internet" / "acme.html"));
-    for (const char* name : {"ACME-VAR.html", "ACME-VAR.txt", "ACME-VAR.pdf"})
+    for (const char* name : {"ACME-Computation-CTAP1.html", "ACME-Computation-CTAP1.txt", "ACME-Computation-CTAP1.pdf"})
         EXPECT_FALSE(fs::exists(Folder() / "Reports" / name)) << name;
     EXPECT_EQ(ReportTable[14].block.output_flags, kRpOutputPdf | kRpOutputTextFile);
 }

@@ -1,0 +1,150 @@
+// Report files of the report table printed one after another into one folder: each row's files, and each CTAP's,
+// have names of their own, so no print replaces what another printed; printing a row again replaces its own files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+
+class ReportFileNamesTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        out_ = dir_ / "out";
+    }
+    // Prints the report and answers the files it names as written, each with its content as the print left it.
+    std::map<std::string, std::string> Print(const std::string& client, const std::string& args) {
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " " + args + " --out " + Q(out_));
+        EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+        std::map<std::string, std::string> files;
+        std::size_t at = 0;
+        for (std::size_t end = r.out.find('\n'); end != std::string::npos; at = end + 1, end = r.out.find('\n', at)) {
+            const std::string file = r.out.substr(at, end - at);
+            if (!file.empty()) files[file] = Slurp(file);
+        }
+        EXPECT_FALSE(files.empty()) << args << ": " << r.out;
+        return files;
+    }
+    // Prints each case into the one folder; every file any print wrote is still there as its own print left it.
+    std::map<std::string, std::map<std::string, std::string>> PrintAll(const std::string& client,
+                                                                      const std::vector<std::string>& cases) {
+        std::map<std::string, std::map<std::string, std::string>> printed;
+        std::map<std::string, std::string> owner;  // file -> the case that wrote it
+        for (const std::string& args : cases) {
+            printed[args] = Print(client, args);
+            for (const auto& [file, content] : printed[args]) {
+                EXPECT_TRUE(owner.emplace(file, args).second)
+                    << args << " wrote " << file << ", which " << owner[file] << " wrote before";
+            }
+        }
+        for (const auto& [args, files] : printed)
+            for (const auto& [file, content] : files) EXPECT_EQ(Slurp(file), content) << file << " of " << args;
+        return printed;
+    }
+    static std::string TextOf(const std::map<std::string, std::string>& files) {
+        for (const auto& [file, content] : files)
+            if (fs::path(file).extension() == ".txt") return content;
+        return {};
+    }
+    static std::string NameOf(const std::map<std::string, std::string>& files, const std::string& extension) {
+        for (const auto& [file, content] : files)
+            if (fs::path(file).extension() == extension) return fs::path(file).filename().string();
+        return {};
+    }
+    fs::path out_;
+};
+
+// BRIDGE02's one CTAP: the tagged computations, the printed computation, the additions reports, the bring forward
+// data, the CT600 and the CT41G, all into one folder.
+TEST_F(ReportFileNamesTest, EveryRowOfOneClientKeepsItsOwnFiles) {
+    const std::vector<std::string> rows = {"--row 0",  "--row 8",  "--row 16", "--row 14", "--row 11",
+                                           "--row 12", "--row 13", "--row 10", "--row 7",  "--row 1"};
+    auto printed = PrintAll("BRIDGE02", rows);
+    const std::map<std::string, std::string> expected = {
+        {"--row 0", "BRIDGE02-TaggedComputation-CTAP1.pdf"},
+        {"--row 8", "BRIDGE02-TaggedComputationCurrent-CTAP1.pdf"},
+        {"--row 16", "BRIDGE02-TaggedComputationPractice-CTAP1.pdf"},
+        {"--row 14", "BRIDGE02-Computation-CTAP1.pdf"},
+        {"--row 11", "BRIDGE02-Additions.pdf"},
+        {"--row 12", "BRIDGE02-ShortLifeAdditions.pdf"},
+        {"--row 13", "BRIDGE02-BringForward.pdf"},
+        {"--row 10", "BRIDGE02-CT600-CTAP1.pdf"},
+        {"--row 7", "BRIDGE02-CT41G.pdf"},
+        {"--row 1", "BRIDGE02-BTC.pdf"},  // the only row of its report group keeps the table's name
+    };
+    for (const auto& [args, name] : expected) EXPECT_EQ(NameOf(printed.at(args), ".pdf"), name) << args;
+    // The tagged computations write their tagged document beside the PDF under the same name.
+    EXPECT_EQ(NameOf(printed.at("--row 0"), ".xhtml"), "BRIDGE02-TaggedComputation-CTAP1.xhtml");
+    // The reports that hold different things print different texts.
+    std::set<std::string> texts;
+    for (const char* args : {"--row 0", "--row 14", "--row 11", "--row 12", "--row 13", "--row 10", "--row 7"}) {
+        const std::string text = TextOf(printed.at(args));
+        EXPECT_FALSE(text.empty()) << args;
+        EXPECT_TRUE(texts.insert(text).second) << args << " printed the text of another row";
+    }
+
+    // A row printed again replaces its own files only.
+    const fs::path computation = out_ / "BRIDGE02-Computation-CTAP1.txt";
+    {
+        std::ofstream stale(computation, std::ios::trunc);
+        stale << "stale\n";
+    }
+    const auto again = Print("BRIDGE02", "--row 14");
+    ASSERT_EQ(again.size(), printed.at("--row 14").size());
+    for (const auto& [file, content] : printed.at("--row 14")) EXPECT_EQ(again.count(file), 1u) << file;
+    EXPECT_EQ(Slurp(computation), TextOf(printed.at("--row 14")));
+    printed.at("--row 14") = again;
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(out_)) files += e.is_regular_file();
+    std::size_t expectedFiles = 0;
+    for (const auto& [args, written] : printed) expectedFiles += written.size();
+    EXPECT_EQ(files, expectedFiles);
+    for (const auto& [args, written] : printed)
+        for (const auto& [file, content] : written) EXPECT_EQ(Slurp(file), content) << file;
+}
+
+// LONG03's two CTAPs: each CTAP's tagged and printed computation, and the two grouped, have files of their own.
+TEST_F(ReportFileNamesTest, EachCTAPOfAPeriodKeepsItsOwnFiles) {
+    const auto printed = PrintAll("LONG03", {"--row 0 --ctap 1", "--row 0 --ctap 2", "--row 0 --group-all",
+                                             "--row 14", "--row 14 --ctap 2", "--row 10 --ctap 2"});
+    const std::map<std::string, std::string> expected = {
+        {"--row 0 --ctap 1", "LONG03-TaggedComputation-CTAP1.xhtml"},
+        {"--row 0 --ctap 2", "LONG03-TaggedComputation-CTAP2.xhtml"},
+        {"--row 0 --group-all", "LONG03-TaggedComputation-AllCTAPs.xhtml"},
+    };
+    for (const auto& [args, name] : expected) EXPECT_EQ(NameOf(printed.at(args), ".xhtml"), name) << args;
+    EXPECT_EQ(NameOf(printed.at("--row 14"), ".pdf"), "LONG03-Computation-AllCTAPs.pdf");
+    EXPECT_EQ(NameOf(printed.at("--row 14 --ctap 2"), ".pdf"), "LONG03-Computation-CTAP2.pdf");
+    EXPECT_EQ(NameOf(printed.at("--row 10 --ctap 2"), ".pdf"), "LONG03-CT600-CTAP2.pdf");
+    EXPECT_NE(TextOf(printed.at("--row 0 --ctap 1")), TextOf(printed.at("--row 0 --ctap 2")));
+    EXPECT_NE(TextOf(printed.at("--row 14")), TextOf(printed.at("--row 14 --ctap 2")));
+}
+
+// The tagged computation's form asks which CTAP when a person prints it: the files are named for the CTAP chosen
+// there, or for every CTAP when "Group all" is ticked.
+TEST_F(ReportFileNamesTest, TheCTAPChosenOnTheFormNamesTheFiles) {
+    const struct {
+        const char* keys;
+        const char* name;
+    } cases[] = {{"expect form Corporation Tax Computation Print\nset 50052 = 2: 01/07/2023 - 31/12/2023\nok\n",
+                  "LONG03-TaggedComputation-CTAP2.txt"},
+                 {"expect form Corporation Tax Computation Print\ntick 50053\nok\n", "LONG03-TaggedComputation-AllCTAPs.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out_);
+        const fs::path script = Write("choose.key", c.keys);
+        const auto files = Print("LONG03", "--row 0 --script " + Q(script));
+        EXPECT_EQ(NameOf(files, ".txt"), c.name);
+    }
+}
+
+}  // namespace
