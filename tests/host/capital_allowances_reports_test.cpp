@@ -109,7 +109,7 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);
-        const std::string text = ReportText(c.client, 14, "VAR");
+        const std::string text = ReportText(c.client, 14, "Computation-CTAP1");
         EXPECT_EQ(text.find("ADDITIONS ENTERED ON FIXED ASSET SCREENS DO NOT AGREE WITH TOTAL ADDITIONS") !=
                       std::string::npos,
                   c.check)
@@ -129,7 +129,7 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
 
 TEST_F(CapitalAllowancesReportsTest, CapitalAssetsAndCapitalAllowancesRowsPrintEachCTAP) {
     // LONG03's period has two CTAPs.
-    const std::string assets = ReportText("LONG03", 9, "VAR");
+    const std::string assets = ReportText("LONG03", 9, "CapitalAssets");
     EXPECT_EQ(Count(assets, "CAPITAL ASSETS REPORT"), 2) << assets;
     EXPECT_EQ(assets.find("not available"), std::string::npos);
 
@@ -248,14 +248,14 @@ TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowNamesTheCompanyThePerio
 }
 
 TEST_F(CapitalAllowancesReportsTest, ComputationPrintsTheReportInItsPlaceAndTheWarningAfterIt) {
-    const std::string acme = ReportText("ACME01", 14, "VAR");
+    const std::string acme = ReportText("ACME01", 14, "Computation-CTAP1");
     const std::size_t car = acme.find("Director's car");
     ASSERT_NE(car, std::string::npos) << acme;
     const std::string carLine = acme.substr(car, acme.find('\n', car) - car);
     EXPECT_NE(carLine.find("2,369"), std::string::npos) << carLine;
     EXPECT_LT(acme.find("CAPITAL ALLOWANCES"), acme.find("CAPITAL ASSETS REPORT"));
 
-    const std::string adds = ReportText("ADDS01", 14, "VAR");
+    const std::string adds = ReportText("ADDS01", 14, "Computation-CTAP1");
     const std::size_t claimed = adds.find("NO CAPITAL ALLOWANCES CLAIMED");
     const std::size_t warning = adds.find("ADDITIONS ENTERED ON FIXED ASSET SCREENS DO NOT AGREE");
     ASSERT_NE(claimed, std::string::npos) << adds;
