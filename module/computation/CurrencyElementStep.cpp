@@ -25,6 +25,9 @@ void DoMapToCurrencyElement(ctap_datastruct* result) {
     CNCDAccountPeriod* period = CNCDBroker::Instance().Reset(&g_CTaxCurrency);
     if (period == nullptr) return;
     if (const CNCDCTAPData* data = period->GetCTAPData(n)) data->MapToCurrencyElement(&r->non_corporate_distributions);
+    // What the CTAP's profits could not cover is kept for the CTAP, for the next period's bring forward. Without
+    // write access the computation works in memory only.
+    if (write_access() && !period->SaveCarriedForward(n)) NoteComputationWriteFailed();
 }
 
 void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* r, G_CURRENCY* client, int ctapNo, ctap_datastruct* result) {

@@ -1,6 +1,8 @@
 // Bring forward through `ctax` as a person runs it: capital losses brought forward by the run count as those keyed
 // at import do, beside the new period's own gains; a previous period never computed is not taken as holding nothing;
-// and a run killed at any moment leaves every record file whole and the figures as before or as after it.
+// a run killed at any moment leaves every record file whole and the figures as before or as after it; and the
+// distributions to non-corporate shareholders and the directors' remuneration left unpaid come into the new period
+// once, however often the run is made.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,8 +10,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -195,6 +199,134 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
     }
     EXPECT_GE(killed, 3) << "the runs ended before they could be killed";
     std::cout << "kills: " << killed << ", figures as before: " << asBefore << ", as after: " << asAfter << "\n";
+}
+
+// A company of two periods whose first carries a figure forward, brought into the second by the run.
+class CarriedFigureTest : public DataFolderTest {
+public:
+    json Ctaps(const std::string& id, const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        return j.is_discarded() ? json::array() : j["ctaps"];
+    }
+    // Runs the keying script on the client's period; the transcript.
+    std::string Key(const std::string& id, const std::string& end, const std::string& keys, const fs::path& out = {}) {
+        const fs::path transcript = dir_.string() + "_" + id + "_t.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client " + id + " --period " + end + " --script " +
+                              Q(Write(id + ".key", keys)) + " --transcript " + Q(transcript) +
+                              (out.empty() ? std::string() : " --out " + Q(out)));
+        EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript);
+    }
+};
+
+// Worked figures:
+// - distributions: the first period (FY2004) has profits of 8,000 and 12,000 distributed to non-corporate
+//   shareholders: 8,000 pays the NCD rate of 19% (1,520) and the 4,000 the profits cannot cover is carried forward.
+//   The second period (FY2005, profits 8,000, within the starting rate of 0%) distributes nothing of its own; with
+//   the 4,000 brought forward, 4,000 of its profits pay 19%: 760 in place of 0;
+// - directors: Jane Smith's remuneration of the first period leaves 2,000 not paid by the statutory period, and of
+//   500 brought forward into it 200 is now paid: 2,300 is carried forward, the unpaid remuneration brought forward
+//   of her details in the second period.
+TEST_F(CarriedFigureTest, TheFigureCarriedForwardIsBroughtIntoTheNewPeriodOnceAndReported) {
+    struct Item {
+        const char* id;
+        const char* periods;  // the practice file's periods
+        const char* first_end;
+        const char* second_end;
+        const char* key_first;  // keyed into the first period before it is computed
+        const char* progress;
+        std::vector<std::string> report;  // in order
+        std::function<void(CarriedFigureTest&, bool broughtForward)> holds;
+    };
+    const char* directorsPage = "page 43\n"
+                                "select Categories = Posting categories/Directors' Remuneration\n"
+                                "select Postings = 1. Jane Smith\n"
+                                "push 1503\n"
+                                "expect form Edit Director\n";
+    const Item items[] = {
+        {"NCD01",
+         R"([{"start":"2004-04-01","end":"2005-03-31","totals":{"1000":8000},)"
+         R"("ctaps":[{"non_corporate_distributions":12000}]},)"
+         R"({"start":"2005-04-01","end":"2006-03-31","totals":{"1000":8000}}])",
+         "2005-03-31", "2006-03-31", "", "Non-Corporate Distributions | Brought forward",
+         {"Non Corporate Distribution", "Non corporate distribution", "4,000"},
+         [](CarriedFigureTest& t, bool brought) {
+             const json second = t.Ctaps("NCD01", "2006-03-31");
+             ASSERT_EQ(second.size(), 1u);
+             EXPECT_DOUBLE_EQ(second[0]["ct_chargeable"].get<double>(), brought ? 760 : 0);
+             EXPECT_EQ(second[0]["ncd_tax_higher"].get<bool>(), brought);
+             // The first period is as it was.
+             const json first = t.Ctaps("NCD01", "2005-03-31");
+             ASSERT_EQ(first.size(), 1u);
+             EXPECT_DOUBLE_EQ(first[0]["ct_chargeable"].get<double>(), 1520);
+         }},
+        {"DIR01",
+         R"([{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":90000,"335":-5000}},)"
+         R"({"start":"2024-04-01","end":"2025-03-31","totals":{"1000":90000,"335":-5000}}])",
+         "2024-03-31", "2025-03-31",
+         "set 1616 = 2,000\nset 1619 = 500\nset 1620 = 200\nok\nok\nleave\n",
+         "Posting data | Brought forward",
+         {"Postings", "Unpaid Directors' Remuneration Brought Forward", "Director", "Jane Smith", "2300"},
+         [directorsPage](CarriedFigureTest& t, bool brought) {
+             // The director's details of the new period, as the posting screen reads them.
+             t.Key("DIR01", "2025-03-31",
+                   std::string(directorsPage) + "expect field 1619 = " + (brought ? "2,300" : "0") +
+                       "\nexpect field 1620 = 0\nexpect field 1616 = 0\ncancel\nok\nleave\n");
+         }},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.id);
+        const std::string practice =
+            R"({"clients":[{"id":")" + std::string(item.id) +
+            R"(","name":"Carried Ltd","accounts":[{"number":1000,"description":"Sales"},)"
+            R"({"number":335,"description":"Directors' remuneration"}],)"
+            R"("directors":[{"name":"Jane Smith","ni_number":"AB123456C"}],"periods":)" +
+            item.periods + "}]}";
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write(std::string(item.id) + ".json", practice))).code, 0);
+        if (*item.key_first != '\0') Key(item.id, item.first_end, std::string(directorsPage) + item.key_first);
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client " + item.id + " --period " + item.first_end).code, 0);
+        ASSERT_NO_FATAL_FAILURE(item.holds(*this, false));
+
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            const fs::path out = dir_ / (std::string(item.id) + "_out" + std::to_string(run));
+            const std::string t =
+                Key(item.id, item.second_end,
+                    std::string("menu 11848\n") + (run == 2 ? "answer Yes\n" : "") + "answer Yes\npush Print\npush Close\nleave\n",
+                    out);
+            if (run == 2)
+                EXPECT_NE(t.find("Are you sure you want to re-run the Bring Forward option?"), std::string::npos) << t;
+            EXPECT_NE(t.find(item.progress), std::string::npos) << t;
+            const std::string report = Slurp(out / (std::string(item.id) + "-VAR.txt"));
+            std::size_t at = 0;
+            for (const std::string& text : item.report) {
+                const std::size_t found = report.find(text, at);
+                ASSERT_NE(found, std::string::npos) << text << " (in order) in\n" << report;
+                at = found;
+            }
+            ASSERT_NO_FATAL_FAILURE(item.holds(*this, true));
+        }
+    }
+}
+
+// A new period starting after the distributions rules ended (31 March 2006) brings no distributions forward and
+// has no line for them, whatever the period before carries.
+TEST_F(CarriedFigureTest, NoDistributionsComeIntoAPeriodAfterTheRulesEnded) {
+    const std::string practice =
+        R"({"clients":[{"id":"NCD02","name":"Carried Ltd","accounts":[{"number":1000,"description":"Sales"}],)"
+        R"("periods":[{"start":"2005-04-01","end":"2006-03-31","totals":{"1000":8000},)"
+        R"("ctaps":[{"non_corporate_distributions":11000}]},)"
+        R"({"start":"2006-04-01","end":"2007-03-31","totals":{"1000":8000}}]}]})";
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("ncd02.json", practice))).code, 0);
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client NCD02 --period 2006-03-31").code, 0);
+    const json before = Ctaps("NCD02", "2007-03-31");
+    const std::string t = Key("NCD02", "2007-03-31", "menu 11848\nanswer Yes\npush Close\nleave\n");
+    EXPECT_NE(t.find("Trading period details | Brought forward"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Non-Corporate Distributions"), std::string::npos) << t;
+    EXPECT_EQ(Ctaps("NCD02", "2007-03-31"), before);
 }
 
 }  // namespace

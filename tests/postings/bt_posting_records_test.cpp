@@ -162,3 +162,57 @@ TEST_F(BtPostingRecordsTest, TheWalkOfPostingsSurvivesReadsByTheVisitor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bring forward of the postings: each director's remuneration left unpaid at the end of entry 1 becomes the
+// unpaid remuneration brought forward of entry 2. A director entry 2 already holds keeps its own figures; one whose
+// previous period leaves nothing unpaid loses what an earlier run brought; a second run leaves every figure once.
+TEST_F(BtPostingRecordsTest, DirectorsRemunerationLeftUnpaidIsBroughtForwardOnce) {
+    auto director = [](std::uint32_t entry, std::uint32_t slot, std::uint32_t trade, double notPaid, double bf,
+                       double nowPaid) {
+        POSTING p = Posting(kPostingKindSpecific, entry, 11, slot, trade);
+        std::strcpy(p.description, "AB123456C");
+        p.directors[kDirectorsBonus] = 100;
+        p.directors[kDirectorsNotPaid] = notPaid;
+        p.directors[kDirectorsUnpaidBroughtForward] = bf;
+        p.directors[kDirectorsNowPaid] = nowPaid;
+        return p;
+    };
+    // Slot 1 leaves 500 - 200 + 2,000 = 2,300 unpaid (trade 3); slot 2 all paid; slot 3 leaves 700.
+    ASSERT_EQ(WriteBusinessTaxPosting(fcb_, director(1, 1, 3, 2000, 500, 200)), kBsOk);
+    ASSERT_EQ(WriteBusinessTaxPosting(fcb_, director(1, 2, 0, 0, 300, 300)), kBsOk);
+    ASSERT_EQ(WriteBusinessTaxPosting(fcb_, director(1, 3, 0, 700, 0, 0)), kBsOk);
+    // Entry 2 already holds slot 3 with figures of its own, and slot 2 with a stale amount brought forward.
+    ASSERT_EQ(WriteBusinessTaxPosting(fcb_, director(2, 3, 0, 50, 9999, 40)), kBsOk);
+    ASSERT_EQ(WriteBusinessTaxPosting(fcb_, director(2, 2, 0, 0, 123, 0)), kBsOk);
+    auto read = [&](std::uint32_t slot, std::uint32_t trade) {
+        POSTING p{};
+        EXPECT_EQ(ReadBusinessTaxPosting(fcb_, KeyOfPosting(Posting(kPostingKindSpecific, 2, 11, slot, trade)), &p),
+                  kBsOk)
+            << slot;
+        return p;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(BringForwardBTPostings::BringForwardPostings(1, 2, 1), 2);
+        const POSTING first = read(1, 3);
+        EXPECT_STREQ(first.description, "AB123456C");
+        EXPECT_DOUBLE_EQ(first.directors[kDirectorsUnpaidBroughtForward], 2300);
+        for (int k : {kDirectorsBonus, kDirectorsNotPaid, kDirectorsNoPaye, kDirectorsNowPaid})
+            EXPECT_DOUBLE_EQ(first.directors[k], 0) << k;
+        EXPECT_DOUBLE_EQ(read(2, 0).directors[kDirectorsUnpaidBroughtForward], 0);
+        const POSTING third = read(3, 0);
+        EXPECT_DOUBLE_EQ(third.directors[kDirectorsUnpaidBroughtForward], 700);
+        EXPECT_DOUBLE_EQ(third.directors[kDirectorsNotPaid], 50);
+        EXPECT_DOUBLE_EQ(third.directors[kDirectorsNowPaid], 40);
+        EXPECT_DOUBLE_EQ(third.directors[kDirectorsBonus], 100);
+    }
+    // The previous entry is left as it was.
+    POSTING before{};
+    ASSERT_EQ(ReadBusinessTaxPosting(fcb_, KeyOfPosting(Posting(kPostingKindSpecific, 1, 11, 1, 3)), &before), kBsOk);
+    EXPECT_DOUBLE_EQ(DirectorsUnpaidCarriedForward(before), 2300);
+    EXPECT_EQ(AllKeys().size(), 6u);
+}
+
+}  // namespace

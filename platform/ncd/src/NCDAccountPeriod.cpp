@@ -1,6 +1,7 @@
 #include "ncd/NCDAccountPeriod.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -16,6 +17,10 @@ constexpr int kKey = kNCDDataKeyLength;
 constexpr int kDistributions = kKey;
 constexpr int kNoDistributionsPaid = kDistributions + 8;
 constexpr int kAllDistributionsCorporate = kNoDistributionsPaid + 1;
+constexpr int kBroughtForward = kAllDistributionsCorporate + 1;
+constexpr int kBroughtForwardStatus = kBroughtForward + 8;
+constexpr int kCarriedForward = kBroughtForwardStatus + 1;
+static_assert(kCarriedForward + 8 <= kRecord);
 
 void PutKey(char* at, const PMCO_INT_REF& client, std::uint32_t period, int ctap) {
     at[0] = static_cast<char>(client.kind);
@@ -79,6 +84,62 @@ double ReadNCDDistributions(const PMCO_INT_REF& client, std::uint32_t periodId, 
     return value;
 }
 
+namespace {
+
+double ReadNCDAmount(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, int offset) {
+    char record[kRecord] = {};
+    double value = 0.0;
+    if (ReadNCDRecord(client, periodId, ctap, record)) std::memcpy(&value, record + offset, 8);
+    return value;
+}
+
+// Pennies: what the file keeps of a worked-out amount.
+double ToPennies(double v) { return std::round(v * 100.0) / 100.0; }
+
+}  // namespace
+
+double ReadNCDBroughtForward(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
+    return ReadNCDAmount(client, periodId, ctap, kBroughtForward);
+}
+
+double ReadNCDCarriedForward(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap) {
+    return ReadNCDAmount(client, periodId, ctap, kCarriedForward);
+}
+
+int WriteNCDCarriedForward(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, double carried) {
+    return WriteNCDRecord(client, periodId, ctap,
+                          [&](char* record) { std::memcpy(record + kCarriedForward, &carried, 8); });
+}
+
+DistributionBroughtForward::DistributionBroughtForward(int ctap, const PMCO_INT_REF& client, std::uint32_t periodId)
+    : ctap_(ctap), client_(client), period_id_(periodId) {}
+
+bool DistributionBroughtForward::Save() {
+    if (!IsStatusEdited()) return true;
+    const double amount = GetNonCorporate();
+    return WriteNCDRecord(client_, period_id_, ctap_, [&](char* record) {
+               std::memcpy(record + kBroughtForward, &amount, 8);
+               record[kBroughtForwardStatus] = 1;
+           }) == kBsOk;
+}
+
+CNCDCTAPData::CNCDCTAPData(const PMCO_INT_REF& client, int ctapNo, std::uint32_t periodId, int /*secondCTAP*/,
+                           double profitsOfCTAP, double secondFigure, long startDate, long endDate, double rateOfCTAP,
+                           CORBAAccountCollection*, const char*, const char*, std::uint32_t, bool)
+    : ctap(ctapNo), profits(profitsOfCTAP), second(secondFigure), start(startDate), end(endDate), rate(rateOfCTAP),
+      client_(client), period_id_(periodId) {}
+
+bool CNCDCTAPData::LoadFromFile() {
+    char record[kRecord] = {};
+    const bool found = ReadNCDRecord(client_, period_id_, ctap, record);
+    std::memcpy(&distributions, record + kDistributions, 8);
+    std::memcpy(&brought_forward, record + kBroughtForward, 8);
+    std::memcpy(&carried_forward, record + kCarriedForward, 8);
+    SetNoDistributionsPaidInCTAP(record[kNoDistributionsPaid] != 0);
+    SetAllDistributionsCorporate(record[kAllDistributionsCorporate] != 0);
+    return found;
+}
+
 int WriteNCDTicks(const PMCO_INT_REF& client, std::uint32_t periodId, int ctap, bool noDistributionsPaid,
                   bool allDistributionsCorporate) {
     return WriteNCDRecord(client, periodId, ctap, [&](char* record) {
@@ -126,25 +187,39 @@ void CNCDAccountPeriod::Add(int ctap, double profits, double second, const CNCDF
 }
 
 void CNCDAccountPeriod::Compute() {
+    bool first = true;
+    double carried = 0.0;  // by the CTAP before
     for (auto& [number, d] : ctaps_) {
-        d.distributions = ReadNCDDistributions(client_, period_id_, number);
-        const NCDTicks ticks = ReadNCDTicks(client_, period_id_, number);
-        d.SetNoDistributionsPaidInCTAP(ticks.no_distributions_paid);
-        d.SetAllDistributionsCorporate(ticks.all_distributions_corporate);
+        d.client_ = client_;
+        d.period_id_ = period_id_;
+        static_cast<void>(d.LoadFromFile());  // a CTAP without a record has nothing kept
+        d.brought_forward = first ? d.brought_forward : carried;
+        const double matched = d.distributions + d.brought_forward;
         d.charged = 0.0;
         d.tax = 0.0;
+        d.carried_forward = 0.0;
         d.periods_.Clear();
         for (CNCDFinancialYear& y : d.years) {
             y.charged = 0.0;
             // The rules charge the distributed profits only where their underlying rate is below the NCD rate.
             if (y.rate > 0.0 && y.rate > y.underlying_rate) {
-                y.charged = std::max(0.0, std::min(d.distributions * y.fraction, d.profits * y.fraction));
+                y.charged = std::max(0.0, std::min(matched * y.fraction, d.profits * y.fraction));
                 d.charged += y.charged;
                 d.tax += y.charged * y.rate / 100.0;
             }
+            if (y.rate > 0.0) d.carried_forward += std::max(0.0, (matched - std::max(0.0, d.profits)) * y.fraction);
             d.periods_.Add(CNCDFinancialYearData(y.year, y.amount, y.charged, y.rate, y.underlying_rate));
         }
+        d.carried_forward = ToPennies(d.carried_forward);
+        carried = d.carried_forward;
+        first = false;
     }
+}
+
+bool CNCDAccountPeriod::SaveCarriedForward(int ctap) const {
+    const CNCDCTAPData* d = GetCTAPData(ctap);
+    if (d == nullptr || d->carried_forward == ReadNCDCarriedForward(client_, period_id_, ctap)) return true;
+    return WriteNCDCarriedForward(client_, period_id_, ctap, d->carried_forward) == kBsOk;
 }
 
 bool CNCDAccountPeriod::SaveToFile() const {

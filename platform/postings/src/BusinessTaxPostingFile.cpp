@@ -373,6 +373,15 @@ int BringForwardBTPostings::BringForwardPostings(std::int32_t previousEntry, std
                                                    });
         if (read != 0) return -1;
     }
+    // The directors' details: what each director's remuneration left unpaid at the end of the previous period.
+    constexpr std::uint16_t kDirectors = 11;
+    std::vector<POSTING> directors;
+    if (ForEachBusinessTaxPosting(fcb, static_cast<std::uint32_t>(previousEntry), kDirectors,
+                                  static_cast<std::uint16_t>(kPostingKindSpecific), [&](const POSTING& p) {
+                                      directors.push_back(p);
+                                      return true;
+                                  }) != 0)
+        return -1;
     int brought = 0;
     for (POSTING p : totals) {
         p.entry = static_cast<std::uint32_t>(currentEntry);
@@ -382,5 +391,35 @@ int BringForwardBTPostings::BringForwardPostings(std::int32_t previousEntry, std
         if (status != kBsOk) return -1;
         ++brought;
     }
+    for (const POSTING& previous : directors) {
+        const double unpaid = DirectorsUnpaidCarriedForward(previous);
+        POSTING now{};
+        BtPostingKey key = KeyOfPosting(previous);
+        key.entry = static_cast<std::uint32_t>(currentEntry);
+        const int found = ReadBusinessTaxPosting(fcb, key, &now);
+        if (found == kBsOk) {
+            // The new period's own figures stay; only what comes from the previous period is replaced, so a
+            // second run leaves it once.
+            if (now.directors[kDirectorsUnpaidBroughtForward] != unpaid) {
+                now.directors[kDirectorsUnpaidBroughtForward] = unpaid;
+                if (UpdateBusinessTaxPosting(fcb, key, now) != kBsOk) return -1;
+            }
+        } else if (found != kBsKeyNotFound) {
+            return -1;
+        } else if (unpaid != 0.0) {
+            now = previous;
+            now.entry = key.entry;
+            now.amount = 0.0;
+            for (double& figure : now.directors) figure = 0.0;
+            now.directors[kDirectorsUnpaidBroughtForward] = unpaid;
+            if (InsertBusinessTaxPosting(fcb, now) != kBsOk) return -1;
+        }
+        if (unpaid != 0.0) ++brought;
+    }
     return brought;
+}
+
+double DirectorsUnpaidCarriedForward(const POSTING& p) {
+    return p.directors[kDirectorsUnpaidBroughtForward] - p.directors[kDirectorsNowPaid] +
+           p.directors[kDirectorsNotPaid];
 }

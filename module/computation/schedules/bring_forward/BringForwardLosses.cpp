@@ -12,6 +12,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "computation/capital_allowances/PeriodApportionment.h"
 #include "records/client/AccountPeriodSetup.h"
+#include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
@@ -25,6 +26,8 @@
 #include "taxdata/GroupCompanyText.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/PeriodPools.h"
+#include "taxdata/TaxRatesDataAccess.h"
+#include "ncd/NCDAccountPeriod.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 
 using bringforward::FieldTable;
@@ -81,10 +84,35 @@ void BringForward::BringForwardManagementExpenses(BringForwardPeriods& p) {
 }
 
 bool BringForward::BringForwardNonCorporateDistributions(BringForwardPeriods& p) {
+    // The distributions rules ended before the new period: there is nothing to speak of.
     if (g_CTaxCurrency.period_start.GetDay() >= CDatesDEvu::NCDLegislationEndDate) return false;
-    const double amount = GetBringForwardServices().non_corporate_distributions(p.previousPeriod, p.newPeriod);
+    const PMCO_INT_REF client{kClientKindCompany, g_CTaxCurrency.client_no};
+    std::int32_t lastCTAP = 0;
+    long start = 0, end = 0;
+    double amount = 0.0;
+    if (GetLastCTAPDatesOfPeriod(client, p.previousPeriod, &lastCTAP, &start, &end)) {
+        // The distributions the previous period's last CTAP carries forward, as the distributions module keeps them.
+        const double rate = CTaxRatesDataAccess::GetNCDRateFromFile(end);
+        CNCDCTAPData previous(client, lastCTAP, static_cast<std::uint32_t>(p.previousPeriod), 0, 0.0, 0.0, start, end,
+                              rate, g_CTaxCurrency.accounts, g_CTaxCurrency.chart_code, g_CTaxCurrency.posting_code,
+                              g_CTaxCurrency.posting_entry_no, g_CTaxCurrency.version2 == 1);
+        static_cast<void>(previous.LoadFromFile());  // a CTAP without a record carries nothing
+        amount = previous.GetCarriedForward().GetNonCorporate();
+    }
+    // The new period's first CTAP takes them in place of what it held, so a second run leaves them once.
+    DistributionBroughtForward now(1, client, static_cast<std::uint32_t>(p.newPeriod));
+    now.SetNonCorporate(amount);
+    now.SetStatusEdited();
     const bool brought = kqdoubcmp(amount, 0.0) != 0;
-    if (brought) SetBroughtForwardNCDLosses(amount, &g_CTaxCurrency);
+    if ((brought || kqdoubcmp(ReadNCDBroughtForward(client, static_cast<std::uint32_t>(p.newPeriod), 1), 0.0) != 0) &&
+        !now.Save())
+        ReportBringForwardFailure("The non-corporate distributions could not be brought forward", kSource, __LINE__);
+    if (brought) {
+        SetBroughtForwardNCDLosses(amount, &g_CTaxCurrency);
+        // The new period's figures are worked out again with them.
+        static_cast<void>(CNCDBroker::Instance().Reset(&g_CTaxCurrency));
+        for (ctap_datastruct* r = g_CTaxCurrency.ctap_data; r != nullptr; r = r->next) r->computed = 0;
+    }
     AddBringForwardItemLine("Non-Corporate Distributions", brought);
     return brought;
 }

@@ -28,6 +28,7 @@ constexpr const char* kSource = "BringForwardReport.cpp";
 constexpr const char* kMoney = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:bl";
 constexpr const char* kPoolMoney = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:ze";
 constexpr int kHeading = 51;
+constexpr int kDirectorsPostingType = 11;
 
 const RP_COLUMN_ROW kColumns[] = {
     {1000, 45, 0, 0, 0, 1, 0, 0},
@@ -186,6 +187,20 @@ void BringForwardReportCtax::PrintPostings() {
                 rp_print("@%s %s@%ulf\n", 1000, account, description.c_str(), 1001, p.amount, kMoney);
             });
         }
+        // What each director's remuneration left unpaid in the previous period, now the new period's unpaid
+        // remuneration brought forward.
+        bool headed = false;
+        ForEachPostingOfType(client_, client_->bt_posting_entry, kDirectorsPostingType, [&](const POSTING& p) {
+            if (p.kind != kPostingKindSpecific || !NonZero(p.directors[kDirectorsUnpaidBroughtForward])) return;
+            if (!headed) {
+                rp_print("\n%aUnpaid Directors' Remuneration Brought Forward%a\n", 2, 0);
+                TextLine("Director", "£");
+            }
+            headed = true;
+            char amount[40];
+            std::snprintf(amount, sizeof amount, "%8.0lf", p.directors[kDirectorsUnpaidBroughtForward]);
+            TextLine(DirectorName(p, &directorsRead).c_str(), amount);
+        });
     }
     // What the previous period held that could not come forward.
     bool printed = false, links = false;
@@ -194,7 +209,7 @@ void BringForwardReportCtax::PrintPostings() {
         bool headed = false;
         ForEachPostingOfType(client_, previous, type, [&](const POSTING& p) {
             if (p.kind == 5 && brought) return;
-            if (p.kind == 3 && type == 11 && brought) return;
+            if (p.kind == kPostingKindSpecific && type == kDirectorsPostingType && brought) return;
             if (p.kind == 4) {
                 links = true;
                 return;

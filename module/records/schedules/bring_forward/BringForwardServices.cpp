@@ -9,7 +9,6 @@ BringForwardServices Defaults() {
     BringForwardServices s;
     s.schedule_dv_trades = [](std::int32_t previous) { return BringForwardScheduleDVTrade(previous); };
     s.schedule_dv_overseas = [](std::int32_t previous) { return BringForwardScheduleDVOverseasProperty(previous); };
-    s.non_corporate_distributions = [](std::int32_t, std::int32_t) { return 0.0; };
     s.corp_loans = [](const PMCO_INT_REF& client, std::int32_t previous, std::int32_t current) {
         return BringForwardLoansToParticipators(client, previous, current);
     };

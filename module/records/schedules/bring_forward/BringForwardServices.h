@@ -12,9 +12,6 @@ struct BringForwardServices {
     // Schedule D Case V trade and overseas property rows: true when brought forward.
     std::function<bool(std::int32_t previousPeriod)> schedule_dv_trades;
     std::function<bool(std::int32_t previousPeriod)> schedule_dv_overseas;
-    // Non-corporate distributions carried forward from the previous period into CTAP 1 of the new: the amount
-    // brought forward (0 when none).
-    std::function<double(std::int32_t previousPeriod, std::int32_t newPeriod)> non_corporate_distributions;
     // Loans to participators: true when brought forward (by default the loans outstanding at the end of the previous
     // period come into the new period's first CTAP).
     std::function<bool(const PMCO_INT_REF& client, std::int32_t previousPeriod, std::int32_t newPeriod)> corp_loans;

@@ -126,13 +126,27 @@ int ForEachBusinessTaxPosting(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t po
 std::uint32_t LastBusinessTaxPostingNumber(KQ_FCB* fcb, std::uint32_t entry, std::uint16_t postingType,
                                            std::uint16_t kind);
 
+// The places of the five directors' amounts of a directors' details posting (POSTING::directors).
+inline constexpr int kDirectorsBonus = 0;
+inline constexpr int kDirectorsNotPaid = 1;  // not paid by the statutory period
+inline constexpr int kDirectorsNoPaye = 2;
+inline constexpr int kDirectorsUnpaidBroughtForward = 3;
+inline constexpr int kDirectorsNowPaid = 4;
+// A director's remuneration left unpaid at the end of the period of a directors' details posting: the unpaid
+// brought forward less what of it is now paid, plus what the period's own remuneration left unpaid.
+double DirectorsUnpaidCarriedForward(const POSTING& p);
+
 // The shared library's bring forward of a client's business-tax postings into a new period, in the business-tax
 // posting file the suite has open (btpost_fcb): the ledger account totals (record type 5) of every posting type of
 // entry `previousEntry` are written into entry `currentEntry`, so that the new period analyses the same ledger
 // accounts (their amounts come from the new period's ledger). A total the current entry already has under the same
-// key is replaced: a second run leaves each once. Specific postings and ledger posting links are the period's own and
-// stay behind. Answers the number of totals brought forward; 0 when there were none or no file is open; -1 when a
-// read or write failed (reported by the store; what was written stays).
+// key is replaced: a second run leaves each once. Each director's remuneration left unpaid at the end of the
+// previous period (its directors' details, record type 3 of posting type 11) becomes the unpaid remuneration
+// brought forward of the director's details of the current entry: a details record the current entry has keeps
+// its own figures and takes that amount in place of the one it held; one it lacks is made with that amount alone
+// (and the director's N.I. number and trade). Other specific postings and ledger posting links are the period's
+// own and stay behind. Answers the number of totals and of directors' amounts brought forward; 0 when there were
+// none or no file is open; -1 when a read or write failed (reported by the store; what was written stays).
 class BringForwardBTPostings {
 public:
     static int BringForwardPostings(std::int32_t previousEntry, std::int32_t currentEntry, int calledFrom);

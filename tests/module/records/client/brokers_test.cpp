@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ncd/NCDAccountPeriod.h"
 #include "records/client/Brokers.h"
 #include "records/pages/PageHelpers.h"
 #include "client_fixture.h"
@@ -119,6 +120,54 @@ TEST_F(BrokerTest, MissingCollectionIsReported) {
     EXPECT_EQ(GetCapAssDataCollection(), nullptr);
     ASSERT_FALSE(kq::Errors().empty());
     EXPECT_EQ(kq::Errors().back().code, 8201);
+}
+
+// Distributions the profits cannot cover are carried forward: into the period's next CTAP in memory, and to the next
+// period through the file (what a CTAP carries forward kept by the computation, brought forward into the next
+// period's first CTAP). A year without the NCD rate carries nothing. Worked: CTAP 1 matches 1,000 brought forward
+// and 5,000 of its own against profits of 4,000 (charged 4,000, 2,000 carried); CTAP 2 matches those 2,000 against
+// 1,500 (charged 1,500, 500 carried); CTAP 3, in a year without the rate, carries nothing.
+TEST_F(BrokerTest, NCDDistributionsTheProfitsCannotCoverAreCarriedForward) {
+    ASSERT_EQ(CreateNCDDataFile(false), kBsOk);
+    const PMCO_INT_REF client{kClientKindCompany, 77};
+    DistributionBroughtForward bf(1, client, 1001);
+    bf.SetNonCorporate(1000);
+    ASSERT_TRUE(bf.Save());  // not edited: nothing is stored
+    EXPECT_DOUBLE_EQ(ReadNCDBroughtForward(client, 1001, 1), 0);
+    bf.SetStatusEdited();
+    ASSERT_TRUE(bf.Save());
+    ASSERT_EQ(WriteNCDDistributions(client, 1001, 1, 5000), kBsOk);
+    ASSERT_EQ(WriteNCDDistributions(client, 1001, 3, 900), kBsOk);
+    auto year = [](double rate) {
+        CNCDFinancialYear y;
+        y.rate = rate;
+        return CNCDFinancialYearCollection{y};
+    };
+    CNCDAccountPeriod period(client, 1001, 0, 0, nullptr, "ELTD", "001", 1, false);
+    period.Add(1, 4000, 0, year(19), 0, 0, 0);
+    period.Add(2, 1500, 0, year(19), 0, 0, 0);
+    period.Add(3, 100, 0, year(0), 0, 0, 0);
+    period.Compute();
+    const double charged[] = {4000, 1500, 0}, broughtForward[] = {1000, 2000, 500}, carried[] = {2000, 500, 0};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const CNCDCTAPData* d = period.GetCTAPData(n);
+        ASSERT_NE(d, nullptr);
+        EXPECT_DOUBLE_EQ(d->charged, charged[n - 1]);
+        EXPECT_DOUBLE_EQ(d->brought_forward, broughtForward[n - 1]);
+        EXPECT_DOUBLE_EQ(d->GetCarriedForward().GetNonCorporate(), carried[n - 1]);
+        ASSERT_TRUE(period.SaveCarriedForward(n));
+    }
+    // Read back as the next period's bring forward reads the last CTAP it carries from.
+    CNCDCTAPData second(client, 2, 1001, 0, 0, 0, 0, 0, 19, nullptr, "ELTD", "001", 1, false);
+    EXPECT_TRUE(second.LoadFromFile());
+    EXPECT_DOUBLE_EQ(second.distributions, 0);
+    EXPECT_DOUBLE_EQ(second.GetCarriedForward().GetNonCorporate(), 500);
+    CNCDCTAPData first(client, 1, 1001, 0, 0, 0, 0, 0, 19, nullptr, "ELTD", "001", 1, false);
+    EXPECT_TRUE(first.LoadFromFile());
+    EXPECT_DOUBLE_EQ(first.distributions, 5000);
+    EXPECT_DOUBLE_EQ(first.brought_forward, 1000);
+    EXPECT_DOUBLE_EQ(first.GetCarriedForward().GetNonCorporate(), 2000);
 }
 
 }  // namespace
