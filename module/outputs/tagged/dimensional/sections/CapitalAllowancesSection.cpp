@@ -1,6 +1,7 @@
 // The capital allowances note of a CTAP: the schedule the capital allowances calculator worked out, one block per
 // trade with data (or the single trade's block), the trades summary, the AIA limit narrative and the note line.
-// The pools' figures and the totals carry the pool element names in the UK trade context of the block's trade;
+// The pools' figures and the totals carry the pool element names in the UK trade contexts of the block's trade (the
+// written-down values at the instants before and at the end of the period, the movements in the period);
 // the zero-emission goods vehicles amount is tagged in the company context.
 
 #include <string>
