@@ -4,7 +4,8 @@
 // fact name (ix:nonFraction, ix:nonNumeric), every dimension and every explicit member of its contexts is an
 // element of that taxonomy's published lists (the computation list, with the detailed profit-and-loss and FRC core
 // lists it imports) or a name that a newer taxonomy version adds and a section of the tagged computation uses. It also
-// lists the facts that state a concept twice in one context (and tuple) with different values.
+// fails a document that states a concept twice in one context (and tuple) with different values, which HMRC's
+// validation refuses.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -147,8 +148,7 @@ struct TaxonomyCheckResult {
     int dimensions = 0;               // explicit and typed members of the contexts
     std::vector<std::string> faults;  // what failed
     // Each fact's value by its name, context and tuple, and the facts that state a concept again with another
-    // value in the same context (HMRC's validation refuses them; a test asserts on them where its document must be
-    // free of them).
+    // value in the same context (HMRC's validation refuses them: each is also among the faults).
     std::map<std::string, FactValue> values;
     std::vector<std::string> duplicates;
 };
@@ -273,9 +273,12 @@ inline void CheckDuplicate(xmlNode* n, bool number, TaxonomyCheckResult* r) {
                                                                          Attribute(n, "order"));
     const FactValue value = ValueOf(n, number);
     const auto [at, first] = r->values.emplace(key, value);
-    if (!first && !Agree(at->second, value))
+    if (!first && !Agree(at->second, value)) {
         r->duplicates.push_back("duplicate facts of different values: " + key + " (" + Shown(at->second) + " and " +
                                 Shown(value) + ")");
+        r->ok = false;
+        r->faults.push_back(r->duplicates.back());
+    }
 }
 
 inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {

@@ -1,5 +1,6 @@
 // The taxonomy check on documents of the non-dimensional computation taxonomy: their facts are checked against that
-// taxonomy's names, whatever the dimensional lists hold, and their contexts may carry no dimension.
+// taxonomy's names, whatever the dimensional lists hold, and their contexts may carry no dimension; and a document
+// that states one concept twice in a context (and tuple) with different values fails.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,55 @@ TEST(NonDimensionalTaxonomyCheck, AContextWithADimensionFails) {
     const auto plain = CheckTaggedDocument(Document({"CalculationOfCTLiabilityProfits"}, {trade}));
     EXPECT_TRUE(plain.ok) << Describe(plain);
     EXPECT_EQ(plain.dimensions, 0);
+}
+
+// A document of the given facts (inside the body, with the inline XBRL namespace as "ix" and the non-dimensional
+// taxonomy's as "gtctcomp"), contexts left out: the check reads only the facts' references.
+std::string RawDocument(const std::string& facts) {
+    return std::string("<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:ix=\"http://www.xbrl.org/2008/inlineXBRL\" "
+                       "xmlns:link=\"http://www.xbrl.org/2003/linkbase\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                       "xmlns:gtctcomp=\"") +
+           kNamespace + "\"><head><title>t</title></head><body><ix:header><ix:references><link:schemaRef "
+           "xlink:type=\"simple\" xlink:href=\"" + kSchema + "\"/></ix:references></ix:header>" + facts +
+           "</body></html>";
+}
+
+std::string Money(const std::string& context, const std::string& shown, const std::string& more = "") {
+    return "<ix:nonFraction name=\"gtctcomp:CalculationOfCTLiabilityProfits\" contextRef=\"" + context +
+           "\" unitRef=\"GBP\" decimals=\"0\" format=\"ixt:numcommadot\"" + more + ">" + shown + "</ix:nonFraction>";
+}
+
+TEST(TaxonomyCheckDuplicates, AConceptStatedTwiceWithAnotherValueFailsTheDocument) {
+    const struct {
+        const char* what;
+        std::string facts;
+        bool ok;
+    } cases[] = {
+        {"the same figure twice", Money("FY_2012", "1,200") + Money("FY_2012", "1200"), true},
+        {"figures equal to the decimals they are stated to", Money("FY_2012", "1,200") + Money("FY_2012", "1,200.4"),
+         true},
+        {"another figure in the same context", Money("FY_2012", "1,200") + Money("FY_2012", "1,300"), false},
+        {"the same figure with the other sign", Money("FY_2012", "1,200") + Money("FY_2012", "1,200", " sign=\"-\""),
+         false},
+        {"a figure and nil", Money("FY_2012", "1,200") + Money("FY_2012", "-"), false},
+        {"other figures in other contexts", Money("FY_2012", "1,200") + Money("FY_2013", "1,300"), true},
+        {"other figures in other tuples",
+         Money("FY_2012", "1,200", " tupleRef=\"t1\" order=\"1\"") + Money("FY_2012", "1,300", " tupleRef=\"t2\" order=\"1\""),
+         true},
+        {"another text of a text concept",
+         "<ix:nonNumeric name=\"gtctcomp:DescriptorCompanyName\" contextRef=\"FY_2012\">Acme Ltd</ix:nonNumeric>"
+         "<ix:nonNumeric name=\"gtctcomp:DescriptorCompanyName\" contextRef=\"FY_2012\"> Acme Limited "
+         "</ix:nonNumeric>",
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto result = CheckTaggedDocument(RawDocument(c.facts));
+        EXPECT_EQ(result.ok, c.ok) << c.what << "\n" << Describe(result);
+        EXPECT_EQ(result.duplicates.size(), c.ok ? 0u : 1u) << c.what;
+        if (!c.ok) {
+            EXPECT_NE(Describe(result).find("duplicate facts of different values"), std::string::npos) << c.what;
+        }
+    }
 }
 
 }  // namespace

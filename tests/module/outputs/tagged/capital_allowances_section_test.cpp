@@ -169,17 +169,69 @@ TEST_F(CapitalAllowancesSectionTest, WhereTheAllowanceTotalsAreTagged) {
             EXPECT_EQ(CellValue(totals, 6)->GetTags()[0].attributes,
                       report_->ReportContext().MoneyDashAttributes.get());
         }
-        // The general pool's WDV b/f and c/f share one name and one context.
+        // The general pool's WDV b/f and c/f share one name, each at its own instant.
         const auto& general = *tables[0]->GetRows()[0];
         ASSERT_EQ(CellValue(general, 1)->GetTags().size(), 1u);
         EXPECT_EQ(CellValue(general, 1)->GetTags()[0].element, "MainPoolWrittenDownValue");
         EXPECT_EQ(CellValue(general, 7)->GetTags()[0].element, "MainPoolWrittenDownValue");
-        EXPECT_EQ(CellValue(general, 1)->GetTags()[0].context, CellValue(general, 7)->GetTags()[0].context);
+        EXPECT_NE(CellValue(general, 1)->GetTags()[0].context, CellValue(general, 7)->GetTags()[0].context);
         EXPECT_TRUE(CellValue(general, 2)->GetTags().empty()) << "additions are untagged";
         bool netTagged = false;
         for (std::size_t t = 1; t < tables.size(); ++t)
             for (const std::string& name : TaggedNames(*tables[t])) netTagged = netTagged || name == "TotalCapitalAllowances";
         EXPECT_EQ(netTagged, c.netTagged);
+    }
+}
+
+// A written-down value is an instant: each pool states the value brought forward at the day before the period
+// and the value carried forward at its end, in the trade's instant contexts, never two values in the period's
+// context (which the taxonomy check refuses as duplicate facts).
+TEST_F(CapitalAllowancesSectionTest, PoolsStateTheirWrittenDownValuesAtTheirOwnInstants) {
+    LoadOneYear();
+    SummaryBuilder b;
+    b.General(PoolRow(9000, 1000, 0, 0, 0, 1800, 8200));
+    b.s.special_pool = PoolRow(5000, 0, 0, 0, 0, 300, 4700);
+    b.s.special_pool_present = 1;
+    b.s.AddToTotals(b.s.special_pool);
+    b.s.summary_figures[3] = 2100;
+    b.Net(2100);
+    Run(b.s);
+    const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+    EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
+
+    ContextSet* set = report_->ReportContext().GetUKTradeContextSet(1, 0);
+    ASSERT_NE(set, nullptr);
+    const CXBRLContextInstant* broughtForward = set->GetBroughtForwardContext(NoQualifiers);
+    const CXBRLContextInstant* carriedForward = set->GetCarriedForwardContext(NoQualifiers);
+    ASSERT_NE(broughtForward, nullptr);
+    ASSERT_NE(carriedForward, nullptr);
+    EXPECT_EQ(broughtForward->GetDate(), Day(2020, 3, 31));
+    EXPECT_EQ(carriedForward->GetDate(), Day(2021, 3, 31));
+
+    const struct {
+        int row;
+        const char* element;
+        double broughtForward;
+        double carriedForward;
+    } pools[] = {{0, "MainPoolWrittenDownValue", 9000, 8200}, {1, "SpecialRatePoolWrittenDownValue", 5000, 4700}};
+    const auto& rows = Tables().at(0)->GetRows();
+    for (const auto& pool : pools) {
+        SCOPED_TRACE(pool.element);
+        const auto& row = *rows.at(static_cast<std::size_t>(pool.row));
+        const std::pair<int, const CXBRLContext*> columns[] = {{1, broughtForward}, {7, carriedForward}};
+        for (const auto& [column, context] : columns) {
+            ASSERT_EQ(CellValue(row, column)->GetTags().size(), 1u);
+            EXPECT_EQ(CellValue(row, column)->GetTags()[0].element, pool.element);
+            EXPECT_EQ(CellValue(row, column)->GetTags()[0].context, context);
+        }
+        EXPECT_EQ(check.values.at("ct-comp:" + std::string(pool.element) + " in context \"" + broughtForward->GetContextRefId() + "\"").amount,
+                  pool.broughtForward);
+        EXPECT_EQ(check.values.at("ct-comp:" + std::string(pool.element) + " in context \"" + carriedForward->GetContextRefId() + "\"").amount,
+                  pool.carriedForward);
+        EXPECT_EQ(check.values.count("ct-comp:" + std::string(pool.element) + " in context \"" +
+                                     TradePeriodContext(0)->GetContextRefId() + "\""),
+                  0u)
+            << "no written-down value in the period's context";
     }
 }
 
@@ -248,8 +300,11 @@ TEST_F(CapitalAllowancesSectionTest, SeveralTradesGiveBlocksOfThoseWithDataAndAT
                                                   "", "AIA Limit Calculation"}));
     const auto tables = Tables();
     ASSERT_GE(tables.size(), 2u);
-    // Trade 2's pool table is tagged in its own trade context; no single-trade summary in a trade block.
-    EXPECT_EQ(CellValue(*tables[0]->GetRows()[0], 1)->GetTags().at(0).context, TradePeriodContext(2));
+    // Trade 2's pool table is tagged in its own trade contexts (the value brought forward at its instant, a
+    // movement in the period); no single-trade summary in a trade block.
+    EXPECT_EQ(CellValue(*tables[0]->GetRows()[0], 1)->GetTags().at(0).context,
+              report_->ReportContext().GetUKTradeContextSet(1, 2)->GetBroughtForwardContext(NoQualifiers));
+    EXPECT_EQ(CellValue(*tables[0]->GetRows()[0], 3)->GetTags().at(0).context, TradePeriodContext(2));
     const auto summary = RowLines(*tables[1], Context());
     ASSERT_EQ(summary.size(), 4u);
     EXPECT_EQ(summary[0], "Trade 2| - | - | - |900| - | - | - |900");

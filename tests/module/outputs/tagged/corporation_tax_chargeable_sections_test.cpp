@@ -293,10 +293,66 @@ TEST_F(CorporationTaxChargeableSectionTest, TwoFinancialYearsTagEachYearsLinesIn
     EXPECT_EQ(static_cast<int>(tax.GetRows().size()), year2 + 7);
 }
 
+// The taxonomy has two rates a year: whichever of the ring fence and Northern Ireland lines prints first states the
+// second rate's profit, rate and tax, once, with its own figures; a line after it is printed untagged.
+TEST_F(CorporationTaxChargeableSectionTest, TheSecondRateIsStatedOnceAYear) {
+    LoadOneYear();
+    const struct {
+        const char* name;
+        bool ringFence;
+        bool northernIreland;
+        double profit, rate, tax;  // the second rate's facts
+    } cases[] = {
+        {"ring fence alone", true, false, 1000, 30, 300},
+        {"Northern Ireland alone", false, true, 2000, 12.5, 250},
+        {"both: the ring fence line states them", true, true, 1000, 30, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run<CCorpTaxSectionCorporationTaxChargeable>(
+            [&c](CTAPReportData& d) {
+                kNoFigures(d);
+                auto* t = d.corporationTax;
+                t->has_profits = 1;
+                t->has_main_line[0] = 1;
+                t->main_rate_profit[0] = 100000;
+                t->main_rate[0] = 19;
+                t->main_rate_tax[0] = 19000;
+                t->has_ring_fence_line[0] = c.ringFence ? 1 : 0;
+                t->ring_fence_profit[0] = 1000;
+                t->ring_fence_rate[0] = 30;
+                t->ring_fence_tax[0] = 300;
+                t->has_northern_ireland_line[0] = c.northernIreland ? 1 : 0;
+                t->northern_ireland_profit[0] = 2000;
+                t->northern_ireland_rate[0] = 12.5;
+                t->northern_ireland_tax[0] = 250;
+                t->corporation_tax_chargeable = 19000 + (c.ringFence ? 300 : 0) + (c.northernIreland ? 250 : 0);
+            },
+            Day(2020, 4, 1));
+        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+        ASSERT_TRUE(check.ok) << ctaxtest::Describe(check);
+        const std::string company =
+            report_->ReportContext().GetCompanyContextSet(1)->GetPeriodContext(NoQualifiers)->GetContextRefId();
+        const auto fact = [&](const char* element) {
+            const auto at = check.values.find(std::string("ct-comp:") + element + " in context \"" + company + "\"");
+            return at != check.values.end() ? at->second.amount : -1.0;
+        };
+        EXPECT_EQ(fact("FY1AmountOfProfitChargeableAtSecondRate"), c.profit);
+        EXPECT_DOUBLE_EQ(fact("FY1SecondRateOfTax"), c.rate / 100);
+        EXPECT_EQ(fact("FY1TaxAtSecondRate"), c.tax);
+        EXPECT_EQ(fact("FY1TaxAtFirstRate"), 19000);
+        int secondRateTags = 0;
+        for (const auto& row : Tables().back()->GetRows())
+            for (const auto& cell : row->GetCells())
+                for (const CXBRLTag& tag : cell.value->GetTags()) secondRateTags += tag.element == "FY1SecondRateOfTax";
+        EXPECT_EQ(secondRateTags, 1);
+    }
+}
+
 TEST_F(CorporationTaxChargeableSectionTest, OneYearMarginalReliefSecondLinesAndNCDLine) {
     LoadOneYear();
-    // One year: no year rows or hidden facts; ring fence and Northern Ireland lines both take the second-rate
-    // names; marginal relief with its non-ring fence block first.
+    // One year: no year rows or hidden facts; the ring fence line takes the second-rate names and the Northern
+    // Ireland line after it prints untagged; marginal relief with its non-ring fence block first.
     Run<CCorpTaxSectionCorporationTaxChargeable>(
         [](CTAPReportData& d) {
             kNoFigures(d);
@@ -334,8 +390,9 @@ TEST_F(CorporationTaxChargeableSectionTest, OneYearMarginalReliefSecondLinesAndN
     ASSERT_GE(tax.GetRows().size(), 3u);
     EXPECT_EQ(TagOf(CellValue(RowOf(tax, 0), 4)).element, "FY1TaxAtFirstRate");
     EXPECT_EQ(TagOf(CellValue(RowOf(tax, 1), 0)).element, "FY1AmountOfProfitChargeableAtSecondRate");
-    EXPECT_EQ(TagOf(CellValue(RowOf(tax, 2), 1)).element, "FY1SecondRateOfTax");
-    EXPECT_EQ(TagOf(CellValue(RowOf(tax, 2), 4)).element, "FY1TaxAtSecondRate");
+    EXPECT_EQ(TagOf(CellValue(RowOf(tax, 1), 1)).element, "FY1SecondRateOfTax");
+    EXPECT_EQ(TagOf(CellValue(RowOf(tax, 1), 4)).element, "FY1TaxAtSecondRate");
+    for (int c : {0, 1, 4}) EXPECT_TRUE(CellValue(RowOf(tax, 2), c)->GetTags().empty()) << "column " << c;
     const int nonRingFence = FindRow(tax, "Less: Marginal relief on non-ring fence profits", Ctx());
     const int relief = FindRow(tax, "Less: Marginal relief", Ctx());
     ASSERT_GE(nonRingFence, 0);

@@ -438,25 +438,47 @@ TEST_F(TradeProfitLossSectionTest, TheAdditionsInOrderWithTheirTagsAndNoteRefere
     EXPECT_EQ(key("Depreciation"), "<none>");
 }
 
+// The research rows take the element of the company's size. An SME's additional deduction is one concept: one row
+// with a figure carries it; with both rows printed they stay untagged and their sum is stated once, out of sight.
 TEST_F(TradeProfitLossSectionTest, TheResearchRowsFollowTheCompanySize) {
     LoadOneYear();
-    for (const std::int16_t size : {std::int16_t{37}, std::int16_t{36}}) {
-        TradeProfitLossFigures f = Figures(0, 50000, 0, 3000);
-        f.rd_enhanced_deduction = 2000;
-        f.subcontracted_research = 1000;
-        Run([f, size](CorpTaxCalcTradeProfitLoss& calc, CTAPReportData& data) {
+    constexpr const char* kLarge = "AdjustmentsAdditionalDeductionForQualifyingRDExpenditureLargeCompany";
+    constexpr const char* kSME = "AdjustmentsAdditionalDeductionForQualifyingRDExpenditureSME";
+    const struct {
+        std::int16_t size;
+        double own, subcontracted;
+        const char* ownTag;
+        const char* subcontractedTag;
+        const char* hidden;  // the unprinted SME fact, or null
+    } cases[] = {
+        {37, 2000, 1000, kLarge, "", nullptr},
+        {36, 2000, 1000, "", "", "3000"},
+        {36, 2000.4, 999.6, "", "", "3000"},  // the rows as printed: 2,000 and 1,000
+        {36, 2000, 0, kSME, "", nullptr},
+        {36, 0, 1000, "", kSME, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + std::to_string(c.own) + " " + std::to_string(c.subcontracted));
+        TradeProfitLossFigures f = Figures(0, 50000, 0, c.own + c.subcontracted);
+        f.rd_enhanced_deduction = c.own;
+        f.subcontracted_research = c.subcontracted;
+        Run([f, &c](CorpTaxCalcTradeProfitLoss& calc, CTAPReportData& data) {
             calc.SetCompanyFigures(f);
-            data.returnRecord->enhanced_expenditure.CompanySize = size;
+            data.returnRecord->enhanced_expenditure.CompanySize = c.size;
         });
-        const bool large = size == 37;
-        EXPECT_EQ(Tag("Research & Development enhanced deduction", kItem).element,
-                  large ? "AdjustmentsAdditionalDeductionForQualifyingRDExpenditureLargeCompany"
-                        : "AdjustmentsAdditionalDeductionForQualifyingRDExpenditureSME")
-            << size;
-        EXPECT_EQ(Tag("Sub Contracted research enhanced deduction", kItem).element,
-                  large ? "" : "AdjustmentsAdditionalDeductionForQualifyingRDExpenditureSME")
-            << size;
-        EXPECT_NE(Row("Sub Contracted research enhanced deduction"), -1);
+        if (c.own != 0) EXPECT_EQ(Tag("Research & Development enhanced deduction", kItem).element, c.ownTag);
+        if (c.subcontracted != 0) {
+            EXPECT_EQ(Tag("Sub Contracted research enhanced deduction", kItem).element, c.subcontractedTag);
+            EXPECT_NE(Row("Sub Contracted research enhanced deduction"), -1);
+        }
+        std::vector<std::string> hidden;
+        for (const CXBRLHiddenTag& h : Ctx()->GetHiddenTags())
+            if (h.tag.element == kSME) hidden.push_back(h.value);
+        EXPECT_EQ(hidden, c.hidden != nullptr ? std::vector<std::string>{c.hidden} : std::vector<std::string>{});
+        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+        int smeFacts = 0;
+        for (const auto& [key, value] : check.values) smeFacts += key.rfind(std::string("ct-comp:") + kSME + " ", 0) == 0;
+        EXPECT_EQ(smeFacts, c.size == 37 ? 0 : 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // The capital allowances note of a CTAP: the schedule the capital allowances calculator worked out, one block per
 // trade with data (or the single trade's block), the trades summary, the AIA limit narrative and the note line.
-// The pools' figures and the totals carry the pool element names in the UK trade context of the block's trade;
+// The pools' figures and the totals carry the pool element names in the UK trade contexts of the block's trade (the
+// written-down values at the instants before and at the end of the period, the movements in the period);
 // the zero-emission goods vehicles amount is tagged in the company context.
 
 #include <string>
@@ -114,13 +115,17 @@ void CCorpTaxSectionCapitalAllowances::AddPoolSummary(CCorpTaxReportContext* rep
 
 void CCorpTaxSectionCapitalAllowances::AddPoolRow(CCorpTaxReportContext* report, const std::string& label,
                                                   const CapitalAllowancesPoolRow& row, const int (&keys)[7],
-                                                  const CXBRLContext* context) {
+                                                  const ContextSet* set) {
     const double amounts[7] = {row.wdv_bf,           row.additions,          row.disposals, row.balancing_charge,
                                row.balancing_allowance, row.capital_allowances, row.wdv_cf};
+    const CXBRLContext* period = PeriodContextOf(set);
+    const CXBRLContext* broughtForward = set != nullptr ? set->GetBroughtForwardContext(NoQualifiers) : nullptr;
+    const CXBRLContext* carriedForward = set != nullptr ? set->GetCarriedForwardContext(NoQualifiers) : nullptr;
     CXBRLTableRow* line = pool_table_->CreateRow();
     line->AddValue(0, label);
     for (int c = 0; c < 7; ++c) {
         const std::string element = keys[c] != 0 ? GetElementName(keys[c]) : std::string();
+        const CXBRLContext* context = c == 0 ? broughtForward : c == 6 ? carriedForward : period;
         line->AddValue(c + 1, report->CreateMoneyValue(amounts[c], element, context, nullptr, false));
     }
 }
@@ -143,15 +148,15 @@ void CCorpTaxSectionCapitalAllowances::AddPoolTable(CCorpTaxReportContext* repor
     }
 
     constexpr int kUntagged[7] = {};
-    for (const CapitalAllowancesPoolRow& row : summary.asset_rows) AddPoolRow(report, row.name, row, kUntagged, context);
-    if (summary.car_pool_present != 0) AddPoolRow(report, "Car Pool", summary.car_pool, kUntagged, context);
+    for (const CapitalAllowancesPoolRow& row : summary.asset_rows) AddPoolRow(report, row.name, row, kUntagged, set);
+    if (summary.car_pool_present != 0) AddPoolRow(report, "Car Pool", summary.car_pool, kUntagged, set);
     if (summary.general_pool_present != 0) {
         const int keys[7] = {2, 0, 3, 4, 5, summary.general_pool_other_allowances != 0 ? 0 : 6, 7};
-        AddPoolRow(report, "General Pool", summary.general_pool, keys, context);
+        AddPoolRow(report, "General Pool", summary.general_pool, keys, set);
     }
     if (summary.special_pool_present != 0) {
         const int keys[7] = {8, 0, 9, 10, 11, summary.special_pool_other_allowances != 0 ? 0 : 12, 13};
-        AddPoolRow(report, "Special Pool", summary.special_pool, keys, context);
+        AddPoolRow(report, "Special Pool", summary.special_pool, keys, set);
     }
     tagged::AddRuleRow(pool_table_, 1, 7, false);
 

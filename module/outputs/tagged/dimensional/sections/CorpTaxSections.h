@@ -236,9 +236,11 @@ private:
     void AddTradesSummary(CCorpTaxReportContext* report);
     void AddAIALimitCalculation(CCorpTaxReportContext* report);
     void AddNoteText(CCorpTaxReportContext* report);
-    // A pool row of the table: the label and seven amounts, each tagged with the name of its key (0: untagged).
+    // A pool row of the table: the label and seven amounts, each tagged with the name of its key (0: untagged). The
+    // written-down values are instants: the one brought forward is stated at the period's start (the set's
+    // brought-forward context), the one carried forward at its end, the movements in the period context.
     void AddPoolRow(CCorpTaxReportContext* report, const std::string& label, const CapitalAllowancesPoolRow& row,
-                    const int (&keys)[7], const CXBRLContext* context);
+                    const int (&keys)[7], const ContextSet* set);
 
     CTAPReportData* ctap_data_ = nullptr;
     CorpTaxCalcCapitalAllowances* calculator_ = nullptr;

@@ -213,17 +213,25 @@ void CCorpTaxSectionCorporationTaxChargeable::AddRateLines(CCorpTaxReportContext
     const CorpTaxCalcCorporationTax& c = *corporation_tax_;
     const RateElements& names = kYearElements[index == 0 ? 0 : 1];
     const CXBRLContext* period = CompanyPeriodContext(report);
+    // The taxonomy knows two rates a year: a third line (Northern Ireland after a ring fence line) prints untagged,
+    // so that the second rate's figures are stated once, by the first line that takes them.
+    bool secondRateTagged = false;
     const auto line = [&](double profit, double rate, double tax, bool first, int taxColumn) {
+        const bool tagged = first || !secondRateTagged;
+        if (!first) secondRateTagged = true;
+        const auto tag = [&](CXBRLDataValue* value, const char* element, const CXBRLAttributes* attributes) {
+            if (tagged) value->SetTag(element, attributes, period, nullptr, false);
+            return value;
+        };
         CXBRLTableRow* row = table_->CreateRow();
-        AddFigure(row, kDescription, profit, WholeAmountLayout)
-            ->SetTag(first ? names.firstProfit : names.secondProfit, report->MoneyAttributes.get(), period, nullptr,
-                     false);
-        CXBRLDataValue* r = AddFigure(row, kRateColumn, rate, InlineRateLayout);
-        r->SetTag(first ? names.firstRate : names.secondRate, report->PercentAttributes.get(), period, nullptr, false);
+        tag(AddFigure(row, kDescription, profit, WholeAmountLayout), first ? names.firstProfit : names.secondProfit,
+            report->MoneyAttributes.get());
+        CXBRLDataValue* r = tag(AddFigure(row, kRateColumn, rate, InlineRateLayout),
+                                first ? names.firstRate : names.secondRate, report->PercentAttributes.get());
         r->SetPrefix("@ ");
         r->SetSuffix("%");
-        AddFigure(row, taxColumn, tax, NarrowPenceZeroLayout)
-            ->SetTag(first ? names.firstTax : names.secondTax, report->MoneyAttributes.get(), period, nullptr, false);
+        tag(AddFigure(row, taxColumn, tax, NarrowPenceZeroLayout), first ? names.firstTax : names.secondTax,
+            report->MoneyAttributes.get());
     };
     if (c.ncd_rate_line[index] != 0) {
         line(c.main_rate_profit[index], c.main_rate[index], c.main_rate_tax[index], true,

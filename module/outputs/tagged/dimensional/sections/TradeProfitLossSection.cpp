@@ -5,7 +5,9 @@
 // name its row key maps to, each adjustment line with the name of its code, in the trade's (or the property
 // business's) period context.
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
@@ -371,8 +373,11 @@ void CCorpTaxSectionTradeProfitLoss::AddDeductions(CCorpTaxReportContext* report
         kRowBalancingCharges, money);
     row("Structures And Building Allowance", f.structures_allowance, "StructuresAndBuildings", 0, money);
     if (IsBelowZero(f.property_expense)) row("Property Expense", -f.property_expense, nullptr, 0, money);
+    // An SME's additional deduction for research is one concept: when both its rows print (its own research and the
+    // research it sub-contracted) they stay untagged and their sum, as printed, is stated once out of sight.
+    const bool smeRowsSplit = !large && !IsNil(f.rd_enhanced_deduction) && !IsNil(f.subcontracted_research);
     row("Research & Development enhanced deduction", f.rd_enhanced_deduction, nullptr,
-        large ? kRowRDLargeCompany : kRowRDSME, money);
+        large ? kRowRDLargeCompany : smeRowsSplit ? 0 : kRowRDSME, money);
     const struct {
         const char* label;
         double amount;
@@ -390,7 +395,12 @@ void CCorpTaxSectionTradeProfitLoss::AddDeductions(CCorpTaxReportContext* report
         {"Museums (main rate) enhanced deduction", f.museums_main_rate},
     };
     for (const auto& e : enhanced) row(e.label, e.amount, nullptr, 0, money);
-    row("Sub Contracted research enhanced deduction", f.subcontracted_research, nullptr, large ? 0 : kRowRDSME, money);
+    row("Sub Contracted research enhanced deduction", f.subcontracted_research, nullptr,
+        large || smeRowsSplit ? 0 : kRowRDSME, money);
+    if (const std::string sme = GetRowElementName(kRowRDSME); smeRowsSplit && !sme.empty())
+        report->CreateHiddenTag(
+            std::to_string(std::llround(f.rd_enhanced_deduction) + std::llround(f.subcontracted_research)), sme, money,
+            context, nullptr);
     row("Vaccine research deduction", f.vaccine_research, nullptr, kRowVaccinesResearch, money);
     row("Land remediation adjustment", f.land_remediation_adjustment, nullptr, kRowLandRemediation, money);
     row("Balancing allowance", f.balancing_allowance, "CapitalAllowances", kRowBalancingCharges, money);

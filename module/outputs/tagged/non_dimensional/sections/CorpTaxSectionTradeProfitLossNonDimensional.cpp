@@ -1,6 +1,8 @@
 #include "outputs/tagged/non_dimensional/sections/CorpTaxSectionTradeProfitLossNonDimensional.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
@@ -323,8 +325,11 @@ void Section::PrintDeductions(CCorpTaxReportContextNonDimensional* report, const
     if (Below(f.property_expense)) item("Property Expense", {}, f.property_expense, -1, money);
     const bool schedule12 = data_->returnRecord != nullptr &&
                             data_->returnRecord->enhanced_expenditure.CompanySize == kSchedule12CompanySize;
+    // The research deduction is one concept: when its own research and the research it sub-contracted both print,
+    // the rows stay untagged and their sum, as printed, is stated once out of sight.
+    const bool researchRowsSplit = !schedule12 && NonZero(f.rd_enhanced_deduction) && NonZero(f.subcontracted_research);
     item("Research & Development enhanced deduction", {}, f.rd_enhanced_deduction,
-         schedule12 ? kResearchDeductionSize37 : kResearchDeduction, money);
+         schedule12 ? kResearchDeductionSize37 : researchRowsSplit ? -1 : kResearchDeduction, money);
     item("Film tax enhanced deduction", {}, f.films, -1, money);
     item("Drama industry enhanced deduction", {}, f.drama, -1, money);
     // The later creative-industry deductions have no element in this taxonomy; they print untagged.
@@ -338,7 +343,11 @@ void Section::PrintDeductions(CCorpTaxReportContextNonDimensional* report, const
     item("Museums (touring) enhanced deduction", {}, f.museums_touring, -1, money);
     item("Museums (main rate) enhanced deduction", {}, f.museums_main_rate, -1, money);
     item("Sub Contracted research enhanced deduction", {}, f.subcontracted_research,
-         schedule12 ? -1 : kResearchDeduction, money);
+         schedule12 || researchRowsSplit ? -1 : kResearchDeduction, money);
+    if (const std::string research = GetTradeTagName(kResearchDeduction, *report); researchRowsSplit && !research.empty())
+        report->CreateHiddenTag(
+            std::to_string(std::llround(f.rd_enhanced_deduction) + std::llround(f.subcontracted_research)), research,
+            money, GetTradeContext(id), nullptr);
     item("Vaccine research deduction", {}, f.vaccine_research, kVaccineResearch, money);
     item("Land remediation adjustment", {}, f.land_remediation_adjustment, kLandRemediationAdjustment, money);
     item("Balancing allowance", SectionKey::CapitalAllowances, f.balancing_allowance, kCapitalAllowances, money);

@@ -269,8 +269,10 @@ void CCorpTaxSectionDeductionsAndReliefsNonDimensional::BuildContent(CXBRLReport
     for (const DeductionItem& item : items) AddDeductionItem(rows, item, column, Layout16D0Zero, prefix);
     if (calc->line_count > 1) {
         rows.Single(kFirst);
-        Tag(NoteRows::Amount(rows.Row(), kSecond, calc->total, Layout16D0Zero), kTotalDeductionsReliefs, money, year,
-            true);
+        // The total is stated as the amount deducted, positive, as the summary's "Deductions and reliefs" line
+        // states it: one concept of the period, one value.
+        Tag(NoteRows::Amount(rows.Row(), kSecond, calc->total, Layout16D0Zero), kTotalDeductionsReliefs,
+            report->PlusSignAttributes.get(), year, true);
         rows.Double(kSecond);
     }
 }

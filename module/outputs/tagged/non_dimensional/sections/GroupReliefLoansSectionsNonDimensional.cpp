@@ -171,11 +171,15 @@ void CCorpTaxSectionGroupReliefNonDimensional::AddClaimsTable(CCorpTaxReportCont
                       report->CreateMoneyValue(line.currentYearAmount, GetTagName(kAmount), year, tuple, false));
     }
     tagged::AddRuleRow(table, kPeriodColumn, kAmountColumn, true);
+    // A surrender's total is the losses surrendered: where the losses-available table prints, its total states it
+    // and this one stays untagged (one concept of the period, one value).
+    const bool lossesTableStatesTotal = kind_ == kGroupReliefSurrender && !relief.surrenderDetailLines.empty();
     CXBRLTableRow* totalRow = table->CreateRow();
     totalRow->AddValue(kNameColumn, texts.totalLabel)->SetBold();
     totalRow
-        ->AddValue(kTotalColumn,
-                   report->CreatePoundMoneyValue(relief.currentYearTotal, GetTagName(kTotal), year, nullptr, false))
+        ->AddValue(kTotalColumn, report->CreatePoundMoneyValue(relief.currentYearTotal,
+                                                               lossesTableStatesTotal ? std::string() : GetTagName(kTotal),
+                                                               year, nullptr, false))
         ->SetBold();
     AddDoubleLineRow(table, kTotalColumn);
 }

@@ -91,7 +91,7 @@ TEST_F(DeductionsChargesNotesTest, OneDeductionStandsAloneAndTwoAreTotalledByThe
     EXPECT_EQ(lines[2], "||-|");
     EXPECT_EQ(lines[3], "|||(3,900)");
     EXPECT_EQ(lines[4], "|||=");
-    EXPECT_EQ(TagOf(CellAt(t, 3, kSecond)), InYear("CalculationOfCTLiabilityDeductionsReliefs", Money(), true));
+    EXPECT_EQ(TagOf(CellAt(t, 3, kSecond)), InYear("CalculationOfCTLiabilityDeductionsReliefs", Plus(), true));
     EXPECT_EQ(NoteKeyOf(Cell(t, "Property losses", kNote)), "CTAP1.MemoPropertyLosses");
     // The count decides, not the rows printed: a count of 2 with one non-nil item still totals.
     Run([](CTAPReportDataNonDimensional& d) {

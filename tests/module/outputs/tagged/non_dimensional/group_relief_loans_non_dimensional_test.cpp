@@ -161,6 +161,11 @@ TEST_F(GroupReliefLoansNonDimensionalTest, EachKindHasItsTextsAndOnlyGroupRelief
             if (other != c.kind) {
                 EXPECT_FALSE(KindNote(other).HasContent());
             }
+        // A surrender's losses are stated once, by the losses-available table's total: the claims total beside it
+        // prints untagged.
+        const CXBRLDataValue* claimsTotal = CellAt(*tables[0], 2, 4);
+        if (c.kind == 2) EXPECT_TRUE(Untagged(claimsTotal));
+        else EXPECT_FALSE(Untagged(claimsTotal));
         if (c.tables < 2) continue;
         const CXBRLTable& losses = *tables[1];
         ASSERT_EQ(losses.GetColumns().size(), 10u);
@@ -188,6 +193,14 @@ TEST_F(GroupReliefLoansNonDimensionalTest, EachKindHasItsTextsAndOnlyGroupRelief
         EXPECT_EQ(lines[1], "|-|-|-|-|-|-|-|-|-");
         EXPECT_EQ(lines[3], "|=|=|=|=|=|=|=|=|=");
     }
+}
+
+// Without the losses-available table a surrender's claims total is the one statement of the losses surrendered.
+TEST_F(GroupReliefLoansNonDimensionalTest, ASurrenderWithoutItsLossesTableTagsTheClaimsTotal) {
+    Run([&](CTAPReportDataNonDimensional& d) { PutGroupRelief(d, 2, {Claim("Sister Ltd", 900)}, false); });
+    const auto tables = TablesOf(KindNote(2));
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(TagOf(CellAt(*tables[0], 2, 4)).element, "OtherIncomeAndReliefsLossesAvailableForSurrenderTotalSurrendered");
 }
 
 // A period of fifteen months to 31 December 2012: two CTAPs, each with its own claims.

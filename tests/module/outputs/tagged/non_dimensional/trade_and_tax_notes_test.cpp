@@ -349,6 +349,53 @@ TEST_F(TradeAndTaxNotesTest, AdditionsDeductionsAndLossesBroughtForwardOfTheSing
     EXPECT_TRUE(totalFound);
 }
 
+// The research deduction is one concept of the trade: one row with a figure carries it; with the company's own
+// research and its sub-contracted research both printed the rows stay untagged and their sum is stated once, unseen.
+TEST_F(TradeAndTaxNotesTest, TheResearchDeductionIsStatedOnce) {
+    LoadYear();
+    const std::string research = TradeSection::GetTradeTagName(TradeSection::kResearchDeduction, false);
+    ASSERT_FALSE(research.empty());
+    const struct {
+        double own, subcontracted;
+        bool ownTagged, subcontractedTagged;
+        const char* hidden;  // the unprinted sum, or null
+    } cases[] = {
+        {2000, 0, true, false, nullptr},
+        {0, 1000, false, true, nullptr},
+        {2000, 1000, false, false, "3000"},
+        {2000.4, 999.6, false, false, "3000"},  // as printed: 2,000 and 1,000
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.own) + " " + std::to_string(c.subcontracted));
+        Run([&c](CTAPReportDataNonDimensional& d) {
+            TradeProfitLossFigures& f = Company(d);
+            f = TradeProfitLossFigures{};
+            f.apportionment_factor = 1.0;
+            f.ctap_profit_per_accounts = 50000;
+            f.rd_enhanced_deduction = c.own;
+            f.subcontracted_research = c.subcontracted;
+            f.deductions_total = c.own + c.subcontracted;
+            f.adjusted_result = 50000 - f.deductions_total;
+            f.profit_after_losses = f.adjusted_result;
+        });
+        const CXBRLTable& table = TableOf<TradeSection>();
+        if (c.own != 0)
+            EXPECT_EQ(TagOf(Cell(table, "Research & Development enhanced deduction", TradeSection::kM1)).element,
+                      c.ownTagged ? research : "");
+        if (c.subcontracted != 0)
+            EXPECT_EQ(TagOf(Cell(table, "Sub Contracted research enhanced deduction", TradeSection::kM1)).element,
+                      c.subcontractedTagged ? research : "");
+        std::vector<std::string> hidden;
+        for (const CXBRLHiddenTag& h : Context()->GetHiddenTags())
+            if (h.tag.element == research) hidden.push_back(h.value);
+        EXPECT_EQ(hidden, c.hidden != nullptr ? std::vector<std::string>{c.hidden} : std::vector<std::string>{});
+        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+        int facts = 0;
+        for (const auto& [key, value] : check.values) facts += key.find(":" + research + " ") != std::string::npos;
+        EXPECT_EQ(facts, 1);
+    }
+}
+
 TEST_F(TradeAndTaxNotesTest, SeveralTradesEachWithItsBlockAndTheSummary) {
     LoadYear();
     // Two trades in the CTAP, one begun on the CTAP's last day (left out) and one before the CTAP.
