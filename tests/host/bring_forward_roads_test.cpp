@@ -300,7 +300,7 @@ TEST_F(CarriedFigureTest, TheFigureCarriedForwardIsBroughtIntoTheNewPeriodOnceAn
             if (run == 2)
                 EXPECT_NE(t.find("Are you sure you want to re-run the Bring Forward option?"), std::string::npos) << t;
             EXPECT_NE(t.find(item.progress), std::string::npos) << t;
-            const std::string report = Slurp(out / (std::string(item.id) + "-VAR.txt"));
+            const std::string report = Slurp(out / (std::string(item.id) + "-BringForward.txt"));
             std::size_t at = 0;
             for (const std::string& text : item.report) {
                 const std::size_t found = report.find(text, at);

@@ -40,7 +40,12 @@ TEST_F(TaggedDemoDocumentsTest, EveryDemoClientsTaggedComputationStatesEachFactO
         const Result r = Ctax("report " + Q(demo) + " --client " + run.client + " --row " + run.row + run.options +
                               " --out " + Q(out));
         ASSERT_EQ(r.code, 0) << r.err;
-        const std::string document = Slurp(out / (std::string(run.client) + "-VAR.xhtml"));
+        // The one tagged document the run wrote, whatever its row and CTAP name it.
+        std::vector<fs::path> written;
+        for (const auto& e : fs::directory_iterator(out))
+            if (e.path().extension() == ".xhtml") written.push_back(e.path());
+        ASSERT_EQ(written.size(), 1u) << r.out;
+        const std::string document = Slurp(written[0]);
         ASSERT_FALSE(document.empty()) << r.out;
         const TaxonomyCheckResult check = CheckTaggedDocument(document);
         EXPECT_TRUE(check.ok) << Describe(check);
