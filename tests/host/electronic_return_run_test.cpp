@@ -516,4 +516,25 @@ TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyKeyedOnItsPageIsFiledWi
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
 }
 
+// A company keyed with neither an exemption nor chargeable profits has no place in the return: the return is
+// refused naming the company and nothing is kept.
+TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyTheReturnCannotStateIsNamedAndNoReturnIsKept) {
+    const fs::path keyed = Write("idle.txt",
+                                 "menu 20020\n"
+                                 "set Name of the controlled foreign company = Idle Holdings SA\n"
+                                 "set Territory of residence = Ruritania\n"
+                                 "ok\n"
+                                 "leave\n");
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keyed));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    const std::set<std::string> before = ReturnFiles();
+    const Result r = File("ACME01");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.err.find("the controlled foreign company 1 \"Idle Holdings SA\" states neither the exemption it is "
+                         "due nor chargeable profits"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(ReturnFiles() == before) << r.err;
+}
+
 }  // namespace
