@@ -808,6 +808,14 @@ TEST(ElementMapTest, WholePoundPathsAreTheAmountsWithoutPence) {
         "IRenvelope/CompanyTaxReturn/ControlledForeignCompanies/CompanyInformation[2]/CFCTaxCalculation/ChargeableProfits"));
     EXPECT_FALSE(electronicreturn::IsCT2014NonZeroWholePoundPath(
         "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/Income/Trading/Profits"));
+    // Amounts of pence or a rate that take no 0 are known too, with their list positions ignored.
+    const std::string cfc = "IRenvelope/CompanyTaxReturn/ControlledForeignCompanies/";
+    for (const char* path : {"CompanyInformation[3]/CFCTaxCalculation/CreditableTax",
+                             "CompanyInformation/CFCTaxCalculation/Percentage", "TotalTaxChargeable"})
+        EXPECT_TRUE(electronicreturn::IsCT2014NonZeroAmountPath(cfc + path)) << path;
+    const std::string payable = "IRenvelope/CompanyTaxReturn/CalculationOfTaxOutstandingOrOverpaid/CFCtaxPayable";
+    for (const std::string& path : {cfc + "CompanyInformation/CFCTaxCalculation/CFCchargeDue", payable})
+        EXPECT_FALSE(electronicreturn::IsCT2014NonZeroAmountPath(path)) << path;
     for (std::size_t i = 0; i < electronicreturn::kCT2014NonZeroWholePoundPathCount; ++i)
         EXPECT_TRUE(electronicreturn::IsCT2014WholePoundPath(electronicreturn::kCT2014NonZeroWholePoundPaths[i]))
             << electronicreturn::kCT2014NonZeroWholePoundPaths[i];

@@ -297,10 +297,10 @@ bool SettleControlledForeignCompanies(Node& root, std::vector<std::string>* log,
                 if (given == nullptr && std::string(element) == "ExemptionDue") continue;  // a company charged
                 const std::size_t length = given != nullptr ? CharacterCount(given->text) : 0;
                 if (length >= kShortest && length <= kLongest) continue;
-                *error = which + " has " +
-                         (given == nullptr ? std::string("no ") + what
-                                           : std::string("a ") + what + " of " + std::to_string(length) + " characters") +
-                         ": the return takes one of 2 to 56";
+                const std::string found = given == nullptr ? std::string("no ") + what
+                                                           : std::string("a ") + what + " of " +
+                                                                 std::to_string(length) + " characters";
+                *error = which + " has " + found + ": the return takes one of 2 to 56";
                 return false;
             }
         }
