@@ -85,6 +85,13 @@ OVERRIDES = {
     (30462, 30471): RF + 'NetProfits',
     (30462, 30472): RF + 'Tax',
     (30462, 30473): 'RingFenceTrade/LossesArising',
+    # Page B's totals of the companies' tax on chargeable profits, creditable tax, reliefs, ACT and CFC charge
+    # (boxes B10 to B30).
+    (30237, 30248): 'ControlledForeignCompanies/TotalTaxChargeable',
+    (30237, 30249): 'ControlledForeignCompanies/TotalCreditableTax',
+    (30237, 30250): 'ControlledForeignCompanies/TotalReliefInTaxTerms',
+    (30237, 30251): 'ControlledForeignCompanies/TotalACTrestricted',
+    (30237, 30252): 'ControlledForeignCompanies/TotalCFCtaxChargeble',
     (30462, 30502): 'RingFenceTrade/NetRingFenceTrade/RingFenceCorpTaxIncluded',
     (30462, 30505): 'RingFenceTrade/NetRingFenceTrade/SupplementaryChargeTax',
     (30076, 30091): 'CompanyTaxCalculation/MarginalReliefForRingFenceTrades',
@@ -486,6 +493,12 @@ DROPPED = {
     (30462, 50498): 'the net profits are stated once, as worked out from the profits (NetProfits)',
     (30462, 50499): 'the charge is stated once, as worked out from the net profits (Tax)',
     (30462, 50500): 'the losses arising are stated once, as worked out from the losses (LossesArising)',
+    # Page B's continuation sheets, and the bank levy the page kept before the 2014 return states it on the main
+    # return (box 495).
+    (30237, 30253): 'the electronic return carries every row of the list',
+    (30237, 30254): 'the electronic return carries every row of the list',
+    (30237, 30536): 'the 2014 return states the bank levy on the main return (box 495), not on page CT600B',
+    (30237, 30545): 'the 2014 return has no first-period election of the bank levy',
 }
 EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR" and "DistrictNumber")
     ('CompanyInformation', 'TaxReferenceUTR', 'mapped', 'CompanyInformation/Reference'),
@@ -607,6 +620,27 @@ def page_a_entries(ids):
     return out
 
 
+# Page B's controlled foreign companies: the list (its parent is the section's name followed by that of 30486,
+# "List") and each company's elements, named by the string of their stem followed by the company's number, at the Nth
+# company of the 2014 return. The page sends every element of every company; the 2014 return has a company state the
+# exemption it is due or its tax calculation, and its writer keeps the one the company's figures call for.
+PAGE_B_LIST = 30237
+PAGE_B_ELEMENTS = [(30238, 'Name'), (30239, 'Territory'), (30240, 'ExemptionDue'),
+                   (30241, 'CFCTaxCalculation/Percentage'), (30242, 'CFCTaxCalculation/ChargeableProfits'),
+                   (30243, 'CFCTaxCalculation/TaxOnChargeable'), (30244, 'CFCTaxCalculation/CreditableTax'),
+                   (30245, 'CFCTaxCalculation/ReliefsInTaxTerms'), (30246, 'CFCTaxCalculation/ACTrestricted'),
+                   (30247, 'CFCTaxCalculation/CFCchargeDue')]
+PAGE_B_ROWS = 99  # as page A's and C's lists: a company beyond them has no place and the return is refused, naming it
+
+
+def page_b_entries(ids):
+    names = dict(ids)
+    parent = names[PAGE_B_LIST] + names[30486]
+    place = 'ControlledForeignCompanies/CompanyInformation[%d]/'
+    return [(parent, '%s%d' % (names[stem], n), 'mapped', (place % n) + leaf)
+            for n in range(1, PAGE_B_ROWS + 1) for stem, leaf in PAGE_B_ELEMENTS]
+
+
 NORTHERN_IRELAND = 31200
 # The Northern Ireland section's element names shorten these words of the 2014 return's names.
 NORTHERN_IRELAND_SHORT = [('BroughtForward', 'BFwd'), ('CarriedForward', 'CFwd'), ('CarriedBack', 'CBack')]
@@ -665,7 +699,8 @@ def schema_paths(xsd):
 
 
 def whole_pound_paths(xsd, paths):
-    """The element paths of `paths` whose type allows whole pounds only, and those of them that also refuse 0."""
+    """The element paths of `paths` whose type allows whole pounds only, those of them that also refuse 0, and every
+    path whose amount (whole pounds, pounds and pence or a decimal, its type named or its own) refuses 0."""
     root = ET.parse(xsd).getroot()
     named = {}
     for c in list(root.findall(XS + 'complexType')) + list(root.findall(XS + 'simpleType')):
@@ -706,7 +741,7 @@ def whole_pound_paths(xsd, paths):
 
     elems = {e.get('name'): e for e in root.findall(XS + 'element')}
     types = {c.get('name'): c for c in root.findall(XS + 'complexType')}
-    out, out_nonzero = [], []
+    out, out_nonzero, out_nonzero_any = [], [], []
 
     def walk(node, path, depth):
         if depth > 40:
@@ -722,6 +757,10 @@ def whole_pound_paths(xsd, paths):
                     out.append(p)
                     if nonzero(t):
                         out_nonzero.append(p)
+                refuses_zero = nonzero(t) if t else derives_node(target, lambda tag, value: tag == 'minExclusive' and
+                                                                 float(value) == 0.0, nonzero_memo, 0)
+                if refuses_zero and p not in out_nonzero_any:
+                    out_nonzero_any.append(p)
                 if t in types:
                     walk(types[t], p, depth + 1)
                 walk(target, p, depth + 1)
@@ -731,11 +770,12 @@ def whole_pound_paths(xsd, paths):
                 walk(ch, path, depth + 1)
 
     walk(elems['IRenvelope'], 'IRenvelope', 0)
-    return [p for p in paths if p in out], [p for p in paths if p in out_nonzero]
+    return ([p for p in paths if p in out], [p for p in paths if p in out_nonzero],
+            [p for p in paths if p in out_nonzero_any])
 
 
 def write_whole_pounds(outdir, lists):
-    whole, nonzero = lists
+    whole, nonzero, nonzero_any = lists
     with open(outdir + '/CT2014WholePoundData.cpp', 'w') as f:
         f.write('// Generated by scripts/dev/make_element_map.py from the CT-2014 schema; correct the script, not '
                 'this file.\n\n#include "electronicreturn/ElementMap.h"\n\nnamespace electronicreturn {\n\n'
@@ -750,7 +790,13 @@ def write_whole_pounds(outdir, lists):
         for p in nonzero:
             f.write('    "%s",\n' % p)
         f.write('};\nconst std::size_t kCT2014NonZeroWholePoundPathCount = sizeof kCT2014NonZeroWholePoundPaths / '
-                'sizeof kCT2014NonZeroWholePoundPaths[0];\n\n}  // namespace electronicreturn\n')
+                'sizeof kCT2014NonZeroWholePoundPaths[0];\n\n'
+                '// Every element path whose amount, in pounds or pence, takes no 0, in the schema\'s order.\n'
+                'const char* const kCT2014NonZeroAmountPaths[] = {\n')
+        for p in nonzero_any:
+            f.write('    "%s",\n' % p)
+        f.write('};\nconst std::size_t kCT2014NonZeroAmountPathCount = sizeof kCT2014NonZeroAmountPaths / '
+                'sizeof kCT2014NonZeroAmountPaths[0];\n\n}  // namespace electronicreturn\n')
 
 
 def main():
@@ -823,7 +869,7 @@ def main():
             f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
                 parent, i, names.get(parent, ''), own[0] if own else names[i], kind.capitalize(), pt))
         for parent, element, kind, target in (EXTRA + page_c_entries(ids) + page_a_entries(ids) + euft_entries(ids) +
-                                              ship_entries(ids)):
+                                              ship_entries(ids) + page_b_entries(ids)):
             pt = RET + target if kind == 'mapped' else target
             f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
         for parent, element, target in EXTRA_INSTRUCTIONS:

@@ -581,21 +581,131 @@ TEST_F(ElectronicReturnTest, AnAmountThatRoundsToNoPoundIsLeftOutOfABoxOfAmounts
     };
     for (const auto& c : cases) {
         WriteSmallReturn(lib_);
-        lib_.SetMoneyElement("ControlledForeignCompanies", "ChargeableProfits", c.amount);
+        lib_.SetMoneyElement("OtherInformation", "TotalLoansOutstandingAtEndOfReturnPeriod", c.amount);
         std::string irmark;
         std::string xml;
         ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_8", "", irmark, xml)) << lib_.LastError();
         const bool logged = std::any_of(lib_.Log().begin(), lib_.Log().end(), [](const std::string& line) {
-            return line.rfind("left out ControlledForeignCompanies/ChargeableProfits", 0) == 0;
+            return line.rfind("left out OtherInformation/TotalLoansOutstandingAtEndOfReturnPeriod", 0) == 0;
         });
         if (c.text == nullptr) {
-            EXPECT_EQ(xml.find("CFCTaxCalculation"), std::string::npos) << c.amount;
+            EXPECT_EQ(xml.find("TotalLoansOutstanding"), std::string::npos) << c.amount;
             EXPECT_TRUE(logged) << c.amount;
         } else {
-            EXPECT_NE(xml.find("<ChargeableProfits>" + std::string(c.text) + "</ChargeableProfits>"), std::string::npos)
+            EXPECT_NE(xml.find("<TotalLoansOutstanding>" + std::string(c.text) + "</TotalLoansOutstanding>"),
+                      std::string::npos)
                 << c.amount;
             EXPECT_FALSE(logged) << c.amount;
         }
+    }
+}
+
+// One controlled foreign company as page CT600B sends it: every element of its row, numbered.
+struct ForeignCompany {
+    std::string name;
+    std::string territory;
+    std::string exemption;
+    double percentage, profits, tax, creditable, reliefs, act, charge;
+};
+
+void WriteForeignCompany(CElectronicTaxReturnDataAccess& lib, int n, const ForeignCompany& c) {
+    const std::string list = "ControlledForeignCompaniesList";
+    const std::string k = std::to_string(n);
+    lib.SetTextElement(list, "NameofCFC" + k, c.name);
+    lib.SetTextElement(list, "Territory" + k, c.territory);
+    lib.SetTextElement(list, "ExemptionDue" + k, c.exemption);
+    lib.SetMoneyElement(list, "PercentageOfAppProfitsAndCreditableTax" + k, c.percentage);
+    lib.SetMoneyElement(list, "ChargeableProfits" + k, c.profits);
+    lib.SetMoneyElement(list, "TaxOnChargeableProfits" + k, c.tax);
+    lib.SetMoneyElement(list, "CreditableTax" + k, c.creditable);
+    lib.SetMoneyElement(list, "ReliefsInTermsOfTax" + k, c.reliefs);
+    lib.SetMoneyElement(list, "ACTAsRestricted" + k, c.act);
+    lib.SetMoneyElement(list, "S747TaxChargeable" + k, c.charge);
+}
+
+// Page CT600B sends every element of every company; the 2014 return has each state the exemption it is due or its
+// tax calculation. A company with chargeable profits states its calculation (its exemption text left out, a figure of
+// 0 that the return takes only above 0 left out); one without states its exemption. The totals, the page's mark and
+// boxes 490 and 500 go to their places and the return validates.
+TEST_F(ElectronicReturnTest, AControlledForeignCompanyStatesItsExemptionOrItsTaxCalculation) {
+    WriteSmallReturn(lib_, 7900.0);
+    lib_.SetFlagElement("AboutThisReturn", "CT600B", 1);
+    // 40,000 of chargeable profits apportioned whole: tax 10,000 less 4,000 of creditable tax, a charge of 6,000.
+    WriteForeignCompany(lib_, 1, {"Offshore Widgets SA", "Ruritania", "None", 100, 40000, 10000, 4000, 0, 0, 6000});
+    WriteForeignCompany(lib_, 2, {"Exempt Holdings BV", "Netherlands", "Excluded territories", 0, 0, 0, 0, 0, 0, 0});
+    lib_.SetMoneyElement("ControlledForeignCompanies", "TotalF", 10000);
+    lib_.SetMoneyElement("ControlledForeignCompanies", "TotalG", 4000);
+    lib_.SetMoneyElement("ControlledForeignCompanies", "TotalJ", 6000);
+    lib_.SetFlagElement("ControlledForeignCompanies", "ContinuationForPage2", 1);
+    lib_.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "TaxPayableUnderS747ICTA", 6000);
+    lib_.SetMoneyElement("CalculationOfTaxOutstandingOrOverpaid", "CFCandBankLevyTotal", 6000);
+    std::string irmark;
+    std::string xml;
+    ASSERT_TRUE(lib_.WriteReturn(folder_.string(), "CT7_13", "", irmark, xml)) << lib_.LastError();
+    std::string out;
+    EXPECT_EQ(ValidateReturnBody(xml, folder_, &out), 0) << out << xml;
+    EXPECT_EQ(ElementText(xml, "CT600B"), "yes");
+    EXPECT_EQ(ElementText(xml, "CFCtaxPayable"), "6000.00");
+    EXPECT_EQ(ElementText(xml, "CFCandBankLevyTotal"), "6000.00");
+    const std::string page = ElementText(xml, "ControlledForeignCompanies");
+    const std::string charged = page.substr(0, page.find("</CompanyInformation>"));
+    const std::string exempt = page.substr(page.find("</CompanyInformation>"));
+    EXPECT_EQ(ElementText(charged, "Name"), "Offshore Widgets SA");
+    EXPECT_EQ(ElementText(charged, "Territory"), "Ruritania");
+    EXPECT_EQ(charged.find("ExemptionDue"), std::string::npos) << charged;
+    EXPECT_EQ(ElementText(charged, "Percentage"), "100.00");
+    EXPECT_EQ(ElementText(charged, "ChargeableProfits"), "40000.00");
+    EXPECT_EQ(ElementText(charged, "TaxOnChargeable"), "10000.00");
+    EXPECT_EQ(ElementText(charged, "CreditableTax"), "4000.00");
+    EXPECT_EQ(charged.find("ReliefsInTaxTerms"), std::string::npos) << "a relief of 0 is no relief: " << charged;
+    EXPECT_EQ(charged.find("ACTrestricted"), std::string::npos) << charged;
+    EXPECT_EQ(ElementText(charged, "CFCchargeDue"), "6000.00");
+    EXPECT_EQ(ElementText(exempt, "Name"), "Exempt Holdings BV");
+    EXPECT_EQ(ElementText(exempt, "ExemptionDue"), "Excluded territories");
+    EXPECT_EQ(exempt.find("CFCTaxCalculation"), std::string::npos) << exempt;
+    EXPECT_EQ(ElementText(page, "TotalTaxChargeable"), "10000.00");
+    EXPECT_EQ(ElementText(page, "TotalCreditableTax"), "4000.00");
+    EXPECT_EQ(ElementText(page, "TotalCFCtaxChargeble"), "6000.00");
+    EXPECT_EQ(page.find("Continuation"), std::string::npos) << "the return carries every company";
+    EXPECT_NE(std::find(lib_.Log().begin(), lib_.Log().end(),
+                        "left out ControlledForeignCompanies/CompanyInformation[1]/ExemptionDue: the company is "
+                        "charged on its chargeable profits and states its tax calculation"),
+              lib_.Log().end());
+}
+
+// A company the 2014 return cannot state stops the return, naming the company and why; nothing is written.
+TEST_F(ElectronicReturnTest, AControlledForeignCompanyTheReturnCannotStateStopsItNamingTheCompany) {
+    const ForeignCompany charged{"Offshore Widgets SA", "Ruritania", "", 100, 40000, 10000, 4000, 0, 0, 6000};
+    const struct {
+        const char* what;
+        ForeignCompany company;
+        const char* reason;
+    } cases[] = {
+        {"no exemption and no profits", {"Idle Holdings SA", "Ruritania", "", 0, 0, 0, 0, 0, 0, 0},
+         "the controlled foreign company 2 \"Idle Holdings SA\" states neither the exemption it is due nor chargeable "
+         "profits"},
+        {"tax without profits", {"Idle Holdings SA", "Ruritania", "Excluded territories", 0, 0, 500, 0, 0, 0, 500},
+         "the controlled foreign company 2 \"Idle Holdings SA\" states tax on its profits without chargeable profits"},
+        {"no percentage", {"Idle Holdings SA", "Ruritania", "", 0, 1000, 250, 0, 0, 0, 250},
+         "the controlled foreign company 2 \"Idle Holdings SA\" is charged on chargeable profits without the "
+         "percentage of its profits apportioned"},
+        {"no territory", {"Idle Holdings SA", "", "Excluded territories", 0, 0, 0, 0, 0, 0, 0},
+         "the controlled foreign company 2 \"Idle Holdings SA\" has no territory: the return takes one of 2 to 56"},
+        {"a long name", {std::string(57, 'N'), "Ruritania", "Excluded territories", 0, 0, 0, 0, 0, 0, 0},
+         "has a name of 57 characters: the return takes one of 2 to 56"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSmallReturn(lib_, 7900.0);
+        lib_.SetFlagElement("AboutThisReturn", "CT600B", 1);
+        WriteForeignCompany(lib_, 1, charged);
+        WriteForeignCompany(lib_, 2, c.company);
+        std::string irmark;
+        std::string xml;
+        EXPECT_FALSE(lib_.WriteReturn(folder_.string(), "CT7_14", "", irmark, xml));
+        EXPECT_NE(lib_.LastError().find(c.reason), std::string::npos) << lib_.LastError();
+        EXPECT_TRUE(xml.empty());
+        EXPECT_FALSE(fs::exists(folder_ / "CT7_14.xml"));
     }
 }
 
@@ -698,6 +808,14 @@ TEST(ElementMapTest, WholePoundPathsAreTheAmountsWithoutPence) {
         "IRenvelope/CompanyTaxReturn/ControlledForeignCompanies/CompanyInformation[2]/CFCTaxCalculation/ChargeableProfits"));
     EXPECT_FALSE(electronicreturn::IsCT2014NonZeroWholePoundPath(
         "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/Income/Trading/Profits"));
+    // Amounts of pence or a rate that take no 0 are known too, with their list positions ignored.
+    const std::string cfc = "IRenvelope/CompanyTaxReturn/ControlledForeignCompanies/";
+    for (const char* path : {"CompanyInformation[3]/CFCTaxCalculation/CreditableTax",
+                             "CompanyInformation/CFCTaxCalculation/Percentage", "TotalTaxChargeable"})
+        EXPECT_TRUE(electronicreturn::IsCT2014NonZeroAmountPath(cfc + path)) << path;
+    const std::string payable = "IRenvelope/CompanyTaxReturn/CalculationOfTaxOutstandingOrOverpaid/CFCtaxPayable";
+    for (const std::string& path : {cfc + "CompanyInformation/CFCTaxCalculation/CFCchargeDue", payable})
+        EXPECT_FALSE(electronicreturn::IsCT2014NonZeroAmountPath(path)) << path;
     for (std::size_t i = 0; i < electronicreturn::kCT2014NonZeroWholePoundPathCount; ++i)
         EXPECT_TRUE(electronicreturn::IsCT2014WholePoundPath(electronicreturn::kCT2014NonZeroWholePoundPaths[i]))
             << electronicreturn::kCT2014NonZeroWholePoundPaths[i];

@@ -439,9 +439,10 @@ TEST_F(ElectronicReturnRunTest, ARingFenceTradeKeyedOnItsPageBearsTheSupplementa
     EXPECT_NEAR(Amount(xml, "TaxChargeable"), after["tax_chargeable"].get<double>(), 0.001);
 }
 
-// A controlled foreign company keyed through Data Entry > Controlled Foreign Companies: its tax chargeable is the
-// CFC charge, which the tax payable takes in (box 500).
-TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyKeyedOnItsPageReachesTheTaxPayable) {
+// Controlled foreign companies keyed through Data Entry > Controlled Foreign Companies: the tax chargeable of the one
+// charged is the CFC charge, which the tax payable takes in (boxes 490 and 500), and the return that states it and
+// the company exempt, with page CT600B marked as enclosed, is one the tax authority would take.
+TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyKeyedOnItsPageIsFiledWithItsCharge) {
     const json before = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];
     const fs::path keyed = Write("cfc.txt",
                                  "menu 20020\n"
@@ -454,13 +455,86 @@ TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyKeyedOnItsPageReachesTh
                                  "set Tax on chargeable profits = 10000\n"
                                  "set Creditable tax = 4000\n"
                                  "set Tax chargeable = 6000\n"
+                                 "push Store company\n"
+                                 "choose Company = New company\n"
+                                 "set Name of the controlled foreign company = Exempt Holdings BV\n"
+                                 "set Territory of residence = Netherlands\n"
+                                 "set Exemption due = Excluded territories exemption\n"
                                  "ok\n"
                                  "leave\n");
     const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keyed));
     ASSERT_EQ(run.code, 0) << run.err << run.out;
-    // Tax chargeable rises by the CFC charge: 6,000 (10,000 less 4,000 of creditable tax).
+    // Tax chargeable rises by the CFC charge: 40,000 of profits apportioned whole, tax on them 10,000 less 4,000 of
+    // creditable tax: 6,000. The exempt company is charged nothing.
     const json after = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];
     EXPECT_NEAR(after["tax_chargeable"].get<double>() - before["tax_chargeable"].get<double>(), 6000, 0.001);
+
+    const Result r = File("ACME01");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path message = r.out.substr(0, r.out.find('\n'));
+    const std::string xml = Slurp(message);
+    ExpectSchemasMet(message);
+    const std::multiset<std::string> errors = RuleErrors(message);
+    EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+    EXPECT_EQ(IRmarkOf(xml), Text(xml, "IRmark"));
+    EXPECT_EQ(Text(xml, "CT600B"), "yes");
+    EXPECT_NEAR(Amount(xml, "CFCtaxPayable"), 6000, 0.001);
+    EXPECT_NEAR(Amount(xml, "CFCandBankLevyTotal"), 6000, 0.001);
+    EXPECT_NEAR(Amount(xml, "TaxChargeable"), after["tax_chargeable"].get<double>(), 0.001);
+    const std::string page = Text(xml, "ControlledForeignCompanies");
+    const std::size_t second = page.find("</CompanyInformation>");
+    ASSERT_NE(second, std::string::npos) << page;
+    const std::string charged = page.substr(0, second);
+    const std::string exempt = page.substr(second);
+    EXPECT_EQ(Text(charged, "Name"), "Offshore Widgets SA");
+    EXPECT_EQ(Text(charged, "ExemptionDue"), "(none)") << "a company charged states its calculation";
+    EXPECT_EQ(Text(charged, "Percentage"), "100.00");
+    EXPECT_NEAR(Amount(charged, "ChargeableProfits"), 40000, 0.001);
+    EXPECT_NEAR(Amount(charged, "TaxOnChargeable"), 10000, 0.001);
+    EXPECT_NEAR(Amount(charged, "CreditableTax"), 4000, 0.001);
+    EXPECT_NEAR(Amount(charged, "CFCchargeDue"), 6000, 0.001);
+    EXPECT_EQ(Text(exempt, "Name"), "Exempt Holdings BV");
+    EXPECT_EQ(Text(exempt, "ExemptionDue"), "Excluded territories exemption");
+    EXPECT_EQ(Text(exempt, "CFCTaxCalculation"), "(none)");
+    EXPECT_NEAR(Amount(page, "TotalTaxChargeable"), 10000, 0.001);
+    EXPECT_NEAR(Amount(page, "TotalCreditableTax"), 4000, 0.001);
+    EXPECT_NEAR(Amount(page, "TotalCFCtaxChargeble"), 6000, 0.001);
+
+    // The printed CT600 (report row 10): box 100 marks page CT600B as enclosed, boxes 490 and 500 hold the charge,
+    // and the page lists both companies with the total of the charge (B30).
+    const Result printed = Ctax("report " + Q(dir_) + " --client ACME01 --row 10 --out " + Q(dir_ / "ct600"));
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const std::string text = Slurp(dir_ / "ct600" / "ACME01-CT600-CTAP1.txt");
+    const auto Line = [&](const std::string& start) {
+        const std::size_t at = text.find("\n" + start);
+        return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_NE(Line("100 Controlled foreign companies").find(" X"), std::string::npos) << text.substr(0, 6000);
+    EXPECT_NE(Line("490 ").find("6,000.00"), std::string::npos) << Line("490 ");
+    EXPECT_NE(Line("500 ").find("6,000.00"), std::string::npos) << Line("500 ");
+    for (const char* shown : {"Offshore Widgets SA", "Exempt Holdings BV", "B30 Total CFC charge due\n  6000.00"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+}
+
+// A company keyed with neither an exemption nor chargeable profits has no place in the return: the return is
+// refused naming the company and nothing is kept.
+TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyTheReturnCannotStateIsNamedAndNoReturnIsKept) {
+    const fs::path keyed = Write("idle.txt",
+                                 "menu 20020\n"
+                                 "set Name of the controlled foreign company = Idle Holdings SA\n"
+                                 "set Territory of residence = Ruritania\n"
+                                 "ok\n"
+                                 "leave\n");
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keyed));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    const std::set<std::string> before = ReturnFiles();
+    const Result r = File("ACME01");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.err.find("the controlled foreign company 1 \"Idle Holdings SA\" states neither the exemption it is "
+                         "due nor chargeable profits"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(ReturnFiles() == before) << r.err;
 }
 
 }  // namespace

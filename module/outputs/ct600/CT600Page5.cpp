@@ -34,6 +34,7 @@ constexpr SectionBox kTaxOutstandingBoxes[] = {
     {8101, "Box 81", true},  {9169, "Box 82", true},  {9164, "Box 83", true},
     {9168, "Box 84", false}, {917, "Box 85", false},  {9163, "Box 86", false},
     {60526, "Box 526", false}, {60527, "Box 527", false}, {60528, "Box 528", false},
+    {60495, "Box 495", true},  {60496, "Box 496", true},  {60500, "Box 500", true},
 };
 constexpr SectionBox kIndicatorBoxes[] = {
     {879, "Quarterly payment indicator", false},
@@ -132,12 +133,14 @@ void WriteCT600Page5TaxOutstanding(const CT600Struct& r, bool beforeVersion3, TA
     WriteMoneyBoxById(d.NetCorporationTaxLiability, boxes, 0, fillMode, p, 30107,
                       r.tax_calculation.corporation_tax_chargeable > 0.0);
     const double cfc = beforeVersion3 ? d.CFCBankLevyAndSurchargePayable : d.CFCTaxPayable;
+    // With page CT600B enclosed, box 490 is stated whatever its figure: the page's total of the CFC charge (B30),
+    // stated as 0.00 for a company charged nothing, must find it. Without the page the return has no box 490.
     const bool pageB = r.summary.supplementary_page_required[kPageB] == 1;
-    if (fillMode == 2 ? pageB && NonZero(cfc) : pageB || Positive(cfc))
+    if (fillMode == 2 ? pageB : pageB || Positive(cfc))
         WriteMoneyBoxById(cfc, boxes, 3, fillMode, p, 30110, pageB);
-    WriteMoneyBoxById(d.BankLevyPayable, nullptr, 0, fillMode, p, 30300, false);
-    WriteMoneyBoxById(d.BankSurchargePayable, nullptr, 0, fillMode, p, 30700, false);
-    WriteMoneyBoxById(d.CFCBankLevyAndSurchargePayable, nullptr, 0, fillMode, p, 30268, false);
+    WriteMoneyBoxById(d.BankLevyPayable, boxes, 12, fillMode, p, 30300, false);
+    WriteMoneyBoxById(d.BankSurchargePayable, boxes, 13, fillMode, p, 30700, false);
+    WriteMoneyBoxById(d.CFCBankLevyAndSurchargePayable, boxes, 14, fillMode, p, 30268, false);
     WriteMoneyBoxById(r.ring_fence_trades.TaxAt10Percent, boxes, 4, fillMode, p, 30111, false);
     WriteMoneyBoxById(d.TaxChargeable, boxes, 5, fillMode, p, 30112, true);
     selfAssessment();

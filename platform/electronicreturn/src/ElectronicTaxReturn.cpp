@@ -221,6 +221,93 @@ void CompleteRequiredGroupValues(Node& root, std::vector<std::string>* log) {
     }
 }
 
+bool HasChild(const Node& node, const std::string& name) {
+    return std::any_of(node.children.begin(), node.children.end(), [&](const auto& c) { return c->name == name; });
+}
+
+const Node* ChildOf(const Node& node, const std::string& name) {
+    for (const auto& c : node.children)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+void RemoveChild(Node& node, const std::string& name) {
+    auto& c = node.children;
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const auto& n) { return n->name == name; }), c.end());
+}
+
+// The characters of a UTF-8 text.
+std::size_t CharacterCount(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A controlled foreign company of the 2014 return states either the exemption it is due or its tax calculation,
+// never both; the page sends every figure of every company. A company with chargeable profits is charged: it states
+// its calculation, which must give the percentage of its profits apportioned, and any exemption text is left out.
+// Any other company states its exemption, and its calculation (its percentage and figures of 0) is left out. A
+// company with neither, one that states tax without chargeable profits, or one whose name, territory or exemption
+// the return cannot carry (2 to 56 characters) has no place in the return: false, naming the company.
+bool SettleControlledForeignCompanies(Node& root, std::vector<std::string>* log, std::string* error) {
+    constexpr std::size_t kShortest = 2, kLongest = 56;
+    for (const auto& section : root.children) {
+        if (section->name != "ControlledForeignCompanies") continue;
+        int n = 0;
+        for (const auto& company : section->children) {
+            if (company->name != "CompanyInformation") continue;
+            ++n;
+            const Node* name = ChildOf(*company, "Name");
+            const std::string which = "the controlled foreign company " + std::to_string(n) +
+                                      (name != nullptr ? " \"" + name->text + "\"" : std::string(" (no name)"));
+            const std::string place = "ControlledForeignCompanies/CompanyInformation[" + std::to_string(n) + "]/";
+            const Node* calculation = ChildOf(*company, "CFCTaxCalculation");
+            const bool charged = calculation != nullptr && HasChild(*calculation, "ChargeableProfits");
+            if (charged) {
+                if (HasChild(*company, "ExemptionDue")) {
+                    RemoveChild(*company, "ExemptionDue");
+                    log->push_back("left out " + place + "ExemptionDue: the company is charged on its chargeable "
+                                   "profits and states its tax calculation");
+                }
+                if (!HasChild(*calculation, "Percentage")) {
+                    *error = which + " is charged on chargeable profits without the percentage of its profits "
+                                     "apportioned";
+                    return false;
+                }
+            } else {
+                if (calculation != nullptr) {
+                    for (const auto& figure : calculation->children)
+                        if (figure->name != "Percentage" && figure->text != "0.00") {
+                            *error = which + " states tax on its profits without chargeable profits";
+                            return false;
+                        }
+                    RemoveChild(*company, "CFCTaxCalculation");
+                    log->push_back("left out " + place + "CFCTaxCalculation: no chargeable profits");
+                }
+                if (!HasChild(*company, "ExemptionDue")) {
+                    *error = which + " states neither the exemption it is due nor chargeable profits";
+                    return false;
+                }
+            }
+            const struct {
+                const char* element;
+                const char* what;
+            } texts[] = {{"Name", "name"}, {"Territory", "territory"}, {"ExemptionDue", "exemption"}};
+            for (const auto& [element, what] : texts) {
+                const Node* given = ChildOf(*company, element);
+                if (given == nullptr && std::string(element) == "ExemptionDue") continue;  // a company charged
+                const std::size_t length = given != nullptr ? CharacterCount(given->text) : 0;
+                if (length >= kShortest && length <= kLongest) continue;
+                const std::string found = given == nullptr ? std::string("no ") + what
+                                                           : std::string("a ") + what + " of " +
+                                                                 std::to_string(length) + " characters";
+                *error = which + " has " + found + ": the return takes one of 2 to 56";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // True for the elements that state the company itself (its name, references, type and period).
 bool IsCompanyStatement(const std::string& target) {
     return target.rfind(std::string(kReturnRoot) + "/CompanyInformation/", 0) == 0;
@@ -406,6 +493,11 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
             }
             value = MoneyText(pounds);
         }
+        // A box of amounts above 0 of pounds and pence (or of a rate) states no 0: it is left out, as a zero is.
+        if (w.operation == "SetMoneyElement" && value == "0.00" && electronicreturn::IsCT2014NonZeroAmountPath(path)) {
+            log_.push_back("left out " + w.parent + "/" + w.element + ": the box takes no amount of 0");
+            continue;
+        }
         if (path.rfind(std::string(kReturnRoot) + "/", 0) != 0) {
             last_error_ = "the element " + NameWithIds(w.element) + " is mapped outside the return";
             return false;
@@ -453,6 +545,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         CompleteNilReturn(root, &log_);
         CompleteSections(root, &log_);
         CompleteRequiredGroupValues(root, &log_);
+        if (!SettleControlledForeignCompanies(root, &log_, &last_error_)) return false;
     }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)

@@ -54,6 +54,12 @@ bool IsCT2014NonZeroWholePoundPath(std::string_view given) {
     return paths.find(PathWithoutPositions(given)) != paths.end();
 }
 
+bool IsCT2014NonZeroAmountPath(std::string_view given) {
+    static const std::set<std::string, std::less<>> paths(kCT2014NonZeroAmountPaths,
+                                                          kCT2014NonZeroAmountPaths + kCT2014NonZeroAmountPathCount);
+    return paths.find(PathWithoutPositions(given)) != paths.end();
+}
+
 std::uint32_t ElementMapIdOf(std::string_view name) {
     for (std::size_t i = 0; i < kElementMapSize; ++i) {
         if (kElementMap[i].element_id != 0 && name == kElementMap[i].element) return kElementMap[i].element_id;

@@ -34,6 +34,9 @@ extern const std::size_t kCT2014WholePoundPathCount;
 // Those of them that take no amount of 0.
 extern const char* const kCT2014NonZeroWholePoundPaths[];
 extern const std::size_t kCT2014NonZeroWholePoundPathCount;
+// Every element path whose amount (whole pounds, pounds and pence or a decimal) takes no 0.
+extern const char* const kCT2014NonZeroAmountPaths[];
+extern const std::size_t kCT2014NonZeroAmountPathCount;
 
 // The first entry of the pair; null when none has it.
 const ElementMapEntry* FindElementMapEntry(std::string_view parent, std::string_view element);
@@ -46,6 +49,8 @@ int CT2014PathOrder(std::string_view path);
 bool IsCT2014WholePoundPath(std::string_view path);
 // Whether it holds an amount in whole pounds above 0 (an amount that rounds to no pound has no place there).
 bool IsCT2014NonZeroWholePoundPath(std::string_view path);
+// Whether it holds an amount of any kind above 0 (an amount of 0.00 has no place there).
+bool IsCT2014NonZeroAmountPath(std::string_view path);
 // The string-table id of a name as a parent or an element of the map; 0 when the map has none.
 std::uint32_t ElementMapIdOf(std::string_view name);
 

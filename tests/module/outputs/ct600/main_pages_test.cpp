@@ -359,12 +359,13 @@ TEST_F(MainPagesTest, Page4CoronavirusFiguresNeverPrintAndTheShortReturnKeepsOnl
 // ---- Page 5 ------------------------------------------------------------------------------------------------------
 
 TEST_F(MainPagesTest, Page5TaxOutstandingForcesTheCFCTaxWhenPageBIsRequired) {
-    // The electronic return states a box of a supplementary page only with the page enclosed and a figure in it.
+    // The electronic return states box 490 only with page CT600B enclosed, and then whatever its figure: the page's
+    // total of the CFC charge (B30) must find it, 0.00 for a company charged nothing.
     r_->summary.supplementary_page_required[kPageB] = 1;
     r_->deductions.CFCTaxPayable = 0;
     r_->deductions.TaxChargeable = 0;
     WriteCT600Page5TaxOutstanding(*r_, false, nullptr, 2);
-    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "-");
+    EXPECT_EQ(Element("TaxPayableUnderS747ICTA"), "0.00");
     EXPECT_EQ(Element("CorporationTaxChargeable83"), "0.00");
     EXPECT_EQ(Element("TaxPayableUnderS419ICTA"), "-");  // box 480 without page CT600A
 
