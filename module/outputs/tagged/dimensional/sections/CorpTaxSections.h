@@ -508,6 +508,7 @@ public:
     void BuildContent(CXBRLReportContext* context) override;
 
 private:
+    void AddFinancialYearFacts(CCorpTaxReportContext* report);
     void AddSingleYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
     void AddTwoYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
     void AddAssociatedCompaniesRows(CCorpTaxReportContext* report);
