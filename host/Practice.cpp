@@ -749,7 +749,8 @@ const std::initializer_list<const char*> kAnalysisNarrativeFields = {"text", "am
 const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
                                                             "analysis_id", "order"};
 const std::initializer_list<const char*> kDirectorAnalysisFields = {"account", "kind", "director", "total"};
-const std::initializer_list<const char*> kPostingFields = {"type", "amount", "description", "date", "account"};
+const std::initializer_list<const char*> kPostingFields = {"type", "amount", "description", "date", "account",
+                                                            "expense_type"};
 const std::initializer_list<const char*> kTradeFields = {"id", "name", "start", "end"};
 const std::initializer_list<const char*> kTransactionFields = {"type", "date", "ctap_end", "amount"};
 
@@ -915,12 +916,17 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 if (!q.is_object()) return c.Fail(kp, "must be an object");
                 if (!OnlyFields(c, q, kp, kPostingFields)) return false;
                 PostingSpec posting;
-                long long type = 0, account = 0;
+                long long type = 0, account = 0, expenseType = 0;
                 if (!Integer(c, q, kp, "type", &type, true, 1, 18) || !Amount(c, q, kp, "amount", &posting.amount) ||
                     !Text(c, q, kp, "description", &posting.description, false, 60) ||
                     !Date(c, q, kp, "date", &posting.date, false) ||
-                    !Integer(c, q, kp, "account", &account, false, 0, 999999))
+                    !Integer(c, q, kp, "account", &account, false, 0, 999999) ||
+                    !Integer(c, q, kp, "expense_type", &expenseType, false, 0, 255))
                     return false;
+                // Only the expense postings (disallowed, allowable and the UITF40 kind) choose an expense type.
+                if (expenseType != 0 && type != 3 && type != 10 && type != 16)
+                    return c.Fail(kp + ".expense_type", "is given only for posting types 3, 10 and 16");
+                posting.expense_type = static_cast<std::int32_t>(expenseType);
                 if (posting.date != 0 && (posting.date < spec.start || posting.date > spec.end))
                     return c.Fail(kp + ".date", "falls outside the period");
                 // A posting to an account the chart lacks would be counted under no account of the accounts.
@@ -2002,6 +2008,7 @@ bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& 
             q.amount = s.amount;
             q.date = static_cast<std::uint32_t>(s.date);
             q.account.account = s.account;
+            q.tag = s.expense_type;  // 0: none chosen ("Not selected" in the postings window)
             strncpy2(q.description, s.description.c_str(), sizeof q.description);
             ok = ok && WriteBusinessTaxPosting(bt, q) == kBsOk;
         }

@@ -31,6 +31,7 @@ struct PostingSpec {
     std::string description;
     long date = 0;
     std::uint32_t account = 0;
+    std::int32_t expense_type = 0;  // the expense type chosen for the adjustment (its tag), 0 none
 };
 
 // Figures of one CTAP that neighbouring modules keep (chargeable gains, non-corporate distributions, buildings

@@ -109,6 +109,15 @@ TEST_F(CtaxTest, MalformedPracticeFilesAreRefusedWithTheirPathAndChangeNothing) 
          R"({"clients":[{"id":"X1","name":"X","accounts":[],"periods":[)" + period +
              R"(]},{"id":"x1","name":"Y","accounts":[],"periods":[)" + period + "]}]}",
          "$.clients[1].id: duplicate client id"},
+        // Only an expense posting chooses an expense type.
+        {"expense type of income",
+         R"({"clients":[{"id":"X1","name":"X","accounts":[)" + account +
+             R"(],"periods":[{"start":"2023-01-01","end":"2023-12-31","postings":[{"type":1,"amount":5,"expense_type":12}]}]}]})",
+         "$.clients[0].periods[0].postings[0].expense_type: is given only for posting types 3, 10 and 16"},
+        {"expense type out of range",
+         R"({"clients":[{"id":"X1","name":"X","accounts":[)" + account +
+             R"(],"periods":[{"start":"2023-01-01","end":"2023-12-31","postings":[{"type":3,"amount":5,"expense_type":256}]}]}]})",
+         "$.clients[0].periods[0].postings[0].expense_type: must be from 0 to 255"},
     };
     for (const Case& c : cases) {
         ExpectImportRefused(c.name, c.text, c.expected);

@@ -5,7 +5,8 @@
 // element of that taxonomy's published lists (the computation list, with the detailed profit-and-loss and FRC core
 // lists it imports) or a name that a newer taxonomy version adds and a section of the tagged computation uses. It also
 // fails a document that states a concept twice in one context (and tuple) with different values, which HMRC's
-// validation refuses.
+// validation refuses, and a fact of a published computation element in a context of the other period type (an
+// instant element over a period, or a duration element at a date).
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -159,13 +160,35 @@ struct Lists {
     std::set<std::string> computation;
     std::set<std::string> profitAndLoss;
     std::set<std::string> core;
+    std::map<std::string, bool> computationInstant;  // the published computation elements: whether an instant
 };
+
+// The fourth column of a list file, "instant" or "duration", by element name.
+inline std::map<std::string, bool> ReadPeriodTypes(const std::filesystem::path& file) {
+    std::map<std::string, bool> types;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> columns;
+        for (std::size_t at = 0;;) {
+            const std::size_t tab = line.find('\t', at);
+            columns.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (columns.size() > 3 && (columns[3] == "instant" || columns[3] == "duration"))
+            types[columns[0]] = columns[3] == "instant";
+    }
+    return types;
+}
 
 inline const Lists& ElementLists() {
     static const Lists lists = [] {
         Lists l;
         const std::filesystem::path folder = TaxonomyListFolder();
         l.computation = ReadElementNames(folder / "ct-comp-2015-02-01-elements.tsv");
+        l.computationInstant = ReadPeriodTypes(folder / "ct-comp-2015-02-01-elements.tsv");
         for (const LaterTaxonomyName& n : LaterTaxonomyNames()) l.computation.insert(n.name);
         l.profitAndLoss = ReadElementNames(folder / "dpl-2013-10-01-elements.tsv");
         l.core = ReadElementNames(folder / "frc-core-2014-09-01-elements.tsv");
@@ -281,7 +304,44 @@ inline void CheckDuplicate(xmlNode* n, bool number, TaxonomyCheckResult* r) {
     }
 }
 
-inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {
+// Each context of the document by its id: whether its period is an instant.
+inline void CollectContexts(xmlNode* node, std::map<std::string, bool>* instants) {
+    constexpr const char* kInstance = "http://www.xbrl.org/2003/instance";
+    for (xmlNode* n = node; n != nullptr; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (Is(n, kInstance, "context")) {
+            bool instant = false;
+            for (xmlNode* c = n->children; c != nullptr; c = c->next)
+                if (Is(c, kInstance, "period"))
+                    for (xmlNode* p = c->children; p != nullptr; p = p->next) instant = instant || Is(p, kInstance, "instant");
+            (*instants)[Attribute(n, "id")] = instant;
+        }
+        CollectContexts(n->children, instants);
+    }
+}
+
+// A fact of a published computation element stands in a context of the element's period type: an instant (a
+// written-down value, a balance) at a date, a duration over a period.
+inline void CheckPeriodType(xmlDoc* doc, xmlNode* n, const std::map<std::string, bool>& instants,
+                            TaxonomyCheckResult* r) {
+    const std::string qname = Attribute(n, "name");
+    const auto colon = qname.find(':');
+    const std::string prefix = colon == std::string::npos ? std::string() : qname.substr(0, colon);
+    xmlNs* ns = xmlSearchNs(doc, n, prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
+    const std::string uri = ns != nullptr ? Text(ns->href) : std::string();
+    if (uri.find("/ct/comp/") == std::string::npos && uri.find("ct-comp") == std::string::npos) return;
+    const auto type = ElementLists().computationInstant.find(qname.substr(colon + 1));
+    const auto context = instants.find(Attribute(n, "contextRef"));
+    if (type == ElementLists().computationInstant.end() || context == instants.end()) return;
+    if (type->second != context->second) {
+        r->ok = false;
+        r->faults.push_back("fact " + qname + " is " + (type->second ? "an instant" : "a duration") +
+                            " but its context \"" + context->first + "\" is " +
+                            (context->second ? "an instant" : "a duration"));
+    }
+}
+
+inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r, const std::map<std::string, bool>& instants) {
     for (xmlNode* n = node; n != nullptr; n = n->next) {
         if (n->type != XML_ELEMENT_NODE) continue;
         constexpr const char* kIx = "http://www.xbrl.org/2008/inlineXBRL";
@@ -289,6 +349,7 @@ inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {
         if (Is(n, kIx, "nonFraction") || Is(n, kIx, "nonNumeric")) {
             ++r->facts;
             CheckName(doc, n, Attribute(n, "name"), "fact", r);
+            CheckPeriodType(doc, n, instants, r);
             CheckDuplicate(n, Is(n, kIx, "nonFraction"), r);
         } else if (Is(n, "http://www.xbrl.org/2003/linkbase", "schemaRef")) {
             xmlChar* href = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("href"),
@@ -306,7 +367,7 @@ inline void Walk(xmlDoc* doc, xmlNode* node, TaxonomyCheckResult* r) {
             ++r->dimensions;
             CheckName(doc, n, Attribute(n, "dimension"), "dimension", r);
         }
-        Walk(doc, n->children, r);
+        Walk(doc, n->children, r, instants);
     }
 }
 
@@ -331,7 +392,9 @@ inline TaxonomyCheckResult CheckTaggedDocument(const std::string& document) {
         r.ok = false;
         r.faults.push_back("the root is not html in the XHTML namespace");
     } else {
-        detail::Walk(doc, root, &r);
+        std::map<std::string, bool> instants;
+        detail::CollectContexts(root, &instants);
+        detail::Walk(doc, root, &r, instants);
         if (r.schema.find("/schemas/ct/comp/") == std::string::npos) {
             r.ok = false;
             r.faults.push_back("the schemaRef \"" + r.schema + "\" names no computation taxonomy");

@@ -162,3 +162,42 @@ TEST(TaxonomyCheckDuplicates, AConceptStatedTwiceWithAnotherValueFailsTheDocumen
 }
 
 }  // namespace
+
+namespace {
+
+// A fact of a published element of the dimensional computation taxonomy stands in a context of its period type.
+TEST(TaxonomyCheckPeriodTypes, AFactInAContextOfTheOtherPeriodTypeFails) {
+    const auto document = [](const std::string& name, const std::string& context) {
+        return std::string(
+                   "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:ix=\"http://www.xbrl.org/2008/inlineXBRL\" "
+                   "xmlns:link=\"http://www.xbrl.org/2003/linkbase\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                   "xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" "
+                   "xmlns:ct-comp=\"http://www.govtalk.gov.uk/uk/fr/tax/uk-hmrc-ct-comp/2015-02-01\"><head><title>t"
+                   "</title></head><body><ix:header><ix:references><link:schemaRef xlink:type=\"simple\" xlink:href="
+                   "\"http://www.hmrc.gov.uk/schemas/ct/comp/2015-02-01/ct-comp-2015-02-01.xsd\"/></ix:references>"
+                   "<ix:resources><xbrli:context id=\"fy\"><xbrli:entity><xbrli:identifier scheme=\"s\">1"
+                   "</xbrli:identifier></xbrli:entity><xbrli:period><xbrli:startDate>2023-04-01</xbrli:startDate>"
+                   "<xbrli:endDate>2024-03-31</xbrli:endDate></xbrli:period></xbrli:context><xbrli:context id=\"cf\">"
+                   "<xbrli:entity><xbrli:identifier scheme=\"s\">1</xbrli:identifier></xbrli:entity><xbrli:period>"
+                   "<xbrli:instant>2024-03-31</xbrli:instant></xbrli:period></xbrli:context></ix:resources>"
+                   "</ix:header><ix:nonFraction name=\"ct-comp:") +
+               name + "\" contextRef=\"" + context + "\" unitRef=\"GBP\" decimals=\"0\">100</ix:nonFraction></body></html>";
+    };
+    const struct {
+        const char* name;
+        const char* context;
+        bool ok;
+    } cases[] = {
+        {"MainPoolWrittenDownValue", "cf", true},
+        {"MainPoolWrittenDownValue", "fy", false},
+        {"MainPoolTotalQualifyingExpenditure", "fy", true},
+        {"MainPoolTotalQualifyingExpenditure", "cf", false},
+    };
+    for (const auto& c : cases) {
+        const auto result = CheckTaggedDocument(document(c.name, c.context));
+        EXPECT_EQ(result.ok, c.ok) << c.name << " in " << c.context << "\n" << Describe(result);
+        if (!c.ok) EXPECT_NE(Describe(result).find("but its context"), std::string::npos) << Describe(result);
+    }
+}
+
+}  // namespace

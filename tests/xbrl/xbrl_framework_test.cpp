@@ -292,7 +292,7 @@ TEST_F(XBRLFrameworkTest, TextFactsAndHiddenFactsNeedAContext) {
     c.CreateHiddenTag("Nowhere Ltd", "CompanyName", nullptr, nullptr, nullptr);
     c.CreateHiddenTag("x", "", nullptr, report.broughtForward, nullptr);
     report.Add([&](Section& s, CXBRLReportContext*) {
-        s.CreateSubHeading("Acme Ltd")->SetTag("TaxReference", nullptr, report.period, nullptr);
+        s.CreateSubHeading("Acme Ltd")->SetTag("DescriptionOfTrade", nullptr, report.period, nullptr);
     });
     const std::string document = Processed(report);
     EXPECT_EQ(ElementTexts(document, "nonNumeric"), (std::vector<std::string>{"Acme Ltd", "Acme Ltd"}));

@@ -119,9 +119,9 @@ const std::vector<TaggedText>& ChargeKinds() {
 }
 const std::vector<TaggedText>& ExpenseTypes() {
     static const std::vector<TaggedText> rows = {
-        {"Depreciation", 0},          {"Entertaining", 1},        {"Fines and penalties", 2},
-        {"Political donations", 3},   {"Capital expenditure", 4}, {"General provisions", 5},
-        {"Legal and professional", 6}, {"Other disallowable", 7}, {kNotSelected, -1}};
+        {"Depreciation", 32},          {"Entertaining", 12},       {"Fines and penalties", 72},
+        {"Political donations", 71},   {"Capital expenditure", 6}, {"General provisions", 34},
+        {"Legal and professional", 1}, {"Other disallowable", 69}, {kNotSelected, -1}};
     return rows;
 }
 const std::vector<TaggedText>& IncomeTypes() {

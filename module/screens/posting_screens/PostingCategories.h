@@ -59,7 +59,9 @@ struct TaggedText {
 };
 inline constexpr const char* kNotSelected = "Not selected";
 // Charge kinds (up to the first empty text), expense types and income types (both end their real rows with "Not
-// selected"). Income type 9 is the patent box adjustment.
+// selected"). Income type 9 is the patent box adjustment. An expense type's tag is the adjustment code the tagged
+// computation names its line by (12 entertaining, 32 depreciation, ...): the posting read carries it in its account
+// key's fourth word.
 const std::vector<TaggedText>& ChargeKinds();
 const std::vector<TaggedText>& ExpenseTypes();
 const std::vector<TaggedText>& IncomeTypes();

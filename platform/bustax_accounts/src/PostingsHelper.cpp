@@ -45,6 +45,10 @@ bool CPostingsHelper::GetNextPosting(const G_CURRENCY* record, int postingType, 
         p.amount = CAccountTotalHelper::acc_total(p.account);
         SetSign(postingType, &p.amount);
     }
+    // An expense posting's chosen expense type goes with its account key (its fourth word), where the computation
+    // reads the adjustment's type; none chosen (0, or -1 "Not selected") leaves the word as the account gives it.
+    if ((postingType == 3 || postingType == 10 || postingType == 16) && p.tag > 0)
+        p.account.word4 = static_cast<std::uint32_t>(p.tag);
     posting = p;
     return true;
 }

@@ -364,6 +364,7 @@ double CorpTaxCalcCorporationTax::CalculateMarginalRelief(const FinancialYearSli
     const double relief2 = MarginalReliefToThePenny(p * s, f * s, upper * s, rn, rd);
     marginal_relief_caption[i] = "Marginal relief on ring fence profits";
     marginal_relief[i] = relief2;
+    marginal_relief_on_ring_fence[i] = 1;
     const double total = relief1 + relief2;
     tax_after_marginal_relief[i] = tax - total;
     return total;

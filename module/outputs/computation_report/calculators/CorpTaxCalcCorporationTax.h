@@ -73,6 +73,7 @@ public:
     std::uint8_t has_northern_ireland_line[2] = {};
     std::string marginal_relief_caption[2];       // "Less: Marginal relief" or "Marginal relief on ring fence profits"
     double marginal_relief[2] = {};
+    std::uint8_t marginal_relief_on_ring_fence[2] = {};  // the year's relief is that of the ring fence profits
     std::string marginal_relief_limit_text[2];
     double tax_after_marginal_relief[2] = {};
     std::string marginal_relief_fraction_text[2];

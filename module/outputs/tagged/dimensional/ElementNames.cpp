@@ -65,6 +65,7 @@ const std::vector<SectionElementNames>& ElementNamesBySection() {
              kFinancialYear1CoveredByTheReturn,
              kFinancialYear2CoveredByTheReturn,
              kFrankedInvestmentIncomeArising,
+             kMarginalRateReliefForRingFenceTradesPayable,
              kNumberOf51PercentGroupCompanies,
              kNumberOfAssociatedCompaniesInFY1,
              kNumberOfAssociatedCompaniesInFY2,
@@ -399,6 +400,10 @@ const std::map<int, std::string> CapitalAllowancesTagMap{
     {13, kSpecialRatePoolWrittenDownValue},
     {14, kTotalBalancingCharges},
     {15, kTotalCapitalAllowances},
+    {16, kMainPoolTotalQualifyingExpenditure},
+    {17, kSpecialRatePoolTotalSpecialRateExpenditure},
+    {18, kMainPoolTotalAllowances},
+    {19, kSpecialRatePoolWritingDownAllowance},
 };
 
 // The same names with the trade's description heading the table (key 1).

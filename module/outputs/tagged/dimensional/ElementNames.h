@@ -293,6 +293,11 @@ inline constexpr const char* kSpecialRatePoolTotalDisposalReceipts = "SpecialRat
 inline constexpr const char* kSpecialRatePoolBalancingCharge = "SpecialRatePoolBalancingCharge";
 inline constexpr const char* kSpecialRatePoolBalancingAllowance = "SpecialRatePoolBalancingAllowance";
 inline constexpr const char* kSpecialRatePoolTotalAllowances = "SpecialRatePoolTotalAllowances";
+inline constexpr const char* kMainPoolTotalQualifyingExpenditure = "MainPoolTotalQualifyingExpenditure";
+inline constexpr const char* kMainPoolTotalAllowances = "MainPoolTotalAllowances";
+inline constexpr const char* kSpecialRatePoolTotalSpecialRateExpenditure = "SpecialRatePoolTotalSpecialRateExpenditure";
+inline constexpr const char* kSpecialRatePoolWritingDownAllowance = "SpecialRatePoolWritingDownAllowance";
+inline constexpr const char* kMarginalRateReliefForRingFenceTradesPayable = "MarginalRateReliefForRingFenceTradesPayable";
 
 }  // namespace ctcomp
 

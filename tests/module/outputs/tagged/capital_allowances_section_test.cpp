@@ -175,7 +175,9 @@ TEST_F(CapitalAllowancesSectionTest, WhereTheAllowanceTotalsAreTagged) {
         EXPECT_EQ(CellValue(general, 1)->GetTags()[0].element, "MainPoolWrittenDownValue");
         EXPECT_EQ(CellValue(general, 7)->GetTags()[0].element, "MainPoolWrittenDownValue");
         EXPECT_NE(CellValue(general, 1)->GetTags()[0].context, CellValue(general, 7)->GetTags()[0].context);
-        EXPECT_TRUE(CellValue(general, 2)->GetTags().empty()) << "additions are untagged";
+        ASSERT_EQ(CellValue(general, 2)->GetTags().size(), 1u);
+        EXPECT_EQ(CellValue(general, 2)->GetTags()[0].element, "MainPoolTotalQualifyingExpenditure");
+        EXPECT_EQ(CellValue(general, 2)->GetTags()[0].context, TradePeriodContext(0));
         bool netTagged = false;
         for (std::size_t t = 1; t < tables.size(); ++t)
             for (const std::string& name : TaggedNames(*tables[t])) netTagged = netTagged || name == "TotalCapitalAllowances";
@@ -232,6 +234,51 @@ TEST_F(CapitalAllowancesSectionTest, PoolsStateTheirWrittenDownValuesAtTheirOwnI
                                      TradePeriodContext(0)->GetContextRefId() + "\""),
                   0u)
             << "no written-down value in the period's context";
+    }
+}
+
+// Each pool's additions and allowances carry the pool's own concepts: the allowances column is the writing-down
+// allowance alone, or with the annual investment allowance the pool's total allowances, and untagged where a
+// balancing allowance beside it leaves it neither.
+TEST_F(CapitalAllowancesSectionTest, EachPoolTagsItsAdditionsAndAllowances) {
+    LoadOneYear();
+    const struct {
+        bool others;
+        double balancingAllowance;
+        const char* main;
+        const char* special;
+    } cases[] = {
+        {false, 0, "MainPoolWritingDownAllowances", "SpecialRatePoolWritingDownAllowance"},
+        {true, 0, "MainPoolTotalAllowances", "SpecialRatePoolTotalAllowances"},
+        {true, 50, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.others) + " " + std::to_string(c.balancingAllowance));
+        SummaryBuilder b;
+        b.General(PoolRow(9000, 2000, 0, 0, c.balancingAllowance, 3620, 7380 - c.balancingAllowance));
+        b.s.general_pool_other_allowances = c.others ? 1 : 0;
+        b.s.special_pool = PoolRow(5000, 1000, 0, 0, c.balancingAllowance, 360, 5640 - c.balancingAllowance);
+        b.s.special_pool_present = 1;
+        b.s.special_pool_other_allowances = c.others ? 1 : 0;
+        b.s.AddToTotals(b.s.special_pool);
+        b.s.summary_figures[3] = 3980;
+        b.Net(3980 + 2 * c.balancingAllowance);
+        Run(b.s);
+        const auto& rows = Tables().at(0)->GetRows();
+        const auto tag = [&](int row, int column) {
+            const CXBRLDataValue* v = CellValue(*rows.at(static_cast<std::size_t>(row)), column);
+            return v != nullptr && !v->GetTags().empty() ? v->GetTags()[0].element : std::string();
+        };
+        EXPECT_EQ(tag(0, 2), "MainPoolTotalQualifyingExpenditure");
+        EXPECT_EQ(tag(1, 2), "SpecialRatePoolTotalSpecialRateExpenditure");
+        EXPECT_EQ(tag(0, 6), c.main);
+        EXPECT_EQ(tag(1, 6), c.special);
+        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+        EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
+        EXPECT_EQ(check.values.at("ct-comp:MainPoolTotalQualifyingExpenditure in context \"" +
+                                  TradePeriodContext(0)->GetContextRefId() + "\"")
+                      .amount,
+                  2000);
     }
 }
 

@@ -219,6 +219,74 @@ TEST_F(CorporationTaxChargeableSectionTest, NilProfitsStillTagTheTotalAndTheSumm
     EXPECT_EQ(SummaryNote("CORPORATION TAX CHARGEABLE"), "1");
 }
 
+// The financial years a CTAP covers are stated whatever the tax table prints: from its dates when the table shows no
+// year rows (nil profits here; a CTAP of one year, one rate: OneYearMarginalReliefSecondLinesAndNCDLine).
+TEST_F(CorporationTaxChargeableSectionTest, TheFinancialYearsCoveredAreStatedFromTheCTAPsDates) {
+    LoadOneYear(Day(2020, 1, 1), Day(2020, 12, 31));
+    Run<CCorpTaxSectionCorporationTaxChargeable>(kNoFigures, Day(2020, 1, 1));
+    ASSERT_NE(Hidden("FinancialYear1CoveredByTheReturn"), nullptr);
+    EXPECT_EQ(Hidden("FinancialYear1CoveredByTheReturn")->value, "2019");
+    ASSERT_NE(Hidden("FinancialYear2CoveredByTheReturn"), nullptr);
+    EXPECT_EQ(Hidden("FinancialYear2CoveredByTheReturn")->value, "2020");
+    EXPECT_EQ(FindRow(*Tables().back(), "Financial Year", Ctx()), -1) << "the years are not printed";
+    const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+    EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
+}
+
+// The marginal relief of ring fence profits is tagged; the relief of other profits has no concept and is not. With
+// a ring fence relief in both years, the rows stay untagged and their sum is stated once.
+TEST_F(CorporationTaxChargeableSectionTest, RingFenceMarginalReliefIsTagged) {
+    constexpr const char* kRelief = "MarginalRateReliefForRingFenceTradesPayable";
+    const auto figures = [](bool ringFence, bool twoYears) {
+        return [ringFence, twoYears](CTAPReportData& d) {
+            kNoFigures(d);
+            auto* c = d.corporationTax;
+            c->has_profits = 1;
+            c->second_year_reported = twoYears ? 1 : 0;
+            c->marginal_relief_applies = 1;
+            for (int i = 0; i < (twoYears ? 2 : 1); ++i) {
+                c->has_main_line[i] = 1;
+                c->main_rate_profit[i] = 100000;
+                c->main_rate[i] = 25;
+                c->main_rate_tax[i] = 25000;
+                c->marginal_relief_caption[i] = ringFence ? "Marginal relief on ring fence profits" : "Less: Marginal relief";
+                c->marginal_relief[i] = i == 0 ? 1172.54 : 300.10;
+                c->marginal_relief_on_ring_fence[i] = ringFence ? 1 : 0;
+                c->tax_after_marginal_relief[i] = 25000 - c->marginal_relief[i];
+            }
+            c->corporation_tax_chargeable = 23827.46;
+        };
+    };
+    const struct {
+        bool ringFence, twoYears;
+        const char* rowTag;  // of the first year's relief row
+        const char* hidden;  // the sum stated out of sight, or null
+    } cases[] = {
+        {true, false, kRelief, nullptr},
+        {false, false, "", nullptr},
+        {true, true, "", "1472.64"},
+    };
+    LoadOneYear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ringFence) + std::to_string(c.twoYears));
+        Run<CCorpTaxSectionCorporationTaxChargeable>(figures(c.ringFence, c.twoYears), Day(2020, 4, 1));
+        const CXBRLTable& tax = *Tables().back();
+        const int row = FindRow(tax, c.ringFence ? "Marginal relief on ring fence profits" : "Less: Marginal relief", Ctx());
+        ASSERT_GE(row, 0);
+        const CXBRLDataValue* relief = nullptr;
+        for (int col = 2; col <= 4 && relief == nullptr; ++col) relief = CellValue(RowOf(tax, row), col);
+        ASSERT_NE(relief, nullptr);
+        EXPECT_EQ(relief->GetTags().empty() ? std::string() : relief->GetTags()[0].element, c.rowTag);
+        if (c.hidden == nullptr) EXPECT_EQ(Hidden(kRelief), nullptr);
+        else {
+            ASSERT_NE(Hidden(kRelief), nullptr);
+            EXPECT_EQ(Hidden(kRelief)->value, c.hidden);
+        }
+        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+        EXPECT_TRUE(check.ok) << ctaxtest::Describe(check);
+    }
+}
+
 // Two financial years, first 2019, one main-rate line each, no marginal relief.
 const Figures kTwoYears = [](CTAPReportData& d) {
     kNoFigures(d);
@@ -351,7 +419,7 @@ TEST_F(CorporationTaxChargeableSectionTest, TheSecondRateIsStatedOnceAYear) {
 
 TEST_F(CorporationTaxChargeableSectionTest, OneYearMarginalReliefSecondLinesAndNCDLine) {
     LoadOneYear();
-    // One year: no year rows or hidden facts; the ring fence line takes the second-rate names and the Northern
+    // One year: no year rows, the CTAP's year stated out of sight; the ring fence line takes the second-rate names and the Northern
     // Ireland line after it prints untagged; marginal relief with its non-ring fence block first.
     Run<CCorpTaxSectionCorporationTaxChargeable>(
         [](CTAPReportData& d) {
@@ -386,7 +454,9 @@ TEST_F(CorporationTaxChargeableSectionTest, OneYearMarginalReliefSecondLinesAndN
     const CXBRLTable& tax = *Tables().back();
     EXPECT_EQ(FindRow(tax, "Financial Year", Ctx()), -1);
     EXPECT_EQ(FindRow(tax, "Apportioned days", Ctx()), -1);
-    EXPECT_EQ(Hidden("FinancialYear1CoveredByTheReturn"), nullptr);
+    ASSERT_NE(Hidden("FinancialYear1CoveredByTheReturn"), nullptr);
+    EXPECT_EQ(Hidden("FinancialYear1CoveredByTheReturn")->value, "2020");
+    EXPECT_EQ(Hidden("FinancialYear2CoveredByTheReturn"), nullptr);
     ASSERT_GE(tax.GetRows().size(), 3u);
     EXPECT_EQ(TagOf(CellValue(RowOf(tax, 0), 4)).element, "FY1TaxAtFirstRate");
     EXPECT_EQ(TagOf(CellValue(RowOf(tax, 1), 0)).element, "FY1AmountOfProfitChargeableAtSecondRate");

@@ -140,6 +140,14 @@ TEST_F(DeductionsReliefsSectionsTest, DeductionsAndReliefsFollowTheCountForColum
         EXPECT_EQ(Lines(), c.expected);
         EXPECT_EQ(section_->GetSectionTitle(), "Note 1 - Deductions And Reliefs");
         EXPECT_EQ(SummaryNote("Deductions and reliefs"), "1");
+        // The relief for losses on unlisted shares is an instant of the taxonomy: stated at the CTAP's end.
+        if (Row("Losses on unquoted shares") >= 0) {
+            const CXBRLTag unlisted = TagOf(Cell("Losses on unquoted shares", kFirst));
+            EXPECT_EQ(unlisted.element, "UnlistedShareLossRelief");
+            const auto* instant = dynamic_cast<const CXBRLContextInstant*>(unlisted.context);
+            ASSERT_NE(instant, nullptr);
+            EXPECT_EQ(instant->GetDate(), Day(2021, 3, 31));
+        }
     }
     // The total of several is tagged with the flag set; the single item's figure carries no total fact.
     const CXBRLDataValue* total = CellValue(RowAt(2), kSecond);

@@ -95,14 +95,19 @@ TEST(ElementNamesTest, TheCapitalAllowancesTagMaps) {
         EXPECT_EQ(map->at(8), "SpecialRatePoolWrittenDownValue");
         EXPECT_EQ(map->at(13), map->at(8));
         EXPECT_EQ(map->at(15), "TotalCapitalAllowances");
+        // The pools' additions and their allowances as a whole or the writing-down allowance alone.
+        EXPECT_EQ(map->at(16), "MainPoolTotalQualifyingExpenditure");
+        EXPECT_EQ(map->at(17), "SpecialRatePoolTotalSpecialRateExpenditure");
+        EXPECT_EQ(map->at(18), "MainPoolTotalAllowances");
+        EXPECT_EQ(map->at(19), "SpecialRatePoolWritingDownAllowance");
         // Rows past the table are not tagged.
         EXPECT_EQ(map->count(0), 0u);
-        EXPECT_EQ(map->count(16), 0u);
+        EXPECT_EQ(map->count(20), 0u);
     }
     // Only a trade's map tags the description row.
     EXPECT_EQ(CapitalAllowancesTagMap.count(1), 0u);
     EXPECT_EQ(CapitalAllowancesTradeTagMap.at(1), "DescriptionOfTrade");
-    for (int row = 2; row <= 15; ++row) EXPECT_EQ(CapitalAllowancesTagMap.at(row), CapitalAllowancesTradeTagMap.at(row));
+    for (int row = 2; row <= 19; ++row) EXPECT_EQ(CapitalAllowancesTagMap.at(row), CapitalAllowancesTradeTagMap.at(row));
 }
 
 TEST(ElementNamesTest, TheTradingLossesRowTexts) {

@@ -731,10 +731,13 @@ struct HiddenFact {
     std::string context;
 };
 
-std::vector<HiddenFact> HiddenFacts(const CXBRLReportContext& context) {
+// The hidden facts of the company's information; with `financialYears`, only those of the financial years covered
+// (the corporation tax chargeable notes').
+std::vector<HiddenFact> HiddenFacts(const CXBRLReportContext& context, bool financialYears = false) {
     std::vector<HiddenFact> out;
     for (const CXBRLHiddenTag& h : context.GetHiddenTags())
-        out.push_back({h.tag.element, h.value, h.tag.context != nullptr ? h.tag.context->GetContextRefId() : ""});
+        if ((h.tag.element.rfind("FinancialYear", 0) == 0) == financialYears)
+            out.push_back({h.tag.element, h.value, h.tag.context != nullptr ? h.tag.context->GetContextRefId() : ""});
     return out;
 }
 
@@ -770,6 +773,14 @@ TEST_F(ReportContextsTest, HiddenFactsOfAnAllCTAPReportOfTwoCTAPs) {
     EXPECT_EQ(facts[10].value, "30/09/2020");
     EXPECT_EQ(facts[11].value, "false");
     EXPECT_EQ(facts[12].value, "30/09/2020");
+    // Each CTAP states the financial year it lies in, in its own company context.
+    const std::vector<HiddenFact> years = HiddenFacts(report.ReportContext(), true);
+    ASSERT_EQ(years.size(), 2u);
+    EXPECT_EQ(years[0].element, "FinancialYear1CoveredByTheReturn");
+    EXPECT_EQ(years[0].value, "2019");
+    EXPECT_EQ(years[1].element, "FinancialYear1CoveredByTheReturn");
+    EXPECT_EQ(years[1].value, "2020");
+    EXPECT_NE(years[0].context, years[1].context);
     // The whole report's contexts span the period: brought forward at the day before it, the duration written from
     // its first day, carried forward at its end.
     ContextSet* whole = report.ReportContext().GetCompanyInformationContextSet(-1);

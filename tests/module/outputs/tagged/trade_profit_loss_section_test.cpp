@@ -482,6 +482,63 @@ TEST_F(TradeProfitLossSectionTest, TheResearchRowsFollowTheCompanySize) {
     }
 }
 
+// The capital allowances of every kind (the structures and buildings allowance among them) and the balancing charges
+// are one concept, the allowances net of the charges: the row that prints alone carries it (a charge with the minus
+// sign); with more than one printed none does and their net, as printed, is stated once out of sight.
+TEST_F(TradeProfitLossSectionTest, CapitalAllowancesAndBalancingChargesAreStatedOnceNet) {
+    LoadOneYear();
+    constexpr const char* kNet = "CapitalAllowancesBalancingCharges";
+    const struct {
+        double charge, allowances, balancingAllowance, structures;
+        const char* tagged;  // the row carrying the concept, or null
+        double fact;         // the concept's value in the document
+    } cases[] = {
+        {900, 0, 0, 0, "Balancing charge", -900},
+        {0, 3000, 0, 0, "Capital allowances", 3000},
+        {0, 0, 400, 0, "Balancing allowance", 400},
+        {0, 0, 0, 600, "Structures And Building Allowance", 600},
+        {900, 3000.4, 0, 0, nullptr, 2100},
+        {900, 3000, 400, 0, nullptr, 2500},
+        {5000, 0, 400, 0, nullptr, -4600},
+        {0, 3000, 0, 600, nullptr, 3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.charge) + " " + std::to_string(c.allowances) + " " +
+                     std::to_string(c.balancingAllowance));
+        TradeProfitLossFigures f = Figures(0, 50000, c.charge, c.allowances + c.balancingAllowance + c.structures);
+        f.balancing_charges = c.charge;
+        f.capital_allowances = c.allowances;
+        f.balancing_allowance = c.balancingAllowance;
+        f.structures_allowance = c.structures;
+        RunSingle(f);
+        for (const char* label :
+             {"Balancing charge", "Capital allowances", "Balancing allowance", "Structures And Building Allowance"}) {
+            if (Row(label) < 0) continue;
+            const CXBRLTag tag = Tag(label, kItem);
+            const bool carries = c.tagged != nullptr && std::string(label) == c.tagged;
+            EXPECT_EQ(tag.element, carries ? kNet : "") << label;
+            if (carries && c.charge != 0)
+                EXPECT_EQ(tag.attributes, report_->ReportContext().MoneyMinusSignAttributes.get());
+        }
+        std::vector<std::string> hidden;
+        for (const CXBRLHiddenTag& h : Ctx()->GetHiddenTags())
+            if (h.tag.element == kNet) {
+                hidden.push_back(h.value);
+                EXPECT_EQ(h.tag.context, TradeContext(0));
+            }
+        EXPECT_EQ(hidden.size(), c.tagged == nullptr ? 1u : 0u);
+        const auto check = ctaxtest::CheckTaggedDocument(report_->GetDocument());
+        ASSERT_TRUE(check.ok) << ctaxtest::Describe(check);
+        int facts = 0;
+        for (const auto& [key, value] : check.values)
+            if (key.rfind(std::string("ct-comp:") + kNet + " ", 0) == 0) {
+                ++facts;
+                EXPECT_EQ(value.amount, c.fact);
+            }
+        EXPECT_EQ(facts, 1);
+    }
+}
+
 TEST_F(TradeProfitLossSectionTest, TradingChargesReferToTheChargesPaidNote) {
     LoadOneYear();
     TradeProfitLossFigures f = Figures(0, 30000, 1000);

@@ -150,3 +150,39 @@ TEST_F(PostingMasterTest, AccountGroupsCarryNonZeroTotalsAndACharityLoadsThemOnl
 }
 
 }  // namespace
+
+namespace {
+
+// An expense posting's chosen expense type (the adjustment code its line is tagged by) goes with its account key's
+// fourth word; other postings' tags (an income type, a charge kind) and "Not selected" (-1) leave the word alone.
+TEST_F(PostingMasterTest, AnExpensePostingsTypeGoesWithItsAccountKey) {
+    LoadWithShares(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
+    const struct {
+        std::uint32_t type;
+        std::int32_t tag;
+        std::uint32_t word4;
+    } cases[] = {{3, 12, 12}, {10, 32, 32}, {16, 34, 34}, {3, -1, 0}, {4, 2, 0}, {2, 1, 0}};
+    for (const auto& c : cases) {
+        POSTING p{};
+        p.kind = kPostingKindSpecific;
+        p.entry = kBtEntry;
+        p.posting_type = c.type;
+        p.number = 500 + static_cast<std::uint32_t>(c.tag + 1) + c.type * 100;
+        p.amount = 100;
+        p.tag = c.tag;
+        ASSERT_EQ(WriteBusinessTaxPosting(btpost_fcb, p), kBsOk);
+    }
+    CPostingMasterCTAX master(8002, g_CTaxCurrency.ctap_data);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.tag));
+        bool found = false;
+        for (const POSTING& p : master.GetPostingsForType(static_cast<std::int32_t>(c.type)))
+            if (p.number == 500 + static_cast<std::uint32_t>(c.tag + 1) + c.type * 100) {
+                found = true;
+                EXPECT_EQ(p.account.word4, c.word4);
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
+}  // namespace

@@ -135,7 +135,7 @@ TEST_F(PostingScreensTest, ASpecificPostingIsWrittenWithTheNextSequenceAndReadBa
     EXPECT_EQ(p.number, 4u);
     EXPECT_DOUBLE_EQ(p.amount, 1250.50);
     EXPECT_STREQ(p.description, "Client entertaining");
-    EXPECT_EQ(p.tag, 1);
+    EXPECT_EQ(p.tag, 12);  // the adjustment code of entertaining, which the tagged computation names the line by
     long expected = 0;
     host::ParseIsoDate("2023-06-30", &expected);
     EXPECT_EQ(p.date, static_cast<std::uint32_t>(expected));
@@ -226,7 +226,7 @@ TEST_F(PostingScreensTest, MissingTypeKeepsTheFormOpenUntilOneIsChosen) {
     EXPECT_NE(t.find("An 'Expense Type' must be selected."), std::string::npos) << t;
     const auto rows = Postings(3, 3);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows.back().tag, 2);
+    EXPECT_EQ(rows.back().tag, 72);  // the adjustment code of fines and penalties
 }
 
 TEST_F(PostingScreensTest, ChangingAPostingRewritesItInPlace) {
@@ -1360,7 +1360,9 @@ TEST(PostingCategoriesModel, TablesAndTypeListsFollowTheClient) {
     for (const PostingCategory& c : PostingCategoryTable(true, false)) EXPECT_EQ(c.kind, kKindSpecific) << c.name;
     EXPECT_EQ(TagText(IncomeTypes(), 0), kNotSelected);
     EXPECT_EQ(TagText(IncomeTypes(), kPatentBoxIncomeType), "Patent Box Adjustment");
-    EXPECT_EQ(TagText(ExpenseTypes(), 0), "Depreciation");
+    EXPECT_EQ(TagText(ExpenseTypes(), 32), "Depreciation");
+    EXPECT_EQ(TagText(ExpenseTypes(), 12), "Entertaining");
+    EXPECT_EQ(TagText(ExpenseTypes(), 0), kNotSelected);  // a posting imported without one
     EXPECT_EQ(TagText(ExpenseTypes(), -1), kNotSelected);
     EXPECT_EQ(std::string(ExpenseTypes().back().text), kNotSelected);
     EXPECT_FALSE(IsTradeNameColumnShown(3, false));

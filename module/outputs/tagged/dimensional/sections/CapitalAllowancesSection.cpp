@@ -150,12 +150,21 @@ void CCorpTaxSectionCapitalAllowances::AddPoolTable(CCorpTaxReportContext* repor
     constexpr int kUntagged[7] = {};
     for (const CapitalAllowancesPoolRow& row : summary.asset_rows) AddPoolRow(report, row.name, row, kUntagged, set);
     if (summary.car_pool_present != 0) AddPoolRow(report, "Car Pool", summary.car_pool, kUntagged, set);
+    // A pool's allowances column holds its writing-down allowance, and with the annual investment or first-year
+    // allowances or a small pool written off it is the pool's total allowances while no balancing allowance
+    // stands beside it; with both, the column has no concept of its own and stays untagged.
+    const auto allowancesKey = [](const CapitalAllowancesPoolRow& pool, bool others, int writingDown, int total) {
+        if (!others) return writingDown;
+        return NonZero(pool.balancing_allowance) ? 0 : total;
+    };
     if (summary.general_pool_present != 0) {
-        const int keys[7] = {2, 0, 3, 4, 5, summary.general_pool_other_allowances != 0 ? 0 : 6, 7};
+        const int keys[7] = {2, 16, 3, 4, 5,
+                             allowancesKey(summary.general_pool, summary.general_pool_other_allowances != 0, 6, 18), 7};
         AddPoolRow(report, "General Pool", summary.general_pool, keys, set);
     }
     if (summary.special_pool_present != 0) {
-        const int keys[7] = {8, 0, 9, 10, 11, summary.special_pool_other_allowances != 0 ? 0 : 12, 13};
+        const int keys[7] = {8, 17, 9, 10, 11,
+                             allowancesKey(summary.special_pool, summary.special_pool_other_allowances != 0, 19, 12), 13};
         AddPoolRow(report, "Special Pool", summary.special_pool, keys, set);
     }
     tagged::AddRuleRow(pool_table_, 1, 7, false);

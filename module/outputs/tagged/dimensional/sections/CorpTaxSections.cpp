@@ -36,6 +36,11 @@ const CXBRLContext* CCorpTaxSectionCTAP::CompanyPeriodContext(CCorpTaxReportCont
     return set != nullptr ? set->GetPeriodContext(qualifiers) : nullptr;
 }
 
+const CXBRLContext* CCorpTaxSectionCTAP::CompanyEndContext(CCorpTaxReportContext* report) const {
+    const ContextSet* set = report->GetCompanyContextSet(static_cast<std::int32_t>(GetCTAPNo()));
+    return set != nullptr ? set->GetCarriedForwardContext(NoQualifiers) : nullptr;
+}
+
 CXBRLDataValue* CCorpTaxSectionCTAP::AddFigure(CXBRLTableRow* row, int column, double amount,
                                                const CXBRLUsingString& layout) {
     CXBRLDataValue* value = row->AddValue(column, amount);

@@ -61,6 +61,8 @@ protected:
     // The period context of this CTAP's company context set for the qualifiers; null when the set holds none.
     const CXBRLContext* CompanyPeriodContext(CCorpTaxReportContext* report,
                                              const QualifierList& qualifiers = NoQualifiers) const;
+    // The instant context at this CTAP's end of its company context set; null when the set holds none.
+    const CXBRLContext* CompanyEndContext(CCorpTaxReportContext* report) const;
 
     // Cells of a row. A figure printed with the layout; a note number of this CTAP's section key; a rule.
     static CXBRLDataValue* AddFigure(CXBRLTableRow* row, int column, double amount, const CXBRLUsingString& layout);
@@ -508,6 +510,7 @@ public:
     void BuildContent(CXBRLReportContext* context) override;
 
 private:
+    void AddFinancialYearFacts(CCorpTaxReportContext* report);
     void AddSingleYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
     void AddTwoYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
     void AddAssociatedCompaniesRows(CCorpTaxReportContext* report);

@@ -2,6 +2,8 @@
 // group) companies table and the tax table with one block per financial year, ending in the CTAP's corporation
 // tax chargeable tagged "CorporationTaxChargeablePayable".
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "bustaxperiod/AccountPeriod.h"
@@ -16,6 +18,7 @@
 #include "outputs/tagged/dimensional/sections/CorpTaxSections.h"
 #include "records/client/CTAPAccessors.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
+#include "taxdata/daynumber.h"
 
 using namespace ctcomp;
 
@@ -83,6 +86,7 @@ void CCorpTaxSectionCorporationTaxChargeable::BuildContent(CXBRLReportContext* c
     if (corporation_tax_ == nullptr || financial_years_ == nullptr || associated_companies_ == nullptr) return;
 
     StartNote(report, "CorporationTaxChargeable", " CORPORATION TAX CHARGEABLE", "Corporation Tax Chargeable");
+    AddFinancialYearFacts(report);
 
     if (financial_years_->has_figures != 0) {
         const std::string heading = StartsBeforeLegislationDate()
@@ -130,6 +134,26 @@ void CCorpTaxSectionCorporationTaxChargeable::BuildContent(CXBRLReportContext* c
                  nullptr, true);
     AddS13Lines(report);
     AddDoubleLineRow(table_, kColumn5);
+}
+
+void CCorpTaxSectionCorporationTaxChargeable::AddFinancialYearFacts(CCorpTaxReportContext* report) {
+    // The financial years the CTAP covers, stated out of sight whatever the tax table prints: the years its tax
+    // was worked out in when the table shows them ("Financial Year" rows), else the year the CTAP starts in and
+    // the year it ends in when that is another.
+    const CorpTaxCalcCorporationTax& c = *corporation_tax_;
+    const auto start = data_->ctap != nullptr ? static_cast<std::int32_t>(data_->ctap->GetStartDate()) : 0;
+    const auto end = data_->ctap != nullptr ? static_cast<std::int32_t>(data_->ctap->GetEndDate()) : 0;
+    const bool dated = start > 0 && end >= start;
+    const auto year = [&](int index) -> long {
+        if (!c.GetFinancialYearText(index).empty()) return static_cast<long>(c.financial_year[index]);
+        if (!dated) return 0;
+        const int first = taxdata::FinancialYearOf(start), last = taxdata::FinancialYearOf(end);
+        return index == 0 ? first : last != first ? last : 0;
+    };
+    const char* names[2] = {kFinancialYear1CoveredByTheReturn, kFinancialYear2CoveredByTheReturn};
+    for (int index = 0; index < 2; ++index)
+        if (const long y = year(index); y > 0)
+            report->CreateHiddenTag(std::to_string(y), names[index], nullptr, CompanyPeriodContext(report), nullptr);
 }
 
 void CCorpTaxSectionCorporationTaxChargeable::AddSingleYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report) {
@@ -190,12 +214,7 @@ void CCorpTaxSectionCorporationTaxChargeable::AddFinancialYearBlock(CCorpTaxRepo
     const CorpTaxCalcCorporationTax& c = *corporation_tax_;
     const int column = FinancialYearColumn(index);
     const std::string year = c.GetFinancialYearText(index);
-    if (!year.empty()) {
-        TextRow(table_, "Financial Year")->AddValue(column, year);
-        report->CreateHiddenTag(std::to_string(c.financial_year[index]),
-                                index == 0 ? kFinancialYear1CoveredByTheReturn : kFinancialYear2CoveredByTheReturn,
-                                nullptr, CompanyPeriodContext(report), nullptr);
-    }
+    if (!year.empty()) TextRow(table_, "Financial Year")->AddValue(column, year);
     const std::string days = c.GetApportionedDaysText(index);
     if (!days.empty()) TextRow(table_, "Apportioned days")->AddValue(column, days);
     AddRateLines(report, index);
@@ -248,7 +267,7 @@ void CCorpTaxSectionCorporationTaxChargeable::AddRateLines(CCorpTaxReportContext
              column);
 }
 
-void CCorpTaxSectionCorporationTaxChargeable::AddMarginalReliefLines(CCorpTaxReportContext*, int index) {
+void CCorpTaxSectionCorporationTaxChargeable::AddMarginalReliefLines(CCorpTaxReportContext* report, int index) {
     const CorpTaxCalcCorporationTax& c = *corporation_tax_;
     const int column = FinancialYearColumn(index);
     const std::string nonRingFence = c.GetRateLineText4(index);
@@ -260,7 +279,24 @@ void CCorpTaxSectionCorporationTaxChargeable::AddMarginalReliefLines(CCorpTaxRep
     }
     const std::string relief = c.GetRateLineText1(index);
     if (!relief.empty()) {
-        AddFigure(TextRow(table_, relief), column, c.marginal_relief[index], NarrowPenceZeroLayout);
+        CXBRLDataValue* amount = AddFigure(TextRow(table_, relief), column, c.marginal_relief[index], NarrowPenceZeroLayout);
+        // The taxonomy knows the marginal relief of ring fence profits only (the relief of other profits has no
+        // concept of its own and stays untagged). One year's relief carries it; with both years' reliefs printed,
+        // their sum is stated once out of sight, after the second.
+        if (c.marginal_relief_on_ring_fence[index] != 0) {
+            const bool both = c.marginal_relief_on_ring_fence[0] != 0 && c.marginal_relief_on_ring_fence[1] != 0 &&
+                              !c.GetRateLineText1(0).empty() && !c.GetRateLineText1(1).empty();
+            if (!both)
+                amount->SetTag(kMarginalRateReliefForRingFenceTradesPayable, report->MoneyAttributes.get(),
+                               CompanyPeriodContext(report), nullptr, false);
+            else if (index == 1) {
+                char sum[32];
+                std::snprintf(sum, sizeof sum, "%.2f",
+                              std::round(c.marginal_relief[0] * 100) / 100 + std::round(c.marginal_relief[1] * 100) / 100);
+                report->CreateHiddenTag(sum, kMarginalRateReliefForRingFenceTradesPayable, report->MoneyAttributes.get(),
+                                        CompanyPeriodContext(report), nullptr);
+            }
+        }
         AddSingleLineRow(table_, column);
         AddFigure(TextRow(table_, c.GetRateLineText2(index)), kColumn5, c.tax_after_marginal_relief[index],
                   NarrowPenceZeroLayout);

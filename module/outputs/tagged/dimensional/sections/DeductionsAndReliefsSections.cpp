@@ -268,7 +268,9 @@ void CCorpTaxSectionDeductionsAndReliefs::BuildContent(CXBRLReportContext* conte
         row->AddValue(NoteTable::kDescription, r.label);
         if (r.noteKey != nullptr) AddNoteRef(row, NoteTable::kNote, r.noteKey);
         CXBRLDataValue* v = AddFigure(row, column, figure, WholeAmountZeroLayout);
-        if (r.element[0] != '\0') v->SetTag(r.element, report->MoneyAttributes.get(), period, nullptr, false);
+        // The taxonomy defines the relief for losses on unlisted shares at an instant: it is stated at the CTAP's end.
+        const CXBRLContext* context = r.element == kUnlistedShareLossRelief ? CompanyEndContext(report) : period;
+        if (r.element[0] != '\0') v->SetTag(r.element, report->MoneyAttributes.get(), context, nullptr, false);
     }
     if (calc->line_count > 1) {
         AddSingleLineRow(t.table, NoteTable::kFirst);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
@@ -72,6 +73,44 @@ void Fill(std::map<int, std::string>& names, const std::vector<TradeTagMapEntry>
 
 // The income or expense type of an adjustment line: the fourth word of its account key.
 std::int32_t CodeOf(const TradeAdjustmentLine& line) { return static_cast<std::int32_t>(line.account.word4); }
+
+// A trade's capital allowances of every kind (plant and machinery, structures and buildings, industrial and
+// agricultural buildings, business premises renovation, long life assets, balancing allowances) and its balancing
+// charges are one concept, the allowances net of the charges. A row of them carries it when it prints alone (a
+// charge with the minus sign); when more than one prints none does, and their net, as printed, is stated once out
+// of sight.
+struct CapitalAllowanceFigure {
+    double amount;
+    bool charge;
+};
+std::vector<CapitalAllowanceFigure> CapitalAllowanceFigures(const TradeProfitLossFigures& f) {
+    return {{f.balancing_charges, true},
+            {f.industrial_buildings_balancing_charges, true},
+            {f.other_buildings_balancing_charges, true},
+            {f.renovation_balancing_charge, true},
+            {f.capital_allowances, false},
+            {f.structures_allowance, false},
+            {f.balancing_allowance, false},
+            {f.industrial_buildings_allowances, false},
+            {f.industrial_buildings_balancing_allowances, false},
+            {f.industrial_buildings_result_allowances, false},
+            {f.agricultural_buildings_allowances, false},
+            {f.agricultural_buildings_balancing_allowances, false},
+            {f.agricultural_buildings_result_allowances, false},
+            {f.renovation_allowances, false},
+            {f.long_life_assets_allowances, false}};
+}
+int CapitalAllowanceRowsPrinted(const TradeProfitLossFigures& f) {
+    int printed = 0;
+    for (const CapitalAllowanceFigure& figure : CapitalAllowanceFigures(f)) printed += IsNil(figure.amount) ? 0 : 1;
+    return printed;
+}
+long long NetCapitalAllowances(const TradeProfitLossFigures& f) {
+    long long net = 0;
+    for (const CapitalAllowanceFigure& figure : CapitalAllowanceFigures(f))
+        net += figure.charge ? -std::llround(figure.amount) : std::llround(figure.amount);
+    return net;
+}
 
 }  // namespace
 
@@ -223,6 +262,10 @@ void CCorpTaxSectionTradeProfitLoss::AddTradeComputation(CCorpTaxReportContext* 
     AddAdditions(report, f);
     AddDeductions(report, f);
     AddTradingCharges(report, f);
+    if (const std::string net = GetRowElementName(kRowBalancingCharges);
+        CapitalAllowanceRowsPrinted(f) > 1 && !net.empty())
+        report->CreateHiddenTag(std::to_string(NetCapitalAllowances(f)), net, report->MoneyAttributes.get(),
+                                TagContext(report, f.trade_id), nullptr);
     if (!IsNil(f.additions_total) || !IsNil(f.deductions_total) || IsBelowZero(f.ctap_profit_per_accounts))
         AddSingleLineRow(table_, kSubtotal);
     AddLossOrProfit(report, f);
@@ -303,10 +346,19 @@ void CCorpTaxSectionTradeProfitLoss::AddAdditions(CCorpTaxReportContext* report,
     for (const TradeAdjustmentLine& line : f.group310_addback_lines)
         AddAmount(AddLabelRow(line.description), kItem, line.amount, WholeAmountLayout, GetRowElementName(kRowLoanDebits),
                   money, context);
-    row("Balancing charge", f.balancing_charges, "CapitalAllowances", kRowBalancingCharges);
-    row("Industrial buildings balancing charges", f.industrial_buildings_balancing_charges, "BuildingAllowances", 0);
-    row("Other balancing charges", f.other_buildings_balancing_charges, "BuildingAllowances", 0);
-    row("Business Premises Renovation Charges", f.renovation_balancing_charge, nullptr, 0);
+    // A balancing charge printed alone states the capital allowances' concept, below nothing.
+    const std::string chargeElement =
+        CapitalAllowanceRowsPrinted(f) == 1 ? GetRowElementName(kRowBalancingCharges) : std::string();
+    const auto charge = [&](const std::string& label, double amount, const char* noteKey) {
+        if (IsNil(amount)) return;
+        CXBRLTableRow* r = AddLabelRow(label);
+        if (noteKey != nullptr) AddNoteRef(r, kNote, noteKey);
+        AddAmount(r, kItem, amount, WholeAmountLayout, chargeElement, report->MoneyMinusSignAttributes.get(), context);
+    };
+    charge("Balancing charge", f.balancing_charges, "CapitalAllowances");
+    charge("Industrial buildings balancing charges", f.industrial_buildings_balancing_charges, "BuildingAllowances");
+    charge("Other balancing charges", f.other_buildings_balancing_charges, "BuildingAllowances");
+    charge("Business Premises Renovation Charges", f.renovation_balancing_charge, nullptr);
     if (IsAboveZero(f.property_expense)) row("Property Expense", f.property_expense, nullptr, 0);
     for (const auto& [account, adjustment] : f.analysed_accounts)  // ascending account order
         AddAdjustmentItem(report, adjustment.description, adjustment.amount, adjustment.type, f.trade_id);
@@ -369,9 +421,10 @@ void CCorpTaxSectionTradeProfitLoss::AddDeductions(CCorpTaxReportContext* report
     if (property)
         row("Land remediation enhanced expenditure", f.land_remediation_property, nullptr, kRowPropertyLandRemediation,
             money);
+    const int allowancesKey = CapitalAllowanceRowsPrinted(f) == 1 ? kRowBalancingCharges : 0;
     row(property ? "Property capital allowances" : "Capital allowances", f.capital_allowances, "CapitalAllowances",
-        kRowBalancingCharges, money);
-    row("Structures And Building Allowance", f.structures_allowance, "StructuresAndBuildings", 0, money);
+        allowancesKey, money);
+    row("Structures And Building Allowance", f.structures_allowance, "StructuresAndBuildings", allowancesKey, money);
     if (IsBelowZero(f.property_expense)) row("Property Expense", -f.property_expense, nullptr, 0, money);
     // An SME's additional deduction for research is one concept: when both its rows print (its own research and the
     // research it sub-contracted) they stay untagged and their sum, as printed, is stated once out of sight.
@@ -403,18 +456,21 @@ void CCorpTaxSectionTradeProfitLoss::AddDeductions(CCorpTaxReportContext* report
             context, nullptr);
     row("Vaccine research deduction", f.vaccine_research, nullptr, kRowVaccinesResearch, money);
     row("Land remediation adjustment", f.land_remediation_adjustment, nullptr, kRowLandRemediation, money);
-    row("Balancing allowance", f.balancing_allowance, "CapitalAllowances", kRowBalancingCharges, money);
-    row("Industrial buildings allowances", f.industrial_buildings_allowances, "BuildingAllowances", 0, money);
-    row("Industrial buildings balancing allowances", f.industrial_buildings_balancing_allowances, "BuildingAllowances",
-        0, money);
-    row("Industrial buildings capital allowances", f.industrial_buildings_result_allowances, "BuildingAllowances", 0,
+    row("Balancing allowance", f.balancing_allowance, "CapitalAllowances", allowancesKey, money);
+    row("Industrial buildings allowances", f.industrial_buildings_allowances, "BuildingAllowances", allowancesKey,
         money);
-    row("Agricultural buildings allowances", f.agricultural_buildings_allowances, "BuildingAllowances", 0, money);
+    row("Industrial buildings balancing allowances", f.industrial_buildings_balancing_allowances, "BuildingAllowances",
+        allowancesKey, money);
+    row("Industrial buildings capital allowances", f.industrial_buildings_result_allowances, "BuildingAllowances",
+        allowancesKey, money);
+    row("Agricultural buildings allowances", f.agricultural_buildings_allowances, "BuildingAllowances", allowancesKey,
+        money);
     row("Agricultural buildings balancing allowances", f.agricultural_buildings_balancing_allowances,
-        "BuildingAllowances", 0, money);
-    row("Agricultural buildings allowances", f.agricultural_buildings_result_allowances, "BuildingAllowances", 0, money);
-    row("Business Premises Renovation Allowances", f.renovation_allowances, nullptr, 0, money);
-    row("Long life assets allowances", f.long_life_assets_allowances, nullptr, 0, money);
+        "BuildingAllowances", allowancesKey, money);
+    row("Agricultural buildings allowances", f.agricultural_buildings_result_allowances, "BuildingAllowances",
+        allowancesKey, money);
+    row("Business Premises Renovation Allowances", f.renovation_allowances, nullptr, allowancesKey, money);
+    row("Long life assets allowances", f.long_life_assets_allowances, nullptr, allowancesKey, money);
 
     CXBRLTableRow* total = table_->CreateRow();
     total->AddValue(kItem, new CXBRLSingleLine());
