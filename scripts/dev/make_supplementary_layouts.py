@@ -349,7 +349,7 @@ CT600A = [
         Heading('Part 3 Relief for loans repaid, released or written off later, where relief is due now'),
         Note('Complete Part 3 for loans, made in this or an earlier period, repaid, released or written off more '
              'than nine months after the end of the period in which they were made, where the relief is due now.'),
-        Tick(330, 'Put an X in this box if the loans were made during the return period'),
+        Tick(330, 'Loans made during the return period'),
         repayment_table(335, 342, 350, 358),
         Tick(364, 'A9A Put an X in box A9A if the list continues on a separate sheet'),
         Row(Cell(348, 32, 20, 'money', 'A8 Total amount repaid', 0, 30)),
@@ -759,8 +759,8 @@ CT600J = [
              'the end of the period in which the company expects the advantage.'),
         *CompanyInformation(115, 116, 118, 119),
         Heading('Disclosure of tax avoidance schemes'),
-        *[Row(Cell(120 + r, 40, 30, None, 'J%d Scheme reference number' % (r + 1), 0, 36),
-              Cell(130 + r, 86, 10, 'date', 'J%dA End of period' % (r + 1), 72, 13)) for r in range(10)],
+        *[Row(Cell(120 + r, 36, 28, None, 'J%d Scheme reference number' % (r + 1), 0, 34),
+              Cell(130 + r, 86, 10, 'date', 'J%dA End of period' % (r + 1), 66, 19)) for r in range(10)],
     ]),
     Page(2, 'Disclosure of tax avoidance schemes', []),
 ]
