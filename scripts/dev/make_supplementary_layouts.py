@@ -243,7 +243,10 @@ class Page:
             takers = [k for k in order if extra[k] < (4 if items[k].space_before else 2)]
             if not takers:
                 break
-            for k in takers[:slack]:
+            # Fewer lines than takers: every so many of them, so the page keeps an even step.
+            if slack < len(takers):
+                takers = [takers[i * len(takers) // slack] for i in range(slack)]
+            for k in takers:
                 extra[k] += 1
                 gaps[k] += 1
                 slack -= 1
