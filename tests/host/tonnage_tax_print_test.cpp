@@ -62,8 +62,8 @@ TEST_F(TonnageTaxPrintTest, NineShipsKeyedPrintPageThreeWithTheContinuationTotal
     EXPECT_NE(facsimile.find("Vessel 8"), std::string::npos) << printed;
     EXPECT_EQ(facsimile.find("Vessel 9"), std::string::npos) << printed;
     // Box 54: the total of the nine in whole pounds (45,004) less the first eight's unrounded profits.
-    EXPECT_NE(facsimile.find("9000.80"), std::string::npos) << printed;
-    EXPECT_NE(facsimile.find("45004.00"), std::string::npos) << printed;
+    EXPECT_NE(facsimile.find("9,000.80"), std::string::npos) << printed;
+    EXPECT_NE(facsimile.find("45,004.00"), std::string::npos) << printed;
     const std::string after = printed.substr(schedule);
     EXPECT_NE(after.find("Vessel 9"), std::string::npos) << after;
     EXPECT_NE(after.find("Total of continuation"), std::string::npos) << after;
@@ -76,7 +76,7 @@ TEST_F(TonnageTaxPrintTest, WithoutShipsThePagePrintsBlankAndAProfitKeyedAsTextS
     ASSERT_EQ(code, 0) << printed;
     EXPECT_NE(printed.find("CT600F page 3"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Excess details only"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("45004"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("45,004"), std::string::npos) << printed;
 
     const Result bad = Key("push Add\nset 24401 = Bad ship\nset 1017 = lots\nok\n");
     EXPECT_NE(bad.code, 0);

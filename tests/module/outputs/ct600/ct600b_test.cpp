@@ -55,6 +55,13 @@ protected:
             if (w.element == name) value = w.value;
         return value;
     }
+    // Whether the page's continuation box holds its tick (printed as an X, as the form's boxes show a tick).
+    static bool ContinuationTicked(const std::string& page) {
+        const std::size_t at = page.find("continues on a further copy of this page");
+        if (at == std::string::npos) return false;
+        const std::string line = page.substr(at, page.find('\n', at) - at);
+        return line.find_last_not_of(' ') != std::string::npos && line[line.find_last_not_of(' ')] == 'X';
+    }
     static std::vector<std::string> Pages() {
         std::vector<std::string> pages;
         for (const RpPage& page : rp_currentreport().pages) {
@@ -85,13 +92,13 @@ TEST_F(CT600BTest, TwelveCompaniesFillOneCopyWithoutContinuationAndClearTheStart
     PrintCT600Facsimile(&block, true);
     const std::vector<std::string> pages = Pages();
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_TRUE(Has(pages[0], "01/01/2021")) << pages[0];
+    EXPECT_TRUE(Has(pages[0], "01 01 2021")) << pages[0];
     EXPECT_TRUE(Has(pages[1], "CFC 1")) << pages[1];
     EXPECT_TRUE(Has(pages[1], "CFC 12")) << pages[1];
     EXPECT_TRUE(Has(pages[1], "25%")) << pages[1];
     EXPECT_TRUE(Has(pages[2], "0.00")) << pages[2];
-    EXPECT_FALSE(Has(pages[1], "\u2713")) << pages[1];
-    EXPECT_FALSE(Has(pages[2], "\u2713")) << pages[2];
+    EXPECT_FALSE(ContinuationTicked(pages[1])) << pages[1];
+    EXPECT_FALSE(ContinuationTicked(pages[2])) << pages[2];
 }
 
 TEST_F(CT600BTest, ThirteenCompaniesPrintTwoCopiesTheFirstWithBothContinuationTicks) {
@@ -105,13 +112,13 @@ TEST_F(CT600BTest, ThirteenCompaniesPrintTwoCopiesTheFirstWithBothContinuationTi
     ASSERT_EQ(pages.size(), 5u);
     EXPECT_TRUE(Has(pages[1], "CFC 1")) << pages[1];
     EXPECT_TRUE(Has(pages[1], "CFC 12")) << pages[1];
-    EXPECT_TRUE(Has(pages[1], "\u2713")) << pages[1];
-    EXPECT_TRUE(Has(pages[2], "\u2713")) << pages[2];
+    EXPECT_TRUE(ContinuationTicked(pages[1])) << pages[1];
+    EXPECT_TRUE(ContinuationTicked(pages[2])) << pages[2];
     // The second copy starts at the thirteenth company as its first row, without ticks.
     EXPECT_TRUE(Has(pages[3], "CFC 13")) << pages[3];
     EXPECT_FALSE(Has(pages[3], "CFC 12")) << pages[3];
-    EXPECT_FALSE(Has(pages[3], "\u2713")) << pages[3];
-    EXPECT_FALSE(Has(pages[4], "\u2713")) << pages[4];
+    EXPECT_FALSE(ContinuationTicked(pages[3])) << pages[3];
+    EXPECT_FALSE(ContinuationTicked(pages[4])) << pages[4];
     EXPECT_EQ(g_ControlledForeignCompanies, nullptr);
 }
 

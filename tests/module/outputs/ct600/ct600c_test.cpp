@@ -91,7 +91,8 @@ TEST_F(CT600CPages, FiveClaimsPrintOnThePageAndSixGoOntoScheduleSix) {
     EXPECT_TRUE(Marked(6));
     EXPECT_TRUE(Has(text, "See Schedule ACME - CT600C")) << text;
     // The facsimile prints none of the rows; the schedule after it prints all six with their total.
-    const std::size_t schedule = text.find("Claims to group relief");
+    // The schedule's heading, after the facsimile's last page (whose part 1 is headed with the same words).
+    const std::size_t schedule = text.find("Claims to group relief", text.find("Page 4"));
     ASSERT_NE(schedule, std::string::npos) << text;
     EXPECT_FALSE(Has(text.substr(0, schedule), "Company 1"));
     for (int i = 1; i <= 6; ++i) EXPECT_TRUE(Has(text.substr(schedule), "Company " + std::to_string(i))) << text;

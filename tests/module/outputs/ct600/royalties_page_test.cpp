@@ -186,9 +186,9 @@ TEST_F(RoyaltiesPage, InsurancePagePrintsItsFiguresAndTheCompany) {
     keyed.loaded = 1;
     SetInsurance(*record_, keyed);
     const std::string text = Print(3, "32.layout");
-    EXPECT_TRUE(Has(text, "4500.00")) << text;
+    EXPECT_TRUE(Has(text, "4,500.00")) << text;
     EXPECT_TRUE(Has(text, "12.00")) << text;
-    EXPECT_TRUE(Has(text, "31/12/2021")) << text;
+    EXPECT_TRUE(Has(text, "31 12 2021")) << text;
     EXPECT_TRUE(Has(text, "D1 Repayments made\n\n")) << text;  // the zero figures stay blank
 }
 

@@ -177,8 +177,8 @@ TEST_F(TonnageVenturingPages, NineShipsPrintEightWithTheContinuationTotalAndTheN
     EXPECT_TRUE(Has(facsimile, "Ship 8")) << text;
     EXPECT_FALSE(Has(facsimile, "Ship 9")) << text;
     // Ship k's profits print rounded; ship 1's net tonnage of 0 leaves its box blank.
-    EXPECT_TRUE(Has(facsimile, "8000.00")) << text;
-    EXPECT_FALSE(Has(facsimile, "8000.40")) << text;
+    EXPECT_TRUE(Has(facsimile, "8,000.00")) << text;
+    EXPECT_FALSE(Has(facsimile, "8,000.40")) << text;
     const std::size_t ship1 = facsimile.find("Ship 1 ");
     ASSERT_NE(ship1, std::string::npos) << text;
     const std::string row1 = facsimile.substr(ship1, facsimile.find('\n', ship1) - ship1);
@@ -187,8 +187,8 @@ TEST_F(TonnageVenturingPages, NineShipsPrintEightWithTheContinuationTotalAndTheN
     EXPECT_TRUE(Has(facsimile, "200")) << "ship 2's net tonnage: " << text;
     // The stored total is the rounded sum of the nine (45,004), less the unrounded profits of the first eight.
     EXPECT_DOUBLE_EQ(record_->tonnage_tax.profits.total, 45004.0);
-    EXPECT_TRUE(Has(facsimile, "9000.80")) << text;
-    EXPECT_TRUE(Has(facsimile, "45004.00")) << text;
+    EXPECT_TRUE(Has(facsimile, "9,000.80")) << text;
+    EXPECT_TRUE(Has(facsimile, "45,004.00")) << text;
     EXPECT_TRUE(Marked(10));
     const std::string schedule = text.substr(text.find("Excess details only"));
     EXPECT_TRUE(Has(schedule, "Ship 9")) << schedule;

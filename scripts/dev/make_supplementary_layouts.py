@@ -1,0 +1,805 @@
+#!/usr/bin/env python3
+"""Writes the layouts of the CT600's supplementary pages (CT600A to CT600J, data/layouts/29.layout to 37.layout and
+50.layout) in the style of the main return's layout (38.layout): full A4 pages, each part under its heading, every
+box on its own line with its number and caption at the left and the box at the right (a tick at column 95, an
+amount at 76, a date at 86), lists as tables under their column headings, and the form's foot at the page's foot.
+
+usage: make_supplementary_layouts.py OUT_DIR        (run by hand; the output is checked in)
+
+Every page is built from a list of items (headings, notes, captioned boxes, rows of boxes, tables) by one page
+builder, which places them one under another and spreads what room is left over the gaps between them, so that a
+page runs down to the main return's last line (LAST_ROW) whatever it holds. Corrections belong in the page tables
+below, never in the output. The box ids are those the box fetchers ask for (module/outputs/ct600/CT600*.cpp); the
+layout's reader (reportwriter/taxi.h) describes the lines written."""
+import os
+import sys
+
+COLUMNS = 96        # characters across a facsimile page
+LAST_ROW = 66       # the last line the main return's pages use; the foot goes two lines under the layout's last
+MIN_LAST_ROW = 44   # a page whose items end above this line is too thin to pass for a full page
+
+# Where a box of each kind stands at the page's right and how wide it is.
+RIGHT = {'money': (76, 20), 'pounds': (82, 14), 'date': (86, 10), 'tick': (95, 1)}
+
+
+def wrapped(text, room):
+    """The lines the report writer breaks a caption or note into (reportwriter's Wrapped)."""
+    rows, row = [], ''
+    for word in text.split(' '):
+        if not word:
+            continue
+        if row and len(row) + 1 + len(word) > room:
+            rows.append(row)
+            row = ''
+        row = row + ' ' + word if row else word
+        if len(row) > room:
+            rows.append(row[:room])
+            row = ''
+    if row or not rows:
+        rows.append(row)
+    return rows
+
+
+def quoted(text):
+    assert '"' not in text, text
+    return '"' + text + '"'
+
+
+class Item:
+    """Something placed on a page: its height in lines, the lines of the layout it writes at a row, and the extra
+    blank lines it wants above it (a heading stands apart from what comes before)."""
+    space_before = 0
+
+    def height(self):
+        raise NotImplementedError
+
+    def lines(self, page, row):
+        raise NotImplementedError
+
+
+class Heading(Item):
+    space_before = 1
+
+    def __init__(self, text):
+        self.text = text
+
+    def height(self):
+        return 1
+
+    def lines(self, page, row):
+        return ['heading %d 0 %d %s' % (page, row, quoted(self.text))]
+
+
+class Note(Item):
+    def __init__(self, text, x=0, width=COLUMNS):
+        self.text, self.x, self.width = text, x, width
+
+    def height(self):
+        return len(wrapped(self.text, self.width))
+
+    def lines(self, page, row):
+        return ['text %d %d %d %d %s' % (page, self.x, row, self.width, quoted(self.text))]
+
+
+class Texts(Item):
+    """Notes side by side on one line, each (x, width, text): the headings of boxes that stand in columns."""
+
+    def __init__(self, *texts):
+        self.texts = texts
+
+    def height(self):
+        return max(len(wrapped(t, w)) for _, w, t in self.texts)
+
+    def lines(self, page, row):
+        return ['text %d %d %d %d %s' % (page, x, row, w, quoted(t)) for x, w, t in self.texts]
+
+
+class Cell:
+    """A box of a row: its id, column, width, kind and caption (at column cx, broken into lines of cw, or none)."""
+
+    def __init__(self, box, x, width, kind=None, caption=None, cx=None, cw=None, lines=1):
+        self.box, self.x, self.width, self.kind, self.caption = box, x, width, kind, caption
+        self.cx, self.cw, self.count = cx, cw, lines
+
+    def height(self):
+        caption = len(wrapped(self.caption, self.cw)) if self.caption and self.cx is not None else 0
+        return max(self.count, caption)
+
+    def line(self, page, row):
+        parts = ['box', str(self.box), str(page), str(self.x), str(row), str(self.width)]
+        if self.count != 1:
+            parts.append(str(self.count))
+        if self.kind:
+            parts.append(self.kind)
+        if self.caption:
+            parts.append(quoted(self.caption))
+            if self.cx is not None:
+                parts += [str(self.cx), str(self.cw)]
+        return ' '.join(parts)
+
+
+class Row(Item):
+    """Boxes side by side on one line (with their captions beside them)."""
+
+    def __init__(self, *cells):
+        self.cells = cells
+
+    def height(self):
+        return max(c.height() for c in self.cells)
+
+    def lines(self, page, row):
+        return [c.line(page, row) for c in self.cells]
+
+
+def Field(box, caption, kind=None, width=None, lines=1):
+    """A box at the page's right with its number and caption at the left, as the main return has them."""
+    if kind in RIGHT and width is None:
+        x, width = RIGHT[kind]
+    else:
+        width = width or 20
+        x = COLUMNS - width
+    return Row(Cell(box, x, width, kind, caption, 0, x - 4 if kind != 'tick' else 91, lines))
+
+
+def Tick(box, caption):
+    return Field(box, caption, 'tick')
+
+
+def Money(box, caption):
+    return Field(box, caption, 'money')
+
+
+class Table(Item):
+    """A list: column headings over rows of boxes. `columns` are (heading, width, kind[, lines]); `rows` the box
+    ids of each row, one per column (None where a row has no box in that column). The columns stand side by side
+    from column x, two blanks between two, unless `at` gives their columns. A row takes its tallest box and a blank
+    line under it."""
+
+    def __init__(self, columns, rows, x=0, at=None, labels=None):
+        self.columns = [c if len(c) == 4 else (c[0], c[1], c[2], 1) for c in columns]
+        self.rows, self.labels = rows, labels
+        self.least_spacing = self.spacing = max(c[3] for c in self.columns) + 1
+        if at is None:
+            at, pos = [], x
+            for _, width, _, _ in self.columns:
+                at.append(pos)
+                pos += width + 2
+        assert at[-1] + self.columns[-1][1] <= COLUMNS, columns
+        self.at = at
+
+    def heading_height(self):
+        return max(len(wrapped(c[0], c[1])) for c in self.columns)
+
+    def height(self):
+        return self.heading_height() + self.spacing * len(self.rows) - 1
+
+    def lines(self, page, row):
+        out = []
+        for (heading, width, _, _), x in zip(self.columns, self.at):
+            if heading:
+                out.append('text %d %d %d %d %s' % (page, x, row, width, quoted(heading)))
+        first = row + self.heading_height()
+        for r, label in enumerate(self.labels or []):
+            out.append('text %d 0 %d 4 %s' % (page, first + r * self.spacing, quoted(label)))
+        for r, ids in enumerate(self.rows):
+            for (_, width, kind, count), x, box in zip(self.columns, self.at, ids):
+                if box is not None:
+                    out.append(Cell(box, x, width, kind, lines=count).line(page, first + r * self.spacing))
+        return out
+
+
+def CompanyInformation(name=120, reference=121, start=122, end=123):
+    """The company information that opens a form: its name, tax reference and the period the pages cover."""
+    return [Heading('Company information'),
+            Field(name, 'Company name', width=60),
+            Field(reference, 'Tax reference', width=14),
+            Row(Cell(start, 36, 10, 'date', 'Period covered by these supplementary pages from', 0, 34),
+                Cell(end, 86, 10, 'date', 'to', 50, 34))]
+
+
+def ReturnIdentification():
+    """The IRmark and the return's identification, at the head of a form's first page."""
+    return Row(Cell(1234, 2, 30, None, 'IRmark'), Cell(9999, 44, 12, None, 'Return identification'))
+
+
+class Page:
+    def __init__(self, number, title, items):
+        self.number, self.title, self.items = number, title, items
+
+    def lines(self):
+        """The page's items, one under another from line 2 (the title stands on line 0): each item a blank line
+        under the one before (two under it for a heading), and the room left to LAST_ROW shared out over the gaps,
+        a line at a time, so that the page ends on LAST_ROW unless it holds too little to be spread that far (a
+        list's rows go further apart where that takes at most half the room). A box whose caption goes above it
+        takes that line too."""
+        items = self.items
+        if not items:
+            return []  # a page the form keeps without boxes of its own prints its title alone
+        top = [1 if isinstance(i, Row) and any(c.caption and c.cx is None for c in i.cells) else 0 for i in items]
+        gaps = []
+        for k, item in enumerate(items):
+            gaps.append(0 if k == 0 else 1 + item.space_before + top[k])
+        natural = 2 + top[0] + sum(i.height() for i in items) + sum(gaps) - 1
+        if natural > LAST_ROW:
+            sys.exit('page %d of %s runs to line %d, below line %d' % (self.number, self.title, natural, LAST_ROW))
+        slack = LAST_ROW - natural
+        # A list's rows a line further apart, up to two lines more than they need, while the room allows, the
+        # longest list first.
+        tables = sorted((i for i in items if isinstance(i, Table)), key=lambda t: -len(t.rows))
+        grown = True
+        while grown:
+            grown = False
+            for table in tables:
+                if table.spacing < table.least_spacing + 2 and len(table.rows) <= slack:
+                    slack -= len(table.rows)
+                    table.spacing += 1
+                    grown = True
+        # One line more for each gap in turn, the headings' gaps first, a heading's gap taking at most four lines
+        # more and any other gap two, until the page reaches LAST_ROW or every gap has what it may take.
+        order = [k for k in range(1, len(items)) if items[k].space_before] + \
+                [k for k in range(1, len(items)) if not items[k].space_before]
+        extra = dict.fromkeys(order, 0)
+        while slack > 0:
+            takers = [k for k in order if extra[k] < (4 if items[k].space_before else 2)]
+            if not takers:
+                break
+            # Fewer lines than takers: every so many of them, so the page keeps an even step.
+            if slack < len(takers):
+                takers = [takers[i * len(takers) // slack] for i in range(slack)]
+            for k in takers:
+                extra[k] += 1
+                gaps[k] += 1
+                slack -= 1
+        out, row = [], 2 + top[0]
+        for k, item in enumerate(items):
+            row += gaps[k]
+            out += item.lines(self.number, row)
+            row += item.height()
+        if row - 1 < MIN_LAST_ROW:
+            sys.exit('page %d of %s ends on line %d: give it more of the form' % (self.number, self.title, row - 1))
+        return out
+
+
+def check_overlaps(name, lines):
+    """Stops when two things of a page share a place on a line (a caption running into its box, two columns
+    side by side too wide), or a thing runs off the page's right edge."""
+    taken = {}
+    for line in lines:
+        parts = line.split(' ')
+        kind = parts[0]
+        places = []
+        if kind in ('text', 'heading'):
+            page, x, y = int(parts[1]), int(parts[2]), int(parts[3])
+            text = line.split('"')[1]
+            width = int(parts[4]) if kind == 'text' else len(text)
+            places = [(y + k, x, len(part)) for k, part in enumerate(wrapped(text, width))]
+        elif kind == 'box':
+            page, x, y, width = int(parts[2]), int(parts[3]), int(parts[4]), int(parts[5])
+            count = int(parts[6]) if len(parts) > 6 and parts[6].isdigit() else 1
+            places = [(y + k, x, width) for k in range(count)]
+            tail = line.split('"')
+            if len(tail) == 3 and tail[2].strip():
+                cx, cw = (int(v) for v in tail[2].split())
+                places += [(y + k, cx, len(part)) for k, part in enumerate(wrapped(tail[1], cw))]
+        else:
+            continue
+        for row, x, width in places:
+            if x + width > COLUMNS:
+                sys.exit('%s: runs off the page: %s' % (name, line))
+            for other_x, other_w, other in taken.get((page, row), []):
+                if x < other_x + other_w and other_x < x + width:
+                    sys.exit('%s: these overlap on line %d:\n  %s\n  %s' % (name, row, other, line))
+            taken.setdefault((page, row), []).append((x, width, line))
+
+
+def write_layout(path, heading, name, foot, title, pages, callbacks):
+    lines = ['# %s: pages, their box groups (callback numbers of the CT600 callback table) and boxes' % heading,
+             '# Written by scripts/dev/make_supplementary_layouts.py: correct its tables, never this file.',
+             '# box ID PAGE X Y WIDTH [LINES] [KIND] ["CAPTION" [CX CWIDTH]]; heading, text and foot lines '
+             '(reportwriter/taxi.h)',
+             'layout ' + name,
+             'foot %s %s' % (quoted(foot[0]), quoted(foot[1]))]
+    for p in pages:
+        lines.append('page %d %s page %d - %s' % (p.number, name.upper(), p.number, title))
+    for number, page in callbacks:
+        lines.append('callback %d %d' % (number, page))
+    body = []
+    for p in pages:
+        body += p.lines()
+    check_overlaps(path, body)
+    lines += body
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+# ---- CT600A: loans to participators by close companies ----------------------------------------------------------
+
+def repayment_table(name, repaid, released, date, rows=6):
+    return Table([('Name of participator or associate', 30, None), ('Amount repaid', 20, 'money'),
+                  ('Amount released or written off', 20, 'money'), ('Date of repayment, release or write-off', 20,
+                                                                    'date')],
+                 [[name + r, repaid + r, released + r, date + r] for r in range(rows)], at=[0, 32, 54, 76])
+
+
+CT600A = [
+    Page(1, 'Loans to participators by close companies', [
+        ReturnIdentification(),
+        Note('Close companies complete these pages when they have made loans or advances to participators or their '
+             'associates, or have entered into arrangements that confer a benefit on them, in the return period. '
+             'The figures carry to the CT600: box A13 to box 480.'),
+        *CompanyInformation(),
+        Heading('Part 1 Loans made during the return period'),
+        Tick(124, 'A1 Put an X in box A1 if loans made during the return period have been repaid, released or '
+                  'written off before the end of the period'),
+        Table([('Name of participator or associate', 60, None), ('Amount of loan', 20, 'money')],
+              [[126 + r, 132 + r] for r in range(5)], at=[0, 76]),
+        Tick(138, 'A2A Put an X in box A2A if the list continues on a separate sheet'),
+        Money(137, 'A2 Total of loans in Part 1'),
+        Money(139, 'A3 Tax chargeable on loans: A2 multiplied by the rate of tax'),
+    ]),
+    Page(2, 'Loans to participators by close companies', [
+        Heading('Part 2 Relief for loans repaid, released or written off within nine months of the period end'),
+        Note('Complete Part 2 for loans made in the return period that were repaid, released or written off after '
+             'the end of the period but within nine months of it.'),
+        repayment_table(203, 210, 218, 226),
+        Tick(232, 'A5A Put an X in box A5A if the list continues on a separate sheet'),
+        Row(Cell(216, 32, 20, 'money', 'A4 Total amount repaid', 0, 30)),
+        Row(Cell(224, 54, 20, 'money', 'A5 Total amount released or written off', 0, 50)),
+        Money(233, 'A6 Total of boxes A4 and A5'),
+        Money(234, 'A7 Relief due: A6 multiplied by the rate of tax'),
+    ]),
+    Page(3, 'Loans to participators by close companies', [
+        Heading('Part 3 Relief for loans repaid, released or written off later, where relief is due now'),
+        Note('Complete Part 3 for loans, made in this or an earlier period, repaid, released or written off more '
+             'than nine months after the end of the period in which they were made, where the relief is due now.'),
+        Tick(330, 'Loans made during the return period'),
+        repayment_table(335, 342, 350, 358),
+        Tick(364, 'A9A Put an X in box A9A if the list continues on a separate sheet'),
+        Row(Cell(348, 32, 20, 'money', 'A8 Total amount repaid', 0, 30)),
+        Row(Cell(356, 54, 20, 'money', 'A9 Total amount released or written off', 0, 50)),
+        Money(365, 'A10 Total of boxes A8 and A9'),
+        Money(366, 'A11 Relief due now: A10 multiplied by the rate of tax'),
+    ]),
+    Page(4, 'Loans to participators by close companies', [
+        Heading('Part 4 Other information'),
+        Money(440, 'A12 Total of all loans outstanding at the end of the return period, including loans made in '
+                   'earlier periods'),
+        Money(441, 'A13 Tax payable on loans to participators: box A3 minus boxes A7 and A11'),
+        Heading('Notes on completing these pages'),
+        Note('Box A1: a loan made in the period and repaid, released or written off before its end is still a loan '
+             'made in the period; list it in Part 1 and put an X in box A1.'),
+        Note('Box A3: the tax chargeable is the total in box A2 at the rate for loans made on the dates the loans '
+             'were made.'),
+        Note('Part 2: amounts repaid, released or written off after the end of the period and within nine months of '
+             'it reduce the tax chargeable on the loans made in the period.'),
+        Note('Part 3: relief for amounts repaid, released or written off later is due nine months after the end of '
+             'the period in which the repayment, release or write-off took place; list here only amounts whose '
+             'relief is due now.'),
+        Note('Boxes A7 and A11: the relief is the amount in box A6 or A10 at the rate at which tax was charged on '
+             'the loan.'),
+        Note('Boxes A2A, A5A and A9A: a list longer than its part continues on a separate sheet, headed with the '
+             'company\'s name and tax reference and the part it continues.'),
+        Note('Box A13: copy the figure to box 480 of the CT600.'),
+    ]),
+]
+
+# ---- CT600C: group and consortium --------------------------------------------------------------------------------
+
+def group_table(first, rows, name_caption, amount_caption, step=4):
+    """A group relief list: company, accounting period, tax reference and amount, `step` ids apart a row."""
+    return Table([(name_caption, 30, None), ('Accounting period', 24, None), ('Tax reference', 16, None),
+                  (amount_caption, 18, 'money')],
+                 [[b, b + 1, b + 2, b + 3] for b in first], at=[0, 32, 58, 78])
+
+
+CT600C = [
+    Page(1, 'Group and consortium', [
+        ReturnIdentification(),
+        Note('Complete these pages when the company claims or surrenders group or consortium relief, or claims or '
+             'surrenders eligible unrelieved foreign tax (EUFT), for the return period.'),
+        *CompanyInformation(),
+        Heading('Part 1 Claims to group relief'),
+        group_table([128, 132, 136, 140, 144], 5, 'Name of surrendering company', 'Amount claimed'),
+        Tick(157, 'C1A Put an X in box C1A if the list continues on a separate sheet'),
+        Money(156, 'C1 Total group relief claimed'),
+        Tick(158, 'C1B Put an X in box C1B if the claim is for losses of a permanent establishment of a '
+                  'non-resident company'),
+        Tick(165, 'C1C Put an X in box C1C if the claim is a consortium claim'),
+        Heading('Authorisation of the claim'),
+        Field(160, 'Name of the person authorised', width=40),
+        Field(161, 'Name of the authorised company', width=40),
+        Field(162, 'Date', 'date'),
+    ]),
+    Page(2, 'Group and consortium', [
+        *CompanyInformation(220, 221, 222, 223),
+        Heading('Part 2 Amounts surrendered as group relief'),
+        Note('Amounts available for surrender'),
+        Money(224, 'Trading losses'),
+        Money(225, 'Excess non-trade capital allowances'),
+        Money(226, 'Non-trading deficits on loan relationships'),
+        Money(227, 'Non-trading losses on intangible fixed assets'),
+        Money(228, 'Excess charges over profits'),
+        Money(280, 'Excess of UK property business losses over profits'),
+        Money(229, 'Excess of management expenses over profits'),
+        Money(230, 'Total available for surrender'),
+        group_table([235, 239, 243, 247, 251], 5, 'Name of claimant company', 'Amount surrendered'),
+        Tick(256, 'Put an X in this box if the list continues on a separate sheet'),
+        Money(255, 'C2 Total group relief surrendered'),
+        Heading('Consent to the surrender'),
+        Field(259, 'Name of the person consenting', width=40),
+        Field(258, 'Status', width=40),
+    ]),
+    Page(3, 'Group and consortium', [
+        Heading('Part 3 Claims to eligible unrelieved foreign tax (EUFT)'),
+        Note('List each company whose EUFT the company claims, with that company\'s accounting period and tax '
+             'reference and the amount claimed.'),
+        group_table([335, 339, 343, 347, 351, 381, 391], 7, 'Name of surrendering company', 'Amount claimed'),
+        Tick(356, 'C3A Put an X in box C3A if the list continues on a separate sheet'),
+        Money(355, 'C3 Total EUFT claimed'),
+        Heading('Notes'),
+        Note('EUFT claimed is relieved as foreign tax of the company: include box C3 in the double taxation relief '
+             'the CT600 claims.'),
+        Note('A list longer than the part holds continues on a separate sheet headed with the company\'s name and '
+             'tax reference; tick box C3A.'),
+    ]),
+    Page(4, 'Group and consortium', [
+        *CompanyInformation(420, 421, 422, 423),
+        Heading('Part 4 Amounts of eligible unrelieved foreign tax (EUFT) surrendered'),
+        group_table([435, 439, 443, 447, 451, 481, 491], 7, 'Name of company claiming', 'Amount surrendered'),
+        Tick(456, 'C4A Put an X in box C4A if the list continues on a separate sheet'),
+        Money(455, 'C4 Total EUFT surrendered'),
+        Heading('Consent to the surrender'),
+        Field(459, 'Name of the person consenting', width=40),
+        Field(458, 'Status', width=40),
+    ]),
+]
+
+# ---- CT600B: controlled foreign companies ------------------------------------------------------------------------
+
+CFC_ROWS = [str(r + 1) for r in range(12)]
+
+CT600B = [
+    Page(1, 'Controlled foreign companies', [
+        ReturnIdentification(),
+        Note('Complete these pages when the company has an interest in a controlled foreign company (CFC) whose '
+             'chargeable profits are apportioned to it. Page 2 lists each CFC and page 3 works out the CFC charge; '
+             'the totals of page 3 come to this page.'),
+        *CompanyInformation(),
+        Heading('Totals of the CFCs listed on pages 2 and 3'),
+        Money(366, 'B10 Total tax on chargeable profits: total of column F'),
+        Money(379, 'B15 Total creditable tax: total of column G'),
+        Money(392, 'B20 Total reliefs in terms of tax: total of column H'),
+        Money(3005, 'B25 Total ACT as restricted: total of column I'),
+        Money(3018, 'B30 Total CFC charge due: total of column J'),
+        Money(3200, 'Bank levy'),
+        Heading('Notes'),
+        Note('Box B30: the CFC charge due goes to the CT600 with the tax chargeable.'),
+        Note('A company with more than twelve CFCs continues the lists of pages 2 and 3 on further copies of those '
+             'pages, the rows numbered on from 13.'),
+    ]),
+    Page(2, 'Controlled foreign companies', [
+        Heading('Controlled foreign companies'),
+        Note('One row for each CFC, numbered 1 to 12 in the same order on this page and on page 3.'),
+        Table([('A Name of CFC', 32, None), ('B Territory of residence', 22, None), ('C Exemption', 20, None),
+               ('D Percentage of apportionment', 12, None)],
+              [[220 + r, 232 + r, 244 + r, 330 + r] for r in range(12)], at=[4, 38, 62, 84], labels=CFC_ROWS),
+        Tick(256, 'Put an X in this box if the list continues on a further copy of this page'),
+    ]),
+    Page(3, 'Controlled foreign companies', [
+        Heading('CFC charge'),
+        Note('The rows follow those of page 2. Column J is column F minus columns G, H and I.'),
+        Table([('E Chargeable profits', 13, 'money'), ('F Tax on chargeable profits', 13, 'money'),
+               ('G Creditable tax', 13, 'money'), ('H Reliefs in terms of tax', 13, 'money'),
+               ('I ACT as restricted', 13, 'money'), ('J Tax chargeable', 13, 'money')],
+              [[342 + r, 354 + r, 367 + r, 380 + r, (393 + r) if r < 7 else (3000 + r - 7), 3006 + r]
+               for r in range(12)], x=4, labels=CFC_ROWS),
+        Tick(3019, 'Put an X in this box if the list continues on a further copy of this page'),
+    ]),
+]
+
+# ---- CT600D: insurance ----------------------------------------------------------------------------------------
+
+CT600D = [
+    Page(1, 'Insurance', [
+        ReturnIdentification(),
+        *CompanyInformation(),
+        Tick(124, 'Put an X in this box if the company carries on overseas life assurance business'),
+        Heading('Repayments and set-off of income tax'),
+        Money(330, 'D1 Repayments made'),
+        Money(331, 'D2 Notional repayments'),
+        Money(332, 'D3 Total repayments under Schedule 19AB: total of boxes D1 and D2'),
+        Money(333, 'D4 Pension business: tax on real gilts'),
+        Money(334, 'D5 Pension business: tax on manufactured gilts'),
+        Money(335, 'D6 Total pension business notionally repayable: total of boxes D4 and D5'),
+        Money(336, 'D7 Pension business share of income tax'),
+        Money(337, 'D8 ISA and exempt business: income tax'),
+        Money(338, 'D9 Calculated as indicated'),
+        Money(339, 'D10 Total income tax suffered'),
+        Money(340, 'D11 Income tax deducted from relevant payments'),
+        Money(341, 'D12 Corporation tax before income tax set-off'),
+        Money(342, 'D13 Appropriate amount plus relevant final amount'),
+        Money(343, 'D14 Payable ISA business and exempt business tax credits'),
+        Money(344, 'D15 Relevant final amount plus paragraph 17 amount'),
+        Money(345, 'D16 Liability under paragraph 2 of Schedule 19AB'),
+    ]),
+    Page(2, 'Insurance', []),
+    Page(3, 'Insurance', []),
+]
+
+# ---- CT600E: charities and community amateur sports clubs ---------------------------------------------------------
+
+CT600E = [
+    Page(1, 'Charities and community amateur sports clubs', [
+        ReturnIdentification(),
+        Note('Charities and community amateur sports clubs (CASCs) complete these pages when they claim exemption '
+             'from tax on all or part of their income and gains.'),
+        *CompanyInformation(),
+        Heading('Claim to exemption'),
+        Field(125, 'E1 Charity or CASC repayment reference', width=20),
+        Field(127, 'E2 Charity Commission registration number, or OSCR number', width=20),
+        Tick(128, 'E3 Put an X in box E3 if the company was a charity or CASC for the whole or part of the period '
+                  'and is claiming exemption'),
+        Tick(129, 'E4 Put an X in box E4 if all income and gains are exempt from tax and have been applied for '
+                  'charitable or qualifying purposes only'),
+        Tick(130, 'E5 Put an X in box E5 if some income and gains are not exempt from tax, or have not been '
+                  'applied for charitable or qualifying purposes only'),
+        Heading('Declaration'),
+        Note('The claim to exemption is made by the person named below on behalf of the charity or CASC.'),
+        Field(134, 'Name', width=40),
+        Field(136, 'Date', width=12),
+        Field(138, 'Status', width=40),
+    ]),
+    Page(2, 'Charities and community amateur sports clubs', [
+        Heading('Repayments'),
+        Note('Income tax deducted from the charity\'s or CASC\'s income, and transitional relief, repaid for the '
+             'period.'),
+        Texts((56, 18, 'Income tax'), (76, 20, 'Transitional relief')),
+        Row(Cell(340, 56, 18, 'money', 'Amount already claimed', 0, 52), Cell(344, 76, 20, 'money')),
+        Row(Cell(341, 56, 18, 'money', 'Total repayment', 0, 52), Cell(345, 76, 20, 'money')),
+        Row(Cell(342, 56, 18, 'money', 'Further repayment due', 0, 52), Cell(346, 76, 20, 'money')),
+        Row(Cell(343, 56, 18, 'money', 'Amount overclaimed', 0, 52), Cell(347, 76, 20, 'money')),
+        Tick(363, 'Put an X in this box if boxes E3 and E3c are included on form R68'),
+        Heading('Notes'),
+        Note('Amount already claimed: the repayments claimed for the period before this return.'),
+        Note('Further repayment due: the total repayment less the amount already claimed, when it is more; '
+             'amount overclaimed: the amount already claimed less the total repayment, when it is more.'),
+    ]),
+    Page(3, 'Charities and community amateur sports clubs', [
+        Heading('Information required'),
+        Note('Income'),
+        Money(348, 'Total turnover from exempt trading activities'),
+        Money(349, 'Investment income'),
+        Money(350, 'UK land and buildings'),
+        Money(351, 'Deeds of covenant'),
+        Money(352, 'Gift Aid'),
+        Money(353, 'Other charities'),
+        Money(354, 'Gifts of shares'),
+        Money(355, 'Gifts of real property'),
+        Money(356, 'Other sources'),
+        Note('Expenditure'),
+        Money(357, 'Trading costs in relation to exempt activities'),
+        Money(358, 'UK land and buildings in relation to exempt activities'),
+        Money(359, 'All general administration costs'),
+        Money(360, 'All grants and donations made within the UK'),
+        Money(361, 'All grants and donations made outside the UK'),
+        Money(362, 'Any other expenditure not included above'),
+        Texts((0, 40, 'Assets'), (50, 24, 'Disposals in period'), (76, 20, 'Held at period end')),
+        Row(Cell(440, 50, 20, 'money', 'Tangible fixed assets', 0, 46), Cell(444, 76, 20, 'money')),
+        Row(Cell(441, 50, 20, 'money', 'UK investments', 0, 46), Cell(445, 76, 20, 'money')),
+        Row(Cell(442, 50, 20, 'money', 'Shares in and loans to controlled companies', 0, 46),
+            Cell(446, 76, 20, 'money')),
+        Row(Cell(443, 50, 20, 'money', 'Overseas investments', 0, 46), Cell(447, 76, 20, 'money')),
+        Money(448, 'Loans and non-trade debtors'),
+        Money(449, 'Other current assets'),
+        Tick(450, 'Qualifying investments and loans: put an X in this box if all are qualifying (a charity only)'),
+        Money(451, 'Value of any non-qualifying investments and loans'),
+        Field(452, 'Number of subsidiary or associated companies the charity controls', width=10),
+    ]),
+]
+
+# ---- CT600F: tonnage tax --------------------------------------------------------------------------------------
+
+CT600F = [
+    Page(1, 'Tonnage tax', [
+        ReturnIdentification(),
+        *CompanyInformation(),
+        Heading('Tonnage tax group'),
+        Row(Cell(230, 82, 1, 'tick', 'Is the company party to a tonnage tax group election? Yes', 0, 78),
+            Cell(231, 95, 1, 'tick', 'No', 88, 6)),
+        Field(244, 'F1 Name of the tonnage tax group', width=60),
+        Field(245, 'F2 Name of the representative company', width=60),
+        Field(246, 'F3 Tax reference of the representative company', width=20),
+        Tick(232, 'Put an X in this box if there is no representative company'),
+        Heading('Training and manning'),
+        Row(Cell(233, 82, 1, 'tick', 'F4 Is the company covered by a training commitment certificate? Yes', 0, 78),
+            Cell(234, 95, 1, 'tick', 'No', 88, 6)),
+        Row(Cell(236, 69, 1, 'tick', 'F5 Did the company meet the 75% limit on chartered-in tonnage? Yes', 0, 64),
+            Cell(237, 82, 1, 'tick', 'No', 75, 6), Cell(238, 95, 1, 'tick', 'N/A', 88, 6)),
+        Row(Cell(239, 69, 1, 'tick', 'F6 Did the group meet the 75% limit on chartered-in tonnage? Yes', 0, 64),
+            Cell(240, 82, 1, 'tick', 'No', 75, 6), Cell(241, 95, 1, 'tick', 'N/A', 88, 6)),
+        Row(Cell(242, 82, 1, 'tick', 'F7 Is the company subject to the special rules for offshore activities? Yes',
+                 0, 78),
+            Cell(243, 95, 1, 'tick', 'No', 88, 6)),
+        Money(247, 'F8 Training allowance set against corporation tax'),
+        Money(248, 'F9 Training allowance carried forward'),
+    ]),
+    Page(2, 'Tonnage tax', [
+        Heading('Relevant shipping profits and other figures'),
+        Note('Profits and losses of the tonnage tax trade that are not taxed through the tonnage tax profits of '
+             'page 3.'),
+        Texts((56, 18, 'Profit'), (76, 20, 'Loss')),
+        Row(Cell(322, 56, 18, 'money', 'F11 Relevant shipping profits', 0, 52), Cell(323, 76, 20, 'money')),
+        Row(Cell(324, 56, 18, 'money', 'F12 Profits or losses on the disposal of assets', 0, 52),
+            Cell(325, 76, 20, 'money')),
+        Money(326, 'F13 Gross dividends'),
+        Heading('Notes'),
+        Note('Box F11: relevant shipping profits are not chargeable to corporation tax in the ordinary way; the '
+             'tonnage tax profits of page 3 are charged in their place.'),
+        Note('Box F12: profits or losses on the disposal of assets used in the tonnage tax trade, brought into '
+             'account as the tonnage tax rules require.'),
+        Note('Page 3 lists the qualifying ships operated in the period, each with its tonnage tax profits worked '
+             'out from its net tonnage and the days it was operated; box F10 totals them.'),
+    ]),
+    Page(3, 'Tonnage tax', [
+        Heading('Computation of tonnage tax profits'),
+        Note('One row for each qualifying ship operated in the period.'),
+        Table([('Name of ship', 24, None), ('IMO number', 10, None), ('Interest', 8, None),
+               ('Net tonnage', 10, None), ('Days', 6, None), ('Tonnage tax profits', 20, 'money')],
+              [[30401 + r, 30411 + r, 30421 + r, 30431 + r, 30441 + r, 30451 + r] for r in range(8)],
+              at=[0, 26, 38, 48, 60, 76]),
+        Money(30459, 'Total of continuation sheet'),
+        Money(320, 'F10 Total tonnage tax profits'),
+    ]),
+]
+
+# ---- CT600G: corporate venturing scheme -------------------------------------------------------------------------
+
+CT600G = [
+    Page(1, 'Corporate venturing scheme', [
+        ReturnIdentification(),
+        Note('Complete these pages when the company claims investment relief, relief for losses on the disposal '
+             'of shares, or deferral relief under the corporate venturing scheme.'),
+        *CompanyInformation(),
+        Heading('What these pages hold'),
+        Note('Page 2: the qualifying issuing companies in which the company has invested, the shares disposed of '
+             'at a loss and the gains deferred.'),
+        Note('Page 3: the investment relief claimed (box G1), the relief for losses on the disposal of shares and '
+             'the deferral relief, row for row with page 2.'),
+        Heading('Notes'),
+        Note('Investment relief: relief at the scheme\'s rate on the amount subscribed for shares held throughout '
+             'the qualification period, given against the company\'s corporation tax.'),
+        Note('Relief for losses: an allowable loss on the disposal of shares on which investment relief was given '
+             'may be set against income of the period of the disposal or of the preceding period.'),
+        Note('Deferral relief: a gain on the disposal of shares on which investment relief was given may be '
+             'deferred when the company subscribes for new shares under the scheme.'),
+    ]),
+    Page(2, 'Corporate venturing scheme', [
+        Heading('Investment relief'),
+        Table([('Name of qualifying issuing company', 60, None), ('Number of shares', 20, None)],
+              [[30633 + 2 * r, 30634 + 2 * r] for r in range(5)], at=[0, 76]),
+        Heading('Relief for losses on the disposal of shares'),
+        Table([('Name of qualifying issuing company', 60, None), ('Description of shares', 20, None)],
+              [[30645 + 2 * r, 30646 + 2 * r] for r in range(4)], at=[0, 76]),
+        Heading('Deferral relief'),
+        Table([('Name of qualifying company', 45, None), ('Company where gain arose', 26, None),
+               ('Date of disposal', 12, None)],
+              [[30656 + 3 * r, 30657 + 3 * r, 30658 + 3 * r] for r in range(6)], at=[0, 47, 84]),
+    ]),
+    Page(3, 'Corporate venturing scheme', [
+        Heading('Investment relief'),
+        Table([('Nominal value', 14, None), ('Date of issue', 12, None), ('Amount subscribed', 18, 'money'),
+               ('Relief claimed', 18, 'money'), ('Enterprise centre reference', 20, None)],
+              [[30716 + 5 * r + c for c in range(5)] for r in range(5)]),
+        Money(30790, 'G1 Total investment relief'),
+        Heading('Relief for losses on the disposal of shares'),
+        Table([('Shares disposed of', 14, None), ('Date of issue', 12, None), ('Date of disposal', 12, None),
+               ('Period from', 12, None), ('Period to', 12, None), ('Loss relief', 18, 'money')],
+              [[30745 + 6 * r + c for c in range(6)] for r in range(4)]),
+        Heading('Deferral relief'),
+        Table([('Gain', 18, 'money'), ('Issuing company', 40, None), ('Date of issue', 12, None)],
+              [[30772 + 3 * r + c for c in range(3)] for r in range(6)]),
+    ]),
+]
+
+# ---- CT600H: cross-border royalties -------------------------------------------------------------------------
+
+ROYALTY_ROWS = [str(r + 1) for r in range(12)]
+
+CT600H = [
+    Page(1, 'Cross-border royalties', [
+        ReturnIdentification(),
+        Heading('Royalties paid with tax deducted at a reduced rate'),
+        Note('One row for each royalty paid to a recipient outside the UK, numbered 1 to 12 in the same order on '
+             'this page and on page 2.'),
+        Table([('Name of recipient', 26, None), ('Address of recipient', 40, None, 3),
+               ('Type of royalty', 20, None)],
+              [[220 + r, 232 + r, 244 + r] for r in range(12)], at=[4, 32, 76], labels=ROYALTY_ROWS),
+        Tick(256, 'Put an X in this box if the list continues on a separate schedule'),
+    ]),
+    Page(2, 'Cross-border royalties', [
+        Heading('Amounts paid and tax deducted'),
+        Table([('Gross amount', 14, 'money'), ('Agreement relied on', 20, None), ('Rate', 8, None),
+               ('Tax deducted', 14, 'money'), ('Notes', 24, None, 2)],
+              [[320 + r, 332 + r, 344 + r, 356 + r, 368 + r] for r in range(12)], x=4, labels=ROYALTY_ROWS),
+    ]),
+    Page(3, 'Cross-border royalties', []),
+]
+
+# ---- CT600I: supplementary charge in respect of ring fence trades ------------------------------------------------
+
+CT600I = [
+    Page(1, 'Ring fence trades', [
+        ReturnIdentification(),
+        Note('Companies carrying on a ring fence trade complete these pages to work out the supplementary charge on '
+             'their adjusted ring fence profits.'),
+        Heading('Ring fence trades'),
+        Row(Cell(114, 82, 1, 'tick', 'Put an X in the box that applies: profits on ring fence trades', 0, 78),
+            Cell(115, 95, 1, 'tick', 'Losses', 86, 8)),
+        Heading('Calculation of the supplementary charge'),
+        Money(105, 'I1 Profits or losses of ring fence trades'),
+        Money(106, 'I2 Disallowed financing costs related to the company'),
+        Money(107, 'I3 Disallowed financing costs surrendered to the company'),
+        Money(109, 'I4 Total: box I1 plus boxes I2 and I3'),
+        Money(110, 'I5 Profits calculated under section 501A'),
+        Money(108, 'I6 Losses brought forward'),
+        Money(111, 'I7 Net profits subject to the supplementary charge'),
+        Money(112, 'I8 Supplementary charge'),
+        Money(113, 'I9 Losses carried forward'),
+        Money(116, 'I10 Ring fence corporation tax'),
+        Money(117, 'I11 Tax under section 501A'),
+        Money(118, 'I12 Field allowance'),
+    ]),
+    Page(2, 'Ring fence trades', []),
+]
+
+# ---- CT600J: disclosure of tax avoidance schemes ---------------------------------------------------------------
+
+CT600J = [
+    Page(1, 'Disclosure of tax avoidance schemes', [
+        ReturnIdentification(),
+        Note('Complete this page when the company is a party to a notifiable arrangement (a scheme) and expects to '
+             'obtain a tax advantage from it in the period. Give the scheme reference number HMRC allocated and '
+             'the end of the period in which the company expects the advantage.'),
+        *CompanyInformation(115, 116, 118, 119),
+        Heading('Disclosure of tax avoidance schemes'),
+        *[Row(Cell(120 + r, 36, 28, None, 'J%d Scheme reference number' % (r + 1), 0, 34),
+              Cell(130 + r, 86, 10, 'date', 'J%dA End of period' % (r + 1), 66, 19)) for r in range(10)],
+    ]),
+    Page(2, 'Disclosure of tax avoidance schemes', []),
+]
+
+FORMS = [
+    ('29.layout', 'CT600A Loans to participators by close companies', 'ct600a', ('CT600A', 'Loans to participators'),
+     'Loans to participators by close companies', CT600A,
+     [(40, 1), (41, 2), (42, 3), (43, 4), (88, 1), (99, 1)]),
+    ('30.layout', 'CT600B Controlled foreign companies', 'ct600b', ('CT600B', 'Controlled foreign companies'),
+     'Controlled foreign companies', CT600B, [(44, 1), (44, 2), (44, 3), (88, 1), (99, 1)]),
+    ('31.layout', 'CT600C Group and consortium', 'ct600c', ('CT600C', 'Group and consortium'),
+     'Group and consortium', CT600C,
+     [(49, 1), (50, 2), (62, 3), (63, 4), (88, 1), (99, 1)]),
+    ('32.layout', 'CT600D Insurance', 'ct600d', ('CT600D', 'Insurance'), 'Insurance', CT600D,
+     [(45, 1), (88, 1), (99, 1)]),
+    ('33.layout', 'CT600E Charities and community amateur sports clubs', 'ct600e', ('CT600E', 'Charities and CASCs'),
+     'Charities and community amateur sports clubs', CT600E, [(46, 1), (47, 2), (48, 3), (88, 1), (99, 1)]),
+    ('34.layout', 'CT600F Tonnage tax', 'ct600f', ('CT600F', 'Tonnage tax'), 'Tonnage tax', CT600F,
+     [(58, 1), (57, 1), (56, 2), (55, 3), (88, 1), (99, 1)]),
+    ('35.layout', 'CT600G Corporate venturing scheme', 'ct600g', ('CT600G', 'Corporate venturing scheme'),
+     'Corporate venturing scheme', CT600G, [(60, 1), (59, 2), (61, 3), (88, 1), (99, 1)]),
+    ('36.layout', 'CT600H Cross-border royalties', 'ct600h', ('CT600H', 'Cross-border royalties'),
+     'Cross-border royalties', CT600H, [(64, 1), (65, 2), (88, 1), (99, 1)]),
+    ('37.layout', 'CT600I Ring fence trades', 'ct600i', ('CT600I', 'Ring fence trades'), 'Ring fence trades', CT600I,
+     [(66, 1), (88, 1), (99, 1)]),
+    ('50.layout', 'CT600J Disclosure of tax avoidance schemes', 'ct600j', ('CT600J', 'Tax avoidance schemes'),
+     'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (88, 1), (99, 1)]),
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    for file, heading, name, foot, title, pages, callbacks in FORMS:
+        write_layout(os.path.join(sys.argv[1], file), heading, name, foot, title, pages, callbacks)
+
+
+if __name__ == '__main__':
+    main()
