@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Practice.h"
 #include "base/datafolder.h"
 #include "computation/capital_allowances/AssetPoolsCalculation.h"
@@ -14,6 +16,7 @@
 #include "ctax/compute.h"
 #include "ctax/session.h"
 #include "ctax_runner.h"
+#include "demo_trades.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/toolbar.h"
 #include "suite/toolbar.h"
@@ -245,6 +248,92 @@ TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowNamesTheCompanyThePerio
     ASSERT_NE(second, std::string::npos) << longbow;
     EXPECT_NE(longbow.find('\f', first), std::string::npos) << longbow;
     EXPECT_LT(longbow.find('\f', first), second) << longbow;
+}
+
+// The page of `text` that holds the place `at`.
+std::string PageOf(const std::string& text, std::size_t at) {
+    const std::size_t before = text.rfind('\f', at);
+    const std::size_t from = before == std::string::npos ? 0 : before + 1;
+    const std::size_t end = text.find('\f', at);
+    return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// BRIDGE02 with two trades, its delivery van Haulage's and its other assets Packing's: the report prints each
+// trade's pools on pages of their own, headed by the trade, and the additions check once for the company.
+TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsEachTradesPoolsUnderItsName) {
+    nlohmann::json practice = nlohmann::json::parse(Slurp(Demo()));
+    nlohmann::json clients = nlohmann::json::array();
+    for (nlohmann::json& client : practice["clients"]) {
+        if (client["id"] != "BRIDGE02") continue;
+        client["trades"] = nlohmann::json::parse(R"([{"id":1,"name":"Packing","start":"2011-03-02"},
+                                                     {"id":2,"name":"Haulage","start":"2020-01-01"}])");
+        for (nlohmann::json& asset : client["periods"][0]["assets"])
+            asset["trade"] = asset["description"] == "Delivery van" ? 2 : 1;
+        AllocateWholeToFirstTrade(client);
+        clients.push_back(client);
+    }
+    practice["clients"] = clients;
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("trades.json", practice.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+
+    const std::string text = ReportText("BRIDGE02", 1, "BTC");
+    const std::size_t packing = text.find("Trade: Packing");
+    const std::size_t haulage = text.find("Trade: Haulage");
+    ASSERT_NE(packing, std::string::npos) << text;
+    ASSERT_NE(haulage, std::string::npos) << text;
+    ASSERT_LT(packing, haulage) << text;
+    const struct {
+        std::size_t at;
+        const char* general;       // the additions on the trade's general pool line
+        const char* special;       // the same of its special pool line; null for none
+        const char* notOnItsPage;  // another trade's addition
+    } trades[] = {
+        {packing, "64,000", "15,000", "28,500"},
+        {haulage, "28,500", nullptr, "64,000"},
+    };
+    for (const auto& trade : trades) {
+        const std::string page = PageOf(text, trade.at);
+        SCOPED_TRACE(page);
+        EXPECT_LT(page.find("Capital allowances computation"), page.find("Trade: "));
+        EXPECT_NE(LineOf(page, "General pool 18% ").find(trade.general), std::string::npos);
+        if (trade.special != nullptr) EXPECT_NE(LineOf(page, "Special pool 6% ").find(trade.special), std::string::npos);
+        else EXPECT_TRUE(LineOf(page, "Special pool").empty());
+        EXPECT_EQ(page.find(trade.notOnItsPage), std::string::npos);
+        EXPECT_EQ(page.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos);
+    }
+    // The additions check compares the company's register with its trial balance, once.
+    EXPECT_EQ(Count(text, "Additions registered in Vazivudi Rur"), 1) << text;
+    EXPECT_NE(LineOf(text, "Additions registered in Vazivudi Rur").find("107,500"), std::string::npos) << text;
+}
+
+// Every page of the period's reports opens with the company and the report's title; the capital allowances report
+// is a CTAP's, the fixed asset report the accounting period's.
+TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesAndFixedAssetRowsAreHeadedByTheCompanyAndTheirPeriod) {
+    const struct {
+        int row;
+        const char* stem;
+        std::vector<std::string> heading;  // in order, before the first figure
+        const char* firstLine;             // the report's first line after its heading
+    } rows[] = {
+        {1, "BTC",
+         {"Acme Widgets Limited", "Capital allowances computation",
+          "Corporation tax accounting period 1 April 2023 to 31 March 2024"},
+         "CAPITAL ALLOWANCES"},
+        {4, "BTF", {"Acme Widgets Limited", "Fixed assets report", "Accounting period 1 April 2023 to 31 March 2024"},
+         "Cat/No."},
+    };
+    for (const auto& row : rows) {
+        const std::string text = ReportText("ACME01", row.row, row.stem);
+        SCOPED_TRACE(text);
+        std::size_t at = 0;
+        for (const std::string& line : row.heading) {
+            const std::size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line;
+            at = found + line.size();
+        }
+        EXPECT_NE(text.find(row.firstLine, at), std::string::npos);
+        EXPECT_LT(at, text.find(row.firstLine));
+    }
 }
 
 TEST_F(CapitalAllowancesReportsTest, ComputationPrintsTheReportInItsPlaceAndTheWarningAfterIt) {

@@ -306,6 +306,46 @@ TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
     }
 }
 
+// The paths under the data folder that a transcript names, each once.
+std::set<std::string> PathsNamed(const std::string& transcript, const std::string& folder) {
+    std::set<std::string> paths;
+    for (std::size_t at = transcript.find(folder + "/"); at != std::string::npos;
+         at = transcript.find(folder + "/", at + 1)) {
+        const std::size_t end = transcript.find_first_of(" ,)\n", at);
+        paths.insert(transcript.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    return paths;
+}
+
+// However the return is made (the keying script of the README, then the unattended launch made again over it with
+// --overwrite), every file its transcript names is there once the command has ended: the computation made for the
+// return, and the viewer's rendering and XML.
+TEST_F(ElectronicReturnRunTest, TheTranscriptNamesOnlyFilesThatAreThereWhenTheRunEnds) {
+    const fs::path keys = Write("return.key", "menu 11886\nok\nanswer PDF file\ncancel\nok\nleave\n");
+    const struct {
+        const char* name;
+        std::string args;
+        std::vector<std::string> named;  // texts the transcript must hold
+    } runs[] = {
+        {"keyed", "--script " + Q(keys), {"Corporation Tax written: ", "The return viewer shows "}},
+        {"launched again over the first", "--event 1005 --overwrite",
+         {"Corporation Tax written: ", "The return viewer shows "}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 " + run.args + " --transcript " + Q(transcript));
+        const std::string t = Slurp(transcript);
+        ASSERT_EQ(r.code, 0) << r.err << t;
+        for (const std::string& text : run.named) EXPECT_NE(t.find(text), std::string::npos) << text << "\n" << t;
+        const std::set<std::string> named = PathsNamed(t, dir_.string());
+        EXPECT_GE(named.size(), 2u) << t;
+        for (const std::string& path : named) EXPECT_TRUE(fs::is_regular_file(path)) << path << "\n" << t;
+        ExpectWholeReturn(1, 45382);
+    }
+}
+
 // An accounts document whose DOCTYPE declares entities (one naming a file of the machine) is never attached: the
 // return is refused naming the document, and nothing of it is left.
 TEST_F(ElectronicReturnRunTest, AnAccountsDocumentDeclaringEntitiesIsRefusedNamingIt) {

@@ -238,6 +238,9 @@ private:
     DrillDownRequest request_;
     std::map<std::string, int> extension_types_;
     std::vector<std::string> temporary_files_;  // made for this form; deleted with it
+    // The tagged computation made for the return, where its print writes it.
+    std::string ComputationMadeForReturn() const;
+    std::string generated_computation_;  // the computation made for the return and attached: kept with a kept return
     std::string staging_folder_;  // where this form's attachments go, cleared of an earlier run's when first made
     bool accounts_document_final_ = false;       // the chosen Communication Tracking accounts document is final
     PMCO_TIMESTAMP accounts_document_stamp_{};

@@ -108,6 +108,8 @@ public:
     std::string SelectStylesheet(const std::string& suiteFolder);
     // The return's folder under the data folder: "Internet/<return name>/".
     std::string BuildReturnDirectory(const std::string& dataFolder) const;
+    // The tagged computation made for the return: beside the return's folder, under the return's name.
+    std::string GeneratedComputationPath(const std::string& dataFolder) const;
 
     // ---- The "CT600 Additional Information" document (a PDF written through the report writer) ----
     // Starts the document "CT600 Additional Information (<name>)" at `path`; output kind 0 and 1 write a PDF, -1

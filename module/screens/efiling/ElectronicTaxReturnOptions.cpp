@@ -100,6 +100,7 @@ std::string Caption() { return CStringTableDEvu::GetString(540).c_str(); }
 
 bool NonZero(double amount) { return kqdoubcmp(amount, 0.0) != 0; }
 
+
 }  // namespace
 
 CElectronicTaxReturnOptions::CElectronicTaxReturnOptions(const PMCO_INT_REF& client, long periodStart, long periodEnd)
@@ -337,6 +338,11 @@ bool CElectronicTaxReturnOptions::PrepareAndGenerateReturn() {
     return generated;
 }
 
+std::string CElectronicTaxReturnOptions::ComputationMadeForReturn() const {
+    const TKCONF* conf = GetTkConf();
+    return model_->GeneratedComputationPath(conf != nullptr ? conf->data_path : "");
+}
+
 bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
     const CTAPNo ctap = model_->GetCTAPNo();
     const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
@@ -346,16 +352,15 @@ bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
         return true;  // no computation goes with this return
     g_ReturnCTAPNo = static_cast<std::int32_t>(ctap);
     g_ComputeCTAPCode = code;
-    const std::string name = model_->GetReturnName() + "_computation.html";
+    // The print writes it into the data folder's Internet folder under the name it is given.
+    const std::string path = ComputationMadeForReturn();
+    const std::string name = std::filesystem::path(path).filename().string();
     const bool made = SelectIXBRLReportOutput(kTaggedComputationReport, name.c_str());
     g_ReturnCTAPNo = -1;
     if (!made) {
         NoteElectronicReturnReason("The tax computation could not be made for the return.");
         return false;
     }
-    const TKCONF* conf = GetTkConf();
-    const std::string path =
-        (std::filesystem::path(conf != nullptr ? conf->data_path : "") / "Internet" / name).string();
     if (!CFileManagement::FileExist(path.c_str())) {
         NoteElectronicReturnReason("The tax computation could not be made for the return.");
         wp_messagebox("Attachment error", "^eThe tax computation could not be made for the return.");
@@ -369,6 +374,7 @@ bool CElectronicTaxReturnOptions::AttachGeneratedComputation() {
         return true;
     }
     model_->AddComputationAttachment(path, AttachmentType_iXBRL);
+    generated_computation_ = path;
     return true;
 }
 
@@ -401,6 +407,7 @@ bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
     if (!CheckBeforeGeneration()) return false;
     BuildReturnName();
     ResetAttachments();
+    generated_computation_.clear();
     if (unattended_) {
         if (!AttachDefaultAccounts() || !AttachGeneratedComputation()) return false;
     } else if (!CheckAttachments()) {
@@ -423,6 +430,15 @@ bool CElectronicTaxReturnOptions::GenerateAndKeep(bool confirm) {
         NoteElectronicReturnReason("The stored return was deleted.");
         model_->DeleteGeneratedReturn(&g_CTaxCurrency);
         return false;
+    }
+    // The computation made for the return stays where its print said it was written, beside the kept return; a
+    // return kept without one leaves none of an earlier return there.
+    if (!generated_computation_.empty()) {
+        temporary_files_.erase(std::remove(temporary_files_.begin(), temporary_files_.end(), generated_computation_),
+                               temporary_files_.end());
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(ComputationMadeForReturn(), ec);
     }
     WriteTaxPostingsToClientAccount(&g_CTaxCurrency, g_ComputeCTAPCode);
     if (g_CTaxCurrency.report_status == 3) {

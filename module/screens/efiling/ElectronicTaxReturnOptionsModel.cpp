@@ -546,6 +546,10 @@ std::string CElectronicTaxReturnOptionsModel::BuildReturnDirectory(const std::st
     return (fs::path(dataFolder) / "Internet" / return_name_).string() + "/";
 }
 
+std::string CElectronicTaxReturnOptionsModel::GeneratedComputationPath(const std::string& dataFolder) const {
+    return (fs::path(dataFolder) / "Internet" / (return_name_ + "_computation.html")).string();
+}
+
 std::string CElectronicTaxReturnOptionsModel::SelectStylesheet(const std::string& suiteFolder) {
     const fs::path folder = ReturnFilesFolder(suiteFolder);
     const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
@@ -803,7 +807,11 @@ void CElectronicTaxReturnOptionsModel::DeleteGeneratedReturn(G_CURRENCY* client)
     const CCTAP* ctap = GetModelCTAP(client);
     if (ctap == nullptr) return;
     const std::string dataFolder = kq::GetDataFolder();
-    Library().DeleteReturn(BuildReturnDirectory(dataFolder.empty() ? std::string(".") : dataFolder), GetReturnName());
+    const std::string folder = dataFolder.empty() ? std::string(".") : dataFolder;
+    Library().DeleteReturn(BuildReturnDirectory(folder), GetReturnName());
+    // The computation made for the return goes with it.
+    std::error_code ec;
+    fs::remove(GeneratedComputationPath(folder), ec);
     ClientIRSubmissionData data;
     data.client_no = client->client_ref.client_no;
     data.ctap_end = static_cast<std::int32_t>(ctap->GetEndDate());
@@ -850,11 +858,31 @@ struct ReturnViewerSession {
     std::uint8_t completed = 0;
 };
 
+// Opens the tracked document of the return shown, so that the viewer renders straight into the copy that is kept
+// (its XML beside it): the transcript then names files that stay. False, with the viewer left to its temporary
+// file, when no tracked document could be opened.
+bool OpenTrackedDocument(ReturnViewerSession& session, long ctapEnd) {
+    TrackedReportDescriptor descriptor;
+    descriptor.client_no = session.client->client_no;
+    descriptor.ctap_end = static_cast<std::int32_t>(ctapEnd);
+    char path[260] = {};
+    session.tracked_handle = rpug_prepare_for_ZRN_tracked_report(&descriptor, path, 200, 5, 0, 0, 0);
+    if (session.tracked_handle == 0) return false;
+    if (path[0] == '\0') {
+        rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
+        session.tracked_handle = 0;
+        return false;
+    }
+    session.temporary_path = path;
+    return true;
+}
+
 bool ShowReturnInViewer(ReturnViewerSession& session, const std::string& xml, const std::vector<std::int32_t>& pages,
                         const std::vector<std::int32_t>& blankPages, int taxYear, const std::string& irmark,
-                        DrillDownRequest* request) {
+                        DrillDownRequest* request, long trackedCTAPEnd) {
     if (xml.empty()) return false;
-    session.temporary_path = GetTemporaryFilePath();
+    if (trackedCTAPEnd == 0 || !OpenTrackedDocument(session, trackedCTAPEnd))
+        session.temporary_path = GetTemporaryFilePath();
     TaxInteropReturnData data;
     data.xml = xml;
     data.pages = pages;
@@ -880,37 +908,23 @@ bool ShowReturnInViewer(ReturnViewerSession& session, const std::string& xml, co
     return true;
 }
 
-void CopyToTrackedDocument(ReturnViewerSession& session, long ctapEnd) {
-    TrackedReportDescriptor descriptor;
-    descriptor.client_no = session.client->client_no;
-    descriptor.ctap_end = static_cast<std::int32_t>(ctapEnd);
-    char path[260] = {};
-    session.tracked_handle = rpug_prepare_for_ZRN_tracked_report(&descriptor, path, 200, 5, 0, 0, 0);
+// Keeps the rendering the viewer wrote into the tracked document (and the XML beside it), or, when the person went
+// on to a box instead or the rendering is not there, gives the document up and removes what the viewer wrote. A
+// viewer without a tracked document leaves its temporary files as they are.
+void FinishTrackedDocument(ReturnViewerSession& session, bool keep) {
+    if (session.tracked_handle == 0) return;
     std::error_code ec;
-    if (session.tracked_handle != 0) {
-        if (path[0] == '\0') {
-            rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
-        } else {
-            // The copy counts only when every read and write succeeded; a partial file is deleted.
-            bool done = false;
-            std::ifstream in(session.temporary_path, std::ios::binary);
-            if (in) {
-                std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                out << in.rdbuf();
-                out.flush();
-                done = static_cast<bool>(out) && !in.bad();
-            }
-            if (!done) {
-                fs::remove(path, ec);
-                rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
-            } else {
-                rpug_ZRN_tracked_report_completed(session.tracked_handle, session.completed);
-            }
-        }
-        session.tracked_handle = 0;
+    if (keep && fs::is_regular_file(session.temporary_path, ec)) {
+        rpug_ZRN_tracked_report_completed(session.tracked_handle, session.completed);
+        // The XML is the return's message: like the return itself it stays its owner's alone.
+        fs::permissions(fs::path(session.temporary_path).replace_extension(".xml"),
+                        fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    } else {
+        rpug_ZRN_tracked_report_abandoned(session.tracked_handle);
+        fs::remove(session.temporary_path, ec);
+        fs::remove(fs::path(session.temporary_path).replace_extension(".xml"), ec);
     }
-    fs::remove(session.temporary_path, ec);
-    fs::remove(fs::path(session.temporary_path).replace_extension(".xml"), ec);
+    session.tracked_handle = 0;
 }
 
 }  // namespace
@@ -930,14 +944,14 @@ bool CElectronicTaxReturnOptionsModel::FinaliseReturn(G_CURRENCY* client, const 
         const DOC_MANAGER_3WI documents;  // the document links live while the return is shown
         ReturnViewerSession session;
         session.client = client;
-        result = ShowReturnInViewer(session, xml, pages_, blank_pages_, taxYear, viewerIRmark, request);
+        // A return finalised or filed is kept as a tracked document: the viewer renders straight into it.
+        const bool tracked = mode_ == 2 || (mode_ == 1 && client->report_status == 3);
+        result = ShowReturnInViewer(session, xml, pages_, blank_pages_, taxYear, viewerIRmark, request,
+                                    tracked ? ctapEnd : 0);
         goOn = mode_ == 2;
-        if (mode_ == 2 || (mode_ == 1 && client->report_status == 3)) {
-            if (request == nullptr || request->key.empty()) {
-                CopyToTrackedDocument(session, ctapEnd);
-                if (telemetry::IsEnabled()) telemetry::TaxReturnFinalised(3, taxYear);
-            }
-        }
+        const bool shownWhole = request == nullptr || request->key.empty();
+        FinishTrackedDocument(session, shownWhole);
+        if (tracked && shownWhole && telemetry::IsEnabled()) telemetry::TaxReturnFinalised(3, taxYear);
     } else {
         goOn = PrepareReportOutput(10);
         result = false;

@@ -13,7 +13,6 @@
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesReportDriver.h"
 #include "records/client/AccountDescriptionHelper.h"
 #include "records/client/ClientRecord.h"
-#include "records/client/MultipleTradesHelper.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "outputs/computation_report/TaxPostings.h"
 #include "recordstore/kqerror.h"
@@ -149,31 +148,22 @@ bool PrintCapitalAssetsReportOfCTAP(long periodStart, long periodEnd, std::int32
     return answer.has_value();
 }
 
-void RunTaggedCapitalAllowancesReportOfCTAP(RP_INIT_t*, long, std::int32_t) {}
-
 void RunTaggedCapitalAllowancesReport(RP_INIT_t* block) {
     G_CURRENCY& client = g_CTaxCurrency;
     g_IsFirstCTAP = 1;
     g_ReportCTAPCode = 6;
     if (client.account_period == nullptr) return;
-    const bool multipleTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(client.client_ref);
     IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();
     if (wrapper != nullptr) wrapper->BeginReportRun(block);
     const CCTAPCollection* ctaps = client.account_period->GetCTAPCollection();
     const int last = static_cast<int>(ctaps->GetLastCTAPNo());
     for (int n = 1; n <= last; ++n) {
         CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
-        if (!multipleTrades) {
-            ctap_datastruct* result = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
-            if (result != nullptr) {
-                std::memcpy(&g_CurrentCTAPData, result, sizeof g_CurrentCTAPData);
-                RunCapitalAllowancesReport(block, result);
-            }
-        } else {
-            if (wrapper != nullptr) wrapper->BeginReport(block);
-            RunTaggedCapitalAllowancesReportOfCTAP(block, block != nullptr ? static_cast<long>(block->date) : 0L,
-                                                   g_ReportCTAPCode);
-            if (wrapper != nullptr) wrapper->EndReport();
+        // A company with several trades prints each trade's pools in turn within the CTAP's report.
+        ctap_datastruct* result = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
+        if (result != nullptr) {
+            std::memcpy(&g_CurrentCTAPData, result, sizeof g_CurrentCTAPData);
+            RunCapitalAllowancesReport(block, result);
         }
         g_IsFirstCTAP = 0;
         ++g_ReportCTAPCode;

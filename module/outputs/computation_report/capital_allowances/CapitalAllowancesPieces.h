@@ -29,7 +29,3 @@ void RunCapitalAssetsReport(RP_INIT_t* block);
 [[nodiscard]] bool PrintCapitalAssetsReportOfCTAP(long periodStart, long periodEnd, std::int32_t ctapCode,
                                                   std::uint32_t periodId,
                                                   const CapitalGainsEmbedParameters* embed = nullptr);
-
-// The tagged capital allowances report of one CTAP of a client with several trades, into the report the caller
-// has begun. That report is not part of this version: it prints nothing.
-void RunTaggedCapitalAllowancesReportOfCTAP(RP_INIT_t* block, long periodDate, std::int32_t ctapCode);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "bustax/btshfunctions.h"
 #include "bustax/writeaccess.h"
@@ -207,7 +208,7 @@ void PrintCapitalAllowancesHeading() {
 
 bool NetAllowancesStoredByLastReport() { return g_NetAllowancesStored; }
 
-bool PrintCapitalAllowancesReport(double* netAllowances, double* balancingCharges) {
+double PrintCapitalAllowancesTable(std::optional<std::uint32_t> trade) {
     MakeCapitalAllowancesReportSets();
     CapitalAllowancesReportState& s = g_CapitalAllowancesReport;
     G_CURRENCY& client = g_CTaxCurrency;
@@ -222,7 +223,7 @@ bool PrintCapitalAllowancesReport(double* netAllowances, double* balancingCharge
     wda_total = bcharge_total = ballow_total = 0.0;
     g_NetAllowancesStored = false;
 
-    // The table: the individually treated assets held in the CTAP, then the pools.
+    // The table: the individually treated assets held in the CTAP (of the trade, when one is given), then the pools.
     const counted_ptr<CAssetCollection> assets = busobjects::GetAssetCollection(
         client.client_ref, client.chart_code, client.period_start.GetDay(), client.period_end.GetDay(), false);
     const counted_ptr<CAssetPeriodCollection> periods = busobjects::GetAssetPeriodCollection(
@@ -238,6 +239,7 @@ bool PrintCapitalAllowancesReport(double* netAllowances, double* balancingCharge
             const counted_ptr<CAsset> asset = assets->GetAsset(period->GetGroupNo(), period->GetAssetNo());
             if (asset == nullptr || !ctap->IsAssetInCTAP(asset->GetPurchase_date(), asset->GetDisposal_date()))
                 continue;
+            if (trade.has_value() && asset->GetMultipleTradeID() != *trade) continue;
             if (asset->GetCAexclude_flag() == 'N' && asset->GetPooled_flag() != 'Y' &&
                 PrintNonPooledAssetLine(asset, period))
                 ++s.lines_printed;
@@ -259,9 +261,18 @@ bool PrintCapitalAllowancesReport(double* netAllowances, double* balancingCharge
     } else {
         PrintTransitionNotes(client);
     }
+    return net;
+}
 
-    const bool disagree = AdditionsDisagreeWithTrialBalance(client);
-    g_NetAllowancesStored = StoreNetAllowances(client, net);
+bool StoreCapitalAllowancesNet(double netAllowances) {
+    g_NetAllowancesStored = StoreNetAllowances(g_CTaxCurrency, netAllowances);
+    return g_NetAllowancesStored;
+}
+
+bool PrintCapitalAllowancesReport(double* netAllowances, double* balancingCharges) {
+    const double net = PrintCapitalAllowancesTable(std::nullopt);
+    const bool disagree = AdditionsDisagreeWithTrialBalance(g_CTaxCurrency);
+    static_cast<void>(StoreCapitalAllowancesNet(net));  // a refusal is reported and kept for the caller to ask
     if (netAllowances != nullptr) *netAllowances = net;
     if (balancingCharges != nullptr) *balancingCharges = bcharge_total;
     return disagree;

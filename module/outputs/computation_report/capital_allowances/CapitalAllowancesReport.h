@@ -6,6 +6,7 @@
 // the trial balance.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "busobjects/Assets.h"
@@ -54,6 +55,13 @@ void ResetCapitalAllowancesReportState();
 // (negative when there were any), and stores the net allowances in whole pounds in the period record; a period
 // record that cannot be written is reported and the report stands (NetAllowancesStoredByLastReport says so).
 bool PrintCapitalAllowancesReport(double* netAllowances, double* balancingCharges);
+// The report's table and sections of the CTAP in g_CurrentCTAPData without the additions check or the store: only
+// the individually treated assets of `trade` when one is given (the pools are those g_CurrentCTAPData points to).
+// Answers the net allowances (unrounded); the balancing charges are left in bcharge_total.
+double PrintCapitalAllowancesTable(std::optional<std::uint32_t> trade);
+// Stores the net allowances in whole pounds in the period record of the client's trade in hand: false, reported,
+// when they could not be (NetAllowancesStoredByLastReport says so too).
+[[nodiscard]] bool StoreCapitalAllowancesNet(double netAllowances);
 // Whether the last report stored its net allowances in the period record.
 bool NetAllowancesStoredByLastReport();
 // The title before the first table line, with the column headings while they are due.

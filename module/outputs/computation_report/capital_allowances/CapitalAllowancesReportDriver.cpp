@@ -1,8 +1,15 @@
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesReportDriver.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bustaxperiod/AccountPeriod.h"
+#include "busobjects/MultipleTrade.h"
+#include "busobjects/PeriodData.h"
+#include "computation/capital_allowances/AssetCTAPPasses.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesReport.h"
 #include "records/client/ClientRecord.h"
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesPieces.h"
@@ -18,6 +25,76 @@ namespace {
 
 constexpr const char* kSource = "CapitalAllowancesReportDriver.cpp";
 constexpr const char* kCompletedNotStored = "Report completed; the net capital allowances were not stored";
+
+using Orba::Tax::DAL::Wrappers::CMultipleTrade;
+
+// A trade's part of a CTAP's report of a company with several trades: the trade's own pools in place of the
+// company's summed ones, its name in the page heading, and the client's trade and period record as they were once
+// the part is printed.
+class TradePartOfReport {
+public:
+    TradePartOfReport(const CMultipleTrade& trade, const ctap_datastruct& result)
+        : client_(g_CTaxCurrency), trade_(client_.trade_no), period_(g_PeriodData) {
+        const auto id = static_cast<std::uint32_t>(trade.GetMultipleTradeId());
+        client_.trade_no = id;
+        std::memcpy(&g_CurrentCTAPData, &result, sizeof g_CurrentCTAPData);
+        general_ = result.general_pool != nullptr ? *result.general_pool : ap_data{};
+        motor_ = result.motor_pool != nullptr ? *result.motor_pool : ap_data{};
+        special_ = result.special_pool != nullptr ? *result.special_pool : ap_data{};
+        g_CurrentCTAPData.general_pool = &general_;
+        g_CurrentCTAPData.motor_pool = &motor_;
+        g_CurrentCTAPData.special_pool = &special_;
+        const CCTAPCollection* ctaps =
+            client_.account_period != nullptr ? client_.account_period->GetCTAPCollection() : nullptr;
+        const bool single = ctaps == nullptr || ctaps->GetNumberOfCTAPs() <= 1;
+        LoadOneCTAPPoolsFromPeriodData(GetPeriodData(client_.client_ref, client_.period_id,
+                                                     static_cast<int>(result.ctap_no), static_cast<long>(id), single),
+                                       &client_, &g_CurrentCTAPData);
+        SetCapitalAllowancesReportTrade("Trade: " + trade.GetName());
+    }
+    ~TradePartOfReport() {
+        client_.trade_no = trade_;
+        g_PeriodData = period_;
+        SetCapitalAllowancesReportTrade(std::string());
+    }
+    TradePartOfReport(const TradePartOfReport&) = delete;
+    TradePartOfReport& operator=(const TradePartOfReport&) = delete;
+
+private:
+    G_CURRENCY& client_;
+    std::uint32_t trade_;
+    PERIOD_DATA period_;
+    ap_data general_{};
+    ap_data motor_{};
+    ap_data special_{};
+};
+
+// The trades of a company with several that were carried on in the CTAP, in trade-id order; empty for a company
+// with one trade.
+std::vector<CMultipleTrade> TradesOfCTAP(const ctap_datastruct* result) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    if (result == nullptr || !MultipleTradesHelper::DoesClientHaveMultipleTrades(client.client_ref)) return {};
+    return CMultipleTrade::ReadTrades(client.client_ref, result->ctap_start.GetDay(), result->ctap_end.GetDay());
+}
+
+// The report's table of each trade in turn, each trade on pages of its own headed by its name; then the company's
+// net allowances, the trades' together, stored as a company with one trade stores its own. Answers whether the
+// additions on the asset records disagree with the trial balance, the company's as a whole.
+bool PrintReportOfEachTrade(const std::vector<CMultipleTrade>& trades, const ctap_datastruct& result) {
+    double net = 0.0;
+    bool first = true;
+    for (const CMultipleTrade& trade : trades) {
+        if (rp_userquit() != 0) break;
+        const TradePartOfReport part(trade, result);
+        if (!first) rp_throwpage();
+        first = false;
+        net += PrintCapitalAllowancesTable(static_cast<std::uint32_t>(trade.GetMultipleTradeId()));
+    }
+    std::memcpy(&g_CurrentCTAPData, &result, sizeof g_CurrentCTAPData);
+    const bool disagree = AdditionsDisagreeWithTrialBalance(g_CTaxCurrency);
+    static_cast<void>(StoreCapitalAllowancesNet(net));  // a refusal is reported, and the driver says so when done
+    return disagree;
+}
 
 }  // namespace
 
@@ -44,8 +121,11 @@ void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result) {
             g_CTaxCurrency.account_period->GetCTAPCollection()->Get(static_cast<CTAPNo>(result->ctap_no));
         if (ctap != nullptr && !ctap->GetIsTrading()) trading = false;
     }
+    const std::vector<CMultipleTrade> trades = TradesOfCTAP(result);
     double netAllowances = 0.0, balancingCharges = 0.0;
-    const bool disagree = PrintCapitalAllowancesReport(&netAllowances, &balancingCharges);
+    const bool disagree = !trades.empty() && result != nullptr
+                              ? PrintReportOfEachTrade(trades, *result)
+                              : PrintCapitalAllowancesReport(&netAllowances, &balancingCharges);
     if (disagree && trading) {
         if (wrapper != nullptr) wrapper->SetReportPeriod(8, g_CTaxCurrency.client_ref, start, end, 1);
         rp_bufferon(-1, 0);

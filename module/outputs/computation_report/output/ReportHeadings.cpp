@@ -108,13 +108,18 @@ std::string HeadingDate(long day) {
     return std::to_string(d) + " " + GetMonthName(m) + " " + std::to_string(y);
 }
 
-// The company's heading, the report's title and the dates of the CTAP being printed (g_CurrentCTAPData).
-int PrintCTAPReportHeader(const char* title) {
+std::string g_CapitalAllowancesReportTrade;
+std::string g_PeriodReportTitle;
+
+// The company's heading, the report's title and the dates of the CTAP being printed (g_CurrentCTAPData), and a line
+// below them when one is given.
+int PrintCTAPReportHeader(const char* title, const std::string& below = std::string()) {
     static_cast<void>(PrintTaxDistrictHeader());  // always 0
     PrintReportLine(title);
     const std::string period = "Corporation tax accounting period " + HeadingDate(g_CurrentCTAPData.ctap_start.GetDay()) +
                                " to " + HeadingDate(g_CurrentCTAPData.ctap_end.GetDay());
     PrintReportLine(period.c_str());
+    if (!below.empty()) PrintReportLine(below.c_str());
     rp_lines(1);
     return 0;
 }
@@ -123,7 +128,23 @@ int PrintCTAPReportHeader(const char* title) {
 
 int PrintComputationHeader() { return PrintCTAPReportHeader("Corporation tax computation"); }
 
-int PrintCapitalAllowancesReportHeader() { return PrintCTAPReportHeader("Capital allowances computation"); }
+int PrintCapitalAllowancesReportHeader() {
+    return PrintCTAPReportHeader("Capital allowances computation", g_CapitalAllowancesReportTrade);
+}
+
+void SetCapitalAllowancesReportTrade(const std::string& heading) { g_CapitalAllowancesReportTrade = heading; }
+
+void SetPeriodReportTitle(const std::string& title) { g_PeriodReportTitle = title; }
+
+int PrintPeriodReportHeader() {
+    static_cast<void>(PrintTaxDistrictHeader());  // always 0
+    if (!g_PeriodReportTitle.empty()) PrintReportLine(g_PeriodReportTitle.c_str());
+    const std::string period = "Accounting period " + HeadingDate(g_CTaxCurrency.period_start.GetDay()) + " to " +
+                               HeadingDate(g_CTaxCurrency.period_end.GetDay());
+    PrintReportLine(period.c_str());
+    rp_lines(1);
+    return 0;
+}
 
 void PrintWarningsHeading() {
     EnsureSet(g_WarningsSet, kWarningsRows);

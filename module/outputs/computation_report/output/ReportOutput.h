@@ -85,8 +85,15 @@ int PrintTaxDistrictHeader();
 // computation" and the dates of the CTAP being printed (g_CurrentCTAPData).
 int PrintComputationHeader();
 // The page header of a CTAP's capital allowances report printed as a report of its own: the same heading, then
-// "Capital allowances computation" and the CTAP's dates.
+// "Capital allowances computation" and the CTAP's dates, then the trade in hand when one is set.
 int PrintCapitalAllowancesReportHeader();
+// The trade the capital allowances report of a company with several trades is printing ("Trade: Packing"), which
+// its page header names below the CTAP's dates; empty, the default, for none.
+void SetCapitalAllowancesReportTrade(const std::string& heading);
+// The page header of a report of the whole accounting period: PrintTaxDistrictHeader's heading, then the report's
+// title and the loaded period's dates ("Accounting period 1 January 2023 to 31 December 2023").
+void SetPeriodReportTitle(const std::string& title);
+int PrintPeriodReportHeader();
 // Releases buffered lines, starts a new page and prints the warnings heading.
 void PrintWarningsHeading();
 void SetBasicReportFlag(bool value);

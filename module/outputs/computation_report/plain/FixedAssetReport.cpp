@@ -7,6 +7,7 @@
 #include "busobjects/Assets.h"
 #include "busobjects/HybridRateCalculation.h"
 #include "helpers/kqhelpers.h"
+#include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/computation_report/plain/PostingReports.h"
 #include "records/client/ClientRecord.h"
 #include "recordstore/kqerror.h"
@@ -38,7 +39,7 @@ double HybridRate(const G_CURRENCY* client, int rateChangeType) {
 }
 
 // A date as dd/mm/yyyy; empty for no date.
-std::string ReportDate(long day) {
+std::string SlashedDate(long day) {
     if (day <= 0) return {};
     int d = 0, m = 0, y = 0;
     if (int_to_date(day, &d, &m, &y) != 0) return {};
@@ -70,6 +71,10 @@ std::string FormatAmountOrBlank(double amount) {
 void RunFixedAssetReport(RP_INIT_t* block) {
     G_CURRENCY* client = &g_CTaxCurrency;
     BeginPostingsReport(block, client, kFixedAssetReportTitle);
+    // Each page opens with the company, the report's title and the accounting period's dates.
+    SetPeriodReportTitle("Fixed assets report");
+    rp_throwpage();
+    rp_setheader(PrintPeriodReportHeader);
     const std::uint16_t message = rp_columnset(0, kMessageSet, 0, 0, 2);
     const std::uint16_t upper = rp_columnset(0, kUpperHeadingSet, 0, 0, 2);
     const std::uint16_t assetSet = rp_columnset(0, kAssetSet, 0, 0, 2);
@@ -101,9 +106,9 @@ void RunFixedAssetReport(RP_INIT_t* block) {
         const std::string description = FirstCharacters(asset->GetDesc1(), kDescriptionCharacters);
         const char pooled = asset->GetPooled_flag() == 'Y' ? 'Y' : ' ';
         const char car = asset->GetPool_type() == 'M' ? 'Y' : ' ';
-        const std::string wdaStart = ReportDate(asset->GetWDAStartDate());
-        const std::string bought = ReportDate(asset->GetPurchase_date());
-        const std::string sold = ReportDate(disposed);
+        const std::string wdaStart = SlashedDate(asset->GetWDAStartDate());
+        const std::string bought = SlashedDate(asset->GetPurchase_date());
+        const std::string sold = SlashedDate(disposed);
         const std::string initial = FormatAmountOrBlank(asset->GetInitial_wdv());
         const std::string price = FormatAmountOrBlank(asset->GetPrice());
         const std::string proceeds = FormatAmountOrBlank(asset->GetDisposal_value());
@@ -115,7 +120,7 @@ void RunFixedAssetReport(RP_INIT_t* block) {
         const counted_ptr<CAssetPeriod> period =
             periods ? periods->GetAssetPeriod(asset->GetGroup(), asset->GetAssetNo()) : counted_ptr<CAssetPeriod>();
         if (period && period->GetAdd_flag() != 'Y' && kqdoubcmp(period->GetAdd_value(), 0.0) != 0) {
-            const std::string from = ReportDate(start);
+            const std::string from = SlashedDate(start);
             rp_print("@Supplementary addition@%s@%s\n", 1001, 1002, from.c_str(), 1003,
                      FormatAmountOrBlank(period->GetAdd_value()).c_str());
         }
@@ -127,6 +132,9 @@ void RunFixedAssetReport(RP_INIT_t* block) {
     rp_destroyset(assetSet, 0);
     rp_destroyset(upper, 0);
     rp_destroyset(message, 0);
+    rp_throwpage();
+    rp_setheader(nullptr);
+    SetPeriodReportTitle(std::string());
     EndPostingsReport(block);
 }
 

@@ -392,7 +392,7 @@ TEST_F(CapitalAllowancesPiecesTest, CapitalAllowancesRowWithoutAnAccountingPerio
     EXPECT_EQ(g_ReportCTAPCode, 6);
 }
 
-TEST_F(CapitalAllowancesPiecesTest, ClientWithSeveralTradesGetsEachCTAPAsAReportOfItsOwn) {
+TEST_F(CapitalAllowancesPiecesTest, ClientWithSeveralTradesGetsEachTradesPartInEachCTAPsReport) {
     LoadTwoCTAPs();
     AdditionsInTheTrialBalance({{5000, 900.0}});
     ASSERT_TRUE(CMultipleTrade::StoreTrade(g_CTaxCurrency.client_ref, CMultipleTrade(1, "Sales", 0, 0)));
@@ -401,9 +401,14 @@ TEST_F(CapitalAllowancesPiecesTest, ClientWithSeveralTradesGetsEachCTAPAsAReport
     WrapReportingFactory::ResetLog();
     RP_INIT_t block{};
     RunTaggedCapitalAllowancesReport(&block);
-    // No printed report of a single trade, so no additions check: each CTAP between its own begin and end.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"run", "begin", "end", "begin", "end", "endrun"}));
-    EXPECT_EQ(Text().find("CAPITAL ALLOWANCES COMPUTATION"), std::string::npos);
+    // Each CTAP between its own begin and end, the trades' parts within it and the company's additions check after
+    // them, once a CTAP (the trial balance's additions are on no asset record).
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"run", "begin", "period", "period", "end", "begin", "period", "period",
+                                                 "end", "endrun"}));
+    EXPECT_EQ(Count(Text(), "CAPITAL ALLOWANCES COMPUTATION -"), 2) << Text();
+    EXPECT_EQ(Count(Text(), "Trade: Sales"), 2) << Text();
+    EXPECT_EQ(Count(Text(), "Trade: Rent"), 2) << Text();
+    EXPECT_LT(Text().find("Trade: Sales"), Text().find("Trade: Rent"));
     EXPECT_EQ(g_ReportCTAPCode, 8);
 }
 

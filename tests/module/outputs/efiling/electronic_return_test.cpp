@@ -1579,7 +1579,8 @@ TEST_F(ElectronicReturnGenerationTest, TheOptionsFormAttachesTheTaggedComputatio
             xml = ReadFile(ReturnFile());
             if (c.attached) computation = ReadFile(made);
         }
-        EXPECT_FALSE(fs::exists(made));  // deleted with the form
+        // Kept beside the kept return, which the transcript names; a return made again without one leaves none.
+        EXPECT_EQ(fs::exists(made), c.attached);
         const std::string t = agent_.transcript().Text().substr(mark);
         EXPECT_EQ(t.find("error:"), std::string::npos) << t;
         ASSERT_FALSE(xml.empty()) << t;
