@@ -552,8 +552,9 @@ TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyKeyedOnItsPageIsFiledWi
     EXPECT_NE(Line("100 Controlled foreign companies").find(" X"), std::string::npos) << text.substr(0, 6000);
     EXPECT_NE(Line("490 ").find("6,000.00"), std::string::npos) << Line("490 ");
     EXPECT_NE(Line("500 ").find("6,000.00"), std::string::npos) << Line("500 ");
-    for (const char* shown : {"Offshore Widgets SA", "Exempt Holdings BV", "B30 Total CFC charge due\n  6000.00"})
+    for (const char* shown : {"Offshore Widgets SA", "Exempt Holdings BV"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    EXPECT_NE(Line("B30 ").find("6,000.00"), std::string::npos) << Line("B30 ");
 }
 
 // A company keyed with neither an exemption nor chargeable profits has no place in the return: the return is
