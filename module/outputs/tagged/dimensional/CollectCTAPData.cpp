@@ -1,5 +1,7 @@
 // Collecting a CTAP's report data: the CTAP, its return record and its calculators, built in the order in which
 // later ones read earlier ones.
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "records/client/CTAPAccessors.h"
 #include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
 #include "outputs/computation_report/calculators/LossesDeductionAllowanceReportData.h"
@@ -32,6 +34,9 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
                                         .TradeAllocations = &TradeAllocations,
                                         .Flags = &WarningFlags,
                                         .Options = &OptionsModel});
+    // The credit's boxes set it against the CTAP's corporation tax chargeable, as the deductions page works it out.
+    static_cast<void>(ReadDeductions(g_ComputeCTAPCode));  // answers 1 whatever it finds
+    ApplyCorporationTaxLiability(*aboveTheLine, data.returnRecord);
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
 
     // The allowance and the companies come from the managed wrappers. A wrapper that fails is reported by the

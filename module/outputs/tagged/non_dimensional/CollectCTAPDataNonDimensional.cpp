@@ -1,5 +1,7 @@
 // Collecting a CTAP's record: the CTAP, its return record, contexts and tuples, and its calculators, each built and
 // calculated once in the order in which later ones read earlier ones and share the report flags.
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "records/client/CTAPAccessors.h"
 #include "recordstore/kqerror.h"
 #include "outputs/tagged/CTAPCalculators.h"
@@ -46,6 +48,9 @@ bool CCorpTaxReportContextNonDimensional::CollectCTAPData(CTAPNo ctapNo) {
                                         .TradeAllocations = &TradeAllocations,
                                         .Flags = &ReportFlags,
                                         .Options = &OptionsModel});
+    // The credit's boxes set it against the CTAP's corporation tax chargeable, as the deductions page works it out.
+    static_cast<void>(ReadDeductions(code));  // answers 1 whatever it finds
+    ApplyCorporationTaxLiability(*aboveTheLine, data.returnRecord);
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
 
     data.groupRelief = new GroupReliefMap();
