@@ -245,6 +245,17 @@ void UpdateCT600Values::UpdateCT600Reconciliation(int code) const {
     UpdateReconciliation(returnRecord, r, reconciliation->GetSurrTaxLoss());
 }
 
+void RefreshCT600TaxReconciliation(int code) {
+    if (GetCT600StructForCTAP(code) == nullptr) return;
+    static_cast<void>(ReadDeductions(code));  // answers 1 whatever it finds
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    const UpdateCT600Values update;
+    update.UpdateCT600ReconciliationFromBusinessObject(
+        code, busobjects::GetReconciliation(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, int(ctap),
+                                            GetCTAPStartDate(code), GetCTAPEndDate(code), 0));
+    update.UpdateCT600Reconciliation(code);
+}
+
 void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     int code, const counted_ptr<CReconciliation>& reconciliation) const {
     CT600Struct* returnRecord = GetCT600StructForCTAP(code);

@@ -184,6 +184,8 @@ constexpr const char* kRequiredGroupValues[][3] = {
     {"ResearchAndDevelopment/PreStep1Restriction", "AmountCarriedForward", "0.00"},
     {"ResearchAndDevelopment/PreStep1Restriction", "RemainingCorporationTaxLiability", "0.00"},
     {"ResearchAndDevelopment/Step1", "TotalRDECforTheAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/Step1", "CorporationTaxLiability", "0.00"},
+    {"ResearchAndDevelopment/Step1", "MaximumAmountAvailableForStep1SetOff", "0.00"},
     {"ResearchAndDevelopment/Step2", "Step1BalanceCarriedForwardToStep2", "0.00"},
     {"ResearchAndDevelopment/Step2", "Step2RestrictionCarriedForwardToNextAccountingPeriod", "0.00"},
     {"ResearchAndDevelopment/Step3", "Step2BalanceCarriedForwardToStep3", "0.00"},

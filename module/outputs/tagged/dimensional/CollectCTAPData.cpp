@@ -1,7 +1,7 @@
 // Collecting a CTAP's report data: the CTAP, its return record and its calculators, built in the order in which
 // later ones read earlier ones.
 #include "computation/ResearchAndDevelopmentCalculations.h"
-#include "records/pages/return/ReturnPageReaders.h"
+#include "computation/UpdateCT600Values.h"
 #include "records/client/CTAPAccessors.h"
 #include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
 #include "outputs/computation_report/calculators/LossesDeductionAllowanceReportData.h"
@@ -28,6 +28,8 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
     std::vector<Trade> trades = Trade::ReadTrades(ClientRecordCopy.client_ref);
     const counted_ptr<CAboveTheLine> aboveTheLine = busobjects::GetAboveTheLine(
         ClientRecordCopy.client_ref, ClientRecordCopy.period_id, static_cast<int>(ctapNo.enumVal()), 0);
+    // The tax and the credits set against it as the computation now stands.
+    RefreshCT600TaxReconciliation(g_ComputeCTAPCode);
     tagged::BuildCTAPCalculators(data, {.Client = &ClientRecordCopy,
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,
@@ -35,7 +37,6 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
                                         .Flags = &WarningFlags,
                                         .Options = &OptionsModel});
     // The credit's boxes set it against the CTAP's corporation tax chargeable, as the deductions page works it out.
-    static_cast<void>(ReadDeductions(g_ComputeCTAPCode));  // answers 1 whatever it finds
     ApplyCorporationTaxLiability(*aboveTheLine, data.returnRecord);
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
 

@@ -1,7 +1,7 @@
 // Collecting a CTAP's record: the CTAP, its return record, contexts and tuples, and its calculators, each built and
 // calculated once in the order in which later ones read earlier ones and share the report flags.
 #include "computation/ResearchAndDevelopmentCalculations.h"
-#include "records/pages/return/ReturnPageReaders.h"
+#include "computation/UpdateCT600Values.h"
 #include "records/client/CTAPAccessors.h"
 #include "recordstore/kqerror.h"
 #include "outputs/tagged/CTAPCalculators.h"
@@ -42,6 +42,8 @@ bool CCorpTaxReportContextNonDimensional::CollectCTAPData(CTAPNo ctapNo) {
     std::vector<Trade> trades = Trade::ReadTrades(ClientRecord.client_ref);
     const counted_ptr<CAboveTheLine> aboveTheLine = busobjects::GetAboveTheLine(
         ClientRecord.client_ref, ClientRecord.period_id, static_cast<int>(ctapNo), 0);
+    // The tax and the credits set against it as the computation now stands.
+    RefreshCT600TaxReconciliation(code);
     tagged::BuildCTAPCalculators(data, {.Client = &ClientRecord,
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,
@@ -49,7 +51,6 @@ bool CCorpTaxReportContextNonDimensional::CollectCTAPData(CTAPNo ctapNo) {
                                         .Flags = &ReportFlags,
                                         .Options = &OptionsModel});
     // The credit's boxes set it against the CTAP's corporation tax chargeable, as the deductions page works it out.
-    static_cast<void>(ReadDeductions(code));  // answers 1 whatever it finds
     ApplyCorporationTaxLiability(*aboveTheLine, data.returnRecord);
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
 
