@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
 #include "electronic_return_checks.h"
 
@@ -132,6 +133,20 @@ TEST_F(ExpenditureCreditRunTest, ALargeCompanysCreditIsATradingReceiptAndDischar
     int code = 0;
     EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
         << Slurp(dir_.string() + "_rules.xml");
+
+    // The tagged computation: the credit in the trade's figures, set against the tax in the summary, and its note
+    // with the discharge; the document meets the taxonomy.
+    const fs::path tagged = dir_ / "tagged";
+    const Result t = Ctax("report " + Q(dir_) + " --client ACME01 --row 0 --out " + Q(tagged));
+    ASSERT_EQ(t.code, 0) << t.err;
+    const std::string document = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.xhtml");
+    const TaxonomyCheckResult check = CheckTaggedDocument(document);
+    EXPECT_TRUE(check.ok) << Describe(check);
+    const std::string text = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.txt");
+    for (const char* shown : {"Research and Development Expenditure credit   20,000",
+                              "Research and Development expenditure credit5                             (20,000.00)",
+                              "Corporation tax liability discharged for this period20,000.00"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 
     // The overview shows the qualifying expenditure keyed and the credit worked out on it.
     const Result again = Page12("ACME01", "again",

@@ -103,7 +103,7 @@ bool CAboveTheLine::EnsurePopulated(bool reload) {
     credit_pre_ = 0;
     credit_post_ = f_.CalculatedTaxCredit;
     discharge_ = f_.DischargeAgainstCorporationTax;
-    if (liability_ >= 0.0) Recalculate();
+    ApplyLiability();
     return populated_;
 }
 
@@ -174,11 +174,7 @@ void CAboveTheLine::Recalculate() {
     else if (dated)
         f = Pennies(atlboxes::NetExpenditureCredit(
             credit, busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(start_, end_)));
-    discharge_ = f_.DischargeAgainstCorporationTax;
-    if (discharge_ == 0.0 && liability_ >= 0.0) {
-        const double chargeable = std::max(0.0, liability_ - f_.CorpTaxDischarged);
-        discharge_ = std::max(0.0, std::min(credit + f_.SurrenderedByGroupMember, chargeable));
-    }
+    discharge_ = WorkedOutDischarge(credit);
     const double e = atlboxes::AmountRemaining(credit, f_.SurrenderedByGroupMember, discharge_);
     const double g = atlboxes::AvailableExpenditureCredit(e, f);
     const double i = g + f_.BfwdExpenditureCredit;
@@ -242,7 +238,19 @@ ATL_SETTER(SetAdditionalAddBackToProfits, f_.AdditionalAddBackToProfits)
 
 void CAboveTheLine::SetCorporationTaxLiability(double liability) {
     liability_ = liability;
-    Recalculate();
+    ApplyLiability();
+}
+
+double CAboveTheLine::WorkedOutDischarge(double credit) const {
+    if (f_.DischargeAgainstCorporationTax != 0.0 || liability_ < 0.0) return f_.DischargeAgainstCorporationTax;
+    const double chargeable = std::max(0.0, liability_ - f_.CorpTaxDischarged);
+    return std::max(0.0, std::min(credit + f_.SurrenderedByGroupMember, chargeable));
+}
+
+void CAboveTheLine::ApplyLiability() {
+    // Figures read from the store stand as they are unless the discharge they were worked out with changes.
+    const double b = f_.CalculatedTaxCredit;
+    if (WorkedOutDischarge(b != 0.0 ? b : f_.AdditionalAddBackToProfits) != discharge_) Recalculate();
 }
 
 void CAboveTheLine::SetRingFenceTradeFlag(bool v) {

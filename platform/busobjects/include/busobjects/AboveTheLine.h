@@ -239,6 +239,10 @@ public:
 private:
     // Works the boxes out from the figures held (see the file's head).
     void Recalculate();
+    // D for the period's credit given: the keyed discharge, or, with the liability known, the credit set against it.
+    double WorkedOutDischarge(double credit) const;
+    // Works the boxes out again when the liability given changes D.
+    void ApplyLiability();
     double ColumnRate(long from) const;
     PMCO_INT_REF client_;
     std::uint32_t period_;
