@@ -31,6 +31,12 @@ void ApplyCorporationTaxLiability(CAboveTheLine& aboveTheLine, const CT600Struct
     if (record != nullptr) aboveTheLine.SetCorporationTaxLiability(RDECCorporationTaxLiability(*record));
 }
 
+bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine) {
+    if (!aboveTheLine.EnsurePopulated(false)) return false;
+    return aboveTheLine.GetCalculatedTaxCredit() != 0.0 || aboveTheLine.GetAdditionalAddBackToProfits() != 0.0 ||
+           aboveTheLine.GetSurrenderedByGroupMember() != 0.0 || aboveTheLine.GetBfwdExpenditureCredit() != 0.0;
+}
+
 double RAndDRepayableAdjustment(const CAboveTheLine& atl) {
     return atl.GetExpenditureCreditCarriedForward() + atl.GetCorpTaxLiabilityDischargedAnyOtherPeriod() +
            atl.GetSurrenderedToGroup() + atl.GetUsedToSettleOtherCompanyLiability() + atl.GetAmountRemaining() -

@@ -24,6 +24,9 @@ double RDECCorporationTaxLiability(const CT600Struct& record);
 // Reads the CTAP's credit and gives it that liability, so that its boxes set the credit against the tax (unless a
 // discharge was keyed). Nothing is stored.
 void ApplyCorporationTaxLiability(CAboveTheLine& aboveTheLine, const CT600Struct* record);
+// True when the CTAP's above-the-line figures hold a credit to set against the tax: one worked out or keyed for the
+// period, surrendered by a group member or brought forward.
+bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine);
 
 class ResearchAndDevelopmentReportInfo {
 public:

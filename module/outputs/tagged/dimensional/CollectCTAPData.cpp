@@ -28,8 +28,9 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
     std::vector<Trade> trades = Trade::ReadTrades(ClientRecordCopy.client_ref);
     const counted_ptr<CAboveTheLine> aboveTheLine = busobjects::GetAboveTheLine(
         ClientRecordCopy.client_ref, ClientRecordCopy.period_id, static_cast<int>(ctapNo.enumVal()), 0);
-    // The tax and the credits set against it as the computation now stands.
-    RefreshCT600TaxReconciliation(g_ComputeCTAPCode);
+    // A CTAP whose expenditure credit is set against its tax shows the tax and the credit as the computation now
+    // stands.
+    if (ClaimsExpenditureCredit(*aboveTheLine)) RefreshCT600TaxReconciliation(g_ComputeCTAPCode);
     tagged::BuildCTAPCalculators(data, {.Client = &ClientRecordCopy,
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,

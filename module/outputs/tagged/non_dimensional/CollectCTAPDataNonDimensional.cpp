@@ -42,8 +42,9 @@ bool CCorpTaxReportContextNonDimensional::CollectCTAPData(CTAPNo ctapNo) {
     std::vector<Trade> trades = Trade::ReadTrades(ClientRecord.client_ref);
     const counted_ptr<CAboveTheLine> aboveTheLine = busobjects::GetAboveTheLine(
         ClientRecord.client_ref, ClientRecord.period_id, static_cast<int>(ctapNo), 0);
-    // The tax and the credits set against it as the computation now stands.
-    RefreshCT600TaxReconciliation(code);
+    // A CTAP whose expenditure credit is set against its tax shows the tax and the credit as the computation now
+    // stands.
+    if (ClaimsExpenditureCredit(*aboveTheLine)) RefreshCT600TaxReconciliation(code);
     tagged::BuildCTAPCalculators(data, {.Client = &ClientRecord,
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,
