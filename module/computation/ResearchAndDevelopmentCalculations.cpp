@@ -11,7 +11,8 @@ ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo(CT600Struct* 
     : aboveTheLine_(busobjects::GetAboveTheLine(client, std::uint32_t(periodId), int(ctap), extra)),
       aboveTheLineShared_(aboveTheLine_),
       record_(record) {
-    aboveTheLine_->EnsurePopulated(false);
+    // Step 1 sets the credit against the CTAP's corporation tax, unless a discharge was keyed.
+    ApplyCorporationTaxLiability(*aboveTheLine_, record_);
     if (period != nullptr) {
         periodStart_ = period->GetStartDate();
         periodEnd_ = period->GetEndDate();
@@ -19,6 +20,21 @@ ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo(CT600Struct* 
     reconciliation_ =
         busobjects::GetReconciliation(client, std::uint32_t(periodId), int(ctap), periodStart_, periodEnd_, extra);
     corpLoan_ = busobjects::GetCorpLoan(client, std::uint32_t(periodId), int(ctap));
+}
+
+double RDECCorporationTaxLiability(const CT600Struct& record) {
+    return std::max(0.0, record.tax_calculation.corporation_tax_chargeable - record.deductions.IncomeTaxDeducted);
+}
+
+void ApplyCorporationTaxLiability(CAboveTheLine& aboveTheLine, const CT600Struct* record) {
+    static_cast<void>(aboveTheLine.EnsurePopulated(false));  // a CTAP without figures holds zeros
+    if (record != nullptr) aboveTheLine.SetCorporationTaxLiability(RDECCorporationTaxLiability(*record));
+}
+
+bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine) {
+    if (!aboveTheLine.EnsurePopulated(false)) return false;
+    return aboveTheLine.GetCalculatedTaxCredit() != 0.0 || aboveTheLine.GetAdditionalAddBackToProfits() != 0.0 ||
+           aboveTheLine.GetSurrenderedByGroupMember() != 0.0 || aboveTheLine.GetBfwdExpenditureCredit() != 0.0;
 }
 
 double RAndDRepayableAdjustment(const CAboveTheLine& atl) {
@@ -56,7 +72,7 @@ double ResearchAndDevelopmentReportInfo::GetIncomeTaxDeducted() const {
 }
 
 double ResearchAndDevelopmentReportInfo::GetCorporationTaxLiability() const {
-    return std::max(0.0, GetCorporationTaxChargeable() - GetIncomeTaxDeducted());
+    return record_ != nullptr ? RDECCorporationTaxLiability(*record_) : 0.0;
 }
 
 double ResearchAndDevelopmentReportInfo::GetDischargedAgainstCorporationTax() const {

@@ -18,6 +18,16 @@ class CAccountPeriod;
 // the credit available. The printed and the tagged computations print the same figure.
 double RAndDRepayableAdjustment(const CAboveTheLine& aboveTheLine);
 
+// The corporation tax liability of the return record's CTAP that the expenditure credit discharges at step 1: the
+// tax chargeable less the income tax deducted, not below 0.
+double RDECCorporationTaxLiability(const CT600Struct& record);
+// Reads the CTAP's credit and gives it that liability, so that its boxes set the credit against the tax (unless a
+// discharge was keyed). Nothing is stored.
+void ApplyCorporationTaxLiability(CAboveTheLine& aboveTheLine, const CT600Struct* record);
+// True when the CTAP's above-the-line figures hold a credit to set against the tax: one worked out or keyed for the
+// period, surrendered by a group member or brought forward.
+bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine);
+
 class ResearchAndDevelopmentReportInfo {
 public:
     // The CTAP's above-the-line credit, reconciliation and loans to participators. `record` is not owned and may

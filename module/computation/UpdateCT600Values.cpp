@@ -34,6 +34,11 @@ bool UsesPostApril2015Return(const CT600Struct* r) {
     return r->company_information.ctap_start.GetDay() >= taxdata::DayNumber(2015, 4, 1);
 }
 
+// What the expenditure credit discharges of the CTAP's corporation tax (step 1) and other liabilities (step 6).
+double ExpenditureCreditSetOff(const ResearchAndDevelopmentReportInfo& info) {
+    return info.GetDischargedAgainstCorporationTax() + info.GetDischargedAgainstOtherLiabilities();
+}
+
 double CreativeCreditsTotal(const CT600Reconciliation& c) {
     const CT600CreditPair* pairs[] = {&c.Film,         &c.Drama,          &c.Documentary,          &c.Animation,
                                       &c.Television,   &c.ChildrensProgramming, &c.VideoGames, &c.TheatreTouring,
@@ -71,7 +76,9 @@ void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_dat
 
     c.TaxAlreadyPaid = result->reconciliation_figure;
     const double x = l + (laterForm ? c.LifeAssuranceCompanyTaxCredit : 0.0);
-    const double balance = t - (d + x + i + c.TaxAlreadyPaid + c.CapitalAllowancesTaxCredit);
+    // From the April 2015 return the expenditure credit set against the tax is not among the R&D credits.
+    const double expenditureCredit = laterForm ? c.AboveTheLineTaxCredit : 0.0;
+    const double balance = t - (d + x + i + expenditureCredit + c.TaxAlreadyPaid + c.CapitalAllowancesTaxCredit);
     if (kqdoubcmp(balance, 0.0) < 0) {
         c.TaxOverpaid = -balance;
         c.TaxOutstanding = 0.0;
@@ -238,6 +245,17 @@ void UpdateCT600Values::UpdateCT600Reconciliation(int code) const {
     UpdateReconciliation(returnRecord, r, reconciliation->GetSurrTaxLoss());
 }
 
+void RefreshCT600TaxReconciliation(int code) {
+    if (GetCT600StructForCTAP(code) == nullptr) return;
+    static_cast<void>(ReadDeductions(code));  // answers 1 whatever it finds
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    const UpdateCT600Values update;
+    update.UpdateCT600ReconciliationFromBusinessObject(
+        code, busobjects::GetReconciliation(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, int(ctap),
+                                            GetCTAPStartDate(code), GetCTAPEndDate(code), 0));
+    update.UpdateCT600Reconciliation(code);
+}
+
 void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     int code, const counted_ptr<CReconciliation>& reconciliation) const {
     CT600Struct* returnRecord = GetCT600StructForCTAP(code);
@@ -247,7 +265,9 @@ void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
 
     // 1. The R&D credit: the above-the-line credit before April 2015, else what is left of the R&D credits once
-    // they have discharged other liabilities.
+    // they have discharged other liabilities; from April 2015 the expenditure credit set against the tax and other
+    // liabilities is a credit of its own.
+    double expenditureCreditSetOff = 0.0;
     if (returnRecord->company_information.ctap_start.GetDay() < taxdata::DayNumber(2015, 4, 1)) {
         c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(CResearchAndDevelopmentCalculations().GetAboveTheLineTaxCredit(
             g_CTaxCurrency.client_ref, long(g_CTaxCurrency.period_id), ctap));
@@ -256,11 +276,13 @@ void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
                                                                  g_CTaxCurrency.client_ref,
                                                                  long(g_CTaxCurrency.period_id), ctap, 0);
         c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
+        expenditureCreditSetOff = ExpenditureCreditSetOff(info);
     } else {
         const ResearchAndDevelopmentReportInfoPreApril2019 info(returnRecord, g_CTaxCurrency.account_period,
                                                                 g_CTaxCurrency.client_ref,
                                                                 long(g_CTaxCurrency.period_id), ctap, 0);
         c.ResearchDevTaxCredit = b.GetResearchDevTaxCredit(info.GetRAndDCreditRemaining());
+        expenditureCreditSetOff = ExpenditureCreditSetOff(info);
     }
 
     // 2. The figures of the business objects.
@@ -285,7 +307,7 @@ void UpdateCT600Values::UpdateCT600ReconciliationFromBusinessObject(
     c.VaccineTaxCredit = b.GetVaccineTaxCredit();
     c.LifeAssuranceCompanyTaxCredit = b.GetLifeAssuranceCompanyTaxCredit();
     c.RAndDTaxCreditsSurrenderedToCompany = b.GetResearchAndDevelopmentTaxCreditsSurrenderedToTheCompany();
-    c.AboveTheLineTaxCredit = b.GetAboveTheLineTaxCredit();
+    c.AboveTheLineTaxCredit = b.GetAboveTheLineTaxCredit() + expenditureCreditSetOff;
     c.CapitalAllowancesTaxCredit = GetCTAPEndDate(code) >= CDatesDEvu::CA2008LTDStartDate ? b.GetCapAllowTaxCredit() : 0.0;
 
     // 3. Taken from the business objects.

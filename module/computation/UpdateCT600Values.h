@@ -9,6 +9,10 @@
 #include "sharedtypes/sharedtypes.h"
 #include "taxdata/BusinessObjects.h"
 
+// Brings the CTAP's deductions and tax reconciliation in the return record up to date with its computed tax and the
+// business objects (the credits set against the tax among them), as the reports read them.
+void RefreshCT600TaxReconciliation(int code);
+
 class UpdateCT600Values {
 public:
     // The capital-allowance boxes (block 17) from the CTAP's result record; nothing without one.

@@ -39,7 +39,9 @@ FILLER_PARENTS = dict(
     [(i, 30381) for i in (30498, 30499, 30510, 30537, 30538, 30539, 30541)] + [(30398, 30397), (30399, 30397),
                                                                              (30414, 30400)] +
     # Page I's figures of the supplementary charge added with the 2015 page go under its calculation.
-    [(i, 30462) for i in range(50493, 50501)])
+    [(i, 30462) for i in range(50493, 50501)] +
+    # Box 659, the SME's qualifying R&D expenditure, added with the 2023 return, goes under enhanced expenditure.
+    [(51536, 30129)])
 # Where each section of the 2014 return lies (sections without a place look names up anywhere).
 SECTION_PLACE = {
     30001: 'CompanyInformation', 30012: 'ReturnInfoSummary', 30035: 'Turnover',
@@ -345,6 +347,7 @@ OVERRIDES = {
     (30129, 30130): 'EnhancedExpenditure/SMEclaim',
     (30129, 30131): 'EnhancedExpenditure/LargeCompanyClaim',
     (30129, 30132): 'EnhancedExpenditure/RandDEnhancedExpenditure',
+    (30129, 51536): 'EnhancedExpenditure/RAndDExpenditureSME',
     (30129, 30149): 'EnhancedExpenditure/CreativeEnhancedExpenditure',
     (30129, 30150): 'EnhancedExpenditure/RandDAndCreativeEnhancedExpenditure',
     (30129, 30133): 'EnhancedExpenditure/SMEclaimAsLargeCompany',

@@ -121,6 +121,41 @@ TEST_F(AboveTheLineCreditTest, EachColumnOfAStraddlingCTAPTakesItsOwnRate) {
     EXPECT_DOUBLE_EQ(CBusinessTaxLegislation::GetATLCreditPercentage(static_cast<std::int32_t>(Day(2020, 4, 1))), 13);
 }
 
+TEST_F(AboveTheLineCreditTest, WithTheLiabilityGivenTheCreditDischargesTheTaxUnlessADischargeWasKeyed) {
+    // B 20,000 and C 1,000: a liability of 50,000 takes all 21,000; one of 8,000 (less 100 of notional tax brought
+    // forward that discharged it) takes 7,900; none is known until the computation gives it.
+    const struct {
+        double keyed, liability, discharge, remaining;
+    } cases[] = {
+        {0, -1, 0, 21000}, {0, 50000, 21000, 0}, {0, 8000, 7900, 13100}, {0, 0, 0, 21000}, {2000, 50000, 2000, 19000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.liability);
+        CAboveTheLine atl = Keyed2023();
+        atl.SetDischargeAgainstCorporationTax(c.keyed);
+        atl.SetCorporationTaxLiability(c.liability);
+        EXPECT_DOUBLE_EQ(atl.GetDischargeAgainstCorporationTax(), c.discharge);
+        EXPECT_DOUBLE_EQ(atl.GetAmountRemaining(), c.remaining);
+        EXPECT_EQ(atl.IsDischargeWorkedOut(), c.keyed == 0 && c.liability >= 0);
+    }
+    // The worked-out discharge is not stored: the object read again holds the keyed figure (none).
+    CAboveTheLine atl = Keyed2023(2);
+    atl.SetDischargeAgainstCorporationTax(0);
+    atl.SetCorporationTaxLiability(50000);
+    ASSERT_TRUE(atl.EnsurePersisted());
+    CAboveTheLine read(kClient, 7, 2);
+    ASSERT_TRUE(read.EnsurePopulated(false));
+    EXPECT_DOUBLE_EQ(read.GetDischargeAgainstCorporationTax(), 0);
+    // Without qualifying expenditure a credit keyed as the add-back is the period's credit.
+    CAboveTheLine keyed(kClient, 7, 3);
+    keyed.SetCTAPDates(Day(2023, 4, 1), Day(2024, 3, 31));
+    keyed.SetAdditionalAddBackToProfits(6000);
+    keyed.SetCorporationTaxLiability(4000);
+    EXPECT_DOUBLE_EQ(keyed.GetDischargeAgainstCorporationTax(), 4000);
+    EXPECT_DOUBLE_EQ(keyed.GetAmountRemaining(), 2000);
+    EXPECT_TRUE(keyed.GetShouldPrintReport());
+}
+
 TEST_F(AboveTheLineCreditTest, StoredFiguresReadBackAndOlderRecordsStillRead) {
     // A record of the figures alone, as stored before the settings were kept, reads as it was.
     AboveTheLineFigures older;

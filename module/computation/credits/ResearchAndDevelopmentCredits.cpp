@@ -9,6 +9,8 @@
 #include "records/client/ClientRecord.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "sharedstrings/StringTableDEvu.h"
+#include "taxdata/LegislationDates.h"
+#include "helpers/kqhelpers.h"
 
 using Orba::Tax::Wrappers::RAndDValues;
 
@@ -45,11 +47,25 @@ Orba::Tax::Wrappers::RAndDWrapperParameters MakeWrapperParameters(const Research
     return p;
 }
 
+RDECQualifyingSplit SplitRDECQualifyingExpenditure(double qualifying, std::int32_t ctapStart, std::int32_t ctapEnd) {
+    const int change = CBusinessTaxLegislation::GetDateIdIfPeriodStraddlesATLLegislationChange(ctapStart, ctapEnd);
+    if (change < 0 || ctapEnd < ctapStart) return {0.0, qualifying};
+    const std::int32_t from = CBusinessTaxLegislationDates::GetDate(change);
+    const double before = kqround(qualifying * double(from - ctapStart) / double(ctapEnd - ctapStart + 1), 2, 2);
+    return {before, qualifying - before};
+}
+
+double RDECTradingReceipt(const RAndDValues& values, bool large, double calculatedCredit) {
+    if (values.AdditionalAddBackToProfits != 0.0 || !large) return values.AdditionalAddBackToProfits;
+    if (calculatedCredit != 0.0) return calculatedCredit;
+    return values.ATLTaxCreditOverrideFlag ? values.AboveTheLineTaxCredit : 0.0;
+}
+
 bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap,
                                                       std::int32_t /*periodStart*/, std::int32_t /*periodEnd*/,
                                                       const RAndDValues& values,
                                                       const counted_ptr<CReconciliation>& reconciliation,
-                                                      CT600Struct* record) {
+                                                      CT600Struct* record, std::int16_t companySize) {
     if (record == nullptr) return true;
     record->reconciliation.RAndDAndVaccTaxCredit = values.RAndDAndVaccTaxCreditPostLegislation;
     record->reconciliation.AboveTheLineTaxCredit = values.AboveTheLineTaxCredit;
@@ -66,21 +82,33 @@ bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client
     allowances->SetRAndDEnhancedExpenditureAdjDI(values.RAndDEnhancedExpenditureAdjDI);
     bool stored = allowances->EnsurePersisted();
 
+    const int code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false);
+    const std::int16_t size = companySize != 0 ? companySize : allowances->GetCompanySize();
     const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client, periodId, int(ctap), 0);
     static_cast<void>(atl->EnsurePopulated(true));  // a CTAP without figures holds zeros
-    atl->SetAdditionalAddBackToProfits(values.AdditionalAddBackToProfits);
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    // A large company's qualifying expenditure earns the expenditure credit at the rates of the CTAP's dates; an
+    // SME's is the expenditure its enhanced deduction is worked on, which earns no credit.
+    const bool large = size == kCompanySizeLarge && result != nullptr;
+    if (large) atl->SetCTAPDates(result->ctap_start.GetDay(), result->ctap_end.GetDay());
+    const RDECQualifyingSplit split =
+        large ? SplitRDECQualifyingExpenditure(values.PreApril2020QualifyingExpenditure, result->ctap_start.GetDay(),
+                                               result->ctap_end.GetDay())
+              : RDECQualifyingSplit{0.0, values.PreApril2020QualifyingExpenditure};
     atl->SetATLTaxCreditOverrideFlag(values.ATLTaxCreditOverrideFlag);
     atl->SetAboveTheLineTaxCredit(values.AboveTheLineTaxCredit);
     atl->SetNotionalTaxBfwd(values.NotionalTaxBfwd);
     atl->SetBfwdExpenditureCredit(values.BfwdExpenditureCredit);
-    atl->SetPreApril2020QualifyingExpenditure(values.PreApril2020QualifyingExpenditure);
+    atl->SetPreApril2015QualifyingExpenditure(split.beforeChange);
+    atl->SetPreApril2020QualifyingExpenditure(split.fromChange);
+    atl->SetPostApril2020QualifyingExpenditure(0.0);
     atl->SetSurrenderedByGroupMember(values.SurrenderedByGroupMember);
+    atl->SetAdditionalAddBackToProfits(RDECTradingReceipt(values, large, atl->GetCalculatedTaxCredit()));
     stored = atl->EnsurePersisted() && stored;
     atl->Reset();
 
     // The computation reads the enhanced expenditure from the return record: it follows what was stored, and the
     // CTAP is worked out again before its figures are next used.
-    const int code = CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false);
     UpdateCT600Values().UpdateCT600CapAllowancesFromBusinessObject(code, allowances);
     if (ctap_datastruct* result = GetCTAPDataForCTAP(code)) result->computed = 0;
     return stored;

@@ -38,14 +38,26 @@ Orba::Tax::Wrappers::RAndDWrapperParameters MakeWrapperParameters(const Research
                                                                   const CT600Struct* record,
                                                                   const CAboveTheLine& aboveTheLine);
 
+// The qualifying expenditure of a CTAP keyed as one figure, in the two parts the credit's rates apply to: the part
+// of the days before a change of rate inside the CTAP (none without a change) and the rest.
+struct RDECQualifyingSplit {
+    double beforeChange = 0;
+    double fromChange = 0;
+};
+RDECQualifyingSplit SplitRDECQualifyingExpenditure(double qualifying, std::int32_t ctapStart, std::int32_t ctapEnd);
+
+// What the expenditure credit adds to the trading profits as a receipt of the trade: the add-back keyed; else, for
+// a large company, the credit worked out on its qualifying expenditure, or, without any, the credit keyed.
+double RDECTradingReceipt(const Orba::Tax::Wrappers::RAndDValues& values, bool large, double calculatedCredit);
+
 // Writes a confirmed overview's figures: into the return record (when there is one), the reconciliation given (not
 // stored here), the CTAP's capital allowances and above-the-line credit (both stored). The enhanced expenditure
 // block of the return record follows the stored capital allowances and the CTAP is marked for recomputation. False
-// when a store was refused (reported by the store).
+// when a store was refused (reported by the store). `companySize` is the size the page shows (0: the size stored).
 [[nodiscard]] bool UpdateReconciliationResearchAndDevelopmentCredit(
     const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap, std::int32_t periodStart, std::int32_t periodEnd,
     const Orba::Tax::Wrappers::RAndDValues& values, const counted_ptr<CReconciliation>& reconciliation,
-    CT600Struct* record);
+    CT600Struct* record, std::int16_t companySize = 0);
 
 // Copies the total reconciliation's credits into the CTAP's return record; nothing without a return record.
 void CopyTotalsToReturnRecord(std::int32_t code, const CReconciliation& total, const PMCO_INT_REF& client,

@@ -3,6 +3,7 @@
 // figures.
 #include "bustax/btshfunctions.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
+#include "busobjects/AboveTheLine.h"
 #include "busobjects/ClaimsForCapitalAllowances.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
 #include "records/client/CTAPAccessors.h"
@@ -26,6 +27,10 @@ constexpr long kCoronavirus = 51518;
 constexpr long kIndicators = 30124;
 constexpr long kResearch = 30129;
 constexpr long kLandRemediation = 30135;
+constexpr long kRAndDExpenditureSME = 51536;
+// From this day the SME's expenditure (box 659) goes only with an R&D intensive SME's claim, which this return
+// does not make.
+constexpr std::int32_t kMergedSchemeStart = taxdata::DayNumber(2024, 4, 1);
 constexpr long kIncluded = 30137;
 constexpr long kNotIncluded = 30148;
 
@@ -51,6 +56,7 @@ constexpr SectionBox kResearchBoxes[] = {
     {3111, "Vaccines research expenditure", false},
     {3116, "150% amount", false},
     {60660, "R&D enhanced expenditure", false},
+    {60659, "R&D expenditure qualifying for SME relief", false},
 };
 constexpr SectionBox kChargesBoxes[] = {
     {9124, "Annual investment allowance", false},
@@ -83,6 +89,22 @@ constexpr std::int16_t kSizeSME2 = 36;
 constexpr std::int16_t kSizeLarge = 37;
 
 CTAPNo CTAPNoOf(std::int32_t code) { return CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code); }
+
+// What the CTAP's above-the-line figures claim: the qualifying expenditure keyed, and whether an expenditure credit
+// arises (worked out on that expenditure, or keyed).
+struct RAndDClaimFigures {
+    double qualifyingExpenditure = 0;
+    bool expenditureCredit = false;
+};
+RAndDClaimFigures RAndDClaimOf(std::int32_t code) {
+    const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, static_cast<int>(CTAPNoOf(code)), 0);
+    RAndDClaimFigures f;
+    if (!atl->EnsurePopulated(false)) return f;
+    f.qualifyingExpenditure = GetAboveTheLineTotalQualifyingExpenditure(atl);
+    f.expenditureCredit = Positive(atl->GetCalculatedTaxCredit()) || Positive(atl->GetAdditionalAddBackToProfits());
+    return f;
+}
 
 // The twelve creative-industry enhanced expenditure amounts, in the record's order.
 void CreativeAmounts(const CT600EnhancedExpenditure& e, double (&out)[12]) {
@@ -193,8 +215,13 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
     }
     e.RAndDAndFilmsTotal = creativeTotal + e.RAndD;
     const long p = kResearch;
+    const bool sme = e.CompanySize == kSizeSME1 || e.CompanySize == kSizeSME2;
+    const RAndDClaimFigures claim = RAndDClaimOf(code);
+    const double smeQualifying = sme ? claim.qualifyingExpenditure : 0.0;
+    // A large company's expenditure credit is an R&D claim of its own, with or without enhanced expenditure.
+    const bool rdec = e.CompanySize == kSizeLarge && claim.expenditureCredit;
     if (!NonZero(e.RAndDAndFilmsTotal) && !NonZero(e.VaccineResearch) && !NonZero(e.SubconResearchExpenditure) &&
-        !anyCreative) {
+        !anyCreative && !rdec && !NonZero(smeQualifying)) {
         if (e.LandRemEnhancedExpenditureCT600 != 0.0)
             WriteMoneyBoxById(e.LandRemEnhancedExpenditureCT600, boxes, 6, fillMode, kLandRemediation, 30136, false);
         return true;
@@ -204,7 +231,10 @@ bool FillCT600Page5ResearchAndDevelopment(TAXI_BOXDATA* boxes, int fillMode) {
     const bool films = !CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(start) &&
                        CBusinessTaxLegislation::TickBoxFilmsExpenditure(creative, end);
     Tick(films, boxes, 0, fillMode, p, 30507);
-    Tick((e.CompanySize == kSizeSME1 || e.CompanySize == kSizeSME2) && !films, boxes, 1, fillMode, p, 30130);
+    Tick(sme && !films, boxes, 1, fillMode, p, 30130);
+    // Box 659, the SME's qualifying expenditure behind its enhanced expenditure.
+    if (sme && !films && start < kMergedSchemeStart)
+        WriteMoneyBoxById(smeQualifying, boxes, 8, fillMode, p, kRAndDExpenditureSME, false);
     Tick(e.CompanySize == kSizeLarge && end > CDatesDEvu::CutoffDate() && !films, boxes, 2, fillMode, p, 30131);
     // Box 660, the R&D enhanced expenditure, printed as the return states it.
     WriteMoneyBoxById(e.RAndD, boxes, 7, fillMode, p, 30132, false);

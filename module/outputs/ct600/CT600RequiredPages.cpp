@@ -58,7 +58,7 @@ int LoadCT600DataAndRequiredPages(bool force) {
     CT600Summary& summary = r->summary;
     for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;
 
-    // What each page holds. Pages whose data have no store in this build (K, L, and the EUFT parts of C) count as
+    // What each page holds. Pages whose data have no store in this build (K and the EUFT parts of C) count as
     // holding none.
     bool present[12] = {};
     present[kPageA] = loans != nullptr && loans->RequiredCT600A();
@@ -77,6 +77,9 @@ int LoadCT600DataAndRequiredPages(bool force) {
     present[kPageD] = InsuranceOf(*r).has_data != 0;
     present[kPageH] = r->cross_border_royalties.rows != nullptr;
     present[kPageI] = r->ring_fence_trades.data_present != 0;
+    // Page L: an expenditure credit the CTAP claims, receives from the group or brings forward.
+    const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client.client_ref, client.period_id, ctapNo, 0);
+    present[kPageL] = atl->EnsurePopulated(false) && atl->GetShouldPrintReport();
 
     for (int page = 0; page < 12; ++page) {
         if (page == kPageJ) continue;  // decided from the tax-avoidance schemes below

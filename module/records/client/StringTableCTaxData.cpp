@@ -630,6 +630,7 @@ constexpr CTaxStringEntry kStrings[] = {
     CTaxStringEntry{51522, "CJRSdue"},
     CTaxStringEntry{51523, "JobRetentionBonusOverpayment"},
     CTaxStringEntry{51535, "EatOutToHelpOut"},
+    CTaxStringEntry{51536, "RAndDExpenditureSME"},
 };
 
 constexpr bool SortedUnique() {

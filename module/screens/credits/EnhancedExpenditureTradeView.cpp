@@ -9,6 +9,11 @@
 #include "computation/credits/ResearchAndDevelopmentCredits.h"
 #include "records/client/CTAPAccessors.h"
 #include "screens/client/PageForms.h"
+#include "taxdata/LegislationDates.h"
+#include "winctl/boxes.h"
+
+#include <cstdio>
+#include <string>
 
 namespace W = Orba::Tax::Wrappers;
 using Orba::Tax::DAL::Wrappers::CMultipleTrade;
@@ -35,7 +40,7 @@ void FillTradePicker(fp_MULTIPLETRADEPICKER_FIELD& picker, const PMCO_INT_REF& c
 }
 
 bool OpenEnhancedExpenditureRAndDOverview(CTAPNo ctap, long tradeId, CCapitalAllowances* target,
-                                          double* rAndDCT600, double* rAndDAdjustment) {
+                                          std::int16_t companySize, double* rAndDCT600, double* rAndDAdjustment) {
     const ResearchAndDevelopmentContext context = MakeResearchAndDevelopmentContext(ctap);
     CT600Struct* record = GetCT600StructForCTAP(context.code);
     const counted_ptr<CAboveTheLine> aboveTheLine =
@@ -58,7 +63,31 @@ bool OpenEnhancedExpenditureRAndDOverview(CTAPNo ctap, long tradeId, CCapitalAll
         context.client, context.periodId, static_cast<int>(ctap), context.periodStart, context.periodEnd, 0);
     if (!UpdateReconciliationResearchAndDevelopmentCredit(context.client, context.periodId, ctap,
                                                           context.periodStart, context.periodEnd, values,
-                                                          reconciliation, record))
+                                                          reconciliation, record, companySize))
         return false;
-    return reconciliation->EnsurePersisted();
+    if (!reconciliation->EnsurePersisted()) return false;
+    const ctap_datastruct* result = GetCTAPDataForCTAP(context.code);
+    const std::string warning = SMEClaimWarning(companySize, values.PreApril2020QualifyingExpenditure,
+                                                values.RAndDEnhancedExpenditureCT600,
+                                                result != nullptr ? result->ctap_start.GetDay() : 0);
+    if (!warning.empty()) wp_messagebox("Research and Development", warning.c_str());
+    return true;
+}
+
+std::string SMEClaimWarning(std::int16_t companySize, double qualifying, double enhanced, std::int32_t ctapStart) {
+    if (companySize != kCompanySizeSmall && companySize != kCompanySizeMedium) return {};
+    char text[400];
+    if (qualifying > 0.0 && enhanced <= 0.0) {
+        std::snprintf(text, sizeof text,
+                      "The R&D expenditure qualifying for SME relief (box 659) of £%.2f has no R&D enhanced "
+                      "expenditure (box 660): no additional deduction is given. Key the enhanced expenditure "
+                      "claimed on it.",
+                      qualifying);
+        return text;
+    }
+    if (enhanced > 0.0 && qualifying <= 0.0 && ctapStart >= taxdata::DayNumber(2023, 4, 1))
+        return "The R&D enhanced expenditure (box 660) of a period from 1 April 2023 is filed with the R&D "
+               "expenditure qualifying for SME relief (box 659), which is not keyed. Key the qualifying expenditure "
+               "in the Research and Development overview.";
+    return {};
 }

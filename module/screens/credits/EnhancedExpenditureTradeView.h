@@ -1,4 +1,7 @@
 #pragma once
+
+#include <cstdint>
+#include <string>
 // Pieces of the enhanced expenditure form that stand apart from its fields: the appearance flags its Apply button
 // and trade picker take, the CTAP and trade pickers filled from the loaded period, and the R&D overview opened from
 // the R&D row for the object in view.
@@ -26,6 +29,12 @@ void FillTradePicker(fp_MULTIPLETRADEPICKER_FIELD& picker, const PMCO_INT_REF& c
 // The R&D overview of a CTAP from the enhanced expenditure form. On a confirmed overview the R&D figures it gives
 // for the trade (0: the business) go, rounded to whole pounds, into `target` (the object in view) and `values`;
 // the CTAP's reconciliation, above-the-line credit and return record take its credits, the first two stored. False
-// when the overview was cancelled or a store was refused (reported); nothing is taken then.
+// when the overview was cancelled or a store was refused (reported); nothing is taken then. `companySize` is the
+// size the form shows, which decides whether the qualifying expenditure earns the expenditure credit.
+// What the person is told when an SME's R&D claim lacks one of its two figures: qualifying expenditure (box 659)
+// without enhanced expenditure (box 660) gives no deduction; from 1 April 2023 box 660 goes only with box 659.
+// Empty when nothing is missing or the company is not an SME.
+std::string SMEClaimWarning(std::int16_t companySize, double qualifying, double enhanced, std::int32_t ctapStart);
+
 bool OpenEnhancedExpenditureRAndDOverview(CTAPNo ctap, long tradeId, CCapitalAllowances* target,
-                                          double* rAndDCT600, double* rAndDAdjustment);
+                                          std::int16_t companySize, double* rAndDCT600, double* rAndDAdjustment);

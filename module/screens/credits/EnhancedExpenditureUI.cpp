@@ -594,7 +594,8 @@ private:
     // The R&D overview's figures go to the object in view and the CTAP is saved at once.
     void OpenRAndDOverview() {
         double ct600 = 0, adjustment = 0;
-        if (!OpenEnhancedExpenditureRAndDOverview(ctap_, trades_.CurrentTrade(), InView().get(), &ct600, &adjustment))
+        if (!OpenEnhancedExpenditureRAndDOverview(ctap_, trades_.CurrentTrade(), InView().get(),
+                                                  static_cast<std::int16_t>(size_.get()), &ct600, &adjustment))
             return;
         rdCT600_.set(ct600);
         rdAdj_.set(adjustment);

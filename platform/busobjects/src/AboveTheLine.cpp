@@ -1,5 +1,6 @@
 #include "busobjects/AboveTheLine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -101,6 +102,8 @@ bool CAboveTheLine::EnsurePopulated(bool reload) {
     read_ = true;
     credit_pre_ = 0;
     credit_post_ = f_.CalculatedTaxCredit;
+    discharge_ = f_.DischargeAgainstCorporationTax;
+    ApplyLiability();
     return populated_;
 }
 
@@ -116,6 +119,7 @@ void CAboveTheLine::Reset() {
     r_ = AboveTheLineReportFigures{};
     s_ = AboveTheLineSettings{};
     credit_pre_ = credit_post_ = 0;
+    discharge_ = 0;
     read_ = populated_ = false;
 }
 
@@ -125,6 +129,8 @@ void CAboveTheLine::Copy(const CAboveTheLine& other) {
     s_ = other.s_;
     credit_pre_ = other.credit_pre_;
     credit_post_ = other.credit_post_;
+    liability_ = other.liability_;
+    discharge_ = other.discharge_;
     read_ = other.read_;
     populated_ = other.populated_;
 }
@@ -160,13 +166,16 @@ void CAboveTheLine::Recalculate() {
         b = credit_pre_ + credit_post_;
         f_.CalculatedTaxCredit = b;
     }
+    // The credit of the period: B, or the credit keyed as the add-back when there is no qualifying expenditure.
+    const double credit = b != 0.0 ? b : f_.AdditionalAddBackToProfits;
     double f = r_.NetExpenditureCredit;
     if (s_.NetExpenditureCreditOverride)
         f = s_.NetExpenditureCreditKeyed;
     else if (dated)
-        f = Pennies(atlboxes::NetExpenditureCredit(b, busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(
-                                                          start_, end_)));
-    const double e = atlboxes::AmountRemaining(b, f_.SurrenderedByGroupMember, f_.DischargeAgainstCorporationTax);
+        f = Pennies(atlboxes::NetExpenditureCredit(
+            credit, busobjects::GetCTRateCalculation().CalculateCTRateForPeriod(start_, end_)));
+    discharge_ = WorkedOutDischarge(credit);
+    const double e = atlboxes::AmountRemaining(credit, f_.SurrenderedByGroupMember, discharge_);
     const double g = atlboxes::AvailableExpenditureCredit(e, f);
     const double i = g + f_.BfwdExpenditureCredit;
     const double k = atlboxes::CarriedForward(i, f_.PAYEAndClass1Liabilities);
@@ -183,7 +192,7 @@ void CAboveTheLine::Recalculate() {
     r_.NotionalTaxCfwd = s_.NotionalTaxCfwdSubtotal + r_.NotionalTaxExpenditureCredit - f_.NTaxCfwdSurrenderedToGroup;
     if (!s_.ATLTaxCreditOverride && dated)
         f_.AboveTheLineTaxCredit = b + f_.SurrenderedByGroupMember + f_.BfwdExpenditureCredit + r_.NotionalTaxBfwd;
-    r_.ShouldPrintReport = b != 0 || f_.SurrenderedByGroupMember != 0 || f_.BfwdExpenditureCredit != 0 ||
+    r_.ShouldPrintReport = credit != 0 || f_.SurrenderedByGroupMember != 0 || f_.BfwdExpenditureCredit != 0 ||
                            r_.NotionalTaxBfwd != 0 || f_.AboveTheLineTaxCredit != 0;
     r_.ShouldPrintNotionalTaxReportSection =
         r_.NotionalTaxBfwd != 0 || r_.NotionalTaxExpenditureCredit != 0 || r_.NotionalTaxCfwd != 0;
@@ -226,6 +235,23 @@ ATL_SETTER(SetWorkSubcontractedByLargeCompany, f_.WorkSubcontractedByLargeCompan
 ATL_SETTER(SetSubsidisedAndCappedWork, f_.SubsidisedAndCappedWork)
 ATL_SETTER(SetAdditionalAddBackToProfits, f_.AdditionalAddBackToProfits)
 #undef ATL_SETTER
+
+void CAboveTheLine::SetCorporationTaxLiability(double liability) {
+    liability_ = liability;
+    ApplyLiability();
+}
+
+double CAboveTheLine::WorkedOutDischarge(double credit) const {
+    if (f_.DischargeAgainstCorporationTax != 0.0 || liability_ < 0.0) return f_.DischargeAgainstCorporationTax;
+    const double chargeable = std::max(0.0, liability_ - f_.CorpTaxDischarged);
+    return std::max(0.0, std::min(credit + f_.SurrenderedByGroupMember, chargeable));
+}
+
+void CAboveTheLine::ApplyLiability() {
+    // Figures read from the store stand as they are unless the discharge they were worked out with changes.
+    const double b = f_.CalculatedTaxCredit;
+    if (WorkedOutDischarge(b != 0.0 ? b : f_.AdditionalAddBackToProfits) != discharge_) Recalculate();
+}
 
 void CAboveTheLine::SetRingFenceTradeFlag(bool v) {
     s_.RingFenceTrade = v;

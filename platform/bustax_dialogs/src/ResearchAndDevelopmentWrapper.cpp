@@ -172,7 +172,9 @@ bool ResearchAndDevelopmentWrapper::OpenOverviewTab() {
     form.adjustment.set(allowances.GetRAndDEnhancedExpenditureAdjDI());
     form.enhanced.set(allowances.GetRAndDEnhancedExpenditureCT600());
     form.credit.set(reconciliation.GetRAndDAndVaccTaxCreditPostLegislation());
-    form.qualifying.set(atl.GetPreApril2020QualifyingExpenditure());
+    // The qualifying expenditure is one figure here, whatever parts of the CTAP the credit's rates split it into.
+    form.qualifying.set(atl.GetPreApril2020QualifyingExpenditure() + atl.GetPreApril2015QualifyingExpenditure() +
+                        atl.GetPostApril2020QualifyingExpenditure());
     form.surrendered.set(atl.GetSurrenderedByGroupMember());
     form.creditBfwd.set(atl.GetBfwdExpenditureCredit());
     form.prevCredit.set(parameters_.PrevExpenditureCreditCfwd);

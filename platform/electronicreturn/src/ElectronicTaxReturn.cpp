@@ -148,10 +148,19 @@ void CompleteNilReturn(Node& root, std::vector<std::string>* log) {
 
 // Gives a supplementary section the return carries what the schema asks of it whatever its figures: the R&D
 // expenditure credit section always states its total set against liabilities (0.00 when nothing was), which its
-// filler, sending no amount of 0, leaves out when nothing was set against any liability.
+// filler, sending no amount of 0, leaves out when nothing was set against any liability; and with its step 2 it
+// states what is carried forward, nothing as 0.00 (its required amounts follow with the groups').
 void CompleteSections(Node& root, std::vector<std::string>* log) {
     for (const auto& section : root.children) {
         if (section->name != "ResearchAndDevelopment") continue;
+        const auto has = [&section](const char* name) {
+            return std::any_of(section->children.begin(), section->children.end(),
+                               [name](const auto& c) { return c->name == name; });
+        };
+        if (has("Step2") && !has("RDECcarriedForward")) {
+            static_cast<void>(section->Child("RDECcarriedForward", false));
+            log->push_back("stated ResearchAndDevelopment/RDECcarriedForward with step 2");
+        }
         Node* setOff = section->Child("TotalRandDSetOffAgainstLiabilities", false);
         const bool given = std::any_of(setOff->children.begin(), setOff->children.end(),
                                        [](const auto& c) { return c->name == "Total"; });
@@ -175,6 +184,8 @@ constexpr const char* kRequiredGroupValues[][3] = {
     {"ResearchAndDevelopment/PreStep1Restriction", "AmountCarriedForward", "0.00"},
     {"ResearchAndDevelopment/PreStep1Restriction", "RemainingCorporationTaxLiability", "0.00"},
     {"ResearchAndDevelopment/Step1", "TotalRDECforTheAccountingPeriod", "0.00"},
+    {"ResearchAndDevelopment/Step1", "CorporationTaxLiability", "0.00"},
+    {"ResearchAndDevelopment/Step1", "MaximumAmountAvailableForStep1SetOff", "0.00"},
     {"ResearchAndDevelopment/Step2", "Step1BalanceCarriedForwardToStep2", "0.00"},
     {"ResearchAndDevelopment/Step2", "Step2RestrictionCarriedForwardToNextAccountingPeriod", "0.00"},
     {"ResearchAndDevelopment/Step3", "Step2BalanceCarriedForwardToStep3", "0.00"},

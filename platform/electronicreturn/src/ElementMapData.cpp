@@ -572,6 +572,7 @@ const ElementMapEntry kElementMap[] = {
     {51518, 51522, "Coronavirus", "CJRSdue", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CJRS/CJRSdue"},
     {51518, 51523, "Coronavirus", "JobRetentionBonusOverpayment", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CJRS/JobRetentionBonusOverpayment"},
     {51518, 51535, "Coronavirus", "EatOutToHelpOut", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/IndicatorsAndInformation/EatOutToHelpOutScheme"},
+    {30129, 51536, "ResearchAndDevelopment", "RAndDExpenditureSME", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/EnhancedExpenditure/RAndDExpenditureSME"},
     {31200, 0, "NorthernIreland", "Trading_Profits_NorthernIreland", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/NorthernIreland/Trading/Profits/NorthernIreland"},
     {31200, 0, "NorthernIreland", "Trading_Profits_RestOfUK", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/NorthernIreland/Trading/Profits/RestOfUK"},
     {31200, 0, "NorthernIreland", "Trading_Profits_Total", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/NorthernIreland/Trading/Profits/Total"},

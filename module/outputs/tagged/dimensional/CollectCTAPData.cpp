@@ -1,5 +1,7 @@
 // Collecting a CTAP's report data: the CTAP, its return record and its calculators, built in the order in which
 // later ones read earlier ones.
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "computation/UpdateCT600Values.h"
 #include "records/client/CTAPAccessors.h"
 #include "outputs/computation_report/calculators/ControlledForeignCompaniesData.h"
 #include "outputs/computation_report/calculators/LossesDeductionAllowanceReportData.h"
@@ -26,12 +28,17 @@ bool CCorpTaxReportContext::CollectCTAPData(const CCTAPEnumerationSupport& ctapN
     std::vector<Trade> trades = Trade::ReadTrades(ClientRecordCopy.client_ref);
     const counted_ptr<CAboveTheLine> aboveTheLine = busobjects::GetAboveTheLine(
         ClientRecordCopy.client_ref, ClientRecordCopy.period_id, static_cast<int>(ctapNo.enumVal()), 0);
+    // A CTAP whose expenditure credit is set against its tax shows the tax and the credit as the computation now
+    // stands.
+    if (ClaimsExpenditureCredit(*aboveTheLine)) RefreshCT600TaxReconciliation(g_ComputeCTAPCode);
     tagged::BuildCTAPCalculators(data, {.Client = &ClientRecordCopy,
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,
                                         .TradeAllocations = &TradeAllocations,
                                         .Flags = &WarningFlags,
                                         .Options = &OptionsModel});
+    // The credit's boxes set it against the CTAP's corporation tax chargeable, as the deductions page works it out.
+    ApplyCorporationTaxLiability(*aboveTheLine, data.returnRecord);
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
 
     // The allowance and the companies come from the managed wrappers. A wrapper that fails is reported by the

@@ -1,5 +1,7 @@
 // Collecting a CTAP's record: the CTAP, its return record, contexts and tuples, and its calculators, each built and
 // calculated once in the order in which later ones read earlier ones and share the report flags.
+#include "computation/ResearchAndDevelopmentCalculations.h"
+#include "computation/UpdateCT600Values.h"
 #include "records/client/CTAPAccessors.h"
 #include "recordstore/kqerror.h"
 #include "outputs/tagged/CTAPCalculators.h"
@@ -40,12 +42,17 @@ bool CCorpTaxReportContextNonDimensional::CollectCTAPData(CTAPNo ctapNo) {
     std::vector<Trade> trades = Trade::ReadTrades(ClientRecord.client_ref);
     const counted_ptr<CAboveTheLine> aboveTheLine = busobjects::GetAboveTheLine(
         ClientRecord.client_ref, ClientRecord.period_id, static_cast<int>(ctapNo), 0);
+    // A CTAP whose expenditure credit is set against its tax shows the tax and the credit as the computation now
+    // stands.
+    if (ClaimsExpenditureCredit(*aboveTheLine)) RefreshCT600TaxReconciliation(code);
     tagged::BuildCTAPCalculators(data, {.Client = &ClientRecord,
                                         .AccountsExpenses = &AccountsExpenses,
                                         .Trades = &trades,
                                         .TradeAllocations = &TradeAllocations,
                                         .Flags = &ReportFlags,
                                         .Options = &OptionsModel});
+    // The credit's boxes set it against the CTAP's corporation tax chargeable, as the deductions page works it out.
+    ApplyCorporationTaxLiability(*aboveTheLine, data.returnRecord);
     data.aboveTheLine = new counted_ptr<CAboveTheLine>(aboveTheLine);
 
     data.groupRelief = new GroupReliefMap();

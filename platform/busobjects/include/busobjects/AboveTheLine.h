@@ -35,6 +35,9 @@
 //   B = qualifying expenditure x the credit's rate (each column of a CTAP straddling a change at its own rate; 49%
 //       for a ring-fence trade); E = (B + C) - D; F = B - B x main rate unless keyed; G = the lower of E and F;
 //   notional tax withheld = E - G; I = G + H; K = I - J, not below 0; L = I - K; P = L - (M + N + O).
+// The credit of the period is B, or, without qualifying expenditure, the additional add-back to profits (a credit
+// keyed as a figure). D, unless keyed, is that credit and C set against the CTAP's corporation tax liability (less
+// what the notional tax brought forward discharged) once the computation has given the liability.
 // The above-the-line tax credit, unless keyed, is B + C + H + the notional tax brought forward. The setters work
 // the boxes out again at once; B, F and the credit need the CTAP's dates (`SetCTAPDates`): without them the
 // figures read from the store stand.
@@ -133,7 +136,11 @@ public:
     double GetAboveTheLineTotalQualifyingExpenditure(QualifyingExpenditurePeriod p) const;
     double GetSurrenderedByGroupMember() const { return f_.SurrenderedByGroupMember; }
     double GetCorpTaxDischarged() const { return f_.CorpTaxDischarged; }
-    double GetDischargeAgainstCorporationTax() const { return f_.DischargeAgainstCorporationTax; }
+    // D: the discharge keyed, or, while none is keyed and the CTAP's corporation tax liability is known
+    // (`SetCorporationTaxLiability`), the credit of the period set against that liability.
+    double GetDischargeAgainstCorporationTax() const { return discharge_; }
+    // True when D is worked out from the liability rather than keyed.
+    bool IsDischargeWorkedOut() const { return f_.DischargeAgainstCorporationTax == 0.0 && liability_ >= 0.0; }
     double GetBfwdExpenditureCredit() const { return f_.BfwdExpenditureCredit; }
     double GetPAYEAndClass1Liabilities() const { return f_.PAYEAndClass1Liabilities; }
     double GetCorpTaxLiabilityDischargedAnyOtherPeriod() const { return f_.CorpTaxLiabilityDischargedAnyOtherPeriod; }
@@ -181,6 +188,9 @@ public:
     void SetSurrenderedByGroupMember(double v);
     double GetAvailBAndCExpenditureCredit() const { return f_.CalculatedTaxCredit + f_.SurrenderedByGroupMember; }
     void SetDischargeAgainstCorporationTax(double v);
+    // The corporation tax liability of the CTAP that the credit discharges first (the tax chargeable less income
+    // tax deducted), known to the computation only; not stored. Below 0: not known (D is then what was keyed).
+    void SetCorporationTaxLiability(double liability);
     void SetNetExpenditureCreditOverrideFlag(bool v);
     bool GetNetExpenditureCreditOverrideFlag() const { return s_.NetExpenditureCreditOverride; }
     // F keyed; taken only while the override flag is set.
@@ -229,6 +239,10 @@ public:
 private:
     // Works the boxes out from the figures held (see the file's head).
     void Recalculate();
+    // D for the period's credit given: the keyed discharge, or, with the liability known, the credit set against it.
+    double WorkedOutDischarge(double credit) const;
+    // Works the boxes out again when the liability given changes D.
+    void ApplyLiability();
     double ColumnRate(long from) const;
     PMCO_INT_REF client_;
     std::uint32_t period_;
@@ -240,6 +254,8 @@ private:
     AboveTheLineSettings s_;
     double credit_pre_ = 0;   // tax credit of the column before a change
     double credit_post_ = 0;  // and from it (all of B without a change)
+    double liability_ = -1;   // the CTAP's corporation tax liability, when known
+    double discharge_ = 0;    // D as the boxes use it
     bool read_ = false;
     bool populated_ = false;
 };

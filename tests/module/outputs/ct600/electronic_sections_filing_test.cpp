@@ -382,7 +382,8 @@ TEST_F(ElectronicSectionsFiling, AReturnWithRestitutionTaxIsValidAndAccepted) {
 }
 
 // An R&D expenditure credit claim: the steps go under ResearchAndDevelopment, the section's own company information
-// is left to the return's, and the return is valid and accepted.
+// is left to the return's, step 1 sets the credit of 1,300 against the corporation tax of 1,900 (box 530 states the
+// same, as the reconciliation's filler writes it), and the return is valid and accepted.
 TEST_F(ElectronicSectionsFiling, AReturnWithTheRDECSectionIsValidAndAccepted) {
     Load();
     AboveTheLineFigures f{};
@@ -392,6 +393,9 @@ TEST_F(ElectronicSectionsFiling, AReturnWithTheRDECSectionIsValidAndAccepted) {
     ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, f));
     record_->tax_calculation.corporation_tax_chargeable = 1900;
     StartSmallReturn("CT600L");
+    Library().SetMoneyElement("TaxReconciliation", "RandDOnlyTaxCredit", 1300);
+    Library().SetMoneyElement("TaxReconciliation", "ResearchAndDevelopmentTaxCredit", 1300);
+    Library().SetMoneyElement("TaxReconciliation", "TaxOutstanding", 600);
     ASSERT_TRUE(FillResearchAndDevelopmentElements(2, 2));
     int underParent = 0;
     for (const auto& w : Library().Writes()) underParent += w.parent == "ResearchAndDevelopment";
@@ -404,8 +408,8 @@ TEST_F(ElectronicSectionsFiling, AReturnWithTheRDECSectionIsValidAndAccepted) {
               std::string::npos)
         << xml;
     EXPECT_EQ(Count(xml, "<CompanyName>"), 1u);
-    // Nothing was set against a liability, and the schema's total says so.
-    EXPECT_NE(xml.find("<TotalRandDSetOffAgainstLiabilities><Total>0.00</Total></TotalRandDSetOffAgainstLiabilities>"),
+    EXPECT_NE(xml.find("<AmountOfRDECusedToDischargeCorporationTaxAtStep1>1300.00<"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<RDECstep1DischargeAmount>1300.00</RDECstep1DischargeAmount><Total>1300.00</Total>"),
               std::string::npos)
         << xml;
 }
@@ -480,8 +484,19 @@ TEST_F(ElectronicSectionsFiling, AnRDECStepWithNilRequiredAmountsStatesThemAsZer
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<TotalUsedToDischargeOtherCompanyLiability>0.00"), std::string::npos) << xml;
-    for (const char* absent : {"<Step3>", "<Step4>", "<Step5>", "<Step7>", "<RDECcarriedForward>", "<PreStep1Restriction>"})
+    for (const char* absent : {"<Step3>", "<Step4>", "<Step5>", "<Step7>", "<PreStep1Restriction>"})
         EXPECT_EQ(xml.find(absent), std::string::npos) << absent << "\n" << xml;
+    // Nothing was set against a liability, and the schema's total says so.
+    EXPECT_NE(xml.find("<TotalRandDSetOffAgainstLiabilities><Total>0.00</Total></TotalRandDSetOffAgainstLiabilities>"),
+              std::string::npos)
+        << xml;
+    // Step 2 goes with what is carried forward, nothing as 0.00, as the tax authority's rules ask.
+    EXPECT_NE(xml.find("<RDECcarriedForward><Step2Restriction>0.00</Step2Restriction>"
+                       "<BalanceCarriedForwardToNextAccountingPeriod>0.00</BalanceCarriedForwardToNextAccountingPeriod>"
+                       "<TotalCarriedForwardToNextAP>0.00</TotalCarriedForwardToNextAP></RDECcarriedForward>"),
+              std::string::npos)
+        << xml;
+    for (const std::string& rule : rules) EXPECT_EQ(rule.find("RDEC carried forward section"), std::string::npos) << rule;
 }
 
 // Page F as filed: the answers of its information as the return's yes, no and not applicable, the training

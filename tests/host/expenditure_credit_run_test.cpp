@@ -1,0 +1,231 @@
+// The research and development claims keyed on the enhanced expenditure page (page 12) through `ctax run --script`
+// and followed to the computation, the printed CT600 and the electronic return.
+//
+// A large company's expenditure credit (CTA 2009 Part 3 Chapter 6A): the credit on its qualifying expenditure (13%
+// to 31 March 2023, 20% from 1 April 2023; a CTAP across 1 April 2023 has its expenditure apportioned by days) is a
+// receipt of the trade, so the trading profits rise by it; it then discharges the corporation tax (box 530, and box
+// 655 marked), and the return carries both with its CT600L, passing the schema and the tax authority's rules.
+// An SME's claim prints its qualifying expenditure (box 659) and its enhanced expenditure (boxes 660 and 670), and
+// qualifying expenditure keyed without the enhancement is told to the person, not passed over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../xbrl/taxonomy_check.h"
+#include "ctax_runner.h"
+#include "electronic_return_checks.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+class ExpenditureCreditRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    }
+    // Runs page 12 with the keys given; the transcript goes into the result's output.
+    Result Page12(const std::string& client, const std::string& name, const std::string& keys) {
+        const fs::path transcript = dir_.string() + "_" + name + ".txt";
+        written_.push_back(transcript);
+        Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
+                        Q(Write(name + ".key", "page 12\n" + keys + "leave\n")) + " --transcript " + Q(transcript));
+        r.out += Slurp(transcript);
+        return r;
+    }
+    json FirstCTAP(const std::string& client) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"][0];
+    }
+    // The printed CT600 of the client's first CTAP as pdftotext gives it.
+    std::string PrintedCT600(const std::string& client) {
+        const fs::path out = dir_ / ("out_" + client);
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 10 --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        const fs::path pdf = out / (client + "-CT600-CTAP1.pdf");
+        if (!fs::exists(pdf)) return "(no PDF) " + r.out;
+        const fs::path text = pdf.string() + ".pdftotext";
+        EXPECT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
+        return Slurp(text);
+    }
+    // The client's electronic return as the return viewer writes it.
+    fs::path ElectronicReturn(const std::string& client) {
+        EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client " + client).code, 0);
+        fs::remove_all(dir_ / "Temp");
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
+                              Q(Write(client + "_view.key",
+                                      "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
+                                      "expect form CT600 Return Viewer\npush Close\nleave\n")));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        std::vector<fs::path> xmls;
+        if (fs::exists(dir_ / "Temp"))
+            for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+                if (e.path().extension() == ".xml") xmls.push_back(e.path());
+        EXPECT_EQ(xmls.size(), 1u);
+        return xmls.empty() ? fs::path() : xmls[0];
+    }
+    // The schemas and the tax authority's rules met by the return.
+    void ExpectFileable(const fs::path& message) {
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+            written_.push_back(dir_.string() + made);
+        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+        int code = 0;
+        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
+        EXPECT_TRUE(errors.empty()) << Slurp(dir_.string() + "_rules.xml");
+    }
+    static double Amount(const std::string& xml, const std::string& element) {
+        const std::string text = ElementText(xml, element);
+        return text == "(none)" ? -1.0 : std::stod(text);
+    }
+};
+
+// The rules of the tax authority a return made for viewing breaks only for what is attached when it is filed: the
+// accounts (9113) and the computation (9965).
+const std::multiset<std::string> kAttachmentsOnly{"9113", "9965"};
+
+// ACME01 (1 April 2023 to 31 March 2024), large: 100,000 of qualifying expenditure at 20% gives a credit of 20,000.
+// The trading profits rise by it; the corporation tax (above 20,000) is discharged by all of it: box 530 is 20,000
+// and the tax outstanding (box 600) is the self-assessment of tax payable (box 525) less 20,000.
+TEST_F(ExpenditureCreditRunTest, ALargeCompanysCreditIsATradingReceiptAndDischargesTheTax) {
+    const double before = FirstCTAP("ACME01")["sch_d_case1"].get<double>();
+    const Result r = Page12("ACME01", "large", "tick 1129\npush 20056\nset 39907 = 100,000\nok\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_DOUBLE_EQ(FirstCTAP("ACME01")["sch_d_case1"].get<double>(), before + 20000.0);
+
+    const std::string printed = PrintedCT600("ACME01");
+    const auto Line = [&printed](const std::string& box) {
+        const std::size_t at = printed.find("\n" + box + " ");
+        return at == std::string::npos ? std::string("(no box " + box + ")")
+                                       : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_NE(Line("530").find("20,000.00"), std::string::npos) << Line("530");
+    EXPECT_EQ(Line("655").back(), 'X') << Line("655");
+    EXPECT_NE(Line("650").back(), 'X') << Line("650");  // no SME claim
+    // Box 600 = box 525 - 20,000.
+    const auto Figure = [&Line](const std::string& box) {
+        const std::string line = Line(box);
+        std::string digits;
+        for (std::size_t i = line.find_last_of(' ') + 1; i < line.size(); ++i)
+            if (line[i] != ',') digits += line[i];
+        return std::stod(digits);
+    };
+    EXPECT_NEAR(Figure("600"), Figure("525") - 20000.0, 0.005) << Line("525") << "\n" << Line("600");
+
+    const fs::path message = ElectronicReturn("ACME01");
+    const std::string xml = Slurp(message);
+    EXPECT_EQ(Amount(xml, "ResearchAndDevelopmentCredit"), 20000.0) << xml;
+    EXPECT_EQ(ElementText(xml, "LargeCompanyClaim"), "yes");
+    EXPECT_EQ(ElementText(xml, "SMEclaim"), "(none)");
+    EXPECT_EQ(ElementText(xml, "CT600L"), "yes");
+    EXPECT_EQ(Amount(xml, "RDECclaimForThisAccountingPeriod"), 20000.0);
+    EXPECT_EQ(Amount(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), 20000.0);
+    EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+        written_.push_back(dir_.string() + made);
+    int code = 0;
+    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
+        << Slurp(dir_.string() + "_rules.xml");
+
+    // The tagged computation: the credit in the trade's figures, set against the tax in the summary, and its note
+    // with the discharge; the document meets the taxonomy.
+    const fs::path tagged = dir_ / "tagged";
+    const Result t = Ctax("report " + Q(dir_) + " --client ACME01 --row 0 --out " + Q(tagged));
+    ASSERT_EQ(t.code, 0) << t.err;
+    const std::string document = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.xhtml");
+    const TaxonomyCheckResult check = CheckTaggedDocument(document);
+    EXPECT_TRUE(check.ok) << Describe(check);
+    const std::string text = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.txt");
+    for (const char* shown : {"Research and Development Expenditure credit   20,000",
+                              "Research and Development expenditure credit5                             (20,000.00)",
+                              "Corporation tax liability discharged for this period20,000.00"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+
+    // The overview shows the qualifying expenditure keyed and the credit worked out on it.
+    const Result again = Page12("ACME01", "again",
+                                "push 20056\nexpect field 39907 = 100,000.00\nexpect field 39906 = 20,000.00\n"
+                                "expect field 39905 = 20,000.00\ncancel\ncancel\n");
+    EXPECT_EQ(again.code, 0) << again.err << again.out;
+}
+
+// BRIDGE02's CTAP runs from 1 January to 31 December 2023: of 36,500 of qualifying expenditure the 90 days to
+// 31 March 2023 take 9,000 at 13% (1,170) and the 275 days from 1 April 2023 take 27,500 at 20% (5,500): a credit of
+// 6,670, received by the trade and set against the tax.
+TEST_F(ExpenditureCreditRunTest, ACTAPAcrossApril2023TakesBothRatesByDays) {
+    const double before = FirstCTAP("BRIDGE02")["sch_d_case1"].get<double>();
+    const Result r = Page12("BRIDGE02", "straddle", "tick 1129\npush 20056\nset 39907 = 36,500\nok\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_DOUBLE_EQ(FirstCTAP("BRIDGE02")["sch_d_case1"].get<double>(), before + 6670.0);
+    const fs::path message = ElectronicReturn("BRIDGE02");
+    const std::string xml = Slurp(message);
+    EXPECT_EQ(Amount(xml, "RDECclaimForThisAccountingPeriod"), 6670.0) << xml;
+    EXPECT_EQ(Amount(xml, "ResearchAndDevelopmentCredit"), 6670.0);
+    EXPECT_EQ(Amount(xml, "RandDExpenditureOnWhichRDECisClaimedInThisAccountingPeriod"), 36500.0);
+    EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+        written_.push_back(dir_.string() + made);
+    int code = 0;
+    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
+        << Slurp(dir_.string() + "_rules.xml");
+}
+
+// ACME01 as an SME: 10,000 of qualifying expenditure with an enhancement of 8,600 (86%) prints in boxes 659, 660
+// and 670 and reaches the return with box 650 marked; no expenditure credit arises and the trading profits are
+// unchanged by the qualifying expenditure.
+TEST_F(ExpenditureCreditRunTest, AnSMEsQualifyingAndEnhancedExpenditureFillBoxes659To670) {
+    const double before = FirstCTAP("ACME01")["sch_d_case1"].get<double>();
+    const Result r = Page12("ACME01", "sme", "tick 1127\npush 20056\nset 39907 = 10,000\nset 39902 = 8,600\nok\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("box \"Research and Development\""), std::string::npos) << r.out;
+    EXPECT_DOUBLE_EQ(FirstCTAP("ACME01")["sch_d_case1"].get<double>(), before);
+
+    const std::string printed = PrintedCT600("ACME01");
+    for (const char* line : {"659 R&D expenditure qualifying for SME", "660 R&D enhanced expenditure", "670 R&D"}) {
+        const std::size_t at = printed.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << printed;
+        const std::string text = printed.substr(at, printed.find('\n', at) - at);
+        EXPECT_NE(text.find(std::string(line).substr(0, 3) == "659" ? "10,000" : "8,600"), std::string::npos) << text;
+    }
+    const fs::path message = ElectronicReturn("ACME01");
+    const std::string xml = Slurp(message);
+    EXPECT_EQ(ElementText(xml, "SMEclaim"), "yes");
+    EXPECT_EQ(Amount(xml, "RAndDExpenditureSME"), 10000.0) << xml;
+    EXPECT_EQ(Amount(xml, "RandDEnhancedExpenditure"), 8600.0);
+    EXPECT_EQ(Amount(xml, "RandDAndCreativeEnhancedExpenditure"), 8600.0);
+    EXPECT_EQ(ElementText(xml, "ResearchAndDevelopmentCredit"), "(none)");
+    EXPECT_EQ(ElementText(xml, "LargeCompanyClaim"), "(none)");
+    EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+        written_.push_back(dir_.string() + made);
+    int code = 0;
+    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
+        << Slurp(dir_.string() + "_rules.xml");
+}
+
+// An SME's claim missing one of its figures is told: qualifying expenditure without its enhancement gives no
+// deduction; from 1 April 2023 the enhancement is filed only with the qualifying expenditure.
+TEST_F(ExpenditureCreditRunTest, AnSMEsClaimMissingAFigureIsTold) {
+    const struct {
+        const char* keys;
+        const char* told;
+    } cases[] = {
+        {"set 39907 = 12,000\n", "box 659) of £12000.00 has no R&D enhanced expenditure"},
+        {"set 39902 = 8,600\n", "filed with the R&D expenditure qualifying for SME relief (box 659), which is not keyed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const Result r = Page12("ACME01", "told", std::string("tick 1127\npush 20056\nset 39907 = 0\nset 39902 = 0\n") +
+                                                      c.keys + "ok\nok\n");
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        EXPECT_NE(r.out.find(c.told), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
