@@ -159,6 +159,26 @@ bool CTAPStartsBeforeLegislationDate(std::int32_t code) {
            r->company_information.ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(117);
 }
 
+bool AssociatedCompaniesShareLimits(long ctapEnd) { return ctapEnd >= taxdata::DayNumber(2023, 4, 1); }
+
+std::int32_t GroupCompaniesOf(const ctap_datastruct& r) {
+    if (r.group_companies_apart != 0) return r.group_companies < 0 ? 0 : r.group_companies;
+    const std::int32_t most = r.associates_fy1 > r.associates_fy2 ? r.associates_fy1 : r.associates_fy2;
+    return most < 0 ? 0 : most;
+}
+
+void KeepGroupCompaniesApart(ctap_datastruct& r) {
+    if (r.group_companies_apart != 0) return;
+    r.group_companies = GroupCompaniesOf(r);
+    r.group_companies_apart = 1;
+}
+
+std::int32_t InstalmentThresholdCompaniesOf(const ctap_datastruct& r) {
+    if (r.ctap_start.GetDay() >= CBusinessTaxLegislationDates::GetDate(117)) return GroupCompaniesOf(r);
+    const std::int32_t most = r.associates_fy1 > r.associates_fy2 ? r.associates_fy1 : r.associates_fy2;
+    return most < 0 ? 0 : most;
+}
+
 bool CTAPStartsOnOrAfter1April2019(std::int32_t code) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
     return r != nullptr && r->company_information.ctap_start.GetDay() >= taxdata::DayNumber(2019, 4, 1);
