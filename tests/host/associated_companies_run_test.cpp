@@ -65,9 +65,11 @@ protected:
         const std::size_t from = printed.rfind('\n', at) + 1;
         return printed.substr(from, printed.find('\n', at) - from);
     }
-    // The figure printed in a box after its caption on its line ("" when the box is blank).
+    // The figure printed in a box after its caption on its line ("" when the box is blank, "(no box)" when the form
+    // has no such caption).
     static std::string BoxFigure(const std::string& printed, const std::string& caption) {
         const std::string line = LineOf(printed, caption);
+        if (line.empty()) return "(no box)";
         std::string rest = line.substr(line.find(caption) + caption.size());
         rest.erase(0, rest.find_first_not_of(' '));
         rest.erase(rest.find_last_not_of(' ') + 1);
@@ -154,6 +156,43 @@ TEST_F(AssociatedCompaniesRunTest, BeforeApril2023The51PercentGroupCompaniesFill
     const std::string xml = Filed("SMALL04", period);
     EXPECT_EQ(ElementText(xml, "NumberOf51groupCompanies"), "2");
     EXPECT_EQ(ElementText(xml, "AssociatedCompanies"), "(none)");
+}
+
+// OLD05's year to 31 December 2014, before April 2015: profits of 66,600 over FY2013 (90 days: main rate 23%,
+// fraction 3/400) and FY2014 (275 days: main rate 21%, fraction 1/400), limits 300,000 and 1,500,000 a year. Alone
+// it pays the small profits rate, 20% x 66,600 = 13,320.00. With four associated companies in each year the limits
+// are shared by five:
+//   FY2013: profits 66,600 x 90/365 = 16,421.92; limits 300,000/5 x 90/365 = 14,794.52 and 1,500,000/5 x 90/365 =
+//           73,972.60: marginal, 23% x 16,421.92 - 3/400 x (73,972.60 - 16,421.92) = 3,777.04 - 431.63 = 3,345.41
+//   FY2014: profits 50,178.08; limits 45,205.48 and 226,027.40: 21% x 50,178.08 - 1/400 x (226,027.40 -
+//           50,178.08) = 10,537.40 - 439.62 = 10,097.78
+// Tax 13,443.19, marginal relief 431.63 + 439.62 = 871.25.
+TEST_F(AssociatedCompaniesRunTest, BeforeApril2015TheAssociatedCompaniesOfEachYearShareItsLimits) {
+    const json alone = Computed("OLD05");
+    ASSERT_NEAR(alone["pcct"].get<double>(), 66600.0, 0.001);
+    EXPECT_NEAR(alone["ct_chargeable"].get<double>(), 13320.0, 0.001);
+    Key("OLD05",
+        "page 7\nexpect form Tax Calculation\nset Associated companies = 4\n"
+        "set Associated companies in the second year = 4\nok\n");
+    const json shared = Computed("OLD05");
+    EXPECT_EQ(shared["associates_used_fy1"], 4);
+    EXPECT_EQ(shared["associates_used_fy2"], 4);
+    EXPECT_EQ(shared["group_companies_apart"], 0) << "no 51% group companies before April 2015";
+    EXPECT_NEAR(shared["marginal_relief"].get<double>(), 871.25, 0.001);
+    EXPECT_NEAR(shared["ct_chargeable"].get<double>(), 13443.19, 0.001);
+
+    const fs::path out = dir_ / "old";
+    const Result r = Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out) + " --script " +
+                          Q(Write("print.txt", "answer PDF file\nexpect form Corporation Tax Self-Assessment Return "
+                                               "Print\ntick 10003\nok\n")));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path text = out / "printed.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(out / "OLD05-CT600OldLayout-CTAP1.pdf") + " " + Q(text)).c_str()),
+              0);
+    const std::string printed = Slurp(text);
+    EXPECT_EQ(BoxFigure(printed, "326 Number of associated companies in this period"), "4") << printed;
+    const std::string box625 = BoxFigure(printed, "625 Number of 51% group companies");
+    EXPECT_TRUE(box625 == "" || box625 == "(no box)") << box625;
 }
 
 }  // namespace
