@@ -161,10 +161,17 @@ bool CTAPStartsBeforeLegislationDate(std::int32_t code) {
 
 bool AssociatedCompaniesShareLimits(long ctapEnd) { return ctapEnd >= taxdata::DayNumber(2023, 4, 1); }
 
-std::int32_t GroupCompaniesOf(const ctap_datastruct& r) {
-    if (r.group_companies_apart != 0) return r.group_companies < 0 ? 0 : r.group_companies;
+namespace {
+// The larger of the two years' associated companies, never below none.
+std::int32_t MostAssociates(const ctap_datastruct& r) {
     const std::int32_t most = r.associates_fy1 > r.associates_fy2 ? r.associates_fy1 : r.associates_fy2;
     return most < 0 ? 0 : most;
+}
+}  // namespace
+
+std::int32_t GroupCompaniesOf(const ctap_datastruct& r) {
+    if (r.group_companies_apart != 0) return r.group_companies < 0 ? 0 : r.group_companies;
+    return MostAssociates(r);
 }
 
 void KeepGroupCompaniesApart(ctap_datastruct& r) {
@@ -174,9 +181,7 @@ void KeepGroupCompaniesApart(ctap_datastruct& r) {
 }
 
 std::int32_t InstalmentThresholdCompaniesOf(const ctap_datastruct& r) {
-    if (r.ctap_start.GetDay() >= CBusinessTaxLegislationDates::GetDate(117)) return GroupCompaniesOf(r);
-    const std::int32_t most = r.associates_fy1 > r.associates_fy2 ? r.associates_fy1 : r.associates_fy2;
-    return most < 0 ? 0 : most;
+    return r.ctap_start.GetDay() >= CBusinessTaxLegislationDates::GetDate(117) ? GroupCompaniesOf(r) : MostAssociates(r);
 }
 
 bool CTAPStartsOnOrAfter1April2019(std::int32_t code) {
