@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
 #include "electronic_return_checks.h"
+#include "tagged_document.h"
 
 namespace {
 
@@ -93,6 +96,26 @@ protected:
         return Slurp(message);
     }
 
+    // The facts of the associated companies of the first year and of the 51% group companies in the client's
+    // tagged computation (event 1001), after the document has passed the taxonomy check.
+    struct TaggedCounts {
+        std::vector<std::string> associates, group;
+    };
+    TaggedCounts Tagged(const std::string& client) {
+        const fs::path out = dir_ / ("tagged" + std::to_string(++prints_));
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --event 1001 --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string document;
+        if (fs::exists(out))
+            for (const auto& e : fs::directory_iterator(out))
+                if (e.path().extension() == ".xhtml") document = Slurp(e.path());
+        const TaxonomyCheckResult check = CheckTaggedDocument(document);
+        EXPECT_TRUE(check.ok) << Describe(check);
+        const TaggedDocument parsed(document);
+        if (parsed.doc == nullptr) return {{"(unreadable)"}, {"(unreadable)"}};
+        return {parsed.Facts("NumberOfAssociatedCompaniesInFY1"), parsed.Facts("NumberOf51PercentGroupCompanies")};
+    }
+
     fs::path config_;
     int prints_ = 0;
 };
@@ -125,6 +148,9 @@ TEST_F(AssociatedCompaniesRunTest, FromApril2023TheAssociatedCompaniesShareTheLi
     std::string xml = Filed("ACME01");
     EXPECT_EQ(ElementText(ElementText(xml, "AssociatedCompanies"), "ThisPeriod"), "1");
     EXPECT_EQ(ElementText(xml, "NumberOf51groupCompanies"), "(none)");
+    const TaggedCounts taggedAssociated = Tagged("ACME01");
+    EXPECT_EQ(taggedAssociated.associates, std::vector<std::string>{"1"});
+    EXPECT_TRUE(taggedAssociated.group.empty());
 
     // The reverse: one 51% group company and no associated company leave the limits whole: the tax is as alone.
     Key("ACME01",
@@ -139,6 +165,9 @@ TEST_F(AssociatedCompaniesRunTest, FromApril2023TheAssociatedCompaniesShareTheLi
     xml = Filed("ACME01");
     EXPECT_EQ(ElementText(ElementText(xml, "AssociatedCompanies"), "ThisPeriod"), "0");
     EXPECT_EQ(ElementText(xml, "NumberOf51groupCompanies"), "(none)");
+    const TaggedCounts taggedGrouped = Tagged("ACME01");
+    EXPECT_TRUE(taggedGrouped.associates.empty());
+    EXPECT_EQ(taggedGrouped.group, std::vector<std::string>{"1"});
 }
 
 // SMALL04's year to 31 December 2022: the version-3 return without limits (19% throughout). Its 51% group companies
