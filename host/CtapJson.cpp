@@ -165,6 +165,8 @@ nlohmann::json CtapToJson(const ctap_datastruct& r) {
     j["associates_fy2"] = static_cast<long long>(r.associates_fy2);
     j["associates_used_fy1"] = static_cast<long long>(r.associates_used_fy1);
     j["associates_used_fy2"] = static_cast<long long>(r.associates_used_fy2);
+    j["group_companies"] = static_cast<long long>(r.group_companies);
+    j["group_companies_apart"] = static_cast<long long>(r.group_companies_apart);
     j["marginal_relief"] = Money(r.marginal_relief);
     j["marginal_relief_starting"] = Money(r.marginal_relief_starting);
     j["act_paid"] = Money(r.act_paid);

@@ -284,8 +284,8 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
 
     // Due dates of the asked CTAP.
     const G_CURRENCY& loaded = g_CTaxCurrency;
-    const int associates =
-        loaded.ct600 != nullptr ? static_cast<int>(loaded.ct600->tax_calculation.fy1_associates) : 0;
+    // The very large threshold is shared with the 51% group companies (associated companies before April 2015).
+    const int associates = loaded.ctap_data != nullptr ? InstalmentThresholdCompaniesOf(*loaded.ctap_data) : 0;
     const double profits = loaded.ctap_data != nullptr ? loaded.ctap_data->total_profits : 0;
     for (int type = 1; type <= 4; ++type) {
         bool veryLarge = false;

@@ -340,6 +340,7 @@ OVERRIDES = {
     (30106, 30280): 'CalculationOfTaxOutstandingOrOverpaid/RestitutionTax',
     (30124, 30125): 'IndicatorsAndInformation/InstalmentPayments',
     (30124, 31531): 'IndicatorsAndInformation/VeryLargeQIPs',
+    (30124, 31545): 'IndicatorsAndInformation/NumberOf51groupCompanies',
     (30124, 30126): 'IndicatorsAndInformation/GroupPayment',
     (30124, 30127): 'IndicatorsAndInformation/IntangibleAssets',
     (30124, 30128): 'IndicatorsAndInformation/CrossBorderRoyalty',

@@ -445,6 +445,35 @@ TEST_F(BringForwardRunTest, AssociatedCompaniesOfAPreviousPeriodStraddlingAFinan
     const PERIOD_DATA n = PeriodRecord(current_);
     EXPECT_EQ(n.field_13, 3);
     EXPECT_EQ(n.field_14, 0);
+    EXPECT_EQ(n.field_18, 0) << "a period of the one count leaves the new one so too";
+}
+
+TEST_F(BringForwardRunTest, The51PercentGroupCompaniesKeptApartComeForwardApart) {
+    ASSERT_NO_FATAL_FAILURE(LoadSecond());
+    std::int32_t code = CTAPDataCheck().FindLastCTAPWithPoolRecord(static_cast<std::uint32_t>(previous_));
+    if (code == 0) code = 1;
+    PERIOD_DATA d{};
+    d.field_13 = 1;
+    d.field_14 = 1;
+    d.field_17 = 0;  // kept apart at none: the associated company is not one of them
+    d.field_18 = 1;
+    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(d, {13, 14, 17, 18});
+    ASSERT_TRUE(bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(previous_),
+                                                     static_cast<std::uint16_t>(code), rows.data()));
+    Run("answer Yes\npush Close\n");
+    PERIOD_DATA n = PeriodRecord(current_);
+    EXPECT_EQ(n.field_13, 1);
+    EXPECT_EQ(n.field_17, 0);
+    EXPECT_EQ(n.field_18, 1);
+
+    d.field_17 = 2;
+    rows = bringforward::PeriodRecordRows(d, {13, 14, 17, 18});
+    ASSERT_TRUE(bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(previous_),
+                                                     static_cast<std::uint16_t>(code), rows.data()));
+    Run("answer Yes\npush Close\n");
+    n = PeriodRecord(current_);
+    EXPECT_EQ(n.field_17, 2);
+    EXPECT_EQ(n.field_18, 1);
 }
 
 

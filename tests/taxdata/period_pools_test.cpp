@@ -117,6 +117,61 @@ TEST_F(PeriodPoolsTest, AnImportedPeriodRecordWithNothingInItIsNotKept) {
     EXPECT_STREQ(got.field_10, "9");
 }
 
+// The record as stored, byte for byte (up to what the last get filled).
+std::string Raw(std::uint32_t periodId) {
+    KQ_FCB* fcb = nullptr;
+    EXPECT_EQ(pp::Open(&fcb, kBtModeReadOnly, "test", __LINE__), kBsOk);
+    if (fcb == nullptr) return "";
+    pp::SetKey(fcb, periodId, pp::kPeriodRecordCode, 0);
+    std::string bytes;
+    if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) bytes.assign(fcb->rec, fcb->data_length);
+    _btclose(&fcb, "test", __LINE__, 0);
+    return bytes;
+}
+
+TEST_F(PeriodPoolsTest, TheGroupCompaniesFieldsLeaveARecordOfAssociatedCompaniesAsItWas) {
+    // A period record of one count (fields 13 and 14), as stored before the 51% group companies were kept apart.
+    PERIOD_DATA before{};
+    before.field_13 = 2;
+    before.field_14 = 3;
+    before.field_50 = 500.0;
+    {
+        KQ_FCB* fcb = nullptr;
+        ASSERT_EQ(pp::Open(&fcb, kBtModeNormal, "test", __LINE__), kBsOk);
+        std::vector<FAC_ROW> rows;
+        for (const FAC_ROW& row : pp::PeriodRecordFields(before))
+            if (row.field_id != 17 && row.field_id != 18) rows.push_back(row);
+        EXPECT_EQ(pp::StoreFields(fcb, 4300, pp::kPeriodRecordCode, 0, rows.data(), true, "test", __LINE__), kBsOk);
+        _btclose(&fcb, "test", __LINE__, 1);
+    }
+    const std::string stored = Raw(4300);
+    PERIOD_DATA got{};
+    ASSERT_TRUE(Read(4300, 0, &got));
+    EXPECT_EQ(got.field_13, 2);
+    EXPECT_EQ(got.field_14, 3);
+    EXPECT_EQ(got.field_17, 0);
+    EXPECT_EQ(got.field_18, 0) << "not kept apart: the one count stands for both";
+    // Stored back whole with the full table, the record keeps its bytes.
+    StoreWhole(4300, got);
+    EXPECT_EQ(Raw(4300), stored);
+
+    // Kept apart: both counts come back, the associated companies' unchanged.
+    got.field_17 = 0;
+    got.field_18 = 1;
+    StoreWhole(4300, got);
+    PERIOD_DATA apart{};
+    ASSERT_TRUE(Read(4300, 0, &apart));
+    EXPECT_EQ(apart.field_13, 2);
+    EXPECT_EQ(apart.field_14, 3);
+    EXPECT_EQ(apart.field_17, 0);
+    EXPECT_EQ(apart.field_18, 1);
+    EXPECT_DOUBLE_EQ(apart.field_50, 500.0);
+    got.field_17 = 4;
+    StoreWhole(4300, got);
+    ASSERT_TRUE(Read(4300, 0, &apart));
+    EXPECT_EQ(apart.field_17, 4);
+}
+
 TEST_F(PeriodPoolsTest, AMissingFileIsAFailure) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);

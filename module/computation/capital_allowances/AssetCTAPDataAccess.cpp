@@ -87,6 +87,8 @@ std::vector<FAC_ROW> CTAPRecordFields(ctap_datastruct& r) {
         Text(12, r.field_12, 6),
         Number(13, &r.associates_fy1, 4),
         Number(14, &r.associates_fy2, 4),
+        Number(17, &r.group_companies, 4),
+        Number(18, &r.group_companies_apart, 4),
         Number(40, &r.gains_for_period, 8),
         Number(41, &r.capital_loss_for_period, 8),
         Number(42, &r.capital_losses_bf, 8),

@@ -82,6 +82,8 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     // The period's figures have been worked out: what it carries forward can be brought forward.
     p.field_228 = bringforward::kPeriodComputedMark;
     p.field_14 = first->associates_fy2;
+    p.field_17 = first->group_companies;
+    p.field_18 = first->group_companies_apart;
     // Only keyed capital-gains figures go to the period record: those the computation took from the capital-assets
     // module are taken from it afresh, and kept here they would come back as keyed figures of the first CTAP.
     const auto keyed = [](const ctap_datastruct* r, double ctap_datastruct::*member) {

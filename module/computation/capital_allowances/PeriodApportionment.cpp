@@ -14,6 +14,8 @@ void CopyToEveryCTAP(const PERIOD_DATA& p, ctap_datastruct* r) {
     std::memcpy(r->field_12, p.field_12, sizeof r->field_12);
     r->associates_fy1 = p.field_13;
     r->associates_fy2 = p.field_14;
+    r->group_companies = p.field_17;
+    r->group_companies_apart = p.field_18;
     r->trading_losses_bf = p.field_50;
     r->losses_claimed_b = p.field_53;
     r->aia_limit = p.aia_limit;

@@ -25,6 +25,7 @@ constexpr const char* kSource = "CT600Page5";
 constexpr long kTaxOutstanding = 30106;
 constexpr long kCoronavirus = 51518;
 constexpr long kIndicators = 30124;
+constexpr long kNumberOf51GroupCompaniesElement = 31545;
 constexpr long kResearch = 30129;
 constexpr long kLandRemediation = 30135;
 constexpr long kRAndDExpenditureSME = 51536;
@@ -46,6 +47,7 @@ constexpr SectionBox kIndicatorBoxes[] = {
     {880, "Group payment indicator", false},
     {887, "Intangible assets indicator", false},
     {888, "Cross border indicator", false},
+    {60625, "Box 625", false},
 };
 constexpr SectionBox kResearchBoxes[] = {
     {3150, "Box 167", false},
@@ -196,6 +198,13 @@ bool FillCT600Page5Indicators(TAXI_BOXDATA* boxes, int fillMode) {
              i.cross_border == kCrossBorderYes,
          boxes, 3, fillMode, p, 30128);
     WriteMoneyBoxById(i.eat_out_discounts, nullptr, 0, fillMode, p, 51535, false);
+    // Box 625, the 51% group companies (left blank for none), for a version-3 CTAP ending before 1 April 2023: from
+    // then the associated companies of boxes 326 to 328 take its place and the return is refused with it.
+    const ctap_datastruct* result = GetCTAPDataForCTAP(g_ComputeCTAPCode);
+    if (result != nullptr && !CTAPStartsBeforeLegislationDate(g_ComputeCTAPCode) &&
+        !AssociatedCompaniesShareLimits(result->ctap_end.GetDay()) && GroupCompaniesOf(*result) > 0)
+        WriteStringBoxById(std::to_string(GroupCompaniesOf(*result)).c_str(), boxes, 4, fillMode, p,
+                           kNumberOf51GroupCompaniesElement, false, 0);
     return true;
 }
 

@@ -159,6 +159,31 @@ bool CTAPStartsBeforeLegislationDate(std::int32_t code) {
            r->company_information.ctap_start.GetDay() < CBusinessTaxLegislationDates::GetDate(117);
 }
 
+bool AssociatedCompaniesShareLimits(long ctapEnd) { return ctapEnd >= taxdata::DayNumber(2023, 4, 1); }
+
+namespace {
+// The larger of the two years' associated companies, never below none.
+std::int32_t MostAssociates(const ctap_datastruct& r) {
+    const std::int32_t most = r.associates_fy1 > r.associates_fy2 ? r.associates_fy1 : r.associates_fy2;
+    return most < 0 ? 0 : most;
+}
+}  // namespace
+
+std::int32_t GroupCompaniesOf(const ctap_datastruct& r) {
+    if (r.group_companies_apart != 0) return r.group_companies < 0 ? 0 : r.group_companies;
+    return MostAssociates(r);
+}
+
+void KeepGroupCompaniesApart(ctap_datastruct& r) {
+    if (r.group_companies_apart != 0) return;
+    r.group_companies = GroupCompaniesOf(r);
+    r.group_companies_apart = 1;
+}
+
+std::int32_t InstalmentThresholdCompaniesOf(const ctap_datastruct& r) {
+    return r.ctap_start.GetDay() >= CBusinessTaxLegislationDates::GetDate(117) ? GroupCompaniesOf(r) : MostAssociates(r);
+}
+
 bool CTAPStartsOnOrAfter1April2019(std::int32_t code) {
     const CT600Struct* r = GetCT600StructForCTAP(code);
     return r != nullptr && r->company_information.ctap_start.GetDay() >= taxdata::DayNumber(2019, 4, 1);

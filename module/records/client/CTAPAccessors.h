@@ -67,6 +67,24 @@ bool GetLastCTAPDatesOfPeriod(const PMCO_INT_REF& client, long periodNo, std::in
 // ---- Period predicates (false when the CTAP has no return record) ----
 
 bool CTAPStartsBeforeLegislationDate(std::int32_t code);
+
+// ---- Associated companies and 51% group companies ----
+// Associated companies (a control test) share the small profits limits and marginal relief: before 1 April 2015
+// and again for a CTAP ending on or after 1 April 2023. 51% group companies share the quarterly instalment
+// thresholds from 1 April 2015. The result record keeps both; a CTAP keyed before they were kept apart has only the
+// one count (fields 13 and 14), which stands for both until the 51% group companies are keyed.
+
+// True when a CTAP ending on `ctapEnd` has associated companies that share its limits (the return's boxes 326 to
+// 328): it ends on or after 1 April 2023. A CTAP starting before 1 April 2015 keys them on its own edition's page.
+bool AssociatedCompaniesShareLimits(long ctapEnd);
+// The CTAP's 51% group companies: as keyed apart, else the associated companies (the larger year's count).
+std::int32_t GroupCompaniesOf(const ctap_datastruct& r);
+// Keeps the 51% group companies apart at the count that stands for them now, so that a change of the associated
+// companies leaves them as they were.
+void KeepGroupCompaniesApart(ctap_datastruct& r);
+// The companies besides the company itself that share its quarterly instalment thresholds: its 51% group companies
+// for a CTAP starting on or after 1 April 2015, its associated companies before.
+std::int32_t InstalmentThresholdCompaniesOf(const ctap_datastruct& r);
 bool CTAPStartsOnOrAfter1April2019(std::int32_t code);
 bool CTAPStraddlesLegislationDate130(std::int32_t code);
 bool CTAPEndsBeforeLegislationDate130(std::int32_t code);

@@ -609,6 +609,7 @@ constexpr CTaxStringEntry kStrings[] = {
     CTaxStringEntry{31525, "NonTradingDeficitsOnIntangibleFixedAssetsBFwd"},
     CTaxStringEntry{31530, "AmountsSurrenderedAsGroupReliefConsentBFwd"},
     CTaxStringEntry{31531, "ShouldHaveMadeInstalmentPaymentsAsVeryLargeCompany"},
+    CTaxStringEntry{31545, "NumberOf51GroupCompanies"},
     CTaxStringEntry{50493, "TotalDisallowedFinanceCosts"},
     CTaxStringEntry{50494, "AdjustedProfits"},
     CTaxStringEntry{50495, "DecommissioningAdjustment"},

@@ -97,6 +97,39 @@ TEST_F(PreviousPeriodFiguresTest, TheFirstPeriodHasNoComparativeButStillItsDueDa
     EXPECT_EQ(g_CTaxCurrency.period_id, c.period_ids[0]);
 }
 
+TEST_F(PreviousPeriodFiguresTest, TheVeryLargeThresholdIsSharedWithThe51PercentGroupCompaniesAlone) {
+    Load("SMALL04", 0);
+    const host::ClientSummary& c = clients_.at("SMALL04");
+    PMCO_INT_REF key{kClientKindCompany, c.client_no};
+    ctap_datastruct* r = g_CTaxCurrency.ctap_data;
+    ASSERT_NE(r, nullptr);
+    // Profits of 100,000 for the test: the threshold is weighed against the loaded CTAP's total profits.
+    const double profits = 100000.0;
+    // 20,000,000 a year shared by N + 1 companies: N such that the company's share, 12 x 1,666,666 / (N + 1), is
+    // below its profits makes it very large, its instalments due from the third month (14 March 2021).
+    const auto many = static_cast<std::int32_t>(12 * 1666666.0 / profits) + 1;
+    const struct {
+        std::int32_t associates, group, apart;
+        long firstDue;
+    } cases[] = {
+        {many, 0, 1, civil::DayNumber(2021, 7, 14)},   // associated companies only: not very large
+        {0, many, 1, civil::DayNumber(2021, 3, 14)},   // 51% group companies: very large
+        {many, 0, 0, civil::DayNumber(2021, 3, 14)},   // the one count of before stands for both
+    };
+    for (const auto& k : cases) {
+        r->total_profits = profits;
+        r->associates_fy1 = k.associates;
+        r->group_companies = k.group;
+        r->group_companies_apart = k.apart;
+        ClientAccountFigures f;
+        static_cast<void>(CTaxCompDriver::GetClientAccountPreviousAPFigures(key, c.period_ids[0], 6, f));
+        ASSERT_EQ(f.instalments.size(), 4u);
+        EXPECT_EQ(f.instalments.front().date, k.firstDue) << k.associates << " / " << k.group << " / " << k.apart;
+        r = g_CTaxCurrency.ctap_data;
+        ASSERT_NE(r, nullptr);
+    }
+}
+
 TEST_F(PreviousPeriodFiguresTest, TheSecondPeriodTakesTheFirstPeriodsFiguresAndGivesTheClientBack) {
     Load("SMALL04", 1);
     const host::ClientSummary& c = clients_.at("SMALL04");

@@ -396,17 +396,24 @@ void BringForward::BringForwardAssociatedCompanies(BringForwardPeriods& p) {
     PERIOD_DATA now{};
     now.field_13 = first;
     now.field_14 = second;
-    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(now, {13, 14});
+    // The 51% group companies come forward as kept apart; a period without them apart leaves the new one so too.
+    now.field_17 = d.field_18 != 0 ? d.field_17 : 0;
+    now.field_18 = d.field_18 != 0 ? 1 : 0;
+    std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(now, {13, 14, 17, 18});
     if (!bringforward::StorePeriodPoolsFields(static_cast<std::uint32_t>(p.newPeriod), single ? 1 : 2, rows.data()))
         ReportBringForwardFailure("The associated companies could not be brought forward", kSource, __LINE__);
     // The period data the run writes back at its end holds them too, so that the write keeps them.
     if (single) {
         g_PeriodData.field_13 = first;
         g_PeriodData.field_14 = second;
+        g_PeriodData.field_17 = now.field_17;
+        g_PeriodData.field_18 = now.field_18;
     }
     if (ctap_datastruct* firstCTAP = GetCTAPDataForCTAP(6); firstCTAP != nullptr) {
         firstCTAP->associates_fy1 = first;
         firstCTAP->associates_fy2 = second;
+        firstCTAP->group_companies = now.field_17;
+        firstCTAP->group_companies_apart = now.field_18;
     }
 }
 

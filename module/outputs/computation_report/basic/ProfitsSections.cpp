@@ -442,9 +442,44 @@ void PrintFrankedInvestmentIncomeWorkings(CCTAP* ctap) {
     NewLine();
 }
 
+// From April 2015: the associated companies that share the limits of a CTAP ending on or after 1 April 2023, and
+// the 51% group companies that share the instalment thresholds, each under its own title.
+namespace {
+void PrintGroupAndAssociatedCompaniesText(const ctap_datastruct* d) {
+    const bool associates = AssociatedCompaniesShareLimits(d->ctap_end.GetDay()) &&
+                            (d->associates_fy1 >= 1 || d->associates_fy2 >= 1);
+    const std::int32_t group = GroupCompaniesOf(*d);
+    if (!associates && group < 1) {
+        const CGroupCompanyText text = CTaxBusinessObjectBroker::GetGroupCompanyText(d->ctap_start.GetDay());
+        rp_print("%a%s", kHeadingAttribute, text.GetBasicReportMemo().c_str());
+        return;
+    }
+    rp_selectset(g_HeadingSet);
+    if (associates) {
+        const CGroupCompanyText text =
+            CTaxBusinessObjectBroker::GetGroupCompanyText(CDatesDEvu::AssociatedCompaniesRestartDate);
+        rp_print("%a%s", kHeadingAttribute, text.GetBasicReportTitle().c_str());
+        rp_print("%s\n\n", FillIntegerText(text.GetBasicReportFY1Info().c_str(), d->fy1_year, d->associates_used_fy1).c_str());
+        if (d->fy2_year != 0)
+            rp_print("%s\n\n",
+                     FillIntegerText(text.GetBasicReportFY1Info().c_str(), d->fy1_year + 1, d->associates_used_fy2).c_str());
+    }
+    if (group >= 1) {
+        const CGroupCompanyText text = CTaxBusinessObjectBroker::GetGroupCompanyText(CDatesDEvu::GroupCompaniesStartDate);
+        rp_print("%a%s", kHeadingAttribute, text.GetBasicReportTitle().c_str());
+        rp_print("%s\n\n", FillIntegerText(text.GetBasicReportFY1Info().c_str(), d->fy1_year, group).c_str());
+    }
+    CReportingHelper::Blanklines(1);
+}
+}  // namespace
+
 void PrintAssociatedCompaniesText(CCTAP* ctap) {
     const ctap_datastruct* d = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
     if (d == nullptr) return;
+    if (d->ctap_start.GetDay() >= CDatesDEvu::GroupCompaniesStartDate) {
+        PrintGroupAndAssociatedCompaniesText(d);
+        return;
+    }
     const CGroupCompanyText text = CTaxBusinessObjectBroker::GetGroupCompanyText(d->ctap_start.GetDay());
     // The business objects' texts are data: the title and memo print as they stand, and the first-year text takes
     // its two whole numbers through a formatter that knows no other conversion.

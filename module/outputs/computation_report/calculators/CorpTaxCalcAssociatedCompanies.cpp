@@ -4,6 +4,7 @@
 
 #include "bustax/bustaxerror.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "records/client/CTAPAccessors.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ bool CorpTaxCalcAssociatedCompanies::Calculate() {
         _BusTaxError(0, 373, 0, "CorpTaxCalcAssociatedCompanies", __LINE__);
         return false;
     }
+    group_companies = GroupCompaniesOf(*result);
+    associates_share_limits = AssociatedCompaniesShareLimits(result->ctap_end.GetDay());
     if (result->associates_fy1 < 1 && result->associates_fy2 < 1) return false;
     has_associated_companies = 1;
     financial_year_text1 = YearCaption(result->fy1_year);

@@ -25,4 +25,8 @@ public:
     std::string financial_year_text2;
     double financial_year_count1 = 0;           // as the computation used them
     double financial_year_count2 = 0;
+    // The CTAP's 51% group companies (the associated companies' count until they were kept apart), set whether or
+    // not associated companies were entered; `associates_share_limits`: the CTAP ends on or after 1 April 2023.
+    double group_companies = 0;
+    bool associates_share_limits = false;
 };

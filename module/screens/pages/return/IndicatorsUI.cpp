@@ -162,7 +162,8 @@ private:
                                                      "Regulations 1998");
             set_control_text(kIndicatorsGroupPayment, "Company is within a group payments arrangement for the period");
             fii_.set(r != nullptr ? r->tax_calculation.franked_investment_income : 0.0);
-            groupCompanies_.set(r != nullptr ? static_cast<long>(r->tax_calculation.fy1_associates) : 0);
+            const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+            groupCompanies_.set(result != nullptr ? static_cast<long>(GroupCompaniesOf(*result)) : 0);
         }
 
         if (sizeAsked_) {
@@ -192,7 +193,8 @@ private:
     }
 
     // Stores the indicators of the CTAP shown and, for the version-3 return, hands the number of 51% group
-    // companies to the computation. False, said, when the store failed.
+    // companies to the computation, kept apart from the associated companies (the tax calculation page keys
+    // those). False, said, when the store failed.
     bool Save() {
         CT600Struct* r = GetCT600StructForCTAP(code_);
         if (r == nullptr) return true;
@@ -218,12 +220,10 @@ private:
         if (!version3_) return true;
         const auto companies = static_cast<std::int32_t>(groupCompanies_.get() < 0 ? 0 : groupCompanies_.get());
         if (ctap_datastruct* result = GetCTAPDataForCTAP(code_)) {
-            result->associates_fy1 = companies;
-            result->associates_fy2 = 0;
+            result->group_companies = companies;
+            result->group_companies_apart = 1;
             g_CurrentCTAPData = *result;
         }
-        r->tax_calculation.fy1_associates = static_cast<std::uint32_t>(companies);
-        r->tax_calculation.fy2_associates = 0;
         if (!RecomputeCTAPAfterPageSave(code_)) {
             wp_messagebox("Indicators", "^eThe corporation tax could not be worked out again.");
             return false;

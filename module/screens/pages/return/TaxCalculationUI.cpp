@@ -151,14 +151,31 @@ void SwitchSections(std::int32_t code, bool earlier) {
         g_secondYearRows.OnlyShowIf(!oneYear && ringFenced);
         g_ncdRows.Show();
     } else {
+        // The version-3 return asks for the associated companies again once they share the limits (boxes 326 to
+        // 328); the 51% group companies are the indicators page's.
+        const bool associates = result != nullptr && AssociatedCompaniesShareLimits(result->ctap_end.GetDay());
         g_fii.Hide();
-        g_associates.Hide();
+        g_associates.OnlyShowIf(associates);
+        if (associates) {
+            fp_appearance(&g_form, kTCAssociatesYear2, oneYear ? 2 : 1, 2);
+            fp_appearance(&g_form, kTCAssociates2, oneYear ? 2 : 1, 2);
+        }
         g_claimsTick.Hide();
         g_firstYearRows.Show();
         g_secondYearRow1.OnlyShowIf(!oneYear);
         g_secondYearRows.OnlyShowIf(!oneYear);
         g_ncdRows.Hide();
     }
+}
+
+// The associated companies of each financial year as the CTAP's result record keeps them.
+void PutAssociates(std::int32_t code) {
+    const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    if (result == nullptr) return;
+    PutNumber(kTCAssociatesYear1, result->fy1_year);
+    PutNumber(kTCAssociates1, static_cast<long>(result->associates_fy1));
+    PutNumber(kTCAssociatesYear2, result->fy1_year + 1);
+    PutNumber(kTCAssociates2, static_cast<long>(result->associates_fy2));
 }
 
 void HeaderFill(CTAPNo ctap) {
@@ -171,6 +188,9 @@ void HeaderFill(CTAPNo ctap) {
     const bool earlier = CTAPStartsBeforeLegislationDate(code);
     SwitchSections(code, earlier);
     if (!earlier) {
+        if (const ctap_datastruct* result = GetCTAPDataForCTAP(code);
+            result != nullptr && AssociatedCompaniesShareLimits(result->ctap_end.GetDay()))
+            PutAssociates(code);
         SetText(8036, "Financial year (yyyy)");
         SetText(8037, "Amounts of profits");
         SetText(8038, "Rate of tax %");
@@ -199,12 +219,8 @@ void HeaderFill(CTAPNo ctap) {
     const bool claims = result != nullptr &&
                         CheckCT600RatesForPeriod(result->ctap_start.GetDay(), result->ctap_end.GetDay(), r);
     fp_setcheckbox(&g_form, kTCClaimsTick, claims ? 1 : 0);
-    const CT600TaxCalculation& t = r->tax_calculation;
-    Put(kTCFrankedInvestmentIncome, t.franked_investment_income);
-    PutNumber(kTCAssociatesYear1, t.fy1_year);
-    PutNumber(kTCAssociates1, static_cast<long>(t.fy1_associates));
-    PutNumber(kTCAssociatesYear2, t.fy1_year + 1);
-    PutNumber(kTCAssociates2, static_cast<long>(t.fy2_associates));
+    Put(kTCFrankedInvestmentIncome, r->tax_calculation.franked_investment_income);
+    PutAssociates(code);
 }
 
 void FillYear(int yearIndex, const CT600Struct& r, const TaxCalculationRow (&rows)[3]) {
@@ -262,17 +278,27 @@ void LinesFill(CTAPNo ctap) {
     Put(kTCChargeable, t.corporation_tax_chargeable);
 }
 
-// Stores what the page keys (the associated companies of the earlier edition) and recomputes the CTAP. False (said
-// in a box) when the recomputation could not store its records.
+// Stores what the page keys (the associated companies of the earlier edition, and of a version-3 CTAP whose limits
+// they share) and recomputes the CTAP. False (said in a box) when the recomputation could not store its records.
 bool Save(std::int32_t code) {
     ctap_datastruct* result = GetCTAPDataForCTAP(code);
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (result == nullptr || r == nullptr) return true;
-    if (CTAPStartsBeforeLegislationDate(code)) {
-        result->associates_fy1 = static_cast<std::int32_t>(fp_getinteger(&g_form, kTCAssociates1));
-        result->associates_fy2 = static_cast<std::int32_t>(fp_getinteger(&g_form, kTCAssociates2));
-        r->tax_calculation.fy1_associates = static_cast<std::uint32_t>(result->associates_fy1);
-        r->tax_calculation.fy2_associates = static_cast<std::uint32_t>(result->associates_fy2);
+    const bool earlier = CTAPStartsBeforeLegislationDate(code);
+    if (earlier || AssociatedCompaniesShareLimits(result->ctap_end.GetDay())) {
+        const auto keyed = [](long id) {
+            const long n = fp_getinteger(&g_form, id);
+            return static_cast<std::int32_t>(n < 0 ? 0 : n);
+        };
+        const std::int32_t first = keyed(kTCAssociates1);
+        const std::int32_t second = result->fy2_days < 1 && !earlier ? 0 : keyed(kTCAssociates2);
+        // A count keyed before the two were kept apart stood for the 51% group companies too: they keep it.
+        if (!earlier && (first != result->associates_fy1 || second != result->associates_fy2))
+            KeepGroupCompaniesApart(*result);
+        result->associates_fy1 = first;
+        result->associates_fy2 = second;
+        r->tax_calculation.fy1_associates = static_cast<std::uint32_t>(first);
+        r->tax_calculation.fy2_associates = static_cast<std::uint32_t>(second);
     }
     g_CurrentCTAPData = *result;
     if (RecomputeCTAPAfterPageSave(code)) return true;

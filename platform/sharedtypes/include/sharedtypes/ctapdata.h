@@ -170,6 +170,11 @@ struct ctap_datastruct {
     std::int32_t associates_fy2;         // f14
     std::int32_t associates_used_fy1;    // associated companies used for the limits of each year
     std::int32_t associates_used_fy2;
+    // f17: the CTAP's 51% group companies (they share the quarterly instalment thresholds from 1 April 2015);
+    // f18: 1 once they are kept apart from the associated companies. Until then the associated companies' count
+    // (a period keyed before the two were kept apart holds only that one) stands for both.
+    std::int32_t group_companies;
+    std::int32_t group_companies_apart;
     double marginal_relief;              // marginal relief of the CTAP
     double marginal_relief_starting;     // marginal relief total when the starting-rate band applied
 

@@ -78,6 +78,8 @@ struct PERIOD_DATA {
     double field_81;                     // Schedule A losses: "Loss used"
     std::int32_t field_13;               // associated companies in year 1
     std::int32_t field_14;               // associated companies in year 2
+    std::int32_t field_17;               // 51% group companies
+    std::int32_t field_18;               // 1: the 51% group companies are kept apart from field 13
     char paye_district[41];              // client details: DVAR1203.kql field 302
     char paye_reference[16];             // DVAR1203.kql field 303
     char client_text_305[256];           // DVAR1203.kql field 305

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "bustaxperiod/AccountPeriod.h"
+#include "taxdata/daynumber.h"
 #include "capassets/CGTDevuCalculation.h"
 #include "records/client/Brokers.h"
 #include "outputs/computation_report/output/ReportOutput.h"
@@ -277,6 +278,32 @@ TEST_F(BasicProfitsSectionsTest, GroupCompanyTextsPrintAsDataAndTheYearLineTakes
     const std::size_t i = FindLine(lines, "Financial year 2021");
     ASSERT_NE(i, std::string::npos) << Text();
     EXPECT_NE(lines[i].find(" 2"), std::string::npos);
+}
+
+TEST_F(BasicProfitsSectionsTest, FromApril2023TheAssociatedAndThe51PercentGroupCompaniesPrintApart) {
+    ctap_datastruct* d = Result(1);
+    d->ctap_start.SetDay(static_cast<std::int32_t>(taxdata::DayNumber(2023, 4, 1)));
+    d->ctap_end.SetDay(static_cast<std::int32_t>(taxdata::DayNumber(2024, 3, 31)));
+    d->fy1_year = 2023;
+    d->fy2_year = 0;
+    d->associates_fy1 = 1;
+    d->associates_used_fy1 = 1;
+    d->group_companies = 2;
+    d->group_companies_apart = 1;
+    CCTAP ctap(d);
+    Begin();
+    PrintAssociatedCompaniesText(&ctap);
+    const auto lines = Lines();
+    EXPECT_NE(FindLine(lines, "Financial year 2023: associated companies 1"), std::string::npos) << Text();
+    EXPECT_NE(FindLine(lines, "Financial year 2023: 51% group companies 2"), std::string::npos) << Text();
+
+    // Kept apart at none: the associated companies alone.
+    d->group_companies = 0;
+    Begin();
+    PrintAssociatedCompaniesText(&ctap);
+    EXPECT_NE(FindLine(Lines(), "Financial year 2023: associated companies 1", lines.size()), std::string::npos)
+        << Text();
+    EXPECT_EQ(FindLine(Lines(), "51% group companies", lines.size()), std::string::npos) << Text();
 }
 
 }  // namespace

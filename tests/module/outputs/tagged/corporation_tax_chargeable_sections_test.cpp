@@ -40,6 +40,8 @@ protected:
 const Figures kNoFigures = [](CTAPReportData& d) {
     d.financialYears->has_figures = 0;
     d.associatedCompanies->has_associated_companies = 0;
+    d.associatedCompanies->group_companies = 0;
+    d.associatedCompanies->associates_share_limits = false;
     d.corporationTax->has_profits = 0;
     d.corporationTax->corporation_tax_chargeable = 0;
     auto* c = d.corporationTax;
@@ -159,6 +161,7 @@ const Figures kTwoCounts = [](CTAPReportData& d) {
     a->financial_year_count2 = 3;
     a->financial_year_text1 = "Number of associated companies in FY2014:";
     a->financial_year_text2 = "Number of associated companies in FY2015:";
+    a->group_companies = 2;
 };
 
 TEST_F(CorporationTaxChargeableSectionTest, AssociatedCompaniesBeforeTheVersion3DateUnderTaxonomy12) {
@@ -201,6 +204,47 @@ TEST_F(CorporationTaxChargeableSectionTest, GroupCompaniesFromTheVersion3DateMem
     ASSERT_TRUE(options.Save());
     Run<CCorpTaxSectionCorporationTaxChargeable>(two, Day(2020, 4, 1));
     ASSERT_EQ(Tables().size(), 1u) << "only the tax table";
+}
+
+TEST_F(CorporationTaxChargeableSectionTest, FromApril2023AssociatedAndGroupCompaniesEachHaveTheirRowAndTag) {
+    LoadOneYear(Day(2023, 4, 1), Day(2024, 3, 31));
+    const auto figures = [](double associates, double group) {
+        return [associates, group](CTAPReportData& d) {
+            kNoFigures(d);
+            auto* a = d.associatedCompanies;
+            a->associates_share_limits = true;
+            a->has_associated_companies = associates >= 1 ? 1 : 0;
+            a->financial_year_count1 = associates;
+            a->financial_year_text1 = "Number of associated companies in FY2023:";
+            a->group_companies = group;
+        };
+    };
+    // One associated company and no 51% group company: the associated companies alone.
+    Run<CCorpTaxSectionCorporationTaxChargeable>(figures(1, 0), Day(2023, 4, 1));
+    const CXBRLTable& associated = *Tables().at(0);
+    ASSERT_EQ(associated.GetRows().size(), 3u) << "the heading, the count and an empty row";
+    EXPECT_EQ(CellText(RowOf(associated, 0), 0, Ctx()), "ASSOCIATED COMPANIES");
+    EXPECT_EQ(CellText(RowOf(associated, 1), 0, Ctx()), "Number of associated companies in FY2023:");
+    EXPECT_EQ(TagOf(CellValue(RowOf(associated, 1), 1)).element, "NumberOfAssociatedCompaniesInFY1");
+    EXPECT_DOUBLE_EQ(CellValue(RowOf(associated, 1), 1)->GetNumericValue(), 1);
+    EXPECT_EQ(FindRow(associated, "Number of 51% group companies", Ctx()), -1);
+
+    // The reverse: the 51% group companies alone, under their own concept.
+    Run<CCorpTaxSectionCorporationTaxChargeable>(figures(0, 1), Day(2023, 4, 1));
+    const CXBRLTable& grouped = *Tables().at(0);
+    EXPECT_EQ(FindRow(grouped, "ASSOCIATED COMPANIES", Ctx()), -1);
+    const int row = FindRow(grouped, "Number of 51% group companies", Ctx());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(TagOf(CellValue(RowOf(grouped, row), 1)).element, "NumberOf51PercentGroupCompanies");
+    EXPECT_DOUBLE_EQ(CellValue(RowOf(grouped, row), 1)->GetNumericValue(), 1);
+
+    // Both: two counts, two concepts.
+    Run<CCorpTaxSectionCorporationTaxChargeable>(figures(2, 3), Day(2023, 4, 1));
+    const CXBRLTable& both = *Tables().at(0);
+    ASSERT_EQ(both.GetRows().size(), 4u);
+    EXPECT_DOUBLE_EQ(CellValue(RowOf(both, 1), 1)->GetNumericValue(), 2);
+    EXPECT_EQ(TagOf(CellValue(RowOf(both, 2), 1)).element, "NumberOf51PercentGroupCompanies");
+    EXPECT_DOUBLE_EQ(CellValue(RowOf(both, 2), 1)->GetNumericValue(), 3);
 }
 
 TEST_F(CorporationTaxChargeableSectionTest, NilProfitsStillTagTheTotalAndTheSummaryRefersToTheNote) {

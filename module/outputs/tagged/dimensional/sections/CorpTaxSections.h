@@ -514,6 +514,7 @@ private:
     void AddSingleYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
     void AddTwoYearFrankedInvestmentIncomeRows(CCorpTaxReportContext* report);
     void AddAssociatedCompaniesRows(CCorpTaxReportContext* report);
+    void AddGroupAndAssociatedCompaniesRows(CCorpTaxReportContext* report);
     // The block of the financial year of `index` (0 or 1): its year and days, rate lines and marginal relief.
     void AddFinancialYearBlock(CCorpTaxReportContext* report, int index);
     void AddRateLines(CCorpTaxReportContext* report, int index);

@@ -189,12 +189,16 @@ void CCorpTaxSectionCorporationTaxChargeable::AddAssociatedCompaniesRows(CCorpTa
     constexpr int count = 1;
     const CorpTaxCalcAssociatedCompanies& a = *associated_companies_;
     const long start = data_->ctap != nullptr ? data_->ctap->GetStartDate() : 0;
+    const bool groupCompanies =
+        start >= static_cast<long>(CTaxBusinessObjectBroker::GetBusinessTaxLegislationDates().GetDate(kVersion3ReturnDate));
+    if (groupCompanies) {
+        AddGroupAndAssociatedCompaniesRows(report);
+        return;
+    }
     if (a.has_associated_companies == 0) {
         TextRow(table_, CTaxBusinessObjectBroker::GetGroupCompanyText(start).GetEnhancedMemo());
         return;
     }
-    const bool groupCompanies =
-        start >= static_cast<long>(CTaxBusinessObjectBroker::GetBusinessTaxLegislationDates().GetDate(kVersion3ReturnDate));
     const bool olderTaxonomy = CCorpTaxReportContext::GetTaxonomyId() == 12;
     const CXBRLContext* period = CompanyPeriodContext(report);
     if (!groupCompanies) TextRow(table_, "ASSOCIATED COMPANIES");
@@ -208,6 +212,40 @@ void CCorpTaxSectionCorporationTaxChargeable::AddAssociatedCompaniesRows(CCorpTa
         if (olderTaxonomy)
             second->SetTag(kNumberOfAssociatedCompaniesInFY2, report->IntegerAttributes.get(), period, nullptr, false);
     }
+}
+
+// From April 2015: the 51% group companies (they share the instalment thresholds) and, for a CTAP ending on or
+// after 1 April 2023, the associated companies that share its limits, each count in its own row and tag.
+void CCorpTaxSectionCorporationTaxChargeable::AddGroupAndAssociatedCompaniesRows(CCorpTaxReportContext* report) {
+    constexpr int count = 1;
+    const CorpTaxCalcAssociatedCompanies& a = *associated_companies_;
+    const bool associates = a.associates_share_limits && a.has_associated_companies != 0;
+    const bool group = a.group_companies >= 1;
+    if (!associates && !group) {
+        const long start = data_->ctap != nullptr ? data_->ctap->GetStartDate() : 0;
+        TextRow(table_, CTaxBusinessObjectBroker::GetGroupCompanyText(start).GetEnhancedMemo());
+        return;
+    }
+    const bool olderTaxonomy = CCorpTaxReportContext::GetTaxonomyId() == 12;
+    const CXBRLContext* period = CompanyPeriodContext(report);
+    if (associates) {
+        TextRow(table_, "ASSOCIATED COMPANIES");
+        TextRow(table_, a.GetFinancialYear1Text())
+            ->AddValue(count, a.financial_year_count1)
+            ->SetTag(kNumberOfAssociatedCompaniesInFY1, report->IntegerAttributes.get(), period, nullptr, false);
+        if (!a.GetFinancialYear2Text().empty())
+            TextRow(table_, a.GetFinancialYear2Text())
+                ->AddValue(count, a.financial_year_count2)
+                ->SetTag(kNumberOfAssociatedCompaniesInFY2, report->IntegerAttributes.get(), period, nullptr, false);
+    }
+    if (!group) return;
+    CXBRLDataValue* groupCount = TextRow(table_, "Number of 51% group companies")->AddValue(count, a.group_companies);
+    // The older taxonomy has no concept of its own for them: it takes the first year's count when no associated
+    // companies row states that concept.
+    if (!olderTaxonomy)
+        groupCount->SetTag(kNumberOf51PercentGroupCompanies, report->IntegerAttributes.get(), period, nullptr, false);
+    else if (!associates)
+        groupCount->SetTag(kNumberOfAssociatedCompaniesInFY1, report->IntegerAttributes.get(), period, nullptr, false);
 }
 
 void CCorpTaxSectionCorporationTaxChargeable::AddFinancialYearBlock(CCorpTaxReportContext* report, int index) {

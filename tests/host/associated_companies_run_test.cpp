@@ -1,0 +1,227 @@
+// Associated companies and 51% group companies keyed apart through the pages (`ctax run` with a keying script):
+// the associated companies share the small profits limits and marginal relief (from 1 April 2023, and before
+// 1 April 2015), the 51% group companies do not; each count reaches its own boxes of the printed CT600 (read back
+// with pdftotext) and its own elements of the electronic return, which the return schema and the tax authority's
+// business rules take.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../xbrl/taxonomy_check.h"
+#include "ctax_runner.h"
+#include "electronic_return_checks.h"
+#include "tagged_document.h"
+
+namespace {
+
+using namespace ctaxtest;
+using json = nlohmann::json;
+
+constexpr const char* kAgent = "8F3C2A10-5D4B-4E7A-9B61-2C0DE0A1B2C3";
+
+class AssociatedCompaniesRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        config_ = dir_.string() + "_config";
+        written_.push_back(config_);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        // The filing credentials live in a configuration folder of the test's own, set only while a command needs
+        // them (the PDF's fonts are looked up as ever).
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kAgent + " --user DEMOAGENT <" +
+                                Q(Write("password.txt", "Assoc-Test-3310\n")));
+        ::unsetenv("XDG_CONFIG_HOME");
+        ASSERT_EQ(set.code, 0) << set.err;
+    }
+
+    json Computed(const std::string& client, const std::string& period = "") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + period + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"][0];
+    }
+    void Key(const std::string& client, const std::string& script, const std::string& period = "") {
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + period + " --script " +
+                              Q(Write("keys.txt", script + "leave\n")));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    // The printed CT600 of the client's first CTAP (report row `row`) as pdftotext reads its PDF.
+    std::string Printed(const std::string& client, int row, const std::string& file, const std::string& period = "") {
+        const fs::path out = dir_ / ("out" + std::to_string(++prints_));
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + period + " --row " + std::to_string(row) +
+                              " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        const fs::path pdf = out / (client + "-" + file + "-CTAP1.pdf");
+        const fs::path text = out / "printed.txt";
+        EXPECT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0) << pdf;
+        return Slurp(text);
+    }
+    // The line of the printed form that holds `caption`; empty when none does.
+    static std::string LineOf(const std::string& printed, const std::string& caption) {
+        const std::size_t at = printed.find(caption);
+        if (at == std::string::npos) return "";
+        const std::size_t from = printed.rfind('\n', at) + 1;
+        return printed.substr(from, printed.find('\n', at) - from);
+    }
+    // The figure printed in a box after its caption on its line ("" when the box is blank, "(no box)" when the form
+    // has no such caption).
+    static std::string BoxFigure(const std::string& printed, const std::string& caption) {
+        const std::string line = LineOf(printed, caption);
+        if (line.empty()) return "(no box)";
+        std::string rest = line.substr(line.find(caption) + caption.size());
+        rest.erase(0, rest.find_first_not_of(' '));
+        rest.erase(rest.find_last_not_of(' ') + 1);
+        return rest;
+    }
+    // The test return of the client's CTAP: its XML, after the return schema, the envelope schema and the business
+    // rules have passed it.
+    std::string Filed(const std::string& client, const std::string& period = "") {
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + period + " --event 1005 --overwrite");
+        ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const fs::path message = r.out.substr(0, r.out.find('\n'));
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+            written_.push_back(dir_.string() + made);
+        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+        int code = 0;
+        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+        return Slurp(message);
+    }
+
+    // The facts of the associated companies of the first year and of the 51% group companies in the client's
+    // tagged computation (event 1001), after the document has passed the taxonomy check.
+    struct TaggedCounts {
+        std::vector<std::string> associates, group;
+    };
+    TaggedCounts Tagged(const std::string& client) {
+        const fs::path out = dir_ / ("tagged" + std::to_string(++prints_));
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --event 1001 --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string document;
+        if (fs::exists(out))
+            for (const auto& e : fs::directory_iterator(out))
+                if (e.path().extension() == ".xhtml") document = Slurp(e.path());
+        const TaxonomyCheckResult check = CheckTaggedDocument(document);
+        EXPECT_TRUE(check.ok) << Describe(check);
+        const TaggedDocument parsed(document);
+        if (parsed.doc == nullptr) return {{"(unreadable)"}, {"(unreadable)"}};
+        return {parsed.Facts("NumberOfAssociatedCompaniesInFY1"), parsed.Facts("NumberOf51PercentGroupCompanies")};
+    }
+
+    fs::path config_;
+    int prints_ = 0;
+};
+
+// ACME01's CTAP of 1 April 2023 to 31 March 2024 (366 days, all in FY2023: limits 50,000 and 250,000, main rate
+// 25%, marginal relief fraction 3/200). Its profits P lie between 125,000 and 250,000.
+TEST_F(AssociatedCompaniesRunTest, FromApril2023TheAssociatedCompaniesShareTheLimitsAndThe51PercentGroupCompaniesDoNot) {
+    const json alone = Computed("ACME01");
+    const double profits = alone["pcct"].get<double>();
+    ASSERT_GT(profits, 125000.0);
+    ASSERT_LT(profits, 250000.0);
+    // Alone: 25% x P less 3/200 x (250,000 - P).
+    EXPECT_NEAR(alone["ct_chargeable"].get<double>(), 0.25 * profits - 0.015 * (250000.0 - profits), 0.01);
+
+    // One associated company, no 51% group company: the limits halve to 25,000 and 125,000, and P above the upper
+    // limit pays the main rate on the whole, 25% x P, with no marginal relief.
+    Key("ACME01",
+        "page 7\nexpect form Tax Calculation\nset Associated companies = 1\nok\n"
+        "page 11\nexpect form Indicators\nset Number of 51% group companies = 0\nok\n");
+    const json associated = Computed("ACME01");
+    EXPECT_EQ(associated["associates_fy1"], 1);
+    EXPECT_EQ(associated["associates_used_fy1"], 1);
+    EXPECT_EQ(associated["group_companies"], 0);
+    EXPECT_EQ(associated["group_companies_apart"], 1);
+    EXPECT_NEAR(associated["marginal_relief"].get<double>(), 0.0, 0.001);
+    EXPECT_NEAR(associated["ct_chargeable"].get<double>(), 0.25 * profits, 0.01);
+    std::string printed = Printed("ACME01", 10, "CT600");
+    EXPECT_EQ(BoxFigure(printed, "326 Number of associated companies in this period"), "1") << printed;
+    EXPECT_EQ(BoxFigure(printed, "625 Number of 51% group companies"), "") << "no box 625 from 1 April 2023";
+    std::string xml = Filed("ACME01");
+    EXPECT_EQ(ElementText(ElementText(xml, "AssociatedCompanies"), "ThisPeriod"), "1");
+    EXPECT_EQ(ElementText(xml, "NumberOf51groupCompanies"), "(none)");
+    const TaggedCounts taggedAssociated = Tagged("ACME01");
+    EXPECT_EQ(taggedAssociated.associates, std::vector<std::string>{"1"});
+    EXPECT_TRUE(taggedAssociated.group.empty());
+
+    // The reverse: one 51% group company and no associated company leave the limits whole: the tax is as alone.
+    Key("ACME01",
+        "page 7\nexpect field Associated companies = 1\nset Associated companies = 0\nok\n"
+        "page 11\nexpect field Number of 51% group companies = 0\nset Number of 51% group companies = 1\nok\n");
+    const json grouped = Computed("ACME01");
+    EXPECT_EQ(grouped["associates_used_fy1"], 0);
+    EXPECT_EQ(grouped["group_companies"], 1);
+    EXPECT_NEAR(grouped["ct_chargeable"].get<double>(), alone["ct_chargeable"].get<double>(), 0.001);
+    printed = Printed("ACME01", 10, "CT600");
+    EXPECT_EQ(BoxFigure(printed, "326 Number of associated companies in this period"), "0") << printed;
+    xml = Filed("ACME01");
+    EXPECT_EQ(ElementText(ElementText(xml, "AssociatedCompanies"), "ThisPeriod"), "0");
+    EXPECT_EQ(ElementText(xml, "NumberOf51groupCompanies"), "(none)");
+    const TaggedCounts taggedGrouped = Tagged("ACME01");
+    EXPECT_TRUE(taggedGrouped.associates.empty());
+    EXPECT_EQ(taggedGrouped.group, std::vector<std::string>{"1"});
+}
+
+// SMALL04's year to 31 December 2022: the version-3 return without limits (19% throughout). Its 51% group companies
+// go to box 625 and element NumberOf51groupCompanies; the tax is unchanged, and no associated companies are stated.
+TEST_F(AssociatedCompaniesRunTest, BeforeApril2023The51PercentGroupCompaniesFillBox625) {
+    const std::string period = " --period 2022-12-31";
+    const json before = Computed("SMALL04", period);
+    Key("SMALL04", "page 11\nexpect form Indicators\nset Number of 51% group companies = 2\nok\n", period);
+    const json after = Computed("SMALL04", period);
+    EXPECT_EQ(after["group_companies"], 2);
+    EXPECT_EQ(after["associates_fy1"], 0);
+    EXPECT_NEAR(after["ct_chargeable"].get<double>(), before["ct_chargeable"].get<double>(), 0.001);
+    const std::string printed = Printed("SMALL04", 10, "CT600", period);
+    EXPECT_EQ(BoxFigure(printed, "625 Number of 51% group companies"), "2") << printed;
+    const std::string xml = Filed("SMALL04", period);
+    EXPECT_EQ(ElementText(xml, "NumberOf51groupCompanies"), "2");
+    EXPECT_EQ(ElementText(xml, "AssociatedCompanies"), "(none)");
+}
+
+// OLD05's year to 31 December 2014, before April 2015: profits of 66,600 over FY2013 (90 days: main rate 23%,
+// fraction 3/400) and FY2014 (275 days: main rate 21%, fraction 1/400), limits 300,000 and 1,500,000 a year. Alone
+// it pays the small profits rate, 20% x 66,600 = 13,320.00. With four associated companies in each year the limits
+// are shared by five:
+//   FY2013: profits 66,600 x 90/365 = 16,421.92; limits 300,000/5 x 90/365 = 14,794.52 and 1,500,000/5 x 90/365 =
+//           73,972.60: marginal, 23% x 16,421.92 - 3/400 x (73,972.60 - 16,421.92) = 3,777.04 - 431.63 = 3,345.41
+//   FY2014: profits 50,178.08; limits 45,205.48 and 226,027.40: 21% x 50,178.08 - 1/400 x (226,027.40 -
+//           50,178.08) = 10,537.40 - 439.62 = 10,097.78
+// Tax 13,443.19, marginal relief 431.63 + 439.62 = 871.25.
+TEST_F(AssociatedCompaniesRunTest, BeforeApril2015TheAssociatedCompaniesOfEachYearShareItsLimits) {
+    const json alone = Computed("OLD05");
+    ASSERT_NEAR(alone["pcct"].get<double>(), 66600.0, 0.001);
+    EXPECT_NEAR(alone["ct_chargeable"].get<double>(), 13320.0, 0.001);
+    Key("OLD05",
+        "page 7\nexpect form Tax Calculation\nset Associated companies = 4\n"
+        "set Associated companies in the second year = 4\nok\n");
+    const json shared = Computed("OLD05");
+    EXPECT_EQ(shared["associates_used_fy1"], 4);
+    EXPECT_EQ(shared["associates_used_fy2"], 4);
+    EXPECT_EQ(shared["group_companies_apart"], 0) << "no 51% group companies before April 2015";
+    EXPECT_NEAR(shared["marginal_relief"].get<double>(), 871.25, 0.001);
+    EXPECT_NEAR(shared["ct_chargeable"].get<double>(), 13443.19, 0.001);
+
+    const fs::path out = dir_ / "old";
+    const Result r = Ctax("report " + Q(dir_) + " --client OLD05 --row 5 --out " + Q(out) + " --script " +
+                          Q(Write("print.txt", "answer PDF file\nexpect form Corporation Tax Self-Assessment Return "
+                                               "Print\ntick 10003\nok\n")));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path text = out / "printed.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(out / "OLD05-CT600OldLayout-CTAP1.pdf") + " " + Q(text)).c_str()),
+              0);
+    const std::string printed = Slurp(text);
+    EXPECT_EQ(BoxFigure(printed, "326 Number of associated companies in this period"), "4") << printed;
+    const std::string box625 = BoxFigure(printed, "625 Number of 51% group companies");
+    EXPECT_TRUE(box625 == "" || box625 == "(no box)") << box625;
+}
+
+}  // namespace
