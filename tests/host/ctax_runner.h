@@ -182,6 +182,23 @@ protected:
     }
     std::string Demo() const { return std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json"; }
 
+    // The client's electronic return made for viewing (computed first; the options form's defaults, the print form's
+    // tick 10004 cleared): the .xml files the return viewer leaves in the folder's Temp.
+    std::vector<fs::path> ViewedReturnFiles(const std::string& client) {
+        EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client " + client).code, 0);
+        fs::remove_all(dir_ / "Temp");
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
+                              Q(Write(client + "_view.key",
+                                      "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
+                                      "expect form CT600 Return Viewer\npush Close\nleave\n")));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        std::vector<fs::path> xmls;
+        if (fs::exists(dir_ / "Temp"))
+            for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
+                if (e.path().extension() == ".xml") xmls.push_back(e.path());
+        return xmls;
+    }
+
     // Imports `text` and expects it refused with "FILE: expected" on standard error and the data folder unchanged.
     void ExpectImportRefused(const std::string& name, const std::string& text, const std::string& expected) {
         const auto before = Snapshot(dir_);

@@ -32,17 +32,7 @@ protected:
     }
     // The enhanced expenditure section of the client's electronic return, as the return viewer writes it.
     std::string EnhancedExpenditureOfTheReturn(const std::string& client) {
-        EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client " + client).code, 0);
-        fs::remove_all(dir_ / "Temp");
-        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
-                              Q(Write(client + "_view.key",
-                                      "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
-                                      "expect form CT600 Return Viewer\npush Close\nleave\n")));
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
-        std::vector<fs::path> xmls;
-        if (fs::exists(dir_ / "Temp"))
-            for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
-                if (e.path().extension() == ".xml") xmls.push_back(e.path());
+        const std::vector<fs::path> xmls = ViewedReturnFiles(client);
         if (xmls.size() != 1) return "(" + std::to_string(xmls.size()) + " returns)";
         const std::string xml = Slurp(xmls[0]);
         const std::size_t from = xml.find("<EnhancedExpenditure>");

@@ -58,29 +58,13 @@ protected:
     }
     // The client's electronic return as the return viewer writes it.
     fs::path ElectronicReturn(const std::string& client) {
-        EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client " + client).code, 0);
-        fs::remove_all(dir_ / "Temp");
-        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
-                              Q(Write(client + "_view.key",
-                                      "menu 11878\nchoose 61101 = #3\nok\nanswer HTML file\nuntick 10004\nok\n"
-                                      "expect form CT600 Return Viewer\npush Close\nleave\n")));
-        EXPECT_EQ(r.code, 0) << r.err << r.out;
-        std::vector<fs::path> xmls;
-        if (fs::exists(dir_ / "Temp"))
-            for (const auto& e : fs::directory_iterator(dir_ / "Temp"))
-                if (e.path().extension() == ".xml") xmls.push_back(e.path());
+        const std::vector<fs::path> xmls = ViewedReturnFiles(client);
         EXPECT_EQ(xmls.size(), 1u);
         return xmls.empty() ? fs::path() : xmls[0];
     }
-    // The schemas and the tax authority's rules met by the return.
-    void ExpectFileable(const fs::path& message) {
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-        int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code);
-        EXPECT_TRUE(errors.empty()) << Slurp(dir_.string() + "_rules.xml");
-    }
+    // The return meets the schemas and breaks none of the tax authority's rules but those of the attachments a
+    // return made for viewing leaves out (kAttachmentsOnly).
+    void ExpectFileableButForAttachments(const fs::path& message);
     static double Amount(const std::string& xml, const std::string& element) {
         const std::string text = ElementText(xml, element);
         return text == "(none)" ? -1.0 : std::stod(text);
@@ -90,6 +74,15 @@ protected:
 // The rules of the tax authority a return made for viewing breaks only for what is attached when it is filed: the
 // accounts (9113) and the computation (9965).
 const std::multiset<std::string> kAttachmentsOnly{"9113", "9965"};
+
+void ExpenditureCreditRunTest::ExpectFileableButForAttachments(const fs::path& message) {
+    EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
+    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+        written_.push_back(dir_.string() + made);
+    int code = 0;
+    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
+        << Slurp(dir_.string() + "_rules.xml");
+}
 
 // ACME01 (1 April 2023 to 31 March 2024), large: 100,000 of qualifying expenditure at 20% gives a credit of 20,000.
 // The trading profits rise by it; the corporation tax (above 20,000) is discharged by all of it: box 530 is 20,000
@@ -127,12 +120,7 @@ TEST_F(ExpenditureCreditRunTest, ALargeCompanysCreditIsATradingReceiptAndDischar
     EXPECT_EQ(ElementText(xml, "CT600L"), "yes");
     EXPECT_EQ(Amount(xml, "RDECclaimForThisAccountingPeriod"), 20000.0);
     EXPECT_EQ(Amount(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), 20000.0);
-    EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-        written_.push_back(dir_.string() + made);
-    int code = 0;
-    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
-        << Slurp(dir_.string() + "_rules.xml");
+    ExpectFileableButForAttachments(message);
 
     // The tagged computation: the credit in the trade's figures, set against the tax in the summary, and its note
     // with the discharge; the document meets the taxonomy.
@@ -168,12 +156,7 @@ TEST_F(ExpenditureCreditRunTest, ACTAPAcrossApril2023TakesBothRatesByDays) {
     EXPECT_EQ(Amount(xml, "RDECclaimForThisAccountingPeriod"), 6670.0) << xml;
     EXPECT_EQ(Amount(xml, "ResearchAndDevelopmentCredit"), 6670.0);
     EXPECT_EQ(Amount(xml, "RandDExpenditureOnWhichRDECisClaimedInThisAccountingPeriod"), 36500.0);
-    EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-        written_.push_back(dir_.string() + made);
-    int code = 0;
-    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
-        << Slurp(dir_.string() + "_rules.xml");
+    ExpectFileableButForAttachments(message);
 }
 
 // ACME01 as an SME: 10,000 of qualifying expenditure with an enhancement of 8,600 (86%) prints in boxes 659, 660
@@ -201,12 +184,7 @@ TEST_F(ExpenditureCreditRunTest, AnSMEsQualifyingAndEnhancedExpenditureFillBoxes
     EXPECT_EQ(Amount(xml, "RandDAndCreativeEnhancedExpenditure"), 8600.0);
     EXPECT_EQ(ElementText(xml, "ResearchAndDevelopmentCredit"), "(none)");
     EXPECT_EQ(ElementText(xml, "LargeCompanyClaim"), "(none)");
-    EXPECT_EQ(SchemaErrors(message, dir_.string()), "");
-    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-        written_.push_back(dir_.string() + made);
-    int code = 0;
-    EXPECT_EQ(BusinessRuleErrors(message, dir_.string() + "_rules.xml", &code), kAttachmentsOnly)
-        << Slurp(dir_.string() + "_rules.xml");
+    ExpectFileableButForAttachments(message);
 }
 
 // An SME's claim missing one of its figures is told: qualifying expenditure without its enhancement gives no
