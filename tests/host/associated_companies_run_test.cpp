@@ -224,4 +224,31 @@ TEST_F(AssociatedCompaniesRunTest, BeforeApril2015TheAssociatedCompaniesOfEachYe
     EXPECT_TRUE(box625 == "" || box625 == "(no box)") << box625;
 }
 
+// A negative count is no count: keyed on either page it is refused naming the field, the run stops with exit 1 and
+// the client's figures stay as they were.
+TEST_F(AssociatedCompaniesRunTest, ANegativeCountIsRefusedNamingItsFieldAndNothingChanges) {
+    const struct {
+        const char* client;
+        const char* keys;
+        const char* field;
+    } cases[] = {
+        {"ACME01", "page 7\nexpect form Tax Calculation\nset Associated companies = -1\nok\n",
+         "field 7841 (Associated companies)"},
+        {"SMALL04", "page 11\nexpect form Indicators\nset Number of 51% group companies = -2\nok\n",
+         "field 1016 (Number of 51% group companies)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        // The client loaded once first: its first load brings its computed figures up to date.
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client " + c.client).code, 0);
+        const auto before = Snapshot(dir_);
+        const Result r = Ctax("run " + Q(dir_) + " --client " + c.client + " --script " +
+                              Q(Write("negative.txt", std::string(c.keys) + "leave\n")));
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.err.find(std::string(c.field) + ": the field takes no negative numbers"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(Snapshot(dir_) == before) << "the data folder changed";
+    }
+}
+
 }  // namespace

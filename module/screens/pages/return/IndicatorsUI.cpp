@@ -85,7 +85,7 @@ public:
           picker_(kIndicatorsPicker, 0, 0, false),
           fii_(kIndicatorsFrankedInvestmentIncome, 15, 2, FP_FLAG_PROTECT),
           fiiEdit_(kIndicatorsFrankedInvestmentIncomeEdit),
-          groupCompanies_(kIndicatorsGroupCompanies, 4),
+          groupCompanies_(kIndicatorsGroupCompanies, 4, FP_FLAG_NO_NEGATIVES),
           instalments_(kIndicatorsInstalments),
           groupPayment_(kIndicatorsGroupPayment),
           intangibles_(kIndicatorsIntangibles),
