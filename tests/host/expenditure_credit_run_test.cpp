@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,60 @@ TEST_F(ExpenditureCreditRunTest, ACTAPAcrossApril2023TakesBothRatesByDays) {
     EXPECT_EQ(Amount(xml, "RDECclaimForThisAccountingPeriod"), 6670.0) << xml;
     EXPECT_EQ(Amount(xml, "ResearchAndDevelopmentCredit"), 6670.0);
     EXPECT_EQ(Amount(xml, "RandDExpenditureOnWhichRDECisClaimedInThisAccountingPeriod"), 36500.0);
+    ExpectFileableButForAttachments(message);
+}
+
+// ACME01, large, with 1,000,000 of qualifying expenditure: a credit of 200,000, more than its tax. Step 1 discharges
+// the whole tax (box 530 = box 525, nothing outstanding); the rest goes down the steps. With no PAYE and NIC keyed,
+// step 3 holds it all back and carries it forward; with 500,000 of PAYE and NIC keyed on the credit's page, it is
+// payable (step 7), printed in box 880 and sent as the return's payable expenditure credit. The printed page 1
+// marks the CT600L enclosed, and boxes 530 and 545 agree with the return; both returns pass the rules.
+TEST_F(ExpenditureCreditRunTest, ACreditAboveTheTaxIsCarriedForwardOrPaidByTheSteps) {
+    const Result r = Page12("ACME01", "surplus", "tick 1129\npush 20056\nset 39907 = 1,000,000\nok\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const double tax = FirstCTAP("ACME01")["tax_payable"].get<double>();
+    ASSERT_GT(tax, 0.0);
+    ASSERT_LT(tax, 200000.0);
+
+    std::string printed = PrintedCT600("ACME01");
+    const auto Line = [&printed](const std::string& box) {
+        const std::size_t at = printed.find("\n" + box + " ");
+        return at == std::string::npos ? std::string("(no box " + box + ")")
+                                       : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
+    };
+    const auto Money = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        std::string s = text;
+        for (int at = static_cast<int>(s.find('.')) - 3; at > 0; at -= 3) s.insert(static_cast<std::size_t>(at), ",");
+        return s;
+    };
+    EXPECT_NE(Line("530").find(Money(tax)), std::string::npos) << Line("530") << " / " << Money(tax);
+    EXPECT_NE(Line("545").find(Money(tax)), std::string::npos) << Line("545");
+    EXPECT_EQ(Line("142").back(), 'X') << Line("142");
+    EXPECT_EQ(Line("880").find(Money(200000.0 - tax)), std::string::npos) << Line("880");  // nothing payable
+
+    std::string xml = Slurp(ElectronicReturn("ACME01"));
+    EXPECT_EQ(Amount(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), tax) << xml;
+    EXPECT_NEAR(Amount(xml, "Step3RestrictionCarriedForwardToNextAP"), 200000.0 - tax, 0.005);
+    EXPECT_NEAR(Amount(xml, "TotalCarriedForwardToNextAP"), 200000.0 - tax, 0.005);
+    EXPECT_EQ(Amount(xml, "ResearchAndDevelopmentCredit"), tax);
+    EXPECT_EQ(ElementText(xml, "RandDExpenditureCredit"), "(none)");
+    ExpectFileableButForAttachments(ElectronicReturn("ACME01"));
+
+    // PAYE and NIC of 500,000 keyed on the credit's page (its third tab): nothing held back, all of it payable.
+    const Result paye = Ctax("run " + Q(dir_) + " --client ACME01 --script " +
+                             Q(Write("paye.key", "page 71\ntab #3\nset 50219 = 500,000\nok\nleave\n")));
+    ASSERT_EQ(paye.code, 0) << paye.err << paye.out;
+    printed = PrintedCT600("ACME01");
+    EXPECT_NE(Line("530").find(Money(tax)), std::string::npos) << Line("530");
+    EXPECT_NE(Line("880").find(Money(200000.0 - tax)), std::string::npos) << Line("880");
+    const fs::path message = ElectronicReturn("ACME01");
+    xml = Slurp(message);
+    EXPECT_NEAR(Amount(xml, "PayableRDEC"), 200000.0 - tax, 0.005) << xml;
+    EXPECT_NEAR(Amount(xml, "RandDExpenditureCredit"), 200000.0 - tax, 0.005);
+    EXPECT_EQ(Amount(xml, "Step3RestrictionCarriedForwardToNextAP"), 0.0);
+    EXPECT_EQ(Amount(xml, "TotalRelevantExpenditureOnRandDWorkersPAYEandNationalInsuranceContributions"), 500000.0);
     ExpectFileableButForAttachments(message);
 }
 

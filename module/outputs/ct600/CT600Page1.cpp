@@ -138,7 +138,7 @@ void WriteReasons(const CT600Summary& sum, TAXI_BOXDATA* boxes, int fillMode) {
 
 struct EnclosedPage {
     int page;
-    int box;       // -1: no box (pages K and L)
+    int box;
     long element;
     long checkBox;
 };
@@ -146,11 +146,11 @@ constexpr EnclosedPage kEnclosed[12] = {
     {kPageA, 6, 30025, 10006},  {kPageB, 7, 30026, 10005},  {kPageC, 8, 30027, 10004},
     {kPageD, 9, 30028, 10007},  {kPageE, 10, 30029, 10008}, {kPageF, 11, 30030, 10009},
     {kPageG, 12, 30031, 10010}, {kPageH, 13, 30032, 10058}, {kPageI, 14, 30033, 10057},
-    {kPageJ, 15, 30034, 10066}, {kPageK, -1, 30284, 10068}, {kPageL, -1, 30556, 10071},
+    {kPageJ, 15, 30034, 10066}, {kPageK, 24, 30284, 10068}, {kPageL, 25, 30556, 10071},
 };
 
 void WriteEnclosed(const EnclosedPage& p, TAXI_BOXDATA* boxes, int fillMode, long parentId) {
-    WriteTickBoxById(1, p.box >= 0 ? boxes : nullptr, p.box >= 0 ? p.box : 0, fillMode, parentId, p.element);
+    WriteTickBoxById(1, boxes, p.box, fillMode, parentId, p.element);
 }
 
 void FetchBoxes(const long* ids, const char* const* labels, const bool* wanted, int count, TAXI_BOXDATA* boxes) {
@@ -296,19 +296,20 @@ int FetchCT600Page1CompanyInformationBoxes() {
 }
 
 int FetchCT600Page1AboutThisReturnBoxes() {
-    static const long ids[24] = {124, 125, 126, 127, 142, 143, 154, 145, 146, 147, 148, 149,
-                                 155, 156, 152, 153, 133, 0,   129, 140, 128, 135, 141, 166};
-    static const char* const labels[24] = {
+    static const long ids[26] = {124, 125, 126, 127, 142, 143, 154, 145, 146, 147, 148, 149, 155,
+                                 156, 152, 153, 133, 0,   129, 140, 128, 135, 141, 166, 60141, 60142};
+    static const char* const labels[26] = {
         "<Period From>", "<Period To>", "<For This Period>", "<For Earlier Period>", "<Accounts for this period>",
         "<Acounts for different period>", "<CT600A>", "<CT600B>", "<CT600C>", "<CT600D>", "<CT600E>", "<CT600F>",
         "<CT600G>", "<CT600H>", "<CT600I>", "<CT600J>", "<More than one return>", "", "<Accounts reason>", "<140>",
-        "<Disclosure of tax avoidance>", "<Adjustment claimed>", "<Qualifies for SME exemption>", "<166>"};
+        "<Disclosure of tax avoidance>", "<Adjustment claimed>", "<Qualifies for SME exemption>", "<166>", "<CT600K>",
+        "<CT600L>"};
     const bool detailed = IsDetailedReturn(1);
-    bool wanted[24];
-    for (int i = 0; i < 24; ++i) wanted[i] = i != 17;
+    bool wanted[26];
+    for (int i = 0; i < 26; ++i) wanted[i] = i != 17;
     for (int i : {7, 8, 9, 11, 12, 13, 14}) wanted[i] = detailed;
-    TAXI_BOXDATA boxes[24] = {};
-    FetchBoxes(ids, labels, wanted, 24, boxes);
+    TAXI_BOXDATA boxes[26] = {};
+    FetchBoxes(ids, labels, wanted, 26, boxes);
     static_cast<void>(FillCT600Page1AboutThisReturn(boxes, 1));
     return 0;
 }

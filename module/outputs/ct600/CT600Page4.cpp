@@ -38,6 +38,8 @@ constexpr SectionBox kReconciliationBoxes[] = {
     {8102, "Box 87", true},  {8103, "Box 88", true},  {8126, "Box 170", true}, {8104, "Box 89", true},
     {8105, "Box 90", true},  {8125, "Box 171", true}, {8123, "Box 161", true}, {8124, "Box 166", true},
     {8106, "Box 91", false}, {8107, "Box 92", false}, {8108, "Box 93", false}, {8109, "Box 94", true},
+    {60540, "Box 540", true}, {60545, "Box 545", true}, {60555, "Box 555", true}, {60560, "Box 560", true},
+    {60586, "Box 586", true},
 };
 
 CTAPNo CTAPNoOf(std::int32_t code) { return CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code); }
@@ -140,15 +142,17 @@ void WriteCT600Page4TaxReconciliation(const CT600Struct& r, const CT600Page4Figu
         }
         const double creditsAndPayments =
             rdAndCreative + landOrLife + rec.CapitalAllowancesTaxCredit + rec.TaxAlreadyPaid;
-        if (fillMode == 2) {
-            WriteMoneyBoxById(figures.rd_only_credit, nullptr, 0, fillMode, p, 30151, false);
-            WriteMoneyBoxById(rec.VaccineTaxCredit, nullptr, 0, fillMode, p, 30197, false);
-            WriteMoneyBoxById(creative, nullptr, 0, fillMode, p, 30201, false);
-            WriteMoneyBoxById(rec.LifeAssuranceCompanyTaxCredit, nullptr, 0, fillMode, p, 30221, false);
-            WriteMoneyBoxById(landOrLife, nullptr, 0, fillMode, p, 30222, false);
+        // The printed form and the return carry the same credits box for box: the R&D credit alone (530), the
+        // creatives' (540), their total (545), the life assurance company's (555) and the total with land
+        // remediation (560).
+        WriteMoneyBoxById(figures.rd_only_credit, boxes, 0, fillMode, p, 30151, false);
+        if (fillMode == 2) WriteMoneyBoxById(rec.VaccineTaxCredit, nullptr, 0, fillMode, p, 30197, false);
+        WriteMoneyBoxById(creative, boxes, 12, fillMode, p, 30201, false);
+        WriteMoneyBoxById(rec.LifeAssuranceCompanyTaxCredit, boxes, 14, fillMode, p, 30221, false);
+        WriteMoneyBoxById(landOrLife, boxes, 15, fillMode, p, 30222, false);
+        if (fillMode == 2)
             WriteMoneyBoxById(rec.RAndDTaxCreditsSurrenderedToCompany, nullptr, 0, fillMode, p, 30223, false);
-        }
-        WriteMoneyBoxById(rdAndCreative, boxes, 0, fillMode, p, 30482, false);
+        WriteMoneyBoxById(rdAndCreative, boxes, 13, fillMode, p, 30482, false);
         WriteMoneyBoxById(rec.TotalSchedules, boxes, 1, fillMode, p, 30117, false);
         WriteMoneyBoxById(rec.CapitalAllowancesTaxCredit, boxes, 2, fillMode, p, 30512, false);
         WriteMoneyBoxById(NotBelowZero(rdAndCreative - payable), boxes, 3, fillMode, p, 30118, false);
@@ -162,6 +166,8 @@ void WriteCT600Page4TaxReconciliation(const CT600Struct& r, const CT600Page4Figu
         WriteMoneyBoxById(NotBelowZero(payable - creditsAndPayments), boxes, 9, fillMode, p, 30121, false);
     }
     if (fillMode == 2) WriteMoneyBoxById(GetNorthernIrelandTax(&r), nullptr, 0, fillMode, p, 30441, false);
+    else if (IsDetailedReturn(fillMode))
+        WriteMoneyBoxById(GetNorthernIrelandTax(&r), boxes, 16, fillMode, p, 30441, false);
     // The coronavirus figures have no box: only the electronic return carries them.
     WriteMoneyBoxById(figures.cjrs_received, nullptr, 0, fillMode, kCoronavirus, 51520, false);
     WriteMoneyBoxById(figures.cjrs_overpayment, nullptr, 0, fillMode, kCoronavirus, 51521, false);

@@ -55,6 +55,7 @@ constexpr SectionBox kRepaymentBoxes[] = {
     {10128, "Box  139", false}, {10129, "Box  140", false}, {10111, "Box  141", true}, {10112, "Box 142", true},
     {10114, "Box 143", true},   {10115, "Box 168", true},   {10122, "Box 144", true},  {10127, "Box 175", true},
     {10124, "Box 145", true},   {10125, "Box 146", true},   {10126, "Box 147", true},  {10123, "Box 148", true},
+    {60880, "Box 880", true},
 };
 
 CTAPNo CTAPNoOf(std::int32_t code) { return CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code); }
@@ -197,7 +198,7 @@ bool FillCT600Page7Repayments(TAXI_BOXDATA* boxes, int fillMode) {
                                                                    long(client.period_id), ctap, 0)
                           .GetPayableCredit();
         }
-        WriteMoneyBoxById(payable, nullptr, 0, fillMode, p, 30546, false);
+        WriteMoneyBoxById(payable, boxes, 12, fillMode, p, 30546, false);
     }
     WriteMoneyBoxById(firstYearPayable, boxes, 7, fillMode, p, 30516, false);
     Tick(claims.joint_notice == 1, boxes, 9, fillMode, p, 30184);

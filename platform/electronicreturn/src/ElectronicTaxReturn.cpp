@@ -161,6 +161,23 @@ void CompleteSections(Node& root, std::vector<std::string>* log) {
             static_cast<void>(section->Child("RDECcarriedForward", false));
             log->push_back("stated ResearchAndDevelopment/RDECcarriedForward with step 2");
         }
+        // Step 3's restriction is carried forward under its own name too (0.00 when nothing was restricted).
+        if (has("Step3")) {
+            Node* carried = section->Child("RDECcarriedForward", false);
+            const bool stated = std::any_of(carried->children.begin(), carried->children.end(),
+                                            [](const auto& c) { return c->name == "Step3Restriction"; });
+            if (!stated) {
+                Node* restriction = carried->Child("Step3Restriction", false);
+                restriction->text = "0.00";
+                restriction->has_text = true;
+                log->push_back("stated ResearchAndDevelopment/RDECcarriedForward/Step3Restriction as 0.00 with step 3");
+            }
+        }
+        // A return that goes as far as step 5 states what was surrendered (its total 0.00 when nothing was).
+        if (has("Step5") && !has("RDECsurrendered")) {
+            static_cast<void>(section->Child("RDECsurrendered", false));
+            log->push_back("stated ResearchAndDevelopment/RDECsurrendered with step 5");
+        }
         Node* setOff = section->Child("TotalRandDSetOffAgainstLiabilities", false);
         const bool given = std::any_of(setOff->children.begin(), setOff->children.end(),
                                        [](const auto& c) { return c->name == "Total"; });

@@ -345,8 +345,9 @@ TEST_F(MainPagesTest, Page4CoronavirusFiguresNeverPrintAndTheShortReturnKeepsOnl
     figures.rd_only_credit = 10;
     Detailed(false);
     UseLayout(kLayoutMainShort);
-    TAXI_BOXDATA boxes[12] = {};
-    const long ids[12] = {8102, 8103, 8126, 8104, 8105, 8125, 8123, 8124, 8106, 8107, 8108, 8109};
+    TAXI_BOXDATA boxes[17] = {};
+    const long ids[17] = {8102, 8103, 8126, 8104, 8105, 8125, 8123, 8124, 8106,
+                          8107, 8108, 8109, 60540, 60545, 60555, 60560, 60586};
     for (int i = 8; i < 11; ++i) ASSERT_EQ(taxi_getbox(layout_, ids[i], 0, &boxes[i]), 0);
     WriteCT600Page4TaxReconciliation(*r_, figures, boxes, 1);
     EXPECT_EQ(Box(8106), "120.00");
