@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,9 +37,10 @@ inline std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-// Runs `ctax ARGS` with stdout and stderr kept apart.
+// Runs `ctax ARGS` with stdout and stderr kept apart. Tests run commands from several threads at once: each run's
+// files take a number of their own.
 inline Result Ctax(const std::string& args) {
-    static int n = 0;
+    static std::atomic<int> n{0};
     const std::string base = (fs::temp_directory_path() / ("ctax_run_" + std::to_string(::getpid()) + "_" +
                                                            std::to_string(++n)))
                                  .string();
