@@ -214,6 +214,28 @@ TEST_F(ExpenditureCreditRunTest, ACreditAboveTheTaxIsCarriedForwardOrPaidByTheSt
     ExpectFileableButForAttachments(message);
 }
 
+// The page takes the company's size from Edit > Business Size until it stores one of its own: ACME01 made large
+// there shows "Large" on the page, and its qualifying expenditure of 100,000 earns the 20% credit without the page's
+// size being chosen. Sized small (or not at all) it stays an SME, and the credit is not given.
+TEST_F(ExpenditureCreditRunTest, ThePageTakesTheBusinessSizeKeptForTheCompany) {
+    const double before = FirstCTAP("ACME01")["sch_d_case1"].get<double>();
+    const struct {
+        const char* size;
+        const char* chosen;
+        double credit;
+    } cases[] = {{"Small", "1127", 0.0}, {"Large", "1129", 20000.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        const Result r = Ctax("run " + Q(dir_) + " --client ACME01 --script " +
+                              Q(Write("size.key", std::string("menu 11841\nchoose 102 = ") + c.size +
+                                                      "\nok\npage 12\nexpect field " + c.chosen +
+                                                      " = chosen\npush 20056\nset 39907 = 100,000\nok\nok\nleave\n")));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        EXPECT_DOUBLE_EQ(FirstCTAP("ACME01")["sch_d_case1"].get<double>(), before + c.credit);
+    }
+}
+
 // ACME01 as an SME: 10,000 of qualifying expenditure with an enhancement of 8,600 (86%) prints in boxes 659, 660
 // and 670 and reaches the return with box 650 marked; no expenditure credit arises and the trading profits are
 // unchanged by the qualifying expenditure.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "busobjects/CapitalAllowances.h"
+#include "busobjects/CapitalAllowancesCalculation.h"
 #include "bustax/writeaccess.h"
 #include "computation/credits/EnhancedExpenditure.h"
 #include "computation/credits/EnhancedExpenditureTrades.h"
@@ -245,7 +246,12 @@ private:
             static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap_, false));
         start_ = static_cast<std::int32_t>(GetCTAPStartDate(code));
         end_ = static_cast<std::int32_t>(GetCTAPEndDate(code));
-        size_.set(CompanySize() != 0 ? CompanySize() : kCompanySizeSmall);
+        // A CTAP whose page has not stored a size takes the company's business size (Edit > Business Size, or the
+        // practice file's) on the CTAP's first day; small when none is given.
+        std::int16_t size = CompanySize();
+        if (size == 0)
+            size = CompanySizeOfBusinessSize(readBusinessSizeForClientAndDate(g_CTaxCurrency.client_no, start_));
+        size_.set(size != 0 ? size : kCompanySizeSmall);
         legislation_ = working_->GetLegislationDateAllYears(start_, end_);
         for (HideableFormSection& section : boxSections_) section.Initialise(fp_formwpid());
         SetUpTrades();

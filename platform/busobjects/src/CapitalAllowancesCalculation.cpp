@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "busobjects/CapitalAllowances.h"
 #include "store.h"
 #include "taxdata/CapitalAllowanceRates.h"
 
@@ -68,6 +69,15 @@ int readBusinessSizeForClientAndDate(std::uint32_t clientNo, long date) {
         if (long(from) <= date) size = s;  // key order: the latest date on or before `date` wins
     });
     return size;
+}
+
+std::int16_t CompanySizeOfBusinessSize(int businessSize) {
+    switch (businessSize) {
+        case 1: return kCompanySizeSmall;
+        case 2: return kCompanySizeMedium;
+        case 3: return kCompanySizeLarge;
+        default: return 0;
+    }
 }
 
 bool writeBusinessSizeForClientFromDate(std::uint32_t clientNo, long from, int size) {

@@ -57,5 +57,8 @@ inline counted_ptr<CCapitalAllowancesCalculation> GetCapitalAllowancesCalculatio
 
 // The business size of the client on `date` (the latest size given from a date on or before it); 0 when none.
 int readBusinessSizeForClientAndDate(std::uint32_t clientNo, long date);
+// The company size code (kCompanySizeSmall, ...Medium, ...Large) of a business size (1 small, 2 medium, 3 large);
+// 0 for none.
+std::int16_t CompanySizeOfBusinessSize(int businessSize);
 // Stores the size that holds from `from`; false when the record store refuses.
 [[nodiscard]] bool writeBusinessSizeForClientFromDate(std::uint32_t clientNo, long from, int size);
