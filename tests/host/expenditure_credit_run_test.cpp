@@ -264,6 +264,38 @@ TEST_F(ExpenditureCreditRunTest, AnSMEsQualifyingAndEnhancedExpenditureFillBoxes
     ExpectFileableButForAttachments(message);
 }
 
+// A loss-making SME claims a payable R&D tax credit: ACME01 as an SME with 1,000,000 of qualifying expenditure, an
+// enhancement of 860,000 deducted from its trading profits (a loss, no tax) and 15,000 of tax credit claimed. The
+// credit is paid (box 875) and claimed on the CT600L's SME part (L170, L180 = box 875), so the page is enclosed (box
+// 142) and the return carries no expenditure credit step; it passes the schema and the tax authority's rules.
+TEST_F(ExpenditureCreditRunTest, AnSMEsPayableTaxCreditIsClaimedOnTheCT600L) {
+    const Result r = Page12("ACME01", "payable",
+                            "tick 1127\npush 20056\nset 39907 = 1,000,000\nset 39902 = 860,000\n"
+                            "set 39901 = 860,000\nset 39903 = 15,000\nok\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const json ctap = FirstCTAP("ACME01");
+    ASSERT_LT(ctap["sch_d_case1"].get<double>(), 0.0);
+    ASSERT_EQ(ctap["tax_payable"].get<double>(), 0.0);
+
+    const std::string printed = PrintedCT600("ACME01");
+    const auto Line = [&printed](const std::string& box) {
+        const std::size_t at = printed.find("\n" + box + " ");
+        return at == std::string::npos ? std::string("(no box " + box + ")")
+                                       : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_EQ(Line("142").back(), 'X') << Line("142");
+    EXPECT_NE(Line("875").find("15,000.00"), std::string::npos) << Line("875");
+
+    const fs::path message = ElectronicReturn("ACME01");
+    const std::string xml = Slurp(message);
+    EXPECT_EQ(ElementText(xml, "CT600L"), "yes");
+    EXPECT_EQ(Amount(xml, "RandDTaxCredit"), 15000.0) << xml;
+    EXPECT_EQ(Amount(xml, "RandDPayableTaxCreditClaim"), 15000.0);
+    EXPECT_EQ(Amount(xml, "RandDBalancePayableTaxCredit"), 15000.0);
+    EXPECT_EQ(ElementText(xml, "Step1"), "(none)");
+    ExpectFileableButForAttachments(message);
+}
+
 // An SME's claim missing one of its figures is told: qualifying expenditure without its enhancement gives no
 // deduction; from 1 April 2023 the enhancement is filed only with the qualifying expenditure.
 TEST_F(ExpenditureCreditRunTest, AnSMEsClaimMissingAFigureIsTold) {

@@ -176,6 +176,22 @@ std::unique_ptr<ResearchAndDevelopmentReportInfo> RDFigures(CT600Struct* record)
         record, client.account_period, client.client_ref, long(client.period_id), ctap, 0);
 }
 
+// The expenditure credit claimed for the period: the credit amount, or the work subcontracted by a large company
+// and the subsidised and capped work when either is given.
+double RDECClaim(const ResearchAndDevelopmentReportInfo& f) {
+    const double subcontracted = f.GetWorkSubcontractedByLargeCompany();
+    const double subsidised = f.GetSubsidisedAndCappedWork();
+    return subsidised == 0.0 && subcontracted == 0.0 ? f.GetCreditAmount() : subcontracted + subsidised;
+}
+
+// Whether the CTAP has an expenditure credit to go through the steps: one claimed, received from a group member or
+// brought forward. A CTAP whose page holds only an SME's payable tax credit states no step (the tax authority refuses
+// a step 1 without a claim).
+bool HasExpenditureCredit(const ResearchAndDevelopmentReportInfo& f) {
+    return RDECClaim(f) != 0.0 || f.GetSurrenderedByGroupMemberAndDischarged() != 0.0 ||
+           f.GetCreditAfterNotionalTax() != 0.0 || f.GetNotionalTaxCarriedForward() != 0.0;
+}
+
 void RDMoney(double amount, int fillMode, long element) {
     (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kRDParent, element, false);
 }
@@ -208,11 +224,9 @@ bool WriteRDECClaimAndSteps1To3(int fillMode) {
     CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (record == nullptr) return true;
     const auto f = RDFigures(record);
-    const double subcontracted = f->GetWorkSubcontractedByLargeCompany();
-    const double subsidised = f->GetSubsidisedAndCappedWork();
+    if (!HasExpenditureCredit(*f)) return true;
     RDMoney(f->GetTotalQualifyingExpenditure(), fillMode, 30459);
-    RDMoney(subsidised == 0.0 && subcontracted == 0.0 ? f->GetCreditAmount() : subcontracted + subsidised, fillMode,
-            30460);
+    RDMoney(RDECClaim(*f), fillMode, 30460);
     RDMoney(f->GetSurrenderedByGroupMemberAndDischarged(), fillMode, 30461);
     RDMoney(f->GetTotalCreditAvailable(), fillMode, 30490);
     RDMoney(f->GetCorporationTaxChargeable(), fillMode, 30494);
@@ -235,6 +249,7 @@ bool WriteRDECSteps4To7(int fillMode) {
     CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
     if (record == nullptr) return true;
     const auto f = RDFigures(record);
+    if (!HasExpenditureCredit(*f)) return true;
     RDMoney(f->GetCreditAfterOtherPeriods(), fillMode, 30554);
     RDMoney(f->GetSurrenderedToGroup(), fillMode, 30555);
     RDMoney(f->GetCreditAfterGroupSurrender(), fillMode, 30557);

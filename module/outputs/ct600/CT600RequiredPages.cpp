@@ -2,6 +2,8 @@
 #include "outputs/ct600/CT600RequiredPages.h"
 
 #include "busobjects/AboveTheLine.h"
+#include "busobjects/Reconciliation.h"
+#include "recordstore/kqhelpers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/ResearchAndDevelopmentRead.h"
@@ -80,6 +82,14 @@ int LoadCT600DataAndRequiredPages(bool force) {
     // Page L: an expenditure credit the CTAP claims, receives from the group or brings forward.
     const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(client.client_ref, client.period_id, ctapNo, 0);
     present[kPageL] = atl->EnsurePopulated(false) && atl->GetShouldPrintReport();
+    // An SME's payable R&D tax credit is claimed on the CT600L as well (its SME part): the return's payable credit
+    // (box 875) is taken only with the page enclosed and equal to the page's balance payable.
+    if (!present[kPageL]) {
+        const counted_ptr<CReconciliation> reconciliation =
+            busobjects::GetReconciliation(client.client_ref, client.period_id, ctapNo, 0, 0, 0);
+        present[kPageL] = reconciliation != nullptr && reconciliation->EnsurePopulated(false) &&
+                          kqdoubcmp(reconciliation->GetRAndDAndVaccTaxCreditPostLegislation(), 0.0) > 0;
+    }
 
     for (int page = 0; page < 12; ++page) {
         if (page == kPageJ) continue;  // decided from the tax-avoidance schemes below
