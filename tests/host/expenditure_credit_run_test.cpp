@@ -66,6 +66,12 @@ protected:
     // The return meets the schemas and breaks none of the tax authority's rules but those of the attachments a
     // return made for viewing leaves out (kAttachmentsOnly).
     void ExpectFileableButForAttachments(const fs::path& message);
+    // The printed CT600's line of a box: its number, caption and figure, or "(no box N)".
+    static std::string BoxLine(const std::string& printed, const std::string& box) {
+        const std::size_t at = printed.find("\n" + box + " ");
+        return at == std::string::npos ? std::string("(no box " + box + ")")
+                                       : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
+    }
     static double Amount(const std::string& xml, const std::string& element) {
         const std::string text = ElementText(xml, element);
         return text == "(none)" ? -1.0 : std::stod(text);
@@ -95,11 +101,7 @@ TEST_F(ExpenditureCreditRunTest, ALargeCompanysCreditIsATradingReceiptAndDischar
     EXPECT_DOUBLE_EQ(FirstCTAP("ACME01")["sch_d_case1"].get<double>(), before + 20000.0);
 
     const std::string printed = PrintedCT600("ACME01");
-    const auto Line = [&printed](const std::string& box) {
-        const std::size_t at = printed.find("\n" + box + " ");
-        return at == std::string::npos ? std::string("(no box " + box + ")")
-                                       : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
-    };
+    const auto Line = [&printed](const std::string& box) { return BoxLine(printed, box); };
     EXPECT_NE(Line("530").find("20,000.00"), std::string::npos) << Line("530");
     EXPECT_EQ(Line("655").back(), 'X') << Line("655");
     EXPECT_NE(Line("650").back(), 'X') << Line("650");  // no SME claim
@@ -173,11 +175,7 @@ TEST_F(ExpenditureCreditRunTest, ACreditAboveTheTaxIsCarriedForwardOrPaidByTheSt
     ASSERT_LT(tax, 200000.0);
 
     std::string printed = PrintedCT600("ACME01");
-    const auto Line = [&printed](const std::string& box) {
-        const std::size_t at = printed.find("\n" + box + " ");
-        return at == std::string::npos ? std::string("(no box " + box + ")")
-                                       : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
-    };
+    const auto Line = [&printed](const std::string& box) { return BoxLine(printed, box); };
     const auto Money = [](double v) {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", v);
@@ -278,11 +276,7 @@ TEST_F(ExpenditureCreditRunTest, AnSMEsPayableTaxCreditIsClaimedOnTheCT600L) {
     ASSERT_EQ(ctap["tax_payable"].get<double>(), 0.0);
 
     const std::string printed = PrintedCT600("ACME01");
-    const auto Line = [&printed](const std::string& box) {
-        const std::size_t at = printed.find("\n" + box + " ");
-        return at == std::string::npos ? std::string("(no box " + box + ")")
-                                       : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
-    };
+    const auto Line = [&printed](const std::string& box) { return BoxLine(printed, box); };
     EXPECT_EQ(Line("142").back(), 'X') << Line("142");
     EXPECT_NE(Line("875").find("15,000.00"), std::string::npos) << Line("875");
 
