@@ -24,16 +24,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
         out_ = dir_ / "out";
     }
-    // Whole pounds, or pounds and pence, with digit groups: 171,831 and 41,785.21.
-    static std::string Grouped(double amount, bool pence) {
-        const long long hundredths = std::llround(amount * 100.0);
-        const long long pounds = pence ? hundredths / 100 : std::llround(amount);
-        std::string digits = std::to_string(pounds);
-        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-        if (!pence) return digits;
-        const long long p = hundredths % 100;
-        return digits + (p < 10 ? ".0" : ".") + std::to_string(p);
-    }
     // Each CTAP's figure of `ctax compute --json`, printed as the computations print it.
     std::vector<std::string> Computed(const std::string& client, const char* figure, bool pence) {
         const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,17 @@ inline Result Ctax(const std::string& args) {
 }
 
 inline std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// An amount as the printed forms show it: pounds with digit groups, and pence (171,831 or 41,785.21).
+inline std::string Grouped(double amount, bool pence) {
+    const long long hundredths = std::llround(amount * 100.0);
+    const long long pounds = pence ? hundredths / 100 : std::llround(amount);
+    std::string digits = std::to_string(pounds);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    if (!pence) return digits;
+    const long long p = hundredths % 100;
+    return digits + (p < 10 ? ".0" : ".") + std::to_string(p);
+}
 
 // Sets an environment variable for the commands a test runs, and takes it away again.
 struct ScopedEnv {

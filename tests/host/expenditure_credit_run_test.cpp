@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -176,25 +175,20 @@ TEST_F(ExpenditureCreditRunTest, ACreditAboveTheTaxIsCarriedForwardOrPaidByTheSt
 
     std::string printed = PrintedCT600("ACME01");
     const auto Line = [&printed](const std::string& box) { return BoxLine(printed, box); };
-    const auto Money = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", v);
-        std::string s = text;
-        for (int at = static_cast<int>(s.find('.')) - 3; at > 0; at -= 3) s.insert(static_cast<std::size_t>(at), ",");
-        return s;
-    };
+    const auto Money = [](double v) { return Grouped(v, true); };
     EXPECT_NE(Line("530").find(Money(tax)), std::string::npos) << Line("530") << " / " << Money(tax);
     EXPECT_NE(Line("545").find(Money(tax)), std::string::npos) << Line("545");
     EXPECT_EQ(Line("142").back(), 'X') << Line("142");
     EXPECT_EQ(Line("880").find(Money(200000.0 - tax)), std::string::npos) << Line("880");  // nothing payable
 
-    std::string xml = Slurp(ElectronicReturn("ACME01"));
+    const fs::path carried = ElectronicReturn("ACME01");
+    std::string xml = Slurp(carried);
     EXPECT_EQ(Amount(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), tax) << xml;
     EXPECT_NEAR(Amount(xml, "Step3RestrictionCarriedForwardToNextAP"), 200000.0 - tax, 0.005);
     EXPECT_NEAR(Amount(xml, "TotalCarriedForwardToNextAP"), 200000.0 - tax, 0.005);
     EXPECT_EQ(Amount(xml, "ResearchAndDevelopmentCredit"), tax);
     EXPECT_EQ(ElementText(xml, "RandDExpenditureCredit"), "(none)");
-    ExpectFileableButForAttachments(ElectronicReturn("ACME01"));
+    ExpectFileableButForAttachments(carried);
 
     // PAYE and NIC of 500,000 keyed on the credit's page (its third tab): nothing held back, all of it payable.
     const Result paye = Ctax("run " + Q(dir_) + " --client ACME01 --script " +

@@ -103,6 +103,18 @@ void AppendNode(xmlNode* parent, const Node& node) {
     for (const auto& child : node.children) AppendNode(element, *child);
 }
 
+// States `element` in `group` as `value` unless the group has it already; the log names it under `where`.
+void StateUnlessGiven(Node* group, const std::string& element, const char* value, const std::string& where,
+                      std::vector<std::string>* log) {
+    const bool given = std::any_of(group->children.begin(), group->children.end(),
+                                   [&element](const auto& c) { return c->name == element; });
+    if (given) return;
+    Node* node = group->Child(element, false);
+    node->text = value;
+    node->has_text = true;
+    log->push_back("stated " + where + "/" + element + " as " + value);
+}
+
 // The amounts the 2014 return requires whatever the company's figures: a nil or loss-making return, whose fillers
 // write no zero, states them as 0.00.
 constexpr const char* kRequiredAmounts[][2] = {
@@ -134,16 +146,8 @@ void CompleteNilReturn(Node& root, std::vector<std::string>* log) {
             ++it;
         }
     }
-    for (const auto& [parent, element] : kRequiredAmounts) {
-        Node* group = root.Child(parent, false);
-        const bool given = std::any_of(group->children.begin(), group->children.end(),
-                                       [&element = element](const auto& c) { return c->name == element; });
-        if (given) continue;
-        Node* amount = group->Child(element, false);
-        amount->text = "0.00";
-        amount->has_text = true;
-        log->push_back(std::string("stated ") + parent + "/" + element + " as 0.00");
-    }
+    for (const auto& [parent, element] : kRequiredAmounts)
+        StateUnlessGiven(root.Child(parent, false), element, "0.00", parent, log);
 }
 
 // Gives a supplementary section the return carries what the schema asks of it whatever its figures: the R&D
@@ -162,30 +166,16 @@ void CompleteSections(Node& root, std::vector<std::string>* log) {
             log->push_back("stated ResearchAndDevelopment/RDECcarriedForward with step 2");
         }
         // Step 3's restriction is carried forward under its own name too (0.00 when nothing was restricted).
-        if (has("Step3")) {
-            Node* carried = section->Child("RDECcarriedForward", false);
-            const bool stated = std::any_of(carried->children.begin(), carried->children.end(),
-                                            [](const auto& c) { return c->name == "Step3Restriction"; });
-            if (!stated) {
-                Node* restriction = carried->Child("Step3Restriction", false);
-                restriction->text = "0.00";
-                restriction->has_text = true;
-                log->push_back("stated ResearchAndDevelopment/RDECcarriedForward/Step3Restriction as 0.00 with step 3");
-            }
-        }
+        if (has("Step3"))
+            StateUnlessGiven(section->Child("RDECcarriedForward", false), "Step3Restriction", "0.00",
+                             "ResearchAndDevelopment/RDECcarriedForward", log);
         // A return that goes as far as step 5 states what was surrendered (its total 0.00 when nothing was).
         if (has("Step5") && !has("RDECsurrendered")) {
             static_cast<void>(section->Child("RDECsurrendered", false));
             log->push_back("stated ResearchAndDevelopment/RDECsurrendered with step 5");
         }
-        Node* setOff = section->Child("TotalRandDSetOffAgainstLiabilities", false);
-        const bool given = std::any_of(setOff->children.begin(), setOff->children.end(),
-                                       [](const auto& c) { return c->name == "Total"; });
-        if (given) continue;
-        Node* total = setOff->Child("Total", false);
-        total->text = "0.00";
-        total->has_text = true;
-        log->push_back("stated ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities/Total as 0.00");
+        StateUnlessGiven(section->Child("TotalRandDSetOffAgainstLiabilities", false), "Total", "0.00",
+                         "ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities", log);
     }
 }
 
@@ -237,15 +227,7 @@ void CompleteRequiredGroupValues(Node& root, std::vector<std::string>* log) {
     for (const auto& [group, element, value] : kRequiredGroupValues) {
         std::vector<Node*> groups;
         NodesAt(root, group, &groups);
-        for (Node* g : groups) {
-            const bool given = std::any_of(g->children.begin(), g->children.end(),
-                                           [&element = element](const auto& c) { return c->name == element; });
-            if (given) continue;
-            Node* node = g->Child(element, false);
-            node->text = value;
-            node->has_text = true;
-            log->push_back(std::string("stated ") + group + "/" + element + " as " + value);
-        }
+        for (Node* g : groups) StateUnlessGiven(g, element, value, group, log);
     }
 }
 
