@@ -201,7 +201,8 @@ TEST_F(FolderLockTest, AComputeDuringAnImportGivesTheFiguresBeforeOrAfterOrRefus
 
 TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
+    // Close-on-exec: a run that kept the pipe's writing end open itself would never see the end of its input.
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     const pid_t run = Start({"run", dir_.string(), "--client", "ACME01", "--interactive"}, pipeFds[0]);
     ::close(pipeFds[0]);
     // The run has the client once one of its period locks is held.
@@ -237,6 +238,7 @@ TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
         ::kill(run, SIGKILL);
         ::waitpid(run, nullptr, 0);
     }
+    EXPECT_TRUE(ended) << "the run did not end at the end of its input";
     EXPECT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
 }
 

@@ -198,6 +198,7 @@ TEST_F(RefusalsTest, ARunHoldingTheClientIsNamedByEveryCommand) {
         ::kill(run, SIGKILL);
         ::waitpid(run, nullptr, 0);
     }
+    EXPECT_TRUE(ended) << "the run did not end at the end of its input";
     // Free again: the client is mined.
     const Result mined = Ctax("mine " + Q(dir_) + " --client ACME01");
     EXPECT_EQ(mined.code, 0) << mined.err;
