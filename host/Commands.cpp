@@ -27,6 +27,7 @@
 #include "bustaxperiod/SessionGlobals.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/creationfiles.h"
 #include "recordstore/kqerror.h"
 #include "busobjects/CorpLoan.h"
 #include "bustaxdialogs/DirectorsScreen.h"
@@ -47,6 +48,7 @@
 #include "reportwriter/taxi.h"
 #include "sharedtypes/toolbar.h"
 #include "taxdata/TaxRateTable.h"
+#include "taxdata/daynumber.h"
 #include "suite/toolbar.h"
 #include "useragent/agents.h"
 #include "useragent/useragent.h"
@@ -105,7 +107,9 @@ const std::map<std::string, std::string> kHelp = {
             "exit code is 0, or the reasons go to stderr with exit code 1; a return already generated for the CTAP is "
             "kept, and the run ends with exit code 1, unless --overwrite answers Yes to overwriting it), 1006-1008 the transmission of every client's "
             "returns, 1009 the client account, 1010 the quarterly instalments; --ctap K (1 to 4) names the CTAP the "
-            "task works on. Without --event the module was not launched.\n"
+            "task works on. Without --event the module was not launched, and --ctap K opens it on CTAP K (the navigation "
+            "panel's picker shows it, and the pages and commands work on it until another is chosen); a CTAP the "
+            "period does not have is refused before the module starts.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
             "1 otherwise.\n"},
     {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client (ID in any case) and "
@@ -208,9 +212,134 @@ FolderLock g_folderLock;
 // Whether a client was computed in the current phase of the folder's use (ComputeClient).
 bool g_clientInPhase = false;
 
+// The periods of the client put on the toolbar, by id, as a lasting wait for one names it.
+std::map<std::uint32_t, std::string> g_periodNames;
+
+// A lasting wait for a period another command holds is named on stderr, once.
+void NameLastingWaits() {
+    CLogicalLock::SetWaitNotice([](int type, const std::string& key) {
+        if (type != CLogicalLock::kPeriodLock) return;
+        std::uint32_t id = 0;
+        try {
+            id = static_cast<std::uint32_t>(std::stoul(key));
+        } catch (...) {
+        }
+        const auto named = g_periodNames.find(id);
+        std::cerr << "ctax: waiting for " << (named != g_periodNames.end() ? named->second : "period " + key)
+                  << ": another ctax command (a bring forward or a computation) or a person in the module has it "
+                     "open; waiting up to "
+                  << LockWaitMilliseconds() << " ms (CTAX_LOCK_WAIT_MS)" << std::endl;
+    });
+}
+
 // What the command makes in the data folder is its owner's alone unless the practice's KQ.INI shares the folder
 // with a group ([PRACTICE] SHAREWITHGROUP=1).
 void UseFolderSharing() { kq::ShareNewFilesWithGroup(kq::IniGetString("PRACTICE", "SHAREWITHGROUP", "0") == "1"); }
+
+// "client ID's period ending DATE" of a client number and period id, as a message names it.
+std::string PeriodName(std::uint32_t clientNo, std::uint32_t periodId) {
+    for (const ClientSummary& c : ListClients()) {
+        if (c.client_no != clientNo) continue;
+        for (size_t i = 0; i < c.period_ids.size() && i < c.periods.size(); ++i)
+            if (c.period_ids[i] == periodId) return "client " + c.id + "'s period ending " + IsoDate(c.periods[i].second);
+        return "client " + c.id + "'s period " + std::to_string(periodId);
+    }
+    return "client number " + std::to_string(clientNo) + "'s period " + std::to_string(periodId);
+}
+
+// What a command killed while it wrote left in the folder: the journal of a bring forward stopped while it stored its
+// figures (its commit finished whole, or, never begun, nothing of it kept), and the temporary files of a record file
+// it was making (removed). Each said on stderr. A journal whose period another command holds is that command's own.
+void ClearWhatAKilledCommandLeft(const std::string& folder) {
+    std::error_code ec;
+    std::set<std::string> journals;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(".ctax-bring-forward.", 0) != 0) continue;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) name.resize(name.size() - 4);
+        journals.insert(name);
+    }
+    for (const std::string& name : journals) {
+        unsigned long clientNo = 0, periodId = 0;
+        if (std::sscanf(name.c_str(), ".ctax-bring-forward.%lu.%lu", &clientNo, &periodId) != 2) continue;
+        auto period = static_cast<std::uint32_t>(periodId);
+        if (PeriodLockedElsewhere(period)) continue;  // a bring forward that is storing its figures now
+        const bool held = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &period, 4);
+        if (!held && !CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &period, 4)) continue;
+        std::string reason;
+        const recordstore::JournalReplay replay =
+            recordstore::ReplayWriteJournal((std::filesystem::path(folder) / name).string(), &reason);
+        if (!held) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &period, 4);
+        const std::string what = "ctax: the bring forward of " + PeriodName(static_cast<std::uint32_t>(clientNo), period);
+        switch (replay) {
+            case recordstore::JournalReplay::Finished:
+                std::cerr << what << " was stopped while it stored its figures: they have now been stored whole
+";
+                break;
+            case recordstore::JournalReplay::Undone:
+                std::cerr << what << " was stopped before it stored its figures: nothing of it was kept (Edit > Bring "
+                                     "Forward brings the period forward again)
+";
+                break;
+            case recordstore::JournalReplay::Failed:
+                std::cerr << what << " was stopped while it stored its figures and could not be finished yet: " << reason
+                          << "
+";
+                break;
+            case recordstore::JournalReplay::None:
+                break;
+        }
+    }
+    const std::vector<std::string> left = recordstore::RemoveLeftCreationFiles(folder);
+    if (!left.empty()) {
+        std::cerr << "ctax: removed " << left.size() << " temporary file" << (left.size() == 1 ? "" : "s")
+                  << " a stopped command left while it made a record file:";
+        for (const std::string& file : left) std::cerr << " " << file;
+        std::cerr << "
+";
+    }
+}
+
+// What a return generation killed half-way left for the client: its staging folder (Internet/CT<client>_<end>.partial/)
+// and, when the CTAP has no return made whole, the computation made for it. Left alone while another command holds the
+// period (it may be generating the return now). Each said on stderr.
+void ClearKilledReturnOf(const ClientSummary& client) {
+    const std::filesystem::path internet = std::filesystem::path(kq::GetDataFolder()) / "Internet";
+    const std::string prefix = "CT" + std::to_string(client.client_no) + "_";
+    std::error_code ec;
+    std::vector<std::filesystem::path> staged;
+    for (const auto& entry : std::filesystem::directory_iterator(internet, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0 &&
+            entry.is_directory(ec))
+            staged.push_back(entry.path());
+    }
+    for (const std::filesystem::path& folder : staged) {
+        const std::string name = folder.filename().string();
+        const std::string returnName = name.substr(0, name.size() - 8);
+        long end = 0;
+        try {
+            end = std::stol(returnName.substr(prefix.size()));
+        } catch (...) {
+            continue;
+        }
+        bool busy = false;
+        for (size_t i = 0; i < client.periods.size() && i < client.period_ids.size(); ++i)
+            if (client.periods[i].first <= end && end <= client.periods[i].second)
+                busy = PeriodLockedElsewhere(client.period_ids[i]);
+        if (busy) continue;
+        std::filesystem::remove_all(folder, ec);
+        std::string said = "ctax: client " + client.id + ": removed what a stopped electronic return left: " +
+                           folder.string();
+        const std::filesystem::path computation = internet / (returnName + "_computation.html");
+        if (!std::filesystem::is_directory(internet / returnName, ec) && std::filesystem::exists(computation, ec)) {
+            std::filesystem::remove(computation, ec);
+            said += " and " + computation.string();
+        }
+        std::cerr << said << "
+";
+    }
+}
 
 // Points every library at the data folder, once this process holds it as `use` says (an import that a killed
 // process left is put back first) and every file `ctax init` created is there and whole.
@@ -229,13 +358,16 @@ bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
     if (!g_folderLock.Acquire(dir, use, error)) return false;
     // A period another command is computing is waited for as the folder is.
     CLogicalLock::SetWaitMilliseconds(LockWaitMilliseconds());
+    NameLastingWaits();
     // Held for shared use, the folder's files are changed by no other process but through the record store: what
     // the command has seen of them on disk holds until its next phase. An import changes the folder itself.
     if (use == FolderUse::Shared) {
         kq::BeginFolderPhase();
         g_clientInPhase = false;
     }
-    return CheckRequiredFiles(dir, error);
+    if (!CheckRequiredFiles(dir, error)) return false;
+    ClearWhatAKilledCommandLeft(kq::GetDataFolder());
+    return true;
 }
 
 // Why the client's period could not be loaded: the period's lock that another command or a person in the module
@@ -316,6 +448,9 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
             return false;
         }
     }
+    for (size_t i = 0; i < found->period_ids.size() && i < found->periods.size(); ++i)
+        g_periodNames[found->period_ids[i]] = "client " + found->id + "'s period ending " + IsoDate(found->periods[i].second);
+    ClearKilledReturnOf(*found);
     TBCTRL* toolbar = GetToolBar();
     std::memset(toolbar->visible_id, 0, sizeof toolbar->visible_id);
     std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
@@ -633,18 +768,26 @@ int ElectronicReturnExitCode(const ctax::ElectronicReturnOutcome& filed, const s
     return 1;
 }
 
+// The CTAPs of a period: one for each 12 months from its start, the last taking what is left.
+int CTAPsOfPeriod(long start, long end) {
+    int count = 0;
+    for (long from = start; from <= end && count < 8; from = taxdata::YearOn(static_cast<std::int32_t>(from))) ++count;
+    return count;
+}
+
 struct LaunchRequest {
     bool launched = false;
     int event = 0;
     int ctap = 0;
 };
 
-// --event N [--ctap K]: the run is a launch of the practice manager for the task N, on CTAP K (1 to 4).
+// --event N [--ctap K]: the run is a launch of the practice manager for the task N, on CTAP K (1 to 4). --ctap K
+// alone: the module opens on CTAP K (the navigation panel's picker shows it).
 bool ParseLaunch(const Options& o, LaunchRequest* launch, std::string* error) {
     const bool hasEvent = o.values.count("--event") != 0;
     const bool hasCtap = o.values.count("--ctap") != 0;
-    if (hasCtap && !hasEvent) {
-        *error = "--ctap is given with --event only";
+    if (hasCtap && (!ParseSmallNumber(o.Value("--ctap"), &launch->ctap) || launch->ctap < 1 || launch->ctap > 4)) {
+        *error = "--ctap: not a CTAP number from 1 to 4: " + kq::Quoted(o.Value("--ctap"));
         return false;
     }
     if (!hasEvent) return true;
@@ -656,10 +799,6 @@ bool ParseLaunch(const Options& o, LaunchRequest* launch, std::string* error) {
     if (launch->event < kFirstLaunchTask || launch->event > kLastLaunchTask) {
         *error = "--event: " + std::to_string(launch->event) + " names no task (the tasks are " +
                  std::to_string(kFirstLaunchTask) + " to " + std::to_string(kLastLaunchTask) + "); nothing was run";
-        return false;
-    }
-    if (hasCtap && (!ParseSmallNumber(o.Value("--ctap"), &launch->ctap) || launch->ctap < 1 || launch->ctap > 4)) {
-        *error = "--ctap: not a CTAP number from 1 to 4: " + kq::Quoted(o.Value("--ctap"));
         return false;
     }
     launch->launched = true;
@@ -745,6 +884,15 @@ int CmdRun(const std::vector<std::string>& args) {
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
     if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
+    // The module opened on a CTAP the period does not have would work on the first: refused before it starts.
+    if (!launch.launched && launch.ctap > 0) {
+        const int has = CTAPsOfPeriod(client.periods[period].first, client.periods[period].second);
+        if (launch.ctap > has)
+            return Fail("--ctap " + std::to_string(launch.ctap) + ": the period ending " +
+                        IsoDate(client.periods[period].second) + " has " +
+                        (has == 1 ? std::string("CTAP 1 only") : "CTAPs 1 to " + std::to_string(has)) +
+                        "; nothing was run");
+    }
     rp_setoutputfolder(outFolder);
 
     ua::ScriptAgent script;

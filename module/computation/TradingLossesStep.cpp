@@ -27,6 +27,41 @@ double NotBelowZero(double v) { return v > 0 ? v : 0.0; }
 
 std::uint8_t SchAOverridden(const CT600Struct* r) { return r->schedule_a_losses.record.utilisation_kept; }
 
+// The CTAP's own trading loss (before any of it is used).
+double OwnLossOf(const ctap_datastruct* c) {
+    if (CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) {
+        const CT600Struct* r = GetCT600StructForCTAP(GetCTAPCodeOfCTAPData(c));
+        return r != nullptr ? NotBelowZero(r->losses.TradingLossesCaseIArising) : 0.0;
+    }
+    return kqdoubcmp(c->sch_d_case1, 0.0) < 0 ? -c->sch_d_case1 : 0.0;
+}
+
+const ctap_datastruct* FirstOfPeriod(const ctap_datastruct* c) {
+    while (c->previous != nullptr) c = c->previous;
+    return c;
+}
+
+// The loss of the period carried back to earlier periods (every CTAP holds it) comes out of the losses carried
+// forward once: in the first CTAP with a loss of its own, else in the last.
+double LossCarriedBackOutOf(const ctap_datastruct* result) {
+    for (const ctap_datastruct* c = FirstOfPeriod(result); c != result; c = c->next)
+        if (kqdoubcmp(OwnLossOf(c), 0.0) > 0) return 0.0;
+    return kqdoubcmp(OwnLossOf(result), 0.0) > 0 || result->next == nullptr ? result->losses_claimed_b : 0.0;
+}
+
+// What the CTAP's own loss, as far as its own claim leaves it, gives to the losses brought back into the earlier
+// CTAPs of its period: a loss brought back into a CTAP comes from the later CTAPs of the same period first, in order.
+double GivenBackWithinPeriod(const ctap_datastruct* result) {
+    double pending = 0.0;
+    for (const ctap_datastruct* c = FirstOfPeriod(result); c != nullptr; c = c->next) {
+        const double own = OwnLossOf(c);
+        const double given = Smaller(pending, NotBelowZero(own - Smaller(own, NotBelowZero(c->loss_against_total_profits))));
+        if (c == result) return given;
+        pending = NotBelowZero(pending - given) + NotBelowZero(c->losses_claimed_a);
+    }
+    return 0.0;
+}
+
 }  // namespace
 
 double SumOfOverriddenUtilisations(const CT600Struct* r) {
@@ -142,8 +177,14 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     if (kqdoubcmp(page.surrendered_group_relief, 0.0) == 0 && !ZeroAnyMultipleTradesSurrenderToGroupReliefData(result))
         NoteComputationWriteFailed();
 
-    double cf = s + loss - page.surrendered_group_relief - page.cf_surrendered_group_relief - result->losses_claimed_b -
-                result->losses_claimed_a - result->rd_credit_loss_surrendered -
+    // Of the loss brought back, only what the profits did not take goes back to the CTAP it came from; the loss of
+    // the period carried back to earlier periods comes out once (LossCarriedBackOutOf), with what this CTAP gives
+    // to the earlier CTAPs of its period.
+    const double broughtBackUnused = NotBelowZero(
+        result->losses_claimed_a -
+        NotBelowZero(result->loss_against_total_profits - Smaller(OwnLossOf(result), result->loss_against_total_profits)));
+    double cf = s + loss - page.surrendered_group_relief - page.cf_surrendered_group_relief - LossCarriedBackOutOf(result) -
+                GivenBackWithinPeriod(result) - broughtBackUnused - result->rd_credit_loss_surrendered -
                 result->land_remediation_loss_surrendered - result->second_credit_loss_surrendered -
                 CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(
                     r->reconciliation.CapitalAllowancesTaxCredit);

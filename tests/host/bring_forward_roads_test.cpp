@@ -168,26 +168,26 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
         for (const auto& e : fs::recursive_directory_iterator(dir_))
             if (e.is_regular_file() && EndsWith(e.path().string(), ".kql"))
                 EXPECT_EQ(IntegrityCheck(e.path().string()), "ok") << e.path() << " after round " << round;
-        const json now = FirstCtap(dir_, "2022-12-31");
-        if (now == before) {
-            ++asBefore;
-        } else if (now == after) {
-            ++asAfter;
-        } else {
-            // Stopped between two files of its commit: the next run says so and puts everything in.
-            bool marked = false;
-            for (const auto& e : fs::directory_iterator(dir_))
-                marked = marked || e.path().filename().string().rfind(".ctax-bring-forward.", 0) == 0;
-            EXPECT_TRUE(marked) << "round " << round << ": neither before nor after";
-        }
-        // The next run clears what the killed one left, says so, and ends as a whole run does.
-        bool leftTemporary = false;
+        // The next command that opens the folder finishes or undoes what the killed run left, and says so.
+        bool leftTemporary = false, leftJournal = false;
         for (const auto& e : fs::directory_iterator(dir_)) {
             const std::string name = e.path().filename().string();
             leftTemporary = leftTemporary || (EndsWith(name, ".tmp") && name.find(".kql.") != std::string::npos);
+            leftJournal = leftJournal || name.rfind(".ctax-bring-forward.", 0) == 0;
         }
+        const Result listed = Ctax("clients " + Q(dir_));
+        EXPECT_EQ(listed.code, 0) << listed.err;
+        if (leftTemporary) EXPECT_NE(listed.err.find("temporary file"), std::string::npos) << "round " << round;
+        if (leftJournal) EXPECT_NE(listed.err.find("bring forward of client SMALL04"), std::string::npos) << listed.err;
+        const json now = FirstCtap(dir_, "2022-12-31");
+        if (now == before) {
+            ++asBefore;
+        } else {
+            EXPECT_EQ(now, after) << "round " << round << ": neither before nor after";
+            ++asAfter;
+        }
+        // The run that follows ends as a whole run does.
         const std::string t = RunBringForward(dir_);
-        if (leftTemporary) EXPECT_NE(t.find("temporary file"), std::string::npos) << "round " << round << "\n" << t;
         for (const auto& e : fs::directory_iterator(dir_)) {
             const std::string name = e.path().filename().string();
             // A record file's temporary file, or the mark of a run stopped while it committed.
@@ -199,6 +199,137 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
     }
     EXPECT_GE(killed, 3) << "the runs ended before they could be killed";
     std::cout << "kills: " << killed << ", figures as before: " << asBefore << ", as after: " << asAfter << "\n";
+}
+
+// Starts `ctax compute` of the period the run brings forward, its output into `out` and `err`; it waits for a period
+// another command holds up to a minute.
+pid_t StartCompute(const fs::path& dir, const fs::path& out, const fs::path& err) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("CTAX_LOCK_WAIT_MS", "60000", 1);
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr)
+            ::_exit(126);
+        const std::string d = dir.string();
+        ::execl(CTAX_BINARY, CTAX_BINARY, "compute", d.c_str(), "--client", "SMALL04", "--period", "2022-12-31",
+                "--json", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Waits up to a minute for `done`; whether it came.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        ::usleep(10000);
+    }
+    return done();
+}
+
+class BringForwardCommitTest : public BringForwardRoadsTest {
+protected:
+    void SetUp() override {
+        BringForwardRoadsTest::SetUp();
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("run.json", Company(false).dump()))).code, 0);
+        ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+        before_ = FirstCtap(dir_, "2022-12-31");
+        pristine_ = dir_.string() + "_pristine";
+        written_.push_back(pristine_);
+        CopyFolder(dir_, pristine_);
+        script_ = Write("bf.key", kRunScript);
+        // What a whole run brings: the 15,000 loss of 2021 brought forward (tax 608.00 in place of 3,458.00).
+        ASSERT_EQ(Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script_)).code, 0);
+        after_ = FirstCtap(dir_, "2022-12-31");
+        ASSERT_DOUBLE_EQ(before_["trading_losses_bf"].get<double>(), 0);
+        ASSERT_DOUBLE_EQ(after_["trading_losses_bf"].get<double>(), 15000);
+    }
+    // The journal or temporary files a stopped run leaves in the folder.
+    std::vector<std::string> LeftOver() const {
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(".ctax-bring-forward.", 0) == 0 || (EndsWith(name, ".tmp") && name.find(".kql.") != std::string::npos))
+                left.push_back(name);
+        }
+        return left;
+    }
+    json before_, after_;
+    fs::path pristine_, script_;
+};
+
+// A run stopped at each step of its commit, as a kill stops it (with its journal half made, whole and no file
+// committed, after each file, with every file committed): the next command that opens the folder finishes the commit
+// whole or, the journal never made whole, keeps nothing of it; it says which, and leaves nothing behind. The figures
+// are then those of a whole run, or those before it; never a mixture.
+TEST_F(BringForwardCommitTest, ARunStoppedAtEachStepOfItsCommitIsFinishedOrUndoneByTheNextCommand) {
+    int step = 1;
+    for (; step < 40; ++step) {
+        CopyFolder(pristine_, dir_);
+        Result run;
+        {
+            ScopedEnv stop("CTAX_TEST_STOP_AT_COMMIT_STEP", std::to_string(step));
+            run = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script_));
+        }
+        if (run.code == 0) break;  // past the commit's last step
+        ASSERT_EQ(run.code, 128 + SIGKILL) << "step " << step << ": " << run.err;
+        ASSERT_FALSE(LeftOver().empty()) << "step " << step << ": a stopped commit leaves its journal";
+        const Result next = Ctax("clients " + Q(dir_));
+        EXPECT_EQ(next.code, 0) << next.err;
+        EXPECT_NE(next.err.find("the bring forward of client SMALL04's period ending 2022-12-31 was stopped"),
+                  std::string::npos)
+            << "step " << step << ": " << next.err;
+        EXPECT_NE(next.err.find(step == 1 ? "nothing of it was kept" : "they have now been stored whole"),
+                  std::string::npos)
+            << "step " << step << ": " << next.err;
+        EXPECT_EQ(LeftOver(), std::vector<std::string>()) << "step " << step;
+        EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), step == 1 ? before_ : after_) << "step " << step;
+        // Said once: the command after finds nothing to finish.
+        EXPECT_EQ(Ctax("clients " + Q(dir_)).err.find("bring forward"), std::string::npos) << "step " << step;
+    }
+    // The journal half made and whole, one step a file (period, pools, losses, business objects' records ...), and
+    // every file committed.
+    EXPECT_GE(step, 6) << "the commit had fewer steps than the files a bring forward writes";
+    EXPECT_LT(step, 40);
+}
+
+// A computation of the period started while a bring forward stores its figures (the run held at its commit): it waits
+// for the period, says so, and computes what the bring forward stored; what the bring forward wrote stands.
+TEST_F(BringForwardCommitTest, AComputeStartedBesideABringForwardWaitsForItAndLeavesWhatItBroughtForward) {
+    for (int round = 1; round <= 3; ++round) {
+        CopyFolder(pristine_, dir_);
+        const fs::path hold = dir_.string() + "_hold", out = dir_.string() + "_c.out", err = dir_.string() + "_c.err";
+        written_.insert(written_.end(), {hold, out, err});
+        fs::remove(hold);
+        pid_t run = 0;
+        {
+            ScopedEnv held("CTAX_TEST_HOLD_COMMIT", hold.string());
+            run = StartRun(dir_, script_);
+        }
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(hold); })) << "round " << round << ": the run never reached its commit";
+        const pid_t compute = StartCompute(dir_, out, err);
+        // The computation has read the client and waits for the period the bring forward holds.
+        ASSERT_TRUE(WaitFor([&] { return Slurp(err).find("waiting for client SMALL04's period ending 2022-12-31") !=
+                                          std::string::npos; }))
+            << "round " << round << ": " << Slurp(err);
+        fs::remove(hold);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        ASSERT_EQ(::waitpid(compute, &status, 0), compute);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << Slurp(err);
+        const json computed = json::parse(Slurp(out), nullptr, false);
+        ASSERT_FALSE(computed.is_discarded()) << Slurp(out);
+        EXPECT_EQ(computed["ctaps"][0], after_) << "round " << round << ": the computation did not see the bring forward";
+        EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), after_) << "round " << round << ": the bring forward was undone";
+        // Marked as brought forward: a second run asks whether to run it again.
+        const fs::path transcript = dir_.string() + "_t.txt";
+        written_.push_back(transcript);
+        EXPECT_EQ(Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " +
+                       Q(Write("rerun.key", "menu 11848\nanswer No\nleave\n")) + " --transcript " + Q(transcript))
+                      .code,
+                  0);
+        EXPECT_NE(Slurp(transcript).find("re-run the Bring Forward"), std::string::npos) << Slurp(transcript);
+    }
 }
 
 // A company of two periods whose first carries a figure forward, brought into the second by the run.

@@ -161,14 +161,17 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
     EXPECT_TRUE(Has(report, "15,000")) << report;
     EXPECT_DOUBLE_EQ(Ctaps(dir_, "2022-12-31")[0]["trading_losses_bf"].get<double>(), 15000);
 
-    // Printed from the report list, outside a run: the report has no sections.
-    const Result listed = Ctax("report " + Q(dir_) + " --client SMALL04 --row 13 --out " + Q(dir_ / "out2"));
-    ASSERT_EQ(listed.code, 0) << listed.err << listed.out;
-    const std::string plain = Slurp(dir_ / "out2" / "SMALL04-BringForward.txt");
     // The heading names the company by its full name, the name as registered.
-    EXPECT_TRUE(Has(plain, "Smallwood Crafts Limited")) << plain;
-    EXPECT_FALSE(Has(plain, "Losses and Reliefs")) << plain;
-    EXPECT_FALSE(Has(plain, "Postings")) << plain;
+    EXPECT_TRUE(Has(report, "Smallwood Crafts Limited")) << report;
+
+    // Printed from the report list, outside a run, the report has nothing of its own to print: no file is written,
+    // the person is told how to have it, and the command fails.
+    const Result listed = Ctax("report " + Q(dir_) + " --client SMALL04 --row 13 --out " + Q(dir_ / "out2"));
+    EXPECT_NE(listed.code, 0) << listed.out;
+    EXPECT_TRUE(Has(listed.err, "Edit > Bring Forward")) << listed.err;
+    EXPECT_TRUE(Has(listed.err, "Print")) << listed.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out2" / "SMALL04-BringForward.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "out2" / "SMALL04-BringForward.pdf"));
 }
 
 TEST_F(BringForwardRunTest, ThroughCtaxAPeriodWithoutAPreviousOneShowsMessage541AndWritesNothing) {

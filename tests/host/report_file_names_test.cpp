@@ -63,11 +63,11 @@ protected:
     fs::path out_;
 };
 
-// BRIDGE02's one CTAP: the tagged computations, the printed computation, the additions reports, the bring forward
-// data, the CT600 and the CT41G, all into one folder.
+// BRIDGE02's one CTAP: the tagged computations, the printed computation, the additions reports, the CT600 and the
+// CT41G, all into one folder (the bring forward data report prints only from a bring forward's progress window).
 TEST_F(ReportFileNamesTest, EveryRowOfOneClientKeepsItsOwnFiles) {
     const std::vector<std::string> rows = {"--row 0",  "--row 8",  "--row 16", "--row 14", "--row 11",
-                                           "--row 12", "--row 13", "--row 10", "--row 7",  "--row 1"};
+                                           "--row 12", "--row 10", "--row 7",  "--row 1"};
     auto printed = PrintAll("BRIDGE02", rows);
     const std::map<std::string, std::string> expected = {
         {"--row 0", "BRIDGE02-TaggedComputation-CTAP1.pdf"},
@@ -76,7 +76,6 @@ TEST_F(ReportFileNamesTest, EveryRowOfOneClientKeepsItsOwnFiles) {
         {"--row 14", "BRIDGE02-Computation-CTAP1.pdf"},
         {"--row 11", "BRIDGE02-Additions.pdf"},
         {"--row 12", "BRIDGE02-ShortLifeAdditions.pdf"},
-        {"--row 13", "BRIDGE02-BringForward.pdf"},
         {"--row 10", "BRIDGE02-CT600-CTAP1.pdf"},
         {"--row 7", "BRIDGE02-CT41G.pdf"},
         {"--row 1", "BRIDGE02-BTC.pdf"},  // the only row of its report group keeps the table's name
@@ -86,7 +85,7 @@ TEST_F(ReportFileNamesTest, EveryRowOfOneClientKeepsItsOwnFiles) {
     EXPECT_EQ(NameOf(printed.at("--row 0"), ".xhtml"), "BRIDGE02-TaggedComputation-CTAP1.xhtml");
     // The reports that hold different things print different texts.
     std::set<std::string> texts;
-    for (const char* args : {"--row 0", "--row 14", "--row 11", "--row 12", "--row 13", "--row 10", "--row 7"}) {
+    for (const char* args : {"--row 0", "--row 14", "--row 11", "--row 12", "--row 10", "--row 7"}) {
         const std::string text = TextOf(printed.at(args));
         EXPECT_FALSE(text.empty()) << args;
         EXPECT_TRUE(texts.insert(text).second) << args << " printed the text of another row";

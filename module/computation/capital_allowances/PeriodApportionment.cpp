@@ -57,7 +57,8 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
     if (first == nullptr) return;
 
     ctap_datastruct* previous = nullptr;
-    for (ctap_datastruct* r = first; r != nullptr; previous = r, r = r->next) {
+    int ctapNo = 1;
+    for (ctap_datastruct* r = first; r != nullptr; previous = r, r = r->next, ++ctapNo) {
         CopyToEveryCTAP(p, r);
         // The period record keeps only keyed capital-gains figures.
         r->capital_gains_collected = 0;
@@ -81,6 +82,8 @@ void ApportionPeriodDataToCTAPs(PERIOD_DATA* periodData, G_CURRENCY* record) {
             r->reconciliation_figure = 0;
             r->capital_losses_bf = previous->capital_losses_cf;
             r->sch_a_losses_bf = previous->sch_a_losses_bf;
+            // A loss brought back into a later CTAP of the period (from a CTAP after it, or a later period).
+            r->losses_claimed_a = GetPeriodData(record->client_ref, record->period_id, ctapNo, 0, false).GetLoss_bb();
         }
         if (previous != nullptr) {
             CopyLossesCarriedForward(p, previous);

@@ -13,6 +13,7 @@
 #include "forms/format.h"
 #include "screens/navigation/PageDispatcher.h"
 #include "practice/paeh080.h"
+#include "reporting/Reporting.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "sharedtypes/toolbar.h"
 #include "suite/toolbar.h"
@@ -351,7 +352,10 @@ void CorporationTaxTreeviewCTAPPicker::FillCTAPList() {
             combo->entries.push_back({text, 0});
         }
     }
-    combo->selected = combo->entries.empty() ? -1 : 0;
+    // The CTAP a run was started on (ctax run --ctap), when the period has it; else the first.
+    const CConfigInfo* config = GetConfigInfo();
+    const int asked = config != nullptr ? config->GetCLICTAP() : 0;
+    combo->selected = combo->entries.empty() ? -1 : asked >= 1 && asked <= static_cast<int>(combo->entries.size()) ? asked - 1 : 0;
     paeh080_free_ctap_dates(rows);
 }
 
@@ -383,6 +387,7 @@ void CorporationTaxTreeviewPanel::CreateWindows() {
     }
     if (created) {
         wp_setpagehandler(&OpenPageForScript);
+        wp_setctaphandler([this](long ctap) { return ChooseCTAPForScript(ctap); });
         wp_setplacedescribers(&DescribeWhere, &DescribePages);
     }
 }
@@ -394,6 +399,7 @@ void CorporationTaxTreeviewPanel::DestroyWindows() {
         *w = nullptr;
     }
     wp_setpagehandler(nullptr);
+    wp_setctaphandler(nullptr);
     wp_setplacedescribers(nullptr, nullptr);
 }
 
@@ -402,6 +408,10 @@ void CorporationTaxTreeviewPanel::Refresh() {
         combo->entries.clear();
         combo->selected = -1;
         picker_.FillCTAPList();
+        const G_CURRENCY& client = g_CTaxCurrency;
+        if (chosen_.client_no == client.client_no && chosen_.period_id == client.period_id && chosen_.client_no != 0 &&
+            chosen_.index < static_cast<int>(combo->entries.size()))
+            combo->selected = chosen_.index;
     }
     tree_.Refresh(0);
 }
@@ -412,8 +422,19 @@ void CorporationTaxTreeviewPanel::SelectPickerEntry(int index) {
     wp::ComboModel* combo = wp_combo(picker_.window);
     if (combo == nullptr || index < 0 || index >= static_cast<int>(combo->entries.size())) return;
     combo->selected = index;
+    chosen_ = Chosen{g_CTaxCurrency.client_no, g_CTaxCurrency.period_id, index};
     RefreshTree(0);
     UpdateMenusForBusinessType(true, CodeOf(GetSelectedCTAP()));
+}
+
+std::string CorporationTaxTreeviewPanel::ChooseCTAPForScript(long ctap) {
+    const wp::ComboModel* combo = wp_combo(picker_.window);
+    const long has = combo != nullptr ? static_cast<long>(combo->entries.size()) : 0;
+    if (ctap < 1 || ctap > has)
+        return "CTAP " + std::to_string(ctap) + " is not a CTAP of the period, which has " +
+               (has == 0 ? std::string("none") : has == 1 ? std::string("CTAP 1 only") : "CTAPs 1 to " + std::to_string(has));
+    SelectPickerEntry(static_cast<int>(ctap - 1));
+    return {};
 }
 
 CorporationTaxTreeviewPanel* GetCorporationTaxTreeviewPanel() {

@@ -70,7 +70,8 @@ class CorporationTaxTreeviewPanel {
 public:
     void CreateWindows();
     void DestroyWindows();
-    // Refills the picker (first CTAP chosen) and rebuilds the tree.
+    // Refills the picker and rebuilds the tree. The CTAP chosen stays while the same client's period is loaded again;
+    // else the first (or the CTAP the run was started on) is chosen.
     void Refresh();
     void RefreshTree(std::int32_t nodeId);
     CTAPNo GetSelectedCTAP() const { return picker_.GetSelectedCTAP(); }
@@ -81,7 +82,17 @@ public:
     CorporationTaxTreeviewCTAPPicker& Picker() { return picker_; }
     bool HasWindows() const { return caption_ != nullptr || picker_.window != nullptr || tree_.window != nullptr; }
 
+    // The keying verb "ctap K": the reason CTAP K cannot be chosen, empty when chosen.
+    std::string ChooseCTAPForScript(long ctap);
+
 private:
+    // The CTAP chosen in the picker, with the client and period it was chosen for.
+    struct Chosen {
+        std::uint32_t client_no = 0;
+        std::uint32_t period_id = 0;
+        int index = 0;
+    };
+    Chosen chosen_;
     HWND caption_ = nullptr;
     CorporationTaxTreeviewCTAPPicker picker_;
     CorporationTaxTreeview tree_;

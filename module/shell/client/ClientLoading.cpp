@@ -155,9 +155,17 @@ int ClientSetup::LoadClient(bool full, long oldPeriodId, long oldPostingEntryNo)
 
     result = GetBusinessTaxPosting();
     if (result == LoadClientLoaded) {
-        if (!SetupAccountPeriod(record_)) {
+        const std::uint32_t period = record_->period_id;
+        bool setUp = SetupAccountPeriod(record_);
+        const std::uint32_t lockKey = record_->period_id;
+        const bool lockHeld = period == lockKey && CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &lockKey, 4);
+        const bool locked = setUp && SwitchLocks(oldPeriodId);
+        // A period another command held while it was read (a bring forward, a computation) may have been written
+        // meanwhile: it is read again now that this command holds it, so that nothing read before is written back.
+        if (locked && !lockHeld && CLogicalLock::LastLockWaited()) setUp = SetupAccountPeriod(record_);
+        if (!setUp) {
             result = LoadClientFailed;
-        } else if (!SwitchLocks(oldPeriodId)) {
+        } else if (!locked) {
             result = LoadClientFailed;
         } else {
             const bool same = oldPeriodId == static_cast<long>(record_->period_id) &&

@@ -68,6 +68,14 @@ public:
             wp_messagebox(kTitle, text.c_str());
             return E::kCarriedBack;
         }
+        if (figures_.carryBackRoom >= 0 && Cents(back) > Cents(figures_.carryBackRoom)) {
+            const double most = figures_.carryBackRoom < left ? figures_.carryBackRoom : (left > 0 ? left : 0.0);
+            const std::string text = "The loss carried back (" + Money(back) +
+                                     ") is more than the profits of the earlier periods can take: at most " +
+                                     Money(most) + " can be carried back.";
+            wp_messagebox(kTitle, text.c_str());
+            return E::kCarriedBack;
+        }
         return 0;
     }
 

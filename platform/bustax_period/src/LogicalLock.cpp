@@ -23,6 +23,11 @@ namespace {
 
 std::mutex g_mutex;
 std::atomic<int> g_wait_ms{0};
+std::atomic<bool> g_last_waited{false};
+std::function<void(int, const std::string&)>& WaitNotice() {
+    static std::function<void(int, const std::string&)> notice;
+    return notice;
+}
 // Set in a child made by fork() until it next looks at its locks.
 std::atomic<bool> g_forked{false};
 void NoteForked() { g_forked.store(true); }
@@ -84,8 +89,10 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
         return false;
     }
     // Another holder may be about to let go (a computation of the same period ends): wait for it within the wait.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_wait_ms.load());
+    const auto began = std::chrono::steady_clock::now();
+    const auto deadline = began + std::chrono::milliseconds(g_wait_ms.load());
     int rc;
+    bool waited = false, told = false;
     for (;;) {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
         if (rc == 0 || errno == EINTR) {
@@ -93,8 +100,14 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
             continue;
         }
         if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+        waited = true;
+        if (!told && std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(500)) {
+            told = true;
+            if (WaitNotice()) WaitNotice()(type, KeyText(key, keyLength));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (rc == 0) g_last_waited = waited;
     if (rc != 0) {
         const int err = errno;
         ::close(fd);
@@ -114,6 +127,13 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
 }
 
 void CLogicalLock::SetWaitMilliseconds(int milliseconds) { g_wait_ms = milliseconds < 0 ? 0 : milliseconds; }
+
+bool CLogicalLock::LastLockWaited() { return g_last_waited.load(); }
+
+void CLogicalLock::SetWaitNotice(std::function<void(int type, const std::string& key)> notice) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    WaitNotice() = std::move(notice);
+}
 
 bool CLogicalLock::ReleaseLock(int /*reserved*/, int type, const void* key, int keyLength) {
     const std::string path = LockFilePath(type, key, keyLength);

@@ -390,7 +390,8 @@ void ViewTaxReturn(TaxInteropReturnData& data) {
         } else if (action.verb == ua::Verb::Cancel || (action.verb == ua::Verb::Push && is(3, "Close")) ||
                    action.verb == ua::Verb::Idle) {
             break;
-        } else if (action.verb == ua::Verb::Menu || action.verb == ua::Verb::Page || action.verb == ua::Verb::Leave) {
+        } else if (action.verb == ua::Verb::Menu || action.verb == ua::Verb::Page || action.verb == ua::Verb::Ctap ||
+                   action.verb == ua::Verb::Leave) {
             // What is meant for the module's window closes the viewer first, as a click outside it would.
             transcript.Add(ua::EntryKind::Note, "the return viewer is closed for " + action.Where());
             break;

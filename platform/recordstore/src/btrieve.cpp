@@ -19,6 +19,9 @@
 // inode, the meta row readable and unchanged) and otherwise opens it afresh. Files really close when replaced,
 // when found deleted or replaced on disk, on CloseIdleFiles/CloseAllFiles (the latter also at exit), and when more
 // idle files are open than the cache keeps. A process made by fork never touches its parent's connections.
+// The session extension records what a journaled write batch changes in each file (see EndJournaledWriteBatch).
+#define SQLITE_ENABLE_SESSION 1
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -103,6 +106,7 @@ struct SharedFile {
 
     int blocks = 0;            // control blocks open on it
     bool in_batch = false;     // holds the write batch's open transaction
+    sqlite3_session* session = nullptr;  // what a journaled batch changed in it
     bool stale = false;        // out of the cache: closes when its last block closes
     bool written = false;      // committed writes not yet copied from the log into the file
     bool counted_written = false;  // counted among the files written (FileCounters::files_written)
@@ -129,6 +133,7 @@ struct SharedFile {
         }
     }
     ~SharedFile() {
+        if (session != nullptr) sqlite3session_delete(session);
         FinalizeStatements();
         sqlite3_close_v2(db);
     }
@@ -771,6 +776,7 @@ int PrepareWriteStatements(SharedFile& s) {
 // The write batch of the process (BeginWriteBatch .. EndWriteBatch): writes join one open transaction per file.
 struct Batch {
     bool active = false;
+    bool journaled = false;  // each file's changes are recorded for the journal of its commit
     bool failed = false;  // a file's transaction was lost (rolled back by SQLite after an I/O error)
     int failed_status = kBsOk;
 };
@@ -818,6 +824,14 @@ int InTransaction(OpenFile& f, const char* operation, Body body) {
                 return StatusFromSqlite(rc);
             }
             s.in_batch = true;
+            if (g_batch.journaled && s.session == nullptr &&
+                (sqlite3session_create(s.db, "main", &s.session) != SQLITE_OK ||
+                 sqlite3session_attach(s.session, nullptr) != SQLITE_OK)) {
+                // Without the record of its changes the batch could not be finished after a kill: it is not committed.
+                NoteStorageFailure(s.path, operation, s.db, SQLITE_NOMEM);
+                g_batch.failed = true;
+                if (g_batch.failed_status == kBsOk) g_batch.failed_status = kBsIoError;
+            }
         }
         const int status = body();
         if (status != kBsOk) NoteStorageFailure(s.path, operation, s.db, sqlite3_extended_errcode(s.db));
@@ -1097,6 +1111,10 @@ void SetUpOnce() {
 
 // Commits the batch's transaction a file holds; false when it could not be committed (it is rolled back).
 bool CommitBatchOf(SharedFile& s) {
+    if (s.session != nullptr) {
+        sqlite3session_delete(s.session);
+        s.session = nullptr;
+    }
     if (!s.in_batch) return true;
     s.in_batch = false;
     if (!sqlite3_get_autocommit(s.db) && PrepareWriteStatements(s) == kBsOk && StepDone(s.commit) == SQLITE_OK) {
@@ -1811,6 +1829,10 @@ int EndWriteBatch(bool commit) {
             CommitBatchOf(*file);
         } else {
             file->in_batch = false;
+            if (file->session != nullptr) {
+                sqlite3session_delete(file->session);
+                file->session = nullptr;
+            }
             if (!sqlite3_get_autocommit(file->db)) Exec(file->db, "ROLLBACK");
         }
     }
@@ -1818,6 +1840,214 @@ int EndWriteBatch(bool commit) {
     g_batch = Batch{};
     NoteChange();  // what the batch wrote is now committed, or gone
     return commit ? status : kBsOk;
+}
+
+namespace {
+
+constexpr char kJournalMagic[] = "CTAX-WRITE-JOURNAL 1\n";
+constexpr char kJournalEnd[] = "END\n";
+
+void PutU64(std::string* out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+bool GetU64(const std::string& in, std::size_t* at, std::uint64_t* v) {
+    if (*at + 8 > in.size()) return false;
+    *v = 0;
+    for (int i = 0; i < 8; ++i) *v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[*at + i])) << (8 * i);
+    *at += 8;
+    return true;
+}
+std::uint64_t Fnv(const std::string& data, std::size_t length) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < length; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Tests stop a journaled commit at a step as a kill would (CTAX_TEST_STOP_AT_COMMIT_STEP=N): 1 with the journal
+// half written, 2 with the journal whole and no file committed, 2+K with K files committed, and with every file
+// committed and the journal still there. CTAX_TEST_HOLD_COMMIT=FILE holds the commit before its journal is written:
+// FILE is made, and the commit goes on once it is removed.
+void TestStopAt(int step) {
+    const char* wanted = std::getenv("CTAX_TEST_STOP_AT_COMMIT_STEP");
+    if (wanted != nullptr && std::atoi(wanted) == step) ::raise(SIGKILL);
+}
+void TestHoldCommit() {
+    const char* hold = std::getenv("CTAX_TEST_HOLD_COMMIT");
+    if (hold == nullptr || hold[0] == '\0') return;
+    if (FILE* f = std::fopen(hold, "w")) std::fclose(f);
+    for (int i = 0; i < 6000 && ::access(hold, F_OK) == 0; ++i) ::usleep(10000);
+}
+
+bool WriteWhole(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+// Writes the journal whole under a temporary name, synced, and puts it in place.
+bool WriteJournal(const std::string& journal, const std::string& body) {
+    const std::string temporary = journal + ".new";
+    const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = WriteWhole(fd, body.data(), body.size() / 2);
+    if (ok) TestStopAt(1);
+    ok = ok && WriteWhole(fd, body.data() + body.size() / 2, body.size() - body.size() / 2) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), journal.c_str()) == 0 && SyncFolderOf(journal);
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+int OmitConflicts(void*, int, sqlite3_changeset_iter*) { return SQLITE_CHANGESET_OMIT; }
+
+}  // namespace
+
+int BeginJournaledWriteBatch() {
+    std::lock_guard lock(g_cache_mutex);
+    const int status = BeginWriteBatch();
+    if (status == kBsOk) g_batch.journaled = true;
+    return status;
+}
+
+int EndJournaledWriteBatch(bool commit, const std::string& journal) {
+    std::lock_guard lock(g_cache_mutex);
+    if (!g_batch.active) return kBsInvalidOperation;
+    if (!commit || g_batch.failed) {
+        const int failed = g_batch.failed ? (g_batch.failed_status != kBsOk ? g_batch.failed_status : kBsIoError) : kBsOk;
+        static_cast<void>(EndWriteBatch(false));  // rolling back answers nothing to report
+        return commit ? failed : kBsOk;
+    }
+    FileCache& c = Cache();
+    std::vector<SharedFile*> files;
+    for (auto& [key, file] : c.files)
+        if (file->in_batch) files.push_back(file);
+    for (SharedFile* file : c.stale)
+        if (file->in_batch) files.push_back(file);
+    // What the batch changed in each file, before any commits: the journal lets a later process finish the commit.
+    TestHoldCommit();
+    std::string body(kJournalMagic);
+    for (SharedFile* file : files) {
+        int size = 0;
+        void* changes = nullptr;
+        if (file->session == nullptr || sqlite3session_changeset(file->session, &size, &changes) != SQLITE_OK) {
+            NoteWriteFailure(file->path, "commit", "the batch's changes could not be recorded for its journal");
+            static_cast<void>(EndWriteBatch(false));  // rolled back: nothing was committed
+            return kBsIoError;
+        }
+        PutU64(&body, file->path.size());
+        body += file->path;
+        PutU64(&body, static_cast<std::uint64_t>(size));
+        body.append(static_cast<const char*>(changes), static_cast<std::size_t>(size));
+        sqlite3_free(changes);
+    }
+    body += kJournalEnd;
+    PutU64(&body, Fnv(body, body.size()));
+    if (!WriteJournal(journal, body)) {
+        NoteWriteFailure(journal, "create", std::strerror(errno != 0 ? errno : EIO));
+        static_cast<void>(EndWriteBatch(false));  // rolled back: nothing was committed
+        return kBsIoError;
+    }
+    TestStopAt(2);
+    int step = 2;
+    for (SharedFile* file : files) {
+        CommitBatchOf(*file);
+        TestStopAt(++step);
+    }
+    const int status = g_batch.failed ? (g_batch.failed_status != kBsOk ? g_batch.failed_status : kBsIoError) : kBsOk;
+    g_batch = Batch{};
+    NoteChange();
+    // A file that could not commit keeps the journal: the next process that replays it puts the rest in.
+    if (status == kBsOk) {
+        TestStopAt(++step);
+        ::unlink(journal.c_str());
+        (void)SyncFolderOf(journal);  // the journal's removal is only tidiness once every file has committed
+    }
+    return status;
+}
+
+JournalReplay ReplayWriteJournal(const std::string& journal, std::string* reason) {
+    // A journal never put in place: nothing of its batch was committed.
+    const bool partial = ::unlink((journal + ".new").c_str()) == 0;
+    std::string body;
+    if (FILE* f = std::fopen(journal.c_str(), "rb")) {
+        char buffer[65536];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) body.append(buffer, n);
+        std::fclose(f);
+    } else {
+        if (errno == ENOENT) return partial ? JournalReplay::Undone : JournalReplay::None;
+        *reason = std::strerror(errno);
+        return JournalReplay::Failed;
+    }
+    const std::size_t magic = sizeof kJournalMagic - 1, end = sizeof kJournalEnd - 1;
+    std::size_t at = magic;
+    std::uint64_t sum = 0;
+    std::size_t sumAt = body.size() >= 8 ? body.size() - 8 : 0;
+    const bool whole = body.size() >= magic + end + 8 && body.compare(0, magic, kJournalMagic) == 0 &&
+                       body.compare(sumAt - end, end, kJournalEnd) == 0 && GetU64(body, &sumAt, &sum) &&
+                       sum == Fnv(body, body.size() - 8);
+    if (!whole) {
+        // Put in place only once whole: a journal cut short was never the commit's (a damaged copy); nothing to put in.
+        ::unlink(journal.c_str());
+        return JournalReplay::Undone;
+    }
+    const std::size_t stop = body.size() - 8 - end;
+    std::vector<std::pair<std::string, std::string>> entries;
+    while (at < stop) {
+        std::uint64_t length = 0;
+        if (!GetU64(body, &at, &length) || at + length > stop) break;
+        std::string path = body.substr(at, length);
+        at += length;
+        if (!GetU64(body, &at, &length) || at + length > stop) break;
+        entries.emplace_back(std::move(path), body.substr(at, length));
+        at += length;
+    }
+    {
+        // The store's own connections see the files afresh afterwards.
+        std::lock_guard lock(g_cache_mutex);
+        CloseIdleFiles();
+    }
+    for (auto& [path, changes] : entries) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 10000);
+            rc = Exec(db, "BEGIN IMMEDIATE") ? SQLITE_OK : sqlite3_errcode(db);
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3changeset_apply(db, static_cast<int>(changes.size()), changes.data(), nullptr, &OmitConflicts,
+                                        nullptr);
+        if (rc == SQLITE_OK) rc = Exec(db, "COMMIT") ? SQLITE_OK : sqlite3_errcode(db);
+        if (rc != SQLITE_OK) {
+            *reason = path + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            if (db != nullptr && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+            sqlite3_close_v2(db);
+            return JournalReplay::Failed;  // the journal stays for the next try
+        }
+        sqlite3_close_v2(db);
+    }
+    NoteChange();
+    ::unlink(journal.c_str());
+    (void)SyncFolderOf(journal);
+    return JournalReplay::Finished;
 }
 
 std::uint64_t WriteGeneration() { return g_write_generation.load(std::memory_order_relaxed); }

@@ -97,6 +97,7 @@ const VerbRow kVerbs[] = {
     {"tab", Verb::Tab, "tab NAME               show a page of a tabbed form (name or #N)"},
     {"menu", Verb::Menu, "menu ID                send a menu command to the module"},
     {"page", Verb::Page, "page ID                open a page of the navigation tree"},
+    {"ctap", Verb::Ctap, "ctap K                 choose CTAP K in the navigation panel's picker"},
     {"leave", Verb::Leave, "leave                  leave the module"},
     {"expect", Verb::ExpectForm, "expect form TITLE | expect box TITLE | expect field FIELD = VALUE"},
     {"stop", Verb::Stop, "stop                   stop the run (forms cancelled, the module left)"},
@@ -302,7 +303,8 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
             }
             break;
         case Verb::Menu:
-        case Verb::Page: {
+        case Verb::Page:
+        case Verb::Ctap: {
             long n = 0;
             // A page id outside the tree's range is the page handler's to refuse; a menu command is positive.
             if (!ParseNumber(rest, &n) || (a.verb == Verb::Menu && n <= 0)) {

@@ -21,6 +21,7 @@ std::map<unsigned, WP_KEYHANDLER> g_keys;
 unsigned g_last_key = 0;
 bool g_get_another = false;
 std::function<bool(long)> g_page_handler;
+std::function<std::string(long)> g_ctap_handler;
 std::function<bool(UINT)> g_unlisted_commands;
 std::function<std::string()> g_where;
 std::function<std::string()> g_pages;
@@ -65,6 +66,7 @@ void wp_dogetanotherkey() { g_get_another = true; }
 void wp_pass2os(unsigned key) { Log().Add(ua::EntryKind::Note, "key " + ua::KeyName(key) + " passed on"); }
 
 void wp_setpagehandler(std::function<bool(long page)> handler) { g_page_handler = std::move(handler); }
+void wp_setctaphandler(std::function<std::string(long ctap)> handler) { g_ctap_handler = std::move(handler); }
 
 void wp_setplacedescribers(std::function<std::string()> where, std::function<std::string()> pages) {
     g_where = std::move(where);
@@ -80,6 +82,7 @@ void wp_resetloop() {
     g_last_key = 0;
     g_get_another = false;
     g_page_handler = nullptr;
+    g_ctap_handler = nullptr;
     g_unlisted_commands = nullptr;
     g_where = nullptr;
     g_pages = nullptr;
@@ -160,6 +163,13 @@ unsigned wp_proc() {
                     agent.Fail(a, "page " + std::to_string(a.number) + " could not be opened");
                 }
                 break;
+            case ua::Verb::Ctap:
+                if (!g_ctap_handler) {
+                    agent.Fail(a, "there is no CTAP picker to choose CTAP " + std::to_string(a.number));
+                } else if (const std::string why = g_ctap_handler(a.number); !why.empty()) {
+                    agent.Fail(a, why);
+                }
+                break;
             case ua::Verb::Press: {
                 const unsigned key = static_cast<unsigned>(a.number);
                 g_last_key = key;
@@ -177,7 +187,7 @@ unsigned wp_proc() {
             default:
                 agent.Fail(a, std::string("\"") + ua::VerbName(a.verb) +
                                   "\" needs a form or box, but the module's message loop is waiting (menu, page, "
-                                  "press, where, menus, pages or leave)");
+                                  "ctap, press, where, menus, pages or leave)");
                 break;
         }
     }

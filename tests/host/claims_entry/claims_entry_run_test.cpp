@@ -13,6 +13,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -105,6 +107,13 @@ protected:
     static double Amount(const std::string& xml, const std::string& element) {
         const std::string text = ElementText(xml, element);
         return text == "(none)" ? -1.0 : std::stod(text);
+    }
+    // Every computed CTAP of the client's period ending `end`.
+    json Ctaps(const std::string& id, const std::string& end) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + id + " --period " + end + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        return j.is_discarded() || !j.contains("ctaps") ? json::array() : j["ctaps"];
     }
     static double Figure(const json& ctap, const char* name) {
         return ctap.contains(name) ? ctap[name].get<double>() : -1.0e9;
@@ -292,6 +301,110 @@ TEST_F(ClaimsEntryRunTest, ADeclinedClaimCarriesTheWholeLossForward) {
     const json claimed = Computed("SMALL04", "2022-12-31");
     EXPECT_NEAR(Figure(claimed, "pcct"), 0.0, 0.005);
     EXPECT_NEAR(Figure(claimed, "trading_losses_cf"), 13000.0, 0.005);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ctaxtest;
+
+// SMALL04 with the periods given (start, end, sales, costs, and the CTAPs' figures), no losses brought forward.
+json WithPeriods(json client, const std::vector<std::tuple<const char*, const char*, int, int, json>>& periods) {
+    json list = json::array();
+    for (const auto& [start, end, sales, costs, ctaps] : periods) {
+        json p = {{"start", start}, {"end", end}, {"totals", {{"1000", sales}, {"2000", -costs}}}, {"postings", json::array()}};
+        if (!ctaps.is_null()) p["ctaps"] = ctaps;
+        list.push_back(p);
+    }
+    client["periods"] = list;
+    return client;
+}
+
+// A loss of the period from 1 April 2022 carried back under s.37(3)(b) reaches every period within the 12 months
+// before it, latest first (the 12 months run from 1 April 2021 to 31 March 2022): the short period of three months
+// before it (profits 4,000) wholly, then the year 2021 for its 275 days within the 12 months of its 365 (profits
+// 36,500, of which 36,500 x 275/365 = 27,500 can take the loss, s.37(6)). The loss of 50,000 can go back 31,500 at
+// most: 40,000 is refused naming it, and nothing is stored; 31,500 leaves the short period no profits chargeable,
+// 2021 9,000 (36,500 - 27,500), and 18,500 of the loss to carry forward (s.45).
+TEST_F(ClaimsEntryRunTest, ACarryBackReachesEveryPeriodWithinTheTwelveMonthsLatestFirstAndNoMore) {
+    ASSERT_NO_FATAL_FAILURE(Import(DemoWith("SMALL04", [](json& c) {
+        c = WithPeriods(c, {{"2021-01-01", "2021-12-31", 36500, 0, json()},
+                            {"2022-01-01", "2022-03-31", 4000, 0, json()},
+                            {"2022-04-01", "2023-03-31", 10000, 60000, json()}});
+    })));
+    ASSERT_NEAR(Figure(Computed("SMALL04", "2021-12-31"), "pcct"), 36500.0, 0.005);
+    ASSERT_NEAR(Figure(Computed("SMALL04", "2022-03-31"), "pcct"), 4000.0, 0.005);
+    ASSERT_NEAR(Figure(Computed("SMALL04", "2023-03-31"), "trading_losses_cf"), 50000.0, 0.005);
+
+    const std::string seen = Keyed("SMALL04", "2023-03-31",
+                                   "menu 40007\n"
+                                   "expect form Trading Losses\n"
+                                   "set Loss carried back to the previous period = 40,000.00\n"
+                                   "ok\n"
+                                   "answer OK\n"
+                                   "cancel\n");
+    EXPECT_TRUE(Has(seen, "at most 31500.00 can be carried back")) << seen;
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2023-03-31"), "trading_losses_cf"), 50000.0, 0.005) << "nothing stored";
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2022-03-31"), "pcct"), 4000.0, 0.005) << "nothing stored";
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2021-12-31"), "pcct"), 36500.0, 0.005) << "nothing stored";
+
+    Keyed("SMALL04", "2023-03-31", "menu 40007\nset Loss carried back to the previous period = 31,500.00\nok\n");
+    const json loss = Computed("SMALL04", "2023-03-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 31500.0, 0.005);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 18500.0, 0.005);
+    const json shortPeriod = Computed("SMALL04", "2022-03-31");
+    EXPECT_NEAR(Figure(shortPeriod, "losses_claimed_a"), 4000.0, 0.005);
+    EXPECT_NEAR(Figure(shortPeriod, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(shortPeriod, "trading_losses_cf"), 0.0, 0.005);
+    const json year = Computed("SMALL04", "2021-12-31");
+    EXPECT_NEAR(Figure(year, "losses_claimed_a"), 27500.0, 0.005);
+    EXPECT_NEAR(Figure(year, "pcct"), 9000.0, 0.005);
+    EXPECT_NEAR(Figure(year, "ct_chargeable"), 9000.0 * 0.19, 0.005);
+
+    // Less than the latest period can take stays with it; carried back no more, the earlier profits are whole again.
+    Keyed("SMALL04", "2023-03-31", "menu 40007\nset Loss carried back to the previous period = 3,000.00\nok\n");
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2022-03-31"), "pcct"), 1000.0, 0.005);
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2021-12-31"), "pcct"), 36500.0, 0.005);
+    EXPECT_NEAR(Figure(Computed("SMALL04", "2023-03-31"), "trading_losses_cf"), 47000.0, 0.005);
+}
+
+// An 18-month period from 1 January 2021 (CTAP 1 the year 2021, CTAP 2 January to June 2022, 181 days): sales of
+// 54,600 apportioned by days give CTAP 1 profits of 36,500 and CTAP 2 18,100, from which a structures allowance of
+// 40,000 makes a loss of 21,900. Carried back to CTAP 1 (within the 12 months before CTAP 2), keyed on CTAP 2 as a
+// carry-back or on CTAP 1 as a loss brought back, it is relieved once: CTAP 1's profits chargeable fall to 14,600 and
+// CTAP 2 carries nothing forward.
+TEST_F(ClaimsEntryRunTest, ALossOfTheSecondCTAPCarriedBackToTheFirstIsRelievedOnceKeyedOnEither) {
+    const json ctaps = json::array({json::object(), {{"buildings_allowances", {{"structures_allowance", 40000}}}}});
+    for (const bool onSecond : {true, false}) {
+        if (!onSecond) {
+            // A data folder of its own: nothing of the first way's keying is there.
+            written_.push_back(dir_);
+            dir_ = dir_.string() + "_first";
+            written_.push_back(dir_);
+            ASSERT_EQ(Ctax("init " + Q(dir_)).code, 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(Import(DemoWith("SMALL04", [&](json& c) {
+            c = WithPeriods(c, {{"2021-01-01", "2022-06-30", 54600, 0, ctaps}});
+        })));
+        const json before = Ctaps("SMALL04", "2022-06-30");
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_NEAR(Figure(before[0], "pcct"), 36500.0, 0.005) << onSecond << before.dump();
+        ASSERT_NEAR(Figure(before[1], "trading_losses_cf"), 21900.0, 0.005) << onSecond;
+        const std::string seen =
+            Keyed("SMALL04", "2022-06-30",
+                  onSecond ? "ctap 2\nmenu 40007\nexpect field Trading loss of the period = 21,900.00\n"
+                             "set Loss carried back to the previous period = 21,900.00\nok\nwhere\n"
+                           : "menu 40007\nset Loss brought back from a later period = 21,900.00\nok\n");
+        if (onSecond) EXPECT_TRUE(Has(seen, "CTAP: 2 of 2")) << "the screens stay on CTAP 2\n" << seen;
+        const json after = Ctaps("SMALL04", "2022-06-30");
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_NEAR(Figure(after[0], "losses_claimed_a"), 21900.0, 0.005) << onSecond;
+        EXPECT_NEAR(Figure(after[0], "pcct"), 14600.0, 0.005) << onSecond;
+        EXPECT_NEAR(Figure(after[0], "trading_losses_cf"), 0.0, 0.005) << onSecond;
+        EXPECT_NEAR(Figure(after[1], "trading_losses_cf"), 0.0, 0.005) << onSecond << ": relieved twice";
+        EXPECT_NEAR(Figure(after[1], "pcct"), 0.0, 0.005) << onSecond;
+    }
 }
 
 }  // namespace

@@ -398,6 +398,16 @@ bool BringForwardReportCtax::Print() {
 void RunBringForwardDataReport(RP_INIT_t* block) {
     G_CURRENCY& client = g_CTaxCurrency;
     if (block == nullptr) return;
+    // What a bring forward brought forward is known only while it runs: the report printed on its own would be the
+    // company's heading alone. Nothing is written then, and the person is told how to have it.
+    if (client.bring_forward == nullptr) {
+        _exgen_error(0,
+                     "The Bring Forward Data Report has nothing to print: it lists what a bring forward brings "
+                     "forward while it runs. Run Edit > Bring Forward for the period and choose Print in its "
+                     "progress window before closing it.",
+                     0, kSource, __LINE__);
+        return;
+    }
     IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();
     if (wrapper != nullptr) {
         wrapper->BeginReportRun(block);

@@ -1,7 +1,5 @@
 #include "records/schedules/bring_forward/BringForwardRecords.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -56,38 +54,9 @@ std::vector<FAC_ROW> PeriodRecordRows(PERIOD_DATA& p, const std::vector<std::uin
     return rows;
 }
 
-namespace {
-
-std::string CommittingMarkPath(std::uint32_t clientNo, std::int32_t periodId) {
-    return std::string(GetDBPath(0, kSource, __LINE__, 0)) + "/.ctax-bring-forward." + std::to_string(clientNo) + "." +
-           std::to_string(periodId);
-}
-
-}  // namespace
-
-bool MarkBringForwardCommitting(std::uint32_t clientNo, std::int32_t periodId) {
-    const std::string path = CommittingMarkPath(clientNo, periodId);
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const std::string text = "bring forward of period " + std::to_string(periodId) + " committing\n";
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    // The mark's name must be on the disk before the first file commits.
-    const std::string folder = path.substr(0, path.find_last_of('/'));
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ok = ::fsync(dir) == 0 && ok;
-        ::close(dir);
-    }
-    if (!ok) ::unlink(path.c_str());
-    return ok;
-}
-
-void UnmarkBringForwardCommitting(std::uint32_t clientNo, std::int32_t periodId) {
-    ::unlink(CommittingMarkPath(clientNo, periodId).c_str());
-}
-
-bool BringForwardCommittingMarked(std::uint32_t clientNo, std::int32_t periodId) {
-    return ::access(CommittingMarkPath(clientNo, periodId).c_str(), F_OK) == 0;
+std::string BringForwardJournalPath(std::uint32_t clientNo, std::int32_t periodId) {
+    return std::string(GetDBPath(0, kSource, __LINE__, 0)) + "/" + kBringForwardJournalPrefix + std::to_string(clientNo) +
+           "." + std::to_string(periodId);
 }
 
 std::uint32_t NextTaxAvoidanceSequence() {

@@ -4,6 +4,7 @@
 // of the tax avoidance rows.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "recordstore/fac.h"
@@ -23,12 +24,12 @@ int ReadPeriodPoolsRecord(std::uint32_t periodId, std::uint16_t code, PERIOD_DAT
 // The rows of the period record's field table over `p` whose field ids are listed (ended by an empty row).
 std::vector<FAC_ROW> PeriodRecordRows(PERIOD_DATA& p, const std::vector<std::uint32_t>& ids);
 
-// The mark a run leaves in the data folder while it commits what it wrote: made (and synced) before the first record
-// file commits and removed once the last has, so that a run stopped between two files is seen by the next run of
-// the period. Owner-only. False when it could not be made (nothing is committed then).
-[[nodiscard]] bool MarkBringForwardCommitting(std::uint32_t clientNo, std::int32_t periodId);
-void UnmarkBringForwardCommitting(std::uint32_t clientNo, std::int32_t periodId);
-bool BringForwardCommittingMarked(std::uint32_t clientNo, std::int32_t periodId);
+// The journal a run's commit keeps in the data folder (".ctax-bring-forward.CLIENT.PERIOD"): what the run wrote to
+// each record file, made whole before the first file commits and removed once the last has, so that a run stopped
+// between two files is finished by the next command that opens the folder (recordstore::ReplayWriteJournal).
+std::string BringForwardJournalPath(std::uint32_t clientNo, std::int32_t periodId);
+// The journal's name begins so.
+inline constexpr const char* kBringForwardJournalPrefix = ".ctax-bring-forward.";
 // The next number of the tax avoidance rows' master sequence; 0 when none could be had (reported).
 std::uint32_t NextTaxAvoidanceSequence();
 

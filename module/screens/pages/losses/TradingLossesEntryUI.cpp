@@ -1,11 +1,13 @@
 #include "screens/pages/losses/TradingLossesEntryUI.h"
 
 #include <string>
+#include <vector>
 
 #include "busobjects/PeriodData.h"
 #include "bustaxdialogs/LossesModuleEntry.h"
 #include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
+#include "computation/LossCarryBack.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
@@ -28,22 +30,10 @@ double NotBelowZero(double v) { return kqdoubcmp(v, 0.0) < 0 ? 0.0 : v; }
 
 std::string Date(long day) { return fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(day)).string_value(); }
 
-// The client's accounting period before the loaded one, when it ends the day before the loaded one starts.
-struct PreviousPeriod {
-    std::uint32_t id = 0;
-    long start = 0;
-    long end = 0;
-};
-PreviousPeriod FindPreviousPeriod() {
-    const G_CURRENCY& c = g_CTaxCurrency;
-    PreviousPeriod p;
-    if (c.period_no == 0 || c.period_no == c.period_id) return p;
-    const long end = c.period_no_end.GetDay();
-    if (end + 1 != c.period_start.GetDay()) return p;
-    bool found = false;
-    const long start = CDatesDataAccess::GetPeriodStart(c.client_ref, end, &found);
-    if (!found || start <= 0) return p;
-    return PreviousPeriod{c.period_no, start, end};
+// The CTAPs reached, earliest start to latest end ("01/10/2020 - 31/12/2021").
+std::string Reached(const std::vector<CarryBackTarget>& targets) {
+    if (targets.empty()) return {};
+    return Date(targets.back().start) + " - " + Date(targets.front().end);
 }
 
 }  // namespace
@@ -51,15 +41,28 @@ PreviousPeriod FindPreviousPeriod() {
 bool RunTradingLossesEntry(CTAPNo ctap) {
     G_CURRENCY& client = g_CTaxCurrency;
     const auto code = static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false));
-    CT600Struct* r = GetCT600StructForCTAP(code);
-    ctap_datastruct* result = GetCTAPDataForCTAP(code);
-    ctap_datastruct* first = client.ctap_data;
-    if (r == nullptr || result == nullptr || first == nullptr) {
+    if (GetCT600StructForCTAP(code) == nullptr || GetCTAPDataForCTAP(code) == nullptr || client.ctap_data == nullptr) {
         wp_display("Trading Losses: no computed client is loaded.");
         return false;
     }
     if (!EnsureComputationCurrentFromPage()) {
         wp_display("Trading Losses: the computation could not be brought up to date.");
+        return false;
+    }
+    int ctapNo = 1;
+    for (const ctap_datastruct* c = client.ctap_data; c != nullptr && c != GetCTAPDataForCTAP(code); c = c->next) ++ctapNo;
+    // The CTAPs the loss can go back to, with what their profits leave (earlier periods are computed for it, and the
+    // loaded one again after).
+    std::vector<CarryBackTarget> targets;
+    if (!FindCarryBackTargets(ctapNo, &targets)) {
+        wp_display("Trading Losses: the computation could not be brought up to date.");
+        return false;
+    }
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    ctap_datastruct* result = GetCTAPDataForCTAP(code);
+    ctap_datastruct* first = client.ctap_data;
+    if (r == nullptr || result == nullptr || first == nullptr) {
+        wp_display("Trading Losses: no computed client is loaded.");
         return false;
     }
     static_cast<void>(ReadTradingLosses(code));  // a CTAP without the record reads as no override
@@ -75,10 +78,13 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
         declined ? Smaller(figures.lossOfPeriod, NotBelowZero(available))
                  : Smaller(figures.lossOfPeriod, NotBelowZero(result->loss_against_total_profits));
     figures.claimAgainstTotalProfits = !declined;
+    // Carried back now: to earlier periods (the period's figure) and into the earlier CTAPs of the period.
     figures.carriedBack = first->losses_claimed_b;
-    figures.broughtBack = first->losses_claimed_a;
-    const PreviousPeriod previous = FindPreviousPeriod();
-    if (previous.id != 0) figures.previousPeriod = Date(previous.start) + " - " + Date(previous.end);
+    for (const ctap_datastruct* c = first; c != nullptr && c != result; c = c->next)
+        figures.carriedBack += c->losses_claimed_a;
+    figures.broughtBack = result->losses_claimed_a;
+    figures.previousPeriod = Reached(targets);
+    figures.carryBackRoom = CarryBackRoom(targets);
 
     LossesModuleEntry entry(figures);
     if (!entry.Run()) return false;
@@ -87,23 +93,34 @@ bool RunTradingLossesEntry(CTAPNo ctap) {
     // The claim of the CTAP: declined, the loss set against total profits is overridden to none.
     t.utilised_overridden = keyed.claimAgainstTotalProfits ? 0 : 1;
     t.utilised_override = 0.0;
-    // The period's loss carried back and loss brought back (the first CTAP's, as the period record keeps them).
-    g_PeriodData.field_53 = keyed.carriedBack;
-    for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->losses_claimed_b = keyed.carriedBack;
-    first->losses_claimed_a = keyed.broughtBack;
+    // The loss carried back, latest CTAP first: each CTAP reached brings back its share; what goes to earlier
+    // periods is the period's loss carried back.
+    const std::vector<double> shares = ShareCarryBack(targets, keyed.carriedBack);
     const bool single = first->next == nullptr;
-    CPeriodData own = GetPeriodData(client.client_ref, client.period_id, 1, 0, single);
-    own.SetLoss_bb(keyed.broughtBack);
-    bool stored = own.EnsurePersisted();
-    // The previous period brings back what this one carries back.
-    if (previous.id != 0) {
-        const bool previousSingle = previous.end - previous.start < 366;
-        CPeriodData earlier = GetPeriodData(client.client_ref, previous.id, 1, 0, previousSingle);
-        if (kqdoubcmp(earlier.GetLoss_bb(), keyed.carriedBack) != 0) {
-            earlier.SetLoss_bb(keyed.carriedBack);
-            stored = earlier.EnsurePersisted() && stored;
+    bool stored = true;
+    double toEarlierPeriods = 0.0;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const CarryBackTarget& target = targets[i];
+        CPeriodData data = GetPeriodData(client.client_ref, target.period_id, target.ctap_no, 0, target.ctap_count <= 1);
+        if (kqdoubcmp(data.GetLoss_bb(), shares[i]) != 0) {
+            data.SetLoss_bb(shares[i]);
+            stored = data.EnsurePersisted() && stored;
         }
+        if (!target.loaded_period) {
+            toEarlierPeriods += shares[i];
+            continue;
+        }
+        ctap_datastruct* c = first;
+        for (int n = 1; c != nullptr && n < target.ctap_no; ++n) c = c->next;
+        if (c != nullptr) c->losses_claimed_a = shares[i];
     }
+    g_PeriodData.field_53 = toEarlierPeriods;
+    for (ctap_datastruct* c = first; c != nullptr; c = c->next) c->losses_claimed_b = toEarlierPeriods;
+    // The loss brought back into this CTAP from a later one.
+    result->losses_claimed_a = keyed.broughtBack;
+    CPeriodData own = GetPeriodData(client.client_ref, client.period_id, ctapNo, 0, single);
+    own.SetLoss_bb(keyed.broughtBack);
+    stored = own.EnsurePersisted() && stored;
     stored = WriteTradingLosses(code) == 1 && stored;
 
     NoteComputationInputsChanged();

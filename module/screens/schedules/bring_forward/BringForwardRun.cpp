@@ -174,8 +174,8 @@ bool NoteNewPeriodBroughtForward(std::int32_t newPeriod) {
 namespace {
 
 // What a run stopped before it ended left: the temporary files of a record file it was making (removed here), and
-// the mark of a run stopped while it committed (the run that follows puts everything in again). Each said in the
-// progress window.
+// the journal of a run stopped while it committed (its commit is finished here, when no command opening the folder
+// did it before). Each said in the progress window.
 void ClearWhatAStoppedRunLeft(const BringForwardPeriods& periods) {
     const std::vector<std::string> left = recordstore::RemoveLeftCreationFiles(GetDBPath(0, kSource, __LINE__, 0));
     if (!left.empty()) {
@@ -183,10 +183,27 @@ void ClearWhatAStoppedRunLeft(const BringForwardPeriods& periods) {
                                  (left.size() == 1 ? "" : "s") + " a stopped run left";
         AddBringForwardProgressLine(line.c_str(), nullptr);
     }
-    if (bringforward::BringForwardCommittingMarked(g_CTaxCurrency.client_no, periods.newPeriod))
-        AddBringForwardProgressLine("The last bring forward of this period was stopped before it finished: "
-                                    "everything is brought forward again",
-                                    nullptr);
+    std::string reason;
+    switch (recordstore::ReplayWriteJournal(bringforward::BringForwardJournalPath(g_CTaxCurrency.client_no,
+                                                                                 periods.newPeriod),
+                                            &reason)) {
+        case recordstore::JournalReplay::Finished:
+            AddBringForwardProgressLine("The last bring forward of this period was stopped while it stored its "
+                                        "figures: they have been stored whole",
+                                        nullptr);
+            break;
+        case recordstore::JournalReplay::Undone:
+            AddBringForwardProgressLine("The last bring forward of this period was stopped before it stored "
+                                        "anything: nothing of it was kept",
+                                        nullptr);
+            break;
+        case recordstore::JournalReplay::Failed:
+            AddBringForwardProgressLine(("The last bring forward of this period could not be finished: " + reason).c_str(),
+                                        nullptr);
+            break;
+        case recordstore::JournalReplay::None:
+            break;
+    }
 }
 
 // Whether the previous period's figures were worked out: its period record holds the computation's mark. When
@@ -208,17 +225,13 @@ bool PreviousPeriodComputed(const BringForwardPeriods& periods) {
     return false;
 }
 
-// Commits the run's batch of writes, with the mark of a commit in progress around it. False when anything could not
-// be stored: nothing of the run is kept then.
+// Commits the run's batch of writes under its journal, so that a run stopped while it commits is finished whole by
+// the next command. False when anything could not be stored: nothing of the run is kept then (unless a file took
+// its part and another could not: the journal then stays for the next command to finish).
 bool CommitBringForward(const BringForwardPeriods& periods, bool ok) {
-    if (ok && !bringforward::MarkBringForwardCommitting(g_CTaxCurrency.client_no, periods.newPeriod)) {
-        ReportBringForwardFailure("The bring forward could not note that it is storing its figures", kSource, __LINE__);
-        ok = false;
-    }
-    const int ended = recordstore::EndWriteBatch(ok);
-    if (ok && ended != kBsOk) ok = false;
-    if (ok) bringforward::UnmarkBringForwardCommitting(g_CTaxCurrency.client_no, periods.newPeriod);
-    return ok;
+    const int ended = recordstore::EndJournaledWriteBatch(
+        ok, bringforward::BringForwardJournalPath(g_CTaxCurrency.client_no, periods.newPeriod));
+    return ok && ended == kBsOk;
 }
 
 // After a run that stored nothing, the loaded period is read again from its records.
@@ -256,7 +269,7 @@ void BringForward::BringForwardAll() {
     // The one question of the items is asked before anything is written: the run's writes are one batch, committed
     // at its end, so that a run stopped or refused a write leaves the period as it was.
     AskBringForwardNotes(periods);
-    if (recordstore::BeginWriteBatch() != kBsOk) {
+    if (recordstore::BeginJournaledWriteBatch() != kBsOk) {
         wp_messagebox(kCaption, "^eThe bring forward cannot start: another update is in progress.");
         static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));
         EndBringForwardProgress();

@@ -5,7 +5,8 @@
 // profits of the same period ticked, the part of it those profits take. Untick it and no loss is set against them
 // (the claim is declined: the loss is carried forward). "Loss carried back to the previous period" is the part of
 // the loss the company carries back against the profits of its previous accounting period; it needs the claim
-// against the period's own profits and is at most the loss those profits leave. "Loss brought back from a later
+// against the period's own profits and is at most the loss those profits leave and what the earlier profits can
+// take (a larger figure is refused with a box naming the most that can be carried back). "Loss brought back from a later
 // period" is the loss of a later period set against this period's profits. OK answers the figures keyed.
 #pragma once
 
@@ -21,6 +22,8 @@ struct LossesModuleFigures {
     double broughtBack = 0;
     // The previous accounting period ("01/01/2021 - 31/12/2021"); empty when the client has none to carry back to.
     std::string previousPeriod;
+    // The most the profits of the periods before it can take of a loss carried back; below 0 when not known.
+    double carryBackRoom = -1;
 };
 
 class LossesModuleEntry {

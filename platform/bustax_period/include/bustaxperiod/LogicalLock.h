@@ -7,6 +7,7 @@
 // One process holds a lock once: taking a lock it already holds succeeds again.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CLogicalLock {
@@ -37,4 +38,12 @@ public:
     // How long GetLock waits for a lock another holder has before it refuses (0, the default: it does not wait).
     // A command run by a program that others run beside it sets its wait once, as it waits for its data folder.
     static void SetWaitMilliseconds(int milliseconds);
+
+    // Whether the last GetLock that took a lock had to wait for another holder first: what the caller read of the
+    // locked object before taking it may have changed meanwhile.
+    static bool LastLockWaited();
+
+    // Told once a lock has been waited for half a second (type and the key's text, as in the lock file's name), so
+    // that a lasting wait is named; none by default.
+    static void SetWaitNotice(std::function<void(int type, const std::string& key)> notice);
 };

@@ -191,6 +191,21 @@ void CloseAllFiles();
 [[nodiscard]] int EndWriteBatch(bool commit);
 bool InWriteBatch();
 
+// A write batch whose commit lands whole in every file it wrote, or in none, even when the process is killed while
+// it commits: EndJournaledWriteBatch(true, JOURNAL) writes what the batch changed in each file to JOURNAL (synced,
+// put in place whole) before the first file commits and removes it once the last has; a process killed in between
+// leaves the journal, and ReplayWriteJournal puts into each file what it did not commit yet (what a file holds
+// already is left as it is). EndJournaledWriteBatch(false, ...) rolls the batch back as EndWriteBatch(false).
+[[nodiscard]] int BeginJournaledWriteBatch();
+[[nodiscard]] int EndJournaledWriteBatch(bool commit, const std::string& journal);
+enum class JournalReplay {
+    None,      // no journal
+    Finished,  // the commit was finished: every file holds the batch
+    Undone,    // the journal was never whole: its batch had committed nothing, and nothing of it is kept
+    Failed,    // a file could not take it (*reason); the journal is kept for the next try
+};
+[[nodiscard]] JournalReplay ReplayWriteJournal(const std::string& journal, std::string* reason);
+
 // Text describing a status, for messages.
 const char* StatusText(int status);
 

@@ -22,6 +22,7 @@ enum class Verb {
     Tab,          // tab NAME-or-#N
     Menu,         // menu COMMAND-ID
     Page,         // page PAGE-ID
+    Ctap,         // ctap K (the navigation panel's CTAP picker)
     Leave,        // leave (the module's message loop ends)
     ExpectForm,   // expect form TITLE
     ExpectBox,    // expect box TITLE

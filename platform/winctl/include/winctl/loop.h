@@ -46,6 +46,9 @@ void wp_pass2os(unsigned key);
 
 // Opens a page of the navigation tree for the keying verb "page"; answers false when the page cannot be opened.
 void wp_setpagehandler(std::function<bool(long page)> handler);
+// Chooses the CTAP of the navigation panel's picker for the keying verb "ctap"; answers the reason when it cannot
+// (empty when chosen).
+void wp_setctaphandler(std::function<std::string(long ctap)> handler);
 
 // What the verbs "where" and "pages" show: the program tells where the person is (client, period, CTAP, the top of
 // its page tree) and its page tree whole. Null describers (the default) say that nothing is loaded. The loop hands

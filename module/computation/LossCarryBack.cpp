@@ -1,0 +1,174 @@
+#include "computation/LossCarryBack.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bustaxperiod/AccountPeriod.h"
+#include "bustaxperiod/LogicalLock.h"
+#include "bustaxperiod/SessionGlobals.h"
+#include "computation/CompDriver.h"
+#include "computation/ReliefCalculations.h"
+#include "records/client/AccountPeriodSetup.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/client/ClientSetup.h"
+#include "records/computation/ResultRecord.h"
+#include "recordstore/kqhelpers.h"
+#include "sharedtypes/client.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+#include "taxdata/DatesDataAccess.h"
+#include "taxdata/daynumber.h"
+
+namespace {
+
+double NotBelowZero(double v) { return kqdoubcmp(v, 0.0) < 0 ? 0.0 : v; }
+
+// The profits of the CTAP of the loaded record left for a loss of a later period: what is left for trading losses
+// less the CTAP's own loss set against them (its own claim comes first).
+double ProfitsLeftForLaterLoss(const ctap_datastruct* result, int ctapNo) {
+    const auto code = static_cast<std::int32_t>(
+        CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo), false));
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr || result == nullptr) return 0.0;
+    const double available = NotBelowZero(
+        ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(ReliefCalculations::TRADING_LOSSES, code));
+    const double own = NotBelowZero(r->losses.TradingLossesCaseIArising);
+    const double ownUsed = std::min(own, NotBelowZero(result->loss_against_total_profits));
+    return NotBelowZero(available - ownUsed);
+}
+
+int CountOf(const ctap_datastruct* r) {
+    int n = 0;
+    for (; r != nullptr; r = r->next) ++n;
+    return n;
+}
+
+// Adds the targets of the loaded record's CTAPs before `before` (all when 0) that reach into the 12 months, latest
+// first.
+void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, std::int32_t lossStart,
+                        std::vector<CarryBackTarget>* targets) {
+    std::vector<CarryBackTarget> found;
+    const ctap_datastruct* first = g_CTaxCurrency.ctap_data;
+    const int count = CountOf(first);
+    int n = 1;
+    for (const ctap_datastruct* r = first; r != nullptr && (before == 0 || n < before); r = r->next, ++n) {
+        const double share = CarryBackShareOfCTAP(r->ctap_start.GetDay(), r->ctap_end.GetDay(), lossStart);
+        if (share <= 0.0) continue;
+        CarryBackTarget t;
+        t.period_id = periodId;
+        t.ctap_no = n;
+        t.ctap_count = count;
+        t.start = r->ctap_start.GetDay();
+        t.end = r->ctap_end.GetDay();
+        t.loaded_period = loadedPeriod;
+        t.profits_left = ProfitsLeftForLaterLoss(r, n);
+        // Pennies: the room is what a person can key.
+        t.room = kqround(t.profits_left * share, 2, 2);
+        found.push_back(t);
+    }
+    targets->insert(targets->end(), found.rbegin(), found.rend());
+}
+
+// Gives back what the load of an earlier period left in the record before the kept record is put back.
+void ReleaseEarlierLoad(G_CURRENCY* record) {
+    ClientSetup(record).FreeCTAPData(record);
+    FreeResultChain(record->ctap_data);
+    delete record->account_period;
+    record->account_period = nullptr;
+    CCleanUpCurrency::DeleteCurrencyItems(record);
+}
+
+// Computes the client's period `periodId` ending `end` on a cleared record and adds the targets of its CTAPs.
+void AddTargetsOfEarlierPeriod(std::uint32_t periodId, std::int32_t end, std::int32_t lossStart,
+                               std::vector<CarryBackTarget>* targets) {
+    G_CURRENCY& record = g_CTaxCurrency;
+    const PMCO_INT_REF client = record.client_ref;
+    const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
+    if (entry.posting_entry_no == 0) return;  // no accounts for it: no profits to carry back to
+    CCleanUpCurrency::DeleteCurrencyItems(&record);
+    G_CURRENCY kept;
+    std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    SetClientNumber(record, client.client_no);
+    record.bt_posting_entry = entry.bt_posting_entry;
+    record.posting_entry_no = entry.posting_entry_no;
+    const bool lockHeld = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &periodId, 4);
+    CTaxCompDriver driver;
+    if (driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no)) &&
+        record.account_period != nullptr && record.period_id == periodId)
+        AddTargetsOfLoaded(0, periodId, false, lossStart, targets);
+    ReleaseEarlierLoad(&record);
+    std::memcpy(static_cast<void*>(&record), &kept, sizeof record);
+    // The earlier period is let go again: its load took it only to be computed.
+    if (!lockHeld && periodId != record.period_id) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &periodId, 4);
+}
+
+}  // namespace
+
+std::int32_t CarryBackWindowStart(std::int32_t lossStart) {
+    const taxdata::CivilDate c = taxdata::ToCivil(lossStart);
+    if (c.month == 2 && c.day == 29) return taxdata::DayNumber(c.year - 1, 3, 1);
+    return taxdata::DayNumber(c.year - 1, c.month, c.day);
+}
+
+double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t lossStart) {
+    if (end < start) return 0.0;
+    const std::int32_t from = std::max(start, CarryBackWindowStart(lossStart));
+    const std::int32_t to = std::min(end, lossStart - 1);
+    if (to < from) return 0.0;
+    return static_cast<double>(to - from + 1) / static_cast<double>(end - start + 1);
+}
+
+std::vector<double> ShareCarryBack(const std::vector<CarryBackTarget>& targets, double amount) {
+    std::vector<double> shares;
+    double left = NotBelowZero(amount);
+    for (const CarryBackTarget& t : targets) {
+        const double share = std::min(left, NotBelowZero(t.room));
+        shares.push_back(share);
+        left = kqround(left - share, 2, 2);
+    }
+    return shares;
+}
+
+double CarryBackRoom(const std::vector<CarryBackTarget>& targets) {
+    double room = 0.0;
+    for (const CarryBackTarget& t : targets) room += NotBelowZero(t.room);
+    return kqround(room, 2, 2);
+}
+
+bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets) {
+    targets->clear();
+    G_CURRENCY& record = g_CTaxCurrency;
+    const ctap_datastruct* loss = record.ctap_data;
+    for (int n = 1; loss != nullptr && n < ctapNo; ++n) loss = loss->next;
+    if (loss == nullptr) return true;
+    const std::int32_t lossStart = loss->ctap_start.GetDay();
+    const std::int32_t windowStart = CarryBackWindowStart(lossStart);
+    AddTargetsOfLoaded(ctapNo, record.period_id, true, lossStart, targets);
+
+    // The earlier periods, latest first, while they reach into the 12 months.
+    const PMCO_INT_REF client = record.client_ref;
+    std::int32_t periodStart = record.period_start.GetDay();
+    std::int32_t periodEnd = record.period_end.GetDay();
+    bool computedOther = false;
+    for (int guard = 0; guard < 24 && periodStart > windowStart; ++guard) {
+        G_CURRENCY probe{};
+        probe.client_no = client.client_no;
+        probe.client_ref = client;
+        const std::int32_t earlier = AccountPeriodHelper().GetPeriodNumber(&probe, periodEnd, true);
+        if (earlier <= 0) break;
+        const std::int32_t end = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodEndDate(earlier));
+        bool found = false;
+        const std::int32_t start = static_cast<std::int32_t>(CDatesDataAccess::GetPeriodStart(client, end, &found));
+        if (end <= 0 || end >= periodStart || !found || start <= 0) break;
+        if (end < windowStart) break;
+        AddTargetsOfEarlierPeriod(static_cast<std::uint32_t>(earlier), end, lossStart, targets);
+        computedOther = true;
+        periodStart = start;
+        periodEnd = end;
+    }
+    if (!computedOther) return true;
+    // The loaded client is computed again: the record holds its figures as before.
+    CTaxCompDriver again;
+    return again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A trading loss carried back against the total profits of the periods before it (CTA 2010 s.37(3)(b)): every
+// CTAP that falls wholly or partly within the 12 months before the loss-making CTAP, latest first, each taking at
+// most the profits its own claims leave; the profits of a CTAP partly within the 12 months are apportioned by days
+// (s.37(6)).
+
+#include <cstdint>
+#include <vector>
+
+// One CTAP a loss can be carried back to.
+struct CarryBackTarget {
+    std::uint32_t period_id = 0;
+    int ctap_no = 0;            // 1 to 4 within its period
+    int ctap_count = 0;         // the CTAPs of its period
+    std::int32_t start = 0;     // day numbers
+    std::int32_t end = 0;
+    bool loaded_period = false; // a CTAP of the period loaded now (before the loss-making one)
+    double profits_left = 0;    // the CTAP's profits left for a loss of a later period, before apportioning
+    double room = 0;            // what it can take of the carry-back: profits_left for the part of the 12 months
+};
+
+// The first day of the 12 months before the day `lossStart` (the same date a year earlier; from 29 February, 1 March).
+std::int32_t CarryBackWindowStart(std::int32_t lossStart);
+// The part (0 to 1) of the CTAP from `start` to `end` that falls within the 12 months before `lossStart`, by days.
+double CarryBackShareOfCTAP(std::int32_t start, std::int32_t end, std::int32_t lossStart);
+// Shares `amount` out over the targets in their order (latest first), each taking at most its room; the shares, one a
+// target. What the targets cannot take is not shared.
+std::vector<double> ShareCarryBack(const std::vector<CarryBackTarget>& targets, double amount);
+// The most the targets can take together.
+double CarryBackRoom(const std::vector<CarryBackTarget>& targets);
+
+// The CTAPs a loss of CTAP `ctapNo` (1 to 4) of the loaded period can be carried back to, latest first: its own
+// period's earlier CTAPs as computed now, and the CTAPs of the earlier periods within the 12 months, each computed
+// for the purpose (the loaded period is computed again afterwards). An earlier period that cannot be computed
+// gives no target. False when the loaded period could not be computed again.
+[[nodiscard]] bool FindCarryBackTargets(int ctapNo, std::vector<CarryBackTarget>* targets);
