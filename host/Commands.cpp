@@ -273,18 +273,15 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         const std::string what = "ctax: the bring forward of " + PeriodName(static_cast<std::uint32_t>(clientNo), period);
         switch (replay) {
             case recordstore::JournalReplay::Finished:
-                std::cerr << what << " was stopped while it stored its figures: they have now been stored whole
-";
+                std::cerr << what << " was stopped while it stored its figures: they have now been stored whole\n";
                 break;
             case recordstore::JournalReplay::Undone:
                 std::cerr << what << " was stopped before it stored its figures: nothing of it was kept (Edit > Bring "
-                                     "Forward brings the period forward again)
-";
+                                     "Forward brings the period forward again)\n";
                 break;
             case recordstore::JournalReplay::Failed:
                 std::cerr << what << " was stopped while it stored its figures and could not be finished yet: " << reason
-                          << "
-";
+                          << "\n";
                 break;
             case recordstore::JournalReplay::None:
                 break;
@@ -295,8 +292,7 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
         std::cerr << "ctax: removed " << left.size() << " temporary file" << (left.size() == 1 ? "" : "s")
                   << " a stopped command left while it made a record file:";
         for (const std::string& file : left) std::cerr << " " << file;
-        std::cerr << "
-";
+        std::cerr << "\n";
     }
 }
 
@@ -336,8 +332,7 @@ void ClearKilledReturnOf(const ClientSummary& client) {
             std::filesystem::remove(computation, ec);
             said += " and " + computation.string();
         }
-        std::cerr << said << "
-";
+        std::cerr << said << "\n";
     }
 }
 
