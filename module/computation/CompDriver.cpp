@@ -253,6 +253,25 @@ bool CTaxCompDriver::Run(long date, long postingEntryNo, int loadMode, std::uint
     return true;
 }
 
+bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::PostingEntry& entry, long end,
+                             const std::function<void(G_CURRENCY& record)>& use) {
+    G_CURRENCY& record = g_CTaxCurrency;
+    CCleanUpCurrency::DeleteCurrencyItems(&record);
+    G_CURRENCY kept;
+    std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    SetClientNumber(record, clientNo);
+    record.bt_posting_entry = entry.bt_posting_entry;
+    record.posting_entry_no = entry.posting_entry_no;
+    CTaxCompDriver driver;
+    const bool computed = driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no));
+    if (computed && record.account_period != nullptr) use(record);
+    // The kept record goes back whether or not the run succeeded.
+    ReleaseLoadedClient(&record, kept.period_id);
+    std::memcpy(static_cast<void*>(&record), &kept, sizeof record);
+    return computed;
+}
+
 void RestoreSavedPeriodAfterComputation(bool force) {
     if (g_SavedPostingEntryNo == 0 || g_SavedBtPostingEntry == 0) return;
     G_CURRENCY& client = g_CTaxCurrency;

@@ -3,6 +3,7 @@
 // go back to the client's own posting entry after outside runs.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,12 @@ int CreateCompDriverBB(void** out);
 // period and owned items, and the lock of its period unless that is `keptPeriodId` (the period of the record that
 // is put back afterwards).
 void ReleaseLoadedClient(G_CURRENCY* record, std::uint32_t keptPeriodId);
+// Computes the client's period of the posting entry (ending `end`) on a cleared record, hands the record with that
+// period loaded to `use` when the run succeeded, then gives back what the load left (the period's lock too, unless
+// it is the kept record's) and puts the kept record back. The loaded client is not computed again here. Whether the
+// run succeeded.
+bool WithOtherPeriodComputed(std::uint32_t clientNo, const Orba::Tax::Wrappers::PostingEntry& entry, long end,
+                             const std::function<void(G_CURRENCY& record)>& use);
 // The driver linked from the client record while it reloads the client; null otherwise.
 CTaxCompDriver* GetRunningCompDriver();
 // True unless a driver is linked and running.

@@ -1,18 +1,14 @@
 #include "computation/LossCarryBack.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "bustaxperiod/AccountPeriod.h"
-#include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "computation/CompDriver.h"
 #include "computation/ReliefCalculations.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
-#include "records/client/ClientSetup.h"
-#include "records/computation/ResultRecord.h"
 #include "recordstore/kqhelpers.h"
 #include "sharedtypes/client.h"
 #include "taxdata/CTAPEnumerationSupport.h"
@@ -69,38 +65,15 @@ void AddTargetsOfLoaded(int before, std::uint32_t periodId, bool loadedPeriod, s
     targets->insert(targets->end(), found.rbegin(), found.rend());
 }
 
-// Gives back what the load of an earlier period left in the record before the kept record is put back.
-void ReleaseEarlierLoad(G_CURRENCY* record) {
-    ClientSetup(record).FreeCTAPData(record);
-    FreeResultChain(record->ctap_data);
-    delete record->account_period;
-    record->account_period = nullptr;
-    CCleanUpCurrency::DeleteCurrencyItems(record);
-}
-
 // Computes the client's period `periodId` ending `end` on a cleared record and adds the targets of its CTAPs.
 void AddTargetsOfEarlierPeriod(std::uint32_t periodId, std::int32_t end, std::int32_t lossStart,
                                std::vector<CarryBackTarget>* targets) {
-    G_CURRENCY& record = g_CTaxCurrency;
-    const PMCO_INT_REF client = record.client_ref;
+    const PMCO_INT_REF client = g_CTaxCurrency.client_ref;
     const Orba::Tax::Wrappers::PostingEntry entry = Orba::Tax::Wrappers::GetPostingEntry(client, end);
     if (entry.posting_entry_no == 0) return;  // no accounts for it: no profits to carry back to
-    CCleanUpCurrency::DeleteCurrencyItems(&record);
-    G_CURRENCY kept;
-    std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-    SetClientNumber(record, client.client_no);
-    record.bt_posting_entry = entry.bt_posting_entry;
-    record.posting_entry_no = entry.posting_entry_no;
-    const bool lockHeld = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &periodId, 4);
-    CTaxCompDriver driver;
-    if (driver.DoComputationWithoutPreCompute(end, static_cast<long>(entry.posting_entry_no)) &&
-        record.account_period != nullptr && record.period_id == periodId)
-        AddTargetsOfLoaded(0, periodId, false, lossStart, targets);
-    ReleaseEarlierLoad(&record);
-    std::memcpy(static_cast<void*>(&record), &kept, sizeof record);
-    // The earlier period is let go again: its load took it only to be computed.
-    if (!lockHeld && periodId != record.period_id) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &periodId, 4);
+    static_cast<void>(WithOtherPeriodComputed(client.client_no, entry, end, [&](G_CURRENCY& record) {
+        if (record.period_id == periodId) AddTargetsOfLoaded(0, periodId, false, lossStart, targets);
+    }));  // a period that could not be computed gives no target
 }
 
 }  // namespace

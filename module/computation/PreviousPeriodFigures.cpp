@@ -195,20 +195,11 @@ bool HasEntryOfPeriod(const PMCO_INT_REF& client, std::int32_t period) {
     return found;
 }
 
-// Gives back what the load of the source period left in the record before the kept record is put back.
-void ReleaseLoaded(G_CURRENCY* record) {
-    ClientSetup(record).FreeCTAPData(record);
-    FreeResultChain(record->ctap_data);
-    delete record->account_period;
-    record->account_period = nullptr;
-    CCleanUpCurrency::DeleteCurrencyItems(record);
-}
 
 }  // namespace
 
 bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, long period, int ctapCode,
                                                        ClientAccountFigures& f) {
-    CTaxCompDriver driver;
     ClearClientAccountFigures(&f);
     const long periodEnd = CDatesDataAccess::GetPeriodEndDate(period);
     const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctapCode));
@@ -318,16 +309,7 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
     }
 
     // The source period is computed on a cleared record; the loaded client comes back afterwards.
-    G_CURRENCY& record = g_CTaxCurrency;
-    CCleanUpCurrency::DeleteCurrencyItems(&record);
-    G_CURRENCY kept;
-    std::memcpy(static_cast<void*>(&kept), &record, sizeof kept);
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-    SetClientNumber(record, client.client_no);
-    record.bt_posting_entry = entry.bt_posting_entry;
-    record.posting_entry_no = entry.posting_entry_no;
-    const bool result = driver.DoComputationWithoutPreCompute(sourceEnd, static_cast<long>(entry.posting_entry_no));
-    if (result && record.account_period != nullptr) {
+    const bool result = WithOtherPeriodComputed(client.client_no, entry, sourceEnd, [&](G_CURRENCY& record) {
         const int count = record.account_period->GetCTAPCollection()->GetNumberOfCTAPs();
         const int wanted = ctapNo == 1 ? count : ctapNo - 1;
         int n = 1;
@@ -341,10 +323,9 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
             }
             if (returnRecord != nullptr) returnRecord = returnRecord->next;
         }
-    }
-    // The kept record goes back whether or not the run succeeded, and the loaded client is computed again.
-    ReleaseLoaded(&record);
-    std::memcpy(static_cast<void*>(&record), &kept, sizeof record);
+    });
+    // The loaded client is computed again.
+    G_CURRENCY& record = g_CTaxCurrency;
     CTaxCompDriver again;
     if (!again.DoComputationWithoutPreCompute(record.period_end.GetDay(), static_cast<long>(record.posting_entry_no)))
         return false;

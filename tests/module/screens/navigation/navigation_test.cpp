@@ -361,8 +361,14 @@ TEST_F(NavigationTest, ThePickerListsEveryCTAPAndDrivesTheTree) {
         panel->SelectPickerEntry(1);
         EXPECT_EQ(GetSelectedTreeviewCTAP(), CTAPNo(2));
         EXPECT_EQ(g_CurrentCTAPCode, 7);
-        // A refresh shows the first CTAP again.
+        // A refresh of the same period (a reload, a computation) stays on the CTAP chosen, the tree with it.
         panel->Refresh();
+        EXPECT_EQ(GetSelectedTreeviewCTAP(), CTAPNo(2));
+        EXPECT_EQ(g_CurrentCTAPCode, 7);
+        // The keying verb "ctap" chooses as the person does, and refuses a CTAP the period does not have.
+        EXPECT_EQ(panel->ChooseCTAPForScript(1), "");
+        EXPECT_EQ(GetSelectedTreeviewCTAP(), CTAPNo(1));
+        EXPECT_EQ(panel->ChooseCTAPForScript(3), "CTAP 3 is not a CTAP of the period, which has CTAPs 1 to 2");
         EXPECT_EQ(GetSelectedTreeviewCTAP(), CTAPNo(1));
     });
 }
