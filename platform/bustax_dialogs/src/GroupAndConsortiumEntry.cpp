@@ -100,6 +100,9 @@ std::string CheckLine(const GroupAndConsortiumLine& l, std::size_t n) {
         if (part->size() > static_cast<std::size_t>(kGroupReliefReferencePartBytes))
             return at + "a part of the tax reference is longer than " +
                    std::to_string(kGroupReliefReferencePartBytes) + " characters.";
+    if (const std::string wrong = GroupReliefReferenceProblem(l.row.reference1, l.row.reference2, l.row.reference3);
+        !wrong.empty())
+        return at + wrong + ".";
     if (l.row.periodStart == 0 || l.row.periodEnd == 0) return at + "enter the company's accounting period.";
     if (l.row.periodEnd < l.row.periodStart) return at + "the accounting period ends before it starts.";
     const bool euft = l.kind == GroupReliefClaim::EUFTClaim || l.kind == GroupReliefClaim::EUFTSurrender;
