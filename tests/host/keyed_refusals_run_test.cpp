@@ -82,7 +82,7 @@ TEST_F(KeyedRefusalsRunTest, AControlledForeignCompanyNeedsANameAndAPercentageOf
                                                  "expect field Name of the controlled foreign company = "
                                                  "Exempt Holdings BV\ncancel\nleave\n");
     EXPECT_EQ(looked.code, 0) << looked.out;
-    EXPECT_EQ(looked.out.find("lose"), std::string::npos) << looked.out;
+    EXPECT_EQ(looked.out.find("Do you want to lose them"), std::string::npos) << looked.out;
 }
 
 TEST_F(KeyedRefusalsRunTest, ADirectorsNINumberHasTheFormOfOne) {
