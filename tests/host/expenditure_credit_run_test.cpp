@@ -267,7 +267,7 @@ TEST_F(ExpenditureCreditRunTest, ALossMakingLargeCompanysStepsStateWhatStep1Left
 
     const fs::path message = ElectronicReturn("ACME01");
     const std::string xml = Slurp(message);
-    EXPECT_EQ(Amount(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), 0.0) << xml;
+    EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "(none)") << xml;
     const double left = Amount(xml, "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1");
     const double net = Amount(xml, "TotalRDECarisingInThisAPlessCorporationTaxChargeOnTheRDECforThisAP");
     EXPECT_EQ(left, 200000.0);
