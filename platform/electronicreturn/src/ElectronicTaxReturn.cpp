@@ -321,6 +321,9 @@ bool SettleControlledForeignCompanies(Node& root, std::vector<std::string>* log,
 // Every other company of a claim to or a surrender of group relief states its tax reference in the 2014 return: a
 // company without one has no place in it. False, naming the company and where to key the reference.
 bool SettleGroupRelief(const Node& root, std::string* error) {
+    bool isNew = false;
+    for (const auto& [attribute, value] : root.attributes)
+        if (attribute == "ReturnType") isNew = value == "new";
     const struct {
         const char* list;
         const char* companies;
@@ -338,11 +341,25 @@ bool SettleGroupRelief(const Node& root, std::string* error) {
             const Node* companies = at != nullptr ? ChildOf(*at, list.companies) : nullptr;
             if (companies == nullptr) continue;
             for (const auto& company : companies->children) {
-                if (company->name != "Company" || HasChild(*company, "TaxReference")) continue;
+                if (company->name != "Company") continue;
                 const Node* name = ChildOf(*company, "Name");
-                *error = std::string(list.what) + (name != nullptr ? name->text : std::string("a company without a name")) +
-                         ": no tax reference; key it on Group and Consortium";
-                return false;
+                const std::string which =
+                    std::string(list.what) + (name != nullptr ? name->text : std::string("a company without a name"));
+                if (!HasChild(*company, "TaxReference")) {
+                    *error = which + ": no tax reference; key it on Group and Consortium";
+                    return false;
+                }
+                // A new return's claims are authorised: by the notices of consent attached or under simplified
+                // arrangements.
+                const Node* authorisation = std::string(list.companies) == "CompanyInformation" && isNew
+                                                ? ChildOf(*at, "ClaimAuthorisation")
+                                                : nullptr;
+                if (std::string(list.companies) == "CompanyInformation" && isNew &&
+                    (authorisation == nullptr || (!HasChild(*authorisation, "CopyOfNoticesOfConsentAttached") &&
+                                                  !HasChild(*authorisation, "AuthorisationForSimplifiedArrangements")))) {
+                    *error = which + ": no authorisation of the claim for a new return; key it on Group and Consortium";
+                    return false;
+                }
             }
         }
     }
