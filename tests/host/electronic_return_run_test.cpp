@@ -579,16 +579,17 @@ TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyTheReturnCannotStateIsN
     EXPECT_TRUE(ReturnFiles() == before) << r.err;
 }
 
-// A claim to group relief needs the other company's tax reference in the return: one kept without it is named by
-// its company and where to key the reference before a return is made, not by the schema's element; with a reference
-// the return is made and carries it as keyed.
+// A claim to group relief needs the other company's tax reference in the return, and a new return its authorisation:
+// a claim kept without either is named by its company and where to key what it lacks before a return is made, not
+// by the schema's element; with both the return is made and carries the reference as keyed.
 TEST_F(ElectronicReturnRunTest, AGroupClaimWithoutATaxReferenceIsNamedBeforeTheReturn) {
-    const auto withClaim = [&](const json& reference) {
+    const auto withClaim = [&](const json& reference, bool authorised = true) {
         json practice = json::parse(std::ifstream(Demo()));
         json claim = {{"kind", 1},           {"company", "Sister Trading Ltd"}, {"period_start", "2023-04-01"},
                       {"period_end", "2024-03-31"}, {"amount", 5000},
                       {"authorisation", {{"person", "Jane Smith"}, {"company", "Acme Holdings Ltd"}, {"status", "DIRECTOR"}}}};
         if (!reference.is_null()) claim["reference"] = reference;
+        if (!authorised) claim.erase("authorisation");
         for (json& c : practice["clients"])
             if (c["id"] == "ACME01") c["periods"].back()["group_relief"] = json::array({claim});
         const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("claim.json", practice.dump())));
@@ -603,6 +604,15 @@ TEST_F(ElectronicReturnRunTest, AGroupClaimWithoutATaxReferenceIsNamedBeforeTheR
         << refused.err;
     EXPECT_EQ(refused.err.find("AmountClaimed"), std::string::npos) << refused.err;
     EXPECT_EQ(ReturnFiles(), before);
+
+    // A new return's claim needs its authorisation too.
+    withClaim(json::array({"", "ABCDEF", "7890"}), false);
+    const Result unauthorised = File("ACME01");
+    EXPECT_EQ(unauthorised.code, 1) << unauthorised.out;
+    EXPECT_NE(unauthorised.err.find("Group claim from Sister Trading Ltd: no authorisation of the claim for a new "
+                                    "return; key it on Group and Consortium"),
+              std::string::npos)
+        << unauthorised.err;
 
     withClaim(json::array({"", "ABCDEF", "7890"}));
     const Result made = File("ACME01");
