@@ -103,9 +103,9 @@ TEST_F(KeyedRefusalsRunTest, AGroupCompanysTaxReferenceIsOneTheReturnTakes) {
                              "set Company name = Beta Ltd\nset Accounting period from = 01/04/2023\n"
                              "set Accounting period to = 31/03/2024\nset Amount claimed or surrendered = 10,000.00\n";
     ExpectRefused("cut", open + "set Tax reference part 2 = ABCDEFGHIJ\nset Tax reference part 3 = 67890\nok\n",
-                  "Company 1: part 2 of the tax reference is longer than the 6 characters the return's page keeps.");
+                  "Beta Ltd: part 2 of the tax reference is longer than the 6 characters the return's page keeps.");
     ExpectRefused("punctuation", open + "set Tax reference part 2 = 12-34\nok\n",
-                  "Company 1: part 2 of the tax reference holds other than letters and digits.");
+                  "Beta Ltd: part 2 of the tax reference holds other than letters and digits.");
     ExpectRefused("short", open + "set Tax reference part 2 = 1234\nok\n",
                   "Company 1: the tax reference the return takes (parts 2 and 3 together, 4 characters) is not 8 to "
                   "20 letters and digits.");

@@ -145,6 +145,18 @@ public:
         Show(wantsNew ? lines_.size() : static_cast<std::size_t>(chosen));
     }
 
+    // A part of the tax reference the return cannot take is refused as it is left.
+    long field_exit(long field, unsigned long*, int, bool&) override {
+        if (field != E::kReference1 && field != E::kReference2 && field != E::kReference3) return 0;
+        const fp_STRING_FIELD& part = field == E::kReference1 ? reference1 : field == E::kReference2 ? reference2
+                                                                                                      : reference3;
+        const std::string wrong =
+            GroupReliefReferencePartProblem(static_cast<int>(field - E::kReference1) + 1, part.get());
+        if (wrong.empty()) return 0;
+        wp_messagebox(kTitle, ((name.get().empty() ? std::string("The company") : name.get()) + ": " + wrong + ".").c_str());
+        return field;
+    }
+
     long field_pushed(long field, bool&) override {
         if (field != E::kDeleteLine) return 0;
         if (current_ < lines_.size()) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(current_));
