@@ -535,6 +535,18 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
             PrintLine("Income tax repayable", t.income_tax_repayable);
         else
             PrintLine("Tax payable", t.tax_payable);
+        // The tax payable is the return's before its credits: a CTAP with credits shows them, the tax outstanding
+        // after them and what is paid out, as the return names them.
+        if (t.total_credits != 0 || t.payable_rd_tax_credit != 0 || t.payable_rd_expenditure_credit != 0) {
+            PrintLine("Research and Development credit", t.research_and_development_credit);
+            PrintLine("Creatives tax credit", t.creatives_tax_credit);
+            PrintLine("Total of credits", t.total_credits);
+            PrintLine("Tax outstanding", t.tax_outstanding);
+            if (t.payable_rd_tax_credit != 0)
+                PrintLine("Payable R&D tax credit", t.payable_rd_tax_credit);
+            if (t.payable_rd_expenditure_credit != 0)
+                PrintLine("Payable R&D expenditure credit", t.payable_rd_expenditure_credit);
+        }
     }
     PrintLine("Trading losses carried forward", r.trading_losses_cf);
 }

@@ -273,6 +273,12 @@ nlohmann::json TaxLinesToJson(const TaxLines& t) {
         j["income_tax_deducted"] = t.income_tax_deducted;
         j["tax_payable"] = t.tax_payable;
         j["income_tax_repayable"] = t.income_tax_repayable;
+        j["research_and_development_credit"] = t.research_and_development_credit;
+        j["creatives_tax_credit"] = t.creatives_tax_credit;
+        j["total_credits"] = t.total_credits;
+        j["tax_outstanding"] = t.tax_outstanding;
+        j["payable_rd_tax_credit"] = t.payable_rd_tax_credit;
+        j["payable_rd_expenditure_credit"] = t.payable_rd_expenditure_credit;
     }
     return j;
 }

@@ -16,6 +16,7 @@
 
 #include "base/boundedread.h"
 #include "base/shown.h"
+#include "bustax/validation.h"
 
 #include "base/datafolder.h"
 #include "base/registry.h"
@@ -94,14 +95,18 @@ const char* const kMaxAmountText = "10000000000000";
 // A path inside the file as it is printed: a control character of a misspelt key is shown escaped.
 std::string Printable(const std::string& text) {
     std::string out;
-    for (unsigned char ch : text) {
-        if (ch < 0x20 || ch == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
-            out += escaped;
-        } else {
-            out += static_cast<char>(ch);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t bytes = kq::ControlCharacterBytes(text, i);
+        if (bytes == 0) {
+            out += text[i++];
+            continue;
         }
+        // A C1 character (two bytes) is written by its code point, as a C0 one.
+        const unsigned char ch = static_cast<unsigned char>(text[i + bytes - 1]);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+        out += escaped;
+        i += bytes;
     }
     return out;
 }
@@ -290,6 +295,13 @@ bool ReadSummaryAnswers(Check& c, const json& j, const std::string& path, CtapFi
     return true;
 }
 
+// An amount as a person reads it in a message: "1234.50".
+std::string AmountText(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
 // One structure or building of a CTAP's structures and buildings allowance. Its dates fall on or before the CTAP's
 // end, and a disposal neither before its acquisition nor before it was brought into use; proceeds come with a
 // disposal. The trade is checked against the company's trades once they are read.
@@ -331,6 +343,14 @@ bool ReadStructure(Check& c, const json& j, const std::string& path, long ctapEn
         if (!OptionalAmount(c, j, path, a.name, a.value, nullptr)) return false;
     if (j.contains("disposal_proceeds") && disposed == 0)
         return c.Fail(path + ".disposal_proceeds", "needs the date the structure was disposed of");
+    // An allowance is a part of the qualifying expenditure (3% a year, 2% before April 2020): never more than it.
+    if (out->writing_down_allowance > 0 && !(out->qualifying_expenditure > 0))
+        return c.Fail(path + ".writing_down_allowance",
+                      "needs the structure's qualifying_expenditure (\"" + kq::Quoted(out->description) + "\")");
+    if (std::round(out->writing_down_allowance * 100) > std::round(out->qualifying_expenditure * 100))
+        return c.Fail(path + ".writing_down_allowance",
+                      "is more than the structure's qualifying_expenditure of " +
+                          AmountText(out->qualifying_expenditure) + " (\"" + kq::Quoted(out->description) + "\")");
     out->trade_id = static_cast<std::uint32_t>(trade);
     out->date_of_acquisition = static_cast<std::uint32_t>(acquired);
     out->date_brought_into_use = static_cast<std::uint32_t>(inUse);
@@ -510,13 +530,6 @@ bool ReadLoanToParticipator(Check& c, const json& j, const std::string& path, co
     return true;
 }
 
-// An amount as a person reads it in a message: "1234.50".
-std::string AmountText(double amount) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    return text;
-}
-
 // The analysis of a group relief line by type of loss: the current year's amounts and those brought forward, each
 // 0 or more; the Northern Ireland part of the trading losses is a part of them. The two totals are worked out.
 bool ReadGroupReliefAnalysis(Check& c, const json& j, const std::string& path,
@@ -579,6 +592,9 @@ bool ReadGroupRelief(Check& c, const json& j, const std::string& path, int ctapC
                 return false;
         }
     }
+    if (const std::string wrong = GroupReliefReferenceProblem(row.reference1, row.reference2, row.reference3);
+        !wrong.empty())
+        return c.Fail(path + ".reference", wrong);
     if (!OptionalAmount(c, j, path, "amount", &row.currentYearAmount, nullptr) ||
         !OptionalAmount(c, j, path, "brought_forward", &row.broughtForwardAmount, nullptr))
         return false;
@@ -1335,6 +1351,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 !Integer(c, d, dp, "analysis_id", &id, false, 1, 999999) ||
                 !Integer(c, d, dp, "order", &order, false, 0, 999999))
                 return false;
+            if (!CValidation::ValidateNINumber(director.ni_number))
+                return c.Fail(dp + ".ni_number", "is not a National Insurance number (two letters, six digits and a "
+                                                 "letter A to D, as QQ123456C)");
             if (director.resigned != 0 && director.appointed != 0 && director.resigned < director.appointed)
                 return c.Fail(dp + ".resigned", "is before the director was appointed");
             director.analysis_id = static_cast<std::uint32_t>(id);

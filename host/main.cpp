@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -30,13 +31,22 @@ protected:
     int overflow(int ch) override {
         if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (kq::IsControlByte(c) && c != '\n' && c != '\t') {
-            const std::string escaped = kq::EscapedByte(c);
-            return target_->sputn(escaped.data(), static_cast<std::streamsize>(escaped.size())) ==
-                           static_cast<std::streamsize>(escaped.size())
-                       ? ch
-                       : traits_type::eof();
+        // A C1 control character (U+0080 to U+009F) is the UTF-8 lead byte 0xC2 and a byte 0x80 to 0x9F: the lead
+        // byte waits for the next.
+        if (lead_) {
+            lead_ = false;
+            if (c >= 0x80 && c <= 0x9F) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                return Put(escaped) ? ch : traits_type::eof();
+            }
+            if (!Put("\xC2")) return traits_type::eof();
         }
+        if (c == 0xC2) {
+            lead_ = true;
+            return ch;
+        }
+        if (kq::IsControlByte(c) && c != '\n' && c != '\t') return Put(kq::EscapedByte(c)) ? ch : traits_type::eof();
         return traits_type::eq_int_type(target_->sputc(static_cast<char>(c)), traits_type::eof()) ? traits_type::eof()
                                                                                                   : ch;
     }
@@ -46,10 +56,21 @@ protected:
             ++done;
         return done;
     }
-    int sync() override { return target_->pubsync(); }
+    int sync() override {
+        if (lead_) {
+            lead_ = false;
+            if (!Put("\xC2")) return -1;
+        }
+        return target_->pubsync();
+    }
 
 private:
+    bool Put(const std::string& text) {
+        return target_->sputn(text.data(), static_cast<std::streamsize>(text.size())) ==
+               static_cast<std::streamsize>(text.size());
+    }
     std::streambuf* target_;
+    bool lead_ = false;
 };
 
 int Dispatch(const std::string& command, const std::vector<std::string>& args, const std::string& selfPath) {

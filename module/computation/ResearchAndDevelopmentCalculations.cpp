@@ -4,6 +4,12 @@
 
 #include "busobjects/CTRatesCalculation.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "records/client/CTAPAccessors.h"
+#include "records/client/ClientRecord.h"
+#include "records/pages/return/RepaymentsDataAccess.h"
+#include "records/pages/return/ReturnPageReaders.h"
+#include "recordstore/kqhelpers.h"
+#include "taxdata/LegislationDates.h"
 
 ResearchAndDevelopmentReportInfo::ResearchAndDevelopmentReportInfo(CT600Struct* record, const CAccountPeriod* period,
                                                                    const PMCO_INT_REF& client, long periodId,
@@ -241,4 +247,47 @@ double CResearchAndDevelopmentCalculations::GetAboveTheLineTaxCredit(const PMCO_
 
 bool HasResearchAndDevelopmentFigures(const CT600Struct* record) {
     return record != nullptr && record->research_and_development_flags.figures_usable != 0;
+}
+
+std::unique_ptr<ResearchAndDevelopmentReportInfo> ResearchAndDevelopmentReportInfoOf(std::int32_t code,
+                                                                                     CT600Struct* record) {
+    const G_CURRENCY& client = g_CTaxCurrency;
+    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code);
+    if (CTAPStartsOnOrAfter1April2019(code))
+        return std::make_unique<ResearchAndDevelopmentReportInfoPostApril2019>(
+            record, client.account_period, client.client_ref, long(client.period_id), ctap, 0);
+    return std::make_unique<ResearchAndDevelopmentReportInfoPreApril2019>(record, client.account_period,
+                                                                          client.client_ref,
+                                                                          long(client.period_id), ctap, 0);
+}
+
+double CreativeCreditsTotal(const CT600Reconciliation& c) {
+    const CT600CreditPair* pairs[] = {&c.Film,         &c.Drama,          &c.Documentary,          &c.Animation,
+                                      &c.Television,   &c.ChildrensProgramming, &c.VideoGames, &c.TheatreTouring,
+                                      &c.TheatreMainRate, &c.Orchestra,   &c.PermanentMuseum,      &c.TouringMuseum};
+    double total = 0.0;
+    for (const CT600CreditPair* p : pairs) total += p->TaxCredit;
+    return total;
+}
+
+bool ReadCreditsAgainstTax(std::int32_t code, CreditsAgainstTax* out) {
+    *out = CreditsAgainstTax{};
+    CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return false;
+    // The repayments are worked out on every read, from the tax reconciliation brought up to date first.
+    static_cast<void>(ReadDeductions(code));  // answers 1 whatever it finds
+    static_cast<void>(ReadRepayments(code));  // a page record not read leaves the stored choices empty
+    const CT600Reconciliation& rec = r->reconciliation;
+    const std::unique_ptr<ResearchAndDevelopmentReportInfo> info = ResearchAndDevelopmentReportInfoOf(code, r);
+    out->research_and_development_credit = info->GetTotalDischarged();
+    out->creatives_tax_credit = CreativeCreditsTotal(rec);
+    out->total_credits = out->research_and_development_credit + out->creatives_tax_credit;
+    const double paid = out->total_credits + rec.TotalSchedules + rec.LifeAssuranceCompanyTaxCredit +
+                        rec.CapitalAllowancesTaxCredit + rec.TaxAlreadyPaid;
+    out->tax_outstanding = std::max(0.0, rec.TaxPayable - paid);
+    out->tax_overpaid = std::max(0.0, paid - rec.TaxPayable);
+    out->payable_rd_tax_credit = GetCT600Repayments(*r).payable_rd_credit;
+    if (CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(static_cast<std::int32_t>(GetCTAPStartDate(code))))
+        out->payable_rd_expenditure_credit = info->GetPayableCredit();
+    return true;
 }

@@ -5,6 +5,7 @@
 // payable remainder. Every figure is read fresh from the CTAP's business objects; nothing is rounded here.
 
 #include <cstdint>
+#include <memory>
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/Reconciliation.h"
@@ -123,3 +124,24 @@ public:
 
 // True when the record is present and its R&D figures usable flag is set.
 bool HasResearchAndDevelopmentFigures(const CT600Struct* record);
+
+// The figures of the CTAP of return-record code `code` for the loaded client, on the credit amount its start date
+// calls for. `record` may be null (its figures then count as 0).
+std::unique_ptr<ResearchAndDevelopmentReportInfo> ResearchAndDevelopmentReportInfoOf(std::int32_t code,
+                                                                                     CT600Struct* record);
+
+// The credits the return sets against the CTAP's tax and the credits it pays out, box by box as the CT600 states
+// them, after the tax reconciliation and the repayments are worked out afresh from the computed figures.
+struct CreditsAgainstTax {
+    double research_and_development_credit = 0.0;  // box 530
+    double creatives_tax_credit = 0.0;             // box 540
+    double total_credits = 0.0;                    // box 545: 530 and 540
+    double tax_outstanding = 0.0;                  // box 600: the tax payable less the credits and the tax paid
+    double tax_overpaid = 0.0;                     // box 605
+    double payable_rd_tax_credit = 0.0;            // box 875: an SME's payable R&D tax credit
+    double payable_rd_expenditure_credit = 0.0;    // box 880: the expenditure credit paid out at step 7
+};
+// False (figures 0) for a code without a return record.
+bool ReadCreditsAgainstTax(std::int32_t code, CreditsAgainstTax* out);
+// The creative-industry credits of the reconciliation: film to museums, twelve in all.
+double CreativeCreditsTotal(const CT600Reconciliation& reconciliation);

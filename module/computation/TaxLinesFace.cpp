@@ -3,6 +3,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "computation/CTAPComputation.h"
 #include "computation/CorporationTaxComputation.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "ctax/figures.h"
 #include "records/pages/return/TaxPayable.h"
 #include "recordstore/kqhelpers.h"
@@ -62,6 +63,15 @@ TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& r) {
     t.income_tax_deducted = Money(d.IncomeTaxDeducted);
     t.tax_payable = Money(record->reconciliation.TaxPayable);
     t.income_tax_repayable = Money(d.IncomeTaxRepayable);
+    CreditsAgainstTax credits;
+    if (ReadCreditsAgainstTax(code, &credits)) {
+        t.research_and_development_credit = Money(credits.research_and_development_credit);
+        t.creatives_tax_credit = Money(credits.creatives_tax_credit);
+        t.total_credits = Money(credits.total_credits);
+        t.tax_outstanding = Money(credits.tax_outstanding);
+        t.payable_rd_tax_credit = Money(credits.payable_rd_tax_credit);
+        t.payable_rd_expenditure_credit = Money(credits.payable_rd_expenditure_credit);
+    }
     return t;
 }
 

@@ -39,15 +39,6 @@ double ExpenditureCreditSetOff(const ResearchAndDevelopmentReportInfo& info) {
     return info.GetDischargedAgainstCorporationTax() + info.GetDischargedAgainstOtherLiabilities();
 }
 
-double CreativeCreditsTotal(const CT600Reconciliation& c) {
-    const CT600CreditPair* pairs[] = {&c.Film,         &c.Drama,          &c.Documentary,          &c.Animation,
-                                      &c.Television,   &c.ChildrensProgramming, &c.VideoGames, &c.TheatreTouring,
-                                      &c.TheatreMainRate, &c.Orchestra,   &c.PermanentMuseum,      &c.TouringMuseum};
-    double total = 0.0;
-    for (const CT600CreditPair* p : pairs) total += p->TaxCredit;
-    return total;
-}
-
 }  // namespace
 
 void UpdateCT600Values::UpdateReconciliation(CT600Struct* returnRecord, ctap_datastruct* result,

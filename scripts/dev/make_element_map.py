@@ -528,6 +528,9 @@ EXTRA = [  # pairs of derived element names (the tax reference writers add "UTR"
                  'AssetDisposedOfPreviousPeriod')
 ] + [  # page F's flagging condition met, which the string table has no entry for
     ('TonnageTaxInformation', 'CompanySatisfiedFlaggingConditionYes', 'mapped', TT + 'Information/Flagging=yes'),
+] + [  # step 2 of the expenditure credit: what step 1 left of the credit (L62), which the string table has no entry for
+    ('ResearchAndDevelopment', 'RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1', 'mapped',
+     'ResearchAndDevelopment/Step2/RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1'),
 ] + [  # the numbered rows of each financial year: row N is the year's Nth Details
     ('TaxCalculation', '%s%s_Row%d' % (name, year, row), 'mapped',
      'CompanyTaxCalculation/CorporationTaxChargeable/FinancialYear%s/Details[%d]/%s' % (word, row, leaf))

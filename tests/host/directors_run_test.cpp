@@ -50,6 +50,13 @@ TEST_F(DirectorsRunTest, BadDirectorsAreRefusedWholeAndChangeNothing) {
         {"name longer than its field", Client(R"([{"name":"A NAME OF THIRTY-THREE CHARACTERS"}])"),
          "$.clients[0].directors[0].name: is longer than 32 characters"},
         {"no name", Client(R"([{"ni_number":"AB123456C"}])"), "$.clients[0].directors[0]: missing field \"name\""},
+        {"NI number of letters", Client(R"([{"name":"ANNE","ni_number":"XYZ"}])"),
+         "$.clients[0].directors[0].ni_number: is not a National Insurance number (two letters, six digits and a "
+         "letter A to D, as QQ123456C)"},
+        {"NI number of digits", Client(R"([{"name":"ANNE","ni_number":"123456789"}])"),
+         "$.clients[0].directors[0].ni_number: is not a National Insurance number"},
+        {"NI number ending in E", Client(R"([{"name":"ANNE","ni_number":"AB123456E"}])"),
+         "$.clients[0].directors[0].ni_number: is not a National Insurance number"},
         {"resigned before appointed",
          Client(R"([{"name":"ANNE","appointed":"2022-05-01","resigned":"2022-04-01"}])"),
          "$.clients[0].directors[0].resigned: is before the director was appointed"},

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -576,6 +577,48 @@ TEST_F(ElectronicReturnRunTest, AControlledForeignCompanyTheReturnCannotStateIsN
               std::string::npos)
         << r.err;
     EXPECT_TRUE(ReturnFiles() == before) << r.err;
+}
+
+// A claim to group relief needs the other company's tax reference in the return, and a new return its authorisation:
+// a claim kept without either is named by its company and where to key what it lacks before a return is made, not
+// by the schema's element; with both the return is made and carries the reference as keyed.
+TEST_F(ElectronicReturnRunTest, AGroupClaimWithoutATaxReferenceIsNamedBeforeTheReturn) {
+    const auto withClaim = [&](const json& reference, bool authorised = true) {
+        json practice = json::parse(std::ifstream(Demo()));
+        json claim = {{"kind", 1},           {"company", "Sister Trading Ltd"}, {"period_start", "2023-04-01"},
+                      {"period_end", "2024-03-31"}, {"amount", 5000},
+                      {"authorisation", {{"person", "Jane Smith"}, {"company", "Acme Holdings Ltd"}, {"status", "DIRECTOR"}}}};
+        if (!reference.is_null()) claim["reference"] = reference;
+        if (!authorised) claim.erase("authorisation");
+        for (json& c : practice["clients"])
+            if (c["id"] == "ACME01") c["periods"].back()["group_relief"] = json::array({claim});
+        const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("claim.json", practice.dump())));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+    };
+    withClaim(nullptr);
+    const std::set<std::string> before = ReturnFiles();
+    const Result refused = File("ACME01");
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.err.find("Group claim from Sister Trading Ltd: no tax reference; key it on Group and Consortium"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find("AmountClaimed"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReturnFiles(), before);
+
+    // A new return's claim needs its authorisation too.
+    withClaim(json::array({"", "ABCDEF", "7890"}), false);
+    const Result unauthorised = File("ACME01");
+    EXPECT_EQ(unauthorised.code, 1) << unauthorised.out;
+    EXPECT_NE(unauthorised.err.find("Group claim from Sister Trading Ltd: no authorisation of the claim for a new "
+                                    "return; key it on Group and Consortium"),
+              std::string::npos)
+        << unauthorised.err;
+
+    withClaim(json::array({"", "ABCDEF", "7890"}));
+    const Result made = File("ACME01");
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string xml = Slurp(made.out.substr(0, made.out.find('\n')));
+    EXPECT_NE(xml.find("<TaxReference>ABCDEF7890</TaxReference>"), std::string::npos) << Text(xml, "ClaimToGroupRelief");
 }
 
 }  // namespace

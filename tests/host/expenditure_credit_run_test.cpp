@@ -71,6 +71,13 @@ protected:
         return at == std::string::npos ? std::string("(no box " + box + ")")
                                        : printed.substr(at + 1, printed.find('\n', at + 1) - at - 1);
     }
+    // The first line of a text that holds `label`, or "(no LABEL)".
+    static std::string LineOf(const std::string& text, const std::string& label) {
+        const std::size_t at = text.find(label);
+        if (at == std::string::npos) return "(no " + label + ")";
+        const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        return text.substr(start, text.find('\n', at) - start);
+    }
     static double Amount(const std::string& xml, const std::string& element) {
         const std::string text = ElementText(xml, element);
         return text == "(none)" ? -1.0 : std::stod(text);
@@ -204,6 +211,70 @@ TEST_F(ExpenditureCreditRunTest, ACreditAboveTheTaxIsCarriedForwardOrPaidByTheSt
     EXPECT_EQ(Amount(xml, "Step3RestrictionCarriedForwardToNextAP"), 0.0);
     EXPECT_EQ(Amount(xml, "TotalRelevantExpenditureOnRandDWorkersPAYEandNationalInsuranceContributions"), 500000.0);
     ExpectFileableButForAttachments(message);
+
+    // The printed computation (row 14), `compute` and the tagged computation (row 0) give the credit set against
+    // the tax, the tax outstanding after it and the credit paid out as boxes 530, 545, 600 and 880 give them.
+    const double payable = 200000.0 - tax;
+    EXPECT_NE(Line("545").find(Money(tax)), std::string::npos) << Line("545");
+    const json ctap = FirstCTAP("ACME01");
+    EXPECT_NEAR(ctap["tax_payable"].get<double>(), tax, 0.005) << "box 525, the tax before its credits";
+    EXPECT_NEAR(ctap["research_and_development_credit"].get<double>(), tax, 0.005);
+    EXPECT_EQ(ctap["creatives_tax_credit"].get<double>(), 0.0);
+    EXPECT_NEAR(ctap["total_credits"].get<double>(), tax, 0.005);
+    EXPECT_EQ(ctap["tax_outstanding"].get<double>(), 0.0);
+    EXPECT_NEAR(ctap["payable_rd_expenditure_credit"].get<double>(), payable, 0.005);
+    EXPECT_EQ(ctap["payable_rd_tax_credit"].get<double>(), 0.0);
+    const Result computed = Ctax("compute " + Q(dir_) + " --client ACME01");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    for (const auto& [label, amount] : {std::pair<std::string, double>{"Research and Development credit", tax},
+                                        {"Total of credits", tax},
+                                        {"Tax outstanding", 0.0},
+                                        {"Payable R&D expenditure credit", payable}})
+        EXPECT_NE(LineOf(computed.out, label).find(Money(amount)), std::string::npos)
+            << label << ": " << LineOf(computed.out, label);
+
+    const fs::path printed14 = dir_ / "row14";
+    const Result row14 = Ctax("report " + Q(dir_) + " --client ACME01 --row 14 --out " + Q(printed14));
+    ASSERT_EQ(row14.code, 0) << row14.err;
+    const std::string computation = Slurp(printed14 / "ACME01-Computation-CTAP1.txt");
+    EXPECT_NE(LineOf(computation, "Research and Development expenditure credit").find("(" + Money(tax) + ")"),
+              std::string::npos)
+        << computation;
+    EXPECT_NE(LineOf(computation, "Tax payable").find("NIL"), std::string::npos) << computation;
+    EXPECT_NE(LineOf(computation, "Payable Research and Development expenditure credit").find(Money(payable)),
+              std::string::npos)
+        << computation;
+    const fs::path tagged = dir_ / "row0";
+    const Result row0 = Ctax("report " + Q(dir_) + " --client ACME01 --row 0 --out " + Q(tagged));
+    ASSERT_EQ(row0.code, 0) << row0.err;
+    const std::string summary = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.txt");
+    EXPECT_NE(LineOf(summary, "Research and Development expenditure credit").find("(" + Money(tax) + ")"),
+              std::string::npos)
+        << summary;
+}
+
+// A large company without tax to discharge: ACME01, large, with 1,000,000 of qualifying expenditure (a credit of
+// 200,000) and a deduction of 2,000,000 that turns its profits into a loss. Step 1 discharges nothing, so step 2
+// states what step 1 left (L62, 200,000), the credit's net value after notional tax (L60) and the restriction
+// carried forward (L65 = L62 - L60); the return passes the schema and the tax authority's rules 9631 and 9989.
+TEST_F(ExpenditureCreditRunTest, ALossMakingLargeCompanysStepsStateWhatStep1Left) {
+    const Result r = Page12("ACME01", "loss",
+                            "tick 1129\npush 20056\nset 39907 = 1,000,000\nset 39901 = 2,000,000\nok\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const json ctap = FirstCTAP("ACME01");
+    ASSERT_LT(ctap["sch_d_case1"].get<double>(), 0.0);
+    ASSERT_EQ(ctap["tax_payable"].get<double>(), 0.0);
+
+    const fs::path message = ElectronicReturn("ACME01");
+    const std::string xml = Slurp(message);
+    EXPECT_EQ(ElementText(xml, "AmountOfRDECusedToDischargeCorporationTaxAtStep1"), "(none)") << xml;
+    const double left = Amount(xml, "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1");
+    const double net = Amount(xml, "TotalRDECarisingInThisAPlessCorporationTaxChargeOnTheRDECforThisAP");
+    EXPECT_EQ(left, 200000.0);
+    EXPECT_GT(net, 0.0);
+    EXPECT_LT(net, left);
+    EXPECT_NEAR(Amount(xml, "Step2RestrictionCarriedForwardToNextAccountingPeriod"), left - net, 0.005);
+    ExpectFileableButForAttachments(message);
 }
 
 // The page takes the company's size from Edit > Business Size until it stores one of its own: ACME01 made large
@@ -261,13 +332,25 @@ TEST_F(ExpenditureCreditRunTest, AnSMEsQualifyingAndEnhancedExpenditureFillBoxes
 // credit is paid (box 875) and claimed on the CT600L's SME part (L170, L180 = box 875), so the page is enclosed (box
 // 142) and the return carries no expenditure credit step; it passes the schema and the tax authority's rules.
 TEST_F(ExpenditureCreditRunTest, AnSMEsPayableTaxCreditIsClaimedOnTheCT600L) {
-    const Result r = Page12("ACME01", "payable",
-                            "tick 1127\npush 20056\nset 39907 = 1,000,000\nset 39902 = 860,000\n"
-                            "set 39901 = 860,000\nset 39903 = 15,000\nok\nok\n");
+    // The loss the enhancement makes, all of it carried forward while no credit is claimed.
+    const Result loss = Page12("ACME01", "loss",
+                               "tick 1127\npush 20056\nset 39907 = 1,000,000\nset 39902 = 860,000\n"
+                               "set 39901 = 860,000\nok\nok\n");
+    ASSERT_EQ(loss.code, 0) << loss.err << loss.out;
+    const double carried = FirstCTAP("ACME01")["trading_losses_cf"].get<double>();
+    ASSERT_GT(carried, 150000.0);
+    const Result r = Page12("ACME01", "payable", "push 20056\nset 39903 = 15,000\nok\nok\n");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     const json ctap = FirstCTAP("ACME01");
     ASSERT_LT(ctap["sch_d_case1"].get<double>(), 0.0);
     ASSERT_EQ(ctap["tax_payable"].get<double>(), 0.0);
+    // The credit is 10% of the loss surrendered for it (from 1 April 2023): 150,000 of the loss is surrendered and
+    // no longer carried forward (CTA 2009 s.1062); the page shows it.
+    EXPECT_NEAR(ctap["rd_credit_loss_surrendered"].get<double>(), 150000.0, 0.005);
+    EXPECT_NEAR(ctap["trading_losses_cf"].get<double>(), carried - 150000.0, 0.005);
+    EXPECT_NEAR(ctap["payable_rd_tax_credit"].get<double>(), 15000.0, 0.005);
+    const Result shown = Page12("ACME01", "shown", "push 20056\nexpect field 39913 = 150,000.00\ncancel\ncancel\n");
+    EXPECT_EQ(shown.code, 0) << shown.err << shown.out;
 
     const std::string printed = PrintedCT600("ACME01");
     const auto Line = [&printed](const std::string& box) { return BoxLine(printed, box); };

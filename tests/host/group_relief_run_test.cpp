@@ -56,7 +56,7 @@ const json kClaim = json::array({{{"kind", 1},
                                   {"company", "Beta Ltd"},
                                   {"period_start", "2023-01-01"},
                                   {"period_end", "2023-12-31"},
-                                  {"reference", {"123", "A45", "X"}},
+                                  {"reference", {"123", "A4567", "X890"}},
                                   {"amount", 12000},
                                   {"analysis", {{"trading_losses", 12000}}}},
                                  {{"kind", 2},
@@ -79,7 +79,7 @@ TEST_F(GroupReliefRunTest, AClaimFromBetaLtdReachesTheGroupAndConsortiumReport) 
     EXPECT_TRUE(Has(text, "1 GROUP RELIEF - Claims to Group Relief")) << text;
     EXPECT_TRUE(Has(text, "Beta Ltd")) << text;
     EXPECT_TRUE(Has(text, "12,000")) << text;
-    EXPECT_TRUE(Has(text, "123 / A45 X")) << text;
+    EXPECT_TRUE(Has(text, "123 / A4567 X890")) << text;
     EXPECT_TRUE(Has(text, "01/01/2023 - 31/12/2023")) << text;
     EXPECT_TRUE(Has(text, "2 GROUP RELIEF - Surrender as Group Relief")) << text;
     EXPECT_TRUE(Has(document, "Gamma &amp; &lt;Sons&gt; Ltd")) << "names reach the document escaped";

@@ -17,6 +17,8 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,11 +40,12 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// No byte below 0x20 but a line break or a tab, and no DEL.
+// No byte below 0x20 but a line break or a tab, no DEL and no character of the C1 set (U+0080 to U+009F).
 bool NoRawControls(const std::string& text) {
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) return false;
+        if (c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) return false;
     }
     return true;
 }
@@ -371,8 +374,26 @@ TEST_F(RefusalsTest, ControlCharactersAreRefusedWithTheirPlaceAndNeverReachTheTe
         EXPECT_TRUE(Has(r.err, file.string() + ": " + c.place + ": holds the control character \\x")) << r.err;
         EXPECT_TRUE(NoRawControls(r.err)) << c.field;
     }
+    // A character of the C1 set (U+009B is the 8-bit CSI a terminal may run) is refused as the C0 ones are.
+    for (const auto& [field, put, place] : std::vector<std::tuple<const char*, std::function<void(json&)>, const char*>>{
+             {"C1 name", [](json& c) { c["name"] = "Acme\u009b31mRed"; }, "$.clients[0].name"},
+             {"C1 account", [](json& c) { c["accounts"][0]["description"] = "Sales\u0085"; },
+              "$.clients[0].accounts[0].description"}}) {
+        json client = SmallClient("CTRL01", "2023-04-01", "2024-03-31");
+        put(client);
+        const fs::path file = Write("ctrl.json", PracticeOf({client}).dump());
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+        EXPECT_EQ(r.code, 1) << field;
+        EXPECT_TRUE(Has(r.err, file.string() + ": " + place + ": holds the control character \\u00")) << r.err;
+        EXPECT_TRUE(NoRawControls(r.err + r.out)) << field;
+    }
     EXPECT_TRUE(Has(Ctax("clients " + Q(dir_)).out, "ACME01"));
-    // In a keying script: refused with the file and line, the line shown escaped.
+    // In a keying script: refused with the file and line, the line shown escaped; a C1 character too.
+    const fs::path csi = Write("csi.txt", "menu 19000\nset 1 = \"Acme\xc2\x9b" "31mRed\"\nok\n");
+    const Result csiKeyed = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(csi));
+    EXPECT_EQ(csiKeyed.code, 1);
+    EXPECT_TRUE(Has(csiKeyed.err, csi.string() + ":2: the line holds the control character \\u009b")) << csiKeyed.err;
+    EXPECT_TRUE(NoRawControls(csiKeyed.err + csiKeyed.out));
     const fs::path script = Write("esc.txt", "menu 19000\nset 1 = \"Acme\x1b[31mRed\"\nok\n");
     const Result keyed = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(script));
     EXPECT_EQ(keyed.code, 1);

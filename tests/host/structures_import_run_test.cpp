@@ -196,6 +196,12 @@ TEST_F(StructuresImportRunTest, BadEntriesAreRefusedWithTheirPlaceExitOneAndTheF
          at + ".disposal_proceeds: needs the date the structure was disposed of"},
         {"amount a text", {{"qualifying_expenditure", "100,000"}}, at + ".qualifying_expenditure: must be an amount"},
         {"negative allowance", {{"writing_down_allowance", -1}}, at + ".writing_down_allowance: must not be negative"},
+        // An allowance is a part of the qualifying expenditure: never more than it, never without it.
+        {"allowance above the expenditure", {{"writing_down_allowance", 500000}},
+         at + ".writing_down_allowance: is more than the structure's qualifying_expenditure of 100000.00 "
+              "(\"Warehouse & <yard>\")"},
+        {"allowance without expenditure", {{"qualifying_expenditure", nullptr}},
+         at + ".writing_down_allowance: needs the structure's qualifying_expenditure (\"Warehouse & <yard>\")"},
         {"unknown trade", {{"trade", 1}}, at + ".trade: names a trade the company does not have"},
         {"trade not whole", {{"trade", 1.5}}, at + ".trade: must be a whole number"},
         {"unknown field", {{"cost", 1}}, at + ".cost: unknown field"},
@@ -232,6 +238,43 @@ TEST_F(StructuresImportRunTest, BadEntriesAreRefusedWithTheirPlaceExitOneAndTheF
     early["brought_into_use"] = "2023-07-01";
     expectRefused("after the first CTAP", Client("LONG03", json::array({early})),
                   list + "[0].brought_into_use: falls after the CTAP's end (2023-06-30)");
+}
+
+// GRANGE06's structure (6,000 of allowance on 200,000 of expenditure) reaches box 711 of the printed CT600, the
+// printed computation's buildings allowances (the structure and the total) and the capital allowances report,
+// neither of which says no capital allowances were claimed.
+TEST_F(StructuresImportRunTest, TheAllowanceReachesBox711TheComputationAndTheCapitalAllowancesReport) {
+    ImportDemo();
+    const auto printed = [&](int row, const std::string& file) {
+        const fs::path out = dir_ / ("grange" + std::to_string(row));
+        const Result r = Ctax("report " + Q(dir_) + " --client GRANGE06 --row " + std::to_string(row) + " --out " +
+                              Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        if (!fs::exists(out / (file + ".pdf"))) return std::string("(no ") + file + ") " + r.out;
+        const fs::path text = out / (file + ".pdftotext");
+        EXPECT_EQ(std::system(("pdftotext -layout " + Q(out / (file + ".pdf")) + " " + Q(text)).c_str()), 0);
+        return Slurp(text);
+    };
+    const std::string ct600 = printed(10, "GRANGE06-CT600-CTAP1");
+    // The page prints the caption, then the box's number and its figure.
+    const std::size_t box = ct600.find("Structures and buildings ");
+    ASSERT_NE(box, std::string::npos) << ct600;
+    const std::string line = ct600.substr(box, ct600.find('\n', box) - box);
+    EXPECT_NE(line.find(" 711 "), std::string::npos) << line;
+    EXPECT_NE(line.find("6,000"), std::string::npos) << line;
+    for (const auto& [row, file] : {std::pair<int, std::string>{14, "GRANGE06-Computation-CTAP1"},
+                                    {1, "GRANGE06-BTC"}}) {
+        SCOPED_TRACE(file);
+        const std::string text = printed(row, file);
+        EXPECT_EQ(text.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << text;
+        const std::size_t structure = text.find("Kitchen extension, 4 Grange Road");
+        ASSERT_NE(structure, std::string::npos) << text;
+        EXPECT_NE(text.substr(structure, text.find('\n', structure) - structure).find("6,000"), std::string::npos)
+            << text;
+        const std::size_t total = text.find("Total Structures and Buildings Allowance");
+        ASSERT_NE(total, std::string::npos) << text;
+        EXPECT_NE(text.substr(total, text.find('\n', total) - total).find("6,000"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

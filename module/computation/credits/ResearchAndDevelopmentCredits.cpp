@@ -1,6 +1,8 @@
 #include "computation/credits/ResearchAndDevelopmentCredits.h"
 
+#include <algorithm>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 #include "computation/ResearchAndDevelopmentCalculations.h"
@@ -10,6 +12,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "sharedstrings/StringTableDEvu.h"
 #include "taxdata/LegislationDates.h"
+#include "taxdata/daynumber.h"
 #include "helpers/kqhelpers.h"
 
 using Orba::Tax::Wrappers::RAndDValues;
@@ -61,8 +64,31 @@ double RDECTradingReceipt(const RAndDValues& values, bool large, double calculat
     return values.ATLTaxCreditOverrideFlag ? values.AboveTheLineTaxCredit : 0.0;
 }
 
+double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std::int32_t ctapEnd) {
+    if (!(credit > 0.0) || ctapEnd < ctapStart) return 0.0;
+    // Each rate from its first day.
+    struct Rate {
+        std::int32_t from;
+        double percent;
+    };
+    const Rate rates[] = {{taxdata::DayNumber(1900, 1, 1), 16.0},
+                          {taxdata::DayNumber(2008, 8, 1), 14.0},
+                          {taxdata::DayNumber(2012, 4, 1), 11.0},
+                          {taxdata::DayNumber(2014, 4, 1), 14.5},
+                          {taxdata::DayNumber(2023, 4, 1), 10.0}};
+    const int count = static_cast<int>(std::size(rates));
+    double weighted = 0.0;  // the rate's percent times its days
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t from = std::max(ctapStart, rates[i].from);
+        const std::int32_t to = i + 1 < count ? std::min(ctapEnd, rates[i + 1].from - 1) : ctapEnd;
+        if (to >= from) weighted += rates[i].percent * double(to - from + 1);
+    }
+    const double days = double(ctapEnd - ctapStart + 1);
+    return kqround(credit * 100.0 * days / weighted, 2, 2);
+}
+
 bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap,
-                                                      std::int32_t /*periodStart*/, std::int32_t /*periodEnd*/,
+                                                      std::int32_t periodStart, std::int32_t periodEnd,
                                                       const RAndDValues& values,
                                                       const counted_ptr<CReconciliation>& reconciliation,
                                                       CT600Struct* record, std::int16_t companySize) {
@@ -72,6 +98,13 @@ bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client
     if (reconciliation != nullptr) {
         static_cast<void>(reconciliation->EnsurePopulated(true));  // a CTAP without figures holds zeros
         reconciliation->SetRAndDAndVaccTaxCreditPostLegislation(values.RAndDAndVaccTaxCreditPostLegislation);
+        // The loss given up for the payable credit is no longer carried forward.
+        const ctap_datastruct* dates = GetCTAPDataForCTAP(
+            static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctap, false)));
+        reconciliation->SetSurrTaxLoss(RAndDTaxCreditLossSurrendered(
+            values.RAndDAndVaccTaxCreditPostLegislation,
+            dates != nullptr ? dates->ctap_start.GetDay() : periodStart,
+            dates != nullptr ? dates->ctap_end.GetDay() : periodEnd));
         record->reconciliation.ResearchDevTaxCredit =
             reconciliation->GetResearchDevTaxCredit(values.AboveTheLineTaxCredit);
     }

@@ -50,6 +50,12 @@ RDECQualifyingSplit SplitRDECQualifyingExpenditure(double qualifying, std::int32
 // a large company, the credit worked out on its qualifying expenditure, or, without any, the credit keyed.
 double RDECTradingReceipt(const Orba::Tax::Wrappers::RAndDValues& values, bool large, double calculatedCredit);
 
+// The trading loss an SME surrenders for its payable R&D tax credit (CTA 2009 s.1058): the credit grossed up at the
+// payable credit's rate of the CTAP's days (16% to 31 July 2008, 14% to 31 March 2012, 11% to 31 March 2014, 14.5%
+// to 31 March 2023 and 10% from 1 April 2023), a CTAP across a change of rate taking each rate for its days; to the
+// penny, 0 for no credit.
+double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std::int32_t ctapEnd);
+
 // Writes a confirmed overview's figures: into the return record (when there is one), the reconciliation given (not
 // stored here), the CTAP's capital allowances and above-the-line credit (both stored). The enhanced expenditure
 // block of the return record follows the stored capital allowances and the CTAP is marked for recomputation. False

@@ -36,8 +36,15 @@ struct TaxLines {
     double net_liability = 0;     // max(0, chargeable - reliefs)
     double tax_chargeable = 0;    // net liability + tax on loans to participators, CFC tax, levies, supplementary charge
     double income_tax_deducted = 0;
-    double tax_payable = 0;
+    double tax_payable = 0;       // the self-assessment of tax payable (box 525), before the credits below
     double income_tax_repayable = 0;
+    // The credits set against the tax payable and those paid out, as the return states them.
+    double research_and_development_credit = 0;  // box 530
+    double creatives_tax_credit = 0;             // box 540
+    double total_credits = 0;                    // box 545
+    double tax_outstanding = 0;                  // box 600: the tax payable less the credits and the tax paid
+    double payable_rd_tax_credit = 0;            // box 875
+    double payable_rd_expenditure_credit = 0;    // box 880
 };
 
 // The tax lines of a computed CTAP of the loaded client.

@@ -167,15 +167,8 @@ constexpr const char* kRDCompanyInformation = "Company Information";
 
 // The figures of the CTAP, on the credit amount its start date calls for.
 std::unique_ptr<ResearchAndDevelopmentReportInfo> RDFigures(CT600Struct* record) {
-    const G_CURRENCY& client = g_CTaxCurrency;
-    const CTAPNo ctap = CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(g_ComputeCTAPCode);
-    if (CTAPStartsOnOrAfter1April2019(g_ComputeCTAPCode))
-        return std::make_unique<ResearchAndDevelopmentReportInfoPostApril2019>(
-            record, client.account_period, client.client_ref, long(client.period_id), ctap, 0);
-    return std::make_unique<ResearchAndDevelopmentReportInfoPreApril2019>(
-        record, client.account_period, client.client_ref, long(client.period_id), ctap, 0);
+    return ResearchAndDevelopmentReportInfoOf(g_ComputeCTAPCode, record);
 }
-
 // The expenditure credit claimed for the period: the credit amount, or the work subcontracted by a large company
 // and the subsidised and capped work when either is given.
 double RDECClaim(const ResearchAndDevelopmentReportInfo& f) {
@@ -236,6 +229,10 @@ bool WriteRDECClaimAndSteps1To3(int fillMode) {
     RDMoney(f->GetCreditAfterCorporationTaxDischarge(), fillMode, 30520);
     RDMoney(f->GetNotionalTax(), fillMode, 30540);
     RDMoney(f->GetNetValueOfCredit(), fillMode, 30547);
+    // L62, what step 1 leaves of the credit: step 2 restricts it to the credit's net value (L65 = L62 - L60, or 0),
+    // and the tax authority's rules read L65 against it whether or not there was tax to discharge.
+    (void)WriteMoneyBoxNamedElement(f->GetCreditAfterCorporationTaxDischarge(), nullptr, 0, fillMode, kRDParent,
+                                    "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1", false);
     RDMoney(f->GetNotionalTaxDeduction(), fillMode, 30548);
     RDMoney(f->GetCreditAfterNotionalTax(), fillMode, 30549);
     RDMoney(f->GetPAYEAndNICCap(), fillMode, 30550);

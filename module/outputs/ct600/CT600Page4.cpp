@@ -44,16 +44,6 @@ constexpr SectionBox kReconciliationBoxes[] = {
 
 CTAPNo CTAPNoOf(std::int32_t code) { return CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code); }
 
-double CreativeCredit(const CT600Reconciliation& rec) {
-    const CT600CreditPair* pairs[] = {&rec.Film,         &rec.Drama,          &rec.Documentary,
-                                      &rec.Animation,    &rec.Television,     &rec.ChildrensProgramming,
-                                      &rec.VideoGames,   &rec.TheatreTouring, &rec.TheatreMainRate,
-                                      &rec.Orchestra,    &rec.PermanentMuseum, &rec.TouringMuseum};
-    double sum = 0.0;
-    for (const CT600CreditPair* p : pairs) sum += p->TaxCredit;
-    return sum;
-}
-
 // The highest non-corporate-distribution rate of the CTAP's financial years.
 double HighestNCDRate(const CT600Struct& r, const ctap_datastruct* result) {
     double rate = r.non_corporate_distributions.currency_element[5];
@@ -125,7 +115,7 @@ void WriteCT600Page4TaxReconciliation(const CT600Struct& r, const CT600Page4Figu
     WriteMoneyBoxById(rec.TaxAlreadyPaid, boxes, 8, fillMode, p, 30120, false);
     if (IsDetailedReturn(fillMode)) {
         const double payable = rec.TaxPayable;
-        const double creative = CreativeCredit(rec);
+        const double creative = CreativeCreditsTotal(rec);
         const double rdAndCreative = figures.rd_only_credit + creative;
         const double landOrLife = rec.TotalSchedules + rec.LifeAssuranceCompanyTaxCredit;
         const double storedRdAndCreative = rec.ResearchDevTaxCredit;
@@ -206,15 +196,7 @@ bool FillCT600Page4TaxReconciliation(TAXI_BOXDATA* boxes, int fillMode) {
     static_cast<void>(CalculateTaxChargeable(g_CurrentCTAPCode));
 
     CT600Page4Figures figures;
-    if (CTAPStartsOnOrAfter1April2019(code)) {
-        const ResearchAndDevelopmentReportInfoPostApril2019 info(r, client.account_period, client.client_ref,
-                                                                 long(client.period_id), ctap, 0);
-        figures.rd_only_credit = info.GetTotalDischarged();
-    } else {
-        const ResearchAndDevelopmentReportInfoPreApril2019 info(r, client.account_period, client.client_ref,
-                                                                long(client.period_id), ctap, 0);
-        figures.rd_only_credit = info.GetTotalDischarged();
-    }
+    figures.rd_only_credit = ResearchAndDevelopmentReportInfoOf(code, r)->GetTotalDischarged();
     const counted_ptr<CCoronavirusSupportSchemesAndOverpayments> covid =
         busobjects::GetCoronavirusSupportSchemesAndOverpayments(client.client_ref, client.period_id,
                                                                 static_cast<int>(ctap));

@@ -80,6 +80,7 @@ constexpr SectionBox kChargesBoxes[] = {
     {3117, "Box 115", true},
     {3118, "Box 116", true},
     {3119, "Box 117", true},
+    {60711, "Structures and buildings", false},
 };
 
 constexpr std::int32_t kInstalmentsLarge = 1;
@@ -299,7 +300,7 @@ bool FillCT600Page5ChargesAndAllowances(TAXI_BOXDATA* boxes, int fillMode) {
                     fillMode, p, 30140);
     RoundedPositive(Pools::CalculateMachineryAndPlantMainPoolBC(result->general_pool) + mainCharges, boxes, 4, fillMode,
                     p, 30141);
-    Positive0(result->sba_wda, nullptr, 0, fillMode, p, 30444);
+    Positive0(result->sba_wda, boxes, 19, fillMode, p, 30444);
     Positive0(c.ElectricChargePointsAllowances, nullptr, 0, fillMode, p, 30456);
     Positive0(c.ElectricChargePointsCharges, nullptr, 0, fillMode, p, 30445);
     RoundedPositive(c.CarsOutsideGeneralPoolCapitalAllowances, boxes, 5, fillMode, p, 30142);

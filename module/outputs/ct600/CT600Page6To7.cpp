@@ -186,19 +186,8 @@ bool FillCT600Page7Repayments(TAXI_BOXDATA* boxes, int fillMode) {
     const long start = GetCTAPStartDate(code);
     const double firstYearPayable = CalculateRepaymentDue(*r, start);
     if (CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(static_cast<std::int32_t>(start))) {
-        const G_CURRENCY& client = g_CTaxCurrency;
-        const CTAPNo ctap = CTAPNoOf(code);
-        double payable = 0.0;
-        if (CTAPStartsOnOrAfter1April2019(code)) {
-            payable = ResearchAndDevelopmentReportInfoPostApril2019(r, client.account_period, client.client_ref,
-                                                                    long(client.period_id), ctap, 0)
-                          .GetPayableCredit();
-        } else {
-            payable = ResearchAndDevelopmentReportInfoPreApril2019(r, client.account_period, client.client_ref,
-                                                                   long(client.period_id), ctap, 0)
-                          .GetPayableCredit();
-        }
-        WriteMoneyBoxById(payable, boxes, 12, fillMode, p, 30546, false);
+        WriteMoneyBoxById(ResearchAndDevelopmentReportInfoOf(code, r)->GetPayableCredit(), boxes, 12, fillMode, p,
+                          30546, false);
     }
     WriteMoneyBoxById(firstYearPayable, boxes, 7, fillMode, p, 30516, false);
     Tick(claims.joint_notice == 1, boxes, 9, fillMode, p, 30184);

@@ -444,6 +444,12 @@ void CResearchAndDevelopmentUI::StoreValues(CReconciliation* r) {
         r->SetRAndDAndVaccTaxCredit(0);
     }
     r->SetVaccineTaxCredit(vaccine_.get());
+    // The loss given up for the payable R&D tax credit is no longer carried forward.
+    const long start = ctapStart_ != 0 ? ctapStart_ : periodStart_;
+    const long end = ctapEnd_ != 0 ? ctapEnd_ : periodEnd_;
+    r->SetSurrTaxLoss(RAndDTaxCreditLossSurrendered(
+        r->GetRAndDAndVaccTaxCredit() + r->GetRAndDAndVaccTaxCreditPostLegislation(), static_cast<std::int32_t>(start),
+        static_cast<std::int32_t>(end)));
     double credits[std::size(kRows)];
     double rates[std::size(kRows)];
     std::size_t i = 0;

@@ -5,6 +5,7 @@
 #include "StructuresForm.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "forms/forms.h"
@@ -46,6 +47,26 @@ bool Empty(const Structure& s) {
 }
 
 double Pence(double v) { return std::round(v * 100.0) / 100.0; }
+
+std::string Amount(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", Pence(v));
+    return text;
+}
+
+// Why a structure's writing-down allowance cannot stand: an allowance is a part of the qualifying expenditure (3% a
+// year, 2% before April 2020), never more than it, and none without it. Empty when it can.
+std::string AllowanceAboveExpenditure(const Structure& s) {
+    if (!(s.writing_down_allowance > 0.0)) return {};
+    const std::string named = s.description.empty() ? "its" : s.description + "'s";
+    if (!(s.qualifying_expenditure > 0.0))
+        return "the writing-down allowance of " + Amount(s.writing_down_allowance) + " needs " + named +
+               " qualifying expenditure, which is not keyed.";
+    if (Pence(s.writing_down_allowance) > Pence(s.qualifying_expenditure))
+        return "the writing-down allowance of " + Amount(s.writing_down_allowance) + " is more than " + named +
+               " qualifying expenditure of " + Amount(s.qualifying_expenditure) + ".";
+    return {};
+}
 
 class StructuresForm : public fp_FORM {
 public:
@@ -133,6 +154,9 @@ public:
             } else if (s.date_of_disposal == 0 && s.disposal_proceeds != 0) {
                 why = which + "disposal proceeds need the date of disposal.";
                 field = kDisposed;
+            } else if (const std::string over = AllowanceAboveExpenditure(s); !over.empty()) {
+                why = which + over;
+                field = kAllowance;
             }
             if (field != 0) {
                 wp_messagebox(kTitle, why.c_str());

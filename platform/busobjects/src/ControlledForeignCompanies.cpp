@@ -85,6 +85,8 @@ public:
         amounts[0].set_flag_show_currency(false);
         bankLevy.set_flag_show_currency();
         bankLevy.set_flag_no_negatives();
+        // Choosing a stored company only shows it: nothing is changed until a figure is keyed.
+        inhibit_form_data_changed_for_field(W::kCompany);
     }
 
     bool Load() {
@@ -98,6 +100,7 @@ public:
 
     long field_exit(long field, unsigned long*, int, bool&) override {
         if (field == W::kCompany) Show(Chosen());
+        if (field == W::kFirstAmount + 0 && !PercentageInRange()) return field;
         return 0;
     }
 
@@ -118,7 +121,9 @@ public:
     }
 
     long form_exit() override {
-        if (!name.get().empty() && !StoreKeyed()) return W::kName;
+        // A company keyed without a name is refused, not passed over with its figures.
+        if ((!name.get().empty() || AnythingKeyed()) && !StoreKeyed())
+            return !name.get().empty() && !(amounts[0].get() <= 100) ? W::kFirstAmount + 0 : W::kName;
         if (bankLevy.get() < 0) {
             wp_messagebox(title().c_str(), "The bank levy cannot be negative.");
             return W::kBankLevy;
@@ -172,12 +177,28 @@ private:
         chapter9.set(c.chapter9_claim != 0);
         entityLevel.set(c.entity_level_exemption != 0);
     }
+    // Whether any figure or text of a company is keyed besides its name.
+    bool AnythingKeyed() const {
+        if (!territory.get().empty() || !exemption.get().empty() || !ownDescription.get().empty() || chapter9.get() ||
+            entityLevel.get())
+            return true;
+        for (const fp_MONEY_FIELD& f : amounts)
+            if (f.get() != 0) return true;
+        return false;
+    }
+    // The percentage of the profits apportioned is one of 0 to 100; a box says so otherwise.
+    bool PercentageInRange() const {
+        if (amounts[0].get() >= 0 && amounts[0].get() <= 100) return true;
+        wp_messagebox(title().c_str(), (amounts[0].caption() + " must be from 0 to 100.").c_str());
+        return false;
+    }
     // Stores the company keyed as the chosen one, or as a new one numbered after the last; true when stored.
     bool StoreKeyed() {
         if (name.get().empty()) {
             wp_messagebox(title().c_str(), "Key the name of the controlled foreign company.");
             return false;
         }
+        if (!PercentageInRange()) return false;
         for (const fp_MONEY_FIELD& f : amounts)
             if (f.get() < 0) {
                 wp_messagebox(title().c_str(), (f.caption() + " cannot be negative.").c_str());

@@ -129,6 +129,26 @@ bool CValidation::ValidateUTRLength(const std::string& reference) {
     return true;
 }
 
+bool CValidation::ValidateNINumber(const std::string& number) {
+    std::string packed;
+    for (char c : number)
+        if (c != ' ') packed += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (number.empty()) return true;
+    if (packed.size() != 9) return false;
+    for (int i = 0; i < 2; ++i)
+        if (packed[i] < 'A' || packed[i] > 'Z') return false;
+    for (int i = 2; i < 8; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(packed[i]))) return false;
+    return packed[8] >= 'A' && packed[8] <= 'D';
+}
+
+bool CValidation::ValidateOtherCompanyTaxReference(const std::string& reference) {
+    if (reference.size() < 8 || reference.size() > 20) return false;
+    for (char c : reference)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 bool CValidation::ValidateDeclarationName(const std::string& name) {
     return Between(name, 2, 56) && ValidateForEfiling(name, false);
 }

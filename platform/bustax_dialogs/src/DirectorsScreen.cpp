@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/shown.h"
+#include "bustax/validation.h"
 #include "bustaxaccounts/BT2021DataAccess.h"
 #include "forms/forms.h"
 #include "recordstore/btrieve.h"
@@ -90,6 +92,10 @@ public:
         }
         Take();
         if (field == kName) FillChoices();
+        if (field == kNINumber && !CValidation::ValidateNINumber(ni_.get())) {
+            wp_messagebox(kTitle, NINumberRefused(name_.get(), ni_.get()).c_str());
+            return kNINumber;
+        }
         return 0;
     }
 
@@ -117,6 +123,9 @@ public:
             } else if (d.ceased != 0 && d.ceased < d.commenced) {
                 why = Text(d.name) + " resigned before being appointed.";
                 field = kResigned;
+            } else if (!CValidation::ValidateNINumber(Text(d.ni_number))) {
+                why = NINumberRefused(Text(d.name), Text(d.ni_number));
+                field = kNINumber;
             } else if (d.order_key < 0) {
                 why = Text(d.name) + ": the order is 0 or more.";
                 field = kOrder;
@@ -132,6 +141,11 @@ public:
 
 private:
     static constexpr std::size_t kNew = static_cast<std::size_t>(-1);
+
+    static std::string NINumberRefused(const std::string& name, const std::string& number) {
+        return (name.empty() ? std::string("The director") : name) + ": \"" + kq::Quoted(number) +
+               "\" is not a National Insurance number (two letters, six digits and a letter A to D, as QQ123456C).";
+    }
 
     void FillChoices() {
         director_.clear();

@@ -100,6 +100,9 @@ std::string CheckLine(const GroupAndConsortiumLine& l, std::size_t n) {
         if (part->size() > static_cast<std::size_t>(kGroupReliefReferencePartBytes))
             return at + "a part of the tax reference is longer than " +
                    std::to_string(kGroupReliefReferencePartBytes) + " characters.";
+    if (const std::string wrong = GroupReliefReferenceProblem(l.row.reference1, l.row.reference2, l.row.reference3);
+        !wrong.empty())
+        return at + wrong + ".";
     if (l.row.periodStart == 0 || l.row.periodEnd == 0) return at + "enter the company's accounting period.";
     if (l.row.periodEnd < l.row.periodStart) return at + "the accounting period ends before it starts.";
     const bool euft = l.kind == GroupReliefClaim::EUFTClaim || l.kind == GroupReliefClaim::EUFTSurrender;
@@ -140,6 +143,18 @@ public:
         const bool wantsNew = chosen < 0 || chosen >= static_cast<long>(lines_.size());
         Keep();
         Show(wantsNew ? lines_.size() : static_cast<std::size_t>(chosen));
+    }
+
+    // A part of the tax reference the return cannot take is refused as it is left.
+    long field_exit(long field, unsigned long*, int, bool&) override {
+        if (field != E::kReference1 && field != E::kReference2 && field != E::kReference3) return 0;
+        const fp_STRING_FIELD& part = field == E::kReference1 ? reference1 : field == E::kReference2 ? reference2
+                                                                                                      : reference3;
+        const std::string wrong =
+            GroupReliefReferencePartProblem(static_cast<int>(field - E::kReference1) + 1, part.get());
+        if (wrong.empty()) return 0;
+        wp_messagebox(kTitle, ((name.get().empty() ? std::string("The company") : name.get()) + ": " + wrong + ".").c_str());
+        return field;
     }
 
     long field_pushed(long field, bool&) override {

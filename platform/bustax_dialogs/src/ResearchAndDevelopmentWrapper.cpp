@@ -18,6 +18,7 @@ const fp_DIALOG_REGISTRATION kOverviewDialog{
      {{W::kAdjustment, "R&&D enhanced expenditure adjustment"},
       {W::kEnhancedExpenditure, "R&&D enhanced expenditure"},
       {W::kRAndDAndVaccineCredit, "R&&D tax credit"},
+      {W::kLossSurrendered, "Trading loss surrendered for the R&&D tax credit"},
       {W::kQualifyingExpenditure, "Qualifying expenditure"},
       {W::kSurrendered, "Surrendered by group member"},
       {W::kCreditBfwd, "Expenditure credit brought forward"},
@@ -39,6 +40,7 @@ public:
         }
         prevCredit.set_flag_display_only();
         prevNotional.set_flag_display_only();
+        lossSurrendered.set_flag_display_only();
     }
     long field_exit(long field, unsigned long*, int, bool&) override {
         if (field == W::kOverride) atlCredit.set_flag_display_only(!override_.get());
@@ -46,7 +48,7 @@ public:
     }
     std::vector<fp_MONEY_FIELD*> Amounts() {
         return {&adjustment, &enhanced, &credit, &qualifying, &surrendered, &creditBfwd, &prevCredit,
-                &notionalBfwd, &prevNotional, &addBack, &atlCredit};
+                &notionalBfwd, &prevNotional, &addBack, &atlCredit, &lossSurrendered};
     }
     fp_MONEY_FIELD adjustment{W::kAdjustment, 14, 2};
     fp_MONEY_FIELD enhanced{W::kEnhancedExpenditure, 14, 2};
@@ -60,6 +62,7 @@ public:
     fp_MONEY_FIELD addBack{W::kAddBack, 14, 2};
     fp_TICK_FIELD override_{W::kOverride};
     fp_MONEY_FIELD atlCredit{W::kAboveTheLineCredit, 14, 2};
+    fp_MONEY_FIELD lossSurrendered{W::kLossSurrendered, 14, 2};
 };
 
 template <class T>
@@ -172,6 +175,7 @@ bool ResearchAndDevelopmentWrapper::OpenOverviewTab() {
     form.adjustment.set(allowances.GetRAndDEnhancedExpenditureAdjDI());
     form.enhanced.set(allowances.GetRAndDEnhancedExpenditureCT600());
     form.credit.set(reconciliation.GetRAndDAndVaccTaxCreditPostLegislation());
+    form.lossSurrendered.set(reconciliation.GetSurrTaxLoss());
     // The qualifying expenditure is one figure here, whatever parts of the CTAP the credit's rates split it into.
     form.qualifying.set(atl.GetPreApril2020QualifyingExpenditure() + atl.GetPreApril2015QualifyingExpenditure() +
                         atl.GetPostApril2020QualifyingExpenditure());

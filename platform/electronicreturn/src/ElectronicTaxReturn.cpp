@@ -318,6 +318,54 @@ bool SettleControlledForeignCompanies(Node& root, std::vector<std::string>* log,
     return true;
 }
 
+// Every other company of a claim to or a surrender of group relief states its tax reference in the 2014 return: a
+// company without one has no place in it. False, naming the company and where to key the reference.
+bool SettleGroupRelief(const Node& root, std::string* error) {
+    bool isNew = false;
+    for (const auto& [attribute, value] : root.attributes)
+        if (attribute == "ReturnType") isNew = value == "new";
+    const struct {
+        const char* list;
+        const char* companies;
+        const char* what;
+    } lists[] = {{"ClaimToGroupRelief", "CompanyInformation", "Group claim from "},
+                 {"GroupReliefForCarriedForwardLosses", "CompanyInformation",
+                  "Group claim of losses carried forward from "},
+                 {"SurrenderedGroupRelief", "SurrenderInformation", "Group surrender to "},
+                 {"SurrenderedGroupReliefForCarriedForwardLosses", "SurrenderInformation",
+                  "Group surrender of losses carried forward to "}};
+    for (const auto& section : root.children) {
+        if (section->name != "GroupAndConsortium") continue;
+        for (const auto& list : lists) {
+            const Node* at = ChildOf(*section, list.list);
+            const Node* companies = at != nullptr ? ChildOf(*at, list.companies) : nullptr;
+            if (companies == nullptr) continue;
+            for (const auto& company : companies->children) {
+                if (company->name != "Company") continue;
+                const Node* name = ChildOf(*company, "Name");
+                const std::string which =
+                    std::string(list.what) + (name != nullptr ? name->text : std::string("a company without a name"));
+                if (!HasChild(*company, "TaxReference")) {
+                    *error = which + ": no tax reference; key it on Group and Consortium";
+                    return false;
+                }
+                // A new return's claims are authorised: by the notices of consent attached or under simplified
+                // arrangements.
+                const Node* authorisation = std::string(list.companies) == "CompanyInformation" && isNew
+                                                ? ChildOf(*at, "ClaimAuthorisation")
+                                                : nullptr;
+                if (std::string(list.companies) == "CompanyInformation" && isNew &&
+                    (authorisation == nullptr || (!HasChild(*authorisation, "CopyOfNoticesOfConsentAttached") &&
+                                                  !HasChild(*authorisation, "AuthorisationForSimplifiedArrangements")))) {
+                    *error = which + ": no authorisation of the claim for a new return; key it on Group and Consortium";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // True for the elements that state the company itself (its name, references, type and period).
 bool IsCompanyStatement(const std::string& target) {
     return target.rfind(std::string(kReturnRoot) + "/CompanyInformation/", 0) == 0;
@@ -556,6 +604,7 @@ bool CElectronicTaxReturnDataAccess::BuildMessage(std::string* xml) {
         CompleteSections(root, &log_);
         CompleteRequiredGroupValues(root, &log_);
         if (!SettleControlledForeignCompanies(root, &log_, &last_error_)) return false;
+        if (!SettleGroupRelief(root, &last_error_)) return false;
     }
     // A declaration given is a declaration accepted: the 2014 return says so in its first element.
     for (const auto& child : root.children)

@@ -845,6 +845,7 @@ const ElementMapEntry kElementMap[] = {
     {0, 0, "RFTTransferredTaxHistory", "AssetAcquiredPreviousPeriod", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/RingFenceTrade/TransferredTaxHistory/ElectionToTransfer/AssetAcquiredPreviousPeriod=yes"},
     {0, 0, "RFTTransferredTaxHistory", "AssetDisposedOfPreviousPeriod", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/RingFenceTrade/TransferredTaxHistory/ElectionToTransfer/AssetDisposedOfPreviousPeriod=yes"},
     {0, 0, "TonnageTaxInformation", "CompanySatisfiedFlaggingConditionYes", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/TonnageTax/TonnageTax/Information/Flagging=yes"},
+    {0, 0, "ResearchAndDevelopment", "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/ResearchAndDevelopment/Step2/RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1"},
     {0, 0, "TaxCalculation", "ProfitFY1_Row1", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details[1]/Profit"},
     {0, 0, "TaxCalculation", "TaxRateFY1_Row1", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details[1]/TaxRate"},
     {0, 0, "TaxCalculation", "TaxFY1_Row1", ElementMapKind::Mapped, "IRenvelope/CompanyTaxReturn/CompanyTaxCalculation/CorporationTaxChargeable/FinancialYearOne/Details[1]/Tax"},

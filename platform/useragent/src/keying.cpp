@@ -198,7 +198,7 @@ ParsedLine ParseKeyingLine(std::string_view raw) {
     ParsedLine result;
     // A control character keyed into a field would reach the records and the screen as it is; a tab separates.
     for (std::size_t i = 0; i < raw.size(); ++i)
-        if (kq::IsControlByte(static_cast<unsigned char>(raw[i])) && raw[i] != '\t') {
+        if (kq::ControlCharacterBytes(raw, i) != 0 && raw[i] != '\t') {
             result.error = "the line " + kq::ControlCharacterReason(raw, i);
             return result;
         }

@@ -4,6 +4,8 @@
 #include "busobjects/Reconciliation.h"
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/ResearchAndDevelopmentRead.h"
+#include "computation/credits/ResearchAndDevelopmentCredits.h"
+#include "taxdata/daynumber.h"
 #include "computation_fixture.h"
 
 namespace {
@@ -164,3 +166,27 @@ TEST_F(ResearchAndDevelopmentTest, APeriodWithoutARateLeavesTheFiguresUnusable) 
 }
 
 }  // namespace
+
+// The loss an SME surrenders for its payable R&D tax credit is the credit grossed up at the payable credit's rate of
+// the CTAP's days: 16% to July 2008, 14% to March 2012, 11% to March 2014, 14.5% to March 2023, 10% from April 2023;
+// a CTAP across a change takes each rate for its days.
+TEST(ResearchAndDevelopmentLossSurrendered, TheCreditIsGrossedUpAtTheRatesOfTheCTAPsDays) {
+    using taxdata::DayNumber;
+    const struct {
+        const char* what;
+        double credit;
+        std::int32_t start, end;
+        double loss;
+    } cases[] = {
+        {"from April 2023", 15000, DayNumber(2023, 4, 1), DayNumber(2024, 3, 31), 150000},
+        {"2022", 14500, DayNumber(2022, 1, 1), DayNumber(2022, 12, 31), 100000},
+        {"2013", 11000, DayNumber(2013, 1, 1), DayNumber(2013, 12, 31), 100000},
+        {"2010", 1400, DayNumber(2010, 1, 1), DayNumber(2010, 12, 31), 10000},
+        {"2005", 1600, DayNumber(2005, 1, 1), DayNumber(2005, 12, 31), 10000},
+        // 1 January to 31 December 2023: 90 days at 14.5% and 275 at 10%, 11.1095...% over the year.
+        {"across April 2023", 11109.59, DayNumber(2023, 1, 1), DayNumber(2023, 12, 31), 100000},
+        {"no credit", 0, DayNumber(2023, 4, 1), DayNumber(2024, 3, 31), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(RAndDTaxCreditLossSurrendered(c.credit, c.start, c.end), c.loss, 0.05) << c.what;
+}

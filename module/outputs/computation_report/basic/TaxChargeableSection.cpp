@@ -345,6 +345,12 @@ double PrintTaxCalculation(double ct) {
         _BusTaxError(0, 373, 0, kSource, __LINE__);
         return 0.0;
     }
+    // A CTAP whose expenditure credit is set against its tax shows the credit, the tax after it and what is paid out
+    // as the return states them: its tax reconciliation is brought up to date first, as the return's pages do.
+    CreditsAgainstTax paidOut;
+    const counted_ptr<CAboveTheLine> claimed = busobjects::GetAboveTheLine(
+        g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, CTAPNumber(g_ComputeCTAPCode), 0);
+    if (ClaimsExpenditureCredit(*claimed)) static_cast<void>(ReadCreditsAgainstTax(g_ComputeCTAPCode, &paidOut));
     const ctap_datastruct& d = g_CurrentCTAPData;
     const int ctapNo = CTAPNumber(g_ComputeCTAPCode);
     const double act = d.act_set_off;
@@ -417,6 +423,10 @@ double PrintTaxCalculation(double ct) {
     rp_selectset(g_SecondMainSet);
     DoubleRule(1003);
     NewLine();
+    // The expenditure credit left after the steps is paid to the company (box 880), apart from the tax.
+    if (Above(paidOut.payable_rd_expenditure_credit))
+        PrintLabelledAmountAfterBlankLine("Payable Research and Development expenditure credit",
+                                          paidOut.payable_rd_expenditure_credit);
     rp_selectset(g_WrappedSet);
     return g;
 }

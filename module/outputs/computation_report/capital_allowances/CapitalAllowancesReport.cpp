@@ -254,7 +254,9 @@ double PrintCapitalAllowancesTable(std::optional<std::uint32_t> trade) {
     s.print_column_headings = 0;
     const double net = PrintAllowanceSections(&client, client.business_type);
 
-    if (s.lines_printed == 0 && net == 0.0) {
+    // A company's structures and buildings allowance is a capital allowance too: its block follows the table.
+    const bool structures = !trade.has_value() && g_CurrentCTAPData.sba_wda > 0.0;
+    if (s.lines_printed == 0 && net == 0.0 && !structures) {
         rp_selectset(s.text_set);
         rp_print("\n%aNO CAPITAL ALLOWANCES CLAIMED%a\n", 2, 0);
         rp_selectset(s.pool_set);

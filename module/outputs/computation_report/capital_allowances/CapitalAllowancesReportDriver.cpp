@@ -6,7 +6,9 @@
 
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/MultipleTrade.h"
+#include "btba/btba010.h"
 #include "busobjects/PeriodData.h"
+#include "computation/ComputationSteps.h"
 #include "computation/capital_allowances/AssetCTAPPasses.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/MultipleTradesHelper.h"
@@ -126,6 +128,15 @@ void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result) {
     const bool disagree = !trades.empty() && result != nullptr
                               ? PrintReportOfEachTrade(trades, *result)
                               : PrintCapitalAllowancesReport(&netAllowances, &balancingCharges);
+    // The buildings allowances of the CTAP (the structures and buildings, each with its allowance, and their total),
+    // as the printed computation shows them after the table.
+    if (result != nullptr && trades.empty() && rp_userquit() == 0 && !HasBuildingAllowanceFigures(result)) {
+        RP_SESSIONDATA session{};
+        const BTBA_REPORT_PARAMETERS parameters = MakeBuildingsAllowanceParameters(g_CTaxCurrency, &session);
+        static_cast<void>(  // the number of lines printed
+            btba010_report_core(&parameters, static_cast<int>(result->ctap_no & 0xFF),
+                                result->building_allowances_flag == 'Y' ? 0 : 1));
+    }
     if (disagree && trading) {
         if (wrapper != nullptr) wrapper->SetReportPeriod(8, g_CTaxCurrency.client_ref, start, end, 1);
         rp_bufferon(-1, 0);

@@ -32,6 +32,34 @@ inline constexpr int kGroupReliefClaimsKeyLength = 16;
 inline constexpr int kGroupReliefCompanyNameBytes = 56;
 inline constexpr int kGroupReliefReferencePartBytes = 15;  // and the terminator
 
+// The other company's tax reference as the return takes it: parts 2 and 3 joined, as keyed (part 1, the office, is
+// the printed form's alone). The return's page keeps at most 4 characters of part 1 and 6 of parts 2 and 3; the
+// return takes 8 to 20 letters and digits. Empty when the reference can be filed as keyed (or none is keyed: whether
+// one is needed is asked before the return is made), else why not.
+// Part `number` (1 to 3) of the reference alone: empty when it is letters and digits within its field.
+inline std::string GroupReliefReferencePartProblem(int number, const std::string& part) {
+    const std::string which = "part " + std::to_string(number) + " of the tax reference";
+    for (const char c : part)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return which + " holds other than letters and digits";
+    const std::size_t width = number == 1 ? 4 : 6;
+    if (part.size() > width)
+        return which + " is longer than the " + std::to_string(width) + " characters the return's page keeps";
+    return {};
+}
+inline std::string GroupReliefReferenceProblem(const std::string& part1, const std::string& part2,
+                                               const std::string& part3) {
+    if (part1.empty() && part2.empty() && part3.empty()) return {};
+    const std::string* parts[3] = {&part1, &part2, &part3};
+    for (int k = 0; k < 3; ++k)
+        if (std::string wrong = GroupReliefReferencePartProblem(k + 1, *parts[k]); !wrong.empty()) return wrong;
+    const std::size_t joined = part2.size() + part3.size();
+    if (joined < 8 || joined > 20)
+        return "the tax reference the return takes (parts 2 and 3 together, " + std::to_string(joined) +
+               " characters) is not 8 to 20 letters and digits";
+    return {};
+}
+
 namespace Orba::Tax::DAL::Wrappers {
 
 class GroupReliefClaim {

@@ -55,6 +55,12 @@ public:
     static bool ValidateRegistrationNumber(const std::string& number);
     // A unique taxpayer reference: ten digits.
     static bool ValidateUTRLength(const std::string& reference);
+    // A National Insurance number: empty, or two letters, six digits and a letter A to D ("QQ123456C"), either
+    // case, blanks allowed between the groups ("QQ 12 34 56 C").
+    static bool ValidateNINumber(const std::string& number);
+    // The tax reference of another company as the return takes it on a claim or surrender: 8 to 20 letters and
+    // digits, nothing else.
+    static bool ValidateOtherCompanyTaxReference(const std::string& reference);
     // The declarant's name (2 to 56 characters) and status (2 to 40), each fit for filing.
     static bool ValidateDeclarationName(const std::string& name);
     static bool ValidateDeclarationStatus(const std::string& status);

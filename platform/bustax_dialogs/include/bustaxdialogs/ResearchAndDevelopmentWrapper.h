@@ -101,7 +101,8 @@ public:
     static constexpr long kAdjustment = 39901, kEnhancedExpenditure = 39902, kRAndDAndVaccineCredit = 39903,
                           kOverride = 39904, kAboveTheLineCredit = 39905, kAddBack = 39906,
                           kQualifyingExpenditure = 39907, kSurrendered = 39908, kCreditBfwd = 39909,
-                          kNotionalTaxBfwd = 39910, kPrevCreditCfwd = 39911, kPrevNotionalTaxCfwd = 39912;
+                          kNotionalTaxBfwd = 39910, kPrevCreditCfwd = 39911, kPrevNotionalTaxCfwd = 39912,
+                          kLossSurrendered = 39913;  // shown only: the loss given up for the R&D tax credit
 
     explicit ResearchAndDevelopmentWrapper(RAndDWrapperParametersRecord parameters);
     ~ResearchAndDevelopmentWrapper();
