@@ -294,6 +294,20 @@ std::optional<double> Figure(std::string text) {
     return negative ? -std::stod(digits) : std::stod(digits);
 }
 
+// The characters of a line of the text from column `x`, `width` of them (a column holds one character, which may
+// take several bytes: the captions have dashes).
+std::string Columns(const std::string& row, int x, int width) {
+    std::string out;
+    int column = 0;
+    for (std::size_t at = 0; at < row.size() && column < x + width; ++column) {
+        std::size_t length = 1;
+        while (at + length < row.size() && (static_cast<unsigned char>(row[at + length]) & 0xC0) == 0x80) ++length;
+        if (column >= x) out += row.substr(at, length);
+        at += length;
+    }
+    return out;
+}
+
 // The figures of every numbered amount box the print holds, by box number: the text beside the PDF, its pages
 // taken in turn (the main return's twelve, then the supplementary pages by their titles).
 std::map<std::string, std::optional<double>> PrintedFigures(const std::string& text) {
@@ -328,10 +342,7 @@ std::map<std::string, std::optional<double>> PrintedFigures(const std::string& t
         for (const LayoutBox& b : layouts[layout]) {
             if (b.page != page) continue;
             const std::string row = b.y < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(b.y)] : "";
-            const std::string cell = static_cast<int>(row.size()) > b.x ? row.substr(static_cast<std::size_t>(b.x),
-                                                                                    static_cast<std::size_t>(b.width))
-                                                                        : "";
-            figures[b.number] = Figure(cell);
+            figures[b.number] = Figure(Columns(row, b.x, b.width));
         }
     }
     return figures;

@@ -124,9 +124,6 @@ bool FillCT600Page3TaxCalculation(TAXI_BOXDATA* boxes, int fillMode) {
     if (r == nullptr || GetCTAPDataForCTAP(code) == nullptr) return true;
     // The refresh reports its own failures; the page shows what the record then holds.
     static_cast<void>(ReadDeductionsAndReliefs(g_ComputeCTAPCode));
-    // The franked investment income and the associated companies as the computation last left them (box 620 and
-    // the return's FrankedInvestmentIncome state the FII its marginal relief took).
-    static_cast<void>(ReadTaxCalculation(g_ComputeCTAPCode));
     static_cast<void>(CalculateTaxChargeable(code));
     static_cast<void>(ReadDeductions(code));
     const CT600TaxCalculation& t = r->tax_calculation;
