@@ -420,6 +420,7 @@ CT600C = [
         Heading('Part 2 Amounts surrendered as group relief'),
         Note('Amounts available for surrender'),
         Money(224, 'C45 Trading losses'),
+        Money(281, 'C46 Trading losses of a Northern Ireland trade included in box C45'),
         Money(225, 'C50 Excess non-trade capital allowances'),
         Money(226, 'C55 Non-trading deficits on loan relationships'),
         Money(227, 'C75 Non-trading losses on intangible fixed assets'),

@@ -161,6 +161,7 @@ const BoxPlace kBoxPlaces[] = {
     // CT600C
     {"C10", "GroupAndConsortium/ClaimToGroupRelief/CompanyInformation/TotalAmountClaimed"},
     {"C45", "GroupAndConsortium/SurrenderedGroupRelief/TradingLosses"},
+    {"C46", "GroupAndConsortium/SurrenderedGroupRelief/NItradingLosses"},
     {"C50", "GroupAndConsortium/SurrenderedGroupRelief/ExcessNonTrading"},
     {"C55", "GroupAndConsortium/SurrenderedGroupRelief/NonTradingDeficit"},
     {"C60", "GroupAndConsortium/SurrenderedGroupRelief/ExcessDonations"},

@@ -218,7 +218,7 @@ void WriteGroupReliefSurrenders(TAXI_BOXDATA* boxes, const CT600Struct& record, 
     else if (s.consent_indicator_5016 == 1 || s.consent_name[0] != '\0' || s.consent_status[0] != '\0')
         WriteConsentCompany(record, boxes, fillMode, kConsent);
     WriteIfNotZero(s.trading_losses, boxes, 4, fillMode, kParent, 30273);
-    WriteIfNotZero(s.trading_losses_ni, nullptr, 0, fillMode, kParent, 30438);
+    WriteIfNotZero(s.trading_losses_ni, boxes, 37, fillMode, kParent, 30438);
     WriteIfNotZero(s.excess_non_trade_capital_allowances, boxes, 5, fillMode, kParent, 30274);
     WriteIfNotZero(s.non_trading_intangibles_losses, boxes, 7, fillMode, kParent, 30276);
     WriteIfNotZero(s.loan_relationship_deficits, boxes, 6, fillMode, kParent, 30275);
@@ -491,7 +491,11 @@ int FetchCT600CSurrendersAsGroupReliefBoxes() {
     Column(&specs, 17, 236, 5);
     Column(&specs, 22, 237, 5);
     Column(&specs, 27, 238, 5);
-    specs.insert(specs.end(), {{32, 255, nullptr}, {33, 256, nullptr}, {35, 258, nullptr}, {34, 259, nullptr}});
+    specs.insert(specs.end(), {{32, 255, nullptr},
+                               {33, 256, nullptr},
+                               {35, 258, nullptr},
+                               {34, 259, nullptr},
+                               {37, 281, "Box C46"}});
     TAXI_BOXDATA boxes[kCT600CPage2BoxCount] = {};
     FetchAll(specs, boxes);
     (void)FillCT600CSurrendersAsGroupRelief(boxes, 1);
