@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the layouts of the CT600's supplementary pages (CT600A to CT600J, data/layouts/29.layout to 37.layout and
-50.layout) in the style of the main return's layout (38.layout): full A4 pages, each part under its heading, every
-box on its own line with its number and caption at the left and the box at the right (a tick at column 95, an
-amount at 76, a date at 86), lists as tables under their column headings, and the form's foot at the page's foot.
+"""Writes the layouts of the CT600's supplementary pages (CT600A to CT600J and CT600L, data/layouts/29.layout to
+37.layout, 50.layout and 51.layout) in the style of the main return's layout (38.layout): full A4 pages, each part
+under its heading, every box on its own line with its number and caption at the left and the box at the right (a
+tick at column 95, an amount at 76, a date at 86), lists as tables under their column headings, and the form's foot
+at the page's foot. Every box carries the number HMRC's page gives it (the names of HMRC's business rules: A15,
+C10, I30, L45); a box HMRC's page of today does not have carries its caption alone.
 
 usage: make_supplementary_layouts.py OUT_DIR        (run by hand; the output is checked in)
 
@@ -314,10 +316,11 @@ def write_layout(path, heading, name, foot, title, pages, callbacks):
 
 # ---- CT600A: loans to participators by close companies ----------------------------------------------------------
 
-def repayment_table(name, repaid, released, date, rows=6):
-    return Table([('Name of participator or associate', 30, None), ('Amount repaid', 20, 'money'),
-                  ('Amount released or written off', 20, 'money'), ('Date of repayment, release or write-off', 20,
-                                                                    'date')],
+def repayment_table(box, name, repaid, released, date, rows=6):
+    """A list of repayments, its columns numbered as HMRC's box `box` numbers them (A25A to A25D)."""
+    return Table([(box + 'A Name of participator or associate', 30, None), (box + 'B Amount repaid', 20, 'money'),
+                  (box + 'C Amount released or written off', 20, 'money'),
+                  (box + 'D Date of repayment, release or write-off', 20, 'date')],
                  [[name + r, repaid + r, released + r, date + r] for r in range(rows)], at=[0, 32, 54, 76])
 
 
@@ -326,69 +329,71 @@ CT600A = [
         ReturnIdentification(),
         Note('Close companies complete these pages when they have made loans or advances to participators or their '
              'associates, or have entered into arrangements that confer a benefit on them, in the return period. '
-             'The figures carry to the CT600: box A13 to box 480.'),
+             'The figures carry to the CT600: box A80 to box 480.'),
         *CompanyInformation(),
         Heading('Part 1 Loans made during the return period'),
-        Tick(124, 'A1 Put an X in box A1 if loans made during the return period have been repaid, released or '
+        Tick(124, 'A5 Put an X in box A5 if loans made during the return period have been repaid, released or '
                   'written off before the end of the period'),
-        Table([('Name of participator or associate', 60, None), ('Amount of loan', 20, 'money')],
+        Table([('A10A Name of participator or associate', 60, None), ('A10B Amount of loan', 20, 'money')],
               [[126 + r, 132 + r] for r in range(5)], at=[0, 76]),
-        Tick(138, 'A2A Put an X in box A2A if the list continues on a separate sheet'),
-        Money(137, 'A2 Total of loans in Part 1'),
-        Money(139, 'A3 Tax chargeable on loans: A2 multiplied by the rate of tax'),
+        Tick(138, 'Put an X in this box if the list continues on a separate sheet'),
+        Money(137, 'A15 Total of loans in Part 1'),
+        Money(139, 'A20 Tax chargeable on loans: A15 multiplied by the rate of tax'),
     ]),
     Page(2, 'Loans to participators by close companies', [
         Heading('Part 2 Relief for loans repaid, released or written off within nine months of the period end'),
         Note('Complete Part 2 for loans made in the return period that were repaid, released or written off after '
              'the end of the period but within nine months of it.'),
-        repayment_table(203, 210, 218, 226),
-        Tick(232, 'A5A Put an X in box A5A if the list continues on a separate sheet'),
-        Row(Cell(216, 32, 20, 'money', 'A4 Total amount repaid', 0, 30)),
-        Row(Cell(224, 54, 20, 'money', 'A5 Total amount released or written off', 0, 50)),
-        Money(233, 'A6 Total of boxes A4 and A5'),
-        Money(234, 'A7 Relief due: A6 multiplied by the rate of tax'),
+        repayment_table('A25', 203, 210, 218, 226),
+        Tick(232, 'Put an X in this box if the list continues on a separate sheet'),
+        Row(Cell(216, 32, 20, 'money', 'A30 Total amount repaid', 0, 30)),
+        Row(Cell(224, 54, 20, 'money', 'A35 Total amount released or written off', 0, 50)),
+        Money(233, 'A40 Total of boxes A30 and A35'),
+        Money(234, 'A45 Relief due: A40 multiplied by the rate of tax'),
     ]),
     Page(3, 'Loans to participators by close companies', [
         Heading('Part 3 Relief for loans repaid, released or written off later, where relief is due now'),
         Note('Complete Part 3 for loans, made in this or an earlier period, repaid, released or written off more '
              'than nine months after the end of the period in which they were made, where the relief is due now.'),
         Tick(330, 'Loans made during the return period'),
-        repayment_table(335, 342, 350, 358),
-        Tick(364, 'A9A Put an X in box A9A if the list continues on a separate sheet'),
-        Row(Cell(348, 32, 20, 'money', 'A8 Total amount repaid', 0, 30)),
-        Row(Cell(356, 54, 20, 'money', 'A9 Total amount released or written off', 0, 50)),
-        Money(365, 'A10 Total of boxes A8 and A9'),
-        Money(366, 'A11 Relief due now: A10 multiplied by the rate of tax'),
+        repayment_table('A50', 335, 342, 350, 358),
+        Tick(364, 'Put an X in this box if the list continues on a separate sheet'),
+        Row(Cell(348, 32, 20, 'money', 'A55 Total amount repaid', 0, 30)),
+        Row(Cell(356, 54, 20, 'money', 'A60 Total amount released or written off', 0, 50)),
+        Money(365, 'A65 Total of boxes A55 and A60'),
+        Money(366, 'A70 Relief due now: A65 multiplied by the rate of tax'),
     ]),
     Page(4, 'Loans to participators by close companies', [
         Heading('Part 4 Other information'),
-        Money(440, 'A12 Total of all loans outstanding at the end of the return period, including loans made in '
+        Money(440, 'A75 Total of all loans outstanding at the end of the return period, including loans made in '
                    'earlier periods'),
-        Money(441, 'A13 Tax payable on loans to participators: box A3 minus boxes A7 and A11'),
+        Money(441, 'A80 Tax payable on loans to participators: box A20 minus boxes A45 and A70'),
         Heading('Notes on completing these pages'),
-        Note('Box A1: a loan made in the period and repaid, released or written off before its end is still a loan '
-             'made in the period; list it in Part 1 and put an X in box A1.'),
-        Note('Box A3: the tax chargeable is the total in box A2 at the rate for loans made on the dates the loans '
+        Note('Box A5: a loan made in the period and repaid, released or written off before its end is still a loan '
+             'made in the period; list it in Part 1 and put an X in box A5.'),
+        Note('Box A20: the tax chargeable is the total in box A15 at the rate for loans made on the dates the loans '
              'were made.'),
         Note('Part 2: amounts repaid, released or written off after the end of the period and within nine months of '
              'it reduce the tax chargeable on the loans made in the period.'),
         Note('Part 3: relief for amounts repaid, released or written off later is due nine months after the end of '
              'the period in which the repayment, release or write-off took place; list here only amounts whose '
              'relief is due now.'),
-        Note('Boxes A7 and A11: the relief is the amount in box A6 or A10 at the rate at which tax was charged on '
+        Note('Boxes A45 and A70: the relief is the amount in box A40 or A65 at the rate at which tax was charged on '
              'the loan.'),
-        Note('Boxes A2A, A5A and A9A: a list longer than its part continues on a separate sheet, headed with the '
-             'company\'s name and tax reference and the part it continues.'),
-        Note('Box A13: copy the figure to box 480 of the CT600.'),
+        Note('A list longer than its part continues on a separate sheet, headed with the company\'s name and tax '
+             'reference and the part it continues; put an X in the part\'s box for a separate sheet.'),
+        Note('Box A80: copy the figure to box 480 of the CT600; when box A70 is completed, put an X in box 485.'),
     ]),
 ]
 
 # ---- CT600C: group and consortium --------------------------------------------------------------------------------
 
-def group_table(first, rows, name_caption, amount_caption, step=4):
-    """A group relief list: company, accounting period, tax reference and amount, `step` ids apart a row."""
-    return Table([(name_caption, 30, None), ('Accounting period', 24, None), ('Tax reference', 16, None),
-                  (amount_caption, 18, 'money')],
+def group_table(first, rows, name_caption, amount_caption, step=4, box=''):
+    """A group relief list: company, accounting period, tax reference and amount, `step` ids apart a row; the
+    columns numbered as HMRC's box `box` numbers them (C5A to C5D), or not at all."""
+    number = (lambda letter: box + letter + ' ') if box else (lambda letter: '')
+    return Table([(number('A') + name_caption, 30, None), (number('B') + 'Accounting period', 24, None),
+                  (number('C') + 'Tax reference', 16, None), (number('D') + amount_caption, 18, 'money')],
                  [[b, b + 1, b + 2, b + 3] for b in first], at=[0, 32, 58, 78])
 
 
@@ -399,55 +404,56 @@ CT600C = [
              'surrenders eligible unrelieved foreign tax (EUFT), for the return period.'),
         *CompanyInformation(),
         Heading('Part 1 Claims to group relief'),
-        group_table([128, 132, 136, 140, 144], 5, 'Name of surrendering company', 'Amount claimed'),
-        Tick(157, 'C1A Put an X in box C1A if the list continues on a separate sheet'),
-        Money(156, 'C1 Total group relief claimed'),
-        Tick(158, 'C1B Put an X in box C1B if the claim is for losses of a permanent establishment of a '
+        group_table([128, 132, 136, 140, 144], 5, 'Name of surrendering company', 'Amount claimed', box='C5'),
+        Tick(157, 'Put an X in this box if the list continues on a separate sheet'),
+        Money(156, 'C10 Total group relief claimed'),
+        Tick(158, 'C15 Put an X in box C15 if the claim is for losses of a permanent establishment of a '
                   'non-resident company'),
-        Tick(165, 'C1C Put an X in box C1C if the claim is a consortium claim'),
+        Tick(165, 'Put an X in this box if the claim is a consortium claim'),
         Heading('Authorisation of the claim'),
-        Field(160, 'Name of the person authorised', width=40),
-        Field(161, 'Name of the authorised company', width=40),
+        Field(160, 'C35 Name of the person authorised', width=40),
+        Field(161, 'C30 Name of the authorised company', width=40),
         Field(162, 'Date', 'date'),
     ]),
     Page(2, 'Group and consortium', [
         *CompanyInformation(220, 221, 222, 223),
         Heading('Part 2 Amounts surrendered as group relief'),
         Note('Amounts available for surrender'),
-        Money(224, 'Trading losses'),
-        Money(225, 'Excess non-trade capital allowances'),
-        Money(226, 'Non-trading deficits on loan relationships'),
-        Money(227, 'Non-trading losses on intangible fixed assets'),
-        Money(228, 'Excess charges over profits'),
-        Money(280, 'Excess of UK property business losses over profits'),
-        Money(229, 'Excess of management expenses over profits'),
-        Money(230, 'Total available for surrender'),
-        group_table([235, 239, 243, 247, 251], 5, 'Name of claimant company', 'Amount surrendered'),
+        Money(224, 'C45 Trading losses'),
+        Money(281, 'C46 Trading losses of a Northern Ireland trade included in box C45'),
+        Money(225, 'C50 Excess non-trade capital allowances'),
+        Money(226, 'C55 Non-trading deficits on loan relationships'),
+        Money(227, 'C75 Non-trading losses on intangible fixed assets'),
+        Money(228, 'C60 Excess charges over profits'),
+        Money(280, 'C65 Excess of UK property business losses over profits'),
+        Money(229, 'C70 Excess of management expenses over profits'),
+        Money(230, 'C80 Total available for surrender'),
+        group_table([235, 239, 243, 247, 251], 5, 'Name of claimant company', 'Amount surrendered', box='C85'),
         Tick(256, 'Put an X in this box if the list continues on a separate sheet'),
-        Money(255, 'C2 Total group relief surrendered'),
+        Money(255, 'C90 Total group relief surrendered'),
         Heading('Consent to the surrender'),
-        Field(259, 'Name of the person consenting', width=40),
-        Field(258, 'Status', width=40),
+        Field(259, 'C115 Name of the person consenting', width=40),
+        Field(258, 'C120 Status', width=40),
     ]),
     Page(3, 'Group and consortium', [
         Heading('Part 3 Claims to eligible unrelieved foreign tax (EUFT)'),
         Note('List each company whose EUFT the company claims, with that company\'s accounting period and tax '
              'reference and the amount claimed.'),
         group_table([335, 339, 343, 347, 351, 381, 391], 7, 'Name of surrendering company', 'Amount claimed'),
-        Tick(356, 'C3A Put an X in box C3A if the list continues on a separate sheet'),
-        Money(355, 'C3 Total EUFT claimed'),
+        Tick(356, 'Put an X in this box if the list continues on a separate sheet'),
+        Money(355, 'Total EUFT claimed'),
         Heading('Notes'),
-        Note('EUFT claimed is relieved as foreign tax of the company: include box C3 in the double taxation relief '
+        Note('EUFT claimed is relieved as foreign tax of the company: include its total in the double taxation relief '
              'the CT600 claims.'),
         Note('A list longer than the part holds continues on a separate sheet headed with the company\'s name and '
-             'tax reference; tick box C3A.'),
+             'tax reference; put an X in the box for a separate sheet.'),
     ]),
     Page(4, 'Group and consortium', [
         *CompanyInformation(420, 421, 422, 423),
         Heading('Part 4 Amounts of eligible unrelieved foreign tax (EUFT) surrendered'),
         group_table([435, 439, 443, 447, 451, 481, 491], 7, 'Name of company claiming', 'Amount surrendered'),
-        Tick(456, 'C4A Put an X in box C4A if the list continues on a separate sheet'),
-        Money(455, 'C4 Total EUFT surrendered'),
+        Tick(456, 'Put an X in this box if the list continues on a separate sheet'),
+        Money(455, 'Total EUFT surrendered'),
         Heading('Consent to the surrender'),
         Field(459, 'Name of the person consenting', width=40),
         Field(458, 'Status', width=40),
@@ -466,11 +472,11 @@ CT600B = [
              'the totals of page 3 come to this page.'),
         *CompanyInformation(),
         Heading('Totals of the CFCs listed on pages 2 and 3'),
-        Money(366, 'B10 Total tax on chargeable profits: total of column F'),
-        Money(379, 'B15 Total creditable tax: total of column G'),
-        Money(392, 'B20 Total reliefs in terms of tax: total of column H'),
-        Money(3005, 'B25 Total ACT as restricted: total of column I'),
-        Money(3018, 'B30 Total CFC charge due: total of column J'),
+        Money(366, 'B10 Total tax on chargeable profits: total of column B5F'),
+        Money(379, 'B15 Total creditable tax: total of column B5G'),
+        Money(392, 'B20 Total reliefs in terms of tax: total of column B5H'),
+        Money(3005, 'B25 Total ACT as restricted: total of column B5I'),
+        Money(3018, 'B30 Total CFC charge due: total of column B5J'),
         Money(3200, 'Bank levy'),
         Heading('Notes'),
         Note('Box B30: the CFC charge due goes to the CT600 with the tax chargeable.'),
@@ -480,17 +486,17 @@ CT600B = [
     Page(2, 'Controlled foreign companies', [
         Heading('Controlled foreign companies'),
         Note('One row for each CFC, numbered 1 to 12 in the same order on this page and on page 3.'),
-        Table([('A Name of CFC', 32, None), ('B Territory of residence', 22, None), ('C Exemption', 20, None),
-               ('D Percentage of apportionment', 12, None)],
+        Table([('B5A Name of CFC', 32, None), ('B5B Territory of residence', 22, None), ('B5C Exemption', 20, None),
+               ('B5D Percentage of apportionment', 12, None)],
               [[220 + r, 232 + r, 244 + r, 330 + r] for r in range(12)], at=[4, 38, 62, 84], labels=CFC_ROWS),
         Tick(256, 'Put an X in this box if the list continues on a further copy of this page'),
     ]),
     Page(3, 'Controlled foreign companies', [
         Heading('CFC charge'),
-        Note('The rows follow those of page 2. Column J is column F minus columns G, H and I.'),
-        Table([('E Chargeable profits', 13, 'money'), ('F Tax on chargeable profits', 13, 'money'),
-               ('G Creditable tax', 13, 'money'), ('H Reliefs in terms of tax', 13, 'money'),
-               ('I ACT as restricted', 13, 'money'), ('J Tax chargeable', 13, 'money')],
+        Note('The rows follow those of page 2. Column B5J is column B5F minus columns B5G, B5H and B5I.'),
+        Table([('B5E Chargeable profits', 13, 'money'), ('B5F Tax on chargeable profits', 13, 'money'),
+               ('B5G Creditable tax', 13, 'money'), ('B5H Reliefs in terms of tax', 13, 'money'),
+               ('B5I ACT as restricted', 13, 'money'), ('B5J Tax chargeable', 13, 'money')],
               [[342 + r, 354 + r, 367 + r, 380 + r, (393 + r) if r < 7 else (3000 + r - 7), 3006 + r]
                for r in range(12)], x=4, labels=CFC_ROWS),
         Tick(3019, 'Put an X in this box if the list continues on a further copy of this page'),
@@ -503,24 +509,24 @@ CT600D = [
     Page(1, 'Insurance', [
         ReturnIdentification(),
         *CompanyInformation(),
-        Tick(124, 'Put an X in this box if the company carries on overseas life assurance business'),
+        Tick(124, 'D5 Put an X in box D5 if the company carries on overseas life assurance business'),
         Heading('Repayments and set-off of income tax'),
-        Money(330, 'D1 Repayments made'),
-        Money(331, 'D2 Notional repayments'),
-        Money(332, 'D3 Total repayments under Schedule 19AB: total of boxes D1 and D2'),
-        Money(333, 'D4 Pension business: tax on real gilts'),
-        Money(334, 'D5 Pension business: tax on manufactured gilts'),
-        Money(335, 'D6 Total pension business notionally repayable: total of boxes D4 and D5'),
-        Money(336, 'D7 Pension business share of income tax'),
-        Money(337, 'D8 ISA and exempt business: income tax'),
-        Money(338, 'D9 Calculated as indicated'),
-        Money(339, 'D10 Total income tax suffered'),
-        Money(340, 'D11 Income tax deducted from relevant payments'),
-        Money(341, 'D12 Corporation tax before income tax set-off'),
-        Money(342, 'D13 Appropriate amount plus relevant final amount'),
-        Money(343, 'D14 Payable ISA business and exempt business tax credits'),
-        Money(344, 'D15 Relevant final amount plus paragraph 17 amount'),
-        Money(345, 'D16 Liability under paragraph 2 of Schedule 19AB'),
+        Money(330, 'Repayments made'),
+        Money(331, 'Notional repayments'),
+        Money(332, 'Total repayments under Schedule 19AB: repayments made plus notional repayments'),
+        Money(333, 'Pension business: tax on real gilts'),
+        Money(334, 'Pension business: tax on manufactured gilts'),
+        Money(335, 'Total pension business notionally repayable: tax on real and on manufactured gilts'),
+        Money(336, 'Pension business share of income tax'),
+        Money(337, 'ISA and exempt business: income tax'),
+        Money(338, 'Calculated as indicated'),
+        Money(339, 'Total income tax suffered'),
+        Money(340, 'Income tax deducted from relevant payments'),
+        Money(341, 'Corporation tax before income tax set-off'),
+        Money(342, 'Appropriate amount plus relevant final amount'),
+        Money(343, 'Payable ISA business and exempt business tax credits'),
+        Money(344, 'Relevant final amount plus paragraph 17 amount'),
+        Money(345, 'Liability under paragraph 2 of Schedule 19AB'),
     ]),
     Page(2, 'Insurance', []),
     Page(3, 'Insurance', []),
@@ -535,19 +541,19 @@ CT600E = [
              'from tax on all or part of their income and gains.'),
         *CompanyInformation(),
         Heading('Claim to exemption'),
-        Field(125, 'E1 Charity or CASC repayment reference', width=20),
-        Field(127, 'E2 Charity Commission registration number, or OSCR number', width=20),
-        Tick(128, 'E3 Put an X in box E3 if the company was a charity or CASC for the whole or part of the period '
+        Field(125, 'E5 Charity or CASC repayment reference', width=20),
+        Field(127, 'E10 Charity Commission registration number, or OSCR number', width=20),
+        Tick(128, 'E15 Put an X in box E15 if the company was a charity or CASC for the whole or part of the period '
                   'and is claiming exemption'),
-        Tick(129, 'E4 Put an X in box E4 if all income and gains are exempt from tax and have been applied for '
+        Tick(129, 'E20 Put an X in box E20 if all income and gains are exempt from tax and have been applied for '
                   'charitable or qualifying purposes only'),
-        Tick(130, 'E5 Put an X in box E5 if some income and gains are not exempt from tax, or have not been '
+        Tick(130, 'E25 Put an X in box E25 if some income and gains are not exempt from tax, or have not been '
                   'applied for charitable or qualifying purposes only'),
         Heading('Declaration'),
         Note('The claim to exemption is made by the person named below on behalf of the charity or CASC.'),
-        Field(134, 'Name', width=40),
-        Field(136, 'Date', width=12),
-        Field(138, 'Status', width=40),
+        Field(134, 'E30 Name', width=40),
+        Field(136, 'E40 Date', width=12),
+        Field(138, 'E35 Status', width=40),
     ]),
     Page(2, 'Charities and community amateur sports clubs', [
         Heading('Repayments'),
@@ -558,7 +564,7 @@ CT600E = [
         Row(Cell(341, 56, 18, 'money', 'Total repayment', 0, 52), Cell(345, 76, 20, 'money')),
         Row(Cell(342, 56, 18, 'money', 'Further repayment due', 0, 52), Cell(346, 76, 20, 'money')),
         Row(Cell(343, 56, 18, 'money', 'Amount overclaimed', 0, 52), Cell(347, 76, 20, 'money')),
-        Tick(363, 'Put an X in this box if boxes E3 and E3c are included on form R68'),
+        Tick(363, 'Put an X in this box if these repayments are included on form R68'),
         Heading('Notes'),
         Note('Amount already claimed: the repayments claimed for the period before this return.'),
         Note('Further repayment due: the total repayment less the amount already claimed, when it is more; '
@@ -567,33 +573,33 @@ CT600E = [
     Page(3, 'Charities and community amateur sports clubs', [
         Heading('Information required'),
         Note('Income'),
-        Money(348, 'Total turnover from exempt trading activities'),
-        Money(349, 'Investment income'),
-        Money(350, 'UK land and buildings'),
+        Money(348, 'E50 Total turnover from exempt trading activities'),
+        Money(349, 'E55 Investment income'),
+        Money(350, 'E60 UK land and buildings'),
         Money(351, 'Deeds of covenant'),
-        Money(352, 'Gift Aid'),
-        Money(353, 'Other charities'),
-        Money(354, 'Gifts of shares'),
-        Money(355, 'Gifts of real property'),
-        Money(356, 'Other sources'),
+        Money(352, 'E65 Gift Aid'),
+        Money(353, 'E70 Other charities'),
+        Money(354, 'E75 Gifts of shares'),
+        Money(355, 'E80 Gifts of real property'),
+        Money(356, 'E85 Other sources'),
         Note('Expenditure'),
-        Money(357, 'Trading costs in relation to exempt activities'),
-        Money(358, 'UK land and buildings in relation to exempt activities'),
-        Money(359, 'All general administration costs'),
-        Money(360, 'All grants and donations made within the UK'),
-        Money(361, 'All grants and donations made outside the UK'),
-        Money(362, 'Any other expenditure not included above'),
+        Money(357, 'E95 Trading costs in relation to exempt activities'),
+        Money(358, 'E100 UK land and buildings in relation to exempt activities'),
+        Money(359, 'E105 All general administration costs'),
+        Money(360, 'E110 All grants and donations made within the UK'),
+        Money(361, 'E115 All grants and donations made outside the UK'),
+        Money(362, 'E120 Any other expenditure not included above'),
         Texts((0, 40, 'Assets'), (50, 24, 'Disposals in period'), (76, 20, 'Held at period end')),
-        Row(Cell(440, 50, 20, 'money', 'Tangible fixed assets', 0, 46), Cell(444, 76, 20, 'money')),
-        Row(Cell(441, 50, 20, 'money', 'UK investments', 0, 46), Cell(445, 76, 20, 'money')),
-        Row(Cell(442, 50, 20, 'money', 'Shares in and loans to controlled companies', 0, 46),
+        Row(Cell(440, 50, 20, 'money', 'E130 and E135 Tangible fixed assets', 0, 46), Cell(444, 76, 20, 'money')),
+        Row(Cell(441, 50, 20, 'money', 'E140 and E145 UK investments', 0, 46), Cell(445, 76, 20, 'money')),
+        Row(Cell(442, 50, 20, 'money', 'E150 and E155 Shares in and loans to controlled companies', 0, 46),
             Cell(446, 76, 20, 'money')),
-        Row(Cell(443, 50, 20, 'money', 'Overseas investments', 0, 46), Cell(447, 76, 20, 'money')),
-        Money(448, 'Loans and non-trade debtors'),
-        Money(449, 'Other current assets'),
-        Tick(450, 'Qualifying investments and loans: put an X in this box if all are qualifying (a charity only)'),
-        Money(451, 'Value of any non-qualifying investments and loans'),
-        Field(452, 'Number of subsidiary or associated companies the charity controls', width=10),
+        Row(Cell(443, 50, 20, 'money', 'E160 and E165 Overseas investments', 0, 46), Cell(447, 76, 20, 'money')),
+        Money(448, 'E170 Loans and non-trade debtors'),
+        Money(449, 'E175 Other current assets'),
+        Tick(450, 'E180 Qualifying investments and loans: put an X in this box if all are qualifying (a charity only)'),
+        Money(451, 'E185 Value of any non-qualifying investments and loans'),
+        Field(452, 'E190 Number of subsidiary or associated companies the charity controls', width=10),
     ]),
 ]
 
@@ -604,41 +610,43 @@ CT600F = [
         ReturnIdentification(),
         *CompanyInformation(),
         Heading('Tonnage tax group'),
-        Row(Cell(230, 82, 1, 'tick', 'Is the company party to a tonnage tax group election? Yes', 0, 78),
-            Cell(231, 95, 1, 'tick', 'No', 88, 6)),
-        Field(244, 'F1 Name of the tonnage tax group', width=60),
-        Field(245, 'F2 Name of the representative company', width=60),
-        Field(246, 'F3 Tax reference of the representative company', width=20),
+        Row(Cell(230, 82, 1, 'tick', 'F5A Is the company party to a tonnage tax group election? Yes', 0, 78),
+            Cell(231, 95, 1, 'tick', 'F5B No', 87, 7)),
+        Field(244, 'F10 Name of the tonnage tax group', width=60),
+        Field(245, 'Name of the representative company', width=60),
+        Field(246, 'Tax reference of the representative company', width=20),
         Tick(232, 'Put an X in this box if there is no representative company'),
         Heading('Training and manning'),
-        Row(Cell(233, 82, 1, 'tick', 'F4 Is the company covered by a training commitment certificate? Yes', 0, 78),
-            Cell(234, 95, 1, 'tick', 'No', 88, 6)),
-        Row(Cell(236, 69, 1, 'tick', 'F5 Did the company meet the 75% limit on chartered-in tonnage? Yes', 0, 64),
-            Cell(237, 82, 1, 'tick', 'No', 75, 6), Cell(238, 95, 1, 'tick', 'N/A', 88, 6)),
-        Row(Cell(239, 69, 1, 'tick', 'F6 Did the group meet the 75% limit on chartered-in tonnage? Yes', 0, 64),
-            Cell(240, 82, 1, 'tick', 'No', 75, 6), Cell(241, 95, 1, 'tick', 'N/A', 88, 6)),
-        Row(Cell(242, 82, 1, 'tick', 'F7 Is the company subject to the special rules for offshore activities? Yes',
-                 0, 78),
-            Cell(243, 95, 1, 'tick', 'No', 88, 6)),
-        Money(247, 'F8 Training allowance set against corporation tax'),
-        Money(248, 'F9 Training allowance carried forward'),
+        Row(Cell(233, 82, 1, 'tick', 'F15A Is the company covered by a training commitment certificate? Yes', 0,
+                 78),
+            Cell(234, 95, 1, 'tick', 'F15B No', 86, 8)),
+        Row(Cell(236, 67, 1, 'tick', 'F20A Did the company meet the 75% limit on chartered-in tonnage? Yes', 0, 63),
+            Cell(237, 80, 1, 'tick', 'F20B No', 71, 8), Cell(238, 95, 1, 'tick', 'F20C N/A', 85, 9)),
+        Row(Cell(239, 67, 1, 'tick', 'F25A Did the group meet the 75% limit on chartered-in tonnage? Yes', 0, 63),
+            Cell(240, 80, 1, 'tick', 'F25B No', 71, 8), Cell(241, 95, 1, 'tick', 'F25C N/A', 85, 9)),
+        Row(Cell(242, 82, 1, 'tick', 'F40A Is the company subject to the special rules for offshore activities? '
+                 'Yes', 0, 78),
+            Cell(243, 95, 1, 'tick', 'F40B No', 86, 8)),
+        Money(247, 'F45 Training allowance set against corporation tax'),
+        Money(248, 'F50 Training allowance carried forward'),
     ]),
     Page(2, 'Tonnage tax', [
         Heading('Relevant shipping profits and other figures'),
         Note('Profits and losses of the tonnage tax trade that are not taxed through the tonnage tax profits of '
              'page 3.'),
         Texts((56, 18, 'Profit'), (76, 20, 'Loss')),
-        Row(Cell(322, 56, 18, 'money', 'F11 Relevant shipping profits', 0, 52), Cell(323, 76, 20, 'money')),
-        Row(Cell(324, 56, 18, 'money', 'F12 Profits or losses on the disposal of assets', 0, 52),
+        Row(Cell(322, 56, 18, 'money', 'F55A and F55B Relevant shipping profits', 0, 52),
+            Cell(323, 76, 20, 'money')),
+        Row(Cell(324, 56, 18, 'money', 'F60A and F60B Profits or losses on the disposal of assets', 0, 52),
             Cell(325, 76, 20, 'money')),
-        Money(326, 'F13 Gross dividends'),
+        Money(326, 'F65 Gross dividends'),
         Heading('Notes'),
-        Note('Box F11: relevant shipping profits are not chargeable to corporation tax in the ordinary way; the '
-             'tonnage tax profits of page 3 are charged in their place.'),
-        Note('Box F12: profits or losses on the disposal of assets used in the tonnage tax trade, brought into '
-             'account as the tonnage tax rules require.'),
+        Note('Boxes F55A and F55B: relevant shipping profits are not chargeable to corporation tax in the ordinary '
+             'way; the tonnage tax profits of page 3 are charged in their place.'),
+        Note('Boxes F60A and F60B: profits or losses on the disposal of assets used in the tonnage tax trade, brought '
+             'into account as the tonnage tax rules require.'),
         Note('Page 3 lists the qualifying ships operated in the period, each with its tonnage tax profits worked '
-             'out from its net tonnage and the days it was operated; box F10 totals them.'),
+             'out from its net tonnage and the days it was operated; box F70 totals them.'),
     ]),
     Page(3, 'Tonnage tax', [
         Heading('Computation of tonnage tax profits'),
@@ -648,7 +656,7 @@ CT600F = [
               [[30401 + r, 30411 + r, 30421 + r, 30431 + r, 30441 + r, 30451 + r] for r in range(8)],
               at=[0, 26, 38, 48, 60, 76]),
         Money(30459, 'Total of continuation sheet'),
-        Money(320, 'F10 Total tonnage tax profits'),
+        Money(320, 'F70 Total tonnage tax profits'),
     ]),
 ]
 
@@ -663,7 +671,7 @@ CT600G = [
         Heading('What these pages hold'),
         Note('Page 2: the qualifying issuing companies in which the company has invested, the shares disposed of '
              'at a loss and the gains deferred.'),
-        Note('Page 3: the investment relief claimed (box G1), the relief for losses on the disposal of shares and '
+        Note('Page 3: the investment relief claimed, the relief for losses on the disposal of shares and '
              'the deferral relief, row for row with page 2.'),
         Heading('Notes'),
         Note('Investment relief: relief at the scheme\'s rate on the amount subscribed for shares held throughout '
@@ -690,7 +698,7 @@ CT600G = [
         Table([('Nominal value', 14, None), ('Date of issue', 12, None), ('Amount subscribed', 18, 'money'),
                ('Relief claimed', 18, 'money'), ('Enterprise centre reference', 20, None)],
               [[30716 + 5 * r + c for c in range(5)] for r in range(5)]),
-        Money(30790, 'G1 Total investment relief'),
+        Money(30790, 'Total investment relief'),
         Heading('Relief for losses on the disposal of shares'),
         Table([('Shares disposed of', 14, None), ('Date of issue', 12, None), ('Date of disposal', 12, None),
                ('Period from', 12, None), ('Period to', 12, None), ('Loss relief', 18, 'money')],
@@ -711,15 +719,15 @@ CT600H = [
         Heading('Royalties paid with tax deducted at a reduced rate'),
         Note('One row for each royalty paid to a recipient outside the UK, numbered 1 to 12 in the same order on '
              'this page and on page 2.'),
-        Table([('Name of recipient', 26, None), ('Address of recipient', 40, None, 3),
-               ('Type of royalty', 20, None)],
+        Table([('H5A Name of recipient', 26, None), ('H5B Address of recipient', 40, None, 3),
+               ('H5C Type of royalty', 20, None)],
               [[220 + r, 232 + r, 244 + r] for r in range(12)], at=[4, 32, 76], labels=ROYALTY_ROWS),
         Tick(256, 'Put an X in this box if the list continues on a separate schedule'),
     ]),
     Page(2, 'Cross-border royalties', [
         Heading('Amounts paid and tax deducted'),
-        Table([('Gross amount', 14, 'money'), ('Agreement relied on', 20, None), ('Rate', 8, None),
-               ('Tax deducted', 14, 'money'), ('Notes', 24, None, 2)],
+        Table([('H5D Gross amount', 14, 'money'), ('H5E Agreement relied on', 20, None), ('H5F Rate', 8, None),
+               ('H5G Tax deducted', 14, 'money'), ('H5H Notes', 24, None, 2)],
               [[320 + r, 332 + r, 344 + r, 356 + r, 368 + r] for r in range(12)], x=4, labels=ROYALTY_ROWS),
     ]),
     Page(3, 'Cross-border royalties', []),
@@ -733,21 +741,24 @@ CT600I = [
         Note('Companies carrying on a ring fence trade complete these pages to work out the supplementary charge on '
              'their adjusted ring fence profits.'),
         Heading('Ring fence trades'),
-        Row(Cell(114, 82, 1, 'tick', 'Put an X in the box that applies: profits on ring fence trades', 0, 78),
-            Cell(115, 95, 1, 'tick', 'Losses', 86, 8)),
+        Money(105, 'I5 Profits or losses of ring fence trades'),
+        Row(Cell(114, 82, 1, 'tick', 'I10 Put an X in the box that applies: profits on ring fence trades', 0, 78),
+            Cell(115, 95, 1, 'tick', 'I15 Losses', 84, 10)),
         Heading('Calculation of the supplementary charge'),
-        Money(105, 'I1 Profits or losses of ring fence trades'),
-        Money(106, 'I2 Disallowed financing costs related to the company'),
-        Money(107, 'I3 Disallowed financing costs surrendered to the company'),
-        Money(109, 'I4 Total: box I1 plus boxes I2 and I3'),
-        Money(110, 'I5 Profits calculated under section 501A'),
-        Money(108, 'I6 Losses brought forward'),
-        Money(111, 'I7 Net profits subject to the supplementary charge'),
-        Money(112, 'I8 Supplementary charge'),
-        Money(113, 'I9 Losses carried forward'),
-        Money(116, 'I10 Ring fence corporation tax'),
-        Money(117, 'I11 Tax under section 501A'),
-        Money(118, 'I12 Field allowance'),
+        Money(106, 'I20 Disallowed financing costs related to the company'),
+        Money(107, 'I25 Disallowed financing costs surrendered to the company'),
+        Money(109, 'I30 Total: box I20 plus box I25'),
+        Money(110, 'I35 Profits calculated under section 501A: box I5 plus box I30 (minus for losses)'),
+        Money(119, 'I40 Decommissioning adjustment'),
+        Money(120, 'I45 Revised ring fence profits: box I35 plus box I40'),
+        Money(108, 'I50 Losses brought forward'),
+        Money(121, 'I55 Decommissioning reduction'),
+        Money(118, 'I60 Field allowance'),
+        Money(111, 'I65 Net profits subject to the supplementary charge'),
+        Money(112, 'I70 Supplementary charge'),
+        Money(113, 'I75 Losses carried forward'),
+        Money(116, 'I80 Ring fence corporation tax'),
+        Money(117, 'I85 Tax under section 501A'),
     ]),
     Page(2, 'Ring fence trades', []),
 ]
@@ -762,10 +773,86 @@ CT600J = [
              'the end of the period in which the company expects the advantage.'),
         *CompanyInformation(115, 116, 118, 119),
         Heading('Disclosure of tax avoidance schemes'),
-        *[Row(Cell(120 + r, 36, 28, None, 'J%d Scheme reference number' % (r + 1), 0, 34),
-              Cell(130 + r, 86, 10, 'date', 'J%dA End of period' % (r + 1), 66, 19)) for r in range(10)],
+        *[Row(Cell(120 + r, 36, 28, None, 'J%d Scheme reference number' % (5 * r + 5), 0, 34),
+              Cell(130 + r, 86, 10, 'date', 'J%dA End of period' % (5 * r + 5), 66, 19)) for r in range(10)],
     ]),
     Page(2, 'Disclosure of tax avoidance schemes', []),
+]
+
+# ---- CT600L: research and development -------------------------------------------------------------------------
+# The expenditure credit's steps and the SME's payable tax credit as the return states them: each box's id is 6000
+# plus its number on HMRC's page (box L45 is 6045).
+
+def L(number, caption):
+    return Money(6000 + number, 'L%d %s' % (number, caption))
+
+
+CT600L = [
+    Page(1, 'Research and Development', [
+        ReturnIdentification(),
+        Note('Complete these pages when the company claims an R&D expenditure credit (RDEC), or an SME\'s payable '
+             'R&D tax credit, for the return period. The RDEC goes through the steps below in turn; what is left '
+             'after step 7 is payable.'),
+        *CompanyInformation(),
+        Heading('Step 1 Discharge of the corporation tax liability of this accounting period'),
+        L(10, 'R&D expenditure on which RDEC is claimed in this accounting period'),
+        L(15, 'RDEC claim for this accounting period'),
+        L(20, 'Amounts from a previous accounting period treated as RDEC for this accounting period'),
+        L(25, 'Total RDEC for the accounting period: box L15 plus box L20'),
+        L(30, 'Corporation tax liability'),
+        L(35, 'Income tax deducted from profits applicable to the corporation tax liability'),
+        L(40, 'Maximum amount available for step 1 set-off: box L30 minus box L35'),
+        L(45, 'Amount of RDEC used to discharge corporation tax at step 1: the lesser of boxes L25 and L40'),
+    ]),
+    Page(2, 'Research and Development', [
+        Heading('Step 2 Discharge of the corporation tax charge on the RDEC'),
+        L(50, 'Step 1 balance carried forward to step 2: box L25 minus box L45'),
+        L(55, 'Corporation tax charge on the RDEC for this accounting period'),
+        L(60, 'Total RDEC arising in this accounting period less the corporation tax charge on it'),
+        L(65, 'Step 2 restriction carried forward to the next accounting period'),
+        L(70, 'Step 2 balance carried forward to step 3: box L50 minus box L65'),
+        Heading('Step 3 Restriction to the PAYE and NIC of the R&D workers'),
+        L(75, 'Total relevant expenditure on the PAYE and NIC of the R&D workers'),
+        L(80, 'Step 3 restriction carried forward to the next accounting period'),
+        L(85, 'Step 3 balance carried forward to step 4: box L70 minus box L80'),
+        Heading('Step 4 Discharge of the corporation tax liability of another accounting period'),
+        L(90, 'Amount used to discharge the corporation tax liability of another accounting period'),
+        L(95, 'Step 4 balance carried forward to step 5: box L85 minus box L90'),
+        Heading('Step 5 Surrender to a member of the group'),
+        L(100, 'Credit surrendered to a member of the group'),
+        L(105, 'Step 5 balance carried forward to step 6: box L95 minus box L100'),
+    ]),
+    Page(3, 'Research and Development', [
+        Heading('Step 6 Discharge of other liabilities'),
+        L(110, 'Amount used to discharge other liabilities of the company on this return'),
+        L(115, 'Amount used to discharge any other liability of the company'),
+        L(120, 'Total used to discharge other liabilities: box L110 plus box L115'),
+        Heading('Step 7 Payment of the RDEC'),
+        L(125, 'Payable RDEC: copy to box 880 of the CT600'),
+        Heading('RDEC carried forward'),
+        L(130, 'Step 2 restriction'),
+        L(135, 'Surrendered to another group company'),
+        L(140, 'Balance carried forward to the next accounting period'),
+        L(145, 'Step 3 restriction'),
+        L(150, 'Total carried forward to the next accounting period: box L140 plus box L145'),
+        Heading('RDEC surrendered'),
+        L(155, 'Step 2 restriction surrendered'),
+        L(160, 'Step 5 credit surrendered to a member of the group'),
+        L(165, 'Total surrendered: box L155 plus box L160'),
+    ]),
+    Page(4, 'Research and Development', [
+        Heading('SME R&D payable tax credit'),
+        L(170, 'R&D payable tax credit claim'),
+        L(175, 'R&D payable tax credit set off against other liabilities on this return'),
+        L(180, 'Balance of the R&D payable tax credit: copy to box 875 of the CT600'),
+        L(185, 'RDEC claim from work subcontracted to the company by a large company'),
+        L(190, 'RDEC claim from subsidised and capped work'),
+        Heading('Total R&D set off against liabilities'),
+        L(195, 'RDEC used at step 1: box L45'),
+        L(200, 'RDEC used at step 6 for this accounting period: box L110'),
+        L(205, 'SME\'s R&D payable tax credit used to discharge other liabilities on this return: box L175'),
+        L(210, 'Total: copy to box 530 of the CT600'),
+    ]),
 ]
 
 FORMS = [
@@ -791,6 +878,8 @@ FORMS = [
      [(66, 1), (88, 1), (99, 1)]),
     ('50.layout', 'CT600J Disclosure of tax avoidance schemes', 'ct600j', ('CT600J', 'Tax avoidance schemes'),
      'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (88, 1), (99, 1)]),
+    ('51.layout', 'CT600L Research and Development', 'ct600l', ('CT600L', 'Research and Development'),
+     'Research and Development', CT600L, [(89, 1), (89, 2), (89, 3), (89, 4), (88, 1), (99, 1)]),
 ]
 
 

@@ -438,7 +438,7 @@ TEST_F(FiledOutputsTest, LoanRelationshipDebitsNetAgainstTheCreditsOnTheReturn) 
 // leaves no return at all, the file named, rather than a return without its loans.
 TEST_F(FiledOutputsTest, LoansClearedWithinThePeriodAnswerBoxA1AndADamagedLoansFileWritesNoReturn) {
     const std::string loans[] = {
-        // 10,000 outstanding at 33.75%: 3,375 of tax (A3); 2,000 made and repaid before the period's end.
+        // 10,000 outstanding at 33.75%: 3,375 of tax (A20); 2,000 made and repaid before the period's end.
         R"([{"name": "Jo Director", "director": true, "date": "2023-06-01", "advanced": 10000},
             {"name": "Sam Shareholder", "date": "2023-07-01", "released_in_period": 2000}])",
         R"([{"name": "Jo Director", "director": true, "date": "2023-06-01", "advanced": 10000}])",

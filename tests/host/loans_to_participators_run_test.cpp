@@ -124,7 +124,7 @@ TEST_F(LoansToParticipatorsRunTest, ALoanKeyedOnThePagePrintsAsThePracticeFilesL
                                 "tick Director\n"
                                 "set Date the loan was made = 01/06/2023\n"
                                 "set Made in the period and outstanding at its end = 10,000\n"
-                                "expect field Tax chargeable on loans (A3) = 3375\n"
+                                "expect field Tax chargeable on loans (A20) = 3375\n"
                                 "ok\nleave\n");
     const Result keyed = Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(keys));
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
@@ -136,7 +136,7 @@ TEST_F(LoansToParticipatorsRunTest, ALoanKeyedOnThePagePrintsAsThePracticeFilesL
                                   "expect field Participator or associate = Jane Smith\n"
                                   "set Made in the period and outstanding at its end = 0\n"
                                   "set Made and repaid, released or written off in the period = 10000\n"
-                                  "expect field Tax chargeable on loans (A3) = 0\n"
+                                  "expect field Tax chargeable on loans (A20) = 0\n"
                                   "ok\nleave\n");
     ASSERT_EQ(Ctax("run " + Q(dir_) + " --client ACME01 --script " + Q(change)).code, 0);
     kq::SetDataFolder(dir_.string());

@@ -36,10 +36,10 @@ protected:
     fs::path out_;
 };
 
-TEST_F(ReportTest, InitInstallsTheFourteenFormLayouts) {
+TEST_F(ReportTest, InitInstallsTheFifteenFormLayouts) {
     int layouts = 0;
     for (const auto& e : fs::directory_iterator(dir_ / "layouts")) layouts += e.path().extension() == ".layout";
-    EXPECT_EQ(layouts, 14);
+    EXPECT_EQ(layouts, 15);
     EXPECT_TRUE(fs::exists(dir_ / "ctxlrdw.kql"));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,19 +106,23 @@ struct Form {
 };
 
 const std::vector<Form> kForms = {
-    {'A', "10006", {1, 2, 3, 4}, {"A1 ", "A2A ", "A2 ", "A3 ", "A5A ", "A4 ", "A5 ", "A6 ", "A7 ", "A9A ", "A8 ",
-                                  "A9 ", "A10 ", "A11 ", "A12 ", "A13 "}},
-    {'B', "10005", {1, 2, 3}, {"B10 ", "B15 ", "B20 ", "B25 ", "B30 "}},
-    {'C', "10004", {1, 2, 3, 4}, {"C1A ", "C1 ", "C1B ", "C1C ", "C2 ", "C3A ", "C3 ", "C4A ", "C4 "}},
-    {'D', "10007", {1}, {"D1 ", "D2 ", "D3 ", "D4 ", "D5 ", "D6 ", "D7 ", "D8 ", "D9 ", "D10 ", "D11 ", "D12 ",
-                         "D13 ", "D14 ", "D15 ", "D16 "}},
-    {'E', "10008", {1, 2, 3}, {"E1 ", "E2 ", "E3 ", "E4 ", "E5 "}},
-    {'F', "10009", {1, 2, 3}, {"F1 ", "F2 ", "F3 ", "F4 ", "F5 ", "F6 ", "F7 ", "F8 ", "F9 ", "F11 ", "F12 ",
-                               "F13 ", "F10 "}},
-    {'G', "10010", {1, 2, 3}, {"G1 "}},
-    {'H', "10058", {1, 2}, {}},
-    {'I', "10057", {1}, {"I1 ", "I2 ", "I3 ", "I4 ", "I5 ", "I6 ", "I7 ", "I8 ", "I9 ", "I10 ", "I11 ", "I12 "}},
-    {'J', "10066", {1}, {"J1 ", "J2 ", "J3 ", "J4 ", "J5 ", "J6 ", "J7 ", "J8 ", "J9 ", "J10 "}},
+    {'A', "10006", {1, 2, 3, 4}, {"A5 ", "A10A ", "A15 ", "A20 ", "A25A ", "A30 ", "A35 ", "A40 ", "A45 ", "A50A ",
+                                  "A55 ", "A60 ", "A65 ", "A70 ", "A75 ", "A80 "}},
+    {'B', "10005", {1, 2, 3}, {"B10 ", "B15 ", "B20 ", "B25 ", "B30 ", "B5A ", "B5E "}},
+    {'C', "10004", {1, 2, 3, 4}, {"C5A ", "C10 ", "C15 ", "C30 ", "C35 ", "C45 ", "C46 ", "C50 ", "C55 ", "C60 ",
+                                  "C65 ", "C70 ", "C75 ", "C80 ", "C85A ", "C90 ", "C115 ", "C120 "}},
+    {'D', "10007", {1}, {"D5 "}},
+    {'E', "10008", {1, 2, 3}, {"E5 ", "E10 ", "E15 ", "E20 ", "E25 ", "E30 ", "E35 ", "E40 ", "E50 ", "E55 ", "E60 ",
+                               "E65 ", "E70 ", "E75 ", "E80 ", "E85 ", "E95 ", "E100 ", "E105 ", "E110 ", "E115 ",
+                               "E120 ", "E130 ", "E140 ", "E150 ", "E160 ", "E170 ", "E175 ", "E180 ", "E185 ",
+                               "E190 "}},
+    {'F', "10009", {1, 2, 3}, {"F5A ", "F10 ", "F15A ", "F20A ", "F25A ", "F40A ", "F45 ", "F50 ", "F55A ", "F60A ",
+                               "F65 ", "F70 "}},
+    {'G', "10010", {1, 2, 3}, {}},
+    {'H', "10058", {1, 2}, {"H5A ", "H5D "}},
+    {'I', "10057", {1}, {"I5 ", "I10 ", "I20 ", "I25 ", "I30 ", "I35 ", "I40 ", "I45 ", "I50 ", "I55 ", "I60 ",
+                         "I65 ", "I70 ", "I75 ", "I80 ", "I85 "}},
+    {'J', "10066", {1}, {"J5 ", "J10 ", "J15 ", "J20 ", "J25 ", "J30 ", "J35 ", "J40 ", "J45 ", "J50 "}},
 };
 
 TEST_F(SupplementaryPagesPrintTest, EveryFormPrintsFullPagesWithItsBoxesNumbered) {
@@ -155,19 +160,19 @@ TEST_F(SupplementaryPagesPrintTest, TheDemosLoansAndGroupReliefPrintTheirFigures
     const Figure figures[] = {
         {"CT600A page 1", "Company name", "Grange Leisure Limited"},
         {"CT600A page 1", "Period covered by these", "31 03 2024"},
-        {"CT600A page 1", "A1 Put an X in box A1", "X"},
+        {"CT600A page 1", "A5 Put an X in box A5", "X"},
         {"CT600A page 1", "Tom Grange", "15,000.00"},
-        {"CT600A page 1", "A2 Total of loans in Part 1", "15,000.00"},
-        {"CT600A page 1", "A3 Tax chargeable on loans", "5,062.50"},
+        {"CT600A page 1", "A15 Total of loans in Part 1", "15,000.00"},
+        {"CT600A page 1", "A20 Tax chargeable on loans", "5,062.50"},
         {"CT600A page 2", "Tom Grange", "28 06 2024"},
-        {"CT600A page 2", "A4 Total amount repaid", "5,000.00"},
-        {"CT600A page 2", "A6 Total of boxes A4 and A5", "5,000.00"},
-        {"CT600A page 2", "A7 Relief due", "1,687.50"},
-        {"CT600A page 4", "A12 Total of all loans outstanding", "15,000.00"},
-        {"CT600A page 4", "A13 Tax payable on loans to participators", "3,375.00"},
+        {"CT600A page 2", "A30 Total amount repaid", "5,000.00"},
+        {"CT600A page 2", "A40 Total of boxes A30 and A35", "5,000.00"},
+        {"CT600A page 2", "A45 Relief due", "1,687.50"},
+        {"CT600A page 4", "A75 Total of all loans outstanding", "15,000.00"},
+        {"CT600A page 4", "A80 Tax payable on loans to participators", "3,375.00"},
         {"CT600C page 1", "Grange Group Holdings Ltd", "20,000.00"},
-        {"CT600C page 1", "C1 Total group relief claimed", "20,000.00"},
-        {"CT600C page 1", "Name of the person authorised", "Tom Grange"},
+        {"CT600C page 1", "C10 Total group relief claimed", "20,000.00"},
+        {"CT600C page 1", "C35 Name of the person authorised", "Tom Grange"},
     };
     for (const Figure& f : figures) {
         const PrintedPage* page = Page(pages, f.page);
@@ -183,6 +188,53 @@ TEST_F(SupplementaryPagesPrintTest, TheDemosLoansAndGroupReliefPrintTheirFigures
         const PrintedPage* page = Page(pages, title);
         ASSERT_NE(page, nullptr) << title;
         EXPECT_TRUE(ReachesTheLowerHalf(*page)) << title << ":\n" << page->text;
+    }
+}
+
+// GRANGE06's group relief pages: the company information on every page that has it, with the tax reference in the
+// one form the CT600A prints it in; the other company's accounting period beside its claim; a consent printed only
+// beside something surrendered.
+TEST_F(SupplementaryPagesPrintTest, TheGroupReliefPagesStateTheCompanyAndTheOtherCompanysPeriod) {
+    const std::vector<PrintedPage> pages = Print("GRANGE06", 10, "", "GRANGE06-CT600-CTAP1.pdf");
+    ASSERT_FALSE(pages.empty());
+    // What follows a caption on its line, blanks trimmed.
+    const auto After = [](const PrintedPage* page, const std::string& caption) {
+        std::string line = LineStarting(page->text, caption);
+        if (line.empty()) return std::string("(no line)");
+        line.erase(0, line.find(caption) + caption.size());
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    };
+    const PrintedPage* loans = Page(pages, "CT600A page 1");
+    ASSERT_NE(loans, nullptr);
+    const std::string name = After(loans, "Company name");
+    const std::string reference = After(loans, "Tax reference");
+    EXPECT_TRUE(std::regex_match(reference, std::regex("[0-9]{10}"))) << reference;
+    for (const char* title : {"CT600C page 1", "CT600C page 2", "CT600C page 4"}) {
+        const PrintedPage* page = Page(pages, title);
+        ASSERT_NE(page, nullptr) << title;
+        EXPECT_EQ(After(page, "Company name"), name) << title << ":\n" << page->text;
+        EXPECT_EQ(After(page, "Tax reference"), reference) << title << ":\n" << page->text;
+    }
+    // The first claim's row (the first line under the list's headings with a figure) carries the surrendering
+    // company's period.
+    const PrintedPage* claims = Page(pages, "CT600C page 1");
+    std::stringstream in(claims->text);
+    std::string row;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("C5A Name of surrendering") != std::string::npos) {
+            while (std::getline(in, row) && row.find_first_of("0123456789") == std::string::npos) continue;
+            break;
+        }
+    EXPECT_TRUE(std::regex_search(row, std::regex("[0-9]{2}/[0-9]{2}/[0-9]{4} - [0-9]{2}/[0-9]{2}/[0-9]{4}")))
+        << row << "\n" << claims->text;
+    // Nothing surrendered (box C90 blank or 0): no consent.
+    const PrintedPage* surrenders = Page(pages, "CT600C page 2");
+    const std::string total = After(surrenders, "C90 Total group relief surrendered");
+    if (total.empty() || total == "0.00") {
+        EXPECT_EQ(After(surrenders, "C115 Name of the person consenting"), "") << surrenders->text;
+        EXPECT_EQ(After(surrenders, "C120 Status"), "") << surrenders->text;
     }
 }
 

@@ -454,23 +454,11 @@ int WriteTaxReferenceBoxByNames(const char* district, const char* first, const c
     return TaxReferenceKind(district, first, second, boxes, index, fillMode, Text(parentName), Text(elementName));
 }
 
-int WriteDifferingPeriodBox(long periodStart, long periodEnd, long rowStart, long rowEnd, TAXI_BOXDATA* boxes,
-                            int index, int fillMode, const char* parentName, const char* elementName) {
-    const bool startDiffers = rowStart != 0 && rowStart != periodStart;
-    const bool endDiffers = rowEnd != 0 && rowEnd != periodEnd;
-    long start = 0;
-    long end = 0;
-    if (startDiffers && endDiffers) {
-        start = rowStart;
-        end = rowEnd;
-    } else if (endDiffers) {
-        start = periodStart;
-        end = rowEnd;
-    } else if (startDiffers) {
-        start = rowStart;
-        end = periodEnd;
-    }
-    return PeriodKind(start, end, boxes, index, fillMode, Text(parentName), Text(elementName));
+int WriteCompanyPeriodBox(long periodStart, long periodEnd, long rowStart, long rowEnd, TAXI_BOXDATA* boxes,
+                          int index, int fillMode, const char* parentName, const char* elementName) {
+    if (rowStart == 0 && rowEnd == 0) return -1;
+    return PeriodKind(rowStart != 0 ? rowStart : periodStart, rowEnd != 0 ? rowEnd : periodEnd, boxes, index,
+                      fillMode, Text(parentName), Text(elementName));
 }
 
 int WriteAddressBoxById(const CT600AddressLines& address, TAXI_BOXDATA* boxes, int index, int fillMode,
@@ -490,4 +478,12 @@ int WriteAddressBoxNamedElement(const CT600AddressLines& address, TAXI_BOXDATA* 
 int WriteAddressBoxByNames(const CT600AddressLines& address, TAXI_BOXDATA* boxes, int index, int fillMode,
                            const char* parentName, const char* elementName) {
     return AddressKind(address, boxes, index, fillMode, Text(parentName), Text(elementName));
+}
+
+void PrintCompanyInformationBoxes(const CT600CompanyInformation& company, TAXI_BOXDATA* boxes, int first) {
+    (void)WriteStringBoxById(FlattenMultiLineText(company.company_name), boxes, first, 1, 0, 0, false, 0);
+    (void)WriteTaxReferenceBoxById(company.tax_office_prefix, company.tax_district, company.tax_reference, boxes,
+                                   first + 1, 1, 0, 0);
+    (void)WriteDateBoxById(GetCTAPStartDate(g_ComputeCTAPCode), boxes, first + 2, 1, 0, 0);
+    (void)WriteDateBoxById(GetCTAPEndDate(g_ComputeCTAPCode), boxes, first + 3, 1, 0, 0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reportwriter/taxi.h"
+#include "sharedtypes/ct600struct.h"
 #include "sharedtypes/sharedtypes.h"
 
 // A box fetcher: fetches its page's boxes from the open layout and calls its filler in fill mode 1; returns 0.
@@ -114,11 +115,11 @@ int WriteTaxReferenceBoxNamedElement(const char* district, const char* first, co
                                      const char* elementName);
 int WriteTaxReferenceBoxByNames(const char* district, const char* first, const char* second, TAXI_BOXDATA* boxes,
                                 int index, int fillMode, const char* parentName, const char* elementName);
-// A row's own period where it differs from the return's: (row start, row end), (period start, row end),
-// (row start, period end) or (0, 0); the box takes "start - end", the electronic return the element followed by
-// "StartDate" and "EndDate".
-int WriteDifferingPeriodBox(long periodStart, long periodEnd, long rowStart, long rowEnd, TAXI_BOXDATA* boxes,
-                            int index, int fillMode, const char* parentName, const char* elementName);
+// Another company's accounting period as its row gives it, an end the row leaves open taken from the return's
+// period; nothing when the row gives neither. The box takes "start - end", the electronic return the element
+// followed by "StartDate" and "EndDate".
+int WriteCompanyPeriodBox(long periodStart, long periodEnd, long rowStart, long rowEnd, TAXI_BOXDATA* boxes,
+                          int index, int fillMode, const char* parentName, const char* elementName);
 // The box takes lines 1-3 when not empty and lines 4 and 5 always; the electronic return all five, under the
 // element followed by "1" to "5".
 int WriteAddressBoxById(const CT600AddressLines& address, TAXI_BOXDATA* boxes, int index, int fillMode,
@@ -127,3 +128,8 @@ int WriteAddressBoxNamedElement(const CT600AddressLines& address, TAXI_BOXDATA* 
                                 long parentElementId, const char* elementName);
 int WriteAddressBoxByNames(const CT600AddressLines& address, TAXI_BOXDATA* boxes, int index, int fillMode,
                            const char* parentName, const char* elementName);
+
+// The company information that heads a supplementary page of the facsimile: the company's name, its ten-digit tax
+// reference (the one form every page prints it in) and the period of g_ComputeCTAPCode's CTAP, into boxes `first`
+// to `first` + 3.
+void PrintCompanyInformationBoxes(const CT600CompanyInformation& company, TAXI_BOXDATA* boxes, int first = 0);

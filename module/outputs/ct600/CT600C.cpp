@@ -65,8 +65,8 @@ void WriteCompanyRow(const CompanyFields& row, bool truncateName, const ListElem
     const std::string text = fillMode == 2 ? SanitiseElementText(name.c_str()) : name;
     (void)WriteStringBoxByNames(text.c_str(), boxes, at.name, fillMode, list.parent.c_str(),
                                 (Name(list.name) + n).c_str(), false, 0);
-    (void)WriteDifferingPeriodBox(periodStart, periodEnd, row.start, row.end, boxes, at.period, fillMode,
-                                  list.parent.c_str(), (Name(list.period) + n).c_str());
+    (void)WriteCompanyPeriodBox(periodStart, periodEnd, row.start, row.end, boxes, at.period, fillMode,
+                                list.parent.c_str(), (Name(list.period) + n).c_str());
     (void)WriteTaxReferenceBoxByNames(row.reference[0], row.reference[1], row.reference[2], boxes, at.reference,
                                       fillMode, list.parent.c_str(), (Name(list.reference) + n).c_str());
     (void)WriteMoneyBoxByNames(row.amount, boxes, at.amount, fillMode, list.parent.c_str(),
@@ -196,7 +196,8 @@ bool SurrendersBroughtForward(const CT600GroupReliefSurrendered& s) {
 
 void WriteGroupReliefSurrenders(TAXI_BOXDATA* boxes, const CT600Struct& record, long start, long end, int fillMode) {
     const CT600GroupReliefSurrendered& s = record.group_relief_surrendered;
-    if (fillMode == 2 && !SurrendersInPeriod(s)) return;
+    const bool surrenders = SurrendersInPeriod(s);
+    if (fillMode == 2 && !surrenders) return;
     constexpr long kParent = 30272;
     constexpr long kConsent = 30521;
     const int n = CountCurrentGroupReliefSurrenders();
@@ -212,10 +213,12 @@ void WriteGroupReliefSurrenders(TAXI_BOXDATA* boxes, const CT600Struct& record, 
             at.Advance();
         }
     }
-    if (s.consent_indicator_5016 == 1 || s.consent_name[0] != '\0' || s.consent_status[0] != '\0')
+    if (fillMode != 2)
+        PrintCompanyInformationBoxes(record.company_information, boxes);
+    else if (s.consent_indicator_5016 == 1 || s.consent_name[0] != '\0' || s.consent_status[0] != '\0')
         WriteConsentCompany(record, boxes, fillMode, kConsent);
     WriteIfNotZero(s.trading_losses, boxes, 4, fillMode, kParent, 30273);
-    WriteIfNotZero(s.trading_losses_ni, nullptr, 0, fillMode, kParent, 30438);
+    WriteIfNotZero(s.trading_losses_ni, boxes, 37, fillMode, kParent, 30438);
     WriteIfNotZero(s.excess_non_trade_capital_allowances, boxes, 5, fillMode, kParent, 30274);
     WriteIfNotZero(s.non_trading_intangibles_losses, boxes, 7, fillMode, kParent, 30276);
     WriteIfNotZero(s.loan_relationship_deficits, boxes, 6, fillMode, kParent, 30275);
@@ -224,7 +227,9 @@ void WriteGroupReliefSurrenders(TAXI_BOXDATA* boxes, const CT600Struct& record, 
     WriteIfNotZero(s.excess_management_expenses, boxes, 10, fillMode, kParent, 30279);
     WriteIfNotZero(s.total, boxes, 11, fillMode, kParent, 30485);
     (void)WriteMoneyBoxById(s.rows_total, boxes, 32, fillMode, kParent, 30282, false);
-    // The consent's name and status are written once, here, under the consent.
+    // The consent's name and status are written once, here, under the consent: a consent to nothing surrendered
+    // (its names default to the declarant's) is not printed.
+    if (!surrenders) return;
     (void)WriteStringBoxById(s.consent_name, boxes, 34, fillMode, kConsent, 30269, false, 0);
     (void)WriteStringBoxById(s.consent_status, boxes, 35, fillMode, kConsent, 30285, false, 0);
     if (fillMode != 2) return;
@@ -379,12 +384,17 @@ bool FillCT600CClaimsToGroupRelief(TAXI_BOXDATA* boxes, int fillMode) {
     constexpr long kCompany = 30259;
     const long start = GetCTAPStartDate(code);
     const long end = GetCTAPEndDate(code);
-    (void)WriteStringBoxById(FlattenMultiLineText(company.company_name), boxes, 0, fillMode, kCompany, 30002, false, 0);
-    const std::string reference =
-        Field(company.tax_office_prefix) + "/" + Field(company.tax_district) + "/" + Field(company.tax_reference);
-    (void)WriteStringBoxById(reference.c_str(), boxes, 1, fillMode, kCompany, 30004, false, 0);
-    (void)WriteDateBoxById(start, boxes, 2, fillMode, kCompany, 30013);
-    (void)WriteDateBoxById(end, boxes, 3, fillMode, kCompany, 30014);
+    if (fillMode != 2) {
+        PrintCompanyInformationBoxes(record->company_information, boxes);
+    } else {
+        (void)WriteStringBoxById(FlattenMultiLineText(company.company_name), nullptr, 0, fillMode, kCompany, 30002,
+                                 false, 0);
+        const std::string reference =
+            Field(company.tax_office_prefix) + "/" + Field(company.tax_district) + "/" + Field(company.tax_reference);
+        (void)WriteStringBoxById(reference.c_str(), nullptr, 0, fillMode, kCompany, 30004, false, 0);
+        (void)WriteDateBoxById(start, nullptr, 0, fillMode, kCompany, 30013);
+        (void)WriteDateBoxById(end, nullptr, 0, fillMode, kCompany, 30014);
+    }
     WriteGroupReliefClaims(boxes, *record, start, end, fillMode);
     WriteGroupReliefClaimsBroughtForward(*record, start, end, fillMode);
     return true;
@@ -433,6 +443,7 @@ bool FillCT600CPage4(TAXI_BOXDATA* boxes, int fillMode) {
     CT600Struct* record = GetCT600StructForCTAP(code);
     if (record == nullptr) return true;
     (void)ReadEUFTSurrender(code, false);
+    if (fillMode != 2) PrintCompanyInformationBoxes(record->company_information, boxes);
     constexpr long kParent = 30296;
     const std::vector<EUFTRow> rows = EUFTSurrenderPrintRows(code);
     if (static_cast<int>(rows.size()) > kCT600CEUFTRows && fillMode != 2) {
@@ -480,7 +491,11 @@ int FetchCT600CSurrendersAsGroupReliefBoxes() {
     Column(&specs, 17, 236, 5);
     Column(&specs, 22, 237, 5);
     Column(&specs, 27, 238, 5);
-    specs.insert(specs.end(), {{32, 255, nullptr}, {33, 256, nullptr}, {35, 258, nullptr}, {34, 259, nullptr}});
+    specs.insert(specs.end(), {{32, 255, nullptr},
+                               {33, 256, nullptr},
+                               {35, 258, nullptr},
+                               {34, 259, nullptr},
+                               {37, 281, "Box C46"}});
     TAXI_BOXDATA boxes[kCT600CPage2BoxCount] = {};
     FetchAll(specs, boxes);
     (void)FillCT600CSurrendersAsGroupRelief(boxes, 1);

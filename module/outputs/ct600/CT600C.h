@@ -13,7 +13,7 @@
 inline constexpr int kCT600CGroupReliefRows = 5;
 inline constexpr int kCT600CEUFTRows = 7;
 inline constexpr int kCT600CPage1BoxCount = 33;
-inline constexpr int kCT600CPage2BoxCount = 37;
+inline constexpr int kCT600CPage2BoxCount = 38;
 inline constexpr int kCT600CPage3BoxCount = 44;
 inline constexpr int kCT600CPage4BoxCount = 38;
 

@@ -11,6 +11,7 @@
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600G.h"
+#include "outputs/ct600/CT600L.h"
 #include "outputs/ct600/CT600PageSupport.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -185,8 +186,10 @@ bool HasExpenditureCredit(const ResearchAndDevelopmentReportInfo& f) {
            f.GetCreditAfterNotionalTax() != 0.0 || f.GetNotionalTaxCarriedForward() != 0.0;
 }
 
+// A figure of the section: into the return, or (fill mode 1) into its box of the printed CT600L.
 void RDMoney(double amount, int fillMode, long element) {
-    (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kRDParent, element, false);
+    if (fillMode == 1) (void)PrintCT600LFigure(amount, element);
+    else (void)WriteMoneyBoxById(amount, nullptr, 0, fillMode, kRDParent, element, false);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "outputs/ct600/CT600H.h"
 #include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600I.h"
+#include "outputs/ct600/CT600L.h"
+#include "outputs/ct600/CT600RequiredPages.h"
 #include "records/schedules/directors/Directors.h"
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600Driver.h"
@@ -125,10 +127,11 @@ const TAXI_CALLBACK kCallbackTable[] = {
     {FetchCT600JBoxes, 86},
     {FetchCT600Page5TaxOutstandingBoxes, 87},
     {FetchIRmarkBox, 88},
+    {FetchCT600LBoxes, 89},
     {FetchReturnIdBox, 99},
     {nullptr, 0},
 };
-static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 82);
+static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 83);
 
 void UseLayout(int handle) {
     g_FacsimileLayout = handle;
@@ -342,6 +345,12 @@ void PrintInternetFilingCT600(RP_INIT_t* block) {
         if (handle == 0 || record->summary.supplementary_page_required[i] != 1) continue;
         if (kPageSets[i].letter == 'B') PrintPageB(handle, false);
         else PrintPages(handle, kPageSets[i].first, kPageSets[i].last, false);
+    }
+    // Page L whenever the return encloses it (box 142).
+    if (record != nullptr && record->summary.supplementary_page_required[kPageL] == 1 && rp_userquit() == 0) {
+        const int handle = ReadLayout(kLayoutPageL);
+        if (handle != 0) PrintPages(handle, 1, taxi_pagecount(handle), false);
+        else _exgen_error(0, "The facsimile layout of the CT600L cannot be read", 0, kSource, __LINE__);
     }
     if (rp_userquit() != 0) {
         rp_clearuserquit();

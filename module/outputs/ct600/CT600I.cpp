@@ -96,16 +96,23 @@ bool FillCT600ISupplementaryCharge(TAXI_BOXDATA* boxes, int fillMode) {
     Money(block.TotalI4, boxes, 5, fillMode, 30468);
     Money(block.ProfitsCalculatedUnderS501A, boxes, 6, fillMode, 30469);
     Money(rft.losses_brought_forward_deducted, boxes, 7, fillMode, 30470);
-    if (fillMode == 2) {
-        const std::pair<double, long> further[] = {
-            {rft.total_disallowed_finance_costs, 50493}, {rft.adjusted_profits, 50494},
-            {rft.decommissioning_adjustment, 50495},     {rft.revised_profits, 50496},
-            {rft.decommissioning_reduction, 50497},      {rft.net_profits_subject_to_charge, 50498},
-            {rft.tax_at_supplementary_rate, 50499},      {rft.trade_loss_arising, 50500}};
-        for (const auto& [amount, element] : further) {
-            const bool always = element == 50494;  // the adjusted profits are always sent
-            if (always || NonZero(amount)) Money(amount, nullptr, 0, fillMode, element, always);
-        }
+    // The stored figures of the calculation: those the return states apart from the boxes above print in boxes of
+    // their own (the decommissioning adjustment, the revised profits and the decommissioning reduction).
+    struct Further {
+        double amount;
+        long element;
+        int index;  // -1: stated in the return only (the page prints the same figure from its own box)
+    };
+    const Further further[] = {
+        {rft.total_disallowed_finance_costs, 50493, -1}, {rft.adjusted_profits, 50494, -1},
+        {rft.decommissioning_adjustment, 50495, 14},     {rft.revised_profits, 50496, 15},
+        {rft.decommissioning_reduction, 50497, 16},      {rft.net_profits_subject_to_charge, 50498, -1},
+        {rft.tax_at_supplementary_rate, 50499, -1},      {rft.trade_loss_arising, 50500, -1}};
+    for (const Further& f : further) {
+        const bool always = f.element == 50494;  // the adjusted profits are always sent
+        if (fillMode == 2 && (always || NonZero(f.amount))) Money(f.amount, nullptr, 0, fillMode, f.element, always);
+        else if (fillMode != 2 && f.index >= 0 && NonZero(f.amount))
+            Money(f.amount, boxes, f.index, fillMode, f.element);
     }
     Money(block.NetProfitsSubjectToRingFenceCharge, boxes, 8, fillMode, 30471, true);
     Money(block.TaxAt10Percent, boxes, 9, fillMode, 30472);
@@ -122,7 +129,8 @@ bool FillCT600ISupplementaryCharge(TAXI_BOXDATA* boxes, int fillMode) {
 
 int FetchCT600IBoxes() {
     TAXI_BOXDATA boxes[kCT600IBoxCount] = {};
-    const long layout[kCT600IBoxCount] = {114, 115, 105, 106, 107, 109, 110, 108, 111, 112, 113, 116, 117, 118};
+    const long layout[kCT600IBoxCount] = {114, 115, 105, 106, 107, 109, 110, 108, 111, 112, 113, 116, 117, 118,
+                                          119, 120, 121};
     const std::string title = CStringTableDEvu::GetString(336).c_str();
     for (int i = 0; i < kCT600IBoxCount; ++i)
         (void)FetchFacsimileBox(layout[i], &boxes[i], "<" + std::to_string(layout[i]) + ">", title.c_str(), "CT600I",

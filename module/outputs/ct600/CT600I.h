@@ -6,7 +6,7 @@
 #include "reportwriter/taxi.h"
 #include "sharedtypes/ct600struct.h"
 
-inline constexpr int kCT600IBoxCount = 14;
+inline constexpr int kCT600IBoxCount = 17;
 
 // The page of g_ComputeCTAPCode's CTAP (its ring-fence section as loaded) into the boxes (fill mode 1) or the
 // electronic return (2). A CTAP without a return record writes nothing. True.

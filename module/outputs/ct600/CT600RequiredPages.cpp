@@ -56,6 +56,9 @@ int LoadCT600DataAndRequiredPages(bool force) {
     (void)ReadRingFenceTrades(code, force);
     (void)ReadRestitutionTax(code, force);
     (void)CT600ReadResearchAndDevelopment(code, force);
+    // The franked investment income and the associated companies as the computation last left them: box 620 and
+    // the return state the FII the marginal relief took, not what the record held when it was loaded.
+    (void)ReadTaxCalculation(code);
 
     CT600Summary& summary = r->summary;
     for (std::int16_t& flag : summary.supplementary_page_required) flag = 0;

@@ -29,7 +29,7 @@ const fp_DIALOG_REGISTRATION kLoansDialog{
       {CCT600AParticipantLoansForm::kReleasedAfter, "Released or written off after nine months"},
       {CCT600AParticipantLoansForm::kDateAfter, "Date of repayment after nine months"},
       {CCT600AParticipantLoansForm::kDelete, "Delete loan"},
-      {CCT600AParticipantLoansForm::kTax, "Tax chargeable on loans (A3)"}}}};
+      {CCT600AParticipantLoansForm::kTax, "Tax chargeable on loans (A20)"}}}};
 
 std::int64_t Cents(double v) { return std::llround(v * 100.0); }
 

@@ -75,6 +75,7 @@ const std::vector<SectionElementNames>& ElementNamesBySection() {
          {
              kCorporateVenturingSchemeLossRelief,
              kLoanRelationshipsNon_tradeDeficitsOfThisAP,
+             kLossesBroughtForwardOrFromLaterPeriod,
              kLossesOnIntangibleFixedAssets,
              kNon_tradeCapitalAllowances,
              kNon_tradingLossesOnIntangibleFixedAssets,

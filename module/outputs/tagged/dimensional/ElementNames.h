@@ -280,6 +280,7 @@ inline constexpr const char* kProfitLossPerAccounts = "ProfitLossPerAccounts";
 inline constexpr const char* kPropertyIncomeDistributions = "PropertyIncomeDistributions";
 inline constexpr const char* kScheduleDCaseIAdjustedProfitOfThisPeriod = "ScheduleDCaseIAdjustedProfitOfThisPeriod";
 inline constexpr const char* kLossesCarriedBack = "LossesCarriedBack";
+inline constexpr const char* kLossesBroughtForwardOrFromLaterPeriod = "LossesBroughtForwardOrFromLaterPeriod";
 inline constexpr const char* kTradingLossesBroughtForwardAmountUsedAgainstTotalProfits = "TradingLossesBroughtForwardAmountUsedAgainstTotalProfits";
 inline constexpr const char* kTradingLossesBroughtForwardAmountUsedAgainstTradingProfits = "TradingLossesBroughtForwardAmountUsedAgainstTradingProfits";
 inline constexpr const char* kTradingLossesCarriedForwardSurrendered = "TradingLossesCarriedForwardSurrendered";

@@ -369,7 +369,7 @@ void OutstandingFill(std::int32_t code, bool takeSnapshot) {
         g_selfAssessmentRows.Hide();
         SetTexts(&g_outstanding,
                  {{21545, "78"}, {21554, "Tax payable under S419 ICTA 1988"}, {23202, "79"},
-                  {kTOEditCT600A, "Edit S419 ICTA"}, {21570, "Please tick if you have completed box A11 on CT600A"},
+                  {kTOEditCT600A, "Edit S419 ICTA"}, {21570, "Please tick if you have completed box A70 on CT600A"},
                   {21568, "80"}, {21556, "Tax payable under S747 ICTA 1988"}, {21547, "81"},
                   {kTOEditCT600B, "Edit S747 ICTA"}, {101, "Tax payable under S501 ICTA 1988"}, {103, "82"},
                   {21535, "83"}, {21522, "Income tax deducted from gross income"}, {21536, "84"},

@@ -28,7 +28,7 @@ public:
     static constexpr long kReleasedAfter = 4542;
     static constexpr long kDateAfter = 4543;
     static constexpr long kDelete = 4544;
-    static constexpr long kTax = 4545;  // display only: the tax chargeable on the loans (A3)
+    static constexpr long kTax = 4545;  // display only: the tax chargeable on the loans (A20)
 
     CCT600AParticipantLoansForm(const PMCO_INT_REF& client, std::uint32_t periodId, int ctapNo, long ctapStart,
                                 long ctapEnd);

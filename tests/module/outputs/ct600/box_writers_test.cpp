@@ -100,8 +100,8 @@ TEST_F(BoxWriters, EachKindInBothFillModes) {
     EXPECT_EQ(WriteStringBoxById(kBoxTick, boxes_, 1, 1, 30001, 30004, false, 0), 0);
     EXPECT_EQ(WriteTickBoxById(0, boxes_, 2, 1, 30001, 30004), -1);
     EXPECT_EQ(WriteTaxReferenceBoxById("123", "12345", "67890", boxes_, 3, 1, 30001, 30004), 0);
-    EXPECT_EQ(WriteDifferingPeriodBox(civil::DayNumber(2023, 4, 1), civil::DayNumber(2024, 3, 31), 0,
-                                      civil::DayNumber(2023, 12, 31), boxes_, 4, 1, "P", "Period"),
+    EXPECT_EQ(WriteCompanyPeriodBox(civil::DayNumber(2023, 4, 1), civil::DayNumber(2024, 3, 31), 0,
+                                    civil::DayNumber(2023, 12, 31), boxes_, 4, 1, "P", "Period"),
               0);
     EXPECT_EQ(Box(1), "0.00");
     EXPECT_EQ(Box(2), kBoxTick);
@@ -126,23 +126,26 @@ TEST_F(BoxWriters, AddressSkipsAnEmptyThirdLineInTheBoxButSendsItEmpty) {
     EXPECT_EQ(Writes()[4], (Write{"SetTextElement", "P", "Address5", "TN1 1AA"}));
 }
 
-TEST_F(BoxWriters, DifferingPeriodChoosesWhatDiffers) {
+// The other company's period is stated whenever its row gives it, the same as the return's too; an end the row
+// leaves open is the return's; a row with no dates states none.
+TEST_F(BoxWriters, CompanyPeriodStatesWhatTheRowGives) {
     const long ps = civil::DayNumber(2023, 4, 1), pe = civil::DayNumber(2024, 3, 31);
     const long rs = civil::DayNumber(2023, 7, 1), re = civil::DayNumber(2023, 12, 31);
     const struct {
         long row_start, row_end;
-        const char* start;
+        const char* start;  // null: nothing written
         const char* end;
     } cases[] = {
-        {rs, re, "2023-07-01", "2023-12-31"}, {0, re, "2023-04-01", "2023-12-31"}, {rs, pe, "2023-07-01", "2024-03-31"},
-        {ps, pe, "", ""},                     {0, 0, "", ""},
+        {rs, re, "2023-07-01", "2023-12-31"}, {0, re, "2023-04-01", "2023-12-31"}, {rs, 0, "2023-07-01", "2024-03-31"},
+        {ps, pe, "2023-04-01", "2024-03-31"}, {0, 0, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         Library().Clear();
-        EXPECT_EQ(WriteDifferingPeriodBox(ps, pe, c.row_start, c.row_end, nullptr, 0, 2, "P", "Row"), -1);
-        const std::vector<Write> expected = {{"SetTextElement", "P", "RowStartDate", c.start},
-                                             {"SetTextElement", "P", "RowEndDate", c.end}};
-        EXPECT_EQ(Writes(), expected) << c.start << " " << c.end;
+        EXPECT_EQ(WriteCompanyPeriodBox(ps, pe, c.row_start, c.row_end, nullptr, 0, 2, "P", "Row"), -1);
+        std::vector<Write> expected;
+        if (c.start != nullptr)
+            expected = {{"SetTextElement", "P", "RowStartDate", c.start}, {"SetTextElement", "P", "RowEndDate", c.end}};
+        EXPECT_EQ(Writes(), expected) << (c.start != nullptr ? c.start : "none");
     }
 }
 

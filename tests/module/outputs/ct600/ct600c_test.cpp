@@ -129,16 +129,22 @@ TEST_F(CT600CPages, TheElectronicReturnCarriesEveryClaimAndMarksNothing) {
     EXPECT_TRUE(Library().Writes().empty());
 }
 
-TEST_F(CT600CPages, GroupReliefNamesAreCutTo29CharactersAndTheCTAPsOwnPeriodIsLeftOut) {
+// The other company's accounting period is stated whenever its row gives it, the CTAP's own period too; a row
+// without dates states none.
+TEST_F(CT600CPages, GroupReliefNamesAreCutTo29CharactersAndTheOtherCompanysPeriodIsStatedWhenKnown) {
     const std::string forty = "Forty Character Company Name Limited Ltd";
     ASSERT_EQ(forty.size(), 40u);
     Claim(1, forty, 100, 0, Day(2021, 1, 1), Day(2021, 12, 31));
     Claim(2, "Other period", 100, 0, Day(2020, 7, 1), Day(2021, 6, 30));
+    Claim(3, "No period", 100);
     ASSERT_TRUE(FillCT600CClaimsToGroupRelief(nullptr, 2));
     EXPECT_EQ(Element("ClaimsToGroupReliefList", "NameOfCompanyClaiming1"), forty.substr(0, 29));
-    EXPECT_EQ(Element("ClaimsToGroupReliefList", "APOfClaimaintCompany1StartDate"), "");  // sent empty
+    EXPECT_EQ(Element("ClaimsToGroupReliefList", "APOfClaimaintCompany1StartDate"), "2021-01-01");
+    EXPECT_EQ(Element("ClaimsToGroupReliefList", "APOfClaimaintCompany1EndDate"), "2021-12-31");
     EXPECT_EQ(Element("ClaimsToGroupReliefList", "APOfClaimaintCompany2StartDate"), "2020-07-01");
     EXPECT_EQ(Element("ClaimsToGroupReliefList", "APOfClaimaintCompany2EndDate"), "2021-06-30");
+    EXPECT_EQ(Count("APOfClaimaintCompany3StartDate"), 0);
+    EXPECT_EQ(Count("APOfClaimaintCompany3EndDate"), 0);
     // Whole characters only: a name of multi-byte characters is cut after its 29th character.
     std::string accented;
     for (int i = 0; i < 40; ++i) accented += "\u00e9";

@@ -189,7 +189,7 @@ TEST_F(RoyaltiesPage, InsurancePagePrintsItsFiguresAndTheCompany) {
     EXPECT_TRUE(Has(text, "4,500.00")) << text;
     EXPECT_TRUE(Has(text, "12.00")) << text;
     EXPECT_TRUE(Has(text, "31 12 2021")) << text;
-    EXPECT_TRUE(Has(text, "D1 Repayments made\n\n")) << text;  // the zero figures stay blank
+    EXPECT_TRUE(Has(text, "Repayments made\n\n")) << text;  // the zero figures stay blank
 }
 
 // Schemes 1..count of the period; scheme `other` (when not 0) belongs to another CTAP, scheme `invalid` is not valid.

@@ -213,7 +213,7 @@ TEST_F(TonnageVenturingPages, EightShipsGiveNoContinuationTotalAndNoShipsAPageWi
     text = Print(kPageF, "34.layout");
     EXPECT_TRUE(Has(text, "CT600F page 3")) << text;
     EXPECT_FALSE(Has(text, "Ship ")) << text;
-    EXPECT_FALSE(Has(text, "F10 Total tonnage tax profits   ")) << text;
+    EXPECT_FALSE(Has(text, "F70 Total tonnage tax profits   ")) << text;
     EXPECT_FALSE(Marked(10));
 }
 

@@ -153,7 +153,9 @@ TEST_F(DeductionsReliefsSectionsTest, DeductionsAndReliefsFollowTheCountForColum
     const CXBRLDataValue* total = CellValue(RowAt(2), kSecond);
     EXPECT_EQ(TagOf(total).element, "TotalDeductionsAndReliefs");
     EXPECT_TRUE(TagOf(total).flag);
-    EXPECT_TRUE(Cell("Losses carried back from later years", kFirst)->GetTags().empty());
+    // Losses carried back from a later period are relief the taxonomy names.
+    EXPECT_EQ(TagOf(Cell("Losses carried back from later years", kFirst)).element,
+              "LossesBroughtForwardOrFromLaterPeriod");
 }
 
 TEST_F(DeductionsReliefsSectionsTest, DeductionsAndReliefsTagsNotesAndTaxonomies) {

@@ -255,7 +255,7 @@ void CCorpTaxSectionDeductionsAndReliefs::BuildContent(CXBRLReportContext* conte
         {L::kCurrentYearTradingLosses, "Current year trading losses", nullptr, ""},
         {L::kIntangibleFixedAssetsLosses, "Non-trading losses on intangible fixed assets", nullptr,
          older ? kLossesOnIntangibleFixedAssets : kNon_tradingLossesOnIntangibleFixedAssets},
-        {L::kLossesCarriedBack, "Losses carried back from later years", nullptr, ""},
+        {L::kLossesCarriedBack, "Losses carried back from later years", nullptr, kLossesBroughtForwardOrFromLaterPeriod},
         {L::kNonTradeCapitalAllowances, "Non trade capital allowances deducted from total profits", nullptr,
          kNon_tradeCapitalAllowances},
         {L::kManagementCapitalAllowances, "Capital allowance for the purposes of the management of the business",

@@ -1,0 +1,481 @@
+// Every figure of the printed CT600 (`ctax report --row 10`) beside the return's element for it: for each demo
+// company, and for a ring fence trade, franked investment income and a large company's expenditure credit keyed on
+// copies of the demo, each numbered box of the main return and of the supplementary pages is read from the text the
+// print writes beside its PDF (at the place its layout gives it) and compared with the element of the electronic
+// return the tax authority's schema puts that box's figure in. A box that prints a figure the table below does not
+// know fails as well, so that no figure of the form escapes the comparison.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+
+namespace {
+
+using namespace ctaxtest;
+using json = nlohmann::json;
+
+// A box's number on HMRC's form and the place of its figure in the return, under CompanyTaxReturn.
+struct BoxPlace {
+    const char* box;
+    const char* path;
+};
+const BoxPlace kBoxPlaces[] = {
+    {"145", "Turnover/Total"},
+    {"155", "CompanyTaxCalculation/Income/Trading/Profits"},
+    {"160", "CompanyTaxCalculation/Income/Trading/LossesBroughtForward"},
+    {"165", "CompanyTaxCalculation/Income/Trading/NetProfits"},
+    {"170", "CompanyTaxCalculation/Income/NonTradingLoanProfitsAndGains"},
+    {"175", "CompanyTaxCalculation/Income/NonLoanAnnuitiesAnnualPaymentsDiscounts"},
+    {"180", "CompanyTaxCalculation/Income/NonUKdividends"},
+    {"185", "CompanyTaxCalculation/Income/DeductedIncome"},
+    {"190", "CompanyTaxCalculation/Income/PropertyBusinessIncome"},
+    {"195", "CompanyTaxCalculation/Income/NonTradingGainsIntangibles"},
+    {"200", "CompanyTaxCalculation/Income/TonnageTaxProfits"},
+    {"205", "CompanyTaxCalculation/Income/OtherIncome"},
+    {"210", "CompanyTaxCalculation/ChargeableGains/GrossGains"},
+    {"215", "CompanyTaxCalculation/ChargeableGains/AllowableLosses"},
+    {"220", "CompanyTaxCalculation/ChargeableGains/NetChargeableGains"},
+    {"225", "CompanyTaxCalculation/LossesBroughtForward"},
+    {"230", "CompanyTaxCalculation/NonTradeDeficitsOnLoans"},
+    {"235", "CompanyTaxCalculation/ProfitsBeforeOtherDeductions"},
+    {"240", "CompanyTaxCalculation/DeductionsAndReliefs/UnquotedShares"},
+    {"245", "CompanyTaxCalculation/DeductionsAndReliefs/ManagementExpenses"},
+    {"250", "CompanyTaxCalculation/DeductionsAndReliefs/UKpropertyBusinessLosses"},
+    {"255", "CompanyTaxCalculation/DeductionsAndReliefs/CapitalAllowances"},
+    {"260", "CompanyTaxCalculation/DeductionsAndReliefs/NonTradeDeficits"},
+    {"263", "CompanyTaxCalculation/DeductionsAndReliefs/CarriedForwardNonTradeDeficits"},
+    {"265", "CompanyTaxCalculation/DeductionsAndReliefs/NonTradingLossIntangibles"},
+    {"275", "CompanyTaxCalculation/DeductionsAndReliefs/TradingLosses"},
+    {"285", "CompanyTaxCalculation/DeductionsAndReliefs/TradingLossesCarriedForward"},
+    {"290", "CompanyTaxCalculation/DeductionsAndReliefs/NonTradeCapitalAllowances"},
+    {"295", "CompanyTaxCalculation/DeductionsAndReliefs/Total"},
+    {"300", "CompanyTaxCalculation/ChargesAndReliefs/ProfitsBeforeDonationsAndGroupRelief"},
+    {"305", "CompanyTaxCalculation/ChargesAndReliefs/QualifyingDonations"},
+    {"310", "CompanyTaxCalculation/ChargesAndReliefs/GroupRelief"},
+    {"312", "CompanyTaxCalculation/ChargesAndReliefs/GroupReliefForCarriedForwardLosses"},
+    {"315", "CompanyTaxCalculation/ChargeableProfits"},
+    {"320", "CompanyTaxCalculation/RingFenceProfitsIncluded"},
+    {"325", "CompanyTaxCalculation/NorthernIrelandProfitsIncluded"},
+    {"430", "CompanyTaxCalculation/CorporationTax"},
+    {"435", "CompanyTaxCalculation/MarginalReliefForRingFenceTrades"},
+    {"440", "CompanyTaxCalculation/NetCorporationTaxChargeable"},
+    {"445", "CompanyTaxCalculation/TaxReliefsAndDeductions/CommunityInvestmentRelief"},
+    {"450", "CompanyTaxCalculation/TaxReliefsAndDeductions/DoubleTaxation/DoubleTaxationRelief"},
+    {"465", "CompanyTaxCalculation/TaxReliefsAndDeductions/AdvancedCorporationTax"},
+    {"470", "CompanyTaxCalculation/TaxReliefsAndDeductions/TotalReliefsAndDeductions"},
+    {"471", "CompanyTaxCalculation/CJRS/CJRSreceived"},
+    {"472", "CompanyTaxCalculation/CJRS/CJRSdue"},
+    {"473", "CompanyTaxCalculation/CJRS/CJRSoverpaymentAlreadyAssessed"},
+    {"474", "CompanyTaxCalculation/CJRS/JobRetentionBonusOverpayment"},
+    {"475", "CalculationOfTaxOutstandingOrOverpaid/NetCorporationTaxLiability"},
+    {"480", "CalculationOfTaxOutstandingOrOverpaid/LoansToParticipators"},
+    {"490", "CalculationOfTaxOutstandingOrOverpaid/CFCtaxPayable"},
+    {"495", "CalculationOfTaxOutstandingOrOverpaid/BankLevyPayable"},
+    {"496", "CalculationOfTaxOutstandingOrOverpaid/BankSurchargePayable"},
+    {"497", "CalculationOfTaxOutstandingOrOverpaid/RPDTpayable"},
+    {"500", "CalculationOfTaxOutstandingOrOverpaid/CFCandBankLevyTotal"},
+    {"501", "CalculationOfTaxOutstandingOrOverpaid/EOGPLpayable"},
+    {"502", "CalculationOfTaxOutstandingOrOverpaid/EGLpayable"},
+    {"505", "CalculationOfTaxOutstandingOrOverpaid/SupplementaryCharge"},
+    {"510", "CalculationOfTaxOutstandingOrOverpaid/TaxChargeable"},
+    {"515", "CalculationOfTaxOutstandingOrOverpaid/IncomeTax/DeductedIncomeTax"},
+    {"520", "CalculationOfTaxOutstandingOrOverpaid/IncomeTax/TaxRepayable"},
+    {"525", "CalculationOfTaxOutstandingOrOverpaid/TaxPayable"},
+    {"526", "CalculationOfTaxOutstandingOrOverpaid/CJRSoverpaymentsNowDue"},
+    {"527", "CalculationOfTaxOutstandingOrOverpaid/RestitutionTax"},
+    {"528", "CalculationOfTaxOutstandingOrOverpaid/TaxPayableIncludingRestitutionTax"},
+    {"530", "TaxReconciliation/ResearchAndDevelopmentCredit"},
+    {"540", "TaxReconciliation/CreativeCredit"},
+    {"541", "TaxReconciliation/AVECandVGEC"},
+    {"545", "TaxReconciliation/ResearchAndDevelopmentVaccineOrCreativeTaxCredit"},
+    {"550", "TaxReconciliation/LandRemediationCredit"},
+    {"555", "TaxReconciliation/LifeAssuranceCompanyCredit"},
+    {"560", "TaxReconciliation/LandOrLifeCredit"},
+    {"565", "TaxReconciliation/CapitalAllowancesFirstYearCredit"},
+    {"570", "TaxReconciliation/SurplusResearchAndDevelopmentCreditsOrCreativeCreditPayable"},
+    {"575", "TaxReconciliation/LandOrLifeCreditPayable"},
+    {"580", "TaxReconciliation/CapitalAllowancesFirstYearCreditPayable"},
+    {"585", "TaxReconciliation/RingFenceCorpTaxIncluded"},
+    {"586", "TaxReconciliation/NIcorporationTaxIncluded"},
+    {"590", "TaxReconciliation/RingFenceSupplementaryChargeIncluded"},
+    {"595", "TaxReconciliation/TaxAlreadyPaid"},
+    {"600", "TaxReconciliation/TaxOutstandingOrOverpaid/TaxOutstanding"},
+    {"605", "TaxReconciliation/TaxOutstandingOrOverpaid/TaxOverpaid"},
+    {"610", "TaxReconciliation/RefundsSurrendered"},
+    {"614", "TaxReconciliation/AVECVGECsurrenderedToThisCompany"},
+    {"615", "TaxReconciliation/RandDExpenditureCreditsSurrendered"},
+    {"620", "IndicatorsAndInformation/FrankedInvestmentIncome"},
+    {"647", "IndicatorsAndInformation/EatOutToHelpOutScheme"},
+    {"659", "EnhancedExpenditure/RAndDExpenditureSME"},
+    {"660", "EnhancedExpenditure/RandDEnhancedExpenditure"},
+    {"663", "EnhancedExpenditure/CreativesCoreExpenditure"},
+    {"665", "EnhancedExpenditure/CreativeEnhancedExpenditure"},
+    {"670", "EnhancedExpenditure/RandDAndCreativeEnhancedExpenditure"},
+    {"675", "EnhancedExpenditure/SMEclaimAsLargeCompany"},
+    {"680", "EnhancedExpenditure/VaccineResearch"},
+    {"685", "LandRemediationEnhancedExpenditure"},
+    {"760", "QualifyingExpenditure/MachineryAndPlantExpenditure"},
+    {"765", "QualifyingExpenditure/DesignatedEnvironmentallyFriendlyMachineryAndPlant"},
+    {"770", "QualifyingExpenditure/MachineryAndPlantLongLife"},
+    {"771", "QualifyingExpenditure/StructuresAndBuildings"},
+    {"772", "QualifyingExpenditure/MachineryAndPlantSuperDeduction"},
+    {"773", "QualifyingExpenditure/MachineryAndPlantSpecialRateAllowance"},
+    {"775", "QualifyingExpenditure/OtherMachineryAndPlant"},
+    {"860", "OverpaymentsAndRepayments/OwnRepaymentsLowerLimit"},
+    {"865", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/CorporationTax"},
+    {"870", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/IncomeTax"},
+    {"875", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/RandDTaxCredit"},
+    {"880", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/RandDExpenditureCredit"},
+    {"885", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/CreativeCredit"},
+    {"886", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/PayableAVECandVGEC"},
+    {"890", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/LandRemediationCredit"},
+    {"895", "OverpaymentsAndRepayments/RepaymentsForThePeriodCoveredByThisReturn/PayableCapitalAllowancesFirstYearCredit"},
+    {"900", "OverpaymentsAndRepayments/Surrender/Amount"},
+    {"915", "OverpaymentsAndRepayments/Surrender/StopUntilNotice"},
+    // CT600A
+    {"A15", "LoansByCloseCompanies/LoansInformation/TotalLoans"},
+    {"A20", "LoansByCloseCompanies/LoansInformation/TaxChargeable"},
+    {"A30", "LoansByCloseCompanies/ReliefEarlierThan/TotalAmountRepaid"},
+    {"A35", "LoansByCloseCompanies/ReliefEarlierThan/TotalAmountReleasedOrWritten"},
+    {"A40", "LoansByCloseCompanies/ReliefEarlierThan/TotalLoans"},
+    {"A45", "LoansByCloseCompanies/ReliefEarlierThan/ReliefDue"},
+    {"A55", "LoansByCloseCompanies/LoanLaterReliefNow/TotalAmountRepaid"},
+    {"A60", "LoansByCloseCompanies/LoanLaterReliefNow/TotalAmountReleasedOrWritten"},
+    {"A65", "LoansByCloseCompanies/LoanLaterReliefNow/TotalLoans"},
+    {"A70", "LoansByCloseCompanies/LoanLaterReliefNow/ReliefDue"},
+    {"A75", "LoansByCloseCompanies/TotalLoansOutstanding"},
+    {"A80", "LoansByCloseCompanies/TaxPayable"},
+    // CT600C
+    {"C10", "GroupAndConsortium/ClaimToGroupRelief/CompanyInformation/TotalAmountClaimed"},
+    {"C45", "GroupAndConsortium/SurrenderedGroupRelief/TradingLosses"},
+    {"C46", "GroupAndConsortium/SurrenderedGroupRelief/NItradingLosses"},
+    {"C50", "GroupAndConsortium/SurrenderedGroupRelief/ExcessNonTrading"},
+    {"C55", "GroupAndConsortium/SurrenderedGroupRelief/NonTradingDeficit"},
+    {"C60", "GroupAndConsortium/SurrenderedGroupRelief/ExcessDonations"},
+    {"C65", "GroupAndConsortium/SurrenderedGroupRelief/ExcessLosses"},
+    {"C70", "GroupAndConsortium/SurrenderedGroupRelief/ExcessManagementExpenses"},
+    {"C75", "GroupAndConsortium/SurrenderedGroupRelief/NonTradingLossesOnIntangibleFixedAssets"},
+    {"C80", "GroupAndConsortium/SurrenderedGroupRelief/TotalSurrender"},
+    {"C90", "GroupAndConsortium/SurrenderedGroupRelief/SurrenderInformation/AmountSurrenderedTotal"},
+    // CT600I
+    {"I5", "RingFenceTrade/CalculationOfSupplementaryCharge/Trade/Amount"},
+    {"I20", "RingFenceTrade/CalculationOfSupplementaryCharge/DisallowedFinancingCosts/RelatedToCompany"},
+    {"I25", "RingFenceTrade/CalculationOfSupplementaryCharge/DisallowedFinancingCosts/RelatedToLossRelief"},
+    {"I30", "RingFenceTrade/CalculationOfSupplementaryCharge/DisallowedFinancingCosts/Total"},
+    {"I35", "RingFenceTrade/CalculationOfSupplementaryCharge/Profits"},
+    {"I40", "RingFenceTrade/CalculationOfSupplementaryCharge/DecommissioningAdjustment"},
+    {"I45", "RingFenceTrade/CalculationOfSupplementaryCharge/RevisedProfits"},
+    {"I50", "RingFenceTrade/CalculationOfSupplementaryCharge/MinusLosses"},
+    {"I55", "RingFenceTrade/CalculationOfSupplementaryCharge/DecommissioningReduction"},
+    {"I60", "RingFenceTrade/CalculationOfSupplementaryCharge/FieldAllowance"},
+    {"I65", "RingFenceTrade/CalculationOfSupplementaryCharge/NetProfits"},
+    {"I70", "RingFenceTrade/CalculationOfSupplementaryCharge/Tax"},
+    {"I75", "RingFenceTrade/LossesArising"},
+    {"I80", "RingFenceTrade/NetRingFenceTrade/RingFenceCorpTaxIncluded"},
+    {"I85", "RingFenceTrade/NetRingFenceTrade/SupplementaryChargeTax"},
+    // CT600L
+    {"L10", "ResearchAndDevelopment/Step1/RandDExpenditureOnWhichRDECisClaimedInThisAccountingPeriod"},
+    {"L15", "ResearchAndDevelopment/Step1/RDECclaimForThisAccountingPeriod"},
+    {"L20", "ResearchAndDevelopment/Step1/AmountsFromAPreviousAccountingPeriodTreatedAsRDECforThisAccountingPeriod"},
+    {"L25", "ResearchAndDevelopment/Step1/TotalRDECforTheAccountingPeriod"},
+    {"L30", "ResearchAndDevelopment/Step1/CorporationTaxLiability"},
+    {"L35", "ResearchAndDevelopment/Step1/IncomeTaxDeductedFromProfitsApplicableToCorporationTaxLiability"},
+    {"L40", "ResearchAndDevelopment/Step1/MaximumAmountAvailableForStep1SetOff"},
+    {"L45", "ResearchAndDevelopment/Step1/AmountOfRDECusedToDischargeCorporationTaxAtStep1"},
+    {"L50", "ResearchAndDevelopment/Step2/Step1BalanceCarriedForwardToStep2"},
+    {"L55", "ResearchAndDevelopment/Step2/CorporationTaxChargeOnRDECforThisAccountingPeriod"},
+    {"L60", "ResearchAndDevelopment/Step2/TotalRDECarisingInThisAPlessCorporationTaxChargeOnTheRDECforThisAP"},
+    {"L65", "ResearchAndDevelopment/Step2/Step2RestrictionCarriedForwardToNextAccountingPeriod"},
+    {"L70", "ResearchAndDevelopment/Step3/Step2BalanceCarriedForwardToStep3"},
+    {"L75", "ResearchAndDevelopment/Step3/TotalRelevantExpenditureOnRandDWorkersPAYEandNationalInsuranceContributions"},
+    {"L80", "ResearchAndDevelopment/Step3/Step3RestrictionCarriedForwardToNextAP"},
+    {"L85", "ResearchAndDevelopment/Step4/Step3BalanceCarriedForwardToStep4"},
+    {"L90", "ResearchAndDevelopment/Step4/AmountUsedToDischargeCorporationTaxLiabilityOfAnotherAccountingPeriod"},
+    {"L95", "ResearchAndDevelopment/Step5/Step4BalanceCarriedForwardToStep5"},
+    {"L100", "ResearchAndDevelopment/Step5/CreditSurrenderedToGroupMember"},
+    {"L105", "ResearchAndDevelopment/Step6/Step5BalanceCarriedForwardToStep6"},
+    {"L110", "ResearchAndDevelopment/Step6/AmountUsedToDischargeOtherCompanyLiabilityOnThisCTSA"},
+    {"L115", "ResearchAndDevelopment/Step6/AmountUsedToDischargeAnyOtherCompanyLiability"},
+    {"L120", "ResearchAndDevelopment/Step6/TotalUsedToDischargeOtherCompanyLiability"},
+    {"L125", "ResearchAndDevelopment/Step7/PayableRDEC"},
+    {"L130", "ResearchAndDevelopment/RDECcarriedForward/Step2Restriction"},
+    {"L135", "ResearchAndDevelopment/RDECcarriedForward/SurrenderedToOtherGroupCompany"},
+    {"L140", "ResearchAndDevelopment/RDECcarriedForward/BalanceCarriedForwardToNextAccountingPeriod"},
+    {"L145", "ResearchAndDevelopment/RDECcarriedForward/Step3Restriction"},
+    {"L150", "ResearchAndDevelopment/RDECcarriedForward/TotalCarriedForwardToNextAP"},
+    {"L155", "ResearchAndDevelopment/RDECsurrendered/Step2RestrictionSurrendered"},
+    {"L160", "ResearchAndDevelopment/RDECsurrendered/Step5CreditSurrenderedToGroupMember"},
+    {"L165", "ResearchAndDevelopment/RDECsurrendered/TotalSurrendered"},
+    {"L170", "ResearchAndDevelopment/SME/RandDPayableTaxCreditClaim"},
+    {"L175", "ResearchAndDevelopment/SME/RandDPayableTaxCreditSetOffAgainstOtherLiabilitiesOnThisReturn"},
+    {"L180", "ResearchAndDevelopment/SME/RandDBalancePayableTaxCredit"},
+    {"L185", "ResearchAndDevelopment/SME/RDECclaimFromWorkSubcontractedToItByALargeCompany"},
+    {"L190", "ResearchAndDevelopment/SME/RDECclaimFromSubsidisedAndCappedWork"},
+    {"L195", "ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities/RDECstep1DischargeAmount"},
+    {"L200", "ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities/RDECstep6DischargeAmountForThisAccountingPeriod"},
+    {"L205",
+     "ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities/"
+     "SMERandDBalancePayableTaxCreditUsedToDischargeOtherLiabilitiesOnThisReturn"},
+    {"L210", "ResearchAndDevelopment/TotalRandDSetOffAgainstLiabilities/Total"},
+};
+
+// A figure box of a layout: where it prints and the number its caption opens with.
+struct LayoutBox {
+    int page = 0, x = 0, y = 0, width = 0;
+    std::string number;
+};
+
+// The words of a layout line, a quoted caption kept whole.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+        if (line[at] == ' ') {
+            ++at;
+        } else if (line[at] == '"') {
+            const std::size_t close = line.find('"', at + 1);
+            words.push_back(line.substr(at + 1, close - at - 1));
+            at = close == std::string::npos ? line.size() : close + 1;
+        } else {
+            const std::size_t end = line.find(' ', at);
+            words.push_back(line.substr(at, end - at));
+            at = end == std::string::npos ? line.size() : end;
+        }
+    }
+    return words;
+}
+
+// The amount boxes of a layout whose caption opens with a box number ("155 Trading profits", "A15 Total ...").
+std::vector<LayoutBox> FigureBoxes(int layout) {
+    std::vector<LayoutBox> boxes;
+    std::stringstream in(Slurp(fs::path(CTAX_SOURCE_DIR) / "data" / "layouts" / (std::to_string(layout) + ".layout")));
+    const std::regex number("([A-L]?[0-9]+) .*");
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> w = Words(line);
+        if (w.size() < 8 || w[0] != "box") continue;
+        std::size_t k = 6;
+        if (std::isdigit(static_cast<unsigned char>(w[k][0]))) ++k;  // the box's lines
+        if (k >= w.size() || (w[k] != "money" && w[k] != "pounds") || k + 1 >= w.size()) continue;
+        std::smatch m;
+        if (!std::regex_match(w[k + 1], m, number)) continue;
+        boxes.push_back({std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), std::stoi(w[5]), m[1].str()});
+    }
+    return boxes;
+}
+
+// The layout of a supplementary page's letter.
+int LayoutOfPage(char letter) {
+    if (letter == 'J') return 50;
+    if (letter == 'L') return 51;
+    return 29 + (letter - 'A');
+}
+
+// A figure as printed ("1,172.54", "171,831", "(500.00)"); none for a blank box or one holding no figure.
+std::optional<double> Figure(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty()) return std::nullopt;
+    const bool negative = text.front() == '(' || text.front() == '-';
+    std::string digits;
+    for (char c : text)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
+    if (digits.empty()) return std::nullopt;
+    return negative ? -std::stod(digits) : std::stod(digits);
+}
+
+// The characters of a line of the text from column `x`, `width` of them (a column holds one character, which may
+// take several bytes: the captions have dashes).
+std::string Columns(const std::string& row, int x, int width) {
+    std::string out;
+    int column = 0;
+    for (std::size_t at = 0; at < row.size() && column < x + width; ++column) {
+        std::size_t length = 1;
+        while (at + length < row.size() && (static_cast<unsigned char>(row[at + length]) & 0xC0) == 0x80) ++length;
+        if (column >= x) out += row.substr(at, length);
+        at += length;
+    }
+    return out;
+}
+
+// The figures of every numbered amount box the print holds, by box number: the text beside the PDF, its pages
+// taken in turn (the main return's twelve, then the supplementary pages by their titles).
+std::map<std::string, std::optional<double>> PrintedFigures(const std::string& text) {
+    std::vector<std::vector<std::string>> pages;
+    std::stringstream all(text);
+    pages.emplace_back();
+    for (std::string line; std::getline(all, line);) {
+        if (!line.empty() && line[0] == '\f') {
+            pages.emplace_back();
+            line.erase(0, 1);
+            if (line.empty()) continue;
+        }
+        pages.back().push_back(line);
+    }
+    std::map<int, std::vector<LayoutBox>> layouts;
+    std::map<std::string, std::optional<double>> figures;
+    const std::regex title("CT600([A-L]) page ([0-9]+) - .*");
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        const std::vector<std::string>& lines = pages[k];
+        int layout = 0, page = 0;
+        std::smatch m;
+        if (!lines.empty() && std::regex_match(lines[0], m, title)) {
+            layout = LayoutOfPage(m[1].str()[0]);
+            page = std::stoi(m[2].str());
+        } else if (k < 12) {
+            layout = 38;
+            page = static_cast<int>(k) + 1;
+        } else {
+            continue;  // a printed schedule
+        }
+        if (layouts.count(layout) == 0) layouts[layout] = FigureBoxes(layout);
+        for (const LayoutBox& b : layouts[layout]) {
+            if (b.page != page) continue;
+            const std::string row = b.y < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(b.y)] : "";
+            figures[b.number] = Figure(Columns(row, b.x, b.width));
+        }
+    }
+    return figures;
+}
+
+// The figure of the element at `path` under CompanyTaxReturn; none when the return does not state it.
+std::optional<double> ElementFigure(xmlXPathContext* ctx, const std::string& path) {
+    std::string xpath = "//*[local-name()='CompanyTaxReturn']";
+    std::stringstream steps(path);
+    for (std::string step; std::getline(steps, step, '/');) xpath += "/*[local-name()='" + step + "']";
+    xmlXPathObject* found = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), ctx);
+    std::optional<double> figure;
+    if (found != nullptr && found->nodesetval != nullptr && found->nodesetval->nodeNr > 0) {
+        xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[0]);
+        figure = std::atof(reinterpret_cast<const char*>(text));
+        xmlFree(text);
+    }
+    xmlXPathFreeObject(found);
+    return figure;
+}
+
+class PrintedBoxesTest : public DataFolderTest {
+protected:
+    // The figures of the client's printed CT600 (first CTAP) by box number.
+    std::map<std::string, std::optional<double>> Printed(const std::string& client) {
+        const fs::path out = dir_ / ("printed_" + client);
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 10 --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        const fs::path text = out / (client + "-CT600-CTAP1.txt");
+        EXPECT_TRUE(fs::exists(text)) << r.out;
+        return PrintedFigures(fs::exists(text) ? Slurp(text) : "");
+    }
+    // Every numbered amount box of the print against the return's element for it: the same figure, a blank box or
+    // 0 where the return states none. Returns the printed figures.
+    std::map<std::string, std::optional<double>> ExpectBoxesMatchTheReturn(const std::string& client) {
+        SCOPED_TRACE(client);
+        const std::map<std::string, std::optional<double>> printed = Printed(client);
+        EXPECT_FALSE(printed.empty());
+        const std::vector<fs::path> xmls = ViewedReturnFiles(client);
+        EXPECT_EQ(xmls.size(), 1u);
+        if (xmls.empty()) return printed;
+        const std::string xml = Slurp(xmls[0]);
+        xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "return.xml", nullptr, XML_PARSE_NONET);
+        EXPECT_NE(doc, nullptr);
+        if (doc == nullptr) return printed;
+        xmlXPathContext* ctx = xmlXPathNewContext(doc);
+        std::map<std::string, const char*> places;
+        for (const BoxPlace& p : kBoxPlaces) places[p.box] = p.path;
+        for (const auto& [box, figure] : printed) {
+            const auto place = places.find(box);
+            if (place == places.end()) {
+                EXPECT_TRUE(!figure || *figure == 0.0) << "box " << box << " prints " << *figure
+                                                       << " and the test knows no element of the return for it";
+                continue;
+            }
+            const std::optional<double> element = ElementFigure(ctx, place->second);
+            EXPECT_NEAR(figure.value_or(0.0), element.value_or(0.0), 0.005)
+                << "box " << box << " prints " << (figure ? std::to_string(*figure) : "nothing") << ", the return's "
+                << place->second << " is " << (element ? std::to_string(*element) : "absent");
+        }
+        xmlXPathFreeContext(ctx);
+        xmlFreeDoc(doc);
+        return printed;
+    }
+    static double Of(const std::map<std::string, std::optional<double>>& figures, const std::string& box) {
+        const auto it = figures.find(box);
+        return it == figures.end() || !it->second ? 0.0 : *it->second;
+    }
+    json FirstCTAP(const std::string& client) {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return json::parse(r.out)["ctaps"][0];
+    }
+};
+
+// Every demo company with a CTAP the electronic return takes (from 1 April 2015).
+TEST_F(PrintedBoxesTest, EveryDemoCompanysBoxesAreTheReturnsFigures) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const json practice = json::parse(Slurp(Demo()));
+    int compared = 0;
+    for (const json& client : practice["clients"]) {
+        const std::string id = client["id"];
+        if (FirstCTAP(id)["ctap_start"].get<std::string>() < "2015-04-01") continue;
+        const auto printed = ExpectBoxesMatchTheReturn(id);
+        EXPECT_NE(Of(printed, "315") + Of(printed, "155"), 0.0) << id << ": the print holds no figures";
+        ++compared;
+    }
+    EXPECT_GE(compared, 5);
+}
+
+// A ring fence trade keyed on its page: the CT600I's boxes, I35 the profits the supplementary charge starts from.
+TEST_F(PrintedBoxesTest, ARingFenceTradesBoxesAreTheReturnsFigures) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " +
+                            Q(Write("rf.key", "page 37\nexpect form Ring Fence Trades (CT600I)\n"
+                                              "set Profits of ring fence trades = 100000\n"
+                                              "set Disallowed financing costs related to the company = 20000\n"
+                                              "set Losses brought forward deducted = 10000\n"
+                                              "set Field allowance = 5000\nok\nleave\n")));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    const auto printed = ExpectBoxesMatchTheReturn("ACME01");
+    EXPECT_NEAR(Of(printed, "I35"), Of(printed, "I5") + Of(printed, "I30"), 0.005);
+    EXPECT_NE(Of(printed, "I70"), 0.0);
+}
+
+// Franked investment income (an account of group 304): box 620 states what the computation took.
+TEST_F(PrintedBoxesTest, FrankedInvestmentIncomeIsInBox620AndTheReturn) {
+    json practice = json::parse(Slurp(Demo()));
+    for (json& client : practice["clients"]) {
+        if (client["id"] != "ACME01") continue;
+        for (json& account : client["accounts"])
+            if (account["number"] == 4100) account["group"] = 304;
+        client["periods"][0]["totals"]["4100"] = 10000;
+    }
+    const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("fii.json", practice.dump())));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json ctap = FirstCTAP("ACME01");
+    const double fii = ctap["fii_fy1"].get<double>() + ctap["fii_fy2"].get<double>();
+    ASSERT_GT(fii, 0.0);
+    const auto printed = ExpectBoxesMatchTheReturn("ACME01");
+    EXPECT_NEAR(Of(printed, "620"), fii, 0.5);
+}
+
+// A large company's expenditure credit: the CT600L prints with the return's figures (box 142 ticked).
+TEST_F(PrintedBoxesTest, ALargeCompanysExpenditureCreditPrintsItsCT600L) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const Result run = Ctax("run " + Q(dir_) + " --client ACME01 --script " +
+                            Q(Write("rdec.key", "page 12\ntick 1129\npush 20056\nset 39907 = 100,000\nok\nok\nleave\n")));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    const auto printed = ExpectBoxesMatchTheReturn("ACME01");
+    EXPECT_NE(Of(printed, "L15"), 0.0);
+    EXPECT_NEAR(Of(printed, "L210"), Of(printed, "530"), 0.005);
+}
+
+}  // namespace
