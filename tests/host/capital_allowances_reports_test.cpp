@@ -272,7 +272,8 @@ std::string PageOf(const std::string& text, std::size_t at) {
 }
 
 // BRIDGE02 with two trades, its delivery van Haulage's and its other assets Packing's: the report prints each
-// trade's pools on pages of their own, headed by the trade, and the additions check once for the company.
+// trade's pools on pages of their own, headed by the trade, and the additions check (its trial balance's additions
+// left out) once for the company.
 TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsEachTradesPoolsUnderItsName) {
     nlohmann::json practice = nlohmann::json::parse(Slurp(Demo()));
     nlohmann::json clients = nlohmann::json::array();
@@ -282,6 +283,8 @@ TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsEachTradesPoolsUn
                                                      {"id":2,"name":"Haulage","start":"2020-01-01"}])");
         for (nlohmann::json& asset : client["periods"][0]["assets"])
             asset["trade"] = asset["description"] == "Delivery van" ? 2 : 1;
+        // Without the trial balance's additions the check has a disagreement to print.
+        for (const char* account : {"2", "3", "9000"}) client["periods"][0]["totals"].erase(account);
         AllocateWholeToFirstTrade(client);
         clients.push_back(client);
     }

@@ -110,7 +110,8 @@ class DemoCompanyReportTest : public ReportTest, public ::testing::WithParamInte
 TEST_P(DemoCompanyReportTest, EveryRowNamesTheCompanyAndNoneWarnsOfTheDemosData) {
     const std::string id = GetParam();
     std::string name;
-    for (const nlohmann::json& client : nlohmann::json::parse(Slurp(Demo()))["clients"])
+    const nlohmann::json demo = nlohmann::json::parse(Slurp(Demo()));
+    for (const nlohmann::json& client : demo["clients"])
         if (client["id"] == id) name = client["registered_name"];
     ASSERT_FALSE(name.empty()) << id;
     for (int row = 0; row <= 18; ++row) {

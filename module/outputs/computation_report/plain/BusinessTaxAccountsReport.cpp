@@ -192,7 +192,7 @@ int PrepareBusinessTaxAccountsReport(RP_INIT_t* block, const char* title) {
 }
 
 int PrintBusinessTaxAccountsHeader() {
-    // The company the report is printed for, as every report's heading names it.
+    // The company the report is printed for, as the other reports' headings name it.
     static_cast<void>(PrintTaxDistrictHeader());  // always 0
     const std::uint16_t set = rp_columnset(0, kHeaderSet, 0, 0, 0);
     rp_selectset(set);
@@ -218,9 +218,6 @@ void PrintBusinessTaxAccountsBody() {
     }
     if (IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting())
         wrapper->SetReportPeriod(kReportIndex, client->client_ref, start, end, 1);
-    // Every page is headed, the first too.
-    rp_throwpage();
-    rp_setheader(&PrintBusinessTaxAccountsHeader);
     for (int i = 0; CategoryGroup(i) != 0 && rp_userquit() == 0; ++i) {
         PrintBusinessTaxAccountCategory(i, 2);
         if (g_UnmappedAccountList != nullptr) FreeBusinessTaxAccountList();

@@ -4,9 +4,6 @@
 #include "outputs/tagged/TaggedReportConstants.h"
 #include "outputs/tagged/dimensional/TaxonomyRegistry.h"
 #include "outputs/tagged/dimensional/sections/CorpTaxSections.h"
-#include "taxdata/TaxBusinessObjectBroker.h"
-
-#include <string>
 
 CCorpTaxSharedContextReport::CCorpTaxSharedContextReport(G_CURRENCY* client, long date, long ctapCode, int reportType,
                                                          const char* title, bool newPageForChosenCTAP)
@@ -26,42 +23,17 @@ void CCorpTaxSharedContextReport::AddTopSection(CXBRLSection* section, bool newP
     AddSection(section);
 }
 
-namespace {
-
-// The company the report is of, named above its first note as the printed computation names it.
-class CompanyNameSection : public CXBRLSection {
-public:
-    explicit CompanyNameSection(std::uint32_t clientNo) : CXBRLSection(0), client_no_(clientNo) {}
-    void BuildContent(CXBRLReportContext*) override {
-        const std::string name = CTaxBusinessObjectBroker::GetName(PMCO_INT_REF{kClientKindCompany, client_no_})
-                                     .GetBusinessName()
-                                     .GetFullBusName1();
-        if (!name.empty()) CreateSubHeading(name);
-    }
-
-private:
-    std::uint32_t client_no_;
-};
-
-}  // namespace
-
 void CCorpTaxSharedContextReport::BuildSections() {
     SetReportTitle(title_);
-    // The company's name opens the report where its first CTAP would: its notes follow on the same page.
-    AddTopSection(new CompanyNameSection(context_.ClientRecordCopy.client_no), chosen_ == 0 || new_page_for_chosen_);
     if (chosen_ != 0) {
         const CCTAPEnumerationSupport ctap(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(chosen_, false));
-        if (context_.CollectCTAPData(ctap)) AddCTAPSections(ctap, false);
+        if (context_.CollectCTAPData(ctap)) AddCTAPSections(ctap, new_page_for_chosen_);
         return;
     }
-    // The CTAPs of the period, as far as the chain of result records goes; the first on the company's page.
+    // The CTAPs of the period, as far as the chain of result records goes.
     const ctap_datastruct* result = GetCTAPDataForCTAP(6);
-    bool first = true;
     for (CCTAPEnumerationSupport ctap(CTAPNo_1); ctap.enumVal() != CTAPNo_End && result != nullptr; ++ctap) {
-        if (context_.CollectCTAPData(ctap)) {
-            AddCTAPSections(ctap, !first);
-            first = false;
-        }
+        if (context_.CollectCTAPData(ctap)) AddCTAPSections(ctap, true);
         result = result->next;
     }
 }

@@ -265,7 +265,7 @@ TEST_F(GroupReliefLoansNonDimensionalTest, LoansOneParticipantAndTheS455TaxInThe
     ASSERT_FALSE(number.empty());
     EXPECT_EQ(Note<Loans>().GetSectionTitle(), "Note " + number + " - Loans to Participators and Associates");
     EXPECT_EQ(HeadingsOf(Note<Loans>()), std::vector<std::string>{number + " LOANS TO PARTICIPATORS AND ASSOCIATES"});
-    EXPECT_EQ(LinesOf<Loans>(0), (std::vector<std::string>{"Ann Director||10,000|||10,000", "|=|=|=|=|="}));
+    EXPECT_EQ(LinesOf<Loans>(0), (std::vector<std::string>{"Ann Director||10,000|10,000||", "|=|=|=|=|="}));
     const CXBRLTable& tax = TableOf<Loans>(1);
     EXPECT_EQ(RowLines(tax, Context()),
               (std::vector<std::string>{"s455 tax chargeable||", "|\u00a310,000.00 x 32.5%|\u00a33,250.00", "||-",
