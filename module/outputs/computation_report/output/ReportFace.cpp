@@ -46,10 +46,11 @@ bool PrintReportForCTAP(int row, int ctap) {
     // The older printed CT600 (row 5) is for periods before 1 April 2015; a later one files the current return,
     // whose printed form is row 10.
     if (row == kOlderCT600Row && !CTAPStartsBeforeLegislationDate(kCodes[ctap - 1])) {
-        const std::string text = "row 5 (" + std::string(ReportTable[row].title) +
-                                 ") prints only corporation tax accounting periods starting before 1 April 2015; CTAP " +
-                                 std::to_string(ctap) + " starts on " + DayText(GetCTAPStartDate(kCodes[ctap - 1])) +
-                                 ": row 10 (" + ReportTable[kInternetFilingCT600Row].title + ") prints this one";
+        const std::string text =
+            "row 5 (" + std::string(ReportTable[row].title) +
+            ") prints only corporation tax accounting periods starting before 1 April 2015; CTAP " + std::to_string(ctap) +
+            " starts on " + DayText(GetCTAPStartDate(kCodes[ctap - 1])) + ": row 10 (" +
+            ReportTable[kInternetFilingCT600Row].title + ") prints this one";
         _exgen_error(0, text.c_str(), 0, "ReportFace", __LINE__);
         return false;
     }

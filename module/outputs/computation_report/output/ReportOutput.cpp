@@ -132,7 +132,8 @@ int ReportCTAPOfRow(int index) {
     if (cover == CTAPCover::Period) return kReportOfPeriod;
     const int current = static_cast<int>(GetCTAPNumberOfCTAPCode(g_ComputeCTAPCode));
     if (cover == CTAPCover::OneCTAP) return current;
-    if (cover == CTAPCover::AllOrChosen) return g_PrintedComputationCTAP != 0 ? g_PrintedComputationCTAP : kReportOfAllCTAPs;
+    if (cover == CTAPCover::AllOrChosen)
+        return g_PrintedComputationCTAP != 0 ? g_PrintedComputationCTAP : kReportOfAllCTAPs;
     if (g_PrintedComputationGroupAll) return kReportOfAllCTAPs;
     if (g_PrintedComputationCTAP != 0) return g_PrintedComputationCTAP;
     const CAccountPeriod* period = g_CTaxCurrency.account_period;
