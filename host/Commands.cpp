@@ -501,8 +501,26 @@ std::string RateText(double rate) {
     return s;
 }
 
+// A label and its amount, the amount's right edge at the same column however long the label.
 void PrintLine(const std::string& label, double amount) {
-    std::printf("    %-40s %16s\n", label.c_str(), MoneyText(amount).c_str());
+    const int width = 16 - std::min(15, std::max(0, static_cast<int>(label.size()) - 40));
+    std::printf("    %-40s %*s\n", label.c_str(), width, MoneyText(amount).c_str());
+}
+
+// A financial year's tax: one line at the rate it was worked at, or a line for each part of its profits taxed at
+// a rate of its own (main, ring-fence and Northern Ireland profits) when there are several and they add up.
+void PrintYearTax(const SliceTax& y) {
+    const std::string year = "Tax FY" + std::to_string(y.financial_year);
+    const auto on = [](const TaxedPart& p) { return " on " + PoundsText(p.profits) + " at " + RateText(p.rate) + "%"; };
+    const double partsTax = Money(y.main_part.tax + y.ring_fence_part.tax + y.northern_ireland_part.tax);
+    if (y.TaxedParts() < 2 || partsTax != Money(y.tax)) {
+        PrintLine(year + " on " + PoundsText(y.taxed_profits) + " at " + RateText(y.rate) + "%", y.tax);
+        return;
+    }
+    if (y.main_part.profits > 0) PrintLine(year + on(y.main_part), y.main_part.tax);
+    if (y.ring_fence_part.profits > 0) PrintLine(year + " ring fence" + on(y.ring_fence_part), y.ring_fence_part.tax);
+    if (y.northern_ireland_part.profits > 0)
+        PrintLine(year + " Northern Ireland" + on(y.northern_ireland_part), y.northern_ireland_part.tax);
 }
 
 // The CTAP's figures as lines that add up: each financial year's tax, their sum, the marginal relief and the
@@ -514,9 +532,7 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
     PrintLine("Profits chargeable", r.pcct);
     for (const SliceTax& y : t.years) {
         if (!y.present) continue;
-        PrintLine("Tax FY" + std::to_string(y.financial_year) + " on " + PoundsText(y.taxed_profits) + " at " +
-                      RateText(y.rate) + "%",
-                  y.tax);
+        PrintYearTax(y);
         if (y.financial_year > taxdata::LastFinancialYearWithRates())
             std::printf("    (no rates are set for FY%d: the rates of FY%d, the latest the rate table holds, are "
                         "assumed)\n",
@@ -696,6 +712,8 @@ int CmdImport(const std::vector<std::string>& args) {
         return Fail(error);
     }
     if (!ImportPractice(practice, args[0], &error)) return Fail(error);
+    // A tax reference is the company's own: two clients giving one are told of, the import stands.
+    for (const std::string& shared : SharedTaxReferences()) std::cerr << "ctax: warning: " << shared << "\n";
     g_folderLock.Release();
     std::cout << "Imported " << practice.clients.size() << " client(s) into " << args[0] << ".\n";
     return 0;
@@ -771,7 +789,13 @@ int ElectronicReturnExitCode(const ctax::ElectronicReturnOutcome& filed, const s
         if (!e.message.empty() && std::find(said.begin(), said.end(), e.message) == said.end()) said.push_back(e.message);
     if (said.empty() && loadFailure.empty() && !filed.generated)
         said.push_back(filed.attempted ? "the electronic return was not made" : "the electronic return did not start");
-    for (const std::string& reason : said) std::cerr << "ctax: client " << clientId << ": " << reason << "\n";
+    for (const std::string& reason : said) {
+        std::cerr << "ctax: client " << clientId << ": " << reason << "\n";
+        // The return kept stays unless the run is told to make it again.
+        if (reason.find("has already been generated") != std::string::npos)
+            std::cerr << "ctax: client " << clientId
+                      << ": the return kept was left as it is; run again with --overwrite to make it again\n";
+    }
     return 1;
 }
 

@@ -258,6 +258,16 @@ nlohmann::json TaxLinesToJson(const TaxLines& t) {
                                   {"ring_fence_tax", y.ring_fence},
                                   {"northern_ireland_tax", y.northern_ireland},
                                   {"tax", y.tax}});
+        // Each part of the year's profits taxed at a rate of its own.
+        json parts = json::array();
+        const auto addPart = [&parts](const char* kind, const TaxedPart& p) {
+            if (p.profits > 0)
+                parts.push_back(json{{"kind", kind}, {"profits", p.profits}, {"rate", p.rate}, {"tax", p.tax}});
+        };
+        addPart("main", y.main_part);
+        addPart("ring_fence", y.ring_fence_part);
+        addPart("northern_ireland", y.northern_ireland_part);
+        j["years"].back()["parts"] = parts;
         // A year past the rate table's last is taxed at that year's rates, carried forward: said, not assumed.
         if (y.financial_year > taxdata::LastFinancialYearWithRates())
             j["years"].back()["rates_assumed_from_financial_year"] = taxdata::LastFinancialYearWithRates();

@@ -20,6 +20,7 @@ nlohmann::json CtapToJson(const ctap_datastruct& record);
 
 // The tax lines of a computed CTAP of the loaded client.
 using ctax::SliceTax;
+using ctax::TaxedPart;
 using ctax::TaxLines;
 using ctax::ReadTaxLines;
 nlohmann::json TaxLinesToJson(const TaxLines& lines);

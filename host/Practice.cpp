@@ -759,7 +759,7 @@ const std::initializer_list<const char*> kPeriodFields = {
     "advance_corporation_tax_paid", "advance_corporation_tax_brought_forward", "ctaps", "assets",
     "pools_brought_forward", "director_analysis", "date_laid_before_agm", "date_approved_by_directors",
     "directors_remuneration_in_accounts", "account_analysis", "loans_to_participators", "group_relief",
-    "trade_allocations", "trade_losses_brought_forward"};
+    "trade_allocations", "trade_losses_brought_forward", "associated_companies"};
 const std::initializer_list<const char*> kAccountAnalysisFields = {"account", "analysed_postings", "narratives"};
 const std::initializer_list<const char*> kAnalysisNarrativeFields = {"text", "amount", "disallowed", "trade", "ctap"};
 const std::initializer_list<const char*> kDirectorFields = {"name", "ni_number", "appointed", "resigned",
@@ -986,6 +986,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             return false;
         if (hasActPaid && spec.act_paid != 0 && spec.start > CDatesDEvu::ACTCutOffDate)
             return c.Fail(pp + ".advance_corporation_tax_paid", "advance corporation tax ended on 5 April 1999");
+        long long associated = -1;
+        if (!Integer(c, p, pp, "associated_companies", &associated, false, 0, 999)) return false;
+        spec.associated_companies = static_cast<int>(associated);
         if ((hasActPaid || hasActBroughtForward) && CountCTAPs(spec.start, spec.end) != 1) {
             const char* field = hasActPaid ? ".advance_corporation_tax_paid" : ".advance_corporation_tax_brought_forward";
             return c.Fail(pp + field, "advance corporation tax is kept only for a period of one CTAP");
@@ -1959,7 +1962,8 @@ bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& 
         const double pre = p.has_losses_brought_forward ? p.losses_brought_forward_pre_2017 : 0.0;
         const double broughtForward = p.has_losses_brought_forward ? p.losses_brought_forward : 0.0;
         ok = ok && taxdata::periodpools::WriteImportedFields(
-                       periodId, {c.tax_office, broughtForward, pre, p.act_paid, p.act_brought_forward}) == kBsOk;
+                       periodId, {c.tax_office, broughtForward, pre, p.act_paid, p.act_brought_forward,
+                                  p.associated_companies}) == kBsOk;
         if (ok && p.has_losses_brought_forward) {
             CCorpTradingLosses losses(ref, periodId, 1, 0);
             losses.SetBroughtForward(broughtForward);
@@ -2666,6 +2670,36 @@ std::vector<ClientSummary> ListClients() {
         out.push_back(Summarise(e, charts, it == periods.end() ? kNone : it->second));
     }
     return out;
+}
+
+std::vector<std::string> SharedTaxReferences() {
+    namespace clientdetails = taxdata::clientdetails;
+    clientdetails::UseFile file(nullptr, kBtModeReadOnly, kSource);
+    if (file.get() == nullptr) return {};
+    // The unique taxpayer reference of each client: the last ten digits of the reference as kept (an office
+    // prefix before it is not part of it), with the clients that give it.
+    std::map<std::string, std::vector<std::string>> byReference;
+    for (const clientindex::Entry& e : clientindex::ReadAll()) {
+        char reference[clientdetails::kTaxReference.width + 1] = {};
+        const FAC_ROW rows[] = {clientdetails::Row(clientdetails::kTaxReference, reference), {}};
+        if (clientdetails::ReadFields(file.get(), e.number, clientdetails::kTaxDetailsKind, rows, kSource,
+                                      __LINE__) != kBsOk)
+            continue;
+        std::string digits;
+        for (const char* at = reference; *at != '\0'; ++at)
+            if (*at >= '0' && *at <= '9') digits += *at;
+        if (digits.size() > 10) digits = digits.substr(digits.size() - 10);
+        if (!digits.empty()) byReference[digits].push_back(e.id);
+    }
+    std::vector<std::string> shared;
+    for (const auto& [reference, ids] : byReference) {
+        if (ids.size() < 2) continue;
+        std::string names;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == ids.size() ? " and " : ", ") + ids[i];
+        shared.push_back("clients " + names + " share the tax reference " + reference);
+    }
+    return shared;
 }
 
 std::vector<std::string> ClientFiles(const ClientSummary& client) {

@@ -147,6 +147,9 @@ struct PeriodSpec {
     // Advance corporation tax paid for the period and brought forward into it (a period of one CTAP).
     double act_paid = 0;
     double act_brought_forward = 0;
+    // The associated companies of the period's financial years, as the Tax Calculation page keys them; -1 when
+    // the file gives none.
+    int associated_companies = -1;
     std::vector<CtapFiguresSpec> ctaps;  // by CTAP number from 1; no more than the period has CTAPs
     // Fixed assets of the register with their figures for the period (standing data, period figures).
     std::vector<std::pair<AssetData, AssetPeriodData>> assets;
@@ -266,6 +269,9 @@ struct ClientSummary {
     std::string posting_code;
 };
 std::vector<ClientSummary> ListClients();
+// Each tax reference (its last ten digits) that two or more clients of the open folder give, as a sentence naming
+// them ("clients A and B share the tax reference 1234567890"); none when the client details cannot be read.
+std::vector<std::string> SharedTaxReferences();
 // The client of a visible id, found by its key in the client index; false when there is none.
 bool FindClient(const std::string& id, ClientSummary* out);
 

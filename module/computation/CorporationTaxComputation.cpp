@@ -62,29 +62,43 @@ double GetSliceRateByCompanyType(const FinancialYearSlice* slice, std::int32_t c
     return r->company_information.company_kind == 1 ? slice->rate_a : slice->rate;
 }
 
-double CalculateCorporationTax(const FinancialYearSlice* slice, std::int32_t code) {
-    CTaxLog log("CalculateCorporationTax");
-    if (ReportNullSlice(slice, __LINE__)) return 0.0;
+SliceComponentTax MainSliceComponent(const FinancialYearSlice* slice, std::int32_t code) {
+    if (ReportNullSlice(slice, __LINE__)) return {};
     const double separate = TaxCalculation(&g_CTaxCurrency, code).GetAmount(3);
     const double total = GetCTAPProfitsFigure(code);
     const double f = Above0(total) && Above0(separate) ? (total - separate) / total : 1.0;
-    const double p = BTSHFunctions::round(BTSHFunctions::round(slice->profits) - (1.0 - f) * slice->profits);
-    return BTSHFunctions::round2(GetSliceRateByCompanyType(slice, code) * p / 100.0);
+    SliceComponentTax part;
+    part.profits = BTSHFunctions::round(BTSHFunctions::round(slice->profits) - (1.0 - f) * slice->profits);
+    part.rate = GetSliceRateByCompanyType(slice, code);
+    part.tax = BTSHFunctions::round2(part.rate * part.profits / 100.0);
+    return part;
+}
+
+SliceComponentTax RingFenceSliceComponent(const FinancialYearSlice* slice, std::int32_t code) {
+    if (ReportNullSlice(slice, __LINE__)) return {};
+    const double ringFence = TaxCalculation(&g_CTaxCurrency, code).GetAmount(1);
+    const double rate = ProfitLimitRateSelector().SelectRate(slice->profits, slice->lower_limit, ringFence,
+                                                             slice->rate_b, slice->rate_d, code);
+    return ShareComponent(slice, ringFence, GetCTAPProfitsFigure(code), rate);
+}
+
+SliceComponentTax NorthernIrelandSliceComponent(const FinancialYearSlice* slice, std::int32_t code) {
+    if (ReportNullSlice(slice, __LINE__)) return {};
+    const double ni = TaxCalculation(&g_CTaxCurrency, code).GetAmount(2);
+    return ShareComponent(slice, ni, GetCTAPProfitsFigure(code), slice->rate_f);
+}
+
+double CalculateCorporationTax(const FinancialYearSlice* slice, std::int32_t code) {
+    CTaxLog log("CalculateCorporationTax");
+    return MainSliceComponent(slice, code).tax;
 }
 
 double CalculateCorporationTaxAtProfitLimitRate(const FinancialYearSlice* slice, std::int32_t code) {
-    if (ReportNullSlice(slice, __LINE__)) return 0.0;
-    const double ringFence = TaxCalculation(&g_CTaxCurrency, code).GetAmount(1);
-    const double total = GetCTAPProfitsFigure(code);
-    const double rate = ProfitLimitRateSelector().SelectRate(slice->profits, slice->lower_limit, ringFence,
-                                                             slice->rate_b, slice->rate_d, code);
-    return TaxOnComponent(slice, ringFence, total, rate);
+    return RingFenceSliceComponent(slice, code).tax;
 }
 
 double CalculateCorporationTaxOnSecondComponent(const FinancialYearSlice* slice, std::int32_t code) {
-    if (ReportNullSlice(slice, __LINE__)) return 0.0;
-    const double ni = TaxCalculation(&g_CTaxCurrency, code).GetAmount(2);
-    return TaxOnComponent(slice, ni, GetCTAPProfitsFigure(code), slice->rate_f);
+    return NorthernIrelandSliceComponent(slice, code).tax;
 }
 
 double GetSliceTax(const FinancialYearSlice* slice, std::int32_t code) {
@@ -92,10 +106,18 @@ double GetSliceTax(const FinancialYearSlice* slice, std::int32_t code) {
            CalculateCorporationTaxOnSecondComponent(slice, code);
 }
 
-double TaxOnComponent(const FinancialYearSlice* slice, double component, double total, double rate) {
+SliceComponentTax ShareComponent(const FinancialYearSlice* slice, double component, double total, double rate) {
     if (slice == nullptr || !Above0(component) || !Above0(slice->profits) || !Above0(rate) || !Above0(total))
-        return 0.0;
-    return TaxOnShareOfProfits(component, total, slice->profits, rate);
+        return {};
+    SliceComponentTax part;
+    part.profits = BTSHFunctions::round(slice->profits * (component / total));
+    part.rate = rate;
+    part.tax = CalculateTaxAtRate(part.profits, rate);
+    return part;
+}
+
+double TaxOnComponent(const FinancialYearSlice* slice, double component, double total, double rate) {
+    return ShareComponent(slice, component, total, rate).tax;
 }
 
 double TaxOnShareOfProfits(double component, double total, double profit, double rate) {

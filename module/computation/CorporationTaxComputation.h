@@ -14,6 +14,22 @@ double GetCTAPProfitsFigure(std::int32_t code);
 
 // The slice's `rate_a` for a company of kind 1, else its `rate`; 0 without a return record.
 double GetSliceRateByCompanyType(const FinancialYearSlice* slice, std::int32_t code);
+// One part of a slice's profits as it is taxed: the profits in whole pounds, the rate (percent) they are taxed at
+// and the tax. All 0 for a part the slice does not have.
+struct SliceComponentTax {
+    double profits = 0;
+    double rate = 0;
+    double tax = 0;
+};
+// The part of the slice's profits that is neither ring-fence nor Northern Ireland profits, at the company's rate.
+SliceComponentTax MainSliceComponent(const FinancialYearSlice* slice, std::int32_t code);
+// The ring-fence share of the slice's profits at the rate chosen by the profit limit.
+SliceComponentTax RingFenceSliceComponent(const FinancialYearSlice* slice, std::int32_t code);
+// The Northern Ireland share of the slice's profits at the Northern Ireland rate.
+SliceComponentTax NorthernIrelandSliceComponent(const FinancialYearSlice* slice, std::int32_t code);
+// The share `component / total` of the slice's profits, in whole pounds, at `rate`; all 0 unless the component,
+// the slice's profits, the rate and the total are all above 0.
+SliceComponentTax ShareComponent(const FinancialYearSlice* slice, double component, double total, double rate);
 // The tax on the part of the slice's profits that is neither ring-fence nor Northern Ireland profits.
 double CalculateCorporationTax(const FinancialYearSlice* slice, std::int32_t code);
 // The tax on the ring-fence share of the slice's profits at the rate chosen by the profit limit.

@@ -39,10 +39,18 @@ TaxLines ReadTaxLines(G_CURRENCY* client, const ctap_datastruct& r) {
         y.present = true;
         y.profits = Money(slice->profits);
         y.taxed_profits = BTSHFunctions::round(slice->profits);
+        const auto partOf = [](const SliceComponentTax& c) { return TaxedPart{c.profits, c.rate, Money(c.tax)}; };
+        y.main_part = partOf(MainSliceComponent(slice, code));
+        y.ring_fence_part = partOf(RingFenceSliceComponent(slice, code));
+        y.northern_ireland_part = partOf(NorthernIrelandSliceComponent(slice, code));
+        y.main = y.main_part.tax;
+        y.ring_fence = y.ring_fence_part.tax;
+        y.northern_ireland = y.northern_ireland_part.tax;
+        // The rate the year's tax was worked at: the company's rate unless all its taxed profits are of one other
+        // part (ring-fence or Northern Ireland profits).
         y.rate = GetSliceRateByCompanyType(slice, code);
-        y.main = Money(CalculateCorporationTax(slice, code));
-        y.ring_fence = Money(CalculateCorporationTaxAtProfitLimitRate(slice, code));
-        y.northern_ireland = Money(CalculateCorporationTaxOnSecondComponent(slice, code));
+        if (y.main_part.profits <= 0 && y.TaxedParts() == 1)
+            y.rate = y.ring_fence_part.profits > 0 ? y.ring_fence_part.rate : y.northern_ireland_part.rate;
         y.tax = lines.year_tax[k];
     }
     t.corporation_tax = lines.corporation_tax;

@@ -69,12 +69,12 @@ TEST_F(CorpLoanParticipantsTest, ParticipantsAreGroupedByNameAndKindDirectorsFir
     EXPECT_DOUBLE_EQ(ann.GetLoanOutstanding().GetValue(), 3000);
     EXPECT_DOUBLE_EQ(ann.GetRepaymentWithin9MonthsTotal().GetRepaid(), 250);
     EXPECT_EQ(ann.GetRepaymentWithin9MonthsTotal().GetDate(), Day(2023, 6, 1) + 300);
-    EXPECT_DOUBLE_EQ(ann.GetCarriedForward(), 2750);
+    EXPECT_DOUBLE_EQ(ann.GetOutstandingAtEnd(), 3000);  // the 250 repaid after the CTAP does not lower it
     const CCorpLoanParticipant& bob = *all[1];
     EXPECT_FALSE(bob.HasLoanOutstanding());
     EXPECT_TRUE(bob.HasRepaymentAfter9Months());
     EXPECT_DOUBLE_EQ(bob.GetRepaymentAfter9MonthsTotal().GetReleased(), 200);
-    EXPECT_DOUBLE_EQ(bob.GetCarriedForward(), 300);
+    EXPECT_DOUBLE_EQ(bob.GetOutstandingAtEnd(), 500);
     EXPECT_EQ(loan->NumberOfItemsWithOutstanding(), 3u);
     EXPECT_EQ(loan->NumberOfItemsWithRepaidWithin9Months(), 1u);
     EXPECT_EQ(loan->NumberOfItemsWithRepaidAfter9Months(), 1u);
@@ -95,7 +95,7 @@ TEST_F(CorpLoanParticipantsTest, ParticipantsAreGroupedByNameAndKindDirectorsFir
     EXPECT_DOUBLE_EQ(t.GetReliefAfter9Months(0), 65);
     EXPECT_DOUBLE_EQ(t.GetTaxDue(0), 900.25);
     EXPECT_DOUBLE_EQ(t.GetTotalBroughtForward(), 500);
-    EXPECT_DOUBLE_EQ(t.GetTotalCarriedForward(), 3160);
+    EXPECT_DOUBLE_EQ(t.GetTotalOutstandingAtEnd(), 3610);  // 500 brought forward and 3,110 made
     EXPECT_DOUBLE_EQ(t.GetTaxRate(), 0.3375);
     EXPECT_EQ(t.GetTaxChargeableType(), CCorpLoanTotals::S455);
     EXPECT_TRUE(t.HasReliefAfter9Months());
@@ -128,7 +128,7 @@ TEST_F(CorpLoanParticipantsTest, LoansOnBothSidesOfARateChangeAreSplitAndAddUp) 
           &CCorpLoanTotals::GetTotalRepaymentAfter9Months})
         EXPECT_DOUBLE_EQ((t.*f)(0), (t.*f)(1) + (t.*f)(2));
     EXPECT_DOUBLE_EQ(t.GetTotalBroughtForward(), 700);
-    EXPECT_DOUBLE_EQ(t.GetTotalCarriedForward(), 3300);
+    EXPECT_DOUBLE_EQ(t.GetTotalOutstandingAtEnd(), 3700);
 }
 
 TEST_F(CorpLoanParticipantsTest, ReliefBeyondTheTaxLeavesNoTaxDueAndEarlyPeriodsAreUnderS419) {

@@ -182,3 +182,51 @@ TEST_F(BasicComputationReportTest, TheLaunchedReturnStatesTheComputedFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caption longer than its column breaks within the column, the figure standing beside its first line: franked
+// investment income (a trade deduction and a line of the relief's workings) and the headings of the charges table,
+// each in its own amount column.
+TEST_F(BasicComputationReportTest, LongCaptionsBreakWithinTheirColumnAndLeaveTheFiguresClear) {
+    json practice = json::parse(Slurp(Demo()));
+    json client;
+    for (const json& c : practice["clients"])
+        if (c["id"] == "ACME01") client = c;
+    client["id"] = "CAPT01";
+    client["tax_reference"] = "9999999999";
+    client["accounts"].push_back({{"number", 4200}, {"description", "Dividends from UK companies"}, {"group", 304}});
+    client["periods"][0]["totals"]["4200"] = 10000;
+    client["periods"][0]["postings"].push_back(
+        {{"type", 2}, {"amount", 1500}, {"description", "Gift aid donation to charity"}});
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("capt.json", json{{"clients", {client}}}.dump()))).code, 0);
+    const Result r = Ctax("report " + Q(dir_) + " --client CAPT01 --row 14 --out " + Q(out_));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = Slurp(out_ / "CAPT01-Computation-CTAP1.txt");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // The line starting with `first` (after blanks) ends with `figure`, and the next line holds `rest` alone.
+    const auto broken = [&](const std::string& first, const std::string& figure, const std::string& rest) {
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            const std::size_t at = lines[i].find(first);
+            if (at == std::string::npos || lines[i].find_first_not_of(' ') != at) continue;
+            std::string next = lines[i + 1];
+            next.erase(0, next.find_first_not_of(' '));
+            return lines[i].size() >= figure.size() &&
+                   lines[i].compare(lines[i].size() - figure.size(), figure.size(), figure) == 0 && next == rest;
+        }
+        return false;
+    };
+    EXPECT_TRUE(broken("Franked investment income and", "10,000", "Exempt ABGH distributions")) << text;
+    // The charges table's headings: each word pair within its own 12-character amount column.
+    bool headings = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find("Trading Non Trading") != std::string::npos &&
+            lines[i + 1].find("Charges     Charges") != std::string::npos)
+            headings = true;
+    EXPECT_TRUE(headings) << text;
+    EXPECT_EQ(text.find("Trading ChargesNon"), std::string::npos) << text;
+}
+
+}  // namespace

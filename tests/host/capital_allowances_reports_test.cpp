@@ -96,9 +96,10 @@ TEST_F(CapitalAllowancesReportsTest, ComputationShowsTheAdditionsCheckOnlyWhereT
     } cases[] = {
         // Additions in the trial balance, none on the register; no gains in the CTAP's figures.
         {"ADDS01", true, 1, {"Plant additions", "8,000", "No chargeable gains"}, "NIL"},
-        // The pools the import worked out hold 107,500 of additions, which no additions account of the trial
-        // balance holds; the CTAP's gains are in its own figures, so the capital assets module's report is left out.
-        {"BRIDGE02", true, 0, {"Gross gains", "48,000"}},
+        // The pools the import worked out hold 107,500 of additions, which the additions accounts of the trial
+        // balance hold too; the CTAP's gains are in its own figures, so the capital assets module's report is left
+        // out.
+        {"BRIDGE02", false, 0, {"Gross gains", "48,000"}},
         // Nothing added, no gains.
         {"ACME01", false, 1, {"No chargeable gains"}},
         // The register's asset of an additions account's group agrees with the trial balance; an asset of another
@@ -136,8 +137,20 @@ TEST_F(CapitalAllowancesReportsTest, CapitalAssetsAndCapitalAllowancesRowsPrintE
     EXPECT_EQ(Count(assets, "CAPITAL ASSETS REPORT"), 2) << assets;
     EXPECT_EQ(assets.find("not available"), std::string::npos);
 
+    // Each CTAP's pages are headed by the company and the CTAP's dates.
+    EXPECT_EQ(Count(assets, "Longbow Engineering Limited"), 2) << assets;
+    EXPECT_EQ(Count(assets, "Corporation tax accounting period 1 July 2023 to 31 December 2023"), 1) << assets;
+
     const std::string allowances = ReportText("ADDS01", 1, "BTC");
     EXPECT_EQ(Count(allowances, "ADDITIONS ENTERED ON FIXED ASSET SCREENS DO NOT AGREE"), 1) << allowances;
+
+    // A CTAP chosen is printed alone, in files named for it.
+    const fs::path out = out_ / "chosen";
+    const Result chosen = Ctax("report " + Q(dir_) + " --client LONG03 --row 1 --ctap 2 --out " + Q(out));
+    ASSERT_EQ(chosen.code, 0) << chosen.err;
+    const std::string second = Slurp(out / "LONG03-BTC-CTAP2.txt");
+    EXPECT_GE(Count(second, "Corporation tax accounting period 1 July 2023 to 31 December 2023"), 1) << second;
+    EXPECT_EQ(Count(second, "1 July 2022 to 30 June 2023"), 0) << second;
     EXPECT_EQ(allowances.find("not available"), std::string::npos);
 }
 
@@ -259,7 +272,8 @@ std::string PageOf(const std::string& text, std::size_t at) {
 }
 
 // BRIDGE02 with two trades, its delivery van Haulage's and its other assets Packing's: the report prints each
-// trade's pools on pages of their own, headed by the trade, and the additions check once for the company.
+// trade's pools on pages of their own, headed by the trade, and the additions check (its trial balance's additions
+// left out) once for the company.
 TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsEachTradesPoolsUnderItsName) {
     nlohmann::json practice = nlohmann::json::parse(Slurp(Demo()));
     nlohmann::json clients = nlohmann::json::array();
@@ -269,6 +283,8 @@ TEST_F(CapitalAllowancesReportsTest, CapitalAllowancesRowPrintsEachTradesPoolsUn
                                                      {"id":2,"name":"Haulage","start":"2020-01-01"}])");
         for (nlohmann::json& asset : client["periods"][0]["assets"])
             asset["trade"] = asset["description"] == "Delivery van" ? 2 : 1;
+        // Without the trial balance's additions the check has a disagreement to print.
+        for (const char* account : {"2", "3", "9000"}) client["periods"][0]["totals"].erase(account);
         AllocateWholeToFirstTrade(client);
         clients.push_back(client);
     }

@@ -68,7 +68,30 @@ TEST_F(CT600MainReturnTest, EveryPageOfTheMainReturnPrintsAndBox766IsTheChargeTo
         const std::string line = printed.substr(at, printed.find('\n', at) - at);
         EXPECT_NE(line.find("13,320.00"), std::string::npos) << extension << ": " << line;
         EXPECT_NE(printed.find("2013"), std::string::npos) << extension << "\n" << printed;  // the first year
+        // The 2014 period is printed on the current form, and its heading says so: no line claims the period
+        // starts on or after 1 April 2015.
+        EXPECT_NE(printed.find("Period before 1 April 2015, printed on the current form"), std::string::npos)
+            << extension << "\n" << printed;
+        EXPECT_EQ(printed.find("on or after 1 April 2015"), std::string::npos) << extension << "\n" << printed;
         fs::remove_all(out_);
+    }
+}
+
+// Row 5 prints the earlier form's periods only: for a CTAP from 1 April 2015 it says so, names row 10 as the one that
+// prints it, and writes nothing, whatever a script would answer.
+TEST_F(CT600MainReturnTest, ACTAPFromApril2015IsRefusedNamingRow10) {
+    const fs::path script = Write("main.key", "answer PDF file\nexpect form Corporation Tax Self-Assessment Return "
+                                              "Print\ntick 10003\nok\n");
+    for (const char* client : {"ACME01", "GRANGE06"}) {
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 5 --out " + Q(out_) +
+                              " --script " + Q(script));
+        EXPECT_EQ(r.code, 1) << client;
+        EXPECT_NE(r.err.find("row 5 (Print CT600) prints only corporation tax accounting periods starting before 1 "
+                             "April 2015"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("row 10 (Internet Filing CT600) prints this one"), std::string::npos) << r.err;
+        EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_)) << client;
     }
 }
 

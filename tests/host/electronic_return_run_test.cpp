@@ -225,6 +225,7 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
     const Result again = File("ACME01");
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("has already been generated"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("--overwrite"), std::string::npos) << again.err;
     EXPECT_TRUE(Snapshot(dir_ / "Internet") == before);
     // --overwrite answers the question Yes: the return is made again, whole, under its name.
     const Result overwritten = File("ACME01", " --overwrite");

@@ -26,9 +26,14 @@ protected:
         for (json& client : practice["clients"]) {
             if (client["id"] != "BRIDGE02") continue;
             client["trade_began"] = "2005-01-02";
+            // The demo's additions accounts (categories 2 and 3) and one for motor cars.
             for (const auto& [number, description] :
-                 {std::pair{2, "Plant and machinery"}, std::pair{3, "Integral features"}, std::pair{4, "Motor cars"}})
-                client["accounts"].push_back({{"number", number}, {"description", description}, {"group", 317}});
+                 {std::pair{2, "Plant and machinery"}, std::pair{3, "Integral features"}, std::pair{4, "Motor cars"}}) {
+                bool listed = false;
+                for (const json& account : client["accounts"]) listed |= account["number"] == number;
+                if (!listed)
+                    client["accounts"].push_back({{"number", number}, {"description", description}, {"group", 317}});
+            }
             clients.push_back(client);
         }
         practice["clients"] = clients;

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -287,6 +289,37 @@ TEST_F(LoansToParticipatorsRunTest, BringingThePeriodForwardCarriesTheLoansStill
     EXPECT_DOUBLE_EQ(loan->GetParticipants()[0]->GetBroughtForward().GetValue(), 1500);
     EXPECT_EQ(loan->GetCTAPEndDate(), taxdata::DayNumber(2022, 12, 31));
     EXPECT_FALSE(loan->RequiredCT600A());
+}
+
+}  // namespace
+
+namespace {
+
+// GRANGE06's loan of 15,000 made in October 2023, 5,000 of it repaid on 28 June 2024, after the period: the loans
+// outstanding at the period's end are 15,000 as the CT600A and the return state them, in the report of the loans
+// (row 15) and the tagged computation's note alike, and the repayment after the period stands on its own.
+TEST_F(LoansToParticipatorsRunTest, TheLoansOutstandingAtThePeriodsEndAreTheCT600AsAndTheRepaymentStandsApart) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const Result r = Ctax("report " + Q(dir_) + " --client GRANGE06 --row 15 --out " + Q(dir_ / "row15"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string text, document;
+    ASSERT_NO_FATAL_FAILURE(RunComputation("GRANGE06", &text, &document));
+    for (const std::string& printed : {Slurp(dir_ / "row15" / "GRANGE06-LoansToParticipators.txt"), text}) {
+        // The participant's line of the loans table.
+        std::string line;
+        std::istringstream lines(printed);
+        for (std::string l; std::getline(lines, l);)
+            if (Has(l, "Tom Grange") && Has(l, "15,000")) line = l;
+        ASSERT_FALSE(line.empty()) << printed;
+        std::istringstream words(line.substr(line.find("Tom Grange") + 10));
+        std::vector<std::string> figures;
+        for (std::string w; words >> w;) figures.push_back(w);
+        // Made in the CTAP, outstanding at its end, repaid within nine months after it.
+        EXPECT_EQ(figures, (std::vector<std::string>{"15,000", "15,000", "5,000"})) << printed;
+        EXPECT_TRUE(Has(printed, "\u00a35,000.00 x 33.75%")) << printed;  // the relief on the repayment
+    }
+    const TaxonomyCheckResult check = CheckTaggedDocument(document);
+    EXPECT_TRUE(check.ok) << Describe(check);
 }
 
 }  // namespace

@@ -684,3 +684,29 @@ TEST_F(PracticeImportTest, ClientsAreListedAndFoundByTheirIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tax reference is one company's: the demo's clients each give their own, and an import after which two clients of
+// the folder give one (an office prefix before it or not) stands, saying so on stderr. An associated company given
+// in the file is the company's for both financial years, and halves its limits from April 2023.
+TEST_F(PracticeImportTest, TwoClientsGivingOneTaxReferenceAreToldOfAndTheImportStands) {
+    const Result demo = Ctax("import " + Q(dir_) + " " + Q(Demo()));
+    ASSERT_EQ(demo.code, 0) << demo.err;
+    EXPECT_EQ(demo.err.find("share the tax reference"), std::string::npos) << demo.err;
+    const fs::path practice = Write("twins.json", R"({"clients": [
+        {"id": "TWIN01", "name": "Twin One Ltd", "tax_reference": "120/1234567890",
+         "accounts": [{"number": 4000, "description": "Sales"}],
+         "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"4000": 100000},
+                      "associated_companies": 1}]}]})");
+    const Result r = Ctax("import " + Q(dir_) + " " + Q(practice));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("ctax: warning: clients ACME01 and TWIN01 share the tax reference 1234567890"),
+              std::string::npos)
+        << r.err;
+    // 100,000 with one associated company: limits of 25,000 and 125,000, so 3/200 of 25,000 comes off 25,000.
+    const json computed = json::parse(Ctax("compute " + Q(dir_) + " --client TWIN01 --json").out);
+    EXPECT_DOUBLE_EQ(computed["ctaps"].at(0)["marginal_relief"].get<double>(), 375.0) << computed.dump();
+}
+
+}  // namespace

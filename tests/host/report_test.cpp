@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "ctax_runner.h"
 
 namespace {
@@ -95,5 +97,47 @@ TEST_F(ReportTest, ABadRowOrAMissingClientIsRefused) {
     }
     EXPECT_EQ(Ctax("report " + Q(dir_) + " --client NOSUCH --row 7").code, 1);
 }
+
+}  // namespace
+
+namespace {
+
+// Every row of every demo company names the company (its registered name, as the headings print it) and carries no
+// warning of the demo's own data; a row with nothing to print for the company says so and writes nothing. Row 5
+// prints only periods before 1 April 2015 (its own tests), row 7 is the CT41G printed blank for a new company.
+class DemoCompanyReportTest : public ReportTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoCompanyReportTest, EveryRowNamesTheCompanyAndNoneWarnsOfTheDemosData) {
+    const std::string id = GetParam();
+    std::string name;
+    const nlohmann::json demo = nlohmann::json::parse(Slurp(Demo()));
+    for (const nlohmann::json& client : demo["clients"])
+        if (client["id"] == id) name = client["registered_name"];
+    ASSERT_FALSE(name.empty()) << id;
+    for (int row = 0; row <= 18; ++row) {
+        if (row == 5 || row == 7) continue;
+        SCOPED_TRACE(id + " row " + std::to_string(row));
+        const fs::path out = out_ / (id + "-" + std::to_string(row));
+        const Result r =
+            Ctax("report " + Q(dir_) + " --client " + id + " --row " + std::to_string(row) + " --out " + Q(out));
+        if (r.code != 0) {
+            EXPECT_NE(r.err.find("has nothing to print"), std::string::npos) << r.err;
+            continue;
+        }
+        int texts = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(out)) {
+            if (e.path().extension() != ".txt") continue;
+            ++texts;
+            const std::string text = Slurp(e.path());
+            EXPECT_NE(text.find(name), std::string::npos) << e.path() << "\n" << text.substr(0, 2000);
+            EXPECT_EQ(text.find("PLEASE CHECK"), std::string::npos) << e.path();
+            EXPECT_EQ(text.find("DO NOT AGREE"), std::string::npos) << e.path();
+        }
+        EXPECT_GE(texts, 1) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoCompanyReportTest,
+                         ::testing::Values("ACME01", "BRIDGE02", "LONG03", "SMALL04", "OLD05", "GRANGE06"));
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "keyed_run.h"
 
 namespace {
 
@@ -47,11 +49,24 @@ double Amount(const std::string& text) {
     return std::stod(digits);
 }
 
-// The text summary: each CTAP's lines as label -> amount, in order ("Tax FY..." lines kept apart).
+// The text summary: each CTAP's lines as label -> amount, in order ("Tax FY..." lines kept apart, with their labels).
 struct SummaryCtap {
     std::vector<double> years;
+    std::vector<std::string> year_labels;
     std::map<std::string, double> lines;
 };
+
+// A "Tax FY... on PROFITS at RATE%" line multiplies out: its amount is the profits at the rate, to the penny.
+void ExpectLineMultipliesOut(const std::string& label, double amount) {
+    static const std::regex kOnAt(R"(on ([0-9,]+) at ([0-9.]+)%$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(label, m, kOnAt)) << label;
+    std::string digits;
+    for (char ch : m[1].str())
+        if (ch != ',') digits += ch;
+    const double worked = std::round(std::stod(digits) * std::stod(m[2].str())) / 100.0;
+    EXPECT_DOUBLE_EQ(worked, amount) << label;
+}
 
 std::vector<SummaryCtap> ParseSummary(const std::string& text) {
     std::vector<SummaryCtap> ctaps;
@@ -69,9 +84,10 @@ std::vector<SummaryCtap> ParseSummary(const std::string& text) {
         while (!label.empty() && label.back() == ' ') label.pop_back();
         EXPECT_NE(amount.find('.'), std::string::npos) << line;
         EXPECT_EQ(amount.size() - amount.find('.'), 3u) << "not to the penny: " << line;
-        if (label.rfind("Tax FY", 0) == 0)
+        if (label.rfind("Tax FY", 0) == 0) {
             ctaps.back().years.push_back(Amount(amount));
-        else
+            ctaps.back().year_labels.push_back(label);
+        } else
             ctaps.back().lines[label] = Amount(amount);
     }
     return ctaps;
@@ -109,9 +125,11 @@ TEST_F(TaxLinesTest, TheDemoPracticesFiguresAreToThePennyAndAddUp) {
                 EXPECT_EQ(s.lines.count(label), 1u) << id << ": no line " << label << "\n" << tr.out;
                 return s.lines.count(label) ? s.lines.at(label) : 0.0;
             };
-            double years = 0;
+            double years = 0, jsonYears = 0;
             for (double y : s.years) years += y;
-            EXPECT_EQ(s.years.size(), c["years"].size()) << id;
+            for (const json& y : c["years"]) jsonYears += y["tax"].get<double>();
+            EXPECT_EQ(Cents(years), Cents(jsonYears)) << id << "\n" << tr.out;
+            for (size_t y = 0; y < s.years.size(); ++y) ExpectLineMultipliesOut(s.year_labels[y], s.years[y]);
             EXPECT_EQ(Cents(years), Cents(line("Corporation tax"))) << id << "\n" << tr.out;
             EXPECT_EQ(Cents(line("Corporation tax")) - Cents(line("Marginal relief")),
                       Cents(line("Corporation tax chargeable")))
@@ -174,6 +192,58 @@ TEST_F(TaxLinesTest, TheChargeableFigureIsTheTaxLessTheReliefEachToThePenny) {
         const std::vector<SummaryCtap> s = ParseSummary(text.out);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_DOUBLE_EQ(s[0].lines.at("Corporation tax chargeable"), c.chargeable) << text.out;
+    }
+}
+
+// Ring-fence profits are taxed at the ring-fence rate (30% above the lower limit in financial year 2023), the rest
+// at the main rate: each year's line shows the rate its tax was worked at, and with both kinds of profits each kind
+// has its own line, every one multiplying out; the JSON's rate is the rate the year's tax was worked at, and its
+// parts list each kind.
+TEST_F(TaxLinesTest, EachYearsLineShowsTheRateItsTaxWasWorkedAt) {
+    const fs::path practice = Write("rf.json", R"({"clients": [{"id": "RING01", "name": "Ring Fence Ltd",
+        "accounts": [{"number": 4000, "description": "Sales"}],
+        "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"4000": 100000}}]}]})");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(practice)).code, 0);
+    const struct {
+        const char* ringFence;
+        std::vector<std::string> lines;  // the year's lines as printed, label and amount
+        double rate;
+        size_t parts;
+    } cases[] = {
+        {"100,000", {"Tax FY2023 on 100,000 at 30% 30,000.00"}, 30, 1},
+        {"40,000", {"Tax FY2023 on 60,000 at 25% 15,000.00", "Tax FY2023 ring fence on 40,000 at 30% 12,000.00"}, 25, 2},
+        {"0", {"Tax FY2023 on 100,000 at 25% 25,000.00"}, 25, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ringFence);
+        const fs::path script = Write("rf.key", std::string("menu 19007\nexpect form Deductions and Reliefs\n") +
+                                                    "set Ring fenced profits included = " + c.ringFence + "\nok\n");
+        std::string transcript;
+        ASSERT_EQ(RunKeyed(dir_, "RING01", script, &transcript).code, 0) << transcript;
+        const Result text = Ctax("compute " + Q(dir_) + " --client RING01");
+        ASSERT_EQ(text.code, 0) << text.err;
+        const std::vector<SummaryCtap> s = ParseSummary(text.out);
+        ASSERT_EQ(s.size(), 1u) << text.out;
+        ASSERT_EQ(s[0].year_labels.size(), c.lines.size()) << text.out;
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            const std::string expected = c.lines[k];
+            EXPECT_EQ(s[0].year_labels[k], expected.substr(0, expected.rfind(' '))) << text.out;
+            EXPECT_EQ(Cents(s[0].years[k]), Cents(Amount(expected.substr(expected.rfind(' ') + 1)))) << text.out;
+            ExpectLineMultipliesOut(s[0].year_labels[k], s[0].years[k]);
+        }
+        const Result jr = Ctax("compute " + Q(dir_) + " --client RING01 --json");
+        ASSERT_EQ(jr.code, 0) << jr.err;
+        const json year = json::parse(jr.out)["ctaps"].at(0)["years"].at(0);
+        EXPECT_DOUBLE_EQ(year["rate"].get<double>(), c.rate) << year.dump();
+        ASSERT_EQ(year["parts"].size(), c.parts) << year.dump();
+        double partsTax = 0;
+        for (const json& part : year["parts"]) {
+            EXPECT_DOUBLE_EQ(std::round(part["profits"].get<double>() * part["rate"].get<double>()) / 100.0,
+                             part["tax"].get<double>())
+                << part.dump();
+            partsTax += part["tax"].get<double>();
+        }
+        EXPECT_EQ(Cents(partsTax), Cents(year["tax"].get<double>())) << year.dump();
     }
 }
 

@@ -79,10 +79,10 @@ TEST_F(PeriodPoolsTest, ImportedFieldsMergeIntoThePeriodRecordAndLeaveTheModules
         double bf, pre, post, act, actBf, kept30;
     };
     const Case cases[] = {
-        {"all given", {"123", 15000.0, 4000.0, 250.0, 75.0}, true, "123", 15000.0, 4000.0, 11000.0, 250.0, 75.0, 1234.0},
-        {"losses only before 2017", {"", 500.0, 500.0, 0.0, 0.0}, true, "", 500.0, 500.0, 0.0, 0.0, 0.0, 1234.0},
-        {"nothing given: the module's own figures stay", {"", 0, 0, 0, 0}, true, "", 0, 0, 0, 0, 0, 1234.0},
-        {"an office prefix longer than its field is cut", {"ABCDEF", 0, 0, 0, 0}, true, "ABC", 0, 0, 0, 0, 0, 1234.0},
+        {"all given", {"123", 15000.0, 4000.0, 250.0, 75.0, -1}, true, "123", 15000.0, 4000.0, 11000.0, 250.0, 75.0, 1234.0},
+        {"losses only before 2017", {"", 500.0, 500.0, 0.0, 0.0, -1}, true, "", 500.0, 500.0, 0.0, 0.0, 0.0, 1234.0},
+        {"nothing given: the module's own figures stay", {"", 0, 0, 0, 0, -1}, true, "", 0, 0, 0, 0, 0, 1234.0},
+        {"an office prefix longer than its field is cut", {"ABCDEF", 0, 0, 0, 0, -1}, true, "ABC", 0, 0, 0, 0, 0, 1234.0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(pp::WriteImportedFields(4201, c.in), kBsOk) << c.what;
@@ -99,18 +99,35 @@ TEST_F(PeriodPoolsTest, ImportedFieldsMergeIntoThePeriodRecordAndLeaveTheModules
     }
 }
 
+TEST_F(PeriodPoolsTest, ImportedAssociatedCompaniesFillBothYearsAndAreLeftAloneWhenNotGiven) {
+    PERIOD_DATA got{};
+    ASSERT_EQ(pp::WriteImportedFields(4301, {"", 0, 0, 0, 0, 1}), kBsOk);
+    ASSERT_TRUE(Read(4301, 0, &got));
+    EXPECT_EQ(got.field_13, 1);
+    EXPECT_EQ(got.field_14, 1);
+    ASSERT_EQ(pp::WriteImportedFields(4301, {"", 200.0, 0, 0, 0, -1}), kBsOk);
+    ASSERT_TRUE(Read(4301, 0, &got));
+    EXPECT_EQ(got.field_13, 1);
+    EXPECT_EQ(got.field_50, 200.0);
+    // None: given as 0, which the record then holds.
+    ASSERT_EQ(pp::WriteImportedFields(4301, {"", 200.0, 0, 0, 0, 0}), kBsOk);
+    ASSERT_TRUE(Read(4301, 0, &got));
+    EXPECT_EQ(got.field_13, 0);
+    EXPECT_EQ(got.field_14, 0);
+}
+
 TEST_F(PeriodPoolsTest, AnImportedPeriodRecordWithNothingInItIsNotKept) {
     PERIOD_DATA got{};
-    ASSERT_EQ(pp::WriteImportedFields(77, {"", 0, 0, 0, 0}), kBsOk);
+    ASSERT_EQ(pp::WriteImportedFields(77, {"", 0, 0, 0, 0, -1}), kBsOk);
     EXPECT_FALSE(Read(77, 0, &got));  // nothing to store: no empty record written
-    ASSERT_EQ(pp::WriteImportedFields(77, {"", 100.0, 0, 0, 0}), kBsOk);
+    ASSERT_EQ(pp::WriteImportedFields(77, {"", 100.0, 0, 0, 0, -1}), kBsOk);
     ASSERT_TRUE(Read(77, 0, &got));
     EXPECT_EQ(got.field_50, 100.0);
     EXPECT_EQ(got.field_262, 100.0);
-    ASSERT_EQ(pp::WriteImportedFields(77, {"", 0, 0, 0, 0}), kBsOk);
+    ASSERT_EQ(pp::WriteImportedFields(77, {"", 0, 0, 0, 0, -1}), kBsOk);
     EXPECT_FALSE(Read(77, 0, &got));  // its last field cleared: the record goes
     // Another trade's record and another period's are apart.
-    ASSERT_EQ(pp::WriteImportedFields(78, {"9", 0, 0, 0, 0}), kBsOk);
+    ASSERT_EQ(pp::WriteImportedFields(78, {"9", 0, 0, 0, 0, -1}), kBsOk);
     EXPECT_FALSE(Read(78, 1, &got));
     EXPECT_FALSE(Read(77, 0, &got));
     ASSERT_TRUE(Read(78, 0, &got));
@@ -175,7 +192,7 @@ TEST_F(PeriodPoolsTest, TheGroupCompaniesFieldsLeaveARecordOfAssociatedCompanies
 TEST_F(PeriodPoolsTest, AMissingFileIsAFailure) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    EXPECT_NE(pp::WriteImportedFields(1, {"1", 1, 0, 0, 0}), kBsOk);
+    EXPECT_NE(pp::WriteImportedFields(1, {"1", 1, 0, 0, 0, -1}), kBsOk);
     EXPECT_EQ(pp::StoreFields(nullptr, 1, 1, 0, nullptr, false, "test", __LINE__), kBsFileNotOpen);
 }
 

@@ -11,16 +11,30 @@ double GetNetChargeableGains(const ctap_datastruct* result);
 
 namespace ctax {
 
+// One part of a financial year's profits as it is taxed: the profits in whole pounds, their rate and their tax.
+struct TaxedPart {
+    double profits = 0;
+    double rate = 0;  // percent
+    double tax = 0;
+};
+
 struct SliceTax {
     bool present = false;  // the CTAP reaches this financial year
     int financial_year = 0;
     double profits = 0;        // the year's share of the profits chargeable
     double taxed_profits = 0;  // that share in whole pounds, as it is taxed
-    double rate = 0;              // percent, on the main profits
+    // Percent: the rate the year's tax was worked at (that of its one taxed part; with several parts, the main
+    // profits' rate, each part's own in the parts below).
+    double rate = 0;
     double main = 0;              // tax on the profits that are neither ring-fence nor Northern Ireland profits
     double ring_fence = 0;        // tax on the ring-fence profits
     double northern_ireland = 0;  // tax on the Northern Ireland profits
     double tax = 0;               // the year's tax as the chargeable figure takes it
+    TaxedPart main_part, ring_fence_part, northern_ireland_part;
+    // How many of the three parts have profits taxed.
+    int TaxedParts() const {
+        return (main_part.profits > 0) + (ring_fence_part.profits > 0) + (northern_ireland_part.profits > 0);
+    }
 };
 
 // The tax of each financial year, the marginal relief and the corporation tax chargeable (each line to the penny,

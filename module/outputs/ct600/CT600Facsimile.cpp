@@ -133,6 +133,10 @@ const TAXI_CALLBACK kCallbackTable[] = {
 };
 static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 83);
 
+// The periods the current form's heading says it is for, and what it says instead above an earlier period.
+constexpr const char* kCurrentFormPeriods = "for accounting periods starting on or after 1 April 2015";
+constexpr const char* kEarlierPeriodOnCurrentForm = "Period before 1 April 2015, printed on the current form";
+
 void UseLayout(int handle) {
     g_FacsimileLayout = handle;
     taxi_setcurrentlayout(handle);
@@ -284,6 +288,10 @@ void PrintCT600Facsimile(RP_INIT_t* block, bool detailed) {
     // The layouts: the main return's, pages A to I, and J when it is chosen and installed.
     int handles[11] = {};
     handles[0] = ReadLayout(MainReturnLayout(code, detailed));
+    // The form of periods before 1 April 2015 is not installed: such a period prints on the current form, whose
+    // heading then says so in place of the periods the form is for.
+    if (handles[0] != 0 && taxi_layoutnumber(handles[0]) != kLayoutMain2002 && CTAPStartsBeforeLegislationDate(code))
+        static_cast<void>(taxi_replacetext(handles[0], kCurrentFormPeriods, kEarlierPeriodOnCurrentForm));
     for (int i = 0; i < 9; ++i) handles[i + 1] = ReadLayout(kLayoutPageA + i);
     if (record != nullptr) GetNCDDataForCTAP(code, &record->non_corporate_distributions);
     const CT600PrintSelection& chosen = g_CT600PrintSelection;

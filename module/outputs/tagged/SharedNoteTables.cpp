@@ -171,10 +171,10 @@ CXBRLTable* CreateLoansTable(CXBRLSection& section) {
     static const std::vector<std::vector<const char*>> headings = {
         {"Name"},
         {"Loans", "Outstanding", "Brought", "Forward"},
+        {"Loans Made", "in CTAP and", "Outstanding", "at its end"},
         {"Loans", "Outstanding", "at end of", "CTAP"},
-        {"Repaid", "Released or", "Written Off", "within 9", "months"},
-        {"Repaid", "Released or", "Written Off", "after 9", "months"},
-        {"Loans", "Outstanding", "Carried", "Forward"},
+        {"Repaid", "Released or", "Written Off", "after CTAP", "within 9", "months"},
+        {"Repaid", "Released or", "Written Off", "after CTAP", "after 9", "months"},
     };
     for (std::size_t c = 0; c < headings.size(); ++c) {
         CXBRLTableColumn* column = c == 0 ? table->CreateColumn(20, 17) : table->CreateColumn(13, 4);

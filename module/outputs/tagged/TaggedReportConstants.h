@@ -6,6 +6,9 @@
 #include "xbrl/XBRL.h"
 
 // The layout texts.
+// The widths of the accounting-period and tax-reference columns of the group relief claims and surrenders tables.
+inline constexpr int kClaimPeriodWidth = 19;
+inline constexpr int kClaimReferenceWidth = 15;
 inline constexpr const char* kWholeAmountLayout = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:bl";
 inline constexpr const char* kPenceAmountLayout = "le:16 de:2 ne:br ro:ne co:ye ju:ri ze:bl";
 inline constexpr const char* kWholeAmountZeroLayout = "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:ze";

@@ -146,9 +146,7 @@ bool CCorpLoanParticipant::HasData() const {
     return brought_forward_ != 0.0 || outstanding_ != 0.0 || within_.GetTotal() != 0.0 || after_.GetTotal() != 0.0;
 }
 
-double CCorpLoanParticipant::GetCarriedForward() const {
-    return Pence(brought_forward_ + outstanding_ - within_.GetTotal() - after_.GetTotal());
-}
+double CCorpLoanParticipant::GetOutstandingAtEnd() const { return Pence(brought_forward_ + outstanding_); }
 
 void CCorpLoanParticipant::AddLoan(const CorpLoanEntry& loan) {
     brought_forward_ += loan.brought_forward;
@@ -191,7 +189,7 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
     } sums[3];
     for (const CorpLoanEntry& e : loans) {
         brought_forward_ += e.brought_forward;
-        carried_forward_ += e.brought_forward + e.advanced - e.within_9_months.GetTotal() - e.after_9_months.GetTotal();
+        outstanding_at_end_ += e.brought_forward + e.advanced;
         const double rate = CorpLoanTaxRate(e.date_made);
         const int group = split_date_ == 0 ? 0 : e.date_made < split_date_ ? 1 : 2;
         Sums& s = sums[group];
@@ -205,7 +203,7 @@ CCorpLoanTotals::CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long c
         s.relief_after += e.after_9_months.GetTotal() * rate;
     }
     brought_forward_ = Pence(brought_forward_);
-    carried_forward_ = Pence(carried_forward_);
+    outstanding_at_end_ = Pence(outstanding_at_end_);
     const auto fill = [](Group& g, const Sums& s) {
         g.outstanding = Pence(s.outstanding);
         g.tax = Pence(s.tax);

@@ -359,6 +359,18 @@ bool taxi_boxwritten(int layout, long box_id) {
     return b != it->second.boxes.end() && b->second.written;
 }
 
+int taxi_replacetext(int layout, const char* from, const char* to) {
+    auto it = Layouts().find(layout);
+    if (it == Layouts().end() || from == nullptr || to == nullptr) return 0;
+    int replaced = 0;
+    for (FreeText& t : it->second.texts)
+        if (t.text == from) {
+            t.text = to;
+            ++replaced;
+        }
+    return replaced;
+}
+
 void taxi_clearboxes(int layout) {
     auto it = Layouts().find(layout);
     if (it == Layouts().end()) return;

@@ -78,11 +78,16 @@ int WriteImportedFields(std::uint32_t periodId, const ImportedPeriodFields& fiel
     p.field_262 = fields.losses_brought_forward - fields.losses_brought_forward_pre_2017;
     p.field_70 = fields.act_paid;
     p.field_72 = fields.act_brought_forward;
+    const bool associated = fields.associated_companies >= 0;
+    p.field_13 = associated ? fields.associated_companies : 0;
+    p.field_14 = p.field_13;
     // The rows of the full table that the import gives, and no other: the merge leaves the rest as stored.
     std::vector<FAC_ROW> rows;
     for (const FAC_ROW& row : PeriodRecordFields(p)) {
         const std::uint32_t id = row.field_id;
-        if (id == 10 || id == 50 || id == 261 || id == 262 || id == 70 || id == 72) rows.push_back(row);
+        if (id == 10 || id == 50 || id == 261 || id == 262 || id == 70 || id == 72 ||
+            (associated && (id == 13 || id == 14)))
+            rows.push_back(row);
     }
     rows.push_back(FAC_ROW{});
     KQ_FCB* fcb = nullptr;

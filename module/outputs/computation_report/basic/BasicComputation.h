@@ -48,6 +48,14 @@ void MakeChargesSet();
 void DestroySets();
 
 // Printing helpers.
+// A text longer than its column is broken at blanks into lines of the column (less one blank before the next
+// column), joined by "\n", so that it never runs into the next column's figure or text; a word longer than the
+// column stands on a line of its own.
+std::string WrapToColumn(const std::string& text, std::size_t width);
+// The width of the label column of the main and wrapped sets (1000).
+inline constexpr std::size_t kLabelWidth = 40;
+// The width of each amount column of those sets (1001 to 1003).
+inline constexpr std::size_t kAmountWidth = 12;
 void SingleRule(int column);
 void DoubleRule(int column);
 void NewLine();

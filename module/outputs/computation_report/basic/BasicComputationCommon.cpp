@@ -80,6 +80,26 @@ void Drop(std::uint16_t& handle) {
 
 }  // namespace
 
+std::string WrapToColumn(const std::string& text, std::size_t width) {
+    const std::size_t room = width > 1 ? width - 1 : 1;
+    std::string out, line, word;
+    const auto flushWord = [&] {
+        if (word.empty()) return;
+        if (!line.empty() && line.size() + 1 + word.size() > room) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ') flushWord();
+        else word += c;
+    }
+    flushWord();
+    return out + line;
+}
+
 void MakeMainSet() { Remake(g_MainSet, kMainRows); }
 void MakeHeadingSet() { Remake(g_HeadingSet, kHeadingRows); }
 void MakeFiveColumnSet() { Remake(g_FiveColumnSet, kFiveColumnRows); }

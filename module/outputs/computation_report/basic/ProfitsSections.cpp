@@ -319,7 +319,9 @@ void PrintChargesPaid(G_CURRENCY* client, std::int32_t code) {
                 }
             }
         }
-        rp_print("@%aTrading Charges@%aNon Trading Charges\n\n", 1002, kHeadingAttribute, 1003, kHeadingAttribute);
+        // Each heading within its own amount column.
+        rp_print("@%a%s@%a%s\n\n", 1002, kHeadingAttribute, WrapToColumn("Trading Charges", kAmountWidth).c_str(), 1003,
+                 kHeadingAttribute, WrapToColumn("Non Trading Charges", kAmountWidth).c_str());
         if (Above(broughtForward))
             rp_print("@Brought forward@%ulf@%ulf\n", 1000, 1002, broughtForward, kZeroSpec, 1003, 0.0, kDashSpec);
         if (Above(d.trade_charges) || Above(d.non_trade_charges))
@@ -413,7 +415,7 @@ void PrintFrankedInvestmentIncomeWorkings(CCTAP* ctap) {
     const char* fiiLabel = old ? "Franked investment income" : "Franked investment income and Exempt ABGH distributions";
     if (d->fy2_year == 0) {
         rp_print("@Profit@%ulf\n", 1000, 1002, s1.profits, kZeroSpec);
-        rp_print("@%s@%ulf\n", 1000, fiiLabel, 1002, s1.fii, kZeroSpec);
+        rp_print("@%s@%ulf\n", 1000, WrapToColumn(fiiLabel, kLabelWidth).c_str(), 1002, s1.fii, kZeroSpec);
         SingleRule(1002);
         NewLine();
         TotalLine(1002, s1.profits + s1.fii, kNilSpec);
@@ -431,7 +433,8 @@ void PrintFrankedInvestmentIncomeWorkings(CCTAP* ctap) {
     NewLine();
     rp_print("@Profit (apportioned)@%ulf@%ulf\n", 1000, 1001, s1.profits, kZeroSpec, 1002, s2.profits, kZeroSpec);
     const std::string apportioned = std::string(fiiLabel) + " (apportioned)";
-    rp_print("@%s@%ulf@%ulf\n", 1000, apportioned.c_str(), 1001, s1.fii, kZeroSpec, 1002, s2.fii, kZeroSpec);
+    rp_print("@%s@%ulf@%ulf\n", 1000, WrapToColumn(apportioned, kLabelWidth).c_str(), 1001, s1.fii, kZeroSpec, 1002,
+             s2.fii, kZeroSpec);
     SingleRule(1001);
     SingleRule(1002);
     NewLine();

@@ -307,7 +307,7 @@ void PrintIncomeTaxDeductedLines(double itd, double used, double further, double
 }
 
 struct TaxCredit {
-    const char* format;
+    const char* label;
     double amount;
 };
 
@@ -315,26 +315,26 @@ struct TaxCredit {
 std::vector<TaxCredit> TaxCredits(const CT600Struct& r, const ctap_datastruct& d) {
     const CT600Reconciliation& c = r.reconciliation;
     return {
-        {"@Research & Development tax credit@%ulf\n", c.ResearchDevTaxCredit},
-        {"@Vaccine tax credit@%ulf\n", c.VaccineTaxCredit},
-        {"@Film tax credit@%ulf\n", c.Film.TaxCredit},
-        {"@Drama tax credit@%ulf\n", c.Drama.TaxCredit},
-        {"@Documentary tax credit@%ulf\n", c.Documentary.TaxCredit},
-        {"@Animation tax credit@%ulf\n", c.Animation.TaxCredit},
-        {"@Television tax credit@%ulf\n", c.Television.TaxCredit},
-        {"@Children's Programming tax credit@%ulf\n", c.ChildrensProgramming.TaxCredit},
-        {"@Video Games tax credit@%ulf\n", c.VideoGames.TaxCredit},
-        {"@Theatre (touring production) tax credit@%ulf\n", c.TheatreTouring.TaxCredit},
-        {"@Theatre (main rate) tax credit@%ulf\n", c.TheatreMainRate.TaxCredit},
-        {"@Orchestra tax credit@%ulf\n", c.Orchestra.TaxCredit},
-        {"@Museums (touring) tax credit@%ulf\n", c.TouringMuseum.TaxCredit},
-        {"@Museums (main rate) tax credit@%ulf\n", c.PermanentMuseum.TaxCredit},
-        {"@Research and Development expenditure credit@%ulf\n", c.AboveTheLineTaxCredit},
-        {"@Land remediation tax credit@%ulf\n", c.TotalSchedules},
-        {"@Life assurance company tax credit@%ulf\n", c.LifeAssuranceCompanyTaxCredit},
-        {"@Enhanced Capital Allowances Tax Credit@%ulf\n", c.CapitalAllowancesTaxCredit},
-        {"@Deductions under the construction industry scheme@%ulf\n", c.CISDeductions},
-        {"@Corporation tax already paid@%ulf\n", d.reconciliation_figure},
+        {"Research & Development tax credit", c.ResearchDevTaxCredit},
+        {"Vaccine tax credit", c.VaccineTaxCredit},
+        {"Film tax credit", c.Film.TaxCredit},
+        {"Drama tax credit", c.Drama.TaxCredit},
+        {"Documentary tax credit", c.Documentary.TaxCredit},
+        {"Animation tax credit", c.Animation.TaxCredit},
+        {"Television tax credit", c.Television.TaxCredit},
+        {"Children's Programming tax credit", c.ChildrensProgramming.TaxCredit},
+        {"Video Games tax credit", c.VideoGames.TaxCredit},
+        {"Theatre (touring production) tax credit", c.TheatreTouring.TaxCredit},
+        {"Theatre (main rate) tax credit", c.TheatreMainRate.TaxCredit},
+        {"Orchestra tax credit", c.Orchestra.TaxCredit},
+        {"Museums (touring) tax credit", c.TouringMuseum.TaxCredit},
+        {"Museums (main rate) tax credit", c.PermanentMuseum.TaxCredit},
+        {"Research and Development expenditure credit", c.AboveTheLineTaxCredit},
+        {"Land remediation tax credit", c.TotalSchedules},
+        {"Life assurance company tax credit", c.LifeAssuranceCompanyTaxCredit},
+        {"Enhanced Capital Allowances Tax Credit", c.CapitalAllowancesTaxCredit},
+        {"Deductions under the construction industry scheme", c.CISDeductions},
+        {"Corporation tax already paid", d.reconciliation_figure},
     };
 }
 
@@ -386,7 +386,7 @@ double PrintTaxCalculation(double ct) {
     bool creditPrinted = false;
     for (const TaxCredit& credit : credits) {
         if (!Above(credit.amount)) continue;
-        rp_print(credit.format, 1000, 1003, -credit.amount, kPenceSpec);
+        rp_print("@%s@%ulf\n", 1000, WrapToColumn(credit.label, kLabelWidth).c_str(), 1003, -credit.amount, kPenceSpec);
         creditPrinted = true;
     }
     if (creditPrinted) CReportingHelper::RuleOffColumn(1003);

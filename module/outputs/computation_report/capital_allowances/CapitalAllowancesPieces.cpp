@@ -14,6 +14,9 @@
 #include "records/client/AccountDescriptionHelper.h"
 #include "records/client/ClientRecord.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
+#include "outputs/computation_report/output/ReportOutput.h"
+#include "outputs/computation_report/printed/BasicComputationRun.h"
+#include "records/client/CTAPAccessors.h"
 #include "outputs/computation_report/TaxPostings.h"
 #include "recordstore/kqerror.h"
 #include "reporting/WrapReporting.h"
@@ -159,13 +162,15 @@ void RunTaggedCapitalAllowancesReport(RP_INIT_t* block) {
     const int last = static_cast<int>(ctaps->GetLastCTAPNo());
     for (int n = 1; n <= last; ++n) {
         CCTAP* ctap = ctaps->Get(static_cast<CTAPNo>(n));
-        // A company with several trades prints each trade's pools in turn within the CTAP's report.
-        ctap_datastruct* result = ctap != nullptr ? ctap->GetCTAXResult() : nullptr;
+        // A company with several trades prints each trade's pools in turn within the CTAP's report. A CTAP the
+        // person chose is printed alone.
+        const bool chosen = g_PrintedComputationCTAP == 0 || g_PrintedComputationCTAP == n;
+        ctap_datastruct* result = ctap != nullptr && chosen ? ctap->GetCTAXResult() : nullptr;
         if (result != nullptr) {
             std::memcpy(&g_CurrentCTAPData, result, sizeof g_CurrentCTAPData);
             RunCapitalAllowancesReport(block, result);
+            g_IsFirstCTAP = 0;
         }
-        g_IsFirstCTAP = 0;
         ++g_ReportCTAPCode;
     }
     if (wrapper != nullptr && !wrapper->EndReportRun())
@@ -188,11 +193,18 @@ void RunCapitalAssetsReport(RP_INIT_t* block) {
         if (wrapper != nullptr) wrapper->SetReportPeriod(18, client.client_ref, ctap->GetStartDate(), ctap->GetEndDate(), 1);
         const auto code = static_cast<std::int32_t>(
             CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n), false));
+        // Each CTAP's pages open with the company, the report's title and the CTAP's dates.
+        if (const ctap_datastruct* result = GetCTAPDataForCTAP(code); result != nullptr) {
+            std::memcpy(&g_CurrentCTAPData, result, sizeof g_CurrentCTAPData);
+            if (n == 1) rp_throwpage();
+            rp_setheader(PrintCapitalAssetsReportHeader);
+        }
         if (!PrintCapitalAssetsReportOfCTAP(period.GetStartDate(), period.GetEndDate(), code,
                                             static_cast<std::uint32_t>(client.period_id)))
             break;  // no capital-assets module: nothing to print for any CTAP
         rp_throwpage();
     }
+    rp_setheader(nullptr);
     rp_logicalclose();
     if (wrapper != nullptr) {
         wrapper->EndReport();

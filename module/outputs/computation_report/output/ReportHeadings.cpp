@@ -132,6 +132,8 @@ int PrintCapitalAllowancesReportHeader() {
     return PrintCTAPReportHeader("Capital allowances computation", g_CapitalAllowancesReportTrade);
 }
 
+int PrintCapitalAssetsReportHeader() { return PrintCTAPReportHeader("Capital assets report"); }
+
 void SetCapitalAllowancesReportTrade(const std::string& heading) { g_CapitalAllowancesReportTrade = heading; }
 
 void SetPeriodReportTitle(const std::string& title) { g_PeriodReportTitle = title; }

@@ -68,10 +68,12 @@ bool GroupNameShared(int index) {
     return false;
 }
 
-// How a row's report covers the CTAPs of the period.
-enum class CTAPCover { Period, OneCTAP, OneOrAll };
+// How a row's report covers the CTAPs of the period: the period, one CTAP, one CTAP or all of them, or all of
+// them unless the person chose one (the capital allowances report).
+enum class CTAPCover { Period, OneCTAP, OneOrAll, AllOrChosen };
 CTAPCover CoverOfRow(int index) {
     switch (index) {
+    case 1: return CTAPCover::AllOrChosen;
     case 5:
     case 8:
     case 10: return CTAPCover::OneCTAP;
@@ -112,7 +114,13 @@ std::string g_ReportFileStem;
 std::string ReportFileStem(const char* fileName, int index, int ctap) {
     const std::string client = fileName != nullptr ? fileName : "";
     if (index < 0 || index >= kReportTableRows || ReportTable[index].group == nullptr) return client;
-    if (!GroupNameShared(index)) return client + "-" + std::string(ReportTable[index].group).substr(0, 3);
+    if (!GroupNameShared(index)) {
+        // A report of every CTAP keeps the table's name; one of a CTAP the person chose names it too.
+        const std::string stem = client + "-" + std::string(ReportTable[index].group).substr(0, 3);
+        return CoverOfRow(index) == CTAPCover::AllOrChosen && ctap >= 1 && ctap <= 4
+                   ? stem + "-CTAP" + std::to_string(ctap)
+                   : stem;
+    }
     const std::string stem = client + "-" + ReportFileContent(index);
     if (CoverOfRow(index) == CTAPCover::Period) return stem;
     if (ctap >= 1 && ctap <= 4) return stem + "-CTAP" + std::to_string(ctap);
@@ -124,6 +132,8 @@ int ReportCTAPOfRow(int index) {
     if (cover == CTAPCover::Period) return kReportOfPeriod;
     const int current = static_cast<int>(GetCTAPNumberOfCTAPCode(g_ComputeCTAPCode));
     if (cover == CTAPCover::OneCTAP) return current;
+    if (cover == CTAPCover::AllOrChosen)
+        return g_PrintedComputationCTAP != 0 ? g_PrintedComputationCTAP : kReportOfAllCTAPs;
     if (g_PrintedComputationGroupAll) return kReportOfAllCTAPs;
     if (g_PrintedComputationCTAP != 0) return g_PrintedComputationCTAP;
     const CAccountPeriod* period = g_CTaxCurrency.account_period;

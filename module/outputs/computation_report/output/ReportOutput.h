@@ -87,6 +87,8 @@ int PrintComputationHeader();
 // The page header of a CTAP's capital allowances report printed as a report of its own: the same heading, then
 // "Capital allowances computation" and the CTAP's dates, then the trade in hand when one is set.
 int PrintCapitalAllowancesReportHeader();
+// The same heading for the capital assets report (row 9) of the CTAP in g_CurrentCTAPData.
+int PrintCapitalAssetsReportHeader();
 // The trade the capital allowances report of a company with several trades is printing ("Trade: Packing"), which
 // its page header names below the CTAP's dates; empty, the default, for none.
 void SetCapitalAllowancesReportTrade(const std::string& heading);

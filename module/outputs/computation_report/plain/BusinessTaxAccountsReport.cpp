@@ -10,6 +10,7 @@
 #include "bustax/bustaxerror.h"
 #include "bustax/paths.h"
 #include "bustaxperiod/AccountPeriod.h"
+#include "outputs/computation_report/output/ReportOutput.h"
 #include "records/client/AccountDescriptionHelper.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ReadAccountTotals.h"
@@ -191,6 +192,8 @@ int PrepareBusinessTaxAccountsReport(RP_INIT_t* block, const char* title) {
 }
 
 int PrintBusinessTaxAccountsHeader() {
+    // The company the report is printed for, as the other reports' headings name it.
+    static_cast<void>(PrintTaxDistrictHeader());  // always 0
     const std::uint16_t set = rp_columnset(0, kHeaderSet, 0, 0, 0);
     rp_selectset(set);
     std::string chart(g_CTaxCurrency.chart_code, strnlen(g_CTaxCurrency.chart_code, sizeof g_CTaxCurrency.chart_code));

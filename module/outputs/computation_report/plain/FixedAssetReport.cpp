@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "busobjects/Assets.h"
@@ -71,10 +72,7 @@ std::string FormatAmountOrBlank(double amount) {
 void RunFixedAssetReport(RP_INIT_t* block) {
     G_CURRENCY* client = &g_CTaxCurrency;
     BeginPostingsReport(block, client, kFixedAssetReportTitle);
-    // Each page opens with the company, the report's title and the accounting period's dates.
-    SetPeriodReportTitle("Fixed assets report");
-    rp_throwpage();
-    rp_setheader(PrintPeriodReportHeader);
+    std::optional<PeriodReportPages> pages(std::in_place, "Fixed assets report");
     const std::uint16_t message = rp_columnset(0, kMessageSet, 0, 0, 2);
     const std::uint16_t upper = rp_columnset(0, kUpperHeadingSet, 0, 0, 2);
     const std::uint16_t assetSet = rp_columnset(0, kAssetSet, 0, 0, 2);
@@ -132,18 +130,19 @@ void RunFixedAssetReport(RP_INIT_t* block) {
     rp_destroyset(assetSet, 0);
     rp_destroyset(upper, 0);
     rp_destroyset(message, 0);
-    rp_throwpage();
-    rp_setheader(nullptr);
-    SetPeriodReportTitle(std::string());
+    pages.reset();
     EndPostingsReport(block);
 }
 
 void RunAdditionsReport(RP_INIT_t* block) {
     G_CURRENCY* client = &g_CTaxCurrency;
     BeginPlainReport(block, client, kAdditionsReportKind, client->period_start.GetDay(), client->period_end.GetDay());
-    CAdditions additions(client, true, HybridRate(client, 0), HybridRate(client, 2));
-    if (!additions.printAdditionsReport(block))
-        _exgen_error(0, "The asset register of the period could not be read", 0, "FixedAssetReport", __LINE__);
+    {
+        const PeriodReportPages pages("Additions report");
+        CAdditions additions(client, true, HybridRate(client, 0), HybridRate(client, 2));
+        if (!additions.printAdditionsReport(block))
+            _exgen_error(0, "The asset register of the period could not be read", 0, "FixedAssetReport", __LINE__);
+    }
     EndPostingsReport(block);
 }
 
@@ -152,8 +151,11 @@ void RunShortLifeAdditionsReport(RP_INIT_t* block) {
     const long start = client->period_start.GetDay();
     const long end = client->period_end.GetDay();
     BeginPlainReport(block, client, kShortLifeReportKind, start, end);
-    CShortLifeAssetsReport report(client, start, end);
-    if (!report.printShortLifeAssetsReport(block))
-        _exgen_error(0, "The asset register of the period could not be read", 0, "FixedAssetReport", __LINE__);
+    {
+        const PeriodReportPages pages("Short life additions report");
+        CShortLifeAssetsReport report(client, start, end);
+        if (!report.printShortLifeAssetsReport(block))
+            _exgen_error(0, "The asset register of the period could not be read", 0, "FixedAssetReport", __LINE__);
+    }
     EndPostingsReport(block);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "btba/btba010.h"
@@ -136,6 +137,18 @@ void BeginPlainReport(RP_INIT_t* block, G_CURRENCY* client, int reportKind, long
     if (block != nullptr && (block->output_flags & kRpOutputShow) != 0) rp_initshow();
     else dsp("Report in progress...");
     if (wrapper != nullptr && client != nullptr) wrapper->SetReportPeriod(reportKind, client->client_ref, start, end, 1);
+}
+
+PeriodReportPages::PeriodReportPages(const char* title) {
+    SetPeriodReportTitle(title);
+    rp_throwpage();
+    rp_setheader(PrintPeriodReportHeader);
+}
+
+PeriodReportPages::~PeriodReportPages() {
+    rp_throwpage();
+    rp_setheader(nullptr);
+    SetPeriodReportTitle(std::string());
 }
 
 void EndPostingsReport(RP_INIT_t* /*block*/) {
@@ -304,6 +317,7 @@ void RunPostingReport(RP_INIT_t* block) {
     const bool timing = IsSQLTimingActive();
     const std::clock_t started = std::clock();
     BeginPostingsReport(block, client, kPostingReportTitle);
+    std::optional<PeriodReportPages> pages(std::in_place, "Posting report");
     g_PostingSets.section_title = rp_columnset(0, kTitleSet, 0, 0, 2);
     g_PostingSets.posting_row = rp_columnset(0, kPostingRowSet, 0, 0, 2);
     bool printed = false;
@@ -324,6 +338,7 @@ void RunPostingReport(RP_INIT_t* block) {
     rp_destroyset(g_PostingSets.posting_row, 0);
     rp_destroyset(g_PostingSets.section_title, 0);
     g_PostingSets = PostingSets{};
+    pages.reset();
     EndPostingsReport(block);
 }
 
@@ -441,9 +456,12 @@ void RunTradingPeriodReport(RP_INIT_t* block) {
     const std::clock_t started = std::clock();
     BeginPostingsReport(block, client, kTradingPeriodReportTitle);
     static_cast<void>(rp_currentwidth());
-    int index = 1;
-    for (const ctap_datastruct* record = client->ctap_data; record != nullptr; record = record->next)
-        PrintTradingPeriodDetails(client, record, static_cast<std::uint8_t>(index++));
+    {
+        const PeriodReportPages pages("Trading period report");
+        int index = 1;
+        for (const ctap_datastruct* record = client->ctap_data; record != nullptr; record = record->next)
+            PrintTradingPeriodDetails(client, record, static_cast<std::uint8_t>(index++));
+    }
     if (timing) {
         char text[96];
         std::snprintf(text, sizeof text, "Time Taken to run trading period details : %f\n",

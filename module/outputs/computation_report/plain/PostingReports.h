@@ -25,6 +25,16 @@ void BeginPlainReport(RP_INIT_t* block, G_CURRENCY* client, int reportKind, long
 // reported), "Report aborted" or "Report completed".
 void EndPostingsReport(RP_INIT_t* block);
 
+// While it lives, each page of the report opens with the company, the report's title and the accounting period's
+// dates (its first page is begun afresh); the pages after it have no heading.
+class PeriodReportPages {
+public:
+    explicit PeriodReportPages(const char* title);
+    ~PeriodReportPages();
+    PeriodReportPages(const PeriodReportPages&) = delete;
+    PeriodReportPages& operator=(const PeriodReportPages&) = delete;
+};
+
 // Row 3: nothing at all when the client has no business-tax postings.
 void RunPostingReport(RP_INIT_t* block);
 // Row 2: nothing at all for a client that is not a corporation-tax business.

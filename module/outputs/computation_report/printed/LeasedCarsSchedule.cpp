@@ -41,28 +41,6 @@ void Remake(std::uint16_t& handle, const RP_COLUMN_ROW* rows) {
     handle = rp_columnset(0, rows, 0, 0, 2);
 }
 
-// A text longer than its column is broken at blanks into lines of the column (less one blank before the next
-// column), so that it never runs into the amount; a word longer than the column stands on a line of its own.
-std::string WrapToColumn(const std::string& text, std::size_t width) {
-    const std::size_t room = width > 1 ? width - 1 : 1;
-    std::string out, line, word;
-    const auto flushWord = [&] {
-        if (word.empty()) return;
-        if (!line.empty() && line.size() + 1 + word.size() > room) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        word.clear();
-    };
-    for (char c : text) {
-        if (c == ' ') flushWord();
-        else word += c;
-    }
-    flushWord();
-    return out + line;
-}
-
 std::string DateText(long day) {
     int d = 0, m = 0, y = 0;
     int_to_date(day, &d, &m, &y);

@@ -58,6 +58,9 @@ constexpr int kAgriculturalBalancingAllowances = 16;
 constexpr int kRenovationImprovements = 6;
 constexpr int kRenovationAllowance = 9;
 
+// The width of the five-column set's text column (1001), where the adjustments' labels stand.
+constexpr std::size_t kAdjustmentLabelWidth = 32;
+
 void SetPrefix(const char* text) {
     std::snprintf(g_AdjustmentPrefix, sizeof g_AdjustmentPrefix, "%s", text != nullptr ? text : "");
 }
@@ -74,7 +77,7 @@ void SelectFive() {
 
 void AdjustmentLine(const char* label, double amount, const char* spec) {
     SelectFive();
-    const std::string bounded = BoundedLabel(label != nullptr ? label : "");
+    const std::string bounded = WrapToColumn(BoundedLabel(label != nullptr ? label : ""), kAdjustmentLabelWidth);
     rp_print("@%s@%s@%ulf\n", 1000, g_AdjustmentPrefix, 1001, bounded.c_str(), 1002, amount, spec);
     SetPrefix(kSixBlanks);
     SelectMain();
@@ -104,7 +107,7 @@ void PrintTradeAdditionLineZeroShown(const char* label, double amount) { Adjustm
 
 void PrintTradeDeductionLine(const char* label, double amount, bool single) {
     SelectFive();
-    const std::string bounded = BoundedLabel(label != nullptr ? label : "");
+    const std::string bounded = WrapToColumn(BoundedLabel(label != nullptr ? label : ""), kAdjustmentLabelWidth);
     if (single)
         rp_print("@%s@%s@%ulf\n", 1000, g_AdjustmentPrefix, 1001, bounded.c_str(), 1003, -amount, kBlankZeroSpec);
     else

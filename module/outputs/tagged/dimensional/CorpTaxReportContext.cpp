@@ -1,5 +1,7 @@
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 
+#include <string>
+
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/ClientRecord.h"
@@ -8,6 +10,8 @@
 #include "outputs/tagged/ReportContextSupport.h"
 #include "outputs/tagged/dimensional/TaxonomyRegistry.h"
 #include "outputs/tagged/dimensional/sections/CorpTaxSections.h"
+#include "reportwriter/rp.h"
+#include "taxdata/TaxBusinessObjectBroker.h"
 
 namespace {
 
@@ -273,6 +277,14 @@ const CXBRLAttributes* CCorpTaxReportContext::GetSignedMoneyAttributes(double va
 // ---- Page header and footer ---------------------------------------------------------------------------------------
 
 int CCorpTaxReportContext::PrintPageHeader() {
+    // A report of one subject (the loans, the group, the structures, the allowances) has no cover sheet: each of its
+    // pages names the company above the period.
+    if (ReportType == kReportCapitalAllowances || ReportType == kReportLoansToParticipators ||
+        ReportType == kReportGroupAndConsortium || ReportType == kReportStructuresAndBuildings) {
+        const PMCO_INT_REF company{kClientKindCompany, ClientRecordCopy.client_no};
+        const std::string name = CTaxBusinessObjectBroker::GetName(company).GetBusinessName().GetFullBusName1();
+        if (!name.empty()) static_cast<void>(rp_print("%s\n", name.c_str()));
+    }
     return tagged::PrintFamilyPageHeader<CCorpTaxSectionCoverSheet, CCorpTaxSectionTableOfContents,
                                          CCorpTaxSectionCTAP>(
         GetCurrentSection(), ReportType, ClientRecordCopy.client_ref, GetReturnPeriodStart(), GetReturnPeriodEnd(),

@@ -112,8 +112,9 @@ public:
     CCorpLoanRepayment GetRepaymentAfter9MonthsTotal() const { return after_; }
     CCorpLoanRepayment GetRepaymentWithin9Months() const { return within_; }
     CCorpLoanRepayment GetRepaymentAfter9Months() const { return after_; }
-    // Brought forward and made less what was repaid, released or written off.
-    double GetCarriedForward() const;
+    // The participant's loans outstanding at the CTAP's end: brought forward and made in it. What is repaid,
+    // released or written off after the end lowers the tax, not this.
+    double GetOutstandingAtEnd() const;
     // The loans made to the participant, in the order kept.
     const std::vector<CorpLoanEntry>& GetLoans() const { return loans_; }
 
@@ -173,7 +174,8 @@ public:
     CCorpLoanTotals(const std::vector<CorpLoanEntry>& loans, long ctapEnd);
 
     double GetTotalBroughtForward() const { return brought_forward_; }
-    double GetTotalCarriedForward() const { return carried_forward_; }
+    // The loans outstanding at the CTAP's end (brought forward and made in it), as the CT600A states them.
+    double GetTotalOutstandingAtEnd() const { return outstanding_at_end_; }
     double GetTotalLoanOutstanding(int type) const { return Of(type).outstanding; }
     double GetTaxBeforeRelief(int type) const { return Of(type).tax; }
     double GetTotalRepaidWithin9Months(int type) const { return Of(type).repaid_within; }
@@ -205,7 +207,7 @@ private:
 
     Group groups_[3];
     double brought_forward_ = 0;
-    double carried_forward_ = 0;
+    double outstanding_at_end_ = 0;
     long split_date_ = 0;
     double rate_ = 0;
     double rate_pre_split_ = 0;

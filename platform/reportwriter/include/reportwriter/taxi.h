@@ -94,5 +94,8 @@ int taxi_printpage(int layout, int page);
 int taxi_pagecount(int layout);
 // The callback numbers of a page's box groups, in file order: 0, or -1 for a page the layout does not have.
 int taxi_pagecallbacks(int layout, int page, std::vector<std::uint16_t>* callbacks);
+// Puts `to` in place of every heading or note of the layout that reads `from` exactly; how many were replaced
+// (0 for an unknown layout).
+int taxi_replacetext(int layout, const char* from, const char* to);
 // Clears every text written into the layout.
 void taxi_clearboxes(int layout);

@@ -48,13 +48,15 @@ std::vector<FAC_ROW> PeriodRecordFields(PERIOD_DATA& p);
 
 // The period record's fields that an import gives: the office prefix of the tax reference (field 10), the trading
 // losses brought forward (field 50) with their part before 1 April 2017 (field 261; the rest is field 262), ACT
-// paid in the year (field 70) and ACT surplus brought forward (field 72).
+// paid in the year (field 70), ACT surplus brought forward (field 72) and, when given (0 or more), the associated
+// companies of both financial years (fields 13 and 14).
 struct ImportedPeriodFields {
     std::string office_prefix;
     double losses_brought_forward = 0.0;
     double losses_brought_forward_pre_2017 = 0.0;
     double act_paid = 0.0;
     double act_brought_forward = 0.0;
+    int associated_companies = -1;
 };
 // Merges them into the period record of `periodId` (trade 0); the record's other fields stay as they were.
 // Status as the store's.

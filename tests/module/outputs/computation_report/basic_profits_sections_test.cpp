@@ -75,7 +75,15 @@ TEST_F(BasicProfitsSectionsTest, ChargesPrintProfitsFirstAndTheProfitsChargeable
     const std::size_t profits = FindLine(lines, "PROFITS");
     ASSERT_NE(profits, std::string::npos) << Text();
     EXPECT_EQ(ColumnOf(lines[profits], "50,000"), 1003);
-    const std::size_t table = FindLine(lines, "Non Trading Charges");
+    // The charges table's headings, each within its own amount column: "Trading" and "Non Trading" over "Charges".
+    const std::size_t table = FindLine(lines, "Non Trading");
+    ASSERT_NE(table, std::string::npos) << Text();
+    ASSERT_LT(table + 1, lines.size());
+    EXPECT_EQ(ColumnOf(lines[table], "Non Trading"), 1003) << Text();
+    const std::string below = lines[table + 1];
+    EXPECT_EQ(ColumnOf(below, "Charges"), 1003) << Text();
+    EXPECT_EQ(ColumnOf(below.substr(0, below.rfind("Charges")), "Charges"), 1002) << Text();
+    EXPECT_EQ(ColumnOf(lines[table].substr(0, lines[table].rfind("Non Trading")), "Trading"), 1002) << Text();
     const std::size_t royalty = FindLine(lines, "Patent royalty");
     const std::size_t other = FindLine(lines, "Total other charges");
     const std::size_t closing = FindLine(lines, "PROFITS CHARGEABLE TO CORPORATION TAX");

@@ -179,7 +179,8 @@ TEST_F(ReportOutputTest, NoTwoRowsOrCTAPsShareTheirFilesNames) {
         int ctap;
         const char* name;
     } cases[] = {
-        {1, 2, "ACME-BTC"},                                   // alone with its group: the table's name, no CTAP
+        {1, kReportOfAllCTAPs, "ACME-BTC"},                   // alone with its group: the table's name
+        {1, 2, "ACME-BTC-CTAP2"},                             // and the CTAP the person chose
         {4, kReportOfPeriod, "ACME-BTF"},
         {6, kReportOfPeriod, "ACME"},                          // no report group
         {0, 1, "ACME-TaggedComputation-CTAP1"},

@@ -73,13 +73,15 @@ TEST_F(DirectorLoansSectionTest, ParticipantsWithDataAreNumberedThroughDirectors
     ASSERT_EQ(loans.GetColumns().size(), 6u);
     EXPECT_TRUE(loans.HasBlankLineBeforeTable());
     EXPECT_EQ(loans.GetColumns()[0]->GetWidth(), 20);
-    EXPECT_EQ(loans.GetColumns()[3]->GetHeading().size(), 5u);
+    EXPECT_EQ(loans.GetColumns()[4]->GetHeading().size(), 6u);
+    // The loans outstanding at the CTAP's end as the CT600A states them (brought forward and made), then what was
+    // repaid after the end, each on its own.
     EXPECT_EQ(RowLines(loans, Ctx()), (std::vector<std::string>{
-                                          "Ann Director||10,000|2,000||8,000",
-                                          "Bea <Director> & Co||4,000|||4,000",
-                                          "Other Person|3,000|||500|2,500",
+                                          "Ann Director||10,000|10,000|2,000|",
+                                          "Bea <Director> & Co||4,000|4,000||",
+                                          "Other Person|3,000||3,000||500",
                                           "|-|-|-|-|-",
-                                          "|3,000|14,000|2,000|500|14,500",
+                                          "|3,000|14,000|17,000|2,000|500",
                                           "|=|=|=|=|=",
                                       }));
     // Each participant in its own loan context, numbered 1 to 3 though a director without figures is skipped.
@@ -96,18 +98,19 @@ TEST_F(DirectorLoansSectionTest, ParticipantsWithDataAreNumberedThroughDirectors
         EXPECT_TRUE(TagOf(CellValue(row, 1)).context->IsInstant());
         EXPECT_EQ(TagOf(CellValue(row, 2)).element, "LoansMadeAndOutstanding");
         EXPECT_EQ(ContextId(CellValue(row, 2)), id);
-        EXPECT_TRUE(CellValue(row, 3)->GetTags().empty());
+        EXPECT_EQ(TagOf(CellValue(row, 3)).element, "LoanBroughtForwardCarriedForward");
+        EXPECT_TRUE(TagOf(CellValue(row, 3)).context->IsInstant());
+        EXPECT_NE(ContextId(CellValue(row, 3)), ContextId(CellValue(row, 1)));
         EXPECT_TRUE(CellValue(row, 4)->GetTags().empty());
-        EXPECT_EQ(TagOf(CellValue(row, 5)).element, "LoanBroughtForwardCarriedForward");
-        EXPECT_NE(ContextId(CellValue(row, 5)), ContextId(CellValue(row, 1)));
+        EXPECT_TRUE(CellValue(row, 5)->GetTags().empty());
         EXPECT_EQ(CellValue(row, 2)->GetUsingString().GetSpec(), "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:bl");
     }
     const CXBRLTableRow& totals = RowOf(loans, 4);
-    EXPECT_EQ(TagOf(CellValue(totals, 3)).element, "TotalRepaidOrReleasedWithin9Months");
-    EXPECT_EQ(TagOf(CellValue(totals, 4)).element, "TotalRepaidOrReleasedAfter9Months");
-    EXPECT_EQ(ContextId(CellValue(totals, 3)).find("_Loan"), std::string::npos);
+    EXPECT_EQ(TagOf(CellValue(totals, 4)).element, "TotalRepaidOrReleasedWithin9Months");
+    EXPECT_EQ(TagOf(CellValue(totals, 5)).element, "TotalRepaidOrReleasedAfter9Months");
+    EXPECT_EQ(ContextId(CellValue(totals, 4)).find("_Loan"), std::string::npos);
     EXPECT_TRUE(CellValue(totals, 1)->GetTags().empty());
-    EXPECT_TRUE(CellValue(totals, 5)->GetTags().empty());
+    EXPECT_TRUE(CellValue(totals, 3)->GetTags().empty());
     EXPECT_EQ(CellValue(totals, 2)->GetUsingString().GetSpec(), "le:16 de:0 ne:br ro:ne co:ye ju:ri ze:ni cs:uk");
     // The tax: 14,000 at 32.5% less the relief on 2,000 and 500 repaid, all loans made at that rate.
     EXPECT_EQ(RowLines(*Tables()[1], Ctx()), (std::vector<std::string>{
@@ -129,7 +132,7 @@ TEST_F(DirectorLoansSectionTest, OneParticipantHasNoTotalsRowAndItsTaxIsShownAtT
     Run(Day(2020, 4, 1));
     ASSERT_EQ(Tables().size(), 2u);
     EXPECT_EQ(RowLines(*Tables()[0], Ctx()),
-              (std::vector<std::string>{"Ann Director||10,000|||10,000", "|=|=|=|=|="}));
+              (std::vector<std::string>{"Ann Director||10,000|10,000||", "|=|=|=|=|="}));
     const CXBRLTable& tax = *Tables()[1];
     ASSERT_EQ(tax.GetColumns().size(), 3u);
     EXPECT_EQ(RowLines(tax, Ctx()), (std::vector<std::string>{"s455 tax chargeable||",
@@ -158,7 +161,7 @@ TEST_F(DirectorLoansSectionTest, LoansStraddlingTheRateChangeAreSplitAtItsDate) 
     Run(Day(2015, 10, 1));
     // One participant: the two loans add up in one row.
     EXPECT_EQ(RowLines(*Tables()[0], Ctx()),
-              (std::vector<std::string>{"Ann Director||14,000|2,000||12,000", "|=|=|=|=|="}));
+              (std::vector<std::string>{"Ann Director||14,000|14,000|2,000|", "|=|=|=|=|="}));
     const CXBRLTable& tax = *Tables()[1];
     EXPECT_EQ(RowLines(tax, Ctx()), (std::vector<std::string>{
                                         "Loans made before 6 April 2016||",

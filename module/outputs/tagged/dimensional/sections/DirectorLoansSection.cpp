@@ -1,5 +1,6 @@
 // The note " LOANS TO PARTICIPATORS AND ASSOCIATES" of a CTAP: the participants' loans table, tagged in each
-// participant's loan context, then the s455 (or s419) tax table, untagged.
+// participant's loan context (the loans outstanding at the CTAP's end as the CT600A states them, then what was
+// repaid after the end), then the s455 (or s419) tax table, untagged.
 
 #include <string>
 
@@ -61,11 +62,11 @@ void CCorpTaxSectionDirectorLoans::AddLoansTable(CCorpTaxReportContext* report) 
                      false);
         Amount(row, 2, p.GetLoanOutstanding().GetValue(), WholeAmountLayout)
             ->SetTag(kLoansMadeAndOutstanding, report->MoneyAttributes.get(), PeriodOf(set), nullptr, false);
-        Amount(row, 3, p.GetRepaymentWithin9MonthsTotal().GetTotal(), WholeAmountLayout);
-        Amount(row, 4, p.GetRepaymentAfter9MonthsTotal().GetTotal(), WholeAmountLayout);
-        Amount(row, 5, p.GetCarriedForward(), WholeAmountLayout)
+        Amount(row, 3, p.GetOutstandingAtEnd(), WholeAmountLayout)
             ->SetTag(kLoanBroughtForwardCarriedForward, report->MoneyAttributes.get(), CarriedForwardOf(set), nullptr,
                      false);
+        Amount(row, 4, p.GetRepaymentWithin9MonthsTotal().GetTotal(), WholeAmountLayout);
+        Amount(row, 5, p.GetRepaymentAfter9MonthsTotal().GetTotal(), WholeAmountLayout);
     };
     if (const auto directors = loan_->GetDirectors())
         for (const auto& d : *directors) addParticipant(*d);
@@ -78,13 +79,13 @@ void CCorpTaxSectionDirectorLoans::AddLoansTable(CCorpTaxReportContext* report) 
         CXBRLTableRow* row = table->CreateRow();
         Amount(row, 1, totals_.GetTotalBroughtForward(), WholeCurrencyLayout);
         Amount(row, 2, totals_.GetTotalLoanOutstanding(0), WholeCurrencyLayout);
-        Amount(row, 3, totals_.GetTotalRepaymentWithin9Months(0), WholeCurrencyLayout)
+        Amount(row, 3, totals_.GetTotalOutstandingAtEnd(), WholeCurrencyLayout);
+        Amount(row, 4, totals_.GetTotalRepaymentWithin9Months(0), WholeCurrencyLayout)
             ->SetTag(kTotalRepaidOrReleasedWithin9Months, report->MoneyAttributes.get(), PeriodOf(totalsSet), nullptr,
                      false);
-        Amount(row, 4, totals_.GetTotalRepaymentAfter9Months(0), WholeCurrencyLayout)
+        Amount(row, 5, totals_.GetTotalRepaymentAfter9Months(0), WholeCurrencyLayout)
             ->SetTag(kTotalRepaidOrReleasedAfter9Months, report->MoneyAttributes.get(), PeriodOf(totalsSet), nullptr,
                      false);
-        Amount(row, 5, totals_.GetTotalCarriedForward(), WholeCurrencyLayout);
     }
     CXBRLTableRow* doubles = table->CreateRow();
     for (int c = 1; c <= 5; ++c) doubles->AddValue(c, new CXBRLDoubleLine());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "outputs/tagged/TaggedReportConstants.h"
 #include "outputs/tagged/dimensional/CTAPReportData.h"
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/ElementNames.h"
@@ -116,8 +117,9 @@ void CCorpTaxSectionGroupRelief::BuildClaimsTable(CCorpTaxReportContext* report,
     table->SetBlankLineBeforeTable(true);
     table->SetBlankLineAfterHeadings(true);
     CXBRLTableColumn* c0 = table->CreateColumn(24, 17);
-    CXBRLTableColumn* c1 = table->CreateColumn(14, 8);
-    CXBRLTableColumn* c2 = table->CreateColumn(10, 8);
+    // Wide enough for "01/04/2023 - 31/03/2024" and "123 / 12345 67890" with a blank after each.
+    CXBRLTableColumn* c1 = table->CreateColumn(kClaimPeriodWidth, 8);
+    CXBRLTableColumn* c2 = table->CreateColumn(kClaimReferenceWidth, 8);
     CXBRLTableColumn* c3 = table->CreateColumn(8, 4);
     table->CreateColumn(8, 4);
     c0->SetHeadingJustify(1);

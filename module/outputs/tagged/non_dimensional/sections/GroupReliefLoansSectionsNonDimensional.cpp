@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "outputs/tagged/TaggedReportConstants.h"
 #include "busobjects/CorpLoan.h"
 #include "outputs/tagged/SharedNoteTables.h"
 #include "outputs/tagged/TaggedTableRows.h"
@@ -144,8 +145,9 @@ void CCorpTaxSectionGroupReliefNonDimensional::AddClaimsTable(CCorpTaxReportCont
     table->SetBlankLineBeforeTable(true);
     table->SetBlankLineAfterHeadings(true);
     CXBRLTableColumn* name = table->CreateColumn(24, 17);
-    CXBRLTableColumn* period = table->CreateColumn(14, 8);
-    CXBRLTableColumn* reference = table->CreateColumn(10, 8);
+    // Wide enough for "01/04/2023 - 31/03/2024" and "123 / 12345 67890" with a blank after each.
+    CXBRLTableColumn* period = table->CreateColumn(kClaimPeriodWidth, 8);
+    CXBRLTableColumn* reference = table->CreateColumn(kClaimReferenceWidth, 8);
     CXBRLTableColumn* amount = table->CreateColumn(8, 4);
     table->CreateColumn(8, 4);
     name->SetHeadingJustify(1);
@@ -246,9 +248,9 @@ void CCorpTaxSectionDirectorLoansNonDimensional::BuildContent(CXBRLReportContext
         CXBRLTableRow* row = rows.Row(p.GetName());
         NoteRows::Amount(row, 1, p.GetBroughtForward().GetValue(), Layout16D0Blank);
         NoteRows::Amount(row, 2, p.GetLoanOutstanding().GetValue(), Layout16D0Blank);
-        NoteRows::Amount(row, 3, p.GetRepaymentWithin9MonthsTotal().GetTotal(), Layout16D0Blank);
-        NoteRows::Amount(row, 4, p.GetRepaymentAfter9MonthsTotal().GetTotal(), Layout16D0Blank);
-        NoteRows::Amount(row, 5, p.GetCarriedForward(), Layout16D0Blank);
+        NoteRows::Amount(row, 3, p.GetOutstandingAtEnd(), Layout16D0Blank);
+        NoteRows::Amount(row, 4, p.GetRepaymentWithin9MonthsTotal().GetTotal(), Layout16D0Blank);
+        NoteRows::Amount(row, 5, p.GetRepaymentAfter9MonthsTotal().GetTotal(), Layout16D0Blank);
     };
     if (const auto directors = loan->GetDirectors())
         for (const auto& d : *directors) participant(*d);
@@ -259,9 +261,9 @@ void CCorpTaxSectionDirectorLoansNonDimensional::BuildContent(CXBRLReportContext
         CXBRLTableRow* row = rows.Row();
         NoteRows::Amount(row, 1, totals.GetTotalBroughtForward(), Layout16D0NilUK);
         NoteRows::Amount(row, 2, totals.GetTotalLoanOutstanding(CCorpLoanTotals::AllLoans), Layout16D0NilUK);
-        NoteRows::Amount(row, 3, totals.GetTotalRepaymentWithin9Months(CCorpLoanTotals::AllLoans), Layout16D0NilUK);
-        NoteRows::Amount(row, 4, totals.GetTotalRepaymentAfter9Months(CCorpLoanTotals::AllLoans), Layout16D0NilUK);
-        NoteRows::Amount(row, 5, totals.GetTotalCarriedForward(), Layout16D0NilUK);
+        NoteRows::Amount(row, 3, totals.GetTotalOutstandingAtEnd(), Layout16D0NilUK);
+        NoteRows::Amount(row, 4, totals.GetTotalRepaymentWithin9Months(CCorpLoanTotals::AllLoans), Layout16D0NilUK);
+        NoteRows::Amount(row, 5, totals.GetTotalRepaymentAfter9Months(CCorpLoanTotals::AllLoans), Layout16D0NilUK);
     }
     tagged::AddRuleRow(table, 1, 5, true);
     tagged::AddLoansTaxTable(*this, totals);

@@ -88,7 +88,7 @@ TEST_F(GroupReliefLoansNonDimensionalTest, ClaimsAreTuplesWithTheirTotalAndAZero
     const auto tables = TablesOf(note);
     ASSERT_EQ(tables.size(), 1u);
     const CXBRLTable& t = *tables[0];
-    EXPECT_EQ(Columns(t), (std::vector<std::pair<int, unsigned>>{{24, 17}, {14, 8}, {10, 8}, {8, 4}, {8, 4}}));
+    EXPECT_EQ(Columns(t), (std::vector<std::pair<int, unsigned>>{{24, 17}, {19, 8}, {15, 8}, {8, 4}, {8, 4}}));
     EXPECT_TRUE(t.HasBlankLineBeforeTable());
     EXPECT_EQ(Heading(t, 0), "Name of surrendering company");
     EXPECT_EQ(Heading(t, 2), "Tax Reference");
@@ -265,7 +265,7 @@ TEST_F(GroupReliefLoansNonDimensionalTest, LoansOneParticipantAndTheS455TaxInThe
     ASSERT_FALSE(number.empty());
     EXPECT_EQ(Note<Loans>().GetSectionTitle(), "Note " + number + " - Loans to Participators and Associates");
     EXPECT_EQ(HeadingsOf(Note<Loans>()), std::vector<std::string>{number + " LOANS TO PARTICIPATORS AND ASSOCIATES"});
-    EXPECT_EQ(LinesOf<Loans>(0), (std::vector<std::string>{"Ann Director||10,000|||10,000", "|=|=|=|=|="}));
+    EXPECT_EQ(LinesOf<Loans>(0), (std::vector<std::string>{"Ann Director||10,000|10,000||", "|=|=|=|=|="}));
     const CXBRLTable& tax = TableOf<Loans>(1);
     EXPECT_EQ(RowLines(tax, Context()),
               (std::vector<std::string>{"s455 tax chargeable||", "|\u00a310,000.00 x 32.5%|\u00a33,250.00", "||-",
@@ -286,8 +286,8 @@ TEST_F(GroupReliefLoansNonDimensionalTest, LoansDirectorsFirstTotalsAndTheS419Ta
     Run();
     ASSERT_TRUE(Printed<Loans>());
     EXPECT_EQ(LinesOf<Loans>(0),
-              (std::vector<std::string>{"Ann Director||8,000|2,000||6,000", "Other Person||3,000|||3,000", "|-|-|-|-|-",
-                                        "|NIL|11,000|2,000|NIL|9,000", "|=|=|=|=|="}));
+              (std::vector<std::string>{"Ann Director||8,000|8,000|2,000|", "Other Person||3,000|3,000||", "|-|-|-|-|-",
+                                        "|NIL|11,000|11,000|2,000|NIL", "|=|=|=|=|="}));
     EXPECT_EQ(
         LinesOf<Loans>(1),
         (std::vector<std::string>{"s419 tax chargeable||", "|\u00a311,000.00 x 25.0%|\u00a32,750.00",
