@@ -7,10 +7,12 @@
 #include "records/client/ClientRecord.h"
 #include "computation/instalments/QuarterlyInstalmentWorkings.h"
 #include "recordstore/kqhelpers.h"
+#include "reporting/Reporting.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
 #include "suite/hostservices.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 
 std::uint16_t g_QipSetHeadings = 0;
 std::uint16_t g_QipSetBody = 0;
@@ -95,6 +97,13 @@ void CQuarterlyPaymentsReport::Print() {
     PMCO_INT_REF key;
     std::memcpy(&key, &g_CTaxCurrency.client_ref, sizeof key);
     if (key.client_no == 0) key = client_;
+    // The default file: the client's code, the report's and the CTAP's, as the other reports name theirs.
+    char visible[16] = {};
+    if (GetFileNameFromRef(&client_, visible, static_cast<int>(sizeof visible))) {
+        const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctap_code_));
+        const std::string stem = std::string(visible) + "-QuarterlyInstalments-CTAP" + std::to_string(ctapNo);
+        strncpy2(block.output_file, stem.c_str(), static_cast<int>(sizeof block.output_file));
+    }
     if (rp_selectoutput_withdefaultfilenames("KQ REPORT", &session, &block, 1, 0, 0, &key, 0) == 0) return;
 
     IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();

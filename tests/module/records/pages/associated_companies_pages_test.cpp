@@ -72,6 +72,10 @@ TEST_F(AssociatedCompaniesPagesTest, CountsOfOneRecordServeEachUseUntilKeptApart
     r.group_companies = 7;
     r.group_companies_apart = 1;
     EXPECT_EQ(InstalmentThresholdCompaniesOf(r), 2) << "before April 2015 the associated companies share them";
+    r.ctap_start.SetDay(static_cast<std::int32_t>(Day(2016, 4, 1)));
+    EXPECT_EQ(InstalmentThresholdCompaniesOf(r), 7) << "from April 2015 the 51% group companies share them";
+    r.ctap_start.SetDay(static_cast<std::int32_t>(Day(2023, 4, 1)));
+    EXPECT_EQ(InstalmentThresholdCompaniesOf(r), 2) << "from April 2023 the associated companies share them again";
 
     EXPECT_FALSE(AssociatedCompaniesShareLimits(Day(2023, 3, 31)));
     EXPECT_TRUE(AssociatedCompaniesShareLimits(Day(2023, 4, 1)));
