@@ -15,6 +15,7 @@
 #include <algorithm>
 #include "records/computation/ResultRecord.h"
 #include "records/client/ClientSetup.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "practice/CorpPaymentsOnAccount.h"
 #include "practice/paeh080.h"
 #include "recordstore/kqhelpers.h"
@@ -354,7 +355,17 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
                 FillComparativeRates(f, FiguresFor(r->ctap_start.GetDay(), r->ctap_end.GetDay()));
                 f.comparativeCTAPCode = static_cast<std::int32_t>(
                     CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n)));
-                if (returnRecord != nullptr) FillComparativeReturn(f, *returnRecord);
+                if (returnRecord != nullptr) {
+                    // The tax lines and the reliefs in terms of tax are worked out by their readers, not kept with
+                    // the record: they are read for the comparative CTAP while its period is loaded. Each reader
+                    // answers 1 whatever it finds; a figure it cannot work out stays 0.
+                    const std::int32_t code = f.comparativeCTAPCode;
+                    if (CT600Struct* own = GetCT600StructForCTAP(code)) own->deductions.loaded = 0;
+                    static_cast<void>(ReadTaxCalculation(code));
+                    static_cast<void>(ReadDeductions(code));
+                    static_cast<void>(CalculateTaxChargeable(code));
+                    FillComparativeReturn(f, *returnRecord);
+                }
             }
             if (returnRecord != nullptr) returnRecord = returnRecord->next;
         }

@@ -63,7 +63,7 @@ bool FillQuarterlyInstalmentFigures(PMCO_INT_REF client, long periodId, int ctap
                                     practice::QuarterlyInstalmentCurrent* current, std::string* refusal) {
     const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctapCode));
     G_CURRENCY& loaded = g_CTaxCurrency;
-    if (loaded.client_ref.client_no != client.client_no || static_cast<long>(loaded.period_no) != periodId) {
+    if (loaded.client_ref.client_no != client.client_no || static_cast<long>(loaded.period_id) != periodId) {
         *refusal = "The client's period is not the one loaded in the corporation tax module.";
         return false;
     }
