@@ -99,11 +99,14 @@ TEST_F(QuarterlyInstalmentsRunTest, ALargeCompanysWorkingsCarryTheComputedTaxInF
 // The tick "Show instalments on the report" is kept for the CTAP: cleared in the form, the next unattended launch
 // prints the workings without the instalments.
 TEST_F(QuarterlyInstalmentsRunTest, TheShowInstalmentsTickIsKeptForTheNextLaunch) {
-    const Result keyed = Launch("BIGCO1", "--script " + Q(Write("untick.key",
-                                                                "expect form Quarterly Instalment Payments\n"
-                                                                "expect field 51535 = Large: Profits of £3,000,000 are above the large "
-                                                                "company threshold of £1,500,000.\n"
-                                                                "untick 51539\nok\nleave\n")));
+    // The client opens with its instalments warning; the form shows the company's size, and the report is
+    // printed to PDF.
+    const std::string keys =
+        "expect form Client Warnings\ncancel\n"
+        "expect form Quarterly Instalment Payments\n"
+        "expect field 51535 = Large: Profits of £3,000,000 are above the large company threshold of £1,500,000.\n"
+        "untick 51539\nok\nanswer PDF file\nleave\n";
+    const Result keyed = Launch("BIGCO1", "--script " + Q(Write("untick.key", keys)));
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     const Result again = Launch("BIGCO1");
     ASSERT_EQ(again.code, 0) << again.err;
@@ -120,7 +123,7 @@ TEST_F(QuarterlyInstalmentsRunTest, FirstTimeLargeHasNoInstalmentsAndNoTaxIsRefu
     EXPECT_TRUE(Has(first.err, "Not large: Large for the first time")) << first.err;
     const std::string t = Slurp(Report("NEWBIG", 1, ".txt"));
     EXPECT_TRUE(Has(Line(t, "Tax Payable"), Grouped(750000, true))) << t;
-    EXPECT_EQ(Line(t, "Instalment 1"), "") << t;
+    EXPECT_FALSE(Has(t, "Quarterly instalment payments on Corporation Tax")) << "no instalments, no table: " << t;
 
     const Result none = Launch("NOTAX1");
     EXPECT_EQ(none.code, 1) << none.err;
@@ -145,9 +148,10 @@ TEST_F(QuarterlyInstalmentsRunTest, AShortCTAPHasItsInstalmentsInProportionToIts
 
 // Ring fence profits keyed on the deductions page: their tax on a page of its own, in three instalments.
 TEST_F(QuarterlyInstalmentsRunTest, RingFenceProfitsHaveTheirOwnPage) {
-    const Result keyed = Ctax("run " + Q(dir_) + " --client BIGCO1 --script " +
-                              Q(Write("ring.key", "page 6\nexpect form Deductions and Reliefs\nset 7933 = 1000000\n"
-                                                  "ok\nleave\n")));
+    const std::string keys =
+        "expect form Client Warnings\ncancel\n"
+        "page 6\nexpect form Deductions and Reliefs\nset 7933 = 1000000\nok\nleave\n";
+    const Result keyed = Ctax("run " + Q(dir_) + " --client BIGCO1 --script " + Q(Write("ring.key", keys)));
     ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
     const json now = Computed("BIGCO1", 1);
     double ringFenceTax = 0;

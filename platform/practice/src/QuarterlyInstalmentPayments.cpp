@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "base/registry.h"
@@ -143,7 +144,9 @@ public:
 
     long form_exit() override {
         Replan();
-        record_.showInstalments = show.get() ? 1 : 0;
+        // A CTAP without instalments prints no instalment tables, whatever the tick.
+        const bool any = !plan_.main.empty() || !plan_.ring_fence.empty();
+        record_.showInstalments = show.get() && any ? 1 : 0;
         return 0;
     }
 
@@ -250,7 +253,7 @@ bool CalculateQuarterlyInstalmentPayments(PMCO_INT_REF* client, std::int32_t per
         outcome.refusal = "The quarterly instalments form was cancelled: nothing was printed.";
         return false;
     }
-    if (!StoreShowInstalments(client->client_no, periodId, code, record.showInstalments != 0))
+    if (!StoreShowInstalments(client->client_no, periodId, code, form.show.get()))
         return Refuse("The tick \"Show instalments on the report\" could not be kept: nothing was printed.");
 
     // The workings read the current figures from the instalment data, under the client key of kind 2.
