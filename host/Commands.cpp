@@ -106,10 +106,14 @@ const std::map<std::string, std::string> kHelp = {
             "unattended as the options form's defaults and OK make it: the kept message's path is printed and the "
             "exit code is 0, or the reasons go to stderr with exit code 1; a return already generated for the CTAP is "
             "kept, and the run ends with exit code 1, unless --overwrite answers Yes to overwriting it), 1006-1008 the transmission of every client's "
-            "returns, 1009 the client account, 1010 the quarterly instalments; --ctap K (1 to 4) names the CTAP the "
-            "task works on. Without --event the module was not launched, and --ctap K opens it on CTAP K (the navigation "
-            "panel's picker shows it, and the pages and commands work on it until another is chosen); a CTAP the "
-            "period does not have is refused before the module starts.\n"
+            "returns, 1009 the client account, 1010 the quarterly instalments (the form of the suite's instalments "
+            "module for CTAP K, else the first: OK prints the \"Quarterly Instalment Payments Workings\" into the "
+            "output folder, the files written named on stderr; without --script or --interactive it is taken as it "
+            "stands, with the tick \"Show instalments on the report\" as last kept; a CTAP without a computation or "
+            "without tax to pay is refused with the reason; exit code 1 whenever no report was written); --ctap K "
+            "(1 to 4) names the CTAP the task works on. Without --event the module was not launched, and --ctap K opens it on "
+            "CTAP K (the navigation panel's picker shows it, and the pages and commands work on it until another is "
+            "chosen); a CTAP the period does not have is refused before the module starts.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
             "1 otherwise.\n"},
     {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client (ID in any case) and "
@@ -130,7 +134,9 @@ const std::map<std::string, std::string> kHelp = {
                "for row 14 over a period of several CTAPs, ACME01-BTC.pdf for row 1), so that no row's print replaces "
                "another's, in --out DIR (default: Reports in the data folder); a keying script (docs/keying.md) can choose "
                "another output or stop the print (\"stop print\"). Prints the files written. Exit code 0 when the "
-               "report was written, 1 otherwise.\n"},
+               "report was written, 1 otherwise.\n"
+               "The \"Quarterly Instalment Payments Workings\" are no row of the table: the suite's instalments "
+               "form prints them, ctax run DIR --client ID --event 1010 [--ctap K] [--out DIR] (ctax run --help).\n"},
     {"mine", "usage: ctax mine DIR [--client ID] [--jobs N]\nFills the practice's data-mining table: for every client (or the "
              "one given) the accounting periods without a record, up to ten, newest first, are computed without anyone "
              "at the keyboard and one summary record is written per CTAP. Prints per client the periods computed and "
@@ -806,6 +812,32 @@ int CTAPsOfPeriod(long start, long end) {
     return count;
 }
 
+constexpr int kQuarterlyInstalmentsEvent = 1010;
+
+// The end of a quarterly instalments launch: the files the workings were written to (and the company's size for the
+// CTAP) on standard error; or, when nothing was printed, the reason and what the module met on the way, exit 1.
+// -1 when the report was written and the run's own exit code stands.
+int QuarterlyInstalmentsExitCode(const practice::QuarterlyInstalmentOutcome& q, const std::string& clientId,
+                                 const std::string& loadFailure) {
+    const std::string who = "ctax: client " + clientId + (q.ctap > 0 ? " CTAP " + std::to_string(q.ctap) : "") + ": ";
+    if (q.printed) {
+        if (!q.size.empty()) std::cerr << who << q.size << "\n";
+        for (const std::string& file : q.files)
+            std::cerr << who << "Quarterly Instalment Payments Workings written to " << file << "\n";
+        return -1;
+    }
+    if (!loadFailure.empty()) std::cerr << "ctax: " << loadFailure << "\n";
+    std::vector<std::string> said;
+    if (!q.refusal.empty()) said.push_back(q.refusal);
+    for (const std::string& r : ReportedReasons())
+        if (std::find(said.begin(), said.end(), r) == said.end()) said.push_back(r);
+    if (said.empty() && loadFailure.empty())
+        said.push_back(q.opened ? "the Quarterly Instalment Payments Workings were not written"
+                                : "the quarterly instalments form did not open");
+    for (const std::string& reason : said) std::cerr << who << reason << "\n";
+    return 1;
+}
+
 struct LaunchRequest {
     bool launched = false;
     int event = 0;
@@ -937,7 +969,11 @@ int CmdRun(const std::vector<std::string>& args) {
     // printed, or the reasons it was not made.
     const bool unattendedReturn = launch.event == kElectronicReturnEvent && o.Value("--script").empty() &&
                                   !o.Flag("--interactive");
-    if (unattendedReturn) {
+    // So are the quarterly instalments: the workings of the CTAP launched for are printed with the tick as kept,
+    // or the reason they cannot be made.
+    const bool unattendedInstalments = launch.event == kQuarterlyInstalmentsEvent && o.Value("--script").empty() &&
+                                       !o.Flag("--interactive");
+    if (unattendedReturn || unattendedInstalments) {
         agent = &unattended;
     } else if (o.Flag("--interactive")) {
         agent = &console;
@@ -972,6 +1008,7 @@ int CmdRun(const std::vector<std::string>& args) {
     // A launch by the practice manager: the module runs the event's task once the client is loaded.
     SetBTLaunchedFromPM(launch.launched);
     if (CConfigInfo* config = GetConfigInfo()) config->SetCLI(launch.event, true, launch.ctap);
+    practice::ForgetQuarterlyInstalmentOutcome();
     const int result = KQCTAXWinMain(&context);
     // A keying line after the "leave" that ended the module could never be carried out.
     if (agent == &script) (void)script.CheckNothingAfterLeave();  // the failure is the run's, told below
@@ -1001,6 +1038,13 @@ int CmdRun(const std::vector<std::string>& args) {
     if (unattendedReturn) {
         const std::string loadFailure = loadFailed ? LoadFailureText(client, period, ReportedReasons()) : "";
         return ElectronicReturnExitCode(filed, client.id, loadFailure, transcriptWritten);
+    }
+    if (launch.event == kQuarterlyInstalmentsEvent) {
+        const std::string loadFailure = loadFailed ? LoadFailureText(client, period, ReportedReasons()) : "";
+        const int instalments =
+            QuarterlyInstalmentsExitCode(practice::LastQuarterlyInstalmentOutcome(), client.id, loadFailure);
+        if (instalments >= 0) return instalments;
+        if (unattendedInstalments) return transcriptWritten ? 0 : 1;
     }
     // A run without a script is there to load and compute the client: when the load failed, so did the run.
     const bool defaultRun = o.Value("--script").empty() && !o.Flag("--interactive");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include "records/computation/ResultRecord.h"
 #include "records/client/ClientSetup.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "practice/CorpPaymentsOnAccount.h"
 #include "practice/paeh080.h"
 #include "recordstore/kqhelpers.h"
@@ -43,6 +44,35 @@ void ClearClientAccountFigures(ClientAccountFigures* f) {
     cleared.instalments = std::move(f->instalments);
     cleared.ringFenceInstalments = std::move(f->ringFenceInstalments);
     *f = std::move(cleared);
+}
+
+ReturnInstalmentFigures InstalmentFiguresOfReturn(const CT600Struct& r) {
+    ReturnInstalmentFigures x;
+    const CT600IncomeBlockA& a = r.income.a;
+    const CT600IncomeBlockB& b = r.income.b;
+    const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
+    x.income = a.NetTradingProfits + a.LoanRelationshipProfits + a.AnnualPayments + a.NonExemptDividends +
+               a.IncomeTaxDeducted + a.PropertyIncome + r.non_trading_intangible_fixed_assets.gains +
+               a.TonnageTaxProfits + a.OtherIncome - b.LossesAgainstInvestmentIncome -
+               b.NonTradeDeficitsBroughtForward - d.NonTradeDeficits.GetVal();
+    x.chargeable_gains = b.NetChargeableGains;
+    x.deductions_reliefs = d.CVSLossRelief + d.ManagementExpenses + d.InterestDistributions + d.ScheduleALosses +
+                           d.CapitalAllowances + d.NonTradeDeficits.GetVal() + d.NonTradingLosses + d.TradingLosses +
+                           d.NonTradeCapitalAllowances + d.QualifyingDonations + d.GroupRelief;
+    x.franked_investment_income = r.tax_calculation.franked_investment_income;
+    x.other_reliefs_deductions = r.deductions.TotalReliefsInTermsOfTax;
+    x.loans_participators = r.deductions.TaxPayableOnLoansToParticipators;
+    x.controlled_foreign_companies = r.deductions.CFCTaxPayable;
+    x.associated_companies_first = static_cast<std::int32_t>(r.tax_calculation.fy1_associates);
+    x.associated_companies_second = static_cast<std::int32_t>(r.tax_calculation.fy2_associates);
+    x.ring_fenced_profits = d.RingFencedProfitsIncluded;
+    x.supplementary_charge = r.ring_fence_trades.TaxAt10Percent;
+    const CTChargeStruct& m = r.tax_calculation.main_lines;
+    x.main_tax = kqround(m.fy1_profit, 2, 2) * m.fy1_rate / 100 + kqround(m.fy2_profit, 2, 2) * m.fy2_rate / 100;
+    const CT600TaxCalculation& t = r.tax_calculation;
+    x.ring_fence_tax = t.ring_fence_fy1.profit * t.ring_fence_fy1.rate / 100 +
+                       t.ring_fence_fy2.profit * t.ring_fence_fy2.rate / 100;
+    return x;
 }
 
 int CountCTAPMonths(long start, long end) {
@@ -156,32 +186,20 @@ void FillComparativeRates(ClientAccountFigures& f, const YearFigures& y) {
 double Whole(double v) { return kqround(v, 0, 2); }
 
 void FillComparativeReturn(ClientAccountFigures& f, const CT600Struct& r) {
-    const CT600IncomeBlockA& a = r.income.a;
-    const CT600IncomeBlockB& b = r.income.b;
-    const CT600DeductionsAndReliefs& d = r.deductions_and_reliefs;
-    f.comparativeIncome = Whole(a.NetTradingProfits + a.LoanRelationshipProfits + a.AnnualPayments +
-                                a.NonExemptDividends + a.IncomeTaxDeducted + a.PropertyIncome +
-                                r.non_trading_intangible_fixed_assets.gains + a.TonnageTaxProfits + a.OtherIncome -
-                                b.LossesAgainstInvestmentIncome - b.NonTradeDeficitsBroughtForward -
-                                d.NonTradeDeficits.GetVal());
-    f.comparativeChargeableGains = Whole(b.NetChargeableGains);
-    f.comparativeDeductionsReliefs =
-        Whole(d.CVSLossRelief + d.ManagementExpenses + d.InterestDistributions + d.ScheduleALosses +
-              d.CapitalAllowances + d.NonTradeDeficits.GetVal() + d.NonTradingLosses + d.TradingLosses +
-              d.NonTradeCapitalAllowances + d.QualifyingDonations + d.GroupRelief);
-    f.comparativeFrankedInvestmentIncome = Whole(r.tax_calculation.franked_investment_income);
-    f.comparativeOtherReliefsDeductions = Whole(r.deductions.TotalReliefsInTermsOfTax);
-    f.comparativeLoansParticipators = Whole(r.deductions.TaxPayableOnLoansToParticipators);
-    f.comparativeControlledForeignCompanies = Whole(r.deductions.CFCTaxPayable);
-    f.comparativeAssociatedCompaniesFirst = static_cast<std::int32_t>(r.tax_calculation.fy1_associates);
-    f.comparativeAssociatedCompaniesSecond = static_cast<std::int32_t>(r.tax_calculation.fy2_associates);
-    f.comparativeRingFencedProfit = Whole(d.RingFencedProfitsIncluded);
-    f.comparativeSuppChargeRingFencedTrades = Whole(r.ring_fence_trades.TaxAt10Percent);
-    const CTChargeStruct& m = r.tax_calculation.main_lines;
-    f.comparativeMainTax = kqround(m.fy1_profit, 2, 2) * m.fy1_rate / 100 + kqround(m.fy2_profit, 2, 2) * m.fy2_rate / 100;
-    const CT600TaxCalculation& t = r.tax_calculation;
-    f.comparativeRingFenceTax = t.ring_fence_fy1.profit * t.ring_fence_fy1.rate / 100 +
-                                t.ring_fence_fy2.profit * t.ring_fence_fy2.rate / 100;
+    const ReturnInstalmentFigures x = InstalmentFiguresOfReturn(r);
+    f.comparativeIncome = Whole(x.income);
+    f.comparativeChargeableGains = Whole(x.chargeable_gains);
+    f.comparativeDeductionsReliefs = Whole(x.deductions_reliefs);
+    f.comparativeFrankedInvestmentIncome = Whole(x.franked_investment_income);
+    f.comparativeOtherReliefsDeductions = Whole(x.other_reliefs_deductions);
+    f.comparativeLoansParticipators = Whole(x.loans_participators);
+    f.comparativeControlledForeignCompanies = Whole(x.controlled_foreign_companies);
+    f.comparativeAssociatedCompaniesFirst = x.associated_companies_first;
+    f.comparativeAssociatedCompaniesSecond = x.associated_companies_second;
+    f.comparativeRingFencedProfit = Whole(x.ring_fenced_profits);
+    f.comparativeSuppChargeRingFencedTrades = Whole(x.supplementary_charge);
+    f.comparativeMainTax = x.main_tax;
+    f.comparativeRingFenceTax = x.ring_fence_tax;
 }
 
 bool HasEntryOfPeriod(const PMCO_INT_REF& client, std::int32_t period) {
@@ -319,7 +337,17 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
                 FillComparativeRates(f, FiguresFor(r->ctap_start.GetDay(), r->ctap_end.GetDay()));
                 f.comparativeCTAPCode = static_cast<std::int32_t>(
                     CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(n)));
-                if (returnRecord != nullptr) FillComparativeReturn(f, *returnRecord);
+                if (returnRecord != nullptr) {
+                    // The tax lines and the reliefs in terms of tax are worked out by their readers, not kept with
+                    // the record: they are read for the comparative CTAP while its period is loaded. Each reader
+                    // answers 1 whatever it finds; a figure it cannot work out stays 0.
+                    const std::int32_t code = f.comparativeCTAPCode;
+                    if (CT600Struct* own = GetCT600StructForCTAP(code)) own->deductions.loaded = 0;
+                    static_cast<void>(ReadTaxCalculation(code));
+                    static_cast<void>(ReadDeductions(code));
+                    static_cast<void>(CalculateTaxChargeable(code));
+                    FillComparativeReturn(f, *returnRecord);
+                }
             }
             if (returnRecord != nullptr) returnRecord = returnRecord->next;
         }

@@ -16,6 +16,7 @@
 #include "screens/navigation/NavigationPanel.h"
 #include "screens/pages/losses/TradingLossesEntryUI.h"
 #include "outputs/computation_report/BlackBox.h"
+#include "outputs/instalments/QuarterlyInstalmentServices.h"
 #include "shell/CommandDispatch.h"
 #include "shell/MainEntry.h"
 #include "shell/ShellCommands.h"
@@ -135,21 +136,18 @@ void JumpClientAccount(HWND, bool) {
 
 void JumpQuarterlyInstalments(HWND, bool) {
     const G_CURRENCY& c = g_CTaxCurrency;
-    PAEH_CTAP_DATES* rows = paeh080_get_ctap_dates(&c.client_ref, static_cast<std::uint32_t>(c.period_end.GetDay()),
-                                                   static_cast<std::uint32_t>(c.period_start.GetDay()));
-    if (rows == nullptr) return;
-    // The CTAP data of the period's end: the row of the CTAP that ends with the period.
-    const PAEH_CTAP_DATES* found = nullptr;
-    for (const PAEH_CTAP_DATES* r = rows; r->start != 0; ++r)
-        if (r->end == static_cast<std::uint32_t>(c.period_end.GetDay())) found = r;
-    std::int32_t value = 0;
-    const bool any = found != nullptr;
-    if (any) std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(found) + 69, sizeof value);
-    paeh080_free_ctap_dates(rows);
-    if (!any) return;
+    PAEH_CTAP_DATA data{};
+    if (!paeh085_get_ctap_data(&c.client_ref, static_cast<std::uint32_t>(c.period_end.GetDay()), &data)) {
+        wp_display("The practice manager has no CTAP data for the client's period: the quarterly instalments were "
+                   "not calculated.");
+        return;
+    }
     const BlackBoxTemplate::ModuleFunction f = BlackBoxTemplate::MakeModuleHandle(
         kQuarterlyInstalmentsLibrary, kQuarterlyInstalmentsFunction, 74, "JumpQuarterlyInstalments");
     if (f.address == nullptr) return;
+    InstallQuarterlyInstalmentServices();
+    std::int32_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(&data) + 69, sizeof value);
     PMCO_INT_REF client = c.client_ref;
     using InstalmentsFn = bool (*)(PMCO_INT_REF*, std::int32_t);
     if (!f.As<InstalmentsFn>()(&client, value)) wp_display("The quarterly instalments were not calculated.");

@@ -4,13 +4,18 @@
 #include <initializer_list>
 #include <string>
 
+#include "outputs/computation_report/output/ReportOutput.h"
+#include "outputs/computation_report/output/ReportShellHelpers.h"
 #include "records/client/ClientRecord.h"
 #include "computation/instalments/QuarterlyInstalmentWorkings.h"
 #include "recordstore/kqhelpers.h"
+#include "reporting/Reporting.h"
 #include "reporting/WrapReporting.h"
 #include "reportwriter/rp.h"
 #include "reportwriter/taxi.h"
+#include "sharedtypes/dates.h"
 #include "suite/hostservices.h"
+#include "taxdata/CTAPEnumerationSupport.h"
 
 std::uint16_t g_QipSetHeadings = 0;
 std::uint16_t g_QipSetBody = 0;
@@ -33,6 +38,28 @@ constexpr int kSecond = 1002;
 constexpr int kNet = 1003;
 
 bool NonZero(double v) { return kqdoubcmp(v, 0) != 0; }
+
+// The CTAP the report being printed is of: its page heading names it.
+std::int32_t g_HeadingStart = 0;
+std::int32_t g_HeadingEnd = 0;
+
+std::string HeadingDate(std::int32_t day) {
+    const civil::CivilDate c = civil::ToCivil(day);
+    return std::to_string(c.day) + " " + GetMonthName(c.month) + " " + std::to_string(c.year);
+}
+
+// Each page opens with the company, the report's title and the CTAP's dates.
+int PrintWorkingsHeader() {
+    static_cast<void>(PrintTaxDistrictHeader());  // always 0
+    PrintReportLine(kTitle);
+    if (g_HeadingStart > 0 && g_HeadingEnd >= g_HeadingStart) {
+        const std::string period = "Corporation tax accounting period " + HeadingDate(g_HeadingStart) + " to " +
+                                   HeadingDate(g_HeadingEnd);
+        PrintReportLine(period.c_str());
+    }
+    rp_lines(1);
+    return 0;
+}
 
 RP_COLUMN_ROW Column(std::uint16_t id, std::uint16_t width, std::uint8_t style, std::uint8_t justification) {
     return RP_COLUMN_ROW{id, width, 1, style, style, justification, 0, id == kCaption ? 1u : 17u};
@@ -95,6 +122,13 @@ void CQuarterlyPaymentsReport::Print() {
     PMCO_INT_REF key;
     std::memcpy(&key, &g_CTaxCurrency.client_ref, sizeof key);
     if (key.client_no == 0) key = client_;
+    // The default file: the client's code, the report's and the CTAP's, as the other reports name theirs.
+    char visible[16] = {};
+    if (GetFileNameFromRef(&client_, visible, static_cast<int>(sizeof visible))) {
+        const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctap_code_));
+        const std::string stem = std::string(visible) + "-QuarterlyInstalments-CTAP" + std::to_string(ctapNo);
+        strncpy2(block.output_file, stem.c_str(), static_cast<int>(sizeof block.output_file));
+    }
     if (rp_selectoutput_withdefaultfilenames("KQ REPORT", &session, &block, 1, 0, 0, &key, 0) == 0) return;
 
     IWrapReporting* wrapper = WrapReportingFactory::GetWrapReporting();
@@ -104,6 +138,9 @@ void CQuarterlyPaymentsReport::Print() {
     rp_initshow();
     if (wrapper != nullptr) wrapper->SetReportPeriod(kReportNumber, client_, period_start_, period_end_, 1);
 
+    g_HeadingStart = period_start_;
+    g_HeadingEnd = period_end_;
+    rp_setheader(PrintWorkingsHeader);
     g_QipSetHeadings = Register(46, 11, 11, false);
     g_QipSetBody = Register(46, 10, 10, false);
     g_QipSetYearTax = Register(16, 10, 10, true);
@@ -117,6 +154,7 @@ void CQuarterlyPaymentsReport::Print() {
         PrintRingFenceSection();
     }
     written_ = rp_close(1) != 0;
+    rp_setheader(nullptr);
     if (wrapper != nullptr) wrapper->EndReport();
 }
 

@@ -35,7 +35,7 @@ private:
     void PrintInstalments(bool ringFence);
 
     PMCO_INT_REF client_;
-    std::int32_t period_id_;
+    [[maybe_unused]] std::int32_t period_id_;  // the period the figures are of: the report names it by its dates
     std::int32_t ctap_code_;
     std::int32_t period_start_ = 0;
     std::int32_t period_end_ = 0;

@@ -181,7 +181,10 @@ void KeepGroupCompaniesApart(ctap_datastruct& r) {
 }
 
 std::int32_t InstalmentThresholdCompaniesOf(const ctap_datastruct& r) {
-    return r.ctap_start.GetDay() >= CBusinessTaxLegislationDates::GetDate(117) ? GroupCompaniesOf(r) : MostAssociates(r);
+    const long start = r.ctap_start.GetDay();
+    const bool groupCompanies =
+        start >= CBusinessTaxLegislationDates::GetDate(117) && start < taxdata::DayNumber(2023, 4, 1);
+    return groupCompanies ? GroupCompaniesOf(r) : MostAssociates(r);
 }
 
 bool CTAPStartsOnOrAfter1April2019(std::int32_t code) {

@@ -71,8 +71,9 @@ bool CTAPStartsBeforeLegislationDate(std::int32_t code);
 // ---- Associated companies and 51% group companies ----
 // Associated companies (a control test) share the small profits limits and marginal relief: before 1 April 2015
 // and again for a CTAP ending on or after 1 April 2023. 51% group companies share the quarterly instalment
-// thresholds from 1 April 2015. The result record keeps both; a CTAP keyed before they were kept apart has only the
-// one count (fields 13 and 14), which stands for both until the 51% group companies are keyed.
+// thresholds of a CTAP starting from 1 April 2015 to 31 March 2023; associated companies share them before and
+// after. The result record keeps both; a CTAP keyed before they were kept apart has only the one count (fields 13
+// and 14), which stands for both until the 51% group companies are keyed.
 
 // True when a CTAP ending on `ctapEnd` has associated companies that share its limits (the return's boxes 326 to
 // 328): it ends on or after 1 April 2023. A CTAP starting before 1 April 2015 keys them on its own edition's page.
@@ -83,7 +84,7 @@ std::int32_t GroupCompaniesOf(const ctap_datastruct& r);
 // companies leaves them as they were.
 void KeepGroupCompaniesApart(ctap_datastruct& r);
 // The companies besides the company itself that share its quarterly instalment thresholds: its 51% group companies
-// for a CTAP starting on or after 1 April 2015, its associated companies before.
+// for a CTAP starting from 1 April 2015 to 31 March 2023, its associated companies before and after.
 std::int32_t InstalmentThresholdCompaniesOf(const ctap_datastruct& r);
 bool CTAPStartsOnOrAfter1April2019(std::int32_t code);
 bool CTAPStraddlesLegislationDate130(std::int32_t code);

@@ -247,7 +247,3 @@ bool TransmitXML(const char* externalReference) {
     return static_cast<bool>(log);
 }
 
-bool CalculateQuarterlyInstalmentPayments(PMCO_INT_REF* client, std::int32_t value) {
-    Record(0, "CalculateQuarterlyInstalmentPayments", client, client != nullptr ? sizeof *client : 0, value);
-    return true;
-}

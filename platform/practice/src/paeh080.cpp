@@ -1,10 +1,12 @@
 #include "practice/paeh080.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "recordstore/kqerror.h"
+#include "taxdata/DatesDataAccess.h"
 #include "taxdata/daynumber.h"
 
 namespace {
@@ -73,4 +75,23 @@ int paeh080_count_ctap_rows(const PAEH_CTAP_DATES* rows) {
     if (rows == nullptr) return 0;
     while (rows[n].start != 0) ++n;
     return n;
+}
+
+bool paeh085_get_ctap_data(const PMCO_INT_REF* client, std::uint32_t periodEnd, PAEH_CTAP_DATA* data) {
+    if (data == nullptr) return false;
+    std::memset(static_cast<void*>(data), 0, sizeof *data);
+    if (client == nullptr) return false;
+    bool found = false;
+    const long number = CDatesDataAccess::GetPeriodNumber(*client, static_cast<long>(periodEnd), &found);
+    if (!found) return false;
+    const long start = CDatesDataAccess::GetPeriodStart(*client, static_cast<long>(periodEnd), &found);
+    if (!found) return false;
+    PAEH_CTAP_DATES* rows = paeh080_get_ctap_dates(client, periodEnd, static_cast<std::uint32_t>(start));
+    const int ctaps = paeh080_count_ctap_rows(rows);
+    paeh080_free_ctap_dates(rows);
+    data->period_start = static_cast<std::uint32_t>(start);
+    data->period_end = periodEnd;
+    data->ctaps = static_cast<std::int8_t>(ctaps);
+    data->period_no = static_cast<std::int32_t>(number);
+    return true;
 }

@@ -187,6 +187,18 @@ long CDatesDataAccess::GetPeriodEndDate(long periodNo, bool* found) {
     return Answer(0, found);
 }
 
+long CDatesDataAccess::GetPeriodNumber(const PMCO_INT_REF& client, long periodEnd, bool* found) {
+    std::uint32_t end = 0;
+    if (client.client_no == 0 || !ToStoredDate(periodEnd, &end)) return Answer(0, found);
+    ScopedFile file(periodindex::kFileName, __LINE__);
+    KQ_FCB* fcb = file.get();
+    if (fcb == nullptr) return Answer(0, found);
+    periodindex::SetDateKey(fcb, client.client_no, end, periodindex::kAccountingPeriodKind);
+    bool failed = false;
+    if (!Get(kBtGetEqual, fcb, periodindex::kByDate, __LINE__, &failed)) return Answer(0, found);
+    return Answer(static_cast<long>(periodindex::Decode(fcb->rec).period_no), found);
+}
+
 long CDatesDataAccess::GetDateTradeBegun(const PMCO_INT_REF& client, bool* found) {
     return Answer(ReadClientDates(client.client_no).trade_begun, found);
 }

@@ -49,8 +49,9 @@ void DeriveInstalmentSize(std::int32_t code, CT600IndicatorFigures& f) {
     CollectClientTransactions(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(GetCTAPEndDate(code)), rows, 3);
     if (rows.empty()) return;
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
-    // The thresholds are shared among the company and its 51% group companies (its associated companies before
-    // April 2015): the profits are weighed against its share, as their multiple against the whole threshold.
+    // The thresholds are shared among the company and its 51% group companies (its associated companies for a CTAP
+    // starting before April 2015 or from April 2023): the profits are weighed against its share, as their multiple
+    // against the whole threshold.
     const double profits = result != nullptr ? result->pcct * (InstalmentThresholdCompaniesOf(*result) + 1) : 0.0;
     const IndicatorsInstalmentCompanySize size(static_cast<CorpTaxInstalmentType>(f.instalments),
                                                fpw_DATE_VALUE::FromDay(static_cast<std::int32_t>(GetCTAPStartDate(code))),

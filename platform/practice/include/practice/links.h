@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "practice/QuarterlyInstalmentPayments.h"
 #include "sharedtypes/recordkeys.h"
 
 struct kqdllctl;
@@ -122,6 +123,5 @@ void ClearTransmissions();
 // The client's external reference (its visible id); empty when the key names no client.
 std::string pmcl001_int_to_ext(const PMCO_INT_REF& client);
 
-// The managed wrappers' quarterly instalment payments for a client (the stand-in linked under the wrappers'
-// library name): records the client and the value and answers true.
-bool CalculateQuarterlyInstalmentPayments(PMCO_INT_REF* client, std::int32_t value);
+// The managed wrappers' quarterly instalment payments form (`CalculateQuarterlyInstalmentPayments`) is declared in
+// practice/QuarterlyInstalmentPayments.h.

@@ -50,3 +50,23 @@ void paeh080_free_ctap_dates(PAEH_CTAP_DATES* rows);
 
 // Rows before the ending row; 0 for null.
 int paeh080_count_ctap_rows(const PAEH_CTAP_DATES* rows);
+
+#pragma pack(push, 1)
+// The practice manager's CTAP data of a client's accounting period: 100 bytes. Bytes not named hold 0.
+struct PAEH_CTAP_DATA {
+    std::uint32_t period_start;  // 0: the period's start (day number)
+    std::uint32_t period_end;    // 4: its end
+    std::uint8_t reserved_8[60];
+    std::int8_t ctaps;           // 68: the CTAPs of the period
+    std::int32_t period_no;      // 69: the period's number (period id), which the instalments form takes
+    std::uint8_t reserved_73[27];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PAEH_CTAP_DATA) == 100);
+static_assert(offsetof(PAEH_CTAP_DATA, ctaps) == 68);
+static_assert(offsetof(PAEH_CTAP_DATA, period_no) == 69);
+
+// The CTAP data of the client's accounting period that ends on `periodEnd`; false (the record zeroed) when the
+// client has no such period or its start cannot be established.
+[[nodiscard]] bool paeh085_get_ctap_data(const PMCO_INT_REF* client, std::uint32_t periodEnd, PAEH_CTAP_DATA* data);

@@ -48,6 +48,9 @@ public:
     // End of the accounting period with this period number (period id). 0 and *found false when there is none;
     // numbers of 0 and below (-1 stands for "no period") name none.
     static long GetPeriodEndDate(long periodNo, bool* found = nullptr);
+    // The period number (period id) of the client's accounting period that ends on `periodEnd`; 0 and *found false
+    // when there is none.
+    static long GetPeriodNumber(const PMCO_INT_REF& client, long periodEnd, bool* found = nullptr);
 
     // The company's dates from its client-dates record; 0 and *found false when not known.
     static long GetDateTradeBegun(const PMCO_INT_REF& client, bool* found = nullptr);

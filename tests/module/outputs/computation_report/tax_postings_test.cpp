@@ -112,7 +112,7 @@ TEST_F(TaxPostingsTest, EveryCTAPInOrderAndTheEndRowAloneWithoutOne) {
     EXPECT_EQ(rows[0].amount, 100.0);
     EXPECT_EQ(rows[1].amount, 50.0);
     EXPECT_EQ(rows[1].end, static_cast<std::uint32_t>(Day(2022, 6, 30)));
-    EXPECT_EQ(rows[1].due, static_cast<std::uint32_t>(Day(2023, 3, 31)));  // 30 June: 30 March and a day
+    EXPECT_EQ(rows[1].due, static_cast<std::uint32_t>(Day(2023, 4, 1)));  // 30 June: 31 March, its month's end, and a day
     EXPECT_EQ(rows[2].type, 0);
 
     // A code without a return record, and a client record without its period: the end row alone.
