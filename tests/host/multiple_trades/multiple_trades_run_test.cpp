@@ -355,7 +355,9 @@ json BridgeAsTwoTrades(const std::string& demo, const json& pools, const std::ar
             if (assetTrades[k] != 0) period["assets"][k]["trade"] = assetTrades[k];
         clients.push_back(client);
     }
-    return json({{"clients", clients}});
+    practice["clients"] = clients;
+    practice.erase("demo_accounts");
+    return practice;
 }
 
 // The demo's BRIDGE02 with one trade: AIA of 107,500, 18% of the main pool's 42,000 (7,560) and 6% of the special
@@ -438,11 +440,15 @@ std::string Squeezed(const std::string& text) {
     return out;
 }
 
-// Each trade deducts its own buildings allowances: industrial buildings allowances of 10,000 for trade 1 (140,000 to
-// 130,000) and agricultural buildings allowances of 4,000 for trade 2 (60,000 to 56,000); the company's trading
-// profits are their sum, 186,000, in `compute` and in each trade's block of the printed computation.
+// Each trade deducts its own buildings allowances (a year to 31 March 2010, while they were given): industrial
+// buildings allowances of 10,000 for trade 1 (140,000 to 130,000) and agricultural buildings allowances of 4,000 for
+// trade 2 (60,000 to 56,000); the company's trading profits are their sum, 186,000, in `compute` and in each trade's
+// block of the printed computation.
 TEST_F(MultipleTradesRunTest, EachTradeDeductsItsOwnBuildingsAllowances) {
     json client = TwoTradeCompany();
+    for (json& trade : client["trades"]) trade["start"] = "2005-04-01";
+    client["periods"][0]["start"] = "2009-04-01";
+    client["periods"][0]["end"] = "2010-03-31";
     client["periods"][0]["trade_allocations"] = Shares(70, 30);
     client["periods"][0]["ctaps"] = json::parse(R"([{"trade_buildings_allowances": [
         {"trade": 1, "industrial_allowances": 10000}, {"trade": 2, "agricultural_allowances": 4000}]}])");

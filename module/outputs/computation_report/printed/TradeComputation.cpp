@@ -498,6 +498,7 @@ double PrintOneTradeComputation(const std::string& name, const TradeProfitLossFi
         profit -= charges;
     }
     SingleRule(1003);
+    NewLine();
     rp_print(Below(profit) ? "@Adjusted trading loss@%ulf\n\n" : "@Adjusted trading profit@%ulf\n\n", 1000, 1003,
              profit, kZeroSpec);
     return profit;
@@ -536,12 +537,14 @@ void PrintMultipleTradeComputation(G_CURRENCY* client, AccountsExpenseTotalsSour
     if (Above(losses))
         rp_print("@%s@%ulf\n", 1000, "Add: Losses of the trades, set off below", 1002, losses, kZeroSpec);
     SingleRule(1002);
+    NewLine();
     rp_print(property ? "@Property profits@%ulf\n" : "@Trading profits@%ulf\n", 1000, 1003, profits, kZeroSpec);
     const double used = Round(GetMultipleTradeLossesBroughtForwardUsed(&g_CurrentCTAPData));
     if (Above(used)) {
         rp_print("@%s@%ulf\n", 1000, "Less: Trading losses b/fwd utilised\n      against the same trades", 1003, -used,
                  kBlankZeroSpec);
         SingleRule(1003);
+        NewLine();
     }
     rp_print(property ? "@Net property profit@%ulf\n" : "@Net trading profit@%ulf\n", 1000, 1003,
              Above(profits - used) ? profits - used : 0.0, kZeroSpec);
