@@ -41,6 +41,16 @@ json Shares(double first, double second) {
     return list;
 }
 
+// The text of a printed report with each run of blanks made one, so that a label and its amount read as one phrase.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += ch;
+    }
+    return out;
+}
+
 // MULTI01 with bank interest of 20,000 (a non-trading loan relationship credit) and cost of sales of `costOfSales`,
 // each account given whole to trade `1` or `2` as `trades` says, in the order sales, cost of sales, wages,
 // depreciation, interest.
@@ -401,6 +411,18 @@ TEST_F(MultipleTradesRunTest, PoolsAndAssetsOfTwoTradesGiveTheOneTradeAllowances
         EXPECT_EQ(imported.err.find("name no trade: the first trade, Retail, takes them") != std::string::npos,
                   namesNone)
             << imported.err;
+        if (namesNone) continue;
+        // The printed computation shows each trade's allowances and the profits chargeable computed; each trade's
+        // allowances are tabled, none said to be unclaimed.
+        const fs::path out = dir_ / "out";
+        const Result printed = Ctax("report " + Q(dir_) + " --client BRIDGE02 --row 14 --out " + Q(out));
+        ASSERT_EQ(printed.code, 0) << printed.err;
+        const std::string text = Squeezed(Slurp(out / "BRIDGE02-Computation-CTAP1.txt"));
+        for (const char* phrase : {"Capital allowances 86,560", "Adjusted trading profit 25,040",
+                                   "Capital allowances 29,250", "Adjusted trading profit 45,150",
+                                   "Net trading profit 70,190", "Profits chargeable to corporation tax 114,190"})
+            EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+        EXPECT_EQ(text.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << text;
     }
 }
 
@@ -430,15 +452,6 @@ TEST_F(MultipleTradesRunTest, TradesDatesAndWhatTheyAreGivenAreCheckedAtImport) 
 
 namespace {
 
-// The text of a printed report with each run of blanks made one, so that a label and its amount read as one phrase.
-std::string Squeezed(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        if (ch == ' ' && !out.empty() && out.back() == ' ') continue;
-        out += ch;
-    }
-    return out;
-}
 
 // Each trade deducts its own buildings allowances (a year to 31 March 2010, while they were given): industrial
 // buildings allowances of 10,000 for trade 1 (140,000 to 130,000) and agricultural buildings allowances of 4,000 for
