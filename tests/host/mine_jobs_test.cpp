@@ -32,7 +32,7 @@ using ctaxtest::Q;
 using ctaxtest::Result;
 namespace fs = std::filesystem;
 
-const char* const kDemoIds[] = {"ACME01", "BRIDGE02", "GRANGE06", "LONG03", "OLD05", "SMALL04"};
+const char* const kDemoIds[] = {"ACME01", "BRIDGE02", "GRANGE06", "LONG03", "OLD05", "SMALL04", "TWIN07"};
 
 // Every row of the data-mining table in key order, as stored, with the time of its write blanked (the one field
 // that differs between two runs of the same work).

@@ -665,7 +665,7 @@ TEST_F(PracticeImportTest, ClientsAreListedAndFoundByTheirIds) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     kq::SetDataFolder(dir_.string());
     const std::vector<host::ClientSummary> all = host::ListClients();
-    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(all.size(), 7u);
     for (const host::ClientSummary& c : all) {
         host::ClientSummary found;
         ASSERT_TRUE(host::FindClient(c.id, &found)) << c.id;
