@@ -97,9 +97,9 @@ protected:
 TEST_F(MineJobsTest, TheTableAndTheOutputAreThoseOfOneProcessWhateverTheNumberOfWorkers) {
     const Mined one = MineDemo(1);
     ASSERT_EQ(one.run.code, 0) << one.run.err;
-    // The demo's eight CTAPs, each client's marker or request rows beside them.
-    ASSERT_GE(one.rows.size(), 8u);
-    EXPECT_NE(one.run.out.find("\n8 record(s) written\n"), std::string::npos) << one.run.out;
+    // The demo's nine CTAPs, each client's marker or request rows beside them.
+    ASSERT_GE(one.rows.size(), 9u);
+    EXPECT_NE(one.run.out.find("\n9 record(s) written\n"), std::string::npos) << one.run.out;
     for (int jobs : {2, 3, 8}) {
         SCOPED_TRACE("--jobs " + std::to_string(jobs));
         const Mined many = MineDemo(jobs);

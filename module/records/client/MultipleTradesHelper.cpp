@@ -55,6 +55,8 @@ bool MultipleTradesHelper::DoesClientHaveMultipleTrades(const PMCO_INT_REF& clie
 }
 
 std::uint32_t MultipleTradesHelper::GetFirstTradeId(const PMCO_INT_REF& client) {
+    // Asked of every asset: a company with one trade reads no list.
+    if (!CMultipleTrade::HasMultipleTrades(client)) return 0;
     const std::vector<CMultipleTrade> trades = CMultipleTrade::ReadTrades(client);
     return trades.size() > 1 ? static_cast<std::uint32_t>(trades.front().GetMultipleTradeId()) : 0;
 }

@@ -427,23 +427,10 @@ std::vector<std::pair<std::string, double>> TradeDeductionItems(const TradeProfi
     item("Structures and Buildings Allowance", f.structures_allowance);
     if (Below(f.property_expense)) item("Property Expense", -f.property_expense);
     item("Research & Development enhanced deduction", f.rd_enhanced_deduction);
-    const std::pair<const char*, double> enhanced[] = {
-        {"Film tax enhanced deduction", f.films},
-        {"Drama enhanced deduction", f.drama},
-        {"Documentary enhanced deduction", f.documentary},
-        {"Animation enhanced deduction", f.animation},
-        {"Children's programming enhanced deduction", f.childrens_programming},
-        {"Video Games enhanced deduction", f.video_games},
-        {"Theatre (touring production) enhanced deduction", f.theatre_touring},
-        {"Theatre (main rate) enhanced deduction", f.theatre_main_rate},
-        {"Orchestra enhanced deduction", f.orchestra},
-        {"Museums (touring) enhanced deduction", f.museums_touring},
-        {"Museums (main rate) enhanced deduction", f.museums_main_rate},
-        {"Sub Contracted research enhanced deduction", f.subcontracted_research},
-        {"Vaccine research deduction", f.vaccine_research},
-        {"Land remediation adjustment", f.land_remediation_adjustment},
-    };
-    for (const auto& [label, amount] : enhanced) item(label, amount);
+    for (const auto& e : CreativeEnhancedDeductions(f)) item(e.label, e.amount);
+    item("Sub Contracted research enhanced deduction", f.subcontracted_research);
+    item("Vaccine research deduction", f.vaccine_research);
+    item("Land remediation adjustment", f.land_remediation_adjustment);
     item("Balancing allowance", f.balancing_allowance);
     item("Industrial buildings allowances", f.industrial_buildings_allowances);
     item("Industrial buildings balancing allowances", f.industrial_buildings_balancing_allowances);
