@@ -1016,12 +1016,27 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         // The pools brought forward into the period's first CTAP, as keyed over what the earlier period carries.
         if (auto pb = p.find("pools_brought_forward"); pb != p.end()) {
             const std::string bp = pp + ".pools_brought_forward";
-            if (!pb->is_object()) return c.Fail(bp, "must be an object");
-            if (!OnlyFields(c, *pb, bp, {"main", "motor", "special"}) ||
-                !OptionalAmount(c, *pb, bp, "main", &spec.pools_brought_forward_main, nullptr) ||
-                !OptionalAmount(c, *pb, bp, "motor", &spec.pools_brought_forward_motor, nullptr) ||
-                !OptionalAmount(c, *pb, bp, "special", &spec.pools_brought_forward_special, nullptr))
-                return false;
+            // One object, or for a company with several trades a list of them, each naming its trade.
+            if (!pb->is_object() && !pb->is_array()) return c.Fail(bp, "must be an object or a list of them");
+            const bool list = pb->is_array();
+            spec.pools_brought_forward_listed = list;
+            for (size_t k = 0; k < (list ? pb->size() : 1); ++k) {
+                const json& entry = list ? (*pb)[k] : *pb;
+                const std::string ep = list ? bp + "[" + std::to_string(k) + "]" : bp;
+                if (!entry.is_object()) return c.Fail(ep, "must be an object");
+                PeriodSpec::PoolsBroughtForward pools;
+                long long trade = 0;
+                if (!OnlyFields(c, entry, ep, {"trade", "main", "motor", "special"}) ||
+                    !Integer(c, entry, ep, "trade", &trade, list, 1, 9999) ||
+                    !OptionalAmount(c, entry, ep, "main", &pools.main, nullptr) ||
+                    !OptionalAmount(c, entry, ep, "motor", &pools.motor, nullptr) ||
+                    !OptionalAmount(c, entry, ep, "special", &pools.special, nullptr))
+                    return false;
+                pools.trade = static_cast<std::uint32_t>(trade);
+                for (const PeriodSpec::PoolsBroughtForward& other : spec.pools_brought_forward)
+                    if (other.trade == pools.trade) return c.Fail(ep + ".trade", "the trade is given twice");
+                spec.pools_brought_forward.push_back(pools);
+            }
             spec.has_pools_brought_forward = true;
         }
         if (auto as = p.find("assets"); as != p.end()) {
@@ -1237,6 +1252,9 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 !Text(c, (*ts)[k], tp, "name", &trade.name, true, 40) ||
                 !Date(c, (*ts)[k], tp, "start", &trade.start, false) || !Date(c, (*ts)[k], tp, "end", &trade.end, false))
                 return false;
+            // As Trade Maintenance refuses it: a trade that ceased before it started is carried on in no CTAP.
+            if (trade.start != 0 && trade.end != 0 && trade.end < trade.start)
+                return c.Fail(tp + ".end", "the trade cannot cease before it started");
             trade.id = static_cast<std::uint32_t>(id);
             out->trades.push_back(trade);
         }
@@ -1270,6 +1288,12 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             if (std::none_of(out->trades.begin(), out->trades.end(),
                              [&](const TradeSpec& t) { return t.id == static_cast<std::uint32_t>(trade); }))
                 return c.Fail(up + ".trade", "names a trade the company does not have");
+            // A part given to a CTAP the client's periods do not have would reach no computation.
+            if (std::none_of(out->periods.begin(), out->periods.end(), [&](const PeriodSpec& period) {
+                    const std::vector<long> ends = CTAPEndDates(period.start, period.end);
+                    return std::find(ends.begin(), ends.end(), ctapEnd) != ends.end();
+                }))
+                return c.Fail(up + ".ctap_end", "ends no CTAP of the client's periods");
             for (const auto& [end, id, unused] : out->uitf40_trade_allocations)
                 if (end == ctapEnd && id == static_cast<std::uint32_t>(trade))
                     return c.Fail(up, "the CTAP and trade are given twice");
@@ -1286,6 +1310,12 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
         for (size_t k = 0; k < allocations.size(); ++k) {
             const std::string ap = pp + ".trade_allocations[" + std::to_string(k) + "]";
             if (!hasTrade(allocations[k].trade)) return c.Fail(ap + ".trade", "names a trade the company does not have");
+            // A share of a trade not carried on in the period would reach no trade's computation.
+            const PeriodSpec& period = out->periods[p];
+            const auto trade = std::find_if(out->trades.begin(), out->trades.end(),
+                                            [&](const TradeSpec& t) { return t.id == allocations[k].trade; });
+            if ((trade->start != 0 && trade->start > period.end) || (trade->end != 0 && trade->end < period.start))
+                return c.Fail(ap + ".trade", "names a trade not carried on in the period");
             if (std::none_of(out->accounts.begin(), out->accounts.end(),
                              [&](const AccountSpec& a) { return a.number == allocations[k].account; }))
                 return c.Fail(ap + ".account", "names an account the company's chart does not have");
@@ -1297,6 +1327,15 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                 if (!hasTrade(trade))
                     return c.Fail(pp + ".ctaps[" + std::to_string(k) + "].trade_buildings_allowances",
                                   "names a trade the company does not have");
+        const auto& pools = out->periods[p].pools_brought_forward;
+        for (size_t k = 0; k < pools.size(); ++k) {
+            if (pools[k].trade == 0) continue;
+            const std::string at = pp + ".pools_brought_forward" +
+                                   (out->periods[p].pools_brought_forward_listed ? "[" + std::to_string(k) + "]" : "") +
+                                   ".trade";
+            if (!hasTrade(pools[k].trade)) return c.Fail(at, "names a trade the company does not have");
+            if (out->trades.size() < 2) return c.Fail(at, "only a company with several trades keeps pools by trade");
+        }
         const auto& losses = out->periods[p].trade_losses_brought_forward;
         for (size_t k = 0; k < losses.size(); ++k)
             if (!hasTrade(losses[k].trade))
@@ -2005,12 +2044,35 @@ bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& 
         const bool startsPools = !p.has_pools_brought_forward && GivesPools(p) && !EarlierPeriodGivesPools(c, p) &&
                                  !LaterPeriodGivesPoolsBroughtForward(c, p);
         if (ok && (p.has_pools_brought_forward || startsPools)) {
-            CPeriodData pools(ref, periodId, 1, 0, CountCTAPs(p.start, p.end) == 1);
-            pools.SetGp_wdv_bf(p.pools_brought_forward_main);
-            pools.SetMp_wdv_bf(p.pools_brought_forward_motor);
-            pools.SetSp_wdv_bf(p.pools_brought_forward_special);
-            pools.SetOverride_gp_wdvbf(1);
-            ok = pools.EnsurePersisted();
+            // A company with several trades works its pools out trade by trade: pools naming no trade are the first
+            // trade's, and a trade given none starts from nothing.
+            std::vector<PeriodSpec::PoolsBroughtForward> entries = p.pools_brought_forward;
+            if (entries.empty()) entries.push_back({});
+            if (c.trades.size() > 1) {
+                const TradeSpec& first = *std::min_element(
+                    c.trades.begin(), c.trades.end(), [](const TradeSpec& a, const TradeSpec& b) { return a.id < b.id; });
+                for (PeriodSpec::PoolsBroughtForward& e : entries) {
+                    if (e.trade != 0) continue;
+                    e.trade = first.id;
+                    if (p.has_pools_brought_forward)
+                        std::cerr << "ctax: warning: client " << c.id << ": the pools brought forward of the period "
+                                  << "ending " << IsoDate(p.end) << " name no trade: the first trade, "
+                                  << kq::Printable(first.name) << ", takes them\n";
+                }
+                for (const TradeSpec& t : c.trades)
+                    if (std::none_of(entries.begin(), entries.end(),
+                                     [&](const PeriodSpec::PoolsBroughtForward& e) { return e.trade == t.id; }))
+                        entries.push_back({t.id, 0, 0, 0});
+            }
+            for (const PeriodSpec::PoolsBroughtForward& e : entries) {
+                if (!ok) break;
+                CPeriodData pools(ref, periodId, 1, static_cast<long>(e.trade), CountCTAPs(p.start, p.end) == 1);
+                pools.SetGp_wdv_bf(e.main);
+                pools.SetMp_wdv_bf(e.motor);
+                pools.SetSp_wdv_bf(e.special);
+                pools.SetOverride_gp_wdvbf(1);
+                ok = pools.EnsurePersisted();
+            }
         }
         for (const auto& [asset, figures] : p.assets) {
             AssetPeriodData stored = figures;

@@ -157,9 +157,16 @@ struct PeriodSpec {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> buildings_allowance_assets;
     // The pools brought forward into the first CTAP (main pool, motor pool, special-rate pool), when given.
     bool has_pools_brought_forward = false;
-    double pools_brought_forward_main = 0;
-    double pools_brought_forward_motor = 0;
-    double pools_brought_forward_special = 0;
+    // One entry for a company with one trade; for a company with several, one for each trade given (trade 0: named
+    // none, which the import gives the first trade).
+    struct PoolsBroughtForward {
+        std::uint32_t trade = 0;
+        double main = 0;
+        double motor = 0;
+        double special = 0;
+    };
+    std::vector<PoolsBroughtForward> pools_brought_forward;
+    bool pools_brought_forward_listed = false;  // given as a list
     // The ledger's analysis of the directors' remuneration accounts, and the accounts' dates and figure of the
     // directors' remuneration (0 when not given).
     std::vector<DirectorAnalysisSpec> director_analysis;

@@ -268,7 +268,9 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* perio
         if (!period) continue;
         const auto asset = assets->GetAsset(period->GetGroupNo(), period->GetAssetNo());
         if (!asset) continue;
-        if (client->trade_no != 0 && asset->GetMultipleTradeID() != client->trade_no) continue;
+        if (client->trade_no != 0 &&
+            MultipleTradesHelper::GetAssetTrade(client->client_ref, asset->GetMultipleTradeID()) != client->trade_no)
+            continue;
         assetPeriodSeen = true;
         const bool inCTAP = ctap.IsAssetInCTAP(asset->GetPurchase_date(), asset->GetDisposal_date());
         if (asset->GetEnvironFriendFlag() == 'Y' && asset->GetPooled_flag() == 'Y' &&

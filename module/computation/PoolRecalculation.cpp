@@ -467,7 +467,10 @@ bool RecalculateAssetPools(G_CURRENCY* client, std::uint32_t periodId, bool& rec
                 for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
                     const auto asset = assets->GetAsset(i);
                     if (!asset) continue;
-                    if (multipleTrades && static_cast<std::int32_t>(asset->GetMultipleTradeID()) != trade) continue;
+                    if (multipleTrades &&
+                        static_cast<std::int32_t>(MultipleTradesHelper::GetAssetTrade(
+                            client->client_ref, asset->GetMultipleTradeID())) != trade)
+                        continue;
                     AssetPoolsCalculation().CalculateAssetPools(asset, straddle, windows, environmental, rec, general,
                                                                 special, motor, totals);
                     // Any asset of the trade that qualifies marks the period, not only the last one looked at.

@@ -62,6 +62,64 @@ double GivenBackWithinPeriod(const ctap_datastruct* result) {
     return 0.0;
 }
 
+// A company with several trades: the loss it sets against total profits is taken from its trades' losses of the
+// CTAP in trade order, each trade's share kept with its losses, so that its losses carried forward are what its
+// loss leaves; the losses a profitable trade brings forward are used against its own profit. Only the company's own
+// run (no trade selected) keeps them: a trade's run works on that trade's figures alone. False when a trade's
+// losses could not be stored.
+bool KeepTradesLossesUsed(const G_CURRENCY& client, const ctap_datastruct& result, double againstTotalProfits) {
+    if (client.trade_no != 0) return true;
+    const auto ctapNo = static_cast<int>(result.ctap_no);
+    bool saved = true;
+    double left = NotBelowZero(againstTotalProfits);
+    for (const CMultipleTrade& trade :
+         CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
+        if (trade.GetMultipleTradeId() == 0) continue;
+        CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
+        const double share =
+            losses.GetNoS393AClaim()
+                ? 0.0
+                : Smaller(left, NotBelowZero(losses.GetLossesArisingInTheCTAP() - losses.GetLossCarriedBack()));
+        left -= share;
+        const double profit = losses.GetTradingProfitLoss();
+        const double used = kqdoubcmp(profit, 0.0) > 0 ? Smaller(NotBelowZero(losses.GetBroughtForward()), profit) : 0.0;
+        if (kqdoubcmp(losses.GetLessUtilizedAgainstTotalProfits(), share) == 0 &&
+            kqdoubcmp(losses.GetUtilisedAgainstTradingProfit(), used) == 0)
+            continue;
+        losses.SetLessUtilizedAgainstTotalProfits(share);
+        losses.SetUtilisedAgainstTradingProfit(used);
+        if (!losses.Save()) saved = false;
+    }
+    return saved;
+}
+
+// The losses a several-trades company's trades bring forward into the CTAP.
+double TradesLossesBroughtForward(const G_CURRENCY& client, const ctap_datastruct& result) {
+    const auto ctapNo = static_cast<int>(result.ctap_no);
+    double sum = 0.0;
+    for (const CMultipleTrade& trade :
+         CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
+        if (trade.GetMultipleTradeId() == 0) continue;
+        sum += NotBelowZero(
+            CCorpTradingLosses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId())
+                .GetBroughtForward());
+    }
+    return sum;
+}
+
+// The part of a several-trades company's loss of the CTAP that it may set against total profits: the losses of
+// the trades that make the claim.
+double ClaimableTradesLoss(const G_CURRENCY& client, const ctap_datastruct& result, double arising) {
+    const auto ctapNo = static_cast<int>(result.ctap_no);
+    for (const CMultipleTrade& trade :
+         CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
+        if (trade.GetMultipleTradeId() == 0) continue;
+        const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
+        if (losses.GetNoS393AClaim()) arising -= NotBelowZero(losses.GetLossesArisingInTheCTAP());
+    }
+    return NotBelowZero(arising);
+}
+
 }  // namespace
 
 double SumOfOverriddenUtilisations(const CT600Struct* r) {
@@ -149,6 +207,9 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     const bool multipleTrades = CMultipleTrade::HasMultipleTrades(client->client_ref);
     if (multipleTrades) {
         loss = forGroup = r->losses.TradingLossesCaseIArising;
+        // The trades bring their own losses forward, and those their own profits take are not carried forward
+        // again.
+        s = TradesLossesBroughtForward(*client, *result) - GetMultipleTradeLossesBroughtForwardUsed(result);
     } else if (kqdoubcmp(result->sch_d_case1, 0.0) <= 0) {
         loss = forGroup = -result->sch_d_case1;
     } else {
@@ -164,9 +225,12 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
                                                                        code);
 
     // The loss set against total profits: the trading-losses page's override, else as much as the profits allow.
+    const double claimable = multipleTrades ? ClaimableTradesLoss(*client, *result, loss) : loss;
     result->loss_against_total_profits =
-        page.utilised_overridden != 0 ? page.utilised_override : Smaller(loss, available);
+        page.utilised_overridden != 0 ? page.utilised_override : Smaller(claimable, available);
     loss -= result->loss_against_total_profits;
+    if (multipleTrades && !KeepTradesLossesUsed(*client, *result, result->loss_against_total_profits))
+        NoteComputationWriteFailed();
     // The deductions set the same loss against total profits, so that it comes off the profits chargeable as it
     // comes off the losses carried forward, whether or not a page has read the deductions since.
     SetTradingLossesAgainstTotalProfits(code, *result);

@@ -101,8 +101,9 @@ void RebuildAfterFiguresChanged() {
 constexpr const char* kStandardChartText =
     "The chart in use is a standard chart; these charts have been discontinued.\nEnhancements including legislative "
     "changes are no longer made on these charts. \nThe multiple trades feature that you are attempting to access has "
-    "been disabled. \nPlease upgrade this client to the enhanced chart. \n\nFor more information on Converting "
-    "existing clients to the Enhanced Charts \nplease go to Ruvizevo Duzedorada Help | Help | Quick Guides";
+    "been disabled. \nPlease upgrade this client to the enhanced chart. \n\nTo move a client to the enhanced chart, "
+    "give its entry in the practice file \"chart_version\": 2 and import the file again (ctax import); every client "
+    "on the same chart moves with it.";
 constexpr const char* kUpdateProfitsText =
     "If postings have been made\nfor this Business in Ruvizevo Duzedorada, then entries on the next screen will be "
     "added\nto the postings made using Ruvizevo Duzedorada, and not override them.\n\nPress F1 for help\n\nDo you "

@@ -79,7 +79,7 @@ TEST_F(ComputeThroughDriverTest, EveryDemoCompanyPrintsTheFiguresOfADirectComput
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     kq::SetDataFolder(dir_.string());
     const std::vector<host::ClientSummary> clients = host::ListClients();
-    ASSERT_EQ(clients.size(), 6u);
+    ASSERT_EQ(clients.size(), 7u);
     for (const host::ClientSummary& client : clients) {
         for (size_t p = 0; p < client.periods.size(); ++p) {
             SCOPED_TRACE(client.id + " period " + std::to_string(p));

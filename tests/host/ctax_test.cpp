@@ -33,6 +33,7 @@ TEST_F(CtaxTest, EveryDemoCompanyComputesItsCTAPsWithTheirDates) {
         {"LONG03", {{"2022-07-01", "2023-06-30"}, {"2023-07-01", "2023-12-31"}}},
         {"SMALL04", {{"2022-01-01", "2022-12-31"}}},
         {"OLD05", {{"2014-01-01", "2014-12-31"}}},
+        {"TWIN07", {{"2023-04-01", "2024-03-31"}}},
     };
     for (const Expected& e : cases) {
         const Result r = Ctax("compute " + Q(dir_) + " --client " + e.id + " --json");
@@ -59,7 +60,7 @@ TEST_F(CtaxTest, ClientsListsIdsNamesTypesAndPeriods) {
     const Result r = Ctax("clients " + Q(dir_) + " --json");
     ASSERT_EQ(r.code, 0) << r.err;
     const json j = json::parse(r.out);
-    ASSERT_EQ(j.size(), 6u);
+    ASSERT_EQ(j.size(), 7u);
     for (const json& c : j) {
         EXPECT_EQ(c["business_type"], 8002);
         if (c["id"] == "SMALL04") {
@@ -77,7 +78,7 @@ TEST_F(CtaxTest, ReimportReplacesAClientWithoutDuplicatingIt) {
         "totals":{"1000":1000}}]}]})");
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(one)).code, 0);
     const json j = json::parse(Ctax("clients " + Q(dir_) + " --json").out);
-    ASSERT_EQ(j.size(), 6u);
+    ASSERT_EQ(j.size(), 7u);
     for (const json& c : j)
         if (c["id"] == "ACME01") {
             EXPECT_EQ(c["name"], "Acme Renamed Ltd");
@@ -240,7 +241,7 @@ TEST_F(CtaxTest, DemoInAFolderWithQuotesComputesEveryClientAsComputeDoes) {
             expected += one.out + "\n";
             ++clients;
         }
-        EXPECT_EQ(clients, 6);
+        EXPECT_EQ(clients, 7);
         EXPECT_EQ(r.out, expected);
         // A second run finds the practice there and computes the same figures again.
         const Result again = Ctax("demo --dir " + ShellWord(demo.string()));

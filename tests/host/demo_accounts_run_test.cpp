@@ -130,6 +130,7 @@ TEST_F(DemoAccountsRunTest, EachVersion3PeriodCarriesItsOwnAccountsTaggedWithFrc
         {"SMALL04", {"2021-12-31", "2022-12-31"}, "12345678"},
         {"OLD05", {}, "04321098"},  // its only period is before 1 April 2015
         {"GRANGE06", {"2024-03-31"}, "09876543"},
+        {"TWIN07", {"2024-03-31"}, "10987654"},
     };
     const std::map<std::string, std::string> frc = FrcCoreElements();
     ASSERT_GT(frc.size(), 5000u);
@@ -171,8 +172,8 @@ TEST_F(DemoAccountsRunTest, EachVersion3PeriodCarriesItsOwnAccountsTaggedWithFrc
                       operating + d.Value("core:OtherInterestReceivableSimilarIncomeFinanceIncome"));
         }
     }
-    EXPECT_EQ(texts.size(), 6u);  // every period's accounts its own
-    EXPECT_EQ(stored.size(), 6u);
+    EXPECT_EQ(texts.size(), 7u);  // every period's accounts its own
+    EXPECT_EQ(stored.size(), 7u);
 
     // ACME01's figures: sales 850,000; the ledger's profit before tax 146,700 (every total, credits positive).
     const AccountsDocument acme = Read(stored.at("ACME01-accounts-2024-03-31.xhtml"));

@@ -7,11 +7,15 @@
 
 namespace ctaxtest {
 
-// Gives every account of each of the client's periods whole to its first trade, as the computation does with an
-// account it finds unallocated, so that the client opens without the warning of figures not allocated.
+// Gives every account of each of the client's periods whole to its first trade, and every asset that names no trade
+// to that trade, as the computation does with figures it finds unallocated, so that the client opens without the
+// warning of figures not allocated.
 inline void AllocateWholeToFirstTrade(nlohmann::json& client) {
     const auto trade = client["trades"][0]["id"];
     for (nlohmann::json& period : client["periods"]) {
+        if (period.contains("assets"))
+            for (nlohmann::json& asset : period["assets"])
+                if (!asset.contains("trade")) asset["trade"] = trade;
         if (!period.contains("totals")) continue;
         nlohmann::json shares = nlohmann::json::array();
         for (const auto& [account, total] : period["totals"].items())

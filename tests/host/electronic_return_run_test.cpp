@@ -207,7 +207,7 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
             }
         }
     }
-    EXPECT_EQ(returns, 7);  // ACME01, BRIDGE02, GRANGE06, LONG03 (two CTAPs), SMALL04 (two periods)
+    EXPECT_EQ(returns, 8);  // ACME01, BRIDGE02, GRANGE06, LONG03 (two CTAPs), SMALL04 (two periods), TWIN07
 
     // ACME01: box 435 is the computation's marginal relief, box 440 its corporation tax chargeable.
     const json acme = json::parse(Ctax("compute " + Q(dir_) + " --client ACME01 --json").out)["ctaps"][0];

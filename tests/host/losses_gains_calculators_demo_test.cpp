@@ -20,7 +20,7 @@ constexpr double kPenny = 0.005;
 using LossesGainsDemoTest = DemoCalculatorsTest;
 
 TEST_F(LossesGainsDemoTest, TheCalculatorsGiveTheComputedLossesAndGainsOfEveryCTAP) {
-    ASSERT_EQ(host::ListClients().size(), 6u);
+    ASSERT_EQ(host::ListClients().size(), 7u);
     bool smallSeen = false, gainsSeen = false;
     std::vector<CMultipleTrade> trades;
     ForEachComputedCTAP(

@@ -32,7 +32,7 @@ using ctaxtest::Q;
 using ctaxtest::Result;
 namespace fs = std::filesystem;
 
-const char* const kDemoIds[] = {"ACME01", "BRIDGE02", "GRANGE06", "LONG03", "OLD05", "SMALL04"};
+const char* const kDemoIds[] = {"ACME01", "BRIDGE02", "GRANGE06", "LONG03", "OLD05", "SMALL04", "TWIN07"};
 
 // Every row of the data-mining table in key order, as stored, with the time of its write blanked (the one field
 // that differs between two runs of the same work).
@@ -97,9 +97,9 @@ protected:
 TEST_F(MineJobsTest, TheTableAndTheOutputAreThoseOfOneProcessWhateverTheNumberOfWorkers) {
     const Mined one = MineDemo(1);
     ASSERT_EQ(one.run.code, 0) << one.run.err;
-    // The demo's eight CTAPs, each client's marker or request rows beside them.
-    ASSERT_GE(one.rows.size(), 8u);
-    EXPECT_NE(one.run.out.find("\n8 record(s) written\n"), std::string::npos) << one.run.out;
+    // The demo's nine CTAPs, each client's marker or request rows beside them.
+    ASSERT_GE(one.rows.size(), 9u);
+    EXPECT_NE(one.run.out.find("\n9 record(s) written\n"), std::string::npos) << one.run.out;
     for (int jobs : {2, 3, 8}) {
         SCOPED_TRACE("--jobs " + std::to_string(jobs));
         const Mined many = MineDemo(jobs);

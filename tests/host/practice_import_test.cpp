@@ -665,7 +665,7 @@ TEST_F(PracticeImportTest, ClientsAreListedAndFoundByTheirIds) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     kq::SetDataFolder(dir_.string());
     const std::vector<host::ClientSummary> all = host::ListClients();
-    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(all.size(), 7u);
     for (const host::ClientSummary& c : all) {
         host::ClientSummary found;
         ASSERT_TRUE(host::FindClient(c.id, &found)) << c.id;
@@ -675,7 +675,8 @@ TEST_F(PracticeImportTest, ClientsAreListedAndFoundByTheirIds) {
         EXPECT_EQ(found.periods, c.periods) << c.id;
         EXPECT_EQ(found.period_ids, c.period_ids) << c.id;
         EXPECT_FALSE(c.periods.empty()) << c.id;
-        EXPECT_EQ(c.chart, "ELTD") << c.id;
+        // The demo's companies share the default chart; TWIN07 has an enhanced chart of its own.
+        EXPECT_EQ(c.chart, c.id == "TWIN07" ? "TWN7" : "ELTD") << c.id;
     }
     host::ClientSummary none;
     for (const std::string id : {"", "NOSUCH", "ACME0", "ACME01X", "A-VERY-LONG-CLIENT-ID"})

@@ -77,7 +77,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ImportDemo());
         kq::SetDataFolder(dir_.string());
         clients_ = host::ListClients();
-        ASSERT_EQ(clients_.size(), 6u);
+        ASSERT_EQ(clients_.size(), 7u);
     }
     void TearDown() override {
         ctax::EndSession();

@@ -26,7 +26,7 @@ constexpr DemoRun kRuns[] = {
     {"ACME01", "0", ""},     {"ACME01", "16", ""},   {"BRIDGE02", "0", ""}, {"BRIDGE02", "16", ""},
     {"GRANGE06", "0", ""},   {"GRANGE06", "16", ""}, {"LONG03", "0", ""},   {"LONG03", "0", " --ctap 2"},
     {"LONG03", "16", " --group-all"},                {"OLD05", "0", ""},    {"OLD05", "16", ""},
-    {"SMALL04", "0", ""},    {"SMALL04", "16", ""},
+    {"SMALL04", "0", ""},    {"SMALL04", "16", ""},  {"TWIN07", "0", ""},   {"TWIN07", "16", ""},
 };
 
 std::string What(const DemoRun& run) { return std::string(run.client) + " row " + run.row + run.options; }

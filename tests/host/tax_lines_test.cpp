@@ -102,7 +102,7 @@ class TaxLinesTest : public DataFolderTest {};
 TEST_F(TaxLinesTest, TheDemoPracticesFiguresAreToThePennyAndAddUp) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const json clients = json::parse(Ctax("clients " + Q(dir_) + " --json").out);
-    ASSERT_EQ(clients.size(), 6u);
+    ASSERT_EQ(clients.size(), 7u);
     int withTax = 0;
     for (const json& client : clients) {
         const std::string id = client["id"];

@@ -65,7 +65,18 @@ CorpTaxCalcTradeProfitLoss::CorpTaxCalcTradeProfitLoss(G_CURRENCY* client, CCTAP
                                                        AccountsExpenseTotalsSource* source, const Trades* trades,
                                                        const TradeAllocations* allocations)
     : client_(client), ctap_(ctap), return_record_(returnRecord), source_(source), trades_(trades),
-      allocations_(allocations) {}
+      allocations_(allocations) {
+    if (trades_ == nullptr || ctap_ == nullptr) return;
+    const auto carriedOn = [&](const CMultipleTrade& t) {
+        return t.GetStartDate() <= ctap_->GetEndDate() && (t.GetEndDate() == 0 || t.GetEndDate() >= ctap_->GetStartDate());
+    };
+    const auto first = std::find_if(trades_->begin(), trades_->end(), carriedOn);
+    if (first == trades_->end()) return;
+    for (const CMultipleTrade& t : *trades_)
+        if (!carriedOn(t))
+            carried_by_[static_cast<std::uint32_t>(t.GetMultipleTradeId())] =
+                static_cast<std::uint32_t>(first->GetMultipleTradeId());
+}
 
 CorpTaxCalcTradeProfitLoss::~CorpTaxCalcTradeProfitLoss() = default;
 
@@ -312,10 +323,16 @@ double CorpTaxCalcTradeProfitLoss::GetAllocationShare(const BT_ORBA_ACCOUNT& key
         const double amount = a.GetAmount();
         if (kqdoubcmp(amount, 0.0) == 0) continue;
         total += amount;
-        if (static_cast<std::uint32_t>(a.GetMultipleTradeId()) == tradeId) part += amount;
+        if (tradeId != 0 && CarryingTrade(static_cast<std::uint32_t>(a.GetMultipleTradeId())) == tradeId)
+            part += amount;
     }
     if (kqdoubcmp(total, 0.0) == 0) return IsFirstTrade(tradeId) ? 1.0 : 0.0;
     return part / total;
+}
+
+std::uint32_t CorpTaxCalcTradeProfitLoss::CarryingTrade(std::uint32_t tradeId) const {
+    const auto found = carried_by_.find(tradeId);
+    return found != carried_by_.end() ? found->second : tradeId;
 }
 
 bool CorpTaxCalcTradeProfitLoss::IsFirstTrade(std::uint32_t id) const {

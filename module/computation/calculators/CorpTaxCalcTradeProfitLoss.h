@@ -86,6 +86,9 @@ private:
     double GetDividendsForTrade(std::uint32_t id) const;
     bool IsFirstTrade(std::uint32_t id) const;
     std::uint32_t ResolveTrade(std::uint32_t tradeNumber) const;
+    // The trade that takes a share allocated to `tradeId` in this CTAP: the trade itself while it is carried on in
+    // the CTAP, else the first trade that is, so that no share leaves the computation.
+    std::uint32_t CarryingTrade(std::uint32_t tradeId) const;
     bool GetTASASFlag(const BT_ORBA_ACCOUNT& key) const;
 
     // Items added back (TradeProfitLossAdditions.cpp).
@@ -115,6 +118,8 @@ private:
     std::vector<Orba::Tax::DAL::Wrappers::CMultipleTradeUITF40Allocation> uitf40_allocations_;
     TradeProfitLossFigures company_;
     std::map<std::uint32_t, TradeProfitLossFigures> trade_figures_;
+    // The trades not carried on in the CTAP, each with the trade that takes what is allocated to it.
+    std::map<std::uint32_t, std::uint32_t> carried_by_;
     std::uint32_t building_allowance_source_ = 2;  // 0 the result record's figures, 1 the buildings module, 2 none
     unsigned char building_totals_[240] = {};
     double trading_period_factor_ = 0;

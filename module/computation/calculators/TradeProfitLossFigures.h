@@ -2,6 +2,7 @@
 // One trade's (or the whole company's) adjusted trading profit or loss of a CTAP as the computation prints it:
 // the profit per the accounts, the items added back, the items deducted and allowances, charges and losses.
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -109,3 +110,23 @@ struct TradeProfitLossFigures {
     void CalculateAdjustedProfit();
     void SetTradingCharges(double charges);
 };
+
+// The creative-industry enhanced deductions of a trade's figures, each with its caption, in the order the
+// computations print them.
+struct CaptionedAmount {
+    const char* label;
+    double amount;
+};
+inline std::array<CaptionedAmount, 11> CreativeEnhancedDeductions(const TradeProfitLossFigures& f) {
+    return {{{"Film tax enhanced deduction", f.films},
+             {"Drama enhanced deduction", f.drama},
+             {"Documentary enhanced deduction", f.documentary},
+             {"Animation enhanced deduction", f.animation},
+             {"Children's programming enhanced deduction", f.childrens_programming},
+             {"Video Games enhanced deduction", f.video_games},
+             {"Theatre (touring production) enhanced deduction", f.theatre_touring},
+             {"Theatre (main rate) enhanced deduction", f.theatre_main_rate},
+             {"Orchestra enhanced deduction", f.orchestra},
+             {"Museums (touring) enhanced deduction", f.museums_touring},
+             {"Museums (main rate) enhanced deduction", f.museums_main_rate}}};
+}

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "busobjects/Assets.h"
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/MultipleTradeAllocation.h"
 #include "busobjects/MultipleTradeUITF40Allocation.h"
@@ -51,6 +52,13 @@ std::string AccountName(const BT_ORBA_ACCOUNT& key) {
 
 bool MultipleTradesHelper::DoesClientHaveMultipleTrades(const PMCO_INT_REF& client) {
     return CMultipleTrade::HasMultipleTrades(client);
+}
+
+std::uint32_t MultipleTradesHelper::GetFirstTradeId(const PMCO_INT_REF& client) {
+    // Asked of every asset: a company with one trade reads no list.
+    if (!CMultipleTrade::HasMultipleTrades(client)) return 0;
+    const std::vector<CMultipleTrade> trades = CMultipleTrade::ReadTrades(client);
+    return trades.size() > 1 ? static_cast<std::uint32_t>(trades.front().GetMultipleTradeId()) : 0;
 }
 
 std::string MultipleTradesHelper::GetMultipleTradeName(const PMCO_INT_REF& client, long tradeId) {
@@ -124,6 +132,20 @@ std::string MultipleTradesHelper::GetMTUnallocatedDataWarnings(const G_CURRENCY*
         lines.push_back("UITF40 adjustment of the CTAP to " + fp::FormatDate(ctapEnd) + ": " +
                         fp::FormatMoney(allocated) + " of " + fp::FormatMoney(adjustment) +
                         " is allocated to the trades");
+    }
+    // The assets of the register naming no trade, whose allowances the first trade takes.
+    if (const std::uint32_t first = GetFirstTradeId(client->client_ref); first != 0) {
+        const counted_ptr<CAssetCollection> assets =
+            busobjects::GetAssetCollection(client->client_ref, client->chart_code, client->period_start.GetDay(),
+                                           client->period_end.GetDay(), false);
+        const std::string trade = GetMultipleTradeName(client->client_ref, static_cast<long>(first));
+        for (int i = 0; assets != nullptr && i < assets->GetNumberOfAssets(); ++i) {
+            const counted_ptr<CAsset> asset = assets->GetAsset(i);
+            if (asset == nullptr || asset->GetMultipleTradeID() != 0) continue;
+            lines.push_back("Asset " + std::to_string(asset->GetGroup()) + "/" + std::to_string(asset->GetAssetNo()) +
+                            " " + asset->GetDesc1() + ": belongs to no trade (the first trade, " + trade +
+                            ", takes its allowances)");
+        }
     }
     if (lines.empty()) return {};
     std::string text;

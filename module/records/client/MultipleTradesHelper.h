@@ -1,6 +1,7 @@
 #pragma once
 // Questions about a client's trades that several parts of the module ask.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,16 @@ public:
     // The UITF40 adjustment the spread gives each CTAP of the client's loaded period: (CTAP end, adjustment), in
     // CTAP order.
     static std::vector<std::pair<long, double>> GetUITF40AdjustmentAmounts(const G_CURRENCY* client);
+
+    // The trade that figures naming none (an asset of the register, pools brought forward) belong to in a company
+    // with several trades: its first trade. 0 for a company with one trade or none.
+    static std::uint32_t GetFirstTradeId(const PMCO_INT_REF& client);
+
+    // The trade an asset of the register belongs to: the trade it names, else the company's first trade when it
+    // has several (GetFirstTradeId), so that no asset's allowances are left out of every trade.
+    static std::uint32_t GetAssetTrade(const PMCO_INT_REF& client, std::uint32_t named) {
+        return named != 0 ? named : GetFirstTradeId(client);
+    }
 
     // The name of the client's trade; empty when it has none of that id.
     static std::string GetMultipleTradeName(const PMCO_INT_REF& client, long tradeId);

@@ -3,6 +3,7 @@
 // out; the trade list and the allocation keyed through their forms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,33 @@ json Shares(double first, double second) {
         list.push_back({{"account", account}, {"trade", 2}, {"percent", second}});
     }
     return list;
+}
+
+// The text of a printed report with each run of blanks made one, so that a label and its amount read as one phrase.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += ch;
+    }
+    return out;
+}
+
+// MULTI01 with bank interest of 20,000 (a non-trading loan relationship credit) and cost of sales of `costOfSales`,
+// each account given whole to trade `1` or `2` as `trades` says, in the order sales, cost of sales, wages,
+// depreciation, interest.
+json LossMakingTradeCompany(double costOfSales, const std::array<int, 5>& trades) {
+    json client = TwoTradeCompany();
+    client["accounts"].push_back({{"number", 4000}, {"description", "Bank interest received"}, {"group", 310}});
+    json& period = client["periods"][0];
+    period["totals"]["2000"] = -costOfSales;
+    period["totals"]["4000"] = 20000;
+    json list = json::array();
+    const int accounts[] = {1000, 2000, 3000, 3200, 4000};
+    for (size_t k = 0; k < trades.size(); ++k)
+        list.push_back({{"account", accounts[k]}, {"trade", trades[k]}, {"percent", 100}});
+    period["trade_allocations"] = list;
+    return client;
 }
 
 class MultipleTradesRunTest : public DataFolderTest {
@@ -112,6 +140,8 @@ TEST_F(MultipleTradesRunTest, ALossOfTheSecondTradeIsCarriedForwardAgainstThatTr
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 200000.0) << "pass " << pass << run.out;
         EXPECT_DOUBLE_EQ(ctap["total_profits"].get<double>(), 140000.0) << "pass " << pass << run.out;
+        // What its profit leaves of trade 2's losses is carried forward.
+        EXPECT_DOUBLE_EQ(ctap["trading_losses_cf"].get<double>(), 20000.0) << "pass " << pass << run.out;
     }
     // 30,000 brought forward: trade 2 takes it all against its 60,000, leaving 170,000 of profits.
     client["periods"][0]["trade_losses_brought_forward"] = json::parse(R"([{"trade": 2, "amount": 30000}])");
@@ -121,6 +151,7 @@ TEST_F(MultipleTradesRunTest, ALossOfTheSecondTradeIsCarriedForwardAgainstThatTr
         const json ctap = Compute(&run);
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_DOUBLE_EQ(ctap["total_profits"].get<double>(), 170000.0) << "pass " << pass << run.out;
+        EXPECT_DOUBLE_EQ(ctap["trading_losses_cf"].get<double>(), 0.0) << "pass " << pass << run.out;
     }
 }
 
@@ -251,6 +282,227 @@ TEST_F(MultipleTradesRunTest, OpeningAClientWithFiguresNotAllocatedWarnsOfThem) 
     const Result run = Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(script) + " --transcript " + Q(transcript));
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(Slurp(transcript).find("Multiple Trade unallocated data"), std::string::npos) << Slurp(transcript);
+}
+
+}  // namespace
+
+namespace {
+
+// A trade's loss of the period set against the company's total profits (CTA 2010 s.37), what they cannot take
+// carried forward (s.45A), and the claim declined. Trade 1 takes the sales and the depreciation (its profit 500,000),
+// trade 2 the cost of sales and the wages; the interest of 20,000 is the company's other profit.
+TEST_F(MultipleTradesRunTest, ATradesLossIsSetAgainstTotalProfitsAndWhatIsLeftIsCarriedForward) {
+    struct Case {
+        const char* name;
+        double costOfSales;
+        double loss;            // trade 2's loss of the year
+        double pcct;            // 520,000 of total profits less the loss they take
+        double carriedForward;  // what the total profits cannot take
+        double tax;             // at the main rate of 2023 less marginal relief
+    };
+    // 500,000 + 20,000 = 520,000 of total profits. A loss of 200,000 leaves 320,000: 25% = 80,000, above the
+    // upper limit so without marginal relief. A loss of 800,000 takes them all and leaves 280,000.
+    const Case cases[] = {{"smaller loss", 100000, 200000, 320000, 0, 80000},
+                          {"larger loss", 700000, 800000, 0, 280000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Import(LossMakingTradeCompany(c.costOfSales, {1, 2, 2, 1, 1})).code, 0);
+        for (int pass = 1; pass <= 2; ++pass) {
+            Result run;
+            const json ctap = Compute(&run);
+            ASSERT_EQ(run.code, 0) << run.err;
+            EXPECT_DOUBLE_EQ(ctap["total_profits"].get<double>(), 520000.0) << "pass " << pass << run.out;
+            EXPECT_DOUBLE_EQ(ctap["loss_against_total_profits"].get<double>(), std::min(c.loss, 520000.0))
+                << "pass " << pass;
+            EXPECT_DOUBLE_EQ(ctap["pcct"].get<double>(), c.pcct) << "pass " << pass;
+            EXPECT_DOUBLE_EQ(ctap["trading_losses_cf"].get<double>(), c.carriedForward) << "pass " << pass;
+            EXPECT_NEAR(ctap["ct_chargeable"].get<double>(), c.tax, 0.005) << "pass " << pass;
+        }
+    }
+
+    // Declined on the trading losses page (Edit > Losses): the whole 200,000 is carried forward and the 520,000
+    // are taxed at 25% (130,000).
+    ASSERT_EQ(Import(LossMakingTradeCompany(100000, {1, 2, 2, 1, 1})).code, 0);
+    const fs::path script = Write("decline.key", "menu 40007\nuntick Claim the loss against the total profits of "
+                                                 "the period\nok\nstop\n");
+    const fs::path transcript = Write("transcript.txt", "");
+    const Result keyed =
+        Ctax("run " + Q(dir_) + " --client MULTI01 --script " + Q(script) + " --transcript " + Q(transcript));
+    ASSERT_EQ(keyed.code, 0) << keyed.out << keyed.err << Slurp(transcript);
+    Result run;
+    const json declined = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_DOUBLE_EQ(declined["loss_against_total_profits"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(declined["pcct"].get<double>(), 520000.0);
+    EXPECT_DOUBLE_EQ(declined["trading_losses_cf"].get<double>(), 200000.0);
+    EXPECT_NEAR(declined["ct_chargeable"].get<double>(), 130000.0, 0.005);
+}
+
+}  // namespace
+
+namespace {
+
+// BRIDGE02 of the demo as two trades, Retail and Wholesale, every account shared 60/40. `pools` is the period's
+// `pools_brought_forward`; `assetTrades` the trade of the delivery van, the packing line and the air-conditioning
+// plant (0: none named).
+json BridgeAsTwoTrades(const std::string& demo, const json& pools, const std::array<int, 3>& assetTrades) {
+    json practice = json::parse(demo);
+    json clients = json::array();
+    for (json& client : practice["clients"]) {
+        if (client["id"] != "BRIDGE02") continue;
+        client["chart_version"] = 2;
+        client["trades"] = json::parse(R"([{"id": 1, "name": "Retail", "start": "2011-03-02"},
+                                           {"id": 2, "name": "Wholesale", "start": "2011-03-02"}])");
+        json& period = client["periods"][0];
+        json shares = json::array();
+        for (const auto& [account, unused] : period["totals"].items()) {
+            shares.push_back({{"account", std::stoi(account)}, {"trade", 1}, {"percent", 60}});
+            shares.push_back({{"account", std::stoi(account)}, {"trade", 2}, {"percent", 40}});
+        }
+        period["trade_allocations"] = shares;
+        period["pools_brought_forward"] = pools;
+        for (size_t k = 0; k < 3; ++k)
+            if (assetTrades[k] != 0) period["assets"][k]["trade"] = assetTrades[k];
+        clients.push_back(client);
+    }
+    practice["clients"] = clients;
+    practice.erase("demo_accounts");
+    return practice;
+}
+
+// The demo's BRIDGE02 with one trade: AIA of 107,500, 18% of the main pool's 42,000 (7,560) and 6% of the special
+// pool's 12,500 (750) make allowances of 115,810 and trading profits of 70,190; with the interest of 2,500 and the
+// gains of 41,500 the profits chargeable are 114,190. As two trades sharing every account 60/40, the trades' pools and
+// assets give the same allowances in total: nothing is dropped whichever trade they name, or when they name none.
+TEST_F(MultipleTradesRunTest, PoolsAndAssetsOfTwoTradesGiveTheOneTradeAllowances) {
+    struct Case {
+        const char* name;
+        json pools;
+        std::array<int, 3> assetTrades;
+        double tradingProfits;  // the profitable trades' profits
+        double pcct;
+    };
+    // Retail 111,600 before allowances, Wholesale 74,400.
+    const Case cases[] = {
+        // Retail: packing line and air-conditioning (79,000 of AIA) and the main pool (7,560): 25,040; Wholesale:
+        // the van (28,500) and the special pool (750): 45,150.
+        {"by trade", json::parse(R"([{"trade": 1, "main": 42000}, {"trade": 2, "special": 12500}])"), {2, 1, 1},
+         70190, 114190},
+        // Naming no trade, the pools and the assets are Retail's: 115,810 of allowances make a loss of 4,210, which
+        // is set against the total profits (74,400 + 2,500 + 41,500), leaving 114,190.
+        {"naming none", json::parse(R"({"main": 42000, "special": 12500})"), {0, 0, 0}, 74400, 114190},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result imported =
+            Ctax("import " + Q(dir_) + " " +
+                 Q(Write("bridge.json", BridgeAsTwoTrades(Slurp(Demo()), c.pools, c.assetTrades).dump())));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        const Result run = Ctax("compute " + Q(dir_) + " --client BRIDGE02 --json");
+        ASSERT_EQ(run.code, 0) << run.err;
+        const json ctap = json::parse(run.out)["ctaps"][0];
+        EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), c.tradingProfits) << run.out;
+        EXPECT_DOUBLE_EQ(ctap["pcct"].get<double>(), c.pcct) << run.out;
+        const bool namesNone = c.assetTrades[0] == 0;
+        EXPECT_EQ(run.err.find("Asset 2/1 Delivery van: belongs to no trade (the first trade, Retail, takes its "
+                               "allowances)") != std::string::npos,
+                  namesNone)
+            << run.err;
+        EXPECT_EQ(imported.err.find("name no trade: the first trade, Retail, takes them") != std::string::npos,
+                  namesNone)
+            << imported.err;
+        if (namesNone) continue;
+        // The printed computation shows each trade's allowances and the profits chargeable computed; each trade's
+        // allowances are tabled, none said to be unclaimed.
+        const fs::path out = dir_ / "out";
+        const Result printed = Ctax("report " + Q(dir_) + " --client BRIDGE02 --row 14 --out " + Q(out));
+        ASSERT_EQ(printed.code, 0) << printed.err;
+        const std::string text = Squeezed(Slurp(out / "BRIDGE02-Computation-CTAP1.txt"));
+        for (const char* phrase : {"Capital allowances 86,560", "Adjusted trading profit 25,040",
+                                   "Capital allowances 29,250", "Adjusted trading profit 45,150",
+                                   "Net trading profit 70,190", "Profits chargeable to corporation tax 114,190"})
+            EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+        EXPECT_EQ(text.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << text;
+    }
+}
+
+// A trade cannot cease before it started, a ceased trade takes no share of a later period's accounts, and a trade's
+// part of a UITF40 adjustment belongs to a CTAP of the client's periods: each refused with its place.
+TEST_F(MultipleTradesRunTest, TradesDatesAndWhatTheyAreGivenAreCheckedAtImport) {
+    json backwards = TwoTradeCompany();
+    backwards["trades"][1]["start"] = "2016-04-01";
+    backwards["trades"][1]["end"] = "2010-01-01";
+    ExpectImportRefused("ends before it starts", json({{"clients", json::array({backwards})}}).dump(),
+                        "$.clients[0].trades[1].end: the trade cannot cease before it started");
+    json ceased = TwoTradeCompany();
+    ceased["trades"][1]["end"] = "2020-12-31";
+    ceased["periods"][0]["trade_allocations"] = Shares(60, 40);
+    ExpectImportRefused("ceased", json({{"clients", json::array({ceased})}}).dump(),
+                        "$.clients[0].periods[0].trade_allocations[1].trade: names a trade not carried on in the "
+                        "period");
+    json uitf40 = TwoTradeCompany();
+    uitf40["uitf40_adjustment"] = 60000;
+    uitf40["uitf40_trade_allocations"] = json::parse(R"([{"ctap_end": "2024-03-31", "trade": 1, "amount": 100},
+                                                         {"ctap_end": "2023-12-31", "trade": 2, "amount": 100}])");
+    ExpectImportRefused("UITF40 of no CTAP", json({{"clients", json::array({uitf40})}}).dump(),
+                        "$.clients[0].uitf40_trade_allocations[1].ctap_end: ends no CTAP of the client's periods");
+}
+
+}  // namespace
+
+namespace {
+
+
+// Each trade deducts its own buildings allowances (a year to 31 March 2010, while they were given): industrial
+// buildings allowances of 10,000 for trade 1 (140,000 to 130,000) and agricultural buildings allowances of 4,000 for
+// trade 2 (60,000 to 56,000); the company's trading profits are their sum, 186,000, in `compute` and in each trade's
+// block of the printed computation.
+TEST_F(MultipleTradesRunTest, EachTradeDeductsItsOwnBuildingsAllowances) {
+    json client = TwoTradeCompany();
+    for (json& trade : client["trades"]) trade["start"] = "2005-04-01";
+    client["periods"][0]["start"] = "2009-04-01";
+    client["periods"][0]["end"] = "2010-03-31";
+    client["periods"][0]["trade_allocations"] = Shares(70, 30);
+    client["periods"][0]["ctaps"] = json::parse(R"([{"trade_buildings_allowances": [
+        {"trade": 1, "industrial_allowances": 10000}, {"trade": 2, "agricultural_allowances": 4000}]}])");
+    const Result imported = Import(client);
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    Result run;
+    const json ctap = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_DOUBLE_EQ(ctap["sch_d_case1"].get<double>(), 186000.0) << run.out;
+
+    const fs::path out = dir_ / "out";
+    const Result printed = Ctax("report " + Q(dir_) + " --client MULTI01 --row 14 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const std::string text = Squeezed(Slurp(out / "MULTI01-Computation-CTAP1.txt"));
+    for (const char* phrase : {"TRADE COMPUTATION - Manufacturing", "Adjusted trading profit 130,000",
+                               "TRADE COMPUTATION - Consultancy", "Adjusted trading profit 56,000",
+                               "Trading profits 186,000", "Net trading profit 186,000"})
+        EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+}
+
+// The printed computation of two trades, one with a loss set against total profits: each trade's block adds up to
+// its result, the company's trading profits are the profitable trade's, and the profits chargeable are those of
+// `compute` (520,000 of total profits less the loss of 200,000).
+TEST_F(MultipleTradesRunTest, ThePrintedComputationShowsEachTradeAndAddsUp) {
+    ASSERT_EQ(Import(LossMakingTradeCompany(100000, {1, 2, 2, 1, 1})).code, 0);
+    Result run;
+    const json ctap = Compute(&run);
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_DOUBLE_EQ(ctap["pcct"].get<double>(), 320000.0) << run.out;
+    const fs::path out = dir_ / "out";
+    const Result printed = Ctax("report " + Q(dir_) + " --client MULTI01 --row 14 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const std::string text = Squeezed(Slurp(out / "MULTI01-Computation-CTAP1.txt"));
+    // Manufacturing: 510,000 per accounts, depreciation of 10,000 added back, the interest of 20,000 deducted.
+    for (const char* phrase :
+         {"TRADE COMPUTATION - Manufacturing", "Profit per accounts 510,000", "Depreciation 10,000",
+          "Bank interest received 20,000", "Adjusted trading profit 500,000", "TRADE COMPUTATION - Consultancy",
+          "Loss per accounts (200,000)", "Adjusted trading loss (200,000)", "Manufacturing 500,000",
+          "Consultancy (200,000)", "Trading profits 500,000", "Net trading profit 500,000",
+          "Current year trading losses (200,000)", "PROFITS CHARGEABLE TO CORPORATION TAX 320,000"})
+        EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
 }
 
 }  // namespace

@@ -641,6 +641,8 @@ TEST_F(CommandsTest, TradeMaintenanceOnAStandardChartOnlyExplains) {
         });
         const std::string text = script.transcript().Text();
         EXPECT_EQ(text.find("The chart in use is a standard chart") != std::string::npos, c.explained) << text;
+        // The warning says how a client is moved to the enhanced chart here.
+        EXPECT_EQ(text.find("chart_version") != std::string::npos, c.explained) << text;
         // An enhanced chart reaches the trade list.
         EXPECT_EQ(text.find("form \"Trade Maintenance\"") != std::string::npos, !c.explained) << text;
     }

@@ -24,7 +24,6 @@ CT600DeductionsAndReliefs g_DeductionsAndReliefsImage{};
 
 namespace {
 
-using Orba::Tax::DAL::Wrappers::CMultipleTrade;
 
 constexpr const char* kSource = "DeductionsAndReliefsDataAccess.cpp";
 constexpr std::uint16_t kRecordType = 35;
@@ -255,7 +254,7 @@ std::int32_t ReadDeductionsAndReliefs(std::int32_t code) {
 
 void SetTradingLossesAgainstTotalProfits(std::int32_t code, const ctap_datastruct& result) {
     CT600Struct* r = GetCT600StructForCTAP(code);
-    if (r == nullptr || CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) return;
+    if (r == nullptr) return;
     CT600DeductionsAndReliefs& d = r->deductions_and_reliefs;
     if (kqdoubcmp(d.TradingLosses, result.loss_against_total_profits) == 0) return;
     d.TradingLosses = result.loss_against_total_profits;

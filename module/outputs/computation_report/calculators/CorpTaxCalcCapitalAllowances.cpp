@@ -18,6 +18,7 @@
 #include "records/capital_allowances/AssetRecords.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "recordstore/kqhelpers.h"
 #include "taxdata/LegislationDates.h"
 
@@ -141,7 +142,8 @@ void CorpTaxCalcCapitalAllowances::AddIndividualAsset(const CAsset& asset, const
     const bool merged = (result->general_pool != nullptr && result->general_pool->mergeassets != 0) ||
                         (result->motor_pool != nullptr && result->motor_pool->mergeassets != 0);
     if (merged && asset.GetPool_type() == 'M' && !asset.IsExpensiveCar() && period.GetTrans_to_pool() == 'Y') return;
-    CapitalAllowancesPoolSummary& summary = GetTradeSummary(static_cast<int>(asset.GetMultipleTradeID()));
+    CapitalAllowancesPoolSummary& summary = GetTradeSummary(
+        static_cast<int>(MultipleTradesHelper::GetAssetTrade(client_record->client_ref, asset.GetMultipleTradeID())));
 
     const std::int32_t itemsBefore = fya_item_count;
     AssetCTAPValues values{};
@@ -311,7 +313,9 @@ void CorpTaxCalcCapitalAllowances::AddItemsScrapped(CapitalAllowancesPoolSummary
     // Scrapped: an asset of the trade taking its own allowances, disposed of in the CTAP for nothing and not
     // transferred into a pool. The counting and the listing apply the same tests.
     const auto scrapped = [&](const CAssetPeriod& period, const CAsset& asset) {
-        return static_cast<std::int32_t>(asset.GetMultipleTradeID()) == summary.trade_number &&
+        return static_cast<std::int32_t>(MultipleTradesHelper::GetAssetTrade(client_record->client_ref,
+                                                                              asset.GetMultipleTradeID())) ==
+                   summary.trade_number &&
                TakesOwnAllowances(asset) && in_period(asset.GetDisposal_date(), result) &&
                asset.GetDisposal_value() == 0.0 && period.GetTrans_to_pool() != 'Y';
     };
@@ -332,7 +336,10 @@ double CorpTaxCalcCapitalAllowances::AddHundredPercentAssets(const CAssetCollect
     double total = 0.0;
     for (int i = 0; i < assets->GetNumberOfAssets(); ++i) {
         const counted_ptr<CAsset> asset = assets->GetAsset(i);
-        if (asset == nullptr || static_cast<std::int32_t>(asset->GetMultipleTradeID()) != summary.trade_number ||
+        if (asset == nullptr ||
+            static_cast<std::int32_t>(MultipleTradesHelper::GetAssetTrade(client_record->client_ref,
+                                                                          asset->GetMultipleTradeID())) !=
+                summary.trade_number ||
             asset->GetCAexclude_flag() != 'N')
             continue;
         const char savedFlag = asset->GetFYA100Flag();

@@ -15,6 +15,7 @@
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "recordstore/kqerror.h"
 #include "recordstore/kqhelpers.h"
@@ -239,7 +240,9 @@ double PrintCapitalAllowancesTable(std::optional<std::uint32_t> trade) {
             const counted_ptr<CAsset> asset = assets->GetAsset(period->GetGroupNo(), period->GetAssetNo());
             if (asset == nullptr || !ctap->IsAssetInCTAP(asset->GetPurchase_date(), asset->GetDisposal_date()))
                 continue;
-            if (trade.has_value() && asset->GetMultipleTradeID() != *trade) continue;
+            if (trade.has_value() &&
+                MultipleTradesHelper::GetAssetTrade(client.client_ref, asset->GetMultipleTradeID()) != *trade)
+                continue;
             if (asset->GetCAexclude_flag() == 'N' && asset->GetPooled_flag() != 'Y' &&
                 PrintNonPooledAssetLine(asset, period))
                 ++s.lines_printed;

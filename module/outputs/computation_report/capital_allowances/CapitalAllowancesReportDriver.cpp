@@ -100,6 +100,12 @@ bool PrintReportOfEachTrade(const std::vector<CMultipleTrade>& trades, const cta
 
 }  // namespace
 
+bool PrintCapitalAllowancesOfCTAP(const ctap_datastruct* result) {
+    const std::vector<CMultipleTrade> trades = TradesOfCTAP(result);
+    if (!trades.empty() && result != nullptr) return PrintReportOfEachTrade(trades, *result);
+    return PrintCapitalAllowancesReport(nullptr, nullptr);
+}
+
 void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result) {
     bool trading = true;
     rp_clearuserquit();

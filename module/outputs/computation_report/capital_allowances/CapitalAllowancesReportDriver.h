@@ -9,3 +9,8 @@
 // disagree; ends with "Report completed", "Report aborted" when the person stopped it, or, when the net allowances
 // could not be stored in the period record, a completion that says so.
 void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result);
+
+// The capital allowances table of the CTAP of `result` within another report (the printed computation): a company
+// with several trades prints each trade's on pages of its own, as the report does. Answers whether the additions on
+// the asset records disagree with the trial balance.
+bool PrintCapitalAllowancesOfCTAP(const ctap_datastruct* result);

@@ -13,6 +13,7 @@
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/BusinessTypes.h"
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesReport.h"
+#include "outputs/computation_report/capital_allowances/CapitalAllowancesReportDriver.h"
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -293,8 +294,7 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
         if (!Quit()) {
             {
                 BufferedSection s;
-                double poolAdditions = 0.0, accountsAdditions = 0.0;
-                additionsDisagree = PrintCapitalAllowancesReport(&poolAdditions, &accountsAdditions);
+                additionsDisagree = PrintCapitalAllowancesOfCTAP(result);
                 allowancesStored = NetAllowancesStoredByLastReport();
             }
             g_LastReportLastPage = 1;

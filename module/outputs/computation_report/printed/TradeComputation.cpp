@@ -7,6 +7,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bustax/btshfunctions.h"
 #include "bustaxaccounts/AccountTotals.h"
@@ -26,7 +29,9 @@
 #include "outputs/computation_report/printed/BasicCorporationTaxReport.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "records/client/PostingMasterCTAX.h"
+#include "records/pages/return/IncomeDataAccess.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "recordstore/kqhelpers.h"
 #include "reportwriter/ReportingHelper.h"
@@ -365,6 +370,177 @@ double PrintTradeAdjustments(G_CURRENCY* client, double profit, double netProfit
     return total;
 }
 
+// ---- A company with several trades ----
+
+namespace {
+
+// The items one trade adds back, as the trade profit calculator gives them: (label, amount), none of them 0.
+std::vector<std::pair<std::string, double>> TradeAdditionItems(const TradeProfitLossFigures& f) {
+    std::vector<std::pair<std::string, double>> items;
+    const auto item = [&items](const std::string& label, double amount) {
+        if (NonZero(Round(amount))) items.emplace_back(label, Round(amount));
+    };
+    const auto list = [&item](const TradeAdjustmentLines& lines) {
+        for (const TradeAdjustmentLine& l : lines) item(l.description, l.amount);
+    };
+    item(CStringTableDEvu::GetString(kCaptionLeasedCars).c_str(), f.leased_cars_disallowed);
+    item("Depreciation", f.depreciation);
+    item("Research and Development Expenditure credit", f.rd_expenditure_credit_addback);
+    item("Loss on disposal of assets", f.loss_on_disposal);
+    item("UITF40 Adjustment", f.uitf40_adjustment);
+    list(f.disallowed_expense_lines);
+    item(CStringTableDEvu::GetString(kCaptionGroup315).c_str(), f.group315_total);
+    list(f.group320_lines);
+    list(f.type10_lines);
+    list(f.type3_lines);
+    item("Directors' remuneration not paid", f.directors_remuneration_not_paid);
+    list(f.group310_addback_lines);
+    item("Balancing charge", f.balancing_charges);
+    item("Industrial buildings balancing charges", f.industrial_buildings_balancing_charges);
+    item("Other balancing charges", f.other_buildings_balancing_charges);
+    item("Business Premises Renovation Charges", f.renovation_balancing_charge);
+    if (Above(f.property_expense)) item("Property Expense", f.property_expense);
+    for (const auto& [account, analysed] : f.analysed_accounts) item(analysed.description, analysed.amount);
+    return items;
+}
+
+// The items one trade deducts, its allowances among them: (label, amount), none of them 0.
+std::vector<std::pair<std::string, double>> TradeDeductionItems(const TradeProfitLossFigures& f, bool property) {
+    std::vector<std::pair<std::string, double>> items;
+    const auto item = [&items](const std::string& label, double amount) {
+        if (NonZero(Round(amount))) items.emplace_back(label, Round(amount));
+    };
+    const auto list = [&item](const TradeAdjustmentLines& lines) {
+        for (const TradeAdjustmentLine& l : lines) item(l.description, l.amount);
+    };
+    item("Profit on disposal of assets", f.profit_on_disposal);
+    list(f.type4_lines);
+    list(f.type16_lines);
+    item("Outstanding remuneration now paid", f.remuneration_now_paid);
+    list(f.group310_deduction_lines);
+    list(f.group311_lines);
+    list(f.group303_lines);
+    item("Franked investment income", f.franked_investment_income);
+    item("Income from shares in group undertakings", f.group_undertakings_income);
+    item("Amounts written back on investments", f.written_back_on_investments);
+    list(f.disallowed_income_lines);
+    item("Rent receivable", f.rent_receivable);
+    if (property) item("Land remediation enhanced expenditure", f.land_remediation_property);
+    item(property ? "Property capital allowances" : "Capital allowances", f.capital_allowances);
+    item("Structures and Buildings Allowance", f.structures_allowance);
+    if (Below(f.property_expense)) item("Property Expense", -f.property_expense);
+    item("Research & Development enhanced deduction", f.rd_enhanced_deduction);
+    for (const auto& e : CreativeEnhancedDeductions(f)) item(e.label, e.amount);
+    item("Sub Contracted research enhanced deduction", f.subcontracted_research);
+    item("Vaccine research deduction", f.vaccine_research);
+    item("Land remediation adjustment", f.land_remediation_adjustment);
+    item("Balancing allowance", f.balancing_allowance);
+    item("Industrial buildings allowances", f.industrial_buildings_allowances);
+    item("Industrial buildings balancing allowances", f.industrial_buildings_balancing_allowances);
+    item("Industrial buildings capital allowances", f.industrial_buildings_result_allowances);
+    item("Agricultural buildings allowances", f.agricultural_buildings_allowances);
+    item("Agricultural buildings balancing allowances", f.agricultural_buildings_balancing_allowances);
+    item("Agricultural buildings capital allowances", f.agricultural_buildings_result_allowances);
+    item("Business premises renovation allowance", f.renovation_allowances);
+    item("Long life assets allowances", f.long_life_assets_allowances);
+    return items;
+}
+
+// One trade's computation: its profit per accounts, the items added back and deducted with their totals, its trading
+// charges, and its result, which answers. Each total is the sum of the lines printed above it.
+double PrintOneTradeComputation(const std::string& name, const TradeProfitLossFigures& f, bool property) {
+    SelectMain();
+    rp_print("%a@%s - %s\n", kHeadingAttribute, 1000, property ? "PROPERTY COMPUTATION" : "TRADE COMPUTATION",
+             BoundedLabel(name, 100).c_str());
+    double profit = Round(f.ctap_profit_per_accounts);
+    const std::string label = std::string(CStringTableDEvu::GetString(Below(profit) ? kCaptionLoss : kCaptionProfit).c_str()) +
+                              CStringTableDEvu::GetString(kCaptionPerAccounts).c_str();
+    rp_print("@%s@%ulf\n", 1000, label.c_str(), 1003, profit, kZeroSpec);
+
+    double added = 0;
+    SetPrefix(CStringTableDEvu::GetString(kCaptionAdd).c_str());
+    const auto additions = TradeAdditionItems(f);
+    for (const auto& [text, amount] : additions) {
+        PrintTradeAdditionLine(text.c_str(), amount);
+        added += amount;
+    }
+    if (!additions.empty()) {
+        SingleRule(1002);
+        rp_print("@%ulf\n", 1003, added, kZeroSpec);
+    }
+    double deducted = 0;
+    SetPrefix("Less: ");
+    const auto deductions = TradeDeductionItems(f, property);
+    for (const auto& [text, amount] : deductions) {
+        PrintTradeDeductionLine(text.c_str(), amount, false);
+        deducted += amount;
+    }
+    if (!deductions.empty()) {
+        SingleRule(1002);
+        rp_print("@%ulf\n", 1003, -deducted, kZeroSpec);
+    }
+    profit += added - deducted;
+    const double charges = Round(f.trading_charges);
+    if (NonZero(charges)) {
+        SingleRule(1003);
+        rp_print("@%ulf\n", 1003, profit, kZeroSpec);
+        rp_print("@Less: Trading charges@%ulf\n", 1000, 1003, -charges, kBlankZeroSpec);
+        profit -= charges;
+    }
+    SingleRule(1003);
+    NewLine();
+    rp_print(Below(profit) ? "@Adjusted trading loss@%ulf\n\n" : "@Adjusted trading profit@%ulf\n\n", 1000, 1003,
+             profit, kZeroSpec);
+    return profit;
+}
+
+}  // namespace
+
+void PrintMultipleTradeComputation(G_CURRENCY* client, AccountsExpenseTotalsSource* source) {
+    if (client == nullptr || client->account_period == nullptr) return;
+    const std::int32_t code = g_ComputeCTAPCode;
+    CCTAP* ctap = client->account_period->GetCTAPCollection()->Get(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(code, false));
+    if (ctap == nullptr) return;
+    const auto trades = Orba::Tax::DAL::Wrappers::CMultipleTrade::ReadTrades(client->client_ref);
+    const auto allocations = Orba::Tax::DAL::Wrappers::CMultipleTradeAllocation::ReadTradeAllocationList(
+        client->client_ref, client->posting_entry_no);
+    CorpTaxCalcTradeProfitLoss calculator(client, ctap, GetCT600StructForCTAP(code), source, &trades, &allocations);
+    calculator.Calculate();
+    const bool property = IsPropertyCompany(client);
+
+    // Each trade's computation, then the company's trading profits: the trades' results, of which the losses are
+    // set off below.
+    std::vector<std::pair<std::string, double>> results;
+    for (const auto& [id, figures] : calculator.GetTradeFigures())
+        results.emplace_back(MultipleTradesHelper::GetMultipleTradeName(client->client_ref, static_cast<long>(id)),
+                             PrintOneTradeComputation(
+                                 MultipleTradesHelper::GetMultipleTradeName(client->client_ref, static_cast<long>(id)),
+                                 figures, property));
+    SelectMain();
+    rp_print("%a@%s\n", kHeadingAttribute, 1000, property ? "PROPERTY PROFITS OF THE TRADES" : "TRADING PROFITS OF THE TRADES");
+    double profits = 0, losses = 0;
+    for (const auto& [name, result] : results) {
+        rp_print("@%s@%ulf\n", 1000, BoundedLabel(name, 100).c_str(), 1002, result, kZeroSpec);
+        if (Above(result)) profits += result;
+        else losses -= result;
+    }
+    if (Above(losses))
+        rp_print("@%s@%ulf\n", 1000, "Add: Losses of the trades, set off below", 1002, losses, kZeroSpec);
+    SingleRule(1002);
+    NewLine();
+    rp_print(property ? "@Property profits@%ulf\n" : "@Trading profits@%ulf\n", 1000, 1003, profits, kZeroSpec);
+    const double used = Round(GetMultipleTradeLossesBroughtForwardUsed(&g_CurrentCTAPData));
+    if (Above(used)) {
+        rp_print("@%s@%ulf\n", 1000, "Less: Trading losses b/fwd utilised\n      against the same trades", 1003, -used,
+                 kBlankZeroSpec);
+        SingleRule(1003);
+        NewLine();
+    }
+    rp_print(property ? "@Net property profit@%ulf\n" : "@Net trading profit@%ulf\n", 1000, 1003,
+             Above(profits - used) ? profits - used : 0.0, kZeroSpec);
+    CReportingHelper::Blanklines(1);
+}
+
 // ---- The section ----
 
 void BasicCorporationTaxReport::PrintTradeComputation(G_CURRENCY* client, AccountsExpenseTotalsSource* expenses) {
@@ -400,6 +576,10 @@ void BasicCorporationTaxReport::PrintTradeComputation(G_CURRENCY* client, Accoun
     rp_columnheadingon();
     rp_print("%a@\u00a3@\u00a3@\u00a3\n", kHeadingAttribute, 1001, 1002, 1003);
     rp_columnheadingoff();
+    if (MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) {
+        PrintMultipleTradeComputation(client, expenses);
+        return;
+    }
     rp_print(property ? "%a@PROPERTY COMPUTATION\n" : "%a@TRADE COMPUTATION\n", kHeadingAttribute, 1000);
 
     double profit = profitPerAccounts;

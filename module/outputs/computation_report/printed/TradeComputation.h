@@ -45,6 +45,11 @@ double PrintTradeAdjustments(G_CURRENCY* client, double profit, double netProfit
 double PrintTradeAdjustmentsDeducted(G_CURRENCY* client, int count, double profitOnDisposals,
                                      double remunerationNowPaid);
 
+// The trade computation of a company with several trades: each trade's, as the trade profit calculator works it
+// out (profit per accounts, items added back and deducted, trading charges, result), then the trades' profits, the
+// losses brought forward they use, and the net trading profit the computation goes on from.
+void PrintMultipleTradeComputation(G_CURRENCY* client, AccountsExpenseTotalsSource* source);
+
 // The apportionment note under the profit line: "  (<days>/<trading days> of £<net profit>)".
 std::string ApportionmentNote(long days, long tradingDays, double netProfit);
 // The restriction text of a leased car of the schedule.

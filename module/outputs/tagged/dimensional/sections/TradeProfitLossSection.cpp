@@ -431,23 +431,7 @@ void CCorpTaxSectionTradeProfitLoss::AddDeductions(CCorpTaxReportContext* report
     const bool smeRowsSplit = !large && !IsNil(f.rd_enhanced_deduction) && !IsNil(f.subcontracted_research);
     row("Research & Development enhanced deduction", f.rd_enhanced_deduction, nullptr,
         large ? kRowRDLargeCompany : smeRowsSplit ? 0 : kRowRDSME, money);
-    const struct {
-        const char* label;
-        double amount;
-    } enhanced[] = {
-        {"Film tax enhanced deduction", f.films},
-        {"Drama enhanced deduction", f.drama},
-        {"Documentary enhanced deduction", f.documentary},
-        {"Animation enhanced deduction", f.animation},
-        {"Children's programming enhanced deduction", f.childrens_programming},
-        {"Video Games enhanced deduction", f.video_games},
-        {"Theatre (touring production) enhanced deduction", f.theatre_touring},
-        {"Theatre (main rate) enhanced deduction", f.theatre_main_rate},
-        {"Orchestra enhanced deduction", f.orchestra},
-        {"Museums (touring) enhanced deduction", f.museums_touring},
-        {"Museums (main rate) enhanced deduction", f.museums_main_rate},
-    };
-    for (const auto& e : enhanced) row(e.label, e.amount, nullptr, 0, money);
+    for (const auto& e : CreativeEnhancedDeductions(f)) row(e.label, e.amount, nullptr, 0, money);
     row("Sub Contracted research enhanced deduction", f.subcontracted_research, nullptr,
         large || smeRowsSplit ? 0 : kRowRDSME, money);
     if (const std::string sme = GetRowElementName(kRowRDSME); smeRowsSplit && !sme.empty())
