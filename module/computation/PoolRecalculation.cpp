@@ -94,7 +94,8 @@ public:
     static OtherTradesFigures* Active() { return active_; }
 
     Span& SpanOf(const PMCO_INT_REF& client, long start, long end) {
-        const auto key = std::make_tuple(client.client_no, start, end);
+        const std::uint32_t number = client.client_no;  // a field of a packed record: copied, not bound
+        const auto key = std::make_tuple(number, start, end);
         auto it = spans_.find(key);
         if (it == spans_.end())
             it = spans_.emplace(key, Span{CMultipleTrade::ReadTrades(client, start, end), {}}).first;
