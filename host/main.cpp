@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
         const recordstore::FileCounters c = recordstore::Counters();
         const recordstore::OperationCounters o = recordstore::Operations();
         std::cerr << "record files: " << c.real_opens << " opened, " << c.cache_hits << " opens of open files, "
-                  << c.missing_remembered << " opens of files known missing\n"
+                  << c.missing_remembered << " opens of files known missing, " << recordstore::FolderReads()
+                  << " folders read for their names\n"
                   << "record operations: " << o.gets << " gets, " << o.steps << " steps, " << o.writes
                   << " writes, " << o.bytes_written << " bytes written, " << o.files_written << " files written, "
                   << o.unchanged_writes << " updates that changed nothing\n";

@@ -1,16 +1,20 @@
-// Practices of 10, 100 and 1,000 clients made from the demo's companies, timed through `ctax` in one run: the
-// import, computing one client, computing every client (or an even sample of them), and listing the clients. Prints
-// the cost a client at each size and the ratio of the largest practice's cost a client to the smallest's (linear
-// growth gives a ratio near 1).
+// Practices of 10, 100 and 1,000 clients (or up to 10,000 and more) made from the demo's companies, timed through
+// `ctax` in one run: the import, computing one client, computing every client (or an even sample of them), listing
+// the clients, and mining them all (`ctax mine --jobs N`). Prints the cost a client at each size and the ratio of
+// each size's cost a client to the one before and of the largest's to the smallest's (linear growth gives ratios
+// near 1).
 //
-//   practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N]
+//   practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N] [--jobs N] [--replay-max N]
 //   practice_bench [--ctax PATH] [--repeat N] --folder DIR --client ID
 //
 // With --folder, only a compute of the one client of that data folder (a copy of it) against the replay of its
 // own statements, e.g. ACME01 of the folder `ctax demo --dir DIR` made.
 //
 // --sample: at most N clients of a practice are computed one by one for "compute every client" (spread evenly;
-// default 100); --repeat: runs of the single-client compute, the median is kept (default 5).
+// default 100); --repeat: runs of the single-client compute, the median is kept (default 5); --jobs: the workers of
+// the one `ctax mine` run timed at each size (default 8); --replay-max: the largest practice whose import is set
+// against its replay (default 1,000): a larger one is imported once, timed and counted, without its statements
+// logged.
 //
 // Against what the data access alone costs: `ctax` logs every statement its record store runs (CTAX_STORE_LOG=FILE:
 // the record file, the statement, the values it ran with), and the bench replays that log directly on SQLite on a
@@ -298,8 +302,8 @@ struct Versus {
 
 struct Row {
     int clients = 0;
-    double import_s = 0, every_s = 0, clients_s = 0;
-    double import_cpu = 0, every_cpu = 0, clients_cpu = 0;
+    double import_s = 0, every_s = 0, clients_s = 0, mine_s = 0;
+    double import_cpu = 0, every_cpu = 0, clients_cpu = 0, mine_cpu = 0;
     Versus compute, import;
     int computed = 0;
 };
@@ -361,7 +365,7 @@ Versus RunVersus(const std::vector<std::string>& args, const fs::path& dir, cons
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {10, 100, 1000};
-    int sample = 100, repeat = 5;
+    int sample = 100, repeat = 5, jobs = 8, replayMax = 1000;
     std::string folder, client;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -375,12 +379,17 @@ int main(int argc, char** argv) {
             sample = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--repeat" && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--jobs" && i + 1 < argc) {
+            jobs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--replay-max" && i + 1 < argc) {
+            replayMax = std::atoi(argv[++i]);
         } else if (a == "--folder" && i + 1 < argc) {
             folder = argv[++i];
         } else if (a == "--client" && i + 1 < argc) {
             client = argv[++i];
         } else {
-            Fail("usage: practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N]\n"
+            Fail("usage: practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N] [--jobs N] "
+                 "[--replay-max N]\n"
                  "       practice_bench [--ctax PATH] [--repeat N] --folder DIR --client ID");
         }
     }
@@ -438,9 +447,18 @@ int main(int argc, char** argv) {
         CopyFolder(dir, empty);
         Row row;
         row.clients = n;
-        // The import, against its replay on the folder as init left it; each import into a fresh copy of it.
-        row.import = RunVersus({"import", dir.string(), file.string()}, dir, empty, root, std::min(repeat, 3),
-                               [&] { CopyFolder(empty, dir); });
+        // The import, against its replay on the folder as init left it; each import into a fresh copy of it. A
+        // practice larger than --replay-max is imported once, counted, without its replay.
+        if (n <= replayMax) {
+            row.import = RunVersus({"import", dir.string(), file.string()}, dir, empty, root, std::min(repeat, 3),
+                                   [&] { CopyFolder(empty, dir); });
+        } else {
+            const std::string counted = (root / "counts.txt").string();
+            const bench::CtaxRun t = Run({"import", dir.string(), file.string()}, counted);
+            if (t.wall < 0) Fail("ctax import failed");
+            row.import.command = {t.wall, t.cpu};
+            row.import.counts = ReadCounts(counted);
+        }
         row.import_s = row.import.command.wall;
         row.import_cpu = row.import.command.cpu;
         // One client computed: a first compute makes its results, then the folder as it stands is the replay's.
@@ -467,6 +485,11 @@ int main(int argc, char** argv) {
         }
         row.clients_s = Median(list);
         row.clients_cpu = Median(listCpu);
+        // Every client mined in one run, its workers' processor time with its own.
+        const bench::CtaxRun mined = Run({"mine", dir.string(), "--jobs", std::to_string(jobs)});
+        if (mined.wall < 0) Fail("ctax mine failed");
+        row.mine_s = mined.wall;
+        row.mine_cpu = mined.cpu;
         rows.push_back(row);
         fs::remove_all(dir);
     }
@@ -474,13 +497,17 @@ int main(int argc, char** argv) {
 
     std::printf("ctax: %s\n", g_ctax.c_str());
     std::printf("(wall / cpu: by the wall clock / processor time, user and system, in milliseconds)\n");
-    std::printf("%8s %22s %22s %22s %22s\n", "clients", "import ms/client", "compute one ms", "compute each ms/cl",
-                "clients ms/client");
+    std::printf("%8s %22s %22s %22s %22s %22s\n", "clients", "import ms/client", "compute one ms", "compute each ms/cl",
+                "clients ms/client", "mine ms/client");
     for (const Row& r : rows)
-        std::printf("%8d %10.2f / %9.2f %10.1f / %9.1f %10.1f / %9.1f %10.3f / %9.3f   (%d computed)\n", r.clients,
-                    1000 * r.import_s / r.clients, 1000 * r.import_cpu / r.clients, 1000 * r.compute.command.wall,
-                    1000 * r.compute.command.cpu, 1000 * r.every_s / r.computed, 1000 * r.every_cpu / r.computed,
-                    1000 * r.clients_s / r.clients, 1000 * r.clients_cpu / r.clients, r.computed);
+        std::printf("%8d %10.2f / %9.2f %10.1f / %9.1f %10.1f / %9.1f %10.3f / %9.3f %10.2f / %9.2f   (%d computed)\n",
+                    r.clients, 1000 * r.import_s / r.clients, 1000 * r.import_cpu / r.clients,
+                    1000 * r.compute.command.wall, 1000 * r.compute.command.cpu, 1000 * r.every_s / r.computed,
+                    1000 * r.every_cpu / r.computed, 1000 * r.clients_s / r.clients, 1000 * r.clients_cpu / r.clients,
+                    1000 * r.mine_s / r.clients, 1000 * r.mine_cpu / r.clients, r.computed);
+    std::printf("import and mine (--jobs %d) together, wall:", jobs);
+    for (const Row& r : rows) std::printf("  %d clients %.1f s", r.clients, r.import_s + r.mine_s);
+    std::printf("\n");
     std::printf("\nagainst the replay of the command's own statements directly on SQLite (each file opened once), "
                 "alternating, medians:\n");
     std::printf("(\"less start\": the ratio once the %.1f ms wall / %.1f ms cpu of starting and ending `ctax`, timed "
@@ -492,7 +519,8 @@ int main(int argc, char** argv) {
     for (const Row& r : rows) {
         const auto line = [&](const char* what, const Versus& v) {
             if (!v.replayed) {
-                std::printf("%8d %-8s (no statement log from this ctax) %8.1f %8.1f\n", r.clients, what,
+                std::printf("%8d %-8s %6s %6lld %7s %7lld %7lld %8.1f %8.1f   (not replayed)\n", r.clients, what, "",
+                            v.counts.opened, "", v.counts.gets + v.counts.steps, v.counts.writes,
                             1000 * v.command.wall, 1000 * v.command.cpu);
                 return;
             }
@@ -505,13 +533,22 @@ int main(int argc, char** argv) {
         line("compute", r.compute);
         line("import", r.import);
     }
-    if (rows.size() >= 2) {
-        const Row& a = rows.front();
-        const Row& b = rows.back();
-        std::printf("ratio %d:%d a client: import %.2f, compute one %.2f, compute each %.2f, clients %.2f\n", b.clients,
-                    a.clients, (b.import_s / b.clients) / (a.import_s / a.clients),
-                    b.compute.command.wall / a.compute.command.wall, (b.every_s / b.computed) / (a.every_s / a.computed),
-                    (b.clients_s / b.clients) / (a.clients_s / a.clients));
-    }
+    // Each size against the one before, then the largest against the smallest; wall / cpu.
+    const auto ratio = [](const Row& a, const Row& b) {
+        const auto per = [](double t, int n) { return t / n; };
+        std::printf("ratio %d:%d a client (wall / cpu): import %.2f / %.2f, mine %.2f / %.2f, compute one %.2f / %.2f, "
+                    "compute each %.2f / %.2f, clients %.2f / %.2f\n",
+                    b.clients, a.clients, per(b.import_s, b.clients) / per(a.import_s, a.clients),
+                    per(b.import_cpu, b.clients) / per(a.import_cpu, a.clients),
+                    per(b.mine_s, b.clients) / per(a.mine_s, a.clients),
+                    per(b.mine_cpu, b.clients) / per(a.mine_cpu, a.clients),
+                    b.compute.command.wall / a.compute.command.wall, b.compute.command.cpu / a.compute.command.cpu,
+                    per(b.every_s, b.computed) / per(a.every_s, a.computed),
+                    per(b.every_cpu, b.computed) / per(a.every_cpu, a.computed),
+                    per(b.clients_s, b.clients) / per(a.clients_s, a.clients),
+                    per(b.clients_cpu, b.clients) / per(a.clients_cpu, a.clients));
+    };
+    for (std::size_t i = 1; i < rows.size(); ++i) ratio(rows[i - 1], rows[i]);
+    if (rows.size() >= 3) ratio(rows.front(), rows.back());
     return 0;
 }

@@ -1,8 +1,8 @@
-// A company carrying on many trades, computed through `ctax`: the demo's first company with 100, 300, 1,000 and
-// 3,000 trades, each imported into a data folder of its own and computed (`ctax compute --json`) a few times. Prints
-// the median wall-clock and processor time of a compute at each size, the processor time a trade, and the ratio of
-// the largest size's time a trade to the smallest's (linear growth gives a ratio near 1, quadratic the ratio of
-// the sizes).
+// A company carrying on many trades, imported and computed through `ctax`: the demo's first company with 100, 300,
+// 1,000 and 3,000 trades (the demo's agents with it), each imported into a data folder of its own (`ctax import`)
+// and computed (`ctax compute --json`) a few times. Prints the median wall-clock and processor time of the import
+// and of a compute at each size, their processor time a trade, and the ratio of the largest size's time a trade to
+// the smallest's for each (linear growth gives a ratio near 1, quadratic the ratio of the sizes).
 //
 //   trades_bench [--ctax PATH] [--sizes 100,300,1000,3000] [--repeat N]
 //
@@ -51,6 +51,7 @@ void Fail(const std::string& what) {
 
 struct Row {
     int trades = 0;
+    double import_wall = 0, import_cpu = 0;
     double wall = 0, cpu = 0;
 };
 
@@ -87,13 +88,26 @@ int main(int argc, char** argv) {
         client["trades"] = json::array();
         for (int t = 1; t <= n; ++t)
             client["trades"].push_back({{"id", t}, {"name", "Trade " + std::to_string(t)}, {"start", "2015-04-01"}});
-        json practice;
+        // The demo's other sections (its agents, which the company names) go with the company.
+        json practice = demo;
         practice["clients"] = json::array({client});
         const fs::path file = root / ("trades" + std::to_string(n) + ".json");
         std::ofstream(file) << practice.dump();
         const fs::path dir = root / ("folder" + std::to_string(n));
+        const fs::path empty = root / ("empty" + std::to_string(n));
         if (Run({"init", dir.string()}).wall < 0) Fail("ctax init failed");
-        if (Run({"import", dir.string(), file.string()}).wall < 0) Fail("ctax import failed at " + std::to_string(n));
+        fs::copy(dir, empty, fs::copy_options::recursive);
+        // Each import into a fresh copy of the folder as init left it.
+        std::vector<double> importWall, importCpu;
+        for (int r = 0; r < repeat; ++r) {
+            fs::remove_all(dir);
+            fs::copy(empty, dir, fs::copy_options::recursive);
+            const Timing t = Run({"import", dir.string(), file.string()});
+            if (t.wall < 0) Fail("ctax import failed at " + std::to_string(n));
+            importWall.push_back(t.wall);
+            importCpu.push_back(t.cpu);
+        }
+        fs::remove_all(empty);
         std::vector<double> wall, cpu;
         for (int r = 0; r < repeat; ++r) {
             const Timing t = Run({"compute", dir.string(), "--client", "TRADES", "--json"});
@@ -101,20 +115,24 @@ int main(int argc, char** argv) {
             wall.push_back(t.wall);
             cpu.push_back(t.cpu);
         }
-        rows.push_back(Row{n, Median(wall), Median(cpu)});
+        rows.push_back(Row{n, Median(importWall), Median(importCpu), Median(wall), Median(cpu)});
         fs::remove_all(dir);
     }
     fs::remove_all(root);
 
     std::printf("ctax: %s\n", g_ctax.c_str());
-    std::printf("%8s %12s %12s %18s\n", "trades", "wall s", "cpu s", "cpu ms/trade");
+    std::printf("(medians of %d runs; wall / cpu: by the wall clock / processor time, user and system)\n", repeat);
+    std::printf("%8s %22s %16s %22s %16s\n", "trades", "import s wall / cpu", "import ms/trade", "compute s wall / cpu",
+                "compute ms/trade");
     for (const Row& r : rows)
-        std::printf("%8d %12.2f %12.2f %18.3f\n", r.trades, r.wall, r.cpu, 1000 * r.cpu / r.trades);
+        std::printf("%8d %10.2f / %9.2f %16.3f %10.2f / %9.2f %16.3f\n", r.trades, r.import_wall, r.import_cpu,
+                    1000 * r.import_cpu / r.trades, r.wall, r.cpu, 1000 * r.cpu / r.trades);
     if (rows.size() >= 2) {
         const Row& a = rows.front();
         const Row& b = rows.back();
-        std::printf("ratio %d:%d a trade (cpu): %.2f (sizes %.1fx)\n", b.trades, a.trades,
-                    (b.cpu / b.trades) / (a.cpu / a.trades), double(b.trades) / a.trades);
+        std::printf("ratio %d:%d a trade (cpu): import %.2f, compute %.2f (sizes %.1fx)\n", b.trades, a.trades,
+                    (b.import_cpu / b.trades) / (a.import_cpu / a.trades), (b.cpu / b.trades) / (a.cpu / a.trades),
+                    double(b.trades) / a.trades);
     }
     return 0;
 }

@@ -85,7 +85,10 @@ public:
         TBCTRL* toolbar = GetToolBar();
         saved_ = *toolbar;
         G_CURRENCY& client = g_CTaxCurrency;
-        const std::string id = clientindex::VisibleIdOf(client.client_ref.client_no);
+        // The id the toolbar holds (the client a command was given) is the likely one: confirmed by its key, it
+        // spares a walk of the index.
+        const std::string hint(toolbar->visible_id, strnlen(toolbar->visible_id, sizeof toolbar->visible_id));
+        const std::string id = clientindex::VisibleIdOf(client.client_ref.client_no, hint);
         std::string chart = ChartOf(client.client_ref.client_no);
         if (chart.empty()) chart.assign(client.chart_code, strnlen(client.chart_code, sizeof client.chart_code));
         if (!id.empty()) {

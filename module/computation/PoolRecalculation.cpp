@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "busobjects/AIALimitCalculation.h"
 #include "busobjects/MultipleTrade.h"
@@ -52,6 +55,68 @@ int CTAPCount(G_CURRENCY* client) {
 }
 
 bool IsUnattendedAgent() { return ua::Agent().RunsUnattended(); }
+
+// While the pools of every trade are worked out one after another (RecalculatePoolsForMultipleTrades), what each
+// trade's pools count of the other trades (the AIA they used, their small-pool write-offs) is read once a trade and
+// kept: a trade's figures change only while its own pools are worked out, and are read again after that. The
+// trades carried on in a span of dates are kept likewise (the trades file is not written meanwhile). The sums over
+// the other trades add the same figures in the same order as when each is read afresh, as they are outside that
+// run.
+class OtherTradesFigures {
+public:
+    enum Kind { kAIAUsed, kSpecialWriteOff, kGeneralWriteOff };
+
+    // A figure of each trade of a span, in the trades' order; `known` false where it is to be read.
+    struct Figures {
+        std::vector<double> value;
+        std::vector<char> known;
+    };
+    // The trades carried on in a span of dates (in the order of their ids, as read), and their figures kept.
+    struct Span {
+        std::vector<CMultipleTrade> trades;
+        std::map<std::tuple<int, std::uint32_t, int>, Figures> figures;  // by kind, period and CTAP
+
+        Figures& Of(Kind kind, std::uint32_t periodId, int ctap) {
+            Figures& f = figures[std::make_tuple(static_cast<int>(kind), periodId, ctap)];
+            if (f.value.size() != trades.size()) {
+                f.value.assign(trades.size(), 0.0);
+                f.known.assign(trades.size(), 0);
+            }
+            return f;
+        }
+    };
+
+    OtherTradesFigures() : outer_(active_) { active_ = this; }
+    ~OtherTradesFigures() { active_ = outer_; }
+    OtherTradesFigures(const OtherTradesFigures&) = delete;
+    OtherTradesFigures& operator=(const OtherTradesFigures&) = delete;
+
+    static OtherTradesFigures* Active() { return active_; }
+
+    Span& SpanOf(const PMCO_INT_REF& client, long start, long end) {
+        const std::uint32_t number = client.client_no;  // a field of a packed record: copied, not bound
+        const auto key = std::make_tuple(number, start, end);
+        auto it = spans_.find(key);
+        if (it == spans_.end())
+            it = spans_.emplace(key, Span{CMultipleTrade::ReadTrades(client, start, end), {}}).first;
+        return it->second;
+    }
+
+    // The trade's pools have been worked out: its figures are read again when next asked for.
+    void Forget(long trade) {
+        for (auto& [key, span] : spans_)
+            for (std::size_t i = 0; i < span.trades.size(); ++i) {
+                if (span.trades[i].GetMultipleTradeId() != trade) continue;
+                for (auto& [which, figures] : span.figures) figures.known[i] = 0;
+                break;
+            }
+    }
+
+private:
+    static inline OtherTradesFigures* active_ = nullptr;
+    OtherTradesFigures* outer_;
+    std::map<std::tuple<std::uint32_t, long, long>, Span> spans_;
+};
 
 void ResetEnvironmentallyBeneficialFlags(G_CURRENCY* client) {
     if (ctap_datastruct* first = client->ctap_data) {
@@ -336,12 +401,10 @@ bool ApplyTradePoolsBroughtForward(std::int32_t trade, double& general, double& 
     G_CURRENCY* client = &g_CTaxCurrency;
     bool result = false;
     ctap_datastruct* first = client->ctap_data;
-    const auto trades = CMultipleTrade::ReadTrades(client->client_ref);
-    const auto found = std::find_if(trades.begin(), trades.end(),
-                                    [trade](const CMultipleTrade& t) { return t.GetMultipleTradeId() == trade; });
-    if (found != trades.end() && first != nullptr) {
+    CMultipleTrade found;
+    if (CMultipleTrade::FindTrade(client->client_ref, trade, &found) && first != nullptr) {
         for (const CPoolsBroughtForward& entry : tradePools) {
-            if (entry.GetMultipleTradeID() != found->GetMultipleTradeId()) continue;
+            if (entry.GetMultipleTradeID() != found.GetMultipleTradeId()) continue;
             general = first->general_pool->wdv_bf = entry.GetGeneralPool();
             special = first->special_pool->wdv_bf = entry.GetSpecialPool();
             motor = first->motor_pool->wdv_bf = entry.GetMotorPool();
@@ -644,6 +707,7 @@ bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades() {
 
     if (!BusinessTaxPeriods().ResetAIAUsedForAllTrades(client->client_ref)) return false;
     bool ok = true;
+    OtherTradesFigures others;
     for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client->client_ref)) {
         bool recorded = false;
         const std::uint32_t savedTrade = client->trade_no;
@@ -664,6 +728,7 @@ bool AssetPoolsCalculation::RecalculatePoolsForMultipleTrades() {
                                                 true);
         const bool written = BusinessTaxPeriods().WritePeriodData(client, client->trade_no);
         client->trade_no = savedTrade;
+        others.Forget(trade.GetMultipleTradeId());
         if (!done || !written) ok = false;
     }
     if (!TradePeriodTotals().SumTradePeriodRecords()) ok = false;
@@ -747,17 +812,39 @@ bool TradePeriodTotals::SumTradePeriodRecords() {
 namespace {
 
 double SumOverOtherTrades(const PMCO_INT_REF& client, long start, long end, std::uint32_t leaveOut, int ctapNo,
+                          OtherTradesFigures::Kind kind,
                           double (*figure)(const CPeriodData&, std::uint32_t trade, int ctap)) {
     G_CURRENCY* record = &g_CTaxCurrency;
     const int count = std::min(CTAPCount(record), 4);
     double sum = 0;
-    for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client, start, end)) {
-        const auto id = static_cast<std::uint32_t>(trade.GetMultipleTradeId());
+    OtherTradesFigures* kept = OtherTradesFigures::Active();
+    if (kept == nullptr) {
+        for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client, start, end)) {
+            const auto id = static_cast<std::uint32_t>(trade.GetMultipleTradeId());
+            if (id == leaveOut) continue;
+            for (int k = 1; k <= count; ++k) {
+                if (ctapNo != 0 && k != ctapNo) continue;
+                sum += figure(GetPeriodData(client, record->period_id, k, id, count == 1), id, k);
+            }
+        }
+        return sum;
+    }
+    // The same figures added in the same order, each read once while it stays as read.
+    OtherTradesFigures::Span& span = kept->SpanOf(client, start, end);
+    OtherTradesFigures::Figures* figures[5] = {};
+    for (int k = 1; k <= count; ++k)
+        if (ctapNo == 0 || k == ctapNo) figures[k] = &span.Of(kind, record->period_id, k);
+    for (std::size_t i = 0; i < span.trades.size(); ++i) {
+        const auto id = static_cast<std::uint32_t>(span.trades[i].GetMultipleTradeId());
         if (id == leaveOut) continue;
         for (int k = 1; k <= count; ++k) {
-            if (ctapNo != 0 && k != ctapNo) continue;
-            const CPeriodData data = GetPeriodData(client, record->period_id, k, id, count == 1);
-            sum += figure(data, id, k);
+            OtherTradesFigures::Figures* f = figures[k];
+            if (f == nullptr) continue;
+            if (f->known[i] == 0) {
+                f->value[i] = figure(GetPeriodData(client, record->period_id, k, id, count == 1), id, k);
+                f->known[i] = 1;
+            }
+            sum += f->value[i];
         }
     }
     return sum;
@@ -767,21 +854,24 @@ double SumOverOtherTrades(const PMCO_INT_REF& client, long start, long end, std:
 
 double BusinessTaxPeriods::GetAIAUsedByOtherTrades(const PMCO_INT_REF& client, long start, long end,
                                                    std::uint32_t trade, int ctapNo) {
-    return SumOverOtherTrades(client, start, end, trade, ctapNo, [](const CPeriodData& d, std::uint32_t id, int ctap) {
+    return SumOverOtherTrades(client, start, end, trade, ctapNo, OtherTradesFigures::kAIAUsed,
+                              [](const CPeriodData& d, std::uint32_t id, int ctap) {
         return d.GetAia_used() + CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(&g_CTaxCurrency, ctap, id);
     });
 }
 
 double BusinessTaxPeriods::GetSpecialPoolWriteOffOfOtherTrades(const PMCO_INT_REF& client, long start, long end,
                                                                std::uint32_t trade) {
-    return SumOverOtherTrades(client, start, end, trade, 0, [](const CPeriodData& d, std::uint32_t, int) {
+    return SumOverOtherTrades(client, start, end, trade, 0, OtherTradesFigures::kSpecialWriteOff,
+                              [](const CPeriodData& d, std::uint32_t, int) {
         return d.GetSp_write_off_small_pool_value();
     });
 }
 
 double BusinessTaxPeriods::GetGeneralPoolWriteOffOfOtherTrades(const PMCO_INT_REF& client, long start, long end,
                                                                std::uint32_t trade) {
-    return SumOverOtherTrades(client, start, end, trade, 0, [](const CPeriodData& d, std::uint32_t, int) {
+    return SumOverOtherTrades(client, start, end, trade, 0, OtherTradesFigures::kGeneralWriteOff,
+                              [](const CPeriodData& d, std::uint32_t, int) {
         return d.GetGp_write_off_small_pool_value();
     });
 }

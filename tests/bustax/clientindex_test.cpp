@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -212,6 +213,52 @@ TEST_F(ClientIndexTest, ANumbersIdMetBeforeIsReadByItsKeyAndConfirmedByTheIndex)
             EXPECT_EQ(reads.gets, 1u);
         }
     }
+}
+
+// Looking up the id of every client, one after another in the index's order (as a practice-wide run does), walks
+// the index once, not once from its start for each client; one looked up out of that order, added behind this
+// process's back, or not there at all is still answered, by going round from the start.
+TEST_F(ClientIndexTest, EveryClientsIdInTurnIsFoundInOneWalkOfTheIndex) {
+    static std::uint32_t runs = 0;
+    const std::uint32_t base = 100000 * ++runs + 50000;  // numbers no other test of the process has met
+    constexpr std::uint32_t kClients = 200;
+    const auto idOf = [](std::uint32_t i) {
+        char id[12];
+        std::snprintf(id, sizeof id, "W%05u", i);
+        return std::string(id);
+    };
+    for (std::uint32_t i = 0; i < kClients; ++i) ChangeBehindTheOwner(idOf(i), base + i);
+    std::uint64_t reads = 0;
+    for (std::uint32_t i = 0; i < kClients; ++i) {
+        std::string id;
+        const Reads r = Counted([&] { id = clientindex::VisibleIdOf(base + i); });
+        reads += r.steps + r.gets;
+        ASSERT_EQ(id, idOf(i));
+    }
+    EXPECT_LE(reads, std::uint64_t(3 * kClients));
+    // An entry before where the walks stopped, written by another program, is found by going round.
+    ChangeBehindTheOwner("A0000", base + kClients);
+    EXPECT_EQ(clientindex::VisibleIdOf(base + kClients), "A0000");
+    EXPECT_EQ(clientindex::VisibleIdOf(base + 17), idOf(17));
+    EXPECT_EQ(clientindex::VisibleIdOf(base + kClients + 1), "");
+    // The entry the last walk stopped at, removed by another program: the next walk goes round the whole index.
+    ChangeBehindTheOwner("W99999", base + kClients + 2);
+    EXPECT_EQ(clientindex::VisibleIdOf(base + kClients + 2), "W99999");
+    ChangeBehindTheOwner("W99999", 0);
+    EXPECT_EQ(clientindex::VisibleIdOf(base + kClients + 1), "");
+    ChangeBehindTheOwner("W99998", base + kClients + 3);
+    EXPECT_EQ(clientindex::VisibleIdOf(base + kClients + 3), "W99998");
+    EXPECT_EQ(clientindex::VisibleIdOf(base + 3), idOf(3));
+    // The caller's guess (the id a command was given) is taken by one keyed read when the index confirms it; a
+    // guess naming another client is not.
+    ChangeBehindTheOwner("HINTED", base + kClients + 4);
+    ChangeBehindTheOwner("MISLED", base + kClients + 5);
+    std::string id;
+    Reads r = Counted([&] { id = clientindex::VisibleIdOf(base + kClients + 4, "HINTED"); });
+    EXPECT_EQ(id, "HINTED");
+    EXPECT_EQ(r.steps, 0u);
+    EXPECT_EQ(r.gets, 1u);
+    EXPECT_EQ(clientindex::VisibleIdOf(base + kClients + 5, "HINTED"), "MISLED");
 }
 
 }  // namespace

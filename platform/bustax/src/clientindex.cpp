@@ -28,9 +28,12 @@ std::uint32_t Word(const char* at) {
 // The visible id last seen for each client number in this process, so that a number's id is found again by one
 // keyed read of its id. An id kept here is only a guess until the index confirms it: another process may have
 // renumbered or removed the client since.
+// The walks of the index go on from where the last one stopped (`walked_to`, the last id read), so that looking
+// up every client's id, one after another in the index's order, walks the index once.
 struct KnownIds {
     std::mutex mutex;
     std::map<std::uint32_t, std::string> ids;
+    std::string walked_to;
 };
 KnownIds& Known() {
     static KnownIds known;
@@ -52,6 +55,18 @@ std::string RememberedId(std::uint32_t number) {
     std::lock_guard lock(k.mutex);
     const auto it = k.ids.find(number);
     return it == k.ids.end() ? std::string() : it->second;
+}
+
+std::string WalkedTo() {
+    KnownIds& k = Known();
+    std::lock_guard lock(k.mutex);
+    return k.walked_to;
+}
+
+void NoteWalkedTo(const std::string& id) {
+    KnownIds& k = Known();
+    std::lock_guard lock(k.mutex);
+    k.walked_to = id;
 }
 
 void Forget(std::uint32_t number) {
@@ -128,13 +143,13 @@ bool Find(const std::string& id, Entry* out) {
     return found;
 }
 
-std::string VisibleIdOf(std::uint32_t number) {
+std::string VisibleIdOf(std::uint32_t number, const std::string& hint) {
     if (number == 0) return {};
     KQ_FCB* fcb = nullptr;
     if (Open(&fcb, kBtModeReadOnly, kSource, __LINE__) != kBsOk) return {};
     std::string id;
-    // The id this process last saw for the number, confirmed by its key; else one walk of the index, which also
-    // remembers every other client's id for the calls after it.
+    // The id this process last saw for the number, else the caller's guess, confirmed by its key; else a walk of the
+    // index, which also remembers every other client's id for the calls after it.
     if (const std::string known = RememberedId(number); !known.empty()) {
         Entry e;
         if (FindOpen(fcb, known, &e) && e.number == number)
@@ -142,15 +157,31 @@ std::string VisibleIdOf(std::uint32_t number) {
         else
             Forget(number);
     }
-    for (int st = id.empty() ? _bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0) : kBsEndOfFile; st == kBsOk;
-         st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
-        const Entry e = Decode(fcb->rec);
-        Remember(e, false);
-        if (e.number == number) {
-            id = e.id;
-            break;
-        }
+    if (Entry e; id.empty() && !hint.empty() && hint.size() <= kMaxIdLength && FindOpen(fcb, hint, &e) &&
+                 e.number == number) {
+        id = e.id;
+        Remember(e, true);
     }
+    // The walk goes on after the id the last one stopped at, to the end; then, when the number was not there, from
+    // the start up to that id (the entries before it, met already, may have changed since).
+    const std::string resume = id.empty() ? WalkedTo() : std::string();
+    const auto walk = [&](int st, const std::string& until) {
+        for (; st == kBsOk; st = _bt(kBtGetNext, fcb, 0, kSource, __LINE__, 0)) {
+            const Entry e = Decode(fcb->rec);
+            Remember(e, false);
+            NoteWalkedTo(e.id);
+            if (e.number == number) {
+                id = e.id;
+                return;
+            }
+            if (!until.empty() && e.id == until) return;
+        }
+    };
+    if (id.empty() && !resume.empty()) {
+        SetKey(fcb, resume);
+        walk(_bt(kBtGetGreater, fcb, 0, kSource, __LINE__, 0), std::string());
+    }
+    if (id.empty()) walk(_bt(kBtGetFirst, fcb, 0, kSource, __LINE__, 0), resume);
     _btclose(&fcb, kSource, __LINE__, 0);
     return id;
 }

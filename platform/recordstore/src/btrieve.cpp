@@ -239,11 +239,13 @@ std::unordered_set<std::string>& MissingFiles() {
     return *missing;
 }
 std::atomic<std::uint64_t> g_missing_remembered{0};
+std::atomic<std::uint64_t> g_folder_reads{0};
 
-// Within a phase of the folder's use (kq::BeginFolderPhase) the names in each folder searched, read once: the
-// phase's files are created by no other process. Under g_missing_mutex.
+// The names in each folder searched, read once while no other process creates files in it: within a phase of the
+// folder's use (kq::BeginFolderPhase), and while the caller holds the folder alone for writes it syncs itself
+// (BeginCallerSyncedWrites, an import), whose own creates join the listing. Under g_missing_mutex.
 struct FolderNames {
-    std::uint64_t phase = 0;
+    std::uint64_t generation = 0;  // the phase, or the span of caller-synced writes, the names were read in
     std::unordered_map<std::string, std::string> names;  // lower-case name -> name on disk
 };
 std::unordered_map<std::string, FolderNames>& Listings() {
@@ -251,10 +253,31 @@ std::unordered_map<std::string, FolderNames>& Listings() {
     return *listings;
 }
 
-void ForgetMissing(const std::string& path) {
+// Each span of caller-synced writes is a generation of listings of its own, apart from the phases' numbers.
+constexpr std::uint64_t kCallerSyncedGeneration = std::uint64_t(1) << 63;
+std::atomic<std::uint64_t> g_caller_synced_spans{0};
+
+// The generation a listing read now belongs to; 0 when every search reads the folder.
+std::uint64_t ListingGeneration() {
+    if (const std::uint64_t phase = kq::FolderPhase(); phase != 0) return phase;
+    return g_caller_synced ? kCallerSyncedGeneration | g_caller_synced_spans.load() : 0;
+}
+
+// A file this process made through the store (`made`), or tried to: it is no longer missing. In a span of
+// caller-synced writes the file made joins its folder's listing, which no other process changes; otherwise the
+// folders are read again.
+void ForgetMissing(const std::string& path, bool made) {
     std::lock_guard lock(g_missing_mutex);
     MissingFiles().erase(path);
-    Listings().clear();  // a file this process made: the folders are read again
+    const std::size_t slash = path.rfind('/');
+    const auto listing = slash == std::string::npos ? Listings().end() : Listings().find(path.substr(0, slash));
+    if (made && listing != Listings().end() && (listing->second.generation & kCallerSyncedGeneration) != 0 &&
+        listing->second.generation == ListingGeneration()) {
+        const std::string lower = path.substr(slash + 1);  // record files are made under their lower-case name
+        listing->second.names[lower] = lower;
+        return;
+    }
+    Listings().clear();
 }
 
 void ForgetAllMissing() {
@@ -263,55 +286,60 @@ void ForgetAllMissing() {
     Listings().clear();
 }
 
-// The folder's listing of this phase, read now when it is not; false when the folder cannot be read. Under
-// g_missing_mutex, within a phase.
-bool ListFolderInPhase(const std::string& dir, FolderNames** out) {
+// The folder's listing of this generation (see ListingGeneration, not 0), read now when it is not; false when the
+// folder cannot be read. Under g_missing_mutex.
+bool ListFolderOnce(const std::string& dir, std::uint64_t generation, FolderNames** out) {
     FolderNames& listing = Listings()[dir];
-    if (listing.phase != kq::FolderPhase()) {
+    if (listing.generation != generation) {
         listing.names.clear();
-        listing.phase = 0;
+        listing.generation = 0;
+        ++g_folder_reads;
         if (DIR* d = ::opendir(dir.c_str())) {
             while (const dirent* e = ::readdir(d)) {
-                // The name in lower case goes before another spelling of it, as outside a phase.
+                // The name in lower case goes before another spelling of it, as a search of the folder finds it.
                 const std::string lower = Lower(e->d_name);
                 const auto [it, fresh] = listing.names.emplace(lower, e->d_name);
                 if (!fresh && lower == e->d_name) it->second = lower;
             }
             ::closedir(d);
-            listing.phase = kq::FolderPhase();
+            listing.generation = generation;
         }
     }
     *out = &listing;
-    return listing.phase != 0;
+    return listing.generation != 0;
 }
 
-// The path of an existing file named `name` in `folder` regardless of case; empty when there is none.
+// The path of an existing file named `name` in `folder` regardless of case; empty when there is none. The file's
+// own (lower-case) name is looked at first; only when it is not there are the folder's names read, once while no
+// other process creates files there (see ListingGeneration), so that finding a file costs the same in a folder of
+// ten files as in one of twenty thousand.
 std::string FindFile(const char* folder, const char* name) {
     const std::string path = RecordFilePath(folder, name);
     // Within a phase of the folder's use no other process creates a file: one remembered missing is not looked for.
     const bool phase = kq::FolderPhase() != 0;
-    if (!phase && Exists(path)) return path;
-    {
+    const auto remembered = [&path] {
         std::lock_guard lock(g_missing_mutex);
-        if (MissingFiles().count(path) != 0) {
-            ++g_missing_remembered;
-            return std::string();
-        }
-    }
+        if (MissingFiles().count(path) == 0) return false;
+        ++g_missing_remembered;
+        return true;
+    };
+    if (phase && remembered()) return std::string();
+    if (Exists(path)) return path;
+    if (!phase && remembered()) return std::string();
     const std::string dir = FolderOf(folder);
     const std::string want = Lower(name);
-    std::string found;
-    if (phase) {
+    if (const std::uint64_t generation = ListingGeneration(); generation != 0) {
         std::lock_guard lock(g_missing_mutex);
         FolderNames* listing = nullptr;
-        if (ListFolderInPhase(dir, &listing)) {
+        if (ListFolderOnce(dir, generation, &listing)) {
             const auto it = listing->names.find(want);
-            if (it != listing->names.end()) return dir + "/" + it->second;
+            if (it != listing->names.end() && it->second != want) return dir + "/" + it->second;
             MissingFiles().insert(path);
             return std::string();
         }
     }
-    if (phase && Exists(path)) return path;
+    std::string found;
+    ++g_folder_reads;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             if (Lower(e->d_name) == want) {
@@ -1707,6 +1735,8 @@ OperationCounters Operations() {
     return g_operations;
 }
 
+std::uint64_t FolderReads() { return g_folder_reads.load(); }
+
 std::vector<std::string> FolderFileNames(const std::string& folder) {
     std::vector<std::string> names;
     const auto keep = [&names](const std::string& name) {
@@ -1716,7 +1746,7 @@ std::vector<std::string> FolderFileNames(const std::string& folder) {
     if (kq::FolderPhase() != 0) {
         std::lock_guard lock(g_missing_mutex);
         FolderNames* listing = nullptr;
-        if (ListFolderInPhase(dir, &listing)) {
+        if (ListFolderOnce(dir, kq::FolderPhase(), &listing)) {
             for (const auto& [lower, name] : listing->names) keep(name);
             return names;
         }
@@ -2092,6 +2122,7 @@ namespace {
 // Sets every connection this process holds to sync its commits or not.
 void SetCallerSynced(bool on) {
     std::lock_guard lock(g_cache_mutex);
+    if (on && !g_caller_synced) ++g_caller_synced_spans;
     g_caller_synced = on;
     FileCache& c = Cache();
     std::vector<SharedFile*> files;
@@ -2248,7 +2279,7 @@ int _btcreate(const char* folder, const char* file_name, const FileSpec& spec, c
     const std::string path = RecordFilePath(folder, file_name);
     const int status = g_caller_synced ? CreateInPlace(path, spec, owner)
                                        : CreateNew(FolderOf(folder), path, Lower(file_name), spec, owner);
-    ForgetMissing(path);
+    ForgetMissing(path, status == kBsOk);
     NoteChange();
     return done(status);
 }

@@ -51,9 +51,12 @@ std::vector<Entry> ReadAll(int* status = nullptr);
 // there is none or the id is longer than an id can be.
 bool Find(const std::string& id, Entry* out);
 // The visible id of a client number; empty when the index holds none for it. An id this process has met for the
-// number (found, written or read past) is read by its key and taken when the index still gives it that number;
-// otherwise the index is walked from its start, and every id read on the way is kept for later calls.
-std::string VisibleIdOf(std::uint32_t number);
+// number (found, written or read past), or else the caller's guess `hint` (the id a command was given), is read by
+// its key and taken when the index still gives it that number;
+// otherwise the index is walked on from the entry after the one this process's last walk stopped at, round from
+// its start when need be, and every id read on the way is kept for later calls: looking up every client's id in the
+// index's order walks it once.
+std::string VisibleIdOf(std::uint32_t number, const std::string& hint = std::string());
 // Adds the entry, or replaces the one of its visible id. Status as the store's.
 [[nodiscard]] int Write(const Entry& entry);
 // Deletes the entry of the visible id when it names client `number`; kBsOk when there is none (or it names another

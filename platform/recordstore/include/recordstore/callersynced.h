@@ -9,7 +9,9 @@ namespace recordstore {
 // synchronous = OFF), and a new record file is created under its own name (no temporary file published by a link,
 // no sync of its own) and kept open for the writes that follow. The caller closes every file (CloseAllFiles) and
 // syncs what changed before it counts the writes as made; a file it made that is left half written is its to
-// remove. EndCallerSyncedWrites puts the connections still open back to syncing their commits as usual.
+// remove. EndCallerSyncedWrites puts the connections still open back to syncing their commits as usual. The caller
+// holds the folder alone meanwhile: no other process creates files in it, so a folder's names are read once for
+// the files looked for under another case, and the files made join them.
 void BeginCallerSyncedWrites();
 void EndCallerSyncedWrites();
 bool CallerSyncedWrites();

@@ -38,6 +38,9 @@ std::uint64_t ValuesReadOnceEpoch();
 // read. Within a phase of the folder's use (kq::BeginFolderPhase) the folder is read once, the listing the store's
 // own look-ups use (a file this process creates has it read again); outside one, now.
 std::vector<std::string> FolderFileNames(const std::string& folder);
+// How many times this process has read a folder for its names: a file looked for in any case (see _btopen), or a
+// listing read for FolderFileNames.
+std::uint64_t FolderReads();
 
 // The record operations of the process so far.
 struct OperationCounters {
