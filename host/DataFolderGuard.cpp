@@ -1136,26 +1136,32 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
                             : FileProblem(kBsFileNotFound, "missing", 0));
             return false;
         }
+        // The list is read whole and must end with its end mark and count before any entry is trusted: a list cut
+        // short inside an entry would otherwise name a file that ctax init never made.
+        std::vector<std::string> lines;
         std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        const bool ended = !lines.empty() && lines.back() == "end " + std::to_string(lines.size() - 1);
+        if (!ended) {
+            *error = listPath.string() + ": " +
+                     FileProblem(kBsNotARecordFile, "damaged (the list does not end with its end mark and count)", 0);
+            return false;
+        }
+        lines.pop_back();
         int number = 0;
-        bool ended = false;
-        while (!ended && std::getline(in, line)) {
+        for (const std::string& entry : lines) {
             ++number;
-            if (line == "end " + std::to_string(number - 1)) {
-                ended = true;
-                break;
-            }
             char sumText[17] = {};
             std::uintmax_t size = 0;
             int used = 0;
-            if (std::sscanf(line.c_str(), "%16[0-9a-f] %ju %n", sumText, &size, &used) != 2 || used <= 0 ||
-                static_cast<std::size_t>(used) >= line.size()) {
+            if (std::sscanf(entry.c_str(), "%16[0-9a-f] %ju %n", sumText, &size, &used) != 2 || used <= 0 ||
+                static_cast<std::size_t>(used) >= entry.size()) {
                 *error = listPath.string() + ": " +
                          FileProblem(kBsNotARecordFile,
                                      "damaged (line " + std::to_string(number) + " is not a file's entry)", 0);
                 return false;
             }
-            const fs::path path = fs::path(folder) / line.substr(static_cast<std::size_t>(used));
+            const fs::path path = fs::path(folder) / entry.substr(static_cast<std::size_t>(used));
             FileLook look;
             const bool looked = LookAt(path.string(), false, &look);
             if (looked && look.size == size && Checked().Unchanged(path.string(), look)) continue;
@@ -1176,11 +1182,6 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
                 return false;
             }
             if (looked) Checked().Note(path.string(), look);
-        }
-        if (!ended || std::getline(in, line)) {
-            *error = listPath.string() + ": " +
-                     FileProblem(kBsNotARecordFile, "damaged (the list does not end with its end mark and count)", 0);
-            return false;
         }
     }
     // Every chart keeps its three files: a client of a chart without them could not be loaded.

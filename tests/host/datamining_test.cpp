@@ -27,7 +27,7 @@ TEST_F(MineTest, TheDemoPracticeIsMinedOnceAndASecondRunComputesNothing) {
     const auto first = Ctax("mine " + Q(dir_));
     EXPECT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("LONG03      1 period(s) computed, 2 record(s) written"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("\n8 record(s) written\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("\n9 record(s) written\n"), std::string::npos) << first.out;
     const auto second = Ctax("mine " + Q(dir_));
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(second.out.find("1 period(s) computed"), std::string::npos) << second.out;

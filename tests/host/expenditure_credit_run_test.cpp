@@ -237,7 +237,8 @@ TEST_F(ExpenditureCreditRunTest, ACreditAboveTheTaxIsCarriedForwardOrPaidByTheSt
     const Result row14 = Ctax("report " + Q(dir_) + " --client ACME01 --row 14 --out " + Q(printed14));
     ASSERT_EQ(row14.code, 0) << row14.err;
     const std::string computation = Slurp(printed14 / "ACME01-Computation-CTAP1.txt");
-    EXPECT_NE(LineOf(computation, "Research and Development expenditure credit").find("(" + Money(tax) + ")"),
+    // The caption breaks within its column ("... expenditure" / "credit"), the figure beside its first line.
+    EXPECT_NE(LineOf(computation, "Research and Development expenditure").find("(" + Money(tax) + ")"),
               std::string::npos)
         << computation;
     EXPECT_NE(LineOf(computation, "Tax payable").find("NIL"), std::string::npos) << computation;

@@ -114,11 +114,17 @@ TEST_F(DemoPracticeTest, EachTradingCompanysProfitsFollowFromItsAccounts) {
                               c[pool]["wda"].get<double>() - c[pool]["bchg"].get<double>();
         expected.trading -= allowances;
         if (id == "BRIDGE02") EXPECT_NEAR(allowances, 115810, 0.005) << "AIA 107,500, WDAs 7,560 and 750";
+        // A company with several trades states its trading profits as those of the trades that made one; a trade's
+        // loss is set against total profits (the demo's is wholly), so the accounts' net trading result is the
+        // profits less that loss, and the total profits are before it.
+        const bool severalTrades = client.value("trades", json::array()).size() > 1;
+        const double tradesLoss = severalTrades ? Sum(ctaps, "loss_against_total_profits") : 0.0;
+        if (severalTrades) EXPECT_GT(tradesLoss, 0.0) << id;
         // A period of several CTAPs shares its profit between them, each share rounded to the pound.
-        EXPECT_NEAR(Sum(ctaps, "sch_d_case1"), expected.trading, 1.0) << id;
+        EXPECT_NEAR(Sum(ctaps, "sch_d_case1") - tradesLoss, expected.trading, 1.0) << id;
         const double broughtForwardUsed = Sum(ctaps, "trading_losses_used");
         EXPECT_NEAR(Sum(ctaps, "total_profits"),
-                    expected.trading - broughtForwardUsed + expected.interest + expected.net_gains, 1.0)
+                    expected.trading + tradesLoss - broughtForwardUsed + expected.interest + expected.net_gains, 1.0)
             << id;
         EXPECT_GT(Sum(ctaps, "total_profits"), 0.0) << id;
     }
