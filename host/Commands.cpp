@@ -70,7 +70,8 @@ const std::map<std::string, std::string> kHelp = {
     {"", "usage: ctax COMMAND [ARGS]\n"
          "commands:\n"
          "  init DIR                  create an empty data folder\n"
-         "  import DIR FILE.json      add or replace client companies from a practice file\n"
+         "  import DIR FILE.json [--jobs N]\n"
+         "                            add or replace client companies from a practice file\n"
          "  clients DIR [--json]      list the clients\n"
          "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] [--out DIR]\n"
          "      [--event N [--ctap K] [--overwrite]]\n"
@@ -88,9 +89,12 @@ const std::map<std::string, std::string> kHelp = {
     {"init", "usage: ctax init DIR\nCreates an empty data folder: record files, posting folder, KQ.INI and the "
              "settings file, the form layouts and the CT600 schemas and stylesheets (under \"Tax Files/Return Files\"). An existing "
              "data folder is left as it is.\n"},
-    {"import", "usage: ctax import DIR FILE.json\nAdds or replaces the client companies of a practice file "
+    {"import", "usage: ctax import DIR FILE.json [--jobs N]\nAdds or replaces the client companies of a practice file "
                "(docs/practice-format.md). The file is checked whole first; an error names the place in the file "
-               "and changes nothing.\n"},
+               "and changes nothing.\n"
+               "--jobs N writes the clients' posting files and works out their capital allowances in N processes "
+               "(1 to 256; default the number of processors this command may run on for a file of 64 clients or "
+               "more, else 1); the records written and what is printed are the same whatever N.\n"},
     {"clients", "usage: ctax clients DIR [--json]\nLists the clients: visible id, name, business type and "
                 "accounting periods.\n"},
     {"run", "usage: ctax run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] "
@@ -702,26 +706,39 @@ int CmdInit(const std::vector<std::string>& args) {
     return 0;
 }
 
+namespace {
+bool ParseSmallNumber(const std::string& text, int* out);
+// The least practice whose import shares its work among processes without being told to.
+constexpr std::size_t kClientsForImportWorkers = 64;
+}  // namespace
+
 int CmdImport(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("import");
-    if (args.size() != 2) return Fail("import needs a data folder and a practice file (ctax import --help)");
+    const Options o = Parse(args, {"--jobs"}, {});
+    if (!o.error.empty()) return Fail(o.error);
+    if (o.positional.size() != 2) return Fail("import needs a data folder and a practice file (ctax import --help)");
+    int jobs = 0;
+    if (o.values.count("--jobs") != 0 && (!ParseSmallNumber(o.Value("--jobs"), &jobs) || jobs < 1 || jobs > 256))
+        return Fail("--jobs: not a number of workers from 1 to 256: " + kq::Quoted(o.Value("--jobs")));
     std::string error;
     Practice practice;
-    if (!LoadPractice(args[1], &practice, &error)) {
+    if (!LoadPractice(o.positional[1], &practice, &error)) {
         std::cerr << error << "\n";
         return 1;
     }
-    if (!OpenFolder(args[0], FolderUse::Exclusive, &error)) {
+    if (!OpenFolder(o.positional[0], FolderUse::Exclusive, &error)) {
         // Held by runs: when one of them has a client of the import open, that is the reason to give.
         if (g_folderLock.RefusedForUse())
             if (const std::string inUse = PeriodInUse(practice); !inUse.empty()) return Fail(inUse);
         return Fail(error);
     }
-    if (!ImportPractice(practice, args[0], &error)) return Fail(error);
+    // A practice of a few clients is worked out here; a large one by a worker a processor, unless told.
+    if (jobs == 0) jobs = practice.clients.size() >= kClientsForImportWorkers ? DefaultMineJobs() : 1;
+    if (!ImportPractice(practice, o.positional[0], jobs, &error)) return Fail(error);
     // A tax reference is the company's own: two clients giving one are told of, the import stands.
     for (const std::string& shared : SharedTaxReferences()) std::cerr << "ctax: warning: " << shared << "\n";
     g_folderLock.Release();
-    std::cout << "Imported " << practice.clients.size() << " client(s) into " << args[0] << ".\n";
+    std::cout << "Imported " << practice.clients.size() << " client(s) into " << o.positional[0] << ".\n";
     return 0;
 }
 
@@ -1295,7 +1312,7 @@ int CmdDemo(const std::vector<std::string>& args, const std::string& /*self*/) {
         }
         if (!InitDataFolder(dir, &error) || !InstallFormLayouts(dir, &error)) return Fail(error);
         if (!OpenFolder(dir, FolderUse::Exclusive, &error)) return Fail(error);
-        if (!ImportPractice(practice, dir, &error)) return Fail(error);
+        if (!ImportPractice(practice, dir, 1, &error)) return Fail(error);
         g_folderLock.Release();
         std::cout << "Created the demo practice in " << dir << ".\n\n";
     } else if (!std::filesystem::exists(std::filesystem::path(dir) / kInstalledList)) {

@@ -679,7 +679,7 @@ std::string PeriodInUse(const Practice& practice) {
     return {};
 }
 
-bool ImportPractice(const Practice& practice, const std::string& folder, std::string* error) {
+bool ImportPractice(const Practice& practice, const std::string& folder, int jobs, std::string* error) {
     // The periods of the clients replaced stay locked while the import writes: a run cannot open them meanwhile.
     struct Locks {
         ~Locks() { CLogicalLock::ReleaseAll(); }
@@ -707,9 +707,9 @@ bool ImportPractice(const Practice& practice, const std::string& folder, std::st
     bool ok = false;
     {
         const CallerSynced synced;
-        ok = WritePractice(practice, error);
+        ok = WritePractice(practice, jobs, error);
         // What is computed, printed and filed after the import carries the allowances of its register.
-        ok = ok && WorkOutImportedPools(practice, error);
+        ok = ok && WorkOutImportedPools(practice, jobs, error);
         // Every record file closes, its log copied into it, before the import counts as done.
         recordstore::CloseAllFiles();
     }

@@ -126,8 +126,9 @@ struct Practice;
 // Imports a practice (checked whole) into the current data folder, which the caller holds exclusively: the periods
 // of the clients it replaces are locked for the import, the folder is journalled, the clients are written, and the
 // import is committed; any failure puts the folder back as it was. False with the reason ("FILE: OPERATION failed:
-// REASON" for a write the storage refused).
-[[nodiscard]] bool ImportPractice(const Practice& practice, const std::string& folder, std::string* error);
+// REASON" for a write the storage refused). The clients' posting files are written, and their capital allowances
+// worked out, by `jobs` processes (WritePractice, WorkOutImportedPools).
+[[nodiscard]] bool ImportPractice(const Practice& practice, const std::string& folder, int jobs, std::string* error);
 
 // Whether another process holds the lock of the accounting period `periodId` (a run has the period open, or another
 // command is computing it).

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "DataFolderGuard.h"
+#include "ForkedWorkers.h"
 #include "base/datafolder.h"
 #include "base/shown.h"
 #include "bustaxperiod/LogicalLock.h"
@@ -293,17 +294,6 @@ bool ReadOutcome(const std::string& bytes, std::size_t* index, MineOutcome* o) {
     return true;
 }
 
-// How a worker process ended, for a message.
-std::string EndText(int status) {
-    if (WIFSIGNALED(status)) {
-        const int sig = WTERMSIG(status);
-        const char* name = ::strsignal(sig);
-        return "was killed by signal " + std::to_string(sig) + (name != nullptr ? std::string(" (") + name + ")" : "");
-    }
-    if (WIFEXITED(status)) return "ended with exit code " + std::to_string(WEXITSTATUS(status));
-    return "ended";
-}
-
 int WaitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
@@ -410,8 +400,9 @@ int MineWithWorkers(const std::vector<ClientSummary>& clients, const std::vector
         w.channel = -1;
         w.status = WaitFor(w.pid);
         w.waited = true;
-        const std::string how = "the worker mining it (process " + std::to_string(w.pid) + ") " + EndText(w.status);
-        deaths.push_back("a worker (process " + std::to_string(w.pid) + ") " + EndText(w.status));
+        const std::string how =
+            "the worker mining it (process " + std::to_string(w.pid) + ") " + ProcessEndText(w.status);
+        deaths.push_back("a worker (process " + std::to_string(w.pid) + ") " + ProcessEndText(w.status));
         if (w.task) notDone[*w.task] = how;
         w.task.reset();
         w.finished = true;
@@ -464,7 +455,7 @@ int MineWithWorkers(const std::vector<ClientSummary>& clients, const std::vector
             w.status = WaitFor(w.pid);
             w.waited = true;
             if (!(WIFEXITED(w.status) && WEXITSTATUS(w.status) == 0))
-                deaths.push_back("a worker (process " + std::to_string(w.pid) + ") " + EndText(w.status));
+                deaths.push_back("a worker (process " + std::to_string(w.pid) + ") " + ProcessEndText(w.status));
         }
     }
     printReady();

@@ -1,5 +1,7 @@
 #include "Practice.h"
 
+#include "ForkedWorkers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -33,6 +35,7 @@
 #include "bustax/clientindex.h"
 #include "bustax/paths.h"
 #include "bustaxaccounts/ChartAccounts.h"
+#include "bustaxperiod/LogicalLock.h"
 #include "bustaxaccounts/ChartDatabase.h"
 #include "bustaxaccounts/PostingCodes.h"
 #include "capassets/CGTDevuCalculation.h"
@@ -1731,8 +1734,78 @@ bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& 
                        [&](const PeriodSpec& q) { return q.start > p.end && q.has_pools_brought_forward; });
 }
 
+// The client's posting files, made empty (a replaced client's emptied) and given each period's entry: its balances
+// in the ledger, its postings in the business tax posting file. Entries are numbered by the period's place in the
+// practice file, from 1.
+[[nodiscard]] bool WritePostingFiles(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
+                                     std::string* error) {
+    char code[4] = {};
+    strncpy2(code, postingCode.c_str(), sizeof code);
+    const std::string& chart = c.chart;
+    const std::string posting = PostingFolder();
+    if (posting.empty()) {
+        *error = "the posting folder of the data folder has a path too long to name";
+        return false;
+    }
+    if (recordstore::CreateKnownFile(posting.c_str(), PostingFileName(chart.c_str(), code).c_str(), owner, true) !=
+            kBsOk ||
+        CreateBusinessTaxPostingFile(chart.c_str(), code, true) != kBsOk) {
+        *error = "cannot create the posting files of " + c.id;
+        return false;
+    }
+    KQ_FCB* ledger = ORBAPostingsDataAccess::OpenPostFCB(code, chart.c_str());
+    KQ_FCB* bt = FCBBroker::Get(10, chart.c_str(), code);
+    bool ok = ledger != nullptr && bt != nullptr;
+    if (!ok) *error = "cannot open the posting files of " + c.id;
+    for (size_t i = 0; i < c.periods.size() && ok; ++i) {
+        const PeriodSpec& p = c.periods[i];
+        const std::uint32_t entry = static_cast<std::uint32_t>(i + 1);
+        PostingEntryRecord er;
+        er.entry = entry;
+        er.period_id = number * 100 + entry;
+        std::snprintf(er.description, sizeof er.description, "Accounts to %s", IsoDate(p.end).c_str());
+        ok = WritePostingEntryRecord(ledger, er) == kBsOk;
+        std::uint32_t line = 0;
+        for (const auto& [account, total] : p.totals) {
+            ORBA_POSTING l{};
+            l.entry_word = entry + 9999;
+            l.posting_no = ++line;
+            if (total >= 0) {
+                l.credit_account = account;
+                l.amount = total;
+            } else {
+                l.debit_account = account;
+                l.amount = -total;
+            }
+            l.date = static_cast<std::uint32_t>(p.end);
+            std::snprintf(l.narrative, sizeof l.narrative, "Balance at %s", IsoDate(p.end).c_str());
+            ok = ok && WriteLedgerLine(ledger, l) == kBsOk;
+        }
+        ok = ok && WriteBusinessTaxEntry(bt, entry, entry, "Corporation tax", 0) == kBsOk;
+        std::uint32_t sequence = 0;
+        for (const PostingSpec& s : p.postings) {
+            POSTING q{};
+            q.kind = kPostingKindSpecific;
+            q.entry = entry;
+            q.posting_type = s.type;
+            q.number = ++sequence;
+            q.amount = s.amount;
+            q.date = static_cast<std::uint32_t>(s.date);
+            q.account.account = s.account;
+            q.tag = s.expense_type;  // 0: none chosen ("Not selected" in the postings window)
+            strncpy2(q.description, s.description.c_str(), sizeof q.description);
+            ok = ok && WriteBusinessTaxPosting(bt, q) == kBsOk;
+        }
+        if (!ok) *error = "cannot write the periods of " + c.id;
+    }
+    ORBAPostingsDataAccess::ClosePostFCB();
+    FCBBroker::Release(10);
+    return ok;
+}
+
+// `postingFilesWritten`: the client's posting files are written already (WritePostingFiles).
 [[nodiscard]] bool WriteClient(const ClientSpec& c, std::uint32_t number, const std::string& postingCode,
-                 const std::string& replacedId, std::string* error) {
+                 const std::string& replacedId, bool postingFilesWritten, std::string* error) {
     const char* db = GetDBPath();
     const PMCO_INT_REF ref{kClientKindCompany, number};
     char code[4] = {};
@@ -1945,24 +2018,8 @@ bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& 
         }
     }
 
-    // Posting files of the client: recreated empty.
-    const std::string posting = PostingFolder();
-    if (posting.empty()) {
-        *error = "the posting folder of the data folder has a path too long to name";
-        return false;
-    }
-    if (recordstore::CreateKnownFile(posting.c_str(), PostingFileName(chart.c_str(), code).c_str(), owner, true) !=
-            kBsOk ||
-        CreateBusinessTaxPostingFile(chart.c_str(), code, true) != kBsOk) {
-        *error = "cannot create the posting files of " + c.id;
-        return false;
-    }
-    KQ_FCB* ledger = ORBAPostingsDataAccess::OpenPostFCB(code, chart.c_str());
-    KQ_FCB* bt = FCBBroker::Get(10, chart.c_str(), code);
-    if (ledger == nullptr || bt == nullptr) {
-        *error = "cannot open the posting files of " + c.id;
-        return false;
-    }
+    // Posting files of the client: recreated empty, then given the periods' balances and postings.
+    if (!postingFilesWritten && !WritePostingFiles(c, number, postingCode, error)) return false;
     // The ledger's directors and analyses of a replaced client go with it.
     bool ok = CBT2021DataAccess::RemoveClient(number) && accountanalysis::RemoveClient(number);
     for (size_t i = 0; i < c.periods.size() && ok; ++i) {
@@ -1975,27 +2032,6 @@ bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& 
                                                             taxdata::periodindex::kAccountingPeriodKind, periodId},
                                                            f->rec, f->record_length);
                           }) == kBsOk;
-        PostingEntryRecord er;
-        er.entry = entry;
-        er.period_id = periodId;
-        std::snprintf(er.description, sizeof er.description, "Accounts to %s", IsoDate(p.end).c_str());
-        ok = ok && WritePostingEntryRecord(ledger, er) == kBsOk;
-        std::uint32_t line = 0;
-        for (const auto& [account, total] : p.totals) {
-            ORBA_POSTING l{};
-            l.entry_word = entry + 9999;
-            l.posting_no = ++line;
-            if (total >= 0) {
-                l.credit_account = account;
-                l.amount = total;
-            } else {
-                l.debit_account = account;
-                l.amount = -total;
-            }
-            l.date = static_cast<std::uint32_t>(p.end);
-            std::snprintf(l.narrative, sizeof l.narrative, "Balance at %s", IsoDate(p.end).c_str());
-            ok = ok && WriteLedgerLine(ledger, l) == kBsOk;
-        }
         // The period record: the office prefix and the trading losses brought forward into the first CTAP, which
         // the losses business object of the company's single trade also holds.
         const double pre = p.has_losses_brought_forward ? p.losses_brought_forward_pre_2017 : 0.0;
@@ -2082,24 +2118,7 @@ bool LaterPeriodGivesPoolsBroughtForward(const ClientSpec& c, const PeriodSpec& 
         }
         for (const auto& [group, assetNo] : p.buildings_allowance_assets)
             ok = ok && btba010_mark_ba_asset(number, group, assetNo);
-        ok = ok && WriteBusinessTaxEntry(bt, entry, entry, "Corporation tax", 0) == kBsOk;
-        std::uint32_t sequence = 0;
-        for (const PostingSpec& s : p.postings) {
-            POSTING q{};
-            q.kind = kPostingKindSpecific;
-            q.entry = entry;
-            q.posting_type = s.type;
-            q.number = ++sequence;
-            q.amount = s.amount;
-            q.date = static_cast<std::uint32_t>(s.date);
-            q.account.account = s.account;
-            q.tag = s.expense_type;  // 0: none chosen ("Not selected" in the postings window)
-            strncpy2(q.description, s.description.c_str(), sizeof q.description);
-            ok = ok && WriteBusinessTaxPosting(bt, q) == kBsOk;
-        }
     }
-    ORBAPostingsDataAccess::ClosePostFCB();
-    FCBBroker::Release(10);
     for (const auto& [from, size] : c.business_sizes) {
         if (ok && !writeBusinessSizeForClientFromDate(number, from, size)) {
             *error = "cannot write the business size of " + c.id;
@@ -2297,6 +2316,7 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         return false;
     }
     std::set<std::string> ids;
+    std::map<std::string, std::pair<int, std::string>> chartVersions;  // chart -> the version given first, and by whom
     for (size_t i = 0; i < clients->size(); ++i) {
         const std::string path = "$.clients[" + std::to_string(i) + "]";
         ClientSpec spec;
@@ -2311,13 +2331,14 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
             return false;
         }
         // The chart's version is the chart's: every client of the file on the chart that gives it agrees.
-        for (const ClientSpec& other : out->clients)
-            if (spec.chart_version != 0 && other.chart == spec.chart && other.chart_version != 0 &&
-                other.chart_version != spec.chart_version) {
-                *error = file + ": " + path + ".chart_version: client " + other.id + " gives chart " + spec.chart +
-                         " another version";
+        if (spec.chart_version != 0) {
+            const auto [given, first] = chartVersions.emplace(spec.chart, std::make_pair(spec.chart_version, spec.id));
+            if (!first && given->second.first != spec.chart_version) {
+                *error = file + ": " + path + ".chart_version: client " + given->second.second + " gives chart " +
+                         spec.chart + " another version";
                 return false;
             }
+        }
         out->clients.push_back(std::move(spec));
     }
     if (!ReadBankAccounts(c, j, &out->bank_accounts) || !ReadAgents(c, j, &out->agents) ||
@@ -2596,16 +2617,35 @@ bool WorkOutImportedPools(const ClientSpec& c, std::uint32_t number, std::string
 
 }  // namespace
 
-bool WorkOutImportedPools(const Practice& practice, std::string* error) {
-    for (const ClientSpec& c : practice.clients) {
-        ClientSummary found;
-        if (!FindClient(c.id, &found)) {
-            *error = "client " + c.id + " is not in the data folder after its import";
-            return false;
+bool WorkOutImportedPools(const Practice& practice, int jobs, std::string* error) {
+    std::vector<const ClientSpec*> clients;
+    for (const ClientSpec& c : practice.clients)
+        if (std::any_of(c.periods.begin(), c.periods.end(), GivesPools)) clients.push_back(&c);
+    const auto work = [&clients](std::size_t first, std::size_t last, std::string* why) {
+        // Each client in a phase of the folder's use of its own, as a run over many clients computes them: the
+        // import holds the folder alone, and the work-out changes it only through the record store and the
+        // settings, which keep what they remember of a file in step with this process's own writes.
+        struct Phases {
+            ~Phases() { kq::EndFolderPhases(); }
+        } phases;
+        for (std::size_t i = first; i < last; ++i) {
+            kq::BeginFolderPhase();
+            ClientSummary found;
+            if (!FindClient(clients[i]->id, &found)) {
+                *why = "client " + clients[i]->id + " is not in the data folder after its import";
+                return false;
+            }
+            if (!WorkOutImportedPools(*clients[i], found.client_no, why)) return false;
         }
-        if (!WorkOutImportedPools(c, found.client_no, error)) return false;
-    }
-    return true;
+        return true;
+    };
+    if (jobs <= 1 || clients.size() < 2) return work(0, clients.size(), error);
+    // The workers open the record files afresh: none stays open here across the fork. The periods of the clients
+    // replaced are let go: each worker locks the periods it computes, as a run does, and the import still holds the
+    // folder alone, so that no run can open one meanwhile.
+    recordstore::CloseAllFiles();
+    CLogicalLock::ReleaseAll();
+    return RunInForkedWorkers(clients.size(), jobs, work, error);
 }
 
 bool CheckImportPlan(const Practice& practice, std::string* error) {
@@ -2613,13 +2653,28 @@ bool CheckImportPlan(const Practice& practice, std::string* error) {
     return PlanImport(practice, ListClients(), &plan, error);
 }
 
-bool WritePractice(const Practice& practice, std::string* error) {
+bool WritePractice(const Practice& practice, int jobs, std::string* error) {
     std::vector<PlannedClient> plan;
     if (!PlanImport(practice, ListClients(), &plan, error)) return false;
     // Posting files are made in the posting folder or nowhere: never in the working folder in its place.
     if (!plan.empty() && PostingFolder().empty()) {
         *error = "the posting folder of the data folder has a path too long to name";
         return false;
+    }
+    // Each client's posting files are its own and read nothing of the other files: with workers they are written by
+    // them, side by side, before the other records are written here (the import lands whole or not at all either way).
+    const bool postingFilesWritten = jobs > 1 && plan.size() > 1;
+    if (postingFilesWritten) {
+        recordstore::CloseAllFiles();
+        const auto write = [&plan](std::size_t first, std::size_t last, std::string* why) {
+            for (std::size_t i = first; i < last; ++i)
+                if (!WritePostingFiles(*plan[i].spec, plan[i].number, plan[i].code, why)) {
+                    *why = WithWriteFailure(*why);
+                    return false;
+                }
+            return true;
+        };
+        if (!RunInForkedWorkers(plan.size(), jobs, write, error)) return false;
     }
     // One transaction a record file for the whole import: all of it lands, or none of it.
     if (recordstore::BeginWriteBatch() != kBsOk) {
@@ -2635,7 +2690,7 @@ bool WritePractice(const Practice& practice, std::string* error) {
         }
     }
     for (const PlannedClient& p : plan) {
-        if (!WriteClient(*p.spec, p.number, p.code, p.replaced_id, error)) {
+        if (!WriteClient(*p.spec, p.number, p.code, p.replaced_id, postingFilesWritten, error)) {
             *error = WithWriteFailure(*error);
             (void)recordstore::EndWriteBatch(false);
             return false;

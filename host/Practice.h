@@ -257,12 +257,18 @@ bool IsDataFolder(const std::string& folder);
 // Adds or replaces the practice's clients in the data folder (which must be current: kq::SetDataFolder), in one
 // transaction a record file. False with a reason when a record cannot be written (nothing of the import is then
 // kept) or when a posting code given collides with another client's on the same chart (nothing is written).
-[[nodiscard]] bool WritePractice(const Practice& practice, std::string* error);
+// With `jobs` above 1 the clients' posting files are written by that many processes forked from this one.
+[[nodiscard]] bool WritePractice(const Practice& practice, int jobs, std::string* error);
+[[nodiscard]] inline bool WritePractice(const Practice& practice, std::string* error) {
+    return WritePractice(practice, 1, error);
+}
 // After WritePractice: the capital-allowance pools of every period of the practice's clients that gives pools
 // brought forward or a pooled asset (and of every later period they carry into) worked out from the register, as
 // the capital allowances menu's recalculation does, and the period computed again. A period whose pools cannot be
 // worked out (without write access) is named in a warning on stderr; false with the reason when a store failed.
-[[nodiscard]] bool WorkOutImportedPools(const Practice& practice, std::string* error);
+// With `jobs` above 1 the clients are shared out among that many processes forked from this one (each a run of
+// consecutive clients); what they write to stderr comes out in the clients' order all the same.
+[[nodiscard]] bool WorkOutImportedPools(const Practice& practice, int jobs, std::string* error);
 
 // Clients of the data folder, in visible-id order.
 struct ClientSummary {

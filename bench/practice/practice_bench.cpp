@@ -12,9 +12,9 @@
 //
 // --sample: at most N clients of a practice are computed one by one for "compute every client" (spread evenly;
 // default 100); --repeat: runs of the single-client compute, the median is kept (default 5); --jobs: the workers of
-// the one `ctax mine` run timed at each size (default 8); --replay-max: the largest practice whose import is set
-// against its replay (default 1,000): a larger one is imported once, timed and counted, without its statements
-// logged.
+// the one `ctax mine` run timed at each size (default 8); --replay-max: the largest practice whose import in one
+// process (--jobs 1) is set against its replay (default 1,000). Every practice is then imported once as a user
+// imports it (a large one's work shared among processes), timed and counted, without its statements logged.
 //
 // Against what the data access alone costs: `ctax` logs every statement its record store runs (CTAX_STORE_LOG=FILE:
 // the record file, the statement, the values it ran with), and the bench replays that log directly on SQLite on a
@@ -304,7 +304,7 @@ struct Row {
     int clients = 0;
     double import_s = 0, every_s = 0, clients_s = 0, mine_s = 0;
     double import_cpu = 0, every_cpu = 0, clients_cpu = 0, mine_cpu = 0;
-    Versus compute, import;
+    Versus compute, import, importOne;  // importOne: the import in one process, against its replay
     int computed = 0;
 };
 
@@ -447,12 +447,16 @@ int main(int argc, char** argv) {
         CopyFolder(dir, empty);
         Row row;
         row.clients = n;
-        // The import, against its replay on the folder as init left it; each import into a fresh copy of it. A
-        // practice larger than --replay-max is imported once, counted, without its replay.
+        // The import in one process (--jobs 1), against its replay on the folder as init left it, each import into
+        // a fresh copy of it: the replay is of one process's statements. A practice larger than --replay-max is not
+        // replayed. Then the import as a user runs it (its work shared among processes when the practice is large),
+        // once, timed and counted (the counts are the importing process's own).
         if (n <= replayMax) {
-            row.import = RunVersus({"import", dir.string(), file.string()}, dir, empty, root, std::min(repeat, 3),
-                                   [&] { CopyFolder(empty, dir); });
-        } else {
+            row.importOne = RunVersus({"import", dir.string(), file.string(), "--jobs", "1"}, dir, empty, root,
+                                      std::min(repeat, 3), [&] { CopyFolder(empty, dir); });
+            CopyFolder(empty, dir);
+        }
+        {
             const std::string counted = (root / "counts.txt").string();
             const bench::CtaxRun t = Run({"import", dir.string(), file.string()}, counted);
             if (t.wall < 0) Fail("ctax import failed");
@@ -531,6 +535,7 @@ int main(int argc, char** argv) {
                         (v.command.wall - start_s) / v.replay.wall, (v.command.cpu - start_cpu) / v.replay.cpu);
         };
         line("compute", r.compute);
+        if (r.importOne.replayed) line("import 1", r.importOne);
         line("import", r.import);
     }
     // Each size against the one before, then the largest against the smallest; wall / cpu.

@@ -242,6 +242,44 @@ TEST_F(FolderLockTest, AnImportDoesNotReplaceAClientThatARunHasOpen) {
     EXPECT_EQ(Ctax("import " + Q(dir_) + " " + Q(Demo())).code, 0);
 }
 
+// ---- An import shared among processes ---------------------------------------------------------------------------
+
+class ImportWorkersTest : public DataFolderTest {};
+
+// The capital allowances of a large import are worked out by several processes: the folder holds the same records,
+// and stderr and stdout say the same, as when one process does it all; the clients compute.
+TEST_F(ImportWorkersTest, WorkersLeaveWhatOneProcessLeaves) {
+    const json demo = DemoPractice(Demo());
+    json practice = ManyClients(demo, "W", 17);
+    for (const json& c : demo["clients"]) practice["clients"].push_back(c);  // the demo's clients replaced too
+    const fs::path file = Write("w.json", practice.dump());
+    std::map<int, FolderContent> content;
+    std::map<int, Result> runs;
+    for (int jobs : {1, 3}) {
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+        runs[jobs] = Ctax("import " + Q(dir_) + " " + Q(file) + " --jobs " + std::to_string(jobs));
+        ASSERT_EQ(runs[jobs].code, 0) << runs[jobs].err;
+        content[jobs] = Content(dir_);
+    }
+    EXPECT_EQ(runs[1].out, runs[3].out);
+    EXPECT_EQ(runs[1].err, runs[3].err);
+    EXPECT_TRUE(content[1] == content[3]) << Differences(content[1], content[3]);
+    // The pools the workers worked out are the client's: BRIDGE02's allowances reach its computation.
+    const Result bridge = Ctax("compute " + Q(dir_) + " --client W015 --json");
+    ASSERT_EQ(bridge.code, 0) << bridge.err;
+    const json figures = json::parse(bridge.out, nullptr, false);
+    ASSERT_FALSE(figures.is_discarded()) << bridge.out;
+    const json& ctap = figures["ctaps"][0];
+    EXPECT_DOUBLE_EQ(ctap["aia_used"].get<double>(), 107500.0);
+    EXPECT_DOUBLE_EQ(ctap["general_pool"]["wda"].get<double>(), 7560.0);
+    EXPECT_DOUBLE_EQ(ctap["special_pool"]["wda"].get<double>(), 750.0);
+    for (const char* bad : {"--jobs 0", "--jobs 257", "--jobs x", "--jobs"}) {
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(file) + " " + bad);
+        EXPECT_EQ(r.code, 1) << bad;
+        EXPECT_NE(r.err.find("--jobs"), std::string::npos) << bad << ": " << r.err;
+    }
+}
+
 // ---- A disk that fills ------------------------------------------------------------------------------------------
 
 class FullDiskTest : public DataFolderTest {};
