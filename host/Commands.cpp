@@ -16,6 +16,7 @@
 
 #include "CtapJson.h"
 #include "DataFolderGuard.h"
+#include "ForkedWorkers.h"
 #include "MineRun.h"
 #include "Practice.h"
 #include "base/datafolder.h"
@@ -707,7 +708,24 @@ int CmdInit(const std::vector<std::string>& args) {
 }
 
 namespace {
-bool ParseSmallNumber(const std::string& text, int* out);
+// A whole number of at most nine digits, with nothing else.
+bool ParseSmallNumber(const std::string& text, int* out) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char ch : text)
+        if (ch < '0' || ch > '9') return false;
+    *out = std::stoi(text);
+    return true;
+}
+
+// --jobs N, when given, into *jobs (left as it is otherwise); false when it is not a number of workers from 1 to 256.
+bool ParseJobs(const Options& o, int* jobs) {
+    return o.values.count("--jobs") == 0 || (ParseSmallNumber(o.Value("--jobs"), jobs) && *jobs >= 1 && *jobs <= 256);
+}
+
+std::string JobsRefused(const Options& o) {
+    return "--jobs: not a number of workers from 1 to 256: " + kq::Quoted(o.Value("--jobs"));
+}
+
 // The least practice whose import shares its work among processes without being told to.
 constexpr std::size_t kClientsForImportWorkers = 64;
 }  // namespace
@@ -718,8 +736,7 @@ int CmdImport(const std::vector<std::string>& args) {
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 2) return Fail("import needs a data folder and a practice file (ctax import --help)");
     int jobs = 0;
-    if (o.values.count("--jobs") != 0 && (!ParseSmallNumber(o.Value("--jobs"), &jobs) || jobs < 1 || jobs > 256))
-        return Fail("--jobs: not a number of workers from 1 to 256: " + kq::Quoted(o.Value("--jobs")));
+    if (!ParseJobs(o, &jobs)) return Fail(JobsRefused(o));
     std::string error;
     Practice practice;
     if (!LoadPractice(o.positional[1], &practice, &error)) {
@@ -733,7 +750,7 @@ int CmdImport(const std::vector<std::string>& args) {
         return Fail(error);
     }
     // A practice of a few clients is worked out here; a large one by a worker a processor, unless told.
-    if (jobs == 0) jobs = practice.clients.size() >= kClientsForImportWorkers ? DefaultMineJobs() : 1;
+    if (jobs == 0) jobs = practice.clients.size() >= kClientsForImportWorkers ? DefaultWorkerJobs() : 1;
     if (!ImportPractice(practice, o.positional[0], jobs, &error)) return Fail(error);
     // A tax reference is the company's own: two clients giving one are told of, the import stands.
     for (const std::string& shared : SharedTaxReferences()) std::cerr << "ctax: warning: " << shared << "\n";
@@ -778,15 +795,6 @@ void HostDetachMenu(void* menu) { wp_detachmenu(static_cast<HMENU>(menu)); }
 }  // namespace
 
 namespace {
-
-// A whole number of at most nine digits, with nothing else.
-bool ParseSmallNumber(const std::string& text, int* out) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char ch : text)
-        if (ch < '0' || ch > '9') return false;
-    *out = std::stoi(text);
-    return true;
-}
 
 // The launch events that name a task (ctax run --help).
 constexpr int kFirstLaunchTask = 1001;
@@ -1337,9 +1345,8 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
     const Options o = Parse(args, {"--client", "--jobs"}, {});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1) return Fail("mine needs a data folder (ctax mine --help)");
-    int jobs = DefaultMineJobs();
-    if (o.values.count("--jobs") != 0 && (!ParseSmallNumber(o.Value("--jobs"), &jobs) || jobs < 1 || jobs > 256))
-        return Fail("--jobs: not a number of workers from 1 to 256: " + kq::Quoted(o.Value("--jobs")));
+    int jobs = DefaultWorkerJobs();
+    if (!ParseJobs(o, &jobs)) return Fail(JobsRefused(o));
     std::string error;
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     // The clients are settled before anything is written: an unknown client changes nothing.

@@ -16,6 +16,9 @@ namespace host {
 using WorkerRun = std::function<bool(std::size_t first, std::size_t last, std::string* error)>;
 [[nodiscard]] bool RunInForkedWorkers(std::size_t count, int jobs, const WorkerRun& work, std::string* error);
 
+// How many workers a command starts without --jobs: the processors this process may run on.
+int DefaultWorkerJobs();
+
 // How a child process ended (its wait status), for a message: "was killed by signal 9 (Killed)", "ended with exit
 // code 1".
 std::string ProcessEndText(int status);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -21,7 +20,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DataFolderGuard.h"
@@ -555,14 +553,6 @@ bool ReadTask(const std::string& bytes, std::size_t* index, std::uint32_t* clien
 }
 
 }  // namespace
-
-int DefaultMineJobs() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
-}
 
 int MineClients(const std::vector<ClientSummary>& clients, const std::vector<std::vector<std::string>>& toCheck,
                 int jobs, const MineFolder& where) {

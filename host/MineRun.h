@@ -9,9 +9,6 @@
 
 namespace host {
 
-// How many workers `ctax mine` starts without --jobs: the processors this process may run on.
-int DefaultMineJobs();
-
 // Where the workers of a run find the data folder and what holds it.
 struct MineFolder {
     std::string folder;      // the data folder as the command was given it
