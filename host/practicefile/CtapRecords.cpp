@@ -1,0 +1,66 @@
+#include "practicefile/Writers.h"
+
+#include <algorithm>
+
+#include "btba/btba010.h"
+#include "capassets/CGTDevuCalculation.h"
+#include "ctax/notes.h"
+#include "ctax/returnanswers.h"
+#include "ncd/NCDAccountPeriod.h"
+#include "taxdata/CTAPEnumerationSupport.h"
+
+namespace host::practicefile {
+
+[[nodiscard]] bool WriteCtapFigures(const PMCO_INT_REF& ref, std::uint32_t periodId, int ctapNo,
+                                    const CtapFiguresSpec& f) {
+    bool ok = true;
+    if (f.has_gains) {
+        CAPASS_RESULTS results{};
+        results.gains = f.chargeable_gains;
+        results.losses_of_period = f.allowable_losses;
+        results.losses_bf = f.capital_losses_brought_forward;
+        const double allowable = std::min(f.chargeable_gains, f.allowable_losses + f.capital_losses_brought_forward);
+        results.net_gains = f.chargeable_gains - allowable;
+        // The results are keyed by the assets period that client loading hands the capital-assets collection: the
+        // client record's, which loading leaves at 0.
+        const std::int32_t code = static_cast<std::int32_t>(
+            CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo)));
+        ok = WriteCapAssResults(ref, 0, periodId, code, results) == kBsOk;
+    }
+    if (ok && f.has_distributions)
+        ok = WriteNCDDistributions(ref, periodId, ctapNo, f.non_corporate_distributions) == kBsOk;
+    if (ok && f.has_buildings) {
+        BuildingsAllowanceFigures b;
+        b.industrial_allowances = f.industrial_allowances;
+        b.industrial_charges = f.industrial_charges;
+        b.agricultural_allowances = f.agricultural_allowances;
+        b.agricultural_charges = f.agricultural_charges;
+        b.renovation_allowance = f.renovation_allowance;
+        b.renovation_improvements = f.renovation_improvements;
+        b.structures_allowance = f.structures_allowance;
+        b.structures_qualifying_expenditure = f.structures_qualifying_expenditure;
+        b.industrial_wdv_brought_forward = f.industrial_wdv_brought_forward;
+        b.industrial_wdv_carried_forward = f.industrial_wdv_carried_forward;
+        b.agricultural_wdv_brought_forward = f.agricultural_wdv_brought_forward;
+        b.agricultural_wdv_carried_forward = f.agricultural_wdv_carried_forward;
+        ok = btba010_store_figures(ref.client_no, periodId, ctapNo, b);
+    }
+    for (const auto& [trade, figures] : f.trade_buildings)
+        ok = ok && btba010_store_trade_figures(ref.client_no, periodId, ctapNo, trade, figures);
+    if (ok && !f.structures.empty()) ok = btba010_store_structures(ref.client_no, periodId, ctapNo, f.structures);
+    return ok;
+}
+
+bool WriteCtapReturnAnswers(const PMCO_INT_REF& ref, std::uint32_t periodId, const PeriodSpec& p) {
+    bool ok = true;
+    for (int k = 0; k < CountCTAPs(p.start, p.end) && ok; ++k) {
+        const CtapFiguresSpec* f = static_cast<size_t>(k) < p.ctaps.size() ? &p.ctaps[k] : nullptr;
+        ok = ClearCTAPReturnAnswers(ref, periodId, k + 1);
+        if (ok && f != nullptr && f->has_declaration) ok = StoreCTAPDeclaration(ref, periodId, k + 1, f->declaration);
+        if (ok && f != nullptr && f->has_summary) ok = StoreCTAPSummary(ref, periodId, k + 1, f->summary);
+        if (ok) ok = StoreCTAPNotes(periodId, k + 1, f != nullptr ? f->notes : std::vector<std::string>{});
+    }
+    return ok;
+}
+
+}  // namespace host::practicefile

@@ -1,0 +1,143 @@
+#include "practicefile/ImportPlan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "practice/agent.h"
+#include "recordstore/btrieve.h"
+
+namespace host::practicefile {
+
+namespace {
+
+// Posting codes are three characters of digits and capital letters: 36 * 36 * 36 of them.
+constexpr std::uint32_t kPostingCodeCount = 36 * 36 * 36;
+
+// The posting code of position `at` among all three-character codes (digits before letters, "000" to "ZZZ"); empty
+// for a code of digits only, which the import hands out first by the client's number.
+std::string LetteredPostingCode(std::uint32_t at) {
+    const char* const kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string code(3, '0');
+    bool letter = false;
+    for (int i = 2; i >= 0; --i) {
+        code[static_cast<std::size_t>(i)] = kDigits[at % 36];
+        letter = letter || at % 36 >= 10;
+        at /= 36;
+    }
+    return letter ? code : std::string();
+}
+
+}  // namespace
+
+bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& existing,
+                std::vector<PlannedClient>* plan, std::string* error) {
+    std::uint32_t next = 1;
+    for (const ClientSummary& s : existing) next = std::max(next, s.client_no + 1);
+    std::map<std::uint32_t, std::string> idOf;
+    for (const ClientSummary& s : existing) idOf[s.client_no] = s.id;
+    // Codes in use on each chart: code -> client number.
+    std::map<std::string, std::map<std::string, std::uint32_t>> used;
+    std::map<std::string, std::map<std::uint32_t, std::string>> held;
+    std::map<std::string, std::uint32_t> nextLettered;  // where the search for a lettered code goes on, by chart
+    std::map<std::string, bool> digitsTaken;            // every code of three digits is taken, by chart
+    auto chartCodes = [&](const std::string& chart) -> std::map<std::string, std::uint32_t>& {
+        if (!used.count(chart)) {
+            held[chart] = ChartPostingCodes(chart);
+            auto& codes = used[chart];
+            for (const auto& [number, code] : held[chart]) codes[code] = number;
+        }
+        return used[chart];
+    };
+    // A client's agent is one the file gives or one the data folder keeps.
+    std::set<std::uint32_t> agents;
+    for (const PmAgentSpec& a : practice.agents) agents.insert(a.agent_id);
+    for (size_t i = 0; i < practice.clients.size(); ++i) {
+        const std::uint32_t agent = practice.clients[i].agent;
+        if (agent == 0 || agents.count(agent) != 0) continue;
+        const int found = FindPmAgent(agent);
+        if (found == kBsOk) continue;
+        const std::string path = practice.file + ": $.clients[" + std::to_string(i) + "].agent: ";
+        *error = found == kPmAgentNone
+                     ? path + "agent " + std::to_string(agent) + " is neither in agents nor kept in the data folder"
+                     : path + "the practice's agents cannot be read (" + recordstore::StatusText(found) + ")";
+        return false;
+    }
+    for (size_t i = 0; i < practice.clients.size(); ++i) {
+        const ClientSpec& c = practice.clients[i];
+        PlannedClient p{&c, 0, {}, {}};
+        for (const ClientSummary& s : existing)
+            if (SameClientId(s.id, c.id)) {
+                p.number = s.client_no;
+                p.replaced_id = s.id;
+                // A client keeps its chart: its accounts, mappings and posting files belong to the chart it is on.
+                if (!s.chart.empty() && s.chart != c.chart) {
+                    *error = practice.file + ": $.clients[" + std::to_string(i) + "].chart: client " + s.id +
+                             " is on chart " + s.chart + " in the data folder and cannot be moved to chart " +
+                             c.chart + " by an import (import it on chart " + s.chart + ", or under a new id)";
+                    return false;
+                }
+            }
+        if (p.number == 0) p.number = next++;
+        idOf[p.number] = c.id;
+        plan->push_back(p);
+    }
+    // The import replaces its clients' codes: free them first.
+    for (const PlannedClient& p : *plan) {
+        auto& codes = chartCodes(p.spec->chart);
+        for (auto it = codes.begin(); it != codes.end();)
+            it = it->second == p.number ? codes.erase(it) : std::next(it);
+    }
+    // Codes given first, then the defaults around them.
+    for (PlannedClient& p : *plan) {
+        if (p.spec->posting_code.empty()) continue;
+        auto& codes = chartCodes(p.spec->chart);
+        const auto it = codes.find(p.spec->posting_code);
+        if (it != codes.end()) {
+            *error = "client " + p.spec->id + ": posting code " + p.spec->posting_code + " on chart " + p.spec->chart +
+                     " is already used by client " + idOf[it->second] +
+                     "; two clients of one chart cannot share posting files (give another \"posting_code\")";
+            return false;
+        }
+        p.code = p.spec->posting_code;
+        codes[p.code] = p.number;
+    }
+    for (PlannedClient& p : *plan) {
+        if (!p.code.empty()) continue;
+        auto& codes = chartCodes(p.spec->chart);
+        const auto kept = held[p.spec->chart].find(p.number);
+        if (kept != held[p.spec->chart].end() && !kept->second.empty() && !codes.count(kept->second))
+            p.code = kept->second;
+        // Three digits first, from the client's number; once they are taken, codes with letters in order.
+        for (std::uint32_t k = 0; p.code.empty() && !digitsTaken[p.spec->chart] && k < 1000; ++k) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%03u", (p.number + k) % 1000);
+            if (!codes.count(text)) p.code = text;
+        }
+        if (p.code.empty()) digitsTaken[p.spec->chart] = true;  // none is freed while the import is planned
+        for (std::uint32_t& at = nextLettered[p.spec->chart]; p.code.empty() && at < kPostingCodeCount; ++at) {
+            const std::string candidate = LetteredPostingCode(at);
+            if (!candidate.empty() && !codes.count(candidate)) p.code = candidate;
+        }
+        if (p.code.empty()) {
+            *error = "client " + p.spec->id + ": no posting code is free on chart " + p.spec->chart +
+                     " (a chart holds at most " + std::to_string(kPostingCodeCount) +
+                     " clients: posting codes of three letters and digits)";
+            return false;
+        }
+        codes[p.code] = p.number;
+    }
+    return true;
+}
+
+}  // namespace host::practicefile
+
+namespace host {
+
+bool CheckImportPlan(const Practice& practice, std::string* error) {
+    std::vector<practicefile::PlannedClient> plan;
+    return practicefile::PlanImport(practice, ListClients(), &plan, error);
+}
+
+}  // namespace host

@@ -1,0 +1,28 @@
+#pragma once
+// The plan of an import: which client number and posting code each client of the file takes, worked out before
+// anything is written.
+
+#include "Practice.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::practicefile {
+
+// A client of the file with the number and posting code it takes.
+struct PlannedClient {
+    const ClientSpec* spec = nullptr;
+    std::uint32_t number = 0;
+    std::string code;
+    std::string replaced_id;  // the id of the client it replaces, as the data folder holds it
+};
+
+// Client numbers and posting codes of an import. Two clients on one chart with one posting code would share
+// posting files (importing the second would empty the first's), so a code given that another client of the chart
+// holds refuses the import, naming both; a client without a code keeps the one it has, else takes its number
+// modulo 1,000, else the next free code of digits, else the first free code with letters.
+bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& existing,
+                std::vector<PlannedClient>* plan, std::string* error);
+
+}  // namespace host::practicefile

@@ -1,0 +1,205 @@
+#include "practicefile/Readers.h"
+
+namespace host::practicefile {
+
+namespace {
+
+// The declaration of a CTAP's return: who signs it (2 to 56 characters), in what capacity (2 to 40), and its
+// date: a date given, left blank, or else the day the return is printed.
+bool ReadDeclarationAnswers(Check& c, const json& j, const std::string& path, CtapFiguresSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path, {"name", "status", "date", "leave_date_blank"})) return false;
+    CTAPDeclarationAnswers& d = out->declaration;
+    if (!Text(c, j, path, "name", &d.name, true, 56) || !Text(c, j, path, "status", &d.status, true, 40)) return false;
+    if (Utf8Length(d.name) < 2) return c.Fail(path + ".name", "must have at least 2 characters");
+    if (Utf8Length(d.status) < 2) return c.Fail(path + ".status", "must have at least 2 characters");
+    bool blank = false;
+    if (!Date(c, j, path, "date", &d.date, false) || !Boolean(c, j, path, "leave_date_blank", &blank)) return false;
+    if (blank && d.date != 0) return c.Fail(path + ".date", "a date cannot be given when it is left blank");
+    d.date_choice = blank ? kDeclarationDateBlank : d.date != 0 ? kDeclarationDateGiven : kDeclarationDatePrinted;
+    out->has_declaration = true;
+    return true;
+}
+
+// What is attached to the return ("return period", "different period" or "none") and, for none, the reason: its
+// position in the schema's list (accounts 1-7, computations 1-6), the text the "other" reason needs.
+bool ReadAttachmentAnswer(Check& c, const json& j, const std::string& path, const char* name, const char* reasonName,
+                          const char* textName, long long reasons, ReturnAttachment* attachment,
+                          std::uint16_t* reason, std::string* text) {
+    std::string kind = "return period";
+    if (!Text(c, j, path, name, &kind, false, 20)) return false;
+    if (kind == "return period") *attachment = ReturnAttachment::ReturnPeriod;
+    else if (kind == "different period") *attachment = ReturnAttachment::DifferentPeriod;
+    else if (kind == "none") *attachment = ReturnAttachment::None;
+    else return c.Fail(path + "." + name, "must be \"return period\", \"different period\" or \"none\"");
+    long long position = 0;
+    if (!Integer(c, j, path, reasonName, &position, *attachment == ReturnAttachment::None, 1, reasons) ||
+        !Text(c, j, path, textName, text, false, 255))
+        return false;
+    if (*attachment != ReturnAttachment::None && (position != 0 || !text->empty()))
+        return c.Fail(path + "." + reasonName, std::string("is given only when ") + name + " is \"none\"");
+    if (position == 6 && text->empty()) return c.Fail(path + "." + textName, "the reason given needs its text");
+    *reason = static_cast<std::uint16_t>(position);
+    return true;
+}
+
+// The Summary page of a CTAP's return.
+bool ReadSummaryAnswers(Check& c, const json& j, const std::string& path, CtapFiguresSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path,
+                    {"repayment", "estimated_figures", "more_than_one_return", "part_of_group_not_small", "accounts",
+                     "no_accounts_reason", "no_accounts_reason_text", "computations", "no_computations_reason",
+                     "no_computations_reason_text"}))
+        return false;
+    CTAPSummaryAnswers& s = out->summary;
+    std::string repayment = "as computed";
+    if (!Text(c, j, path, "repayment", &repayment, false, 20)) return false;
+    if (repayment == "yes") s.repayment = kRepaymentClaimed;
+    else if (repayment == "no") s.repayment = kRepaymentNotClaimed;
+    else if (repayment == "as computed") s.repayment = kRepaymentAsComputed;
+    else return c.Fail(path + ".repayment", "must be \"yes\", \"no\" or \"as computed\"");
+    if (!Boolean(c, j, path, "estimated_figures", &s.estimated_figures) ||
+        !Boolean(c, j, path, "more_than_one_return", &s.more_than_one_return) ||
+        !Boolean(c, j, path, "part_of_group_not_small", &s.part_of_group_not_small) ||
+        !ReadAttachmentAnswer(c, j, path, "accounts", "no_accounts_reason", "no_accounts_reason_text", 7, &s.accounts,
+                              &s.no_accounts_reason, &s.no_accounts_reason_text) ||
+        !ReadAttachmentAnswer(c, j, path, "computations", "no_computations_reason", "no_computations_reason_text", 6,
+                              &s.computations, &s.no_computations_reason, &s.no_computations_reason_text))
+        return false;
+    out->has_summary = true;
+    return true;
+}
+
+// One CTAP's figures of the neighbouring modules.
+bool ReadCtapFigures(Check& c, const json& j, const std::string& path, long ctapEnd, CtapFiguresSpec* out) {
+    if (!j.is_object()) return c.Fail(path, "must be an object");
+    if (!OnlyFields(c, j, path,
+                    {"chargeable_gains", "allowable_losses", "capital_losses_brought_forward",
+                     "non_corporate_distributions", "buildings_allowances", "structures_and_buildings", "declaration",
+                     "summary", "notes", "trade_buildings_allowances"}))
+        return false;
+    if (auto tb = j.find("trade_buildings_allowances"); tb != j.end()) {
+        const std::string tp = path + ".trade_buildings_allowances";
+        if (!tb->is_array()) return c.Fail(tp, "must be a list");
+        for (size_t k = 0; k < tb->size(); ++k) {
+            const std::string ip = tp + "[" + std::to_string(k) + "]";
+            const json& t = (*tb)[k];
+            if (!t.is_object()) return c.Fail(ip, "must be an object");
+            BuildingsAllowanceFigures b;
+            const struct {
+                const char* name;
+                double* value;
+            } figures[] = {{"industrial_allowances", &b.industrial_allowances},
+                           {"industrial_charges", &b.industrial_charges},
+                           {"agricultural_allowances", &b.agricultural_allowances},
+                           {"agricultural_charges", &b.agricultural_charges},
+                           {"renovation_allowance", &b.renovation_allowance},
+                           {"renovation_improvements", &b.renovation_improvements}};
+            if (!OnlyFields(c, t, ip,
+                            {"trade", "industrial_allowances", "industrial_charges", "agricultural_allowances",
+                             "agricultural_charges", "renovation_allowance", "renovation_improvements"}))
+                return false;
+            long long trade = 0;
+            if (!Integer(c, t, ip, "trade", &trade, true, 1, 9999)) return false;
+            for (const auto& f : figures)
+                if (!OptionalAmount(c, t, ip, f.name, f.value, nullptr)) return false;
+            for (const auto& [id, unused] : out->trade_buildings)
+                if (id == static_cast<std::uint32_t>(trade)) return c.Fail(ip + ".trade", "the trade is given twice");
+            out->trade_buildings.emplace_back(static_cast<std::uint32_t>(trade), b);
+        }
+    }
+    if (auto sb = j.find("structures_and_buildings"); sb != j.end()) {
+        const std::string sp = path + ".structures_and_buildings";
+        if (!sb->is_array()) return c.Fail(sp, "must be a list");
+        for (size_t k = 0; k < sb->size(); ++k) {
+            StructuresAndBuildingsDetailsWrapper structure;
+            if (!ReadStructure(c, (*sb)[k], sp + "[" + std::to_string(k) + "]", ctapEnd, &structure)) return false;
+            structure.building_number = static_cast<std::uint32_t>(k + 1);
+            out->structures.push_back(std::move(structure));
+        }
+    }
+    if (auto n = j.find("notes"); n != j.end()) {
+        const std::string np = path + ".notes";
+        if (!n->is_array()) return c.Fail(np, "must be a list of lines of text");
+        // Each line takes its own bytes and one more in the note record.
+        const size_t capacity = CTAPNotesCapacity();
+        size_t stored = 0;
+        for (size_t k = 0; k < n->size(); ++k) {
+            const std::string lp = np + "[" + std::to_string(k) + "]";
+            if (!(*n)[k].is_string()) return c.Fail(lp, "must be a line of text");
+            const std::string line = (*n)[k].get<std::string>();
+            if (!CheckText(c, lp, line, capacity, capacity)) return false;
+            stored += line.size() + 1;
+            if (stored > capacity)
+                return c.Fail(lp, "the notes run past the " + std::to_string(capacity) + " bytes their record holds");
+            out->notes.push_back(line);
+        }
+    }
+    if (auto d = j.find("declaration"); d != j.end() && !ReadDeclarationAnswers(c, *d, path + ".declaration", out))
+        return false;
+    if (auto s = j.find("summary"); s != j.end() && !ReadSummaryAnswers(c, *s, path + ".summary", out))
+        return false;
+    if (!OptionalAmount(c, j, path, "chargeable_gains", &out->chargeable_gains, &out->has_gains) ||
+        !OptionalAmount(c, j, path, "allowable_losses", &out->allowable_losses, &out->has_gains) ||
+        !OptionalAmount(c, j, path, "capital_losses_brought_forward", &out->capital_losses_brought_forward,
+                        &out->has_gains) ||
+        !OptionalAmount(c, j, path, "non_corporate_distributions", &out->non_corporate_distributions,
+                        &out->has_distributions))
+        return false;
+    if (auto b = j.find("buildings_allowances"); b != j.end()) {
+        const std::string bp = path + ".buildings_allowances";
+        if (!b->is_object()) return c.Fail(bp, "must be an object");
+        const struct {
+            const char* name;
+            double* value;
+        } figures[] = {{"industrial_allowances", &out->industrial_allowances},
+                       {"industrial_charges", &out->industrial_charges},
+                       {"agricultural_allowances", &out->agricultural_allowances},
+                       {"agricultural_charges", &out->agricultural_charges},
+                       {"renovation_allowance", &out->renovation_allowance},
+                       {"renovation_improvements", &out->renovation_improvements},
+                       {"structures_allowance", &out->structures_allowance},
+                       {"structures_qualifying_expenditure", &out->structures_qualifying_expenditure},
+                       {"industrial_wdv_brought_forward", &out->industrial_wdv_brought_forward},
+                       {"industrial_wdv_carried_forward", &out->industrial_wdv_carried_forward},
+                       {"agricultural_wdv_brought_forward", &out->agricultural_wdv_brought_forward},
+                       {"agricultural_wdv_carried_forward", &out->agricultural_wdv_carried_forward}};
+        if (!OnlyFields(c, *b, bp,
+                        {"industrial_allowances", "industrial_charges", "agricultural_allowances",
+                         "agricultural_charges", "renovation_allowance", "renovation_improvements",
+                         "structures_allowance", "structures_qualifying_expenditure", "industrial_wdv_brought_forward",
+                         "industrial_wdv_carried_forward", "agricultural_wdv_brought_forward",
+                         "agricultural_wdv_carried_forward"}))
+            return false;
+        for (const auto& f : figures)
+            if (!OptionalAmount(c, *b, bp, f.name, f.value, &out->has_buildings)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadCtaps(Check& c, const json& p, const std::string& pp, PeriodSpec* spec) {
+    if (auto cs = p.find("ctaps"); cs != p.end()) {
+        if (!cs->is_array()) return c.Fail(pp + ".ctaps", "must be a list");
+        const int count = CountCTAPs(spec->start, spec->end);
+        if (cs->size() > static_cast<size_t>(count))
+            return c.Fail(pp + ".ctaps", "the period has " + std::to_string(count) + " CTAP" +
+                                             (count == 1 ? "" : "s"));
+        const std::vector<long> ctapEnds = CTAPEndDates(spec->start, spec->end);
+        for (size_t k = 0; k < cs->size(); ++k) {
+            CtapFiguresSpec figures;
+            const std::string cp = pp + ".ctaps[" + std::to_string(k) + "]";
+            if (!ReadCtapFigures(c, (*cs)[k], cp, ctapEnds[k], &figures)) return false;
+            // A later CTAP brings forward what the CTAP before it carries forward; a figure given here as well
+            // would count those losses twice.
+            if (k > 0 && figures.capital_losses_brought_forward > 0)
+                return c.Fail(cp + ".capital_losses_brought_forward",
+                              "only the period's first CTAP brings capital losses forward; a later CTAP takes "
+                              "those the CTAP before it carries forward");
+            spec->ctaps.push_back(figures);
+        }
+    }
+    return true;
+}
+}  // namespace host::practicefile
