@@ -413,22 +413,26 @@ namespace {
 
 // Widgets and Gadgets Ltd, two trades on a chart of their own: the year to 31 March 2023 with Widgets' profit of
 // 100,000 and Gadgets' of 50,000, the year to 31 March 2024 with Widgets' profit of 40,000 and Gadgets' loss of
-// 120,000.
-json TwoTradesProfitThenLoss() {
+// 120,000; in the demo practice (`demoPractice`), for its agents.
+json TwoTradesProfitThenLoss(const fs::path& demoPractice) {
     json client = json::parse(R"({
-      "id": "WIDG02", "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
+      "id": "WIDG02", "agent": 1, "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
+      "company_number": "12345679", "tax_reference": "4567890124", "business_type": 8002,
+      "address": ["1 High Street", "", "Ludlow", "Shropshire", "", "SY8 1AA"],
       "incorporated": "2015-04-01", "trade_began": "2015-04-01",
       "accounts": [{"number": 1000, "description": "Widget sales"}, {"number": 1100, "description": "Gadget sales"}],
       "trades": [{"id": 1, "name": "Widgets", "start": "2015-04-01"}, {"id": 2, "name": "Gadgets", "start": "2015-04-01"}],
       "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 100000, "1100": 50000}},
                   {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 40000, "1100": -120000}}]
     })");
-    for (json& period : client["periods"])
+    for (json& period : client["periods"]) {
         period["trade_allocations"] = json::parse(R"([{"account": 1000, "trade": 1, "percent": 100},
                                                       {"account": 1100, "trade": 2, "percent": 100}])");
-    json demo = json::parse(std::ifstream(Demo()));
+        period["ctaps"] = json::parse(R"([{"declaration": {"name": "Wendy Widget", "status": "DIRECTOR"},
+            "summary": {"repayment": "as computed", "accounts": "return period", "computations": "return period"}}])");
+    }
+    json demo = json::parse(std::ifstream(demoPractice));
     demo["clients"] = json::array({client});
-    demo.erase("demo_accounts");
     return demo;
 }
 
@@ -437,7 +441,8 @@ json TwoTradesProfitThenLoss() {
 // 70,000 x 19% = 13,300.00. The earlier return gives the 80,000 in box 275 with box 280 ticked, as a one-trade
 // company's does, and passes the schema and the business rules; nothing of the loss is carried forward.
 TEST_F(ClaimsEntryRunTest, ALossCarriedBackFromOneOfTwoTradesIsOnTheEarlierReturn) {
-    ASSERT_NO_FATAL_FAILURE(Import(TwoTradesProfitThenLoss()));
+    ASSERT_NO_FATAL_FAILURE(Import(TwoTradesProfitThenLoss(Demo())));
+    ASSERT_NEAR(Figure(Computed("WIDG02", "2023-03-31"), "pcct"), 150000.0, 0.005);
     const json laterBefore = Computed("WIDG02", "2024-03-31");
     ASSERT_NEAR(Figure(laterBefore, "loss_against_total_profits"), 40000.0, 0.005);
     ASSERT_NEAR(Figure(laterBefore, "trading_losses_cf"), 80000.0, 0.005);
