@@ -189,7 +189,9 @@ bool CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result
                                   trade.GetMultipleTradeId());
         if (!before.GetAmountToCarryForwardOverridden()) before.CalculateAmountToCarryForward(previousStart, previousEnd);
 
-        const double total = before.GetAmountToCarryForward();
+        // A trade that ceased before the CTAP carries nothing into it.
+        const bool ceased = trade.GetEndDate() != 0 && trade.GetEndDate() < result->ctap_start.GetDay();
+        const double total = ceased ? 0.0 : before.GetAmountToCarryForward();
         double pre = 0.0, post = 0.0;
         switch (legislationType) {
             case 0:
@@ -197,8 +199,8 @@ bool CarryForwardMultipleTradeLosses(G_CURRENCY* client, ctap_datastruct* result
                 break;
             case 1:
             case 2:
-                pre = before.GetAmountToCarryForwardPre2017();
-                post = before.GetAmountToCarryForwardPost2017();
+                pre = ceased ? 0.0 : before.GetAmountToCarryForwardPre2017();
+                post = ceased ? 0.0 : before.GetAmountToCarryForwardPost2017();
                 break;
             default:
                 break;

@@ -12,6 +12,11 @@ enum class TradeFigure : std::uint8_t {
     LossesBroughtForwardUsed,  // the losses brought forward that the trades' profits take
     LossesAgainstTotalProfits, // the trades' losses set against total profits
     SurrenderToGroupCleared,   // every trade's surrender to group relief put back to nothing (a write, kept as done)
+    LossesBroughtForward,      // the trades' losses brought forward
+    LossesBroughtForwardPre,   // their part that arose before 1 April 2017
+    LossesWithoutClaim,        // the losses of the trades that make no claim against total profits
+    LossesArising,             // the trades' losses arising in the CTAP
+    LossesLeftToSurrender,     // what the claims leave of them, which may be surrendered
 };
 
 struct TradeFigureKey {

@@ -109,6 +109,8 @@ double ReliefCalculations::GetTradingLosses(double limit, double b, double c, do
             }
             return sum;
         });
+        // A loss brought back from a later period is set against the profits as the trades' own losses are.
+        losses += c;
     }
     return losses > limit ? limit : losses;
 }

@@ -2,6 +2,8 @@
 // loss of the period and what of it is set against total profits, what is left for group relief, the losses
 // carried forward with their part that arose before 1 April 2017, and the loss kept for the cessation of the trade.
 
+#include <vector>
+
 #include "bustax/ctaxlog.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/LossesCalculation.h"
@@ -62,62 +64,154 @@ double GivenBackWithinPeriod(const ctap_datastruct* result) {
     return 0.0;
 }
 
-// A company with several trades: the loss it sets against total profits is taken from its trades' losses of the
-// CTAP in trade order, each trade's share kept with its losses, so that its losses carried forward are what its
-// loss leaves; the losses a profitable trade brings forward are used against its own profit. Only the company's own
-// run (no trade selected) keeps them: a trade's run works on that trade's figures alone. False when a trade's
-// losses could not be stored.
-bool KeepTradesLossesUsed(const G_CURRENCY& client, const ctap_datastruct& result, double againstTotalProfits) {
-    if (client.trade_no != 0) return true;
-    const auto ctapNo = static_cast<int>(result.ctap_no);
-    bool saved = true;
-    double left = NotBelowZero(againstTotalProfits);
+// The trades of a several-trades company carried on in the CTAP, each with its losses record, read once for the
+// company's own run.
+struct TradeLossesOfCTAP {
+    long end = 0;  // the day the trade ceased, 0 while it is carried on
+    CCorpTradingLosses losses;
+};
+
+std::vector<TradeLossesOfCTAP> ReadTradesLosses(const G_CURRENCY& client, const ctap_datastruct& result) {
+    std::vector<TradeLossesOfCTAP> trades;
     for (const CMultipleTrade& trade :
          CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
         if (trade.GetMultipleTradeId() == 0) continue;
-        CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
-        const double share =
-            losses.GetNoS393AClaim()
-                ? 0.0
-                : Smaller(left, NotBelowZero(losses.GetLossesArisingInTheCTAP() - losses.GetLossCarriedBack()));
-        left -= share;
-        const double profit = losses.GetTradingProfitLoss();
-        const double used = kqdoubcmp(profit, 0.0) > 0 ? Smaller(NotBelowZero(losses.GetBroughtForward()), profit) : 0.0;
-        if (kqdoubcmp(losses.GetLessUtilizedAgainstTotalProfits(), share) == 0 &&
-            kqdoubcmp(losses.GetUtilisedAgainstTradingProfit(), used) == 0)
-            continue;
-        losses.SetLessUtilizedAgainstTotalProfits(share);
-        losses.SetUtilisedAgainstTradingProfit(used);
-        if (!losses.Save()) saved = false;
+        trades.push_back({trade.GetEndDate(), CCorpTradingLosses(client.client_ref, client.period_id,
+                                                                 static_cast<int>(result.ctap_no),
+                                                                 trade.GetMultipleTradeId())});
     }
-    return saved;
+    return trades;
 }
 
-// The losses a several-trades company's trades bring forward into the CTAP.
-double TradesLossesBroughtForward(const G_CURRENCY& client, const ctap_datastruct& result) {
+// A sum over the trades of the CTAP, kept while the losses file stands: every run of the computation (the company's
+// and each trade's) asks for the same sums.
+double SumOverTrades(const G_CURRENCY& client, const ctap_datastruct& result, TradeFigure figure,
+                     double (*of)(const CCorpTradingLosses&)) {
+    const long start = result.ctap_start.GetDay(), end = result.ctap_end.GetDay();
     const auto ctapNo = static_cast<int>(result.ctap_no);
-    double sum = 0.0;
-    for (const CMultipleTrade& trade :
-         CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
-        if (trade.GetMultipleTradeId() == 0) continue;
-        sum += NotBelowZero(
-            CCorpTradingLosses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId())
-                .GetBroughtForward());
-    }
-    return sum;
+    const TradeFigureKey key{figure, client.client_ref.kind, client.client_ref.client_no, client.period_id, ctapNo,
+                             start, end};
+    return KeptTradeFigure(key, [&]() -> std::optional<double> {
+        double sum = 0.0;
+        for (const TradeLossesOfCTAP& trade : ReadTradesLosses(client, result)) sum += of(trade.losses);
+        return sum;
+    });
+}
+
+// The losses a several-trades company's trades bring forward into the CTAP, and their part that arose before
+// 1 April 2017.
+double TradesLossesBroughtForward(const G_CURRENCY& client, const ctap_datastruct& result) {
+    return SumOverTrades(client, result, TradeFigure::LossesBroughtForward,
+                         [](const CCorpTradingLosses& l) { return NotBelowZero(l.GetBroughtForward()); });
+}
+
+double TradesLossesBroughtForwardPre(const G_CURRENCY& client, const ctap_datastruct& result) {
+    return SumOverTrades(client, result, TradeFigure::LossesBroughtForwardPre, [](const CCorpTradingLosses& l) {
+        return Smaller(NotBelowZero(l.GetBroughtForwardPre2017()), NotBelowZero(l.GetBroughtForward()));
+    });
 }
 
 // The part of a several-trades company's loss of the CTAP that it may set against total profits: the losses of
 // the trades that make the claim.
 double ClaimableTradesLoss(const G_CURRENCY& client, const ctap_datastruct& result, double arising) {
-    const auto ctapNo = static_cast<int>(result.ctap_no);
-    for (const CMultipleTrade& trade :
-         CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
-        if (trade.GetMultipleTradeId() == 0) continue;
-        const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
-        if (losses.GetNoS393AClaim()) arising -= NotBelowZero(losses.GetLossesArisingInTheCTAP());
+    return NotBelowZero(arising - SumOverTrades(client, result, TradeFigure::LossesWithoutClaim,
+                                                [](const CCorpTradingLosses& l) {
+                                                    return l.GetNoS393AClaim()
+                                                               ? NotBelowZero(l.GetLossesArisingInTheCTAP())
+                                                               : 0.0;
+                                                }));
+}
+
+bool SaveIfChanged(CCorpTradingLosses& losses, const CCorpTradingLosses& before) {
+    const auto same = [](double a, double b) { return kqdoubcmp(a, b) == 0; };
+    if (same(losses.GetLessUtilizedAgainstTotalProfits(), before.GetLessUtilizedAgainstTotalProfits()) &&
+        same(losses.GetUtilisedAgainstTradingProfit(), before.GetUtilisedAgainstTradingProfit()) &&
+        same(losses.GetLossCarriedBack(), before.GetLossCarriedBack()) &&
+        same(losses.GetAmountToCarryForward(), before.GetAmountToCarryForward()) &&
+        same(losses.GetAmountToCarryForwardPre2017(), before.GetAmountToCarryForwardPre2017()) &&
+        same(losses.GetAmountToCarryForwardPost2017(), before.GetAmountToCarryForwardPost2017()) &&
+        same(losses.GetLessUnavailableToCarryForward(), before.GetLessUnavailableToCarryForward()))
+        return true;
+    return losses.Save();
+}
+
+// A company with several trades: the loss it sets against total profits is taken from its trades' losses of the
+// CTAP in trade order, each trade's share kept with its losses, and so is the loss it carries back to earlier
+// periods, out of what the claim against total profits leaves; the losses a profitable trade brings forward are
+// used against its own profit. False when a trade's losses could not be stored.
+bool KeepTradesLossesUsed(std::vector<TradeLossesOfCTAP>& trades, double againstTotalProfits, double carriedBack) {
+    bool saved = true;
+    double left = NotBelowZero(againstTotalProfits), back = NotBelowZero(carriedBack);
+    for (TradeLossesOfCTAP& trade : trades) {
+        CCorpTradingLosses& losses = trade.losses;
+        const CCorpTradingLosses before = losses;
+        const double arising = NotBelowZero(losses.GetLossesArisingInTheCTAP());
+        const double share = losses.GetNoS393AClaim() ? 0.0 : Smaller(left, arising);
+        left -= share;
+        const double backOfTrade = losses.GetNoS393AClaim() ? 0.0 : Smaller(back, arising - share);
+        back -= backOfTrade;
+        const double profit = losses.GetTradingProfitLoss();
+        const double used = kqdoubcmp(profit, 0.0) > 0 ? Smaller(NotBelowZero(losses.GetBroughtForward()), profit) : 0.0;
+        losses.SetLessUtilizedAgainstTotalProfits(share);
+        losses.SetLossCarriedBack(backOfTrade);
+        losses.SetUtilisedAgainstTradingProfit(used);
+        if (!SaveIfChanged(losses, before)) saved = false;
     }
-    return NotBelowZero(arising);
+    return saved;
+}
+
+// What each trade carries forward out of the CTAP: what its profit left of its losses brought forward and what the
+// claims left of its own loss. The reliefs the company takes from the loss of the period as a whole (carried back,
+// surrendered, given for credits) come out of the trades' losses of the period in trade order, so that the trades
+// carry forward no more than the company (`companyCarriedForward`). A trade that ceased within the CTAP carries
+// nothing forward: what it leaves is unrelieved on its cessation, and their sum is `ceased`. `pre` is the part of
+// the trades' losses carried forward that arose before 1 April 2017.
+struct TradesCarriedForward {
+    double ceased = 0.0;
+    double pre = 0.0;
+    bool saved = true;
+};
+
+TradesCarriedForward KeepTradesCarriedForward(std::vector<TradeLossesOfCTAP>& trades, const ctap_datastruct& result,
+                                              double companyCarriedForward) {
+    TradesCarriedForward out;
+    const long start = result.ctap_start.GetDay(), end = result.ctap_end.GetDay();
+    double total = 0.0;
+    std::vector<CCorpTradingLosses> before;
+    before.reserve(trades.size());
+    for (TradeLossesOfCTAP& trade : trades) {
+        before.push_back(trade.losses);
+        trade.losses.CalculateAmountToCarryForward(start, end);
+        total += trade.losses.GetAmountToCarryForward();
+    }
+    // The excess comes off the trades with a loss of the period first, then the others; the part from 1 April 2017
+    // before the older part.
+    double excess = NotBelowZero(total - NotBelowZero(companyCarriedForward));
+    for (int pass = 0; pass < 2 && kqdoubcmp(excess, 0.0) > 0; ++pass) {
+        for (TradeLossesOfCTAP& trade : trades) {
+            CCorpTradingLosses& l = trade.losses;
+            if (l.GetAmountToCarryForwardOverridden()) continue;
+            if (pass == 0 && kqdoubcmp(l.GetLossesArisingInTheCTAP(), 0.0) <= 0) continue;
+            const double post = Smaller(excess, NotBelowZero(l.GetAmountToCarryForwardPost2017()));
+            const double pre = Smaller(excess - post, NotBelowZero(l.GetAmountToCarryForwardPre2017()));
+            excess -= post + pre;
+            l.SetAmountToCarryForward(NotBelowZero(l.GetAmountToCarryForward() - post - pre),
+                                      l.GetAmountToCarryForwardPre2017() - pre,
+                                      l.GetAmountToCarryForwardPost2017() - post);
+        }
+    }
+    for (size_t k = 0; k < trades.size(); ++k) {
+        CCorpTradingLosses& l = trades[k].losses;
+        const bool ceased = trades[k].end != 0 && trades[k].end <= end;
+        if (ceased) {
+            out.ceased += NotBelowZero(l.GetAmountToCarryForward());
+            l.SetLessUnavailableToCarryForward(NotBelowZero(l.GetAmountToCarryForward()));
+            l.SetAmountToCarryForward(0.0, 0.0, 0.0);
+        }
+        out.pre += NotBelowZero(l.GetAmountToCarryForwardPre2017());
+        if (!SaveIfChanged(l, before[k])) out.saved = false;
+    }
+    return out;
 }
 
 }  // namespace
@@ -191,25 +285,34 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     if (r == nullptr) return;
     const CT600TradingLossesRecord& page = r->trading_losses.record;
 
-    // Brought forward: the previous CTAP's carried forward replaces what the record held (kept in s).
+    // Brought forward: the previous CTAP's carried forward replaces what the record held (kept in s). A company with
+    // several trades holds its losses brought forward in its trades' records, the company's being their sum.
+    const bool multipleTrades = CMultipleTrade::HasMultipleTrades(client->client_ref);
     double s = result->trading_losses_bf;
-    if (result->previous != nullptr) result->trading_losses_bf = result->previous->trading_losses_cf;
+    if (multipleTrades) {
+        result->trading_losses_bf = TradesLossesBroughtForward(*client, *result);
+        result->trading_losses_bf_pre = Smaller(TradesLossesBroughtForwardPre(*client, *result), result->trading_losses_bf);
+        result->trading_losses_bf_post = NotBelowZero(result->trading_losses_bf - result->trading_losses_bf_pre);
+    } else if (result->previous != nullptr) {
+        result->trading_losses_bf = result->previous->trading_losses_cf;
+    }
     if (kqdoubcmp(result->trading_losses_bf, 0.0) < 0) result->trading_losses_bf = 0;
 
-    // The losses brought forward that the CTAP's trading income takes.
+    // The losses brought forward that the CTAP's trading income takes: each trade's own profit takes its own.
     const double usedAgainstTrade =
-        kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? Smaller(result->trading_losses_bf, result->sch_d_case1) : 0.0;
+        multipleTrades ? GetMultipleTradeLossesBroughtForwardUsed(result)
+        : kqdoubcmp(result->sch_d_case1, 0.0) > 0 ? Smaller(result->trading_losses_bf, result->sch_d_case1)
+                                                  : 0.0;
     // The trade's own loss of the CTAP (single trade), before any of it is used.
     const double ownLoss = kqdoubcmp(result->sch_d_case1, 0.0) <= 0 ? -result->sch_d_case1 : 0.0;
 
     // The loss of the period, and the part of it that may go to group relief.
     double loss = 0.0, forGroup = 0.0;
-    const bool multipleTrades = CMultipleTrade::HasMultipleTrades(client->client_ref);
     if (multipleTrades) {
         loss = forGroup = r->losses.TradingLossesCaseIArising;
         // The trades bring their own losses forward, and those their own profits take are not carried forward
         // again.
-        s = TradesLossesBroughtForward(*client, *result) - GetMultipleTradeLossesBroughtForwardUsed(result);
+        s = result->trading_losses_bf - usedAgainstTrade;
     } else if (kqdoubcmp(result->sch_d_case1, 0.0) <= 0) {
         loss = forGroup = -result->sch_d_case1;
     } else {
@@ -229,8 +332,15 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     result->loss_against_total_profits =
         page.utilised_overridden != 0 ? page.utilised_override : Smaller(claimable, available);
     loss -= result->loss_against_total_profits;
-    if (multipleTrades && !KeepTradesLossesUsed(*client, *result, result->loss_against_total_profits))
-        NoteComputationWriteFailed();
+    // Only the company's own run (no trade selected) keeps the trades' figures: a trade's run works on that trade's
+    // figures alone.
+    const bool keepTrades = multipleTrades && client->trade_no == 0;
+    std::vector<TradeLossesOfCTAP> trades;
+    if (keepTrades) {
+        trades = ReadTradesLosses(*client, *result);
+        if (!KeepTradesLossesUsed(trades, result->loss_against_total_profits, LossCarriedBackOutOf(result)))
+            NoteComputationWriteFailed();
+    }
     // The deductions set the same loss against total profits, so that it comes off the profits chargeable as it
     // comes off the losses carried forward, whether or not a page has read the deductions since.
     SetTradingLossesAgainstTotalProfits(code, *result);
@@ -259,6 +369,15 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
         result->trading_losses_cf = 0;
         result->trading_losses_cf_pre = 0;
         result->trading_losses_cf_post = 0;
+    }
+    // Each trade's losses carried forward; those of a trade that ceased are not carried forward but kept as the
+    // loss unrelieved on its cessation.
+    std::optional<double> tradesPre;
+    if (keepTrades) {
+        const TradesCarriedForward carried = KeepTradesCarriedForward(trades, *result, result->trading_losses_cf);
+        if (!carried.saved) NoteComputationWriteFailed();
+        result->terminal_loss = Smaller(carried.ceased, result->trading_losses_cf);
+        tradesPre = carried.pre;
     }
 
     const long ended = CDatesDataAccess::GetDateTradeEnded(client->client_ref);
@@ -296,8 +415,10 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
                 result->trading_losses_bf_pre, page.set_against_interest_pre, usedPre, lossOfPeriod,
                 usedAgainstProfits, result->losses_claimed_b, page.surrendered_group_relief, credits,
                 result->terminal_loss);
-            // The two parts always make up the losses carried forward.
-            result->trading_losses_cf_pre = Smaller(NotBelowZero(pre), result->trading_losses_cf);
+            // The two parts always make up the losses carried forward; a company with several trades has the older
+            // part from its trades, which keep it apart.
+            result->trading_losses_cf_pre =
+                Smaller(NotBelowZero(tradesPre ? *tradesPre : pre), result->trading_losses_cf);
             result->trading_losses_cf_post = NotBelowZero(result->trading_losses_cf - result->trading_losses_cf_pre);
         }
     }

@@ -408,3 +408,73 @@ TEST_F(ClaimsEntryRunTest, ALossOfTheSecondCTAPCarriedBackToTheFirstIsRelievedOn
 }
 
 }  // namespace
+
+namespace {
+
+// Widgets and Gadgets Ltd, two trades on a chart of their own: the year to 31 March 2023 with Widgets' profit of
+// 100,000 and Gadgets' of 50,000, the year to 31 March 2024 with Widgets' profit of 40,000 and Gadgets' loss of
+// 120,000; in the demo practice (`demoPractice`), for its agents.
+json TwoTradesProfitThenLoss(const fs::path& demoPractice) {
+    json client = json::parse(R"({
+      "id": "WIDG02", "agent": 1, "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
+      "company_number": "12345679", "tax_reference": "4567890124", "business_type": 8002,
+      "address": ["1 High Street", "", "Ludlow", "Shropshire", "", "SY8 1AA"],
+      "incorporated": "2015-04-01", "trade_began": "2015-04-01",
+      "accounts": [{"number": 1000, "description": "Widget sales"}, {"number": 1100, "description": "Gadget sales"}],
+      "trades": [{"id": 1, "name": "Widgets", "start": "2015-04-01"}, {"id": 2, "name": "Gadgets", "start": "2015-04-01"}],
+      "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 100000, "1100": 50000}},
+                  {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 40000, "1100": -120000}}]
+    })");
+    for (json& period : client["periods"]) {
+        period["trade_allocations"] = json::parse(R"([{"account": 1000, "trade": 1, "percent": 100},
+                                                      {"account": 1100, "trade": 2, "percent": 100}])");
+        period["ctaps"] = json::parse(R"([{"declaration": {"name": "Wendy Widget", "status": "DIRECTOR"},
+            "summary": {"repayment": "as computed", "accounts": "return period", "computations": "return period"}}])");
+    }
+    json demo = json::parse(std::ifstream(demoPractice));
+    demo["clients"] = json::array({client});
+    return demo;
+}
+
+// Gadgets' loss of 120,000: 40,000 is set against the year's total profits (Widgets' 40,000, s.37(3)(a)) and 80,000
+// is carried back 12 months (s.37(3)(b)) against the 150,000 of the year before, leaving 70,000 chargeable and tax of
+// 70,000 x 19% = 13,300.00. The earlier return gives the 80,000 in box 275 with box 280 ticked, as a one-trade
+// company's does, and passes the schema and the business rules; nothing of the loss is carried forward.
+TEST_F(ClaimsEntryRunTest, ALossCarriedBackFromOneOfTwoTradesIsOnTheEarlierReturn) {
+    ASSERT_NO_FATAL_FAILURE(Import(TwoTradesProfitThenLoss(Demo())));
+    ASSERT_NEAR(Figure(Computed("WIDG02", "2023-03-31"), "pcct"), 150000.0, 0.005);
+    const json laterBefore = Computed("WIDG02", "2024-03-31");
+    ASSERT_NEAR(Figure(laterBefore, "loss_against_total_profits"), 40000.0, 0.005);
+    ASSERT_NEAR(Figure(laterBefore, "trading_losses_cf"), 80000.0, 0.005);
+    Keyed("WIDG02", "2024-03-31", "menu 40007\nset Loss carried back to the previous period = 80,000.00\nok\n");
+
+    const json later = Computed("WIDG02", "2024-03-31");
+    EXPECT_NEAR(Figure(later, "losses_claimed_b"), 80000.0, 0.005);
+    EXPECT_NEAR(Figure(later, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(later, "trading_losses_cf"), 0.0, 0.005);
+    const json earlier = Computed("WIDG02", "2023-03-31");
+    EXPECT_NEAR(Figure(earlier, "losses_claimed_a"), 80000.0, 0.005);
+    EXPECT_NEAR(Figure(earlier, "pcct"), 70000.0, 0.005);
+    EXPECT_NEAR(Figure(earlier, "ct_chargeable"), 13300.0, 0.005);
+
+    const std::string earlierReturn = FiledReturn("WIDG02", "2023-03-31");
+    EXPECT_NEAR(Amount(earlierReturn, "TradingLosses"), 80000.0, 0.005) << "box 275";
+    EXPECT_EQ(ElementText(earlierReturn, "TradingLossesCarriedBack"), "yes") << "box 280";
+    EXPECT_NEAR(Amount(earlierReturn, "ProfitsBeforeOtherDeductions"), 150000.0, 0.005) << "box 300";
+    EXPECT_NEAR(Amount(earlierReturn, "ChargeableProfits"), 70000.0, 0.005) << "box 315";
+    const std::string laterReturn = FiledReturn("WIDG02", "2024-03-31");
+    EXPECT_NEAR(Amount(laterReturn, "TradingLosses"), 40000.0, 0.005) << "box 275";
+
+    // The printed computation of the earlier year sets the loss brought back against its profits.
+    const fs::path out = dir_ / "out";
+    const Result printed = Ctax("report " + Q(dir_) + " --client WIDG02 --row 14 --period 2023-03-31 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().filename().string().find("Computation") != std::string::npos) text += Slurp(entry.path());
+    EXPECT_NE(text.find("Losses carried back from later years"), std::string::npos) << text;
+    EXPECT_NE(text.find("(80,000)"), std::string::npos) << text;
+    EXPECT_NE(text.find("70,000"), std::string::npos) << text;
+}
+
+}  // namespace

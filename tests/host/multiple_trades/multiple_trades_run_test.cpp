@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -503,6 +504,176 @@ TEST_F(MultipleTradesRunTest, ThePrintedComputationShowsEachTradeAndAddsUp) {
           "Consultancy (200,000)", "Trading profits 500,000", "Net trading profit 500,000",
           "Current year trading losses (200,000)", "PROFITS CHARGEABLE TO CORPORATION TAX 320,000"})
         EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Widgets and Gadgets Ltd: two trades, Widgets (trade 1) with the account 1000 and Gadgets (trade 2) with 1100, and
+// bank interest (account 4000, non-trading, through Widgets' accounts) as the company's other profit. Each period is
+// {start, end, Widgets' result, Gadgets' result, interest}.
+struct WidgetsPeriod {
+    const char* start;
+    const char* end;
+    double widgets, gadgets, interest;
+};
+
+json WidgetsAndGadgets(const std::vector<WidgetsPeriod>& periods) {
+    json client = json::parse(R"({
+      "id": "WIDG01", "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
+      "incorporated": "2010-04-01", "trade_began": "2010-04-01",
+      "accounts": [{"number": 1000, "description": "Widget sales"}, {"number": 1100, "description": "Gadget sales"},
+                   {"number": 4000, "description": "Bank interest received", "group": 310}],
+      "trades": [{"id": 1, "name": "Widgets", "start": "2010-04-01"}, {"id": 2, "name": "Gadgets", "start": "2010-04-01"}],
+      "periods": []
+    })");
+    for (const WidgetsPeriod& p : periods) {
+        json period = {{"start", p.start}, {"end", p.end}};
+        period["totals"] = {{"1000", p.widgets}, {"1100", p.gadgets}, {"4000", p.interest}};
+        period["trade_allocations"] = json::parse(R"([{"account": 1000, "trade": 1, "percent": 100},
+                                                      {"account": 1100, "trade": 2, "percent": 100},
+                                                      {"account": 4000, "trade": 1, "percent": 100}])");
+        client["periods"].push_back(period);
+    }
+    return client;
+}
+
+// A company with several trades is shown the pools each trade brings forward, taken as they stand.
+constexpr const char* kBringForwardScript =
+    "menu 11848\nanswer Yes\nexpect form Pools Brought Forward by Trade\nok\npush Close\nleave\n";
+
+class TradesLossesAcrossPeriodsTest : public MultipleTradesRunTest {
+protected:
+    json ComputePeriod(const std::string& end) {
+        const Result run = Ctax("compute " + Q(dir_) + " --client WIDG01 --period " + end + " --json");
+        EXPECT_EQ(run.code, 0) << run.err;
+        const json j = json::parse(run.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
+            ADD_FAILURE() << run.out << run.err;
+            return json::object();
+        }
+        return j["ctaps"][0];
+    }
+    // Edit > Bring Forward into the period ending `end`.
+    void BringForward(const std::string& end) {
+        const Result run = Ctax("run " + Q(dir_) + " --client WIDG01 --period " + end + " --script " +
+                                Q(Write("bf.key", kBringForwardScript)));
+        ASSERT_EQ(run.code, 0) << run.err << run.out;
+    }
+    // The printed computation (row 14) of the period ending `end`, its blanks squeezed.
+    std::string Printed(const std::string& end) {
+        const fs::path out = dir_ / ("out-" + end);
+        const Result run = Ctax("report " + Q(dir_) + " --client WIDG01 --row 14 --period " + end + " --out " + Q(out));
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::string text;
+        if (fs::is_directory(out))
+            for (const auto& entry : fs::directory_iterator(out))
+                if (entry.path().filename().string().find("Computation") != std::string::npos)
+                    text += Slurp(entry.path());
+        EXPECT_FALSE(text.empty()) << run.err;
+        return Squeezed(text);
+    }
+    static double Figure(const json& ctap, const char* name) {
+        return ctap.contains(name) ? ctap[name].get<double>() : -1.0e9;
+    }
+};
+
+// Widgets brings forward a loss of 50,000 into the first year and its profit of 30,000 takes 30,000 of it (CTA 2010
+// s.45(4)): 20,000 is carried forward. In the second year Widgets' profit of 10,000 takes 10,000 of that, whether
+// Edit > Bring Forward carried the 20,000 in or the practice file gave it to Widgets, and Gadgets' 100,000 is taxed
+// whole: 100,000 chargeable, 10,000 carried forward. The loss keeps the date it arose: one that arose before
+// 1 April 2017 stays apart (s.45) from one that arose after (s.45A).
+TEST_F(TradesLossesAcrossPeriodsTest, ATradesLossBroughtForwardIsDeductedFromThatTradesProfitsOnly) {
+    struct Case {
+        const char* name;
+        WidgetsPeriod first, second;
+        json broughtForward;  // Widgets' losses brought forward into the first year
+        bool arosePre2017;    // the loss arose before 1 April 2017
+        double tax;           // of the second year
+    };
+    const Case cases[] = {
+        // 100,000 x 25% less marginal relief 3/200 x (250,000 - 100,000) = 25,000 - 2,250.
+        {"recent years, a recent loss", {"2023-04-01", "2024-03-31", 30000, 50000, 0},
+         {"2024-04-01", "2025-03-31", 10000, 100000, 0}, json::parse(R"([{"trade": 1, "amount": 50000}])"), false,
+         22750},
+        {"recent years, an old loss", {"2023-04-01", "2024-03-31", 30000, 50000, 0},
+         {"2024-04-01", "2025-03-31", 10000, 100000, 0},
+         json::parse(R"([{"trade": 1, "amount": 50000, "pre_2017": 50000}])"), true, 22750},
+        // The year to 31 March 2017 carries the loss forward as one of before 1 April 2017; 100,000 x 19%.
+        {"old years", {"2016-04-01", "2017-03-31", 30000, 50000, 0}, {"2017-04-01", "2018-03-31", 10000, 100000, 0},
+         json::parse(R"([{"trade": 1, "amount": 50000}])"), true, 19000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool keyed : {false, true}) {
+            SCOPED_TRACE(keyed ? "brought forward by the practice file" : "brought forward by Edit > Bring Forward");
+            json client = WidgetsAndGadgets({c.first, c.second});
+            client["periods"][0]["trade_losses_brought_forward"] = c.broughtForward;
+            if (keyed)
+                client["periods"][1]["trade_losses_brought_forward"] = {
+                    {{"trade", 1}, {"amount", 20000}, {"pre_2017", c.arosePre2017 ? 20000 : 0}}};
+            ASSERT_EQ(Import(client).code, 0);
+            const json first = ComputePeriod(c.first.end);
+            EXPECT_NEAR(Figure(first, "pcct"), 50000.0, 0.005);
+            EXPECT_NEAR(Figure(first, "trading_losses_used"), 30000.0, 0.005);
+            EXPECT_NEAR(Figure(first, "trading_losses_cf"), 20000.0, 0.005);
+            EXPECT_NEAR(Figure(first, "trading_losses_cf_pre"), c.arosePre2017 ? 20000.0 : 0.0, 0.005);
+            if (!keyed) ASSERT_NO_FATAL_FAILURE(BringForward(c.second.end));
+            // Computed twice: the first run's records do not change the second's figures.
+            for (int pass = 1; pass <= 2; ++pass) {
+                const json second = ComputePeriod(c.second.end);
+                EXPECT_NEAR(Figure(second, "sch_d_case1"), 110000.0, 0.005) << "pass " << pass;
+                EXPECT_NEAR(Figure(second, "trading_losses_bf"), 20000.0, 0.005) << "pass " << pass;
+                EXPECT_NEAR(Figure(second, "trading_losses_used"), 10000.0, 0.005) << "pass " << pass;
+                EXPECT_NEAR(Figure(second, "pcct"), 100000.0, 0.005) << "pass " << pass;
+                EXPECT_NEAR(Figure(second, "trading_losses_cf"), 10000.0, 0.005) << "pass " << pass;
+                EXPECT_NEAR(Figure(second, "trading_losses_cf_pre"), c.arosePre2017 ? 10000.0 : 0.0, 0.005)
+                    << "pass " << pass;
+                EXPECT_NEAR(Figure(second, "trading_losses_cf_post"), c.arosePre2017 ? 0.0 : 10000.0, 0.005)
+                    << "pass " << pass;
+                EXPECT_NEAR(Figure(second, "ct_chargeable"), c.tax, 0.005) << "pass " << pass;
+            }
+            // The memo lists as utilised what the trade's profit took, and the rest carried forward.
+            const std::string text = Printed(c.second.end);
+            for (const char* phrase : {"Net trading profit 100,000", "Losses brought forward 20,000",
+                                       "Utilised against same trade profits (10,000)", "Losses carried forward 10,000"})
+                EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+        }
+    }
+}
+
+// Gadgets ceases on 31 December 2023 with a loss of 100,000 for the year: 20,000 of it is set against the interest
+// of 20,000 (s.37) and the other 80,000 is unrelieved on the cessation, never carried forward (s.45 carries a loss
+// forward only against the same trade's later profits). Widgets, carried on, still carries forward what its profit
+// of 30,000 leaves of its 50,000 brought forward. After Edit > Bring Forward the next year's Widgets profit of
+// 10,000 takes 10,000 of Widgets' 20,000, and nothing of Gadgets' loss is brought forward or said to be utilised.
+TEST_F(TradesLossesAcrossPeriodsTest, ACeasedTradesLossIsNotCarriedForward) {
+    json client = WidgetsAndGadgets(
+        {{"2023-04-01", "2024-03-31", 30000, -100000, 20000}, {"2024-04-01", "2025-03-31", 10000, 0, 0}});
+    client["trades"][1]["end"] = "2023-12-31";
+    client["periods"][0]["trade_losses_brought_forward"] = json::parse(R"([{"trade": 1, "amount": 50000}])");
+    client["periods"][1]["totals"].erase("1100");
+    client["periods"][1]["trade_allocations"].erase(1);
+    const Result imported = Import(client);
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const json first = ComputePeriod("2024-03-31");
+    EXPECT_NEAR(Figure(first, "loss_against_total_profits"), 20000.0, 0.005);
+    EXPECT_NEAR(Figure(first, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(first, "trading_losses_cf"), 20000.0, 0.005);
+    EXPECT_NEAR(Figure(first, "terminal_loss"), 80000.0, 0.005);
+    const std::string printed = Printed("2024-03-31");
+    EXPECT_NE(printed.find("Losses unavailable to carry forward (80,000)"), std::string::npos) << printed;
+
+    ASSERT_NO_FATAL_FAILURE(BringForward("2025-03-31"));
+    const json second = ComputePeriod("2025-03-31");
+    EXPECT_NEAR(Figure(second, "trading_losses_bf"), 20000.0, 0.005);
+    EXPECT_NEAR(Figure(second, "trading_losses_used"), 10000.0, 0.005);
+    EXPECT_NEAR(Figure(second, "pcct"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(second, "trading_losses_cf"), 10000.0, 0.005);
+    const std::string next = Printed("2025-03-31");
+    EXPECT_NE(next.find("Utilised against same trade profits (10,000)"), std::string::npos) << next;
+    EXPECT_EQ(next.find("80,000"), std::string::npos) << next;
 }
 
 }  // namespace

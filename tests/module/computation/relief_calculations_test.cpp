@@ -148,7 +148,10 @@ TEST_F(ReliefCalculationsTest, TradingLossesAreCappedForSingleAndMultipleTrades)
         l.SetLessUtilizedAgainstTotalProfits(trade * 300.0);
         ASSERT_TRUE(l.Save());
     }
-    EXPECT_DOUBLE_EQ(rc.GetTradingLosses(5000, 1200, 500, 200, Day(2020, 1, 1), Day(2020, 12, 31), 1), 900);
+    // The trades' losses set against total profits (300 + 600) and the loss of 500 brought back from a later period,
+    // which is set against the same profits as a one-trade company's is.
+    EXPECT_DOUBLE_EQ(rc.GetTradingLosses(5000, 1200, 500, 200, Day(2020, 1, 1), Day(2020, 12, 31), 1), 1400);
+    EXPECT_DOUBLE_EQ(rc.GetTradingLosses(5000, 1200, 0, 200, Day(2020, 1, 1), Day(2020, 12, 31), 1), 900);
     EXPECT_DOUBLE_EQ(rc.GetTradingLosses(800, 1200, 500, 200, Day(2020, 1, 1), Day(2020, 12, 31), 1), 800);
 }
 

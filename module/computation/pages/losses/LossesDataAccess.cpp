@@ -12,6 +12,7 @@
 #include "bustax/ctaxlog.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/KeptTradeFigures.h"
 #include "computation/ReliefCalculations.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "records/pages/framework/PageRecords.h"
@@ -98,16 +99,27 @@ void TradingLosses(std::int32_t code, ctap_datastruct& result, CT600Losses& bloc
             loss - result.losses_claimed_b - ReliefCalculations().GetAmountOfTradingLossesUtilisedOverridden(code));
         return;
     }
-    double arising = 0.0, available = 0.0;
+    // Every run of the computation (the company's and each trade's) reads the same sums: they are kept while the
+    // losses file stands.
     const auto ctapNo = static_cast<int>(result.ctap_no);
-    for (const CMultipleTrade& trade :
-         CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
-        if (trade.GetMultipleTradeId() == 0) continue;
-        const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
-        arising += losses.GetLossesArisingInTheCTAP();
-        available += losses.GetLossesArisingInTheCTAP() - losses.GetLessUtilizedAgainstTotalProfits() -
-                     losses.GetLossCarriedBack();
-    }
+    const long start = result.ctap_start.GetDay(), end = result.ctap_end.GetDay();
+    const auto sum = [&](TradeFigure figure, double (*of)(const CCorpTradingLosses&)) {
+        const TradeFigureKey key{figure, client.client_ref.kind, client.client_ref.client_no, client.period_id, ctapNo,
+                                 start, end};
+        return KeptTradeFigure(key, [&]() -> std::optional<double> {
+            double total = 0.0;
+            for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
+                if (trade.GetMultipleTradeId() == 0) continue;
+                total += of(CCorpTradingLosses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId()));
+            }
+            return total;
+        });
+    };
+    const double arising = sum(TradeFigure::LossesArising,
+                               [](const CCorpTradingLosses& l) { return l.GetLossesArisingInTheCTAP(); });
+    const double available = sum(TradeFigure::LossesLeftToSurrender, [](const CCorpTradingLosses& l) {
+        return l.GetLossesArisingInTheCTAP() - l.GetLessUtilizedAgainstTotalProfits() - l.GetLossCarriedBack();
+    });
     block.TradingLossesCaseIArising = FloorAtZero(BTSHFunctions::round(arising));
     block.TradingLossesCaseIMaxAvail = FloorAtZero(BTSHFunctions::round(available));
 }

@@ -14,11 +14,13 @@
 #include "bustax/paths.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 #include "computation/FinancialYears.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "outputs/computation_report/printed/BasicCorporationTaxReport.h"
 #include "records/pages/losses/LossesLegislation.h"
 #include "records/pages/losses/LossesPageReaders.h"
+#include "records/pages/return/IncomeDataAccess.h"
 #include "records/pages/return/NotesDataAccess.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -282,7 +284,10 @@ void PrintTradingLossesSummary(const ctap_datastruct& d, const CT600Struct& r) {
     const double bfSurrendered = tl.cf_surrendered_group_relief;
     const double againstInvestment = r.income.b.LossesAgainstInvestmentIncome;
     const double againstProfits = r.income.b.TradingLossesAgainstTotalProfits;
-    const double unavailable = 0.0;  // the result record keeps no figure of losses unavailable to carry forward
+    // A company with several trades: the losses of its trades that ceased, unrelieved on their cessation; each trade's
+    // losses brought forward are used against its own profit only.
+    const bool severalTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
+    const double unavailable = severalTrades ? d.terminal_loss : 0.0;
     rp_bufferon(-1, 0);
     MemoHeading("MEMO: Summary of trading losses");
     rp_selectset(g_MainSet);
@@ -358,12 +363,15 @@ void PrintTradingLossesSummary(const ctap_datastruct& d, const CT600Struct& r) {
         rp_print("@Losses brought forward@%ulf\n", 1000, 1001, broughtForward, kZeroSpec);
         const double available = broughtForward - (bfSurrendered + againstInvestment + againstProfits);
         if (Above(available)) {
-            double used = Lesser(result, available);
+            double used = severalTrades ? Lesser(GetMultipleTradeLossesBroughtForwardUsed(&d), available)
+                                        : Lesser(result, available);
             const int type = GetLossesLegislationTypeForCTAP(g_ComputeCTAPCode);
-            if ((type == 1 || type == 2) && tl.used_entered == 1) used = tl.used_pre + tl.used_post;
+            if (!severalTrades && (type == 1 || type == 2) && tl.used_entered == 1) used = tl.used_pre + tl.used_post;
             if (used < 0.0) used = 0.0;
-            rp_print("@Utilised against same trade profits@%ulf\n", 1000, 1001, -used, kZeroSpec);
-            total -= used;
+            if (!severalTrades || Above(used)) {
+                rp_print("@Utilised against same trade profits@%ulf\n", 1000, 1001, -used, kZeroSpec);
+                total -= used;
+            }
         }
         broughtForwardLines(&total, 1001, false);
         LossRule(1001);

@@ -109,6 +109,12 @@ public:
     // Enters the amount to carry forward (and its parts) as the user's: CalculateAmountToCarryForward then
     // leaves it alone.
     void SetAmountToCarryForwardOverride(double total, double pre2017, double post2017);
+    // Sets the amount to carry forward (and its parts) as worked out, not as the user's.
+    void SetAmountToCarryForward(double total, double pre2017, double post2017) {
+        cf_ = total;
+        cf_pre_ = pre2017;
+        cf_post_ = post2017;
+    }
 
     // Works out the amount to carry forward of a CTAP from `start` to `end` (day numbers), unless it is
     // overridden:
