@@ -715,7 +715,7 @@ TEST_F(WarningsSectionTest, TheDistributionsWarningsAloneMakeANoteOfTheMemoOnly)
     LoadOneYear();
     StoreAnswers(1, false, false, 30000);
     RunOne<CCorpTaxSectionWarnings>([](CTAPReportData& d, CTAPNo) {
-        ASSERT_FALSE(tagged::HasUnallocatedAccounts(d.tradeProfitLoss));
+        ASSERT_FALSE(d.tradeProfitLoss->IsExpenseTypeMissing() || d.tradeProfitLoss->IsIncomeTypeMissing());
         d.warnings->additions_warning = 0;
         d.warnings->ncd_warnings = 1;
     });

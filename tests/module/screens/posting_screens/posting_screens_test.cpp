@@ -1375,13 +1375,28 @@ TEST(PostingCategoriesModel, TablesAndTypeListsFollowTheClient) {
 
 // ---- The list of ledger postings a link is made to -------------------------------------------------------------
 
+// POST1 with an expense account of no account group: 3300 Entertaining, whose one ledger line (the fourth of the
+// entry) is the period's balance of 1,500, dated on its last day.
+class LedgerListTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        std::vector<host::ClientSpec> clients = PostingScreensTest::Clients();
+        clients[0].accounts.push_back({3300, 0, "Entertaining", 0});
+        clients[0].periods[0].totals[3300] = -1500.0;
+        return clients;
+    }
+};
+
 namespace {
 
-// Opens the category's "ORBA posting" row and the list of the ledger postings of account 3200 (Depreciation, whose
-// one ledger line is the period's balance, dated on its last day).
+// Opens the category's "ORBA posting" row and the list of the ledger postings of account 3300.
 std::string OpenLedgerList(const char* category) {
+    // An expense category wants its expense type before the list opens.
+    const std::string type =
+        std::string(category) == "Trade Expenses Disallowed" ? "choose Expense Type = Entertaining\n" : "";
     return std::string("menu 20002\nselect Categories = Posting categories/") + category +
-           "/ORBA posting\npush 1505\nexpect form Posting\nset Account number = 3200\nok\nexpect form ORBA Posting\n";
+           "/ORBA posting\npush 1505\nexpect form Posting\nset Account number = 3300\n" + type +
+           "ok\nexpect form ORBA Posting\n";
 }
 
 }  // namespace
@@ -1389,7 +1404,7 @@ std::string OpenLedgerList(const char* category) {
 // Each category asks its own questions once a ledger posting is picked, and the link record keeps the answers:
 // a charge asks whether it is wholly for the trade, and asks no date; the others ask whether the posting's date is
 // to be used.
-TEST_F(PostingScreensTest, TheLedgerListAsksEachCategorysQuestionsAndTheLinkKeepsTheAnswers) {
+TEST_F(LedgerListTest, TheLedgerListAsksEachCategorysQuestionsAndTheLinkKeepsTheAnswers) {
     struct Case {
         const char* category;
         std::uint16_t type;
@@ -1408,7 +1423,7 @@ TEST_F(PostingScreensTest, TheLedgerListAsksEachCategorysQuestionsAndTheLinkKeep
                                   c.answers + "ok\n");
         const auto links = Postings(c.type, 4);
         ASSERT_EQ(links.size(), 1u) << t;
-        EXPECT_EQ(links[0].number, 3u) << "the ledger posting of 3200, the third line of the entry";
+        EXPECT_EQ(links[0].number, 4u) << "the ledger posting of 3300, the fourth line of the entry";
         EXPECT_EQ(links[0].trade_flag, c.trade_flag);
         EXPECT_EQ(links[0].use_posting_date, c.use_posting_date);
         // Only the questions of the category were asked.
@@ -1420,19 +1435,20 @@ TEST_F(PostingScreensTest, TheLedgerListAsksEachCategorysQuestionsAndTheLinkKeep
 
 // OK with no posting picked says so and keeps the list; the same posting linked twice is refused as a duplicate,
 // and the first link stays alone.
-TEST_F(PostingScreensTest, TheLedgerListWantsAPickAndRefusesASecondLinkToThePosting) {
+TEST_F(LedgerListTest, TheLedgerListWantsAPickAndRefusesASecondLinkToThePosting) {
     const std::string pick = "select Ledger postings = Balance at 2023-12-31\nok\nexpect box Posting Date\nanswer No\n";
     const std::string t = Run(OpenLedgerList("Trade Expenses Disallowed") + "ok\nexpect box Warning\nanswer ok\n" + pick +
-                              "push 1505\nexpect form Posting\nset Account number = 3200\nok\nexpect form ORBA Posting\n" +
+                              "push 1505\nexpect form Posting\nset Account number = 3300\n"
+                              "choose Expense Type = Entertaining\nok\nexpect form ORBA Posting\n" +
                               pick + "expect box Warning\nanswer ok\nok\n");
     EXPECT_NE(t.find("Choose a posting from the list first."), std::string::npos) << t;
     EXPECT_NE(t.find("This posting is already linked."), std::string::npos) << t;
     EXPECT_EQ(Postings(3, 4).size(), 1u) << t;
 }
 
-// The linked posting reaches the computation: the trading profits rise by the depreciation it adds back, and the
+// The linked posting reaches the computation: the trading profits rise by the entertaining it adds back, and the
 // link is captioned by its ledger posting's narrative wherever the postings are read.
-TEST_F(PostingScreensTest, ALinkedLedgerPostingReachesTheComputationWithItsCaption) {
+TEST_F(LedgerListTest, ALinkedLedgerPostingReachesTheComputationWithItsCaption) {
     double before = 0;
     WhileLoaded("POST1", [&] {
         ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
@@ -1443,7 +1459,7 @@ TEST_F(PostingScreensTest, ALinkedLedgerPostingReachesTheComputationWithItsCapti
     ASSERT_EQ(Postings(3, 4).size(), 1u) << t;
     WhileLoaded("POST1", [&] {
         ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
-        EXPECT_DOUBLE_EQ(GetCTAPDataForCTAP(6)->sch_d_case1 - before, 2000.0);
+        EXPECT_DOUBLE_EQ(GetCTAPDataForCTAP(6)->sch_d_case1 - before, 1500.0);
         std::vector<std::string> captions;
         if (btpost_key != nullptr) SetBusinessTaxPostingKey1(btpost_key, g_CTaxCurrency.bt_posting_entry, 3);
         while (GetNextPostingCTax(3, 0, static_cast<std::int32_t>(g_CTaxCurrency.bt_posting_entry)))
@@ -1451,13 +1467,13 @@ TEST_F(PostingScreensTest, ALinkedLedgerPostingReachesTheComputationWithItsCapti
         EXPECT_EQ(captions, std::vector<std::string>{"Balance at 2023-12-31"});
         // A ledger posting without a narrative: its account's description stands.
         orba_posting.narrative[0] = '\0';
-        orba_posting.posting_no = 3;
+        orba_posting.posting_no = 4;
         POSTING bare{};
         bare.kind = 4;
-        bare.number = 3;
-        bare.account.account = 3200;
+        bare.number = 4;
+        bare.account.account = 3300;
         CaptionLinkedPosting(bare);
-        EXPECT_STREQ(bare.description, "Depreciation");
+        EXPECT_STREQ(bare.description, "Entertaining");
     });
 }
 
@@ -1471,7 +1487,7 @@ TEST(LinkedPostingCaption, IsTheNarrativeOnOneLine) {
         const char* caption;
     };
     const Case cases[] = {
-        {"  Balance at\r\nyear end  ", 3200, 7, "Balance at year end"},
+        {"  Balance at\r\nyear end  ", 3300, 7, "Balance at year end"},
         {"", 0, 7, ""},  // the ledger posting was not found: no account, no caption
     };
     for (const Case& c : cases) {
