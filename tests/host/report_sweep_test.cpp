@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -112,10 +113,13 @@ protected:
             "sweep", {"import {DIR} " + Q(practice), "run {DIR} --client RING23 --script " + Q(ring)}, {practice, ring}));
         config_ = dir_.string() + "_config";
         written_.push_back(config_);
-        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         const fs::path password = Write("password.txt", "Sweep-Pass-2291\n");
-        const Result set = Ctax("credentials set " + Q(dir_) + " --agent " + kAgent + " --user SWEEPAGENT <" + Q(password));
-        ASSERT_EQ(set.code, 0) << set.err;
+        {
+            ScopedEnv config("XDG_CONFIG_HOME", config_.string());
+            const Result set =
+                Ctax("credentials set " + Q(dir_) + " --agent " + kAgent + " --user SWEEPAGENT <" + Q(password));
+            ASSERT_EQ(set.code, 0) << set.err;
+        }
         // Test returns: the gateway's test service, never a live filing.
         std::string ini = Slurp(dir_ / "KQ.INI");
         const std::size_t section = ini.find("[CTAX]\n");
@@ -123,10 +127,6 @@ protected:
         ini.insert(section + 7, "GATEWAYTEST=1\n");
         std::ofstream(dir_ / "KQ.INI", std::ios::trunc) << ini;
         out_ = dir_ / "out";
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_CONFIG_HOME");
-        DataFolderTest::TearDown();
     }
     fs::path config_;
     fs::path out_;
@@ -142,6 +142,12 @@ struct Task {
 TEST_F(ReportSweepTest, EveryRowTheInstalmentsAndTheReturnOfEveryCTAPWriteOrRefuseWithAReason) {
     // Runs of one client take turns for its period; a turn may wait longer than a person would.
     ScopedEnv wait("CTAX_LOCK_WAIT_MS", "600000");
+    // The font library the PDF writer uses keeps a little memory of its own to the end of a process, now and then,
+    // when several processes print at once: that is no leak of ctax's, and the only one let pass.
+    const fs::path suppressions = Write("leaks.supp", "leak:libfontconfig.so\n");
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    ScopedEnv leaks("LSAN_OPTIONS", (lsan != nullptr && *lsan != '\0' ? std::string(lsan) + ":" : std::string()) +
+                                        "suppressions=" + suppressions.string());
     std::vector<Task> tasks;
     for (int row = 0; row <= 18; ++row)
         for (const Client& c : kClients)
@@ -171,8 +177,11 @@ TEST_F(ReportSweepTest, EveryRowTheInstalmentsAndTheReturnOfEveryCTAPWriteOrRefu
                 if (tasks[i].what != "return") results[i] = Ctax(tasks[i].args);
         });
     for (std::thread& t : workers) t.join();
-    for (std::size_t i = 0; i < tasks.size(); ++i)
-        if (tasks[i].what == "return") results[i] = Ctax(tasks[i].args);
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", config_.string());  // where the gateway credentials' key is
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            if (tasks[i].what == "return") results[i] = Ctax(tasks[i].args);
+    }
 
     int written = 0, refused = 0;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
