@@ -109,7 +109,7 @@ TEST_F(BringForwardRoadsTest, APreviousPeriodNeverComputedIsNotTakenAsHoldingNot
 
     ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
     const std::string brought = RunBringForward(dir_);
-    EXPECT_NE(brought.find("Schedule DI losses | Brought forward"), std::string::npos) << brought;
+    EXPECT_NE(brought.find("Trading losses | Brought forward"), std::string::npos) << brought;
     const json after = FirstCtap(dir_, "2022-12-31");
     EXPECT_DOUBLE_EQ(after["trading_losses_bf"].get<double>(), 15000);
     EXPECT_DOUBLE_EQ(after["capital_losses_bf"].get<double>(), 4000);

@@ -144,8 +144,8 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
     // The progress lines in the run's order.
     const char* order[] = {"Bank details | Nothing to bring forward", "UK business size | Brought forward",
                            "Company information", "Pools |", "Posting data |",
-                           "Schedule DVI losses | Nothing to bring forward", "Chargeable losses | Nothing to bring forward",
-                           "Schedule DI losses | Brought forward", "Surplus ACT | Nothing to bring forward",
+                           "Miscellaneous losses | Nothing to bring forward",
+                           "Chargeable losses | Nothing to bring forward", "Trading losses | Brought forward",
                            "Trading period details | Brought forward", "Tax avoidance | Nothing to bring forward",
                            "Notes | Nothing to bring forward",
                            // The whole-company Northern Ireland record the pages keep for each CTAP goes forward.
@@ -156,9 +156,19 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
         ASSERT_NE(found, std::string::npos) << line << " (in order) in\n" << t;
         at = found;
     }
+    // A period of 2022 speaks of its own law: no Schedule, no ACT, nothing a person must look up.
+    for (const char* gone : {"Schedule A", "Schedule D", "Surplus ACT |"}) EXPECT_FALSE(Has(t, gone)) << gone << "\n" << t;
     const std::string report = Slurp(out / "SMALL04-BringForward.txt");
-    EXPECT_TRUE(Has(report, "Schedule DI losses brought forward")) << report;
+    EXPECT_TRUE(Has(report, "Trading losses brought forward")) << report;
     EXPECT_TRUE(Has(report, "15,000")) << report;
+    // The size and type in words, the name on the return by what it is: no code and nothing invalid.
+    for (const char* gone : {"Schedule", "Invalid", "Surplus ACT"}) EXPECT_FALSE(Has(report, gone)) << gone << "\n" << report;
+    const std::size_t name = report.find("Name type");
+    ASSERT_NE(name, std::string::npos) << report;
+    const std::string nameLine = report.substr(name, report.find('\n', name) - name);
+    EXPECT_TRUE(Has(nameLine, "Company name")) << nameLine;
+    EXPECT_FALSE(Has(nameLine, "29")) << nameLine;
+    EXPECT_TRUE(Has(report, "Company Size")) << report;
     EXPECT_DOUBLE_EQ(Ctaps(dir_, "2022-12-31")[0]["trading_losses_bf"].get<double>(), 15000);
 
     // The heading names the company by its full name, the name as registered.

@@ -45,6 +45,37 @@ TEST_F(CT600PrintTest, TheFormChoosesTheMainReturnAndTheFacsimilePrintsWithPageO
     EXPECT_TRUE(practice::ReadClientAccountHandOvers(dir_.string()).empty());
 }
 
+// A return holding a 2002-form amount prints on the older form: every page's boxes are there to be filled, so the
+// print fetches no box the form lacks and warns of none, and the tax calculation, reconciliation and the pages
+// after them show their figures.
+TEST_F(CT600PrintTest, TheOlderFormOfA2002AmountHasEveryBoxItsPagesFill) {
+    const fs::path keys = Write("2002.key", "menu 19026\nset 1030 = 500\nok\nleave\n");
+    ASSERT_EQ(Ctax("run " + Q(dir_) + " --client OLD05 --script " + Q(keys)).code, 0);
+    const Result r = Print("answer PDF file\nexpect form Corporation Tax Self-Assessment Return Print\ntick 10003\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(r.err.find("Software - "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("could not be retrieved"), std::string::npos) << r.err;
+    const fs::path pdf = out_ / "OLD05-CT600OldLayout-CTAP1.pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << r.out;
+    const fs::path text = pdf.string() + ".pdftotext";
+    ASSERT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0);
+    const std::string printed = Slurp(text);
+    fs::remove(text);
+    const std::size_t calculation = printed.find("CT600 page 7 - Tax calculation (continued)");
+    const std::size_t reconciliation = printed.find("CT600 page 8 - Tax reconciliation");
+    ASSERT_NE(calculation, std::string::npos) << printed;
+    ASSERT_NE(reconciliation, std::string::npos) << printed;
+    const std::string page7 = printed.substr(calculation, reconciliation - calculation);
+    // The year's profits charged at 20% and the corporation tax of the CTAP (2014: the main rate's last years).
+    for (const char* figure : {"Profits charged", "20.00%", "Corporation tax", "2014"})
+        EXPECT_NE(page7.find(figure), std::string::npos) << figure << "\n" << page7;
+    for (const char* page : {"CT600 page 9 - Indicators", "CT600 page 10 - Charges and allowances",
+                             "CT600 page 11 - Losses, deficits and excess amounts", "CT600 page 12 - Repayments",
+                             "CT600 page 13 - Bank details"})
+        EXPECT_NE(printed.find(page), std::string::npos) << page;
+    EXPECT_NE(printed.find("Box 96"), std::string::npos) << "the losses page has its boxes";
+}
+
 // Setup > Tax Return Options keeps the practice's choice of the return identification: OK keeps it, Cancel keeps
 // what was there; every client of the practice then prints it.
 TEST_F(CT600PrintTest, TheTaxReturnOptionsScreenKeepsThePracticesReturnIdentification) {

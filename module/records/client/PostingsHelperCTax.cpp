@@ -1,13 +1,17 @@
 #include "records/client/PostingsHelperCTax.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "records/client/ReadAccountTotals.h"
 #include "bustax/btshfunctions.h"
+#include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxaccounts/PostingsHelper.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
 #include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
@@ -81,9 +85,30 @@ double SumAccount(ctap_datastruct* ctap, const BT_ORBA_ACCOUNT* key, int mode, L
 
 }  // namespace
 
+void CaptionLinkedPosting(POSTING& link) {
+    // The ledger posting's narrative on one line, without its outer blanks.
+    std::string text;
+    if (link.account.account != 0 && orba_posting.posting_no == link.number) {
+        text.assign(orba_posting.narrative, strnlen(orba_posting.narrative, sizeof orba_posting.narrative));
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+        const std::size_t first = text.find_first_not_of(' ');
+        text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    }
+    if (text.empty() && link.account.account != 0) {
+        char account[61] = {};
+        if (AccountDescriptions::GetAccountDescriptionCTax(g_CTaxCurrency.client_ref, g_CTaxCurrency.version2,
+                                                           &link.account, g_CTaxCurrency.chart_code, account))
+            text = account;
+    }
+    std::snprintf(link.description, sizeof link.description, "%s", text.c_str());
+}
+
 bool GetNextPostingCTax(std::int32_t postingType, std::int32_t selector, std::int32_t postingEntry) {
-    return CPostingsHelper::GetNextPosting(&g_CTaxCurrency, postingType, selector, 1,
-                                           static_cast<std::uint32_t>(postingEntry));
+    if (!CPostingsHelper::GetNextPosting(&g_CTaxCurrency, postingType, selector, 1,
+                                         static_cast<std::uint32_t>(postingEntry)))
+        return false;
+    if (posting.kind == kPostingKindLink && posting.description[0] == '\0') CaptionLinkedPosting(posting);
+    return true;
 }
 
 double LedgerLineAmountDated(CCTAP* ctap, std::uint8_t round) {

@@ -10,7 +10,12 @@
 class CCTAP;
 
 // The next posting of the type of the loaded client's business-tax entry into the shared `posting` buffer.
+// A link to a ledger posting (kind 4) with no text of its own is captioned as the ledger list showed it: by the
+// ledger posting's narrative, else by its account's description.
 bool GetNextPostingCTax(std::int32_t postingType, std::int32_t selector, std::int32_t postingEntry);
+// Captions a link posting just read (its ledger posting in `orba_posting`): the narrative on one line without its
+// outer blanks, else the account's description; left empty when neither is there.
+void CaptionLinkedPosting(POSTING& link);
 
 // Apportioned posting types (1, 3, 4, 5, 8, 10, 16, 18).
 bool IsPostingInCTAPApportioned(POSTING* posting, ctap_datastruct* ctap);

@@ -115,7 +115,9 @@ void BringForward::BringForwardScheduleDV(BringForwardPeriods& p) {
     BringForwardServices& services = GetBringForwardServices();
     const bool trades = services.schedule_dv_trades(p.previousPeriod);
     const bool overseas = services.schedule_dv_overseas(p.previousPeriod);
-    AddBringForwardItemLine("Schedule DV", trades || overseas);
+    AddBringForwardItemLine(
+        BringForwardNamesOfPeriod(g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay()).overseas_income,
+        trades || overseas);
 }
 
 void BringForward::AskBringForwardNotes(BringForwardPeriods& p) {

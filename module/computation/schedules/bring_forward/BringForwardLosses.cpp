@@ -50,6 +50,11 @@ int NewPeriodLossesLegislationType() {
                                                              g_CTaxCurrency.period_end.GetDay());
 }
 
+// What the new period's law calls the losses the run carries.
+const BringForwardNames& NewPeriodNames() {
+    return BringForwardNamesOfPeriod(g_CTaxCurrency.period_start.GetDay(), g_CTaxCurrency.period_end.GetDay());
+}
+
 void SaveGroupRelief(CGroupReliefValues& values) {
     if (!values.EnsurePersisted())
         ReportBringForwardFailure("The group relief values could not be stored", kSource, __LINE__);
@@ -167,7 +172,7 @@ void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {
     std::uint8_t split = 0;
     const FieldTable read{Number(4303, &cf, 8), Number(4308, &split, 1), Number(4309, &cfPre, 8),
                           Number(4310, &cfPost, 8)};
-    if (!bringforward::ReadPreviousRecord(p, kScheduleALossesType, read)) return AddBringForwardItemLine("Schedule A losses", false);
+    if (!bringforward::ReadPreviousRecord(p, kScheduleALossesType, read)) return AddBringForwardItemLine(NewPeriodNames().property_losses, false);
     double bf = cf;
     double bfPre = cfPre;
     double bfPost = split != 0 ? cfPost : AtLeastZero(cf - cfPre);
@@ -181,7 +186,7 @@ void BringForward::BringForwardScheduleALosses(BringForwardPeriods& p) {
         SaveGroupRelief(values);
     }
     SetBroughtForwardScheduleALosses(cf, &g_CTaxCurrency);
-    AddBringForwardItemLine("Schedule A losses", true);
+    AddBringForwardItemLine(NewPeriodNames().property_losses, true);
 }
 
 void BringForward::BringForwardLoanRelationshipDeficits(BringForwardPeriods& p) {
@@ -214,12 +219,12 @@ void BringForward::BringForwardLoanRelationshipDeficits(BringForwardPeriods& p) 
 void BringForward::BringForwardScheduleDVILosses(BringForwardPeriods& p) {
     double cf = 0.0;
     const FieldTable read{Number(5701, &cf, 8)};
-    if (!bringforward::ReadPreviousRecord(p, kScheduleDVILossesType, read)) return AddBringForwardItemLine("Schedule DVI losses", false);
+    if (!bringforward::ReadPreviousRecord(p, kScheduleDVILossesType, read)) return AddBringForwardItemLine(NewPeriodNames().miscellaneous_losses, false);
     double bf = cf, cleared = 0.0;
     const FieldTable moves{Number(5700, &bf, 8), Number(5701, &cleared, 8)};
     static_cast<void>(bringforward::WriteNewPeriodRecords(p, kScheduleDVILossesType, moves, moves, true));  // reported
     SetBroughtForwardScheduleDCaseVI(cf, &g_CTaxCurrency);
-    AddBringForwardItemLine("Schedule DVI losses", true);
+    AddBringForwardItemLine(NewPeriodNames().miscellaneous_losses, true);
 }
 
 namespace {
@@ -293,9 +298,10 @@ void BringForward::BringForwardLosses(BringForwardPeriods& p) {
     d.field_80 = d.field_82;
     d.field_82 = 0.0;
     d.field_229 = 1;
-    AddBringForwardItemLine("Schedule DI losses", kqdoubcmp(d.field_50, 0.0) != 0);
-    // The period record holds no surplus ACT apart from ACT: nothing of it is brought forward.
-    AddBringForwardItemLine("Surplus ACT", false);
+    AddBringForwardItemLine(NewPeriodNames().trading_losses, kqdoubcmp(d.field_50, 0.0) != 0);
+    // The period record holds no surplus ACT apart from ACT: nothing of it is brought forward, which is said only
+    // while ACT was still spoken of.
+    if (NewPeriodNames().surplus_act) AddBringForwardItemLine("Surplus ACT", false);
     SetBroughtForwardTradingData(TradingDataOf(d, p.newPeriod), &g_CTaxCurrency);
 
     std::vector<FAC_ROW> rows = bringforward::PeriodRecordRows(d, kTradingDataFields);

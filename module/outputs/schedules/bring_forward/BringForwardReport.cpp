@@ -21,6 +21,8 @@
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxBusinessObjectBroker.h"
 #include "records/client/ClientRecord.h"
+#include "records/pages/return/CompanyInformationDataAccess.h"
+#include "records/schedules/bring_forward/BringForward.h"
 
 namespace {
 
@@ -64,12 +66,23 @@ const char* CompanyTypeText(std::int32_t code) {
     return code >= 0 && code <= 10 ? kTypes[code] : nullptr;
 }
 
+// A company size in words; a size the company has never had kept is said to be so.
 const char* SizeText(int size, int small) {
     if (size == small) return "Small";
     if (size == small + 1) return "Medium";
     if (size == small + 2) return "Large";
     if (small == 1 && size == 4) return "End";
-    return "Invalid";
+    return "Not recorded";
+}
+
+// Which of the company's names the return carries, as the company information page offers them.
+const char* NameTypeText(std::int16_t type) {
+    switch (type) {
+        case kNameChoiceCompanyName: return "Company name";
+        case kNameChoiceBusinessName: return "Business name";
+        case kNameChoiceTradingName: return "Trading name";
+        default: return "Not chosen";
+    }
 }
 
 }  // namespace
@@ -97,21 +110,25 @@ void BringForwardReportCtax::PrintLosses() {
     if (!c.GetFlag(F::kFlagTradingData) && !AnyLossesToReport()) return;
     if (!AnyLossesToReport()) return;
     Heading("Losses and Reliefs", true);
+    // The losses are named as the new period's law names them.
+    const BringForwardNames& names =
+        BringForwardNamesOfPeriod(static_cast<std::int32_t>(period_start_), static_cast<std::int32_t>(period_end_));
+    const std::string trading = names.trading_losses, property = names.property_losses;
     const BF1204& t = c.GetBFTradingData();
     if (NonZero(t.field_42)) Amount("Chargeable losses", t.field_42);
-    if (NonZero(t.field_50)) Amount("Schedule DI losses brought forward", t.field_50);
-    if (NonZero(t.field_53)) Amount("Schedule DI losses carried back", t.field_53);
+    if (NonZero(t.field_50)) Amount((trading + " brought forward").c_str(), t.field_50);
+    if (NonZero(t.field_53)) Amount((trading + " carried back").c_str(), t.field_53);
     if (NonZero(t.field_72)) Amount("ACT brought forward", t.field_72);
     if (NonZero(t.surplus_act_brought_forward)) Amount("Surplus ACT brought forward", t.surplus_act_brought_forward);
     if (NonZero(t.surplus_act_carried_back)) Amount("Surplus ACT carried back", t.surplus_act_carried_back);
-    if (NonZero(t.field_80)) Amount("Schedule A losses brought forward", t.field_80);
-    if (c.GetFlag(F::kFlagScheduleDCaseVI)) Amount("Schedule case VI losses", c.GetSchDCaseVI());
+    if (NonZero(t.field_80)) Amount((property + " brought forward").c_str(), t.field_80);
+    if (c.GetFlag(F::kFlagScheduleDCaseVI)) Amount(names.miscellaneous_losses, c.GetSchDCaseVI());
     if (c.GetFlag(F::kFlagScheduleDCaseIII))
         Amount("Non-Trading loan relationship deficit brought forward ", c.GetSchDCaseIII());
-    if (c.GetFlag(F::kFlagScheduleALosses)) Amount("Schedule A losses", c.GetSchALosseD());
+    if (c.GetFlag(F::kFlagScheduleALosses)) Amount(names.property_losses, c.GetSchALosseD());
     if (c.GetFlag(F::kFlagManagementExpenses)) Amount("Management expenses", c.GetExcessManExp());
     if (c.GetFlag(F::kFlagScheduleDV)) {
-        Heading("Schedule D Case V", true);
+        Heading(names.overseas_income, true);
         for (const SchDVTradesListStruct& row : c.GetSchDVTradeList())
             if (kqdoubcmp(row.amount, 0.0) > 0) Amount(row.description.c_str(), row.amount);
         for (const SchDVOvLandPropListStruct& row : c.GetSchDVLandPropList())
@@ -285,7 +302,7 @@ bool BringForwardReportCtax::Print() {
         rp_print("\n%aCompany Information\n", kHeading);
         TextLine("Close company", YesNo(info.close_company));
         if (const char* type = CompanyTypeText(info.company_type); type != nullptr) TextLine("Company type", type);
-        Amount("Name type", info.name_type);
+        TextLine("Name type", NameTypeText(info.name_type));
     }
     if (c.GetFlag(F::kFlagDeclaration)) {
         rp_print("\n%aDeclaration\n\n", kHeading);

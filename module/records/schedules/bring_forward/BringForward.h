@@ -152,3 +152,14 @@ void MarkBroughtForwardNotes(G_CURRENCY* client);
 void MarkBroughtForwardPostingData(G_CURRENCY* client);
 // Sets an item flag of the collection (nothing without one).
 void SetBroughtForwardFlag(int flag, G_CURRENCY* client);
+
+// The names a bring-forward run and its report give what they carry, as the new period's law names them: by
+// Schedule and Case for a period ending before the corporation tax acts renamed them, by source after.
+struct BringForwardNames {
+    const char* trading_losses;        // "Schedule DI losses" / "Trading losses"
+    const char* property_losses;       // "Schedule A losses" / "Property losses"
+    const char* miscellaneous_losses;  // "Schedule DVI losses" / "Miscellaneous losses"
+    const char* overseas_income;       // "Schedule D Case V" / "Overseas income"
+    bool surplus_act;                  // surplus advance corporation tax is still spoken of (ACT's own years)
+};
+const BringForwardNames& BringForwardNamesOfPeriod(std::int32_t periodStart, std::int32_t periodEnd);

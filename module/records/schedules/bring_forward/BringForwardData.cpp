@@ -2,6 +2,7 @@
 #include "records/schedules/bring_forward/BringForward.h"
 
 #include "helpers/kqerror.h"
+#include "taxdata/LegislationDates.h"
 
 using Flag = CBringForwardDataCollection::Flag;
 
@@ -20,6 +21,24 @@ void Noted(G_CURRENCY* client, int flag, Note note) {
 namespace {
 bool g_bringForwardFailed = false;
 }  // namespace
+
+namespace {
+// The corporation tax acts of 2009 and 2010 name income and losses by their source (trading, property,
+// miscellaneous, overseas) in place of the Schedules and Cases: a period ending on or after this day has the new names.
+constexpr std::int32_t kScheduleNamesEndDate = taxdata::DayNumber(2009, 4, 1);
+}  // namespace
+
+const BringForwardNames& BringForwardNamesOfPeriod(std::int32_t periodStart, std::int32_t periodEnd) {
+    // A period runs for two years at most: one of ACT's years ends long before the Schedules were renamed.
+    static const BringForwardNames kSchedulesWithACT{"Schedule DI losses", "Schedule A losses", "Schedule DVI losses",
+                                                     "Schedule D Case V", true};
+    static const BringForwardNames kSchedules{"Schedule DI losses", "Schedule A losses", "Schedule DVI losses",
+                                              "Schedule D Case V", false};
+    static const BringForwardNames kSources{"Trading losses", "Property losses", "Miscellaneous losses",
+                                            "Overseas income", false};
+    if (periodEnd >= kScheduleNamesEndDate) return kSources;
+    return periodStart <= CDatesDEvu::ACTCutOffDate ? kSchedulesWithACT : kSchedules;
+}
 
 void ReportBringForwardFailure(const char* message, const char* source, int line) {
     g_bringForwardFailed = true;

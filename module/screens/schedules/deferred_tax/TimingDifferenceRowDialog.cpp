@@ -35,13 +35,15 @@ constexpr long kMovement = 27306;
 constexpr int kSelectDialog = 27400;
 constexpr long kAccountList = 27401;
 constexpr const char* kWarning = "Warning";
+constexpr int kBrowse = 4;  // the field handler's event of the browse key
 
 long OnAccountNumberEntry(long field, long word, int event);
 long OnRowSourceToggled(long field, long word, int event);
 long RecalculateRowMovement(long field, long word, int event);
 
 fp_FIELDDEF g_rowFields[] = {
-    {FPT_BUTTON, OnAccountNumberEntry, nullptr, 10, 0, kAccount},
+    // The account reference is typed, or chosen from the account list with the field's browse key (F4).
+    {FPT_TEXT, OnAccountNumberEntry, nullptr, 10, 0, kAccount},
     {FPT_TICK, OnRowSourceToggled, nullptr, 0, 0, kSourceAccount},
     {FPT_TICK, OnRowSourceToggled, nullptr, 0, 0, kSourceFreeform},
     {FPT_TEXT, nullptr, nullptr, 29, 0, kDescription},
@@ -210,6 +212,18 @@ LRESULT AccountSelectionDialogProc(HWND, UINT message, WPARAM, LPARAM lparam) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
     if (hdr->idFrom != static_cast<UINT_PTR>(kAccountList)) return 0;
     if (hdr->code == NM_DBLCLK) fp_buttonclick(&g_selectForm, IDOK, 0);
+    if (hdr->code == LVN_ITEMCHANGING) {
+        // A marked account (one an account group holds) cannot become the selection.
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lparam);
+        const wp::ListViewModel* model = wp_listview(SelectList());
+        if (model != nullptr && change->iItem >= 0 && static_cast<std::size_t>(change->iItem) < model->rows.size()) {
+            const auto& cells = model->rows[static_cast<std::size_t>(change->iItem)];
+            if (!cells.empty() && !cells[0].empty() && cells[0][0] == '*') {
+                dsp("Cannot select this account");
+                return 1;
+            }
+        }
+    }
     return 0;
 }
 
@@ -268,7 +282,7 @@ long RecalculateRowMovement(long, long, int) {
 }
 
 long OnAccountNumberEntry(long field, long, int event) {
-    if (event == FP_EXIT_PUSHED || event == 4) {
+    if (event == kBrowse) {
         const std::optional<Balances> chosen = SelectAccountForTimingDifference();
         if (!chosen) {
             EnableBySource();

@@ -709,6 +709,32 @@ TEST_F(WarningsSectionTest, DistributionsWarningsWithAnAdditionsCheckOfAccounts)
                                         "T:    PLEASE CHECK THE ENTRIES ON THE FIXED ASSET SCREENS FOR ACCURACY"}));
 }
 
+// The distributions warnings alone: the note is the heading and the module's memo, with no table of its own, and
+// the report prints it whole (in the dimensional and the non-dimensional computation alike).
+TEST_F(WarningsSectionTest, TheDistributionsWarningsAloneMakeANoteOfTheMemoOnly) {
+    LoadOneYear();
+    StoreAnswers(1, false, false, 30000);
+    RunOne<CCorpTaxSectionWarnings>([](CTAPReportData& d, CTAPNo) {
+        ASSERT_FALSE(d.tradeProfitLoss->IsExpenseTypeMissing() || d.tradeProfitLoss->IsIncomeTypeMissing());
+        d.warnings->additions_warning = 0;
+        d.warnings->ncd_warnings = 1;
+    });
+    const auto* section = Only<CCorpTaxSectionWarnings>();
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->HasContent());
+    EXPECT_EQ(BlockOutline(*section, Ctx()),
+              (std::vector<std::string>{"H:1 *** WARNINGS ***", "F:NonCorporateDistributionsWarnings"}));
+    EXPECT_TRUE(TablesOf(*section).empty());
+    EXPECT_EQ(section->GetSectionTitle(), "Note 1 - Warnings");
+    ASSERT_EQ(NCDMemoCalls().size(), 1u);
+    EXPECT_EQ(NCDMemoCalls()[0].memo, NCDMemoCall::Memo::Warnings);
+    EXPECT_EQ(NCDMemoCalls()[0].data, DataOf(1));
+    const std::string printed = PrintedText();
+    EXPECT_NE(printed.find("*** WARNINGS ***"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Distributions to non-corporate shareholders"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("30,000"), std::string::npos) << printed;
+}
+
 TEST_F(WarningsSectionTest, NothingToWarnOfNoNote) {
     LoadOneYear();
     RunOne<CCorpTaxSectionWarnings>([](CTAPReportData& d, CTAPNo) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "reportwriter/rp.h"
 #include "records/schedules/bring_forward/BringForward.h"
@@ -20,8 +21,9 @@ protected:
         DestroyBringForwardDataCollection(&client_);
         rp_reset();
     }
-    std::string Printed() {
-        BringForwardReportCtax report(&client_, 44562, 44926);  // 1 January 2022 to 31 December 2022
+    // The report of a run into the period (1 January 2022 to 31 December 2022 unless given).
+    std::string Printed(long start = 44562, long end = 44926) {
+        BringForwardReportCtax report(&client_, start, end);
         EXPECT_FALSE(report.Print());
         return rp_rendertext(rp_currentreport());
     }
@@ -99,8 +101,10 @@ TEST_F(BringForwardReportTest, SectionsPrintTheirLinesByTheirRules) {
              SetBroughtForwardCompanyInfo(info, c);
          },
          "Company in liquidation", nullptr},
-        {"UK size 0 is invalid", [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeUK(0, c); }, "Invalid", "EC"},
-        {"UK size 2", [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeUK(2, c); }, "Medium", "Invalid"},
+        {"no UK size kept", [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeUK(0, c); }, "Not recorded", "Invalid"},
+        {"UK size 2", [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeUK(2, c); }, "Medium", "Not recorded"},
+        {"an EC size out of its range", [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeEC(2, c); }, "Not recorded",
+         "Medium"},
         {"EC size 37", [](G_CURRENCY* c) { SetBroughtForwardBusinessSizeEC(37, c); }, "Large", "UK"},
         {"empty tonnage reference",
          [](G_CURRENCY* c) { SetBroughtForwardTonnageTaxInfo(SFTonnageTaxInfoStruct{}, c); }, "//", "Group name"},
@@ -112,16 +116,30 @@ TEST_F(BringForwardReportTest, SectionsPrintTheirLinesByTheirRules) {
              SetBroughtForwardTonnageTaxProfit(ship, c);
          },
          "Interest in ship", "IMO number"},
-        {"Schedule A losses without Case VI",
-         [](G_CURRENCY* c) { SetBroughtForwardScheduleALosses(2500.0, c); }, "Losses and Reliefs",
-         "Schedule case VI losses"},
+        {"property losses without miscellaneous losses",
+         [](G_CURRENCY* c) { SetBroughtForwardScheduleALosses(2500.0, c); }, "Property losses",
+         "Miscellaneous losses"},
         {"trading losses brought forward",
          [](G_CURRENCY* c) {
              BF1204 t{};
              t.field_50 = 15000.0;
              SetBroughtForwardTradingData(t, c);
          },
-         "Schedule DI losses brought forward", "Chargeable losses"},
+         "Trading losses brought forward", "Chargeable losses"},
+        {"the name on the return in words",
+         [](G_CURRENCY* c) {
+             CompInfoStruct info{};
+             info.name_type = 29;
+             SetBroughtForwardCompanyInfo(info, c);
+         },
+         "Company name", "29"},
+        {"a trading name",
+         [](G_CURRENCY* c) {
+             CompInfoStruct info{};
+             info.name_type = 28;
+             SetBroughtForwardCompanyInfo(info, c);
+         },
+         "Trading name", "28"},
     };
     for (const Case& k : cases) {
         DestroyBringForwardDataCollection(&client_);
@@ -133,6 +151,74 @@ TEST_F(BringForwardReportTest, SectionsPrintTheirLinesByTheirRules) {
         if (k.absent != nullptr) {
             EXPECT_FALSE(Has(text, k.absent)) << k.name << ":\n" << text;
         }
+    }
+}
+
+// The losses are named as the law of the period brought into names them: Schedules and Cases, with surplus ACT, in
+// a period of ACT's years; Schedules without it up to the rewrite; their sources from a period ending on 1 April
+// 2009 (the first day of the new names) on.
+TEST_F(BringForwardReportTest, LossesAreNamedAsThePeriodsLawNamesThem) {
+    struct Case {
+        const char* name;
+        long start, end;
+        std::vector<std::string> present, absent;
+    };
+    const std::vector<std::string> sources{"Trading losses brought forward", "Trading losses carried back",
+                                           "Property losses brought forward", "Miscellaneous losses",
+                                           "Overseas income"};
+    const std::vector<std::string> schedules{"Schedule DI losses brought forward", "Schedule DI losses carried back",
+                                             "Schedule A losses brought forward", "Schedule DVI losses",
+                                             "Schedule D Case V"};
+    const Case cases[] = {
+        {"a period of 1998-99", 35886, 36250, schedules, {"Trading losses", "Property losses"}},
+        {"a period of 2004-05", 38078, 38442, schedules, {"Trading losses", "Property losses"}},
+        {"a period ending on 1 April 2009", 39540, 39904, sources, {"Schedule"}},
+        {"a period of 2022", 44562, 44926, sources, {"Schedule", "Case V"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DestroyBringForwardDataCollection(&client_);
+        CreateBringForwardDataCollection(&client_);
+        rp_reset();
+        BF1204 t{};
+        t.field_50 = 15000.0;
+        t.field_53 = 2000.0;
+        t.field_80 = 700.0;
+        SetBroughtForwardTradingData(t, &client_);
+        SetBroughtForwardScheduleDCaseVI(400.0, &client_);
+        SetBroughtForwardScheduleDVTradeList("Farm in France", 1200.0, &client_);
+        const std::string text = Printed(k.start, k.end);
+        for (const std::string& line : k.present) EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+        for (const std::string& line : k.absent) EXPECT_FALSE(Has(text, line)) << line << "\n" << text;
+        EXPECT_TRUE(Has(text, "15,000")) << text;
+    }
+}
+
+// The names the run's progress list gives the items, by the period brought into: surplus ACT only while ACT was
+// paid (a period starting by 5 April 1999), Schedules to the rewrite, sources after.
+TEST(BringForwardNames, FollowTheLawOfThePeriodBroughtInto) {
+    struct Case {
+        long start, end;
+        const char* trading;
+        const char* property;
+        const char* miscellaneous;
+        bool surplus_act;
+    };
+    const Case cases[] = {
+        {35886, 36250, "Schedule DI losses", "Schedule A losses", "Schedule DVI losses", true},   // 1998-99
+        {36256, 36620, "Schedule DI losses", "Schedule A losses", "Schedule DVI losses", false},  // from 6 April 1999
+        {39539, 39903, "Schedule DI losses", "Schedule A losses", "Schedule DVI losses", false},  // to 31 March 2009
+        {39540, 39904, "Trading losses", "Property losses", "Miscellaneous losses", false},       // to 1 April 2009
+        {44562, 44926, "Trading losses", "Property losses", "Miscellaneous losses", false},       // 2022
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.start) + " to " + std::to_string(k.end));
+        const BringForwardNames& names =
+            BringForwardNamesOfPeriod(static_cast<std::int32_t>(k.start), static_cast<std::int32_t>(k.end));
+        EXPECT_STREQ(names.trading_losses, k.trading);
+        EXPECT_STREQ(names.property_losses, k.property);
+        EXPECT_STREQ(names.miscellaneous_losses, k.miscellaneous);
+        EXPECT_EQ(names.surplus_act, k.surplus_act);
     }
 }
 

@@ -443,6 +443,110 @@ TEST_F(DeferredTaxTest, OkWithLastYearsRateZeroAsksAndNoReturnsToTheForm) {
     EXPECT_DOUBLE_EQ(TimingDifferencesStoredHeader().last_year_rate, 19);
 }
 
+// Records the first view of each opening of the timing difference row dialog, as the person saw it.
+class RowDialogWatcher : public ua::ScriptAgent {
+public:
+    explicit RowDialogWatcher(ua::ScriptAgent script) : ua::ScriptAgent(std::move(script)) {}
+    ua::Action NextFormAction(const ua::FormView& form) override {
+        if (form.dialog_id == 27300 && !open_) opened.push_back(form);
+        open_ = form.dialog_id == 27300;
+        return ua::ScriptAgent::NextFormAction(form);
+    }
+    std::vector<ua::FormView> opened;
+
+private:
+    bool open_ = false;
+};
+
+// An account of the chart as a timing difference: typed by its number, or chosen from the account list with the
+// browse key. An account an account group holds is refused either way; the row keeps the account with its
+// balances, the report lists it, and the row opens again as an account row.
+TEST_F(DeferredTaxTest, AnAccountRowTypedOrChosenKeepsItsAccountAndOpensAgainAsOne) {
+    ASSERT_EQ(WriteChartAccount(kChart, 0, 600, 0, "Accruals"), kBsOk);
+    ASSERT_EQ(WriteChartAccount(kChart, 0, 610, 0, "Deferred income"), kBsOk);
+    Line(600, 100, 6500);
+    Line(610, 100, 2500);
+    Line(620, 100, 900);
+    MapGroup(313, {620});  // 620 belongs to the disallowed items
+    BuildGroups();
+    auto watcher = std::make_unique<RowDialogWatcher>(ua::ScriptAgent::FromText(
+        "select 27209 = #1\n"
+        "set ORBA Account Number = 620\n"
+        "ok\n"
+        "answer OK\n"  // "This account can not be selected": the dialog stays at the account
+        "set ORBA Account Number = 600\n"
+        "ok\n"
+        "select 27209 = #1\n"
+        "set ORBA Account Number = 6\n"
+        "press F4\n"
+        "expect form Select Account\n"
+        "select 27401 = Account\n"  // marked: the list refuses the row
+        "select 27401 = Deferred income\n"
+        "ok\n"
+        "expect field ORBA Account Number = 610\n"
+        "expect field 27304 = 2,500.00\n"
+        "ok\n"
+        "set 27228 = 19\n"
+        "ok\n",
+        "rows.key"));
+    {
+        ua::ScopedAgent scoped(*watcher);
+        EXPECT_TRUE(EditShortTermTimingDifferences());
+    }
+    ASSERT_FALSE(watcher->Failure().has_value()) << watcher->Failure()->Message();
+    const std::vector<std::string> boxes = watcher->transcript().Of(ua::EntryKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("This account can not be selected"), std::string::npos) << boxes[0];
+    bool refused = false;
+    for (const std::string& note : watcher->transcript().Of(ua::EntryKind::Note))
+        refused = refused || note.find("refused") != std::string::npos;
+    EXPECT_TRUE(refused) << "the marked account was not refused in the list";
+
+    // The saved rows, read afresh: the accounts kept beside their descriptions and balances.
+    ResetTimingDifferences();
+    ASSERT_TRUE(LoadTimingDifferences(6));
+    struct Kept {
+        std::string account, description;
+        double opening, closing;
+    };
+    std::vector<Kept> kept;
+    for (const TimingDifferenceRow* r = GetTimingDifferenceRows(); r != nullptr; r = r->next)
+        kept.push_back({r->account, r->description, r->opening_balance, r->closing_balance});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].account, "600");
+    EXPECT_EQ(kept[0].description, "Accruals");
+    EXPECT_DOUBLE_EQ(kept[0].closing, 6500);
+    EXPECT_DOUBLE_EQ(kept[0].opening, 0);  // no earlier period: no balance last year
+    EXPECT_EQ(kept[1].account, "610");
+    EXPECT_EQ(kept[1].description, "Deferred income");
+    EXPECT_DOUBLE_EQ(kept[1].closing, 2500);
+
+    const std::string report = Report(PrintSummaryOfTimingDifferencesReport);
+    for (const char* line : {"Accruals", "Deferred income", "6,500", "2,500"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+
+    // Edit mode: the row opens as an account row, its account shown and open to change, the balances its own.
+    watcher = std::make_unique<RowDialogWatcher>(ua::ScriptAgent::FromText(
+        "dblclick 27209 = #2\n"
+        "expect field ORBA Account Number = 600\n"
+        "expect field 27319 = ticked\n"
+        "expect field 27320 = not ticked\n"
+        "expect field 27304 = 6,500.00\n"
+        "cancel\n"
+        "cancel\n",
+        "edit.key"));
+    {
+        ua::ScopedAgent scoped(*watcher);
+        EXPECT_FALSE(EditShortTermTimingDifferences());
+    }
+    ASSERT_FALSE(watcher->Failure().has_value()) << watcher->Failure()->Message();
+    ASSERT_EQ(watcher->opened.size(), 1u);
+    for (const ua::FieldView& f : watcher->opened[0].fields) {
+        if (f.id == 27314) EXPECT_TRUE(f.enabled);
+        if (f.id == 27302 || f.id == 27303 || f.id == 27304) EXPECT_FALSE(f.enabled) << f.id;
+    }
+}
+
 TEST_F(DeferredTaxTest, AMainAccountsBalanceLeavesOutItsSubAccounts) {
     // 510: -5,000 in all, of which 510/1 -1,000 and 510/2 -500.
     Line(510, 100, 5000);

@@ -16,6 +16,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
+#include "records/client/PostingsHelperCTax.h"
 #include "computation/ComputationCurrency.h"
 #include "screens/posting_screens/PostingCategories.h"
 #include "screens/posting_screens/PostingScreens.h"
@@ -1371,3 +1372,134 @@ TEST(PostingCategoriesModel, TablesAndTypeListsFollowTheClient) {
 }
 
 }  // namespace
+
+// ---- The list of ledger postings a link is made to -------------------------------------------------------------
+
+// POST1 with an expense account of no account group: 3300 Entertaining, whose one ledger line (the fourth of the
+// entry) is the period's balance of 1,500, dated on its last day.
+class LedgerListTest : public PostingScreensTest {
+protected:
+    std::vector<host::ClientSpec> Clients() override {
+        std::vector<host::ClientSpec> clients = PostingScreensTest::Clients();
+        clients[0].accounts.push_back({3300, 0, "Entertaining", 0});
+        clients[0].periods[0].totals[3300] = -1500.0;
+        return clients;
+    }
+};
+
+namespace {
+
+// Opens the category's "ORBA posting" row and the list of the ledger postings of account 3300.
+std::string OpenLedgerList(const char* category) {
+    // An expense category wants its expense type before the list opens.
+    const std::string type =
+        std::string(category) == "Trade Expenses Disallowed" ? "choose Expense Type = Entertaining\n" : "";
+    return std::string("menu 20002\nselect Categories = Posting categories/") + category +
+           "/ORBA posting\npush 1505\nexpect form Posting\nset Account number = 3300\n" + type +
+           "ok\nexpect form ORBA Posting\n";
+}
+
+}  // namespace
+
+// Each category asks its own questions once a ledger posting is picked, and the link record keeps the answers:
+// a charge asks whether it is wholly for the trade, and asks no date; the others ask whether the posting's date is
+// to be used.
+TEST_F(LedgerListTest, TheLedgerListAsksEachCategorysQuestionsAndTheLinkKeepsTheAnswers) {
+    struct Case {
+        const char* category;
+        std::uint16_t type;
+        const char* answers;  // the boxes after the pick, in order
+        char trade_flag;
+        std::uint8_t use_posting_date;
+    };
+    const Case cases[] = {
+        {"Trade Expenses Disallowed", 3, "expect box Posting Date\nanswer No\n", 0, 0},
+        {"Miscellaneous Income", 1, "expect box Posting Date\nanswer Yes\n", 0, 1},  // 31 December: inside
+        {"Charges on Income", 2, "expect box Trade\nanswer Yes\n", 'Y', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        const std::string t = Run(OpenLedgerList(c.category) + "select Ledger postings = Balance at 2023-12-31\nok\n" +
+                                  c.answers + "ok\n");
+        const auto links = Postings(c.type, 4);
+        ASSERT_EQ(links.size(), 1u) << t;
+        EXPECT_EQ(links[0].number, 4u) << "the ledger posting of 3300, the fourth line of the entry";
+        EXPECT_EQ(links[0].trade_flag, c.trade_flag);
+        EXPECT_EQ(links[0].use_posting_date, c.use_posting_date);
+        // Only the questions of the category were asked.
+        EXPECT_EQ(t.find("Is this charge wholly for trade") != std::string::npos, c.type == 2) << t;
+        EXPECT_EQ(t.find("Do you want to use the posting date") != std::string::npos, c.type != 2) << t;
+        EXPECT_EQ(t.find("outside the"), std::string::npos) << t;
+    }
+}
+
+// OK with no posting picked says so and keeps the list; the same posting linked twice is refused as a duplicate,
+// and the first link stays alone.
+TEST_F(LedgerListTest, TheLedgerListWantsAPickAndRefusesASecondLinkToThePosting) {
+    const std::string pick = "select Ledger postings = Balance at 2023-12-31\nok\nexpect box Posting Date\nanswer No\n";
+    const std::string t = Run(OpenLedgerList("Trade Expenses Disallowed") + "ok\nexpect box Warning\nanswer ok\n" + pick +
+                              "push 1505\nexpect form Posting\nset Account number = 3300\n"
+                              "choose Expense Type = Entertaining\nok\nexpect form ORBA Posting\n" +
+                              pick + "expect box Warning\nanswer ok\nok\n");
+    EXPECT_NE(t.find("Choose a posting from the list first."), std::string::npos) << t;
+    EXPECT_NE(t.find("This posting is already linked."), std::string::npos) << t;
+    EXPECT_EQ(Postings(3, 4).size(), 1u) << t;
+}
+
+// The linked posting reaches the computation: the trading profits rise by the entertaining it adds back, and the
+// link is captioned by its ledger posting's narrative wherever the postings are read.
+TEST_F(LedgerListTest, ALinkedLedgerPostingReachesTheComputationWithItsCaption) {
+    double before = 0;
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+        before = GetCTAPDataForCTAP(6)->sch_d_case1;
+    });
+    const std::string t = Run(OpenLedgerList("Trade Expenses Disallowed") +
+                              "select Ledger postings = Balance at 2023-12-31\nok\nexpect box Posting Date\nanswer No\nok\n");
+    ASSERT_EQ(Postings(3, 4).size(), 1u) << t;
+    WhileLoaded("POST1", [&] {
+        ASSERT_TRUE(RunComputationForAllCTAPs(&g_CTaxCurrency));
+        EXPECT_DOUBLE_EQ(GetCTAPDataForCTAP(6)->sch_d_case1 - before, 1500.0);
+        std::vector<std::string> captions;
+        if (btpost_key != nullptr) SetBusinessTaxPostingKey1(btpost_key, g_CTaxCurrency.bt_posting_entry, 3);
+        while (GetNextPostingCTax(3, 0, static_cast<std::int32_t>(g_CTaxCurrency.bt_posting_entry)))
+            if (posting.kind == 4) captions.push_back(posting.description);
+        EXPECT_EQ(captions, std::vector<std::string>{"Balance at 2023-12-31"});
+        // A ledger posting without a narrative: its account's description stands.
+        orba_posting.narrative[0] = '\0';
+        orba_posting.posting_no = 4;
+        POSTING bare{};
+        bare.kind = 4;
+        bare.number = 4;
+        bare.account.account = 3300;
+        CaptionLinkedPosting(bare);
+        EXPECT_STREQ(bare.description, "Entertaining");
+    });
+}
+
+// A link's caption is its ledger posting's narrative on one line without its outer blanks; a link whose ledger
+// posting is gone keeps none.
+TEST(LinkedPostingCaption, IsTheNarrativeOnOneLine) {
+    struct Case {
+        const char* narrative;
+        std::uint32_t account;
+        std::uint32_t ledger_number;  // the ledger posting last read
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"  Balance at\r\nyear end  ", 3300, 7, "Balance at year end"},
+        {"", 0, 7, ""},  // the ledger posting was not found: no account, no caption
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.narrative);
+        orba_posting = ORBA_POSTING{};
+        std::snprintf(orba_posting.narrative, sizeof orba_posting.narrative, "%s", c.narrative);
+        orba_posting.posting_no = c.ledger_number;
+        POSTING link{};
+        link.kind = 4;
+        link.number = 7;
+        link.account.account = c.account;
+        CaptionLinkedPosting(link);
+        EXPECT_STREQ(link.description, c.caption);
+    }
+}

@@ -2,6 +2,9 @@
 // additions in the accounts, the non-corporate distributions module's warnings and accounts added without an
 // expense or income type. It prints only; nothing is tagged.
 
+#include <cstddef>
+#include <iterator>
+
 #include "computation/calculators/CorpTaxCalcTradeProfitLoss.h"
 #include "ncd/NCDMemos.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcWarnings.h"
@@ -27,9 +30,14 @@ void CCorpTaxSectionWarnings::BuildContent(CXBRLReportContext* context) {
     StartNote(report, "Warnings", " *** WARNINGS ***", "Warnings");
     table_ = tagged::AddWarningsTables(*this, *warnings_, data_->tradeProfitLoss, additions, distributions,
                                        kFragmentName);
+    // A note whose only warning is the distributions one holds the module's fragment and no table of its own.
     for (CXBRLTableColumn*& column : columns_) column = nullptr;
-    int i = 0;
-    for (const auto& column : table_->GetColumns()) columns_[i++] = column.get();
+    if (table_ == nullptr) return;
+    std::size_t i = 0;
+    for (const auto& column : table_->GetColumns()) {
+        if (i == std::size(columns_)) break;
+        columns_[i++] = column.get();
+    }
 }
 
 void CCorpTaxSectionWarnings::PrintEmbededFragment(const std::string& name, CXBRLReportContext* context) {
