@@ -123,6 +123,17 @@ struct Check {
     }
 };
 
+// A share of the period's accounts given to a trade that ceased before the period ends: the trade's computation
+// takes the share whole, as its figures up to the day it ceased, and closes its pools then; said on stderr with the
+// share's place, so that what moves the tax is named.
+void WarnOfShareAfterCessation(const Check& c, const std::string& path, const TradeSpec& trade,
+                               const PeriodSpec& period) {
+    std::cerr << "ctax: warning: " << c.file << ": " << Printable(path) << ": shares the accounts of the period "
+              << "ending " << IsoDate(period.end) << " with " << Printable(trade.name) << ", which ceased on "
+              << IsoDate(trade.end) << ": the share is taken whole as that trade's figures up to the day it ceased "
+              << "(its pools are closed then); give the figures after it to the trades carried on\n";
+}
+
 // The characters of a UTF-8 text (the JSON reader has already refused ill-formed UTF-8).
 size_t Utf8Length(const std::string& text) {
     size_t n = 0;
@@ -1319,6 +1330,8 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
                                             [&](const TradeSpec& t) { return t.id == allocations[k].trade; });
             if ((trade->start != 0 && trade->start > period.end) || (trade->end != 0 && trade->end < period.start))
                 return c.Fail(ap + ".trade", "names a trade not carried on in the period");
+            if (trade->end != 0 && trade->end < period.end && allocations[k].percent > 0)
+                WarnOfShareAfterCessation(c, ap, *trade, period);
             if (std::none_of(out->accounts.begin(), out->accounts.end(),
                              [&](const AccountSpec& a) { return a.number == allocations[k].account; }))
                 return c.Fail(ap + ".account", "names an account the company's chart does not have");

@@ -1,7 +1,9 @@
 #include "computation/capital_allowances/AssetCTAPPasses.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "bustax/btshfunctions.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
@@ -12,6 +14,7 @@
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/PeriodData.h"
 #include "records/capital_allowances/AssetCTAPDataAccess.h"
+#include "computation/capital_allowances/AssetPoolsPeriodData.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
 #include "computation/capital_allowances/PoolsLastYearFlags.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -253,6 +256,11 @@ void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ct
             if (ctap_datastruct* r = lastTrading->GetCTAXResult(); r != nullptr && r->motor_pool != nullptr)
                 r->motor_pool->alldisp = 1;
     mp.alldisp = allDisposed;
+    // A trade of several that has ceased by the CTAP's end closes its pools there, whichever record holds them: a
+    // working copy (a report's, a pass's over the trades) as much as the CTAP's own record.
+    if (MultipleTradesHelper::TradeCeasedBy(client->client_ref, static_cast<long>(client->trade_no),
+                                            rec->ctap_end.GetDay()))
+        PoolsLastYearFlags().SetFlags(rec, 1);
 
     CarryForwardPool(&gp, kPoolTypeGeneral);
     CarryForwardPool(&mp, kPoolTypeMotor);
@@ -356,6 +364,73 @@ bool CarryForwardTradePools() {
         }
     }
     return stored;
+}
+
+namespace {
+
+constexpr double ap_data::*kPoolFigures[] = {
+    &ap_data::wdv_bf, &ap_data::add,    &ap_data::add_aia, &ap_data::add_aia_fy1, &ap_data::add_aia_fy2,
+    &ap_data::add_aia_fy3, &ap_data::add_fya, &ap_data::add_fya40, &ap_data::add_fya100, &ap_data::disp,
+    &ap_data::wda,    &ap_data::fya,    &ap_data::fya40,   &ap_data::fya100,      &ap_data::bchg,
+    &ap_data::wdvcf,  &ap_data::aia,    &ap_data::fromLLP, &ap_data::write_off_small_pool_value};
+
+// A balancing figure: 0 or more a charge, negative an allowance (by its size).
+void AddBalancingFigure(double figure, double& charges, double& allowances) {
+    if (figure >= 0)
+        charges += figure;
+    else
+        allowances += -figure;
+}
+
+}  // namespace
+
+bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, TradeByTradeAdjustments& out) {
+    out = TradeByTradeAdjustments{};
+    if (client == nullptr || result == nullptr || client->trade_no != 0 || result->general_pool == nullptr ||
+        result->motor_pool == nullptr || result->special_pool == nullptr)
+        return false;
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return false;
+    const long end = result->ctap_end.GetDay();
+    const std::vector<CMultipleTrade> trades =
+        CMultipleTrade::ReadTrades(client->client_ref, result->ctap_start.GetDay(), end);
+    const auto ceased = [end](const CMultipleTrade& t) { return t.GetEndDate() != 0 && t.GetEndDate() <= end; };
+    if (std::none_of(trades.begin(), trades.end(), ceased)) return false;
+
+    const bool single = NumberOfCTAPs(client) <= 1;
+    ap_data sums[3] = {};
+    TradeByTradeAdjustments adjustments;
+    for (const CMultipleTrade& trade : trades) {
+        ctap_datastruct* rec = CTAPsInitialisation().AllocateCTAPData();
+        if (rec == nullptr) return false;
+        rec->ctap_no = result->ctap_no;
+        rec->ctap_start = result->ctap_start;
+        rec->ctap_end = result->ctap_end;
+        rec->period_start = result->period_start;
+        rec->period_end = result->period_end;
+        rec->year_factor = result->year_factor;
+        LoadScreenPoolsFromPeriodData(GetPeriodData(client->client_ref, client->period_id,
+                                                    static_cast<int>(result->ctap_no), trade.GetMultipleTradeId(),
+                                                    single),
+                                      rec);
+        if (ceased(trade)) PoolsLastYearFlags().SetFlags(rec, 1);
+        CarryForwardPools(rec->general_pool, rec->motor_pool, rec->special_pool);
+        AddBalancingFigure(rec->general_pool->bchg, adjustments.charges, adjustments.allowances);
+        AddBalancingFigure(rec->special_pool->bchg, adjustments.charges, adjustments.allowances);
+        AddBalancingFigure(rec->motor_pool->bchg, adjustments.motor_charges, adjustments.motor_allowances);
+        const ap_data* pools[3] = {rec->general_pool, rec->motor_pool, rec->special_pool};
+        for (int i = 0; i < 3; ++i) {
+            for (double ap_data::*m : kPoolFigures) sums[i].*m += pools[i]->*m;
+            if (pools[i]->balca != 0) sums[i].balca = 1;
+        }
+        CTAPsInitialisation().FreeCTAPData(rec);
+    }
+    ap_data* company[3] = {result->general_pool, result->motor_pool, result->special_pool};
+    for (int i = 0; i < 3; ++i) {
+        for (double ap_data::*m : kPoolFigures) company[i]->*m = sums[i].*m;
+        company[i]->balca = sums[i].balca;
+    }
+    out = adjustments;
+    return true;
 }
 
 void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData) {

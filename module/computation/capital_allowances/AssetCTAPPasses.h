@@ -43,6 +43,20 @@ void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result);
 // False when one could not be stored (reported by the record store); the others are stored all the same.
 [[nodiscard]] bool CarryForwardTradePools();
 
+// The balancing adjustments of a company's pools carried forward trade by trade.
+struct TradeByTradeAdjustments {
+    double charges = 0;  // main and special-rate pools
+    double allowances = 0;
+    double motor_charges = 0;
+    double motor_allowances = 0;
+};
+// The company's figures of a client with several trades (no trade selected) when one of the trades carried on in
+// the CTAP of `result` ceases by its end: the CTAP's three pool blocks become the sums of the trades' own pools of
+// the CTAP, each carried forward on its own, so that a trade that ceases closes its pools with a balancing
+// adjustment while the others carry theirs on; `out` takes the trades' balancing adjustments. False, changing
+// nothing, for any other client or CTAP, whose pools are carried forward together.
+bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, TradeByTradeAdjustments& out);
+
 // The period record's pool totals from the client's CTAP chain.
 void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData);
 // For a client with several trades, when the period has two CTAPs or more or a trade is selected: the company's

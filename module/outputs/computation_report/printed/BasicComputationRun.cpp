@@ -292,11 +292,9 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
         bool additionsDisagree = false;
         bool allowancesStored = true;
         if (!Quit()) {
-            {
-                BufferedSection s;
-                additionsDisagree = PrintCapitalAllowancesOfCTAP(result);
-                allowancesStored = NetAllowancesStoredByLastReport();
-            }
+            // Each table is kept together with its heading by the call itself.
+            additionsDisagree = PrintCapitalAllowancesOfCTAP(result);
+            allowancesStored = NetAllowancesStoredByLastReport();
             g_LastReportLastPage = 1;
             const CCorpTaxComputationOptionsModel options(client->client_no, client->period_id, 0);
             if (options.getSCAAW()) additionsDisagree = false;
