@@ -46,14 +46,6 @@ bool PoolsMerged(const ctap_datastruct* result) {
     return PoolOrEmpty(result->general_pool).mergeassets != 0 || PoolOrEmpty(result->motor_pool).mergeassets != 0;
 }
 
-// A balancing adjustment: 0 or more a charge, negative an allowance (by its size).
-void AddBalancingAdjustment(double adjustment, double& charges, double& allowances) {
-    if (adjustment >= 0)
-        charges += adjustment;
-    else
-        allowances += -adjustment;
-}
-
 // The restricted-kind services for the CTAP of `result`.
 struct RestrictedContext {
     const PMCO_INT_REF& client;

@@ -374,14 +374,6 @@ constexpr double ap_data::*kPoolFigures[] = {
     &ap_data::wda,    &ap_data::fya,    &ap_data::fya40,   &ap_data::fya100,      &ap_data::bchg,
     &ap_data::wdvcf,  &ap_data::aia,    &ap_data::fromLLP, &ap_data::write_off_small_pool_value};
 
-// A balancing figure: 0 or more a charge, negative an allowance (by its size).
-void AddBalancingFigure(double figure, double& charges, double& allowances) {
-    if (figure >= 0)
-        charges += figure;
-    else
-        allowances += -figure;
-}
-
 }  // namespace
 
 bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, TradeByTradeAdjustments& out) {
@@ -414,9 +406,9 @@ bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, 
                                       rec);
         if (ceased(trade)) PoolsLastYearFlags().SetFlags(rec, 1);
         CarryForwardPools(rec->general_pool, rec->motor_pool, rec->special_pool);
-        AddBalancingFigure(rec->general_pool->bchg, adjustments.charges, adjustments.allowances);
-        AddBalancingFigure(rec->special_pool->bchg, adjustments.charges, adjustments.allowances);
-        AddBalancingFigure(rec->motor_pool->bchg, adjustments.motor_charges, adjustments.motor_allowances);
+        AddBalancingAdjustment(rec->general_pool->bchg, adjustments.charges, adjustments.allowances);
+        AddBalancingAdjustment(rec->special_pool->bchg, adjustments.charges, adjustments.allowances);
+        AddBalancingAdjustment(rec->motor_pool->bchg, adjustments.motor_charges, adjustments.motor_allowances);
         const ap_data* pools[3] = {rec->general_pool, rec->motor_pool, rec->special_pool};
         for (int i = 0; i < 3; ++i) {
             for (double ap_data::*m : kPoolFigures) sums[i].*m += pools[i]->*m;
