@@ -335,6 +335,23 @@ void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result) {
     data.SetSp_balca(sp.balca != 0 ? 1.0 : 0.0);
 }
 
+namespace {
+
+// A working record of pools for the CTAP of `like` (its number and dates; none when null), freed by the caller.
+ctap_datastruct* WorkingRecordFor(const ctap_datastruct* like) {
+    ctap_datastruct* rec = CTAPsInitialisation().AllocateCTAPData();
+    if (rec == nullptr || like == nullptr) return rec;
+    rec->ctap_no = like->ctap_no;
+    rec->ctap_start = like->ctap_start;
+    rec->ctap_end = like->ctap_end;
+    rec->period_start = like->period_start;
+    rec->period_end = like->period_end;
+    rec->year_factor = like->year_factor;
+    return rec;
+}
+
+}  // namespace
+
 bool CarryForwardTradePools() {
     G_CURRENCY* client = &g_CTaxCurrency;
     if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return true;
@@ -343,17 +360,9 @@ bool CarryForwardTradePools() {
     for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client->client_ref)) {
         const ctap_datastruct* chained = client->ctap_data;
         for (int k = 1; k <= n; ++k, chained = chained != nullptr ? chained->next : nullptr) {
-            ctap_datastruct* rec = CTAPsInitialisation().AllocateCTAPData();
-            if (rec == nullptr) continue;
             // The working record stands for CTAP k: its dates decide the merge of the pools.
-            if (chained != nullptr) {
-                rec->ctap_no = chained->ctap_no;
-                rec->ctap_start = chained->ctap_start;
-                rec->ctap_end = chained->ctap_end;
-                rec->period_start = chained->period_start;
-                rec->period_end = chained->period_end;
-                rec->year_factor = chained->year_factor;
-            }
+            ctap_datastruct* rec = WorkingRecordFor(chained);
+            if (rec == nullptr) continue;
             CPeriodData data = GetPeriodData(client->client_ref, client->period_id, k, trade.GetMultipleTradeId(),
                                              n == 1);
             LoadOneCTAPPoolsFromPeriodData(data, client, rec);
@@ -392,14 +401,8 @@ bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, 
     ap_data sums[3] = {};
     TradeByTradeAdjustments adjustments;
     for (const CMultipleTrade& trade : trades) {
-        ctap_datastruct* rec = CTAPsInitialisation().AllocateCTAPData();
+        ctap_datastruct* rec = WorkingRecordFor(result);
         if (rec == nullptr) return false;
-        rec->ctap_no = result->ctap_no;
-        rec->ctap_start = result->ctap_start;
-        rec->ctap_end = result->ctap_end;
-        rec->period_start = result->period_start;
-        rec->period_end = result->period_end;
-        rec->year_factor = result->year_factor;
         LoadScreenPoolsFromPeriodData(GetPeriodData(client->client_ref, client->period_id,
                                                     static_cast<int>(result->ctap_no), trade.GetMultipleTradeId(),
                                                     single),

@@ -82,16 +82,6 @@ std::vector<CMultipleTrade> TradesOfCTAP(const ctap_datastruct* result) {
     return CMultipleTrade::ReadTrades(client.client_ref, result->ctap_start.GetDay(), result->ctap_end.GetDay());
 }
 
-// Holds what is printed until it ends, then puts it on the page whole: on a new page when it does not fit in what
-// is left of this one.
-class KeptTogether {
-public:
-    KeptTogether() { rp_bufferon(-1, 0); }
-    ~KeptTogether() { rp_bufferoff(0); }
-    KeptTogether(const KeptTogether&) = delete;
-    KeptTogether& operator=(const KeptTogether&) = delete;
-};
-
 // The report's table of each trade in turn, each headed by the trade's name: on pages of its own (`layout` kOwnPages,
 // the report's pages, whose heading names the trade too), or each kept together with its heading (kKeptTogether,
 // within another report); then the company's net allowances, the trades' together, stored as a company with one
@@ -107,7 +97,7 @@ bool PrintReportOfEachTrade(const std::vector<CMultipleTrade>& trades, const cta
         const TradePartOfReport part(trade, result);
         if (layout == TradeTables::kOwnPages && !first) rp_throwpage();
         first = false;
-        std::optional<KeptTogether> kept;
+        std::optional<BufferedSection> kept;
         if (layout == TradeTables::kKeptTogether) kept.emplace();
         net += PrintCapitalAllowancesTable(static_cast<std::uint32_t>(trade.GetMultipleTradeId()));
     }
@@ -122,7 +112,7 @@ bool PrintReportOfEachTrade(const std::vector<CMultipleTrade>& trades, const cta
 bool PrintCapitalAllowancesOfCTAP(const ctap_datastruct* result) {
     const std::vector<CMultipleTrade> trades = TradesOfCTAP(result);
     if (!trades.empty() && result != nullptr) return PrintReportOfEachTrade(trades, *result, TradeTables::kKeptTogether);
-    const KeptTogether kept;
+    const BufferedSection kept;
     return PrintCapitalAllowancesReport(nullptr, nullptr);
 }
 
