@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -515,7 +516,10 @@ TEST_F(MultipleTradesRunTest, ATradeThatCeasesClosesItsPoolsWithABalancingAdjust
         EXPECT_EQ(table.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << table;
         for (double figure : {c.allowances, c.charges})
             if (figure > 0) EXPECT_NE(table.find(Grouped(figure, false)), std::string::npos) << figure << "\n" << table;
-        EXPECT_NE(text.find("PROFITS CHARGEABLE TO CORPORATION TAX " + Grouped(c.pcct, false)), std::string::npos)
+        // The heading is in capitals when losses are set off above it.
+        std::string upper = text;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_NE(upper.find("PROFITS CHARGEABLE TO CORPORATION TAX " + Grouped(c.pcct, false)), std::string::npos)
             << text;
     }
 }
