@@ -21,15 +21,6 @@ void PoolsLastYearFlags::Update(CCTAPCollection* collection, bool keep, std::int
     if (collection == nullptr) return;
     CCTAP* last = collection->GetLastTrading();
     if (last == nullptr) return;
-    // A trade of several closes its pools when it ceases itself (or the company does): the period record a pass over
-    // the trades has in hand may be another trade's, whose last year is not this trade's.
-    if (trade > 0 && MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) {
-        if (last->GetEndDate() == cessationDate)
-            SetFlags(last->GetCTAXResult(), 1);
-        else
-            UpdateForTrade(collection, trade, last->GetCTAXResult());
-        return;
-    }
     if (last->GetEndDate() == cessationDate || keep)
         SetFlags(last->GetCTAXResult(), 1);
     else if (trade <= 0)
