@@ -192,7 +192,11 @@ bool CheckIfMergeAssets(long date) {
     return result;
 }
 
-void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
+namespace {
+
+// The load of LoadCTAPPoolsFromPeriodData; `company` says that `data` holds the company's own pools (not one trade's
+// read for a pass over the trades), which a CTAP in which a trade ceases carries forward trade by trade.
+void LoadPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result, bool company) {
     if (client == nullptr) return;
     ctap_datastruct* rec = result != nullptr ? result : client->ctap_data;
     if (rec == nullptr || rec->general_pool == nullptr || rec->motor_pool == nullptr || rec->special_pool == nullptr)
@@ -262,9 +266,14 @@ void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ct
                                             rec->ctap_end.GetDay()))
         PoolsLastYearFlags().SetFlags(rec, 1);
 
-    CarryForwardPool(&gp, kPoolTypeGeneral);
-    CarryForwardPool(&mp, kPoolTypeMotor);
-    CarryForwardSpecialPool(&sp);
+    // The company's pools of a CTAP in which one of its trades ceases are its trades' pools, each carried forward on
+    // its own; otherwise the pools are carried forward as they stand.
+    TradeByTradeAdjustments byTrade;
+    if (!company || !CarryForwardPoolsTradeByTrade(client, rec, byTrade)) {
+        CarryForwardPool(&gp, kPoolTypeGeneral);
+        CarryForwardPool(&mp, kPoolTypeMotor);
+        CarryForwardSpecialPool(&sp);
+    }
 
     if (merge) {
         gp.mergeassets = data.GetGp_mergeassets();
@@ -272,8 +281,14 @@ void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ct
     }
 }
 
+}  // namespace
+
+void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
+    LoadPoolsFromPeriodData(data, client, result, true);
+}
+
 void LoadOneCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
-    LoadCTAPPoolsFromPeriodData(data, client, result);
+    LoadPoolsFromPeriodData(data, client, result, false);
 }
 
 bool CopyPeriodDataToCTAPPools(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {

@@ -28,9 +28,10 @@ bool CheckIfMergeAssets(long date);
 
 // Fills the three pool blocks of `result` (the client's first CTAP when null) from the business objects: the main
 // and motor pools rounded to whole pounds unless the pools are merged (then as stored), the special-rate pool as
-// stored; then the last-year flags, the motor pool's all-disposed flag, and the carry forward of the three pools.
+// stored; then the last-year flags, the motor pool's all-disposed flag, and the carry forward of the three pools (the
+// company's, in a CTAP in which one of its several trades ceases, trade by trade: CarryForwardPoolsTradeByTrade).
 void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result);
-// The same load, for the readers of one trade's pools.
+// The same load, for the readers of one trade's pools, carried forward as they stand.
 void LoadOneCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result);
 // Loads `result` (the first CTAP when null) from `data`, then each later CTAP of the chain, up to CTAP 4, from its
 // own period data of the current trade; then carries every trade's pools forward.
