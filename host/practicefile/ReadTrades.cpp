@@ -1,6 +1,7 @@
 #include "practicefile/Readers.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "taxdata/daynumber.h"
 
@@ -10,6 +11,17 @@ namespace {
 
 // The fields of a trade.
 const std::initializer_list<const char*> kTradeFields = {"id", "name", "start", "end"};
+
+// A share of the period's accounts given to a trade that ceased before the period ends: the trade's computation
+// takes the share whole, as its figures up to the day it ceased, and closes its pools then; said on stderr with the
+// share's place, so that what moves the tax is named.
+void WarnOfShareAfterCessation(const Check& c, const std::string& path, const TradeSpec& trade,
+                               const PeriodSpec& period) {
+    std::cerr << "ctax: warning: " << c.file << ": " << Printable(path) << ": shares the accounts of the period "
+              << "ending " << IsoDate(period.end) << " with " << Printable(trade.name) << ", which ceased on "
+              << IsoDate(trade.end) << ": the share is taken whole as that trade's figures up to the day it ceased "
+              << "(its pools are closed then); give the figures after it to the trades carried on\n";
+}
 
 }  // namespace
 
@@ -164,6 +176,8 @@ bool CheckPeriodTrades(Check& c, const std::string& path, const ClientSpec& clie
                                             [&](const TradeSpec& t) { return t.id == allocations[k].trade; });
             if ((trade->start != 0 && trade->start > period.end) || (trade->end != 0 && trade->end < period.start))
                 return c.Fail(ap + ".trade", "names a trade not carried on in the period");
+            if (trade->end != 0 && trade->end < period.end && allocations[k].percent > 0)
+                WarnOfShareAfterCessation(c, ap, *trade, period);
             if (std::none_of(client.accounts.begin(), client.accounts.end(),
                              [&](const AccountSpec& a) { return a.number == allocations[k].account; }))
                 return c.Fail(ap + ".account", "names an account the company's chart does not have");

@@ -13,6 +13,7 @@
 #include "busobjects/CapitalAllowancesCalculation.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/CapitalAllowancesShared.h"
+#include "computation/capital_allowances/AssetCTAPPasses.h"
 #include "computation/capital_allowances/AssetCTAPValues.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
 #include "computation/capital_allowances/FirstYearAllowanceRate.h"
@@ -43,14 +44,6 @@ const ap_data& PoolOrEmpty(const ap_data* pool) {
 
 bool PoolsMerged(const ctap_datastruct* result) {
     return PoolOrEmpty(result->general_pool).mergeassets != 0 || PoolOrEmpty(result->motor_pool).mergeassets != 0;
-}
-
-// A balancing adjustment: 0 or more a charge, negative an allowance (by its size).
-void AddBalancingAdjustment(double adjustment, double& charges, double& allowances) {
-    if (adjustment >= 0)
-        charges += adjustment;
-    else
-        allowances += -adjustment;
 }
 
 // The restricted-kind services for the CTAP of `result`.
@@ -286,14 +279,22 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* perio
     const bool keep = periodData != nullptr && periodData->last_yr == 'Y';
     PoolsLastYearFlags().Update(collection, keep, static_cast<std::int32_t>(client->trade_ended.GetDay()),
                                 static_cast<std::int32_t>(client->trade_no));
-    CarryForwardPools(result->general_pool, result->motor_pool, result->special_pool);
+    // A company with several trades of which one ceases carries its pools forward trade by trade.
+    TradeByTradeAdjustments byTrade;
+    const bool tradeByTrade = CarryForwardPoolsTradeByTrade(client, result, byTrade);
+    if (!tradeByTrade) CarryForwardPools(result->general_pool, result->motor_pool, result->special_pool);
 
     const ap_data& gp = PoolOrEmpty(result->general_pool);
     const ap_data& mp = PoolOrEmpty(result->motor_pool);
     const ap_data& sp = PoolOrEmpty(result->special_pool);
 
-    AddBalancingAdjustment(gp.bchg, result->balancing_charges, result->balancing_allowances);
-    AddBalancingAdjustment(sp.bchg, result->balancing_charges, result->balancing_allowances);
+    if (tradeByTrade) {
+        result->balancing_charges += byTrade.charges;
+        result->balancing_allowances += byTrade.allowances;
+    } else {
+        AddBalancingAdjustment(gp.bchg, result->balancing_charges, result->balancing_allowances);
+        AddBalancingAdjustment(sp.bchg, result->balancing_charges, result->balancing_allowances);
+    }
 
     const double shortLifeAIA = CCapitalAllowancesShared::GetAIAClaimedForShortLifeAssets(
         client, static_cast<int>(result->ctap_no), client->trade_no);
@@ -303,7 +304,12 @@ void do_capallow(G_CURRENCY* client, ctap_datastruct* result, PERIOD_DATA* perio
 
     result->fya_expenditure += gp.add_fya + gp.add_fya40 + gp.add_fya100 + sp.add_fya100;
     result->non_fya_expenditure += gp.add + mp.add;
-    AddBalancingAdjustment(mp.bchg, result->motor_balancing_charges, result->motor_balancing_allowances);
+    if (tradeByTrade) {
+        result->motor_balancing_charges += byTrade.motor_charges;
+        result->motor_balancing_allowances += byTrade.motor_allowances;
+    } else {
+        AddBalancingAdjustment(mp.bchg, result->motor_balancing_charges, result->motor_balancing_allowances);
+    }
 
     result->wda = BTSHFunctions::round(result->wda);
     result->motor_wda = BTSHFunctions::round(result->motor_wda);

@@ -145,6 +145,12 @@ void ClearCTAPPoolFiguresForRecalculation(ctap_datastruct* rec) {
     ap_data& s = *rec->special_pool;
     s.fromLLP = s.add = s.add_aia = s.add_aia_fy1 = s.add_aia_fy2 = s.add_aia_fy3 = 0;
     s.add_fya100 = s.disp = s.wda = s.wdvcf = s.aia = s.write_off_small_pool_value = 0;
+    // A pool closed by an earlier working (another trade's, in a pass over the trades) is open again until this one
+    // closes it: its balancing figure and closing mark are worked out afresh.
+    for (ap_data* pool : {&g, &m, &s}) {
+        pool->bchg = 0;
+        pool->balca = 0;
+    }
     rec->pooled_additions_100 = 0;
     rec->aia_additions_40_percent = 0;
 }

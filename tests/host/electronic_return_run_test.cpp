@@ -239,6 +239,37 @@ TEST_F(ElectronicReturnRunTest, EveryDemoCtapFromApril2015FilesATestReturnTheTax
 
 // Without an agent, without credentials, a live return without the accounts' answer, or a return folder that cannot
 // be written: exit 1, the reason on standard error, and no return (nor its IRmark or submission) left.
+// TWIN07's Wholesale ceasing on 31 December 2023: its pools close with balancing allowances (main pool 10,000 and
+// the forklift truck's 30,000, which takes no annual investment allowance in the year the trade ceases; special-rate
+// pool 5,000), and the return states them with Retail's writing-down allowance of 7,200 (18% of 40,000) in the
+// main pool's box; the tax authority would take it.
+TEST_F(ElectronicReturnRunTest, ACeasedTradesBalancingAllowancesAreInTheReturn) {
+    json practice = json::parse(Slurp(Demo()));
+    for (json& client : practice["clients"])
+        if (client["id"] == "TWIN07") client["trades"][1]["end"] = "2023-12-31";
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("ceased.json", practice.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const Result computed = Ctax("compute " + Q(dir_) + " --client TWIN07 --json");
+    ASSERT_EQ(computed.code, 0) << computed.err;
+    const json ctap = json::parse(computed.out)["ctaps"].at(0);
+    EXPECT_DOUBLE_EQ(ctap["balancing_allowances"].get<double>(), 45000.0) << computed.out;
+    EXPECT_DOUBLE_EQ(ctap["special_pool"]["wdvcf"].get<double>(), 0.0) << computed.out;
+
+    const Result r = File("TWIN07");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path message = r.out.substr(0, r.out.find('\n'));
+    const std::string xml = Slurp(message);
+    const auto pool = [&](const char* name) {
+        const std::size_t at = xml.find(std::string("<") + name + ">");
+        return at == std::string::npos ? std::string() : xml.substr(at, xml.find(std::string("</") + name + ">", at) - at);
+    };
+    EXPECT_DOUBLE_EQ(Amount(pool("MachineryAndPlantMainPool"), "CapitalAllowances"), 47200.0) << xml.substr(0, 4000);
+    EXPECT_DOUBLE_EQ(Amount(pool("MachineryAndPlantSpecialRatePool"), "CapitalAllowances"), 5000.0);
+    ExpectSchemasMet(message);
+    const std::multiset<std::string> errors = RuleErrors(message);
+    EXPECT_TRUE(errors.empty()) << "rule " << *errors.begin();
+}
+
 TEST_F(ElectronicReturnRunTest, ARefusedReturnSaysWhyAndLeavesNothing) {
     enum Arrange { kNoCredentials, kNoAgent, kLiveWithoutAccounts, kFolderNotWritable };
     const struct {

@@ -138,6 +138,6 @@ TEST_P(DemoCompanyReportTest, EveryRowNamesTheCompanyAndNoneWarnsOfTheDemosData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoCompanyReportTest,
-                         ::testing::Values("ACME01", "BRIDGE02", "LONG03", "SMALL04", "OLD05", "GRANGE06"));
+                         ::testing::Values("ACME01", "BRIDGE02", "LONG03", "SMALL04", "OLD05", "GRANGE06", "TWIN07"));
 
 }  // namespace

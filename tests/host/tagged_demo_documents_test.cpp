@@ -174,4 +174,32 @@ TEST_F(TaggedDemoDocumentsTest, EachTradesTaggedAdjustmentsAddUpToItsTaggedAdjus
     EXPECT_EQ(entertaining, 1);
 }
 
+// The two-trade company's tagged computation tags each trade's loss and its use against total profits in the
+// trade's own context, as a company with one trade has its trade's tagged: Wholesale's loss of 115,100, all of it
+// set against the total profits.
+TEST_F(TaggedDemoDocumentsTest, EachTradesLossAndItsUseAreTaggedInTheTradesContext) {
+    ASSERT_EQ(documents_.size(), std::size(kRuns));
+    std::size_t twin = std::size(kRuns);
+    for (std::size_t i = 0; i < std::size(kRuns); ++i)
+        if (std::string(kRuns[i].client) == "TWIN07" && std::string(kRuns[i].row) == "0") twin = i;
+    ASSERT_LT(twin, std::size(kRuns));
+    const TaxonomyCheckResult check = CheckTaggedDocument(documents_[twin]);
+    std::map<std::string, std::map<std::string, double>> byName;  // concept -> context -> amount
+    for (const auto& [key, value] : check.values) {
+        const auto space = key.find(" in context \"");
+        if (space == std::string::npos || !value.number) continue;
+        const std::string qname = key.substr(0, space);
+        byName[qname.substr(qname.find(':') + 1)][key.substr(space + 13, key.size() - space - 14)] = value.amount;
+    }
+    const auto& loss = byName["AdjustedLossOfPeriod"];
+    const auto& used = byName["LossesUsedAgainstTotalProfits"];
+    ASSERT_EQ(loss.size(), 1u) << Describe(check);
+    ASSERT_EQ(used.size(), 1u) << Describe(check);
+    EXPECT_EQ(loss.begin()->first, used.begin()->first);
+    EXPECT_EQ(std::llround(loss.begin()->second), 115100);
+    EXPECT_EQ(std::llabs(std::llround(used.begin()->second)), 115100);
+    // The context is a trade computation's (Wholesale's), where that trade's figures per accounts are stated.
+    EXPECT_EQ(byName["ProfitLossPerAccounts"].count(loss.begin()->first), 1u) << loss.begin()->first;
+}
+
 }  // namespace

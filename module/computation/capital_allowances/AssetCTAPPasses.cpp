@@ -1,7 +1,9 @@
 #include "computation/capital_allowances/AssetCTAPPasses.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "bustax/btshfunctions.h"
 #include "records/schedules/bring_forward/BringForwardRecords.h"
@@ -12,6 +14,7 @@
 #include "busobjects/MultipleTrade.h"
 #include "busobjects/PeriodData.h"
 #include "records/capital_allowances/AssetCTAPDataAccess.h"
+#include "computation/capital_allowances/AssetPoolsPeriodData.h"
 #include "computation/capital_allowances/CapitalAllowanceArithmetic.h"
 #include "computation/capital_allowances/PoolsLastYearFlags.h"
 #include "records/client/AccountPeriodSetup.h"
@@ -189,7 +192,11 @@ bool CheckIfMergeAssets(long date) {
     return result;
 }
 
-void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
+namespace {
+
+// The load of LoadCTAPPoolsFromPeriodData; `company` says that `data` holds the company's own pools (not one trade's
+// read for a pass over the trades), which a CTAP in which a trade ceases carries forward trade by trade.
+void LoadPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result, bool company) {
     if (client == nullptr) return;
     ctap_datastruct* rec = result != nullptr ? result : client->ctap_data;
     if (rec == nullptr || rec->general_pool == nullptr || rec->motor_pool == nullptr || rec->special_pool == nullptr)
@@ -253,10 +260,20 @@ void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ct
             if (ctap_datastruct* r = lastTrading->GetCTAXResult(); r != nullptr && r->motor_pool != nullptr)
                 r->motor_pool->alldisp = 1;
     mp.alldisp = allDisposed;
+    // A trade of several that has ceased by the CTAP's end closes its pools there, whichever record holds them: a
+    // working copy (a report's, a pass's over the trades) as much as the CTAP's own record.
+    if (MultipleTradesHelper::TradeCeasedBy(client->client_ref, static_cast<long>(client->trade_no),
+                                            rec->ctap_end.GetDay()))
+        PoolsLastYearFlags().SetFlags(rec, 1);
 
-    CarryForwardPool(&gp, kPoolTypeGeneral);
-    CarryForwardPool(&mp, kPoolTypeMotor);
-    CarryForwardSpecialPool(&sp);
+    // The company's pools of a CTAP in which one of its trades ceases are its trades' pools, each carried forward on
+    // its own; otherwise the pools are carried forward as they stand.
+    TradeByTradeAdjustments byTrade;
+    if (!company || !CarryForwardPoolsTradeByTrade(client, rec, byTrade)) {
+        CarryForwardPool(&gp, kPoolTypeGeneral);
+        CarryForwardPool(&mp, kPoolTypeMotor);
+        CarryForwardSpecialPool(&sp);
+    }
 
     if (merge) {
         gp.mergeassets = data.GetGp_mergeassets();
@@ -264,8 +281,14 @@ void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ct
     }
 }
 
+}  // namespace
+
+void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
+    LoadPoolsFromPeriodData(data, client, result, true);
+}
+
 void LoadOneCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
-    LoadCTAPPoolsFromPeriodData(data, client, result);
+    LoadPoolsFromPeriodData(data, client, result, false);
 }
 
 bool CopyPeriodDataToCTAPPools(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result) {
@@ -327,6 +350,23 @@ void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result) {
     data.SetSp_balca(sp.balca != 0 ? 1.0 : 0.0);
 }
 
+namespace {
+
+// A working record of pools for the CTAP of `like` (its number and dates; none when null), freed by the caller.
+ctap_datastruct* WorkingRecordFor(const ctap_datastruct* like) {
+    ctap_datastruct* rec = CTAPsInitialisation().AllocateCTAPData();
+    if (rec == nullptr || like == nullptr) return rec;
+    rec->ctap_no = like->ctap_no;
+    rec->ctap_start = like->ctap_start;
+    rec->ctap_end = like->ctap_end;
+    rec->period_start = like->period_start;
+    rec->period_end = like->period_end;
+    rec->year_factor = like->year_factor;
+    return rec;
+}
+
+}  // namespace
+
 bool CarryForwardTradePools() {
     G_CURRENCY* client = &g_CTaxCurrency;
     if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return true;
@@ -335,17 +375,9 @@ bool CarryForwardTradePools() {
     for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client->client_ref)) {
         const ctap_datastruct* chained = client->ctap_data;
         for (int k = 1; k <= n; ++k, chained = chained != nullptr ? chained->next : nullptr) {
-            ctap_datastruct* rec = CTAPsInitialisation().AllocateCTAPData();
-            if (rec == nullptr) continue;
             // The working record stands for CTAP k: its dates decide the merge of the pools.
-            if (chained != nullptr) {
-                rec->ctap_no = chained->ctap_no;
-                rec->ctap_start = chained->ctap_start;
-                rec->ctap_end = chained->ctap_end;
-                rec->period_start = chained->period_start;
-                rec->period_end = chained->period_end;
-                rec->year_factor = chained->year_factor;
-            }
+            ctap_datastruct* rec = WorkingRecordFor(chained);
+            if (rec == nullptr) continue;
             CPeriodData data = GetPeriodData(client->client_ref, client->period_id, k, trade.GetMultipleTradeId(),
                                              n == 1);
             LoadOneCTAPPoolsFromPeriodData(data, client, rec);
@@ -356,6 +388,59 @@ bool CarryForwardTradePools() {
         }
     }
     return stored;
+}
+
+namespace {
+
+constexpr double ap_data::*kPoolFigures[] = {
+    &ap_data::wdv_bf, &ap_data::add,    &ap_data::add_aia, &ap_data::add_aia_fy1, &ap_data::add_aia_fy2,
+    &ap_data::add_aia_fy3, &ap_data::add_fya, &ap_data::add_fya40, &ap_data::add_fya100, &ap_data::disp,
+    &ap_data::wda,    &ap_data::fya,    &ap_data::fya40,   &ap_data::fya100,      &ap_data::bchg,
+    &ap_data::wdvcf,  &ap_data::aia,    &ap_data::fromLLP, &ap_data::write_off_small_pool_value};
+
+}  // namespace
+
+bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, TradeByTradeAdjustments& out) {
+    out = TradeByTradeAdjustments{};
+    if (client == nullptr || result == nullptr || client->trade_no != 0 || result->general_pool == nullptr ||
+        result->motor_pool == nullptr || result->special_pool == nullptr)
+        return false;
+    if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(client->client_ref)) return false;
+    const long end = result->ctap_end.GetDay();
+    const std::vector<CMultipleTrade> trades =
+        CMultipleTrade::ReadTrades(client->client_ref, result->ctap_start.GetDay(), end);
+    const auto ceased = [end](const CMultipleTrade& t) { return t.GetEndDate() != 0 && t.GetEndDate() <= end; };
+    if (std::none_of(trades.begin(), trades.end(), ceased)) return false;
+
+    const bool single = NumberOfCTAPs(client) <= 1;
+    ap_data sums[3] = {};
+    TradeByTradeAdjustments adjustments;
+    for (const CMultipleTrade& trade : trades) {
+        ctap_datastruct* rec = WorkingRecordFor(result);
+        if (rec == nullptr) return false;
+        LoadScreenPoolsFromPeriodData(GetPeriodData(client->client_ref, client->period_id,
+                                                    static_cast<int>(result->ctap_no), trade.GetMultipleTradeId(),
+                                                    single),
+                                      rec);
+        if (ceased(trade)) PoolsLastYearFlags().SetFlags(rec, 1);
+        CarryForwardPools(rec->general_pool, rec->motor_pool, rec->special_pool);
+        AddBalancingAdjustment(rec->general_pool->bchg, adjustments.charges, adjustments.allowances);
+        AddBalancingAdjustment(rec->special_pool->bchg, adjustments.charges, adjustments.allowances);
+        AddBalancingAdjustment(rec->motor_pool->bchg, adjustments.motor_charges, adjustments.motor_allowances);
+        const ap_data* pools[3] = {rec->general_pool, rec->motor_pool, rec->special_pool};
+        for (int i = 0; i < 3; ++i) {
+            for (double ap_data::*m : kPoolFigures) sums[i].*m += pools[i]->*m;
+            if (pools[i]->balca != 0) sums[i].balca = 1;
+        }
+        CTAPsInitialisation().FreeCTAPData(rec);
+    }
+    ap_data* company[3] = {result->general_pool, result->motor_pool, result->special_pool};
+    for (int i = 0; i < 3; ++i) {
+        for (double ap_data::*m : kPoolFigures) company[i]->*m = sums[i].*m;
+        company[i]->balca = sums[i].balca;
+    }
+    out = adjustments;
+    return true;
 }
 
 void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData) {

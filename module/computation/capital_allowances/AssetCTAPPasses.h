@@ -28,9 +28,10 @@ bool CheckIfMergeAssets(long date);
 
 // Fills the three pool blocks of `result` (the client's first CTAP when null) from the business objects: the main
 // and motor pools rounded to whole pounds unless the pools are merged (then as stored), the special-rate pool as
-// stored; then the last-year flags, the motor pool's all-disposed flag, and the carry forward of the three pools.
+// stored; then the last-year flags, the motor pool's all-disposed flag, and the carry forward of the three pools (the
+// company's, in a CTAP in which one of its several trades ceases, trade by trade: CarryForwardPoolsTradeByTrade).
 void LoadCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result);
-// The same load, for the readers of one trade's pools.
+// The same load, for the readers of one trade's pools, carried forward as they stand.
 void LoadOneCTAPPoolsFromPeriodData(const CPeriodData& data, G_CURRENCY* client, ctap_datastruct* result);
 // Loads `result` (the first CTAP when null) from `data`, then each later CTAP of the chain, up to CTAP 4, from its
 // own period data of the current trade; then carries every trade's pools forward.
@@ -42,6 +43,20 @@ void WritePoolsToPeriodData(CPeriodData& data, const ctap_datastruct* result);
 // For a client with several trades: every trade's pools of every CTAP loaded, carried forward and stored again.
 // False when one could not be stored (reported by the record store); the others are stored all the same.
 [[nodiscard]] bool CarryForwardTradePools();
+
+// The balancing adjustments of a company's pools carried forward trade by trade.
+struct TradeByTradeAdjustments {
+    double charges = 0;  // main and special-rate pools
+    double allowances = 0;
+    double motor_charges = 0;
+    double motor_allowances = 0;
+};
+// The company's figures of a client with several trades (no trade selected) when one of the trades carried on in
+// the CTAP of `result` ceases by its end: the CTAP's three pool blocks become the sums of the trades' own pools of
+// the CTAP, each carried forward on its own, so that a trade that ceases closes its pools with a balancing
+// adjustment while the others carry theirs on; `out` takes the trades' balancing adjustments. False, changing
+// nothing, for any other client or CTAP, whose pools are carried forward together.
+bool CarryForwardPoolsTradeByTrade(G_CURRENCY* client, ctap_datastruct* result, TradeByTradeAdjustments& out);
 
 // The period record's pool totals from the client's CTAP chain.
 void CopyCTAPPoolsToPeriodData(G_CURRENCY* client, PERIOD_DATA* periodData);

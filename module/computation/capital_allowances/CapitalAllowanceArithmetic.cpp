@@ -136,6 +136,13 @@ void CarryForwardSpecialPool(ap_data* pool) {
     p.add = p.add + p.add_fya100 + addAIA;
 }
 
+void AddBalancingAdjustment(double adjustment, double& charges, double& allowances) {
+    if (adjustment >= 0)
+        charges += adjustment;
+    else
+        allowances += -adjustment;
+}
+
 void CarryForwardPools(ap_data* general, ap_data* motor, ap_data* special) {
     CarryForwardPool(general, kPoolTypeGeneral);
     CarryForwardPool(motor, kPoolTypeMotor);

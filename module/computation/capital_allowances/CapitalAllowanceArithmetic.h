@@ -58,6 +58,8 @@ void CarryForwardPool(ap_data* pool, int poolType);
 void CarryForwardSpecialPool(ap_data* pool);
 // General (type 1), motor (type 2), then special-rate; null blocks are skipped.
 void CarryForwardPools(ap_data* general, ap_data* motor, ap_data* special);
+// Adds a pool's balancing figure to the charges (0 or more) or, by its size, to the allowances (negative).
+void AddBalancingAdjustment(double adjustment, double& charges, double& allowances);
 
 // The writing-down allowance of the general and motor pools taken together, rounded; 0 when either is in its last
 // year.

@@ -66,6 +66,13 @@ std::string MultipleTradesHelper::GetMultipleTradeName(const PMCO_INT_REF& clien
     return CMultipleTrade::FindTrade(client, tradeId, &trade) ? trade.GetName() : std::string();
 }
 
+bool MultipleTradesHelper::TradeCeasedBy(const PMCO_INT_REF& client, long tradeId, long date) {
+    if (tradeId == 0) return false;
+    CMultipleTrade trade;
+    if (!CMultipleTrade::FindTrade(client, tradeId, &trade)) return false;
+    return trade.GetEndDate() != 0 && trade.GetEndDate() <= date;
+}
+
 // The UITF40 adjustment the spread gives each CTAP of the loaded period: (CTAP end, adjustment).
 std::vector<std::pair<long, double>> MultipleTradesHelper::GetUITF40AdjustmentAmounts(const G_CURRENCY* client) {
     std::vector<std::pair<long, double>> out;

@@ -43,4 +43,8 @@ public:
 
     // The name of the client's trade; empty when it has none of that id.
     static std::string GetMultipleTradeName(const PMCO_INT_REF& client, long tradeId);
+
+    // True when the client's trade of that id has ceased on or before `date` (a day number): its end date is given
+    // and not after it. False for trade 0 and for a trade the client does not have.
+    static bool TradeCeasedBy(const PMCO_INT_REF& client, long tradeId, long date);
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,32 @@ json LossMakingTradeCompany(double costOfSales, const std::array<int, 5>& trades
     for (size_t k = 0; k < trades.size(); ++k)
         list.push_back({{"account", accounts[k]}, {"trade", trades[k]}, {"percent", 100}});
     period["trade_allocations"] = list;
+    return client;
+}
+
+// MULTI01 as Widgets and Gadgets, every account Widgets' (Gadgets has none of them); pools brought forward into the
+// year to 31 March 2024: Widgets' main pool of 10,000, Gadgets' main pool of `main` and special-rate pool of
+// `special`, with Gadgets' van (in the main pool) sold for `van` on 30 November 2023. Gadgets ceases on `end`
+// (nullptr: carried on). A second year, to 31 March 2025, gives its accounts to Widgets alone.
+json CeasingTradeCompany(const char* end, double main, double special, double van) {
+    json client = TwoTradeCompany();
+    client["trades"] = json::parse(R"([{"id": 1, "name": "Widgets", "start": "2015-04-01"},
+                                       {"id": 2, "name": "Gadgets", "start": "2015-04-01"}])");
+    if (end != nullptr) client["trades"][1]["end"] = end;
+    json& first = client["periods"][0];
+    first["trade_allocations"] = Shares(100, 0);
+    json gadgets = {{"trade", 2}, {"main", main}};
+    if (special > 0) gadgets["special"] = special;
+    first["pools_brought_forward"] = json::array({json{{"trade", 1}, {"main", 10000}}, gadgets});
+    first["assets"] = json::array({json{{"group", 2}, {"number", 1}, {"description", "Van"},
+                                        {"purchased", "2020-05-01"}, {"price", 30000}, {"pool", "G"},
+                                        {"pooled", true}, {"trade", 2}, {"disposed", "2023-11-30"},
+                                        {"disposal_value", van}, {"disposal", van}}});
+    json second = {{"start", "2024-04-01"}, {"end", "2025-03-31"}, {"totals", first["totals"]},
+                   {"trade_allocations", json::array()}};
+    for (int account : {1000, 2000, 3000, 3200})
+        second["trade_allocations"].push_back({{"account", account}, {"trade", 1}, {"percent", 100}});
+    client["periods"].push_back(second);
     return client;
 }
 
@@ -424,6 +451,129 @@ TEST_F(MultipleTradesRunTest, PoolsAndAssetsOfTwoTradesGiveTheOneTradeAllowances
                                    "Net trading profit 70,190", "Profits chargeable to corporation tax 114,190"})
             EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
         EXPECT_EQ(text.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << text;
+    }
+}
+
+// A trade that ceases closes its pools in its last CTAP (CAA 2001 s.55, s.65): what is left in each pool less the
+// disposal proceeds is a balancing allowance, a negative balance a balancing charge, and nothing is carried forward
+// into the next year, whose pools are the continuing trade's alone. The company's figures, the printed allowances
+// table of the trade and the computation agree. Widgets: 200,000 of profit less a writing-down allowance of 1,800
+// (18% of 10,000), leaving 8,200 to carry forward.
+TEST_F(MultipleTradesRunTest, ATradeThatCeasesClosesItsPoolsWithABalancingAdjustment) {
+    struct Case {
+        const char* name;
+        const char* end;
+        double main, special, van;
+        double allowances, charges, carriedForward, pcct;
+    };
+    const Case cases[] = {
+        // 20,000 less the van's 5,000: a balancing allowance of 15,000, Gadgets' loss set against total profits.
+        {"balancing allowance", "2023-12-31", 20000, 0, 5000, 15000, 0, 8200, 183200},
+        // The van fetches more than the pool holds: a balancing charge of 6,000 is Gadgets' profit.
+        {"balancing charge", "2023-12-31", 20000, 0, 26000, 0, 6000, 8200, 204200},
+        // Both pools close: 15,000 and the special-rate pool's 10,000.
+        {"both pools", "2023-12-31", 20000, 10000, 5000, 25000, 0, 8200, 173200},
+        // Ceasing on the year's last day closes the pools as well.
+        {"ceasing at the year end", "2024-03-31", 20000, 0, 5000, 15000, 0, 8200, 183200},
+        // Carried on, Gadgets' pool of 15,000 takes a writing-down allowance of 2,700 and carries 12,300 forward.
+        {"carried on", nullptr, 20000, 0, 5000, 0, 0, 20500, 195500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result imported = Import(CeasingTradeCompany(c.end, c.main, c.special, c.van));
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        const Result run = Ctax("compute " + Q(dir_) + " --client MULTI01 --period 2024-03-31 --json");
+        ASSERT_EQ(run.code, 0) << run.err;
+        const json ctap = json::parse(run.out)["ctaps"][0];
+        EXPECT_DOUBLE_EQ(ctap["balancing_allowances"].get<double>(), c.allowances) << run.out;
+        EXPECT_DOUBLE_EQ(ctap["balancing_charges"].get<double>(), c.charges) << run.out;
+        EXPECT_DOUBLE_EQ(ctap["general_pool"]["wdvcf"].get<double>() + ctap["special_pool"]["wdvcf"].get<double>(),
+                         c.carriedForward)
+            << run.out;
+        EXPECT_DOUBLE_EQ(ctap["pcct"].get<double>(), c.pcct) << run.out;
+
+        // The next year brings forward only what was carried forward.
+        const Result next = Ctax("compute " + Q(dir_) + " --client MULTI01 --period 2025-03-31 --json");
+        ASSERT_EQ(next.code, 0) << next.err;
+        const json later = json::parse(next.out)["ctaps"][0];
+        EXPECT_DOUBLE_EQ(later["general_pool"]["wdv_bf"].get<double>() + later["special_pool"]["wdv_bf"].get<double>(),
+                         c.carriedForward)
+            << next.out;
+
+        // The printed computation heads each trade's allowances table with the trade; Gadgets' shows its
+        // balancing adjustment and claims allowances whenever it has them.
+        const fs::path out = dir_ / "out";
+        fs::remove_all(out);
+        const Result printed =
+            Ctax("report " + Q(dir_) + " --client MULTI01 --period 2024-03-31 --row 14 --out " + Q(out));
+        ASSERT_EQ(printed.code, 0) << printed.err;
+        const std::string text = Squeezed(Slurp(out / "MULTI01-Computation-CTAP1.txt"));
+        const std::size_t widgets = text.find("CAPITAL ALLOWANCES - Widgets");
+        const std::size_t gadgets = text.find("CAPITAL ALLOWANCES - Gadgets");
+        ASSERT_NE(widgets, std::string::npos) << text;
+        ASSERT_NE(gadgets, std::string::npos) << text;
+        const std::string table = text.substr(gadgets);
+        EXPECT_EQ(table.find("NO CAPITAL ALLOWANCES CLAIMED"), std::string::npos) << table;
+        for (double figure : {c.allowances, c.charges})
+            if (figure > 0) EXPECT_NE(table.find(Grouped(figure, false)), std::string::npos) << figure << "\n" << table;
+        // The heading is in capitals when losses are set off above it.
+        std::string upper = text;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_NE(upper.find("PROFITS CHARGEABLE TO CORPORATION TAX " + Grouped(c.pcct, false)), std::string::npos)
+            << text;
+    }
+}
+
+// The demo's two-trade company: the printed computation heads each trade's allowances table with the trade and
+// keeps the heading on the page of the table's first line; no line of it asks for a check.
+TEST_F(MultipleTradesRunTest, TheTwoTradeDemoHeadsEachTradesAllowancesTableOnItsPage) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const fs::path out = dir_ / "out";
+    const Result printed = Ctax("report " + Q(dir_) + " --client TWIN07 --row 14 --out " + Q(out));
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const std::string text = Slurp(out / "TWIN07-Computation-CTAP1.txt");
+    EXPECT_EQ(text.find("PLEASE CHECK"), std::string::npos) << text;
+    std::vector<std::string> pages;
+    for (std::size_t from = 0;;) {
+        const std::size_t to = text.find('\f', from);
+        pages.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        if (to == std::string::npos) break;
+        from = to + 1;
+    }
+    for (const char* trade : {"Retail", "Wholesale"}) {
+        SCOPED_TRACE(trade);
+        const std::string heading = std::string("CAPITAL ALLOWANCES - ") + trade;
+        int headed = 0;
+        for (const std::string& page : pages) {
+            const std::size_t at = page.find(heading);
+            if (at == std::string::npos) continue;
+            ++headed;
+            EXPECT_NE(page.find("General pool", at), std::string::npos) << page;
+        }
+        EXPECT_EQ(headed, 1) << text;
+    }
+}
+
+// A share of the period's accounts given to a trade that ceased before the period ends is named at import with its
+// place; a share of nothing, or a trade carried on to the end, is not.
+TEST_F(MultipleTradesRunTest, ASharePastATradesEndIsNamedAtImport) {
+    json shared = CeasingTradeCompany("2023-06-30", 20000, 0, 5000);
+    shared["periods"][0]["trade_allocations"] = Shares(70, 30);
+    const Result named = Import(shared);
+    ASSERT_EQ(named.code, 0) << named.err;
+    for (const char* place : {"$.clients[0].periods[0].trade_allocations[1]: shares the accounts of the period ending "
+                              "2024-03-31 with Gadgets, which ceased on 2023-06-30",
+                              "$.clients[0].periods[0].trade_allocations[7]"})
+        EXPECT_NE(named.err.find(place), std::string::npos) << place << "\n" << named.err;
+    EXPECT_EQ(named.err.find("trade_allocations[0]:"), std::string::npos) << named.err;
+
+    for (const char* end : {"2023-06-30", "2024-03-31"}) {
+        SCOPED_TRACE(end);
+        json quiet = CeasingTradeCompany(end, 20000, 0, 5000);
+        if (std::string(end) == "2024-03-31") quiet["periods"][0]["trade_allocations"] = Shares(70, 30);
+        const Result imported = Import(quiet);
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        EXPECT_EQ(imported.err.find("which ceased on"), std::string::npos) << imported.err;
     }
 }
 

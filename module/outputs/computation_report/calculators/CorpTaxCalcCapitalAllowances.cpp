@@ -69,6 +69,7 @@ void CapitalAllowancesPoolSummary::AddToTotals(const CapitalAllowancesPoolRow& r
 
 void CorpTaxCalcCapitalAllowances::Calculate() {
     allowances_total = 0;
+    additions_checked_ = false;
     single_trade_summary = CapitalAllowancesPoolSummary{};
     trade_summaries.clear();
     AddIndividualAssets();
@@ -247,6 +248,9 @@ void CorpTaxCalcCapitalAllowances::AddPoolRows(CapitalAllowancesPoolSummary& sum
     LoadScreenPoolsFromPeriodData(data, result);
     result->general_pool->last_yr = static_cast<std::uint8_t>(data.GetGp_last_yr());
     result->special_pool->last_yr = static_cast<std::uint8_t>(data.GetSp_last_yr());
+    // The pools of a trade that has ceased by the CTAP's end are closed with balancing adjustments, none carried on.
+    if (MultipleTradesHelper::TradeCeasedBy(client_record->client_ref, summary.trade_number, ctap->GetEndDate()))
+        for (ap_data* pool : {result->general_pool, result->motor_pool, result->special_pool}) pool->last_yr = 1;
 
     ap_data& general = *result->general_pool;
     ap_data& motor = *result->motor_pool;
@@ -301,7 +305,8 @@ void CorpTaxCalcCapitalAllowances::AddPoolRows(CapitalAllowancesPoolSummary& sum
 }
 
 void CorpTaxCalcCapitalAllowances::CheckAdditionsAgainstTrialBalance() {
-    if (warning_flags == nullptr || client_record == nullptr) return;
+    if (warning_flags == nullptr || client_record == nullptr || additions_checked_) return;
+    additions_checked_ = true;
     if (AdditionsDisagreeWithTrialBalance(*client_record)) warning_flags->flags[3] = 1;
 }
 

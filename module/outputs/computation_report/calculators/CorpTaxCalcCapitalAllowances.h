@@ -156,4 +156,6 @@ private:
     double AddHundredPercentAssets(const CAssetCollection* assets, const CAssetPeriodCollection* periods,
                                    CapitalAllowancesPoolSummary& summary);
     void CheckAdditionsAgainstTrialBalance();
+    // The check is of the company's additions as a whole: made once, however many trades' summaries are filled.
+    bool additions_checked_ = false;
 };

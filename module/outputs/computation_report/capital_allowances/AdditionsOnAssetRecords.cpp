@@ -1,14 +1,18 @@
 // The additions of the loaded accounting period held on the asset records.
+#include <vector>
+
 #include "records/client/ReadAccountTotals.h"
 #include "bustax/btshfunctions.h"
 #include "bustaxaccounts/ChartAccounts.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/Assets.h"
+#include "busobjects/MultipleTrade.h"
 #include "busobjects/PeriodData.h"
 #include "computation/capital_allowances/AssetCTAPValues.h"
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesReport.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/client/MultipleTradesHelper.h"
 
 namespace {
 
@@ -74,14 +78,23 @@ double SumNonPooledAssetFiguresForCTAP() {
             }
         }
     }
-    double general = 0.0, special = 0.0, motor = 0.0;
-    for (int c = 1; c <= n; ++c) {
-        const CPeriodData data = GetPeriodData(client.client_ref, static_cast<std::uint32_t>(client.period_id), c,
-                                               static_cast<long>(client.trade_no), n <= 1);
-        general += data.GetGp_add() + data.GetGp_add_fya() + data.GetGp_add_fya100() + data.GetGp_add_fya40() +
-                   data.GetGp_add_aia();
-        special += data.GetSp_add() + data.GetSp_add_fya100() + data.GetSp_add_aia();
-        motor += data.GetMp_add();
+    // The register's additions are the company's, whichever trade's table is in hand: a company with several trades
+    // adds up the pools of all its trades, as the trial balance holds the additions of all of them.
+    std::vector<long> trades{static_cast<long>(client.trade_no)};
+    if (MultipleTradesHelper::DoesClientHaveMultipleTrades(client.client_ref)) {
+        trades.clear();
+        for (const auto& trade : Orba::Tax::DAL::Wrappers::CMultipleTrade::ReadTrades(client.client_ref))
+            trades.push_back(trade.GetMultipleTradeId());
     }
+    double general = 0.0, special = 0.0, motor = 0.0;
+    for (const long trade : trades)
+        for (int c = 1; c <= n; ++c) {
+            const CPeriodData data =
+                GetPeriodData(client.client_ref, static_cast<std::uint32_t>(client.period_id), c, trade, n <= 1);
+            general += data.GetGp_add() + data.GetGp_add_fya() + data.GetGp_add_fya100() + data.GetGp_add_fya40() +
+                       data.GetGp_add_aia();
+            special += data.GetSp_add() + data.GetSp_add_fya100() + data.GetSp_add_aia();
+            motor += data.GetMp_add();
+        }
     return motor + general + special + assetSum;
 }

@@ -197,12 +197,23 @@ void PrintPoolColumnHeadings() {
     rp_columnheadingoff();
 }
 
+namespace {
+
+std::string g_TableTrade;
+
+}  // namespace
+
+void SetCapitalAllowancesTableTrade(const std::string& name) { g_TableTrade = name; }
+
 void PrintCapitalAllowancesHeading() {
     CapitalAllowancesReportState& s = g_CapitalAllowancesReport;
     if (s.heading_busy != 0) return;
     s.heading_busy = 1;
     rp_selectset(s.heading_text_set);
-    rp_print("\n\n%aCAPITAL ALLOWANCES%a\n\n", 2, 0);
+    if (g_TableTrade.empty())
+        rp_print("\n\n%aCAPITAL ALLOWANCES%a\n\n", 2, 0);
+    else
+        rp_print("\n\n%aCAPITAL ALLOWANCES - %s%a\n\n", 2, g_TableTrade.c_str(), 0);
     if (s.print_column_headings != 0) PrintPoolColumnHeadings();
     s.heading_busy = 0;
 }
@@ -260,6 +271,11 @@ double PrintCapitalAllowancesTable(std::optional<std::uint32_t> trade) {
     // A company's structures and buildings allowance is a capital allowance too: its block follows the table.
     const bool structures = !trade.has_value() && g_CurrentCTAPData.sba_wda > 0.0;
     if (s.lines_printed == 0 && net == 0.0 && !structures) {
+        // A trade's table says whose allowances are none.
+        if (!g_TableTrade.empty() && s.heading_pending != 0) {
+            PrintCapitalAllowancesHeading();
+            s.heading_pending = 0;
+        }
         rp_selectset(s.text_set);
         rp_print("\n%aNO CAPITAL ALLOWANCES CLAIMED%a\n", 2, 0);
         rp_selectset(s.pool_set);

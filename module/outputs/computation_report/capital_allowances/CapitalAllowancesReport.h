@@ -64,8 +64,11 @@ double PrintCapitalAllowancesTable(std::optional<std::uint32_t> trade);
 [[nodiscard]] bool StoreCapitalAllowancesNet(double netAllowances);
 // Whether the last report stored its net allowances in the period record.
 bool NetAllowancesStoredByLastReport();
-// The title before the first table line, with the column headings while they are due.
+// The title before the first table line, with the column headings while they are due: "CAPITAL ALLOWANCES", and
+// the trade's name after it while a trade's table of a company with several is printed.
 void PrintCapitalAllowancesHeading();
+// The trade whose table is printed next (empty for none): its name goes into the title.
+void SetCapitalAllowancesTableTrade(const std::string& name);
 // The two column-heading lines of the table, recorded as headings.
 void PrintPoolColumnHeadings();
 

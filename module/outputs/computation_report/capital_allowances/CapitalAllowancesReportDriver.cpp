@@ -1,6 +1,7 @@
 #include "outputs/computation_report/capital_allowances/CapitalAllowancesReportDriver.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,13 @@ public:
                                                      static_cast<int>(result.ctap_no), static_cast<long>(id), single),
                                        &client_, &g_CurrentCTAPData);
         SetCapitalAllowancesReportTrade("Trade: " + trade.GetName());
+        SetCapitalAllowancesTableTrade(trade.GetName());
     }
     ~TradePartOfReport() {
         client_.trade_no = trade_;
         g_PeriodData = period_;
         SetCapitalAllowancesReportTrade(std::string());
+        SetCapitalAllowancesTableTrade(std::string());
     }
     TradePartOfReport(const TradePartOfReport&) = delete;
     TradePartOfReport& operator=(const TradePartOfReport&) = delete;
@@ -79,17 +82,23 @@ std::vector<CMultipleTrade> TradesOfCTAP(const ctap_datastruct* result) {
     return CMultipleTrade::ReadTrades(client.client_ref, result->ctap_start.GetDay(), result->ctap_end.GetDay());
 }
 
-// The report's table of each trade in turn, each trade on pages of its own headed by its name; then the company's
-// net allowances, the trades' together, stored as a company with one trade stores its own. Answers whether the
-// additions on the asset records disagree with the trial balance, the company's as a whole.
-bool PrintReportOfEachTrade(const std::vector<CMultipleTrade>& trades, const ctap_datastruct& result) {
+// The report's table of each trade in turn, each headed by the trade's name: on pages of its own (`layout` kOwnPages,
+// the report's pages, whose heading names the trade too), or each kept together with its heading (kKeptTogether,
+// within another report); then the company's net allowances, the trades' together, stored as a company with one
+// trade stores its own. Answers whether the additions on the asset records disagree with the trial balance, the
+// company's as a whole.
+enum class TradeTables { kOwnPages, kKeptTogether };
+bool PrintReportOfEachTrade(const std::vector<CMultipleTrade>& trades, const ctap_datastruct& result,
+                            TradeTables layout) {
     double net = 0.0;
     bool first = true;
     for (const CMultipleTrade& trade : trades) {
         if (rp_userquit() != 0) break;
         const TradePartOfReport part(trade, result);
-        if (!first) rp_throwpage();
+        if (layout == TradeTables::kOwnPages && !first) rp_throwpage();
         first = false;
+        std::optional<BufferedSection> kept;
+        if (layout == TradeTables::kKeptTogether) kept.emplace();
         net += PrintCapitalAllowancesTable(static_cast<std::uint32_t>(trade.GetMultipleTradeId()));
     }
     std::memcpy(&g_CurrentCTAPData, &result, sizeof g_CurrentCTAPData);
@@ -102,7 +111,8 @@ bool PrintReportOfEachTrade(const std::vector<CMultipleTrade>& trades, const cta
 
 bool PrintCapitalAllowancesOfCTAP(const ctap_datastruct* result) {
     const std::vector<CMultipleTrade> trades = TradesOfCTAP(result);
-    if (!trades.empty() && result != nullptr) return PrintReportOfEachTrade(trades, *result);
+    if (!trades.empty() && result != nullptr) return PrintReportOfEachTrade(trades, *result, TradeTables::kKeptTogether);
+    const BufferedSection kept;
     return PrintCapitalAllowancesReport(nullptr, nullptr);
 }
 
@@ -132,7 +142,7 @@ void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result) {
     const std::vector<CMultipleTrade> trades = TradesOfCTAP(result);
     double netAllowances = 0.0, balancingCharges = 0.0;
     const bool disagree = !trades.empty() && result != nullptr
-                              ? PrintReportOfEachTrade(trades, *result)
+                              ? PrintReportOfEachTrade(trades, *result, TradeTables::kOwnPages)
                               : PrintCapitalAllowancesReport(&netAllowances, &balancingCharges);
     // The buildings allowances of the CTAP (the structures and buildings, each with its allowance, and their total),
     // as the printed computation shows them after the table.

@@ -10,7 +10,7 @@
 // could not be stored in the period record, a completion that says so.
 void RunCapitalAllowancesReport(RP_INIT_t* row, ctap_datastruct* result);
 
-// The capital allowances table of the CTAP of `result` within another report (the printed computation): a company
-// with several trades prints each trade's on pages of its own, as the report does. Answers whether the additions on
-// the asset records disagree with the trial balance.
+// The capital allowances table of the CTAP of `result` within another report (the printed computation), kept
+// together on a page: a company with several trades prints each trade's, headed by its name, each kept together.
+// Answers whether the additions on the asset records disagree with the trial balance.
 bool PrintCapitalAllowancesOfCTAP(const ctap_datastruct* result);

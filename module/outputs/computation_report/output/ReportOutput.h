@@ -10,6 +10,16 @@
 #include "reporting/Reporting.h"
 #include "reportwriter/rp.h"
 
+// Holds what is printed while it lives, then puts it on the page whole: on a new page when it does not fit in what
+// is left of this one. Blocks nest: only the outermost puts out what all of them held.
+class BufferedSection {
+public:
+    BufferedSection() { rp_bufferon(-1, 0); }
+    ~BufferedSection() { rp_bufferoff(0); }
+    BufferedSection(const BufferedSection&) = delete;
+    BufferedSection& operator=(const BufferedSection&) = delete;
+};
+
 // A report's entry: called with the row's settings block (null for a row without a report group).
 using ReportEntry = void (*)(RP_INIT_t* block);
 

@@ -54,15 +54,6 @@ constexpr const char* kCompleted = "Report completed";
 constexpr const char* kAborted = "Report aborted";
 constexpr const char* kCompletedNotStored = "Report completed; the net capital allowances were not stored";
 
-// A section printed as one block, kept together on a page. The block is closed however the section ends.
-class BufferedSection {
-public:
-    BufferedSection() { rp_bufferon(-1, 0); }
-    ~BufferedSection() { rp_bufferoff(0); }
-    BufferedSection(const BufferedSection&) = delete;
-    BufferedSection& operator=(const BufferedSection&) = delete;
-};
-
 // One CTAP's report output between the wrapper's begin and end, ended however the CTAP's print ends.
 class ReportOutputBracket {
 public:
@@ -292,11 +283,9 @@ void PrintBasicComputationForCTAP(RP_INIT_t* report, ctap_datastruct* result, Ac
         bool additionsDisagree = false;
         bool allowancesStored = true;
         if (!Quit()) {
-            {
-                BufferedSection s;
-                additionsDisagree = PrintCapitalAllowancesOfCTAP(result);
-                allowancesStored = NetAllowancesStoredByLastReport();
-            }
+            // Each table is kept together with its heading by the call itself.
+            additionsDisagree = PrintCapitalAllowancesOfCTAP(result);
+            allowancesStored = NetAllowancesStoredByLastReport();
             g_LastReportLastPage = 1;
             const CCorpTaxComputationOptionsModel options(client->client_no, client->period_id, 0);
             if (options.getSCAAW()) additionsDisagree = false;

@@ -357,6 +357,10 @@ TEST_F(CapitalAllowancesSectionTest, SeveralTradesGiveBlocksOfThoseWithDataAndAT
     EXPECT_EQ(summary[0], "Trade 2| - | - | - |900| - | - | - |900");
     EXPECT_EQ(summary[2], "| - | - | - |900| - | - | - |900");
     EXPECT_EQ(tables[1]->GetColumns()[1]->GetHeading().size(), 2u) << "\"Balancing\" over \"charge\"";
+    // Every column is headed: the trades' names and their net allowances with the total as well.
+    ASSERT_EQ(tables[1]->GetColumns().size(), 9u);
+    EXPECT_EQ(tables[1]->GetColumns()[0]->GetHeading().size(), 1u) << "\"Trade\"";
+    EXPECT_EQ(tables[1]->GetColumns()[8]->GetHeading().size(), 2u) << "\"Net\" over \"allowances\"";
     EXPECT_TRUE(ctaxtest::CheckTaggedDocument(report_->GetDocument()).ok);
 }
 

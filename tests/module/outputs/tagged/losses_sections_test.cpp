@@ -382,7 +382,16 @@ TEST_F(TradingLossesTradeTablesTest, OneTradeGivesItsColumnTheTotalAndFiveBlankC
     EXPECT_EQ(lines[5], "|||||||");
     EXPECT_EQ(Bold(0, 0, 1), "plain");
     EXPECT_EQ(Bold(0, 0, 2), "bold");
-    EXPECT_EQ(TagCount(), 0) << "no cell of the per-trade tables is tagged";
+    // A trade's balances are tagged in the trade's own contexts, as a company with one trade has its trade's
+    // tagged; the Total is printed only.
+    EXPECT_EQ(TagCount(), 2);
+    const CXBRLDataValue* broughtForward = CellValue(*t.GetRows().at(0), 1);
+    ASSERT_NE(broughtForward, nullptr);
+    ASSERT_EQ(broughtForward->GetTags().size(), 1u);
+    EXPECT_EQ(broughtForward->GetTags()[0].element, "BalanceOfLossesBroughtForwardCarriedForward");
+    EXPECT_EQ(broughtForward->GetTags()[0].context,
+              Context().GetUKTradeContextSet(1, 1)->GetBroughtForwardContext(NoQualifiers));
+    EXPECT_TRUE(Untagged(CellValue(*t.GetRows().at(0), 2)));
 }
 
 TEST_F(TradingLossesTradeTablesTest, SevenTradesPutTheTotalInASecondTableThatRepeatsTheRows) {
@@ -438,7 +447,9 @@ TEST_F(TradingLossesTradeTablesTest, PostReformOrderAndALastTradeWithoutFiguresK
     EXPECT_EQ(lines[4], "Less utilised against other trades|(300)| - | - |(300)|||")
         << "a trade's amount gives the row its sign, the Total's too";
     EXPECT_EQ(lines[6], "Losses carried forward|600|600| - |1,200|||");
-    EXPECT_EQ(TagCount(), 0);
+    // Tagged in each trade's context: both trades' balances brought and carried forward and trade 2's loss arising;
+    // the amounts used against other trades, trade 9's blanks and the Total are not.
+    EXPECT_EQ(TagCount(), 5);
 }
 
 // ---- Deficits on non-trading loan relationships -------------------------------------------------------------------

@@ -325,12 +325,15 @@ void CCorpTaxSectionCapitalAllowances::AddTradesSummary(CCorpTaxReportContext* r
     CreateSubHeading("");
     CreateSubHeading("Capital Allowances Summary");
     trades_table_ = CreateTable();
+    // Every column is headed: the trades, the seven figures and each trade's net allowances with their total.
     trades_columns_[0] = trades_table_->CreateColumn(20, 17);
+    trades_columns_[0]->AddToHeading("Trade");
     for (int c = 1; c <= 7; ++c) {
         trades_columns_[c] = trades_table_->CreateColumn(10, 6);
         trades_columns_[c]->AddToHeading(kSummaryFigures[c - 1].heading);
     }
     trades_columns_[8] = trades_table_->CreateColumn(10, 4);
+    trades_columns_[8]->AddToHeading("Net\rallowances");
 
     const std::string nameElement = GetElementName(1);
     for (const auto& trade : report->GetTradesForCTAP(ctapNo)) {

@@ -1,6 +1,8 @@
 // The trading losses note of a company with several trades: tables of seven columns, one per trade headed by its
 // name and a bold "Total" column, the last table filled with blank columns; one row per loss movement in the
-// order of the CTAP's losses legislation. The tables print figures only: nothing in them is tagged.
+// order of the CTAP's losses legislation. A trade's losses brought forward, its loss of the CTAP, the loss used
+// against total profits, the loss carried back and the losses carried forward are tagged in the trade's own
+// context as a company with one trade tags its trade's; the Total column is printed only.
 
 #include <cmath>
 
@@ -10,6 +12,9 @@
 #include "outputs/tagged/dimensional/CorpTaxReportContext.h"
 #include "outputs/tagged/dimensional/ElementNames.h"
 #include "outputs/tagged/dimensional/sections/LossesSections.h"
+
+using namespace ctcomp;
+using namespace lossnotes;
 
 namespace {
 
@@ -43,6 +48,42 @@ constexpr TradeRowSource kTradeRows[] = {
     {13, &F::unavailable_to_carry_forward, &F::unavailable_to_carry_forward, kShowAbsolute, kShowAbsolute},
     {14, &F::losses_cf, &F::losses_cf, kRuleAbove, kRuleAbove},
 };
+
+// The tagged rows of a trade's column: the element, the context of the trade's set it takes, and whether the fact is
+// negative though printed as its size (a use of the loss, as the one-trade table prints it in brackets).
+enum class TagContext { kBroughtForward, kPeriod, kCarriedForward };
+struct TradeRowTag {
+    int id;
+    const char* element;
+    TagContext context;
+    bool negative;
+};
+constexpr TradeRowTag kTradeRowTags[] = {
+    {0, kBalanceOfLossesBroughtForwardCarriedForward, TagContext::kBroughtForward, false},
+    {7, kAdjustedLossOfPeriod, TagContext::kPeriod, false},
+    {9, kLossesUsedAgainstTotalProfits, TagContext::kPeriod, true},
+    {10, kLossesCarriedBack, TagContext::kPeriod, true},
+    {14, kBalanceOfLossesBroughtForwardCarriedForward, TagContext::kCarriedForward, false},
+};
+
+// Tags a trade's figure of row `id` when the row is one of kTradeRowTags.
+void TagTradeFigure(CCorpTaxReportContext* report, CXBRLDataValue* cell, int id, std::int32_t ctap,
+                    std::int32_t trade, double value) {
+    if (cell == nullptr || IsNil(value)) return;
+    for (const TradeRowTag& tag : kTradeRowTags) {
+        if (tag.id != id) continue;
+        const ContextSet* set = report->GetUKTradeContextSet(ctap, trade);
+        const CXBRLContext* context = tag.context == TagContext::kBroughtForward ? BroughtForward(set, NoQualifiers)
+                                      : tag.context == TagContext::kCarriedForward
+                                          ? CarriedForward(set, NoQualifiers)
+                                          : Period(set, NoQualifiers);
+        if (context == nullptr) return;
+        const CXBRLAttributes* attributes =
+            tag.negative && value > 0 ? report->MoneyMinusSignAttributes.get() : report->MoneyAttributes.get();
+        cell->SetTag(tag.element, attributes, context, nullptr, false);
+        return;
+    }
+}
 
 // A trade's column (width 10, style 20) headed by its name over "£"; null without a table.
 CXBRLTableColumn* CreateTradeColumn(const std::string& heading, CXBRLTable* table) {
@@ -133,7 +174,10 @@ void CCorpTaxSectionTradingLosses::AddMultipleTradeTables(CCorpTaxReportContext*
                 const double value = source.ShowAbsolute != 0 ? std::fabs(amount->second) : amount->second;
                 CXBRLDataValue* cell =
                     row->AddValue(index, report->CreateMoneyValue(value, std::string(), nullptr, nullptr, false));
-                if (key == total_column_key_) cell->SetBold();
+                if (key == total_column_key_)
+                    cell->SetBold();
+                else
+                    TagTradeFigure(report, cell, id, static_cast<std::int32_t>(GetCTAPNo()), key, value);
             }
         }
         ruleRow();

@@ -338,9 +338,10 @@ void Section::PrintTradesSummary(CCorpTaxReportContextNonDimensional* report) {
     CreateSubHeading("");
     CreateSubHeading("Capital Allowances Summary");
     table_ = CreateTable();
-    table_->CreateColumn(20, 17);
+    // Every column is headed: the trades, the seven figures and each trade's net allowances with their total.
+    table_->CreateColumn(20, 17)->AddToHeading("Trade");
     for (const SummaryFigureText& figure : kSummaryFigures) table_->CreateColumn(10, 6)->AddToHeading(figure.heading);
-    table_->CreateColumn(10, 4);
+    table_->CreateColumn(10, 4)->AddToHeading("Net\rallowances");
 
     const std::string nameElement = GetPoolTagName(0, *report);
     for (const auto& trade : report->GetTradesInCTAP(GetCTAPNo())) {
