@@ -12,6 +12,7 @@
 #include "bustax/ctaxlog.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/ComputationSteps.h"
 #include "computation/ReliefCalculations.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "records/pages/framework/PageRecords.h"
@@ -85,31 +86,25 @@ double MiscellaneousLosses(const ctap_datastruct& result) {
     return LossOf(sum);
 }
 
-// The trading losses arising and the amount of them that may be surrendered.
-void TradingLosses(std::int32_t code, ctap_datastruct& result, CT600Losses& block) {
+// The trading losses arising and the amount of them that may be surrendered as group relief.
+void TradingLosses(ctap_datastruct& result, CT600Losses& block) {
     block.TradingLossesCaseIArising = 0.0;
-    block.TradingLossesCaseIMaxAvail = 0.0;
     const G_CURRENCY& client = g_CTaxCurrency;
     if (!CMultipleTrade::HasMultipleTrades(client.client_ref)) {
-        if (!Below(result.sch_d_case1, 0.0)) return;
-        const double loss = -result.sch_d_case1;
-        block.TradingLossesCaseIArising = loss;
-        block.TradingLossesCaseIMaxAvail = FloorAtZero(
-            loss - result.losses_claimed_b - ReliefCalculations().GetAmountOfTradingLossesUtilisedOverridden(code));
-        return;
+        if (Below(result.sch_d_case1, 0.0)) block.TradingLossesCaseIArising = -result.sch_d_case1;
+    } else {
+        double arising = 0.0;
+        const auto ctapNo = static_cast<int>(result.ctap_no);
+        for (const CMultipleTrade& trade :
+             CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
+            if (trade.GetMultipleTradeId() == 0) continue;
+            arising += CCorpTradingLosses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId())
+                           .GetLossesArisingInTheCTAP();
+        }
+        block.TradingLossesCaseIArising = FloorAtZero(BTSHFunctions::round(arising));
     }
-    double arising = 0.0, available = 0.0;
-    const auto ctapNo = static_cast<int>(result.ctap_no);
-    for (const CMultipleTrade& trade :
-         CMultipleTrade::ReadTrades(client.client_ref, result.ctap_start.GetDay(), result.ctap_end.GetDay())) {
-        if (trade.GetMultipleTradeId() == 0) continue;
-        const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId());
-        arising += losses.GetLossesArisingInTheCTAP();
-        available += losses.GetLossesArisingInTheCTAP() - losses.GetLessUtilizedAgainstTotalProfits() -
-                     losses.GetLossCarriedBack();
-    }
-    block.TradingLossesCaseIArising = FloorAtZero(BTSHFunctions::round(arising));
-    block.TradingLossesCaseIMaxAvail = FloorAtZero(BTSHFunctions::round(available));
+    block.TradingLossesCaseIMaxAvail =
+        TradingLossAvailableForGroupRelief(&result, GetCT600StructForCTAP(GetCTAPCodeOfCTAPData(&result)));
 }
 
 }  // namespace
@@ -200,7 +195,7 @@ int ReadLosses(int code) {
     }
 
     // 8. Trading losses.
-    TradingLosses(code, *result, block);
+    TradingLosses(*result, block);
 
     // 9. Non-trade deficits, less the overridden utilisation and the deficits carried back of the Schedule D case
     //    III section as it stands now.
