@@ -26,7 +26,8 @@ ResearchAndDevelopmentEntry EntryOf(const ResearchAndDevelopmentContext& context
     return entry;
 }
 
-// The SME payable credit of the CTAP is at most its rate of the loss that may be surrendered for it.
+}  // namespace
+
 W::ResearchAndDevelopmentWrapper::PayableCreditLimit PayableCreditLimitOf(const ResearchAndDevelopmentContext& c,
                                                                           const CT600Struct* record) {
     const ctap_datastruct* result = GetCTAPDataForCTAP(c.code);
@@ -38,8 +39,6 @@ W::ResearchAndDevelopmentWrapper::PayableCreditLimit PayableCreditLimitOf(const 
                                       : PayableRAndDCreditPercent(c.periodStart, c.periodEnd);
     return limit;
 }
-
-}  // namespace
 
 ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromSection(ResearchAndDevelopmentContext context) {
     if (!EnsureClientRefreshed()) return {};
