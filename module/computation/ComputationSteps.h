@@ -70,6 +70,17 @@ double GetChargeableGains(const ctap_datastruct* result);
 double GetUtilisedAgainstTradingIncome(const ctap_datastruct* result, const CT600Struct* returnRecord);
 // The profit left for trading losses after every other kind of loss and relief of the deductions page.
 double GetProfitAvailableForTradingLosses(const CT600Struct* returnRecord);
+// The CTAP's own trading loss carried back: to earlier periods (counted in the CTAP of the period that makes the
+// loss) and to the earlier CTAPs of its own period.
+double TradingLossCarriedBackOf(const ctap_datastruct* result);
+// The trading loss of the CTAP that may be surrendered as group relief (CTA 2010 s.99): its loss less what its own
+// claims set against its total profits or carried back, and less what it gave up for credits (CTA 2009 s.1062).
+// The return's maximum available for surrender and the result's `loss_for_group_relief` are this figure.
+double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const CT600Struct* returnRecord);
+// The loss of the CTAP that may be surrendered for the SME payable R&D credit (CTA 2009 ss.1055-1056), before the
+// enhanced expenditure limits it: its loss less the relief it has or could have against the CTAP's total profits,
+// what is carried back, what is surrendered as group relief and what other credits took.
+double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* returnRecord);
 // The overridden utilisations of the deductions page.
 double SumOfOverriddenUtilisations(const CT600Struct* returnRecord);
 // For a client with several trades: the surrendered-to-group amount of every trade of the CTAP set to 0. False when

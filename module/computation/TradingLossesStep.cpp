@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bustax/btshfunctions.h"
 #include "bustax/ctaxlog.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/LossesCalculation.h"
@@ -214,7 +215,71 @@ TradesCarriedForward KeepTradesCarriedForward(std::vector<TradeLossesOfCTAP>& tr
     return out;
 }
 
+// The loss of the CTAP given up for credits other than the SME payable R&D credit: the creative-sector credits (their
+// tax adjustment), the land-remediation credits (16% of the loss, grossed up) and the capital-allowances credit.
+double LossSurrenderedForOtherCredits(const ctap_datastruct& result, const CT600Struct& r) {
+    return result.second_credit_loss_surrendered + result.land_remediation_loss_surrendered +
+           CReconciliationCalculations::CalculateCapitalAllowancesTaxCreditAdjustment(
+               r.reconciliation.CapitalAllowancesTaxCredit);
+}
+
+// The CTAP's own loss relieved by its claims to carry it back: to earlier periods, and to the earlier CTAPs of its
+// own period.
+double OwnLossCarriedBack(const ctap_datastruct& result) {
+    return LossCarriedBackOutOf(&result) + GivenBackWithinPeriod(&result);
+}
+
 }  // namespace
+
+double TradingLossCarriedBackOf(const ctap_datastruct* result) {
+    return result != nullptr ? OwnLossCarriedBack(*result) : 0.0;
+}
+
+double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const CT600Struct* r) {
+    if (result == nullptr || r == nullptr) return 0.0;
+    double left = 0.0;
+    if (CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) {
+        // Each trade's loss less what its claims set against total profits or carried back.
+        // Every run of the computation (the company's and each trade's) asks for the same sum: it is kept while
+        // the losses file stands.
+        const G_CURRENCY& client = g_CTaxCurrency;
+        const auto ctapNo = static_cast<int>(result->ctap_no);
+        const long start = result->ctap_start.GetDay(), end = result->ctap_end.GetDay();
+        const TradeFigureKey key{TradeFigure::LossesLeftToSurrender, client.client_ref.kind,
+                                 client.client_ref.client_no, client.period_id, ctapNo, start, end};
+        left = KeptTradeFigure(key, [&]() -> std::optional<double> {
+            double total = 0.0;
+            for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
+                if (trade.GetMultipleTradeId() == 0) continue;
+                const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo,
+                                                trade.GetMultipleTradeId());
+                total += losses.GetLossesArisingInTheCTAP() - losses.GetLessUtilizedAgainstTotalProfits() -
+                         losses.GetLossCarriedBack();
+            }
+            return total;
+        });
+        left = BTSHFunctions::round(left);
+    } else {
+        const double own = OwnLossOf(result);
+        left = own - Smaller(own, NotBelowZero(result->loss_against_total_profits)) - OwnLossCarriedBack(*result);
+    }
+    return NotBelowZero(left - result->rd_credit_loss_surrendered - LossSurrenderedForOtherCredits(*result, *r));
+}
+
+double LossSurrenderableForPayableCredit(const ctap_datastruct* result, const CT600Struct* r) {
+    if (result == nullptr || r == nullptr) return 0.0;
+    const double own = OwnLossOf(result);
+    // The relief the loss has, or could have, against the total profits of its own CTAP counts alike.
+    const double couldBeSet = Smaller(
+        own, NotBelowZero(ReliefCalculations().AmountOfProfitLeftAvailableForUtilisation(
+                 ReliefCalculations::TRADING_LOSSES, GetCTAPCodeOfCTAPData(result))));
+    const double setAgainstProfits = Smaller(own, NotBelowZero(result->loss_against_total_profits));
+    const double relieved = (couldBeSet > setAgainstProfits ? couldBeSet : setAgainstProfits) +
+                            OwnLossCarriedBack(*result) +
+                            NotBelowZero(r->trading_losses.record.surrendered_group_relief) +
+                            LossSurrenderedForOtherCredits(*result, *r);
+    return NotBelowZero(own - relieved);
+}
 
 double SumOfOverriddenUtilisations(const CT600Struct* r) {
     if (r == nullptr) return 0.0;
@@ -306,15 +371,15 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     // The trade's own loss of the CTAP (single trade), before any of it is used.
     const double ownLoss = kqdoubcmp(result->sch_d_case1, 0.0) <= 0 ? -result->sch_d_case1 : 0.0;
 
-    // The loss of the period, and the part of it that may go to group relief.
-    double loss = 0.0, forGroup = 0.0;
+    // The loss of the period.
+    double loss = 0.0;
     if (multipleTrades) {
-        loss = forGroup = r->losses.TradingLossesCaseIArising;
+        loss = r->losses.TradingLossesCaseIArising;
         // The trades bring their own losses forward, and those their own profits take are not carried forward
         // again.
         s = result->trading_losses_bf - usedAgainstTrade;
     } else if (kqdoubcmp(result->sch_d_case1, 0.0) <= 0) {
-        loss = forGroup = -result->sch_d_case1;
+        loss = -result->sch_d_case1;
     } else {
         s -= Smaller(result->sch_d_case1, result->trading_losses_bf);
     }
@@ -344,10 +409,8 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     // The deductions set the same loss against total profits, so that it comes off the profits chargeable as it
     // comes off the losses carried forward, whether or not a page has read the deductions since.
     SetTradingLossesAgainstTotalProfits(code, *result);
-    forGroup -= Smaller(forGroup, available);
 
     ReliefCalculations().SaveGroupReliefToMainReturn(code);
-    forGroup -= page.surrendered_group_relief;
     if (kqdoubcmp(page.surrendered_group_relief, 0.0) == 0 && !ZeroAnyMultipleTradesSurrenderToGroupReliefData(result))
         NoteComputationWriteFailed();
 
@@ -424,5 +487,7 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     }
 
     result->trading_losses_used = usedAgainstTrade;
-    result->loss_for_group_relief = forGroup;
+    // What may be surrendered as group relief, as the return states it.
+    result->loss_for_group_relief = TradingLossAvailableForGroupRelief(result, r);
+    r->losses.TradingLossesCaseIMaxAvail = result->loss_for_group_relief;
 }

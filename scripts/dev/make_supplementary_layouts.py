@@ -809,6 +809,8 @@ CT600L = [
         L(50, 'Step 1 balance carried forward to step 2: box L25 minus box L45'),
         L(55, 'Corporation tax charge on the RDEC for this accounting period'),
         L(60, 'Total RDEC arising in this accounting period less the corporation tax charge on it'),
+        L(62, 'RDEC arising in this accounting period less the remaining corporation tax liability at step 1: box '
+              'L15 minus box L40'),
         L(65, 'Step 2 restriction carried forward to the next accounting period'),
         L(70, 'Step 2 balance carried forward to step 3: box L50 minus box L65'),
         Heading('Step 3 Restriction to the PAYE and NIC of the R&D workers'),

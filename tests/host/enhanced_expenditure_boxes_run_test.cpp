@@ -77,11 +77,12 @@ TEST_F(EnhancedExpenditureBoxesRunTest, ACTAPAcrossTheDateShowsBothPartsOnceHowe
 
 TEST_F(EnhancedExpenditureBoxesRunTest, CTAPsWhollyBeforeAndAfterTheDateShowWhatThePageKeyed) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
-    // ACME01 from 1 April 2023 (on the date), SMALL04's 2022 wholly before it; R&D comes from the overview.
+    // ACME01 from 1 April 2023 (on the date), SMALL04's 2022 wholly before it; R&D comes from the overview. Both
+    // make profits, so no payable credit is keyed: there is no loss to surrender for one.
     for (const char* client : {"ACME01", "SMALL04"}) {
         SCOPED_TRACE(client);
         const Result r = Page12(client, std::string(client) + ".key",
-                                "push 20056\nset 39901 = 13,000\nset 39902 = 40,000\nset 39903 = 1,500\nok\n"
+                                "push 20056\nset 39901 = 13,000\nset 39902 = 40,000\nok\n"
                                 "set 1102 = 100\nok\n");
         ASSERT_EQ(r.code, 0) << r.err << r.out;
         for (int save = 0; save < 2; ++save) {

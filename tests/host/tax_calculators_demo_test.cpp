@@ -56,8 +56,7 @@ TEST_F(TaxCalculatorsDemoTest, TheLaunchedComputationShowsTheExpenditureCreditNo
     const TaxonomyCheckResult check = CheckTaggedDocument(document);
     EXPECT_TRUE(check.ok) << Describe(check);
     EXPECT_NE(document.find(" RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT"), std::string::npos);
-    EXPECT_NE(document.find("PayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP"),
-              std::string::npos);
+    EXPECT_NE(document.find("AmountOfRDExpenditureCredit"), std::string::npos);
     EXPECT_NE(document.find("PayableRDCreditCalculationAmountCarriedForwardToNextAP"), std::string::npos);
     EXPECT_NE(document.find("100,000.00"), std::string::npos);
 }

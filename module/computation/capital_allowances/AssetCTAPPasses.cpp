@@ -108,7 +108,7 @@ bool GatherCTAPDataIntoPeriodData(PERIOD_DATA* periodData, G_CURRENCY* client) {
     p.field_263 = last->trading_losses_cf_pre;
     p.field_264 = last->trading_losses_cf_post;
     p.field_265 = static_cast<std::int32_t>(last->losses_split_skipped);
-    p.field_53 = BTSHFunctions::round(first->losses_claimed_b);
+    p.field_53 = Pence(first->losses_claimed_b);
     p.loss_bb = last->losses_claimed_a;
     p.field_80 = first->sch_a_losses_bf;
     p.field_81 = first->sch_a_losses_entered;

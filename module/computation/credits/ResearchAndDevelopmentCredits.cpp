@@ -64,8 +64,8 @@ double RDECTradingReceipt(const RAndDValues& values, bool large, double calculat
     return values.ATLTaxCreditOverrideFlag ? values.AboveTheLineTaxCredit : 0.0;
 }
 
-double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std::int32_t ctapEnd) {
-    if (!(credit > 0.0) || ctapEnd < ctapStart) return 0.0;
+double PayableRAndDCreditPercent(std::int32_t ctapStart, std::int32_t ctapEnd) {
+    if (ctapEnd < ctapStart) return 0.0;
     // Each rate from its first day.
     struct Rate {
         std::int32_t from;
@@ -83,8 +83,13 @@ double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std:
         const std::int32_t to = i + 1 < count ? std::min(ctapEnd, rates[i + 1].from - 1) : ctapEnd;
         if (to >= from) weighted += rates[i].percent * double(to - from + 1);
     }
-    const double days = double(ctapEnd - ctapStart + 1);
-    return kqround(credit * 100.0 * days / weighted, 2, 2);
+    return weighted / double(ctapEnd - ctapStart + 1);
+}
+
+double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std::int32_t ctapEnd) {
+    const double percent = PayableRAndDCreditPercent(ctapStart, ctapEnd);
+    if (!(credit > 0.0) || !(percent > 0.0)) return 0.0;
+    return kqround(credit * 100.0 / percent, 2, 2);
 }
 
 bool UpdateReconciliationResearchAndDevelopmentCredit(const PMCO_INT_REF& client, std::uint32_t periodId, CTAPNo ctap,

@@ -55,6 +55,8 @@ double RDECTradingReceipt(const Orba::Tax::Wrappers::RAndDValues& values, bool l
 // to 31 March 2023 and 10% from 1 April 2023), a CTAP across a change of rate taking each rate for its days; to the
 // penny, 0 for no credit.
 double RAndDTaxCreditLossSurrendered(double credit, std::int32_t ctapStart, std::int32_t ctapEnd);
+// The payable credit's rate of the CTAP in percent: each rate for its days.
+double PayableRAndDCreditPercent(std::int32_t ctapStart, std::int32_t ctapEnd);
 
 // Writes a confirmed overview's figures: into the return record (when there is one), the reconciliation given (not
 // stored here), the CTAP's capital allowances and above-the-line credit (both stored). The enhanced expenditure

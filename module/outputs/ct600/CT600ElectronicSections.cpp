@@ -234,8 +234,11 @@ bool WriteRDECClaimAndSteps1To3(int fillMode) {
     RDMoney(f->GetNetValueOfCredit(), fillMode, 30547);
     // L62, what step 1 leaves of the credit: step 2 restricts it to the credit's net value (L65 = L62 - L60, or 0),
     // and the tax authority's rules read L65 against it whether or not there was tax to discharge.
-    (void)WriteMoneyBoxNamedElement(f->GetCreditAfterCorporationTaxDischarge(), nullptr, 0, fillMode, kRDParent,
-                                    "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1", false);
+    if (fillMode == 1)
+        (void)PrintCT600LFigure(f->GetCreditAfterCorporationTaxDischarge(), kCT600LBoxL62);
+    else
+        (void)WriteMoneyBoxNamedElement(f->GetCreditAfterCorporationTaxDischarge(), nullptr, 0, fillMode, kRDParent,
+                                        "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1", false);
     RDMoney(f->GetNotionalTaxDeduction(), fillMode, 30548);
     RDMoney(f->GetCreditAfterNotionalTax(), fillMode, 30549);
     RDMoney(f->GetPAYEAndNICCap(), fillMode, 30550);

@@ -11,6 +11,8 @@ inline constexpr int kLayoutPageL = 51;
 // Writes the figure of the return's R&D element `element` (a string id) into its box of the page being filled; a
 // figure of 0 leaves the box blank, as the return leaves the element out. False when no page is being filled.
 bool PrintCT600LFigure(double amount, long element);
+// The figure of box L62, whose element has no string id, as `PrintCT600LFigure` takes it.
+inline constexpr long kCT600LBoxL62 = -62;
 // The page of g_ComputeCTAPCode's CTAP into the boxes (fill mode 1). A CTAP without a return record writes nothing.
 // True.
 bool FillCT600L(TAXI_BOXDATA* boxes);

@@ -9,6 +9,7 @@
 #include "computation/credits/ResearchAndDevelopmentCredits.h"
 #include "records/client/CTAPAccessors.h"
 #include "screens/client/PageForms.h"
+#include "screens/credits/ResearchAndDevelopmentEntry.h"
 #include "taxdata/LegislationDates.h"
 #include "winctl/boxes.h"
 
@@ -48,6 +49,7 @@ bool OpenEnhancedExpenditureRAndDOverview(CTAPNo ctap, long tradeId, CCapitalAll
     static_cast<void>(aboveTheLine->EnsurePopulated(true));  // a CTAP without figures carries nothing forward
     W::ResearchAndDevelopmentWrapper wrapper(
         W::PackRAndDWrapperParameters(MakeWrapperParameters(context, record, *aboveTheLine)));
+    wrapper.LimitPayableCredit(PayableCreditLimitOf(context, record));
     if (!wrapper.OpenOverviewTab()) return false;
     if (!write_access()) return bustax::ReportNoWriteAccess("the research and development figures", __FILE__, __LINE__);
     const W::RAndDValues values = W::UnpackRAndDValues(wrapper.GetValues(static_cast<int>(tradeId)));

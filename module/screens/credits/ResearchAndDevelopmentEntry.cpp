@@ -2,7 +2,10 @@
 
 #include "bustax/writeaccess.h"
 #include "bustaxdialogs/ResearchAndDevelopmentWrapper.h"
+#include "computation/ComputationSteps.h"
+#include "computation/credits/ResearchAndDevelopmentCredits.h"
 #include "records/client/CTAPAccessors.h"
+#include "records/pages/losses/TradingLosses.h"
 #include "records/client/ClientReady.h"
 #include "records/client/ClientRecord.h"
 #include "screens/credits/ResearchAndDevelopmentUI.h"
@@ -24,6 +27,18 @@ ResearchAndDevelopmentEntry EntryOf(const ResearchAndDevelopmentContext& context
 }
 
 }  // namespace
+
+W::ResearchAndDevelopmentWrapper::PayableCreditLimit PayableCreditLimitOf(const ResearchAndDevelopmentContext& c,
+                                                                          const CT600Struct* record) {
+    const ctap_datastruct* result = GetCTAPDataForCTAP(c.code);
+    // The loss surrendered as group relief is the trading-losses page's.
+    static_cast<void>(ReadTradingLosses(c.code));  // a CTAP without the record reads as nothing surrendered
+    W::ResearchAndDevelopmentWrapper::PayableCreditLimit limit;
+    limit.surrenderableLoss = LossSurrenderableForPayableCredit(result, record);
+    limit.percent = result != nullptr ? PayableRAndDCreditPercent(result->ctap_start.GetDay(), result->ctap_end.GetDay())
+                                      : PayableRAndDCreditPercent(c.periodStart, c.periodEnd);
+    return limit;
+}
 
 ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentFromSection(ResearchAndDevelopmentContext context) {
     if (!EnsureClientRefreshed()) return {};
@@ -71,6 +86,7 @@ bool OpenResearchAndDevelopmentOverview(ResearchAndDevelopmentEntry& entry) {
     const ResearchAndDevelopmentContext& c = entry.context;
     const W::RAndDWrapperParameters parameters = MakeWrapperParameters(c, entry.record, *entry.aboveTheLine);
     W::ResearchAndDevelopmentWrapper wrapper(W::PackRAndDWrapperParameters(parameters));
+    wrapper.LimitPayableCredit(PayableCreditLimitOf(c, entry.record));
     if (!wrapper.OpenOverviewTab()) return false;
     // Without write access nothing of the overview is taken: neither the return record nor the business objects.
     if (!write_access()) return bustax::ReportNoWriteAccess("the research and development figures", __FILE__, __LINE__);

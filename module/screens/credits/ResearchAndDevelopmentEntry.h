@@ -4,6 +4,7 @@
 // command 39998 on the business objects' own reconciliation, or from the tax reconciliation form on its working copy.
 
 #include "busobjects/AboveTheLine.h"
+#include "bustaxdialogs/ResearchAndDevelopmentWrapper.h"
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/Reconciliation.h"
 #include "computation/credits/ResearchAndDevelopmentCredits.h"
@@ -31,3 +32,7 @@ ResearchAndDevelopmentEntryResult OpenResearchAndDevelopmentEntry(ResearchAndDev
 bool OpenResearchAndDevelopmentForm(ResearchAndDevelopmentEntry& entry);
 // The overview: true when it was confirmed and its figures were stored (a refusal is reported).
 bool OpenResearchAndDevelopmentOverview(ResearchAndDevelopmentEntry& entry);
+
+// The most the SME payable credit of the CTAP may be: its rate of the loss that may be surrendered for it.
+Orba::Tax::Wrappers::ResearchAndDevelopmentWrapper::PayableCreditLimit PayableCreditLimitOf(
+    const ResearchAndDevelopmentContext& context, const CT600Struct* record);

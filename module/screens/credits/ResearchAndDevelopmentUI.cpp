@@ -1,6 +1,10 @@
 #include "screens/credits/ResearchAndDevelopmentUI.h"
 
+#include <algorithm>
+#include <string>
+
 #include "busobjects/CorpTradingLosses.h"
+#include "computation/ComputationSteps.h"
 #include "computation/ReconciliationMultipleTradeTotalsCalculation.h"
 #include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/credits/ResearchAndDevelopmentCredits.h"
@@ -606,27 +610,30 @@ double CResearchAndDevelopmentUI::GetEnteredCreditAfterSplit() const {
 
 long CResearchAndDevelopmentUI::CheckResearchAndDevelopmentCredit(long field) {
     const double rate = GetResearchAndDevelopmentCreditRate(field);
-    const CT600Struct* record = ReturnRecord();
-    const double loss = record != nullptr ? record->losses.TradingLossesCaseIArising : 0.0;
+    // The credit is worked on the loss left to surrender for it once the loss's other reliefs are taken.
+    const double loss = LossSurrenderableForPayableCredit(GetCTAPDataForCTAP(Code()), ReturnRecord());
     const CResearchAndDevelopmentCalculations calc;
     double entered = 0;
-    double maximum = 0;
+    double expenditure = 0;
     if (!splitRate_ || field == kCreditBefore) {
         entered = splitRate_ ? GetEnteredCreditBeforeSplit() : GetEnteredCreditAfterSplit();
-        maximum = calc.GetMaxTaxCredit(loss, allowances_->GetRAndDEnhancedExpenditureCT600(),
-                                       allowances_->GetVaccineResearchDeductionCT600(), rate);
+        expenditure = std::max(allowances_->GetRAndDEnhancedExpenditureCT600(),
+                               allowances_->GetVaccineResearchDeductionCT600());
     } else {
         entered = GetEnteredCreditAfterSplit();
-        maximum = calc.GetMaxTaxCredit(loss, allowances_->GetRAndDPostLegislation(),
-                                       allowances_->GetVaccineResearchPostLegislation(), rate);
+        expenditure =
+            std::max(allowances_->GetRAndDPostLegislation(), allowances_->GetVaccineResearchPostLegislation());
     }
+    double maximum = calc.GetMaxTaxCredit(loss, expenditure, 0.0, rate);
     maximum = kqround(maximum, 2, 2);
     if (allowances_->GetSubconResearchExpenditureCT600() > 0 && allowances_->GetSubconResearchExpenditureAdjDI() > 0) {
         UpdateTotals();
         return 0;
     }
     if (kqdoubcmp(entered, maximum) > 0) {
-        wp_messagebox(CStringTableDEvu::GetString(143).c_str(), ResearchAndDevelopmentRateText(rate).c_str());
+        const std::string most = CreativeCreditTooHighText(entered, loss, expenditure, rate, maximum);
+        wp_messagebox(CStringTableDEvu::GetString(143).c_str(),
+                      (ResearchAndDevelopmentRateText(rate) + "\n" + most).c_str());
         return field;
     }
     UpdateTotals();

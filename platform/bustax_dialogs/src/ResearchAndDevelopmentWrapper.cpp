@@ -1,11 +1,16 @@
 #include "bustaxdialogs/ResearchAndDevelopmentWrapper.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "busobjects/AboveTheLine.h"
 #include "busobjects/CapitalAllowances.h"
 #include "busobjects/Reconciliation.h"
 #include "forms/forms.h"
+#include "winctl/boxes.h"
 
 namespace Orba::Tax::Wrappers {
 namespace {
@@ -31,9 +36,17 @@ const fp_DIALOG_REGISTRATION kOverviewDialog{
       {1, "OK"},
       {2, "Cancel"}}}};
 
+long Cents(double v) { return std::lround(v * 100.0); }
+
+std::string Money(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
 class OverviewForm : public fp_FORM {
 public:
-    OverviewForm() : fp_FORM(W::kDialogId) {
+    explicit OverviewForm(std::optional<W::PayableCreditLimit> limit) : fp_FORM(W::kDialogId), limit_(limit) {
         for (fp_MONEY_FIELD* f : Amounts()) {
             f->set_flag_show_currency();
             f->set_flag_no_negatives();
@@ -45,6 +58,20 @@ public:
     long field_exit(long field, unsigned long*, int, bool&) override {
         if (field == W::kOverride) atlCredit.set_flag_display_only(!override_.get());
         return 0;
+    }
+    long form_exit() override {
+        if (!limit_ || Cents(credit.get()) == 0) return 0;
+        const double loss = limit_->surrenderableLoss > 0 ? limit_->surrenderableLoss : 0.0;
+        const double base = enhanced.get() < loss ? enhanced.get() : loss;
+        const double most = static_cast<double>(std::llround(base * limit_->percent)) / 100.0;
+        if (Cents(credit.get()) <= Cents(most)) return 0;
+        const std::string text = "The R&D tax credit (" + Money(credit.get()) +
+                                 ") is more than the loss that may be surrendered for it allows: the trading loss "
+                                 "left after its other reliefs is " +
+                                 Money(loss) + ", the R&D enhanced expenditure " + Money(enhanced.get()) +
+                                 "; at most " + Money(most) + " can be claimed.";
+        wp_messagebox("Research and Development", text.c_str());
+        return W::kRAndDAndVaccineCredit;
     }
     std::vector<fp_MONEY_FIELD*> Amounts() {
         return {&adjustment, &enhanced, &credit, &qualifying, &surrendered, &creditBfwd, &prevCredit,
@@ -63,6 +90,9 @@ public:
     fp_TICK_FIELD override_{W::kOverride};
     fp_MONEY_FIELD atlCredit{W::kAboveTheLineCredit, 14, 2};
     fp_MONEY_FIELD lossSurrendered{W::kLossSurrendered, 14, 2};
+
+private:
+    std::optional<W::PayableCreditLimit> limit_;
 };
 
 template <class T>
@@ -171,7 +201,7 @@ bool ResearchAndDevelopmentWrapper::OpenOverviewTab() {
     const CCapitalAllowances allowances(client, period, ctap);
     const CReconciliation reconciliation(client, period, ctap);
 
-    OverviewForm form;
+    OverviewForm form(limit_);
     form.adjustment.set(allowances.GetRAndDEnhancedExpenditureAdjDI());
     form.enhanced.set(allowances.GetRAndDEnhancedExpenditureCT600());
     form.credit.set(reconciliation.GetRAndDAndVaccTaxCreditPostLegislation());

@@ -12,6 +12,7 @@
 #include "bustax/ctaxlog.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "computation/ComputationSteps.h"
 #include "computation/KeptTradeFigures.h"
 #include "computation/ReliefCalculations.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
@@ -86,42 +87,32 @@ double MiscellaneousLosses(const ctap_datastruct& result) {
     return LossOf(sum);
 }
 
-// The trading losses arising and the amount of them that may be surrendered.
-void TradingLosses(std::int32_t code, ctap_datastruct& result, CT600Losses& block) {
+// The trading losses arising and the amount of them that may be surrendered as group relief.
+void TradingLosses(ctap_datastruct& result, CT600Losses& block) {
     block.TradingLossesCaseIArising = 0.0;
-    block.TradingLossesCaseIMaxAvail = 0.0;
     const G_CURRENCY& client = g_CTaxCurrency;
     if (!CMultipleTrade::HasMultipleTrades(client.client_ref)) {
-        if (!Below(result.sch_d_case1, 0.0)) return;
-        const double loss = -result.sch_d_case1;
-        block.TradingLossesCaseIArising = loss;
-        block.TradingLossesCaseIMaxAvail = FloorAtZero(
-            loss - result.losses_claimed_b - ReliefCalculations().GetAmountOfTradingLossesUtilisedOverridden(code));
-        return;
-    }
-    // Every run of the computation (the company's and each trade's) reads the same sums: they are kept while the
-    // losses file stands.
-    const auto ctapNo = static_cast<int>(result.ctap_no);
-    const long start = result.ctap_start.GetDay(), end = result.ctap_end.GetDay();
-    const auto sum = [&](TradeFigure figure, double (*of)(const CCorpTradingLosses&)) {
-        const TradeFigureKey key{figure, client.client_ref.kind, client.client_ref.client_no, client.period_id, ctapNo,
-                                 start, end};
-        return KeptTradeFigure(key, [&]() -> std::optional<double> {
+        if (Below(result.sch_d_case1, 0.0)) block.TradingLossesCaseIArising = -result.sch_d_case1;
+    } else {
+        // Every run of the computation (the company's and each trade's) reads the same sum: it is kept while the
+        // losses file stands.
+        const auto ctapNo = static_cast<int>(result.ctap_no);
+        const long start = result.ctap_start.GetDay(), end = result.ctap_end.GetDay();
+        const TradeFigureKey key{TradeFigure::LossesArising, client.client_ref.kind, client.client_ref.client_no,
+                                 client.period_id, ctapNo, start, end};
+        const double arising = KeptTradeFigure(key, [&]() -> std::optional<double> {
             double total = 0.0;
             for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
                 if (trade.GetMultipleTradeId() == 0) continue;
-                total += of(CCorpTradingLosses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId()));
+                total += CCorpTradingLosses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId())
+                             .GetLossesArisingInTheCTAP();
             }
             return total;
         });
-    };
-    const double arising = sum(TradeFigure::LossesArising,
-                               [](const CCorpTradingLosses& l) { return l.GetLossesArisingInTheCTAP(); });
-    const double available = sum(TradeFigure::LossesLeftToSurrender, [](const CCorpTradingLosses& l) {
-        return l.GetLossesArisingInTheCTAP() - l.GetLessUtilizedAgainstTotalProfits() - l.GetLossCarriedBack();
-    });
-    block.TradingLossesCaseIArising = FloorAtZero(BTSHFunctions::round(arising));
-    block.TradingLossesCaseIMaxAvail = FloorAtZero(BTSHFunctions::round(available));
+        block.TradingLossesCaseIArising = FloorAtZero(BTSHFunctions::round(arising));
+    }
+    block.TradingLossesCaseIMaxAvail =
+        TradingLossAvailableForGroupRelief(&result, GetCT600StructForCTAP(GetCTAPCodeOfCTAPData(&result)));
 }
 
 }  // namespace
@@ -212,7 +203,7 @@ int ReadLosses(int code) {
     }
 
     // 8. Trading losses.
-    TradingLosses(code, *result, block);
+    TradingLosses(*result, block);
 
     // 9. Non-trade deficits, less the overridden utilisation and the deficits carried back of the Schedule D case
     //    III section as it stands now.

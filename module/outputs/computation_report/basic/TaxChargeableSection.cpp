@@ -427,6 +427,15 @@ double PrintTaxCalculation(double ct) {
     if (Above(paidOut.payable_rd_expenditure_credit))
         PrintLabelledAmountAfterBlankLine("Payable Research and Development expenditure credit",
                                           paidOut.payable_rd_expenditure_credit);
+    // What the steps carry forward of it to the next period (box L150).
+    if (ClaimsExpenditureCredit(*claimed)) {
+        CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+        const double carried =
+            record != nullptr ? ResearchAndDevelopmentReportInfoOf(g_ComputeCTAPCode, record)->GetTotalCarriedForward()
+                              : 0.0;
+        if (Above(carried))
+            PrintLabelledAmountAfterBlankLine("Research and Development expenditure credit carried forward", carried);
+    }
     rp_selectset(g_WrappedSet);
     return g;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "computation/ComputationSteps.h"
 #include "bustax/bustaxerror.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "busobjects/CapitalAllowances.h"
@@ -111,7 +112,9 @@ void CorpTaxCalcTradingLosses::FillTradeLosses(TradingLossesFigures& record, con
         record.losses_bf_pre = result.trading_losses_bf_pre;
         record.losses_bf_post = result.trading_losses_bf_post;
         record.loss_brought_back = result.losses_claimed_a;
-        record.loss_carried_back = result.losses_claimed_b;
+        // The CTAP's own loss carried back, to earlier periods or to the earlier CTAPs of a long period, as the
+        // computation relieves it.
+        record.loss_carried_back = TradingLossCarriedBackOf(&result);
         // The computation keeps a loss it cannot carry forward as the loss kept for the cessation.
         record.unavailable_to_carry_forward = result.terminal_loss;
         record.losses_cf_pre = result.trading_losses_cf_pre;

@@ -7,6 +7,7 @@ const std::vector<SectionElementNames>& ElementNamesBySection() {
         {"CCorpTaxSectionAboveTheLine",
          "the research and development expenditure credit section",
          {
+             kAmountOfRDExpenditureCredit,
              kPayableRDCreditCalculationAmountCarriedForwardToNextAP,
              kPayableRDCreditCalculationAmountForThisAPAfterStaffingCostReduction,
              kPayableRDCreditCalculationAmountPayableToTheCompany,
@@ -14,7 +15,6 @@ const std::vector<SectionElementNames>& ElementNamesBySection() {
              kPayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP,
              kPayableRDCreditCalculationAmountUsedToDischargeCTLiabilityForAnyOtherAP,
              kPayableRDCreditCalculationAmountUsedToDischargePaymentOfAnyOtherLiabilityToCommissioners,
-             kPayableRDCreditCalculationNetValueOfSetOffAmount,
              kPayableRDCreditCalculationTheRelevantProportionOfACompanysStaffingCostsForAnAP,
          }},
         {"CCorpTaxSectionCapitalAllowances",

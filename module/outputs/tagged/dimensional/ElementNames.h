@@ -11,6 +11,7 @@
 
 namespace ctcomp {
 
+inline constexpr const char* kAmountOfRDExpenditureCredit = "AmountOfRDExpenditureCredit";
 inline constexpr const char* kPayableRDCreditCalculationAmountCarriedForwardToNextAP = "PayableRDCreditCalculationAmountCarriedForwardToNextAP";
 inline constexpr const char* kPayableRDCreditCalculationAmountForThisAPAfterStaffingCostReduction = "PayableRDCreditCalculationAmountForThisAPAfterStaffingCostReduction";
 inline constexpr const char* kPayableRDCreditCalculationAmountPayableToTheCompany = "PayableRDCreditCalculationAmountPayableToTheCompany";

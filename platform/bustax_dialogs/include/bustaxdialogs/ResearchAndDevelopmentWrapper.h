@@ -10,6 +10,7 @@
 // not changed gives back what is stored; `OpenOverviewTab` answers true on OK and false on Cancel.
 #pragma once
 
+#include <optional>
 #include <cstdint>
 
 #include "sharedtypes/sharedtypes.h"
@@ -109,7 +110,16 @@ public:
     ResearchAndDevelopmentWrapper(const ResearchAndDevelopmentWrapper&) = delete;
     ResearchAndDevelopmentWrapper& operator=(const ResearchAndDevelopmentWrapper&) = delete;
 
-    // Shows the overview; returns when it is closed: true when the person confirmed it.
+    // The most the SME payable credit may be: `percent` of the lower of the loss that may be surrendered for it and
+    // the R&D enhanced expenditure the overview holds. Without it the credit is taken as keyed.
+    struct PayableCreditLimit {
+        double surrenderableLoss = 0;
+        double percent = 0;
+    };
+    void LimitPayableCredit(const PayableCreditLimit& limit) { limit_ = limit; }
+
+    // Shows the overview; returns when it is closed: true when the person confirmed it. With a limit, OK with a
+    // credit above it is refused with a box naming the most, and the overview stays open.
     bool OpenOverviewTab();
     // The figures of the confirmed overview (`kind` 0); zeros before a confirmed overview.
     RAndDValuesRecord GetValues(int kind) const;
@@ -121,6 +131,7 @@ public:
 private:
     RAndDWrapperParameters parameters_;
     RAndDValues values_;
+    std::optional<PayableCreditLimit> limit_;
     bool confirmed_ = false;
 };
 

@@ -211,17 +211,18 @@ TEST_F(AboveTheLineSectionTest, TheQualifyingExpenditureOfTheThreeBandsIsTaggedI
 
     ContextSet* set = report.ReportContext().GetCompanyContextSet(1);
     ASSERT_NE(set, nullptr);
+    // The qualifying expenditure is no amount applied against the tax: no element of the taxonomies means it.
     const CXBRLDataValue* qualifying = table->GetRows()[0]->GetCells()[1].value.get();
-    ASSERT_EQ(qualifying->GetTags().size(), 1u);
-    EXPECT_EQ(qualifying->GetTags()[0].element,
-              "PayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP");
-    EXPECT_EQ(qualifying->GetTags()[0].context, set->GetPeriodContext(NoQualifiers));
+    EXPECT_TRUE(qualifying->GetTags().empty());
     EXPECT_EQ(qualifying->GetUsingString().GetSpec(), PenceAmountLayout.GetSpec());
     const CXBRLDataValue* carried = table->GetRows()[3]->GetCells()[1].value.get();
     ASSERT_EQ(carried->GetTags().size(), 1u);
     EXPECT_EQ(carried->GetTags()[0].context, set->GetCarriedForwardContext(NoQualifiers));
     EXPECT_TRUE(table->GetRows()[1]->GetCells()[1].value->GetTags().empty());
     const CXBRLDataValue* credit = table->GetRows()[5]->GetCells()[1].value.get();
+    ASSERT_EQ(credit->GetTags().size(), 1u);
+    EXPECT_EQ(credit->GetTags()[0].element, "AmountOfRDExpenditureCredit");
+    EXPECT_EQ(credit->GetTags()[0].context, set->GetPeriodContext(NoQualifiers));
     EXPECT_TRUE(credit->IsBold());
     EXPECT_TRUE(table->GetRows()[5]->GetCells()[0].value->IsBold());
 

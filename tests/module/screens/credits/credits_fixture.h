@@ -26,6 +26,8 @@ protected:
         Return(6).company_information.ctap_start.SetDay(static_cast<std::int32_t>(start));
         Return(6).company_information.ctap_end.SetDay(static_cast<std::int32_t>(end));
         Return(6).losses.TradingLossesCaseIArising = lossArising;
+        // The trade's result makes the same loss.
+        if (ctap_datastruct* result = GetCTAPDataForCTAP(6)) result->sch_d_case1 = -lossArising;
     }
     // Runs `body` with the script as the person's keying.
     template <class Body>

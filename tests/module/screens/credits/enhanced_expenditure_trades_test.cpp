@@ -124,7 +124,8 @@ TEST_F(EnhancedExpenditureTradesTest, ASaveDeclaresItsUsageOnlyWhileTrackingAndF
 }
 
 TEST_F(EnhancedExpenditureTradesTest, TheRAndDOverviewFillsTheRAndDRowAndSavesTheCTAP) {
-    LoadOne(Day(2023, 4, 1), Day(2024, 3, 31));
+    // A loss of 20,000 leaves room for a payable credit of 1,500 (10% of it is 2,000).
+    LoadOne(Day(2023, 4, 1), Day(2024, 3, 31), 20000);
     // From April 2019 the R&D figures come only from the overview.
     EXPECT_FALSE(RunForm("set 4142 = 5\n"));
     EXPECT_NE(Failure().find("display only"), std::string::npos) << Failure();

@@ -157,7 +157,8 @@ TEST_F(ResearchAndDevelopmentEntryTest, TheCTAPsStartChoosesTheScreen) {
 }
 
 TEST_F(ResearchAndDevelopmentEntryTest, AConfirmedOverviewReachesTheReturnRecordAndTheBusinessObjectsAtOnce) {
-    LoadOne(Day(2023, 4, 1), Day(2024, 3, 31));
+    // A loss of 20,000 leaves room for a payable credit of 1,500 (10% of it is 2,000).
+    LoadOne(Day(2023, 4, 1), Day(2024, 3, 31), 20000);
     CReconciliation stored(Client(), Period(), 1);
     stored.SetResearchDevTaxCredit(50);
     ASSERT_TRUE(stored.EnsurePersisted());

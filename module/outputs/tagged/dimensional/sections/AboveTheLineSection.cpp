@@ -1,7 +1,8 @@
 // The note " RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT" of a CTAP: the qualifying expenditure, the credit worked
 // out on it and each step by which it is used, down to the conditional payable credit, and the allocation of the
 // notional tax withheld when the business object asks for it. Every figure is the CTAP's above-the-line business
-// object's; nine of them are tagged.
+// object's; those the taxonomies name are tagged: the credit, the part set against the tax, the parts used,
+// surrendered, paid and carried forward.
 
 #include "busobjects/AboveTheLine.h"
 #include "recordstore/kqhelpers.h"
@@ -34,15 +35,16 @@ struct CreditRow {
 #define CTAX_ATL_GETTER(Getter) [](const CAboveTheLine& a, const counted_ptr<CAboveTheLine>&) { return a.Getter(); }
 
 const CreditRow kCreditRows[] = {
+    // The taxonomies have no element for the expenditure on which the credit is claimed.
     {"Qualifying expenditure",
      [](const CAboveTheLine&, const counted_ptr<CAboveTheLine>& p) { return GetAboveTheLineTotalQualifyingExpenditure(p); },
-     kPayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP, RowContext::Period, false, false,
-     false},
+     nullptr, RowContext::None, false, false, false},
     {"Calculated tax credit", CTAX_ATL_GETTER(GetCalculatedTaxCredit), nullptr, RowContext::None, false, true, false},
     {"Surrendered by group member", CTAX_ATL_GETTER(GetSurrenderedByGroupMember), nullptr, RowContext::None, false,
      false, false},
     {"Corporation tax liability discharged for this period", CTAX_ATL_GETTER(GetDischargeAgainstCorporationTax),
-     nullptr, RowContext::None, false, false, false},
+     kPayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP, RowContext::Period, false, false,
+     false},
     {"Amount remaining", CTAX_ATL_GETTER(GetAmountRemaining), nullptr, RowContext::None, false, false, false},
     {"Net expenditure credit", CTAX_ATL_GETTER(GetNetExpenditureCredit), nullptr, RowContext::None, false, false,
      false},
@@ -58,7 +60,7 @@ const CreditRow kCreditRows[] = {
     {"Adjusted expenditure credit", CTAX_ATL_GETTER(GetAdjustedExpenditureCredit),
      kPayableRDCreditCalculationAmountForThisAPAfterStaffingCostReduction, RowContext::Period, false, false, false},
     {"Research and Development expenditure credit", CTAX_ATL_GETTER(GetAboveTheLineTaxCredit),
-     kPayableRDCreditCalculationNetValueOfSetOffAmount, RowContext::Period, true, true, true},
+     kAmountOfRDExpenditureCredit, RowContext::Period, true, true, true},
     {"Corporation tax liability discharged for any other period",
      CTAX_ATL_GETTER(GetCorpTaxLiabilityDischargedAnyOtherPeriod),
      kPayableRDCreditCalculationAmountUsedToDischargeCTLiabilityForAnyOtherAP, RowContext::Period, false, false, false},

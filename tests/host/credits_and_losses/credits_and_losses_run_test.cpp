@@ -1,0 +1,313 @@
+// A trading loss relieved once, whatever relieves it, and stated alike by `ctax compute`, the printed CT600 and the
+// electronic return:
+// - the SME payable R&D credit is worked on the loss that may be surrendered for it (CTA 2009 ss.1055-1056): the
+//   loss less the relief it has or could have against the period's total profits, what is carried back and what is
+//   surrendered as group relief; the credit's screen refuses more, naming the most, and keeps nothing;
+// - the loss that may be surrendered as group relief (CTA 2010 s.99) is the loss less what its own claims set against
+//   the period's profits or carry back, and less what is surrendered for a credit (CTA 2009 s.1062): box 785, the
+//   return's maximum available for surrender and the computation's loss for group relief are that one figure;
+// - a loss carried back into a period partly within the 12 months is one figure in pence on both periods.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../ctax_runner.h"
+#include "../electronic_return_checks.h"
+
+using nlohmann::json;
+
+namespace {
+
+using namespace ctaxtest;
+
+class CreditsAndLossesRunTest : public DataFolderTest {
+protected:
+    // The demo with only SMALL04, its periods given as (start, end, sales, costs, bank interest, group relief).
+    struct Period {
+        const char* start;
+        const char* end;
+        int sales, costs, interest;
+        json groupRelief;
+    };
+    // The demo with only the client `id`, changed by `change`, imported.
+    void ImportClient(const std::string& id, const std::function<void(json&)>& change) {
+        json demo = json::parse(std::ifstream(Demo()));
+        json client;
+        for (const json& c : demo["clients"])
+            if (c["id"] == id) client = c;
+        change(client);
+        demo["clients"] = json::array({client});
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+    }
+    void Import(const std::vector<Period>& periods) {
+        ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [&periods](json& client) { client["periods"] = Periods(periods); }));
+    }
+    static json Periods(const std::vector<Period>& periods) {
+        json list = json::array();
+        for (const Period& p : periods) {
+            json period = {{"start", p.start},
+                           {"end", p.end},
+                           {"totals", {{"1000", p.sales}, {"2000", -p.costs}, {"4000", p.interest}}},
+                           {"postings", json::array()}};
+            if (!p.groupRelief.is_null()) period["group_relief"] = p.groupRelief;
+            period["ctaps"] = json::array({{{"declaration", {{"name", "Sarah Smallwood"}, {"status", "DIRECTOR"}}},
+                                            {"summary",
+                                             {{"repayment", "as computed"},
+                                              {"accounts", "return period"},
+                                              {"computations", "return period"}}}}});
+            // A company that surrenders group relief is part of a group (box 105).
+            if (!p.groupRelief.is_null()) period["ctaps"][0]["summary"]["part_of_group_not_small"] = true;
+            list.push_back(period);
+        }
+        return list;
+    }
+    // The computed first CTAP of SMALL04's period ending `end` (the last period when empty).
+    json Computed(const std::string& end = "") {
+        const Result r =
+            Ctax("compute " + Q(dir_) + " --client SMALL04" + (end.empty() ? "" : " --period " + end) + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
+            ADD_FAILURE() << r.out;
+            return json::object();
+        }
+        return j["ctaps"][0];
+    }
+    static double Figure(const json& ctap, const char* name) {
+        return ctap.contains(name) && ctap[name].is_number() ? ctap[name].get<double>() : -1.0;
+    }
+    // Runs the keying script on the client's last period; the transcript is handed back.
+    std::string Keyed(const std::string& script, bool succeeds = true, const std::string& client = "SMALL04") {
+        const fs::path transcript = dir_.string() + "_transcript.txt";
+        written_.push_back(transcript);
+        const Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " +
+                              Q(Write("keys.txt", script)) + " --transcript " + Q(transcript));
+        if (succeeds) EXPECT_EQ(r.code, 0) << r.err << r.out << Slurp(transcript);
+        return Slurp(transcript) + r.err + r.out;
+    }
+    // The R&D overview of page 12 with the SME's R&D enhanced expenditure and the payable credit keyed.
+    static std::string CreditKeys(const std::string& credit) {
+        return "page 12\npush 20056\nset 39907 = 100,000\nset 39902 = 230,000\nset 39903 = " + credit + "\nok\n";
+    }
+    // The output of report row `row` for the client: the first file whose name holds `part` and ends `extension`,
+    // as text (a PDF through pdftotext).
+    std::string Report(const std::string& client, int row, const std::string& part, const std::string& extension) {
+        const fs::path out = dir_ / ("row" + std::to_string(row) + "_" + client);
+        fs::remove_all(out);
+        const Result r =
+            Ctax("report " + Q(dir_) + " --client " + client + " --row " + std::to_string(row) + " --out " + Q(out));
+        EXPECT_EQ(r.code, 0) << r.err << r.out;
+        fs::path found;
+        if (fs::exists(out))
+            for (const auto& e : fs::directory_iterator(out))
+                if (e.path().extension() == extension && e.path().filename().string().find(part) != std::string::npos)
+                    found = e.path();
+        if (found.empty()) {
+            ADD_FAILURE() << "no " << part << extension << " of row " << row << ": " << r.out << r.err;
+            return "";
+        }
+        if (extension != ".pdf") return Slurp(found);
+        const fs::path text = out / "printed.txt";
+        EXPECT_EQ(std::system(("pdftotext -layout " + Q(found) + " " + Q(text)).c_str()), 0);
+        return Slurp(text);
+    }
+    // The figure of a printed box: the figure just after its number where the box stands in a row of boxes
+    // ("780  0   785  30,000"), else the figure at the end of its line ("L62 caption ... 50,000.00"); -1 when the box
+    // is not printed.
+    static double BoxFigure(const std::string& printed, const std::string& box) {
+        const auto number = [](std::string token) {
+            std::string digits;
+            for (char c : token)
+                if (c != ',') digits += c;
+            return !digits.empty() && digits.find_first_not_of("0123456789.") == std::string::npos ? std::stod(digits)
+                                                                                                   : -1.0;
+        };
+        for (std::size_t at = printed.find(box + " "); at != std::string::npos; at = printed.find(box + " ", at + 1)) {
+            if (at > 0 && printed[at - 1] != ' ' && printed[at - 1] != '\n') continue;
+            const std::size_t eol = printed.find('\n', at);
+            const std::string rest = printed.substr(at + box.size(), eol - at - box.size());
+            const std::size_t from = rest.find_first_not_of(' ');
+            if (from == std::string::npos) continue;
+            const double next = number(rest.substr(from, rest.find(' ', from) - from));
+            if (next >= 0) return next;
+            return number(rest.substr(rest.find_last_of(' ') + 1));
+        }
+        return -1.0;
+    }
+    double PrintedBox785() { return BoxFigure(Report("SMALL04", 10, "CT600", ".pdf"), "785"); }
+    // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
+    // not sent); the return meets the schemas and breaks none of the rules but those of what is attached on filing.
+    double ReturnedSurrenderMaximum(const std::multiset<std::string>& broken = {"9113", "9965"}) {
+        const std::vector<fs::path> xmls = ViewedReturnFiles("SMALL04");
+        EXPECT_EQ(xmls.size(), 1u);
+        if (xmls.empty()) return -2.0;
+        const std::string xml = Slurp(xmls[0]);
+        EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+            written_.push_back(dir_.string() + made);
+        int code = 0;
+        const std::multiset<std::string> errors = BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code);
+        EXPECT_EQ(errors, broken) << Slurp(dir_.string() + "_rules.xml");
+        const std::size_t trades = xml.find("<LossesOfTradesUK>");
+        if (trades == std::string::npos) return -1.0;
+        const std::string section = xml.substr(trades, xml.find("</LossesOfTradesUK>", trades) - trades);
+        const std::string text = ElementText(section, "SurrenderMaximum");
+        return text == "(none)" ? -1.0 : std::stod(text);
+    }
+    // Box 785, the return's maximum and the computation's loss for group relief: one figure.
+    void ExpectSurrenderMaximum(double expected,
+                                const std::multiset<std::string>& broken = {"9113", "9965"}) {
+        EXPECT_NEAR(Figure(Computed(), "loss_for_group_relief"), expected, 0.005) << "compute --json";
+        EXPECT_NEAR(PrintedBox785(), expected, 0.005) << "printed box 785";
+        EXPECT_NEAR(ReturnedSurrenderMaximum(broken), expected, 0.005) << "the return's SurrenderMaximum";
+    }
+};
+
+// A surrender of 30,000 of the loss to Beta Ltd as group relief, in the practice file.
+json SurrenderToBeta(int amount) {
+    return json::array({{{"kind", 2},
+                         {"company", "Beta Ltd"},
+                         {"period_start", "2022-01-01"},
+                         {"period_end", "2022-12-31"},
+                         {"reference", {"123", "A4567", "X890"}},
+                         {"amount", amount},
+                         {"analysis", {{"trading_losses", amount}}}}});
+}
+
+// The year 2022 (payable credit 14.5%) makes a trading loss of 80,000 and has no other profits; 30,000 of it is
+// surrendered as group relief. The loss left to surrender for the credit is 50,000 (s.1056), so the credit is at most
+// 7,250: 11,600 (14.5% of the whole loss) is refused naming 7,250.00 and nothing is kept. 7,250 is taken: it gives
+// up 50,000 of the loss, the group surrender stays 30,000 (all the credit leaves for group relief), and nothing is
+// carried forward.
+TEST_F(CreditsAndLossesRunTest, APayableCreditIsWorkedOnTheLossLeftByTheGroupSurrender) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 36500, 0, 0, json()},
+                                    {"2022-01-01", "2022-12-31", 10000, 90000, 0, SurrenderToBeta(30000)}}));
+    const json before = Computed();
+    ASSERT_NEAR(Figure(before, "sch_d_case1"), -80000.0, 0.005);
+    ASSERT_NEAR(Figure(before, "trading_losses_cf"), 50000.0, 0.005);
+
+    const std::string refused = Keyed(CreditKeys("11,600") + "answer OK\ncancel\nanswer Yes\ncancel\n");
+    EXPECT_NE(refused.find("at most 7250.00 can be claimed"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("50000.00"), std::string::npos) << refused;
+    const json unchanged = Computed();
+    EXPECT_NEAR(Figure(unchanged, "rd_credit_loss_surrendered"), 0.0, 0.005) << "nothing kept";
+    EXPECT_NEAR(Figure(unchanged, "trading_losses_cf"), 50000.0, 0.005) << "nothing kept";
+
+    Keyed(CreditKeys("7,250") + "ok\n");
+    const json taken = Computed();
+    EXPECT_NEAR(Figure(taken, "rd_credit_loss_surrendered"), 50000.0, 0.005);
+    EXPECT_NEAR(Figure(taken, "trading_losses_cf"), 0.0, 0.005);
+    // What may be surrendered as group relief is what the credit leaves: the 30,000 surrendered. (The surrender's
+    // CT600C wants box 105, which the practice file does not give: rule 9307 stands apart from these figures.)
+    ExpectSurrenderMaximum(30000.0, {"9113", "9307", "9965"});
+}
+
+// The loss that may be surrendered as group relief, case by case, read from the computation, the printed box 785 and
+// the return alike:
+// - a loss of 20,000 with 5,000 of interest: the claim against total profits takes 5,000, 15,000 may be surrendered;
+// - the same with the claim declined: the whole 20,000;
+// - a loss of 80,000 of which 50,000 is given up for a payable credit of 7,250: 30,000, whatever is surrendered.
+TEST_F(CreditsAndLossesRunTest, TheLossAvailableForGroupReliefIsOneFigureEverywhere) {
+    struct Case {
+        const char* name;
+        int sales, costs, interest;
+        std::string keys;
+        double expected;
+    };
+    const std::vector<Case> cases{
+        {"claimed against the interest", 10000, 30000, 5000, "", 15000.0},
+        {"claim declined", 10000, 30000, 5000,
+         "menu 40007\nexpect form Trading Losses\nuntick Claim the loss against the total profits of the period\nok\n",
+         20000.0},
+        {"given up for the credit", 10000, 90000, 0, CreditKeys("7,250") + "ok\n", 30000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 36500, 0, 0, json()},
+                                        {"2022-01-01", "2022-12-31", c.sales, c.costs, c.interest, json()}}));
+        if (!c.keys.empty()) Keyed(c.keys);
+        ExpectSurrenderMaximum(c.expected);
+    }
+}
+
+// A loss of 50,000 made in the year from 1 April 2022 goes back to the three months to 31 March 2022 (profits 4,000)
+// and to the 275 days of 2021 within the 12 months (profits 36,501, of which 36,501 x 275/365 = 27,500.75 may take
+// it): at most 31,500.75, in pence. Carried back whole, the loss period records 31,500.75 and carries 18,499.25
+// forward; the earlier periods take 4,000 and 27,500.75: the same pence on both sides.
+TEST_F(CreditsAndLossesRunTest, ALossCarriedBackIsOneFigureInPenceOnBothPeriods) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2021-01-01", "2021-12-31", 36501, 0, 0, json()},
+                                    {"2022-01-01", "2022-03-31", 4000, 0, 0, json()},
+                                    {"2022-04-01", "2023-03-31", 10000, 60000, 0, json()}}));
+    const std::string seen = Keyed("menu 40007\nset Loss carried back to the previous period = 40,000.00\nok\n"
+                                   "answer OK\ncancel\n");
+    EXPECT_NE(seen.find("at most 31500.75 can be carried back"), std::string::npos) << seen;
+
+    Keyed("menu 40007\nset Loss carried back to the previous period = 31,500.75\nok\n");
+    const json loss = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"), 31500.75, 0.001);
+    EXPECT_NEAR(Figure(loss, "trading_losses_cf"), 18499.25, 0.001);
+    const json shortPeriod = Computed("2022-03-31");
+    EXPECT_NEAR(Figure(shortPeriod, "losses_claimed_a"), 4000.0, 0.001);
+    const json year = Computed("2021-12-31");
+    EXPECT_NEAR(Figure(year, "losses_claimed_a"), 27500.75, 0.001);
+    EXPECT_NEAR(Figure(loss, "losses_claimed_b"),
+                Figure(shortPeriod, "losses_claimed_a") + Figure(year, "losses_claimed_a"), 0.001)
+        << "relieved once, in pence";
+    // The loss period's figure stands once the period is computed again.
+    const json again = Computed("2023-03-31");
+    EXPECT_NEAR(Figure(again, "losses_claimed_b") + Figure(again, "trading_losses_cf"), 50000.0, 0.001);
+}
+
+// ACME01 made large and loss-making (sales of 100,000) with 250,000 of qualifying expenditure: an expenditure credit
+// of 50,000 at 20%, received by the trade, with no tax to discharge. Step 1 leaves all of it (box L62 = L15 - L40),
+// step 3 holds it back without PAYE and NIC, and all of it is carried forward (box L150). The return, the printed
+// CT600L and the printed computation (row 14) state the 50,000 carried forward; the tagged computation (row 0) tags
+// the 50,000 as the credit, tags what it carries forward, and tags nothing as applied against the tax, for nothing is.
+TEST_F(CreditsAndLossesRunTest, ALossMakingLargeCompanysCreditCarriedForwardIsStatedOnEveryOutput) {
+    ASSERT_NO_FATAL_FAILURE(ImportClient("ACME01", [](json& c) { c["periods"][0]["totals"]["1000"] = 100000; }));
+    Keyed("page 12\ntick 1129\npush 20056\nset 39907 = 250,000\nok\nok\n", true, "ACME01");
+
+    const std::vector<fs::path> xmls = ViewedReturnFiles("ACME01");
+    ASSERT_EQ(xmls.size(), 1u);
+    const std::string xml = Slurp(xmls[0]);
+    EXPECT_EQ(ElementText(xml, "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1"), "50000.00") << xml;
+    EXPECT_EQ(ElementText(xml, "TotalCarriedForwardToNextAP"), "50000.00") << xml;
+    EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+        written_.push_back(dir_.string() + made);
+    int code = 0;
+    EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code),
+              (std::multiset<std::string>{"9113", "9965"}))
+        << Slurp(dir_.string() + "_rules.xml");
+
+    const std::string printed = Report("ACME01", 10, "CT600", ".pdf");
+    EXPECT_NEAR(BoxFigure(printed, "L62"), 50000.0, 0.005) << printed;
+    EXPECT_NEAR(BoxFigure(printed, "L150"), 50000.0, 0.005) << printed;
+
+    const std::string computation = Report("ACME01", 14, "Computation", ".txt");
+    const std::size_t carried = computation.find("Research and Development expenditure credit carried");
+    ASSERT_NE(carried, std::string::npos) << computation;
+    EXPECT_NE(computation.substr(carried, computation.find('\n', carried) - carried).find("50,000.00"),
+              std::string::npos)
+        << computation;
+
+    const std::string tagged = Report("ACME01", 0, "Tagged", ".xhtml");
+    const std::size_t credit = tagged.find("name=\"ct-comp:AmountOfRDExpenditureCredit\"");
+    ASSERT_NE(credit, std::string::npos) << tagged;
+    EXPECT_NE(tagged.substr(credit, 400).find("50,000"), std::string::npos) << tagged.substr(credit, 400);
+    EXPECT_EQ(tagged.find("PayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP"),
+              std::string::npos);
+    EXPECT_EQ(tagged.find("PayableRDCreditCalculationNetValueOfSetOffAmount"), std::string::npos);
+    EXPECT_NE(tagged.find("name=\"ct-comp:PayableRDCreditCalculationAmountCarriedForwardToNextAP\""),
+              std::string::npos);
+}
+
+}  // namespace
