@@ -369,8 +369,9 @@ CT600A = [
                    'earlier periods'),
         Money(441, 'A80 Tax payable on loans to participators: box A20 minus boxes A45 and A70'),
         Heading('Notes on completing these pages'),
-        Note('Box A5: a loan made in the period and repaid, released or written off before its end is still a loan '
-             'made in the period; list it in Part 1 and put an X in box A5.'),
+        Note('Box A5: put an X in box A5 when a loan made in the period was repaid, released or written off before '
+             'its end. Part 1 lists the loans made in the period that are outstanding at its end: what was repaid, '
+             'released or written off before then is not listed there and bears no tax.'),
         Note('Box A20: the tax chargeable is the total in box A15 at the rate for loans made on the dates the loans '
              'were made.'),
         Note('Part 2: amounts repaid, released or written off after the end of the period and within nine months of '
