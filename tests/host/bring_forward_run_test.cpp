@@ -29,6 +29,7 @@
 #include "ctax/compute.h"
 #include "ctax/session.h"
 #include "ctax_runner.h"
+#include "report_files.h"
 #include "records/pages/framework/PageRecords.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
@@ -156,7 +157,7 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
         ASSERT_NE(found, std::string::npos) << line << " (in order) in\n" << t;
         at = found;
     }
-    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
+    const std::string report = Slurp(ReportFile(out, "SMALL04-BringForward", ".txt"));
     EXPECT_TRUE(Has(report, "Schedule DI losses brought forward")) << report;
     EXPECT_TRUE(Has(report, "15,000")) << report;
     EXPECT_DOUBLE_EQ(Ctaps(dir_, "2022-12-31")[0]["trading_losses_bf"].get<double>(), 15000);
@@ -170,8 +171,8 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
     EXPECT_NE(listed.code, 0) << listed.out;
     EXPECT_TRUE(Has(listed.err, "Edit > Bring Forward")) << listed.err;
     EXPECT_TRUE(Has(listed.err, "Print")) << listed.err;
-    EXPECT_FALSE(fs::exists(dir_ / "out2" / "SMALL04-BringForward.txt"));
-    EXPECT_FALSE(fs::exists(dir_ / "out2" / "SMALL04-BringForward.pdf"));
+    EXPECT_FALSE(fs::exists(ReportFile(dir_ / "out2", "SMALL04-BringForward", ".txt")));
+    EXPECT_FALSE(fs::exists(ReportFile(dir_ / "out2", "SMALL04-BringForward", ".pdf")));
 }
 
 TEST_F(BringForwardRunTest, ThroughCtaxAPeriodWithoutAPreviousOneShowsMessage541AndWritesNothing) {
@@ -612,7 +613,7 @@ TEST_F(BringForwardRunTest, TheReportListsThePostingsUnderTheirTypesTheStructure
     const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script) +
                           " --transcript " + Q(transcript) + " --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
+    const std::string report = Slurp(ReportFile(out, "SMALL04-BringForward", ".txt"));
     std::size_t at = 0;
     for (const char* text : {"Structures and Buildings Allowance Brought Forward", "Workshop", "97,000", "Tax Avoidance",
                              "Scheme reference No.", "12345678", "Tax Year", "31/12/2021", "Postings",
