@@ -200,13 +200,27 @@ def CompanyInformation(name=120, reference=121, start=122, end=123):
 
 
 def ReturnIdentification():
-    """The IRmark and the return's identification, at the head of a form's first page."""
-    return Row(Cell(1234, 2, 30, None, 'IRmark'), Cell(9999, 44, 12, None, 'Return identification'))
+    """Nothing: HMRC's supplementary pages carry no IRmark or return identification, but head every page with the
+    company's name and tax reference (PageHeading)."""
+    return None
+
+
+# The boxes of the heading of page N: the company's name (HEADING_NAME + N) and its tax reference
+# (HEADING_REFERENCE + N), filled on every page by the heading's box group (callback 90).
+HEADING_NAME = 1240
+HEADING_REFERENCE = 1260
+
+
+def PageHeading(page):
+    """The company's name and tax reference, at the head of every page as HMRC heads its pages."""
+    return Row(Cell(HEADING_NAME + page, 16, 50, None, 'Company name', 0, 14),
+               Cell(HEADING_REFERENCE + page, 82, 14, None, 'Tax reference', 68, 13))
 
 
 class Page:
     def __init__(self, number, title, items):
-        self.number, self.title, self.items = number, title, items
+        self.number, self.title = number, title
+        self.items = [PageHeading(number)] + [i for i in items if i is not None]
 
     def lines(self):
         """The page's items, one under another from line 2 (the title stands on line 0): each item a blank line
@@ -215,8 +229,8 @@ class Page:
         list's rows go further apart where that takes at most half the room). A box whose caption goes above it
         takes that line too."""
         items = self.items
-        if not items:
-            return []  # a page the form keeps without boxes of its own prints its title alone
+        if len(items) == 1:
+            return items[0].lines(self.number, 2)  # a page without boxes of its own: its title and heading alone
         top = [1 if isinstance(i, Row) and any(c.caption and c.cx is None for c in i.cells) else 0 for i in items]
         gaps = []
         for k, item in enumerate(items):
@@ -859,28 +873,28 @@ CT600L = [
 FORMS = [
     ('29.layout', 'CT600A Loans to participators by close companies', 'ct600a', ('CT600A', 'Loans to participators'),
      'Loans to participators by close companies', CT600A,
-     [(40, 1), (41, 2), (42, 3), (43, 4), (88, 1), (99, 1)]),
+     [(40, 1), (41, 2), (42, 3), (43, 4), (90, 1)]),
     ('30.layout', 'CT600B Controlled foreign companies', 'ct600b', ('CT600B', 'Controlled foreign companies'),
-     'Controlled foreign companies', CT600B, [(44, 1), (44, 2), (44, 3), (88, 1), (99, 1)]),
+     'Controlled foreign companies', CT600B, [(44, 1), (44, 2), (44, 3), (90, 1)]),
     ('31.layout', 'CT600C Group and consortium', 'ct600c', ('CT600C', 'Group and consortium'),
      'Group and consortium', CT600C,
-     [(49, 1), (50, 2), (62, 3), (63, 4), (88, 1), (99, 1)]),
+     [(49, 1), (50, 2), (62, 3), (63, 4), (90, 1)]),
     ('32.layout', 'CT600D Insurance', 'ct600d', ('CT600D', 'Insurance'), 'Insurance', CT600D,
-     [(45, 1), (88, 1), (99, 1)]),
+     [(45, 1), (90, 1)]),
     ('33.layout', 'CT600E Charities and community amateur sports clubs', 'ct600e', ('CT600E', 'Charities and CASCs'),
-     'Charities and community amateur sports clubs', CT600E, [(46, 1), (47, 2), (48, 3), (88, 1), (99, 1)]),
+     'Charities and community amateur sports clubs', CT600E, [(46, 1), (47, 2), (48, 3), (90, 1)]),
     ('34.layout', 'CT600F Tonnage tax', 'ct600f', ('CT600F', 'Tonnage tax'), 'Tonnage tax', CT600F,
-     [(58, 1), (57, 1), (56, 2), (55, 3), (88, 1), (99, 1)]),
+     [(58, 1), (57, 1), (56, 2), (55, 3), (90, 1)]),
     ('35.layout', 'CT600G Corporate venturing scheme', 'ct600g', ('CT600G', 'Corporate venturing scheme'),
-     'Corporate venturing scheme', CT600G, [(60, 1), (59, 2), (61, 3), (88, 1), (99, 1)]),
+     'Corporate venturing scheme', CT600G, [(60, 1), (59, 2), (61, 3), (90, 1)]),
     ('36.layout', 'CT600H Cross-border royalties', 'ct600h', ('CT600H', 'Cross-border royalties'),
-     'Cross-border royalties', CT600H, [(64, 1), (65, 2), (88, 1), (99, 1)]),
+     'Cross-border royalties', CT600H, [(64, 1), (65, 2), (90, 1)]),
     ('37.layout', 'CT600I Ring fence trades', 'ct600i', ('CT600I', 'Ring fence trades'), 'Ring fence trades', CT600I,
-     [(66, 1), (88, 1), (99, 1)]),
+     [(66, 1), (90, 1)]),
     ('50.layout', 'CT600J Disclosure of tax avoidance schemes', 'ct600j', ('CT600J', 'Tax avoidance schemes'),
-     'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (88, 1), (99, 1)]),
+     'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (90, 1)]),
     ('51.layout', 'CT600L Research and Development', 'ct600l', ('CT600L', 'Research and Development'),
-     'Research and Development', CT600L, [(89, 1), (89, 2), (89, 3), (89, 4), (88, 1), (99, 1)]),
+     'Research and Development', CT600L, [(89, 1), (89, 2), (89, 3), (89, 4), (90, 1)]),
 ]
 
 
