@@ -58,3 +58,8 @@ InstalmentFinding FindInstalmentsOfCTAP(std::int32_t ctapCode) {
     f.known = true;
     return f;
 }
+
+std::int32_t InstalmentAnswerOfReturn(std::int32_t ctapCode, const InstalmentFinding& finding) {
+    const std::int32_t size = finding.ReturnSize();
+    return CTAPStartsOnOrAfter1April2019(ctapCode) ? size : (size != 0 ? 1 : 0);
+}

@@ -14,7 +14,7 @@ struct InstalmentFinding {
     bool known = false;  // the CTAP is computed: the plan below stands
     bool large_before = false;
     instalments::InstalmentPlan plan;
-    // The return's answer: 0 no instalments, 1 large company, 2 very large company.
+    // The size: 0 no instalments, 1 large company, 2 very large company.
     std::int32_t ReturnSize() const {
         if (!known) return 0;
         if (plan.size == instalments::CompanySize::VeryLarge) return 2;
@@ -23,3 +23,6 @@ struct InstalmentFinding {
 };
 
 InstalmentFinding FindInstalmentsOfCTAP(std::int32_t ctapCode);
+// The return's answer for the CTAP from the finding: its size for a CTAP from 1 April 2019, before that only
+// whether instalments were due (1) or not (0).
+std::int32_t InstalmentAnswerOfReturn(std::int32_t ctapCode, const InstalmentFinding& finding);

@@ -236,9 +236,7 @@ bool CTaxClientWarningsCheck::TestInstalmentSize() const {
     if (!KeyedInstalmentSize(g_ComputeCTAPCode, &keyed)) return false;
     const InstalmentFinding finding = FindInstalmentsOfCTAP(g_ComputeCTAPCode);
     if (!finding.known) return false;
-    const std::int32_t found = CTAPStartsOnOrAfter1April2019(g_ComputeCTAPCode) ? finding.ReturnSize()
-                                                                               : (finding.ReturnSize() != 0 ? 1 : 0);
-    return keyed != found;
+    return keyed != InstalmentAnswerOfReturn(g_ComputeCTAPCode, finding);
 }
 
 bool CTaxClientWarningsCheck::AnyCTAPReturn(const std::function<bool(const CT600Struct&)>& test) const {

@@ -66,8 +66,7 @@ void DeriveInstalmentSize(std::int32_t code, bool keyed, CT600IndicatorFigures& 
         if (keyed) return;
         const InstalmentFinding finding = FindInstalmentsOfCTAP(code);
         if (!finding.known) return;
-        // Before very large companies the return answers only whether instalments were due.
-        f.instalments = CTAPStartsOnOrAfter1April2019(code) ? finding.ReturnSize() : (finding.ReturnSize() != 0 ? 1 : 0);
+        f.instalments = InstalmentAnswerOfReturn(code, finding);
         return;
     }
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
