@@ -44,18 +44,8 @@ CT600IndicatorFigures FiguresOf(const IndicatorsImage& i) {
             static_cast<std::int32_t>(i.intangibles), i.cross_border, i.eat_out_discounts};
 }
 
-// Whether the page's record of each CTAP (codes 6, 7, 13, 14) was found when it was read: the person's choice.
-bool g_keyed[4] = {false, false, false, false};
-
-int KeyedIndex(std::int32_t code) {
-    switch (code) {
-        case 6: return 0;
-        case 7: return 1;
-        case 13: return 2;
-        case 14: return 3;
-        default: return -1;
-    }
-}
+// Whether each CTAP's page record was found when it was read: the person's choice.
+PerCTAPCache<bool> g_keyed;
 
 // With the client's instalment transactions for the CTAP, the instalment size follows the CTAP's profits. Without
 // them, a size the page keeps stands; a CTAP whose page was never kept takes the workings' finding.
@@ -90,8 +80,7 @@ int ReadIndicators(int code) {
     const int status = ReadPageImage(kRecordType, code, g_table, &g_image, kSource);
     if (cache != nullptr) *cache = g_image;
     CT600IndicatorFigures f = FiguresOf(g_image);
-    const int index = KeyedIndex(code);
-    if (index >= 0) g_keyed[index] = status == 0;
+    if (bool* keyed = g_keyed.For(code)) *keyed = status == 0;
     DeriveInstalmentSize(code, status == 0, f);
     SetCT600Indicators(*r, f);
     r->indicators.loaded = 1;
@@ -126,15 +115,15 @@ bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer) {
 
 bool KeyedInstalmentSize(std::int32_t code, std::int32_t* size) {
     static_cast<void>(ReadIndicators(code));
-    const int index = KeyedIndex(code);
+    const bool* keyed = g_keyed.For(code);
     const CT600Struct* r = GetCT600StructForCTAP(code);
-    if (index < 0 || r == nullptr || !g_keyed[index]) return false;
+    if (keyed == nullptr || r == nullptr || !*keyed) return false;
     *size = GetCT600Indicators(*r).instalments;
     return true;
 }
 
 void ResetIndicatorsState() {
-    for (bool& keyed : g_keyed) keyed = false;
+    g_keyed.ClearAll();
     g_image = IndicatorsImage{};
     g_caches.ClearAll();
 }
