@@ -272,7 +272,14 @@ void CQuarterlyPaymentsReport::PrintYearTax(int year, bool ringFence, bool twoYe
     const std::string limits = w.LimitsText(section, year);
     const std::string line1 = w.WorkingText(section, year, 1);
     const std::string line2 = w.WorkingText(section, year, 2);
-    if (!limits.empty()) PrintWrapped(limits, kCaption, kLimitsWidth);
+    // The upper limit on a line of its own, the lower under it.
+    const std::size_t split = limits.find("; ");
+    if (split != std::string::npos) {
+        PrintWrapped(limits.substr(0, split + 1), kCaption, kLimitsWidth);
+        PrintWrapped(limits.substr(split + 2), kCaption, kLimitsWidth);
+    } else if (!limits.empty()) {
+        PrintWrapped(limits, kCaption, kLimitsWidth);
+    }
     rp_print("@%s\n", kCaption, line1.c_str());
     // In the main section the first year's working is followed by an empty line when a second year follows.
     rp_print(!ringFence && twoYears && year == 1 ? "@%s\n\n" : "@%s\n", kCaption, line2.c_str());
