@@ -151,7 +151,7 @@ TEST_F(QuarterlyInstalmentsRunTest, TheComparativeTaxIsAfterItsReliefAndEachReli
     EXPECT_TRUE(first != std::string::npos && payable.find(figure, first + 1) != std::string::npos)
         << "both columns " << figure << ": " << payable;
     EXPECT_FALSE(Has(payable, "50,000.00")) << payable;
-    EXPECT_TRUE(Has(t, "Upper limit 250000; lower limit 50000")) << t;
+    EXPECT_TRUE(Has(Flat(t), "Upper limit 250000; lower limit 50000")) << t;
     EXPECT_TRUE(Has(t, "(250000 - 200000) x")) << t;
     EXPECT_TRUE(Has(Line(t, "Tax due in one payment on"), "01/01/2026")) << t;
 
