@@ -116,10 +116,13 @@ TEST_F(CT600MainReturnTest, EverySupplementaryPageIsHeadedWithTheCompanysNameAnd
         const std::string head = pages[k].substr(0, 600);
         const std::size_t name = head.find("Company name");
         ASSERT_NE(name, std::string::npos) << "page " << k + 1 << ":\n" << head;
-        const std::string line = head.substr(name, head.find('\n', name) - name);
-        EXPECT_NE(line.find("Grange Leisure Ltd"), std::string::npos) << line;
-        EXPECT_NE(line.find("Tax reference"), std::string::npos) << line;
-        EXPECT_NE(line.find("6789012345"), std::string::npos) << line;
+        // The name on the page's first line, the tax reference on the line under it.
+        const std::size_t end = head.find('\n', name);
+        const std::string line = head.substr(name, end - name);
+        const std::string next = head.substr(end + 1, head.find('\n', end + 1) - end - 1);
+        EXPECT_NE(line.find("Grange Leisure Limited"), std::string::npos) << line;
+        EXPECT_EQ(next.rfind("Tax reference", 0), 0u) << next;
+        EXPECT_NE(next.find("6789012345"), std::string::npos) << next;
         EXPECT_EQ(pages[k].find("IRmark"), std::string::npos) << "page " << k + 1;
         EXPECT_EQ(pages[k].find("Return identification"), std::string::npos) << "page " << k + 1;
     }

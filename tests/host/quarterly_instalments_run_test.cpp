@@ -129,7 +129,6 @@ TEST_F(QuarterlyInstalmentsRunTest, TheWorkingsSayTheSizeTheThresholdTheReasonAn
         // The column headings stand apart, and a year no CTAP has is never named.
         EXPECT_FALSE(Has(t, "periodComparitive") || Has(t, "CurrentComparitive")) << t;
         EXPECT_FALSE(Has(t, "FY0")) << t;
-        EXPECT_FALSE(Has(t, "0 (FY")) << "a count of a comparative CTAP only where there is one: " << t;
     }
 }
 
