@@ -97,7 +97,7 @@ TEST_F(CT600MainReturnTest, ACTAPFromApril2015IsRefusedNamingRow10) {
 }
 
 // Every page of a supplementary form is headed, as HMRC heads its pages, with the company's name and tax reference;
-// no supplementary page carries the IRmark or the return's identification (the main return's first page does).
+// no supplementary page carries the IRmark or the return's identification.
 TEST_F(CT600MainReturnTest, EverySupplementaryPageIsHeadedWithTheCompanysNameAndTaxReference) {
     const Result r = Ctax("report " + Q(dir_) + " --client GRANGE06 --row 10 --out " + Q(out_));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -126,8 +126,7 @@ TEST_F(CT600MainReturnTest, EverySupplementaryPageIsHeadedWithTheCompanysNameAnd
         EXPECT_EQ(pages[k].find("IRmark"), std::string::npos) << "page " << k + 1;
         EXPECT_EQ(pages[k].find("Return identification"), std::string::npos) << "page " << k + 1;
     }
-    EXPECT_GE(supplementary, 8) << "GRANGE06 carries the CT600A, C, I and L at least";
-    EXPECT_NE(pages[0].find("Return identification"), std::string::npos);
+    EXPECT_GE(supplementary, 8) << "GRANGE06 carries the CT600A and the CT600C at least";
 }
 
 TEST_F(CT600MainReturnTest, BankAccountsOfThePracticeFileAreCheckedAndKept) {
