@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include <signal.h>
+
 #include <nlohmann/json.hpp>
 
 #include "CtapJson.h"
@@ -347,6 +349,40 @@ void ClearKilledReturnOf(const ClientSummary& client) {
     }
 }
 
+// Whether `name` ends as the temporary file of a report's atomic write does (".tmp<pid>.<hex>"), with the pid.
+bool TemporaryReportFile(const std::string& name, long* pid) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos) return false;
+    const std::size_t dot = name.find('.', at + 4);
+    if (dot == std::string::npos || dot == at + 4 || dot + 1 == name.size()) return false;
+    const std::string digits = name.substr(at + 4, dot - at - 4);
+    const std::string hex = name.substr(dot + 1);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (hex.size() > 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+    *pid = std::stol(digits);
+    return *pid > 0;
+}
+
+// A print killed part way may leave the temporary file of a report it was writing: the client's next command
+// removes those of the client's reports in the folder whose writer is gone.
+void ClearKilledPrintsOf(const ClientSummary& client, const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    const std::string prefix = client.id + "-";
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        long pid = 0;
+        if (name.rfind(prefix, 0) != 0 || !TemporaryReportFile(name, &pid) || !entry.is_regular_file(ec)) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+        left.push_back(entry.path());
+    }
+    for (const std::filesystem::path& path : left)
+        if (std::filesystem::remove(path, ec))
+            std::cerr << "ctax: client " << client.id << ": removed what a stopped print left: " << path.string()
+                      << "\n";
+}
+
 // Points every library at the data folder, once this process holds it as `use` says (an import that a killed
 // process left is put back first) and every file `ctax init` created is there and whole.
 bool OpenFolder(const std::string& dir, FolderUse use, std::string* error) {
@@ -457,6 +493,7 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     for (size_t i = 0; i < found->period_ids.size() && i < found->periods.size(); ++i)
         g_periodNames[found->period_ids[i]] = "client " + found->id + "'s period ending " + IsoDate(found->periods[i].second);
     ClearKilledReturnOf(*found);
+    ClearKilledPrintsOf(*found, (std::filesystem::path(kq::GetDataFolder()) / "Reports").string());
     TBCTRL* toolbar = GetToolBar();
     std::memset(toolbar->visible_id, 0, sizeof toolbar->visible_id);
     std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);
@@ -972,6 +1009,7 @@ int CmdRun(const std::vector<std::string>& args) {
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
     if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
+    ClearKilledPrintsOf(client, outFolder);
     // The module opened on a CTAP the period does not have would work on the first: refused before it starts.
     if (!launch.launched && launch.ctap > 0) {
         const int has = CTAPsOfPeriod(client.periods[period].first, client.periods[period].second);
@@ -1237,6 +1275,7 @@ int CmdReport(const std::vector<std::string>& args) {
     size_t period = 0;
     if (!SelectOnToolbar(o.Value("--client"), o.Value("--period"), &client, &period, &error)) return Fail(error);
     if (!CheckRecordFiles(ClientFiles(client), &error)) return Fail(error);
+    ClearKilledPrintsOf(client, outFolder);
 
     ua::ScriptAgent script;
     ua::UnattendedAgent unattended;

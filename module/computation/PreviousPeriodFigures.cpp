@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ctax/figures.h"
 #include "records/client/AccountPeriodSetup.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -124,6 +125,7 @@ struct YearFigures {
     TAX_RATES fy1{}, fy2{};
     long days1 = 0, days2 = 0, days = 0;
     double daysShare1 = 0, daysShare2 = 0, yearShare1 = 0, yearShare2 = 0;
+    long inYear = 0;  // the days of the year the limits are shared over
 };
 
 YearFigures FiguresFor(long start, long end) {
@@ -143,6 +145,7 @@ YearFigures FiguresFor(long start, long end) {
     }
     const bool wholeYear = end + 1 == taxdata::YearOn(static_cast<std::int32_t>(start));
     const double inYear = wholeYear && y.days == 366 ? CDatesDEvu::NumberOfDaysInLeapYear : CDatesDEvu::NumberOfDaysInYear;
+    y.inYear = static_cast<long>(inYear);
     if (inYear > 0) {
         y.yearShare1 = static_cast<double>(y.days1) / inYear;
         y.yearShare2 = static_cast<double>(y.days2) / inYear;
@@ -264,6 +267,8 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
         if (y.read) {
             f.daysFY1Text = std::to_string(y.days1) + "/" + std::to_string(y.days);
             f.daysFY2Text = std::to_string(y.days2) + "/" + std::to_string(y.days);
+            f.yearDaysFY1Text = std::to_string(y.days1) + "/" + std::to_string(y.inYear);
+            f.yearDaysFY2Text = std::to_string(y.days2) + "/" + std::to_string(y.inYear);
             f.daysShareFY1 = y.daysShare1;
             f.daysShareFY2 = y.daysShare2;
             f.yearShareFY1 = y.yearShare1;
@@ -347,6 +352,8 @@ bool CTaxCompDriver::GetClientAccountPreviousAPFigures(PMCO_INT_REF& client, lon
                     static_cast<void>(ReadDeductions(code));
                     static_cast<void>(CalculateTaxChargeable(code));
                     FillComparativeReturn(f, *returnRecord);
+                    // The comparative tax is stated after its marginal relief, as that CTAP's computation gives it.
+                    f.comparativeMainMarginalRelief = ctax::ReadTaxLines(&record, *r).marginal_relief;
                 }
             }
             if (returnRecord != nullptr) returnRecord = returnRecord->next;

@@ -200,13 +200,36 @@ def CompanyInformation(name=120, reference=121, start=122, end=123):
 
 
 def ReturnIdentification():
-    """The IRmark and the return's identification, at the head of a form's first page."""
-    return Row(Cell(1234, 2, 30, None, 'IRmark'), Cell(9999, 44, 12, None, 'Return identification'))
+    """Nothing: HMRC's supplementary pages carry no IRmark or return identification, but head every page with the
+    company's name and tax reference (PageHeading)."""
+    return None
+
+
+# The boxes of the heading of page N: the company's name (HEADING_NAME + N) and its tax reference
+# (HEADING_REFERENCE + N), filled on every page by the heading's box group (callback 90).
+HEADING_NAME = 1240
+HEADING_REFERENCE = 1260
+
+
+class PageHeading(Item):
+    """The company's name and, on the line under it, its tax reference, at the head of every page as HMRC heads its
+    pages."""
+
+    def __init__(self, page):
+        self.page = page
+
+    def height(self):
+        return 2
+
+    def lines(self, page, row):
+        return [Cell(HEADING_NAME + self.page, 16, 60, None, 'Company name', 0, 14).line(page, row),
+                Cell(HEADING_REFERENCE + self.page, 16, 14, None, 'Tax reference', 0, 14).line(page, row + 1)]
 
 
 class Page:
     def __init__(self, number, title, items):
-        self.number, self.title, self.items = number, title, items
+        self.number, self.title = number, title
+        self.items = [PageHeading(number)] + [i for i in items if i is not None]
 
     def lines(self):
         """The page's items, one under another from line 2 (the title stands on line 0): each item a blank line
@@ -215,8 +238,8 @@ class Page:
         list's rows go further apart where that takes at most half the room). A box whose caption goes above it
         takes that line too."""
         items = self.items
-        if not items:
-            return []  # a page the form keeps without boxes of its own prints its title alone
+        if len(items) == 1:
+            return items[0].lines(self.number, 2)  # a page without boxes of its own: its title and heading alone
         top = [1 if isinstance(i, Row) and any(c.caption and c.cx is None for c in i.cells) else 0 for i in items]
         gaps = []
         for k, item in enumerate(items):
@@ -369,8 +392,9 @@ CT600A = [
                    'earlier periods'),
         Money(441, 'A80 Tax payable on loans to participators: box A20 minus boxes A45 and A70'),
         Heading('Notes on completing these pages'),
-        Note('Box A5: a loan made in the period and repaid, released or written off before its end is still a loan '
-             'made in the period; list it in Part 1 and put an X in box A5.'),
+        Note('Box A5: put an X in box A5 when a loan made in the period was repaid, released or written off before '
+             'its end. Part 1 lists the loans made in the period that are outstanding at its end: what was repaid, '
+             'released or written off before then is not listed there and bears no tax.'),
         Note('Box A20: the tax chargeable is the total in box A15 at the rate for loans made on the dates the loans '
              'were made.'),
         Note('Part 2: amounts repaid, released or written off after the end of the period and within nine months of '
@@ -397,11 +421,21 @@ def group_table(first, rows, name_caption, amount_caption, step=4, box=''):
                  [[b, b + 1, b + 2, b + 3] for b in first], at=[0, 32, 58, 78])
 
 
+def Declaration(name, reference, start, end, numbers):
+    """The company surrendering relief, as a consent to a surrender states it: its name, tax reference and the
+    accounting period, numbered as HMRC numbers them (`numbers`: the name's, the reference's, from and to)."""
+    n = numbers
+    return [Field(name, n[0] + ' Company name', width=60),
+            Field(reference, n[1] + ' Tax reference', width=14),
+            Row(Cell(start, 36, 10, 'date', n[2] + ' Accounting period from', 0, 34),
+                Cell(end, 86, 10, 'date', n[3] + ' to', 50, 34))]
+
+
 CT600C = [
     Page(1, 'Group and consortium', [
         ReturnIdentification(),
-        Note('Complete these pages when the company claims or surrenders group or consortium relief, or claims or '
-             'surrenders eligible unrelieved foreign tax (EUFT), for the return period.'),
+        Note('Complete these pages when the company claims or surrenders group or consortium relief for the return '
+             'period, or for losses carried forward.'),
         *CompanyInformation(),
         Heading('Part 1 Claims to group relief'),
         group_table([128, 132, 136, 140, 144], 5, 'Name of surrendering company', 'Amount claimed', box='C5'),
@@ -410,53 +444,64 @@ CT600C = [
         Tick(158, 'C15 Put an X in box C15 if the claim is for losses of a permanent establishment of a '
                   'non-resident company'),
         Tick(165, 'Put an X in this box if the claim is a consortium claim'),
-        Heading('Authorisation of the claim'),
-        Field(160, 'C35 Name of the person authorised', width=40),
+        Heading('Authorisation of the claim under a simplified arrangement'),
         Field(161, 'C30 Name of the authorised company', width=40),
-        Field(162, 'Date', 'date'),
+        Field(160, 'C35 Name of the person authorised', width=40),
+        Field(163, 'C40 Status', width=40),
     ]),
     Page(2, 'Group and consortium', [
-        *CompanyInformation(220, 221, 222, 223),
         Heading('Part 2 Amounts surrendered as group relief'),
         Note('Amounts available for surrender'),
         Money(224, 'C45 Trading losses'),
         Money(281, 'C46 Trading losses of a Northern Ireland trade included in box C45'),
         Money(225, 'C50 Excess non-trade capital allowances'),
         Money(226, 'C55 Non-trading deficits on loan relationships'),
-        Money(227, 'C75 Non-trading losses on intangible fixed assets'),
         Money(228, 'C60 Excess charges over profits'),
         Money(280, 'C65 Excess of UK property business losses over profits'),
         Money(229, 'C70 Excess of management expenses over profits'),
+        Money(227, 'C75 Non-trading losses on intangible fixed assets'),
         Money(230, 'C80 Total available for surrender'),
         group_table([235, 239, 243, 247, 251], 5, 'Name of claimant company', 'Amount surrendered', box='C85'),
         Tick(256, 'Put an X in this box if the list continues on a separate sheet'),
         Money(255, 'C90 Total group relief surrendered'),
         Heading('Consent to the surrender'),
+        *Declaration(220, 221, 222, 223, ['C95', 'C100', 'C105', 'C110']),
         Field(259, 'C115 Name of the person consenting', width=40),
         Field(258, 'C120 Status', width=40),
     ]),
     Page(3, 'Group and consortium', [
-        Heading('Part 3 Claims to eligible unrelieved foreign tax (EUFT)'),
-        Note('List each company whose EUFT the company claims, with that company\'s accounting period and tax '
-             'reference and the amount claimed.'),
-        group_table([335, 339, 343, 347, 351, 381, 391], 7, 'Name of surrendering company', 'Amount claimed'),
+        Heading('Part 3 Claims to group relief for carried-forward losses'),
+        group_table([335, 339, 343, 347, 351], 5, 'Name of surrendering company', 'Amount claimed', box='C125'),
         Tick(356, 'Put an X in this box if the list continues on a separate sheet'),
-        Money(355, 'Total EUFT claimed'),
+        Money(355, 'C130 Total group relief for carried-forward losses claimed'),
+        Tick(358, 'C135 Put an X in box C135 if the claim is for losses of a non-resident company'),
+        Tick(359, 'C140 Put an X in box C140 if copies of the notices of consent are attached'),
+        Heading('Authorisation of the claim under a simplified arrangement'),
+        Field(361, 'C145 Name of the authorised company', width=40),
+        Field(360, 'C150 Name of the person authorised', width=40),
+        Field(362, 'C155 Status', width=40),
         Heading('Notes'),
-        Note('EUFT claimed is relieved as foreign tax of the company: include its total in the double taxation relief '
-             'the CT600 claims.'),
+        Note('Box C130: copy the total to box 312 of the CT600.'),
         Note('A list longer than the part holds continues on a separate sheet headed with the company\'s name and '
              'tax reference; put an X in the box for a separate sheet.'),
     ]),
     Page(4, 'Group and consortium', [
-        *CompanyInformation(420, 421, 422, 423),
-        Heading('Part 4 Amounts of eligible unrelieved foreign tax (EUFT) surrendered'),
-        group_table([435, 439, 443, 447, 451, 481, 491], 7, 'Name of company claiming', 'Amount surrendered'),
+        Heading('Part 4 Amounts of carried-forward losses surrendered as group relief'),
+        Note('Amounts available for surrender'),
+        Money(424, 'C160 Trading losses'),
+        Money(425, 'C161 Trading losses of a Northern Ireland trade included in box C160'),
+        Money(426, 'C165 Non-trading deficits on loan relationships'),
+        Money(427, 'C170 UK property business losses'),
+        Money(428, 'C175 Management expenses'),
+        Money(429, 'C180 Non-trading losses on intangible fixed assets'),
+        Money(430, 'C185 Total available for surrender'),
+        group_table([435, 439, 443, 447, 451], 5, 'Name of claimant company', 'Amount surrendered', box='C190'),
         Tick(456, 'Put an X in this box if the list continues on a separate sheet'),
-        Money(455, 'Total EUFT surrendered'),
+        Money(455, 'C195 Total carried-forward losses surrendered'),
         Heading('Consent to the surrender'),
-        Field(459, 'Name of the person consenting', width=40),
-        Field(458, 'Status', width=40),
+        *Declaration(420, 421, 422, 423, ['C200', 'C205', 'C210', 'C215']),
+        Field(459, 'C220 Name of the person consenting', width=40),
+        Field(458, 'C225 Status', width=40),
     ]),
 ]
 
@@ -860,28 +905,28 @@ CT600L = [
 FORMS = [
     ('29.layout', 'CT600A Loans to participators by close companies', 'ct600a', ('CT600A', 'Loans to participators'),
      'Loans to participators by close companies', CT600A,
-     [(40, 1), (41, 2), (42, 3), (43, 4), (88, 1), (99, 1)]),
+     [(40, 1), (41, 2), (42, 3), (43, 4), (90, 1)]),
     ('30.layout', 'CT600B Controlled foreign companies', 'ct600b', ('CT600B', 'Controlled foreign companies'),
-     'Controlled foreign companies', CT600B, [(44, 1), (44, 2), (44, 3), (88, 1), (99, 1)]),
+     'Controlled foreign companies', CT600B, [(44, 1), (44, 2), (44, 3), (90, 1)]),
     ('31.layout', 'CT600C Group and consortium', 'ct600c', ('CT600C', 'Group and consortium'),
      'Group and consortium', CT600C,
-     [(49, 1), (50, 2), (62, 3), (63, 4), (88, 1), (99, 1)]),
+     [(49, 1), (50, 2), (62, 3), (63, 4), (90, 1)]),
     ('32.layout', 'CT600D Insurance', 'ct600d', ('CT600D', 'Insurance'), 'Insurance', CT600D,
-     [(45, 1), (88, 1), (99, 1)]),
+     [(45, 1), (90, 1)]),
     ('33.layout', 'CT600E Charities and community amateur sports clubs', 'ct600e', ('CT600E', 'Charities and CASCs'),
-     'Charities and community amateur sports clubs', CT600E, [(46, 1), (47, 2), (48, 3), (88, 1), (99, 1)]),
+     'Charities and community amateur sports clubs', CT600E, [(46, 1), (47, 2), (48, 3), (90, 1)]),
     ('34.layout', 'CT600F Tonnage tax', 'ct600f', ('CT600F', 'Tonnage tax'), 'Tonnage tax', CT600F,
-     [(58, 1), (57, 1), (56, 2), (55, 3), (88, 1), (99, 1)]),
+     [(58, 1), (57, 1), (56, 2), (55, 3), (90, 1)]),
     ('35.layout', 'CT600G Corporate venturing scheme', 'ct600g', ('CT600G', 'Corporate venturing scheme'),
-     'Corporate venturing scheme', CT600G, [(60, 1), (59, 2), (61, 3), (88, 1), (99, 1)]),
+     'Corporate venturing scheme', CT600G, [(60, 1), (59, 2), (61, 3), (90, 1)]),
     ('36.layout', 'CT600H Cross-border royalties', 'ct600h', ('CT600H', 'Cross-border royalties'),
-     'Cross-border royalties', CT600H, [(64, 1), (65, 2), (88, 1), (99, 1)]),
+     'Cross-border royalties', CT600H, [(64, 1), (65, 2), (90, 1)]),
     ('37.layout', 'CT600I Ring fence trades', 'ct600i', ('CT600I', 'Ring fence trades'), 'Ring fence trades', CT600I,
-     [(66, 1), (88, 1), (99, 1)]),
+     [(66, 1), (90, 1)]),
     ('50.layout', 'CT600J Disclosure of tax avoidance schemes', 'ct600j', ('CT600J', 'Tax avoidance schemes'),
-     'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (88, 1), (99, 1)]),
+     'Disclosure of tax avoidance schemes', CT600J, [(86, 1), (90, 1)]),
     ('51.layout', 'CT600L Research and Development', 'ct600l', ('CT600L', 'Research and Development'),
-     'Research and Development', CT600L, [(89, 1), (89, 2), (89, 3), (89, 4), (88, 1), (99, 1)]),
+     'Research and Development', CT600L, [(89, 1), (89, 2), (89, 3), (89, 4), (90, 1)]),
 ]
 
 

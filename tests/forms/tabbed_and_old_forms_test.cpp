@@ -4,6 +4,7 @@
 #include "forms/oldforms.h"
 #include "sample_form.h"
 #include "useragent/agents.h"
+#include "useragent/useragent.h"
 #include "winctl/controls.h"
 #include "winctl/window.h"
 
@@ -380,5 +381,52 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"set Turnover\n", 1, "needs \"= VALUE\""},
                       BadLine{"press F13\n", 1, "unknown key"},
                       BadLine{"tab Costs\n", 1, "has no tabs"}));
+
+// A value of 10,000 characters keyed into a field is quoted in part, and the whole cause follows it: the reason
+// names the field, the start of the value with its size, and why it was refused.
+TEST(HugeKeyedValueTest, TheValueIsQuotedInPartAndTheCauseIsKeptWhole) {
+    const std::string huge(10000, 'n');
+    const struct {
+        const char* verb;
+        const char* field;
+        const char* cause;
+    } cases[] = {
+        {"set", "Name", "\" is longer than the field's 20 characters"},
+        {"set", "Turnover", "\" is not an amount"},
+        {"choose", "Kind", "the list has no entry \""},
+    };
+    for (const auto& c : cases) {
+        sample::SampleForm form;
+        const std::string script = std::string(c.verb) + " " + c.field + " = " + huge + "\n";
+        auto agent = ua::ScriptAgent::FromText(script, "huge.key");
+        ua::ScopedAgent scoped(agent);
+        EXPECT_FALSE(form.process()) << c.field;
+        ASSERT_TRUE(agent.Failure().has_value()) << c.field;
+        const std::string reason = agent.Failure()->reason;
+        EXPECT_NE(reason.find(c.cause), std::string::npos) << c.field << ": " << reason;
+        EXPECT_NE(reason.find(std::string(80, 'n') + "... (10000 bytes)"), std::string::npos) << reason;
+        EXPECT_LT(reason.size(), 400u) << c.field;
+        wp_destroyall();
+    }
+}
+
+// A reason that is still long keeps its head and its tail, cut between whole characters: its cause stays.
+TEST(HugeKeyedValueTest, ALongReasonKeepsItsStartAndItsCause) {
+    EXPECT_EQ(ua::ShortenedReason("field 3 (Name): too long"), "field 3 (Name): too long");
+    std::string accented;  // two bytes a character, after an odd number of bytes: a cut must not split one
+    for (int k = 0; k < 50000; ++k) accented += "\u00e9";
+    for (const std::string& filler : {std::string(100000, 'x'), accented}) {
+        const std::string reason = "field 3 (Name): \"" + filler + "\" is longer than the field's 40 characters";
+        const std::string shown = ua::ShortenedReason(reason);
+        EXPECT_EQ(shown.rfind("field 3 (Name): \"", 0), 0u) << shown.substr(0, 40);
+        EXPECT_NE(shown.find("\" is longer than the field's 40 characters"), std::string::npos);
+        EXPECT_NE(shown.find("bytes left out"), std::string::npos);
+        EXPECT_LT(shown.size(), 1000u);
+        // Whole characters only: every continuation byte follows a lead byte or another continuation byte.
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            if ((static_cast<unsigned char>(shown[k]) & 0xC0) == 0x80)
+                EXPECT_GE(static_cast<unsigned char>(shown[k - 1]), 0x80u) << k;
+    }
+}
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "report_files.h"
 #include "folder_content.h"
 
 namespace {
@@ -431,7 +432,7 @@ TEST_F(CarriedFigureTest, TheFigureCarriedForwardIsBroughtIntoTheNewPeriodOnceAn
             if (run == 2)
                 EXPECT_NE(t.find("Are you sure you want to re-run the Bring Forward option?"), std::string::npos) << t;
             EXPECT_NE(t.find(item.progress), std::string::npos) << t;
-            const std::string report = Slurp(out / (std::string(item.id) + "-BringForward.txt"));
+            const std::string report = Slurp(ReportFile(out, std::string(item.id) + "-BringForward", ".txt"));
             std::size_t at = 0;
             for (const std::string& text : item.report) {
                 const std::size_t found = report.find(text, at);

@@ -29,6 +29,7 @@
 #include "ctax/compute.h"
 #include "ctax/session.h"
 #include "ctax_runner.h"
+#include "report_files.h"
 #include "records/pages/framework/PageRecords.h"
 #include "bustax/paths.h"
 #include "recordstore/btrieve.h"
@@ -158,7 +159,7 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
     }
     // A period of 2022 speaks of its own law: no Schedule, no ACT, nothing a person must look up.
     for (const char* gone : {"Schedule A", "Schedule D", "Surplus ACT |"}) EXPECT_FALSE(Has(t, gone)) << gone << "\n" << t;
-    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
+    const std::string report = Slurp(ReportFile(out, "SMALL04-BringForward", ".txt"));
     EXPECT_TRUE(Has(report, "Trading losses brought forward")) << report;
     EXPECT_TRUE(Has(report, "15,000")) << report;
     // The size and type in words, the name on the return by what it is: no code and nothing invalid.
@@ -180,8 +181,8 @@ TEST_F(BringForwardRunTest, ThroughCtaxTheTradingLossesAreBroughtForwardAndRepor
     EXPECT_NE(listed.code, 0) << listed.out;
     EXPECT_TRUE(Has(listed.err, "Edit > Bring Forward")) << listed.err;
     EXPECT_TRUE(Has(listed.err, "Print")) << listed.err;
-    EXPECT_FALSE(fs::exists(dir_ / "out2" / "SMALL04-BringForward.txt"));
-    EXPECT_FALSE(fs::exists(dir_ / "out2" / "SMALL04-BringForward.pdf"));
+    EXPECT_FALSE(fs::exists(ReportFile(dir_ / "out2", "SMALL04-BringForward", ".txt")));
+    EXPECT_FALSE(fs::exists(ReportFile(dir_ / "out2", "SMALL04-BringForward", ".pdf")));
 }
 
 TEST_F(BringForwardRunTest, ThroughCtaxAPeriodWithoutAPreviousOneShowsMessage541AndWritesNothing) {
@@ -622,7 +623,7 @@ TEST_F(BringForwardRunTest, TheReportListsThePostingsUnderTheirTypesTheStructure
     const Result r = Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script) +
                           " --transcript " + Q(transcript) + " --out " + Q(out));
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
+    const std::string report = Slurp(ReportFile(out, "SMALL04-BringForward", ".txt"));
     std::size_t at = 0;
     for (const char* text : {"Structures and Buildings Allowance Brought Forward", "Workshop", "97,000", "Tax Avoidance",
                              "Scheme reference No.", "12345678", "Tax Year", "31/12/2021", "Postings",

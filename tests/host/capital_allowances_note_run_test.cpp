@@ -76,7 +76,7 @@ TEST_F(CapitalAllowancesNoteRunTest, BRIDGE02sRecalculatedGeneralPool) {
 
 TEST_F(CapitalAllowancesNoteRunTest, NoNoteWithoutAssetsOrPoolsAndNothingForAnUnknownClient) {
     Report("SMALL04");
-    EXPECT_EQ(Slurp(out_ / "SMALL04-TaggedComputationPractice-CTAP1.txt").find("CAPITAL ALLOWANCES"), std::string::npos);
+    EXPECT_EQ(Slurp(out_ / "SMALL04-TaggedComputationPractice-CTAP1-2022-12-31.txt").find("CAPITAL ALLOWANCES"), std::string::npos);
 
     fs::remove_all(out_);
     const Result r = Ctax("report " + Q(dir_) + " --client NOSUCH9 --row 16 --out " + Q(out_));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +94,39 @@ TEST_F(CT600MainReturnTest, ACTAPFromApril2015IsRefusedNamingRow10) {
         EXPECT_NE(r.err.find("row 10 (Internet Filing CT600) prints this one"), std::string::npos) << r.err;
         EXPECT_TRUE(!fs::exists(out_) || fs::is_empty(out_)) << client;
     }
+}
+
+// Every page of a supplementary form is headed, as HMRC heads its pages, with the company's name and tax reference;
+// no supplementary page carries the IRmark or the return's identification.
+TEST_F(CT600MainReturnTest, EverySupplementaryPageIsHeadedWithTheCompanysNameAndTaxReference) {
+    const Result r = Ctax("report " + Q(dir_) + " --client GRANGE06 --row 10 --out " + Q(out_));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = Slurp(out_ / "GRANGE06-CT600-CTAP1.txt");
+    std::vector<std::string> pages;
+    for (std::size_t at = 0, end = 0; at < text.size(); at = end + 1) {
+        end = text.find('\f', at);
+        if (end == std::string::npos) end = text.size();
+        pages.push_back(text.substr(at, end - at));
+    }
+    ASSERT_GT(pages.size(), 12u) << "the main return's twelve pages, then the supplementary pages";
+    int supplementary = 0;
+    for (std::size_t k = 12; k < pages.size(); ++k) {
+        if (pages[k].find_first_not_of(" \n") == std::string::npos) continue;
+        ++supplementary;
+        const std::string head = pages[k].substr(0, 600);
+        const std::size_t name = head.find("Company name");
+        ASSERT_NE(name, std::string::npos) << "page " << k + 1 << ":\n" << head;
+        // The name on the page's first line, the tax reference on the line under it.
+        const std::size_t end = head.find('\n', name);
+        const std::string line = head.substr(name, end - name);
+        const std::string next = head.substr(end + 1, head.find('\n', end + 1) - end - 1);
+        EXPECT_NE(line.find("Grange Leisure Limited"), std::string::npos) << line;
+        EXPECT_EQ(next.rfind("Tax reference", 0), 0u) << next;
+        EXPECT_NE(next.find("6789012345"), std::string::npos) << next;
+        EXPECT_EQ(pages[k].find("IRmark"), std::string::npos) << "page " << k + 1;
+        EXPECT_EQ(pages[k].find("Return identification"), std::string::npos) << "page " << k + 1;
+    }
+    EXPECT_GE(supplementary, 8) << "GRANGE06 carries the CT600A and the CT600C at least";
 }
 
 TEST_F(CT600MainReturnTest, BankAccountsOfThePracticeFileAreCheckedAndKept) {

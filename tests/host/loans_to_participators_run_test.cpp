@@ -16,6 +16,7 @@
 #include "base/datafolder.h"
 #include "busobjects/CorpLoan.h"
 #include "ctax_runner.h"
+#include "report_files.h"
 #include "taxdata/daynumber.h"
 
 using nlohmann::json;
@@ -272,7 +273,7 @@ TEST_F(LoansToParticipatorsRunTest, BringingThePeriodForwardCarriesTheLoansStill
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     const std::string t = Slurp(transcript);
     EXPECT_TRUE(Has(t, "Loans to Participators | Brought forward")) << t;
-    const std::string report = Slurp(out / "SMALL04-BringForward.txt");
+    const std::string report = Slurp(ReportFile(out, "SMALL04-BringForward", ".txt"));
     EXPECT_TRUE(Has(report, "Loans to Participators")) << report;
     EXPECT_TRUE(Has(report, "Sam Small")) << report;
     EXPECT_TRUE(Has(report, "1,500")) << report;

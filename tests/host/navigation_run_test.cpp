@@ -147,12 +147,12 @@ TEST_F(NavigationRunTest, PagesOutsideTheRangeStopTheScript) {
     }
 }
 
-// A company whose profits reach the quarterly-instalment threshold is warned at client open, unless an instalment
-// is recorded under its CTAP's end.
+// A company that pays by quarterly instalments (large even in its first year: profits above £10 million) is warned
+// at client open, unless an instalment is recorded under its CTAP's end.
 TEST_F(NavigationRunTest, ClientOpenListsTheWarningsThatApply) {
     const std::string company =
         R"({"id":"BIG01","name":"Big Ltd","accounts":[{"number":1000,"description":"Sales"}],)"
-        R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":1500000}}])";
+        R"("periods":[{"start":"2023-04-01","end":"2024-03-31","totals":{"1000":12000000}}])";
     const struct {
         const char* name;
         std::string transactions;

@@ -47,7 +47,7 @@ TEST_F(PlainReportsRun, ThePostingReportListsTheDisallowedEntertainingWithItsTot
 TEST_F(PlainReportsRun, APeriodWithoutReportedPostingsSaysSo) {
     const Result r = Report("SMALL04", "--period 2021-12-31 --row 3");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(Slurp(out_ / "SMALL04-BTP.txt").find("No postings"), std::string::npos);
+    EXPECT_NE(Slurp(out_ / "SMALL04-BTP-2021-12-31.txt").find("No postings"), std::string::npos);
 }
 
 TEST_F(PlainReportsRun, AnUnknownClientOrPeriodIsRefusedByName) {
@@ -86,7 +86,7 @@ TEST_F(PlainReportsRun, TheFixedAssetReportListsTheAssetsHeldInThePeriod) {
     EXPECT_NE(line.find("42000  03/05/2022     42000"), std::string::npos) << line;
     r = Report("SMALL04", "--period 2021-12-31 --row 4");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(Slurp(out_ / "SMALL04-BTF.txt").find("No fixed assets details have been registered"), std::string::npos);
+    EXPECT_NE(Slurp(out_ / "SMALL04-BTF-2021-12-31.txt").find("No fixed assets details have been registered"), std::string::npos);
 }
 
 TEST_F(PlainReportsRun, TheAccountMappingsMarkTheAccountsTheChartDoesNotMapByDefault) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "report_files.h"
 
 namespace {
 
@@ -26,7 +27,17 @@ constexpr const char* kInstalmentCompanies = R"({"clients": [
    "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 0}}]},
   {"id": "LONGQ1", "name": "Longquarter Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
    "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 4000000}},
-               {"start": "2023-04-01", "end": "2024-09-30", "totals": {"1000": 6000000}}]}]})";
+               {"start": "2023-04-01", "end": "2024-09-30", "totals": {"1000": 6000000}}]},
+  {"id": "VERYBIG", "name": "Verybig Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+   "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 30000000}}]},
+  {"id": "ASSOC1", "name": "Associated Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+   "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 900000}, "associated_companies": 1},
+               {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 1000000}, "associated_companies": 1}]},
+  {"id": "MARGIN", "name": "Marginal Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+   "periods": [{"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 200000}},
+               {"start": "2024-04-01", "end": "2025-03-31", "totals": {"1000": 200000}}]},
+  {"id": "SHORTM", "name": "Shortmarginal Ltd", "accounts": [{"number": 1000, "description": "Sales"}],
+   "periods": [{"start": "2023-04-01", "end": "2024-09-30", "totals": {"1000": 222000}}]}]})";
 
 class QuarterlyInstalmentsRunTest : public DataFolderTest {
 protected:
@@ -38,8 +49,9 @@ protected:
     Result Launch(const std::string& client, const std::string& more = "") {
         return Ctax("run " + Q(dir_) + " --client " + client + " --event 1010 --out " + Q(out_) + " " + more);
     }
+    // The workings of a client of two periods carry the period's end in their names.
     fs::path Report(const std::string& client, int ctap, const char* extension) const {
-        return out_ / (client + "-QuarterlyInstalments-CTAP" + std::to_string(ctap) + extension);
+        return ReportFile(out_, client + "-QuarterlyInstalments-CTAP" + std::to_string(ctap), extension);
     }
     json Computed(const std::string& client, int ctap) {
         const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
@@ -57,8 +69,101 @@ protected:
         return "";
     }
     static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+    // The text with every run of blanks and line breaks as one blank: a sentence the report wraps reads whole.
+    static std::string Flat(const std::string& text) {
+        std::string out;
+        for (char ch : text) {
+            const bool blank = ch == ' ' || ch == '\n' || ch == '\f';
+            if (blank && (out.empty() || out.back() == ' ')) continue;
+            out += blank ? ' ' : ch;
+        }
+        return out;
+    }
     fs::path out_;
 };
+
+// What a practitioner reads the workings for, under the tax: the company's size for the CTAP, the threshold and how
+// it was shared among the companies and cut for a short CTAP, the reason, and the one due date when there are no
+// instalments. The same finding is the form's, reported on stderr.
+TEST_F(QuarterlyInstalmentsRunTest, TheWorkingsSayTheSizeTheThresholdTheReasonAndTheOneDueDate) {
+    const struct {
+        const char* client;
+        int ctap;
+        const char* size;
+        const char* threshold;
+        const char* reason;
+        const char* single;  // the due date of the one payment, or "" with instalments
+        const char* first;   // the first instalment's due date, or ""
+    } cases[] = {
+        {"BIGCO1", 1, "Large", "\u00a31,500,000", "above the large company threshold of \u00a31,500,000", "",
+         "14/10/2023"},
+        {"VERYBIG", 1, "Very large", "\u00a31,500,000", "above the very large company threshold of \u00a320,000,000",
+         "", "14/06/2023"},
+        {"NEWBIG", 1, "Not large (large for the first time)", "\u00a31,500,000",
+         "Large for the first time in twelve months with profits of \u00a33,000,000, not above \u00a310,000,000",
+         "01/01/2025", ""},
+        {"LONGQ1", 2, "Large", "\u00a31,500,000 x 183/365 = \u00a3752,055", "above the large company threshold", "",
+         "14/10/2024"},
+        {"ASSOC1", 1, "Large", "\u00a31,500,000 / 2 companies = \u00a3750,000",
+         "above the large company threshold of \u00a3750,000", "", "14/10/2023"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        const Result r = Launch(c.client, c.ctap > 1 ? "--ctap " + std::to_string(c.ctap) : "");
+        ASSERT_EQ(r.code, 0) << r.err << r.out;
+        const std::string t = Slurp(Report(c.client, c.ctap, ".txt"));
+        ASSERT_TRUE(Has(t, "Instalment payments")) << t;
+        EXPECT_TRUE(Has(Line(t, "Company size"), c.size)) << t;
+        EXPECT_TRUE(Has(Line(t, "Large company threshold"), c.threshold)) << t;
+        EXPECT_TRUE(Has(Flat(t), c.reason)) << t;
+        EXPECT_TRUE(Has(Flat(r.err), c.reason)) << "the form finds the same: " << r.err;
+        EXPECT_TRUE(Has(Line(t, "Very large company threshold"), "\u00a320,000,000"))
+            << "a CTAP from April 2019 has a very large threshold: " << t;
+        if (*c.single != '\0') {
+            EXPECT_TRUE(Has(Line(t, "Tax due in one payment on"), c.single)) << t;
+            EXPECT_EQ(Line(t, "Instalment 1"), "") << t;
+        } else {
+            EXPECT_EQ(Line(t, "Tax due in one payment on"), "") << t;
+            EXPECT_TRUE(Has(Line(t, "Instalment 1"), c.first)) << t;
+        }
+        // The column headings stand apart, and a year no CTAP has is never named.
+        EXPECT_FALSE(Has(t, "periodComparitive") || Has(t, "CurrentComparitive")) << t;
+        EXPECT_FALSE(Has(t, "FY0")) << t;
+    }
+}
+
+// The comparative column states the CTAP before's tax after its marginal relief, as that CTAP's computation gives
+// it; each relief line shows the limits it used, cut for a short CTAP.
+TEST_F(QuarterlyInstalmentsRunTest, TheComparativeTaxIsAfterItsReliefAndEachReliefShowsItsLimits) {
+    const Result before = Ctax("compute " + Q(dir_) + " --client MARGIN --period 2024-03-31 --json");
+    ASSERT_EQ(before.code, 0) << before.err;
+    const double comparative = json::parse(before.out)["ctaps"][0]["tax_chargeable"].get<double>();
+    EXPECT_DOUBLE_EQ(comparative, 49250.0) << "£200,000 at 25% less (250,000 - 200,000) x 3/200";
+    const json now = Computed("MARGIN", 1);
+    const Result r = Launch("MARGIN");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string t = Slurp(Report("MARGIN", 1, ".txt"));
+    const std::string payable = Line(t, "Tax Payable");
+    EXPECT_DOUBLE_EQ(now["tax_chargeable"].get<double>(), comparative);
+    const std::string figure = Grouped(comparative, true);
+    const std::size_t first = payable.find(figure);
+    EXPECT_TRUE(first != std::string::npos && payable.find(figure, first + 1) != std::string::npos)
+        << "both columns " << figure << ": " << payable;
+    EXPECT_FALSE(Has(payable, "50,000.00")) << payable;
+    EXPECT_TRUE(Has(Flat(t), "Upper limit 250000; lower limit 50000")) << t;
+    EXPECT_TRUE(Has(t, "(250000 - 200000) x")) << t;
+    EXPECT_TRUE(Has(Line(t, "Tax due in one payment on"), "01/01/2026")) << t;
+
+    // A CTAP of 183 days: the limits are the year's cut to 183/365 (the relief row 14 gives).
+    const json shortCTAP = Computed("SHORTM", 2);
+    ASSERT_GT(shortCTAP["marginal_relief"].get<double>(), 0) << shortCTAP.dump(2);
+    const Result s = Launch("SHORTM", "--ctap 2");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::string st = Slurp(Report("SHORTM", 2, ".txt"));
+    EXPECT_TRUE(Has(Flat(st), "Upper limit 250000 x 183/365 = 125342; lower limit 50000 x 183/365 = 25068")) << st;
+    EXPECT_TRUE(Has(st, "(125342 - 74000) x")) << st;
+    EXPECT_TRUE(Has(Line(st, "Less: Marginal relief"), Grouped(shortCTAP["marginal_relief"].get<double>(), true))) << st;
+}
 
 // A company large in the year before: four quarters of the tax the computation works out, due on the 14th of months
 // 7, 10, 13 and 16; the comparative period is the year before, computed as compute computes it.
@@ -124,6 +229,29 @@ TEST_F(QuarterlyInstalmentsRunTest, FirstTimeLargeHasNoInstalmentsAndNoTaxIsRefu
     const std::string t = Slurp(Report("NEWBIG", 1, ".txt"));
     EXPECT_TRUE(Has(Line(t, "Tax Payable"), Grouped(750000, true))) << t;
     EXPECT_FALSE(Has(t, "Quarterly instalment payments on Corporation Tax")) << "no instalments, no table: " << t;
+
+    // The client opens without the instalments warning the workings would contradict; the form shows the size as
+    // soon as the tick "Large in the twelve months before" changes it, and keeps the tick: the next launch finds
+    // the company large, with instalments, and the warning now stands.
+    const std::string keys =
+        "expect form Quarterly Instalment Payments\n"
+        "expect field 51535 = Not large: Large for the first time in twelve months with profits of \u00a33,000,000, "
+        "not above \u00a310,000,000: the tax is due in one payment.\n"
+        "tick 51538\n"
+        "expect field 51535 = Large: Profits of \u00a33,000,000 are above the large company threshold of "
+        "\u00a31,500,000.\n"
+        "ok\nanswer PDF file\nleave\n";
+    const Result keyed = Launch("NEWBIG", "--script " + Q(Write("first.key", keys)));
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    const Result again = Launch("NEWBIG");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(Has(again.err, "Large: Profits of")) << again.err;
+    EXPECT_TRUE(Has(Line(Slurp(Report("NEWBIG", 1, ".txt")), "Instalment 1"), "14/10/2023"));
+    const Result warned = Launch("NEWBIG", "--script " + Q(Write("warned.key", "expect form Client Warnings\ncancel\n"
+                                                                                 "expect form Quarterly Instalment "
+                                                                                 "Payments\ncancel\nleave\n")));
+    EXPECT_FALSE(Has(warned.err, "expected a form")) << "the warning opens the client: " << warned.err;
+    EXPECT_TRUE(Has(warned.err, "cancelled")) << warned.err;
 
     const Result none = Launch("NOTAX1");
     EXPECT_EQ(none.code, 1) << none.err;

@@ -1,6 +1,8 @@
 // Report files of the report table printed one after another into one folder: each row's files, and each CTAP's,
 // have names of their own, so no print replaces what another printed; printing a row again replaces its own files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -126,6 +128,59 @@ TEST_F(ReportFileNamesTest, EachCTAPOfAPeriodKeepsItsOwnFiles) {
     EXPECT_EQ(NameOf(printed.at("--row 10 --ctap 2"), ".pdf"), "LONG03-CT600-CTAP2.pdf");
     EXPECT_NE(TextOf(printed.at("--row 0 --ctap 1")), TextOf(printed.at("--row 0 --ctap 2")));
     EXPECT_NE(TextOf(printed.at("--row 14")), TextOf(printed.at("--row 14 --ctap 2")));
+}
+
+// SMALL04 has two periods: each period's reports carry its end, so the earlier period's return and computation stay
+// beside the later one's, each with its own figures (box 145 is the period's turnover); a client of one period
+// keeps the plain names (above).
+TEST_F(ReportFileNamesTest, EachPeriodOfAClientOfTwoKeepsItsOwnFiles) {
+    const auto printed = PrintAll("SMALL04", {"--period 2021-12-31 --row 10", "--row 10", "--period 2021-12-31 --row 14",
+                                              "--period 2022-12-31 --row 14", "--period 2021-12-31 --row 0"});
+    const std::map<std::string, std::string> expected = {
+        {"--period 2021-12-31 --row 10", "SMALL04-CT600-CTAP1-2021-12-31.pdf"},
+        {"--row 10", "SMALL04-CT600-CTAP1-2022-12-31.pdf"},
+        {"--period 2021-12-31 --row 14", "SMALL04-Computation-CTAP1-2021-12-31.pdf"},
+        {"--period 2022-12-31 --row 14", "SMALL04-Computation-CTAP1-2022-12-31.pdf"},
+        {"--period 2021-12-31 --row 0", "SMALL04-TaggedComputation-CTAP1-2021-12-31.pdf"},
+    };
+    for (const auto& [args, name] : expected) EXPECT_EQ(NameOf(printed.at(args), ".pdf"), name) << args;
+    EXPECT_EQ(NameOf(printed.at("--period 2021-12-31 --row 0"), ".xhtml"),
+              "SMALL04-TaggedComputation-CTAP1-2021-12-31.xhtml");
+    const std::string earlier = TextOf(printed.at("--period 2021-12-31 --row 10"));
+    const std::string later = TextOf(printed.at("--row 10"));
+    EXPECT_NE(earlier, later);
+    EXPECT_NE(earlier.find("64,000"), std::string::npos) << "the earlier period's turnover: " << earlier;
+    EXPECT_NE(later.find("112,000"), std::string::npos) << "the later period's turnover: " << later;
+    EXPECT_NE(TextOf(printed.at("--period 2021-12-31 --row 14")), TextOf(printed.at("--period 2022-12-31 --row 14")));
+}
+
+// A print killed part way leaves its temporary file: the client's next command removes those whose writer is gone,
+// in the data folder's Reports and in the folder it prints to, and leaves another client's and a running writer's.
+TEST_F(ReportFileNamesTest, AKilledPrintsTemporaryFileGoesWithTheClientsNextCommand) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);  // its pid now names no process
+    const std::string gone = ".tmp" + std::to_string(child) + ".1f2e3d";
+    const std::string running = ".tmp" + std::to_string(::getpid()) + ".4c5b";
+    const fs::path reports = dir_ / "Reports";
+    fs::create_directories(reports);
+    fs::create_directories(out_);
+    const std::vector<fs::path> removed = {reports / ("SMALL04-QuarterlyInstalments-CTAP1.txt" + gone),
+                                           out_ / ("SMALL04-CT600-CTAP1-2022-12-31.pdf" + gone)};
+    const std::vector<fs::path> kept = {reports / ("ACME01-CT600-CTAP1.txt" + gone),
+                                        out_ / ("SMALL04-CT600-CTAP1-2022-12-31.txt" + running),
+                                        out_ / ("SMALL04-notes.tmp" + std::to_string(child))};
+    for (const auto& files : {removed, kept})
+        for (const fs::path& f : files) std::ofstream(f) << "part";
+    const Result r = Ctax("report " + Q(dir_) + " --client SMALL04 --row 10 --out " + Q(out_));
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const fs::path& f : removed) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+        EXPECT_NE(r.err.find("removed what a stopped print left: " + f.string()), std::string::npos) << r.err;
+    }
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 // The tagged computation's form asks which CTAP when a person prints it: the files are named for the CTAP chosen

@@ -109,8 +109,11 @@ const std::vector<Form> kForms = {
     {'A', "10006", {1, 2, 3, 4}, {"A5 ", "A10A ", "A15 ", "A20 ", "A25A ", "A30 ", "A35 ", "A40 ", "A45 ", "A50A ",
                                   "A55 ", "A60 ", "A65 ", "A70 ", "A75 ", "A80 "}},
     {'B', "10005", {1, 2, 3}, {"B10 ", "B15 ", "B20 ", "B25 ", "B30 ", "B5A ", "B5E "}},
-    {'C', "10004", {1, 2, 3, 4}, {"C5A ", "C10 ", "C15 ", "C30 ", "C35 ", "C45 ", "C46 ", "C50 ", "C55 ", "C60 ",
-                                  "C65 ", "C70 ", "C75 ", "C80 ", "C85A ", "C90 ", "C115 ", "C120 "}},
+    {'C', "10004", {1, 2, 3, 4}, {"C5A ", "C10 ", "C15 ", "C30 ", "C35 ", "C40 ", "C45 ", "C46 ", "C50 ", "C55 ",
+                                  "C60 ", "C65 ", "C70 ", "C75 ", "C80 ", "C85A ", "C90 ", "C95 ", "C100 ", "C105 ",
+                                  "C115 ", "C120 ", "C125A ", "C130 ", "C135 ", "C140 ", "C145 ", "C150 ", "C155 ",
+                                  "C160 ", "C161 ", "C165 ", "C170 ", "C175 ", "C180 ", "C185 ", "C190A ", "C195 ",
+                                  "C200 ", "C205 ", "C210 ", "C220 ", "C225 "}},
     {'D', "10007", {1}, {"D5 "}},
     {'E', "10008", {1, 2, 3}, {"E5 ", "E10 ", "E15 ", "E20 ", "E25 ", "E30 ", "E35 ", "E40 ", "E50 ", "E55 ", "E60 ",
                                "E65 ", "E70 ", "E75 ", "E80 ", "E85 ", "E95 ", "E100 ", "E105 ", "E110 ", "E115 ",
@@ -173,6 +176,12 @@ TEST_F(SupplementaryPagesPrintTest, TheDemosLoansAndGroupReliefPrintTheirFigures
         {"CT600C page 1", "Grange Group Holdings Ltd", "20,000.00"},
         {"CT600C page 1", "C10 Total group relief claimed", "20,000.00"},
         {"CT600C page 1", "C35 Name of the person authorised", "Tom Grange"},
+        {"CT600C page 1", "C40 Status", "Director"},
+        {"CT600C page 2", "C95 Company name", "Grange Leisure Limited"},
+        {"CT600C page 2", "C105 Accounting period from", "31 03 2024"},
+        {"CT600C page 3", "C130 Total group relief for carried-forward", ""},
+        {"CT600C page 4", "C200 Company name", "Grange Leisure Limited"},
+        {"CT600C page 4", "C210 Accounting period from", "31 03 2024"},
     };
     for (const Figure& f : figures) {
         const PrintedPage* page = Page(pages, f.page);

@@ -114,6 +114,48 @@ TEST(InstalmentPlanTest, SizeDueDatesAndAmountsFollowTheRegulations) {
     }
 }
 
+// What the workings print of the plan: the size as stated, each threshold with how it was shared and cut, and
+// whether the company is large for the first time.
+TEST(InstalmentPlanTest, ThePlanSaysHowItsThresholdsWereWorked) {
+    const struct {
+        const char* what;
+        std::int32_t start, end;
+        double profits;
+        int companies;
+        bool large_before;
+        const char* size;
+        const char* large;
+        const char* very_large;
+    } cases[] = {
+        {"a year alone", DayNumber(2024, 1, 1), DayNumber(2024, 12, 31), 3000000, 0, true, "Large", "\u00a31,500,000",
+         "\u00a320,000,000"},
+        {"183 days", DayNumber(2024, 4, 1), DayNumber(2024, 9, 30), 3000000, 0, true, "Large",
+         "\u00a31,500,000 x 183/365 = \u00a3752,055", "\u00a320,000,000 x 183/365 = \u00a310,027,397"},
+        {"two 51% group companies", DayNumber(2024, 1, 1), DayNumber(2024, 12, 31), 600000, 2, true, "Large",
+         "\u00a31,500,000 / 3 companies = \u00a3500,000", "\u00a320,000,000 / 3 companies = \u00a36,666,667"},
+        {"large for the first time", DayNumber(2024, 1, 1), DayNumber(2024, 12, 31), 3000000, 0, false,
+         "Not large (large for the first time)", "\u00a31,500,000", "\u00a320,000,000"},
+        {"not above the threshold", DayNumber(2024, 1, 1), DayNumber(2024, 12, 31), 1500000, 0, false, "Not large",
+         "\u00a31,500,000", "\u00a320,000,000"},
+        {"before very large companies", DayNumber(2018, 1, 1), DayNumber(2018, 12, 31), 3000000, 0, true, "Large",
+         "\u00a31,500,000", ""},
+    };
+    for (const auto& c : cases) {
+        instalments::InstalmentCompany company;
+        company.start = c.start;
+        company.end = c.end;
+        company.profits = c.profits;
+        company.liability = c.profits / 4;
+        company.companies = c.companies;
+        company.large_before = c.large_before;
+        const instalments::InstalmentPlan plan = instalments::PlanQuarterlyInstalments(company);
+        EXPECT_EQ(instalments::CompanySizeText(plan), c.size) << c.what;
+        EXPECT_EQ(plan.threshold_working, c.large) << c.what;
+        EXPECT_EQ(plan.very_large_working, c.very_large) << c.what;
+        EXPECT_EQ(plan.first_time, std::string(c.what) == "large for the first time") << c.what;
+    }
+}
+
 TEST(InstalmentPlanTest, MonthsCountWholeMonthsAndSpareDaysOverThirty) {
     EXPECT_DOUBLE_EQ(instalments::CTAPMonths(DayNumber(2012, 1, 1), DayNumber(2012, 12, 31)), 12.0);
     EXPECT_DOUBLE_EQ(instalments::CTAPMonths(DayNumber(2012, 1, 1), DayNumber(2012, 7, 31)), 7.0);

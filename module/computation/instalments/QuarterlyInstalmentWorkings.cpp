@@ -183,23 +183,51 @@ void QuarterlyInstalmentWorkings::BuildWorking(int section, int year) {
     const double p = CurrentProfits();
     const double r = current_ring_fenced_profits_;
     const double share = year == 1 ? f.daysShareFY1 : f.daysShareFY2;
+    // The limits are those of a year, cut to the CTAP's days in it (a short CTAP's are less than a year's) and
+    // shared among the associated companies.
+    double yearShare = year == 1 ? f.yearShareFY1 : f.yearShareFY2;
+    const std::string& yearDays = year == 1 ? f.yearDaysFY1Text : f.yearDaysFY2Text;
+    if (!(yearShare > 0)) yearShare = share;
     const double upper = year == 1 ? f.upperLimitFY1 : f.upperLimitFY2;
+    const double lower = year == 1 ? f.lowerLimitFY1 : f.lowerLimitFY2;
     const int associates = current_associates_[y];
-    double limit = 0, a = 0, b = 0;
+    const double part = section == 0 ? MainShare() : RingFenceShare();
+    const double limit = Round(part * upper * yearShare / (associates + 1), 2);
+    double a = 0, b = 0;
     std::string fraction;
     if (section == 0) {
-        limit = Round(MainShare() * upper * share / (associates + 1), 2);
         a = (p + current_fii_ - r) * share;
         b = (p - r) * share;
         fraction = year == 1 ? f.marginalFractionFY1Text : f.marginalFractionFY2Text;
     } else {
-        limit = Round(RingFenceShare() * upper * share / (associates + 1), 2);
         a = Round(current_fii_ * share, 2) + ring_fence_profit_[y];
         b = ring_fence_profit_[y];
         fraction = year == 1 ? f.ringFenceFractionFY1Text : f.ringFenceFractionFY2Text;
     }
     working_[section][y][0] = "(" + Whole(limit) + " - " + Whole(a) + ") x";
     working_[section][y][1] = Whole(b) + " / " + Whole(a) + " x " + fraction;
+
+    // "250000 x 184/365 / 2 companies = 63014": the parts that changed the year's limit, then what it came to.
+    const auto worked = [&](double base, double used) {
+        std::string text = Whole(base);
+        const bool cut = kqdoubcmp(yearShare, 1) != 0 && !yearDays.empty();
+        if (cut) text += " x " + yearDays;
+        if (kqdoubcmp(part, 1) != 0) text += section == 0 ? " x main profits share" : " x ring fence profits share";
+        if (associates > 0) text += " / " + std::to_string(associates + 1) + " companies";
+        if (cut || kqdoubcmp(part, 1) != 0 || associates > 0) text += " = " + Whole(used);
+        return text;
+    };
+    limits_[section][y] = "Upper limit " + worked(upper, limit) + "; lower limit " +
+                          worked(lower, Round(part * lower * yearShare / (associates + 1), 2));
+}
+
+std::string QuarterlyInstalmentWorkings::LimitsText(int section, int year) const {
+    if (section < 0 || section > 1 || year < 1 || year > 2) return {};
+    return limits_[section][year - 1];
+}
+
+std::string QuarterlyInstalmentWorkings::SinglePaymentDueDate() const {
+    return figures_.singlePaymentDueDate > 0 ? fp::FormatDate(figures_.singlePaymentDueDate) : std::string();
 }
 
 std::string QuarterlyInstalmentWorkings::InstalmentDueDate(int n) const {
@@ -246,12 +274,16 @@ bool QuarterlyInstalmentWorkings::RingFenceMarginalReliefPresent(int year) const
 }
 std::string QuarterlyInstalmentWorkings::ComparativeAssociatedCompaniesText(int year) const {
     const int y = year == 1 ? 0 : 1;
+    // Without a comparative CTAP (or one in a single year) the column has nothing to say.
+    if (comparative_financial_year_[y] == 0) return {};
     return std::to_string(comparative_associates_[y]) + " (FY" + std::to_string(comparative_financial_year_[y]) + ")";
 }
 std::string QuarterlyInstalmentWorkings::AssociatedCompaniesCaption(int year) const {
     // The CTAP's start from the loaded client, else the figures record's.
     long start = GetCTAPStartDate(ctap_code_);
     if (start == 0) start = figures_.ctapStartDate;
+    // A year only the comparative CTAP has is named by that CTAP's year.
+    const int fy = FinancialYear(year) != 0 ? FinancialYear(year) : comparative_financial_year_[year == 1 ? 0 : 1];
     return CTaxBusinessObjectBroker::GetGroupCompanyText(start).GetQIPNumberOfGroupCompaniesFYInfo() +
-           std::to_string(FinancialYear(year)) + ":";
+           std::to_string(fy) + ":";
 }

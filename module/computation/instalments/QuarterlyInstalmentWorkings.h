@@ -28,6 +28,18 @@ public:
     double RingFenceInstalmentTotal() const { return ring_fence_instalment_total_; }
     // Line 1 or 2 of the marginal-relief working of a section and year.
     std::string WorkingText(int section, int year, int line) const;
+    // The limits that working used, each with how it was shared and cut ("Upper limit 250000 x 184/365 = 126027;
+    // lower limit 50000 x 184/365 = 25205").
+    std::string LimitsText(int section, int year) const;
+    // The calling module's finding for the CTAP: the company's size, the thresholds with how they were worked, the
+    // reason, and the due date of the one payment when there are no instalments (empty with instalments).
+    const std::string& InstalmentSize() const { return figures_.instalmentSize; }
+    const std::string& LargeThresholdWorking() const { return figures_.largeThresholdWorking; }
+    const std::string& VeryLargeThresholdWorking() const { return figures_.veryLargeThresholdWorking; }
+    const std::string& InstalmentReason() const { return figures_.instalmentReason; }
+    std::string SinglePaymentDueDate() const;
+    // Whether there is a comparative CTAP (its financial year is known).
+    bool HasComparative() const { return comparative_financial_year_[0] != 0; }
     std::string ApportionedDays(int year) const { return year == 1 ? days_fy1_ : days_fy2_; }
     double CurrentProfits() const { return current_income_ + current_gains_ - current_deductions_; }
     double ComparativeProfits() const {
@@ -132,6 +144,7 @@ private:
     double main_relief_[2] = {0, 0};
     double ring_fence_relief_[2] = {0, 0};
     std::string working_[2][2][2];  // section, year, line
+    std::string limits_[2][2];      // section, year
     Instalment instalments_[4];
     double instalment_total_ = 0;
     Instalment ring_fence_instalments_[3];

@@ -100,14 +100,16 @@ void Overflow(TAXI_BOXDATA* boxes, int fillMode, int tickIndex, long tickParent,
 
 // ---- Page 1: claims to group relief ---------------------------------------------------------------------------
 
+// The authorisation under a simplified arrangement: the person (C35), the company (C30) and the person's status
+// (C40). The printed page has no date for it, as the return has none.
 void WriteClaimsAuthorisation(TAXI_BOXDATA* boxes, const CT600ScheduleC1& c, int fillMode) {
     if (c.text_1[0] == '\0') return;
     constexpr long kParent = 30518;
     if (fillMode == 2) (void)WriteStringBoxById(kBoxTick, nullptr, 0, fillMode, kParent, 30519, false, 0);
     (void)WriteStringBoxById(c.text_1, boxes, 29, fillMode, kParent, 30269, false, 0);
     (void)WriteStringBoxById(c.text_2, boxes, 30, fillMode, kParent, 30270, false, 0);
-    if (c.word_4804 != 0) (void)WriteDateBoxById(c.word_4804, boxes, 31, fillMode, kParent, 30271);
-    if (fillMode == 2) (void)WriteStringBoxById(c.text_3, nullptr, 0, fillMode, kParent, 30224, false, 0);
+    if (fillMode == 2 && c.word_4804 != 0) (void)WriteDateBoxById(c.word_4804, nullptr, 0, fillMode, kParent, 30271);
+    (void)WriteStringBoxById(c.text_3, boxes, 31, fillMode, kParent, 30224, false, 0);
 }
 
 void WriteGroupReliefClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, long start, long end, int fillMode) {
@@ -463,6 +465,60 @@ bool FillCT600CPage4(TAXI_BOXDATA* boxes, int fillMode) {
     return true;
 }
 
+namespace {
+
+// Part 3 as printed: the claims to group relief for carried-forward losses (C125A to C125D, at most five rows; the
+// total C130 counts every claim), the claim's ticks (C135, C140) and its authorisation (C145 to C155).
+void PrintCarriedForwardClaims(TAXI_BOXDATA* boxes, const CT600Struct& record, long start, long end) {
+    const CT600ScheduleC1& c = record.schedule_c_part_1;
+    const ListElements list{ListName(31500), 30288, 30289, 30261, 30281};
+    RowCursor at{0, 5, 10, 15};
+    int number = 1;
+    for (const CT600ScheduleC1Row* r = c.rows; r != nullptr && number <= kCT600CGroupReliefRows; r = r->next) {
+        if (r->has_bf_amount_claimed == 0) continue;
+        WriteCompanyRow(ClaimFields(*r, r->bf_amount_claimed), true, list, number++, at, boxes, 1, start, end);
+        at.Advance();
+    }
+    if (CountBroughtForwardGroupReliefClaims() > kCT600CGroupReliefRows)
+        (void)WriteStringBoxById(kBoxTick, boxes, 21, 1, 0, 0, false, 0);
+    (void)WriteMoneyBoxById(c.total_bf_claimed, boxes, 20, 1, 0, 0, false);
+    if (static_cast<std::int32_t>(c.permanent_establishment) > 0)
+        (void)WriteStringBoxById(kBoxTick, boxes, 22, 1, 0, 0, false, 0);
+    if (c.notice_of_consent != 0) (void)WriteStringBoxById(kBoxTick, boxes, 23, 1, 0, 0, false, 0);
+    if (c.text_4[0] == '\0') return;
+    (void)WriteStringBoxById(c.text_6, boxes, 24, 1, 0, 0, false, 0);
+    (void)WriteStringBoxById(c.text_4, boxes, 25, 1, 0, 0, false, 0);
+    (void)WriteStringBoxById(c.text_5, boxes, 26, 1, 0, 0, false, 0);
+}
+
+// Part 4 as printed: the carried-forward losses available for surrender (C160 to C185), the surrenders (C190A to
+// C190D, at most five rows; the total C195 counts every surrender) and the consent (C200 to C225).
+void PrintCarriedForwardSurrenders(TAXI_BOXDATA* boxes, const CT600Struct& record, long start, long end) {
+    const CT600GroupReliefSurrendered& s = record.group_relief_surrendered;
+    PrintCompanyInformationBoxes(record.company_information, boxes);
+    const double amounts[] = {s.trading_losses_bf,        s.trading_losses_ni_bf,   s.loan_relationship_deficits_bf,
+                              s.property_losses_bf,       s.management_expenses_bf, s.intangibles_deficits_bf,
+                              s.total_bf};
+    for (int k = 0; k < 7; ++k) WriteIfNotZero(amounts[k], boxes, 4 + k, 1, 0, 0);
+    const ListElements list{ListName(31520), 30288, 30289, 30261, 30281};
+    RowCursor at{11, 16, 21, 26};
+    int number = 1;
+    for (const CT600GroupReliefSurrenderedRow* r = s.rows; r != nullptr && number <= kCT600CGroupReliefRows;
+         r = r->next) {
+        if (r->has_bf_amount == 0) continue;
+        WriteCompanyRow(SurrenderFields(*r, r->bf_amount), true, list, number++, at, boxes, 1, start, end);
+        at.Advance();
+    }
+    if (CountBroughtForwardGroupReliefSurrenders() > kCT600CGroupReliefRows)
+        (void)WriteStringBoxById(kBoxTick, boxes, 32, 1, 0, 0, false, 0);
+    WriteIfNotZero(s.rows_bf_total, boxes, 31, 1, 0, 0);
+    if (!SurrendersBroughtForward(s)) return;
+    (void)WriteStringBoxById(s.bf_consent_name, boxes, 33, 1, 0, 0, false, 0);
+    (void)WriteStringBoxById(s.bf_consent_status, boxes, 34, 1, 0, 0, false, 0);
+}
+
+}  // namespace
+
 int FetchCT600CClaimsToGroupReliefBoxes() {
     std::vector<BoxSpec> specs;
     for (int i = 0; i < 4; ++i) specs.push_back({i, 120L + i, nullptr});
@@ -474,9 +530,9 @@ int FetchCT600CClaimsToGroupReliefBoxes() {
                                {26, 157, "Box C1A"},
                                {27, 158, "Box C1B"},
                                {28, 165, "Box C1C"},
-                               {29, 160, nullptr},
-                               {30, 161, nullptr},
-                               {31, 162, nullptr}});
+                               {29, 160, "Box C35"},
+                               {30, 161, "Box C30"},
+                               {31, 163, "Box C40"}});
     TAXI_BOXDATA boxes[kCT600CPage1BoxCount] = {};
     FetchAll(specs, boxes);
     (void)FillCT600CClaimsToGroupRelief(boxes, 1);
@@ -502,35 +558,45 @@ int FetchCT600CSurrendersAsGroupReliefBoxes() {
     return 0;
 }
 
+// The printed pages 3 and 4 are HMRC's parts 3 and 4: claims and surrenders of carried-forward losses.
 int FetchCT600CPage3Boxes() {
     std::vector<BoxSpec> specs;
-    Column(&specs, 11, 335, 7, 381, 391);
-    Column(&specs, 18, 336, 7, 382, 392);
-    Column(&specs, 25, 337, 7, 383, 393);
-    Column(&specs, 32, 338, 7, 384, 394);
-    specs.insert(specs.end(), {{39, 355, nullptr}, {40, 356, nullptr}});
+    Column(&specs, 0, 335, 5);
+    Column(&specs, 5, 336, 5);
+    Column(&specs, 10, 337, 5);
+    Column(&specs, 15, 338, 5);
+    specs.insert(specs.end(), {{20, 355, "Box C130"},
+                               {21, 356, nullptr},
+                               {22, 358, "Box C135"},
+                               {23, 359, "Box C140"},
+                               {24, 361, "Box C145"},
+                               {25, 360, "Box C150"},
+                               {26, 362, "Box C155"}});
     TAXI_BOXDATA boxes[kCT600CPage3BoxCount] = {};
     FetchAll(specs, boxes);
-    (void)FillCT600CPage3(boxes, 1);
+    const std::int32_t code = g_ComputeCTAPCode;
+    (void)ReadScheduleC1(code, false);
+    if (const CT600Struct* record = GetCT600StructForCTAP(code))
+        PrintCarriedForwardClaims(boxes, *record, GetCTAPStartDate(code), GetCTAPEndDate(code));
     return 0;
 }
 
 int FetchCT600CPage4Boxes() {
     std::vector<BoxSpec> specs;
-    Column(&specs, 4, 435, 7, 481, 491);
-    Column(&specs, 11, 436, 7, 482, 492);
-    Column(&specs, 18, 437, 7, 483, 493);
-    Column(&specs, 25, 438, 7, 484, 494);
-    specs.insert(specs.end(), {{35, 455, nullptr},
-                               {36, 456, nullptr},
-                               {0, 420, nullptr},
-                               {1, 421, nullptr},
-                               {2, 422, nullptr},
-                               {3, 423, nullptr},
-                               {34, 458, nullptr},
-                               {33, 459, nullptr}});
+    for (int i = 0; i < 11; ++i) specs.push_back({i, 420L + i, nullptr});
+    Column(&specs, 11, 435, 5);
+    Column(&specs, 16, 436, 5);
+    Column(&specs, 21, 437, 5);
+    Column(&specs, 26, 438, 5);
+    specs.insert(specs.end(), {{31, 455, "Box C195"},
+                               {32, 456, nullptr},
+                               {33, 459, "Box C220"},
+                               {34, 458, "Box C225"}});
     TAXI_BOXDATA boxes[kCT600CPage4BoxCount] = {};
     FetchAll(specs, boxes);
-    (void)FillCT600CPage4(boxes, 1);
+    const std::int32_t code = g_ComputeCTAPCode;
+    (void)ReadSurrenderedGroupRelief(code);
+    if (const CT600Struct* record = GetCT600StructForCTAP(code))
+        PrintCarriedForwardSurrenders(boxes, *record, GetCTAPStartDate(code), GetCTAPEndDate(code));
     return 0;
 }

@@ -128,10 +128,11 @@ const TAXI_CALLBACK kCallbackTable[] = {
     {FetchCT600Page5TaxOutstandingBoxes, 87},
     {FetchIRmarkBox, 88},
     {FetchCT600LBoxes, 89},
+    {FetchPageHeadingBoxes, 90},
     {FetchReturnIdBox, 99},
     {nullptr, 0},
 };
-static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 83);
+static_assert(sizeof kCallbackTable / sizeof kCallbackTable[0] == 84);
 
 // The periods the current form's heading says it is for, and what it says instead above an earlier period.
 constexpr const char* kCurrentFormPeriods = "for accounting periods starting on or after 1 April 2015";
@@ -243,6 +244,23 @@ int FetchIRmarkBox() {
         return 0;
     }
     // No IRmark is kept for a return until the electronic return is generated; the box stays empty.
+    return 0;
+}
+
+int FetchPageHeadingBoxes() {
+    const CT600Struct* record = GetCT600StructForCTAP(g_ComputeCTAPCode);
+    if (record == nullptr) return 0;
+    const CT600CompanyInformation& company = record->company_information;
+    // Every page the layout has carries the heading; a page number past its last has no boxes to fetch.
+    constexpr int kMostPages = 9;
+    for (int page = 1; page <= kMostPages; ++page) {
+        TAXI_BOXDATA boxes[2]{};
+        if (taxi_getbox(g_FacsimileLayout, kPageHeadingNameBox + page, 0, &boxes[0]) == 0)
+            (void)WriteStringBoxById(FlattenMultiLineText(company.company_name), boxes, 0, 1, 0, 0, false, 0);
+        if (taxi_getbox(g_FacsimileLayout, kPageHeadingReferenceBox + page, 0, &boxes[1]) == 0)
+            (void)WriteTaxReferenceBoxById(company.tax_office_prefix, company.tax_district, company.tax_reference,
+                                           boxes, 1, 1, 0, 0);
+    }
     return 0;
 }
 

@@ -79,3 +79,8 @@ void ReportCompleted();
 // Box fetchers of this file: the IRmark box (callback 88) and the return identification box (callback 99).
 int FetchIRmarkBox();
 int FetchReturnIdBox();
+// The heading of every page of a supplementary form (callback 90): the company's name in box 1240 + N and its tax
+// reference in box 1260 + N of page N, for each page the layout has.
+inline constexpr long kPageHeadingNameBox = 1240;
+inline constexpr long kPageHeadingReferenceBox = 1260;
+int FetchPageHeadingBoxes();

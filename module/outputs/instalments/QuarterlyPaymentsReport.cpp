@@ -3,11 +3,13 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "outputs/computation_report/output/ReportOutput.h"
 #include "outputs/computation_report/output/ReportShellHelpers.h"
 #include "records/client/ClientRecord.h"
 #include "computation/instalments/QuarterlyInstalmentWorkings.h"
+#include "forms/format.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
 #include "reporting/WrapReporting.h"
@@ -23,6 +25,7 @@ std::uint16_t g_QipSetYearTax = 0;
 std::uint16_t g_QipSetFrankedInvestmentIncome = 0;
 std::uint16_t g_QipSetInstalmentHeading = 0;
 std::uint16_t g_QipSetInstalmentLines = 0;
+std::uint16_t g_QipSetFinding = 0;
 
 namespace {
 
@@ -76,6 +79,43 @@ std::uint16_t Register(std::uint16_t captionWidth, std::uint8_t captionStyle, st
     return rp_columnset(0, rows, 0, 0, 2);
 }
 
+// The finding's set: a caption and a text as wide as the amounts beside it.
+constexpr std::uint16_t kFindingCaptionWidth = 30;
+constexpr std::size_t kFindingWidth = 58;
+constexpr std::size_t kLimitsWidth = 60;
+
+std::uint16_t RegisterFinding() {
+    RP_COLUMN_ROW rows[3] = {};
+    rows[0] = Column(kCaption, kFindingCaptionWidth, 10, 1);
+    rows[1] = Column(kFirst, static_cast<std::uint16_t>(kFindingWidth), 10, 1);
+    rows[1].kind = 1;
+    return rp_columnset(0, rows, 0, 0, 2);
+}
+
+// A text in lines of at most `width` characters, broken at blanks (a word longer than that stays whole).
+std::vector<std::string> WrappedLines(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t blank = text.find(' ', at);
+        const std::string word = text.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+        at = blank == std::string::npos ? text.size() : blank + 1;
+        if (!line.empty() && fp::CharCount(line) + 1 + fp::CharCount(word) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A text in the caption column, on as many lines as it takes.
+void PrintWrapped(const std::string& text, int column, std::size_t width) {
+    for (const std::string& piece : WrappedLines(text, width)) rp_print("@%s\n", column, piece.c_str());
+}
+
 void RuleUnder(std::initializer_list<int> columns, int style = 1) {
     for (int c : columns) {
         rp_gotocolumn(c);
@@ -126,7 +166,8 @@ void CQuarterlyPaymentsReport::Print() {
     char visible[16] = {};
     if (GetFileNameFromRef(&client_, visible, static_cast<int>(sizeof visible))) {
         const int ctapNo = static_cast<int>(CCTAPEnumerationSupport::Dvar1350ValueToCTAPEnum(ctap_code_));
-        const std::string stem = std::string(visible) + "-QuarterlyInstalments-CTAP" + std::to_string(ctapNo);
+        std::string stem = std::string(visible) + "-QuarterlyInstalments-CTAP" + std::to_string(ctapNo);
+        if (client_.client_no == g_CTaxCurrency.client_no) stem += LoadedPeriodSuffix();
         strncpy2(block.output_file, stem.c_str(), static_cast<int>(sizeof block.output_file));
     }
     if (rp_selectoutput_withdefaultfilenames("KQ REPORT", &session, &block, 1, 0, 0, &key, 0) == 0) return;
@@ -147,6 +188,7 @@ void CQuarterlyPaymentsReport::Print() {
     g_QipSetFrankedInvestmentIncome = Register(31, 10, 10, false);
     g_QipSetInstalmentHeading = Register(14, 11, 11, true, 1);
     g_QipSetInstalmentLines = Register(14, 11, 10, true, 1);
+    g_QipSetFinding = RegisterFinding();
 
     PrintMainSection();
     if (kqdoubcmp(workings_->RingFenceProfitWhole(1), 0) > 0) {
@@ -196,8 +238,12 @@ void CQuarterlyPaymentsReport::PrintAssociatedCompanies() {
     for (int year = 1; year <= (w.EitherPeriodHasSecondFinancialYear() ? 2 : 1); ++year) {
         const std::string caption = w.AssociatedCompaniesCaption(year);
         const std::string comparative = w.ComparativeAssociatedCompaniesText(year);
-        rp_print("@%s@%li@%s\n", kCaption, caption.c_str(), kFirst, static_cast<long>(w.CurrentAssociatedCompanies(year)),
-                 kSecond, comparative.c_str());
+        // A year only the comparative CTAP has leaves the current column empty.
+        if (w.FinancialYear(year) == 0)
+            rp_print("@%s@%s@%s\n", kCaption, caption.c_str(), kFirst, "", kSecond, comparative.c_str());
+        else
+            rp_print("@%s@%li@%s\n", kCaption, caption.c_str(), kFirst,
+                     static_cast<long>(w.CurrentAssociatedCompanies(year)), kSecond, comparative.c_str());
     }
     rp_print("\n");
 }
@@ -223,8 +269,17 @@ void CQuarterlyPaymentsReport::PrintYearTax(int year, bool ringFence, bool twoYe
     rp_print("\n");
     rp_print("@%ulf\n", kNet, tax - relief, kPence);
     if (!present) return;
+    const std::string limits = w.LimitsText(section, year);
     const std::string line1 = w.WorkingText(section, year, 1);
     const std::string line2 = w.WorkingText(section, year, 2);
+    // The upper limit on a line of its own, the lower under it.
+    const std::size_t split = limits.find("; ");
+    if (split != std::string::npos) {
+        PrintWrapped(limits.substr(0, split + 1), kCaption, kLimitsWidth);
+        PrintWrapped(limits.substr(split + 2), kCaption, kLimitsWidth);
+    } else if (!limits.empty()) {
+        PrintWrapped(limits, kCaption, kLimitsWidth);
+    }
     rp_print("@%s\n", kCaption, line1.c_str());
     // In the main section the first year's working is followed by an empty line when a second year follows.
     rp_print(!ringFence && twoYears && year == 1 ? "@%s\n\n" : "@%s\n", kCaption, line2.c_str());
@@ -257,7 +312,7 @@ void CQuarterlyPaymentsReport::PrintInstalments(bool ringFence) {
 void CQuarterlyPaymentsReport::PrintMainSection() {
     const QuarterlyInstalmentWorkings& w = *workings_;
     rp_selectset(g_QipSetHeadings);
-    rp_print("@%s@%s\n\n", kFirst, "Current period\n£", kSecond, "Comparitive period\n£");
+    PrintColumnHeadings();
     rp_selectset(g_QipSetBody);
 
     bool any = AmountLine("Income", w.CurrentIncome(), w.ComparativeIncome(), kWhole);
@@ -312,13 +367,43 @@ void CQuarterlyPaymentsReport::PrintMainSection() {
              w.ComparativeMainTaxPayable(), kPence);
     RuleUnder({kFirst, kSecond}, 2);
     rp_print("\n");
+    PrintFinding();
     if (w.ShowInstalments()) PrintInstalments(false);
+}
+
+void CQuarterlyPaymentsReport::PrintColumnHeadings() {
+    // Each heading on lines of its own width, so the two never run together.
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s@%s\n\n", kFirst, "Current\nperiod\n£", kSecond, "Comparitive\nperiod\n£");
+}
+
+void CQuarterlyPaymentsReport::PrintFinding() {
+    const QuarterlyInstalmentWorkings& w = *workings_;
+    if (w.InstalmentSize().empty() && w.InstalmentReason().empty()) return;
+    rp_selectset(g_QipSetHeadings);
+    rp_print("@%s\n\n", kCaption, "Instalment payments");
+    rp_selectset(g_QipSetFinding);
+    const auto line = [](const char* caption, const std::string& value) {
+        if (value.empty()) return;
+        bool first = true;
+        for (const std::string& piece : WrappedLines(value, kFindingWidth)) {
+            rp_print("@%s@%s\n", kCaption, first ? caption : "", kFirst, piece.c_str());
+            first = false;
+        }
+    };
+    line("Company size", w.InstalmentSize());
+    line("Large company threshold", w.LargeThresholdWorking());
+    line("Very large company threshold", w.VeryLargeThresholdWorking());
+    line("Reason", w.InstalmentReason());
+    line("Tax due in one payment on", w.SinglePaymentDueDate());
+    rp_print("\n");
+    rp_selectset(g_QipSetBody);
 }
 
 void CQuarterlyPaymentsReport::PrintRingFenceSection() {
     const QuarterlyInstalmentWorkings& w = *workings_;
     rp_selectset(g_QipSetHeadings);
-    rp_print("@%s@%s\n\n", kFirst, "Current period\n£", kSecond, "Comparitive period\n£");
+    PrintColumnHeadings();
     rp_selectset(g_QipSetBody);
     AmountLine("Ring fence profits", w.CurrentRingFencedProfits(), w.ComparativeRingFencedProfit(), kWhole, "\n\n");
 

@@ -33,6 +33,10 @@ private:
     void PrintAssociatedCompanies();
     void PrintYearTax(int year, bool ringFence, bool twoYears);
     void PrintInstalments(bool ringFence);
+    void PrintColumnHeadings();
+    // The company's size for the CTAP, the thresholds and how they were worked, the reason and, with no
+    // instalments, the one due date.
+    void PrintFinding();
 
     PMCO_INT_REF client_;
     [[maybe_unused]] std::int32_t period_id_;  // the period the figures are of: the report names it by its dates
@@ -50,3 +54,4 @@ extern std::uint16_t g_QipSetYearTax;
 extern std::uint16_t g_QipSetFrankedInvestmentIncome;
 extern std::uint16_t g_QipSetInstalmentHeading;
 extern std::uint16_t g_QipSetInstalmentLines;
+extern std::uint16_t g_QipSetFinding;

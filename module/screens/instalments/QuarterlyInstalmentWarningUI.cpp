@@ -2,18 +2,17 @@
 
 #include <vector>
 
+#include "computation/InstalmentFinding.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientTransactions.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "recordstore/kqhelpers.h"
 #include "reporting/Reporting.h"
-#include "taxdata/TaxBusinessObjectBroker.h"
 #include "winctl/boxes.h"
 
 namespace {
 
-constexpr int kInstalmentThresholdId = 13;
 constexpr int kInstalmentPaymentsClass = 3;
 
 const fp_DIALOG_REGISTRATION kWarningTable{
@@ -80,9 +79,11 @@ bool CQuarterlyInstalmentWarningUI::QuarterlyInstalmentsMissing() {
     const double profits = result->pcct;
     if (kqdoubcmp(profits, 0) <= 0) return false;
     if (IsPaymentDueDateSuppressed(client_no_, period_id_, ctap_code_)) return false;
-    const double threshold =
-        CTaxBusinessObjectBroker::GetBusinessTaxLegislationValues().GetValue(kInstalmentThresholdId);
-    if (kqdoubcmp(profits, threshold) < 0) return false;
+    // The warning says what the workings find: instalments are due from a large or very large company, by the
+    // thresholds shared among the companies and cut for a short CTAP (not from one large for the first time, nor
+    // from one whose liability is too small to be paid by instalments).
+    const InstalmentFinding finding = FindInstalmentsOfCTAP(ctap_code_);
+    if (!finding.known || finding.plan.size == instalments::CompanySize::NotLarge) return false;
     std::vector<ClientTransaction> payments;
     CollectClientTransactions(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(result->ctap_end.GetDay()),
                               payments, kInstalmentPaymentsClass);

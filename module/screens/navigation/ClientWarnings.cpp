@@ -18,6 +18,8 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "screens/instalments/QuarterlyInstalmentWarningUI.h"
+#include "computation/InstalmentFinding.h"
+#include "records/pages/return/IndicatorsDataAccess.h"
 #include "records/computation/ResultRecord.h"
 #include "computation/UIAccess.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
@@ -66,6 +68,7 @@ const ClientWarningCaptions g_ClientWarningCaptions = {
     {"Ring Fenced and Northern Ireland Profits Included", kWarningRingFenceAndNIProfits},
     {"Northern Ireland data", kWarningNIData},
     {"Multiple Trades", kWarningMultipleTrades},
+    {"Instalment size on the return differs from the workings", kWarningInstalmentSize},
 };
 
 // ---- The check ----
@@ -120,6 +123,7 @@ CTaxClientWarningsCheck::CTaxClientWarningsCheck(G_CURRENCY* client, std::uint32
     AddWarningIdToCheckFuncMap(kWarningRingFenceAndNIProfits, [this] { return TestRingFenceAndNIProfits(); }, true);
     AddWarningIdToCheckFuncMap(kWarningNIData, [this] { return TestNIData(); }, true);
     AddWarningIdToCheckFuncMap(kWarningMultipleTrades, [this] { return TestMultipleTrades(); }, true);
+    AddWarningIdToCheckFuncMap(kWarningInstalmentSize, [this] { return TestInstalmentSize(); }, true);
 }
 
 bool CTaxClientWarningsCheck::TestAIA() const {
@@ -224,6 +228,15 @@ bool CTaxClientWarningsCheck::TestQuarterlyInstalments() const {
     CQuarterlyInstalmentWarningUI form(static_cast<std::int32_t>(client_->client_no),
                                        static_cast<std::int32_t>(client_->period_id), g_ComputeCTAPCode);
     return form.IsQuarterlyInstalmentWarningNeeded();
+}
+
+bool CTaxClientWarningsCheck::TestInstalmentSize() const {
+    if (client_ == nullptr) return false;
+    std::int32_t keyed = 0;
+    if (!KeyedInstalmentSize(g_ComputeCTAPCode, &keyed)) return false;
+    const InstalmentFinding finding = FindInstalmentsOfCTAP(g_ComputeCTAPCode);
+    if (!finding.known) return false;
+    return keyed != InstalmentAnswerOfReturn(g_ComputeCTAPCode, finding);
 }
 
 bool CTaxClientWarningsCheck::AnyCTAPReturn(const std::function<bool(const CT600Struct&)>& test) const {
@@ -433,6 +446,15 @@ void CTaxClientWarningsUI::HandleWarning(ClientWarningId& id) {
         case kWarningRingFenceAndNIProfits: messages.ShowRingFenceAndNIProfitsExceedChargeable(); break;
         case kWarningNIData: (void)messages.ConfirmNIDataCannotBeFiled(false); break;
         case kWarningMultipleTrades: messages.ShowMultipleTradeDatesInvalid(); break;
+        case kWarningInstalmentSize: {
+            const InstalmentFinding finding = FindInstalmentsOfCTAP(g_ComputeCTAPCode);
+            const std::string text = "The Indicators page answers the return's instalment boxes (630 and 631) "
+                                     "otherwise than the quarterly instalment workings, which find the company " +
+                                     instalments::CompanySizeText(finding.plan) + ": " + finding.plan.reason +
+                                     "\n\nThe return carries the page's answer.";
+            wp_messagebox("Instalment size", text.c_str());
+            break;
+        }
         case kWarningMultipleTradeUnallocated: MultipleTradesHelper::ShowMTUnallocatedDataWarning(&g_CTaxCurrency, false); break;
         default: break;
     }

@@ -33,6 +33,7 @@ enum ClientWarningId : int {
     kWarningRingFenceAndNIProfits = 22,
     kWarningNIData = 23,
     kWarningMultipleTrades = 24,
+    kWarningInstalmentSize = 25,
 };
 
 using ClientWarningCaptions = std::vector<std::pair<std::string, ClientWarningId>>;
@@ -71,6 +72,8 @@ public:
     bool TestExchangeRates() const;
     bool TestPostingDate() const;
     bool TestQuarterlyInstalments() const;
+    // The Indicators page keeps an instalment size for the current CTAP that the workings do not find.
+    bool TestInstalmentSize() const;
     bool TestNIProfits() const;
     bool TestRingFenceProfits() const;
     bool TestRingFenceAndNIProfits() const;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/shown.h"
 #include "forms/forms.h"
 #include "internal.h"
 #include "winctl/window.h"
@@ -91,7 +92,8 @@ void fp_STRING_FIELD::set(const std::string& value) {
 
 bool fp_STRING_FIELD::key(const std::string& keyed, std::string* error) {
     if (width_ > 0 && fp::CharCount(keyed) > static_cast<size_t>(width_)) {
-        *error = "\"" + keyed + "\" is longer than the field's " + std::to_string(width_) + " characters";
+        *error = "\"" + kq::Quoted(keyed) + "\" is longer than the field's " + std::to_string(width_) +
+                 " characters";
         return false;
     }
     set(keyed);
@@ -196,7 +198,7 @@ bool fp_TICK_FIELD::key(const std::string& keyed, std::string* error) {
     if (k == "yes" || k == "1" || k == "y" || k == "ticked" || k == "true") set(true);
     else if (k == "no" || k == "0" || k == "n" || k == "not ticked" || k == "false") set(false);
     else {
-        *error = "a tick box takes yes or no, not \"" + keyed + "\"";
+        *error = "a tick box takes yes or no, not \"" + kq::Quoted(keyed) + "\"";
         return false;
     }
     return true;
@@ -276,12 +278,12 @@ bool fp_COMBO_FIELD::key(const std::string& keyed, std::string* error) {
         std::string e;
         if (fp::ParseInteger(keyed.substr(1), 9, &n, &e) && n >= 1 && n <= static_cast<long>(entries_.size()))
             return set_index(static_cast<int>(n - 1));
-        *error = "the list has no entry " + keyed;
+        *error = "the list has no entry " + kq::Quoted(keyed);
         return false;
     }
     for (size_t i = 0; i < entries_.size(); ++i)
         if (ua::TextMatches(entries_[i].text, keyed)) return set_index(static_cast<int>(i));
-    *error = "the list has no entry \"" + keyed + "\"";
+    *error = "the list has no entry \"" + kq::Quoted(keyed) + "\"";
     return false;
 }
 
@@ -337,7 +339,7 @@ bool fp_RADIO_FIELD::key(const std::string& keyed, std::string* error) {
     const std::string k = Lower(keyed);
     if (k == "yes" || k == "1" || k == "chosen" || k == "true") set(true);
     else {
-        *error = "a radio button is chosen with tick, not set to \"" + keyed + "\"";
+        *error = "a radio button is chosen with tick, not set to \"" + kq::Quoted(keyed) + "\"";
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/shown.h"
 #include "helpers/kqhelpers.h"
 
 namespace fp {
@@ -68,7 +69,7 @@ bool ParseMoney(const std::string& text, int decimals, double* value, bool* empt
         s = Trim(s.substr(1));
     }
     strip_pound();
-    const std::string bad = "\"" + text + "\" is not an amount";
+    const std::string bad = "\"" + kq::Quoted(text) + "\" is not an amount";
     if (s.empty()) {
         *error = bad;
         return false;
@@ -112,11 +113,11 @@ bool ParseMoney(const std::string& text, int decimals, double* value, bool* empt
             return false;
         }
     if (static_cast<int>(frac.size()) > decimals) {
-        *error = "\"" + text + "\" has more than " + std::to_string(decimals) + " decimal places";
+        *error = "\"" + kq::Quoted(text) + "\" has more than " + std::to_string(decimals) + " decimal places";
         return false;
     }
     if (digits.size() > 15) {
-        *error = "\"" + text + "\" has too many digits";
+        *error = "\"" + kq::Quoted(text) + "\" has too many digits";
         return false;
     }
     const double v = std::stod((digits.empty() ? "0" : digits) + (frac.empty() ? "" : "." + frac));
@@ -135,7 +136,7 @@ bool ParseDate(const std::string& text, long* day_number, std::string* error) {
     }
     long d = 0;
     if (!kq::ParseDateText(s.c_str(), &d) || d <= 0) {
-        *error = "\"" + text + "\" is not a date (dd/mm/yyyy)";
+        *error = "\"" + kq::Quoted(text) + "\" is not a date (dd/mm/yyyy)";
         return false;
     }
     *day_number = d;
@@ -151,7 +152,7 @@ bool ParseInteger(const std::string& text, int max_digits, long* value, std::str
     }
     if (s.empty()) {
         if (negative) {
-            *error = "\"" + text + "\" is not a whole number";
+            *error = "\"" + kq::Quoted(text) + "\" is not a whole number";
             return false;
         }
         *value = 0;
@@ -159,11 +160,11 @@ bool ParseInteger(const std::string& text, int max_digits, long* value, std::str
     }
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) {
-            *error = "\"" + text + "\" is not a whole number";
+            *error = "\"" + kq::Quoted(text) + "\" is not a whole number";
             return false;
         }
     if (static_cast<int>(s.size()) > max_digits || s.size() > 18) {
-        *error = "\"" + text + "\" has more than " + std::to_string(max_digits) + " digits";
+        *error = "\"" + kq::Quoted(text) + "\" has more than " + std::to_string(max_digits) + " digits";
         return false;
     }
     const long v = std::stol(s);
@@ -187,30 +188,30 @@ bool ParseNumber(const std::string& text, int max_digits, int decimals, double* 
         } else if (std::isdigit(static_cast<unsigned char>(s[i]))) {
             point ? ++frac : ++digits;
         } else {
-            *error = "\"" + text + "\" is not a number";
+            *error = "\"" + kq::Quoted(text) + "\" is not a number";
             return false;
         }
     }
     if (digits + frac == 0) {
-        *error = "\"" + text + "\" is not a number";
+        *error = "\"" + kq::Quoted(text) + "\" is not a number";
         return false;
     }
     if (frac > decimals) {
-        *error = "\"" + text + "\" has more than " + std::to_string(decimals) + " decimal places";
+        *error = "\"" + kq::Quoted(text) + "\" has more than " + std::to_string(decimals) + " decimal places";
         return false;
     }
     // The whole part is bounded before converting: a double keeps 15 significant digits and a longer text
     // would overflow the conversion.
     const int limit = std::min(max_digits, kMaxNumberDigits);
     if (digits > limit) {
-        *error = "\"" + text + "\" has more than " + std::to_string(limit) + " digits before the point";
+        *error = "\"" + kq::Quoted(text) + "\" has more than " + std::to_string(limit) + " digits before the point";
         return false;
     }
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(s.c_str(), &end);
     if (errno == ERANGE || end == nullptr || *end != '\0') {
-        *error = "\"" + text + "\" is not a number";
+        *error = "\"" + kq::Quoted(text) + "\" is not a number";
         return false;
     }
     *value = v == 0 ? 0 : v;  // no negative zero

@@ -166,6 +166,11 @@ const char* CompanySizeName(CompanySize size) {
     return "Not large";
 }
 
+std::string CompanySizeText(const InstalmentPlan& plan) {
+    if (plan.size == CompanySize::NotLarge && plan.first_time) return "Not large (large for the first time)";
+    return CompanySizeName(plan.size);
+}
+
 InstalmentPlan PlanQuarterlyInstalments(const InstalmentCompany& c) {
     InstalmentPlan plan;
     if (c.start <= 0 || c.end < c.start) {
@@ -180,6 +185,17 @@ InstalmentPlan PlanQuarterlyInstalments(const InstalmentCompany& c) {
     if (c.start >= kVeryLargeFrom) plan.very_large_threshold = 20000000.0 * share / sharers;
     plan.liability_limit = (c.end >= kTenThousandFrom ? 10000.0 : 5000.0) * share;
     plan.months = CTAPMonths(c.start, c.end);
+    // How a threshold was shared and cut: "£1,500,000 x 184/365 / 2 companies = £378,082".
+    const auto working = [&](double amount, double threshold) {
+        std::string text = Pounds(amount);
+        if (share < 1.0) text += " x " + std::to_string(c.end - c.start + 1) + "/365";
+        if (sharers > 1.0)
+            text += " / " + std::to_string(static_cast<int>(sharers)) + " companies";
+        if (share < 1.0 || sharers > 1.0) text += " = " + Pounds(threshold);
+        return text;
+    };
+    plan.threshold_working = working(1500000.0, plan.large_threshold);
+    if (plan.very_large_threshold > 0) plan.very_large_working = working(20000000.0, plan.very_large_threshold);
     const double total = c.liability + c.ring_fence_liability;
 
     if (!(c.profits > plan.large_threshold)) {
@@ -197,6 +213,7 @@ InstalmentPlan PlanQuarterlyInstalments(const InstalmentCompany& c) {
         plan.reason = "Profits of " + Pounds(c.profits) + " are above the very large company threshold of " +
                       Pounds(plan.very_large_threshold) + ".";
     } else if (!c.large_before && !(c.profits > plan.first_time_limit)) {
+        plan.first_time = true;
         plan.reason = "Large for the first time in twelve months with profits of " + Pounds(c.profits) +
                       ", not above " + Pounds(plan.first_time_limit) + ": the tax is due in one payment.";
         return plan;

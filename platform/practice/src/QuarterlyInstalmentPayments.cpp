@@ -104,8 +104,14 @@ instalments::InstalmentCompany CompanyOf(const ClientAccountFigures& r, const Qu
     return c;
 }
 
-// The instalments of the plan into the record's lists.
+// The instalments of the plan into the record's lists, with the finding the workings print.
 void PutInstalments(const instalments::InstalmentPlan& plan, ClientAccountFigures* r) {
+    r->instalmentSize = instalments::CompanySizeText(plan);
+    r->largeThresholdWorking = plan.threshold_working;
+    r->veryLargeThresholdWorking = plan.very_large_working;
+    r->instalmentReason = plan.reason;
+    r->singlePaymentDueDate =
+        plan.main.empty() ? CCorpPaymentsOnAccount::GetDueDateForDates(r->ctapStartDate, r->ctapEndDate, 0, false) : 0;
     r->instalments.clear();
     r->ringFenceInstalments.clear();
     for (const instalments::Instalment& i : plan.main) r->instalments.push_back({i.date, i.amount});
@@ -114,9 +120,15 @@ void PutInstalments(const instalments::InstalmentPlan& plan, ClientAccountFigure
 
 std::string DateText(std::int32_t day) { return fp::FormatDate(day); }
 
+// The size and why, as the form shows it and the run reports it.
+std::string SizeText(const instalments::InstalmentPlan& plan) {
+    return std::string(instalments::CompanySizeName(plan.size)) + ": " + plan.reason;
+}
+
 class QuarterlyInstalmentsForm : public fp_FORM {
 public:
-    QuarterlyInstalmentsForm(ClientAccountFigures& record, const QuarterlyInstalmentCurrent& current, int ctapNo)
+    QuarterlyInstalmentsForm(ClientAccountFigures& record, const QuarterlyInstalmentCurrent& current, int ctapNo,
+                             std::uint32_t clientNo, long periodId, int ctapCode)
         : fp_FORM(kQuarterlyInstalmentsDialog), record_(record), current_(current) {
         for (fp_FIELD* f : std::initializer_list<fp_FIELD*>{&ctap, &profits, &companies, &threshold, &size, &mainTax,
                                                             &ringFenceTax})
@@ -132,14 +144,22 @@ public:
         ctap.set(std::to_string(ctapNo) + ": " + DateText(record.ctapStartDate) + " - " + DateText(record.ctapEndDate));
         profits.set(current.profits);
         companies.set(std::to_string(current.threshold_companies));
-        largeBefore.set(LargeBefore(record, current));
+        bool kept = false;
+        largeBefore.set(StoredLargeBefore(clientNo, periodId, ctapCode, &kept) ? kept : LargeBefore(record, current));
         show.set(record.showInstalments != 0);
+        ready_ = true;
         Replan();
     }
 
     long field_exit(long field, unsigned long* key, int exitCode, bool& flag) override {
         if (field == kQipLargeBefore) Replan();
         return fp_FORM::field_exit(field, key, exitCode, flag);
+    }
+
+    // The size, the thresholds and the instalments follow the tick as soon as it changes.
+    void value_changed(fp_FIELD& field) override {
+        fp_FORM::value_changed(field);
+        if (&field == &largeBefore && ready_) Replan();
     }
 
     long form_exit() override {
@@ -177,7 +197,7 @@ private:
         plan_ = instalments::PlanQuarterlyInstalments(company);
         PutInstalments(plan_, &record_);
         threshold.set(plan_.large_threshold);
-        size.set(std::string(instalments::CompanySizeName(plan_.size)) + ": " + plan_.reason);
+        size.set(SizeText(plan_));
         mainTax.set(company.liability);
         ringFenceTax.set(company.ring_fence_liability);
         for (int k = 0; k < 4; ++k) {
@@ -197,6 +217,7 @@ private:
     ClientAccountFigures& record_;
     const QuarterlyInstalmentCurrent& current_;
     instalments::InstalmentPlan plan_;
+    bool ready_ = false;  // the form is filled: a change of the tick replans
 };
 
 bool Refuse(const std::string& reason) {
@@ -220,6 +241,17 @@ bool StoredShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode) 
 
 bool StoreShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode, bool show) {
     return kq::registry::SetDword(SettingsKey(clientNo, periodId, ctapCode), "ShowInstalments", show ? 1u : 0u);
+}
+
+bool StoredLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool* large) {
+    std::uint32_t value = 0;
+    if (!kq::registry::GetDword(SettingsKey(clientNo, periodId, ctapCode), "LargeBefore", &value)) return false;
+    *large = value != 0;
+    return true;
+}
+
+bool StoreLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool large) {
+    return kq::registry::SetDword(SettingsKey(clientNo, periodId, ctapCode), "LargeBefore", large ? 1u : 0u);
 }
 
 }  // namespace practice
@@ -246,15 +278,18 @@ bool CalculateQuarterlyInstalmentPayments(PMCO_INT_REF* client, std::int32_t per
         return Refuse(refusal.empty() ? "The CTAP's figures could not be worked out." : refusal);
     record.showInstalments = StoredShowInstalments(client->client_no, periodId, code) ? 1 : 0;
 
-    QuarterlyInstalmentsForm form(record, current, ctapNo);
+    QuarterlyInstalmentsForm form(record, current, ctapNo, client->client_no, periodId, code);
     const bool confirmed = form.process();
-    outcome.size = std::string(instalments::CompanySizeName(form.plan().size)) + ": " + form.plan().reason;
+    outcome.size = SizeText(form.plan());
     if (!confirmed) {
         outcome.refusal = "The quarterly instalments form was cancelled: nothing was printed.";
         return false;
     }
     if (!StoreShowInstalments(client->client_no, periodId, code, form.show.get()))
         return Refuse("The tick \"Show instalments on the report\" could not be kept: nothing was printed.");
+    // The client warning and the return's instalment boxes follow the size the form found.
+    if (!StoreLargeBefore(client->client_no, periodId, code, form.largeBefore.get()))
+        return Refuse("The tick \"Large in the twelve months before\" could not be kept: nothing was printed.");
 
     // The workings read the current figures from the instalment data, under the client key of kind 2.
     PMCO_INT_REF key = *client;

@@ -46,13 +46,32 @@ std::string BoxWaitsText(const BoxView& box) {
 
 void UserAgent::ShowText(const std::string& text) { transcript_.Add(EntryKind::Shown, text); }
 
+namespace {
+
+// The start of a UTF-8 character at or before `at`.
+std::size_t CharacterStart(const std::string& text, std::size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+}  // namespace
+
+std::string ShortenedReason(const std::string& reason) {
+    constexpr std::size_t kLongest = 16 * kq::kQuotedCharacters;
+    constexpr std::size_t kKept = 4 * kq::kQuotedCharacters;
+    if (reason.size() <= kLongest) return kq::Printable(reason);
+    const std::size_t head = CharacterStart(reason, kKept);
+    const std::size_t tail = CharacterStart(reason, reason.size() - kKept);
+    return kq::Printable(reason.substr(0, head)) + " ... (" + std::to_string(tail - head) + " bytes left out) ... " +
+           kq::Printable(reason.substr(tail));
+}
+
 std::string RunFailure::Message() const { return file + ":" + std::to_string(line) + ": " + reason; }
 
 void UserAgent::RecordFailure(const Action& action, const std::string& reason) {
-    // A reason quotes what was keyed: a value of a megabyte is shown in part (each value it quotes is short
-    // otherwise, so the whole reason is cut).
-    constexpr std::size_t kLongest = 4 * kq::kQuotedCharacters;
-    const std::string shown = reason.size() <= kLongest ? reason : kq::Quoted(reason, kLongest);
+    // A reason quotes what was keyed, each value cut short where it is quoted. A reason that is still very long
+    // (a value quoted whole somewhere) keeps its head and its tail: the cause, at its end, is never lost.
+    const std::string shown = ShortenedReason(reason);
     if (!failure_) failure_ = RunFailure{action.file, action.line, shown};
     transcript_.Add(EntryKind::Error, "error: " + action.Where() + ": " + shown);
 }

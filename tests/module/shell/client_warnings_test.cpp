@@ -442,9 +442,10 @@ TEST_F(ClientWarningsDataTest, TheAIAWarningTellsHowToRecalculateThePools) {
 
 TEST_F(ClientWarningsDataTest, ThePrintedReportsAskOnlyForTheWarningsOfPostingsTradesInstalmentsAndLosses) {
     Load("TWO01");
-    // Instalments (16) and Northern Ireland profits (20) are both due, and the postings are stale (14).
+    // Instalments (16: profits above £10 million, large even for the first time) and Northern Ireland profits (20)
+    // are both due, and the postings are stale (14).
     g_ComputeCTAPCode = 6;
-    GetCTAPDataForCTAP(6)->pcct = 2000000.0;
+    GetCTAPDataForCTAP(6)->pcct = 12000000.0;
     CT600Struct* first = GetCT600StructForCTAP(6);
     ASSERT_NE(first, nullptr);
     first->deductions_and_reliefs.NorthernIrelandProfitsIncluded = first->deductions_and_reliefs.profits + 1.0;

@@ -27,6 +27,10 @@
 #include "records/computation/ResultRecord.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "screens/navigation/ClientWarnings.h"
+#include "outputs/ct600/CT600MainPages.h"
+#include "practice/QuarterlyInstalmentPayments.h"
+#include "records/pages/return/IndicatorsDataAccess.h"
+#include "records/pages/return/ReturnPageReaders.h"
 #include "suite/toolbar.h"
 #include "winctl/window.h"
 #include "recordstore/kqhelpers.h"
@@ -152,23 +156,33 @@ TEST_F(InstalmentWarningTest, ClassesCollectTheirTypesWithAmountsAndDates) {
     }
 }
 
+// The warning says what the workings find: instalments are due from a company whose profits are above the
+// threshold, unless it is large for the first time with profits up to £10 million. The company's first CTAP has no
+// CTAP or period before it, so it is large for the first time until the instalments form keeps the tick "Large in
+// the twelve months before".
 TEST_F(InstalmentWarningTest, TheWarningIsDueFromTheThresholdWithoutPaymentsUnderTheCTAPsEnd) {
     ctap_datastruct* first = GetCTAPDataForCTAP(6);
+    const long period = static_cast<long>(g_CTaxCurrency.period_id);
     struct Case {
         const char* name;
+        bool largeBefore;
         double profits;
         bool expected;
     };
-    const Case cases[] = {{"equal to the threshold", 1500000.0, true},
-                          {"above it", 1500000.01, true},
-                          {"a penny below", 1499999.99, false},
-                          {"no profits", 0.0, false},
-                          {"a loss", -5000.0, false}};
+    const Case cases[] = {{"first time: above the threshold", false, 1500000.01, false},
+                          {"first time: at the first-time limit", false, 10000000.0, false},
+                          {"first time: above the first-time limit", false, 10000000.01, true},
+                          {"equal to the threshold: not above it", true, 1500000.0, false},
+                          {"above it", true, 1500000.01, true},
+                          {"a penny below", true, 1499999.99, false},
+                          {"no profits", true, 0.0, false},
+                          {"a loss", true, -5000.0, false}};
     for (const Case& c : cases) {
+        ASSERT_TRUE(practice::StoreLargeBefore(client_, period, 6, c.largeBefore));
         first->pcct = c.profits;
         EXPECT_EQ(Due(6), c.expected) << c.name;
     }
-    first->pcct = 1500000.0;
+    first->pcct = 1500000.01;
     Add(EndOf(6), 15);  // a repayment does not count
     EXPECT_TRUE(Due(6));
     Add(EndOf(7), 17);  // a payment under the other CTAP's end does not count either
@@ -181,6 +195,9 @@ TEST_F(InstalmentWarningTest, DismissalAndSuppressionsSilenceTheWarning) {
     GetCTAPDataForCTAP(6)->pcct = 2000000.0;
     GetCTAPDataForCTAP(7)->pcct = 2000000.0;
     const auto period = static_cast<std::int32_t>(g_CTaxCurrency.period_id);
+    // The first CTAP as the instalments form left it: large in the twelve months before. The second follows its
+    // first CTAP, large with profits above that CTAP's threshold.
+    ASSERT_TRUE(practice::StoreLargeBefore(client_, period, 6, true));
     {
         // Leaving the form without the tick changes nothing; with it, that CTAP is dismissed for good.
         CQuarterlyInstalmentWarningUI form(static_cast<std::int32_t>(client_), period, 6);
@@ -231,12 +248,12 @@ TEST_F(ClientWarningsTest, TestsAreRegisteredInTheirOrderWithTheirFlags) {
         ids.push_back(id);
         if (!flag) unflagged.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<int>{2, 4, 7, 3, 6, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24}));
+    EXPECT_EQ(ids, (std::vector<int>{2, 4, 7, 3, 6, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25}));
     EXPECT_EQ(unflagged, (std::vector<int>{15, 16}));
     // Every tested id has its caption, and the screen lists them in the same order.
     std::vector<int> captioned;
     for (const auto& row : g_ClientWarningCaptions) captioned.push_back(row.second);
-    EXPECT_EQ(captioned, (std::vector<int>{2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24}));
+    EXPECT_EQ(captioned, (std::vector<int>{2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25}));
 }
 
 TEST_F(ClientWarningsTest, ProfitsIncludedBeyondTheProfitsChargeableOfAnyCTAP) {
@@ -276,7 +293,7 @@ TEST_F(ClientWarningsTest, ProfitsIncludedBeyondTheProfitsChargeableOfAnyCTAP) {
 
 TEST_F(ClientWarningsTest, InstalmentsNoRatesAndNorthernIrelandDataFireForTheLoadedClient) {
     g_ComputeCTAPCode = 6;
-    GetCTAPDataForCTAP(6)->pcct = 1500000.0;
+    GetCTAPDataForCTAP(6)->pcct = 12000000.0;  // large even for the first time
     EXPECT_EQ(Fired({kWarningQuarterlyInstalments, kWarningNoTaxRates}),
               std::vector<ClientWarningId>{kWarningQuarterlyInstalments});
     Add(EndOf(6), 16);
@@ -298,6 +315,46 @@ TEST_F(ClientWarningsTest, InstalmentsNoRatesAndNorthernIrelandDataFireForTheLoa
     EXPECT_EQ(Fired({kWarningNIData}), std::vector<ClientWarningId>{kWarningNIData});
     // Sterling postings never fire the exchange-rate warning.
     EXPECT_TRUE(Fired({kWarningExchangeRates, kWarningPostingDate}).empty());
+}
+
+// The return's instalment boxes (630, 631) take the workings' finding for a CTAP whose Indicators page was never
+// kept; a size the page keeps stands, with a client warning while the workings find otherwise.
+TEST_F(ClientWarningsTest, TheReturnsInstalmentSizeFollowsTheWorkingsUnlessKeyedAndAKeyedOneThatDiffersIsWarned) {
+    g_ComputeCTAPCode = 6;
+    const long period = static_cast<long>(g_CTaxCurrency.period_id);
+    ASSERT_TRUE(practice::StoreLargeBefore(client_, period, 6, true));
+    CT600Struct* first = GetCT600StructForCTAP(6);
+    ASSERT_NE(first, nullptr);
+    const auto sizeOnTheReturn = [&] {
+        ResetIndicatorsState();
+        first->indicators.loaded = 0;
+        static_cast<void>(ReadIndicators(6));
+        return GetCT600Indicators(*first).instalments;
+    };
+    const struct {
+        const char* name;
+        double profits;
+        std::int32_t size;
+    } found[] = {{"not large", 1000000.0, 0}, {"large", 2000000.0, 1}, {"very large", 20000000.01, 2}};
+    for (const auto& c : found) {
+        GetCTAPDataForCTAP(6)->pcct = c.profits;
+        EXPECT_EQ(sizeOnTheReturn(), c.size) << c.name;
+        EXPECT_TRUE(Fired({kWarningInstalmentSize}).empty()) << c.name << ": nothing keyed, nothing to warn of";
+    }
+
+    // The page keeps "Very large company" for a large company: the return says so, and the client is warned.
+    GetCTAPDataForCTAP(6)->pcct = 2000000.0;
+    CT600IndicatorFigures keyed = GetCT600Indicators(*first);
+    keyed.instalments = 2;
+    SetCT600Indicators(*first, keyed);
+    ASSERT_EQ(WriteIndicators(6), 1);
+    EXPECT_EQ(sizeOnTheReturn(), 2);
+    EXPECT_EQ(Fired({kWarningInstalmentSize}), std::vector<ClientWarningId>{kWarningInstalmentSize});
+    keyed.instalments = 1;
+    SetCT600Indicators(*first, keyed);
+    ASSERT_EQ(WriteIndicators(6), 1);
+    EXPECT_EQ(sizeOnTheReturn(), 1);
+    EXPECT_TRUE(Fired({kWarningInstalmentSize}).empty()) << "the page and the workings agree";
 }
 
 class RecordingWarningsUI : public ClientWarningsUI {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apperiods/AccountPeriodCollection.h"
 #include "bustax/paths.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "records/client/CTAPAccessors.h"
@@ -127,6 +128,22 @@ std::string ReportFileStem(const char* fileName, int index, int ctap) {
     return CoverOfRow(index) == CTAPCover::OneOrAll ? stem + "-AllCTAPs" : stem;
 }
 
+std::string ReportPeriodSuffix(const PMCO_INT_REF& client, long periodEnd) {
+    if (client.client_no == 0 || periodEnd <= 0) return {};
+    if (GetClientAccountPeriods(client).Size() <= 1) return {};
+    int day = 0, month = 0, year = 0;
+    int_to_date(periodEnd, &day, &month, &year);
+    char text[16];
+    std::snprintf(text, sizeof text, "-%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+std::string LoadedPeriodSuffix() {
+    const CAccountPeriod* period = g_CTaxCurrency.account_period;
+    if (period == nullptr) return {};
+    return ReportPeriodSuffix(PMCO_INT_REF{kClientKindCompany, g_CTaxCurrency.client_no}, period->GetEndDate());
+}
+
 int ReportCTAPOfRow(int index) {
     const CTAPCover cover = index >= 0 && index < kReportTableRows ? CoverOfRow(index) : CTAPCover::Period;
     if (cover == CTAPCover::Period) return kReportOfPeriod;
@@ -151,7 +168,7 @@ void NameReportFilesForCTAP(RP_INIT_t* block, int ctap) {
     char fileName[13] = {};
     const PMCO_INT_REF key{kClientKindCompany, g_CTaxCurrency.client_no};
     if (!GetFileNameFromRef(&key, fileName, sizeof fileName)) return;
-    const std::string stem = ReportFileStem(fileName, g_CurrentReportIndex, ctap);
+    const std::string stem = ReportFileStem(fileName, g_CurrentReportIndex, ctap) + LoadedPeriodSuffix();
     const std::string renamed = (file.parent_path() / (stem + file.extension().string())).string();
     if (renamed.size() >= sizeof block->output_file) return;
     strncpy2(block->output_file, renamed.c_str(), static_cast<int>(sizeof block->output_file));
@@ -197,7 +214,7 @@ bool SelectReportOutput(int index, ReportTableRow* row, FilePaths* paths) {
     g_ReportFileStem.clear();
     if (paths != nullptr && GetFileNameFromRef(&key, fileName, sizeof fileName)) {
         // The table's own name, told apart from another row's where two rows' groups would give the same.
-        const std::string name = ReportFileStem(fileName, index, ReportCTAPOfRow(index));
+        const std::string name = ReportFileStem(fileName, index, ReportCTAPOfRow(index)) + LoadedPeriodSuffix();
         std::snprintf(paths->word_processor, sizeof paths->word_processor, "%s.doc", name.c_str());
         std::snprintf(paths->pdf, sizeof paths->pdf, "%s.pdf", name.c_str());
         std::snprintf(paths->html, sizeof paths->html, "%s.html", name.c_str());

@@ -74,7 +74,13 @@ inline constexpr int kReportOfPeriod = -1;
 // characters of the row's report group ("ACME01-BTC"). Where another row of the table shares those three characters,
 // what the row holds takes their place, followed for a report of CTAPs by its CTAP ("ACME01-Computation-CTAP2",
 // "ACME01-TaggedComputation-AllCTAPs", "ACME01-CT41G"): a print never replaces another report's files.
+// The files of a client with more than one accounting period carry the period's end after that name
+// ("SMALL04-CT600-CTAP1-2021-12-31"), so that one period's report never replaces another's; a client of one period
+// keeps the plain name. ReportPeriodSuffix gives "-YYYY-MM-DD" or nothing for the client and period end;
+// LoadedPeriodSuffix does so for the loaded client and period.
 std::string ReportFileStem(const char* fileName, int index, int ctap);
+std::string ReportPeriodSuffix(const PMCO_INT_REF& client, long periodEnd);
+std::string LoadedPeriodSuffix();
 // The CTAP the print of the row about to run is for, as far as it is known before its entry runs (the CTAP chosen
 // for the print, every CTAP when grouped, the current CTAP for a row of one CTAP).
 int ReportCTAPOfRow(int index);

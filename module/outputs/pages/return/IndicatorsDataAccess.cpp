@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "computation/InstalmentFinding.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientTransactions.h"
@@ -43,11 +44,21 @@ CT600IndicatorFigures FiguresOf(const IndicatorsImage& i) {
             static_cast<std::int32_t>(i.intangibles), i.cross_border, i.eat_out_discounts};
 }
 
-// With the client's instalment transactions for the CTAP, the instalment size follows the CTAP's profits.
-void DeriveInstalmentSize(std::int32_t code, CT600IndicatorFigures& f) {
+// Whether each CTAP's page record was found when it was read: the person's choice.
+PerCTAPCache<bool> g_keyed;
+
+// With the client's instalment transactions for the CTAP, the instalment size follows the CTAP's profits. Without
+// them, a size the page keeps stands; a CTAP whose page was never kept takes the workings' finding.
+void DeriveInstalmentSize(std::int32_t code, bool keyed, CT600IndicatorFigures& f) {
     std::vector<ClientTransaction> rows;
     CollectClientTransactions(g_CTaxCurrency.client_ref, static_cast<std::uint32_t>(GetCTAPEndDate(code)), rows, 3);
-    if (rows.empty()) return;
+    if (rows.empty()) {
+        if (keyed) return;
+        const InstalmentFinding finding = FindInstalmentsOfCTAP(code);
+        if (!finding.known) return;
+        f.instalments = InstalmentAnswerOfReturn(code, finding);
+        return;
+    }
     const ctap_datastruct* result = GetCTAPDataForCTAP(code);
     // The thresholds are shared among the company and its 51% group companies (its associated companies for a CTAP
     // starting before April 2015 or from April 2023): the profits are weighed against its share, as their multiple
@@ -69,7 +80,8 @@ int ReadIndicators(int code) {
     const int status = ReadPageImage(kRecordType, code, g_table, &g_image, kSource);
     if (cache != nullptr) *cache = g_image;
     CT600IndicatorFigures f = FiguresOf(g_image);
-    DeriveInstalmentSize(code, f);
+    if (bool* keyed = g_keyed.For(code)) *keyed = status == 0;
+    DeriveInstalmentSize(code, status == 0, f);
     SetCT600Indicators(*r, f);
     r->indicators.loaded = 1;
     return status;
@@ -101,7 +113,17 @@ bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer) {
     return r != nullptr && r->cross_border_royalties.rows != nullptr;
 }
 
+bool KeyedInstalmentSize(std::int32_t code, std::int32_t* size) {
+    static_cast<void>(ReadIndicators(code));
+    const bool* keyed = g_keyed.For(code);
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (keyed == nullptr || r == nullptr || !*keyed) return false;
+    *size = GetCT600Indicators(*r).instalments;
+    return true;
+}
+
 void ResetIndicatorsState() {
+    g_keyed.ClearAll();
     g_image = IndicatorsImage{};
     g_caches.ClearAll();
 }

@@ -19,5 +19,10 @@ inline constexpr std::uint16_t kCrossBorderRoyaltiesUseComputed = 41;
 // the CTAP has cross-border royalty rows.
 bool CrossBorderRoyaltiesTicked(std::int32_t code, std::uint16_t answer);
 
+// The instalment answer the Indicators page keeps for the CTAP (0 none, 1 large, 2 very large; before April 2019
+// 1 for instalments due) when the person kept one: true with it in `*size`. A CTAP whose page was never kept
+// answers false: its return takes the workings' finding.
+bool KeyedInstalmentSize(std::int32_t code, std::int32_t* size);
+
 // Clears the per-CTAP copies of the record (the session's reset).
 void ResetIndicatorsState();

@@ -54,6 +54,9 @@ struct InstalmentPlan {
     double first_time_limit = 0;      // £10 million shared and pro-rated
     double liability_limit = 0;       // £10,000 pro-rated (£5,000 for a CTAP ending before 1 July 2000)
     double months = 0;                // the CTAP's length in months: whole months and spare days / 30, to 2 places
+    bool first_time = false;          // large for the first time in twelve months, within the first-time limit
+    std::string threshold_working;    // how the large company threshold was worked ("£1,500,000 x 184/365 / 2")
+    std::string very_large_working;   // the same for the very large company threshold (empty before them)
     std::vector<Instalment> main;        // due dates and amounts of the instalments of `liability`
     std::vector<Instalment> ring_fence;  // those of `ring_fence_liability`
 };
@@ -65,5 +68,8 @@ double CTAPMonths(std::int32_t start, std::int32_t end);
 // same at its earlier dates, the ring fence tax in up to three instalments of 4 / months of it each.
 InstalmentPlan PlanQuarterlyInstalments(const InstalmentCompany& company);
 const char* CompanySizeName(CompanySize size);
+// The company's size for the CTAP as the workings and the form state it: the size's name, or "Not large (large
+// for the first time)" where the first-time rule leaves the tax due in one payment.
+std::string CompanySizeText(const InstalmentPlan& plan);
 
 }  // namespace instalments

@@ -58,6 +58,10 @@ void ForgetQuarterlyInstalmentOutcome();
 // The tick "Show instalments on the report" as kept for the client's period and CTAP (ticked until kept otherwise).
 bool StoredShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode);
 [[nodiscard]] bool StoreShowInstalments(std::uint32_t clientNo, long periodId, int ctapCode, bool show);
+// The tick "Large in the twelve months before" as the form last kept it for the CTAP: false when the form has not
+// kept one (`*large` untouched), true with the tick in `*large`.
+bool StoredLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool* large);
+[[nodiscard]] bool StoreLargeBefore(std::uint32_t clientNo, long periodId, int ctapCode, bool large);
 
 // The form's dialog and fields.
 inline constexpr int kQuarterlyInstalmentsDialog = 51530;

@@ -104,4 +104,14 @@ struct ClientAccountFigures {
     std::uint8_t ctapStartsTrade = 0;                     // 88
     std::list<ClientAccountInstalment> instalments;       // 89: payment types 1 to 4
     std::list<ClientAccountInstalment> ringFenceInstalments;  // 90: payment types 5 to 7
+    // The CTAP's days in each financial year over that year's days ("184/365"): the share of a year's limits.
+    std::string yearDaysFY1Text;
+    std::string yearDaysFY2Text;
+    // The calling module's finding for the CTAP, as its form shows it: the company's size, the thresholds and how
+    // they were worked, why, and the due date when the tax is due in one payment (0 with instalments).
+    std::string instalmentSize;
+    std::string largeThresholdWorking;
+    std::string veryLargeThresholdWorking;
+    std::string instalmentReason;
+    std::int32_t singlePaymentDueDate = 0;
 };

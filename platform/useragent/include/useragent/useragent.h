@@ -83,6 +83,9 @@ struct LoopView {
 
 // What a box that waits says to a line it cannot take: `box "Quit" waits: answer Yes or No`.
 std::string BoxWaitsText(const BoxView& box);
+// A failure's reason as a run reports it: whole up to 1,280 bytes; a longer one keeps its first and its last 320
+// bytes (whole characters) with the size of what was left out between them, so that its cause is never cut.
+std::string ShortenedReason(const std::string& reason);
 
 // Where a run that stopped on a bad line or a failed expectation stopped.
 struct RunFailure {
