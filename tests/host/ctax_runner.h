@@ -99,9 +99,11 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         // Lock files and the folder check's record of the files it found whole are the commands' own bookkeeping.
         const std::string name = e.path().filename().string();
-        if (!e.is_regular_file() || name.find(".lock") != std::string::npos || name.rfind(".ctax-checked", 0) == 0)
+        const fs::path relative = fs::relative(e.path(), dir);
+        if (!e.is_regular_file() || name.find(".lock") != std::string::npos ||
+            relative.begin()->string().rfind(".ctax-checked", 0) == 0)
             continue;
-        files[fs::relative(e.path(), dir).string()] = Slurp(e.path());
+        files[relative.string()] = Slurp(e.path());
     }
     return files;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -664,6 +665,51 @@ TEST_F(PracticeImportTest, APostingCodeOfAnotherClientOfTheChartIsRefusedOrAvoid
               0);
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ALPHA --json").out, alpha);
     EXPECT_NEAR(Sum(ComputeJson(dir_, "BETA")["ctaps"], "total_profits"), 69000, 0.005);
+}
+
+// A chart's clients are told apart by posting codes of three letters and digits, 46,656 of them. A practice file that
+// would put more clients on one chart, with those the data folder keeps there, is refused before anything is
+// written, naming the chart, the count, the limit and how to split the clients (another chart code, one not in use).
+TEST_F(PracticeImportTest, AChartOfMoreClientsThanPostingCodesIsRefusedNamingTheLimitAndHowToSplit) {
+    constexpr int kLimit = 36 * 36 * 36;
+    const auto many = [](int count) {
+        std::string text = R"({"clients":[)";
+        text.reserve(std::size_t(count) * 200);
+        for (int i = 0; i < count; ++i) {
+            char id[16];
+            std::snprintf(id, sizeof id, "M%06d", i);
+            text += (i == 0 ? "" : ",") + SmallClient(id, "", 1000);
+        }
+        return text + "]}";
+    };
+    // ELT2 is a chart of the folder already: the split offers another code.
+    std::string other = SmallClient("OTHER", "", 1);
+    other.insert(1, R"("chart":"ELT2",)");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("other.json", Clients({other})))).code, 0);
+    struct Case {
+        const char* name;
+        int clients;            // of the file, all on the default chart
+        const char* keptFirst;  // a client imported on that chart before, or none
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"one client too many in the file", kLimit + 1, nullptr,
+         {"chart ELTD", "46657 clients (46657 of the practice file)", "at most 46656", "2 charts", "ELT3"}},
+        {"one too many with the client the folder keeps", kLimit, "KEPT",
+         {"chart ELTD", "46657 clients (46656 of the practice file and 1 the data folder keeps)", "at most 46656",
+          "2 charts", "ELT3"}},
+    };
+    for (const Case& c : cases) {
+        if (c.keptFirst != nullptr)
+            ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("kept.json", Clients({SmallClient(c.keptFirst, "", 1)}))))
+                          .code,
+                      0);
+        const auto before = Snapshot(dir_);
+        const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("full.json", many(c.clients))));
+        EXPECT_EQ(r.code, 1) << c.name;
+        for (const std::string& word : c.named) EXPECT_NE(r.err.find(word), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(Snapshot(dir_) == before) << c.name << ": the data folder changed";
+    }
 }
 
 // `ctax clients` and the toolbar find the same clients, periods and charts.
