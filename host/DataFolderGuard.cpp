@@ -1007,8 +1007,9 @@ private:
 
     fs::path PartPath(int number) const {
         if (number == kMainPart) return fs::path(folder_) / kRecordName;
-        char name[16];
-        std::snprintf(name, sizeof name, "%03x", static_cast<unsigned>(number));
+        // Each part is named as the record is, so that what passes over the record's files by name passes over it.
+        char name[32];
+        std::snprintf(name, sizeof name, "%s.%03x", kRecordName, static_cast<unsigned>(number));
         return fs::path(folder_) / kPartsFolder / name;
     }
 

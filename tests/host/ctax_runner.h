@@ -99,11 +99,9 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         // Lock files and the folder check's record of the files it found whole are the commands' own bookkeeping.
         const std::string name = e.path().filename().string();
-        const fs::path relative = fs::relative(e.path(), dir);
-        if (!e.is_regular_file() || name.find(".lock") != std::string::npos ||
-            relative.begin()->string().rfind(".ctax-checked", 0) == 0)
+        if (!e.is_regular_file() || name.find(".lock") != std::string::npos || name.rfind(".ctax-checked", 0) == 0)
             continue;
-        files[relative.string()] = Slurp(e.path());
+        files[fs::relative(e.path(), dir).string()] = Slurp(e.path());
     }
     return files;
 }
