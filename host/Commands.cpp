@@ -30,6 +30,7 @@
 #include "bustaxperiod/SessionGlobals.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 #include "recordstore/creationfiles.h"
 #include "recordstore/kqerror.h"
 #include "busobjects/CorpLoan.h"
@@ -264,10 +265,9 @@ std::string PeriodName(std::uint32_t clientNo, std::uint32_t periodId) {
 // figures (its commit finished whole, or, never begun, nothing of it kept), and the temporary files of a record file
 // it was making (removed). Each said on stderr. A journal whose period another command holds is that command's own.
 void ClearWhatAKilledCommandLeft(const std::string& folder) {
-    std::error_code ec;
     std::set<std::string> journals;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
+    // The folder's names as the command's opening of the folder read them (the folder is not read again for them).
+    for (std::string name : recordstore::FolderFileNames(folder)) {
         if (name.rfind(".ctax-bring-forward.", 0) != 0) continue;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) name.resize(name.size() - 4);
         journals.insert(name);
@@ -314,6 +314,9 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
 // period (it may be generating the return now). Each said on stderr.
 void ClearKilledReturnOf(const ClientSummary& client) {
     const std::filesystem::path internet = std::filesystem::path(kq::GetDataFolder()) / "Internet";
+    // A folder that never filed a return has no such folder: its names, read already, say so.
+    const std::vector<std::string> names = recordstore::FolderFileNames(kq::GetDataFolder());
+    if (std::find(names.begin(), names.end(), internet.filename().string()) == names.end()) return;
     const std::string prefix = "CT" + std::to_string(client.client_no) + "_";
     std::error_code ec;
     std::vector<std::filesystem::path> staged;

@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "Practice.h"
@@ -858,10 +861,17 @@ bool LookAt(const std::string& path, bool withLog, FileLook* look) {
 }
 
 // The files of the data folder that a check found whole, each with how it looked then, kept beside the folder lock
-// in ".ctax-checked" for the commands after this one. A file that still looks the same is not read again; a file
-// that looks any other way (written, replaced, restored, its permissions changed) is checked whole, and one found
-// wrong is named and dropped from the record. The record is only ever a saving: lost, cut short or written by
-// another user, it is ignored and every file is checked whole.
+// for the commands after this one. A file that still looks the same is not read again; a file that looks any other
+// way (written, replaced, restored, its permissions changed) is checked whole, and one found wrong is named and
+// dropped from the record. The record is only ever a saving: lost, cut short or written by another user, it is
+// ignored and every file it held is checked whole.
+//
+// The record is kept in parts, so that a command reads and writes what it needs of it, whatever the practice's
+// size: ".ctax-checked" holds the files every command checks (the folder's record files, the installed files, the
+// charts), and each part of ".ctax-checked.d/" a share of the posting folder's files, chosen by the file's name so
+// that a client's two posting files share one. A part is read when a file of it is first looked up, and written
+// (a new file renamed over the old, so that a reader sees one or the other) when it changed, at the end of the
+// command. The record of an earlier version, one file of every file found whole, is taken over on its first read.
 class CheckedFiles {
 public:
     void Load(const std::string& folder) {
@@ -870,32 +880,23 @@ public:
         const std::string base = (ec ? fs::path(folder) : absolute).lexically_normal().string();
         if (base == folder_) return;
         folder_ = base;
-        files_.clear();
+        parts_.clear();
         confirmed_.clear();
-        dirty_ = false;
-        std::ifstream in(fs::path(folder_) / kRecordName, std::ios::binary);
-        std::string line;
-        unsigned long long user = 0;
-        if (!std::getline(in, line) || std::sscanf(line.c_str(), "ctax-checked 1 %llu", &user) != 1 ||
-            user != static_cast<unsigned long long>(::geteuid()))
-            return;
+        Part& main = parts_[kMainPart];
+        main.loaded = true;
         std::map<std::string, FileLook> read;
-        while (std::getline(in, line)) {
-            if (line == "end " + std::to_string(read.size())) {
-                files_ = std::move(read);
-                return;
-            }
-            FileLook f;
-            unsigned long long v[10] = {};
-            int log = 0, used = 0;
-            if (std::sscanf(line.c_str(), "%llx %llx %llx %llx %llx %d %llx %llx %llx %llx %n", &v[0], &v[1], &v[2],
-                            &v[3], &v[4], &log, &v[6], &v[7], &v[8], &v[9], &used) != 10 ||
-                used <= 0 || static_cast<std::size_t>(used) >= line.size())
-                return;
-            f.device = v[0], f.inode = v[1], f.size = v[2], f.modified = v[3], f.changed = v[4];
-            f.log = log != 0;
-            f.log_inode = v[6], f.log_size = v[7], f.log_modified = v[8], f.log_changed = v[9];
-            read[line.substr(static_cast<std::size_t>(used))] = f;
+        switch (ReadPart(fs::path(folder_) / kRecordName, &read)) {
+            case Version::Current: main.files = std::move(read); break;
+            case Version::Single:
+                // Every file in one: each goes to its part, and the parts are written anew.
+                for (auto& [key, look] : read) {
+                    Part& part = PartOf(key);
+                    part.files[key] = look;
+                    part.dirty = true;
+                }
+                main.dirty = true;
+                break;
+            case Version::None: break;
         }
     }
 
@@ -906,8 +907,9 @@ public:
         if (distrusted_) return false;
         const std::string key = Key(path);
         if (key.empty()) return false;
-        const auto it = files_.find(key);
-        if (it == files_.end() || !(it->second == look)) return false;
+        const Part& part = PartOf(key);
+        const auto it = part.files.find(key);
+        if (it == part.files.end() || !(it->second == look)) return false;
         Confirm(path, key);
         return true;
     }
@@ -915,17 +917,20 @@ public:
     void Note(const std::string& path, const FileLook& look) {
         const std::string key = Key(path);
         if (key.empty()) return;
-        auto& kept = files_[key];
+        Part& part = PartOf(key);
+        auto& kept = part.files[key];
         if (!(kept == look)) {
             kept = look;
-            dirty_ = true;
+            part.dirty = true;
         }
         Confirm(path, key);
     }
 
     void Forget(const std::string& path) {
         const std::string key = Key(path);
-        if (!key.empty() && files_.erase(key) != 0) dirty_ = true;
+        if (key.empty()) return;
+        Part& part = PartOf(key);
+        if (part.files.erase(key) != 0) part.dirty = true;
         confirmed_.erase(key);
     }
 
@@ -937,21 +942,154 @@ public:
             if (recordstore::FileWriteGeneration(seen.name) == seen.generation) continue;
             FileLook look;
             const std::string path = (fs::path(folder_) / key).string();
+            Part& part = PartOf(key);
             if (LookAt(path, true, &look)) {
-                Note(path, look);
-            } else {
-                files_.erase(key);
-                dirty_ = true;
+                if (!(part.files[key] == look)) {
+                    part.files[key] = look;
+                    part.dirty = true;
+                }
+                seen.generation = recordstore::FileWriteGeneration(seen.name);
+            } else if (part.files.erase(key) != 0) {
+                part.dirty = true;
             }
         }
     }
 
-    // Writes the record when it changed: a new file renamed over the old, so that a reader sees one or the other.
+    // Writes the parts that changed. False when one could not be written (it is then written by a later command).
     [[nodiscard]] bool Save() {
-        if (!dirty_ || folder_.empty()) return true;
-        std::string text = "ctax-checked 1 " + std::to_string(::geteuid()) + "\n";
+        if (folder_.empty()) return true;
+        bool saved = true;
+        for (auto& [number, part] : parts_) {
+            if (!part.dirty) continue;
+            if (WritePart(PartPath(number), part.files))
+                part.dirty = false;
+            else
+                saved = false;
+        }
+        return saved;
+    }
+
+private:
+    static constexpr const char* kRecordName = ".ctax-checked";
+    static constexpr const char* kPartsFolder = ".ctax-checked.d";
+    static constexpr int kMainPart = -1;
+    // The posting folder's files are shared among this many parts: a part holds about one line in 500 of a practice's
+    // clients' (a few dozen at 100,000 clients).
+    static constexpr unsigned kPostingParts = 1024;
+
+    struct Part {
+        std::map<std::string, FileLook> files;
+        bool loaded = false;
+        bool dirty = false;
+    };
+
+    // The part a file's record is kept in (by its path relative to the folder).
+    static int PartNumber(const std::string& key) {
+        static constexpr std::string_view kPostings = "postings/";
+        if (key.compare(0, kPostings.size(), kPostings) != 0) return kMainPart;
+        // A client's posting files are <chart><code>p.kql and bt<chart><code>.kql: both are placed by <chart><code>.
+        std::string name = key.substr(kPostings.size());
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::string_view stem = name;
+        if (stem.size() > 5 && stem.substr(stem.size() - 5) == "p.kql") {
+            stem.remove_suffix(5);
+        } else {
+            if (stem.size() > 4 && stem.substr(stem.size() - 4) == ".kql") stem.remove_suffix(4);
+            if (stem.size() > 2 && stem.substr(0, 2) == "bt") stem.remove_prefix(2);
+        }
+        std::uint32_t hash = 2166136261u;  // FNV-1a
+        for (const char c : stem) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 16777619u;
+        }
+        return static_cast<int>(hash % kPostingParts);
+    }
+
+    fs::path PartPath(int number) const {
+        if (number == kMainPart) return fs::path(folder_) / kRecordName;
+        // Each part is named as the record is, so that what passes over the record's files by name passes over it.
+        char name[32];
+        std::snprintf(name, sizeof name, "%s.%03x", kRecordName, static_cast<unsigned>(number));
+        return fs::path(folder_) / kPartsFolder / name;
+    }
+
+    Part& PartOf(const std::string& key) {
+        const int number = PartNumber(key);
+        Part& part = parts_[number];
+        if (!part.loaded) {
+            part.loaded = true;
+            std::map<std::string, FileLook> read;
+            // Only a part of this version is taken: an earlier version kept no parts.
+            if (ReadPart(PartPath(number), &read) == Version::Current) part.files = std::move(read);
+        }
+        return part;
+    }
+
+    enum class Version { None, Single, Current };
+
+    // Reads a part of the record (or the one-file record of the earlier version): its files with their looks, and
+    // which version it was. None (and nothing read) for a file that is not there, not this user's, or not whole.
+    static Version ReadPart(const fs::path& path, std::map<std::string, FileLook>* files) {
+        std::string text;
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return Version::None;
+            char buffer[1 << 16];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+            ::close(fd);
+        }
+        std::size_t at = 0;
+        const auto nextLine = [&](std::string_view* line) {
+            const std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) return false;
+            *line = std::string_view(text).substr(at, end - at);
+            at = end + 1;
+            return true;
+        };
+        std::string_view line;
+        int version = 0;
+        unsigned long long user = 0;
+        if (!nextLine(&line) ||
+            std::sscanf(std::string(line).c_str(), "ctax-checked %d %llu", &version, &user) != 2 ||
+            (version != 1 && version != 2) || user != static_cast<unsigned long long>(::geteuid()))
+            return Version::None;
+        std::map<std::string, FileLook> read;
+        while (nextLine(&line)) {
+            if (line == "end " + std::to_string(read.size())) {
+                if (at != text.size()) return Version::None;
+                *files = std::move(read);
+                return version == 2 ? Version::Current : Version::Single;
+            }
+            FileLook f;
+            unsigned long long v[10] = {};
+            int log = 0, used = 0;
+            const std::string copy(line);
+            if (std::sscanf(copy.c_str(), "%llx %llx %llx %llx %llx %d %llx %llx %llx %llx %n", &v[0], &v[1], &v[2],
+                            &v[3], &v[4], &log, &v[6], &v[7], &v[8], &v[9], &used) != 10 ||
+                used <= 0 || static_cast<std::size_t>(used) >= copy.size())
+                return Version::None;
+            f.device = v[0], f.inode = v[1], f.size = v[2], f.modified = v[3], f.changed = v[4];
+            f.log = log != 0;
+            f.log_inode = v[6], f.log_size = v[7], f.log_modified = v[8], f.log_changed = v[9];
+            read[copy.substr(static_cast<std::size_t>(used))] = f;
+        }
+        return Version::None;
+    }
+
+    // Writes a part: a new file renamed over the old. A part left with no file is removed.
+    bool WritePart(const fs::path& path, const std::map<std::string, FileLook>& files) const {
+        if (files.empty() && path.filename() != kRecordName) {
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+            return true;
+        }
+        std::string text = "ctax-checked 2 " + std::to_string(::geteuid()) + "\n";
         char head[256];
-        for (const auto& [key, f] : files_) {
+        for (const auto& [key, f] : files) {
             std::snprintf(head, sizeof head, "%llx %llx %llx %llx %llx %d %llx %llx %llx %llx ",
                           static_cast<unsigned long long>(f.device), static_cast<unsigned long long>(f.inode),
                           static_cast<unsigned long long>(f.size), static_cast<unsigned long long>(f.modified),
@@ -961,10 +1099,14 @@ public:
                           static_cast<unsigned long long>(f.log_changed));
             text += head + key + "\n";
         }
-        text += "end " + std::to_string(files_.size()) + "\n";
-        const fs::path path = fs::path(folder_) / kRecordName;
+        text += "end " + std::to_string(files.size()) + "\n";
         const fs::path temporary = path.string() + "." + std::to_string(::getpid()) + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == ENOENT && path.filename() != kRecordName) {
+            // The parts' folder is made with the first part.
+            if (::mkdir(path.parent_path().c_str(), 0755) != 0 && errno != EEXIST) return false;
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        }
         if (fd < 0) return false;
         const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::close(fd);
@@ -972,12 +1114,8 @@ public:
             ::unlink(temporary.c_str());
             return false;
         }
-        dirty_ = false;
         return true;
     }
-
-private:
-    static constexpr const char* kRecordName = ".ctax-checked";
 
     // The path relative to the folder; empty for a file outside it (or a name a line of the record cannot hold).
     std::string Key(const std::string& path) const {
@@ -1002,9 +1140,8 @@ private:
         std::uint64_t generation = 0;
     };
     std::string folder_;
-    std::map<std::string, FileLook> files_;
+    std::map<int, Part> parts_;
     std::map<std::string, Seen> confirmed_;  // found whole in this command
-    bool dirty_ = false;
     bool distrusted_ = false;
 };
 
@@ -1056,7 +1193,7 @@ void NoteRecordFileChecked(const std::string& path, bool whole) {
     const auto it = LooksBeforeCheck().find(path);
     if (!whole) {
         checked.Forget(path);
-        (void)checked.Save();  // see CheckRecordFiles
+        (void)checked.Save();  // see NoteFilesWrittenByThisCommand
     } else if (it != LooksBeforeCheck().end()) {
         checked.Note(path, it->second);
     }
@@ -1076,14 +1213,14 @@ bool CheckRecordFiles(const std::vector<std::string>& paths, std::string* error)
         // The file is taken as it looked before the check: a change made during the check is checked next time.
         NoteRecordFileChecked(toCheck[i], true);
     }
-    (void)Checked().Save();  // a record that cannot be kept only costs the next command a whole check
+    // The record is written once, when the command ends (NoteFilesWrittenByThisCommand), with what it wrote itself.
     return true;
 }
 
 void NoteFilesWrittenByThisCommand() {
     CheckedFiles& checked = Checked();
     checked.RecordOwnWrites();
-    (void)checked.Save();  // as above: only a matter of speed
+    (void)checked.Save();  // a record that cannot be kept only costs the next command a whole check
 }
 
 bool CheckRequiredFiles(const std::string& folder, std::string* error) {
@@ -1178,7 +1315,7 @@ bool CheckRequiredFiles(const std::string& folder, std::string* error) {
                 *error = path.string() + ": " +
                          FileProblem(kBsNotARecordFile, "damaged (its content is not what ctax init installed)", 0);
                 Checked().Forget(path.string());
-                (void)Checked().Save();  // see CheckRecordFiles
+                (void)Checked().Save();  // see NoteFilesWrittenByThisCommand
                 return false;
             }
             if (looked) Checked().Note(path.string(), look);

@@ -1,6 +1,6 @@
-// Practices of 10, 100 and 1,000 clients (or up to 10,000 and more) made from the demo's companies, timed through
-// `ctax` in one run: the import, computing one client, computing every client (or an even sample of them), listing
-// the clients, and mining them all (`ctax mine --jobs N`). Prints the cost a client at each size and the ratio of
+// Practices of 10, 100 and 1,000 clients (or up to 100,000 and more) made from the demo's companies, timed through
+// `ctax` in one run: the import, computing one client, computing every client (or an even sample of them), mining
+// them all (`ctax mine --jobs N`), and, in the mined folder, computing the one client again and listing the clients. Prints the cost a client at each size and the ratio of
 // each size's cost a client to the one before and of the largest's to the smallest's (linear growth gives ratios
 // near 1).
 //
@@ -302,8 +302,8 @@ struct Versus {
 
 struct Row {
     int clients = 0;
-    double import_s = 0, every_s = 0, clients_s = 0, mine_s = 0;
-    double import_cpu = 0, every_cpu = 0, clients_cpu = 0, mine_cpu = 0;
+    double import_s = 0, every_s = 0, clients_s = 0, mine_s = 0, mined_compute_s = 0;
+    double import_cpu = 0, every_cpu = 0, clients_cpu = 0, mine_cpu = 0, mined_compute_cpu = 0;
     Versus compute, import, importOne;  // importOne: the import in one process, against its replay
     int computed = 0;
 };
@@ -481,19 +481,30 @@ int main(int argc, char** argv) {
             row.every_cpu += t.cpu;
             ++row.computed;
         }
-        std::vector<double> list, listCpu;
-        for (int r = 0; r < repeat; ++r) {
-            const bench::CtaxRun t = Run({"clients", dir.string(), "--json"});
-            list.push_back(t.wall);
-            listCpu.push_back(t.cpu);
-        }
-        row.clients_s = Median(list);
-        row.clients_cpu = Median(listCpu);
         // Every client mined in one run, its workers' processor time with its own.
         const bench::CtaxRun mined = Run({"mine", dir.string(), "--jobs", std::to_string(jobs)});
         if (mined.wall < 0) Fail("ctax mine failed");
         row.mine_s = mined.wall;
         row.mine_cpu = mined.cpu;
+        // Once mined, the folder as a practice uses it from then on: every client's files have been checked and
+        // recorded. The same client's compute again, and the listing of every client; medians. A first compute
+        // checks what the mining wrote; it is not timed.
+        if (Run(one).wall < 0) Fail("ctax compute failed after mine");
+        std::vector<double> again, againCpu, list, listCpu;
+        for (int r = 0; r < repeat; ++r) {
+            const bench::CtaxRun t = Run(one);
+            if (t.wall < 0) Fail("ctax compute failed after mine");
+            again.push_back(t.wall);
+            againCpu.push_back(t.cpu);
+            const bench::CtaxRun l = Run({"clients", dir.string(), "--json"});
+            if (l.wall < 0) Fail("ctax clients failed");
+            list.push_back(l.wall);
+            listCpu.push_back(l.cpu);
+        }
+        row.mined_compute_s = Median(again);
+        row.mined_compute_cpu = Median(againCpu);
+        row.clients_s = Median(list);
+        row.clients_cpu = Median(listCpu);
         rows.push_back(row);
         fs::remove_all(dir);
     }
@@ -501,14 +512,17 @@ int main(int argc, char** argv) {
 
     std::printf("ctax: %s\n", g_ctax.c_str());
     std::printf("(wall / cpu: by the wall clock / processor time, user and system, in milliseconds)\n");
-    std::printf("%8s %22s %22s %22s %22s %22s\n", "clients", "import ms/client", "compute one ms", "compute each ms/cl",
-                "clients ms/client", "mine ms/client");
+    std::printf("(\"mined\": after `ctax mine`, the same client's compute and the listing of every client)\n");
+    std::printf("%8s %22s %22s %22s %22s %22s %22s\n", "clients", "import ms/client", "compute one ms",
+                "compute each ms/cl", "mine ms/client", "mined: compute ms", "mined: clients ms/cl");
     for (const Row& r : rows)
-        std::printf("%8d %10.2f / %9.2f %10.1f / %9.1f %10.1f / %9.1f %10.3f / %9.3f %10.2f / %9.2f   (%d computed)\n",
+        std::printf("%8d %10.2f / %9.2f %10.1f / %9.1f %10.1f / %9.1f %10.2f / %9.2f %10.1f / %9.1f %10.4f / %9.4f   "
+                    "(%d computed)\n",
                     r.clients, 1000 * r.import_s / r.clients, 1000 * r.import_cpu / r.clients,
                     1000 * r.compute.command.wall, 1000 * r.compute.command.cpu, 1000 * r.every_s / r.computed,
-                    1000 * r.every_cpu / r.computed, 1000 * r.clients_s / r.clients, 1000 * r.clients_cpu / r.clients,
-                    1000 * r.mine_s / r.clients, 1000 * r.mine_cpu / r.clients, r.computed);
+                    1000 * r.every_cpu / r.computed, 1000 * r.mine_s / r.clients, 1000 * r.mine_cpu / r.clients,
+                    1000 * r.mined_compute_s, 1000 * r.mined_compute_cpu, 1000 * r.clients_s / r.clients,
+                    1000 * r.clients_cpu / r.clients, r.computed);
     std::printf("import and mine (--jobs %d) together, wall:", jobs);
     for (const Row& r : rows) std::printf("  %d clients %.1f s", r.clients, r.import_s + r.mine_s);
     std::printf("\n");
@@ -542,7 +556,7 @@ int main(int argc, char** argv) {
     const auto ratio = [](const Row& a, const Row& b) {
         const auto per = [](double t, int n) { return t / n; };
         std::printf("ratio %d:%d a client (wall / cpu): import %.2f / %.2f, mine %.2f / %.2f, compute one %.2f / %.2f, "
-                    "compute each %.2f / %.2f, clients %.2f / %.2f\n",
+                    "compute each %.2f / %.2f, mined: compute %.2f / %.2f, clients %.2f / %.2f\n",
                     b.clients, a.clients, per(b.import_s, b.clients) / per(a.import_s, a.clients),
                     per(b.import_cpu, b.clients) / per(a.import_cpu, a.clients),
                     per(b.mine_s, b.clients) / per(a.mine_s, a.clients),
@@ -550,6 +564,7 @@ int main(int argc, char** argv) {
                     b.compute.command.wall / a.compute.command.wall, b.compute.command.cpu / a.compute.command.cpu,
                     per(b.every_s, b.computed) / per(a.every_s, a.computed),
                     per(b.every_cpu, b.computed) / per(a.every_cpu, a.computed),
+                    b.mined_compute_s / a.mined_compute_s, b.mined_compute_cpu / a.mined_compute_cpu,
                     per(b.clients_s, b.clients) / per(a.clients_s, a.clients),
                     per(b.clients_cpu, b.clients) / per(a.clients_cpu, a.clients));
     };

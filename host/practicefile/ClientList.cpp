@@ -10,6 +10,7 @@
 #include "helpers/kqhelpers.h"
 #include "postings/BusinessTaxPostingFile.h"
 #include "postings/PostingFile.h"
+#include "practicefile/ImportPlan.h"
 #include "practicefile/PostingFiles.h"
 #include "practicefile/RecordFiles.h"
 #include "recordstore/changes.h"
@@ -40,10 +41,7 @@ std::string ChartPostingCode(const std::string& chart, std::uint32_t clientNo) {
     return Upper(postingcodes::Find(chart, clientNo));
 }
 
-namespace {
-
-// The charts of the data folder (from the names of their posting-code files), upper case.
-std::vector<std::string> DataFolderCharts() {
+std::vector<std::string> practicefile::DataFolderCharts() {
     std::set<std::string> charts;
     for (std::string name : recordstore::FolderFileNames(GetDBPath())) {
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
@@ -52,6 +50,8 @@ std::vector<std::string> DataFolderCharts() {
     }
     return std::vector<std::string>(charts.begin(), charts.end());
 }
+
+namespace {
 
 struct ClientEntry {
     std::string id;

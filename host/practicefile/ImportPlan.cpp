@@ -29,6 +29,32 @@ std::string LetteredPostingCode(std::uint32_t at) {
     return letter ? code : std::string();
 }
 
+// Why a chart cannot take the clients an import puts on it, and how to split them: the clients past the limit go to
+// charts of their own, named as a chart code is (up to 4 letters and digits; one not in `taken` is offered).
+std::string ChartFullText(const std::string& chart, std::size_t imported, std::size_t kept,
+                          const std::set<std::string>& taken) {
+    const std::size_t total = imported + kept;
+    const std::size_t charts = (total + kPostingCodeCount - 1) / kPostingCodeCount;
+    std::string offered;
+    for (const char c : std::string("23456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+        const std::string candidate = chart.substr(0, 3) + c;
+        if (candidate != chart && !taken.count(candidate)) {
+            offered = candidate;
+            break;
+        }
+    }
+    std::string text = "chart " + chart + " would hold " + std::to_string(total) + " clients (" +
+                       std::to_string(imported) + " of the practice file";
+    if (kept > 0) text += " and " + std::to_string(kept) + " the data folder keeps";
+    text += "), and a chart holds at most " + std::to_string(kPostingCodeCount) +
+            ": a client's posting files are named by its chart and a posting code of three letters and digits. "
+            "Split the clients over " + std::to_string(charts) + " charts or more, at most " +
+            std::to_string(kPostingCodeCount) + " a chart: give the clients past that another \"chart\" (up to 4 "
+            "letters and digits";
+    if (!offered.empty()) text += ", such as " + offered;
+    return text + "), each with its \"accounts\"; nothing was imported";
+}
+
 }  // namespace
 
 bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& existing,
@@ -88,6 +114,19 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
         auto& codes = chartCodes(p.spec->chart);
         for (auto it = codes.begin(); it != codes.end();)
             it = it->second == p.number ? codes.erase(it) : std::next(it);
+    }
+    // A chart that would hold more clients than it has posting codes is refused before any code is handed out.
+    {
+        std::map<std::string, std::size_t> onChart;
+        for (const PlannedClient& p : *plan) ++onChart[p.spec->chart];
+        for (const auto& [chart, count] : onChart)
+            if (count + chartCodes(chart).size() > kPostingCodeCount) {
+                std::set<std::string> taken;
+                for (const auto& [other, n] : onChart) taken.insert(other);
+                for (const std::string& other : DataFolderCharts()) taken.insert(other);
+                *error = ChartFullText(chart, count, chartCodes(chart).size(), taken);
+                return false;
+            }
     }
     // Codes given first, then the defaults around them.
     for (PlannedClient& p : *plan) {

@@ -25,4 +25,7 @@ struct PlannedClient {
 bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& existing,
                 std::vector<PlannedClient>* plan, std::string* error);
 
+// The charts of the data folder (from the names of their posting-code files), upper case.
+std::vector<std::string> DataFolderCharts();
+
 }  // namespace host::practicefile

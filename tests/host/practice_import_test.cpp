@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -664,6 +665,36 @@ TEST_F(PracticeImportTest, APostingCodeOfAnotherClientOfTheChartIsRefusedOrAvoid
               0);
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ALPHA --json").out, alpha);
     EXPECT_NEAR(Sum(ComputeJson(dir_, "BETA")["ctaps"], "total_profits"), 69000, 0.005);
+}
+
+// A chart's clients are told apart by posting codes of three letters and digits, 46,656 of them. A practice file that
+// would put more clients on one chart, with those the data folder keeps there, is refused before anything is
+// written, naming the chart, the count of each, the limit and how to split the clients (another chart code, one not
+// in use). One large file: its check alone takes most of a minute in the checked build.
+TEST_F(PracticeImportTest, AChartOfMoreClientsThanPostingCodesIsRefusedNamingTheLimitAndHowToSplit) {
+    constexpr int kLimit = 36 * 36 * 36;
+    // A client the folder keeps on the default chart, and one on ELT2, a chart code the split must not offer.
+    std::string other = SmallClient("OTHER", "", 1);
+    other.insert(1, R"("chart":"ELT2",)");
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("kept.json", Clients({SmallClient("KEPT", "", 1), other}))))
+                  .code,
+              0);
+    std::string full = R"({"clients":[)";
+    full.reserve(std::size_t(kLimit) * 200);
+    for (int i = 0; i < kLimit; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "M%06d", i);
+        full += (i == 0 ? "" : ",") + SmallClient(id, "", 1000);
+    }
+    full += "]}";
+    const auto before = Snapshot(dir_);
+    const Result r = Ctax("import " + Q(dir_) + " " + Q(Write("full.json", full)));
+    EXPECT_EQ(r.code, 1);
+    for (const std::string word : {"chart ELTD would hold 46657 clients (46656 of the practice file and 1 the data "
+                                   "folder keeps)",
+                                   "at most 46656", "over 2 charts", "such as ELT3", "nothing was imported"})
+        EXPECT_NE(r.err.find(word), std::string::npos) << word << ": " << r.err;
+    EXPECT_TRUE(Snapshot(dir_) == before) << "the data folder changed";
 }
 
 // `ctax clients` and the toolbar find the same clients, periods and charts.

@@ -1794,12 +1794,8 @@ pid_t CreationFileOwner(const std::string& name) {
 std::vector<std::string> RemoveLeftCreationFiles(const std::string& folder) {
     std::vector<std::string> removed;
     const std::string dir = FolderOf(folder.c_str());
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    for (const std::string& name : names) {
+    // Within a phase the folder's names as read once for it: a file a killed command left was there before.
+    for (const std::string& name : FolderFileNames(folder)) {
         const pid_t owner = CreationFileOwner(name);
         // A file of a process still running (or of this one) is its own, being made.
         if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
