@@ -148,11 +148,13 @@ TEST_F(ClaimsPagesTest, TheScreenOpensOnItsTabAndStoresOnlyOnOK) {
 
 TEST_F(ClaimsPagesTest, AnAmountOutOfRangeIsRefusedAndTheStoredFigureComesBack) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
-    EXPECT_TRUE(RunClaims(2, "set 50075 = 2147483648\nset 50014 = 0\nexpect field 50075 = 0\nok\n")) << Failure();
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_NE(Boxes().front().find("box \"Error\": Money value entered out of range"), std::string::npos)
+    // The field keeps the focus, said once: the run cannot go on past it, and nothing is stored.
+    EXPECT_FALSE(RunClaims(2, "set 50075 = 2147483648\nset 50014 = 0\nok\n"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes().front().find("box \"Error\": Money value entered out of range: "), std::string::npos)
         << Boxes().front();
     EXPECT_DOUBLE_EQ(StoredOtherCA(), 0);
+    EXPECT_TRUE(RunClaims(2, "expect field 50075 = 0\ncancel\n")) << Failure();
 }
 
 TEST_F(ClaimsPagesTest, ADrillDownStartsTheNonTradingPageAtItsField) {
