@@ -23,6 +23,7 @@
 #include "base/datafolder.h"
 #include "base/registry.h"
 #include "btba/btba010.h"
+#include "btba/StructureRules.h"
 #include "bustaxaccounts/BT2021DataAccess.h"
 #include "bustaxaccounts/AccountsExpenseTotals.h"
 #include "busobjects/CapitalAllowancesCalculation.h"
@@ -358,6 +359,9 @@ bool ReadStructure(Check& c, const json& j, const std::string& path, long ctapEn
     out->date_of_acquisition = static_cast<std::uint32_t>(acquired);
     out->date_brought_into_use = static_cast<std::uint32_t>(inUse);
     out->date_of_disposal = static_cast<std::uint32_t>(disposed);
+    // As the structures screen refuses them: a structure from before the allowance, a notional allowance above its cost.
+    if (const StructureRefusal refused = RefusedStructureEntry(*out); !refused.empty())
+        return c.Fail(path + "." + refused.entry, refused.cause);
     return true;
 }
 
@@ -1259,6 +1263,10 @@ bool ReadClient(Check& c, const json& j, const std::string& path, ClientSpec* ou
             if (trade.start != 0 && trade.end != 0 && trade.end < trade.start)
                 return c.Fail(tp + ".end", "the trade cannot cease before it started");
             trade.id = static_cast<std::uint32_t>(id);
+            for (size_t e = 0; e < out->trades.size(); ++e)
+                if (out->trades[e].id == trade.id)
+                    return c.Fail(tp + ".id", "is given to another trade of the company (trades[" + std::to_string(e) +
+                                                  "], \"" + kq::Quoted(out->trades[e].name) + "\")");
             out->trades.push_back(trade);
         }
     }
