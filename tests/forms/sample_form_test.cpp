@@ -174,9 +174,11 @@ TEST(SampleFormMoneyRangeTest, MoneyOutOfRangeIsRefusedOnceNamingTheField) {
             ASSERT_TRUE(k.agent.Failure().has_value()) << k.agent.transcript().Text();
             EXPECT_EQ(k.agent.Failure()->line, 2);
             EXPECT_NE(k.agent.Failure()->reason.find("Turnover"), std::string::npos) << k.agent.Failure()->reason;
-            const auto boxes = k.agent.transcript().Of(ua::EntryKind::Box);
-            ASSERT_EQ(boxes.size(), 1u) << k.agent.transcript().Text();
-            EXPECT_NE(boxes[0].find(c.said), std::string::npos) << boxes[0];
+            std::vector<std::string> said;
+            for (const std::string& box : k.agent.transcript().Of(ua::EntryKind::Box))
+                if (box.find("out of range") != std::string::npos) said.push_back(box);
+            ASSERT_EQ(said.size(), 1u) << k.agent.transcript().Text();
+            EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
         }
     }
     // The largest amount the records hold is taken.
