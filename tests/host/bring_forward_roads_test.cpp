@@ -338,8 +338,12 @@ TEST_F(BringForwardCommitTest, AComputeStartedBesideABringForwardWaitsForItAndLe
 // Computations of the period started 0 to 50 ms after a bring forward began, 200 in all, ten beside each run: each
 // holds the period before it reads any of it, so a computation either ends before the bring forward loads the period
 // or reads what it stored. None writes back what it read before the bring forward stored its figures: every record
-// ends as a whole run and a computation after it leave it, and each computation gives the figures before or after.
+// ends as a whole run leaves it, or a whole run and a computation after it, and each computation gives the figures
+// before or after.
 TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
+    // The records a whole run leaves, and those a computation after it leaves (when every computation of a round got
+    // the period before the run, the run is the last to write).
+    const FolderContent ranLast = Content(dir_);
     ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2022-12-31").code, 0);
     const FolderContent expected = Content(dir_);
     constexpr int kRounds = 20, kComputes = 10;
@@ -383,8 +387,8 @@ TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
             }
         }
         const FolderContent now = Content(dir_);
-        if (now != expected) ++undone;
-        EXPECT_TRUE(now == expected) << "round " << round << ": " << Differences(expected, now);
+        if (now != expected && now != ranLast) ++undone;
+        EXPECT_TRUE(now == expected || now == ranLast) << "round " << round << ": " << Differences(expected, now);
     }
     EXPECT_EQ(undone, 0);
     // Computations wait for the period the bring forward holds (and for each other), and say so.
