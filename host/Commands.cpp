@@ -226,10 +226,10 @@ FolderLock g_folderLock;
 // Whether a client was computed in the current phase of the folder's use (ComputeClient).
 bool g_clientInPhase = false;
 
-// The periods of the client put on the toolbar, by id, as a lasting wait for one names it.
+// The periods of the client put on the toolbar, by id, as a wait for one names it.
 std::map<std::uint32_t, std::string> g_periodNames;
 
-// A lasting wait for a period another command holds is named on stderr, once.
+// A wait for a period another command holds is named on stderr as it begins, once.
 void NameLastingWaits() {
     CLogicalLock::SetWaitNotice([](int type, const std::string& key) {
         if (type != CLogicalLock::kPeriodLock) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/shown.h"
+#include "btba/StructureRules.h"
 
 namespace host::practicefile {
 
@@ -56,6 +57,9 @@ bool ReadStructure(Check& c, const json& j, const std::string& path, long ctapEn
     out->date_of_acquisition = static_cast<std::uint32_t>(acquired);
     out->date_brought_into_use = static_cast<std::uint32_t>(inUse);
     out->date_of_disposal = static_cast<std::uint32_t>(disposed);
+    // As the structures screen refuses them: a structure from before the allowance, a notional allowance above its cost.
+    if (const StructureRefusal refused = RefusedStructureEntry(*out); !refused.empty())
+        return c.Fail(path + "." + refused.entry, refused.cause);
     return true;
 }
 }  // namespace host::practicefile

@@ -43,6 +43,10 @@ bool ReadTrades(Check& c, const json& j, const std::string& path, ClientSpec* ou
             if (trade.start != 0 && trade.end != 0 && trade.end < trade.start)
                 return c.Fail(tp + ".end", "the trade cannot cease before it started");
             trade.id = static_cast<std::uint32_t>(id);
+            for (size_t e = 0; e < out->trades.size(); ++e)
+                if (out->trades[e].id == trade.id)
+                    return c.Fail(tp + ".id", "is given to another trade of the company (trades[" + std::to_string(e) +
+                                                  "], \"" + kq::Quoted(out->trades[e].name) + "\")");
             out->trades.push_back(trade);
         }
     }

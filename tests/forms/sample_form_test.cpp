@@ -128,19 +128,63 @@ TEST_F(SampleFormTest, EndOfScriptCancelsTheFormAndSaysSo) {
     EXPECT_FALSE(agent_.Failure().has_value());
 }
 
-TEST_F(SampleFormTest, MoneyOutOfRangeIsReportedWhenLeftAndKept) {
+TEST_F(SampleFormTest, MoneyOutOfRangeCanBeReportedWhenLeftAndKept) {
+    form_.set_refuse_money_out_of_range(false);
     EXPECT_TRUE(Run("set Turnover = 2,147,483,648\nset Name = Acme\nok\n"));
     EXPECT_TRUE(agent_.transcript().Contains("box \"Error\": Money value entered out of range"));
     EXPECT_DOUBLE_EQ(form_.turnover.get(), 2147483648.0);
     EXPECT_EQ(form_.turnover.text(), "2,147,483,648.00");
 }
 
-TEST_F(SampleFormTest, MoneyOutOfRangeCanBeRefused) {
-    form_.set_refuse_money_out_of_range(true);
-    EXPECT_FALSE(Run("set Turnover = 2147483648\nset Name = Acme\n"));
-    ASSERT_TRUE(agent_.Failure().has_value());
-    EXPECT_EQ(agent_.Failure()->line, 2);
-    EXPECT_TRUE(agent_.transcript().Contains("Money value entered out of range"));
+// Refused by default, either way past what the records hold: said once, naming the field, and the form cannot be
+// left with it.
+TEST(SampleFormMoneyRangeTest, MoneyOutOfRangeIsRefusedOnceNamingTheField) {
+    // Runs a fresh sample form under the keys; the agent's failure and boxes for the checks.
+    struct Keyed {
+        bool closed = false;
+        ua::ScriptAgent agent;
+        double turnover = 0;
+    };
+    auto key = [](const std::string& keys) {
+        Keyed k;
+        k.agent = ua::ScriptAgent::FromText(keys, "sample.key");
+        {
+            ua::ScopedAgent scoped(k.agent);
+            SampleForm form;
+            k.closed = form.process();
+            k.turnover = form.turnover.get();
+        }
+        wp_destroyall();
+        return k;
+    };
+    const struct {
+        const char* keyed;
+        const char* said;
+    } cases[] = {{"2147483648", "Money value entered out of range: Turnover takes amounts from -2,147,483,647.00 to "
+                                "2,147,483,647.00, not 2,147,483,648.00."},
+                 {"999,999,999,999", "Turnover takes amounts from -2,147,483,647.00 to 2,147,483,647.00, not "
+                                     "999,999,999,999.00."},
+                 {"-2,147,483,648", "Turnover takes amounts from -2,147,483,647.00 to 2,147,483,647.00, not "
+                                    "-2,147,483,648.00."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyed);
+        for (const char* then : {"set Name = Acme\n", "ok\n"}) {
+            const Keyed k = key(std::string("set Turnover = ") + c.keyed + "\n" + then);
+            EXPECT_FALSE(k.closed);
+            ASSERT_TRUE(k.agent.Failure().has_value()) << k.agent.transcript().Text();
+            EXPECT_EQ(k.agent.Failure()->line, 2);
+            EXPECT_NE(k.agent.Failure()->reason.find("Turnover"), std::string::npos) << k.agent.Failure()->reason;
+            std::vector<std::string> said;
+            for (const std::string& box : k.agent.transcript().Of(ua::EntryKind::Box))
+                if (box.find("out of range") != std::string::npos) said.push_back(box);
+            ASSERT_EQ(said.size(), 1u) << k.agent.transcript().Text();
+            EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        }
+    }
+    // The largest amount the records hold is taken.
+    const Keyed most = key("set Turnover = 2,147,483,647\nset Name = Acme\nok\n");
+    EXPECT_TRUE(most.closed) << most.agent.transcript().Text();
+    EXPECT_DOUBLE_EQ(most.turnover, 2147483647.0);
 }
 
 TEST_F(SampleFormTest, DisplayOnlyAndDisabledFieldsTakeNothing) {

@@ -1,6 +1,7 @@
 // Bring forward through `ctax` as a person runs it: capital losses brought forward by the run count as those keyed
 // at import do, beside the new period's own gains; a previous period never computed is not taken as holding nothing;
-// a run killed at any moment leaves every record file whole and the figures as before or as after it; and the
+// a run killed at any moment leaves every record file whole and the figures as before or as after it; computations
+// started beside a run never write back what they read before it stored its figures; and the
 // distributions to non-corporate shareholders and the directors' remuneration left unpaid come into the new period
 // once, however often the run is made.
 #include <gtest/gtest.h>
@@ -8,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -331,6 +334,68 @@ TEST_F(BringForwardCommitTest, AComputeStartedBesideABringForwardWaitsForItAndLe
                   0);
         EXPECT_NE(Slurp(transcript).find("re-run the Bring Forward"), std::string::npos) << Slurp(transcript);
     }
+}
+
+// Computations of the period started 0 to 50 ms after a bring forward began, 200 in all, ten beside each run: each
+// holds the period before it reads any of it, so a computation either ends before the bring forward loads the period
+// or reads what it stored. None writes back what it read before the bring forward stored its figures: every record
+// ends as a whole run leaves it, or a whole run and a computation after it, and each computation gives the figures
+// before or after.
+TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
+    // The records a whole run leaves, and those a computation after it leaves (when every computation of a round got
+    // the period before the run, the run is the last to write).
+    const FolderContent ranLast = Content(dir_);
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2022-12-31").code, 0);
+    const FolderContent expected = Content(dir_);
+    constexpr int kRounds = 20, kComputes = 10;
+    std::mt19937 random(123);
+    int undone = 0, asBefore = 0, asAfter = 0, waitsNamed = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        CopyFolder(pristine_, dir_);
+        std::vector<long> offsets;
+        for (int k = 0; k < kComputes; ++k) offsets.push_back(std::uniform_int_distribution<long>(0, 50000)(random));
+        std::sort(offsets.begin(), offsets.end());
+        std::vector<pid_t> computes;
+        std::vector<fs::path> outs, errs;
+        pid_t run = 0;
+        {
+            ScopedEnv wait("CTAX_LOCK_WAIT_MS", "120000");
+            const auto start = std::chrono::steady_clock::now();
+            run = StartRun(dir_, script_);
+            for (int k = 0; k < kComputes; ++k) {
+                outs.push_back(dir_.string() + "_c" + std::to_string(k) + ".out");
+                errs.push_back(dir_.string() + "_c" + std::to_string(k) + ".err");
+                written_.insert(written_.end(), {outs.back(), errs.back()});
+                std::this_thread::sleep_until(start + std::chrono::microseconds(offsets[size_t(k)]));
+                computes.push_back(StartCompute(dir_, outs.back(), errs.back()));
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        for (int k = 0; k < kComputes; ++k) {
+            ASSERT_EQ(::waitpid(computes[size_t(k)], &status, 0), computes[size_t(k)]);
+            const std::string err = Slurp(errs[size_t(k)]);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << err;
+            if (err.find("ctax: waiting for client SMALL04's period ending 2022-12-31") != std::string::npos) ++waitsNamed;
+            const json computed = json::parse(Slurp(outs[size_t(k)]), nullptr, false);
+            ASSERT_FALSE(computed.is_discarded()) << "round " << round << ": " << err;
+            if (computed["ctaps"][0] == before_) {
+                ++asBefore;
+            } else {
+                EXPECT_EQ(computed["ctaps"][0], after_) << "round " << round << ": neither before nor after";
+                ++asAfter;
+            }
+        }
+        const FolderContent now = Content(dir_);
+        if (now != expected && now != ranLast) ++undone;
+        EXPECT_TRUE(now == expected || now == ranLast) << "round " << round << ": " << Differences(expected, now);
+    }
+    EXPECT_EQ(undone, 0);
+    // Computations wait for the period the bring forward holds (and for each other), and say so.
+    EXPECT_GT(waitsNamed, 0);
+    std::cout << "computes as before: " << asBefore << ", as after: " << asAfter << ", waits named: " << waitsNamed
+              << "\n";
 }
 
 // A company of two periods whose first carries a figure forward, brought into the second by the run.

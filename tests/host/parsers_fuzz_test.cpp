@@ -43,7 +43,7 @@ const char* const kRichPractice = R"({"clients":[{
               "postings":[{"type":3,"amount":350,"description":"Entertaining","date":"2015-06-01","account":1000}],
               "trading_losses_brought_forward":1200,
               "ctaps":[{"chargeable_gains":4000,"allowable_losses":500,"buildings_allowances":{"structures_allowance":90},
-                        "structures_and_buildings":[{"description":"Shed","acquired":"2015-02-01",
+                        "structures_and_buildings":[{"description":"Shed",
                                                      "qualifying_expenditure":3000,"writing_down_allowance":90}]}]},
              {"start":"2016-01-01","end":"2017-06-30","totals":{"1000":70000},
               "assets":[{"group":100,"number":1,"description":"Press","purchased":"2015-04-01","price":12000,

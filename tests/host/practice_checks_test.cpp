@@ -1,5 +1,5 @@
 // The practice file is checked whole before anything is written: a figure that would be read wrongly, a misspelt
-// field, a text that would be cut, a date or period the module cannot take and a key given twice are refused with
+// field, a text that would be cut, a date or period the module cannot take, a key or a trade id given twice are refused with
 // their place in the file, and the data folder is left as it was. Input files have a size limit, and `ctax run`
 // refuses what it cannot honour.
 #include <fcntl.h>
@@ -221,6 +221,25 @@ TEST_F(PracticeChecksTest, AKeyGivenTwiceInOneObjectIsRefused) {
         {"nested too deep", Repeat("[", 100) + Repeat("]", 100), "$" + Repeat("[0]", 64) + ": nested more than 64 levels deep"},
         {"not JSON", R"({"clients":[]} x)", "$: not valid JSON (at byte"},
     });
+}
+
+// A trade id names one trade of the company: given to two, it is refused at the second, before anything that names
+// the trade is looked at.
+TEST_F(PracticeChecksTest, ATradeIdGivenTwiceIsRefusedAtTheId) {
+    const std::string asset = R"(,"assets":[{"group":100,"number":1,"description":"Press","purchased":"2022-04-01",)"
+                              R"("price":12000,"pool":"M","trade":1}])";
+    ExpectAllRefused({
+        {"two trades 1",
+         Client(R"("trades":[{"id":1,"name":"Widgets"},{"id":1,"name":"Gadgets"}],)", asset),
+         "$.clients[0].trades[1].id: is given to another trade of the company (trades[0], \"Widgets\")"},
+        {"the third as the first",
+         Client(R"("trades":[{"id":7,"name":"Widgets"},{"id":2,"name":"Gadgets"},{"id":7,"name":"Gizmos"}],)", ""),
+         "$.clients[0].trades[2].id: is given to another trade of the company (trades[0], \"Widgets\")"},
+    });
+    // Ids of their own are taken.
+    const fs::path file = Write("trades.json", Client(R"("trades":[{"id":1,"name":"Widgets"},{"id":2,"name":"Gadgets"}],)", ""));
+    const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(PracticeChecksTest, IdsDifferIgnoringCaseUnlessTheClientIsReplaced) {

@@ -202,6 +202,23 @@ TEST_F(StructuresImportRunTest, BadEntriesAreRefusedWithTheirPlaceExitOneAndTheF
               "(\"Warehouse & <yard>\")"},
         {"allowance without expenditure", {{"qualifying_expenditure", nullptr}},
          at + ".writing_down_allowance: needs the structure's qualifying_expenditure (\"Warehouse & <yard>\")"},
+        // The allowance is for a structure whose construction was contracted on or after 29 October 2018.
+        {"acquired 2015", {{"acquired", "2015-01-01"}, {"brought_into_use", "2015-02-01"}},
+         at + ".acquired: Warehouse & <yard> was acquired on 1 January 2015, before 29 October 2018: the allowance is "
+              "only for a structure whose contract for its construction was made on or after 29 October 2018 (CAA "
+              "2001 s.270AA)"},
+        {"acquired the day before", {{"acquired", "2018-10-28"}},
+         at + ".acquired: Warehouse & <yard> was acquired on 28 October 2018, before 29 October 2018"},
+        {"in use 2017, no acquisition", {{"acquired", nullptr}, {"brought_into_use", "2017-03-01"}},
+         at + ".brought_into_use: Warehouse & <yard> was brought into use on 1 March 2017, before 29 October 2018, so "
+              "its construction was contracted before that day"},
+        {"notional above the cost", {{"notional_writing_down_allowance", 900000}},
+         at + ".notional_writing_down_allowance: the notional writing-down allowance of 900000.00 is more than "
+              "Warehouse & <yard>'s qualifying expenditure of 100000.00"},
+        {"notional without a cost",
+         {{"qualifying_expenditure", nullptr}, {"writing_down_allowance", nullptr}, {"notional_writing_down_allowance", 10}},
+         at + ".notional_writing_down_allowance: the notional writing-down allowance of 10.00 needs Warehouse & "
+              "<yard>'s qualifying expenditure, which is not given"},
         {"unknown trade", {{"trade", 1}}, at + ".trade: names a trade the company does not have"},
         {"trade not whole", {{"trade", 1.5}}, at + ".trade: must be a whole number"},
         {"unknown field", {{"cost", 1}}, at + ".cost: unknown field"},

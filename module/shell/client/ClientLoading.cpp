@@ -155,14 +155,28 @@ int ClientSetup::LoadClient(bool full, long oldPeriodId, long oldPostingEntryNo)
 
     result = GetBusinessTaxPosting();
     if (result == LoadClientLoaded) {
-        const std::uint32_t period = record_->period_id;
-        bool setUp = SetupAccountPeriod(record_);
+        // The period is held before anything of it is read: what another command stores in it meanwhile (a bring
+        // forward, a computation) is then what this load reads, never what it writes back over. Its id comes from
+        // the posting entry alone.
+        if (record_->posting_code[0] == '\0') GetPostingCode(false);
+        AccountPeriodDetailsDataAccess().ReadPostingEntryPeriod(record_);
+        const std::uint32_t early = record_->period_id;
+        const bool earlyHeld = early != 0 && CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &early, 4);
+        const bool earlyLocked = early != 0 && SwitchLocks(oldPeriodId);
+        const std::uint32_t period = earlyLocked ? early : record_->period_id;
+        bool setUp = (early == 0 || earlyLocked) && SetupAccountPeriod(record_);
         const std::uint32_t lockKey = record_->period_id;
-        const bool lockHeld = period == lockKey && CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &lockKey, 4);
-        const bool locked = setUp && SwitchLocks(oldPeriodId);
-        // A period another command held while it was read (a bring forward, a computation) may have been written
-        // meanwhile: it is read again now that this command holds it, so that nothing read before is written back.
-        if (locked && !lockHeld && CLogicalLock::LastLockWaited()) setUp = SetupAccountPeriod(record_);
+        bool locked = earlyLocked && lockKey == early;
+        if (setUp && !locked) {
+            // The period read is not the one held (or none was known before): the one read is held now, and the
+            // other let go unless it was held before.
+            if (earlyLocked && !earlyHeld) CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &early, 4);
+            const bool lockHeld = period == lockKey && CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &lockKey, 4);
+            locked = SwitchLocks(oldPeriodId);
+            // Another command may have written the period while it was read: it is read again now that this
+            // command holds it, so that nothing read before is written back.
+            if (locked && !lockHeld) setUp = SetupAccountPeriod(record_);
+        }
         if (!setUp) {
             result = LoadClientFailed;
         } else if (!locked) {

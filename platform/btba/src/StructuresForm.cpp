@@ -9,6 +9,7 @@
 #include <string>
 
 #include "forms/forms.h"
+#include "btba/StructureRules.h"
 #include "recordstore/btrieve.h"
 #include "structures.h"
 #include "winctl/boxes.h"
@@ -157,6 +158,11 @@ public:
             } else if (const std::string over = AllowanceAboveExpenditure(s); !over.empty()) {
                 why = which + over;
                 field = kAllowance;
+            } else if (const StructureRefusal refused = RefusedStructureEntry(s); !refused.empty()) {
+                why = which + refused.cause + ".";
+                field = refused.entry == "acquired"           ? kAcquired
+                        : refused.entry == "brought_into_use" ? kInUse
+                                                              : kNotional;
             }
             if (field != 0) {
                 wp_messagebox(kTitle, why.c_str());

@@ -1,9 +1,15 @@
 #include "structures.h"
 
+#include "btba/StructureRules.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "apperiods/BusinessAccountingPeriods.h"
+#include "forms/format.h"
+#include "taxdata/LegislationDates.h"
 #include "reportwriter/rp.h"
 #include "sharedtypes/bytes.h"
 
@@ -251,4 +257,49 @@ void btba010PrintBuildingAdditions(const void* block, int printedBefore, int* pr
         rp_destroyset(set, 0);
     }
     if (printed != nullptr && headed) *printed = 1;
+}
+
+namespace {
+
+// "28 October 2018" of a day number.
+std::string LongDate(std::uint32_t day) {
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    const std::string text = fp::FormatDate(static_cast<long>(day));  // dd/mm/yyyy
+    int d = 0, m = 0, y = 0;
+    if (std::sscanf(text.c_str(), "%d/%d/%d", &d, &m, &y) != 3 || m < 1 || m > 12) return text;
+    return std::to_string(d) + " " + kMonths[m - 1] + " " + std::to_string(y);
+}
+
+std::string Pounds(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", std::round(v * 100.0) / 100.0);
+    return text;
+}
+
+}  // namespace
+
+StructureRefusal RefusedStructureEntry(const StructuresAndBuildingsDetailsWrapper& s) {
+    const std::string name = s.description.empty() ? std::string("the structure") : s.description;
+    const auto first = static_cast<std::uint32_t>(CDatesDEvu::StructuresAndBuildingsAllowanceStartDate);
+    const std::string rule = "the allowance is only for a structure whose contract for its construction was made on "
+                             "or after " + LongDate(first) + " (CAA 2001 s.270AA)";
+    if (s.date_of_acquisition != 0 && s.date_of_acquisition < first)
+        return {"acquired", name + " was acquired on " + LongDate(s.date_of_acquisition) + ", before " +
+                                LongDate(first) + ": " + rule};
+    if (s.date_brought_into_use != 0 && s.date_brought_into_use < first)
+        return {"brought_into_use", name + " was brought into use on " + LongDate(s.date_brought_into_use) +
+                                        ", before " + LongDate(first) + ", so its construction was contracted before "
+                                        "that day: " + rule};
+    const std::string whose = s.description.empty() ? std::string("its") : s.description + "'s";
+    if (s.notional_writing_down_allowance > 0 && !(s.qualifying_expenditure > 0))
+        return {"notional_writing_down_allowance", "the notional writing-down allowance of " +
+                                                       Pounds(s.notional_writing_down_allowance) + " needs " + whose +
+                                                       " qualifying expenditure, which is not given"};
+    if (std::round(s.notional_writing_down_allowance * 100) > std::round(s.qualifying_expenditure * 100))
+        return {"notional_writing_down_allowance", "the notional writing-down allowance of " +
+                                                       Pounds(s.notional_writing_down_allowance) + " is more than " +
+                                                       whose + " qualifying expenditure of " +
+                                                       Pounds(s.qualifying_expenditure)};
+    return {};
 }

@@ -1,6 +1,7 @@
 #include "bustaxaccounts/BT2021DataAccess.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 
@@ -131,7 +132,11 @@ bool CBT2021DataAccess::ReplaceDirectors(std::uint32_t clientNo, const std::vect
         char record[kDirectorsRecordLength] = {};
         PutWord(record, clientNo);
         PutWord(record + 4, static_cast<std::uint32_t>(slot));
-        std::memcpy(record + 8, &slots[slot], sizeof(DIR_REC));
+        DIR_REC director = slots[slot];
+        // A National Insurance number is kept in capitals, however it was keyed: the return and the schedules
+        // print it as kept.
+        for (char& c : director.ni_number) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::memcpy(record + 8, &director, sizeof(DIR_REC));
         ok = Insert(fcb, record, sizeof record);
     }
     _btclose(&fcb, kSource, __LINE__, 0);

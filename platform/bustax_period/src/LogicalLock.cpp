@@ -89,8 +89,7 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
         return false;
     }
     // Another holder may be about to let go (a computation of the same period ends): wait for it within the wait.
-    const auto began = std::chrono::steady_clock::now();
-    const auto deadline = began + std::chrono::milliseconds(g_wait_ms.load());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_wait_ms.load());
     int rc;
     bool waited = false, told = false;
     for (;;) {
@@ -101,7 +100,8 @@ bool CLogicalLock::GetLock(int type, const void* key, int keyLength) {
         }
         if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
         waited = true;
-        if (!told && std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(500)) {
+        // A command that waits says so as it begins to wait, however short the wait turns out to be.
+        if (!told) {
             told = true;
             if (WaitNotice()) WaitNotice()(type, KeyText(key, keyLength));
         }

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "forms/forms.h"
+#include "forms/format.h"
 #include "internal.h"
 #include "helpers/kqhelpers.h"
 #include "useragent/agents.h"
@@ -128,6 +130,8 @@ void clrdsp() { ua::ShowStatus(""); }
 // ---- fp_FORM ---------------------------------------------------------------------------------------------------------------
 
 fp_FORM::fp_FORM(int dialog_id, HINSTANCE) : dialog_id_(dialog_id) {
+    // Every form refuses an amount the records cannot hold, unless told to keep it after saying so.
+    refuse_out_of_range_ = true;
     const fp_DIALOG* d = fp_finddialog(dialog_id);
     title_ = d != nullptr && !d->title.empty() ? d->title : "Form " + std::to_string(dialog_id);
     fp::detail::Building().push_back(this);
@@ -638,8 +642,15 @@ long fp_FORM::leave_field(int exit_code) {
     fp_FIELD* f = find_field(focus_);
     if (f == nullptr) return 0;
     const long id = f->id();
-    if (auto* money = dynamic_cast<fp_MONEY_FIELD*>(f); money != nullptr && money->get() > FP_MONEY_MAX) {
-        wp_messagebox("Error", "Money value entered out of range");
+    // An amount the records cannot hold is said once, naming the field, and refused: the field keeps the focus, so
+    // the form cannot be left through OK with it.
+    if (auto* money = dynamic_cast<fp_MONEY_FIELD*>(f); money != nullptr && std::fabs(money->get()) > FP_MONEY_MAX) {
+        const std::string caption = ua::DisplayText(caption_of(id));
+        const std::string named = caption.empty() ? "field " + std::to_string(id) : caption;
+        wp_messagebox("Error", ("Money value entered out of range: " + named + " takes amounts from -" +
+                                fp::FormatMoney(FP_MONEY_MAX) + " to " + fp::FormatMoney(FP_MONEY_MAX) + ", not " +
+                                fp::FormatMoney(money->get()) + ".")
+                                   .c_str());
         if (refuse_out_of_range_) return id;
     }
     bool flag = false;

@@ -255,6 +255,14 @@ void BringForward::BringForwardAll() {
         return;
     }
     g_BringForwardLockPeriod = periods.newPeriod;
+    // The loaded period is held from its load until the module lets it go: the run keeps it held after its commit,
+    // so that no other command computes the period while this one still works on it. A lock the run takes itself
+    // it lets go at its end.
+    const bool heldBefore = CLogicalLock::IsHeld(CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4);
+    const auto release = [heldBefore] {
+        if (!heldBefore)
+            static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));
+    };
     if (!CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4)) {
         wp_messagebox("Period error", "Period in use for this client");
         EndBringForwardProgress();
@@ -262,7 +270,7 @@ void BringForward::BringForwardAll() {
     }
     ClearWhatAStoppedRunLeft(periods);
     if (!PreviousPeriodComputed(periods)) {
-        static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));
+        release();
         EndBringForwardProgress();
         return;
     }
@@ -271,7 +279,7 @@ void BringForward::BringForwardAll() {
     AskBringForwardNotes(periods);
     if (recordstore::BeginJournaledWriteBatch() != kBsOk) {
         wp_messagebox(kCaption, "^eThe bring forward cannot start: another update is in progress.");
-        static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));
+        release();
         EndBringForwardProgress();
         return;
     }
@@ -329,6 +337,6 @@ void BringForward::BringForwardAll() {
         wp_messagebox(kCaption, ("^eThe bring forward could not store everything it brought forward; nothing was "
                                  "changed in either period." + reason).c_str());
     }
-    static_cast<void>(CLogicalLock::ReleaseLock(0, CLogicalLock::kPeriodLock, &g_BringForwardLockPeriod, 4));  // held
+    release();
     EndBringForwardProgress();
 }

@@ -43,7 +43,7 @@ public:
     // locked object before taking it may have changed meanwhile.
     static bool LastLockWaited();
 
-    // Told once a lock has been waited for half a second (type and the key's text, as in the lock file's name), so
-    // that a lasting wait is named; none by default.
+    // Told once, as a lock held by another begins to be waited for (type and the key's text, as in the lock file's
+    // name), so that every wait is named; none by default.
     static void SetWaitNotice(std::function<void(int type, const std::string& key)> notice);
 };

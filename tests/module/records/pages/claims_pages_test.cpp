@@ -148,11 +148,17 @@ TEST_F(ClaimsPagesTest, TheScreenOpensOnItsTabAndStoresOnlyOnOK) {
 
 TEST_F(ClaimsPagesTest, AnAmountOutOfRangeIsRefusedAndTheStoredFigureComesBack) {
     LoadCTAPs(Day(2021, 1, 1), Day(2021, 12, 31), {1.0});
-    EXPECT_TRUE(RunClaims(2, "set 50075 = 2147483648\nset 50014 = 0\nexpect field 50075 = 0\nok\n")) << Failure();
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_NE(Boxes().front().find("box \"Error\": Money value entered out of range"), std::string::npos)
-        << Boxes().front();
+    // The field keeps the focus, said once: the run cannot go on past it, and nothing is stored.
+    static_cast<void>(RunClaims(2, "set 50075 = 2147483648\nset 50014 = 0\nok\n"));  // answers 1 either way
+    EXPECT_NE(Failure().find("kept the focus"), std::string::npos) << Failure();
+    std::vector<std::string> said;
+    for (const std::string& box : Boxes())
+        if (box.find("out of range") != std::string::npos) said.push_back(box);
+    ASSERT_EQ(said.size(), 1u) << Failure();
+    EXPECT_NE(said.front().find("box \"Error\": Money value entered out of range: "), std::string::npos)
+        << said.front();
     EXPECT_DOUBLE_EQ(StoredOtherCA(), 0);
+    EXPECT_TRUE(RunClaims(2, "expect field 50075 = 0\ncancel\n")) << Failure();
 }
 
 TEST_F(ClaimsPagesTest, ADrillDownStartsTheNonTradingPageAtItsField) {
