@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/shown.h"
 #include "taxdata/daynumber.h"
 
 namespace host::practicefile {
