@@ -14,6 +14,7 @@
 
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
+#include "report_files.h"
 #include "electronic_return_checks.h"
 #include "tagged_document.h"
 
@@ -56,7 +57,7 @@ protected:
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + period + " --row " + std::to_string(row) +
                               " --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path pdf = out / (client + "-" + file + "-CTAP1.pdf");
+        const fs::path pdf = ReportFile(out, client + "-" + file + "-CTAP1", ".pdf");
         const fs::path text = out / "printed.txt";
         EXPECT_EQ(std::system(("pdftotext -layout " + Q(pdf) + " " + Q(text)).c_str()), 0) << pdf;
         return Slurp(text);

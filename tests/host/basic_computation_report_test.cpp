@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "report_files.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(BasicComputationReportTest, TheLaunchedAndKeyedComputationsPrintTheComput
         const fs::path menuOut = out_ / (id + "-menu");
         const Result menu = Ctax("run " + Q(dir_) + " --client " + id + " --out " + Q(menuOut) + " --script " + Q(keyed));
         ASSERT_EQ(menu.code, 0) << menu.err;
-        const std::string menuText = Slurp(menuOut / (id + "-Computation-" + (c.ctaps > 1 ? "AllCTAPs" : "CTAP1") + ".txt"));
+        const std::string menuText = Slurp(ReportFile(menuOut, id + "-Computation-" + (c.ctaps > 1 ? "AllCTAPs" : "CTAP1"), ".txt"));
         EXPECT_EQ(PrintedProfitsChargeable(menuText), profits) << menuText;
         EXPECT_EQ(PrintedTaxPayable(menuText), tax) << menuText;
         if (!c.launched) continue;
@@ -162,7 +163,7 @@ TEST_F(BasicComputationReportTest, TheLaunchedAndKeyedComputationsPrintTheComput
         const Result launch = Ctax("run " + Q(dir_) + " --client " + id + " --event 1001 --out " + Q(launchOut) +
                                    (c.ctaps > 1 ? " --script " + Q(everyCTAP) : std::string()));
         ASSERT_EQ(launch.code, 0) << launch.err;
-        const std::string launchText = Slurp(launchOut / (id + "-TaggedComputation-" + (c.ctaps > 1 ? "AllCTAPs" : "CTAP1") + ".txt"));
+        const std::string launchText = Slurp(ReportFile(launchOut, id + "-TaggedComputation-" + (c.ctaps > 1 ? "AllCTAPs" : "CTAP1"), ".txt"));
         EXPECT_EQ(PrintedProfitsChargeable(launchText), profits) << launchText;
         EXPECT_EQ(PrintedTaxPayable(launchText), tax) << launchText;
     }

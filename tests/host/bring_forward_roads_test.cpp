@@ -339,14 +339,23 @@ TEST_F(BringForwardCommitTest, AComputeStartedBesideABringForwardWaitsForItAndLe
 // Computations of the period started 0 to 50 ms after a bring forward began, 200 in all, ten beside each run: each
 // holds the period before it reads any of it, so a computation either ends before the bring forward loads the period
 // or reads what it stored. None writes back what it read before the bring forward stored its figures: every record
-// ends as a whole run leaves it, or a whole run and a computation after it, and each computation gives the figures
-// before or after.
+// ends as the commands leave it one after another (a whole run alone, computations before it, or a computation after
+// it), and each computation gives the figures before or after.
 TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
     // The records a whole run leaves, and those a computation after it leaves (when every computation of a round got
     // the period before the run, the run is the last to write).
     const FolderContent ranLast = Content(dir_);
     ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2022-12-31").code, 0);
     const FolderContent expected = Content(dir_);
+    // Those a computation before the run and then the run leave: the computation's own records of the period that
+    // the run does not write again stay as it left them.
+    CopyFolder(pristine_, dir_);
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2022-12-31").code, 0);
+    ASSERT_EQ(Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script_)).code, 0);
+    const FolderContent computedThenRan = Content(dir_);
+    const auto serial = [&](const FolderContent& now) {
+        return now == expected || now == ranLast || now == computedThenRan;
+    };
     constexpr int kRounds = 20, kComputes = 10;
     std::mt19937 random(123);
     int undone = 0, asBefore = 0, asAfter = 0, waitsNamed = 0;
@@ -388,8 +397,9 @@ TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
             }
         }
         const FolderContent now = Content(dir_);
-        if (now != expected && now != ranLast) ++undone;
-        EXPECT_TRUE(now == expected || now == ranLast) << "round " << round << ": " << Differences(expected, now);
+        if (!serial(now)) ++undone;
+        EXPECT_TRUE(serial(now)) << "round " << round << ": " << Differences(expected, now) << "; from a computation "
+                                 << "and then the run: " << Differences(computedThenRan, now);
     }
     EXPECT_EQ(undone, 0);
     // Computations wait for the period the bring forward holds (and for each other), and say so.

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ctax_runner.h"
+#include "report_files.h"
 
 namespace {
 
@@ -372,7 +373,7 @@ protected:
         const fs::path out = dir_ / ("printed_" + client);
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 10 --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
-        const fs::path text = out / (client + "-CT600-CTAP1.txt");
+        const fs::path text = ReportFile(out, client + "-CT600-CTAP1", ".txt");
         EXPECT_TRUE(fs::exists(text)) << r.out;
         return PrintedFigures(fs::exists(text) ? Slurp(text) : "");
     }

@@ -76,9 +76,10 @@ const char* const kPractice = R"({
                 "ctaps": [{"declaration": {"name": "Pat Sweep", "status": "DIRECTOR"}, "summary": {"repayment": "as computed", "accounts": "return period", "computations": "return period"}}]}]}
  ]})";
 
-// RING23's ring fence profits, keyed on the deductions page as a person keys them.
+// RING23's ring fence profits, keyed on the deductions page as a person keys them. Large for the first time, the
+// company pays in one sum, so opening it gives no instalments warning.
 const char* const kRingFenceKeys =
-    "expect form Client Warnings\ncancel\npage 6\nexpect form Deductions and Reliefs\nset 7933 = 1000000\nok\nleave\n";
+    "page 6\nexpect form Deductions and Reliefs\nset 7933 = 1000000\nok\nleave\n";
 
 struct Client {
     const char* id;

@@ -13,6 +13,7 @@
 
 #include "../xbrl/taxonomy_check.h"
 #include "ctax_runner.h"
+#include "report_files.h"
 #include "tagged_document.h"
 
 using nlohmann::json;
@@ -57,7 +58,8 @@ protected:
             script = " --script " + Q(Write("report-group-" + client, "tick Group all Corporation Tax Accounting Periods\nok\n"));
         const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row 0" + script + " --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err;
-        const fs::path xhtml = out / (client + "-TaggedComputation-" + (severalCTAPs ? "AllCTAPs" : "CTAP1") + ".xhtml");
+        const fs::path xhtml =
+            ctaxtest::ReportFile(out, client + "-TaggedComputation-" + (severalCTAPs ? "AllCTAPs" : "CTAP1"), ".xhtml");
         EXPECT_TRUE(fs::exists(xhtml)) << r.out;
         return fs::exists(xhtml) ? Slurp(xhtml) : std::string();
     }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../ctax_runner.h"
+#include "../report_files.h"
 
 namespace {
 
@@ -507,7 +508,7 @@ TEST_F(MultipleTradesRunTest, ATradeThatCeasesClosesItsPoolsWithABalancingAdjust
         const Result printed =
             Ctax("report " + Q(dir_) + " --client MULTI01 --period 2024-03-31 --row 14 --out " + Q(out));
         ASSERT_EQ(printed.code, 0) << printed.err;
-        const std::string text = Squeezed(Slurp(out / "MULTI01-Computation-CTAP1.txt"));
+        const std::string text = Squeezed(Slurp(ReportFile(out, "MULTI01-Computation-CTAP1", ".txt")));
         const std::size_t widgets = text.find("CAPITAL ALLOWANCES - Widgets");
         const std::size_t gadgets = text.find("CAPITAL ALLOWANCES - Gadgets");
         ASSERT_NE(widgets, std::string::npos) << text;
@@ -626,7 +627,7 @@ TEST_F(MultipleTradesRunTest, EachTradeDeductsItsOwnBuildingsAllowances) {
     const fs::path out = dir_ / "out";
     const Result printed = Ctax("report " + Q(dir_) + " --client MULTI01 --row 14 --out " + Q(out));
     ASSERT_EQ(printed.code, 0) << printed.err;
-    const std::string text = Squeezed(Slurp(out / "MULTI01-Computation-CTAP1.txt"));
+    const std::string text = Squeezed(Slurp(ReportFile(out, "MULTI01-Computation-CTAP1", ".txt")));
     for (const char* phrase : {"TRADE COMPUTATION - Manufacturing", "Adjusted trading profit 130,000",
                                "TRADE COMPUTATION - Consultancy", "Adjusted trading profit 56,000",
                                "Trading profits 186,000", "Net trading profit 186,000"})
@@ -645,7 +646,7 @@ TEST_F(MultipleTradesRunTest, ThePrintedComputationShowsEachTradeAndAddsUp) {
     const fs::path out = dir_ / "out";
     const Result printed = Ctax("report " + Q(dir_) + " --client MULTI01 --row 14 --out " + Q(out));
     ASSERT_EQ(printed.code, 0) << printed.err;
-    const std::string text = Squeezed(Slurp(out / "MULTI01-Computation-CTAP1.txt"));
+    const std::string text = Squeezed(Slurp(ReportFile(out, "MULTI01-Computation-CTAP1", ".txt")));
     // Manufacturing: 510,000 per accounts, depreciation of 10,000 added back, the interest of 20,000 deducted.
     for (const char* phrase :
          {"TRADE COMPUTATION - Manufacturing", "Profit per accounts 510,000", "Depreciation 10,000",

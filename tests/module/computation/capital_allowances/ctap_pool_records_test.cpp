@@ -225,7 +225,7 @@ TEST_F(CTAPPoolRecordsTest, GatheringTwoCTAPsTakesOpeningsFromTheFirstClosingsFr
     EXPECT_EQ(p.field_42, 300);
     EXPECT_EQ(p.field_43, 222);
     EXPECT_EQ(p.field_51, 0);
-    EXPECT_EQ(p.field_53, 13);
+    EXPECT_DOUBLE_EQ(p.field_53, 12.6);  // the loss carried back keeps its pence, as the earlier periods take it
     EXPECT_EQ(p.field_40, 1250.5);
     EXPECT_EQ(p.field_91, 1000);
     EXPECT_EQ(p.field_249, 'Y');

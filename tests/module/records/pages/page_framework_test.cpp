@@ -260,6 +260,7 @@ TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
     EXPECT_NE(FindCT600Callback(22), nullptr);
     EXPECT_NE(FindCT600Callback(99), nullptr);
     EXPECT_NE(FindCT600Callback(89), nullptr) << "the CT600L";
+    EXPECT_NE(FindCT600Callback(90), nullptr) << "the supplementary pages' headings";
     // Numbers without a box group.
     for (int number : {24, 26, 27, 29, 30, 33, 38, 51, 52, 98, 100}) EXPECT_EQ(FindCT600Callback(number), nullptr) << number;
     for (int number = 0; number <= 16; ++number) {
@@ -269,7 +270,7 @@ TEST_F(PageBoxesTest, TheCallbackTableFindsThePagesFetchers) {
     const CT600CallbackEntry* row = GetCT600CallbackTable();
     int rows = 0;
     while (row[rows].fetcher != nullptr) ++rows;
-    EXPECT_EQ(rows, 82);
+    EXPECT_EQ(rows, 83);
     EXPECT_EQ(row[rows].number, 0);
 }
 
