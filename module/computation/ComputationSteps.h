@@ -66,6 +66,9 @@ double GetChargeableGains(const ctap_datastruct* result);
 
 // ---- Trading losses ----
 
+// A several-trades company's losses of its trades arising in the CTAP (their sum, before any is used).
+double TradesLossesArisingOf(const ctap_datastruct& result);
+
 // The losses brought forward set against the trading income (not below 0).
 double GetUtilisedAgainstTradingIncome(const ctap_datastruct* result, const CT600Struct* returnRecord);
 // The profit left for trading losses after every other kind of loss and relief of the deductions page.

@@ -235,29 +235,21 @@ double TradingLossCarriedBackOf(const ctap_datastruct* result) {
     return result != nullptr ? OwnLossCarriedBack(*result) : 0.0;
 }
 
+double TradesLossesArisingOf(const ctap_datastruct& result) {
+    return SumOverTrades(g_CTaxCurrency, result, TradeFigure::LossesArising,
+                         [](const CCorpTradingLosses& l) { return l.GetLossesArisingInTheCTAP(); });
+}
+
 double TradingLossAvailableForGroupRelief(const ctap_datastruct* result, const CT600Struct* r) {
     if (result == nullptr || r == nullptr) return 0.0;
     double left = 0.0;
     if (CMultipleTrade::HasMultipleTrades(g_CTaxCurrency.client_ref)) {
         // Each trade's loss less what its claims set against total profits or carried back.
-        // Every run of the computation (the company's and each trade's) asks for the same sum: it is kept while
-        // the losses file stands.
-        const G_CURRENCY& client = g_CTaxCurrency;
-        const auto ctapNo = static_cast<int>(result->ctap_no);
-        const long start = result->ctap_start.GetDay(), end = result->ctap_end.GetDay();
-        const TradeFigureKey key{TradeFigure::LossesLeftToSurrender, client.client_ref.kind,
-                                 client.client_ref.client_no, client.period_id, ctapNo, start, end};
-        left = KeptTradeFigure(key, [&]() -> std::optional<double> {
-            double total = 0.0;
-            for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
-                if (trade.GetMultipleTradeId() == 0) continue;
-                const CCorpTradingLosses losses(client.client_ref, client.period_id, ctapNo,
-                                                trade.GetMultipleTradeId());
-                total += losses.GetLossesArisingInTheCTAP() - losses.GetLessUtilizedAgainstTotalProfits() -
-                         losses.GetLossCarriedBack();
-            }
-            return total;
-        });
+        left = SumOverTrades(g_CTaxCurrency, *result, TradeFigure::LossesLeftToSurrender,
+                             [](const CCorpTradingLosses& l) {
+                                 return l.GetLossesArisingInTheCTAP() - l.GetLessUtilizedAgainstTotalProfits() -
+                                        l.GetLossCarriedBack();
+                             });
         left = BTSHFunctions::round(left);
     } else {
         const double own = OwnLossOf(result);

@@ -13,7 +13,6 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "computation/ComputationSteps.h"
-#include "computation/KeptTradeFigures.h"
 #include "computation/ReliefCalculations.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "records/pages/framework/PageRecords.h"
@@ -94,21 +93,7 @@ void TradingLosses(ctap_datastruct& result, CT600Losses& block) {
     if (!CMultipleTrade::HasMultipleTrades(client.client_ref)) {
         if (Below(result.sch_d_case1, 0.0)) block.TradingLossesCaseIArising = -result.sch_d_case1;
     } else {
-        // Every run of the computation (the company's and each trade's) reads the same sum: it is kept while the
-        // losses file stands.
-        const auto ctapNo = static_cast<int>(result.ctap_no);
-        const long start = result.ctap_start.GetDay(), end = result.ctap_end.GetDay();
-        const TradeFigureKey key{TradeFigure::LossesArising, client.client_ref.kind, client.client_ref.client_no,
-                                 client.period_id, ctapNo, start, end};
-        const double arising = KeptTradeFigure(key, [&]() -> std::optional<double> {
-            double total = 0.0;
-            for (const CMultipleTrade& trade : CMultipleTrade::ReadTrades(client.client_ref, start, end)) {
-                if (trade.GetMultipleTradeId() == 0) continue;
-                total += CCorpTradingLosses(client.client_ref, client.period_id, ctapNo, trade.GetMultipleTradeId())
-                             .GetLossesArisingInTheCTAP();
-            }
-            return total;
-        });
+        const double arising = TradesLossesArisingOf(result);
         block.TradingLossesCaseIArising = FloorAtZero(BTSHFunctions::round(arising));
     }
     block.TradingLossesCaseIMaxAvail =
