@@ -457,4 +457,54 @@ TEST_F(CreditsAndLossesRunTest, ALossCarriedBackBetweenTheCTAPsOfALongPeriodIsPr
     }
 }
 
+// Widgets and Gadgets Ltd, two trades, in the 18-month period from 1 January 2021 (CTAP 1 the year 2021, CTAP 2
+// January to June 2022): Widgets' sales of 54,600 and Gadgets' of 10,920, apportioned by days, give CTAP 1 profits
+// of 36,500 and 7,300 and CTAP 2 18,100 and 3,620; a structures allowance of 40,000 in CTAP 2 (the first trade's)
+// makes Widgets' loss of 21,900 there. The loss is set against CTAP 2's total profits, Gadgets' 3,620
+// (s.37(3)(a)), and the other 18,280 is carried back to CTAP 1 (s.37(3)(b)), whose profits chargeable fall from 43,800
+// to 25,520. Nothing of the loss is left: Widgets carries nothing forward (s.45) and nothing may be surrendered as
+// group relief (box 785); row 0 tags the 18,280 carried back in Widgets' context.
+TEST_F(CreditsAndLossesRunTest, ALossOfOneOfTwoTradesCarriedBackBetweenTheCTAPsOfALongPeriodIsLeftNowhereElse) {
+    json client = json::parse(R"({
+      "id": "WIDG02", "agent": 1, "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
+      "company_number": "12345679", "tax_reference": "4567890124", "business_type": 8002,
+      "address": ["1 High Street", "", "Ludlow", "Shropshire", "", "SY8 1AA"],
+      "incorporated": "2015-04-01", "trade_began": "2015-04-01",
+      "accounts": [{"number": 1000, "description": "Widget sales"}, {"number": 1100, "description": "Gadget sales"}],
+      "trades": [{"id": 1, "name": "Widgets", "start": "2015-04-01"}, {"id": 2, "name": "Gadgets", "start": "2015-04-01"}],
+      "periods": [{"start": "2021-01-01", "end": "2022-06-30", "totals": {"1000": 54600, "1100": 10920},
+                   "trade_allocations": [{"account": 1000, "trade": 1, "percent": 100},
+                                         {"account": 1100, "trade": 2, "percent": 100}],
+                   "ctaps": [{}, {"buildings_allowances": {"structures_allowance": 40000}}]}]
+    })");
+    json demo = json::parse(std::ifstream(Demo()));
+    demo["clients"] = json::array({client});
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err << imported.out;
+    Keyed("ctap 2\nmenu 40007\nset Loss carried back to the previous period = 18,280.00\nok\n", true, "WIDG02");
+
+    const Result r = Ctax("compute " + Q(dir_) + " --client WIDG02 --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json ctaps = json::parse(r.out)["ctaps"];
+    ASSERT_EQ(ctaps.size(), 2u);
+    EXPECT_NEAR(Figure(ctaps[0], "losses_claimed_a"), 18280.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[0], "pcct"), 25520.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "loss_against_total_profits"), 3620.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "trading_losses_cf"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "loss_for_group_relief"), 0.0, 0.005);
+
+    const std::string tagged = Report("WIDG02", 0, "Tagged", ".xhtml", " --ctap 2");
+    EXPECT_EQ(TaggedFigures(tagged, "LossesCarriedBack", "fy_2022-06-30_Trade1\""), std::vector<double>{18280.0});
+    for (double f : TaggedFigures(tagged, "BalanceOfLossesBroughtForwardCarriedForward", "cfwd_2022-06-30"))
+        EXPECT_NEAR(f, 0.0, 0.005) << "nothing is carried forward";
+
+    const std::string returnFirst = Report("WIDG02", 10, "CT600", ".pdf", " --ctap 1");
+    EXPECT_NEAR(BoxFigure(returnFirst, "275"), 18280.0, 0.005) << returnFirst;
+    EXPECT_NEAR(BoxFigure(returnFirst, "315"), 25520.0, 0.005) << returnFirst;
+    const std::string returnSecond = Report("WIDG02", 10, "CT600", ".pdf", " --ctap 2");
+    EXPECT_NEAR(BoxFigure(returnSecond, "275"), 3620.0, 0.005) << returnSecond;
+    EXPECT_NEAR(BoxFigure(returnSecond, "780"), 21900.0, 0.005) << returnSecond;
+    EXPECT_NEAR(BoxFigure(returnSecond, "785"), 0.0, 0.005) << returnSecond;
+}
+
 }  // namespace
