@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../ctax_runner.h"
+#include "../demo_trades.h"
 #include "../electronic_return_checks.h"
 
 using nlohmann::json;
@@ -465,18 +466,9 @@ TEST_F(CreditsAndLossesRunTest, ALossCarriedBackBetweenTheCTAPsOfALongPeriodIsPr
 // to 25,520. Nothing of the loss is left: Widgets carries nothing forward (s.45) and nothing may be surrendered as
 // group relief (box 785); row 0 tags the 18,280 carried back in Widgets' context.
 TEST_F(CreditsAndLossesRunTest, ALossOfOneOfTwoTradesCarriedBackBetweenTheCTAPsOfALongPeriodIsLeftNowhereElse) {
-    json client = json::parse(R"({
-      "id": "WIDG02", "agent": 1, "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
-      "company_number": "12345679", "tax_reference": "4567890124", "business_type": 8002,
-      "address": ["1 High Street", "", "Ludlow", "Shropshire", "", "SY8 1AA"],
-      "incorporated": "2015-04-01", "trade_began": "2015-04-01",
-      "accounts": [{"number": 1000, "description": "Widget sales"}, {"number": 1100, "description": "Gadget sales"}],
-      "trades": [{"id": 1, "name": "Widgets", "start": "2015-04-01"}, {"id": 2, "name": "Gadgets", "start": "2015-04-01"}],
-      "periods": [{"start": "2021-01-01", "end": "2022-06-30", "totals": {"1000": 54600, "1100": 10920},
-                   "trade_allocations": [{"account": 1000, "trade": 1, "percent": 100},
-                                         {"account": 1100, "trade": 2, "percent": 100}],
-                   "ctaps": [{}, {"buildings_allowances": {"structures_allowance": 40000}}]}]
-    })");
+    const json client = WidgetsAndGadgets(json::parse(R"([{"start": "2021-01-01", "end": "2022-06-30",
+        "totals": {"1000": 54600, "1100": 10920},
+        "ctaps": [{}, {"buildings_allowances": {"structures_allowance": 40000}}]}])"));
     json demo = json::parse(std::ifstream(Demo()));
     demo["clients"] = json::array({client});
     const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
