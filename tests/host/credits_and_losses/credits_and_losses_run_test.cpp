@@ -499,4 +499,47 @@ TEST_F(CreditsAndLossesRunTest, ALossOfOneOfTwoTradesCarriedBackBetweenTheCTAPsO
     EXPECT_NEAR(BoxFigure(returnSecond, "785"), 0.0, 0.005) << returnSecond;
 }
 
+// The year 2020 makes 20,000 of profit; the 18-month period after it has a structures allowance of 40,000 in each
+// CTAP: CTAP 1 (the year 2021, 36,500 of the sales of 54,600 by days) a loss of 3,500, CTAP 2 (January to June 2022,
+// 18,100) a loss of 21,900. CTAP 1's loss is carried back to 2020 (s.37(3)(b)), whose profits chargeable fall to
+// 16,500; CTAP 2's has no profits before it within the 12 months to go to (CTAP 1 has none) and is carried forward
+// whole (s.45). The carry-back of the period is CTAP 1's: row 14 and row 0 print it there only, and CTAP 2 carries
+// forward its own loss and no less.
+TEST_F(CreditsAndLossesRunTest, ALossOfALongPeriodsFirstCTAPCarriedBackIsPrintedInThatCTAPOnly) {
+    const json allowance = {{"buildings_allowances", {{"structures_allowance", 40000}}}};
+    ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [&](json& client) {
+        client["periods"] = json::array(
+            {{{"start", "2020-01-01"}, {"end", "2020-12-31"}, {"totals", {{"1000", 20000}}}, {"postings", json::array()}},
+             {{"start", "2021-01-01"},
+              {"end", "2022-06-30"},
+              {"totals", {{"1000", 54600}}},
+              {"postings", json::array()},
+              {"ctaps", json::array({allowance, allowance})}}});
+    }));
+    Keyed("menu 40007\nset Loss carried back to the previous period = 3,500.00\nok\n");
+    EXPECT_NEAR(Figure(Computed("2020-12-31"), "pcct"), 16500.0, 0.005);
+    const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04 --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json ctaps = json::parse(r.out)["ctaps"];
+    ASSERT_EQ(ctaps.size(), 2u);
+    EXPECT_NEAR(Figure(ctaps[0], "trading_losses_cf"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "trading_losses_cf"), 21900.0, 0.005);
+
+    const std::string printed = Report("SMALL04", 14, "Computation", ".txt");
+    const std::size_t split = printed.find("Corporation tax accounting period 1 January 2022 to 30 June 2022");
+    ASSERT_NE(split, std::string::npos) << printed;
+    const std::string first = printed.substr(0, split), second = printed.substr(split);
+    EXPECT_NEAR(LineFigure(first, "  carried back"), -3500.0, 0.005) << first;
+    EXPECT_NEAR(LineFigure(first, "Losses carried forward"), 0.0, 0.005) << first;
+    EXPECT_EQ(second.find("carried back"), std::string::npos) << second;
+    EXPECT_NEAR(LineFigure(second, "Losses carried forward"), 21900.0, 0.005) << second;
+
+    EXPECT_EQ(TaggedFigures(Report("SMALL04", 0, "Tagged", ".xhtml", " --ctap 1"), "LossesCarriedBack", "fy_"),
+              std::vector<double>{3500.0});
+    const std::string taggedSecond = Report("SMALL04", 0, "Tagged", ".xhtml", " --ctap 2");
+    EXPECT_TRUE(TaggedFigures(taggedSecond, "LossesCarriedBack", "fy_").empty());
+    EXPECT_EQ(TaggedFigures(taggedSecond, "BalanceOfLossesBroughtForwardCarriedForward", "cfwd_2022-06-30\""),
+              std::vector<double>{21900.0});
+}
+
 }  // namespace
