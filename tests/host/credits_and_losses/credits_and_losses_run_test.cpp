@@ -19,6 +19,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -86,6 +87,27 @@ protected:
             return json::object();
         }
         return j["ctaps"][0];
+    }
+    // The two computed CTAPs of the client's 18-month period (the last), CTAP 1 first; empty when not two.
+    json LongPeriodCtaps(const std::string& client = "SMALL04") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].size() != 2) {
+            ADD_FAILURE() << r.out;
+            return json::array();
+        }
+        return j["ctaps"];
+    }
+    // Row 14 of SMALL04's 18-month period to 30 June 2022 parted at CTAP 2's heading: CTAP 1's text, then CTAP 2's.
+    std::pair<std::string, std::string> PrintedLongPeriod() {
+        const std::string printed = Report("SMALL04", 14, "Computation", ".txt");
+        const std::size_t split = printed.find("Corporation tax accounting period 1 January 2022 to 30 June 2022");
+        if (split == std::string::npos) {
+            ADD_FAILURE() << printed;
+            return {};
+        }
+        return {printed.substr(0, split), printed.substr(split)};
     }
     static double Figure(const json& ctap, const char* name) {
         return ctap.contains(name) && ctap[name].is_number() ? ctap[name].get<double>() : -1.0;
@@ -401,9 +423,7 @@ TEST_F(CreditsAndLossesRunTest, ALossCarriedBackBetweenTheCTAPsOfALongPeriodIsPr
                               : std::string("menu 40007\nset Loss brought back from a later period = ") + amount +
                                     "\nok\n");
 
-        const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04 --json");
-        ASSERT_EQ(r.code, 0) << r.err;
-        const json ctaps = json::parse(r.out)["ctaps"];
+        const json ctaps = LongPeriodCtaps();
         ASSERT_EQ(ctaps.size(), 2u);
         EXPECT_NEAR(Figure(ctaps[0], "losses_claimed_a"), c.back, 0.005);
         EXPECT_NEAR(Figure(ctaps[0], "pcct"), c.firstChargeable, 0.005);
@@ -411,11 +431,9 @@ TEST_F(CreditsAndLossesRunTest, ALossCarriedBackBetweenTheCTAPsOfALongPeriodIsPr
         EXPECT_NEAR(Figure(ctaps[1], "sch_d_case1"), -21900.0, 0.005);
         EXPECT_NEAR(Figure(ctaps[1], "trading_losses_cf"), c.carriedForward, 0.005);
 
-        // Row 14: CTAP 1, then CTAP 2 from its heading.
-        const std::string printed = Report("SMALL04", 14, "Computation", ".txt");
-        const std::size_t split = printed.find("Corporation tax accounting period 1 January 2022 to 30 June 2022");
-        ASSERT_NE(split, std::string::npos) << printed;
-        const std::string first = printed.substr(0, split), second = printed.substr(split);
+        // Row 14, CTAP by CTAP.
+        const auto [first, second] = PrintedLongPeriod();
+        ASSERT_FALSE(second.empty());
         EXPECT_NEAR(LineFigure(first, "Losses carried back from later years"), -c.back, 0.005) << first;
         EXPECT_NEAR(LineFigure(first, "PROFITS CHARGEABLE TO CORPORATION TAX"), c.firstChargeable, 0.005) << first;
         if (c.ownLossInFirst) {
@@ -475,9 +493,7 @@ TEST_F(CreditsAndLossesRunTest, ALossOfOneOfTwoTradesCarriedBackBetweenTheCTAPsO
     ASSERT_EQ(imported.code, 0) << imported.err << imported.out;
     Keyed("ctap 2\nmenu 40007\nset Loss carried back to the previous period = 18,280.00\nok\n", true, "WIDG02");
 
-    const Result r = Ctax("compute " + Q(dir_) + " --client WIDG02 --json");
-    ASSERT_EQ(r.code, 0) << r.err;
-    const json ctaps = json::parse(r.out)["ctaps"];
+    const json ctaps = LongPeriodCtaps("WIDG02");
     ASSERT_EQ(ctaps.size(), 2u);
     EXPECT_NEAR(Figure(ctaps[0], "losses_claimed_a"), 18280.0, 0.005);
     EXPECT_NEAR(Figure(ctaps[0], "pcct"), 25520.0, 0.005);
@@ -518,17 +534,13 @@ TEST_F(CreditsAndLossesRunTest, ALossOfALongPeriodsFirstCTAPCarriedBackIsPrinted
     }));
     Keyed("menu 40007\nset Loss carried back to the previous period = 3,500.00\nok\n");
     EXPECT_NEAR(Figure(Computed("2020-12-31"), "pcct"), 16500.0, 0.005);
-    const Result r = Ctax("compute " + Q(dir_) + " --client SMALL04 --json");
-    ASSERT_EQ(r.code, 0) << r.err;
-    const json ctaps = json::parse(r.out)["ctaps"];
+    const json ctaps = LongPeriodCtaps();
     ASSERT_EQ(ctaps.size(), 2u);
     EXPECT_NEAR(Figure(ctaps[0], "trading_losses_cf"), 0.0, 0.005);
     EXPECT_NEAR(Figure(ctaps[1], "trading_losses_cf"), 21900.0, 0.005);
 
-    const std::string printed = Report("SMALL04", 14, "Computation", ".txt");
-    const std::size_t split = printed.find("Corporation tax accounting period 1 January 2022 to 30 June 2022");
-    ASSERT_NE(split, std::string::npos) << printed;
-    const std::string first = printed.substr(0, split), second = printed.substr(split);
+    const auto [first, second] = PrintedLongPeriod();
+    ASSERT_FALSE(second.empty());
     EXPECT_NEAR(LineFigure(first, "  carried back"), -3500.0, 0.005) << first;
     EXPECT_NEAR(LineFigure(first, "Losses carried forward"), 0.0, 0.005) << first;
     EXPECT_EQ(second.find("carried back"), std::string::npos) << second;
