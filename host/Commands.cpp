@@ -309,14 +309,20 @@ void ClearWhatAKilledCommandLeft(const std::string& folder) {
     }
 }
 
+// Whether the data folder holds an entry of this name: the folder's names, read already this command, say so without
+// a look at the entry.
+bool DataFolderHolds(const std::string& name) {
+    const std::vector<std::string> names = recordstore::FolderFileNames(kq::GetDataFolder());
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 // What a return generation killed half-way left for the client: its staging folder (Internet/CT<client>_<end>.partial/)
 // and, when the CTAP has no return made whole, the computation made for it. Left alone while another command holds the
 // period (it may be generating the return now). Each said on stderr.
 void ClearKilledReturnOf(const ClientSummary& client) {
     const std::filesystem::path internet = std::filesystem::path(kq::GetDataFolder()) / "Internet";
-    // A folder that never filed a return has no such folder: its names, read already, say so.
-    const std::vector<std::string> names = recordstore::FolderFileNames(kq::GetDataFolder());
-    if (std::find(names.begin(), names.end(), internet.filename().string()) == names.end()) return;
+    // A folder that never filed a return has no such folder.
+    if (!DataFolderHolds(internet.filename().string())) return;
     const std::string prefix = "CT" + std::to_string(client.client_no) + "_";
     std::error_code ec;
     std::vector<std::filesystem::path> staged;
@@ -496,7 +502,9 @@ bool SelectOnToolbar(const std::string& id, const std::string& periodEnd, Client
     for (size_t i = 0; i < found->period_ids.size() && i < found->periods.size(); ++i)
         g_periodNames[found->period_ids[i]] = "client " + found->id + "'s period ending " + IsoDate(found->periods[i].second);
     ClearKilledReturnOf(*found);
-    ClearKilledPrintsOf(*found, (std::filesystem::path(kq::GetDataFolder()) / "Reports").string());
+    // A folder that never printed has no reports folder to look in.
+    if (DataFolderHolds("Reports"))
+        ClearKilledPrintsOf(*found, (std::filesystem::path(kq::GetDataFolder()) / "Reports").string());
     TBCTRL* toolbar = GetToolBar();
     std::memset(toolbar->visible_id, 0, sizeof toolbar->visible_id);
     std::memset(toolbar->chart_code, 0, sizeof toolbar->chart_code);

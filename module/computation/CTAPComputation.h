@@ -74,6 +74,23 @@ void DoMapToCurrencyElement(ctap_datastruct* result);
 void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* returnRecord, G_CURRENCY* client, int ctapNo,
                                            ctap_datastruct* result);
 
+// While it lives (and `hold` is true), the CTAP computations that run keep the CTAP's profit and losses before group
+// relief in memory and do not store them: the client's set-up holds them back while it reads the return records, whose
+// pages compute a CTAP on a return only partly read (the profit not yet known), because a computation of every CTAP on
+// the whole return follows and stores them once. Stored on the way, they would be written first with the partial
+// figures and then with the whole, and a command stopped between would leave the partial ones for the other companies
+// of the group to read.
+class GroupReliefValuesHeldBack {
+public:
+    explicit GroupReliefValuesHeldBack(bool hold);
+    ~GroupReliefValuesHeldBack();
+    GroupReliefValuesHeldBack(const GroupReliefValuesHeldBack&) = delete;
+    GroupReliefValuesHeldBack& operator=(const GroupReliefValuesHeldBack&) = delete;
+
+private:
+    bool hold_;
+};
+
 // ---- The capital-allowance passes after all CTAPs are computed ----
 
 // Gathers the CTAPs' capital-allowance figures back into the accounting-period record and writes it. False when it

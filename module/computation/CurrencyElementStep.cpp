@@ -30,6 +30,18 @@ void DoMapToCurrencyElement(ctap_datastruct* result) {
     if (write_access() && !period->SaveCarriedForward(n)) NoteComputationWriteFailed();
 }
 
+namespace {
+int g_groupReliefHeldBack = 0;
+}  // namespace
+
+GroupReliefValuesHeldBack::GroupReliefValuesHeldBack(bool hold) : hold_(hold) {
+    if (hold_) ++g_groupReliefHeldBack;
+}
+
+GroupReliefValuesHeldBack::~GroupReliefValuesHeldBack() {
+    if (hold_) --g_groupReliefHeldBack;
+}
+
 void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* r, G_CURRENCY* client, int ctapNo, ctap_datastruct* result) {
     CTaxLog log("UpdateProfitAndLossWithoutGroupRelief", g_CTaxCurrency);
     (void)result;
@@ -37,6 +49,9 @@ void UpdateProfitAndLossWithoutGroupRelief(CT600Struct* r, G_CURRENCY* client, i
     const ReliefCalculations relief;
     relief.SaveGroupReliefToMainReturn(
         static_cast<int>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(static_cast<CTAPNo>(ctapNo))));
+
+    // Held back while the return is still being read: the computation of the whole return stores them.
+    if (g_groupReliefHeldBack > 0) return;
 
     const double beforeCharges = r->deductions_and_reliefs.ProfitsBeforeChargesAndGroupRelief;
     const double profit = kqdoubcmp(beforeCharges, 0.0) >= 0 ? beforeCharges : 0.0;

@@ -105,6 +105,28 @@ TEST_F(FileReadCacheTest, AnotherFileIsReadForItself) {
     EXPECT_EQ(Get(), "a=1\n");
 }
 
+// Within a phase, the same file asked for by other names (relative to the current folder, with "." steps and doubled
+// slashes) is the file read already; this process's write of it is seen whichever name asks.
+TEST_F(FileReadCacheTest, AFileNamedTwoWaysIsReadOnce) {
+    Write("a=1\n");
+    kq::BeginFolderPhase();
+    EXPECT_EQ(Get(), "a=1\n");
+    ASSERT_EQ(reads_, 1);
+    const auto read = [this](const std::string& path) {
+        ++reads_;
+        return kq::ReadFileText(path).text;
+    };
+    const std::string relative = std::filesystem::path(Path()).lexically_relative(std::filesystem::current_path()).string();
+    const std::string dotted = (folder_ / "." / "settings.txt").string();
+    const std::string doubled = folder_.string() + "//settings.txt";
+    for (const std::string& name : {relative, dotted, doubled}) EXPECT_EQ(cache_.Get(name, 0, read), "a=1\n") << name;
+    EXPECT_EQ(reads_, 1);
+    Write("a=22\n");
+    EXPECT_EQ(cache_.Get(relative, 1, read), "a=22\n");
+    EXPECT_EQ(reads_, 2);
+    kq::EndFolderPhases();
+}
+
 // The settings file: readers share what was read, and see every write, this process's or another's.
 TEST_F(FileReadCacheTest, SettingsReadersSeeEveryWrite) {
     namespace reg = kq::registry;

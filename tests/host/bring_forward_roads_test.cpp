@@ -138,6 +138,28 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
     fs::copy(from, to, fs::copy_options::recursive);
 }
 
+// The folder's records: a record file without a record holds nothing, as one not there.
+FolderContent StoredRecords(const fs::path& dir) {
+    FolderContent content = Content(dir);
+    for (auto it = content.begin(); it != content.end();)
+        it = EndsWith(it->first, ".kql") && it->second.empty() ? content.erase(it) : std::next(it);
+    return content;
+}
+
+// Kills the command `start` starts after a random part of `duration` (microseconds), then lets the next command
+// that opens the folder finish or undo what it left; whether the kill came before the command ended.
+bool KillPartWay(const std::function<pid_t()>& start, long duration, std::mt19937& random, const fs::path& dir) {
+    const pid_t child = start();
+    if (child <= 0) return false;
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, duration)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    const Result next = Ctax("clients " + Q(dir));
+    EXPECT_EQ(next.code, 0) << next.err;
+    return WIFSIGNALED(status);
+}
+
 TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheNextRunClearsWhatItLeft) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("run.json", Company(false).dump()))).code, 0);
     ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
@@ -260,6 +282,38 @@ protected:
     json before_, after_;
     fs::path pristine_, script_;
 };
+
+// A run killed at any moment, from the computation its menu makes first to the end of its commit: once the next
+// command has finished or undone what it left, every record of the folder is as before the run or as a whole run
+// leaves it; no record holds a figure worked out on the way (the group-relief values of the period among them).
+TEST_F(BringForwardCommitTest, ARunKilledAtAnyMomentLeavesEveryRecordAsBeforeOrAsAfter) {
+    // What a whole run leaves, and how long it takes.
+    const FolderContent before = StoredRecords(pristine_);
+    CopyFolder(pristine_, dir_);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Ctax("run " + Q(dir_) + " --client SMALL04 --period 2022-12-31 --script " + Q(script_)).code, 0);
+    const long duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const FolderContent after = StoredRecords(dir_);
+    ASSERT_FALSE(before == after);
+
+    std::mt19937 random(2029);
+    int killed = 0, asBefore = 0, asAfter = 0;
+    for (int round = 1; round <= 16; ++round) {
+        CopyFolder(pristine_, dir_);
+        if (KillPartWay([&] { return StartRun(dir_, script_); }, duration, random, dir_)) ++killed;
+        const FolderContent now = StoredRecords(dir_);
+        if (now == before) {
+            ++asBefore;
+        } else {
+            EXPECT_TRUE(now == after) << "round " << round << ": neither before nor after; against after: "
+                                  << Differences(after, now) << "; against before: " << Differences(before, now);
+            ++asAfter;
+        }
+    }
+    EXPECT_GE(killed, 8) << "the runs ended before they could be killed";
+    std::cout << "kills: " << killed << ", records as before: " << asBefore << ", as after: " << asAfter << "\n";
+}
 
 // A run stopped at each step of its commit, as a kill stops it (with its journal half made, whole and no file
 // committed, after each file, with every file committed): the next command that opens the folder finishes the commit
@@ -406,6 +460,50 @@ TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
     EXPECT_GT(waitsNamed, 0);
     std::cout << "computes as before: " << asBefore << ", as after: " << asAfter << ", waits named: " << waitsNamed
               << "\n";
+}
+
+// A computation killed at any moment leaves each record as before it or as a whole computation leaves it: the
+// records it writes are each written once, with the figures of the whole return (the group-relief values of the
+// period were once written with the profit 0 and later with the profit).
+TEST_F(BringForwardRoadsTest, AComputationKilledAtAnyMomentLeavesEachRecordAsBeforeOrAsAfter) {
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("run.json", Company(false).dump()))).code, 0);
+    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
+    const fs::path pristine = dir_.string() + "_before";
+    written_.push_back(pristine);
+    CopyFolder(dir_, pristine);
+    const FolderContent before = StoredRecords(pristine);
+    const auto start = std::chrono::steady_clock::now();
+    const json whole = FirstCtap(dir_, "2022-12-31");
+    const long duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const FolderContent after = StoredRecords(dir_);
+    ASSERT_DOUBLE_EQ(whole["total_profits"].get<double>(), 28200);
+    ASSERT_NE(after.count("bogrprel.kql"), 0u);
+
+    // Each record of the folder is one of the file's records before or after.
+    const auto strays = [&](const FolderContent& now) {
+        std::string found;
+        for (const auto& [name, rows] : now) {
+            const auto b = before.find(name), a = after.find(name);
+            for (const std::string& row : rows)
+                if ((b == before.end() || std::find(b->second.begin(), b->second.end(), row) == b->second.end()) &&
+                    (a == after.end() || std::find(a->second.begin(), a->second.end(), row) == a->second.end()))
+                    found += name + " ";
+        }
+        return found;
+    };
+    std::mt19937 random(71);
+    int killed = 0;
+    for (int round = 1; round <= 16; ++round) {
+        CopyFolder(pristine, dir_);
+        const auto compute = [&] { return StartCompute(dir_, "/dev/null", "/dev/null"); };
+        if (KillPartWay(compute, duration, random, dir_)) ++killed;
+        EXPECT_EQ(strays(StoredRecords(dir_)), "") << "round " << round << ": records neither before nor after";
+        // The next computation ends as a whole one does.
+        EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), whole) << "round " << round;
+        EXPECT_TRUE(StoredRecords(dir_) == after) << "round " << round << ": " << Differences(after, StoredRecords(dir_));
+    }
+    EXPECT_GE(killed, 8) << "the computations ended before they could be killed";
 }
 
 // A company of two periods whose first carries a figure forward, brought into the second by the run.

@@ -65,4 +65,21 @@ TEST_F(FolderNamesTest, WithinAPhaseTheFolderIsReadOnceUntilThisProcessMakesAFil
     EXPECT_TRUE(Holds(recordstore::FolderFileNames(folder_.path()), "dvcpafter.kql"));
 }
 
+// Within a phase, the folder named another way (relative to the current folder, with a slash at the end or "." steps)
+// is the folder listed already; a file this process makes through the store is seen under every name.
+TEST_F(FolderNamesTest, AFolderNamedTwoWaysIsReadOnceAPhase) {
+    std::ofstream(folder_.File("dvcpeltd.kql")) << "x";
+    const std::string relative =
+        std::filesystem::path(folder_.path()).lexically_relative(std::filesystem::current_path()).string();
+    kq::BeginFolderPhase();
+    const std::uint64_t reads = recordstore::FolderReads();
+    const std::vector<std::string> listed = recordstore::FolderFileNames(folder_.path());
+    EXPECT_TRUE(Holds(listed, "dvcpeltd.kql"));
+    for (const std::string& name : {relative, folder_.path() + "/", folder_.path() + "/./"})
+        EXPECT_EQ(recordstore::FolderFileNames(name), listed) << name;
+    EXPECT_EQ(recordstore::FolderReads(), reads + 1);
+    ASSERT_EQ(_btcreate(folder_.c_str(), "dvcpmade.kql", PageSpec(), "", false, kWhere, __LINE__, 1), kBsOk);
+    EXPECT_TRUE(Holds(recordstore::FolderFileNames(relative), "dvcpmade.kql"));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/ClientSetup.h"
+#include "computation/CTAPComputation.h"
 #include "computation/ComputationCurrency.h"
 #include "computation/ResearchAndDevelopmentRead.h"
 #include "computation/UpdateCT600Values.h"
@@ -157,20 +158,25 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
         if (reset) allocated = AllocateCTAPData(record, n);
         if (allocated) {
             CNCDBroker::Instance().Reset(record);
-            for (CCTAPEnumerationSupport it; it.IsValid() && it.enumVal() <= n; ++it) {
-                const auto code =
-                    static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(it.enumVal()));
-                g_CurrentCTAPCode = code;
-                g_ComputeCTAPCode = code;
-                const std::string preamble = BuildCTAPPreamble(GetCTAPStartDate(code), GetCTAPEndDate(code));
-                CT600ReadAll(code, preamble);
+            const bool wholeRunFollows = reset && record->account_period != nullptr;
+            {
+                // What the pages' computations would store of the group relief is stored by the whole run below.
+                const GroupReliefValuesHeldBack heldBack(wholeRunFollows);
+                for (CCTAPEnumerationSupport it; it.IsValid() && it.enumVal() <= n; ++it) {
+                    const auto code =
+                        static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(it.enumVal()));
+                    g_CurrentCTAPCode = code;
+                    g_ComputeCTAPCode = code;
+                    const std::string preamble = BuildCTAPPreamble(GetCTAPStartDate(code), GetCTAPEndDate(code));
+                    CT600ReadAll(code, preamble);
+                }
             }
             // The computation that ran before the return records were read, and the recomputations of single
             // CTAPs while their pages were read, saw a return only partly read: a later CTAP can have started
             // from a CTAP's balances that its own later pages changed. Every CTAP is worked out again on the
             // whole return, in order, so the figures do not depend on the order the pages were read in. A CTAP
             // that cannot be computed is marked so in its result record, where the callers look.
-            if (reset && record->account_period != nullptr && !RunComputationForAllCTAPs(record))
+            if (wholeRunFollows && !RunComputationForAllCTAPs(record))
                 CTaxLog::Write("SetUpCT600Structure: a CTAP of the period could not be computed\n");
         }
     }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 namespace kq {
 
@@ -60,6 +62,16 @@ FileText ReadFileText(const std::string& path) {
     ::close(fd);
     file.read = true;
     return file;
+}
+
+std::string PathKey(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    std::string key = absolute.lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
 }
 
 }  // namespace kq

@@ -373,7 +373,8 @@ std::vector<std::string> SubKeyNames(const std::string& key) {
 
 bool CheckSettingsFile(const std::string& path, std::string* reason) {
     ReadFile holder;
-    const FileText& file = path == SettingsPath() ? FileForReading(&holder).file : (holder.file = ReadFileText(path));
+    const FileText& file =
+        PathKey(path) == PathKey(SettingsPath()) ? FileForReading(&holder).file : (holder.file = ReadFileText(path));
     if (!file.read) {
         if (file.error == ENOENT) return true;
         *reason = "cannot be read";

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "base/datafolder.h"
+#include "base/filereadcache.h"
 #include "btrieve_internal.h"
 #include "recordstore/callersynced.h"
 #include "recordstore/changes.h"
@@ -270,7 +271,8 @@ void ForgetMissing(const std::string& path, bool made) {
     std::lock_guard lock(g_missing_mutex);
     MissingFiles().erase(path);
     const std::size_t slash = path.rfind('/');
-    const auto listing = slash == std::string::npos ? Listings().end() : Listings().find(path.substr(0, slash));
+    const auto listing =
+        slash == std::string::npos ? Listings().end() : Listings().find(kq::PathKey(path.substr(0, slash)));
     if (made && listing != Listings().end() && (listing->second.generation & kCallerSyncedGeneration) != 0 &&
         listing->second.generation == ListingGeneration()) {
         const std::string lower = path.substr(slash + 1);  // record files are made under their lower-case name
@@ -287,9 +289,9 @@ void ForgetAllMissing() {
 }
 
 // The folder's listing of this generation (see ListingGeneration, not 0), read now when it is not; false when the
-// folder cannot be read. Under g_missing_mutex.
+// folder cannot be read. Kept by the folder's PathKey, however it is named. Under g_missing_mutex.
 bool ListFolderOnce(const std::string& dir, std::uint64_t generation, FolderNames** out) {
-    FolderNames& listing = Listings()[dir];
+    FolderNames& listing = Listings()[kq::PathKey(dir)];
     if (listing.generation != generation) {
         listing.names.clear();
         listing.generation = 0;

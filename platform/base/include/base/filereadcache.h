@@ -37,8 +37,13 @@ struct FileText {
 };
 FileText ReadFileText(const std::string& path);
 
-// The content of one file (the last path asked for) as last read. It is read again when the file looks other than
-// when it was read (another file in its place, another size or time), or another path is asked for; within a phase
+// The one name of a file however it is given (relative to the current folder or not, with "." or ".." steps, a slash
+// at the end): its absolute path, lexically normal. The key of what is kept of a file or folder, so that a file asked
+// for by two names is read once.
+std::string PathKey(const std::string& path);
+
+// The content of one file (the last path asked for, by its PathKey) as last read. It is read again when the file
+// looks other than when it was read (another file in its place, another size or time), or another file is asked for; within a phase
 // of the folder's use (BeginFolderPhase) only this process may change the file, so it is not looked at again until
 // the process's own writes of it (`writes`, a count the writer keeps) change. A content that changed while it was
 // read is answered but not kept, and one read soon after the file changed is read again at the next look.
@@ -48,16 +53,17 @@ public:
     template <class Read>
     Content Get(const std::string& path, std::uint64_t writes, Read read) {
         const std::uint64_t phase = FolderPhase();
+        const std::string key = PathKey(path);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (valid_ && path_ == path && phase != 0 && phase_ == phase && writes_ == writes) return content_;
+        if (valid_ && path_ == key && phase != 0 && phase_ == phase && writes_ == writes) return content_;
         const FileLook look = LookAt(path);
-        if (!(valid_ && path_ == path && look_ == look && !recent_)) {
+        if (!(valid_ && path_ == key && look_ == look && !recent_)) {
             valid_ = false;
             Content content = read(path);
             if (!(LookAt(path) == look)) return content;
             content_ = std::move(content);
             look_ = look;
-            path_ = path;
+            path_ = key;
             recent_ = RecentlyChanged(look);
             valid_ = true;
         }
