@@ -9,6 +9,8 @@
 // - a loss carried back into a period partly within the 12 months is one figure in pence on both periods.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -69,10 +71,10 @@ protected:
         }
         return list;
     }
-    // The computed first CTAP of SMALL04's period ending `end` (the last period when empty).
-    json Computed(const std::string& end = "") {
+    // The computed first CTAP of the client's period ending `end` (the last period when empty).
+    json Computed(const std::string& end = "", const std::string& client = "SMALL04") {
         const Result r =
-            Ctax("compute " + Q(dir_) + " --client SMALL04" + (end.empty() ? "" : " --period " + end) + " --json");
+            Ctax("compute " + Q(dir_) + " --client " + client + (end.empty() ? "" : " --period " + end) + " --json");
         EXPECT_EQ(r.code, 0) << r.err;
         const json j = json::parse(r.out, nullptr, false);
         if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
@@ -141,6 +143,22 @@ protected:
             return number(rest.substr(rest.find_last_of(' ') + 1));
         }
         return -1.0;
+    }
+    // The figure at the end of the first line holding `label` in a report's text ("(1,000.00)" is -1,000, "NIL" 0);
+    // NaN when no line holds it.
+    static double LineFigure(const std::string& text, const std::string& label) {
+        const std::size_t at = text.find(label);
+        if (at == std::string::npos) return std::nan("");
+        std::string line = text.substr(at + label.size(), text.find('\n', at) - at - label.size());
+        line.erase(line.find_last_not_of(' ') + 1);
+        std::string token = line.substr(line.find_last_of(' ') + 1);
+        if (token == "NIL") return 0.0;
+        const bool negative = token.front() == '(';
+        std::string digits;
+        for (char c : token)
+            if ((c >= '0' && c <= '9') || c == '.') digits += c;
+        if (digits.empty()) return std::nan("");
+        return negative ? -std::stod(digits) : std::stod(digits);
     }
     double PrintedBox785() { return BoxFigure(Report("SMALL04", 10, "CT600", ".pdf"), "785"); }
     // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
@@ -270,7 +288,8 @@ TEST_F(CreditsAndLossesRunTest, ALossCarriedBackIsOneFigureInPenceOnBothPeriods)
 // of 50,000 at 20%, received by the trade, with no tax to discharge. Step 1 leaves all of it (box L62 = L15 - L40),
 // step 3 holds it back without PAYE and NIC, and all of it is carried forward (box L150). The return, the printed
 // CT600L and the printed computation (row 14) state the 50,000 carried forward; the tagged computation (row 0) tags
-// the 50,000 as the credit, tags what it carries forward, and tags nothing as applied against the tax, for nothing is.
+// the 50,000 as the credit, tags the 50,000 it carries forward, and tags nothing as applied against the tax, for
+// nothing is.
 TEST_F(CreditsAndLossesRunTest, ALossMakingLargeCompanysCreditCarriedForwardIsStatedOnEveryOutput) {
     ASSERT_NO_FATAL_FAILURE(ImportClient("ACME01", [](json& c) { c["periods"][0]["totals"]["1000"] = 100000; }));
     Keyed("page 12\ntick 1129\npush 20056\nset 39907 = 250,000\nok\nok\n", true, "ACME01");
@@ -306,8 +325,125 @@ TEST_F(CreditsAndLossesRunTest, ALossMakingLargeCompanysCreditCarriedForwardIsSt
     EXPECT_EQ(tagged.find("PayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP"),
               std::string::npos);
     EXPECT_EQ(tagged.find("PayableRDCreditCalculationNetValueOfSetOffAmount"), std::string::npos);
-    EXPECT_NE(tagged.find("name=\"ct-comp:PayableRDCreditCalculationAmountCarriedForwardToNextAP\""),
-              std::string::npos);
+    // What it carries forward is the whole 50,000 the steps hold back (12,500 at step 2, 37,500 at step 3), as box
+    // L150 states it, once.
+    const std::string carriedElement = "name=\"ct-comp:PayableRDCreditCalculationAmountCarriedForwardToNextAP\"";
+    const std::size_t carriedTag = tagged.find(carriedElement);
+    ASSERT_NE(carriedTag, std::string::npos);
+    const std::size_t from = tagged.find('>', carriedTag) + 1;
+    EXPECT_EQ(tagged.substr(from, tagged.find('<', from) - from), "50,000.00");
+    EXPECT_EQ(tagged.find(carriedElement, carriedTag + 1), std::string::npos);
+}
+
+// A repayable period with an expenditure credit: ACME01 made large, its credit at 20% of the qualifying expenditure,
+// the tax already paid keyed on the reconciliation (page 10). Step 1 sets the credit against the tax; what was paid
+// beyond the tax the credit leaves is corporation tax overpaid and repaid (box 865); what step 1 leaves of the credit
+// goes through steps 2 and 3: paid out (box 880) where the PAYE and NIC of the R&D workers cover it, else carried
+// forward (box L150). The computation (compute), the printed computation (row 14), the tagged computation (row 0),
+// the printed CT600 and the return state the one repayment: the computations' "CORPORATION TAX REPAYABLE" is box
+// 865, with a Research and Development adjustment of nothing, for every credit set against the tax is the tax's.
+// - 1,000,000 (a credit of 200,000) and 200,000 paid: the tax of 92,957.75 is discharged whole, 200,000 is repaid;
+//   the 107,042.25 left is within the net value of 150,000, so step 2 holds nothing back, and without PAYE and NIC
+//   step 3 carries it all forward;
+// - the same with 500,000 of PAYE and NIC: the 107,042.25 is paid out, nothing carried forward;
+// - 100,000 (a credit of 20,000): the credit discharges 20,000 of the tax, the rest is met from the 200,000 paid;
+// - loss-making (sales of 100,000) with 250,000 (a credit of 50,000) and 10,000 paid: no tax, so the 10,000 is
+//   repaid and no credit stands against the tax (no adjustment); steps 2 and 3 carry the 50,000 forward.
+TEST_F(CreditsAndLossesRunTest, ARepayablePeriodWithAnExpenditureCreditRepaysTheReturnsFigureEverywhere) {
+    struct Case {
+        const char* name;
+        int sales;  // 0: the demo's
+        const char* expenditure;
+        bool paye;
+        const char* paid;
+        double credit, taxPaid;
+    };
+    const std::vector<Case> cases{
+        {"a credit above the tax", 0, "1,000,000", false, "200,000", 200000.0, 200000.0},
+        {"the rest paid out", 0, "1,000,000", true, "200,000", 200000.0, 200000.0},
+        {"a credit below the tax", 0, "100,000", false, "200,000", 20000.0, 200000.0},
+        {"loss-making", 100000, "250,000", false, "10,000", 50000.0, 10000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));  // each case in a folder of its own
+        ASSERT_NO_FATAL_FAILURE(ImportClient("ACME01", [&c](json& client) {
+            if (c.sales != 0) client["periods"][0]["totals"]["1000"] = c.sales;
+        }));
+        Keyed(std::string("page 12\ntick 1129\npush 20056\nset 39907 = ") + c.expenditure + "\nok\nok\n" +
+                  (c.paye ? "page 71\ntab #3\nset 50219 = 500,000\nok\n" : "") + "page 10\nset 1158 = " + c.paid +
+                  "\nok\n",
+              true, "ACME01");
+
+        // The figures of the law, from the tax before the credit (box 525).
+        const json ctap = Computed("", "ACME01");
+        const double tax = Figure(ctap, "tax_payable");
+        if (c.credit == 200000.0) ASSERT_NEAR(tax, 92957.75, 0.005) << "25% of 371,831";
+        const double discharged = std::min(c.credit, tax);
+        const double repaid = c.taxPaid - (tax - discharged);
+        const double left = c.credit - discharged;
+        const double heldAtStep2 = std::max(0.0, left - c.credit * 0.75);
+        const double payable = c.paye ? left - heldAtStep2 : 0.0;
+        const double carried = left - payable;
+        if (c.sales == 0) ASSERT_GT(tax, 0.0);
+
+        EXPECT_NEAR(Figure(ctap, "research_and_development_credit"), discharged, 0.005) << "compute";
+        EXPECT_NEAR(Figure(ctap, "repayment_of_corporation_tax"), repaid, 0.005) << "compute";
+        EXPECT_NEAR(Figure(ctap, "payable_rd_expenditure_credit"), payable, 0.005) << "compute";
+
+        const std::vector<fs::path> xmls = ViewedReturnFiles("ACME01");
+        ASSERT_EQ(xmls.size(), 1u);
+        const std::string xml = Slurp(xmls[0]);
+        EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
+        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
+            written_.push_back(dir_.string() + made);
+        int code = 0;
+        EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code),
+                  (std::multiset<std::string>{"9113", "9965"}))
+            << Slurp(dir_.string() + "_rules.xml");
+        const std::size_t repayments = xml.find("<RepaymentsForThePeriodCoveredByThisReturn>");
+        ASSERT_NE(repayments, std::string::npos) << xml;
+        const std::string section = xml.substr(repayments, xml.find("</RepaymentsForThePeriodCoveredByThisReturn>") -
+                                                               repayments);
+        const auto amount = [](const std::string& text) { return text == "(none)" ? 0.0 : std::stod(text); };
+        EXPECT_NEAR(amount(ElementText(section, "CorporationTax")), repaid, 0.005) << section;
+        EXPECT_NEAR(amount(ElementText(section, "RandDExpenditureCredit")), payable, 0.005) << section;
+        EXPECT_NEAR(amount(ElementText(xml, "TotalCarriedForwardToNextAP")), carried, 0.005);
+
+        const std::string printed = Report("ACME01", 10, "CT600", ".pdf");
+        EXPECT_NEAR(BoxFigure(printed, "865"), repaid, 0.005) << printed;
+        EXPECT_NEAR(std::max(0.0, BoxFigure(printed, "880")), payable, 0.005);
+        EXPECT_NEAR(std::max(0.0, BoxFigure(printed, "L150")), carried, 0.005);
+
+        // Rows 14 and 0 end the tax lines with the same repayment; a credit set against the tax brings the
+        // adjustment and the closing line, which is then the repayment.
+        for (const auto& [row, text] : {std::pair<int, std::string>{14, Report("ACME01", 14, "Computation", ".txt")},
+                                        {0, Report("ACME01", 0, "Tagged", ".txt")}}) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            if (discharged > 0) {
+                EXPECT_NEAR(LineFigure(text, "Research and Development adjustment"), 0.0, 0.005) << text;
+                EXPECT_NEAR(LineFigure(text, "CORPORATION TAX REPAYABLE"), repaid, 0.005) << text;
+            } else {
+                EXPECT_EQ(text.find("Research and Development adjustment"), std::string::npos) << text;
+                EXPECT_NEAR(LineFigure(text, "Tax repayable"), repaid, 0.005) << text;
+            }
+        }
+        const std::string computation = Report("ACME01", 14, "Computation", ".txt");
+        const double printedPayable = LineFigure(computation, "Payable Research and Development expenditure credit");
+        EXPECT_NEAR(std::isnan(printedPayable) ? 0.0 : printedPayable, payable, 0.005) << computation;
+        const double printedCarried =
+            LineFigure(computation, "Research and Development expenditure credit carried forward");
+        EXPECT_NEAR(std::isnan(printedCarried) ? 0.0 : printedCarried, carried, 0.005) << computation;
+        const std::string tagged = Report("ACME01", 0, "Tagged", ".xhtml");
+        const std::size_t tag = tagged.find("name=\"ct-comp:PayableRDCreditCalculationAmountCarriedForwardToNextAP\"");
+        if (carried > 0) {
+            ASSERT_NE(tag, std::string::npos);
+            const std::size_t from = tagged.find('>', tag) + 1;
+            EXPECT_EQ(tagged.substr(from, tagged.find('<', from) - from), Grouped(carried, true));
+        } else {
+            EXPECT_EQ(tag, std::string::npos);
+        }
+    }
 }
 
 }  // namespace
