@@ -161,19 +161,25 @@ protected:
         return negative ? -std::stod(digits) : std::stod(digits);
     }
     double PrintedBox785() { return BoxFigure(Report("SMALL04", 10, "CT600", ".pdf"), "785"); }
-    // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
-    // not sent); the return meets the schemas and breaks none of the rules but those of what is attached on filing.
-    double ReturnedSurrenderMaximum(const std::multiset<std::string>& broken = {"9113", "9965"}) {
-        const std::vector<fs::path> xmls = ViewedReturnFiles("SMALL04");
+    // The client's electronic return as the return viewer writes it (empty when there is not one); it meets the
+    // schemas and breaks none of the rules but `broken`.
+    std::string CheckedReturn(const std::string& client, const std::multiset<std::string>& broken = {"9113", "9965"}) {
+        const std::vector<fs::path> xmls = ViewedReturnFiles(client);
         EXPECT_EQ(xmls.size(), 1u);
-        if (xmls.empty()) return -2.0;
-        const std::string xml = Slurp(xmls[0]);
+        if (xmls.size() != 1u) return "";
         EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
         for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
             written_.push_back(dir_.string() + made);
         int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code);
-        EXPECT_EQ(errors, broken) << Slurp(dir_.string() + "_rules.xml");
+        EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code), broken)
+            << Slurp(dir_.string() + "_rules.xml");
+        return Slurp(xmls[0]);
+    }
+    // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
+    // not sent); the return meets the schemas and breaks none of the rules but those of what is attached on filing.
+    double ReturnedSurrenderMaximum(const std::multiset<std::string>& broken = {"9113", "9965"}) {
+        const std::string xml = CheckedReturn("SMALL04", broken);
+        if (xml.empty()) return -2.0;
         const std::size_t trades = xml.find("<LossesOfTradesUK>");
         if (trades == std::string::npos) return -1.0;
         const std::string section = xml.substr(trades, xml.find("</LossesOfTradesUK>", trades) - trades);
@@ -294,18 +300,10 @@ TEST_F(CreditsAndLossesRunTest, ALossMakingLargeCompanysCreditCarriedForwardIsSt
     ASSERT_NO_FATAL_FAILURE(ImportClient("ACME01", [](json& c) { c["periods"][0]["totals"]["1000"] = 100000; }));
     Keyed("page 12\ntick 1129\npush 20056\nset 39907 = 250,000\nok\nok\n", true, "ACME01");
 
-    const std::vector<fs::path> xmls = ViewedReturnFiles("ACME01");
-    ASSERT_EQ(xmls.size(), 1u);
-    const std::string xml = Slurp(xmls[0]);
+    const std::string xml = CheckedReturn("ACME01");
+    ASSERT_FALSE(xml.empty());
     EXPECT_EQ(ElementText(xml, "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1"), "50000.00") << xml;
     EXPECT_EQ(ElementText(xml, "TotalCarriedForwardToNextAP"), "50000.00") << xml;
-    EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
-    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-        written_.push_back(dir_.string() + made);
-    int code = 0;
-    EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code),
-              (std::multiset<std::string>{"9113", "9965"}))
-        << Slurp(dir_.string() + "_rules.xml");
 
     const std::string printed = Report("ACME01", 10, "CT600", ".pdf");
     EXPECT_NEAR(BoxFigure(printed, "L62"), 50000.0, 0.005) << printed;
@@ -391,16 +389,8 @@ TEST_F(CreditsAndLossesRunTest, ARepayablePeriodWithAnExpenditureCreditRepaysThe
         EXPECT_NEAR(Figure(ctap, "repayment_of_corporation_tax"), repaid, 0.005) << "compute";
         EXPECT_NEAR(Figure(ctap, "payable_rd_expenditure_credit"), payable, 0.005) << "compute";
 
-        const std::vector<fs::path> xmls = ViewedReturnFiles("ACME01");
-        ASSERT_EQ(xmls.size(), 1u);
-        const std::string xml = Slurp(xmls[0]);
-        EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
-        for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-            written_.push_back(dir_.string() + made);
-        int code = 0;
-        EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code),
-                  (std::multiset<std::string>{"9113", "9965"}))
-            << Slurp(dir_.string() + "_rules.xml");
+        const std::string xml = CheckedReturn("ACME01");
+        ASSERT_FALSE(xml.empty());
         const std::size_t repayments = xml.find("<RepaymentsForThePeriodCoveredByThisReturn>");
         ASSERT_NE(repayments, std::string::npos) << xml;
         const std::string section = xml.substr(repayments, xml.find("</RepaymentsForThePeriodCoveredByThisReturn>") -
