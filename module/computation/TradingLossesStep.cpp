@@ -138,8 +138,8 @@ bool SaveIfChanged(CCorpTradingLosses& losses, const CCorpTradingLosses& before)
 
 // A company with several trades: the loss it sets against total profits is taken from its trades' losses of the
 // CTAP in trade order, each trade's share kept with its losses, and so is the loss it carries back to earlier
-// periods, out of what the claim against total profits leaves; the losses a profitable trade brings forward are
-// used against its own profit. False when a trade's losses could not be stored.
+// periods or to the earlier CTAPs of its own period, out of what the claim against total profits leaves; the losses
+// a profitable trade brings forward are used against its own profit. False when a trade's losses could not be stored.
 bool KeepTradesLossesUsed(std::vector<TradeLossesOfCTAP>& trades, double againstTotalProfits, double carriedBack) {
     bool saved = true;
     double left = NotBelowZero(againstTotalProfits), back = NotBelowZero(carriedBack);
@@ -395,7 +395,7 @@ void do_trade_loss(G_CURRENCY* client, ctap_datastruct* result) {
     std::vector<TradeLossesOfCTAP> trades;
     if (keepTrades) {
         trades = ReadTradesLosses(*client, *result);
-        if (!KeepTradesLossesUsed(trades, result->loss_against_total_profits, LossCarriedBackOutOf(result)))
+        if (!KeepTradesLossesUsed(trades, result->loss_against_total_profits, OwnLossCarriedBack(*result)))
             NoteComputationWriteFailed();
     }
     // The deductions set the same loss against total profits, so that it comes off the profits chargeable as it

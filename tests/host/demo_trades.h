@@ -36,6 +36,24 @@ inline std::string DemoPracticeWithTrades(const std::string& demo, const std::st
     return practice.dump();
 }
 
+// Widgets and Gadgets Ltd, two trades on a chart of their own, with `periods` (a "periods" array whose totals are of
+// account 1000, Widgets' sales, and 1100, Gadgets' sales): each period gives each account whole to its trade.
+inline nlohmann::json WidgetsAndGadgets(const nlohmann::json& periods) {
+    nlohmann::json client = nlohmann::json::parse(R"({
+      "id": "WIDG02", "agent": 1, "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
+      "company_number": "12345679", "tax_reference": "4567890124", "business_type": 8002,
+      "address": ["1 High Street", "", "Ludlow", "Shropshire", "", "SY8 1AA"],
+      "incorporated": "2015-04-01", "trade_began": "2015-04-01",
+      "accounts": [{"number": 1000, "description": "Widget sales"}, {"number": 1100, "description": "Gadget sales"}],
+      "trades": [{"id": 1, "name": "Widgets", "start": "2015-04-01"}, {"id": 2, "name": "Gadgets", "start": "2015-04-01"}]
+    })");
+    client["periods"] = periods;
+    for (nlohmann::json& period : client["periods"])
+        period["trade_allocations"] = nlohmann::json::parse(R"([{"account": 1000, "trade": 1, "percent": 100},
+                                                                {"account": 1100, "trade": 2, "percent": 100}])");
+    return client;
+}
+
 // ACME01's two trades of the enhanced expenditure tests.
 inline constexpr const char* kAcmeTwoTrades = R"([{"id":1,"name":"Widgets","start":"2015-04-01"},
                                                   {"id":2,"name":"Repairs","start":"2015-04-01"}])";

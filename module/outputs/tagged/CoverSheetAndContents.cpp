@@ -194,8 +194,10 @@ void BuildTableOfContents(CXBRLSection& section, bool suppressed) {
     if (suppressed) return;
     section.CreateSubHeading("Contents");
     CXBRLTable* table = section.CreateTable();
-    table->CreateColumn(20, 17);
-    table->CreateColumn(6, 4);
+    // The title column holds the longest note title ("Note NN - " and about fifty letters), so that no title runs
+    // into its page.
+    table->CreateColumn(60, 17);
+    table->CreateColumn(10, 4);
     AddContentsEntries(table, section, std::string());
 }
 

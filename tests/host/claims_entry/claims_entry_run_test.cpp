@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../ctax_runner.h"
+#include "../demo_trades.h"
 #include "../electronic_return_checks.h"
 
 using nlohmann::json;
@@ -415,19 +416,10 @@ namespace {
 // 100,000 and Gadgets' of 50,000, the year to 31 March 2024 with Widgets' profit of 40,000 and Gadgets' loss of
 // 120,000; in the demo practice (`demoPractice`), for its agents.
 json TwoTradesProfitThenLoss(const fs::path& demoPractice) {
-    json client = json::parse(R"({
-      "id": "WIDG02", "agent": 1, "name": "Widgets and Gadgets Ltd", "chart": "WGTR", "chart_version": 2,
-      "company_number": "12345679", "tax_reference": "4567890124", "business_type": 8002,
-      "address": ["1 High Street", "", "Ludlow", "Shropshire", "", "SY8 1AA"],
-      "incorporated": "2015-04-01", "trade_began": "2015-04-01",
-      "accounts": [{"number": 1000, "description": "Widget sales"}, {"number": 1100, "description": "Gadget sales"}],
-      "trades": [{"id": 1, "name": "Widgets", "start": "2015-04-01"}, {"id": 2, "name": "Gadgets", "start": "2015-04-01"}],
-      "periods": [{"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 100000, "1100": 50000}},
-                  {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 40000, "1100": -120000}}]
-    })");
+    json client = WidgetsAndGadgets(json::parse(R"([
+      {"start": "2022-04-01", "end": "2023-03-31", "totals": {"1000": 100000, "1100": 50000}},
+      {"start": "2023-04-01", "end": "2024-03-31", "totals": {"1000": 40000, "1100": -120000}}])"));
     for (json& period : client["periods"]) {
-        period["trade_allocations"] = json::parse(R"([{"account": 1000, "trade": 1, "percent": 100},
-                                                      {"account": 1100, "trade": 2, "percent": 100}])");
         period["ctaps"] = json::parse(R"([{"declaration": {"name": "Wendy Widget", "status": "DIRECTOR"},
             "summary": {"repayment": "as computed", "accounts": "return period", "computations": "return period"}}])");
     }

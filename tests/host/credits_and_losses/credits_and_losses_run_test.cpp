@@ -6,21 +6,27 @@
 // - the loss that may be surrendered as group relief (CTA 2010 s.99) is the loss less what its own claims set against
 //   the period's profits or carry back, and less what is surrendered for a credit (CTA 2009 s.1062): box 785, the
 //   return's maximum available for surrender and the computation's loss for group relief are that one figure;
-// - a loss carried back into a period partly within the 12 months is one figure in pence on both periods.
+// - a loss carried back into a period partly within the 12 months is one figure in pence on both periods;
+// - a loss carried back between the CTAPs of a long period is printed and tagged as the computation relieves it:
+//   carried back in the CTAP that makes it, brought back in the earlier one, carried forward once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "../ctax_runner.h"
+#include "../demo_trades.h"
 #include "../electronic_return_checks.h"
 
 using nlohmann::json;
@@ -28,6 +34,43 @@ using nlohmann::json;
 namespace {
 
 using namespace ctaxtest;
+
+// The figure at the end of the first line of `text` holding `caption` ("(3,800)" is -3,800, "NIL" 0); NaN when no
+// line holds it.
+double LineFigure(const std::string& text, const std::string& caption) {
+    const std::size_t at = text.find(caption);
+    if (at == std::string::npos) return std::nan("");
+    const std::size_t end = text.find('\n', at + 1);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string last = line.substr(line.find_last_of(' ') + 1);
+    if (last == "NIL") return 0.0;
+    const bool negative = !last.empty() && last.front() == '(';
+    std::string digits;
+    for (char c : last)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
+    if (digits.empty()) return std::nan("");
+    return negative ? -std::stod(digits) : std::stod(digits);
+}
+
+// Each figure row 0 tags with `element` in a context whose name holds `context`, as printed ("-" is nil: 0).
+std::vector<double> TaggedFigures(const std::string& xhtml, const std::string& element, const std::string& context) {
+    std::vector<double> figures;
+    const std::string name = "name=\"ct-comp:" + element + "\"";
+    for (std::size_t at = xhtml.find(name); at != std::string::npos; at = xhtml.find(name, at + 1)) {
+        const std::size_t end = xhtml.find('>', at);
+        const std::string tag = xhtml.substr(at, end - at);
+        const std::size_t ref = tag.find("contextRef=\"");
+        if (ref == std::string::npos ||
+            tag.substr(ref, tag.find('"', ref + 12) + 1 - ref).find(context) == std::string::npos)
+            continue;
+        std::string digits;
+        for (std::size_t k = end + 1; k < xhtml.size() && xhtml[k] != '<'; ++k)
+            if (std::isdigit(static_cast<unsigned char>(xhtml[k])) || xhtml[k] == '.') digits += xhtml[k];
+        figures.push_back(digits.empty() ? 0.0 : std::stod(digits));
+    }
+    return figures;
+}
 
 class CreditsAndLossesRunTest : public DataFolderTest {
 protected:
@@ -83,6 +126,27 @@ protected:
         }
         return j["ctaps"][0];
     }
+    // The two computed CTAPs of the client's 18-month period (the last), CTAP 1 first; empty when not two.
+    json LongPeriodCtaps(const std::string& client = "SMALL04") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].size() != 2) {
+            ADD_FAILURE() << r.out;
+            return json::array();
+        }
+        return j["ctaps"];
+    }
+    // Row 14 of SMALL04's 18-month period to 30 June 2022 parted at CTAP 2's heading: CTAP 1's text, then CTAP 2's.
+    std::pair<std::string, std::string> PrintedLongPeriod() {
+        const std::string printed = Report("SMALL04", 14, "Computation", ".txt");
+        const std::size_t split = printed.find("Corporation tax accounting period 1 January 2022 to 30 June 2022");
+        if (split == std::string::npos) {
+            ADD_FAILURE() << printed;
+            return {};
+        }
+        return {printed.substr(0, split), printed.substr(split)};
+    }
     static double Figure(const json& ctap, const char* name) {
         return ctap.contains(name) && ctap[name].is_number() ? ctap[name].get<double>() : -1.0;
     }
@@ -101,11 +165,13 @@ protected:
     }
     // The output of report row `row` for the client: the first file whose name holds `part` and ends `extension`,
     // as text (a PDF through pdftotext).
-    std::string Report(const std::string& client, int row, const std::string& part, const std::string& extension) {
+    // `options` are more of the report's options (a CTAP: " --ctap 2").
+    std::string Report(const std::string& client, int row, const std::string& part, const std::string& extension,
+                       const std::string& options = "") {
         const fs::path out = dir_ / ("row" + std::to_string(row) + "_" + client);
         fs::remove_all(out);
-        const Result r =
-            Ctax("report " + Q(dir_) + " --client " + client + " --row " + std::to_string(row) + " --out " + Q(out));
+        const Result r = Ctax("report " + Q(dir_) + " --client " + client + " --row " + std::to_string(row) +
+                              options + " --out " + Q(out));
         EXPECT_EQ(r.code, 0) << r.err << r.out;
         fs::path found;
         if (fs::exists(out))
@@ -143,22 +209,6 @@ protected:
             return number(rest.substr(rest.find_last_of(' ') + 1));
         }
         return -1.0;
-    }
-    // The figure at the end of the first line holding `label` in a report's text ("(1,000.00)" is -1,000, "NIL" 0);
-    // NaN when no line holds it.
-    static double LineFigure(const std::string& text, const std::string& label) {
-        const std::size_t at = text.find(label);
-        if (at == std::string::npos) return std::nan("");
-        std::string line = text.substr(at + label.size(), text.find('\n', at) - at - label.size());
-        line.erase(line.find_last_not_of(' ') + 1);
-        std::string token = line.substr(line.find_last_of(' ') + 1);
-        if (token == "NIL") return 0.0;
-        const bool negative = token.front() == '(';
-        std::string digits;
-        for (char c : token)
-            if ((c >= '0' && c <= '9') || c == '.') digits += c;
-        if (digits.empty()) return std::nan("");
-        return negative ? -std::stod(digits) : std::stod(digits);
     }
     double PrintedBox785() { return BoxFigure(Report("SMALL04", 10, "CT600", ".pdf"), "785"); }
     // The client's electronic return as the return viewer writes it (empty when there is not one); it meets the
@@ -325,12 +375,8 @@ TEST_F(CreditsAndLossesRunTest, ALossMakingLargeCompanysCreditCarriedForwardIsSt
     EXPECT_EQ(tagged.find("PayableRDCreditCalculationNetValueOfSetOffAmount"), std::string::npos);
     // What it carries forward is the whole 50,000 the steps hold back (12,500 at step 2, 37,500 at step 3), as box
     // L150 states it, once.
-    const std::string carriedElement = "name=\"ct-comp:PayableRDCreditCalculationAmountCarriedForwardToNextAP\"";
-    const std::size_t carriedTag = tagged.find(carriedElement);
-    ASSERT_NE(carriedTag, std::string::npos);
-    const std::size_t from = tagged.find('>', carriedTag) + 1;
-    EXPECT_EQ(tagged.substr(from, tagged.find('<', from) - from), "50,000.00");
-    EXPECT_EQ(tagged.find(carriedElement, carriedTag + 1), std::string::npos);
+    EXPECT_EQ(TaggedFigures(tagged, "PayableRDCreditCalculationAmountCarriedForwardToNextAP", "cfwd"),
+              std::vector<double>{50000.0});
 }
 
 // A repayable period with an expenditure credit: ACME01 made large, its credit at 20% of the qualifying expenditure,
@@ -425,15 +471,189 @@ TEST_F(CreditsAndLossesRunTest, ARepayablePeriodWithAnExpenditureCreditRepaysThe
             LineFigure(computation, "Research and Development expenditure credit carried forward");
         EXPECT_NEAR(std::isnan(printedCarried) ? 0.0 : printedCarried, carried, 0.005) << computation;
         const std::string tagged = Report("ACME01", 0, "Tagged", ".xhtml");
-        const std::size_t tag = tagged.find("name=\"ct-comp:PayableRDCreditCalculationAmountCarriedForwardToNextAP\"");
-        if (carried > 0) {
-            ASSERT_NE(tag, std::string::npos);
-            const std::size_t from = tagged.find('>', tag) + 1;
-            EXPECT_EQ(tagged.substr(from, tagged.find('<', from) - from), Grouped(carried, true));
-        } else {
-            EXPECT_EQ(tag, std::string::npos);
-        }
+        const std::vector<double> carriedTags =
+            TaggedFigures(tagged, "PayableRDCreditCalculationAmountCarriedForwardToNextAP", "cfwd");
+        ASSERT_EQ(carriedTags.size(), carried > 0 ? 1u : 0u);
+        if (carried > 0) EXPECT_NEAR(carriedTags[0], carried, 0.005);
     }
+}
+
+// An 18-month period from 1 January 2021: CTAP 1 the year 2021 (365 days), CTAP 2 January to June 2022 (181 days).
+// Sales of 54,600 and bank interest of `interest` are apportioned by days (365/546 and 181/546); a structures
+// allowance of 40,000 in CTAP 2 (and in CTAP 1 too when `ownLossInFirst`) makes its loss. CTAP 2's loss is carried
+// back to CTAP 1, the CTAP within the 12 months before it (s.37(3)(b)), keyed on CTAP 2 as a loss carried back or on
+// CTAP 1 as a loss brought back, and relieved once:
+// - CTAP 1 of 36,500 profit, no interest: CTAP 2's loss of 21,900 (18,100 - 40,000) all goes back; CTAP 1's profits
+//   chargeable fall to 14,600, and nothing is carried forward;
+// - interest of 10,920 (7,300 and 3,620) and a loss in each CTAP: CTAP 1's own loss of 3,500 takes its interest first
+//   (s.37(3)(a)), leaving 3,800, all CTAP 2's loss can take there. CTAP 2's loss of 21,900 takes its own interest of
+//   3,620 (s.37(3)(a)) before it goes back; 3,800 goes back, and 14,480 is carried forward (s.45), by CTAP 2 alone.
+// Row 14 prints the carried-back line in CTAP 2's summary of trading losses and the loss brought back in CTAP 1's,
+// row 0 tags the loss carried back and the loss brought back, and each CTAP's printed CT600 and `compute` agree.
+TEST_F(CreditsAndLossesRunTest, ALossCarriedBackBetweenTheCTAPsOfALongPeriodIsPrintedAsItIsRelieved) {
+    struct Case {
+        const char* name;
+        int interest;
+        bool ownLossInFirst;
+        bool keyedOnSecond;
+        double back, firstChargeable, firstOwnLoss, secondAgainstOwn, carriedForward;
+    };
+    const std::vector<Case> cases{
+        {"keyed on CTAP 2", 0, false, true, 21900.0, 14600.0, 0.0, 0.0, 0.0},
+        {"keyed on CTAP 1", 0, false, false, 21900.0, 14600.0, 0.0, 0.0, 0.0},
+        {"after each CTAP's claim against its interest, keyed on CTAP 2", 10920, true, true, 3800.0, 0.0, 3500.0,
+         3620.0, 14480.0},
+        {"after each CTAP's claim against its interest, keyed on CTAP 1", 10920, true, false, 3800.0, 0.0, 3500.0,
+         3620.0, 14480.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto allowance = [](bool given) {
+            return given ? json{{"buildings_allowances", {{"structures_allowance", 40000}}}} : json::object();
+        };
+        ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [&](json& client) {
+            client["periods"] = json::array({{{"start", "2021-01-01"},
+                                              {"end", "2022-06-30"},
+                                              {"totals", {{"1000", 54600}, {"4000", c.interest}}},
+                                              {"postings", json::array()},
+                                              {"ctaps", json::array({allowance(c.ownLossInFirst), allowance(true)})}}});
+        }));
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%.2f", c.back);
+        Keyed(c.keyedOnSecond ? std::string("ctap 2\nmenu 40007\nset Loss carried back to the previous period = ") +
+                                    amount + "\nok\n"
+                              : std::string("menu 40007\nset Loss brought back from a later period = ") + amount +
+                                    "\nok\n");
+
+        const json ctaps = LongPeriodCtaps();
+        ASSERT_EQ(ctaps.size(), 2u);
+        EXPECT_NEAR(Figure(ctaps[0], "losses_claimed_a"), c.back, 0.005);
+        EXPECT_NEAR(Figure(ctaps[0], "pcct"), c.firstChargeable, 0.005);
+        EXPECT_NEAR(Figure(ctaps[0], "trading_losses_cf"), 0.0, 0.005);
+        EXPECT_NEAR(Figure(ctaps[1], "sch_d_case1"), -21900.0, 0.005);
+        EXPECT_NEAR(Figure(ctaps[1], "trading_losses_cf"), c.carriedForward, 0.005);
+
+        // Row 14, CTAP by CTAP.
+        const auto [first, second] = PrintedLongPeriod();
+        ASSERT_FALSE(second.empty());
+        EXPECT_NEAR(LineFigure(first, "Losses carried back from later years"), -c.back, 0.005) << first;
+        EXPECT_NEAR(LineFigure(first, "PROFITS CHARGEABLE TO CORPORATION TAX"), c.firstChargeable, 0.005) << first;
+        if (c.ownLossInFirst) {
+            // CTAP 1's own loss and the loss brought back are both set against its profits: none of it goes on.
+            EXPECT_NEAR(LineFigure(first, "Loss brought back"), c.back, 0.005) << first;
+            EXPECT_NEAR(LineFigure(first, "  current year"), -(c.firstOwnLoss + c.back), 0.005) << first;
+            EXPECT_NEAR(LineFigure(first, "Losses carried forward"), 0.0, 0.005) << first;
+        } else {
+            EXPECT_EQ(first.find("Losses carried forward"), std::string::npos) << first;
+        }
+        EXPECT_NEAR(LineFigure(second, "\nTrading loss "), 21900.0, 0.005) << second;
+        EXPECT_NEAR(LineFigure(second, "  current year"), -c.secondAgainstOwn, 0.005) << second;
+        EXPECT_NEAR(LineFigure(second, "  carried back"), -c.back, 0.005) << second;
+        EXPECT_NEAR(LineFigure(second, "Losses carried forward"), c.carriedForward, 0.005) << second;
+
+        // Row 0 of each CTAP.
+        const std::string taggedFirst = Report("SMALL04", 0, "Tagged", ".xhtml", " --ctap 1");
+        EXPECT_EQ(TaggedFigures(taggedFirst, "LossesBroughtForwardOrFromLaterPeriod", "fy_2021-12-31"),
+                  std::vector<double>{c.back});
+        for (double f : TaggedFigures(taggedFirst, "BalanceOfLossesBroughtForwardCarriedForward", "cfwd_2021-12-31"))
+            EXPECT_NEAR(f, 0.0, 0.005) << "CTAP 1 carries nothing forward";
+        const std::string taggedSecond = Report("SMALL04", 0, "Tagged", ".xhtml", " --ctap 2");
+        EXPECT_EQ(TaggedFigures(taggedSecond, "LossesCarriedBack", "fy_2022-06-30"), std::vector<double>{c.back});
+        EXPECT_EQ(TaggedFigures(taggedSecond, "BalanceOfLossesBroughtForwardCarriedForward", "cfwd_2022-06-30\""),
+                  std::vector<double>{c.carriedForward});
+
+        // Each CTAP's printed return: CTAP 1 sets its own loss and the one brought back against its profits (box
+        // 275, box 280 marked), CTAP 2's loss less its claims is what it has left (box 785).
+        const std::string returnFirst = Report("SMALL04", 10, "CT600", ".pdf", " --ctap 1");
+        EXPECT_NEAR(BoxFigure(returnFirst, "275"), c.firstOwnLoss + c.back, 0.005) << returnFirst;
+        EXPECT_NEAR(BoxFigure(returnFirst, "315"), c.firstChargeable, 0.005) << returnFirst;
+        const std::size_t marked = returnFirst.find("280 Put an");
+        ASSERT_NE(marked, std::string::npos) << returnFirst;
+        const std::string line280 = returnFirst.substr(marked, returnFirst.find('\n', marked) - marked);
+        EXPECT_EQ(line280.back(), 'X') << line280;
+        const std::string returnSecond = Report("SMALL04", 10, "CT600", ".pdf", " --ctap 2");
+        EXPECT_NEAR(BoxFigure(returnSecond, "275"), c.secondAgainstOwn, 0.005) << returnSecond;
+        EXPECT_NEAR(BoxFigure(returnSecond, "780"), 21900.0, 0.005) << returnSecond;
+        EXPECT_NEAR(BoxFigure(returnSecond, "785"), c.carriedForward, 0.005) << returnSecond;
+    }
+}
+
+// Widgets and Gadgets Ltd, two trades, in the 18-month period from 1 January 2021 (CTAP 1 the year 2021, CTAP 2
+// January to June 2022): Widgets' sales of 54,600 and Gadgets' of 10,920, apportioned by days, give CTAP 1 profits
+// of 36,500 and 7,300 and CTAP 2 18,100 and 3,620; a structures allowance of 40,000 in CTAP 2 (the first trade's)
+// makes Widgets' loss of 21,900 there. The loss is set against CTAP 2's total profits, Gadgets' 3,620
+// (s.37(3)(a)), and the other 18,280 is carried back to CTAP 1 (s.37(3)(b)), whose profits chargeable fall from 43,800
+// to 25,520. Nothing of the loss is left: Widgets carries nothing forward (s.45) and nothing may be surrendered as
+// group relief (box 785); row 0 tags the 18,280 carried back in Widgets' context.
+TEST_F(CreditsAndLossesRunTest, ALossOfOneOfTwoTradesCarriedBackBetweenTheCTAPsOfALongPeriodIsLeftNowhereElse) {
+    const json client = WidgetsAndGadgets(json::parse(R"([{"start": "2021-01-01", "end": "2022-06-30",
+        "totals": {"1000": 54600, "1100": 10920},
+        "ctaps": [{}, {"buildings_allowances": {"structures_allowance": 40000}}]}])"));
+    json demo = json::parse(std::ifstream(Demo()));
+    demo["clients"] = json::array({client});
+    const Result imported = Ctax("import " + Q(dir_) + " " + Q(Write("practice.json", demo.dump())));
+    ASSERT_EQ(imported.code, 0) << imported.err << imported.out;
+    Keyed("ctap 2\nmenu 40007\nset Loss carried back to the previous period = 18,280.00\nok\n", true, "WIDG02");
+
+    const json ctaps = LongPeriodCtaps("WIDG02");
+    ASSERT_EQ(ctaps.size(), 2u);
+    EXPECT_NEAR(Figure(ctaps[0], "losses_claimed_a"), 18280.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[0], "pcct"), 25520.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "loss_against_total_profits"), 3620.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "trading_losses_cf"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "loss_for_group_relief"), 0.0, 0.005);
+
+    const std::string tagged = Report("WIDG02", 0, "Tagged", ".xhtml", " --ctap 2");
+    EXPECT_EQ(TaggedFigures(tagged, "LossesCarriedBack", "fy_2022-06-30_Trade1\""), std::vector<double>{18280.0});
+    for (double f : TaggedFigures(tagged, "BalanceOfLossesBroughtForwardCarriedForward", "cfwd_2022-06-30"))
+        EXPECT_NEAR(f, 0.0, 0.005) << "nothing is carried forward";
+
+    const std::string returnFirst = Report("WIDG02", 10, "CT600", ".pdf", " --ctap 1");
+    EXPECT_NEAR(BoxFigure(returnFirst, "275"), 18280.0, 0.005) << returnFirst;
+    EXPECT_NEAR(BoxFigure(returnFirst, "315"), 25520.0, 0.005) << returnFirst;
+    const std::string returnSecond = Report("WIDG02", 10, "CT600", ".pdf", " --ctap 2");
+    EXPECT_NEAR(BoxFigure(returnSecond, "275"), 3620.0, 0.005) << returnSecond;
+    EXPECT_NEAR(BoxFigure(returnSecond, "780"), 21900.0, 0.005) << returnSecond;
+    EXPECT_NEAR(BoxFigure(returnSecond, "785"), 0.0, 0.005) << returnSecond;
+}
+
+// The year 2020 makes 20,000 of profit; the 18-month period after it has a structures allowance of 40,000 in each
+// CTAP: CTAP 1 (the year 2021, 36,500 of the sales of 54,600 by days) a loss of 3,500, CTAP 2 (January to June 2022,
+// 18,100) a loss of 21,900. CTAP 1's loss is carried back to 2020 (s.37(3)(b)), whose profits chargeable fall to
+// 16,500; CTAP 2's has no profits before it within the 12 months to go to (CTAP 1 has none) and is carried forward
+// whole (s.45). The carry-back of the period is CTAP 1's: row 14 and row 0 print it there only, and CTAP 2 carries
+// forward its own loss and no less.
+TEST_F(CreditsAndLossesRunTest, ALossOfALongPeriodsFirstCTAPCarriedBackIsPrintedInThatCTAPOnly) {
+    const json allowance = {{"buildings_allowances", {{"structures_allowance", 40000}}}};
+    ASSERT_NO_FATAL_FAILURE(ImportClient("SMALL04", [&](json& client) {
+        client["periods"] = json::array(
+            {{{"start", "2020-01-01"}, {"end", "2020-12-31"}, {"totals", {{"1000", 20000}}}, {"postings", json::array()}},
+             {{"start", "2021-01-01"},
+              {"end", "2022-06-30"},
+              {"totals", {{"1000", 54600}}},
+              {"postings", json::array()},
+              {"ctaps", json::array({allowance, allowance})}}});
+    }));
+    Keyed("menu 40007\nset Loss carried back to the previous period = 3,500.00\nok\n");
+    EXPECT_NEAR(Figure(Computed("2020-12-31"), "pcct"), 16500.0, 0.005);
+    const json ctaps = LongPeriodCtaps();
+    ASSERT_EQ(ctaps.size(), 2u);
+    EXPECT_NEAR(Figure(ctaps[0], "trading_losses_cf"), 0.0, 0.005);
+    EXPECT_NEAR(Figure(ctaps[1], "trading_losses_cf"), 21900.0, 0.005);
+
+    const auto [first, second] = PrintedLongPeriod();
+    ASSERT_FALSE(second.empty());
+    EXPECT_NEAR(LineFigure(first, "  carried back"), -3500.0, 0.005) << first;
+    EXPECT_NEAR(LineFigure(first, "Losses carried forward"), 0.0, 0.005) << first;
+    EXPECT_EQ(second.find("carried back"), std::string::npos) << second;
+    EXPECT_NEAR(LineFigure(second, "Losses carried forward"), 21900.0, 0.005) << second;
+
+    EXPECT_EQ(TaggedFigures(Report("SMALL04", 0, "Tagged", ".xhtml", " --ctap 1"), "LossesCarriedBack", "fy_"),
+              std::vector<double>{3500.0});
+    const std::string taggedSecond = Report("SMALL04", 0, "Tagged", ".xhtml", " --ctap 2");
+    EXPECT_TRUE(TaggedFigures(taggedSecond, "LossesCarriedBack", "fy_").empty());
+    EXPECT_EQ(TaggedFigures(taggedSecond, "BalanceOfLossesBroughtForwardCarriedForward", "cfwd_2022-06-30\""),
+              std::vector<double>{21900.0});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/MultipleTradesHelper.h"
+#include "computation/ComputationSteps.h"
 #include "computation/FinancialYears.h"
 #include "outputs/computation_report/basic/BasicComputation.h"
 #include "outputs/computation_report/printed/BasicCorporationTaxReport.h"
@@ -327,14 +328,19 @@ void PrintTradingLossesSummary(const ctap_datastruct& d, const CT600Struct& r) {
             LossRule(c);
             TotalLine(c, total, kZeroSpec);
         }
-        const double usedInCTAP = r.deductions_and_reliefs.TradingLosses - d.losses_claimed_a;
-        const double used = Lesser(total, usedInCTAP > 0.0 ? usedInCTAP : 0.0);
+        // What the CTAP sets against its total profits takes the loss brought back into it as well as its own: the
+        // loss brought back is relieved here and goes no further.
+        const double setAgainstProfits = r.deductions_and_reliefs.TradingLosses;
+        const double used = Lesser(total, setAgainstProfits > 0.0 ? setAgainstProfits : 0.0);
         rp_print("@Utilised:\n", 1000);
         rp_print("@  current year@%ulf\n", 1000, c, -used, kZeroSpec);
         total -= used;
-        if (Above(d.losses_claimed_b)) {
-            rp_print("@  carried back@%ulf\n", 1000, c, -d.losses_claimed_b, kZeroSpec);
-            total -= d.losses_claimed_b;
+        // The CTAP's own loss carried back, to earlier periods or to the earlier CTAPs of its period, as the
+        // computation relieves it.
+        const double carriedBack = TradingLossCarriedBackOf(&d);
+        if (Above(carriedBack)) {
+            rp_print("@  carried back@%ulf\n", 1000, c, -carriedBack, kZeroSpec);
+            total -= carriedBack;
         }
         const CT600Reconciliation& rc = r.reconciliation;
         const double adjustment =

@@ -291,16 +291,19 @@ TEST_F(CoverSheetTest, TheContentsListEveryTitledSectionWithItsPage) {
             r.AddSubSection(contents, new TitledSection(ctap, "Alpha"))->SetStartOnNewPage();
             // An untitled section whose own sub-section has a title: that one is listed.
             CXBRLSection* empty = r.AddSubSection(contents, new TitledSection(ctap, ""));
-            r.AddSubSection(empty, new TitledSection(ctap, "Beta"))->SetStartOnNewPage();
+            // A title as long as the module's longest.
+            r.AddSubSection(empty, new TitledSection(ctap, "Research and Development expenditure credit"))
+                ->SetStartOnNewPage();
         },
         true);
     ASSERT_TRUE(report_->Process(nullptr));
     EXPECT_EQ(HeadingsOf(Contents()), std::vector<std::string>{"Contents"});
     const auto tables = TablesOf(Contents());
     ASSERT_EQ(tables.size(), 1u);
-    EXPECT_EQ(Columns(*tables[0]), (std::vector<std::pair<int, unsigned>>{{20, 17}, {6, 4}}));
+    EXPECT_EQ(Columns(*tables[0]), (std::vector<std::pair<int, unsigned>>{{60, 17}, {10, 4}}));
     const auto lines = RowLines(*tables[0], report_->GetContext());
-    const std::vector<std::string> titles = {"Note 1 - Alpha", "Note 2 - Beta", "Note 3 - Alpha", "Note 4 - Beta"};
+    const std::string beta = "Research and Development expenditure credit";
+    const std::vector<std::string> titles = {"Note 1 - Alpha", "Note 2 - " + beta, "Note 3 - Alpha", "Note 4 - " + beta};
     ASSERT_EQ(lines.size(), 2 * titles.size());
     int lastPage = 0;
     for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -327,6 +330,11 @@ TEST_F(CoverSheetTest, TheContentsListEveryTitledSectionWithItsPage) {
         const std::string line = printed.substr(at, printed.find('\n', at) - at);
         EXPECT_EQ(line.substr(line.size() - ("Page " + page).size()), "Page " + page) << line;
         EXPECT_EQ(line.find('\x01'), std::string::npos) << line;
+        // Blanks, and nothing else, part the whole title from its page.
+        const std::string between =
+            line.substr(titles[i].size(), line.size() - ("Page " + page).size() - titles[i].size());
+        EXPECT_FALSE(between.empty()) << line;
+        EXPECT_EQ(between.find_first_not_of(' '), std::string::npos) << line;
     }
 
     // The option leaves out the heading and the table; the sections still print.
