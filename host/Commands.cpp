@@ -622,6 +622,8 @@ void PrintCtapSummary(const ctap_datastruct& r, const TaxLines& t) {
             if (t.payable_rd_expenditure_credit != 0)
                 PrintLine("Payable R&D expenditure credit", t.payable_rd_expenditure_credit);
         }
+        if (t.repayment_of_corporation_tax != 0)
+            PrintLine("Repayment of corporation tax", t.repayment_of_corporation_tax);
     }
     PrintLine("Trading losses carried forward", r.trading_losses_cf);
 }

@@ -1,6 +1,7 @@
 #include "computation/ResearchAndDevelopmentCalculations.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "busobjects/CTRatesCalculation.h"
 #include "bustaxperiod/AccountPeriod.h"
@@ -41,12 +42,6 @@ bool ClaimsExpenditureCredit(CAboveTheLine& aboveTheLine) {
     if (!aboveTheLine.EnsurePopulated(false)) return false;
     return aboveTheLine.GetCalculatedTaxCredit() != 0.0 || aboveTheLine.GetAdditionalAddBackToProfits() != 0.0 ||
            aboveTheLine.GetSurrenderedByGroupMember() != 0.0 || aboveTheLine.GetBfwdExpenditureCredit() != 0.0;
-}
-
-double RAndDRepayableAdjustment(const CAboveTheLine& atl) {
-    return atl.GetExpenditureCreditCarriedForward() + atl.GetCorpTaxLiabilityDischargedAnyOtherPeriod() +
-           atl.GetSurrenderedToGroup() + atl.GetUsedToSettleOtherCompanyLiability() + atl.GetAmountRemaining() -
-           atl.GetAvailableExpenditureCredit();
 }
 
 double ResearchAndDevelopmentReportInfoPostApril2019::GetCreditAmount() const {
@@ -289,5 +284,13 @@ bool ReadCreditsAgainstTax(std::int32_t code, CreditsAgainstTax* out) {
     out->payable_rd_tax_credit = GetCT600Repayments(*r).payable_rd_credit;
     if (CBusinessTaxLegislation::GetIsUsingPostApril2015CT600(static_cast<std::int32_t>(GetCTAPStartDate(code))))
         out->payable_rd_expenditure_credit = info->GetPayableCredit();
+    out->repayment_of_corporation_tax = GetCT600Repayments(*r).repayment_of_corporation_tax;
     return true;
+}
+
+double RAndDRepayableAdjustment(std::int32_t code, double repayable) {
+    CreditsAgainstTax credits;
+    if (!ReadCreditsAgainstTax(code, &credits)) return 0.0;
+    const double adjustment = std::round((repayable - credits.repayment_of_corporation_tax) * 100.0) / 100.0;
+    return adjustment == 0.0 ? 0.0 : adjustment;  // never a negative nought
 }

@@ -14,10 +14,6 @@
 
 class CAccountPeriod;
 
-// What a repayable total is adjusted by for the expenditure credit not repaid with it: the credit carried forward,
-// discharged in other periods, surrendered to the group, used for another company's liabilities and remaining, less
-// the credit available. The printed and the tagged computations print the same figure.
-double RAndDRepayableAdjustment(const CAboveTheLine& aboveTheLine);
 
 // The corporation tax liability of the return record's CTAP that the expenditure credit discharges at step 1: the
 // tax chargeable less the income tax deducted, not below 0.
@@ -140,8 +136,15 @@ struct CreditsAgainstTax {
     double tax_overpaid = 0.0;                     // box 605
     double payable_rd_tax_credit = 0.0;            // box 875: an SME's payable R&D tax credit
     double payable_rd_expenditure_credit = 0.0;    // box 880: the expenditure credit paid out at step 7
+    double repayment_of_corporation_tax = 0.0;     // box 865: the tax overpaid less the credits paid out apart
 };
 // False (figures 0) for a code without a return record.
 bool ReadCreditsAgainstTax(std::int32_t code, CreditsAgainstTax* out);
+// What the computation's repayable total (the tax already paid and the credits set against the tax, less the tax)
+// is adjusted by to come to the corporation tax the return repays (box 865): the part of it the return pays out
+// under boxes of its own, or not at all. In pence; 0 for a code without a return record. The printed and the
+// tagged computations print the same figure, so that their "CORPORATION TAX REPAYABLE" is the return's. The
+// expenditure credit paid out at step 7 (box 880) is stated apart from it.
+double RAndDRepayableAdjustment(std::int32_t code, double repayable);
 // The creative-industry credits of the reconciliation: film to museums, twelve in all.
 double CreativeCreditsTotal(const CT600Reconciliation& reconciliation);

@@ -248,7 +248,11 @@ TEST_F(ExpenditureCreditRunTest, ACreditAboveTheTaxIsCarriedForwardOrPaidByTheSt
     const fs::path tagged = dir_ / "row0";
     const Result row0 = Ctax("report " + Q(dir_) + " --client ACME01 --row 0 --out " + Q(tagged));
     ASSERT_EQ(row0.code, 0) << row0.err;
-    const std::string summary = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.txt");
+    // The summary after the contents, which name the credit's note by the same caption.
+    const std::string document = Slurp(tagged / "ACME01-TaggedComputation-CTAP1.txt");
+    const std::size_t start = document.find("CORPORATION TAX SUMMARY");
+    ASSERT_NE(start, std::string::npos) << document;
+    const std::string summary = document.substr(start);
     EXPECT_NE(LineOf(summary, "Research and Development expenditure credit").find("(" + Money(tax) + ")"),
               std::string::npos)
         << summary;

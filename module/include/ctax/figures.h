@@ -59,6 +59,7 @@ struct TaxLines {
     double tax_outstanding = 0;                  // box 600: the tax payable less the credits and the tax paid
     double payable_rd_tax_credit = 0;            // box 875
     double payable_rd_expenditure_credit = 0;    // box 880
+    double repayment_of_corporation_tax = 0;     // box 865: the tax overpaid less the credits paid out apart
 };
 
 // The tax lines of a computed CTAP of the loaded client.

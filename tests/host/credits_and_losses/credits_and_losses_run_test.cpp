@@ -11,6 +11,7 @@
 //   carried back in the CTAP that makes it, brought back in the earlier one, carried forward once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,43 @@ using nlohmann::json;
 namespace {
 
 using namespace ctaxtest;
+
+// The figure at the end of the first line of `text` holding `caption` ("(3,800)" is -3,800, "NIL" 0); NaN when no
+// line holds it.
+double LineFigure(const std::string& text, const std::string& caption) {
+    const std::size_t at = text.find(caption);
+    if (at == std::string::npos) return std::nan("");
+    const std::size_t end = text.find('\n', at + 1);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string last = line.substr(line.find_last_of(' ') + 1);
+    if (last == "NIL") return 0.0;
+    const bool negative = !last.empty() && last.front() == '(';
+    std::string digits;
+    for (char c : last)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
+    if (digits.empty()) return std::nan("");
+    return negative ? -std::stod(digits) : std::stod(digits);
+}
+
+// Each figure row 0 tags with `element` in a context whose name holds `context`, as printed ("-" is nil: 0).
+std::vector<double> TaggedFigures(const std::string& xhtml, const std::string& element, const std::string& context) {
+    std::vector<double> figures;
+    const std::string name = "name=\"ct-comp:" + element + "\"";
+    for (std::size_t at = xhtml.find(name); at != std::string::npos; at = xhtml.find(name, at + 1)) {
+        const std::size_t end = xhtml.find('>', at);
+        const std::string tag = xhtml.substr(at, end - at);
+        const std::size_t ref = tag.find("contextRef=\"");
+        if (ref == std::string::npos ||
+            tag.substr(ref, tag.find('"', ref + 12) + 1 - ref).find(context) == std::string::npos)
+            continue;
+        std::string digits;
+        for (std::size_t k = end + 1; k < xhtml.size() && xhtml[k] != '<'; ++k)
+            if (std::isdigit(static_cast<unsigned char>(xhtml[k])) || xhtml[k] == '.') digits += xhtml[k];
+        figures.push_back(digits.empty() ? 0.0 : std::stod(digits));
+    }
+    return figures;
+}
 
 class CreditsAndLossesRunTest : public DataFolderTest {
 protected:
@@ -76,10 +114,10 @@ protected:
         }
         return list;
     }
-    // The computed first CTAP of SMALL04's period ending `end` (the last period when empty).
-    json Computed(const std::string& end = "") {
+    // The computed first CTAP of the client's period ending `end` (the last period when empty).
+    json Computed(const std::string& end = "", const std::string& client = "SMALL04") {
         const Result r =
-            Ctax("compute " + Q(dir_) + " --client SMALL04" + (end.empty() ? "" : " --period " + end) + " --json");
+            Ctax("compute " + Q(dir_) + " --client " + client + (end.empty() ? "" : " --period " + end) + " --json");
         EXPECT_EQ(r.code, 0) << r.err;
         const json j = json::parse(r.out, nullptr, false);
         if (j.is_discarded() || !j.contains("ctaps") || j["ctaps"].empty()) {
@@ -173,19 +211,25 @@ protected:
         return -1.0;
     }
     double PrintedBox785() { return BoxFigure(Report("SMALL04", 10, "CT600", ".pdf"), "785"); }
-    // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
-    // not sent); the return meets the schemas and breaks none of the rules but those of what is attached on filing.
-    double ReturnedSurrenderMaximum(const std::multiset<std::string>& broken = {"9113", "9965"}) {
-        const std::vector<fs::path> xmls = ViewedReturnFiles("SMALL04");
+    // The client's electronic return as the return viewer writes it (empty when there is not one); it meets the
+    // schemas and breaks none of the rules but `broken`.
+    std::string CheckedReturn(const std::string& client, const std::multiset<std::string>& broken = {"9113", "9965"}) {
+        const std::vector<fs::path> xmls = ViewedReturnFiles(client);
         EXPECT_EQ(xmls.size(), 1u);
-        if (xmls.empty()) return -2.0;
-        const std::string xml = Slurp(xmls[0]);
+        if (xmls.size() != 1u) return "";
         EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
         for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
             written_.push_back(dir_.string() + made);
         int code = 0;
-        const std::multiset<std::string> errors = BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code);
-        EXPECT_EQ(errors, broken) << Slurp(dir_.string() + "_rules.xml");
+        EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code), broken)
+            << Slurp(dir_.string() + "_rules.xml");
+        return Slurp(xmls[0]);
+    }
+    // The electronic return of SMALL04's last period: its maximum of trading losses available for surrender (-1 when
+    // not sent); the return meets the schemas and breaks none of the rules but those of what is attached on filing.
+    double ReturnedSurrenderMaximum(const std::multiset<std::string>& broken = {"9113", "9965"}) {
+        const std::string xml = CheckedReturn("SMALL04", broken);
+        if (xml.empty()) return -2.0;
         const std::size_t trades = xml.find("<LossesOfTradesUK>");
         if (trades == std::string::npos) return -1.0;
         const std::string section = xml.substr(trades, xml.find("</LossesOfTradesUK>", trades) - trades);
@@ -300,23 +344,16 @@ TEST_F(CreditsAndLossesRunTest, ALossCarriedBackIsOneFigureInPenceOnBothPeriods)
 // of 50,000 at 20%, received by the trade, with no tax to discharge. Step 1 leaves all of it (box L62 = L15 - L40),
 // step 3 holds it back without PAYE and NIC, and all of it is carried forward (box L150). The return, the printed
 // CT600L and the printed computation (row 14) state the 50,000 carried forward; the tagged computation (row 0) tags
-// the 50,000 as the credit, tags what it carries forward, and tags nothing as applied against the tax, for nothing is.
+// the 50,000 as the credit, tags the 50,000 it carries forward, and tags nothing as applied against the tax, for
+// nothing is.
 TEST_F(CreditsAndLossesRunTest, ALossMakingLargeCompanysCreditCarriedForwardIsStatedOnEveryOutput) {
     ASSERT_NO_FATAL_FAILURE(ImportClient("ACME01", [](json& c) { c["periods"][0]["totals"]["1000"] = 100000; }));
     Keyed("page 12\ntick 1129\npush 20056\nset 39907 = 250,000\nok\nok\n", true, "ACME01");
 
-    const std::vector<fs::path> xmls = ViewedReturnFiles("ACME01");
-    ASSERT_EQ(xmls.size(), 1u);
-    const std::string xml = Slurp(xmls[0]);
+    const std::string xml = CheckedReturn("ACME01");
+    ASSERT_FALSE(xml.empty());
     EXPECT_EQ(ElementText(xml, "RDECarisingInThisAPlessRemainingCorporationTaxLiabilityAtStep1"), "50000.00") << xml;
     EXPECT_EQ(ElementText(xml, "TotalCarriedForwardToNextAP"), "50000.00") << xml;
-    EXPECT_EQ(SchemaErrors(xmls[0], dir_.string()), "");
-    for (const char* made : {"_body.xml", "_lint.txt", "_catalog.xml", "_rules.xml"})
-        written_.push_back(dir_.string() + made);
-    int code = 0;
-    EXPECT_EQ(BusinessRuleErrors(xmls[0], dir_.string() + "_rules.xml", &code),
-              (std::multiset<std::string>{"9113", "9965"}))
-        << Slurp(dir_.string() + "_rules.xml");
 
     const std::string printed = Report("ACME01", 10, "CT600", ".pdf");
     EXPECT_NEAR(BoxFigure(printed, "L62"), 50000.0, 0.005) << printed;
@@ -336,44 +373,109 @@ TEST_F(CreditsAndLossesRunTest, ALossMakingLargeCompanysCreditCarriedForwardIsSt
     EXPECT_EQ(tagged.find("PayableRDCreditCalculationAmountToBeAppliedInDischargingAnyCTLiabilityOfAP"),
               std::string::npos);
     EXPECT_EQ(tagged.find("PayableRDCreditCalculationNetValueOfSetOffAmount"), std::string::npos);
-    EXPECT_NE(tagged.find("name=\"ct-comp:PayableRDCreditCalculationAmountCarriedForwardToNextAP\""),
-              std::string::npos);
+    // What it carries forward is the whole 50,000 the steps hold back (12,500 at step 2, 37,500 at step 3), as box
+    // L150 states it, once.
+    EXPECT_EQ(TaggedFigures(tagged, "PayableRDCreditCalculationAmountCarriedForwardToNextAP", "cfwd"),
+              std::vector<double>{50000.0});
 }
 
-// The figure at the end of the first line of `text` holding `caption` ("(3,800)" is -3,800, "NIL" 0); NaN when no
-// line holds it.
-double LineFigure(const std::string& text, const std::string& caption) {
-    const std::size_t at = text.find(caption);
-    if (at == std::string::npos) return std::nan("");
-    const std::size_t end = text.find('\n', at + 1);
-    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    const std::string last = line.substr(line.find_last_of(' ') + 1);
-    if (last == "NIL") return 0.0;
-    const bool negative = !last.empty() && last.front() == '(';
-    std::string digits;
-    for (char c : last)
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
-    if (digits.empty()) return std::nan("");
-    return negative ? -std::stod(digits) : std::stod(digits);
-}
+// A repayable period with an expenditure credit: ACME01 made large, its credit at 20% of the qualifying expenditure,
+// the tax already paid keyed on the reconciliation (page 10). Step 1 sets the credit against the tax; what was paid
+// beyond the tax the credit leaves is corporation tax overpaid and repaid (box 865); what step 1 leaves of the credit
+// goes through steps 2 and 3: paid out (box 880) where the PAYE and NIC of the R&D workers cover it, else carried
+// forward (box L150). The computation (compute), the printed computation (row 14), the tagged computation (row 0),
+// the printed CT600 and the return state the one repayment: the computations' "CORPORATION TAX REPAYABLE" is box
+// 865, with a Research and Development adjustment of nothing, for every credit set against the tax is the tax's.
+// - 1,000,000 (a credit of 200,000) and 200,000 paid: the tax of 92,957.75 is discharged whole, 200,000 is repaid;
+//   the 107,042.25 left is within the net value of 150,000, so step 2 holds nothing back, and without PAYE and NIC
+//   step 3 carries it all forward;
+// - the same with 500,000 of PAYE and NIC: the 107,042.25 is paid out, nothing carried forward;
+// - 100,000 (a credit of 20,000): the credit discharges 20,000 of the tax, the rest is met from the 200,000 paid;
+// - loss-making (sales of 100,000) with 250,000 (a credit of 50,000) and 10,000 paid: no tax, so the 10,000 is
+//   repaid and no credit stands against the tax (no adjustment); steps 2 and 3 carry the 50,000 forward.
+TEST_F(CreditsAndLossesRunTest, ARepayablePeriodWithAnExpenditureCreditRepaysTheReturnsFigureEverywhere) {
+    struct Case {
+        const char* name;
+        int sales;  // 0: the demo's
+        const char* expenditure;
+        bool paye;
+        const char* paid;
+        double credit, taxPaid;
+    };
+    const std::vector<Case> cases{
+        {"a credit above the tax", 0, "1,000,000", false, "200,000", 200000.0, 200000.0},
+        {"the rest paid out", 0, "1,000,000", true, "200,000", 200000.0, 200000.0},
+        {"a credit below the tax", 0, "100,000", false, "200,000", 20000.0, 200000.0},
+        {"loss-making", 100000, "250,000", false, "10,000", 50000.0, 10000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));  // each case in a folder of its own
+        ASSERT_NO_FATAL_FAILURE(ImportClient("ACME01", [&c](json& client) {
+            if (c.sales != 0) client["periods"][0]["totals"]["1000"] = c.sales;
+        }));
+        Keyed(std::string("page 12\ntick 1129\npush 20056\nset 39907 = ") + c.expenditure + "\nok\nok\n" +
+                  (c.paye ? "page 71\ntab #3\nset 50219 = 500,000\nok\n" : "") + "page 10\nset 1158 = " + c.paid +
+                  "\nok\n",
+              true, "ACME01");
 
-// Each figure row 0 tags with `element` in a context whose name holds `context`, as printed ("-" is nil: 0).
-std::vector<double> TaggedFigures(const std::string& xhtml, const std::string& element, const std::string& context) {
-    std::vector<double> figures;
-    const std::string name = "name=\"ct-comp:" + element + "\"";
-    for (std::size_t at = xhtml.find(name); at != std::string::npos; at = xhtml.find(name, at + 1)) {
-        const std::size_t end = xhtml.find('>', at);
-        const std::string tag = xhtml.substr(at, end - at);
-        const std::size_t ref = tag.find("contextRef=\"");
-        if (ref == std::string::npos ||
-            tag.substr(ref, tag.find('"', ref + 12) + 1 - ref).find(context) == std::string::npos)
-            continue;
-        std::string digits;
-        for (std::size_t k = end + 1; k < xhtml.size() && xhtml[k] != '<'; ++k)
-            if (std::isdigit(static_cast<unsigned char>(xhtml[k])) || xhtml[k] == '.') digits += xhtml[k];
-        figures.push_back(digits.empty() ? 0.0 : std::stod(digits));
+        // The figures of the law, from the tax before the credit (box 525).
+        const json ctap = Computed("", "ACME01");
+        const double tax = Figure(ctap, "tax_payable");
+        if (c.credit == 200000.0) ASSERT_NEAR(tax, 92957.75, 0.005) << "25% of 371,831";
+        const double discharged = std::min(c.credit, tax);
+        const double repaid = c.taxPaid - (tax - discharged);
+        const double left = c.credit - discharged;
+        const double heldAtStep2 = std::max(0.0, left - c.credit * 0.75);
+        const double payable = c.paye ? left - heldAtStep2 : 0.0;
+        const double carried = left - payable;
+        if (c.sales == 0) ASSERT_GT(tax, 0.0);
+
+        EXPECT_NEAR(Figure(ctap, "research_and_development_credit"), discharged, 0.005) << "compute";
+        EXPECT_NEAR(Figure(ctap, "repayment_of_corporation_tax"), repaid, 0.005) << "compute";
+        EXPECT_NEAR(Figure(ctap, "payable_rd_expenditure_credit"), payable, 0.005) << "compute";
+
+        const std::string xml = CheckedReturn("ACME01");
+        ASSERT_FALSE(xml.empty());
+        const std::size_t repayments = xml.find("<RepaymentsForThePeriodCoveredByThisReturn>");
+        ASSERT_NE(repayments, std::string::npos) << xml;
+        const std::string section = xml.substr(repayments, xml.find("</RepaymentsForThePeriodCoveredByThisReturn>") -
+                                                               repayments);
+        const auto amount = [](const std::string& text) { return text == "(none)" ? 0.0 : std::stod(text); };
+        EXPECT_NEAR(amount(ElementText(section, "CorporationTax")), repaid, 0.005) << section;
+        EXPECT_NEAR(amount(ElementText(section, "RandDExpenditureCredit")), payable, 0.005) << section;
+        EXPECT_NEAR(amount(ElementText(xml, "TotalCarriedForwardToNextAP")), carried, 0.005);
+
+        const std::string printed = Report("ACME01", 10, "CT600", ".pdf");
+        EXPECT_NEAR(BoxFigure(printed, "865"), repaid, 0.005) << printed;
+        EXPECT_NEAR(std::max(0.0, BoxFigure(printed, "880")), payable, 0.005);
+        EXPECT_NEAR(std::max(0.0, BoxFigure(printed, "L150")), carried, 0.005);
+
+        // Rows 14 and 0 end the tax lines with the same repayment; a credit set against the tax brings the
+        // adjustment and the closing line, which is then the repayment.
+        for (const auto& [row, text] : {std::pair<int, std::string>{14, Report("ACME01", 14, "Computation", ".txt")},
+                                        {0, Report("ACME01", 0, "Tagged", ".txt")}}) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            if (discharged > 0) {
+                EXPECT_NEAR(LineFigure(text, "Research and Development adjustment"), 0.0, 0.005) << text;
+                EXPECT_NEAR(LineFigure(text, "CORPORATION TAX REPAYABLE"), repaid, 0.005) << text;
+            } else {
+                EXPECT_EQ(text.find("Research and Development adjustment"), std::string::npos) << text;
+                EXPECT_NEAR(LineFigure(text, "Tax repayable"), repaid, 0.005) << text;
+            }
+        }
+        const std::string computation = Report("ACME01", 14, "Computation", ".txt");
+        const double printedPayable = LineFigure(computation, "Payable Research and Development expenditure credit");
+        EXPECT_NEAR(std::isnan(printedPayable) ? 0.0 : printedPayable, payable, 0.005) << computation;
+        const double printedCarried =
+            LineFigure(computation, "Research and Development expenditure credit carried forward");
+        EXPECT_NEAR(std::isnan(printedCarried) ? 0.0 : printedCarried, carried, 0.005) << computation;
+        const std::string tagged = Report("ACME01", 0, "Tagged", ".xhtml");
+        const std::vector<double> carriedTags =
+            TaggedFigures(tagged, "PayableRDCreditCalculationAmountCarriedForwardToNextAP", "cfwd");
+        ASSERT_EQ(carriedTags.size(), carried > 0 ? 1u : 0u);
+        if (carried > 0) EXPECT_NEAR(carriedTags[0], carried, 0.005);
     }
-    return figures;
 }
 
 // An 18-month period from 1 January 2021: CTAP 1 the year 2021 (365 days), CTAP 2 January to June 2022 (181 days).

@@ -69,9 +69,9 @@ void PrintLabelledAmountAfterBlankLine(const char* label, double amount) {
 void PrintCorporationTaxLine(double amount) { PrintHeadingAmountPence(Caption(253).c_str(), amount); }
 void PrintTaxPayableTotal(double amount) { PrintHeadingAmountNil(Caption(254).c_str(), amount); }
 void PrintTaxRepayableTotal(double amount) { PrintHeadingAmountNil(Caption(255).c_str(), amount); }
-// The repayable total less what the expenditure credit not repaid with it adjusts it by.
+// The repayable total less the part of it the return does not repay as corporation tax: the return's repayment.
 void PrintRAndDAdjustmentAndRepayable(double repayable, double adjustment) {
-    PrintLabelledAmountAfterBlankLine("Research and Development adjustment", -adjustment);
+    PrintLabelledAmountAfterBlankLine("Research and Development adjustment", adjustment == 0.0 ? 0.0 : -adjustment);
     CReportingHelper::RuleOffColumn(1003);
     PrintHeadingAmountNil("CORPORATION TAX REPAYABLE", repayable - adjustment);
 }
@@ -396,12 +396,8 @@ double PrintTaxCalculation(double ct) {
         const double repayable = -g;
         if (!Above(restitution) && !Above(overpayments)) {
             PrintTaxRepayableTotal(repayable);
-            if (Above(r->reconciliation.AboveTheLineTaxCredit)) {
-                const counted_ptr<CAboveTheLine> atl = busobjects::GetAboveTheLine(
-                    g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, CTAPNumber(g_ComputeCTAPCode), 0);
-                static_cast<void>(atl->EnsurePopulated(false));  // false only for a CTAP without figures: zeros
-                PrintRAndDAdjustmentAndRepayable(repayable, RAndDRepayableAdjustment(*atl));
-            }
+            if (Above(r->reconciliation.AboveTheLineTaxCredit))
+                PrintRAndDAdjustmentAndRepayable(repayable, RAndDRepayableAdjustment(g_ComputeCTAPCode, repayable));
         } else {
             rp_print("@%a%s@%ulf\n", 1000, kHeadingAttribute, Caption(632).c_str(), 1003, repayable, kPenceSpec);
             NewLine();

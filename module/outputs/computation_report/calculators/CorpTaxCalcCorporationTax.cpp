@@ -10,6 +10,7 @@
 #include "records/client/Brokers.h"
 #include "records/client/ClientRecord.h"
 #include "computation/CorporationTaxComputation.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/TaxChargeableCalculation.h"
 #include "ncd/NCDFinancialYearData.h"
 #include "records/pages/return/ReturnPageReaders.h"
@@ -543,6 +544,8 @@ double CorpTaxCalcCorporationTax::CalculateNetLiability(double charge) {
     for (std::size_t k = 0; k < std::size(lines); ++k) *lines[k] = Negated(figures[k]);
 
     net_liability = net;
+    if (kqdoubcmp(net, 0.0) < 0 && !Above(restitution) && !Above(jobRetention) && Above(c.AboveTheLineTaxCredit))
+        rd_repayable_adjustment = RAndDRepayableAdjustment(code, -net);
     restitution_tax = restitution;
     job_retention_overpayment = jobRetention;
     total_payable = net + restitution + jobRetention;

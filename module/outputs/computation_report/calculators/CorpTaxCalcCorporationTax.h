@@ -137,6 +137,9 @@ public:
 
     // ---- Net liability, NCD comparison, restitution and payments ----
     double net_liability = 0;                     // negative when repayable
+    // What a repayable net liability is adjusted by to come to the corporation tax the return repays, worked out
+    // only for a CTAP with the expenditure credit set against its tax; 0 otherwise.
+    double rd_repayable_adjustment = 0;
     std::uint8_t ncd_override = 0;
     double use_higher_amount = 0;                 // "Use higher amount"
     double s13aa_amount = 0;                      // "Net corporation tax chargeable under S13AA ICTA 1988:"

@@ -3,7 +3,6 @@
 // adjustments or repayment.
 #include "summary_blocks_fixture.h"
 
-#include "busobjects/AboveTheLine.h"
 #include "records/computation_report/CorpTaxComputationOptionsModel.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcChargeableGains.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
@@ -149,23 +148,16 @@ TEST_F(SummaryBlocksTest, ARepaymentWithAnExpenditureCreditShowsTheResearchAndDe
               (std::vector<std::string>{"Tax repayable||||300.00", "||||", "Research and Development adjustment||||0.00",
                                         "||||-", "CORPORATION TAX REPAYABLE||||300.00", "||||="}));
 
-    // The credit carried forward, used for other periods, surrendered, used for other companies and remaining, less
-    // the credit available: 200 + 100 + 50 + 25 + 75 - 1,000 = -550.
-    AboveTheLineFigures figures;
-    figures.CorpTaxLiabilityDischargedAnyOtherPeriod = 100;
-    figures.SurrenderedToGroup = 50;
-    figures.UsedToSettleOtherCompanyLiability = 25;
-    figures.SurrenderedByGroupMember = 9999;  // not a use of the company's own credit
-    AboveTheLineReportFigures use;
-    use.ExpenditureCreditCarriedForward = 200;
-    use.AmountRemaining = 75;
-    use.AvailableExpenditureCredit = 1000;
-    use.NetExpenditureCredit = 8888;  // nor is this
-    ASSERT_TRUE(CAboveTheLine::Store(g_CTaxCurrency.client_ref, g_CTaxCurrency.period_id, 1, figures, use));
-    Run(repayable);
+    // The part of the repayment that the return does not repay as corporation tax, as the calculator worked it out
+    // (say 100 of it paid out as a credit under a box of its own), comes off: the closing line is the return's 200.
+    Run([](CTAPReportData& d) {
+        d.corporationTax->rd_expenditure_credit_line = -1000;
+        d.corporationTax->net_liability = -300;
+        d.corporationTax->rd_repayable_adjustment = 100;
+    });
     EXPECT_EQ(LinesFrom("Tax repayable"),
-              (std::vector<std::string>{"Tax repayable||||300.00", "||||", "Research and Development adjustment||||550.00",
-                                        "||||-", "CORPORATION TAX REPAYABLE||||850.00", "||||="}));
+              (std::vector<std::string>{"Tax repayable||||300.00", "||||", "Research and Development adjustment||||(100.00)",
+                                        "||||-", "CORPORATION TAX REPAYABLE||||200.00", "||||="}));
     const CXBRLDataValue* adjustment = Cell("Research and Development adjustment", kRight);
     ASSERT_NE(adjustment, nullptr);
     EXPECT_EQ(adjustment->GetUsingString().GetSpec(), "le:14 de:2 ne:br ro:ne co:ye ju:ri ze:ze");

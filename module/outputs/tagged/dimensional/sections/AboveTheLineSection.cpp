@@ -1,10 +1,12 @@
 // The note " RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT" of a CTAP: the qualifying expenditure, the credit worked
 // out on it and each step by which it is used, down to the conditional payable credit, and the allocation of the
 // notional tax withheld when the business object asks for it. Every figure is the CTAP's above-the-line business
-// object's; those the taxonomies name are tagged: the credit, the part set against the tax, the parts used,
+// object's, and the total carried forward adds to its credit carried forward what step 2 holds back, as the return
+// does; those the taxonomies name are tagged: the credit, the part set against the tax, the parts used,
 // surrendered, paid and carried forward.
 
 #include "busobjects/AboveTheLine.h"
+#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "recordstore/kqhelpers.h"
 #include "outputs/tagged/TaggedReportConstants.h"
 #include "outputs/tagged/dimensional/CTAPReportData.h"
@@ -100,6 +102,16 @@ void CCorpTaxSectionAboveTheLine::BuildContent(CXBRLReportContext* context) {
     // A CTAP without stored figures reads as zeros and does not ask for the note.
     object.EnsurePopulated(false);
     if (!object.GetShouldPrintReport()) return;
+    // What the steps carry forward to the next period, added up as the return's supplementary page adds it: the
+    // excess over the PAYE and NIC cap (the object's credit carried forward) and what step 2 holds back and keeps.
+    const double carriedForward =
+        object.GetExpenditureCreditCarriedForward() +
+        (data->returnRecord != nullptr
+             ? ResearchAndDevelopmentReportInfoOf(
+                   static_cast<std::int32_t>(CCTAPEnumerationSupport::CTAPEnumToDvar1350Value(ctapNo)),
+                   data->returnRecord)
+                   ->GetNotionalTaxRetained()
+             : 0.0);
 
     const std::string note = report->RegisterNote(MakeCTAPNoteKey(ctapNo, "AboveTheLine"));
     CreateSubHeading(note + " RESEARCH AND DEVELOPMENT EXPENDITURE CREDIT");
@@ -119,23 +131,36 @@ void CCorpTaxSectionAboveTheLine::BuildContent(CXBRLReportContext* context) {
         }
         return nullptr;
     };
+    const auto addRow = [&](const CreditRow& r, double figure, const char* element) {
+        if (r.blankBefore) table->CreateRow();
+        CXBRLTableRow* row = table->CreateRow();
+        CXBRLStringValue* text = row->AddValue(kText, r.text);
+        CXBRLDoubleValue* amount = row->AddValue(kAmount, figure);
+        amount->SetUsingString(PenceAmountLayout);
+        if (element != nullptr)
+            amount->SetTag(element, report->MoneyAttributes.get(), contextOf(r.context), nullptr, false);
+        if (r.bold) {
+            text->SetBold();
+            amount->SetBold();
+        }
+        if (r.blankAfter) table->CreateRow();
+    };
     const auto addRows = [&](const CreditRow* rows, std::size_t count) {
         for (std::size_t k = 0; k < count; ++k) {
             const CreditRow& r = rows[k];
             const double figure = r.figure(object, pointer);
-            if (kqdoubcmp(figure, 0.0) <= 0) continue;
-            if (r.blankBefore) table->CreateRow();
-            CXBRLTableRow* row = table->CreateRow();
-            CXBRLStringValue* text = row->AddValue(kText, r.text);
-            CXBRLDoubleValue* amount = row->AddValue(kAmount, figure);
-            amount->SetUsingString(PenceAmountLayout);
-            if (r.element != nullptr)
-                amount->SetTag(r.element, report->MoneyAttributes.get(), contextOf(r.context), nullptr, false);
-            if (r.bold) {
-                text->SetBold();
-                amount->SetBold();
+            if (r.context != RowContext::CarriedForward) {
+                if (kqdoubcmp(figure, 0.0) > 0) addRow(r, figure, r.element);
+                continue;
             }
-            if (r.blankAfter) table->CreateRow();
+            // The element carried forward means the whole that goes to the next period: it tags the credit carried
+            // forward when that is all, else a total of its own after it.
+            const bool whole = kqdoubcmp(figure, carriedForward) == 0;
+            if (kqdoubcmp(figure, 0.0) > 0) addRow(r, figure, whole ? r.element : nullptr);
+            if (!whole && kqdoubcmp(carriedForward, 0.0) > 0)
+                addRow({"Total carried forward to the next period", nullptr, nullptr, RowContext::CarriedForward, false,
+                        false, false},
+                       carriedForward, r.element);
         }
     };
     addRows(kCreditRows, std::size(kCreditRows));

@@ -1,9 +1,7 @@
 #include "outputs/tagged/dimensional/sections/SummaryFigures.h"
 
-#include "busobjects/AboveTheLine.h"
 #include "outputs/computation_report/calculators/AnnualProfitsGainsData.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcChargeableGains.h"
-#include "computation/ResearchAndDevelopmentCalculations.h"
 #include "computation/calculators/CorpTaxCalcChargesPaid.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcCorporationTax.h"
 #include "outputs/computation_report/calculators/CorpTaxCalcDeductions.h"
@@ -122,12 +120,7 @@ TaxFigures ReadTax(const Data& data) {
     f.totalAfterAdjustments = c->total_payable;
     f.paymentKind = c->payment_class;
     for (const ClientTransaction& t : c->payments) f.payments.push_back(Payment{t.amount, static_cast<long>(t.date)});
-    // The expenditure credit's use as the CTAP's above-the-line figures record it; a CTAP without them reads zeros.
-    if (data.aboveTheLine != nullptr && *data.aboveTheLine) {
-        CAboveTheLine& atl = **data.aboveTheLine;
-        static_cast<void>(atl.EnsurePopulated(false));  // false only for a CTAP without figures, read as zeros
-        f.researchAndDevelopmentAdjustment = RAndDRepayableAdjustment(atl);
-    }
+    f.researchAndDevelopmentAdjustment = c->rd_repayable_adjustment;
     return f;
 }
 

@@ -78,9 +78,8 @@ struct TaxFigures {
     double totalAfterAdjustments = 0;
     int paymentKind = 0;
     std::vector<Payment> payments;
-    // Research and development expenditure credit adjustment of a repayment: the above-the-line credit carried
-    // forward, used for other periods, surrendered, used for other companies and remaining, less the credit
-    // available.
+    // Research and development expenditure credit adjustment of a repayment: the part of the repayable net liability
+    // the return does not repay as corporation tax (the calculator's figure).
     double researchAndDevelopmentAdjustment = 0;
 };
 
