@@ -1405,17 +1405,24 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
         clients = ListClients();
     }
     // Clients share their chart's files: each file is checked once, here, and each chart's posting codes are read
-    // once. A client's own posting files are checked by the process that mines it, just before it mines it, on the
-    // connections it mines with (only those that changed since a check last found them whole).
+    // once (the one client's alone when one is mined: a chart's codes are as many as its clients). A client's own
+    // posting files are checked by the process that mines it, just before it mines it, on the connections it mines
+    // with (only those that changed since a check last found them whole).
     std::set<std::string> seen;
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> ownFiles;
     std::map<std::string, std::map<std::uint32_t, std::string>> chartCodes;
+    const auto codesOf = [&clients](const ClientSummary& c) {
+        std::map<std::uint32_t, std::string> codes;
+        if (c.chart.empty()) return codes;
+        if (clients.size() > 1) return ChartPostingCodes(c.chart);
+        if (std::string code = ChartPostingCode(c.chart, c.client_no); !code.empty())
+            codes.emplace(c.client_no, std::move(code));
+        return codes;
+    };
     for (const ClientSummary& c : clients) {
         auto codes = chartCodes.find(c.chart);
-        if (codes == chartCodes.end())
-            codes = chartCodes.emplace(c.chart, c.chart.empty() ? std::map<std::uint32_t, std::string>{}
-                                                                : ChartPostingCodes(c.chart)).first;
+        if (codes == chartCodes.end()) codes = chartCodes.emplace(c.chart, codesOf(c)).first;
         const std::vector<std::string> own = ClientPostingFiles(c, codes->second);
         for (const std::string& f : ClientFiles(c, codes->second))
             if (std::find(own.begin(), own.end(), f) == own.end() && seen.insert(f).second) files.push_back(f);
