@@ -808,13 +808,31 @@ int CmdClients(const std::vector<std::string>& args) {
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     const std::vector<ClientSummary> clients = ListClients();
     if (o.Flag("--json")) {
-        json out = json::array();
-        for (const ClientSummary& c : clients) {
+        // The array is written a client at a time, each client as the whole array's dump would indent it, so that
+        // a practice of any size costs the same a client (no document of every client held at once).
+        if (clients.empty()) {
+            std::cout << "[]\n";
+            return 0;
+        }
+        std::string text = "[\n";
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const ClientSummary& c = clients[i];
             json periods = json::array();
             for (const auto& [start, end] : c.periods) periods.push_back({{"start", IsoDate(start)}, {"end", IsoDate(end)}});
-            out.push_back({{"id", c.id}, {"name", c.name}, {"business_type", c.business_type}, {"periods", periods}});
+            const json one = {{"id", c.id}, {"name", c.name}, {"business_type", c.business_type}, {"periods", periods}};
+            const std::string dumped = one.dump(2);  // a dumped string holds no line break of its own
+            text += "  ";
+            for (const char ch : dumped) {
+                text += ch;
+                if (ch == '\n') text += "  ";
+            }
+            text += i + 1 < clients.size() ? ",\n" : "\n";
+            if (text.size() >= (1u << 16)) {
+                std::cout << text;
+                text.clear();
+            }
         }
-        std::cout << out.dump(2) << "\n";
+        std::cout << text << "]\n";
         return 0;
     }
     for (const ClientSummary& c : clients) {
