@@ -818,13 +818,31 @@ int CmdClients(const std::vector<std::string>& args) {
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     const std::vector<ClientSummary> clients = ListClients();
     if (o.Flag("--json")) {
-        json out = json::array();
-        for (const ClientSummary& c : clients) {
+        // The array is written a client at a time, each client as the whole array's dump would indent it, so that
+        // a practice of any size costs the same a client (no document of every client held at once).
+        if (clients.empty()) {
+            std::cout << "[]\n";
+            return 0;
+        }
+        std::string text = "[\n";
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const ClientSummary& c = clients[i];
             json periods = json::array();
             for (const auto& [start, end] : c.periods) periods.push_back({{"start", IsoDate(start)}, {"end", IsoDate(end)}});
-            out.push_back({{"id", c.id}, {"name", c.name}, {"business_type", c.business_type}, {"periods", periods}});
+            const json one = {{"id", c.id}, {"name", c.name}, {"business_type", c.business_type}, {"periods", periods}};
+            const std::string dumped = one.dump(2);  // a dumped string holds no line break of its own
+            text += "  ";
+            for (const char ch : dumped) {
+                text += ch;
+                if (ch == '\n') text += "  ";
+            }
+            text += i + 1 < clients.size() ? ",\n" : "\n";
+            if (text.size() >= (1u << 16)) {
+                std::cout << text;
+                text.clear();
+            }
         }
-        std::cout << out.dump(2) << "\n";
+        std::cout << text << "]\n";
         return 0;
     }
     for (const ClientSummary& c : clients) {
@@ -1415,17 +1433,24 @@ int CmdMine(const std::vector<std::string>& args, const std::string& self) {
         clients = ListClients();
     }
     // Clients share their chart's files: each file is checked once, here, and each chart's posting codes are read
-    // once. A client's own posting files are checked by the process that mines it, just before it mines it, on the
-    // connections it mines with (only those that changed since a check last found them whole).
+    // once (the one client's alone when one is mined: a chart's codes are as many as its clients). A client's own
+    // posting files are checked by the process that mines it, just before it mines it, on the connections it mines
+    // with (only those that changed since a check last found them whole).
     std::set<std::string> seen;
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> ownFiles;
     std::map<std::string, std::map<std::uint32_t, std::string>> chartCodes;
+    const auto codesOf = [&clients](const ClientSummary& c) {
+        std::map<std::uint32_t, std::string> codes;
+        if (c.chart.empty()) return codes;
+        if (clients.size() > 1) return ChartPostingCodes(c.chart);
+        if (std::string code = ChartPostingCode(c.chart, c.client_no); !code.empty())
+            codes.emplace(c.client_no, std::move(code));
+        return codes;
+    };
     for (const ClientSummary& c : clients) {
         auto codes = chartCodes.find(c.chart);
-        if (codes == chartCodes.end())
-            codes = chartCodes.emplace(c.chart, c.chart.empty() ? std::map<std::uint32_t, std::string>{}
-                                                                : ChartPostingCodes(c.chart)).first;
+        if (codes == chartCodes.end()) codes = chartCodes.emplace(c.chart, codesOf(c)).first;
         const std::vector<std::string> own = ClientPostingFiles(c, codes->second);
         for (const std::string& f : ClientFiles(c, codes->second))
             if (std::find(own.begin(), own.end(), f) == own.end() && seen.insert(f).second) files.push_back(f);

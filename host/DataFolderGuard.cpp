@@ -1027,6 +1027,27 @@ private:
 
     enum class Version { None, Single, Current };
 
+    // Takes a number of a record's line off its front: hexadecimal digits (at most 16) and the space after them.
+    // False when there is no such number. Read by hand, as a part is read by every command that looks up one of its
+    // files and a formatted read of each of its lines would cost more than the rest of the look-up.
+    static bool TakeHex(std::string_view* line, unsigned long long* value) {
+        unsigned long long v = 0;
+        std::size_t i = 0;
+        for (; i < line->size() && (*line)[i] != ' '; ++i) {
+            const char c = (*line)[i];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0 || i == 16) return false;
+            v = v * 16 + static_cast<unsigned>(digit);
+        }
+        if (i == 0 || i == line->size()) return false;
+        *value = v;
+        line->remove_prefix(i + 1);
+        return true;
+    }
+
     // Reads a part of the record (or the one-file record of the earlier version): its files with their looks, and
     // which version it was. None (and nothing read) for a file that is not there, not this user's, or not whole.
     static Version ReadPart(const fs::path& path, std::map<std::string, FileLook>* files) {
@@ -1065,18 +1086,16 @@ private:
                 *files = std::move(read);
                 return version == 2 ? Version::Current : Version::Single;
             }
+            // Ten numbers in hexadecimal, each followed by a space, then the file's path (not empty).
             FileLook f;
             unsigned long long v[10] = {};
-            int log = 0, used = 0;
-            const std::string copy(line);
-            if (std::sscanf(copy.c_str(), "%llx %llx %llx %llx %llx %d %llx %llx %llx %llx %n", &v[0], &v[1], &v[2],
-                            &v[3], &v[4], &log, &v[6], &v[7], &v[8], &v[9], &used) != 10 ||
-                used <= 0 || static_cast<std::size_t>(used) >= copy.size())
-                return Version::None;
+            for (unsigned long long& value : v)
+                if (!TakeHex(&line, &value)) return Version::None;
+            if (line.empty()) return Version::None;
             f.device = v[0], f.inode = v[1], f.size = v[2], f.modified = v[3], f.changed = v[4];
-            f.log = log != 0;
+            f.log = v[5] != 0;
             f.log_inode = v[6], f.log_size = v[7], f.log_modified = v[8], f.log_changed = v[9];
-            read[copy.substr(static_cast<std::size_t>(used))] = f;
+            read[std::string(line)] = f;
         }
         return Version::None;
     }

@@ -1,8 +1,10 @@
 // Practices of 10, 100 and 1,000 clients (or up to 100,000 and more) made from the demo's companies, timed through
 // `ctax` in one run: the import, computing one client, computing every client (or an even sample of them), mining
-// them all (`ctax mine --jobs N`), and, in the mined folder, computing the one client again and listing the clients. Prints the cost a client at each size and the ratio of
-// each size's cost a client to the one before and of the largest's to the smallest's (linear growth gives ratios
-// near 1).
+// them all (`ctax mine --jobs N`), and, in the mined folder, computing the one client again and listing the clients.
+// Prints the cost a client at each size, the ratio of each size's cost a client to every smaller size's (linear
+// growth gives ratios near 1), and, where the sizes run include them, the limits a practice's size is held to: one
+// compute after `mine` at 10,000 clients against 10, `clients --json` a client at 100,000 against 10,000, the
+// import and mine a client at 100,000 against 1,000 (`--sizes 10,1000,10000,100000` runs them all).
 //
 //   practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N] [--jobs N] [--replay-max N]
 //   practice_bench [--ctax PATH] [--repeat N] --folder DIR --client ID
@@ -13,7 +15,8 @@
 // --sample: at most N clients of a practice are computed one by one for "compute every client" (spread evenly;
 // default 100); --repeat: runs of the single-client compute, the median is kept (default 5); --jobs: the workers of
 // the one `ctax mine` run timed at each size (default 8); --replay-max: the largest practice whose import in one
-// process (--jobs 1) is set against its replay (default 1,000). Every practice is then imported once as a user
+// process (--jobs 1) and single-client compute are set against their replays (default 1,000; a larger practice's
+// compute is timed alone). Every practice is then imported once as a user
 // imports it (a large one's work shared among processes), timed and counted, without its statements logged.
 //
 // Against what the data access alone costs: `ctax` logs every statement its record store runs (CTAX_STORE_LOG=FILE:
@@ -361,6 +364,23 @@ Versus RunVersus(const std::vector<std::string>& args, const fs::path& dir, cons
     return v;
 }
 
+// Runs `args` `repeat` times without a replay: the medians, and the record operations of a first run.
+Versus TimeAlone(const std::vector<std::string>& args, const fs::path& work, int repeat) {
+    Versus v;
+    const std::string counted = (work / "counts.txt").string();
+    if (Run(args, counted).wall < 0) Fail("ctax " + args[0] + " failed");
+    v.counts = ReadCounts(counted);
+    std::vector<double> wall, cpu;
+    for (int r = 0; r < repeat; ++r) {
+        const bench::CtaxRun t = Run(args);
+        if (t.wall < 0) Fail("ctax " + args[0] + " failed");
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    v.command = {Median(wall), Median(cpu)};
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -465,13 +485,22 @@ int main(int argc, char** argv) {
         }
         row.import_s = row.import.command.wall;
         row.import_cpu = row.import.command.cpu;
-        // One client computed: a first compute makes its results, then the folder as it stands is the replay's.
-        const std::vector<std::string> one = {"compute", dir.string(), "--client", ids[ids.size() / 2], "--json"};
+        // One client computed: a first compute makes its results, then the folder as it stands is the replay's. The
+        // client is a copy of the same demo company at every size (the one of the copies nearest the middle), so that
+        // the sizes compare one company's compute. A practice larger than --replay-max is not copied for a replay
+        // (a copy of each of its files for each run would cost more than the practice's own bench).
+        const std::size_t companies = demo["clients"].size();
+        const std::string middle = ids[std::min(ids.size() - 1, (ids.size() / 2) / companies * companies)];
+        const std::vector<std::string> one = {"compute", dir.string(), "--client", middle, "--json"};
         if (Run(one).wall < 0) Fail("ctax compute failed");
-        const fs::path computed = root / ("computed" + std::to_string(n));
-        CopyFolder(dir, computed);
-        row.compute = RunVersus(one, dir, computed, root, repeat, [] {});
-        fs::remove_all(computed);
+        if (n <= replayMax) {
+            const fs::path computed = root / ("computed" + std::to_string(n));
+            CopyFolder(dir, computed);
+            row.compute = RunVersus(one, dir, computed, root, repeat, [] {});
+            fs::remove_all(computed);
+        } else {
+            row.compute = TimeAlone(one, root, repeat);
+        }
         fs::remove_all(empty);
         const int step = std::max(1, n / sample);
         for (int i = 0; i < n; i += step) {
@@ -552,23 +581,74 @@ int main(int argc, char** argv) {
         if (r.importOne.replayed) line("import 1", r.importOne);
         line("import", r.import);
     }
-    // Each size against the one before, then the largest against the smallest; wall / cpu.
-    const auto ratio = [](const Row& a, const Row& b) {
-        const auto per = [](double t, int n) { return t / n; };
-        std::printf("ratio %d:%d a client (wall / cpu): import %.2f / %.2f, mine %.2f / %.2f, compute one %.2f / %.2f, "
-                    "compute each %.2f / %.2f, mined: compute %.2f / %.2f, clients %.2f / %.2f\n",
-                    b.clients, a.clients, per(b.import_s, b.clients) / per(a.import_s, a.clients),
-                    per(b.import_cpu, b.clients) / per(a.import_cpu, a.clients),
-                    per(b.mine_s, b.clients) / per(a.mine_s, a.clients),
-                    per(b.mine_cpu, b.clients) / per(a.mine_cpu, a.clients),
+    // Each size against every smaller one; wall / cpu. A client's cost is the command's over its clients; "mined:
+    // compute" is one client's compute (no share of anything), so its ratio is of the one compute.
+    const auto perClient = [](double t, int n) { return t / n; };
+    const auto ratio = [&](const Row& a, const Row& b) {
+        std::printf("ratio %d:%d a client (wall / cpu): import %.2f / %.2f, mine %.2f / %.2f, import and mine %.2f / "
+                    "%.2f, compute one %.2f / %.2f, compute each %.2f / %.2f, mined: compute %.2f / %.2f, clients "
+                    "%.2f / %.2f\n",
+                    b.clients, a.clients, perClient(b.import_s, b.clients) / perClient(a.import_s, a.clients),
+                    perClient(b.import_cpu, b.clients) / perClient(a.import_cpu, a.clients),
+                    perClient(b.mine_s, b.clients) / perClient(a.mine_s, a.clients),
+                    perClient(b.mine_cpu, b.clients) / perClient(a.mine_cpu, a.clients),
+                    perClient(b.import_s + b.mine_s, b.clients) / perClient(a.import_s + a.mine_s, a.clients),
+                    perClient(b.import_cpu + b.mine_cpu, b.clients) / perClient(a.import_cpu + a.mine_cpu, a.clients),
                     b.compute.command.wall / a.compute.command.wall, b.compute.command.cpu / a.compute.command.cpu,
-                    per(b.every_s, b.computed) / per(a.every_s, a.computed),
-                    per(b.every_cpu, b.computed) / per(a.every_cpu, a.computed),
+                    perClient(b.every_s, b.computed) / perClient(a.every_s, a.computed),
+                    perClient(b.every_cpu, b.computed) / perClient(a.every_cpu, a.computed),
                     b.mined_compute_s / a.mined_compute_s, b.mined_compute_cpu / a.mined_compute_cpu,
-                    per(b.clients_s, b.clients) / per(a.clients_s, a.clients),
-                    per(b.clients_cpu, b.clients) / per(a.clients_cpu, a.clients));
+                    perClient(b.clients_s, b.clients) / perClient(a.clients_s, a.clients),
+                    perClient(b.clients_cpu, b.clients) / perClient(a.clients_cpu, a.clients));
     };
-    for (std::size_t i = 1; i < rows.size(); ++i) ratio(rows[i - 1], rows[i]);
-    if (rows.size() >= 3) ratio(rows.front(), rows.back());
+    std::printf("\n");
+    for (std::size_t j = 1; j < rows.size(); ++j)
+        for (std::size_t i = 0; i < j; ++i) ratio(rows[i], rows[j]);
+
+    // What a practice's size may cost, where the sizes run include the pair each limit is set on: one compute after
+    // `mine` at 10,000 clients against 10; `clients --json` a client at 100,000 against 10,000; the import and mine
+    // a client at 100,000 against 1,000, and the two together within 10 minutes at 100,000. By the wall clock, as a
+    // user waits; processor time beside it.
+    const auto find = [&](int n) -> const Row* {
+        for (const Row& r : rows)
+            if (r.clients == n) return &r;
+        return nullptr;
+    };
+    const auto limit = [](const char* what, int big, int small, double wall, double cpu, double most) {
+        std::printf("  %-34s %6d:%-6d %5.2f (cpu %5.2f), at most %.2f: %s\n", what, big, small, wall, cpu, most,
+                    wall <= most ? "within" : "OVER");
+    };
+    bool heading = false;
+    const auto head = [&] {
+        if (!heading) std::printf("\nlimits (wall clock):\n");
+        heading = true;
+    };
+    if (const Row *a = find(10), *b = find(10000); a != nullptr && b != nullptr) {
+        head();
+        limit("one compute after mine", 10000, 10, b->mined_compute_s / a->mined_compute_s,
+              b->mined_compute_cpu / a->mined_compute_cpu, 1.2);
+    }
+    if (const Row *a = find(10000), *b = find(100000); a != nullptr && b != nullptr) {
+        head();
+        limit("clients --json, a client", 100000, 10000,
+              perClient(b->clients_s, b->clients) / perClient(a->clients_s, a->clients),
+              perClient(b->clients_cpu, b->clients) / perClient(a->clients_cpu, a->clients), 1.2);
+    }
+    if (const Row *a = find(1000), *b = find(100000); a != nullptr && b != nullptr) {
+        head();
+        limit("import and mine, a client", 100000, 1000,
+              perClient(b->import_s + b->mine_s, b->clients) / perClient(a->import_s + a->mine_s, a->clients),
+              perClient(b->import_cpu + b->mine_cpu, b->clients) / perClient(a->import_cpu + a->mine_cpu, a->clients),
+              1.25);
+        limit("import, a client", 100000, 1000, perClient(b->import_s, b->clients) / perClient(a->import_s, a->clients),
+              perClient(b->import_cpu, b->clients) / perClient(a->import_cpu, a->clients), 1.25);
+        limit("mine, a client", 100000, 1000, perClient(b->mine_s, b->clients) / perClient(a->mine_s, a->clients),
+              perClient(b->mine_cpu, b->clients) / perClient(a->mine_cpu, a->clients), 1.25);
+    }
+    if (const Row* b = find(100000); b != nullptr) {
+        head();
+        std::printf("  %-34s %13d %6.1f s, at most 600 s: %s\n", "import and mine together", 100000,
+                    b->import_s + b->mine_s, b->import_s + b->mine_s <= 600 ? "within" : "OVER");
+    }
     return 0;
 }

@@ -176,6 +176,11 @@ TEST_F(MineJobsTest, AClientsDamagedPostingFileIsNamedAndTheOtherClientsAreMined
                 runs.push_back(m);
             }
         }
+        // Mined alone, the client's posting file is found by its own posting code and named the same way.
+        const Result alone = Ctax("mine " + Q(dir_) + " --client ACME01");
+        EXPECT_EQ(alone.code, 1) << alone.err;
+        EXPECT_NE(alone.err.find("ctax: client ACME01: not mined: " + file.string() + ": "), std::string::npos)
+            << alone.err;
         // Mended, the client is mined.
         std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
         const Result mended = Ctax(mine);
