@@ -184,8 +184,9 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         if (!clientFault.empty()) return;
         const std::string path = "$.clients[" + std::to_string(i) + "]";
         ClientSpec spec;
-        if (!ReadClient(c, element, path, &spec)) {
-            clientFault = c.error;
+        Check own{file, {}};  // the file's own checks after the parse tell their faults first
+        if (!ReadClient(own, element, path, &spec)) {
+            clientFault = own.error;
             return;
         }
         std::string upper = spec.id;

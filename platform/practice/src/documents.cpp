@@ -202,7 +202,7 @@ bool List(std::uint32_t clientNo, std::vector<StoredDocument>* documents, std::s
 
 bool Add(const NewDocument& document, const std::string& file, StoredDocument* added, std::string* error) {
     std::vector<StoredDocument> made;
-    if (!AddAll({NewFile{document, file}}, &made, error)) return false;
+    if (!AddAll({NewFile{document, file, {}, {}}}, &made, error)) return false;
     if (added != nullptr && !made.empty()) *added = made.front();
     return true;
 }
