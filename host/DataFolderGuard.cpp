@@ -23,6 +23,7 @@
 #include "Practice.h"
 #include "DemoAccounts.h"
 #include "base/datafolder.h"
+#include "base/filemanagement.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "base/registry.h"
 #include "base/shown.h"
@@ -513,23 +514,30 @@ bool ImportJournal::Commit(std::string* error) {
     const fs::path base(folder_);
     // What the import wrote or made goes to the disk: every file and folder that looks other than before it (the
     // record store synced none of its writes), then the folder. What still looks the same was not written by it.
+    // They go together, one sync of each file system that holds one of them (the posting folder may be on another):
+    // a sync a file would cost as much again as the import's own writes of a large practice.
     FolderView view;
     if (!ViewFolder(base, &view, error)) return false;
-    const auto changed = [this](const fs::path& path, const std::string& key) {
+    std::map<std::uint64_t, fs::path> fileSystems;  // a changed path of each file system (device) that holds one
+    const auto changed = [&](const fs::path& path, const std::string& key) {
         Look look;
+        if (!LookOf(path, &look)) {
+            *error = path.string() + ": sync failed: " + Reason(errno);
+            return false;
+        }
         const auto it = before_.find(key);
-        return it == before_.end() || !LookOf(path, &look) || !(look == it->second);
+        if (it == before_.end() || !(look == it->second)) fileSystems.emplace(look.device, path);
+        return true;
     };
     for (const std::vector<fs::path>* paths : {&view.files, &view.folders})
         for (const fs::path& p : *paths)
-            if (changed(base / p, p.string()) && !SyncPath(base / p)) {
-                *error = (base / p).string() + ": sync failed: " + Reason(errno);
-                return false;
-            }
-    if (changed(base, "") && !SyncPath(base)) {
-        *error = base.string() + ": sync failed: " + Reason(errno);
-        return false;
-    }
+            if (!changed(base / p, p.string())) return false;
+    if (!changed(base, "")) return false;
+    for (const auto& [device, path] : fileSystems)
+        if (!kq::SyncFileSystemOf(path.string())) {
+            *error = path.string() + ": sync failed: " + Reason(errno);
+            return false;
+        }
     // Deleting the list is the moment the import is done.
     if (::unlink((base / kJournal / kList).c_str()) != 0) {
         *error = (base / kJournal / kList).string() + ": delete failed: " + Reason(errno);
@@ -681,6 +689,7 @@ std::string PeriodInUse(const Practice& practice) {
         }
     return {};
 }
+
 
 bool ImportPractice(const Practice& practice, const std::string& folder, int jobs, std::string* error) {
     // The periods of the clients replaced stay locked while the import writes: a run cannot open them meanwhile.

@@ -2,24 +2,20 @@
 // period, made from the period's ledger totals, in the document store as the HMRC copy.
 #include "DemoAccounts.h"
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
+#include "bustax/clientindex.h"
 #include "practice/documents.h"
 #include "sharedtypes/dates.h"
 
 namespace host {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Communication Tracking's template of the HMRC copy of a company's iXBRL accounts, and the accounts' category.
 constexpr std::uint32_t kHMRCCopyTemplate = 0x4147000B;
@@ -162,51 +158,32 @@ std::string DemoAccountsDocument(const ClientSpec& client, const PeriodSpec& per
 }
 
 bool InstallDemoAccounts(const Practice& practice, std::string* error) {
-    // Each document is written under its own name in a folder of this run's own, then copied into the store.
-    std::string pattern = (fs::temp_directory_path() / "ctax-accounts-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        *error = "the demo accounts could not be made: no temporary folder";
-        return false;
-    }
-    const fs::path folder = pattern;
-    struct Cleanup {
-        fs::path folder;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(folder, ec);  // a leftover temporary file changes nothing of the data folder
-        }
-    } cleanup{folder};
-
-    // Every client's accounts join the store together: one write of its index for all of them.
+    // Every client's accounts join the store together: one write of its index for all of them. The index is read
+    // once, each client's documents then picked from it by number.
+    std::vector<documentstore::StoredDocument> everyStored;
+    if (!documentstore::List(0, &everyStored, error)) return false;
+    std::map<std::uint32_t, std::vector<documentstore::StoredDocument>> storedOf;
+    for (documentstore::StoredDocument& d : everyStored) storedOf[d.client_no].push_back(std::move(d));
     std::vector<documentstore::NewFile> files;
     for (const ClientSpec& client : practice.clients) {
-        ClientSummary summary;
-        if (!FindClient(client.id, &summary)) {
+        clientindex::Entry indexed;
+        if (!clientindex::Find(client.id, &indexed)) {
             *error = "the demo accounts of client " + client.id + " could not be kept: the client is not in the data folder";
             return false;
         }
-        std::vector<documentstore::StoredDocument> stored;
-        if (!documentstore::List(summary.client_no, &stored, error)) return false;
+        const std::vector<documentstore::StoredDocument>& stored = storedOf[indexed.number];
         for (const PeriodSpec& period : client.periods) {
             if (!IsVersion3Period(period)) continue;
             const std::string name = DemoAccountsName(client, period);
             const std::string text = DemoAccountsDocument(client, period);
             if (AlreadyStored(stored, name, period.end, text)) continue;
-            const fs::path file = folder / name;
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out << text;
-            out.close();
-            if (!out) {
-                *error = "the demo accounts " + name + " could not be written to " + file.string();
-                return false;
-            }
             documentstore::NewDocument document;
-            document.client_no = summary.client_no;
+            document.client_no = indexed.number;
             document.template_code = kHMRCCopyTemplate;
             document.category = kAccountsCategory;
             document.status = 3;  // final
             document.period_end = static_cast<std::int32_t>(period.end);
-            files.push_back(documentstore::NewFile{document, file.string()});
+            files.push_back(documentstore::NewFile{document, {}, name, text});
         }
     }
     std::vector<documentstore::StoredDocument> added;

@@ -98,7 +98,12 @@ public:
         std::string reason;
     };
 
-    bool operator()(int, json::parse_event_t event, const json& parsed) {
+    // `element` is given each element of the top object's "clients" list as soon as it is parsed whole (its index
+    // and its value, which it may take); the list keeps none of them.
+    using ElementRead = std::function<void(size_t index, json& value)>;
+    explicit KeyWatch(ElementRead element) : element_(std::move(element)) {}
+
+    bool operator()(int, json::parse_event_t event, json& parsed) {
         switch (event) {
             case json::parse_event_t::object_start:
             case json::parse_event_t::array_start:
@@ -115,11 +120,11 @@ public:
             }
             case json::parse_event_t::value:
                 NextElement();
-                break;
+                return !InClients() || TakeElement(parsed);
             case json::parse_event_t::object_end:
             case json::parse_event_t::array_end:
                 if (!frames_.empty()) frames_.pop_back();
-                break;
+                return !InClients() || TakeElement(parsed);
         }
         return true;
     }
@@ -131,6 +136,14 @@ private:
         std::string key;
         std::set<std::string> keys;
     };
+    // Whether the value just parsed is an element of the top object's "clients" list.
+    bool InClients() const {
+        return frames_.size() == 2 && !frames_[0].array && frames_[0].key == "clients" && frames_[1].array;
+    }
+    bool TakeElement(json& value) {
+        element_(frames_[1].index - 1, value);
+        return false;
+    }
     void NextElement() {
         if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
     }
@@ -141,6 +154,7 @@ private:
         return path;
     }
     std::vector<Frame> frames_;
+    ElementRead element_;
 };
 
 }  // namespace
@@ -160,9 +174,41 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         *error = file + ": " + reason;
         return false;
     }
+    // Each client is read as soon as it is parsed, and its parsed text let go: a practice of many clients is never
+    // held whole as parsed text. The first client refused is told after the file is found to be whole JSON and of the
+    // right shape, as a whole file read first would tell it.
+    std::set<std::string> ids;
+    std::map<std::string, std::pair<int, std::string>> chartVersions;  // chart -> the version given first, and by whom
+    std::string clientFault;
+    const auto readClient = [&](size_t i, json& element) {
+        if (!clientFault.empty()) return;
+        const std::string path = "$.clients[" + std::to_string(i) + "]";
+        ClientSpec spec;
+        Check own{file, {}};  // the file's own checks after the parse tell their faults first
+        if (!ReadClient(own, element, path, &spec)) {
+            clientFault = own.error;
+            return;
+        }
+        std::string upper = spec.id;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        if (!ids.insert(upper).second) {
+            clientFault = file + ": " + path + ".id: duplicate client id \"" + spec.id + "\"";
+            return;
+        }
+        // The chart's version is the chart's: every client of the file on the chart that gives it agrees.
+        if (spec.chart_version != 0) {
+            const auto [given, first] = chartVersions.emplace(spec.chart, std::make_pair(spec.chart_version, spec.id));
+            if (!first && given->second.first != spec.chart_version) {
+                clientFault = file + ": " + path + ".chart_version: client " + given->second.second + " gives chart " +
+                              spec.chart + " another version";
+                return;
+            }
+        }
+        out->clients.push_back(std::move(spec));
+    };
     json j;
     try {
-        KeyWatch watch;
+        KeyWatch watch(readClient);
         j = json::parse(text, std::ref(watch), true, false);
     } catch (const KeyWatch::Refused& refused) {
         *error = file + ": " + Printable(refused.path) + ": " + refused.reason;
@@ -193,31 +239,9 @@ bool LoadPractice(const std::string& file, Practice* out, std::string* error) {
         *error = file + ": $: missing field \"clients\" (a list)";
         return false;
     }
-    std::set<std::string> ids;
-    std::map<std::string, std::pair<int, std::string>> chartVersions;  // chart -> the version given first, and by whom
-    for (size_t i = 0; i < clients->size(); ++i) {
-        const std::string path = "$.clients[" + std::to_string(i) + "]";
-        ClientSpec spec;
-        if (!ReadClient(c, (*clients)[i], path, &spec)) {
-            *error = c.error;
-            return false;
-        }
-        std::string upper = spec.id;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
-        if (!ids.insert(upper).second) {
-            *error = file + ": " + path + ".id: duplicate client id \"" + spec.id + "\"";
-            return false;
-        }
-        // The chart's version is the chart's: every client of the file on the chart that gives it agrees.
-        if (spec.chart_version != 0) {
-            const auto [given, first] = chartVersions.emplace(spec.chart, std::make_pair(spec.chart_version, spec.id));
-            if (!first && given->second.first != spec.chart_version) {
-                *error = file + ": " + path + ".chart_version: client " + given->second.second + " gives chart " +
-                         spec.chart + " another version";
-                return false;
-            }
-        }
-        out->clients.push_back(std::move(spec));
+    if (!clientFault.empty()) {
+        *error = clientFault;
+        return false;
     }
     if (!ReadBankAccounts(c, j, &out->bank_accounts) || !ReadAgents(c, j, &out->agents) ||
         !Boolean(c, j, "$", "demo_accounts", &out->demo_accounts)) {

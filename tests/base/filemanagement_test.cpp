@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "base/filemanagement.h"
@@ -62,6 +63,39 @@ TEST_F(FileManagementTest, AtomicReplaceFailsWithoutTouchingTheTarget) {
     for (const auto& e : fs::directory_iterator(folder_))
         temporaries += e.path().filename().string().find(".tmp") != std::string::npos;
     EXPECT_EQ(temporaries, 0);
+}
+
+// The unsynced writes of a batch replace their targets whole or leave them as they were, as the synced ones do; the
+// batch's one sync answers for the file system that holds a path, and fails for no path.
+TEST_F(FileManagementTest, UnsyncedWritesReplaceWholeOrNotAtAllAndTheBatchIsSyncedOnce) {
+    Write("source", "copied bytes");
+    fs::create_directory(folder_ / "taken");
+    Write("taken/inner", "kept");
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+        const char* written;
+    } cases[] = {
+        {"text", [](const std::string& to) { return kq::ReplaceFileUnsynced(to, "new text"); }, "new text"},
+        {"copy", [this](const std::string& to) { return kq::CopyFileUnsynced(Path("source"), to); }, "copied bytes"},
+    };
+    for (const auto& c : cases) {
+        Write("target", "old");
+        EXPECT_TRUE(c.write(Path("target"))) << c.name;
+        EXPECT_EQ(Read("target"), c.written) << c.name;
+        EXPECT_FALSE(c.write(Path("taken"))) << c.name;  // a folder cannot be replaced by a file
+        EXPECT_EQ(Read("taken/inner"), "kept") << c.name;
+        EXPECT_FALSE(c.write(Path("no/such/folder/file"))) << c.name;
+    }
+    EXPECT_FALSE(kq::CopyFileUnsynced(Path("missing"), Path("target")));
+    EXPECT_EQ(Read("target"), "copied bytes");
+    int temporaries = 0;
+    for (const auto& e : fs::directory_iterator(folder_))
+        temporaries += e.path().filename().string().find(".tmp") != std::string::npos;
+    EXPECT_EQ(temporaries, 0);
+    EXPECT_TRUE(kq::SyncFileSystemOf(folder_.string()));
+    EXPECT_TRUE(kq::SyncFileSystemOf(Path("target")));
+    EXPECT_FALSE(kq::SyncFileSystemOf(Path("missing")));
 }
 
 TEST_F(FileManagementTest, FindFilesByPattern) {

@@ -125,6 +125,36 @@ TEST_F(CtaxTest, MalformedPracticeFilesAreRefusedWithTheirPathAndChangeNothing) 
     }
 }
 
+// The clients are read as the file is parsed, yet a file's faults are told as a whole read tells them: the file's
+// JSON and its top level before any client's fault, the clients in their order, and only the top level's "clients".
+TEST_F(CtaxTest, APracticeFilesFaultsAreToldInTheOrderOfAWholeRead) {
+    ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    const std::string good = R"({"id":"X1","name":"X","accounts":[],"periods":[{"start":"2023-01-01","end":"2023-12-31"}]})";
+    const std::string nameless = R"({"id":"X2","accounts":[],"periods":[{"start":"2023-01-01","end":"2023-12-31"}]})";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"broken JSON after a bad client", R"({"clients":[)" + nameless + R"(,{"id":)", "$: not valid JSON"},
+        {"unknown top field after a bad client", R"({"clients":[)" + nameless + R"(],"extra":1})",
+         "$.extra: unknown field"},
+        {"the key given twice after a bad client", R"({"clients":[)" + nameless + R"(],"clients":[]})",
+         "$.clients: the key is given twice in one object"},
+        {"a client not an object before a bad one", R"({"clients":[)" + good + R"(,7,)" + nameless + "]}",
+         "$.clients[1]: must be an object"},
+        {"the first of two bad clients", R"({"clients":[)" + good + "," + nameless + R"(,[],3]})",
+         "$.clients[1]: missing field \"name\""},
+        {"clients not a list", R"({"clients":{"a":)" + nameless + "}}", "$: missing field \"clients\" (a list)"},
+        {"a client's own clients field", R"({"clients":[{"id":"X3","name":"X","clients":[)" + nameless + "]}]}",
+         "$.clients[0].clients: unknown field"},
+        {"a duplicate id after the good client", R"({"clients":[)" + good + "," + good + "]}",
+         "$.clients[1].id: duplicate client id"},
+    };
+    for (const Case& c : cases) ExpectImportRefused(c.name, c.text, c.expected);
+}
+
 TEST_F(CtaxTest, RunEndsNormallyAndAScriptRefreshesTheClient) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     EXPECT_EQ(Ctax("run " + Q(dir_) + " --client ACME01").code, 0);

@@ -270,3 +270,61 @@ TEST_F(DocumentStoreTest, SeveralAddedAtOnceAreAllListedInOrderAfterTheStoresOwn
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes made in memory join the store under the name given with them, beside copied files, in one index write; one
+// that cannot be added (a name with a control character, its place taken) leaves the store as it was.
+TEST_F(DocumentStoreTest, TextsGivenInMemoryAreAddedUnderTheirNamesBesideCopiedFilesOrNoneIs) {
+    const auto textOf = [](std::uint32_t client, const std::string& name, const std::string& text) {
+        documentstore::NewFile f;
+        f.document.client_no = client;
+        f.document.template_code = 0x4147000B;
+        f.document.category = 9;
+        f.document.period_end = 45291;
+        f.name = name;
+        f.text = text;
+        return f;
+    };
+    std::string error;
+    std::vector<documentstore::StoredDocument> added;
+    documentstore::NewFile copied;
+    copied.document.client_no = 5;
+    copied.file = Made("copied.pdf", "from a file").string();
+    ASSERT_TRUE(documentstore::AddAll({textOf(4, "A1-accounts-2023-12-31.xhtml", "<html>four</html>"), copied,
+                                       textOf(5, "odd name?.xhtml", "")},
+                                      &added, &error))
+        << error;
+    ASSERT_EQ(added.size(), 3u);
+    const struct {
+        std::uint32_t client;
+        const char* name;
+        const char* stored;
+        const char* text;
+    } expected[] = {{4, "A1-accounts-2023-12-31.xhtml", "000001-A1-accounts-2023-12-31.xhtml", "<html>four</html>"},
+                    {5, "copied.pdf", "000002-copied.pdf", "from a file"},
+                    {5, "odd name?.xhtml", "000003-odd_name_.xhtml", ""}};
+    std::vector<documentstore::StoredDocument> listed;
+    ASSERT_TRUE(documentstore::List(0, &listed, &error)) << error;
+    ASSERT_EQ(listed.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(listed[i].client_no, expected[i].client) << i;
+        EXPECT_EQ(listed[i].name, expected[i].name) << i;
+        EXPECT_EQ(listed[i].stored_name, expected[i].stored) << i;
+        EXPECT_EQ(Slurp(documentstore::PathOf(listed[i].stored_name)), expected[i].text) << i;
+    }
+    EXPECT_EQ(listed[0].period_end, 45291);
+
+    const std::string index = Slurp(folder_ / "Documents" / "index.txt");
+    EXPECT_FALSE(documentstore::AddAll({textOf(6, "fine.xhtml", "x"), textOf(6, "bad\tname.xhtml", "y")}, &added,
+                                       &error));
+    EXPECT_NE(error.find("control characters"), std::string::npos) << error;
+    std::ofstream(folder_ / "Documents" / "000005") << "stray";
+    error.clear();
+    EXPECT_FALSE(documentstore::AddAll({textOf(6, "g.xhtml", "g"), textOf(6, "h.xhtml", "h")}, &added, &error));
+    EXPECT_NE(error.find("h.xhtml"), std::string::npos) << error;
+    EXPECT_EQ(Slurp(folder_ / "Documents" / "index.txt"), index);
+    EXPECT_FALSE(fs::exists(folder_ / "Documents" / "000004"));
+}
+
+}  // namespace

@@ -68,15 +68,6 @@ bool CFileManagement::FileExist(const char* path) {
     return fs::is_regular_file(path, ec);
 }
 
-bool CFileManagement::ForceCopyFile(const char* source, const char* destination) {
-    if (source == nullptr || destination == nullptr || !FileExist(source)) return false;
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    return kq::ReplaceFileAtomically(destination, content);
-}
-
 bool CFileManagement::ForceDeleteFile(const char* path) {
     if (path == nullptr || *path == '\0') return false;
     std::error_code ec;
@@ -97,12 +88,14 @@ std::int64_t CFileManagement::GetModificationTimestamp(const char* path) {
 
 namespace kq {
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+namespace {
+
+bool ReplaceFile(const std::string& path, const std::string& content, bool synced) {
     if (path.empty()) return false;
     const std::string temp = TempNameBeside(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, content.data(), content.size()) && (!synced || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) {
         // A read-only target is replaced all the same: rename needs rights on the folder only.
@@ -112,6 +105,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
         ::unlink(temp.c_str());
         return false;
     }
+    if (!synced) return true;
     // Make the rename itself durable.
     const std::string folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path().string() : ".";
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -120,6 +114,37 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
         ::close(dfd);
     }
     return true;
+}
+
+bool CopyFile(const char* source, const char* destination, bool synced) {
+    if (source == nullptr || destination == nullptr || !CFileManagement::FileExist(source)) return false;
+    std::ifstream in(source, std::ios::binary);
+    if (!in) return false;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    return ReplaceFile(destination, content, synced);
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+    return ReplaceFile(path, content, true);
+}
+
+bool ReplaceFileUnsynced(const std::string& path, const std::string& content) {
+    return ReplaceFile(path, content, false);
+}
+
+bool CopyFileUnsynced(const std::string& source, const std::string& destination) {
+    return CopyFile(source.c_str(), destination.c_str(), false);
+}
+
+bool SyncFileSystemOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool MatchFileName(const std::string& name, const std::string& pattern) { return Match(name.c_str(), pattern.c_str()); }
@@ -138,3 +163,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 }
 
 }  // namespace kq
+
+bool CFileManagement::ForceCopyFile(const char* source, const char* destination) {
+    return kq::CopyFile(source, destination, true);
+}

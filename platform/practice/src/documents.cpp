@@ -167,6 +167,9 @@ CommunicationTrackingDocument Listed(const StoredDocument& d) {
     return out;
 }
 
+// The name a new document is added under: its file's name, or the name given with its text.
+std::string NameOf(const NewFile& f) { return f.file.empty() ? f.name : fs::path(f.file).filename().string(); }
+
 std::string StampText(const PMCO_TIMESTAMP& t) {
     const civil::CivilDate c = civil::ToCivil(static_cast<std::int32_t>(t.day));
     char text[48];
@@ -199,7 +202,7 @@ bool List(std::uint32_t clientNo, std::vector<StoredDocument>* documents, std::s
 
 bool Add(const NewDocument& document, const std::string& file, StoredDocument* added, std::string* error) {
     std::vector<StoredDocument> made;
-    if (!AddAll({NewFile{document, file}}, &made, error)) return false;
+    if (!AddAll({NewFile{document, file, {}, {}}}, &made, error)) return false;
     if (added != nullptr && !made.empty()) *added = made.front();
     return true;
 }
@@ -213,9 +216,10 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
     std::error_code ec;
     for (const NewFile& f : files) {
         const fs::path source(f.file);
-        if (!fs::exists(source, ec)) return fail("there is no file " + kq::Quoted(f.file));
-        if (!fs::is_regular_file(source, ec)) return fail(kq::Quoted(f.file) + " is not a regular file");
-        const std::string name = source.filename().string();
+        if (!f.file.empty() && !fs::exists(source, ec)) return fail("there is no file " + kq::Quoted(f.file));
+        if (!f.file.empty() && !fs::is_regular_file(source, ec))
+            return fail(kq::Quoted(f.file) + " is not a regular file");
+        const std::string name = NameOf(f);
         if (name.empty() || kq::FindControlCharacter(name) != std::string::npos)
             return fail("the file's name " + kq::Quoted(name) + " holds control characters");
     }
@@ -237,9 +241,10 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
     if (!ReadIndex(&all, &text, &reason)) return fail(reason);
     std::uint32_t next = 1;
     for (const StoredDocument& e : all) next = std::max(next, e.number + 1);
-    // Each copy is whole or absent (a temporary file renamed, synced with its folder); the index names the copies
-    // only once they are all there, in one write of it, and copies the index could not take are removed again with
-    // their folders. So the store syncs its index once however many files are added.
+    // Each copy is whole or absent (a temporary file renamed); the copies and their folders go to the disk together,
+    // in one sync of the store's file system, and the index names them only then, in one write of it; copies the
+    // index could not take are removed again with their folders. So the store syncs once however many files are
+    // added, besides its index.
     std::vector<StoredDocument> made;
     const auto remove_made = [&made] {
         std::error_code ignored;
@@ -258,17 +263,24 @@ bool AddAll(const std::vector<NewFile>& files, std::vector<StoredDocument>* adde
         d.time_stamp = f.document.time_stamp;
         if (d.time_stamp.day == 0) pmco002_set_now(&d.time_stamp);
         d.period_end = f.document.period_end;
-        d.name = fs::path(f.file).filename().string();
+        d.name = NameOf(f);
         d.stored_name = StoredNameOf(d.number, d.name);
         const fs::path target = FileOf(d);
         fs::create_directory(target.parent_path(), ec);
-        if (ec || fs::exists(target, ec) || !CFileManagement::ForceCopyFile(f.file.c_str(), target.c_str())) {
+        if (ec || fs::exists(target, ec) ||
+            !(f.file.empty() ? kq::ReplaceFileUnsynced(target.string(), f.text)
+                             : kq::CopyFileUnsynced(f.file, target.string()))) {
             fs::remove(target.parent_path(), ec);
             remove_made();
-            return fail("the file " + kq::Quoted(f.file) + " could not be copied into the document store");
+            return fail("the file " + kq::Quoted(f.file.empty() ? f.name : f.file) +
+                        " could not be copied into the document store");
         }
         made.push_back(d);
         text += FormatLine(d);
+    }
+    if (!made.empty() && !kq::SyncFileSystemOf(StoreFolder())) {
+        remove_made();
+        return fail("the copies in the document store " + StoreFolder() + " could not be written to the disk");
     }
     if (!made.empty() && !kq::ReplaceFileAtomically(IndexPath().string(), text)) {
         remove_made();

@@ -25,6 +25,15 @@ namespace kq {
 // target, so that readers see either the old or the new file whole. False (target untouched) on failure.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content);
 
+// As ReplaceFileAtomically and CFileManagement::ForceCopyFile, without waiting for the disk: for a batch of files
+// that the caller syncs at once (SyncFileSystemOf) before anything names them.
+bool ReplaceFileUnsynced(const std::string& path, const std::string& content);
+bool CopyFileUnsynced(const std::string& source, const std::string& destination);
+
+// Waits until everything written to the file system that holds `path` (files, their folders' entries) is on the
+// disk: one call for a batch of files, in place of a sync of each. False when the system reports a failure.
+bool SyncFileSystemOf(const std::string& path);
+
 // Names of the regular files in folder whose names match pattern ('*' any run of characters, '?' one character;
 // letters match without regard to ASCII case, as the suite's file names do), sorted by name. Empty when the folder
 // is missing.

@@ -96,10 +96,13 @@ std::string StoreFolder();
 // not writable) and the store unchanged.
 [[nodiscard]] bool Add(const NewDocument& document, const std::string& file, StoredDocument* added,
                        std::string* error);
-// A file to add and what it is added with.
+// A file to add and what it is added with; or, where `file` is empty, the bytes of `text` added as a file named
+// `name` (no file of its own made first).
 struct NewFile {
     NewDocument document;
     std::string file;
+    std::string name;
+    std::string text;
 };
 // Adds the files as Add does, all or none: every file in the store whole with its line, or the store unchanged.
 // The index is written once for all of them. `added` gets the documents in the order of `files`.
