@@ -381,8 +381,10 @@ TEST_F(FullDiskTest, AnImportThatFillsTheDiskWhileWritingTradesStopsAndLeavesThe
 TEST_F(FullDiskTest, AComputeWhoseResultsCannotBeWrittenFails) {
     ASSERT_NO_FATAL_FAILURE(ImportDemo());
     const ScopedEnv full("CTAX_TEST_WRITE_LIMIT", "0");
+    // BRIDGE02's first computation after the import has results to store (a computation whose stored results are
+    // already current writes nothing, and needs no room).
     for (const char* format : {"", " --json"}) {
-        const Result r = Ctax("compute " + Q(dir_) + " --client ACME01" + format);
+        const Result r = Ctax("compute " + Q(dir_) + " --client BRIDGE02" + format);
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
