@@ -690,7 +690,6 @@ std::string PeriodInUse(const Practice& practice) {
     return {};
 }
 
-
 bool ImportPractice(const Practice& practice, const std::string& folder, int jobs, std::string* error) {
     // The periods of the clients replaced stay locked while the import writes: a run cannot open them meanwhile.
     struct Locks {

@@ -14,7 +14,6 @@
 
 class CAccountPeriod;
 
-
 // The corporation tax liability of the return record's CTAP that the expenditure credit discharges at step 1: the
 // tax chargeable less the income tax deducted, not below 0.
 double RDECCorporationTaxLiability(const CT600Struct& record);
