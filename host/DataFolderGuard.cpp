@@ -22,6 +22,10 @@
 
 #include "Practice.h"
 #include "DemoAccounts.h"
+#include "practicefile/ImportPlan.h"
+#include "practicefile/PostingFiles.h"
+#include "postings/BusinessTaxPostingFile.h"
+#include "postings/PostingFile.h"
 #include "base/datafolder.h"
 #include "base/filemanagement.h"
 #include "bustaxperiod/LogicalLock.h"
@@ -98,17 +102,66 @@ bool LookOf(const fs::path& path, ImportJournal::Look* look) {
     return true;
 }
 
-// Writes every file of the folder (as the journal sees it) and the folders' entries out to the disk.
-bool SyncFolder(const fs::path& folder) {
-    FolderView view;
-    std::string ignored;
-    if (!ViewFolder(folder, &view, &ignored)) return false;
-    for (const fs::path& f : view.files)
-        if (!SyncPath(folder / f)) return false;
-    for (const fs::path& d : view.folders)
-        if (!SyncPath(folder / d)) return false;
+// Writes the listed files and folders of the folder (relative; one not there is passed over) and the folder's own
+// entries out to the disk.
+bool SyncListed(const fs::path& folder, const std::set<fs::path>& files, const std::set<fs::path>& folders) {
+    for (const std::set<fs::path>* paths : {&files, &folders})
+        for (const fs::path& p : *paths)
+            if (!SyncPath(folder / p) && errno != ENOENT) return false;
     return SyncPath(folder);
 }
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The posting folder (as the settings name it) relative to the data folder; empty when it is the data folder itself
+// or lies outside it (its posting files are then not told apart from the rest).
+fs::path PostingFolderInside(const fs::path& folder, std::string posting) {
+    while (posting.size() > 1 && posting.back() == '/') posting.pop_back();
+    if (posting.empty()) return {};
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) return {};
+    const fs::path inner = fs::weakly_canonical(fs::absolute(fs::path(posting), ec), ec);
+    if (ec) return {};
+    const fs::path relative = inner.lexically_relative(base);
+    if (relative.empty() || relative == "." || *relative.begin() == "..") return {};
+    return relative;
+}
+
+// Which files of the folder the journal keeps in place: of the posting folder (relative; empty: none) those not
+// named by the import (names in lower case, a SQLite log under its file's name), and the document store's documents.
+struct Keeping {
+    const fs::path& posting;
+    const std::set<std::string>& names;
+
+    bool InPostingFolder(const fs::path& relative) const {
+        if (posting.empty()) return false;
+        const auto [p, r] = std::mismatch(posting.begin(), posting.end(), relative.begin(), relative.end());
+        return p == posting.end() && r != relative.end();
+    }
+    // A file of the posting folder the import does not name.
+    bool PostingFileNotNamed(const fs::path& relative) const {
+        if (!InPostingFolder(relative)) return false;
+        if (relative.parent_path() != posting) return true;
+        std::string name = LowerCase(relative.filename().string());
+        for (const char* log : {"-wal", "-journal"})
+            if (const std::size_t n = std::strlen(log); name.size() > n && name.compare(name.size() - n, n, log) == 0) {
+                name.resize(name.size() - n);
+                break;
+            }
+        return names.count(name) == 0;
+    }
+    bool Kept(const fs::path& relative) const {
+        // The document store: "Documents/<number>/<file>", each document written once, beside its index.
+        const auto first = relative.begin();
+        const bool document = first != relative.end() && *first == "Documents" && std::next(first) != relative.end() &&
+                              std::next(first, 2) != relative.end();
+        return document || PostingFileNotNamed(relative);
+    }
+};
 
 // Whether a path of the folder (relative) belongs to the journal's view of the folder: record files, posting files,
 // KQ.INI and the settings file do; the journal itself, lock files (held by other processes through their inodes),
@@ -204,28 +257,41 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string* reason) {
     return ok;
 }
 
-bool ReadList(const fs::path& list, std::set<fs::path>* files, std::set<fs::path>* folders) {
+// The journal's list: "d PATH" a folder there was, "f PATH" a file copied into the journal, "k PATH" a file kept in
+// place (neither deleted nor restored), each relative to the folder, then "end". A list of an earlier ctax, made
+// before files were kept in place, holds only the first two. False with the reason for a list cut short or with a
+// line this ctax does not know: such a journal is not guessed at.
+bool ReadList(const fs::path& list, std::set<fs::path>* files, std::set<fs::path>* folders, std::set<fs::path>* kept,
+              std::string* why) {
     std::ifstream in(list, std::ios::binary);
-    if (!in) return false;
-    std::string line;
-    bool ended = false;
-    while (std::getline(in, line)) {
-        if (line == "end") {
-            ended = true;
-            break;
-        }
-        if (line.size() < 3 || line[1] != ' ') return false;
-        (line[0] == 'd' ? *folders : *files).insert(fs::path(line.substr(2)));
+    if (!in) {
+        *why = "cannot be read: " + Reason(errno != 0 ? errno : EIO);
+        return false;
     }
-    return ended;  // a list is whole only with its end mark
+    std::string line;
+    std::size_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line == "end") return true;  // a list is whole only with its end mark
+        std::set<fs::path>* into = nullptr;
+        if (line.size() >= 3 && line[1] == ' ') into = line[0] == 'd' ? folders : line[0] == 'f' ? files : line[0] == 'k' ? kept : nullptr;
+        if (into == nullptr) {
+            *why = "line " + std::to_string(number) + " is not an entry this ctax knows (" + kq::Quoted(line, 80) + ")";
+            return false;
+        }
+        into->insert(fs::path(line.substr(2)));
+    }
+    *why = "is cut short (it has no end mark)";
+    return false;
 }
 
 // Puts the folder back as the journal's list and copies say.
 bool RollBackFolder(const fs::path& folder, std::string* error) {
     const fs::path journal = folder / kJournal;
-    std::set<fs::path> files, folders;
-    if (!ReadList(journal / kList, &files, &folders)) {
-        *error = "the import journal " + (journal / kList).string() + " cannot be read";
+    std::set<fs::path> files, folders, kept;
+    std::string why;
+    if (!ReadList(journal / kList, &files, &folders, &kept, &why)) {
+        *error = "the import journal " + (journal / kList).string() + " " + why;
         return false;
     }
     FolderView now;
@@ -234,7 +300,7 @@ bool RollBackFolder(const fs::path& folder, std::string* error) {
     // What the import made goes: files first, then folders, deepest first. SQLite's shared-memory index goes too
     // (no process has the files open while the folder is held exclusively).
     for (const fs::path& f : now.files)
-        if (!files.count(f) && ::unlink((folder / f).c_str()) != 0 && errno != ENOENT) {
+        if (!files.count(f) && !kept.count(f) && ::unlink((folder / f).c_str()) != 0 && errno != ENOENT) {
             *error = (folder / f).string() + ": delete failed: " + Reason(errno);
             return false;
         }
@@ -282,7 +348,8 @@ bool RollBackFolder(const fs::path& folder, std::string* error) {
             return false;
         }
     }
-    if (!SyncFolder(folder)) {
+    // What was restored or deleted goes to the disk; what was kept in place was not changed.
+    if (!SyncListed(folder, files, folders)) {
         *error = folder.string() + ": sync failed: " + Reason(errno);
         return false;
     }
@@ -420,11 +487,17 @@ bool RecoverDataFolder(const std::string& folder, std::string* error) {
     return true;
 }
 
-bool ImportJournal::Begin(const std::string& folder, std::string* error) {
+bool ImportJournal::Begin(const std::string& folder, const Scope& scope, std::string* error) {
     folder_ = folder;
     live_ = false;
     const fs::path base(folder);
     const fs::path staging = base / kJournalNew;
+    posting_ = PostingFolderInside(base, scope.posting_folder).string();
+    posting_files_.clear();
+    for (const std::string& name : scope.posting_files) posting_files_.insert(LowerCase(name));
+    kept_.clear();
+    const fs::path posting(posting_);
+    const Keeping keeping{posting, posting_files_};
     std::error_code ec;
     fs::remove_all(staging, ec);
     FolderView view;
@@ -436,10 +509,6 @@ bool ImportJournal::Begin(const std::string& folder, std::string* error) {
     };
     fs::create_directories(staging / kCopies, ec);
     if (ec) return fail(staging.string() + ": create failed: " + ec.message());
-    for (const fs::path& d : view.folders) {
-        fs::create_directories(staging / kCopies / d, ec);
-        if (ec) return fail((staging / kCopies / d).string() + ": create failed: " + ec.message());
-    }
     // How everything looked before the import: what still looks so at the commit was not written by it.
     before_.clear();
     for (const std::vector<fs::path>* paths : {&view.files, &view.folders})
@@ -449,7 +518,13 @@ bool ImportJournal::Begin(const std::string& folder, std::string* error) {
         }
     std::string list;
     for (const fs::path& d : view.folders) list += "d " + d.string() + "\n";
+    std::set<fs::path> made;  // the folders of the copies
     for (const fs::path& f : view.files) {
+        if (keeping.Kept(f)) {
+            list += "k " + f.string() + "\n";
+            kept_.insert(f.string());
+            continue;
+        }
         // An empty write-ahead log holds nothing (the roll-back removes such a log anyway): not kept, and a log
         // the import leaves in its place goes at a roll-back as a file the import made.
         const std::string name = f.filename().string();
@@ -457,6 +532,10 @@ bool ImportJournal::Begin(const std::string& folder, std::string* error) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "-wal") == 0 &&
             ::lstat((base / f).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
             continue;
+        if (f.has_parent_path() && made.insert(f.parent_path()).second) {
+            fs::create_directories(staging / kCopies / f.parent_path(), ec);
+            if (ec) return fail((staging / kCopies / f.parent_path()).string() + ": create failed: " + ec.message());
+        }
         std::string reason;
         if (!CopyFile(base / f, staging / kCopies / f, &reason)) return fail(reason);
         list += "f " + f.string() + "\n";
@@ -485,7 +564,7 @@ bool ImportJournal::Begin(const std::string& folder, std::string* error) {
         ::close(fd);
         if (!ok) return fail(listPath.string() + ": write failed: " + Reason(err));
     }
-    for (const fs::path& d : view.folders) (void)SyncPath(staging / kCopies / d);
+    for (const fs::path& d : made) (void)SyncPath(staging / kCopies / d);
     (void)SyncPath(staging / kCopies);
     (void)SyncPath(staging);
     if (::rename(staging.c_str(), (base / kJournal).c_str()) != 0)
@@ -519,20 +598,47 @@ bool ImportJournal::Commit(std::string* error) {
     FolderView view;
     if (!ViewFolder(base, &view, error)) return false;
     std::map<std::uint64_t, fs::path> fileSystems;  // a changed path of each file system (device) that holds one
-    const auto changed = [&](const fs::path& path, const std::string& key) {
+    // A file kept in place that the import changed, or a posting file it made that it did not name, is a fault:
+    // the journal has no copy to put back, so the import is refused (and undone as far as the journal can).
+    const fs::path posting(posting_);
+    const Keeping keeping{posting, posting_files_};
+    std::size_t keptSeen = 0;
+    std::string fault;
+    const auto changed = [&](const fs::path& path, const std::string& key, bool file) {
         Look look;
         if (!LookOf(path, &look)) {
             *error = path.string() + ": sync failed: " + Reason(errno);
             return false;
         }
         const auto it = before_.find(key);
-        if (it == before_.end() || !(look == it->second)) fileSystems.emplace(look.device, path);
+        const bool differs = it == before_.end() || !(look == it->second);
+        if (file && kept_.count(key) != 0) {
+            ++keptSeen;
+            if (differs && fault.empty()) fault = path.string() + ": changed by the import";
+        } else if (file && it == before_.end() && fault.empty() && keeping.PostingFileNotNamed(key)) {
+            fault = path.string() + ": made by the import";
+        }
+        if (differs) fileSystems.emplace(look.device, path);
         return true;
     };
-    for (const std::vector<fs::path>* paths : {&view.files, &view.folders})
-        for (const fs::path& p : *paths)
-            if (!changed(base / p, p.string())) return false;
-    if (!changed(base, "")) return false;
+    for (const fs::path& p : view.files)
+        if (!changed(base / p, p.string(), true)) return false;
+    for (const fs::path& p : view.folders)
+        if (!changed(base / p, p.string(), false)) return false;
+    if (!changed(base, "", false)) return false;
+    if (fault.empty() && keptSeen != kept_.size())
+        for (const std::string& k : kept_) {
+            Look look;
+            if (!LookOf(base / k, &look)) {
+                fault = (base / k).string() + ": deleted by the import";
+                break;
+            }
+        }
+    if (!fault.empty()) {
+        *error = fault + ", a file outside what its journal keeps a copy of (a fault of ctax: that file cannot be put "
+                         "back, the rest of the import is undone)";
+        return false;
+    }
     for (const auto& [device, path] : fileSystems)
         if (!kq::SyncFileSystemOf(path.string())) {
             *error = path.string() + ": sync failed: " + Reason(errno);
@@ -668,6 +774,29 @@ std::vector<ClientSummary> Replaced(const Practice& practice) {
     return out;
 }
 
+// What the import can write of the posting folder, from its plan: the two posting files of each client it writes
+// (by the chart and the posting code the plan gives it) and those of the code a replaced client holds now.
+bool ImportScope(const Practice& practice, ImportJournal::Scope* scope, std::string* error) {
+    std::vector<practicefile::PlannedClient> plan;
+    if (!practicefile::PlanImport(practice, ListClients(), &plan, error)) return false;
+    scope->posting_folder = practicefile::PostingFolder();
+    std::map<std::string, std::map<std::uint32_t, std::string>> held;  // by chart: client number -> code
+    for (const practicefile::PlannedClient& p : plan) {
+        const std::string& chart = p.spec->chart;
+        std::vector<std::string> codes{p.code};
+        if (!p.replaced_id.empty()) {
+            if (!held.count(chart)) held[chart] = ChartPostingCodes(chart);
+            if (const auto it = held[chart].find(p.number); it != held[chart].end()) codes.push_back(it->second);
+        }
+        for (const std::string& code : codes) {
+            for (const std::string& name :
+                 {PostingFileName(chart.c_str(), code.c_str()), BusinessTaxPostingFileName(chart.c_str(), code.c_str())})
+                if (!name.empty()) scope->posting_files.insert(name);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool PeriodLockedElsewhere(std::uint32_t periodId) {
@@ -705,9 +834,10 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
             }
         }
     // An import refused for its posting codes is refused before anything of the folder is touched.
-    if (!CheckImportPlan(practice, error)) return false;
+    ImportJournal::Scope scope;
+    if (!ImportScope(practice, &scope, error)) return false;
     ImportJournal journal;
-    if (!journal.Begin(folder, error)) return false;
+    if (!journal.Begin(folder, scope, error)) return false;
     recordstore::ClearWriteFailure();
     // The journal keeps the folder as it was and syncs what the import changed when it commits: the record store
     // syncs nothing of its own meanwhile, and makes the new posting files in place.

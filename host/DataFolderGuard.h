@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,21 +47,32 @@ private:
     bool refused_for_use_ = false;
 };
 
-// The import journal. Before an import writes anything, every file of the data folder is copied into
+// The import journal. Before an import writes anything, the files of the data folder it can write are copied into
 // ".ctax-journal.new" with a list of the files and folders there were; renaming it to ".ctax-journal" makes the
 // journal live. The import then writes in place. Commit syncs what the import changed (every file and folder that
 // looks other than when the journal was made, or is new) and deletes the list (the moment the import counts as done)
-// and then the journal. RollBack, and the next command after a kill, put the folder back: files the
-// import made are deleted, the copies are renamed over the files they were taken from, then the journal goes.
+// and then the journal. RollBack, and the next command after a kill, put the folder back: files the import made are
+// deleted, the copies are renamed over the files they were taken from, then the journal goes.
 // Logs, lock files, printed reports and the files `ctax init` installs (layouts, schemas) are not part of it.
+// What the import cannot write is listed as kept in place, not copied: a roll-back neither deletes nor restores it,
+// and a commit that finds one changed, gone or (in the posting folder) newly made refuses the import as a fault.
 class ImportJournal {
 public:
+    // The files of the folder the import can write. Of the posting folder, when it lies inside the data folder, only
+    // the posting files named here (and their SQLite logs) are copied, whether they exist or not (one that does not
+    // is recorded as absent by being left off the list: a roll-back deletes it); the documents the document store
+    // keeps in its numbered folders are kept in place too. Everything else of the folder is copied.
+    struct Scope {
+        std::string posting_folder;           // as the settings name it; empty: every posting file is copied
+        std::set<std::string> posting_files;  // file names, any case
+    };
+
     ImportJournal() = default;
     ~ImportJournal() = default;
     ImportJournal(const ImportJournal&) = delete;
     ImportJournal& operator=(const ImportJournal&) = delete;
 
-    [[nodiscard]] bool Begin(const std::string& folder, std::string* error);
+    [[nodiscard]] bool Begin(const std::string& folder, const Scope& scope, std::string* error);
     [[nodiscard]] bool Commit(std::string* error);
     [[nodiscard]] bool RollBack(std::string* error);
     bool Live() const { return live_; }
@@ -75,6 +87,9 @@ private:
     std::string folder_;
     bool live_ = false;
     std::map<std::string, Look> before_;  // by path relative to the folder ("" the folder itself)
+    std::set<std::string> kept_;          // the files kept in place, relative
+    std::string posting_;                 // the posting folder relative to the folder; empty when none is kept
+    std::set<std::string> posting_files_;  // in lower case
 };
 
 // Finishes what an interrupted import left: a live journal is rolled back, a committed or unfinished one removed.

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "DataFolderGuard.h"
 #include "ctax_runner.h"
 #include "folder_content.h"
 
@@ -22,6 +25,9 @@ namespace {
 
 using namespace ctaxtest;
 using nlohmann::json;
+using host::HasImportJournal;
+using host::ImportJournal;
+using host::RecoverDataFolder;
 
 
 // Holds one of the folder's lock files as another process would.
@@ -538,5 +544,233 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedFolderTest,
                          ::testing::Values(Damage::Deleted, Damage::Truncated, Damage::Overwritten,
                                            Damage::Unreadable),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(DamageName(info.param)); });
+
+// ---- What the import journal keeps a copy of --------------------------------------------------------------------
+
+// A file's bytes and how it looks on disk (inode, size, modification and change times to the nanosecond): a file
+// put back from a copy, or written again with the same bytes, looks other than one left alone.
+std::string BytesAndLook(const fs::path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return "<missing>";
+    return Slurp(path) + "|" + std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) + "/" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "/" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+class ImportJournalScopeTest : public DataFolderTest {};
+
+// One client imported and one re-imported into a folder holding other clients: the other clients' posting files
+// and documents are left byte for byte and time for time as they were, whether the import lands or a disk that fills
+// while it writes refuses it (before its records land, or after, while the capital allowances are worked out); a
+// refused import leaves the re-imported client's posting files with the records they had and none of the new
+// client's. (A posting file written in place and then put back from the journal's copy: ImportJournalTest.)
+TEST_F(ImportJournalScopeTest, AnImportLeavesTheFilesOfClientsItDoesNotNameUntouchedWhetherItLandsOrNot) {
+    const json demo = DemoPractice(Demo());
+    json practice;
+    practice["clients"] = json::array();
+    json acme = demo["clients"][0];
+    ASSERT_EQ(acme["id"], "ACME01");
+    // Other balances in its ledger posting file, another posting in its business tax posting file.
+    acme["periods"][0]["totals"]["1000"] = 850001;
+    acme["periods"][0]["postings"][0]["amount"] = 3600;
+    practice["clients"].push_back(acme);
+    practice["clients"].push_back(ManyClients(demo, "N", 1)["clients"][0]);  // a new company with assets to pool
+    const fs::path file = Write("scope.json", practice.dump());
+
+    const std::set<std::string> named = {"postings/eltd001p.kql", "postings/bteltd001.kql"};  // ACME01's
+    struct Case {
+        const char* name;
+        std::vector<std::uintmax_t> extras;  // write limits past what the journal copies; none: no limit
+    };
+    const Case cases[] = {{"the import lands", {}},
+                          {"the disk fills while the import writes",
+                           {20000, 100000, 200000, 250000, 275000, 300000, 325000, 350000, 400000}}};
+    for (const Case& c : cases) {
+        std::vector<std::optional<std::uintmax_t>> limits;
+        for (std::uintmax_t extra : c.extras) limits.push_back(extra);
+        if (limits.empty()) limits.push_back(std::nullopt);
+        int refusedAfterTheRecordsLanded = 0;
+        for (const std::optional<std::uintmax_t>& extra : limits) {
+            ASSERT_NO_FATAL_FAILURE(ImportDemo());
+            // Every file of the other clients (posting files, documents) as it is, and the records of ACME01's.
+            std::map<std::string, std::string> others;
+            std::map<std::string, std::vector<std::string>> acmeRecords;
+            std::uintmax_t journalled = 0;  // what the journal copies: the folder's own files and ACME01's
+            for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+                const fs::path relative = e.path().lexically_relative(dir_);
+                const std::string first = relative.begin()->string();
+                if (!e.is_regular_file() || first == "layouts" || first == "Tax Files") continue;
+                if (named.count(relative.string())) {
+                    acmeRecords[relative.string()] = Records(e.path());
+                    journalled += e.file_size();
+                } else if (first == "postings" || (first == "Documents" && relative.has_parent_path() &&
+                                                    relative.parent_path() != "Documents")) {
+                    others[relative.string()] = BytesAndLook(e.path());
+                } else {
+                    journalled += e.file_size();
+                }
+            }
+            ASSERT_EQ(acmeRecords.size(), 2u);
+            ASSERT_GE(others.size(), 12u);
+            const FolderContent before = Content(dir_);
+            std::optional<ScopedEnv> full;
+            if (extra) full.emplace("CTAX_TEST_WRITE_LIMIT", std::to_string(journalled + *extra));
+            const Result r = Ctax("import " + Q(dir_) + " " + Q(file));
+            const std::string label = std::string(c.name) + (extra ? " (limit +" + std::to_string(*extra) + ")" : "");
+            for (const auto& [name, look] : others)
+                EXPECT_EQ(BytesAndLook(dir_ / name), look) << label << ": " << name << " was touched";
+            EXPECT_FALSE(fs::exists(dir_ / ".ctax-journal")) << label;
+            if (r.code == 0) {
+                for (const auto& [name, records] : acmeRecords)
+                    EXPECT_NE(Records(dir_ / name), records) << label << ": " << name << " not written again";
+                EXPECT_TRUE(fs::exists(dir_ / "postings/eltd008p.kql")) << label;
+                continue;
+            }
+            ASSERT_TRUE(extra.has_value()) << label << ": " << r.err;
+            EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << label << ": " << r.err;
+            if (r.err.find("capital allowances") != std::string::npos) ++refusedAfterTheRecordsLanded;
+            // ACME01's posting files back as they were, the new client's gone, the rest as before.
+            for (const auto& [name, records] : acmeRecords) EXPECT_EQ(Records(dir_ / name), records) << label << ": " << name;
+            const FolderContent now = Content(dir_);
+            EXPECT_TRUE(now == before) << label << ": " << Differences(before, now);
+        }
+        // A refusal after the records landed (the posting files among them) proves ACME01's were put back.
+        if (!c.extras.empty()) EXPECT_GE(refusedAfterTheRecordsLanded, 1) << c.name;
+    }
+}
+
+// The journal itself, file by file: a posting folder of a named file, a file the import may make, and a file of
+// another client; the document store's documents; a record file of the folder. What the import then does, and how
+// it ends (committed, undone, or killed and put back by the next command), against what each file is left as.
+TEST(ImportJournalTest, FilesKeptInPlaceAreNeitherCopiedNorPutBackAndAChangeToOneRefusesTheCommit) {
+    const fs::path dir = fs::temp_directory_path() / ("ctax_journal_" + std::to_string(::getpid()));
+    enum class End { Commit, RollBack, Killed };
+    enum class Does { WritesItsOwnFiles, ChangesAKeptPostingFile, MakesAPostingFileItDidNotName, DeletesADocument };
+    struct Case {
+        const char* name;
+        Does does;
+        End end;
+        bool commits;        // the commit is accepted
+        const char* fault;   // the file a refused commit names
+    };
+    const Case cases[] = {
+        {"its own files, committed", Does::WritesItsOwnFiles, End::Commit, true, ""},
+        {"its own files, undone", Does::WritesItsOwnFiles, End::RollBack, false, ""},
+        {"its own files, killed", Does::WritesItsOwnFiles, End::Killed, false, ""},
+        {"another client's posting file changed", Does::ChangesAKeptPostingFile, End::Commit, false,
+         "postings/other.kql: changed by the import"},
+        {"a posting file not named made", Does::MakesAPostingFileItDidNotName, End::Commit, false,
+         "postings/stray.kql: made by the import"},
+        {"a document deleted", Does::DeletesADocument, End::Commit, false,
+         "Documents/000001/a.xhtml: deleted by the import"},
+    };
+    const auto write = [&](const std::string& name, const std::string& text) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        write("dvar1005.kql", "the client index");
+        write("KQ.INI", "[CTAX]\nPOSTINGPATH=postings\n");
+        write("postings/eltd001p.kql", "the named client's ledger");
+        write("postings/other.kql", "another client's ledger");
+        write("Documents/index.txt", "1\t1\ta.xhtml\n");
+        write("Documents/000001/a.xhtml", "a document");
+        const std::vector<std::string> kept = {"postings/other.kql", "Documents/000001/a.xhtml"};
+        std::map<std::string, std::string> keptBefore;
+        for (const std::string& k : kept) keptBefore[k] = BytesAndLook(dir / k);
+        std::optional<ImportJournal> journal(std::in_place);
+        std::string error;
+        ImportJournal::Scope scope{(dir / "postings/").string(), {"ELTD001P.KQL", "bteltd001.kql", "eltd008p.kql"}};
+        ASSERT_TRUE(journal->Begin(dir.string(), scope, &error)) << c.name << ": " << error;
+        // Copies of the files the import can write, none of the rest.
+        EXPECT_TRUE(fs::exists(dir / ".ctax-journal/data/postings/eltd001p.kql")) << c.name;
+        EXPECT_TRUE(fs::exists(dir / ".ctax-journal/data/dvar1005.kql")) << c.name;
+        for (const std::string& k : kept) EXPECT_FALSE(fs::exists(dir / ".ctax-journal/data" / k)) << c.name << ": " << k;
+
+        write("dvar1005.kql", "the client index, two clients");
+        write("postings/eltd001p.kql", "the named client's ledger, again");
+        write("postings/eltd008p.kql", "a new client's ledger");
+        write("Documents/000002/b.xhtml", "a new document");
+        if (c.does == Does::ChangesAKeptPostingFile) write("postings/other.kql", "written over");
+        if (c.does == Does::MakesAPostingFileItDidNotName) write("postings/stray.kql", "made");
+        if (c.does == Does::DeletesADocument) fs::remove(dir / "Documents/000001/a.xhtml");
+
+        bool undone = false;
+        if (c.end == End::Commit) {
+            const bool committed = journal->Commit(&error);
+            EXPECT_EQ(committed, c.commits) << c.name << ": " << error;
+            if (!committed) {
+                EXPECT_NE(error.find((dir / c.fault).string()), std::string::npos) << c.name << ": " << error;
+                ASSERT_TRUE(journal->RollBack(&error)) << c.name << ": " << error;
+                undone = true;
+            }
+        } else if (c.end == End::RollBack) {
+            ASSERT_TRUE(journal->RollBack(&error)) << c.name << ": " << error;
+            undone = true;
+        } else {
+            journal.reset();  // killed: the journal stays live for the next command
+            ASSERT_TRUE(HasImportJournal(dir.string())) << c.name;
+            ASSERT_TRUE(RecoverDataFolder(dir.string(), &error)) << c.name << ": " << error;
+            undone = true;
+        }
+        EXPECT_FALSE(HasImportJournal(dir.string())) << c.name;
+        if (undone) {
+            EXPECT_EQ(Slurp(dir / "dvar1005.kql"), "the client index") << c.name;
+            EXPECT_EQ(Slurp(dir / "postings/eltd001p.kql"), "the named client's ledger") << c.name;
+            for (const char* made : {"postings/eltd008p.kql", "postings/stray.kql", "Documents/000002"})
+                EXPECT_FALSE(fs::exists(dir / made)) << c.name << ": " << made;
+        } else {
+            EXPECT_EQ(Slurp(dir / "postings/eltd001p.kql"), "the named client's ledger, again") << c.name;
+            EXPECT_EQ(Slurp(dir / "postings/eltd008p.kql"), "a new client's ledger") << c.name;
+        }
+        // Kept files are left as the import left them: untouched unless it was the fault.
+        for (const std::string& k : kept)
+            if (c.fault == nullptr || std::string(c.fault).rfind(k, 0) != 0)
+                EXPECT_EQ(BytesAndLook(dir / k), keptBefore[k]) << c.name << ": " << k;
+    }
+    fs::remove_all(dir);
+}
+
+// A journal a killed import left: one of an earlier ctax (folders and copied files only) is put back; one with an
+// entry this ctax does not know is refused naming it, and the folder is not touched.
+TEST(ImportJournalTest, ALeftoverJournalOfAnEarlierFormIsPutBackAndAnUnknownOneRefused) {
+    const fs::path dir = fs::temp_directory_path() / ("ctax_journal_left_" + std::to_string(::getpid()));
+    const struct {
+        const char* name;
+        const char* list;
+        const char* refusal;  // what a refusal names; empty: put back
+    } cases[] = {
+        {"folders and copies", "d postings\nf dvar1005.kql\nf postings/eltd001p.kql\nend\n", ""},
+        {"an entry not known", "d postings\nf dvar1005.kql\nx postings/eltd001p.kql\nend\n", "line 3"},
+        {"cut short", "d postings\nf dvar1005.kql\n", "cut short"},
+    };
+    const auto write = [&](const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        write(dir / "dvar1005.kql", "written by the import");
+        write(dir / "postings/eltd001p.kql", "written by the import");
+        write(dir / "postings/eltd008p.kql", "made by the import");
+        write(dir / ".ctax-journal/data/dvar1005.kql", "as before");
+        write(dir / ".ctax-journal/data/postings/eltd001p.kql", "as before");
+        write(dir / ".ctax-journal/files", c.list);
+        const bool recovers = *c.refusal == '\0';
+        std::string error;
+        EXPECT_EQ(RecoverDataFolder(dir.string(), &error), recovers) << c.name << ": " << error;
+        const char* left = recovers ? "as before" : "written by the import";
+        EXPECT_EQ(Slurp(dir / "dvar1005.kql"), left) << c.name;
+        EXPECT_EQ(Slurp(dir / "postings/eltd001p.kql"), left) << c.name;
+        EXPECT_EQ(fs::exists(dir / "postings/eltd008p.kql"), !recovers) << c.name;
+        EXPECT_EQ(HasImportJournal(dir.string()), !recovers) << c.name;
+        if (!recovers) {
+            EXPECT_NE(error.find((dir / ".ctax-journal/files").string()), std::string::npos) << c.name << ": " << error;
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    fs::remove_all(dir);
+}
 
 }  // namespace
