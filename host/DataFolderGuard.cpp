@@ -274,7 +274,8 @@ bool ReadList(const fs::path& list, std::set<fs::path>* files, std::set<fs::path
         ++number;
         if (line == "end") return true;  // a list is whole only with its end mark
         std::set<fs::path>* into = nullptr;
-        if (line.size() >= 3 && line[1] == ' ') into = line[0] == 'd' ? folders : line[0] == 'f' ? files : line[0] == 'k' ? kept : nullptr;
+        if (line.size() >= 3 && line[1] == ' ')
+            into = line[0] == 'd' ? folders : line[0] == 'f' ? files : line[0] == 'k' ? kept : nullptr;
         if (into == nullptr) {
             *why = "line " + std::to_string(number) + " is not an entry this ctax knows (" + kq::Quoted(line, 80) + ")";
             return false;
@@ -789,8 +790,9 @@ bool ImportScope(const Practice& practice, ImportJournal::Scope* scope, std::str
             if (const auto it = held[chart].find(p.number); it != held[chart].end()) codes.push_back(it->second);
         }
         for (const std::string& code : codes) {
-            for (const std::string& name :
-                 {PostingFileName(chart.c_str(), code.c_str()), BusinessTaxPostingFileName(chart.c_str(), code.c_str())})
+            const std::string names[] = {PostingFileName(chart.c_str(), code.c_str()),
+                                         BusinessTaxPostingFileName(chart.c_str(), code.c_str())};
+            for (const std::string& name : names)
                 if (!name.empty()) scope->posting_files.insert(name);
         }
     }

@@ -630,7 +630,8 @@ TEST_F(ImportJournalScopeTest, AnImportLeavesTheFilesOfClientsItDoesNotNameUntou
             EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << label << ": " << r.err;
             if (r.err.find("capital allowances") != std::string::npos) ++refusedAfterTheRecordsLanded;
             // ACME01's posting files back as they were, the new client's gone, the rest as before.
-            for (const auto& [name, records] : acmeRecords) EXPECT_EQ(Records(dir_ / name), records) << label << ": " << name;
+            for (const auto& [name, records] : acmeRecords)
+                EXPECT_EQ(Records(dir_ / name), records) << label << ": " << name;
             const FolderContent now = Content(dir_);
             EXPECT_TRUE(now == before) << label << ": " << Differences(before, now);
         }
@@ -686,7 +687,8 @@ TEST(ImportJournalTest, FilesKeptInPlaceAreNeitherCopiedNorPutBackAndAChangeToOn
         // Copies of the files the import can write, none of the rest.
         EXPECT_TRUE(fs::exists(dir / ".ctax-journal/data/postings/eltd001p.kql")) << c.name;
         EXPECT_TRUE(fs::exists(dir / ".ctax-journal/data/dvar1005.kql")) << c.name;
-        for (const std::string& k : kept) EXPECT_FALSE(fs::exists(dir / ".ctax-journal/data" / k)) << c.name << ": " << k;
+        for (const std::string& k : kept)
+            EXPECT_FALSE(fs::exists(dir / ".ctax-journal/data" / k)) << c.name << ": " << k;
 
         write("dvar1005.kql", "the client index, two clients");
         write("postings/eltd001p.kql", "the named client's ledger, again");
