@@ -763,10 +763,10 @@ bool WriteInstalledList(const std::string& folder, std::string* error) {
 
 namespace {
 
-// The existing clients that a practice replaces (same id ignoring case).
-std::vector<ClientSummary> Replaced(const Practice& practice) {
+// The existing clients (of `existing`, the folder's) that a practice replaces (same id ignoring case).
+std::vector<ClientSummary> Replaced(const Practice& practice, const std::vector<ClientSummary>& existing) {
     std::vector<ClientSummary> out;
-    for (const ClientSummary& s : ListClients())
+    for (const ClientSummary& s : existing)
         for (const ClientSpec& c : practice.clients)
             if (SameClientId(s.id, c.id)) {
                 out.push_back(s);
@@ -777,9 +777,10 @@ std::vector<ClientSummary> Replaced(const Practice& practice) {
 
 // What the import can write of the posting folder, from its plan: the two posting files of each client it writes
 // (by the chart and the posting code the plan gives it) and those of the code a replaced client holds now.
-bool ImportScope(const Practice& practice, ImportJournal::Scope* scope, std::string* error) {
+bool ImportScope(const Practice& practice, const std::vector<ClientSummary>& existing, ImportJournal::Scope* scope,
+                 std::string* error) {
     std::vector<practicefile::PlannedClient> plan;
-    if (!practicefile::PlanImport(practice, ListClients(), &plan, error)) return false;
+    if (!practicefile::PlanImport(practice, existing, &plan, error)) return false;
     scope->posting_folder = practicefile::PostingFolder();
     std::map<std::string, std::map<std::uint32_t, std::string>> held;  // by chart: client number -> code
     for (const practicefile::PlannedClient& p : plan) {
@@ -812,7 +813,7 @@ bool PeriodLockedElsewhere(std::uint32_t periodId) {
 }
 
 std::string PeriodInUse(const Practice& practice) {
-    for (const ClientSummary& s : Replaced(practice))
+    for (const ClientSummary& s : Replaced(practice, ListClients()))
         for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
             if (PeriodLockedElsewhere(s.period_ids[i]))
                 return "client " + s.id + ": This accounting period is in use by another user. (period ending " +
@@ -826,7 +827,10 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
     struct Locks {
         ~Locks() { CLogicalLock::ReleaseAll(); }
     } locks;
-    for (const ClientSummary& s : Replaced(practice))
+    // The folder's clients, read once (a summary of each client of a large practice is not cheap): nothing is
+    // written before the plan is made from them.
+    const std::vector<ClientSummary> existing = ListClients();
+    for (const ClientSummary& s : Replaced(practice, existing))
         for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
             const std::uint32_t id = s.period_ids[i];
             if (!CLogicalLock::GetLock(CLogicalLock::kPeriodLock, &id, 4)) {
@@ -837,7 +841,7 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
         }
     // An import refused for its posting codes is refused before anything of the folder is touched.
     ImportJournal::Scope scope;
-    if (!ImportScope(practice, &scope, error)) return false;
+    if (!ImportScope(practice, existing, &scope, error)) return false;
     ImportJournal journal;
     if (!journal.Begin(folder, scope, error)) return false;
     recordstore::ClearWriteFailure();
