@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/datafolder.h"
 #include "practice/agent.h"
 #include "practice/bankdetails.h"
 #include "practice/paeh080.h"
@@ -90,6 +91,16 @@ bool WritePractice(const Practice& practice, int jobs, std::string* error) {
     // them, side by side, before the other records are written here (the import lands whole or not at all either way).
     const bool postingFilesWritten = jobs > 1 && plan.size() > 1;
     if (postingFilesWritten && !WritePostingFilesInWorkers(plan, jobs, error)) return false;
+    // The records are written in one phase of the folder's use: the import holds the folder alone, and from here to
+    // the batch's end only this process changes its files, through the record store and the settings, which keep
+    // what they know of a file in step with their own writes. So a file opened once is not looked for on disk again
+    // at each insert, nor the settings file at each read of a setting. The phase begins after the workers have made
+    // the posting files (what this process knew of the posting folder from before is not taken for true), and ends
+    // with the batch: the journal's roll-back changes the folder behind the record store.
+    struct Phase {
+        Phase() { kq::BeginFolderPhase(); }
+        ~Phase() { kq::EndFolderPhases(); }
+    } phase;
     // One transaction a record file for the whole import: all of it lands, or none of it.
     if (recordstore::BeginWriteBatch() != kBsOk) {
         *error = "cannot start writing the import";

@@ -22,11 +22,23 @@ namespace host::practicefile {
 bool WritePostingFilesInWorkers(const std::vector<PlannedClient>& plan, int jobs, std::string* error) {
     recordstore::CloseAllFiles();
     const auto write = [&plan](std::size_t first, std::size_t last, std::string* why) {
-        for (std::size_t i = first; i < last; ++i)
-            if (!WritePostingFiles(*plan[i].spec, plan[i].number, plan[i].code, why)) {
+        for (std::size_t i = first; i < last; ++i) {
+            // A client's posting files are written in one transaction each, not one a record: what the import
+            // writes lands whole or not at all through its journal either way.
+            if (recordstore::BeginWriteBatch() != kBsOk) {
+                *why = "cannot start writing the posting files of " + plan[i].spec->id;
+                return false;
+            }
+            const bool written = WritePostingFiles(*plan[i].spec, plan[i].number, plan[i].code, why);
+            const int status = recordstore::EndWriteBatch(written);
+            if (written && status != kBsOk)
+                *why = "cannot write the posting files of " + plan[i].spec->id + " (" +
+                       recordstore::StatusText(status) + ")";
+            if (!written || status != kBsOk) {
                 *why = WithWriteFailure(*why);
                 return false;
             }
+        }
         return true;
     };
     return RunInForkedWorkers(plan.size(), jobs, write, error);

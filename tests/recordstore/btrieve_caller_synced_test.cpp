@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/datafolder.h"
 #include "btrieve_test_util.h"
 #include "recordstore/callersynced.h"
 #include "recordstore/changes.h"
@@ -104,8 +105,9 @@ TEST_F(CallerSyncedTest, NewFilesAreMadeInPlaceKeptOpenAndWholeOnceClosed) {
 }
 
 // Files made one after another (an import's clients' posting files) are looked for without reading the folder for
-// each: their own names first, the folder's names read once for the span, with the files made joining them. A file
-// there under another case is still found, and not made again.
+// each: their own names first, the folder's names read once for the span, with the files made joining them, also
+// within a phase of the folder's use inside the span (an import's record writing). A file there under another case
+// is still found, and not made again.
 TEST_F(CallerSyncedTest, FilesMadeOneAfterAnotherReadTheFolderOnceAndOtherCasesAreStillFound) {
     std::filesystem::copy_file(folder_.File("pages.kql"), folder_.File("Other.KQL"));
     const auto reads = [] { return recordstore::FolderReads(); };
@@ -114,31 +116,39 @@ TEST_F(CallerSyncedTest, FilesMadeOneAfterAnotherReadTheFolderOnceAndOtherCasesA
     for (const char* name : {"out1.kql", "out2.kql"})
         ASSERT_EQ(_btcreate(folder_.c_str(), name, PageSpec(), "", false, kHere, __LINE__, 0), kBsOk) << name;
     EXPECT_EQ(reads(), before + 2);
-    recordstore::BeginCallerSyncedWrites();
-    before = reads();
-    for (int i = 0; i < 30; ++i) {
-        const std::string name = "client" + std::to_string(i) + ".kql";
-        ASSERT_EQ(_btcreate(folder_.c_str(), name.c_str(), PageSpec(), "", false, kHere, __LINE__, 0), kBsOk) << name;
+    for (const bool phase : {false, true}) {
+        SCOPED_TRACE(phase ? "within a phase of the folder's use" : "outside phases");
+        const std::string prefix = phase ? "phased" : "client";
+        recordstore::BeginCallerSyncedWrites();
+        if (phase) kq::BeginFolderPhase();
+        before = reads();
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = prefix + std::to_string(i) + ".kql";
+            ASSERT_EQ(_btcreate(folder_.c_str(), name.c_str(), PageSpec(), "", false, kHere, __LINE__, 0), kBsOk)
+                << name;
+        }
+        EXPECT_LE(reads(), before + 1);
+        // Under another case, before and after the files made: found, and refused as a file to make.
+        for (const std::string& name : {std::string("other.kql"), prefix + "7.KQL"})
+            EXPECT_EQ(_btcreate(folder_.c_str(), name.c_str(), PageSpec(), "", false, kHere, __LINE__, 0),
+                      kBsFileAlreadyExists)
+                << name;
+        KQ_FCB* other = OpenPagesFile(folder_, "OTHER.kql");
+        ASSERT_NE(other, nullptr);
+        _btclose(&other, kHere, __LINE__, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder_.File("other.kql")));
+        KQ_FCB* made = OpenPagesFile(folder_, (prefix + "29.KQL").c_str());
+        ASSERT_NE(made, nullptr);
+        _btclose(&made, kHere, __LINE__, 0);
+        EXPECT_LE(reads(), before + 1);
+        // A file still missing is answered from what was read.
+        KQ_FCB* missing = OpenPagesFile(folder_, "nobody.kql");
+        EXPECT_EQ(missing, nullptr);
+        EXPECT_LE(reads(), before + 1);
+        if (phase) kq::EndFolderPhases();
+        recordstore::CloseAllFiles();
+        recordstore::EndCallerSyncedWrites();
     }
-    EXPECT_LE(reads(), before + 1);
-    // Under another case, before and after the files made: found, and refused as a file to make.
-    for (const char* name : {"other.kql", "CLIENT7.kql"})
-        EXPECT_EQ(_btcreate(folder_.c_str(), name, PageSpec(), "", false, kHere, __LINE__, 0), kBsFileAlreadyExists)
-            << name;
-    KQ_FCB* other = OpenPagesFile(folder_, "OTHER.kql");
-    ASSERT_NE(other, nullptr);
-    _btclose(&other, kHere, __LINE__, 0);
-    EXPECT_FALSE(std::filesystem::exists(folder_.File("other.kql")));
-    KQ_FCB* made = OpenPagesFile(folder_, "Client29.KQL");
-    ASSERT_NE(made, nullptr);
-    _btclose(&made, kHere, __LINE__, 0);
-    EXPECT_LE(reads(), before + 1);
-    // A file still missing is answered from what was read.
-    KQ_FCB* missing = OpenPagesFile(folder_, "nobody.kql");
-    EXPECT_EQ(missing, nullptr);
-    EXPECT_LE(reads(), before + 1);
-    recordstore::CloseAllFiles();
-    recordstore::EndCallerSyncedWrites();
 }
 
 TEST_F(CallerSyncedTest, ABatchRolledBackLeavesTheNewFileEmptyButARecordFile) {

@@ -265,16 +265,18 @@ std::uint64_t ListingGeneration() {
 }
 
 // A file this process made through the store (`made`), or tried to: it is no longer missing. In a span of
-// caller-synced writes the file made joins its folder's listing, which no other process changes; otherwise the
-// folders are read again.
+// caller-synced writes (the caller holds the folder alone: an import), also within a phase of the folder's use in
+// it, the file made joins its folder's listing, which no other process changes, so that file after file is made
+// without the folder read again after each; otherwise the folders are read again.
 void ForgetMissing(const std::string& path, bool made) {
     std::lock_guard lock(g_missing_mutex);
     MissingFiles().erase(path);
     const std::size_t slash = path.rfind('/');
     const auto listing =
         slash == std::string::npos ? Listings().end() : Listings().find(kq::PathKey(path.substr(0, slash)));
-    if (made && listing != Listings().end() && (listing->second.generation & kCallerSyncedGeneration) != 0 &&
-        listing->second.generation == ListingGeneration()) {
+    const std::uint64_t generation = ListingGeneration();
+    if (made && listing != Listings().end() && generation != 0 && listing->second.generation == generation &&
+        ((generation & kCallerSyncedGeneration) != 0 || g_caller_synced)) {
         const std::string lower = path.substr(slash + 1);  // record files are made under their lower-case name
         listing->second.names[lower] = lower;
         return;
