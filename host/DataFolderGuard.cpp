@@ -763,15 +763,16 @@ bool WriteInstalledList(const std::string& folder, std::string* error) {
 
 namespace {
 
-// The existing clients (of `existing`, the folder's) that a practice replaces (same id ignoring case).
+// The existing clients (of `existing`, the folder's) that a practice replaces (same id ignoring case), each with
+// its periods.
 std::vector<ClientSummary> Replaced(const Practice& practice, const std::vector<ClientSummary>& existing) {
+    std::set<std::string> ids;
+    for (const ClientSpec& c : practice.clients) ids.insert(ClientIdKey(c.id));
     std::vector<ClientSummary> out;
-    for (const ClientSummary& s : existing)
-        for (const ClientSpec& c : practice.clients)
-            if (SameClientId(s.id, c.id)) {
-                out.push_back(s);
-                break;
-            }
+    for (const ClientSummary& s : existing) {
+        ClientSummary whole;
+        if (ids.count(ClientIdKey(s.id)) != 0 && FindClient(s.id, &whole)) out.push_back(std::move(whole));
+    }
     return out;
 }
 
@@ -813,7 +814,7 @@ bool PeriodLockedElsewhere(std::uint32_t periodId) {
 }
 
 std::string PeriodInUse(const Practice& practice) {
-    for (const ClientSummary& s : Replaced(practice, ListClients()))
+    for (const ClientSummary& s : Replaced(practice, ListClientKeys()))
         for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
             if (PeriodLockedElsewhere(s.period_ids[i]))
                 return "client " + s.id + ": This accounting period is in use by another user. (period ending " +
@@ -827,9 +828,10 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
     struct Locks {
         ~Locks() { CLogicalLock::ReleaseAll(); }
     } locks;
-    // The folder's clients, read once (a summary of each client of a large practice is not cheap): nothing is
-    // written before the plan is made from them.
-    const std::vector<ClientSummary> existing = ListClients();
+    // The folder's clients by id, number and chart, read once (a summary of each client of a large folder is not
+    // cheap; only the clients replaced are summarised, for their periods): nothing is written before the plan is
+    // made from them.
+    const std::vector<ClientSummary> existing = ListClientKeys();
     for (const ClientSummary& s : Replaced(practice, existing))
         for (std::size_t i = 0; i < s.period_ids.size(); ++i) {
             const std::uint32_t id = s.period_ids[i];

@@ -79,9 +79,15 @@ bool SameClientId(const std::string& a, const std::string& b) {
            });
 }
 
+std::string ClientIdKey(const std::string& id) {
+    std::string key = id;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+    return key;
+}
+
 bool WritePractice(const Practice& practice, int jobs, std::string* error) {
     std::vector<PlannedClient> plan;
-    if (!PlanImport(practice, ListClients(), &plan, error)) return false;
+    if (!PlanImport(practice, ListClientKeys(), &plan, error)) return false;
     // Posting files are made in the posting folder or nowhere: never in the working folder in its place.
     if (!plan.empty() && PostingFolder().empty()) {
         *error = "the posting folder of the data folder has a path too long to name";

@@ -282,6 +282,9 @@ struct ClientSummary {
     std::string posting_code;
 };
 std::vector<ClientSummary> ListClients();
+// The same clients with their id, number and chart alone (no name, type or periods): what an import plans by, read
+// without a summary of each client of a large folder.
+std::vector<ClientSummary> ListClientKeys();
 // Each tax reference (its last ten digits) that two or more clients of the open folder give, as a sentence naming
 // them ("clients A and B share the tax reference 1234567890"); none when the client details cannot be read.
 std::vector<std::string> SharedTaxReferences();
@@ -291,6 +294,8 @@ bool FindClient(const std::string& id, ClientSummary* out);
 // Client ids are compared ignoring case, by the import (which replaces a client of the same id) and by the commands
 // that select a client.
 bool SameClientId(const std::string& a, const std::string& b);
+// The id in upper case: two ids SameClientId takes for one have one key (for looking clients up by id).
+std::string ClientIdKey(const std::string& id);
 
 // The number of CTAPs of an accounting period: one for each twelve months from its start, or part of them.
 int CountCTAPs(long start, long end);
@@ -319,9 +324,5 @@ std::vector<std::string> ClientPostingFiles(const ClientSummary& client,
 std::map<std::uint32_t, std::string> ChartPostingCodes(const std::string& chart);
 // The posting code of one client of a chart, found by its number; empty when none.
 std::string ChartPostingCode(const std::string& chart, std::uint32_t clientNo);
-
-// The client numbers and posting codes an import would take, worked out without writing: false with the reason
-// when the import would be refused (see WritePractice).
-[[nodiscard]] bool CheckImportPlan(const Practice& practice, std::string* error);
 
 }  // namespace host

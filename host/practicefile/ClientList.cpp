@@ -118,6 +118,19 @@ std::vector<ClientSummary> ListClients() {
     return out;
 }
 
+std::vector<ClientSummary> ListClientKeys() {
+    const auto charts = ClientCharts();
+    std::vector<ClientSummary> out;
+    for (const clientindex::Entry& e : clientindex::ReadAll()) {
+        ClientSummary s;
+        s.id = e.id;
+        s.client_no = e.number;
+        if (const auto it = charts.find(s.client_no); it != charts.end()) s.chart = it->second;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 std::vector<std::string> SharedTaxReferences() {
     namespace clientdetails = taxdata::clientdetails;
     clientdetails::UseFile file(nullptr, kBtModeReadOnly, kSource);

@@ -90,30 +90,35 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
                      : path + "the practice's agents cannot be read (" + recordstore::StatusText(found) + ")";
         return false;
     }
+    // The folder's clients by id in upper case (ids are compared ignoring case), so that a practice of many clients
+    // into a folder of many is planned in time that grows with the two, not with their product.
+    std::map<std::string, const ClientSummary*> byId;
+    for (const ClientSummary& s : existing) byId[ClientIdKey(s.id)] = &s;
     for (size_t i = 0; i < practice.clients.size(); ++i) {
         const ClientSpec& c = practice.clients[i];
         PlannedClient p{&c, 0, {}, {}};
-        for (const ClientSummary& s : existing)
-            if (SameClientId(s.id, c.id)) {
-                p.number = s.client_no;
-                p.replaced_id = s.id;
-                // A client keeps its chart: its accounts, mappings and posting files belong to the chart it is on.
-                if (!s.chart.empty() && s.chart != c.chart) {
-                    *error = practice.file + ": $.clients[" + std::to_string(i) + "].chart: client " + s.id +
-                             " is on chart " + s.chart + " in the data folder and cannot be moved to chart " +
-                             c.chart + " by an import (import it on chart " + s.chart + ", or under a new id)";
-                    return false;
-                }
+        if (const auto found = byId.find(ClientIdKey(c.id)); found != byId.end()) {
+            const ClientSummary& s = *found->second;
+            p.number = s.client_no;
+            p.replaced_id = s.id;
+            // A client keeps its chart: its accounts, mappings and posting files belong to the chart it is on.
+            if (!s.chart.empty() && s.chart != c.chart) {
+                *error = practice.file + ": $.clients[" + std::to_string(i) + "].chart: client " + s.id +
+                         " is on chart " + s.chart + " in the data folder and cannot be moved to chart " +
+                         c.chart + " by an import (import it on chart " + s.chart + ", or under a new id)";
+                return false;
             }
+        }
         if (p.number == 0) p.number = next++;
         idOf[p.number] = c.id;
         plan->push_back(p);
     }
-    // The import replaces its clients' codes: free them first.
+    // The import replaces its clients' codes: free them first (a client holds one code on its chart).
     for (const PlannedClient& p : *plan) {
         auto& codes = chartCodes(p.spec->chart);
-        for (auto it = codes.begin(); it != codes.end();)
-            it = it->second == p.number ? codes.erase(it) : std::next(it);
+        const auto kept = held[p.spec->chart].find(p.number);
+        if (kept == held[p.spec->chart].end()) continue;
+        if (const auto it = codes.find(kept->second); it != codes.end() && it->second == p.number) codes.erase(it);
     }
     // A chart that would hold more clients than it has posting codes is refused before any code is handed out.
     {
@@ -171,12 +176,3 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
 }
 
 }  // namespace host::practicefile
-
-namespace host {
-
-bool CheckImportPlan(const Practice& practice, std::string* error) {
-    std::vector<practicefile::PlannedClient> plan;
-    return practicefile::PlanImport(practice, ListClients(), &plan, error);
-}
-
-}  // namespace host
