@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -627,6 +628,14 @@ std::string Clients(std::initializer_list<std::string> clients) {
 // Two clients of one chart with one posting code would share posting files: the second import would empty the
 // first's. A code given that another client holds is refused, naming both, with nothing written; a client without
 // a code is given a free one.
+// The practice file with its client ids in lower case.
+std::string Lowered(std::string text) {
+    for (std::size_t at = text.find(R"("id":")"); at != std::string::npos; at = text.find(R"("id":")", at + 1))
+        for (std::size_t i = at + 6; i < text.size() && text[i] != '"'; ++i)
+            text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    return text;
+}
+
 TEST_F(PracticeImportTest, APostingCodeOfAnotherClientOfTheChartIsRefusedOrAvoided) {
     ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("a.json", Clients({SmallClient("ALPHA", "002", 50000)})))).code, 0);
     const std::string alpha = Ctax("compute " + Q(dir_) + " --client ALPHA --json").out;
@@ -665,6 +674,24 @@ TEST_F(PracticeImportTest, APostingCodeOfAnotherClientOfTheChartIsRefusedOrAvoid
               0);
     EXPECT_EQ(Ctax("compute " + Q(dir_) + " --client ALPHA --json").out, alpha);
     EXPECT_NEAR(Sum(ComputeJson(dir_, "BETA")["ctaps"], "total_profits"), 69000, 0.005);
+    // An id given in another case replaces its client (which takes the id as given): no third client, and ALPHA
+    // keeps its number, code and figures.
+    const std::string listed = Ctax("clients " + Q(dir_) + " --json").out;
+    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("a2.json", Lowered(Clients({SmallClient("ALPHA", "", 50000)})))))
+                  .code,
+              0);
+    const auto asGiven = [](std::string text) {
+        for (std::size_t at = text.find(R"("alpha")"); at != std::string::npos; at = text.find(R"("alpha")", at))
+            text.replace(at, 7, R"("ALPHA")");
+        return text;
+    };
+    const auto byId = [](const std::string& text) {
+        std::map<std::string, json> out;
+        for (const json& c : json::parse(text)) out[c["id"].get<std::string>()] = c;
+        return out;
+    };
+    EXPECT_EQ(byId(asGiven(Ctax("clients " + Q(dir_) + " --json").out)), byId(listed));
+    EXPECT_EQ(asGiven(Ctax("compute " + Q(dir_) + " --client ALPHA --json").out), alpha);
 }
 
 // A chart's clients are told apart by posting codes of three letters and digits, 46,656 of them. A practice file that
@@ -703,6 +730,12 @@ TEST_F(PracticeImportTest, ClientsAreListedAndFoundByTheirIds) {
     kq::SetDataFolder(dir_.string());
     const std::vector<host::ClientSummary> all = host::ListClients();
     ASSERT_EQ(all.size(), 7u);
+    // What an import plans by: the same clients, numbers and charts.
+    const std::vector<host::ClientSummary> keys = host::ListClientKeys();
+    ASSERT_EQ(keys.size(), all.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_TRUE(keys[i].id == all[i].id && keys[i].client_no == all[i].client_no && keys[i].chart == all[i].chart)
+            << all[i].id;
     for (const host::ClientSummary& c : all) {
         host::ClientSummary found;
         ASSERT_TRUE(host::FindClient(c.id, &found)) << c.id;
