@@ -91,6 +91,12 @@ private:
     bool hold_;
 };
 
+class CCorpTradingLossesHold;
+// Stores the trades' losses records the hold kept (CCorpTradingLossesHold::Store). When the record store refuses one,
+// the write failure is noted and every CTAP of the client's period is left to be computed again, as when a step's own
+// write fails. False then.
+[[nodiscard]] bool StoreHeldTradesLosses(CCorpTradingLossesHold& hold, G_CURRENCY* client);
+
 // ---- The capital-allowance passes after all CTAPs are computed ----
 
 // Gathers the CTAPs' capital-allowance figures back into the accounting-period record and writes it. False when it

@@ -69,10 +69,13 @@ std::uint32_t BusinessTaxEntryFor(const char* chart, const std::string& postingC
     return found;
 }
 
-// The client's chart (the one chart connection it has); empty when it has none or several.
+// The client's chart (the one chart connection it has); empty when it has none or several. The toolbar's chart,
+// where it holds the client, is the answer.
 std::string ChartOf(std::uint32_t clientNo) {
+    const TBCTRL* toolbar = GetToolBar();
+    const std::string named(toolbar->chart_code, strnlen(toolbar->chart_code, sizeof toolbar->chart_code));
     char chart[16] = {};
-    if (CICOREGetClientChart(clientNo, chart, sizeof chart) != 1) return {};
+    if (CICOREGetNamedClientChart(clientNo, named.c_str(), chart, sizeof chart) != 1) return {};
     return chart;
 }
 

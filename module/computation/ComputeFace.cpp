@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bustax/paths.h"
+#include "busobjects/CorpTradingLosses.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/SessionGlobals.h"
 #include "records/client/ClientRecord.h"
@@ -65,7 +66,9 @@ const CtapRun* ComputeRun::FirstNotComputed() const {
     return nullptr;
 }
 
-bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) {
+namespace {
+
+bool LoadAndComputeClientPeriod(std::uint32_t clientNo, long periodEnd) {
     BeginSession();
     OpenModuleFiles();
     // The record names the client and the period end; the driver finds the posting entry, loads and computes.
@@ -81,6 +84,16 @@ bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) {
     if (!MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref)) return true;
     CTaxCompDriver again;
     return again.DoComputation(periodEnd, static_cast<long>(g_CTaxCurrency.posting_entry_no), 1);
+}
+
+}  // namespace
+
+bool LoadClientPeriod(std::uint32_t clientNo, long periodEnd) {
+    // The load computes the period twice or more (a company with several trades again after its trades' figures are
+    // refreshed): each trade's losses records are written once, as the last computation leaves them.
+    CCorpTradingLossesHold tradesLosses;
+    const bool computed = LoadAndComputeClientPeriod(clientNo, periodEnd);
+    return StoreHeldTradesLosses(tradesLosses, &g_CTaxCurrency) && computed;
 }
 
 std::string UnallocatedTradeFigures() {

@@ -17,13 +17,13 @@ bool TradeFigureKey::operator<(const TradeFigureKey& other) const {
 namespace {
 
 struct Generations {
-    std::uint64_t epoch = 0, trades = 0, losses = 0;
+    std::uint64_t epoch = 0, trades = 0, losses = 0, held = 0;
     bool operator==(const Generations&) const = default;
 };
 
 Generations Now() {
     return Generations{recordstore::ValuesReadOnceEpoch(), recordstore::FileWriteGeneration(kMultipleTradeFile),
-                       recordstore::FileWriteGeneration(kCorpTradingLossesFile)};
+                       recordstore::FileWriteGeneration(kCorpTradingLossesFile), CorpTradingLossesHeldGeneration()};
 }
 
 struct Kept {

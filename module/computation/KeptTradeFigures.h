@@ -1,7 +1,8 @@
 #pragma once
 // Figures summed over every trade of a client from the trades' losses records. The computation of a client with
 // several trades runs once for each trade, and every run asks for the same sums of the CTAP: worked out once, they
-// are kept within a load while this process has written neither the trades file nor the losses file.
+// are kept within a load while this process has written neither the trades file nor the losses file (nor stored a
+// losses record that a hold keeps).
 
 #include <cstdint>
 #include <functional>

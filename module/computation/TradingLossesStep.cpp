@@ -231,6 +231,15 @@ double OwnLossCarriedBack(const ctap_datastruct& result) {
 
 }  // namespace
 
+bool StoreHeldTradesLosses(CCorpTradingLossesHold& hold, G_CURRENCY* client) {
+    if (hold.Store()) return true;
+    NoteComputationWriteFailed();
+    if (client != nullptr)
+        for (ctap_datastruct* r = client->ctap_data; r != nullptr; r = r->next)
+            if (r->computed == kCTAPComputed) r->computed = kCTAPNotComputed;
+    return false;
+}
+
 double TradingLossCarriedBackOf(const ctap_datastruct* result) {
     return result != nullptr ? OwnLossCarriedBack(*result) : 0.0;
 }

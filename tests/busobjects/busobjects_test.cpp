@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "../base/base_test_folder.h"
 #include "busobjects/CorpTradingLosses.h"
 #include "busobjects/MarginalReliefComputation.h"
 #include "busobjects/MultipleTrade.h"
+#include "bustax/paths.h"
+#include "recordstore/btrieve.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/daynumber.h"
 
@@ -163,6 +166,81 @@ TEST_F(BusinessObjectsTest, ReliefsTakenFromTheLossAreNotCarriedForwardAndAnOver
     EXPECT_TRUE(stored.GetAmountToCarryForwardOverridden());
     EXPECT_DOUBLE_EQ(stored.GetAmountToCarryForwardPre2017(), 50);
     EXPECT_DOUBLE_EQ(stored.GetAmountToCarryForwardPost2017(), 200);
+}
+
+// The record of a file as the file holds it, read past the objects: its figure at `offset`; -1 without a record.
+double OnFile(const char* file, int recordLength, std::uint32_t period, int offset) {
+    KQ_FCB* fcb = nullptr;
+    if (_btopen(&fcb, 0, 0, recordLength, 16, GetDBPath(), file, owner, kBtModeReadOnly, "test", __LINE__, 0) != kBsOk)
+        return -1;
+    const std::uint32_t key[4] = {kClient.client_no, period, 1, 7};
+    std::memcpy(fcb->key, key, sizeof key);
+    double v = -1;
+    if (_bt(kBtGetEqual, fcb, 0, "test", __LINE__, 0) == kBsOk) std::memcpy(&v, fcb->rec + offset, 8);
+    _btclose(&fcb, "test", __LINE__, 0);
+    return v;
+}
+
+TEST_F(BusinessObjectsTest, RecordsStoredWhileAHoldLivesAreReadFromItAndWrittenWhenTheOutermostStores) {
+    CCorpTradingLosses first(kClient, 5, 1, 7);
+    first.SetBroughtForward(100);
+    ASSERT_TRUE(first.Save());
+    const auto broughtForward = [] { return OnFile(kCorpTradingLossesFile, kCorpTradingLossesRecordLength, 5, 16); };
+    const auto carriedBack = [] {
+        return OnFile(kCorpTradingLossesReliefsFile, kCorpTradingLossesReliefsRecordLength, 5, 24);
+    };
+    {
+        CCorpTradingLossesHold outer;
+        {
+            CCorpTradingLossesHold inner;
+            for (double figure : {200.0, 300.0}) {
+                CCorpTradingLosses l(kClient, 5, 1, 7);
+                l.SetBroughtForward(figure);
+                l.SetLossCarriedBack(30);
+                ASSERT_TRUE(l.Save());
+                const CCorpTradingLosses kept(kClient, 5, 1, 7);
+                EXPECT_EQ(kept.GetBroughtForward(), figure);
+                EXPECT_EQ(kept.GetLossCarriedBack(), 30);
+            }
+            // A record of another period is not the kept one.
+            EXPECT_EQ(CCorpTradingLosses(kClient, 6, 1, 7).GetBroughtForward(), 0);
+            EXPECT_TRUE(inner.Store());
+        }
+        // The inner hold's Store writes nothing: the file holds the record from before.
+        EXPECT_EQ(broughtForward(), 100);
+        EXPECT_EQ(carriedBack(), -1);
+        EXPECT_EQ(CCorpTradingLosses(kClient, 5, 1, 7).GetBroughtForward(), 300);
+        EXPECT_TRUE(outer.Store());
+    }
+    // The outermost writes the record it ends with, the reliefs' with it.
+    EXPECT_EQ(broughtForward(), 300);
+    EXPECT_EQ(carriedBack(), 30);
+    const CCorpTradingLosses stored(kClient, 5, 1, 7);
+    EXPECT_EQ(stored.GetBroughtForward(), 300);
+    EXPECT_EQ(stored.GetLossCarriedBack(), 30);
+    // Once stored, a Save writes at once again.
+    CCorpTradingLosses after(kClient, 5, 1, 7);
+    after.SetBroughtForward(400);
+    ASSERT_TRUE(after.Save());
+    EXPECT_EQ(broughtForward(), 400);
+    // A write batch inside a hold takes the saves made in it, with what was kept of the record: rolled back, they are
+    // gone with it.
+    {
+        CCorpTradingLossesHold hold;
+        CCorpTradingLosses kept(kClient, 5, 1, 7);
+        kept.SetBroughtForward(450);
+        ASSERT_TRUE(kept.Save());
+        ASSERT_EQ(recordstore::BeginWriteBatch(), kBsOk);
+        CCorpTradingLosses batched(kClient, 5, 1, 7);
+        EXPECT_EQ(batched.GetBroughtForward(), 450);
+        batched.SetBroughtForward(500);
+        ASSERT_TRUE(batched.Save());
+        EXPECT_EQ(broughtForward(), 500);
+        EXPECT_EQ(recordstore::EndWriteBatch(false), kBsOk);
+        EXPECT_TRUE(hold.Store());
+    }
+    EXPECT_EQ(broughtForward(), 400);
+    EXPECT_EQ(CCorpTradingLosses(kClient, 5, 1, 7).GetBroughtForward(), 400);
 }
 
 }  // namespace

@@ -53,8 +53,18 @@ json Company(bool keyLossesAtImport) {
     return demo;
 }
 
-json FirstCtap(const fs::path& dir, const std::string& end) {
-    const Result r = Ctax("compute " + Q(dir) + " --client SMALL04 --period " + end + " --json");
+// The demo's company `id` alone, as the demo has it.
+json DemoCompany(const std::string& id) {
+    json demo = json::parse(std::ifstream(std::string(CTAX_SOURCE_DIR) + "/data/demo/practice.json"));
+    json company;
+    for (const json& c : demo["clients"])
+        if (c["id"] == id) company = c;
+    demo["clients"] = json::array({company});
+    return demo;
+}
+
+json FirstCtap(const fs::path& dir, const std::string& end, const std::string& id = "SMALL04") {
+    const Result r = Ctax("compute " + Q(dir) + " --client " + id + " --period " + end + " --json");
     EXPECT_EQ(r.code, 0) << r.err;
     const json j = json::parse(r.out, nullptr, false);
     return j.is_discarded() ? json() : j["ctaps"][0];
@@ -229,14 +239,15 @@ TEST_F(BringForwardRoadsTest, AKilledRunLeavesTheFiguresAsBeforeOrAsAfterAndTheN
 
 // Starts `ctax compute` of the period the run brings forward, its output into `out` and `err`; it waits for a period
 // another command holds up to a minute.
-pid_t StartCompute(const fs::path& dir, const fs::path& out, const fs::path& err) {
+pid_t StartCompute(const fs::path& dir, const fs::path& out, const fs::path& err, const std::string& id = "SMALL04",
+                   const std::string& end = "2022-12-31") {
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("CTAX_LOCK_WAIT_MS", "60000", 1);
         if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr)
             ::_exit(126);
         const std::string d = dir.string();
-        ::execl(CTAX_BINARY, CTAX_BINARY, "compute", d.c_str(), "--client", "SMALL04", "--period", "2022-12-31",
+        ::execl(CTAX_BINARY, CTAX_BINARY, "compute", d.c_str(), "--client", id.c_str(), "--period", end.c_str(),
                 "--json", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -464,46 +475,66 @@ TEST_F(BringForwardCommitTest, ComputesStartedBesideABringForwardNeverUndoIt) {
 
 // A computation killed at any moment leaves each record as before it or as a whole computation leaves it: the
 // records it writes are each written once, with the figures of the whole return (the group-relief values of the
-// period were once written with the profit 0 and later with the profit).
+// period were once written with the profit 0 and later with the profit; the losses records of a company with two
+// trades went through four images, each computation of the period on a partly read return writing its own).
 TEST_F(BringForwardRoadsTest, AComputationKilledAtAnyMomentLeavesEachRecordAsBeforeOrAsAfter) {
-    ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("run.json", Company(false).dump()))).code, 0);
-    ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client SMALL04 --period 2021-12-31").code, 0);
-    const fs::path pristine = dir_.string() + "_before";
-    written_.push_back(pristine);
-    CopyFolder(dir_, pristine);
-    const FolderContent before = StoredRecords(pristine);
-    const auto start = std::chrono::steady_clock::now();
-    const json whole = FirstCtap(dir_, "2022-12-31");
-    const long duration =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    const FolderContent after = StoredRecords(dir_);
-    ASSERT_DOUBLE_EQ(whole["total_profits"].get<double>(), 28200);
-    ASSERT_NE(after.count("bogrprel.kql"), 0u);
-
-    // Each record of the folder is one of the file's records before or after.
-    const auto strays = [&](const FolderContent& now) {
-        std::string found;
-        for (const auto& [name, rows] : now) {
-            const auto b = before.find(name), a = after.find(name);
-            for (const std::string& row : rows)
-                if ((b == before.end() || std::find(b->second.begin(), b->second.end(), row) == b->second.end()) &&
-                    (a == after.end() || std::find(a->second.begin(), a->second.end(), row) == a->second.end()))
-                    found += name + " ";
-        }
-        return found;
+    struct Case {
+        const char* id;
+        const char* end;
+        json practice;
+        const char* earlier;  // a period computed before, or null
+        double totalProfits;  // of the first CTAP
+        const char* written;  // a record file the computation writes
     };
-    std::mt19937 random(71);
-    int killed = 0;
-    for (int round = 1; round <= 16; ++round) {
-        CopyFolder(pristine, dir_);
-        const auto compute = [&] { return StartCompute(dir_, "/dev/null", "/dev/null"); };
-        if (KillPartWay(compute, duration, random, dir_)) ++killed;
-        EXPECT_EQ(strays(StoredRecords(dir_)), "") << "round " << round << ": records neither before nor after";
-        // The next computation ends as a whole one does.
-        EXPECT_EQ(FirstCtap(dir_, "2022-12-31"), whole) << "round " << round;
-        EXPECT_TRUE(StoredRecords(dir_) == after) << "round " << round << ": " << Differences(after, StoredRecords(dir_));
+    const Case cases[] = {
+        {"SMALL04", "2022-12-31", Company(false), "2021-12-31", 28200, "bogrprel.kql"},
+        {"TWIN07", "2024-03-31", DemoCompany("TWIN07"), nullptr, 213800, "botrloss.kql"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NO_FATAL_FAILURE(UseSharedFolder("init", {}, {}));  // a new folder for each company
+        ASSERT_EQ(Ctax("import " + Q(dir_) + " " + Q(Write("run.json", c.practice.dump()))).code, 0);
+        if (c.earlier != nullptr)
+            ASSERT_EQ(Ctax("compute " + Q(dir_) + " --client " + c.id + " --period " + c.earlier).code, 0);
+        const fs::path pristine = dir_.string() + "_before_" + c.id;
+        written_.push_back(pristine);
+        CopyFolder(dir_, pristine);
+        const FolderContent before = StoredRecords(pristine);
+        const auto start = std::chrono::steady_clock::now();
+        const json whole = FirstCtap(dir_, c.end, c.id);
+        const long duration =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        const FolderContent after = StoredRecords(dir_);
+        ASSERT_DOUBLE_EQ(whole["total_profits"].get<double>(), c.totalProfits);
+        ASSERT_NE(after.count(c.written), 0u);
+        ASSERT_NE(after.at(c.written), before.at(c.written));
+
+        // Each record of the folder is one of the file's records before or after.
+        const auto strays = [&](const FolderContent& now) {
+            std::string found;
+            for (const auto& [name, rows] : now) {
+                const auto b = before.find(name), a = after.find(name);
+                for (const std::string& row : rows)
+                    if ((b == before.end() || std::find(b->second.begin(), b->second.end(), row) == b->second.end()) &&
+                        (a == after.end() || std::find(a->second.begin(), a->second.end(), row) == a->second.end()))
+                        found += name + " ";
+            }
+            return found;
+        };
+        std::mt19937 random(71);
+        int killed = 0;
+        for (int round = 1; round <= 16; ++round) {
+            CopyFolder(pristine, dir_);
+            const auto compute = [&] { return StartCompute(dir_, "/dev/null", "/dev/null", c.id, c.end); };
+            if (KillPartWay(compute, duration, random, dir_)) ++killed;
+            EXPECT_EQ(strays(StoredRecords(dir_)), "") << "round " << round << ": records neither before nor after";
+            // The next computation ends as a whole one does.
+            EXPECT_EQ(FirstCtap(dir_, c.end, c.id), whole) << "round " << round;
+            EXPECT_TRUE(StoredRecords(dir_) == after)
+                << "round " << round << ": " << Differences(after, StoredRecords(dir_));
+        }
+        EXPECT_GE(killed, 8) << "the computations ended before they could be killed";
     }
-    EXPECT_GE(killed, 8) << "the computations ended before they could be killed";
 }
 
 // A company of two periods whose first carries a figure forward, brought into the second by the run.

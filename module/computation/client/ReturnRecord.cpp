@@ -8,6 +8,7 @@
 #include "bustax/ctaxlog.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxaccounts/AccountTotals.h"
+#include "busobjects/CorpTradingLosses.h"
 #include "records/client/Brokers.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
@@ -158,6 +159,9 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
         if (reset) allocated = AllocateCTAPData(record, n);
         if (allocated) {
             CNCDBroker::Instance().Reset(record);
+            // The trades' losses records the computations below work out step by step are written once, as the
+            // last of them leaves each.
+            CCorpTradingLossesHold tradesLosses;
             const bool wholeRunFollows = reset && record->account_period != nullptr;
             {
                 // What the pages' computations would store of the group relief is stored by the whole run below.
@@ -178,6 +182,8 @@ bool ClientSetup::SetUpCT600Structure(bool reset) {
             // that cannot be computed is marked so in its result record, where the callers look.
             if (wholeRunFollows && !RunComputationForAllCTAPs(record))
                 CTaxLog::Write("SetUpCT600Structure: a CTAP of the period could not be computed\n");
+            if (!StoreHeldTradesLosses(tradesLosses, record))
+                CTaxLog::Write("SetUpCT600Structure: the trades' losses records could not be stored\n");
         }
     }
     g_CurrentCTAPCode = g_SavedCTAPCode;

@@ -235,7 +235,7 @@ int ClientSetup::GetChart() {
     std::string kept;
     if (!eltdPath) {
         char chart[16] = {};
-        count = CICOREGetClientChart(clientNo, chart, sizeof chart);
+        count = CICOREGetNamedClientChart(clientNo, toolbarChart.c_str(), chart, sizeof chart);
         if (count < 0) {
             _BusTaxError(9001, CICOREGetLastErrorText(), 0, kSource, __LINE__);
             count = 0;

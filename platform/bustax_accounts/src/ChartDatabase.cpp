@@ -44,6 +44,11 @@ std::map<KQ_FCB*, Cache>& Caches() {
 }
 std::string g_lastError;
 
+std::string UpperCode(std::string code) {
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
+    return code;
+}
+
 bool IsChartStructureFile(const char* name) {
     return name != nullptr && std::strlen(name) > 4 && strncasecmp(name, "dvcs", 4) == 0;
 }
@@ -223,15 +228,19 @@ int CICOREGetClientChart(unsigned clientNo, char* chartCode, int size) {
                                        0) != kBsOk)
             continue;
         postingcodes::SetKey(fcb, clientNo);
-        if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) {
-            std::string upper = chart;
-            std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-            charts.insert(upper);
-        }
+        if (_bt(kBtGetEqual, fcb, 0, kSource, __LINE__, 0) == kBsOk) charts.insert(UpperCode(chart));
         _btclose(&fcb, kSource, __LINE__, 0);
     }
     if (!charts.empty() && chartCode != nullptr && size > 0) strncpy2(chartCode, charts.begin()->c_str(), size);
     return static_cast<int>(charts.size());
+}
+
+int CICOREGetNamedClientChart(unsigned clientNo, const char* namedChart, char* chartCode, int size) {
+    const std::string named = namedChart != nullptr ? UpperCode(namedChart) : std::string();
+    const bool code = !named.empty() && std::all_of(named.begin(), named.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+    if (!code || !postingcodes::Holds(named, clientNo)) return CICOREGetClientChart(clientNo, chartCode, size);
+    if (chartCode != nullptr && size > 0) strncpy2(chartCode, named.c_str(), size);
+    return 1;
 }
 
 const char* CICOREGetLastErrorText() { return g_lastError.c_str(); }

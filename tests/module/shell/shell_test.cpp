@@ -14,6 +14,8 @@
 #include "records/client/BusinessDetails.h"
 #include "records/client/ReadAccountTotals.h"
 #include "base/datafolder.h"
+#include "bustax/paths.h"
+#include "bustaxaccounts/PostingCodes.h"
 #include "bustaxperiod/AccountPeriod.h"
 #include "bustaxperiod/LogicalLock.h"
 #include "bustaxperiod/SessionGlobals.h"
@@ -22,6 +24,7 @@
 #include "records/client/ClientSetup.h"
 #include "records/client/ModuleFiles.h"
 #include "records/computation/ResultRecord.h"
+#include "recordstore/btrieve.h"
 #include "recordstore/kqhelpers.h"
 #include "records/client/ClientReady.h"
 #include "shell/CommandDispatch.h"
@@ -257,6 +260,43 @@ TEST_F(ShellTest, PeriodLocksAreTakenBeforeTheOldOneIsReleased) {
     ASSERT_EQ(setup.SelectCtaxClient(true), 0);
     EXPECT_EQ(trace, std::vector<std::string>{"take" + std::to_string(second)});
     EXPECT_TRUE(CLogicalLock::IsHeld(1, &second, 4));
+}
+
+TEST_F(ShellTest, TheChartAClientIsNamedOnAnswersWhereItHoldsTheClientAndEveryChartIsCountedWhereNot) {
+    ua::UnattendedAgent agent;
+    ua::ScopedAgent scoped(agent);
+    OpenModuleFiles();
+    const auto number = static_cast<std::uint32_t>(GetClientNumberForVisibleId("TRADE1"));
+    ASSERT_NE(number, 0u);
+    struct Case {
+        const char* named;  // the toolbar's chart
+        bool alsoOnOther;   // the client's posting code on a second chart too (no import makes such a client)
+        int result;
+        const char* chart;  // the chart the client is loaded on
+    };
+    const Case cases[] = {
+        {"ELTD", false, LoadClientLoaded, "ELTD"},
+        {"", false, LoadClientLoaded, "ELTD"},
+        {"ELTD", true, LoadClientLoaded, "ELTD"},
+        {"eltd", true, LoadClientLoaded, "ELTD"},
+        {"", true, LoadClientSeveralCharts, nullptr},
+        {"NONE", true, LoadClientSeveralCharts, nullptr},  // a chart without a posting-code file
+        {"SEC2", true, LoadClientSeveralCharts, nullptr},  // a chart that does not hold the client
+    };
+    ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), "dvcpSEC2.kql", owner, false), kBsOk);
+    ASSERT_EQ(postingcodes::Write("SEC2", number + 1, "A1"), kBsOk);
+    for (const Case& c : cases) {
+        if (c.alsoOnOther && postingcodes::Find("OTHR", number).empty()) {
+            ASSERT_EQ(recordstore::CreateKnownFile(GetDBPath(), "dvcpOTHR.kql", owner, false), kBsOk);
+            ASSERT_EQ(postingcodes::Write("OTHR", number, "ZZZ"), kBsOk);
+        }
+        Select("TRADE1", 2);
+        std::memset(GetToolBar()->chart_code, 0, sizeof GetToolBar()->chart_code);
+        std::strcpy(GetToolBar()->chart_code, c.named);
+        ClientSetup setup(&g_CTaxCurrency);
+        EXPECT_EQ(setup.SelectCtaxClient(true), c.result) << c.named << " " << c.alsoOnOther;
+        if (c.chart != nullptr) EXPECT_STREQ(g_CTaxCurrency.chart_code, c.chart) << c.named << " " << c.alsoOnOther;
+    }
 }
 
 TEST_F(ShellTest, LeavingEndsNormallyAndGivesBackWhatWasBorrowed) {

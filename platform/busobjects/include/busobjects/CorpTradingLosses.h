@@ -147,4 +147,28 @@ private:
     bool reliefs_found_ = false;  // the object was read with a record of botrlos2.kql
 
     bool HasReliefs() const;
+    void DecodeLosses(const unsigned char* record);
+    void DecodeReliefs(const unsigned char* record);
 };
+
+// While a hold lives, the trading-losses records the objects store are kept in memory, and the objects made while it
+// lives read them from there: a computation that works a record out in several steps (the CTAPs computed while the
+// return is read, each trade's run, the whole return computed again) then writes only the record it ends with, and a
+// command stopped part-way leaves each record as it was. Holds nest; Store() of the outermost writes the records kept
+// (a record already as kept is not written again) and is false when the record store refused one (reported by it).
+// A hold ended without Store() stores what it kept.
+class CCorpTradingLossesHold {
+public:
+    CCorpTradingLossesHold();
+    ~CCorpTradingLossesHold();
+    CCorpTradingLossesHold(const CCorpTradingLossesHold&) = delete;
+    CCorpTradingLossesHold& operator=(const CCorpTradingLossesHold&) = delete;
+    [[nodiscard]] bool Store();
+
+private:
+    bool ended_ = false;
+};
+
+// Changes whenever a record is kept by a hold or the kept records are stored: with the losses file's write generation,
+// it tells when figures worked out from the records must be worked out again.
+std::uint64_t CorpTradingLossesHeldGeneration();

@@ -38,6 +38,11 @@ const std::vector<std::string>* CICORETakePrefillCache(KQ_FCB* fcb);
 // The number of charts the client is connected to (charts whose posting-code file dvcp<chart>.kql in the data
 // folder has a record of the client); the first chart code (sorted) goes into chartCode (size bytes).
 int CICOREGetClientChart(unsigned clientNo, char* chartCode, int size);
+// The same for a client named on a chart (namedChart, a chart code; null or empty for none). A client is put on
+// one chart only (the import refuses to move it to another, and it alone writes the posting-code files), so where
+// the named chart's posting-code file holds the client the answer is that chart, 1, and no other chart's file is
+// opened. Where it does not, or no chart is named, every chart is looked at as above.
+int CICOREGetNamedClientChart(unsigned clientNo, const char* namedChart, char* chartCode, int size);
 
 // The text of the last failure of these calls ("" when none).
 const char* CICOREGetLastErrorText();
