@@ -1695,11 +1695,10 @@ int QuickCheck(sqlite3* db, std::string* reason) {
 std::string RecordFilePath(const char* folder, const char* file_name) {
     const std::string_view dir = folder == nullptr || *folder == '\0' ? std::string_view(".") : std::string_view(folder);
     const std::string_view name = file_name == nullptr ? std::string_view() : std::string_view(file_name);
-    std::string path;
-    path.reserve(dir.size() + 1 + name.size());
-    path.append(dir);
-    path.push_back('/');
-    for (const char c : name) path.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    std::string path(dir.size() + 1 + name.size(), '/');
+    std::memcpy(path.data(), dir.data(), dir.size());
+    char* out = path.data() + dir.size() + 1;
+    for (const char c : name) *out++ = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     return path;
 }
 
