@@ -448,6 +448,8 @@ bool JournalIsWal(sqlite3* db) {
 void EndHeldRead(SharedFile& s) {
     if (!s.read_held) return;
     s.read_held = false;
+    s.kept_rows.clear();  // found in that read (see KeptRows)
+    s.kept_bytes = 0;
     if (!s.in_batch && !sqlite3_get_autocommit(s.db) && !Exec(s.db, "COMMIT")) Exec(s.db, "ROLLBACK");
 }
 
@@ -1045,8 +1047,9 @@ int TakeRow(KQ_FCB& fcb, OpenFile& f, const KeySpec& key, bool key_only, sqlite3
 // The rows found in a file's read kept open across gets (see KeepReading): while the same read goes on, its
 // snapshot is the file as it stands (nothing was committed to the file since it began, by any connection of any
 // process, and this connection ends it before it writes), so the same statement run with the same values finds the
-// same row, and a get asked again is answered from here. Forgotten when the read ends; at most kKeptRowBytes a file.
-constexpr std::size_t kKeptRowBytes = 4u << 20;
+// same row, and a get asked again is answered from here. Forgotten when the read or the folder's phase ends; at
+// most kKeptRowBytes a file.
+constexpr std::size_t kKeptRowBytes = 2u << 20;
 
 std::unordered_map<std::string, SharedFile::KeptRow>* KeptRows(SharedFile& s) {
     if (!s.read_held || s.in_batch || sqlite3_get_autocommit(s.db)) return nullptr;
@@ -1165,6 +1168,10 @@ FileCache& Cache() {
 void EndHeldReads(std::uint64_t phase) {
     FileCache& c = Cache();
     const auto look_over = [phase](SharedFile& file) {
+        // The rows found in the last phase go with it, whether or not its read goes on: what a phase asks again is
+        // its own (one client's), and a read kept phase after phase would keep every phase's rows.
+        file.kept_rows.clear();
+        file.kept_bytes = 0;
         if (phase != 0 && (file.read_phase == phase || ReadOutlastsPhase(file, phase))) return;
         EndHeldRead(file);
     };
