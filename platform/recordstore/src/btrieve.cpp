@@ -1093,7 +1093,8 @@ int Seek(KQ_FCB& fcb, OpenFile& f, sqlite3_stmt* stmt, const KeySpec& key, bool 
         *status = TakeRow(fcb, f, key, key_only, sqlite3_column_int64(stmt, 0), sort, sort_size, data, size, id);
         if (*status == kBsOk && kept != nullptr) {
             SharedFile::KeptRow row{rc, *id, Bytes(sort, sort + sort_size), Bytes()};
-            if (size > 0) row.data.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            if (size > 0) row.data.assign(bytes, bytes + size);
             f.shared->kept_bytes += asked.size() + row.sort.size() + row.data.size();
             kept->emplace(std::move(asked), std::move(row));
         }
@@ -1266,7 +1267,8 @@ void Retire(SharedFile* s) {
 void TrimIdle() {
     FileCache& c = Cache();
     if (c.files.size() <= kMaxIdleFiles) return;
-    const auto idleCount = std::count_if(c.files.begin(), c.files.end(), [](const auto& f) { return f.second->blocks == 0; });
+    const auto idleCount =
+        std::count_if(c.files.begin(), c.files.end(), [](const auto& f) { return f.second->blocks == 0; });
     if (static_cast<std::size_t>(idleCount) <= kMaxIdleFiles) return;
     std::vector<SharedFile*> idle;
     idle.reserve(static_cast<std::size_t>(idleCount));
@@ -1700,7 +1702,8 @@ int QuickCheck(sqlite3* db, std::string* reason) {
 }  // namespace
 
 std::string RecordFilePath(const char* folder, const char* file_name) {
-    const std::string_view dir = folder == nullptr || *folder == '\0' ? std::string_view(".") : std::string_view(folder);
+    const std::string_view dir =
+        folder == nullptr || *folder == '\0' ? std::string_view(".") : std::string_view(folder);
     const std::string_view name = file_name == nullptr ? std::string_view() : std::string_view(file_name);
     std::string path(dir.size() + 1 + name.size(), '/');
     std::memcpy(path.data(), dir.data(), dir.size());
