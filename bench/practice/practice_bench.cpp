@@ -517,14 +517,20 @@ int main(int argc, char** argv) {
         row.mine_cpu = mined.cpu;
         // Once mined, the folder as a practice uses it from then on: every client's files have been checked and
         // recorded. The same client's compute again, and the listing of every client; medians. A first compute
-        // checks what the mining wrote; it is not timed.
+        // checks what the mining wrote; it is not timed. The computes run one after another, then the listings: a
+        // compute timed just after a listing of every client would pay for what the listing did to the caches (the
+        // larger the practice, the more), which is not the compute's own cost. A compute takes tens of
+        // milliseconds: it is timed at least kLeastComputeRuns times.
+        constexpr int kLeastComputeRuns = 9;
         if (Run(one).wall < 0) Fail("ctax compute failed after mine");
         std::vector<double> again, againCpu, list, listCpu;
-        for (int r = 0; r < repeat; ++r) {
+        for (int r = 0; r < std::max(repeat, kLeastComputeRuns); ++r) {
             const bench::CtaxRun t = Run(one);
             if (t.wall < 0) Fail("ctax compute failed after mine");
             again.push_back(t.wall);
             againCpu.push_back(t.cpu);
+        }
+        for (int r = 0; r < repeat; ++r) {
             const bench::CtaxRun l = Run({"clients", dir.string(), "--json"});
             if (l.wall < 0) Fail("ctax clients failed");
             list.push_back(l.wall);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,81 @@ TEST_F(HeldReadTest, TheReadLetsGoOfTheFileWhenItsUseEnds) {
     ASSERT_TRUE(other.Mark(24));
     EXPECT_EQ(MarkSeen(f), 24);
     _btclose(&f, kHere, __LINE__, 0);
+}
+
+// Within a held read a get asked again may be answered without reading the file again; whatever this process wrote
+// since, through another block, in a write batch kept or rolled back, or by inserting and deleting, is what the next
+// get finds, and a get that finds a record positions the block as a read of the file would.
+TEST_F(HeldReadTest, AGetAskedAgainFindsWhatThisProcessWroteSince) {
+    kq::BeginFolderPhase();
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    KQ_FCB* w = OpenPages(folder_, "pages.kql");  // another block of this process, the one that writes
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(w, nullptr);
+    // The mark of the record with ctap `ctap` as a get through `block` finds it; -1 when there is none.
+    const auto mark = [](KQ_FCB* block, std::uint32_t ctap) {
+        PageKey(block->key, 1, 7, 0, ctap, 0);
+        if (_bt(kBtGetEqual, block, 0, kHere, __LINE__, 0) != kBsOk) return -1;
+        return static_cast<int>(static_cast<unsigned char>(block->rec[kMarkAt]));
+    };
+    const auto rewrite = [&](std::uint32_t ctap, unsigned char value) {
+        ASSERT_NE(mark(w, ctap), -1);
+        w->rec[kMarkAt] = static_cast<char>(value);
+        ASSERT_EQ(_bt(kBtUpdate, w, 0, kHere, __LINE__, 0), kBsOk);
+    };
+    const auto insert = [&](std::uint32_t ctap, unsigned char value) {
+        std::memset(w->rec, 0, kRecord);
+        PageKey(w->rec, 1, 7, 0, ctap, 0);
+        w->rec[kMarkAt] = static_cast<char>(value);
+        ASSERT_EQ(_bt(kBtInsert, w, 0, kHere, __LINE__, 0), kBsOk);
+    };
+    const auto remove = [&](std::uint32_t ctap) {
+        ASSERT_NE(mark(w, ctap), -1);
+        ASSERT_EQ(_bt(kBtDelete, w, 0, kHere, __LINE__, 0), kBsOk);
+    };
+    const auto batch = [&](unsigned char value, bool commit) {
+        ASSERT_EQ(recordstore::BeginWriteBatch(), kBsOk);
+        rewrite(6, value);
+        EXPECT_EQ(mark(f, 6), value);  // a batch's writes are seen by every block of the process
+        ASSERT_EQ(recordstore::EndWriteBatch(commit), kBsOk);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        std::uint32_t ctap;
+        int expected;  // the mark a get of `ctap` finds after the write, twice
+    };
+    const std::vector<Step> steps = {
+        {"as set up", [] {}, 6, 1},
+        {"rewritten through another block", [&] { rewrite(6, 5); }, 6, 5},
+        {"rewritten in a batch kept", [&] { batch(8, true); }, 6, 8},
+        {"rewritten in a batch rolled back", [&] { batch(9, false); }, 6, 8},
+        {"a key not there", [] {}, 9, -1},
+        {"inserted", [&] { insert(9, 30); }, 9, 30},
+        {"deleted", [&] { remove(9); }, 9, -1},
+        {"inserted again", [&] { insert(9, 31); }, 9, 31},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        (void)mark(f, step.ctap);  // asked before the write too: what it found must not outlast the write
+        step.write();
+        EXPECT_EQ(mark(f, step.ctap), step.expected);
+        EXPECT_EQ(mark(f, step.ctap), step.expected);
+    }
+    // A get answered again positions the block: the next record follows it, and a key-only get fills the key alone.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(mark(f, 6), 8);
+        ASSERT_EQ(_bt(kBtGetNext, f, 0, kHere, __LINE__, 0), kBsOk);
+        EXPECT_EQ(static_cast<unsigned char>(f->rec[kMarkAt]), 31);
+        EXPECT_EQ(_bt(kBtGetNext, f, 0, kHere, __LINE__, 0), kBsEndOfFile);
+        std::memset(f->rec, 0xEE, kRecord);
+        PageKey(f->key, 1, 7, 0, 9, 0);
+        ASSERT_EQ(_bt(kBtGetEqual + kBtKeyOnly, f, 0, kHere, __LINE__, 0), kBsOk);
+        EXPECT_EQ(static_cast<unsigned char>(f->rec[kMarkAt]), 0xEE);
+    }
+    _btclose(&f, kHere, __LINE__, 0);
+    _btclose(&w, kHere, __LINE__, 0);
+    kq::EndFolderPhases();
 }
 
 // A read begun while every frame of the file's log is copied into the file reads the file itself and holds no part of

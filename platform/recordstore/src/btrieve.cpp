@@ -120,8 +120,22 @@ struct SharedFile {
     bool read_held = false;
     std::uint64_t read_phase = 0;
     detail::WalIndexHeader read_header;
+    std::uint64_t read_serial = 0;  // the reads kept open so far: each one begun counts
+
+    // The rows the gets found in the read kept open (see KeptRows), by statement and values: rc SQLITE_ROW with the
+    // row, or SQLITE_DONE for none.
+    struct KeptRow {
+        int rc = 0;
+        sqlite3_int64 id = 0;
+        Bytes sort, data;
+    };
+    std::unordered_map<std::string, KeptRow> kept_rows;
+    std::uint64_t kept_serial = 0;  // the read they were found in
+    std::size_t kept_bytes = 0;
 
     void FinalizeStatements() {
+        kept_rows.clear();  // kept by statement
+        kept_bytes = 0;
         for (auto& key : gets)
             for (auto& kind : key)
                 for (sqlite3_stmt*& s : kind) {
@@ -436,6 +450,8 @@ bool JournalIsWal(sqlite3* db) {
 void EndHeldRead(SharedFile& s) {
     if (!s.read_held) return;
     s.read_held = false;
+    s.kept_rows.clear();  // found in that read (see KeptRows)
+    s.kept_bytes = 0;
     if (!s.in_batch && !sqlite3_get_autocommit(s.db) && !Exec(s.db, "COMMIT")) Exec(s.db, "ROLLBACK");
 }
 
@@ -484,6 +500,7 @@ void KeepReading(SharedFile& s) {
     detail::WalIndexHeader header;
     if (!detail::ReadWalIndexHeader(s.db, &header) || !header.Settled() || !Exec(s.db, "BEGIN")) return;
     s.read_held = true;
+    ++s.read_serial;
     s.read_phase = kq::FolderPhase();
     s.read_header = header;
 }
@@ -1013,30 +1030,82 @@ int Delete(OpenFile& f) {
     return kBsOk;
 }
 
-// Runs one get statement; SQLITE_ROW with the row's id and key in `found`, data copied to the record buffer.
-int Seek(KQ_FCB& fcb, OpenFile& f, sqlite3_stmt* stmt, const KeySpec& key, bool key_only, sqlite3_int64* id,
-         int* status) {
+// Copies a row a get found (its id, its key's sortable form and its data) into the control block, as a get leaves
+// it; kBsNotARecordFile when the row does not fit the file's layout.
+int TakeRow(KQ_FCB& fcb, OpenFile& f, const KeySpec& key, bool key_only, sqlite3_int64 row_id,
+            const std::uint8_t* sort, int sort_size, const void* data, int size, sqlite3_int64* id) {
+    *id = row_id;
+    if (sort_size != detail::PackedKeyLength(key)) return kBsNotARecordFile;
+    if (!key_only) {
+        if (size > fcb.record_length) return kBsNotARecordFile;
+        if (size > 0) std::memcpy(fcb.rec, data, std::size_t(size));
+        std::memset(fcb.rec + size, 0, std::size_t(fcb.record_length - size));
+        fcb.data_length = fcb.record_length;
+    }
+    f.found.assign(sort, sort + sort_size);
+    return kBsOk;
+}
+
+// The rows found in a file's read kept open across gets (see KeepReading): while the same read goes on, its
+// snapshot is the file as it stands (nothing was committed to the file since it began, by any connection of any
+// process, and this connection ends it before it writes), so the same statement run with the same values finds the
+// same row, and a get asked again is answered from here. Forgotten when the read or the folder's phase ends; at
+// most kKeptRowBytes a file.
+constexpr std::size_t kKeptRowBytes = 2u << 20;
+
+std::unordered_map<std::string, SharedFile::KeptRow>* KeptRows(SharedFile& s) {
+    if (!s.read_held || s.in_batch || sqlite3_get_autocommit(s.db)) return nullptr;
+    if (s.kept_serial != s.read_serial || s.kept_bytes > kKeptRowBytes) {
+        s.kept_rows.clear();
+        s.kept_bytes = 0;
+        s.kept_serial = s.read_serial;
+    }
+    return &s.kept_rows;
+}
+
+// Runs one get statement with its values (`value` as ?1 unless the statement takes none, `after` as ?2 when
+// `with_after`); SQLITE_ROW with the row's id and key in `found`, data copied to the record buffer.
+int Seek(KQ_FCB& fcb, OpenFile& f, sqlite3_stmt* stmt, const KeySpec& key, bool key_only, const Bytes* value,
+         bool with_after, sqlite3_int64 after, sqlite3_int64* id, int* status) {
+    std::unordered_map<std::string, SharedFile::KeptRow>* kept = KeptRows(*f.shared);
+    std::string asked;
+    if (kept != nullptr) {
+        asked.reserve(sizeof stmt + sizeof after + (value != nullptr ? value->size() : 0));
+        asked.append(reinterpret_cast<const char*>(&stmt), sizeof stmt);
+        if (with_after) asked.append(reinterpret_cast<const char*>(&after), sizeof after);
+        if (value != nullptr) asked.append(reinterpret_cast<const char*>(value->data()), value->size());
+        if (const auto it = kept->find(asked); it != kept->end()) {
+            const SharedFile::KeptRow& row = it->second;
+            *status = kBsOk;
+            if (row.rc == SQLITE_ROW)
+                *status = TakeRow(fcb, f, key, key_only, row.id, row.sort.data(), int(row.sort.size()),
+                                  row.data.data(), int(row.data.size()), id);
+            return row.rc;
+        }
+    }
+    if (value != nullptr) sqlite3_bind_blob(stmt, 1, value->data(), int(value->size()), SQLITE_STATIC);
+    if (with_after) sqlite3_bind_int64(stmt, 2, after);
     const int rc = Step(stmt);
     *status = kBsOk;
     if (rc == SQLITE_ROW) {
-        *id = sqlite3_column_int64(stmt, 0);
         const auto* sort = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 1));
         const int sort_size = sqlite3_column_bytes(stmt, 1);
-        if (sort_size != detail::PackedKeyLength(key)) {
-            *status = kBsNotARecordFile;
-        } else if (!key_only) {
-            const void* data = sqlite3_column_blob(stmt, 2);
-            const int size = sqlite3_column_bytes(stmt, 2);
-            if (size > fcb.record_length) {
-                *status = kBsNotARecordFile;
-            } else {
-                if (size > 0) std::memcpy(fcb.rec, data, std::size_t(size));
-                std::memset(fcb.rec + size, 0, std::size_t(fcb.record_length - size));
-                fcb.data_length = fcb.record_length;
-            }
+        const void* data = key_only ? nullptr : sqlite3_column_blob(stmt, 2);
+        const int size = key_only ? 0 : sqlite3_column_bytes(stmt, 2);
+        *status = TakeRow(fcb, f, key, key_only, sqlite3_column_int64(stmt, 0), sort, sort_size, data, size, id);
+        if (*status == kBsOk && kept != nullptr) {
+            SharedFile::KeptRow row{rc, *id, Bytes(sort, sort + sort_size), Bytes()};
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            if (size > 0) row.data.assign(bytes, bytes + size);
+            f.shared->kept_bytes += asked.size() + row.sort.size() + row.data.size();
+            kept->emplace(std::move(asked), std::move(row));
         }
-        if (*status == kBsOk) f.found.assign(sort, sort + sort_size);
-    } else if (rc != SQLITE_DONE) {
+    } else if (rc == SQLITE_DONE) {
+        if (kept != nullptr) {
+            f.shared->kept_bytes += asked.size();
+            kept->emplace(std::move(asked), SharedFile::KeptRow{rc, 0, Bytes(), Bytes()});
+        }
+    } else {
         *status = StatusFromSqlite(rc);
     }
     sqlite3_reset(stmt);
@@ -1060,24 +1129,19 @@ int Get(KQ_FCB& fcb, OpenFile& f, GetKind kind, bool key_only, int key_number) {
         if (key.duplicates) {
             sqlite3_stmt* same = GetStatement(f, key_number, kind == kNext ? kSameAfter : kSameBefore, key_only);
             if (same == nullptr) return StatusFromSqlite(sqlite3_errcode(f.db));
-            sqlite3_bind_blob(same, 1, at.data(), int(at.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(same, 2, f.pos_id);
-            rc = Seek(fcb, f, same, key, key_only, &id, &status);
+            rc = Seek(fcb, f, same, key, key_only, &at, true, f.pos_id, &id, &status);
         }
         if (rc == SQLITE_DONE) {
             sqlite3_stmt* stmt = GetStatement(f, key_number, kind == kNext ? kGreater : kLess, key_only);
             if (stmt == nullptr) return StatusFromSqlite(sqlite3_errcode(f.db));
-            sqlite3_bind_blob(stmt, 1, at.data(), int(at.size()), SQLITE_STATIC);
-            rc = Seek(fcb, f, stmt, key, key_only, &id, &status);
+            rc = Seek(fcb, f, stmt, key, key_only, &at, false, 0, &id, &status);
         }
     } else {
         sqlite3_stmt* stmt = GetStatement(f, key_number, kind, key_only);
         if (stmt == nullptr) return StatusFromSqlite(sqlite3_errcode(f.db));
-        if (kind != kFirst && kind != kLast) {
-            detail::SortableFromPacked(key, reinterpret_cast<const std::uint8_t*>(fcb.key), &f.search);
-            sqlite3_bind_blob(stmt, 1, f.search.data(), int(f.search.size()), SQLITE_STATIC);
-        }
-        rc = Seek(fcb, f, stmt, key, key_only, &id, &status);
+        const bool valued = kind != kFirst && kind != kLast;
+        if (valued) detail::SortableFromPacked(key, reinterpret_cast<const std::uint8_t*>(fcb.key), &f.search);
+        rc = Seek(fcb, f, stmt, key, key_only, valued ? &f.search : nullptr, false, 0, &id, &status);
     }
     if (rc == SQLITE_DONE) return kind == kFirst || kind == kLast || moves ? kBsEndOfFile : kBsKeyNotFound;
     if (status != kBsOk) return status;
@@ -1107,6 +1171,10 @@ FileCache& Cache() {
 void EndHeldReads(std::uint64_t phase) {
     FileCache& c = Cache();
     const auto look_over = [phase](SharedFile& file) {
+        // The rows found in the last phase go with it, whether or not its read goes on: what a phase asks again is
+        // its own (one client's), and a read kept phase after phase would keep every phase's rows.
+        file.kept_rows.clear();
+        file.kept_bytes = 0;
         if (phase != 0 && (file.read_phase == phase || ReadOutlastsPhase(file, phase))) return;
         EndHeldRead(file);
     };
@@ -1200,10 +1268,14 @@ void Retire(SharedFile* s) {
 // Closes the least recently used idle files beyond the number the cache keeps.
 void TrimIdle() {
     FileCache& c = Cache();
+    if (c.files.size() <= kMaxIdleFiles) return;
+    const auto idleCount =
+        std::count_if(c.files.begin(), c.files.end(), [](const auto& f) { return f.second->blocks == 0; });
+    if (static_cast<std::size_t>(idleCount) <= kMaxIdleFiles) return;
     std::vector<SharedFile*> idle;
+    idle.reserve(static_cast<std::size_t>(idleCount));
     for (auto& [key, file] : c.files)
         if (file->blocks == 0) idle.push_back(file);
-    if (idle.size() <= kMaxIdleFiles) return;
     std::sort(idle.begin(), idle.end(), [](const SharedFile* a, const SharedFile* b) { return a->last_use < b->last_use; });
     for (std::size_t i = 0; i + kMaxIdleFiles < idle.size(); ++i) Retire(idle[i]);
 }
@@ -1285,9 +1357,11 @@ SharedFile* SeenThisPhase(const std::string& path, bool read_only) {
     const std::uint64_t held_since = kq::FolderHeldSince();
     if (held_since == 0) return nullptr;
     FileCache& c = Cache();
+    std::pair<std::string, bool> key{path, true};
     for (bool writable : {true, false}) {
         if (!writable && !read_only) break;
-        const auto it = c.files.find({path, writable});
+        key.second = writable;
+        const auto it = c.files.find(key);
         if (it != c.files.end() && !it->second->stale && it->second->phase_seen >= held_since) return it->second;
     }
     return nullptr;
@@ -1630,7 +1704,14 @@ int QuickCheck(sqlite3* db, std::string* reason) {
 }  // namespace
 
 std::string RecordFilePath(const char* folder, const char* file_name) {
-    return FolderOf(folder) + "/" + Lower(file_name == nullptr ? "" : file_name);
+    const std::string_view dir =
+        folder == nullptr || *folder == '\0' ? std::string_view(".") : std::string_view(folder);
+    const std::string_view name = file_name == nullptr ? std::string_view() : std::string_view(file_name);
+    std::string path(dir.size() + 1 + name.size(), '/');
+    std::memcpy(path.data(), dir.data(), dir.size());
+    char* out = path.data() + dir.size() + 1;
+    for (const char c : name) *out++ = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return path;
 }
 
 int CheckRecordFile(const std::string& path, std::string* reason, int* system_error) {

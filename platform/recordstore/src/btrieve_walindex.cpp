@@ -41,12 +41,15 @@ bool ReadWalIndexHeader(sqlite3* db, WalIndexHeader* out) {
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, kWalIndexRegion, 0, &region) != SQLITE_OK || region == nullptr) return false;
     std::atomic_thread_fence(std::memory_order_acquire);
-    const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(region);
-    for (std::size_t i = 0; i < out->bytes.size(); ++i) out->bytes[i] = shared[i];
+    // Read a word at a time (the region is mapped at a page's start): a read costs no more than a look at a value.
+    static_assert(kWalIndexHeaderCopy * 2 % sizeof(std::uint64_t) == 0);
+    const volatile std::uint64_t* words = static_cast<const volatile std::uint64_t*>(region);
+    for (std::size_t i = 0; i < out->bytes.size() / sizeof(std::uint64_t); ++i) {
+        const std::uint64_t word = words[i];
+        std::memcpy(out->bytes.data() + i * sizeof word, &word, sizeof word);
+    }
     // The frames copied into the file: a 32-bit number in the machine's order just after the header's two copies.
-    unsigned char copied[sizeof out->copied_frames];
-    for (std::size_t i = 0; i < sizeof copied; ++i) copied[i] = shared[out->bytes.size() + i];
-    std::memcpy(&out->copied_frames, copied, sizeof copied);
+    out->copied_frames = static_cast<const volatile std::uint32_t*>(region)[out->bytes.size() / sizeof(std::uint32_t)];
     std::atomic_thread_fence(std::memory_order_acquire);
     return true;
 }
