@@ -290,6 +290,11 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
     fs::copy(from, to, fs::copy_options::recursive);
 }
 
+// The import and `mine` of a large practice leave hundreds of megabytes for the kernel to write out, which it does
+// for seconds after they end, on the machine's processors and disk. A command timed meanwhile pays for the one
+// before it (the larger the practice, the more), so the writes are put on disk before a single command is timed.
+void SettleWrites() { ::sync(); }
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -492,6 +497,7 @@ int main(int argc, char** argv) {
         const std::size_t companies = demo["clients"].size();
         const std::string middle = ids[std::min(ids.size() - 1, (ids.size() / 2) / companies * companies)];
         const std::vector<std::string> one = {"compute", dir.string(), "--client", middle, "--json"};
+        SettleWrites();
         if (Run(one).wall < 0) Fail("ctax compute failed");
         if (n <= replayMax) {
             const fs::path computed = root / ("computed" + std::to_string(n));
@@ -522,6 +528,7 @@ int main(int argc, char** argv) {
         // larger the practice, the more), which is not the compute's own cost. A compute takes tens of
         // milliseconds: it is timed at least kLeastComputeRuns times.
         constexpr int kLeastComputeRuns = 9;
+        SettleWrites();
         if (Run(one).wall < 0) Fail("ctax compute failed after mine");
         std::vector<double> again, againCpu, list, listCpu;
         for (int r = 0; r < std::max(repeat, kLeastComputeRuns); ++r) {
