@@ -3,8 +3,9 @@
 // them all (`ctax mine --jobs N`), and, in the mined folder, computing the one client again and listing the clients.
 // Prints the cost a client at each size, the ratio of each size's cost a client to every smaller size's (linear
 // growth gives ratios near 1), and, where the sizes run include them, the limits a practice's size is held to: one
-// compute after `mine` at 10,000 clients against 10, `clients --json` a client at 100,000 against 10,000, the
-// import and mine a client at 100,000 against 1,000 (`--sizes 10,1000,10000,100000` runs them all).
+// compute after `mine` at 10,000 clients against 10, `clients --json` a client at 100,000 against 10,000 (the
+// smaller practice kept mined and its command timed alternately with the larger one's), the import and mine a
+// client at 100,000 against 1,000 (`--sizes 10,1000,10000,100000` runs them all).
 //
 //   practice_bench [--ctax PATH] [--sizes 10,100,1000] [--sample N] [--repeat N] [--jobs N] [--replay-max N]
 //   practice_bench [--ctax PATH] [--repeat N] --folder DIR --client ID
@@ -308,12 +309,31 @@ struct Versus {
     bool replayed = false;
 };
 
+// A limit's two practices, each mined and timed alternately with the other (see Mined).
+struct Paired {
+    int small = 0;      // the smaller practice's clients; 0 when not paired
+    Timed big, other;   // medians: this practice's command, the smaller one's
+};
+
 struct Row {
     int clients = 0;
     double import_s = 0, every_s = 0, clients_s = 0, mine_s = 0, mined_compute_s = 0;
     double import_cpu = 0, every_cpu = 0, clients_cpu = 0, mine_cpu = 0, mined_compute_cpu = 0;
     Versus compute, import, importOne;  // importOne: the import in one process, against its replay
     int computed = 0;
+    Paired pairedCompute, pairedClients;  // after mine, against the limit's smaller practice
+};
+
+// The limits a practice's size is held to that compare a command in two mined practices: one compute at 10,000
+// clients against 10, and the listing a client at 100,000 against 10,000.
+constexpr int kComputeLimitBig = 10000, kComputeLimitSmall = 10;
+constexpr int kClientsLimitBig = 100000, kClientsLimitSmall = 10000;
+
+// A mined practice kept for a larger one's limit: its folder and its single-client compute.
+struct Mined {
+    int clients = 0;
+    fs::path dir;
+    std::vector<std::string> compute;
 };
 
 void Fail(const std::string& what) {
@@ -367,6 +387,25 @@ Versus RunVersus(const std::vector<std::string>& args, const fs::path& dir, cons
     v.command = {Median(cw), Median(cc)};
     v.replay = {Median(rw), Median(rc)};
     return v;
+}
+
+// Runs `args` and `other` alternately, `runs` times each: the medians of each, in `mine` and `theirs`. The machine's
+// load moves from second to second (a shared machine's the more), so two practices' commands compared for a limit
+// are timed side by side, not minutes apart.
+void Alternate(const std::vector<std::string>& args, const std::vector<std::string>& other, int runs, Timed* mine,
+               Timed* theirs) {
+    std::vector<double> mw, mc, tw, tc;
+    for (int r = 0; r < runs; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const bool own = (r + k) % 2 == 0;
+            const bench::CtaxRun t = Run(own ? args : other);
+            if (t.wall < 0) Fail("ctax " + (own ? args : other)[0] + " failed");
+            (own ? mw : tw).push_back(t.wall);
+            (own ? mc : tc).push_back(t.cpu);
+        }
+    }
+    *mine = {Median(mw), Median(mc)};
+    *theirs = {Median(tw), Median(tc)};
 }
 
 // Runs `args` `repeat` times without a replay: the medians, and the record operations of a first run.
@@ -461,6 +500,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<Row> rows;
+    std::vector<Mined> kept;
     for (int n : sizes) {
         std::vector<std::string> ids;
         const json practice = bench::DemoPractice(demo, n, &ids);
@@ -526,29 +566,50 @@ int main(int argc, char** argv) {
         // checks what the mining wrote; it is not timed. The computes run one after another, then the listings: a
         // compute timed just after a listing of every client would pay for what the listing did to the caches (the
         // larger the practice, the more), which is not the compute's own cost. A compute takes tens of
-        // milliseconds: it is timed at least kLeastComputeRuns times.
+        // milliseconds: it is timed at least kLeastComputeRuns times, the listing at least kLeastListRuns times (a
+        // median of three moved by a fifth from run to run). Where this practice is a limit's larger one and the
+        // smaller one was run, each is timed alternately with the smaller one's (kept mined for it), and the limit
+        // is read off those runs.
         constexpr int kLeastComputeRuns = 9;
+        constexpr int kLeastListRuns = 5;
+        const auto keptOf = [&](int clients) -> const Mined* {
+            for (const Mined& m : kept)
+                if (m.clients == clients) return &m;
+            return nullptr;
+        };
+        const std::vector<std::string> list = {"clients", dir.string(), "--json"};
         SettleWrites();
         if (Run(one).wall < 0) Fail("ctax compute failed after mine");
-        std::vector<double> again, againCpu, list, listCpu;
-        for (int r = 0; r < std::max(repeat, kLeastComputeRuns); ++r) {
-            const bench::CtaxRun t = Run(one);
-            if (t.wall < 0) Fail("ctax compute failed after mine");
-            again.push_back(t.wall);
-            againCpu.push_back(t.cpu);
+        Timed computeRun, listRun;
+        if (const Mined* small = n == kComputeLimitBig ? keptOf(kComputeLimitSmall) : nullptr; small != nullptr) {
+            Alternate(one, small->compute, std::max(repeat, kLeastComputeRuns), &computeRun,
+                      &row.pairedCompute.other);
+            row.pairedCompute.small = small->clients;
+            row.pairedCompute.big = computeRun;
+        } else {
+            computeRun = TimeAlone(one, root, std::max(repeat, kLeastComputeRuns)).command;
         }
-        for (int r = 0; r < repeat; ++r) {
-            const bench::CtaxRun l = Run({"clients", dir.string(), "--json"});
-            if (l.wall < 0) Fail("ctax clients failed");
-            list.push_back(l.wall);
-            listCpu.push_back(l.cpu);
+        if (const Mined* small = n == kClientsLimitBig ? keptOf(kClientsLimitSmall) : nullptr; small != nullptr) {
+            Alternate(list, {"clients", small->dir.string(), "--json"}, std::max(repeat, kLeastListRuns), &listRun,
+                      &row.pairedClients.other);
+            row.pairedClients.small = small->clients;
+            row.pairedClients.big = listRun;
+        } else {
+            listRun = TimeAlone(list, root, std::max(repeat, kLeastListRuns)).command;
         }
-        row.mined_compute_s = Median(again);
-        row.mined_compute_cpu = Median(againCpu);
-        row.clients_s = Median(list);
-        row.clients_cpu = Median(listCpu);
+        row.mined_compute_s = computeRun.wall;
+        row.mined_compute_cpu = computeRun.cpu;
+        row.clients_s = listRun.wall;
+        row.clients_cpu = listRun.cpu;
         rows.push_back(row);
-        fs::remove_all(dir);
+        // Kept, mined, for a larger practice's limit when the sizes run include it.
+        const bool smallOfLimit =
+            (n == kComputeLimitSmall && std::count(sizes.begin(), sizes.end(), kComputeLimitBig) != 0) ||
+            (n == kClientsLimitSmall && std::count(sizes.begin(), sizes.end(), kClientsLimitBig) != 0);
+        if (smallOfLimit)
+            kept.push_back({n, dir, one});
+        else
+            fs::remove_all(dir);
     }
     fs::remove_all(root);
 
@@ -636,16 +697,23 @@ int main(int argc, char** argv) {
         if (!heading) std::printf("\nlimits (wall clock):\n");
         heading = true;
     };
-    if (const Row *a = find(10), *b = find(10000); a != nullptr && b != nullptr) {
+    // The two limits of a mined practice are read off the runs made alternately with the smaller practice's.
+    if (const Row* b = find(kComputeLimitBig); b != nullptr && b->pairedCompute.small == kComputeLimitSmall) {
         head();
-        limit("one compute after mine", 10000, 10, b->mined_compute_s / a->mined_compute_s,
-              b->mined_compute_cpu / a->mined_compute_cpu, 1.2);
+        const Paired& p = b->pairedCompute;
+        limit("one compute after mine", kComputeLimitBig, kComputeLimitSmall, p.big.wall / p.other.wall,
+              p.big.cpu / p.other.cpu, 1.2);
+        std::printf("  %-34s (alternately: %.1f / %.1f ms against %.1f / %.1f ms)\n", "", 1000 * p.big.wall,
+                    1000 * p.big.cpu, 1000 * p.other.wall, 1000 * p.other.cpu);
     }
-    if (const Row *a = find(10000), *b = find(100000); a != nullptr && b != nullptr) {
+    if (const Row* b = find(kClientsLimitBig); b != nullptr && b->pairedClients.small == kClientsLimitSmall) {
         head();
-        limit("clients --json, a client", 100000, 10000,
-              perClient(b->clients_s, b->clients) / perClient(a->clients_s, a->clients),
-              perClient(b->clients_cpu, b->clients) / perClient(a->clients_cpu, a->clients), 1.2);
+        const Paired& p = b->pairedClients;
+        const double share = double(kClientsLimitSmall) / kClientsLimitBig;
+        limit("clients --json, a client", kClientsLimitBig, kClientsLimitSmall, share * p.big.wall / p.other.wall,
+              share * p.big.cpu / p.other.cpu, 1.2);
+        std::printf("  %-34s (alternately: %.2f / %.2f s against %.2f / %.2f s)\n", "", p.big.wall, p.big.cpu,
+                    p.other.wall, p.other.cpu);
     }
     if (const Row *a = find(1000), *b = find(100000); a != nullptr && b != nullptr) {
         head();

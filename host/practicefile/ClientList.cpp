@@ -104,6 +104,7 @@ std::map<std::uint32_t, std::vector<std::pair<long, std::uint32_t>>> ReadPeriods
 }  // namespace
 
 std::vector<ClientSummary> ListClients() {
+    const recordstore::GetsAskedOnce walk;  // a get a client
     std::vector<ClientEntry> entries;
     for (const clientindex::Entry& e : clientindex::ReadAll()) entries.push_back({e.id, e.number});
     const auto charts = ClientCharts();
@@ -119,6 +120,7 @@ std::vector<ClientSummary> ListClients() {
 }
 
 std::vector<ClientSummary> ListClientKeys() {
+    const recordstore::GetsAskedOnce walk;
     const auto charts = ClientCharts();
     std::vector<ClientSummary> out;
     for (const clientindex::Entry& e : clientindex::ReadAll()) {
@@ -133,6 +135,7 @@ std::vector<ClientSummary> ListClientKeys() {
 
 std::vector<std::string> SharedTaxReferences() {
     namespace clientdetails = taxdata::clientdetails;
+    const recordstore::GetsAskedOnce walk;
     clientdetails::UseFile file(nullptr, kBtModeReadOnly, kSource);
     if (file.get() == nullptr) return {};
     // The unique taxpayer reference of each client: the last ten digits of the reference as kept (an office

@@ -14,6 +14,7 @@
 #include "base/datafolder.h"
 #include "btrieve_test_util.h"
 #include "recordstore/btrieve.h"
+#include "recordstore/changes.h"
 
 using namespace rstest;
 
@@ -318,6 +319,38 @@ TEST_F(HeldReadTest, AGetAskedAgainFindsWhatThisProcessWroteSince) {
         ASSERT_EQ(_bt(kBtGetEqual + kBtKeyOnly, f, 0, kHere, __LINE__, 0), kBsOk);
         EXPECT_EQ(static_cast<unsigned char>(f->rec[kMarkAt]), 0xEE);
     }
+    _btclose(&f, kHere, __LINE__, 0);
+    _btclose(&w, kHere, __LINE__, 0);
+    kq::EndFolderPhases();
+}
+
+// A walk over every client asks each get once, and nothing it finds is kept; what was kept before it still gives
+// way to a write made during the walk, and a get after the walk finds what was written.
+TEST_F(HeldReadTest, AGetInAWalkThatAsksEachOnceSeesWritesAsAnyGetDoes) {
+    kq::BeginFolderPhase();
+    KQ_FCB* f = OpenPages(folder_, "pages.kql");
+    KQ_FCB* w = OpenPages(folder_, "pages.kql");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(w, nullptr);
+    const auto rewrite = [&](unsigned char value) {
+        ASSERT_NE(MarkSeen(w), -1);
+        w->rec[kMarkAt] = static_cast<char>(value);
+        ASSERT_EQ(_bt(kBtUpdate, w, 0, kHere, __LINE__, 0), kBsOk);
+    };
+    EXPECT_EQ(MarkSeen(f), 1);
+    EXPECT_EQ(MarkSeen(f), 1);  // answered again from the read
+    {
+        const recordstore::GetsAskedOnce walk;
+        EXPECT_EQ(MarkSeen(f), 1);
+        rewrite(5);
+        EXPECT_EQ(MarkSeen(f), 5);
+        rewrite(6);
+        EXPECT_EQ(MarkSeen(f), 6);
+    }
+    EXPECT_EQ(MarkSeen(f), 6);
+    EXPECT_EQ(MarkSeen(f), 6);
+    rewrite(7);
+    EXPECT_EQ(MarkSeen(f), 7);
     _btclose(&f, kHere, __LINE__, 0);
     _btclose(&w, kHere, __LINE__, 0);
     kq::EndFolderPhases();

@@ -1053,8 +1053,12 @@ int TakeRow(KQ_FCB& fcb, OpenFile& f, const KeySpec& key, bool key_only, sqlite3
 // most kKeptRowBytes a file.
 constexpr std::size_t kKeptRowBytes = 2u << 20;
 
+// The GetsAskedOnce scopes open in this process: while there is one, nothing is kept.
+std::atomic<int> g_gets_asked_once{0};
+
 std::unordered_map<std::string, SharedFile::KeptRow>* KeptRows(SharedFile& s) {
     if (!s.read_held || s.in_batch || sqlite3_get_autocommit(s.db)) return nullptr;
+    if (g_gets_asked_once.load(std::memory_order_relaxed) > 0) return nullptr;
     if (s.kept_serial != s.read_serial || s.kept_bytes > kKeptRowBytes) {
         s.kept_rows.clear();
         s.kept_bytes = 0;
@@ -2193,6 +2197,9 @@ std::uint64_t ValuesReadOnceEpoch() {
     }
     return g_read_once_epoch.load(std::memory_order_relaxed);
 }
+
+GetsAskedOnce::GetsAskedOnce() { g_gets_asked_once.fetch_add(1, std::memory_order_relaxed); }
+GetsAskedOnce::~GetsAskedOnce() { g_gets_asked_once.fetch_sub(1, std::memory_order_relaxed); }
 
 bool InWriteBatch() {
     std::lock_guard lock(g_cache_mutex);

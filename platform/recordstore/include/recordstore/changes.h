@@ -34,6 +34,17 @@ void BeginValuesReadOnce();
 void ForgetValuesReadOnce();
 std::uint64_t ValuesReadOnceEpoch();
 
+// While one lives, the gets this process makes are not kept to answer the same get asked again in the same read:
+// for a walk over every client of the folder, which asks each get once. Kept, they would only fill and empty the
+// store's memory of rows over and over, at a cost that grows with the folder.
+class GetsAskedOnce {
+public:
+    GetsAskedOnce();
+    ~GetsAskedOnce();
+    GetsAskedOnce(const GetsAskedOnce&) = delete;
+    GetsAskedOnce& operator=(const GetsAskedOnce&) = delete;
+};
+
 // The names of the files in `folder` as they are on disk (no "." or ".."), in no set order; none when it cannot be
 // read. Within a phase of the folder's use (kq::BeginFolderPhase) the folder is read once, the listing the store's
 // own look-ups use (a file this process creates has it read again); outside one, now.
