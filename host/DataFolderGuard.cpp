@@ -778,27 +778,21 @@ std::vector<ClientSummary> Replaced(const Practice& practice, const std::vector<
 
 // What the import can write of the posting folder, from its plan: the two posting files of each client it writes
 // (by the chart and the posting code the plan gives it) and those of the code a replaced client holds now.
-bool ImportScope(const Practice& practice, const std::vector<ClientSummary>& existing, ImportJournal::Scope* scope,
-                 std::string* error) {
-    std::vector<practicefile::PlannedClient> plan;
-    if (!practicefile::PlanImport(practice, existing, &plan, error)) return false;
-    scope->posting_folder = practicefile::PostingFolder();
-    std::map<std::string, std::map<std::uint32_t, std::string>> held;  // by chart: client number -> code
+ImportJournal::Scope ImportScope(const std::vector<practicefile::PlannedClient>& plan) {
+    ImportJournal::Scope scope;
+    scope.posting_folder = practicefile::PostingFolder();
     for (const practicefile::PlannedClient& p : plan) {
         const std::string& chart = p.spec->chart;
         std::vector<std::string> codes{p.code};
-        if (!p.replaced_id.empty()) {
-            if (!held.count(chart)) held[chart] = ChartPostingCodes(chart);
-            if (const auto it = held[chart].find(p.number); it != held[chart].end()) codes.push_back(it->second);
-        }
+        if (!p.replaced_code.empty()) codes.push_back(p.replaced_code);
         for (const std::string& code : codes) {
             const std::string names[] = {PostingFileName(chart.c_str(), code.c_str()),
                                          BusinessTaxPostingFileName(chart.c_str(), code.c_str())};
             for (const std::string& name : names)
-                if (!name.empty()) scope->posting_files.insert(name);
+                if (!name.empty()) scope.posting_files.insert(name);
         }
     }
-    return true;
+    return scope;
 }
 
 }  // namespace
@@ -841,11 +835,12 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
                 return false;
             }
         }
-    // An import refused for its posting codes is refused before anything of the folder is touched.
-    ImportJournal::Scope scope;
-    if (!ImportScope(practice, existing, &scope, error)) return false;
+    // An import refused for its posting codes is refused before anything of the folder is touched. The plan is
+    // made once, here: the journal's scope is worked out from it, and the import writes by it.
+    std::vector<practicefile::PlannedClient> plan;
+    if (!practicefile::PlanImport(practice, existing, &plan, error)) return false;
     ImportJournal journal;
-    if (!journal.Begin(folder, scope, error)) return false;
+    if (!journal.Begin(folder, ImportScope(plan), error)) return false;
     recordstore::ClearWriteFailure();
     // The journal keeps the folder as it was and syncs what the import changed when it commits: the record store
     // syncs nothing of its own meanwhile, and makes the new posting files in place.
@@ -856,7 +851,7 @@ bool ImportPractice(const Practice& practice, const std::string& folder, int job
     bool ok = false;
     {
         const CallerSynced synced;
-        ok = WritePractice(practice, jobs, error);
+        ok = practicefile::WritePlannedPractice(practice, plan, jobs, error);
         // What is computed, printed and filed after the import carries the allowances of its register.
         ok = ok && WorkOutImportedPools(practice, jobs, error);
         // Every record file closes, its log copied into it, before the import counts as done.

@@ -87,7 +87,11 @@ std::string ClientIdKey(const std::string& id) {
 
 bool WritePractice(const Practice& practice, int jobs, std::string* error) {
     std::vector<PlannedClient> plan;
-    if (!PlanImport(practice, ListClientKeys(), &plan, error)) return false;
+    return PlanImport(practice, ListClientKeys(), &plan, error) && WritePlannedPractice(practice, plan, jobs, error);
+}
+
+bool practicefile::WritePlannedPractice(const Practice& practice, const std::vector<PlannedClient>& plan, int jobs,
+                                        std::string* error) {
     // Posting files are made in the posting folder or nowhere: never in the working folder in its place.
     if (!plan.empty() && PostingFolder().empty()) {
         *error = "the posting folder of the data folder has a path too long to name";

@@ -96,7 +96,7 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
     for (const ClientSummary& s : existing) byId[ClientIdKey(s.id)] = &s;
     for (size_t i = 0; i < practice.clients.size(); ++i) {
         const ClientSpec& c = practice.clients[i];
-        PlannedClient p{&c, 0, {}, {}};
+        PlannedClient p{&c, 0, {}, {}, {}};
         if (const auto found = byId.find(ClientIdKey(c.id)); found != byId.end()) {
             const ClientSummary& s = *found->second;
             p.number = s.client_no;
@@ -114,10 +114,11 @@ bool PlanImport(const Practice& practice, const std::vector<ClientSummary>& exis
         plan->push_back(p);
     }
     // The import replaces its clients' codes: free them first (a client holds one code on its chart).
-    for (const PlannedClient& p : *plan) {
+    for (PlannedClient& p : *plan) {
         auto& codes = chartCodes(p.spec->chart);
         const auto kept = held[p.spec->chart].find(p.number);
         if (kept == held[p.spec->chart].end()) continue;
+        if (!p.replaced_id.empty()) p.replaced_code = kept->second;
         if (const auto it = codes.find(kept->second); it != codes.end() && it->second == p.number) codes.erase(it);
     }
     // A chart that would hold more clients than it has posting codes is refused before any code is handed out.

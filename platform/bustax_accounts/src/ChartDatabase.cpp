@@ -237,7 +237,8 @@ int CICOREGetClientChart(unsigned clientNo, char* chartCode, int size) {
 
 int CICOREGetNamedClientChart(unsigned clientNo, const char* namedChart, char* chartCode, int size) {
     const std::string named = namedChart != nullptr ? UpperCode(namedChart) : std::string();
-    const bool code = !named.empty() && std::all_of(named.begin(), named.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+    const bool code = !named.empty() &&
+                      std::all_of(named.begin(), named.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
     if (!code || !postingcodes::Holds(named, clientNo)) return CICOREGetClientChart(clientNo, chartCode, size);
     if (chartCode != nullptr && size > 0) strncpy2(chartCode, named.c_str(), size);
     return 1;
