@@ -310,7 +310,9 @@ TEST_F(BringForwardCommitTest, ARunKilledAtAnyMomentLeavesEveryRecordAsBeforeOrA
 
     std::mt19937 random(2029);
     int killed = 0, asBefore = 0, asAfter = 0;
-    for (int round = 1; round <= 16; ++round) {
+    // Sixteen rounds, and more (up to 32) while fewer than half of them were killed: a run sped up by the machine's
+    // moment ends before its kill.
+    for (int round = 1; round <= 16 || (killed < 8 && round <= 32); ++round) {
         CopyFolder(pristine_, dir_);
         if (KillPartWay([&] { return StartRun(dir_, script_); }, duration, random, dir_)) ++killed;
         const FolderContent now = StoredRecords(dir_);
