@@ -80,10 +80,10 @@ const std::map<std::string, std::string> kHelp = {
          "  run DIR --client ID [--period END] [--script FILE | --interactive] [--transcript FILE] [--out DIR]\n"
          "      [--event N [--ctap K] [--overwrite]]\n"
          "                            enter the module for a client\n"
-         "  compute DIR --client ID [--period END] [--json]\n"
+         "  compute DIR --client ID [--period END] [--posting-entry N] [--json]\n"
          "                            compute every CTAP of a period unattended\n"
-         "  report DIR --client ID --row N [--period END] [--ctap K | --group-all] [--script FILE] [--out DIR]\n"
-         "                            print a report of the report table\n"
+         "  report DIR --client ID --row N [--period END] [--posting-entry N] [--ctap K | --group-all] [--script FILE]\n"
+         "      [--out DIR]             print a report of the report table\n"
          "  demo [--dir DIR]          create the demo practice and compute every demo client\n"
          "  credentials ACTION DIR    keep the gateway credentials of an agent (set, clear, show)\n"
          "  mine DIR [--client ID] [--jobs N]\n"
@@ -124,12 +124,14 @@ const std::map<std::string, std::string> kHelp = {
             "chosen); a CTAP the period does not have is refused before the module starts.\n"
             "Exit code: 0 when the module ended normally (7003), 2 when no client was selected (65535), "
             "1 otherwise.\n"},
-    {"compute", "usage: ctax compute DIR --client ID [--period END] [--json]\nLoads the client (ID in any case) and "
+    {"compute", "usage: ctax compute DIR --client ID [--period END] [--posting-entry N] [--json]\nLoads the client (ID in any case) and "
                 "computes every CTAP of the period without anyone at the keyboard; prints each CTAP's dates and "
                 "figures to the penny: each financial year's tax, the marginal relief, the corporation tax chargeable "
                 "and the tax payable, lines that add up. A CTAP reaching a financial year without tax rates is "
-                "refused with the reason and exit code 1.\n"},
-    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--ctap K | --group-all] [--script FILE] [--out DIR]\n"
+                "refused with the reason and exit code 1. A client with several business-tax posting entries is "
+                "computed from entry N (--posting-entry N, as the Posting page numbers them); without it the load "
+                "stops, naming the entries.\n"},
+    {"report", "usage: ctax report DIR --client ID --row N [--period END] [--posting-entry N] [--ctap K | --group-all] [--script FILE] [--out DIR]\n"
                "Loads and computes the client's period as compute does, then prints row N (0 to 18) of the report "
                "table (listed below). The rows that print one CTAP print CTAP K "
                "(1 to 4) of the period, the first without --ctap; the printed computation (row 14) prints every CTAP "
@@ -435,7 +437,12 @@ std::string LoadFailureText(const ClientSummary& client, size_t period, const st
                ": another ctax command or a person in the module has it open; tried for " +
                std::to_string(LockWaitMilliseconds()) + " ms, CTAX_LOCK_WAIT_MS)";
     std::string text = "client " + client.id + " could not be loaded for the period ending " + ending;
-    for (size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + kq::Quoted(reasons[i], 400);
+    bool entries = false;
+    for (size_t i = 0; i < reasons.size(); ++i) {
+        text += (i == 0 ? ": " : "; ") + kq::Quoted(reasons[i], 400);
+        if (reasons[i].find("posting entries (") != std::string::npos) entries = true;
+    }
+    if (entries) text += " (choose the entry with --posting-entry N)";
     return text;
 }
 
@@ -1204,6 +1211,20 @@ void WarnUnallocatedTradeFigures(const std::string& id) {
     }
 }
 
+// --posting-entry N: the business-tax posting entry the load takes when the client has several. False, said in
+// `error`, when N is not an entry number.
+bool TakePostingEntryOption(const Options& o, std::string* error) {
+    if (o.values.count("--posting-entry") == 0) return true;
+    const std::string text = o.Value("--posting-entry");
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(text) == 0) {
+        *error = "--posting-entry: not a posting entry number (1 or more): " + kq::Quoted(text);
+        return false;
+    }
+    ctax::ChoosePostingEntry(static_cast<std::uint32_t>(std::stoul(text)));
+    return true;
+}
+
 // Computes every CTAP of one client's period (the latest, or the one ending on `periodEnd`) in this process and
 // prints the figures; the data folder is open. The exit code: 0 when every CTAP was computed to the end.
 int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJson) {
@@ -1272,19 +1293,25 @@ int ComputeClient(const std::string& id, const std::string& periodEnd, bool asJs
 
 int CmdCompute(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("compute");
-    const Options o = Parse(args, {"--client", "--period"}, {"--json"});
+    const Options o = Parse(args, {"--client", "--period", "--posting-entry"}, {"--json"});
     if (!o.error.empty()) return Fail(o.error);
     if (o.positional.size() != 1 || o.Value("--client").empty())
         return Fail("compute needs a data folder and --client ID (ctax compute --help)");
     std::string error;
+    if (!TakePostingEntryOption(o, &error)) return Fail(error);
     if (!OpenFolder(o.positional[0], FolderUse::Shared, &error)) return Fail(error);
     return ComputeClient(o.Value("--client"), o.Value("--period"), o.Flag("--json"));
 }
 
 int CmdReport(const std::vector<std::string>& args) {
     if (WantsHelp(args)) return Usage("report");
-    const Options o = Parse(args, {"--client", "--period", "--row", "--ctap", "--script", "--out"}, {"--group-all"});
+    const Options o =
+        Parse(args, {"--client", "--period", "--row", "--ctap", "--script", "--out", "--posting-entry"}, {"--group-all"});
     if (!o.error.empty()) return Fail(o.error);
+    {
+        std::string entryError;
+        if (!TakePostingEntryOption(o, &entryError)) return Fail(entryError);
+    }
     if (o.positional.size() != 1 || o.Value("--client").empty() || o.Value("--row").empty())
         return Fail("report needs a data folder, --client ID and --row N (ctax report --help)");
     const std::string rowText = o.Value("--row");

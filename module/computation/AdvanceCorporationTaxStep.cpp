@@ -171,5 +171,8 @@ void DoACT(G_CURRENCY* client, ctap_datastruct* r) {
     r->act_surplus = r->act_paid - z > 0 ? r->act_paid - z : 0.0;
     r->shadow_act_surplus = r->shadow_act_paid - x > 0 ? r->shadow_act_paid - x : 0.0;
     r->act_cf = R2(a - r->act_set_off - r->act_carried_back);
-    r->shadow_act_cf = R2(sa - r->shadow_act_set_off - r->shadow_act_carried_back);
+    // Shadow ACT carried forward is never below nil: a carried back keyed above what the set-off leaves (the set-off
+    // grew after it was keyed) carries nothing forward.
+    const double shadowLeft = R2(sa - r->shadow_act_set_off - r->shadow_act_carried_back);
+    r->shadow_act_cf = shadowLeft > 0 ? shadowLeft : 0.0;
 }

@@ -42,7 +42,7 @@ TEST_F(AvoidanceRoyaltiesRunTest, ASchemeAddedOnPage38IsListedAtTheNextRunAndASh
 TEST_F(AvoidanceRoyaltiesRunTest, ARoyaltyPaymentAddedOnPage36IsListedAtTheNextRunAndCancelStoresNothing) {
     const Result cancelled = Run("cancelled", "page 36\nexpect form Cross Border Royalty Payments (CT600H)\n"
                                               "select 30101 = #1\nset 30204 = Never kept\nok\ncancel\n"
-                                              "leave\n");
+                                              "answer Yes\nleave\n");
     EXPECT_EQ(cancelled.code, 0) << cancelled.err << cancelled.out;
     const Result first = Run("first", "page 36\nselect 30101 = #1\nexpect form Cross Border Royalty Payment\n"
                                       "set 30204 = Lyon Patents\nset 30211 = 1,000\nset 30213 = 20\nok\nok\nleave\n");

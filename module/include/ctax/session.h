@@ -1,12 +1,18 @@
 #pragma once
 // The module's face for a caller that opens, loads and computes clients and ends their sessions.
 
+#include <cstdint>
+
 #include "sharedtypes/sharedtypes.h"
 
 namespace ctax {
 
 // The loaded client's record, for reading what a load and computation left in it.
 G_CURRENCY& LoadedClient();
+
+// The business-tax posting entry the next loads take when a client has several (0: the person is asked, and a load
+// with no one at it stops, naming the client's entries). Ended by EndSession.
+void ChoosePostingEntry(std::uint32_t entry);
 
 // Clears the client record and reads the posting folder, as a load of a client begins.
 void BeginSession();

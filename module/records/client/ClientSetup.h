@@ -27,6 +27,14 @@ enum LoadClientResult {
     LoadClientSA700Declined = 8,   // an SA700 client without a business-tax posting entry; the person declined one
 };
 
+// The error code of a load stopped because the client has several business-tax posting entries and none (or one
+// not of the client's) was chosen.
+inline constexpr int kSeveralPostingEntriesError = 9010;
+
+// The business-tax posting entry a load takes when the client has several (ctax::ChoosePostingEntry); 0 asks the
+// person, or stops an unattended load naming the entries.
+std::uint32_t ChosenPostingEntry();
+
 class ClientSetup {
 public:
     explicit ClientSetup(G_CURRENCY* record) : record_(record) {}
@@ -128,6 +136,9 @@ private:
     int CheckClient();
     std::uint32_t CreateBusinessTaxEntry();
     std::uint32_t ChooseBusinessTaxEntry();
+    // The entry chosen for the load (ChoosePostingEntry) when it is one of the client's; else 0, reported with the
+    // client's entries (number and description).
+    std::uint32_t TakeChosenBusinessTaxEntry();
 
     G_CURRENCY* record_;
     std::uint32_t selected_entry_ = 0;

@@ -412,6 +412,12 @@ void AddEntry() {
     if (!write_access()) return;
     KQ_FCB* fcb = ClientBtPostingFile();
     if (fcb == nullptr) return;
+    // A second entry makes every later load of the client ask which entry its figures come from.
+    if (wp_promptbox("Posting",
+                     "Add a new posting entry? The client will then have several, and each time it is loaded the "
+                     "entry to use has to be chosen.  OK (Y/N)? ",
+                     WP_YESNO, WP_NOKEY, 0) != WP_YESKEY)
+        return;
     std::uint32_t highest = 0;
     (void)ForEachBusinessTaxEntry(fcb, [&](const BtEntryRecord& e) {  // a failed read leaves the highest seen
         highest = std::max(highest, e.entry);

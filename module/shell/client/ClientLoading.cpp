@@ -42,6 +42,7 @@
 #include "records/client/ClientReady.h"
 #include "suite/hostservices.h"
 #include "suite/toolbar.h"
+#include "useragent/useragent.h"
 #include "taxdata/CTAPEnumerationSupport.h"
 #include "taxdata/LegislationDates.h"
 #include "taxdata/TaxRatesDataAccess.h"
@@ -398,6 +399,28 @@ std::uint32_t ClientSetup::CreateBusinessTaxEntry() {
     return entry;
 }
 
+std::uint32_t ClientSetup::TakeChosenBusinessTaxEntry() {
+    KQ_FCB* fcb = FCBBroker::Get(10, record_->chart_code, record_->posting_code);
+    if (fcb == nullptr) return 0;
+    const std::uint32_t chosen = ChosenPostingEntry();
+    std::string listed;
+    bool found = false;
+    (void)ForEachBusinessTaxEntry(fcb, [&](const BtEntryRecord& e) {  // a failed read ends the list
+        if (e.ap_entry != record_->posting_entry_no) return true;
+        if (e.entry == chosen) found = true;
+        listed += (listed.empty() ? "" : ", ") + std::to_string(e.entry) + " \"" +
+                  std::string(e.description, strnlen(e.description, sizeof e.description)) + "\"";
+        return true;
+    });
+    if (found) return chosen;
+    const std::string text =
+        chosen != 0 ? "posting entry " + std::to_string(chosen) + " is not one of the client's posting entries (" +
+                          listed + ")"
+                    : "the client has several posting entries (" + listed + ") and none was chosen";
+    _BusTaxError(kSeveralPostingEntriesError, text.c_str(), 0, kSource, __LINE__);
+    return 0;
+}
+
 std::uint32_t ClientSetup::ChooseBusinessTaxEntry() {
     KQ_FCB* fcb = FCBBroker::Get(10, record_->chart_code, record_->posting_code);
     if (fcb == nullptr) return 0;
@@ -450,6 +473,9 @@ int ClientSetup::ProcessLoadClientResult(int result, G_CURRENCY* record) {
             std::uint32_t entry = 0;
             if (g_RestoringSavedPeriod)
                 entry = g_SavedBtPostingEntry;
+            else if (ChosenPostingEntry() != 0 || UnattendedRunCheck().IsUnattended() ||
+                     ua::Agent().RunsUnattended())
+                entry = TakeChosenBusinessTaxEntry();
             else
                 entry = ChooseBusinessTaxEntry();
             // A cancelled choice ends the load: asking again would never end.

@@ -66,7 +66,11 @@ std::vector<void (*)()>& EndHooks() {
     return hooks;
 }
 
+std::uint32_t g_ChosenPostingEntry = 0;  // ctax::ChoosePostingEntry
+
 }  // namespace
+
+std::uint32_t ChosenPostingEntry() { return g_ChosenPostingEntry; }
 
 void CTaxSession::AddEndHook(void (*reset)()) { EndHooks().push_back(reset); }
 
@@ -202,6 +206,7 @@ void CTaxSession::End() {
     std::memset(BPRAImprovements, 0, sizeof BPRAImprovements);
     BPRAState = 0;
 
+    g_ChosenPostingEntry = 0;
     for (void (*reset)() : EndHooks()) reset();
 }
 
@@ -212,6 +217,8 @@ void BeginSession() {
     // A posting folder too long to name stays empty: the posting files refuse to open rather than open elsewhere.
     if (GetPostingPath(posting_path, sizeof posting_path) != 0) posting_path[0] = '\0';
 }
+
+void ChoosePostingEntry(std::uint32_t entry) { g_ChosenPostingEntry = entry; }
 
 void EndSession() { CTaxSession::Current().End(); }
 

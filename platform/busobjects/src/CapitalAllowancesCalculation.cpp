@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "busobjects/CapitalAllowances.h"
 #include "store.h"
@@ -69,6 +70,24 @@ int readBusinessSizeForClientAndDate(std::uint32_t clientNo, long date) {
         if (long(from) <= date) size = s;  // key order: the latest date on or before `date` wins
     });
     return size;
+}
+
+std::vector<BusinessSizeFrom> readBusinessSizesForClient(std::uint32_t clientNo) {
+    std::vector<BusinessSizeFrom> sizes;
+    const std::uint32_t key[2] = {clientNo, 0};
+    busobjects::detail::ForEachRecord(SizeLayout(), key, 4, [&](const unsigned char* r) {
+        std::uint32_t from;
+        std::int32_t s;
+        std::memcpy(&from, r + 4, 4);
+        std::memcpy(&s, r + 8, 4);
+        sizes.push_back({static_cast<long>(from), s});
+    });
+    return sizes;
+}
+
+bool removeBusinessSizeForClientFromDate(std::uint32_t clientNo, long from) {
+    const std::uint32_t key[2] = {clientNo, static_cast<std::uint32_t>(from)};
+    return busobjects::detail::DeleteRecord(SizeLayout(), key);
 }
 
 std::int16_t CompanySizeOfBusinessSize(int businessSize) {

@@ -1,6 +1,7 @@
 #include "busobjects/ControlledForeignCompanies.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -73,8 +74,10 @@ const fp_DIALOG_REGISTRATION kCompaniesDialog{
       {1, "OK"},
       {2, "Cancel"}}}};
 
-// The CTAP's companies, one at a time: the person chooses a company (or "New company"), keys its figures and stores
-// it; OK stores the company being keyed when it has a name, and the CTAP's bank levy and first-period election.
+// The CTAP's companies, one at a time: the person chooses a company (or "New company"), keys its figures and keeps
+// it with "Store company"; choosing another company keeps the one shown too, as the other list screens do. The page
+// works on its own copy of the companies: OK writes them (those removed with "Remove company" are deleted then) with
+// the CTAP's bank levy and first-period election, and Cancel, after its question, writes nothing.
 class CompaniesForm : public fp_FORM {
 public:
     explicit CompaniesForm(W& wrapper) : fp_FORM(W::kDialogId), wrapper_(wrapper) {
@@ -99,22 +102,36 @@ public:
     }
 
     long field_exit(long field, unsigned long*, int, bool&) override {
-        if (field == W::kCompany) Show(Chosen());
+        if (field == W::kCompany && company.get() != shown_) {
+            // The company shown is kept before another is shown; one that cannot be kept stays shown.
+            const long chosen = company.get();
+            if (ShownChanged() && !KeepShown()) {
+                (void)company.set(shown_);
+                return W::kName;
+            }
+            FillCompanyList(chosen);
+            Show(Chosen());
+        }
         if (field == W::kFirstAmount + 0 && !PercentageInRange()) return field;
         return 0;
     }
 
     long field_pushed(long field, bool&) override {
         if (field == W::kStore) {
-            (void)StoreKeyed();
+            (void)KeepShown();
         } else if (field == W::kRemove) {
-            const long number = company.get();
-            if (number <= 0) {
+            if (shown_ <= 0) {
                 wp_messagebox(title().c_str(), "Choose a stored company to remove.");
-            } else if (!wrapper_.RemoveCompany(static_cast<std::uint32_t>(number))) {
-                wp_messagebox(title().c_str(), "The company could not be removed.");
             } else {
-                Reload(0);
+                companies_.erase(std::remove_if(companies_.begin(), companies_.end(),
+                                                [&](const ControlledForeignCompanyWrapper& c) {
+                                                    return static_cast<long>(c.number) == shown_;
+                                                }),
+                                 companies_.end());
+                removed_.push_back(static_cast<std::uint32_t>(shown_));
+                set_form_data_changed(true);
+                FillCompanyList(0);
+                Show(ControlledForeignCompanyWrapper{});
             }
         }
         return 0;
@@ -122,14 +139,26 @@ public:
 
     long form_exit() override {
         // A company keyed without a name is refused, not passed over with its figures.
-        if ((!name.get().empty() || AnythingKeyed()) && !StoreKeyed())
+        if (ShownChanged() && !KeepShown())
             return !name.get().empty() && !(amounts[0].get() <= 100) ? W::kFirstAmount + 0 : W::kName;
         if (bankLevy.get() < 0) {
             wp_messagebox(title().c_str(), "The bank levy cannot be negative.");
             return W::kBankLevy;
         }
+        // Every step is tried again by an OK pushed again after a refusal: a delete of a company already gone and
+        // a store of one already stored change nothing.
+        for (std::uint32_t number : removed_)
+            if (!wrapper_.RemoveCompany(number)) {
+                wp_messagebox(title().c_str(), "A removed company could not be deleted from the file.");
+                return W::kCompany;
+            }
+        for (const ControlledForeignCompanyWrapper& c : companies_)
+            if (!wrapper_.StoreCompany(c)) {
+                wp_messagebox(title().c_str(), ("The company " + c.texts[0] + " could not be stored.").c_str());
+                return W::kCompany;
+            }
         if (!wrapper_.StoreCTAPFigures(bankLevy.get(), firstPeriod.get())) {
-            wp_messagebox(title().c_str(), "The bank levy could not be stored; nothing was changed.");
+            wp_messagebox(title().c_str(), "The bank levy could not be stored.");
             return W::kBankLevy;
         }
         return 0;
@@ -163,12 +192,8 @@ private:
             company.add_mapping(std::to_string(c.number) + " " + c.texts[0], static_cast<long>(c.number));
         (void)company.set(chosen);
     }
-    void Reload(long chosen) {
-        (void)wrapper_.GetControlledForeignCompaniesList(companies_, true);
-        FillCompanyList(chosen);
-        Show(Chosen());
-    }
     void Show(const ControlledForeignCompanyWrapper& c) {
+        shown_ = static_cast<long>(c.number);
         name.set(c.texts[0]);
         territory.set(c.texts[1]);
         exemption.set(c.texts[3]);
@@ -177,14 +202,33 @@ private:
         chapter9.set(c.chapter9_claim != 0);
         entityLevel.set(c.entity_level_exemption != 0);
     }
-    // Whether any figure or text of a company is keyed besides its name.
-    bool AnythingKeyed() const {
-        if (!territory.get().empty() || !exemption.get().empty() || !ownDescription.get().empty() || chapter9.get() ||
-            entityLevel.get())
-            return true;
-        for (const fp_MONEY_FIELD& f : amounts)
-            if (f.get() != 0) return true;
-        return false;
+    // The company the fields show now.
+    ControlledForeignCompanyWrapper Keyed() const {
+        ControlledForeignCompanyWrapper c;
+        c.number = static_cast<std::uint32_t>(std::max(0L, shown_));
+        c.texts[0] = name.get();
+        c.texts[1] = territory.get();
+        c.texts[3] = exemption.get();
+        c.exemption_description = ownDescription.get();
+        for (int i = 0; i < 7; ++i) c.amounts[i] = amounts[i].get();
+        c.chapter9_claim = chapter9.get() ? 1 : 0;
+        c.entity_level_exemption = entityLevel.get() ? 1 : 0;
+        return c;
+    }
+    static bool Same(const ControlledForeignCompanyWrapper& a, const ControlledForeignCompanyWrapper& b) {
+        if (a.texts[0] != b.texts[0] || a.texts[1] != b.texts[1] || a.texts[3] != b.texts[3] ||
+            a.exemption_description != b.exemption_description || a.chapter9_claim != b.chapter9_claim ||
+            a.entity_level_exemption != b.entity_level_exemption)
+            return false;
+        for (int i = 0; i < 7; ++i)
+            if (std::fabs(a.amounts[i] - b.amounts[i]) > 0.004) return false;  // money: equal to the penny
+        return true;
+    }
+    // Whether the fields differ from the company shown as the page holds it (a new company: anything keyed).
+    bool ShownChanged() const {
+        for (const ControlledForeignCompanyWrapper& c : companies_)
+            if (static_cast<long>(c.number) == shown_) return !Same(c, Keyed());
+        return !Same(ControlledForeignCompanyWrapper{}, Keyed());
     }
     // The percentage of the profits apportioned is one of 0 to 100; a box says so otherwise.
     bool PercentageInRange() const {
@@ -192,8 +236,9 @@ private:
         wp_messagebox(title().c_str(), (amounts[0].caption() + " must be from 0 to 100.").c_str());
         return false;
     }
-    // Stores the company keyed as the chosen one, or as a new one numbered after the last; true when stored.
-    bool StoreKeyed() {
+    // Keeps the company shown in the page's companies, a new one numbered after the last (also after those
+    // removed); true when kept. It is written with OK.
+    bool KeepShown() {
         if (name.get().empty()) {
             wp_messagebox(title().c_str(), "Key the name of the controlled foreign company.");
             return false;
@@ -204,28 +249,30 @@ private:
                 wp_messagebox(title().c_str(), (f.caption() + " cannot be negative.").c_str());
                 return false;
             }
-        ControlledForeignCompanyWrapper c;
-        std::uint32_t number = static_cast<std::uint32_t>(std::max(0L, company.get()));
-        if (number == 0)
-            for (const ControlledForeignCompanyWrapper& other : companies_) number = std::max(number, other.number);
-        c.number = company.get() > 0 ? number : number + 1;
-        c.texts[0] = name.get();
-        c.texts[1] = territory.get();
-        c.texts[3] = exemption.get();
-        c.exemption_description = ownDescription.get();
-        for (int i = 0; i < 7; ++i) c.amounts[i] = amounts[i].get();
-        c.chapter9_claim = chapter9.get() ? 1 : 0;
-        c.entity_level_exemption = entityLevel.get() ? 1 : 0;
-        if (!wrapper_.StoreCompany(c)) {
-            wp_messagebox(title().c_str(), "The company could not be stored; nothing was changed.");
-            return false;
+        ControlledForeignCompanyWrapper c = Keyed();
+        if (c.number == 0) {
+            for (const ControlledForeignCompanyWrapper& other : companies_) c.number = std::max(c.number, other.number);
+            for (std::uint32_t gone : removed_) c.number = std::max(c.number, gone);
+            ++c.number;
+            companies_.push_back(c);
+        } else {
+            for (ControlledForeignCompanyWrapper& other : companies_)
+                if (other.number == c.number) other = c;
         }
-        Reload(static_cast<long>(c.number));
+        std::sort(companies_.begin(), companies_.end(),
+                  [](const ControlledForeignCompanyWrapper& a, const ControlledForeignCompanyWrapper& b) {
+                      return a.number < b.number;
+                  });
+        set_form_data_changed(true);
+        FillCompanyList(static_cast<long>(c.number));
+        Show(c);
         return true;
     }
 
     W& wrapper_;
-    std::vector<ControlledForeignCompanyWrapper> companies_;
+    std::vector<ControlledForeignCompanyWrapper> companies_;  // the page's copy, written with OK
+    std::vector<std::uint32_t> removed_;                      // removed on the page, deleted with OK
+    long shown_ = 0;                                          // the company the fields show (0: a new one)
 };
 
 }  // namespace

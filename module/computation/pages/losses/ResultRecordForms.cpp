@@ -25,6 +25,20 @@ double WorkOutACTCarriedForward(ctap_datastruct* result, double broughtForward, 
     return result->act_cf;
 }
 
+double ShadowACTSurplus(ctap_datastruct* result, double broughtForward, double broughtBack, double paid) {
+    if (result == nullptr) return 0.0;
+    const ctap_datastruct kept = *result;
+    result->shadow_act_bf = BTSHFunctions::round2(broughtForward);
+    result->shadow_act_brought_back = BTSHFunctions::round2(broughtBack);
+    result->shadow_act_paid = BTSHFunctions::round2(paid);
+    result->shadow_act_carried_back = 0.0;
+    DoACT(&g_CTaxCurrency, result);
+    const double left = BTSHFunctions::round2(result->shadow_act_bf + result->shadow_act_brought_back +
+                                              result->shadow_act_paid - result->shadow_act_set_off);
+    *result = kept;
+    return kqdoubcmp(left, 0.0) < 0 ? 0.0 : left;
+}
+
 bool StoreResultRecordFigures(std::int32_t code, const std::function<void(ctap_datastruct&)>& apply) {
     ctap_datastruct* result = GetCTAPDataForCTAP(code);
     if (result == nullptr) return false;

@@ -16,6 +16,11 @@ double GainsTotalsCarriedForward(double gain, double loss, double broughtForward
 double WorkOutACTCarriedForward(ctap_datastruct* result, double broughtForward, double broughtBack, double paid,
                                 double carriedBack);
 
+// The shadow ACT left to carry back or forward from the keyed brought forward, brought back and treated as paid:
+// what they make available less what the computation's ACT step sets off in the CTAP with them (never below 0). The
+// step runs on the result record itself, which is put back as it was.
+double ShadowACTSurplus(ctap_datastruct* result, double broughtForward, double broughtBack, double paid);
+
 // Stores figures of the CTAP's result record: g_CurrentCTAPData takes a copy of the record first, `apply` changes
 // the record, the CTAP becomes the current and computed CTAP, batch_corp_tax recomputes it and the period and pool
 // records are gathered and written. False when the CTAP has no result record or a record could not be stored (the

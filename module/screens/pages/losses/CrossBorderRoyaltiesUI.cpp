@@ -86,6 +86,14 @@ const fp_DIALOG_REGISTRATION kEntryDialog{{kRoyaltyEntryDialog,
 
 // The rows listed: g_rows[i] is list row i + 1 (row 0 is the prompt).
 std::vector<CT600CrossBorderRoyaltyNode> g_rows;
+// The rows deleted from the list, by their sequence: they leave the file when the list is stored (OK, or another
+// CTAP chosen), so that Cancel keeps them.
+std::vector<std::uint32_t> g_deleted;
+
+// A row added, changed or deleted: Cancel asks before it loses the change.
+void MarkChanged() {
+    if (fp_FORM* form = fp_formobject(&g_page)) form->set_form_data_changed(true);
+}
 
 HWND ListView() { return GetDlgItem(fp_formwpid(&g_page), static_cast<int>(kRoyaltiesList)); }
 
@@ -128,6 +136,13 @@ void FillList(std::int32_t code) {
 // Stores every listed row for the CTAP code; false (said) when one could not be stored.
 bool SaveRows(std::int32_t code) {
     bool ok = true;
+    for (auto it = g_deleted.begin(); it != g_deleted.end();)
+        if (DeleteCrossBorderRoyaltyRow(code, *it)) {
+            it = g_deleted.erase(it);
+        } else {
+            ok = false;
+            ++it;
+        }
     for (CT600CrossBorderRoyaltyNode& row : g_rows)
         if (!SaveCrossBorderRoyaltyRow(row, code)) ok = false;
     // The return record lists the rows again at its next read.
@@ -205,6 +220,7 @@ void AddRow() {
     CT600CrossBorderRoyaltyNode row{};
     if (!RunEntry(row, false)) return;
     g_rows.push_back(row);
+    MarkChanged();
     wpc_LISTVIEW list;
     list.attach(ListView());
     const int at = list.insert_row("", static_cast<LPARAM>(g_rows.size()));
@@ -217,6 +233,7 @@ void EditRow(int at) {
     CT600CrossBorderRoyaltyNode edited = row;
     if (!RunEntry(edited, true)) return;
     row = edited;
+    MarkChanged();
     ShowRow(at, row);
 }
 
@@ -237,11 +254,8 @@ long OnDelete(long, long, int event) {
         IDYES)
         return 0;
     const CT600CrossBorderRoyaltyNode& row = g_rows[static_cast<std::size_t>(at - 1)];
-    if (!DeleteCrossBorderRoyaltyRow(g_CurrentCTAPCode, row.sequence)) {
-        wp_messagebox(kTitle, "^eThe royalty payment could not be deleted from the file.");
-        return 0;
-    }
-    if (CT600Struct* r = GetCT600StructForCTAP(g_CurrentCTAPCode)) r->cross_border_royalties.loaded = 0;
+    if (row.sequence != 0) g_deleted.push_back(row.sequence);
+    MarkChanged();
     g_rows.erase(g_rows.begin() + (at - 1));
     wpc_LISTVIEW list;
     list.attach(ListView());
@@ -319,8 +333,10 @@ int EditCrossBorderRoyalties(CTAPNo ctap) {
     SetListViewExtendedStyle(ListView(), LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     FillCTAPPeriodCombo(g_CurrentCTAPCode, &g_page, kRoyaltiesPicker);
     FillList(g_CurrentCTAPCode);
+    g_deleted.clear();
     const int result = fp_proceasy(0, 0) != 0 ? 1 : 0;
     fp_close();
     g_rows.clear();
+    g_deleted.clear();
     return result;
 }

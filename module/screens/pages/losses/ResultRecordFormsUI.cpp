@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bustax/btshfunctions.h"
 #include "computation/pages/losses/ResultRecordForms.h"
 #include "forms/oldforms.h"
 #include "records/client/CTAPAccessors.h"
@@ -79,7 +80,7 @@ fp_FIELDDEF g_actRows[] = {
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTBroughtBack},
     {FPT_MONEY, OnACTPaidForYear, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTPaidForYear},
     {FPT_MONEY, OnACTCarriedBack, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTCarriedBack},
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTCarriedForward},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kACTCarriedForward},  // worked out, as the computation does
     {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kACTWrittenOff},
 };
 fp_FORMDEF g_actForm{kACTDialog, g_actRows, static_cast<int>(sizeof g_actRows / sizeof g_actRows[0]), nullptr, nullptr};
@@ -137,12 +138,15 @@ long OnACTPaidForYear(long, long, int event) {
 
 // ---- Shadow ACT ------------------------------------------------------------------------------------------------
 
+long OnShadowAmount(long field, long word, int event);
+
+// The carried forward is worked out (what is available, less the set-off and the carried back), never keyed.
 fp_FIELDDEF g_shadowRows[] = {
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTBroughtForward},
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTBroughtBack},
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTPaidForYear},
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTCarriedBack},
-    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTCarriedForward},
+    {FPT_MONEY, OnShadowAmount, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTBroughtForward},
+    {FPT_MONEY, OnShadowAmount, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTBroughtBack},
+    {FPT_MONEY, OnShadowAmount, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTPaidForYear},
+    {FPT_MONEY, OnShadowAmount, nullptr, 14, FP_FLAG_NO_NEGATIVES, kShadowACTCarriedBack},
+    {FPT_MONEY, nullptr, nullptr, 14, FP_FLAG_PROTECT, kShadowACTCarriedForward},
 };
 fp_FORMDEF g_shadowForm{kShadowACTDialog, g_shadowRows,
                         static_cast<int>(sizeof g_shadowRows / sizeof g_shadowRows[0]), nullptr, nullptr};
@@ -155,6 +159,35 @@ const fp_DIALOG_REGISTRATION kShadowDialog{{kShadowACTDialog,
                                              {kShadowACTCarriedForward, "Carried Forward"},
                                              {1, "OK"},
                                              {2, "Cancel"}}}};
+
+struct ShadowFormState {
+    std::int32_t code = 6;
+} g_shadow;
+
+// What the keyed shadow ACT leaves to carry back and forward: what is available less what the CTAP sets off.
+double ShadowSurplus() {
+    return ShadowACTSurplus(GetCTAPDataForCTAP(g_shadow.code), fp_getmoney(&g_shadowForm, kShadowACTBroughtForward),
+                            fp_getmoney(&g_shadowForm, kShadowACTBroughtBack),
+                            fp_getmoney(&g_shadowForm, kShadowACTPaidForYear));
+}
+
+// The carried forward shows what is left; a carried back above the surplus is refused, naming the field, when it
+// is left and with OK.
+long OnShadowAmount(long field, long, int event) {
+    if (event != FP_EXIT_LEFT && event != FP_EXIT_FORM) return 0;
+    const double surplus = ShadowSurplus();
+    const double back = fp_getmoney(&g_shadowForm, kShadowACTCarriedBack);
+    const bool checked = field == kShadowACTCarriedBack || event == FP_EXIT_FORM;
+    if (checked && kqdoubcmp(back, surplus) > 0) {
+        ACTWarning("Carried Back: shadow ACT carried back cannot exceed the surplus shadow ACT of \u00a3%.2lf",
+                   surplus);
+        return field == kShadowACTCarriedBack ? field : kShadowACTCarriedBack;
+    }
+    fp_pokemoney(&g_shadowForm, kShadowACTCarriedForward,
+                 kqdoubcmp(back, surplus) > 0 ? 0.0 : BTSHFunctions::round2(surplus - back));
+    fp_dispfield(&g_shadowForm, kShadowACTCarriedForward);
+    return 0;
+}
 
 // Runs the open form; on OK stores through `apply`, saying so when the store failed; on Cancel (or a failed store)
 // puts the result record back as it was when the form opened. Closes the form. True when confirmed and stored.
@@ -212,7 +245,13 @@ bool EditAdvanceCorporationTax(std::int32_t code) {
     const ctap_datastruct opened = *result;
     g_act.code = code;
     if (fp_openVV(1, 0, &g_actForm) != 0) return false;
-    fp_pokemoney(&g_actForm, kACTBroughtForward, result->act_bf);
+    // A later CTAP of the period takes what the one before carried forward: its brought forward is shown, not keyed.
+    if (result->previous != nullptr)
+        fp_disablefield(&g_actForm, kACTBroughtForward, 1, 0);
+    else
+        fp_enablefield(&g_actForm, kACTBroughtForward, 1);
+    fp_pokemoney(&g_actForm, kACTBroughtForward,
+                 result->previous != nullptr ? result->previous->act_cf : result->act_bf);
     fp_pokemoney(&g_actForm, kACTBroughtBack, result->act_brought_back);
     fp_pokemoney(&g_actForm, kACTCarriedForward, result->act_cf);
     fp_pokemoney(&g_actForm, kACTCarriedBack, result->act_carried_back);
@@ -225,7 +264,7 @@ bool EditAdvanceCorporationTax(std::int32_t code) {
         fp_enablefield(&g_actForm, kACTPaidForYear, 1);
     // The worked-out carried forward that "Paid for year" leaves in the result record is undone with a Cancel.
     return RunAndStore(code, opened, "Advance Corporation Tax", [](ctap_datastruct& r) {
-        r.act_bf = fp_getmoney(&g_actForm, kACTBroughtForward);
+        if (r.previous == nullptr) r.act_bf = fp_getmoney(&g_actForm, kACTBroughtForward);
         r.act_brought_back = fp_getmoney(&g_actForm, kACTBroughtBack);
         r.act_cf = fp_getmoney(&g_actForm, kACTCarriedForward);
         r.act_carried_back = fp_getmoney(&g_actForm, kACTCarriedBack);
@@ -240,7 +279,11 @@ bool EditShadowACT(std::int32_t code) {
     if (result == nullptr) return false;
     const ctap_datastruct opened = *result;
     if (fp_openVV(1, 0, &g_shadowForm) != 0) return false;
-    fp_pokemoney(&g_shadowForm, kShadowACTBroughtForward, result->shadow_act_bf);
+    g_shadow.code = code;
+    // A later CTAP of the period takes what the one before carried forward: its brought forward is shown, not keyed.
+    if (result->previous != nullptr) fp_disablefield(&g_shadowForm, kShadowACTBroughtForward, 1, 0);
+    fp_pokemoney(&g_shadowForm, kShadowACTBroughtForward,
+                 result->previous != nullptr ? result->previous->shadow_act_cf : result->shadow_act_bf);
     fp_pokemoney(&g_shadowForm, kShadowACTBroughtBack, result->shadow_act_brought_back);
     fp_pokemoney(&g_shadowForm, kShadowACTCarriedForward, result->shadow_act_cf);
     fp_pokemoney(&g_shadowForm, kShadowACTPaidForYear, result->shadow_act_paid);
@@ -250,7 +293,7 @@ bool EditShadowACT(std::int32_t code) {
     else
         fp_pokemoney(&g_shadowForm, kShadowACTCarriedBack, result->shadow_act_carried_back);
     return RunAndStore(code, opened, "Shadow ACT", [closed](ctap_datastruct& r) {
-        r.shadow_act_bf = fp_getmoney(&g_shadowForm, kShadowACTBroughtForward);
+        if (r.previous == nullptr) r.shadow_act_bf = fp_getmoney(&g_shadowForm, kShadowACTBroughtForward);
         r.shadow_act_brought_back = fp_getmoney(&g_shadowForm, kShadowACTBroughtBack);
         r.shadow_act_cf = fp_getmoney(&g_shadowForm, kShadowACTCarriedForward);
         if (!closed) r.shadow_act_carried_back = fp_getmoney(&g_shadowForm, kShadowACTCarriedBack);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "computation/ComputationCurrency.h"
 #include "outputs/ct600/pages/framework/RelatedScreens.h"
@@ -106,6 +107,35 @@ const fp_DIALOG_REGISTRATION kReliefsDialog{
 // The investment relief row is a row of the earlier edition only.
 HideableFormSection g_investmentReliefRow({21473, kRTInvestmentRelief, 21475, 21476});
 
+// What the page keys, as each CTAP held it when the page (or a screen it opened) last left it: Cancel puts it back,
+// also where a field's exit or a change of CTAP stored the keyed figures on the way.
+struct ReliefsKeyed {
+    std::int32_t code = 0;
+    double community_investment_relief = 0, investment_relief = 0, double_taxation_relief = 0;
+    double dtr_excluding_training_allowance = 0;
+    decltype(CT600Deductions::UnderlyingRateRelief) underlying_rate_relief = 0;
+    decltype(CT600Deductions::DTRIncludesCarriedBack) includes_carried_back = 0;
+};
+std::vector<ReliefsKeyed> g_reliefsFound;
+bool g_reliefsStored = false;  // a field's exit or a change of CTAP stored figures of the page
+
+ReliefsKeyed KeyedOf(std::int32_t code, const CT600Deductions& b) {
+    return {code, b.CommunityInvestmentRelief, b.CVSInvestmentRelief, b.DoubleTaxationRelief,
+            b.DTRExcludingTrainingAllowance, b.UnderlyingRateRelief, b.DTRIncludesCarriedBack};
+}
+
+// Notes what the CTAP holds now as what Cancel puts back; `replace` after a screen the page opened was confirmed.
+void NoteReliefsFound(std::int32_t code, bool replace) {
+    const CT600Struct* r = GetCT600StructForCTAP(code);
+    if (r == nullptr) return;
+    for (ReliefsKeyed& k : g_reliefsFound)
+        if (k.code == code) {
+            if (replace) k = KeyedOf(code, r->deductions);
+            return;
+        }
+    g_reliefsFound.push_back(KeyedOf(code, r->deductions));
+}
+
 void ReliefsFill(std::int32_t code, bool refreshTicks) {
     CalculateTaxChargeable(code);
     static_cast<void>(ReadDeductions(code));                     // always 1
@@ -113,6 +143,7 @@ void ReliefsFill(std::int32_t code, bool refreshTicks) {
     FillCTAPPeriodCombo(code, &g_reliefs, kRTPicker);
     CT600Struct* r = GetCT600StructForCTAP(code);
     if (r == nullptr) return;
+    NoteReliefsFound(code, false);
     CT600Deductions& b = r->deductions;
     Put(&g_reliefs, kRTCorporationTax, r->tax_calculation.corporation_tax);
     Put(&g_reliefs, kRTInvestmentRelief, b.CVSInvestmentRelief);
@@ -164,6 +195,7 @@ bool ReliefsSave(std::int32_t code) {
     r->reconciliation.TaxPayable = b.TaxChargeable - b.IncomeTaxDeducted -
                                    (RefreshCT600AfterPageSave(code) ? 0.0 : b.LegacyDeduction);
     b.DTRIncludesCarriedBack = static_cast<std::uint16_t>(fp_getcheckbox(&g_reliefs, kRTBroughtBackTick) != 0);
+    g_reliefsStored = true;
     if (WriteDeductions(code, true) == 1) return true;
     wp_messagebox("Reliefs and Deductions in Terms of Tax",
                   "^eThe reliefs in terms of tax could not be stored. The figures keyed are kept on the page.");
@@ -194,6 +226,8 @@ long ReliefsButton(long field, long, int event) {
     } else if (field == kRTEditDTR) {
         if (OpenRelatedScreen("ShowBox450Form", {ctap, 0}) != 0) {
             g_CurrentCTAPCode = code;
+            // The relief confirmed on its own form stands: Cancel here puts back no more than what follows.
+            NoteReliefsFound(code, true);
             ReliefsFill(code, false);
         }
         g_CurrentCTAPCode = code;
@@ -220,6 +254,31 @@ long ReliefsDoubleTaxationReliefExit(long, long, int) {
 }
 
 long ReliefsFormExit() { return ReliefsSave(g_CurrentCTAPCode) ? 0 : kRTCommunityInvestmentRelief; }
+
+// Cancel: each CTAP the page stored figures of gets back what it held, and is computed again. False, said in a box,
+// when a CTAP's section could not be stored.
+bool ReliefsPutBack() {
+    if (!g_reliefsStored) return true;
+    bool stored = true;
+    for (const ReliefsKeyed& k : g_reliefsFound) {
+        CT600Struct* r = GetCT600StructForCTAP(k.code);
+        if (r == nullptr) continue;
+        CT600Deductions& b = r->deductions;
+        b.CommunityInvestmentRelief = k.community_investment_relief;
+        b.CVSInvestmentRelief = k.investment_relief;
+        b.DoubleTaxationRelief = k.double_taxation_relief;
+        b.DTRExcludingTrainingAllowance = k.dtr_excluding_training_allowance;
+        b.UnderlyingRateRelief = k.underlying_rate_relief;
+        b.DTRIncludesCarriedBack = k.includes_carried_back;
+        if (WriteDeductions(k.code, true) != 1) stored = false;
+    }
+    RefreshClientAfterEdit();
+    static_cast<void>(EnsureComputationCurrentFromPage());  // a CTAP not computed keeps its flag and says so
+    if (!stored)
+        wp_messagebox("Reliefs and Deductions in Terms of Tax",
+                      "^eThe reliefs in terms of tax could not be put back as they were; check the page.");
+    return stored;
+}
 
 // ---- Calculation of tax outstanding or overpaid ----
 
@@ -467,8 +526,13 @@ int EditReliefsAndDeductionsInTermsOfTax(CTAPNo ctap) {
     g_CurrentCTAPCode = code;
     if (fp_openVV(1, 0, &g_reliefs) != 0) return 0;
     g_investmentReliefRow.Initialise(fp_formwpid(&g_reliefs));
+    g_reliefsFound.clear();
+    g_reliefsStored = false;
     ReliefsFill(code, true);
     const bool confirmed = fp_proceasy(0, 1) != 0;  // OK has stored the section through the form's exit
+    if (!confirmed) static_cast<void>(ReliefsPutBack());  // a failure was said in a box
+    g_reliefsFound.clear();
+    g_reliefsStored = false;
     fp_close();
     g_investmentReliefRow.Uninitialise();
     return confirmed ? 1 : 0;

@@ -638,6 +638,9 @@ void CharityIncomeExpenditureUI::InitialisePage() {
     total_income_.Initialise(window());
     total_expenditure_.Initialise(window());
     for (fp_MONEY_FIELD& f : amounts_) f.set_flag_no_negatives(true);
+    // The two totals are the sums of the rows above them: shown, not keyed.
+    Field(kTotalIncome).set_flag_display_only();
+    Field(kTotalExpenditure).set_flag_display_only();
     StartPicker(picker_, start_ctap_);
     LoadPage();
 }

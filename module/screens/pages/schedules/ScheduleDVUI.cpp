@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "forms/oldforms.h"
@@ -338,6 +339,9 @@ long OnDelete(long, long, int);
 long SaveOnConfirm();
 LRESULT ScheduleDVFormProc(HWND, UINT, WPARAM, LPARAM);
 
+// The rows deleted from the list (record type, number): they leave the file with OK, so that Cancel keeps them.
+std::vector<std::pair<std::uint16_t, std::uint32_t>> g_deletedRows;
+
 fp_FIELDDEF g_listRows[] = {
     {FPT_LIST, nullptr, nullptr, 256, 0, kTypeList},
     {FPT_BUTTON, OnSelect, nullptr, 0, 0, kSelect},
@@ -357,6 +361,11 @@ const fp_DIALOG_REGISTRATION kListDialog{{kDialog,
                                            {2, "Cancel"}}}};
 
 HWND ListView() { return GetDlgItem(fp_formwpid(&g_listForm), static_cast<int>(kList)); }
+
+// A row added, changed or deleted: Cancel asks before it loses the change.
+void MarkChanged() {
+    if (fp_FORM* form = fp_formobject(&g_listForm)) form->set_form_data_changed(true);
+}
 wp::ListViewModel* ListModel() { return wp_listview(ListView()); }
 
 std::string AmountCell(double v) {
@@ -453,6 +462,7 @@ void AddRow() {
         return;
     }
     AppendListRow(static_cast<int>(type), entry.description, number);
+    MarkChanged();
 }
 
 void ChangeRow(int row, bool fromSelect) {
@@ -466,6 +476,7 @@ void ChangeRow(int row, bool fromSelect) {
     if (!RunEntryDialog(type, entry, number, fromSelect ? "Note:" : "Warning")) return;
     SetRowFigures(type, work, entry);
     SetCells(row, type, entry.description, number);
+    MarkChanged();
 }
 
 int SelectedRow() { return SelectedItemRow(ListView()); }
@@ -487,11 +498,8 @@ long OnDelete(long, long, int event) {
     if (MessageBoxA(nullptr, CStringTableDEvu::GetString(510).c_str(), "Delete", MB_YESNO | MB_ICONWARNING) != IDYES)
         return 0;
     const auto number = static_cast<std::uint32_t>(l->row_data[static_cast<std::size_t>(row)]);
-    if (!DeleteScheduleDVRow(kRecordTypes[type], number)) {
-        (void)MessageBoxA(nullptr, "The row could not be deleted from the file.", "Overseas Income",
-                          MB_OK | MB_ICONERROR);
-        return 0;
-    }
+    g_deletedRows.emplace_back(kRecordTypes[type], number);
+    MarkChanged();
     CT600ScheduleDV* block = Block();
     if (block != nullptr) {
         switch (type) {
@@ -510,6 +518,16 @@ long OnDelete(long, long, int event) {
 // OK: the CTAP's lists (the work lists' rows) are stored and the work lists released, so that the next read
 // rebuilds the lists with their derived figures from the file. A store that fails keeps the screen.
 long SaveOnConfirm() {
+    for (auto it = g_deletedRows.begin(); it != g_deletedRows.end();) {
+        if (!DeleteScheduleDVRow(it->first, it->second)) {
+            (void)MessageBoxA(nullptr,
+                              "A deleted row could not be deleted from the file. Nothing on the screen has been lost; "
+                              "try again or cancel.",
+                              "Overseas Income", MB_OK | MB_ICONERROR);
+            return kTypeList;
+        }
+        it = g_deletedRows.erase(it);
+    }
     if (WriteScheduleDVAll(g_code, 0) != 1) {
         (void)MessageBoxA(nullptr,
                           "The overseas income could not be saved. Nothing on the screen has been lost; try again or "
@@ -563,9 +581,11 @@ bool EditScheduleDV(std::int32_t code) {
     if (GetCT600StructForCTAP(code) == nullptr) return false;
     g_CurrentCTAPCode = code;
     bool confirmed = false;
+    g_deletedRows.clear();
     if (fp_openVV(1, 0, &g_listForm) == 0) {
         FillScheduleDVScreen(code);
         confirmed = fp_proceasy(0, 0) != 0;
+        g_deletedRows.clear();
         ClearList();
         fp_close();
     }

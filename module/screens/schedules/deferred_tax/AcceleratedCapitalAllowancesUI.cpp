@@ -33,6 +33,9 @@ long ReadAcceleratedCapitalAllowancesForm();
 
 #define ACA_MONEY(id) \
     { FPT_MONEY, RecalculateAcceleratedCapitalAllowancesForm, nullptr, kWidth, 0, id }
+// A figure the form works out (from the others, or the written-down values from the pools) is shown, not keyed.
+#define ACA_WORKED_OUT(id) \
+    { FPT_MONEY, nullptr, nullptr, kWidth, FP_FLAG_PROTECT, id }
 fp_FIELDDEF g_rows[] = {
     ACA_MONEY(kNbvC),
     ACA_MONEY(kNbvP),
@@ -44,23 +47,24 @@ fp_FIELDDEF g_rows[] = {
     ACA_MONEY(kRevaluationP),
     ACA_MONEY(kOtherC),
     ACA_MONEY(kOtherP),
-    ACA_MONEY(kQualifyingC),
-    ACA_MONEY(kQualifyingP),
-    ACA_MONEY(kQualifyingM),
-    ACA_MONEY(kWdvC),
-    ACA_MONEY(kWdvP),
+    ACA_WORKED_OUT(kQualifyingC),
+    ACA_WORKED_OUT(kQualifyingP),
+    ACA_WORKED_OUT(kQualifyingM),
+    ACA_WORKED_OUT(kWdvC),
+    ACA_WORKED_OUT(kWdvP),
     ACA_MONEY(kAdjustmentsC),
     ACA_MONEY(kAdjustmentsP),
-    ACA_MONEY(kAdjustedC),
-    ACA_MONEY(kAdjustedP),
-    ACA_MONEY(kAdjustedM),
-    ACA_MONEY(kExcessC),
-    ACA_MONEY(kExcessP),
-    ACA_MONEY(kExcessM),
-    ACA_MONEY(kDeferredTax),
+    ACA_WORKED_OUT(kAdjustedC),
+    ACA_WORKED_OUT(kAdjustedP),
+    ACA_WORKED_OUT(kAdjustedM),
+    ACA_WORKED_OUT(kExcessC),
+    ACA_WORKED_OUT(kExcessP),
+    ACA_WORKED_OUT(kExcessM),
+    ACA_WORKED_OUT(kDeferredTax),
     {FPT_TEXT, nullptr, nullptr, 200, FP_FLAG_PROTECT, kNote},
 };
 #undef ACA_MONEY
+#undef ACA_WORKED_OUT
 fp_FORMDEF g_form{kDialog, g_rows, static_cast<int>(sizeof g_rows / sizeof g_rows[0]),
                   ReadAcceleratedCapitalAllowancesForm, nullptr};
 const fp_DIALOG_REGISTRATION kDialogTable{{kDialog,

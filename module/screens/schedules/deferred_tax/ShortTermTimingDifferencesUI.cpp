@@ -100,7 +100,15 @@ struct ScreenState {
     std::uint32_t entry_in_use = 0;  // what last year's balances are read from
 } g_screen;
 
+// The rows deleted from the list, by number: they leave the file with OK, so that Cancel keeps them.
+std::vector<std::uint32_t> g_deletedRows;
+
 HWND ListView() { return GetDlgItem(fp_formwpid(&g_form), static_cast<int>(kList)); }
+
+// A row added, changed or deleted: Cancel asks before it loses the change.
+void MarkChanged() {
+    if (fp_FORM* form = fp_formobject(&g_form)) form->set_form_data_changed(true);
+}
 wp::ListViewModel* ListModel() { return wp_listview(ListView()); }
 
 double WholePounds(double amount) { return kqround(amount, 0, 2); }
@@ -271,6 +279,10 @@ bool FillShortTermTimingDifferencesForm(std::int32_t code) {
 bool SaveShortTermTimingDifferencesForm(std::int32_t code) {
     wp::ListViewModel* l = ListModel();
     if (l == nullptr) return false;
+    for (auto it = g_deletedRows.begin(); it != g_deletedRows.end();) {
+        if (!DeleteTimingDifferenceRecord(*it)) return false;
+        it = g_deletedRows.erase(it);
+    }
     TimingDifferenceRow* head = nullptr;
     TimingDifferenceRow** tail = &head;
     for (std::size_t i = 0; i < g_screen.rows.size() && i + 1 < l->row_data.size(); ++i) {
@@ -319,8 +331,10 @@ std::uint32_t EntryForRowDialog() { return TakePreviousPostingEntry(); }
 
 void AddRow() {
     TimingDifferenceValues values;
-    if (RunTimingDifferenceRowDialog(true, &values) && !values.Empty())
+    if (RunTimingDifferenceRowDialog(true, &values) && !values.Empty()) {
         AppendTimingDifferenceRow(RowOf(values), kNotSaved);
+        MarkChanged();
+    }
     RefreshTotals();
 }
 
@@ -332,7 +346,10 @@ void EditRow(int at) {
     values.opening = listed.opening;
     values.closing = listed.closing;
     values.movement = listed.movement;
-    if (RunTimingDifferenceRowDialog(false, &values) && !values.Empty()) UpdateTimingDifferenceRow(at, RowOf(values));
+    if (RunTimingDifferenceRowDialog(false, &values) && !values.Empty()) {
+        UpdateTimingDifferenceRow(at, RowOf(values));
+        MarkChanged();
+    }
     RefreshTotals();
 }
 
@@ -356,10 +373,8 @@ long OnDeleteTimingDifference(long, long, int event) {
     wpc_LISTVIEW view;
     view.attach(ListView());
     const LPARAM number = view.row_data(at);
-    if (number != kNotSaved && number > 0 && !DeleteTimingDifferenceRecord(static_cast<std::uint32_t>(number))) {
-        ReportDeferredTaxStoreRefused("Short Term Timing Differences");
-        return 0;
-    }
+    if (number != kNotSaved && number > 0) g_deletedRows.push_back(static_cast<std::uint32_t>(number));
+    MarkChanged();
     view.delete_row(at);
     g_screen.rows.erase(g_screen.rows.begin() + (at - 1));
     RefreshTotals();
@@ -411,8 +426,10 @@ bool EditShortTermTimingDifferences() {
     (void)g_screen.posting_file.Open();  // without it the screen still runs: last year's entry is then 0
     SetPreviousEntryProvider(EntryForRowDialog);
     bool confirmed = false;
+    g_deletedRows.clear();
     if (fp_openVV(1, 0, &g_form) == 0) {
         if (FillShortTermTimingDifferencesForm(kFirstCTAPCode)) confirmed = fp_proceasy(0, 0) != 0;
+        g_deletedRows.clear();
         fp_close();
     }
     SetPreviousEntryProvider(nullptr);

@@ -401,12 +401,25 @@ bool FillLeasedCarList() {
 
 void ShowError(const char* text) { (void)MessageBoxA(nullptr, text, "Leased Expensive Cars", MB_OK | MB_ICONERROR); }
 
+// The cars deleted from the list, by number: they leave the file when the list is written (OK, or the tick that
+// writes it), so that Cancel keeps them.
+std::vector<std::uint32_t> g_deletedCars;
+
+// A car added, changed or deleted: Cancel asks before it loses the change.
+void MarkChanged() {
+    if (fp_FORM* form = fp_formobject(&g_listForm)) form->set_form_data_changed(true);
+}
+
 // Writes the rows as the client's cars and the tick as the period's setting. A new row takes its car number
 // here and keeps it, so that a save tried again writes the same car. False when anything could not be written;
 // the rows stay as they are.
 bool SaveLeasedCarList() {
     wp::ListViewModel* l = ListModel();
     if (l == nullptr) return false;
+    for (auto it = g_deletedCars.begin(); it != g_deletedCars.end();) {
+        if (!DeleteLeasedCar(*it)) return false;
+        it = g_deletedCars.erase(it);
+    }
     LeasedCarRecord* head = nullptr;
     LeasedCarRecord** tail = &head;
     bool numbered = true;
@@ -459,6 +472,7 @@ void AddLeasedCar() {
     LeaseDetails car;
     if (!RunLeaseDetailsForm(car, false) || car.IsEmpty()) return;
     AppendLeasedCarRow(car, -1);
+    MarkChanged();
     ShowTotal();
 }
 
@@ -467,7 +481,10 @@ long OnSelectLeasedCar(long, long, int event) {
     const int row = SelectedCarRow();
     if (row < 0) return 0;
     LeaseDetails car = g_rowDetails[static_cast<std::size_t>(row - 1)].car;
-    if (RunLeaseDetailsForm(car, true) && !car.IsEmpty()) UpdateLeasedCarRow(row, car);
+    if (RunLeaseDetailsForm(car, true) && !car.IsEmpty()) {
+        UpdateLeasedCarRow(row, car);
+        MarkChanged();
+    }
     ShowTotal();
     return 0;
 }
@@ -480,10 +497,8 @@ long OnDeleteLeasedCar(long, long, int event) {
         return 0;
     wp::ListViewModel* l = ListModel();
     const LPARAM carNo = l->row_data[static_cast<std::size_t>(row)];
-    if (carNo > 0 && !DeleteLeasedCar(static_cast<std::uint32_t>(carNo))) {
-        ShowError("The car could not be deleted from the leased cars file.");
-        return 0;
-    }
+    if (carNo > 0) g_deletedCars.push_back(static_cast<std::uint32_t>(carNo));
+    MarkChanged();
     wpc_LISTVIEW list;
     list.attach(ListView());
     list.delete_row(row);
@@ -498,6 +513,8 @@ long OnShowPeriodDataOnlyToggled(long, long, int event) {
         ShowError("The leased cars could not be saved. Nothing on the screen has been lost; try again or cancel.");
         return 0;
     }
+    // The list is written whole: a Cancel from here has nothing to lose.
+    if (fp_FORM* form = fp_formobject(&g_listForm)) form->set_form_data_changed(false);
     if (!FillLeasedCarList()) ShowError("The leased cars could not be read from the file.");
     return 0;
 }
@@ -600,6 +617,7 @@ bool EditLeasedExpensiveCars() {
     g_severalTrades = MultipleTradesHelper::DoesClientHaveMultipleTrades(g_CTaxCurrency.client_ref);
     g_allTrades = g_severalTrades ? CMultipleTrade::ReadTrades(g_CTaxCurrency.client_ref) : std::vector<CMultipleTrade>{};
     bool confirmed = false;
+    g_deletedCars.clear();
     if (fp_openVV(1, 0, &g_listForm) == 0) {
         // A change of the tick is written at once: cancelling afterwards loses nothing.
         if (fp_FORM* form = fp_formobject(&g_listForm)) form->inhibit_form_data_changed_for_field(kShowPeriodDataOnly);
@@ -612,6 +630,7 @@ bool EditLeasedExpensiveCars() {
     }
     g_rowDetails.clear();
     g_allTrades.clear();
+    g_deletedCars.clear();
     CloseLeasedCarsFile();
     return confirmed;
 }

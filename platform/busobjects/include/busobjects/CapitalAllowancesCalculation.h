@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "busobjects/CountedPtr.h"
 #include "sharedtypes/recordkeys.h"
@@ -62,3 +63,12 @@ int readBusinessSizeForClientAndDate(std::uint32_t clientNo, long date);
 std::int16_t CompanySizeOfBusinessSize(int businessSize);
 // Stores the size that holds from `from`; false when the record store refuses.
 [[nodiscard]] bool writeBusinessSizeForClientFromDate(std::uint32_t clientNo, long from, int size);
+// A size the client holds from a date.
+struct BusinessSizeFrom {
+    long from = 0;  // day number
+    int size = 0;   // 1 small, 2 medium, 3 large
+};
+// Every size the client holds, by date (empty when none, or the file cannot be read).
+std::vector<BusinessSizeFrom> readBusinessSizesForClient(std::uint32_t clientNo);
+// Removes the size the client holds from `from`; true when it is gone (or was never there).
+[[nodiscard]] bool removeBusinessSizeForClientFromDate(std::uint32_t clientNo, long from);

@@ -7,9 +7,10 @@
 class CBusinessSizeScreen {
 public:
     static constexpr int kDialogId = 40841;
-    static constexpr long kFrom = 101, kSize = 102;
-    // Shows the size in force at the period's start and keeps the size keyed from the date keyed (the period's
-    // start unless changed). True when the person confirmed and the size was stored; false when cancelled or the
-    // store refused (reported by the record store).
+    static constexpr long kFrom = 101, kSize = 102, kKept = 103;
+    // Lists every size the client holds from a date ("Sizes", with "New size" last) and shows the one in force at the
+    // period's start (a new size from the period's start when none is kept); each can be chosen and its date or size
+    // changed. True when the person confirmed and every change was stored; false when cancelled or the store refused
+    // (said in a box).
     static bool doBusinessSizeScreen(std::uint32_t clientNo, std::uint32_t periodId, long periodStart);
 };

@@ -314,10 +314,13 @@ TEST_F(CrossBorderRoyaltiesTest, DeletingAndCancellingAndRowsOfEachCTAP) {
     // Cancel stores nothing keyed.
     EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Never\nok\ncancel\nanswer Yes\n"), 0) << Failure();
     EXPECT_EQ(Listed(), nullptr);
-    // A stored row deleted is gone at once, whatever the page does after.
+    // A stored row deleted leaves the file with OK: Cancel, answered "Yes" to losing the changes, keeps it.
     EXPECT_EQ(RunPage("select 30101 = #1\nset 30204 = Kept\nset 30211 = 7\nok\nok\n"), 1) << Failure();
     ASSERT_NE(Listed(), nullptr);
-    EXPECT_EQ(RunPage("select 30101 = Kept\npush Delete\nanswer Yes\ncancel\n"), 0) << Failure();
+    EXPECT_EQ(RunPage("select 30101 = Kept\npush Delete\nanswer Yes\ncancel\nanswer Yes\n"), 0) << Failure();
+    ASSERT_NE(Listed(), nullptr);
+    EXPECT_STREQ(Listed()->recipient_name, "Kept");
+    EXPECT_EQ(RunPage("select 30101 = Kept\npush Delete\nanswer Yes\nok\n"), 1) << Failure();
     EXPECT_EQ(Listed(), nullptr);
 }
 

@@ -155,7 +155,9 @@ TEST_F(ScheduleDVScreen, OKCarriesALossIntoEveryLaterCTAPAndLeavesAnExistingDesc
     EXPECT_EQ(StoredTrades(7), (std::vector<Row>{{"Mine", 0, 100}}));
 }
 
-TEST_F(ScheduleDVScreen, CancelDropsWhatWasAddedOrChangedAndKeepsADeletionMade) {
+// Cancel asks first, and with "Yes" the screen's changes are lost whole: what was added or changed, and a row
+// deleted too (it stays in the file). Deleted and confirmed, the row leaves the file.
+TEST_F(ScheduleDVScreen, CancelAfterItsQuestionDropsWhatWasAddedChangedOrDeletedAndOKDeletes) {
     StoreTrade(6, "Kept", 40, 0);
     StoreTrade(6, "Gone", 10, 0);
     StoreDividend(6, "Div", 100);
@@ -174,17 +176,28 @@ TEST_F(ScheduleDVScreen, CancelDropsWhatWasAddedOrChangedAndKeepsADeletionMade) 
                      "select 22005 = Gone\n"
                      "push Delete\n"
                      "answer Yes\n"
-                     "cancel\n"))
+                     "cancel\n"
+                     "answer Yes\n"))
         << Failure();
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Changes have been made. Do you want to lose them?"), std::string::npos)
+        << boxes.back();
     EXPECT_EQ(g_ScheduleDVDividendWorkList, nullptr);
-    ASSERT_EQ(ReadScheduleDVAll(6, false), 1);
-    EXPECT_DOUBLE_EQ(SumScheduleDVIncome(6), 140);  // the stored lists less the deleted row
-    EXPECT_EQ(StoredTrades(6), (std::vector<Row>{{"Kept", 40, 0}}));
+    ASSERT_EQ(ReadScheduleDVAll(6, true), 1);
+    EXPECT_DOUBLE_EQ(SumScheduleDVIncome(6), 150);  // the stored lists as they were
+    EXPECT_EQ(StoredTrades(6), (std::vector<Row>{{"Kept", 40, 0}, {"Gone", 10, 0}}));
     const ScheduleDVDividendRow* d = Block(6).dividends;
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->description, "Div");
     EXPECT_EQ(d->next, nullptr);
+
+    EXPECT_TRUE(Run(6, "select 22005 = Gone\npush Delete\nanswer Yes\nok\n")) << Failure();
+    ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
+    ASSERT_EQ(ReadScheduleDVAll(6, true), 1);
+    EXPECT_DOUBLE_EQ(SumScheduleDVIncome(6), 140);
+    EXPECT_EQ(StoredTrades(6), (std::vector<Row>{{"Kept", 40, 0}}));
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ TEST_F(LeasedCarsWithoutNumbersTest, ASaveThatCannotNumberANewCarKeepsTheScreenO
                      "ok\n"
                      "answer OK\n"
                      "expect form Leased Expensive Cars\n"
-                     "cancel\n"))
+                     "cancel\n"
+                     "answer Yes\n"))
         << Failure();
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
     ASSERT_EQ(Rows().size(), 2u);  // the new row was still there after the refused save
@@ -152,30 +153,42 @@ TEST_F(LeasedCarsScreenTest, ASingleTradeClientHasNoTradeColumnAndAWideDescripti
     EXPECT_EQ(agent_->list.extended_style & 0x21u, 0x21u);
 }
 
-TEST_F(LeasedCarsScreenTest, DeleteThenCancelLeavesTheCarDeletedAndANewCarDeletedBeforeOKNeverReachesTheFile) {
+// A car deleted leaves the file with OK only: Cancel asks, and with "Yes" the car stays. A new car deleted before OK
+// never reaches the file.
+TEST_F(LeasedCarsScreenTest, DeleteThenCancelKeepsTheCarAndDeleteThenOKRemovesIt) {
     StoreThreeCars();
     EXPECT_FALSE(Run("select 26002 = Ended\n"
                      "push Delete\n"
                      "answer Yes\n"
-                     "select 26002 = #1\n"
-                     "expect form Edit Lease Details\n"
-                     "set Description = Temporary\n"
-                     "set Start of lease = 01/06/2005\n"
-                     "set Retail price = 20000\n"
-                     "set Total rental payments in this period = 1000\n"
-                     "ok\n"
-                     "select 26002 = Temporary\n"
-                     "push Delete\n"
-                     "answer Yes\n"
-                     "cancel\n"))
+                     "cancel\n"
+                     "answer Yes\n"))
+        << Failure();
+    ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
+    EXPECT_EQ(FileCars().size(), 3u);
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Changes have been made. Do you want to lose them?"), std::string::npos) << boxes.back();
+
+    EXPECT_TRUE(Run("select 26002 = Ended\n"
+                    "push Delete\n"
+                    "answer Yes\n"
+                    "select 26002 = #1\n"
+                    "expect form Edit Lease Details\n"
+                    "set Description = Temporary\n"
+                    "set Start of lease = 01/06/2005\n"
+                    "set Retail price = 20000\n"
+                    "set Total rental payments in this period = 1000\n"
+                    "ok\n"
+                    "select 26002 = Temporary\n"
+                    "push Delete\n"
+                    "answer Yes\n"
+                    "ok\n"))
         << Failure();
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
     const auto cars = FileCars();
     ASSERT_EQ(cars.size(), 2u);
     EXPECT_EQ(cars[0].car_no, 1u);
     EXPECT_EQ(cars[1].car_no, 3u);
-    // The list in memory lost the deleted car too.
-    for (const LeasedCarRecord* c = GetLeasedCarList()->cars; c != nullptr; c = c->next) EXPECT_NE(c->car_no, 2u);
 }
 
 TEST_F(LeasedCarsScreenTest, ACarAddedAndChangedIsWrittenOnOKWithWhatTheListShowed) {

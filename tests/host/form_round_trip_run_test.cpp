@@ -1,0 +1,336 @@
+// What a form takes is what it gives back. Each form of the table is keyed through `ctax run` on the demo, one run
+// a form: every enabled field alone (OK, reopened, read back), then all of them together, then all of them again
+// with Cancel answered "Yes" to losing the changes, after which the form must show what the OK before kept. Beside
+// it: the list screens' Store, Remove and Delete with Cancel and with another entry chosen, shadow ACT's carried
+// forward, the business size kept from several dates, advance corporation tax on a second CTAP and a client with
+// several posting entries.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ctax_runner.h"
+
+namespace formroundtrip {
+
+using namespace ctaxtest;
+using nlohmann::json;
+
+// A field of a form, with what is keyed alone, with the others, and before a Cancel. A tick takes "yes" or "no".
+struct KeyedField {
+    const char* field;
+    bool tick;
+    const char* alone;
+    const char* together;
+    const char* cancelled;
+};
+
+struct FormCase {
+    const char* name;   // the form's title
+    const char* client;
+    const char* open;   // the lines that open the form
+    const char* close;  // the lines that close what opened it, once the form is closed
+    std::vector<KeyedField> fields;
+};
+
+std::string Key(const KeyedField& f, const std::string& value) {
+    if (f.tick) return std::string(value == "yes" ? "tick " : "untick ") + f.field + "\n";
+    return std::string("set ") + f.field + " = " + value + "\n";
+}
+
+std::string Expect(const KeyedField& f, const std::string& value) {
+    if (f.tick) return std::string("expect field ") + f.field + " = " + (value == "yes" ? "ticked" : "not ticked") + "\n";
+    return std::string("expect field ") + f.field + " = " + value + "\n";
+}
+
+// The whole keying of a form: each field alone, all together, all cancelled; every value read back on reopening.
+std::string RoundTripScript(const FormCase& c) {
+    const std::string open = std::string(c.open) + "expect form " + c.name + "\n";
+    std::string s;
+    for (const KeyedField& f : c.fields)
+        s += open + Key(f, f.alone) + "ok\n" + c.close + open + Expect(f, f.alone) + "cancel\n" + c.close;
+    s += open;
+    for (const KeyedField& f : c.fields) s += Key(f, f.together);
+    s += std::string("ok\n") + c.close + open;
+    for (const KeyedField& f : c.fields) s += Expect(f, f.together);
+    s += std::string("cancel\n") + c.close + open;
+    for (const KeyedField& f : c.fields) s += Key(f, f.cancelled);
+    s += std::string("cancel\nanswer Yes\n") + c.close + open;
+    for (const KeyedField& f : c.fields) s += Expect(f, f.together);
+    s += std::string("cancel\n") + c.close + "leave\n";
+    return s;
+}
+
+const FormCase kForms[] = {
+    {"Reliefs and Deductions in Terms of Tax", "ACME01", "page 8\n", "",
+     {{"21481", false, "100", "150", "900"},      // community investment relief
+      {"21443", false, "200", "250", "950"},      // double taxation relief
+      {"21480", true, "yes", "no", "yes"}}},      // box 455
+    {"Calculation of Tax Outstanding or Overpaid", "ACME01", "page 63\n", "",
+     {{"21514", false, "500", "600", "700"},      // income tax deducted
+      {"21558", false, "10", "20", "30"},         // bank levy
+      {"21573", false, "5", "6", "7"}}},          // bank surcharge
+    {"Advance Corporation Tax", "ACME01", "page 61\ndblclick Options = Advance Corporation Tax\n", "cancel\n",
+     {{"9551", false, "100", "200", "300"},       // brought forward
+      {"9552", false, "10", "20", "30"},          // brought back
+      {"9567", false, "1", "2", "3"}}},           // written off
+    {"Shadow ACT", "ACME01", "page 61\ndblclick Options = Shadow ACT\n", "cancel\n",
+     {{"9601", false, "100", "200", "300"},       // brought forward
+      {"9602", false, "10", "20", "30"},          // brought back
+      {"9616", false, "5", "6", "7"}}},           // treated as paid for the year (carried back: below)
+    {"Controlled Foreign Companies (CT600B)", "ACME01", "menu 20020\n", "",
+     {{"4512", false, "100", "200", "300"},       // bank levy
+      {"4513", true, "yes", "no", "yes"}}},       // first period of the bank levy
+    {"Reconciliation of Tax Charge", "ACME01", "menu 20504\n", "",
+     {{"30020", false, "1,000", "2,000", "3,000"},  // expenses not deductible
+      {"30018", false, "100", "200", "300"},        // rollover relief
+      {"30017", false, "10", "20", "30"},           // higher rates overseas
+      {"30016", false, "1", "2", "3"},              // previous years
+      {"30029", false, "Fines", "Gifts", "Other"},  // first freeform description
+      {"30031", false, "11", "22", "33"},
+      {"30030", false, "Donations", "Grants", "Other"},
+      {"30032", false, "5", "6", "7"}}},
+    {"Accelerated Capital Allowances", "ACME01", "menu 20500\n", "",
+     {{"27117", false, "100", "200", "300"},      // non-qualifying assets
+      {"27142", false, "10", "20", "30"},
+      {"27136", false, "5", "6", "7"},            // revaluation
+      {"27137", false, "1", "2", "3"},
+      {"27138", false, "50", "60", "70"},         // other adjustments
+      {"27139", false, "15", "16", "17"},
+      {"27132", false, "25", "26", "27"},         // adjustments to the written-down value
+      {"27127", false, "35", "36", "37"}}},
+};
+
+class FormRoundTripRunTest : public DataFolderTest, public ::testing::WithParamInterface<FormCase> {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    }
+};
+
+TEST_P(FormRoundTripRunTest, EveryEnabledFieldReopensAsKeyedAndCancelLosesIt) {
+    const FormCase& c = GetParam();
+    const fs::path script = Write("form.key", RoundTripScript(c));
+    const fs::path transcript = dir_.string() + "_form.txt";
+    written_.push_back(transcript);
+    const Result r =
+        Ctax("run " + Q(dir_) + " --client " + c.client + " --script " + Q(script) + " --transcript " + Q(transcript));
+    EXPECT_EQ(r.code, 0) << c.name << "\n" << r.err << "\n" << Slurp(transcript);
+}
+
+std::string TestName(const ::testing::TestParamInfo<FormCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != '\0'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormRoundTripRunTest, ::testing::ValuesIn(kForms), TestName);
+
+// ---- The single scenarios ------------------------------------------------------------------------------------------
+
+class FormScenarioRunTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ImportDemo());
+    }
+    // Runs the script for the client; the result with the transcript in `out` beside what the program printed.
+    Result Keyed(const std::string& client, const std::string& script) {
+        const fs::path file = Write("scenario.key", script);
+        const fs::path transcript = dir_.string() + "_scenario.txt";
+        written_.push_back(transcript);
+        Result r = Ctax("run " + Q(dir_) + " --client " + client + " --script " + Q(file) + " --transcript " +
+                        Q(transcript));
+        r.out += Slurp(transcript);
+        return r;
+    }
+    json Ctaps(const std::string& client, const std::string& extra = "") {
+        const Result r = Ctax("compute " + Q(dir_) + " --client " + client + extra + " --json");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.code == 0 ? json::parse(r.out)["ctaps"] : json::array();
+    }
+};
+
+// Reliefs keyed on page 8 and then cancelled (answered "Yes") do not reach the computation, although the field's
+// exit computed the CTAP with them on the way.
+TEST_F(FormScenarioRunTest, ReliefsCancelledOnPage8LeaveTheTaxPayableAsItWas) {
+    const double before = Ctaps("ACME01")[0]["tax_payable"].get<double>();
+    const Result r = Keyed("ACME01", "page 8\nset 21443 = 4,000\nset 21481 = 100\ncancel\nanswer Yes\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_DOUBLE_EQ(Ctaps("ACME01")[0]["tax_payable"].get<double>(), before);
+    // Confirmed, the double taxation relief comes off the tax payable pound for pound.
+    ASSERT_EQ(Keyed("ACME01", "page 8\nset 21443 = 4,000\nok\nleave\n").code, 0);
+    EXPECT_NEAR(Ctaps("ACME01")[0]["tax_payable"].get<double>(), before - 4000, 0.005);
+}
+
+// The controlled foreign companies are kept as the other list screens keep their entries: a change to a company is
+// kept when another is chosen, and Cancel (answered "Yes") loses a company stored or removed in the same visit. The
+// tax chargeable takes in each company's "Tax chargeable".
+TEST_F(FormScenarioRunTest, ControlledForeignCompaniesKeepASwitchedChangeAndCancelUndoesStoreAndRemove) {
+    const double before = Ctaps("ACME01")[0]["tax_chargeable"].get<double>();
+    Result r = Keyed("ACME01",
+                     "menu 20020\n"
+                     "set Name of the controlled foreign company = Alpha SA\n"
+                     "set Percentage of apportioned profits and creditable tax = 100\n"
+                     "set Tax chargeable = 6000\n"
+                     "push Store company\n"
+                     "choose Company = New company\n"
+                     "set Name of the controlled foreign company = Beta BV\n"
+                     "set Tax chargeable = 1000\n"
+                     "push Store company\n"
+                     "choose Company = 1 Alpha SA\n"
+                     "set Tax chargeable = 7000\n"
+                     "choose Company = 2 Beta BV\n"  // the change to Alpha is kept
+                     "ok\n"
+                     "leave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NEAR(Ctaps("ACME01")[0]["tax_chargeable"].get<double>() - before, 8000, 0.005);
+
+    r = Keyed("ACME01",
+              "menu 20020\n"
+              "choose Company = 1 Alpha SA\n"
+              "push Remove company\n"
+              "set Name of the controlled foreign company = Gamma AG\n"
+              "set Tax chargeable = 500\n"
+              "push Store company\n"
+              "cancel\n"
+              "answer Yes\n"
+              "leave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("Changes have been made. Do you want to lose them?"), std::string::npos) << r.out;
+    EXPECT_NEAR(Ctaps("ACME01")[0]["tax_chargeable"].get<double>() - before, 8000, 0.005);
+
+    r = Keyed("ACME01",
+              "menu 20020\n"
+              "choose Company = 1 Alpha SA\n"
+              "expect field Tax chargeable = 7,000.00\n"
+              "push Remove company\n"
+              "ok\n"
+              "leave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NEAR(Ctaps("ACME01")[0]["tax_chargeable"].get<double>() - before, 1000, 0.005);
+}
+
+// Shadow ACT carried forward is what the amounts available leave after the set-off and the amount carried back: it
+// is shown, never keyed, and a carried back above what the set-off leaves is refused, naming the field, so that
+// nothing below nil is carried forward. The set-off has room for 20% of ACME01's profits chargeable: the 3,006 of
+// 1,001 brought forward, 1,002 brought back and 1,003 treated as paid is set off whole and nothing is left to carry
+// back; 1,000,000 brought forward leaves 1,000,000 less the room.
+TEST_F(FormScenarioRunTest, ShadowACTCarriedForwardIsWorkedOutAndNeverBelowNil) {
+    const std::string open = "page 61\ndblclick Options = Shadow ACT\nexpect form Shadow ACT\n";
+    Result r = Keyed("ACME01", open + "set 9603 = 5\n");
+    EXPECT_NE(r.code, 0) << "the carried forward is display-only";
+
+    r = Keyed("ACME01", open +
+                            "set 9601 = 1,001\nset 9602 = 1,002\nset 9616 = 1,003\nset 9604 = 1,004\nok\n"
+                            "answer OK\n"
+                            "expect field 9603 = 0.00\n"
+                            "set 9604 = 0\nok\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("Carried Back: shadow ACT carried back cannot exceed the surplus shadow ACT of \u00a30.00"),
+              std::string::npos)
+        << r.out;
+    json c = Ctaps("ACME01")[0];
+    EXPECT_DOUBLE_EQ(c["shadow_act_set_off"].get<double>(), 3006);
+    EXPECT_DOUBLE_EQ(c["shadow_act_cf"].get<double>(), 0);
+
+    r = Keyed("ACME01", open + "set 9601 = 1,000,000\nset 9602 = 0\nset 9616 = 0\nok\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    c = Ctaps("ACME01")[0];
+    const double room = c["shadow_act_set_off"].get<double>();
+    EXPECT_GT(room, 3006);
+    EXPECT_LT(room, 1000000);
+    EXPECT_NEAR(c["shadow_act_cf"].get<double>(), 1000000 - room, 0.005);
+    // 1,000 carried back comes off what is carried forward, and the form reopens on the figures kept; a penny more
+    // than what is left is refused.
+    const std::string left = Grouped(1000000 - room, true);
+    r = Keyed("ACME01", open + "expect field 9603 = " + left + "\nset 9604 = " + Grouped(1000000 - room + 0.01, true) +
+                            "\nok\nanswer OK\nset 9604 = 1,000\nok\ncancel\n" + open +
+                            "expect field 9604 = 1,000.00\nexpect field 9603 = " + Grouped(1000000 - room - 1000, true) +
+                            "\ncancel\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NEAR(Ctaps("ACME01")[0]["shadow_act_cf"].get<double>(), 1000000 - room - 1000, 0.005);
+}
+
+// LONG03's period has two CTAPs: the second's ACT brought forward is the first's carried forward, shown there and
+// not keyed; keyed on the first CTAP it reaches the second.
+TEST_F(FormScenarioRunTest, ACTBroughtForwardOfASecondCTAPIsTheFirstsCarriedForward) {
+    const std::string open = "page 61\ndblclick Options = Advance Corporation Tax\nexpect form Advance Corporation Tax\n";
+    Result r = Keyed("LONG03", "ctap 2\n" + open + "set 9551 = 500\n");
+    EXPECT_NE(r.code, 0) << "brought forward is shown on a second CTAP";
+    EXPECT_NE(r.err.find("9551"), std::string::npos) << r.err;
+    r = Keyed("LONG03", "ctap 1\n" + open + "set 9551 = 500\nok\ncancel\nctap 2\n" + open +
+                            "expect field 9551 = 500.00\ncancel\ncancel\nleave\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+}
+
+// The business size is kept from each date it was keyed from, and every dated size is listed and can be changed.
+TEST_F(FormScenarioRunTest, BusinessSizesFromSeveralDatesAreEachShownAndChanged) {
+    Result r = Keyed("ACME01",
+                     "menu 11841\n"
+                     "expect form Business Size\n"
+                     "expect field From = 01/04/2023\n"
+                     "choose Size = Small\n"
+                     "ok\n"
+                     "menu 11841\n"
+                     "choose Sizes = New size\n"
+                     "set From = 01/10/2023\n"
+                     "choose Size = Large\n"
+                     "ok\n"
+                     "leave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    r = Keyed("ACME01",
+              "menu 11841\n"
+              "expect field From = 01/04/2023\n"  // the size in force at the period's start
+              "expect field Size = Small\n"
+              "choose Sizes = 01/10/2023 Large\n"
+              "expect field Size = Large\n"
+              "choose Size = Medium\n"
+              "set From = 01/11/2023\n"
+              "choose Sizes = 01/04/2023 Small\n"  // the change to the later size is kept
+              "ok\n"
+              "menu 11841\n"
+              "choose Sizes = 01/11/2023 Medium\n"
+              "expect field From = 01/11/2023\n"
+              "expect field Size = Medium\n"
+              "cancel\n"
+              "leave\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    // The size moved to another date left its old one.
+    r = Keyed("ACME01", "menu 11841\nchoose Sizes = 01/10/2023 Large\n");
+    EXPECT_NE(r.code, 0) << r.out;
+}
+
+// "Add" on the Posting page asks first; a client with several posting entries is computed from the one chosen with
+// --posting-entry, and without a choice the load names the entries and how to choose.
+TEST_F(FormScenarioRunTest, SeveralPostingEntriesAreNamedAndOneIsChosen) {
+    const double before = Ctaps("ACME01")[0]["tax_payable"].get<double>();
+    Result r = Keyed("ACME01", "page 43\nexpect form Posting\npush Add\nanswer No\nok\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("Add a new posting entry?"), std::string::npos) << r.out;
+    EXPECT_DOUBLE_EQ(Ctaps("ACME01")[0]["tax_payable"].get<double>(), before) << "No adds no entry";
+
+    r = Keyed("ACME01", "page 43\npush Add\nanswer Yes\nok\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const Result unchosen = Ctax("compute " + Q(dir_) + " --client ACME01 --json");
+    EXPECT_EQ(unchosen.code, 1);
+    EXPECT_NE(unchosen.err.find("the client has several posting entries (1 \""), std::string::npos) << unchosen.err;
+    EXPECT_NE(unchosen.err.find(", 2 \"No description\") and none was chosen"), std::string::npos) << unchosen.err;
+    EXPECT_NE(unchosen.err.find("--posting-entry N"), std::string::npos) << unchosen.err;
+    EXPECT_DOUBLE_EQ(Ctaps("ACME01", " --posting-entry 1")[0]["tax_payable"].get<double>(), before);
+    const Result wrong = Ctax("compute " + Q(dir_) + " --client ACME01 --posting-entry 9");
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_NE(wrong.err.find("posting entry 9 is not one of the client's posting entries"), std::string::npos)
+        << wrong.err;
+    const Result report = Ctax("report " + Q(dir_) + " --client ACME01 --row 14 --posting-entry 1 --out " +
+                               Q(dir_.string() + "_reports"));
+    written_.push_back(dir_.string() + "_reports");
+    EXPECT_EQ(report.code, 0) << report.err;
+}
+
+}  // namespace formroundtrip
