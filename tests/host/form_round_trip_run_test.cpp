@@ -257,15 +257,23 @@ TEST_F(FormScenarioRunTest, ShadowACTCarriedForwardIsWorkedOutAndNeverBelowNil) 
     EXPECT_NEAR(Ctaps("ACME01")[0]["shadow_act_cf"].get<double>(), 1000000 - room - 1000, 0.005);
 }
 
-// LONG03's period has two CTAPs: the second's ACT brought forward is the first's carried forward, shown there and
-// not keyed; keyed on the first CTAP it reaches the second.
+// LONG03's period has two CTAPs: the second's ACT brought forward is what the first carries forward, shown there and
+// not keyed. 1,000,000 brought forward into the first is set off up to its room (20% of its profits) and the rest
+// reaches the second, whose form shows it.
 TEST_F(FormScenarioRunTest, ACTBroughtForwardOfASecondCTAPIsTheFirstsCarriedForward) {
     const std::string open = "page 61\ndblclick Options = Advance Corporation Tax\nexpect form Advance Corporation Tax\n";
     Result r = Keyed("LONG03", "ctap 2\n" + open + "set 9551 = 500\n");
     EXPECT_NE(r.code, 0) << "brought forward is shown on a second CTAP";
-    EXPECT_NE(r.err.find("9551"), std::string::npos) << r.err;
-    r = Keyed("LONG03", "ctap 1\n" + open + "set 9551 = 500\nok\ncancel\nctap 2\n" + open +
-                            "expect field 9551 = 500.00\ncancel\ncancel\nleave\n");
+    EXPECT_NE(r.err.find("field 9551 (Brought Forward) is disabled"), std::string::npos) << r.err;
+    r = Keyed("LONG03", "ctap 1\n" + open + "set 9551 = 1,000,000\nok\ncancel\nleave\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const json ctaps = Ctaps("LONG03");
+    ASSERT_EQ(ctaps.size(), 2u);
+    const double carried = ctaps[0]["act_cf"].get<double>();
+    EXPECT_NEAR(carried, 1000000 - ctaps[0]["act_set_off"].get<double>(), 0.005);
+    EXPECT_GT(carried, 0);
+    EXPECT_DOUBLE_EQ(ctaps[1]["act_bf"].get<double>(), carried);
+    r = Keyed("LONG03", "ctap 2\n" + open + "expect field 9551 = " + Grouped(carried, true) + "\ncancel\ncancel\nleave\n");
     EXPECT_EQ(r.code, 0) << r.err << r.out;
 }
 
