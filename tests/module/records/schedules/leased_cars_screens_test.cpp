@@ -94,9 +94,13 @@ TEST_F(LeasedCarsWithoutNumbersTest, ASaveThatCannotNumberANewCarKeepsTheScreenO
     ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
     ASSERT_EQ(Rows().size(), 2u);  // the new row was still there after the refused save
     EXPECT_NE(Rows()[1].find("Pool car"), std::string::npos);
+    // The refused save said so; the Cancel after it asked before losing the new row.
     const auto boxes = Boxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find("The leased cars could not be saved."), std::string::npos) << boxes.back();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_NE(boxes[boxes.size() - 2].find("The leased cars could not be saved."), std::string::npos)
+        << boxes[boxes.size() - 2];
+    EXPECT_NE(boxes.back().find("Changes have been made. Do you want to lose them?"), std::string::npos)
+        << boxes.back();
     EXPECT_TRUE(FileCars().empty());
 }
 
