@@ -64,6 +64,15 @@ struct ListPage {
 };
 
 const ListPage* g_page = nullptr;  // the list screen running
+// The stored rows deleted from the list, by number: they leave the file when the list is stored (OK, or another CTAP
+// chosen), so that Cancel keeps them.
+std::vector<std::uint32_t> g_deleted;
+
+// A row added, changed or deleted: Cancel asks before it loses the change.
+void MarkChanged() {
+    if (g_page != nullptr)
+        if (fp_FORM* form = fp_formobject(g_page->form)) form->set_form_data_changed(true);
+}
 
 // ---- Cells -----------------------------------------------------------------------------------------------------
 
@@ -208,6 +217,16 @@ void FillScreen(std::int32_t code) {
 // Stores the listed rows as the CTAP's list. The rows keep the numbers they were stored under, so that a save tried
 // again writes the same records. False, said, when anything could not be stored.
 bool SaveList(std::int32_t code) {
+    for (auto it = g_deleted.begin(); it != g_deleted.end();) {
+        if (!g_page->delete_stored(*it)) {
+            (void)MessageBoxA(nullptr,
+                              "A deleted row could not be deleted from the file. Nothing on the screen has been lost; "
+                              "try again or cancel.",
+                              g_page->title, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        it = g_deleted.erase(it);
+    }
     std::vector<ListRow> rows = ListedRows();
     const bool stored = g_page->store(code, rows);
     if (wp::ListViewModel* l = ListModel())
@@ -245,7 +264,10 @@ bool RunEntryDialog(std::vector<std::string>& cells, bool checked) {
 
 void AddRow() {
     std::vector<std::string> cells;
-    if (RunEntryDialog(cells, true)) AppendRow({cells, -1});
+    if (RunEntryDialog(cells, true)) {
+        AppendRow({cells, -1});
+        MarkChanged();
+    }
     ShowTotal();
 }
 
@@ -253,7 +275,10 @@ void ChangeRow(int row, bool checked) {
     const wp::ListViewModel* l = ListModel();
     std::vector<std::string> cells = l->rows[static_cast<std::size_t>(row)];
     cells.resize(g_page->fields.size());
-    if (RunEntryDialog(cells, checked) && (checked || AnyValueSet(*g_page, cells))) SetRowCells(row, cells);
+    if (RunEntryDialog(cells, checked) && (checked || AnyValueSet(*g_page, cells))) {
+        SetRowCells(row, cells);
+        MarkChanged();
+    }
     ShowTotal();
 }
 
@@ -271,10 +296,8 @@ long OnDelete(long, long, int event) {
     if (MessageBoxA(nullptr, CStringTableDEvu::GetString(510).c_str(), "Delete", MB_YESNO | MB_ICONWARNING) != IDYES)
         return 0;
     const LPARAM number = ListModel()->row_data[static_cast<std::size_t>(row)];
-    if (number > 0 && !g_page->delete_stored(static_cast<std::uint32_t>(number))) {
-        (void)MessageBoxA(nullptr, "The row could not be deleted from the file.", g_page->title, MB_OK | MB_ICONERROR);
-        return 0;
-    }
+    if (number > 0) g_deleted.push_back(static_cast<std::uint32_t>(number));
+    MarkChanged();
     wpc_LISTVIEW list;
     list.attach(ListView());
     list.delete_row(row);
@@ -663,6 +686,8 @@ bool RunListPage(const ListPage& page, CTAPNo ctap) {
     if (GetCT600StructForCTAP(code) == nullptr) return false;
     g_CurrentCTAPCode = code;
     const ListPage* outer = g_page;
+    std::vector<std::uint32_t> outerDeleted;
+    outerDeleted.swap(g_deleted);
     g_page = &page;
     bool confirmed = false;
     if (fp_openVV(1, 0, page.form) == 0) {
@@ -673,6 +698,7 @@ bool RunListPage(const ListPage& page, CTAPNo ctap) {
         fp_close();
     }
     g_page = outer;
+    g_deleted.swap(outerDeleted);
     g_LastPageCTAPCode = g_CurrentCTAPCode;
     return confirmed;
 }

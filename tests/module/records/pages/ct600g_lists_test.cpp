@@ -217,6 +217,28 @@ TEST_F(CT600GListsTest, ARowAddedAndDeletedBeforeOKNeverReachesTheFileAndTakesNo
     EXPECT_EQ(NextMasterSequenceNumber(kInvestmentReliefSequence), rows[0].row_number + 1);
 }
 
+// A stored row deleted leaves the file with OK only: Cancel asks first, and with "Yes" the row stays.
+TEST_F(CT600GListsTest, AStoredRowDeletedIsKeptByCancelAndGoneWithOK) {
+    LoadBeforeVersion3();
+    EXPECT_TRUE(Run(EditInvestmentRelief, 24809, 24800,
+                    "select 24809 = #1\nset Name of company = Kept Ltd\nset Date of issue = 01/06/2005\nok\nok\n"))
+        << Failure();
+    ASSERT_EQ(StoredInvestmentRows().size(), 1u);
+    EXPECT_FALSE(Run(EditInvestmentRelief, 24809, 24800,
+                     "select 24809 = Kept Ltd\npush Delete\nanswer Yes\ncancel\nanswer Yes\n"))
+        << Failure();
+    ASSERT_FALSE(agent_->Failure().has_value()) << Failure();
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Changes have been made. Do you want to lose them?"), std::string::npos)
+        << boxes.back();
+    ASSERT_EQ(StoredInvestmentRows().size(), 1u);
+    EXPECT_STREQ(StoredInvestmentRows()[0].company_name, "Kept Ltd");
+    EXPECT_TRUE(Run(EditInvestmentRelief, 24809, 24800, "select 24809 = Kept Ltd\npush Delete\nanswer Yes\nok\n"))
+        << Failure();
+    EXPECT_TRUE(StoredInvestmentRows().empty());
+}
+
 TEST_F(CT600GListsTest, AFailedDateOfIssueShowsOnlyItsLineAndKeepsTheDialog) {
     LoadBeforeVersion3();
     EXPECT_FALSE(Run(EditInvestmentRelief, 24809, 24800,
