@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct FormCase {
     const char* close;  // the lines that close what opened it, once the form is closed
     std::vector<KeyedField> fields;
 };
+
+// A case is named by its form in the test's output.
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Key(const KeyedField& f, const std::string& value) {
     if (f.tick) return std::string(value == "yes" ? "tick " : "untick ") + f.field + "\n";
