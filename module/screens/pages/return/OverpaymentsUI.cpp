@@ -12,6 +12,7 @@
 #include "practice/bankdetails.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/ct600/ReturnAddress.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -512,6 +513,18 @@ long PaymentToPersonUI::form_exit() {
         std::string address;
         for (int i = 8; i <= 13; ++i) address += e.texts[i];
         if (!ValidatePaymentToPerson(e.texts[7], e.texts[14], address)) return 1;
+        // A person named to receive the repayment goes to the return with an address it can hold.
+        if (!e.texts[7].empty()) {
+            const std::string fault =
+                AddressForReturn({e.texts[8], e.texts[9], e.texts[10], e.texts[11], e.texts[12]}, e.texts[13],
+                                 "the payee's address")
+                    .fault;
+            if (!fault.empty()) {
+                wp_messagebox(CStringTableDEvu::GetString(143).c_str(),
+                              ("The address of " + e.texts[7] + " cannot be filed: " + fault + ".").c_str());
+                return 1;
+            }
+        }
     }
     return 0;
 }
