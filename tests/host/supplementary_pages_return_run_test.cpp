@@ -165,4 +165,28 @@ TEST_F(SupplementaryPagesReturnRunTest, ThePayeeAndTheBankAccountOfARepaymentAre
     EXPECT_EQ(ElementText(payee, "NomineeReference"), "NOM123");
 }
 
+// Tax already paid (page 10) below the tax payable leaves tax outstanding: the return claims no repayment (box 40);
+// paid above it, the overpayment is the repayment box 40 claims. ACME01's tax payable is 41,785.21.
+TEST_F(SupplementaryPagesReturnRunTest, ARepaymentIsClaimedOnlyWhenTaxPaidExceedsTheTaxPayable) {
+    const struct {
+        const char* paid;
+        double outstanding;
+        double overpaid;
+        const char* box40;
+    } cases[] = {{"1010", 40775.21, 0, "(none)"}, {"50000", 0, 8214.79, "yes"}};
+    // An amount the return states, 0 where it states none.
+    const auto amount = [](const std::string& xml, const char* element) {
+        const std::string text = ElementText(xml, element);
+        return text == "(none)" ? 0.0 : std::stod(text);
+    };
+    for (const auto& c : cases) {
+        const Result keyed = Key("paid", std::string("page 10\nset 1158 = ") + c.paid + "\nok\nleave\n");
+        ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+        const std::string xml = FiledReturn();
+        EXPECT_NEAR(amount(xml, "TaxOutstanding"), c.outstanding, 0.001) << c.paid;
+        EXPECT_NEAR(amount(xml, "TaxOverpaid"), c.overpaid, 0.001) << c.paid;
+        EXPECT_EQ(ElementText(ElementText(xml, "ReturnInfoSummary"), "ThisPeriod"), c.box40) << c.paid;
+    }
+}
+
 }  // namespace

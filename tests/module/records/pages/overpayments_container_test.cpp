@@ -105,8 +105,10 @@ TEST_F(OverpaymentsContainerTest, ATooLongNomineeReferenceOnAVisitedCTAPKeepsThe
         << boxes;
     EXPECT_EQ(StoredPerson(6).nominee_reference, "");
 
-    // Twenty characters pass and are stored.
-    EXPECT_EQ(Run(3, "set 1036 = ABCDEFGHIJKLMNOPQRST\nset 1034 = A Nominee\nok\n"), 1);
+    // Twenty characters pass and are stored (with the two lines of address the return needs for a payee).
+    EXPECT_EQ(Run(3, "set 1036 = ABCDEFGHIJKLMNOPQRST\nset 1034 = A Nominee\nset 1035 = 1 High Street\n"
+                     "set 1038 = Leeds\nok\n"),
+              1);
     EXPECT_TRUE(Boxes().empty()) << Boxes();
     EXPECT_EQ(StoredPerson(6).nominee_reference, "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(StoredPerson(6).authorised, "A Nominee");
