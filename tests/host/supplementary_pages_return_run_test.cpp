@@ -189,4 +189,22 @@ TEST_F(SupplementaryPagesReturnRunTest, ARepaymentIsClaimedOnlyWhenTaxPaidExceed
     }
 }
 
+// A repayment stopped until the joint Notice comes (box 915) is part of a surrender of a refund within the group
+// (box 900), which is filed with the Notice attached or to follow (boxes 905 and 910): the page refuses each alone,
+// naming what is missing, and the three together are filed.
+TEST_F(SupplementaryPagesReturnRunTest, AStoppedRepaymentIsFiledWithItsSurrenderAndNotice) {
+    const Result keyed = Key("surrender", "page 78\nset 1027 = 500\nok\nset 1024 = 1000\nok\ntick 1032\nok\nleave\n");
+    ASSERT_EQ(keyed.code, 0) << keyed.err << keyed.out;
+    EXPECT_NE(keyed.out.find("A repayment stopped until the Notice (box 915) is part of a surrender"),
+              std::string::npos)
+        << keyed.out;
+    EXPECT_NE(keyed.out.find("is filed with the joint Notice: select box 905 if it is attached or box 910"),
+              std::string::npos)
+        << keyed.out;
+    const std::string surrender = ElementText(FiledReturn(), "Surrender");
+    EXPECT_EQ(ElementText(surrender, "Amount"), "1000.00");
+    EXPECT_EQ(ElementText(surrender, "WillFollow"), "yes");
+    EXPECT_EQ(ElementText(surrender, "StopUntilNotice"), "500.00");
+}
+
 }  // namespace

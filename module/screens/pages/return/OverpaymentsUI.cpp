@@ -351,6 +351,38 @@ long RepaymentClaimsUI::field_exit(long field, unsigned long*, int exitCode, boo
     return 0;
 }
 
+// A surrender of a refund goes to the return with its amount and whether the joint notice is attached or will
+// follow; a repayment stopped until the notice comes is part of such a surrender. A CTAP whose figures the return
+// could not state is named and shown.
+long RepaymentClaimsUI::form_exit() {
+    Collect();
+    for (const auto& [ctap, e] : entries_) {
+        if (CTAPStartsBeforeLegislationDate(CodeOf(ctap))) continue;
+        const bool surrendered = e.surrendered > 0.0;
+        const char* why = nullptr;
+        long field = kRCSurrendered;
+        if (!surrendered && e.stopped > 0.0)
+            why = "A repayment stopped until the Notice (box 915) is part of a surrender of a tax refund within the "
+                  "group: enter the amount surrendered (box 900), or clear box 915.";
+        else if (surrendered && !e.attached && !e.will_follow) {
+            why = "A surrender of a tax refund within the group (box 900) is filed with the joint Notice: select box "
+                  "905 if it is attached or box 910 if it will follow.";
+            field = kRCNoticeAttached;
+        } else if (!surrendered && (e.attached || e.will_follow))
+            why = "The joint Notice (box 905 or 910) goes with a surrender of a tax refund within the group: enter "
+                  "the amount surrendered (box 900), or clear the box.";
+        if (why == nullptr) continue;
+        if (ctap != ctap_) {
+            ctap_ = ctap;
+            picker_.setSelectedCTAP(static_cast<int>(ctap_));
+            Load();
+        }
+        wp_messagebox("Overpayments and Repayment Claims", why);
+        return field;
+    }
+    return 0;
+}
+
 bool RepaymentClaimsUI::Save() {
     Collect();
     bool stored = true;

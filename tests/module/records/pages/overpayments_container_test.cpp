@@ -91,8 +91,8 @@ TEST_F(OverpaymentsContainerTest, TypedFiguresOutliveAChangeOfCTAPAndCancelStore
     EXPECT_DOUBLE_EQ(StoredClaims(6).surrendered, 0.0);
     EXPECT_DOUBLE_EQ(StoredClaims(7).surrendered, 0.0);
 
-    // The same typing confirmed stores both CTAPs.
-    EXPECT_EQ(Run(2, "set 1024 = 100\nchoose 23205 = #2\nset 1024 = 200\nok\n"), 1);
+    // The same typing confirmed (each surrender with its joint notice) stores both CTAPs.
+    EXPECT_EQ(Run(2, "set 1024 = 100\ntick 1031\nchoose 23205 = #2\nset 1024 = 200\ntick 1032\nok\n"), 1);
     EXPECT_DOUBLE_EQ(StoredClaims(6).surrendered, 100.0);
     EXPECT_DOUBLE_EQ(StoredClaims(7).surrendered, 200.0);
 }
