@@ -260,6 +260,18 @@ OVERRIDES = {
     (51518, 51523): 'CompanyTaxCalculation/CJRS/JobRetentionBonusOverpayment',
     (51518, 51535): 'IndicatorsAndInformation/EatOutToHelpOutScheme',
     (30052, 30066): 'CompanyTaxCalculation/NonTradeDeficitsOnLoans',
+    # Page E's tick that tax was over claimed (box E45), and page D's declaration (the 2014 page's one element).
+    (30337, 30346): 'Charity/Repayments/OverclaimedTax=yes',
+    (30303, 30304): 'Insurance/Declaration=yes',
+    # The authority to repay a person other than the company: the person authorised (box 955), the address (box
+    # 960: its writer gives lines 1 to 3 as lines, the fourth as the additional line, the sixth as the postcode) and
+    # the nominee reference.
+    (30193, 30196): 'OverpaymentsAndRepayments/PaymentToPerson/Recipient',
+    (30193, 30006): 'OverpaymentsAndRepayments/PaymentToPerson/Address/Line',
+    (30193, 30007): 'OverpaymentsAndRepayments/PaymentToPerson/Address/Line',
+    (30193, 30008): 'OverpaymentsAndRepayments/PaymentToPerson/Address/Line',
+    (30193, 30009): 'OverpaymentsAndRepayments/PaymentToPerson/Address/AdditionalLine',
+    (30193, 30011): 'OverpaymentsAndRepayments/PaymentToPerson/Address/PostCode',
     (30187, 30188): 'OverpaymentsAndRepayments/BankAccountDetails/BankName',
     (30187, 30189): 'OverpaymentsAndRepayments/BankAccountDetails/SortCode',
     (30187, 30190): 'OverpaymentsAndRepayments/BankAccountDetails/AccountNumber',
@@ -489,7 +501,7 @@ DROPPED = {
     (30327, 30335): 'the 2014 return is declared once, in the return\'s declaration',
     (30327, 30336): 'the 2014 return is declared once, in the return\'s declaration',
     # Page E's repayment amounts: the 2014 return holds none of them on the charities page.
-    **{(30337, i): 'the 2014 return states no repayment amounts on the charities page' for i in range(30338, 30347)},
+    **{(30337, i): 'the 2014 return states no repayment amounts on the charities page' for i in range(30338, 30346)},
     (30347, 30351): 'the 2014 return has no income from deeds of covenant: it is in the other sources',
     # Page I's figures that the 2015 page states once, under another of its elements.
     (30462, 30469): 'the profits under section 501A are the adjusted profits the return states as Profits',
@@ -646,6 +658,47 @@ def page_b_entries(ids):
     place = 'ControlledForeignCompanies/CompanyInformation[%d]/'
     return [(parent, '%s%d' % (names[stem], n), 'mapped', (place % n) + leaf)
             for n in range(1, PAGE_B_ROWS + 1) for stem, leaf in PAGE_B_ELEMENTS]
+
+
+# Page J's schemes: the list (the section's name followed by that of 30486, "List") and each scheme's reference
+# number and the end of the period it gives the advantage in, named by the string of their stem followed by the
+# scheme's number, at the Nth scheme of the 2014 return (which holds ten).
+PAGE_J_LIST = 30479
+PAGE_J_ELEMENTS = [(30480, 'ReferenceNumber'), (30481, 'AccountingPeriod')]
+PAGE_J_ROWS = 10
+
+
+def page_j_entries(ids):
+    names = dict(ids)
+    parent = names[PAGE_J_LIST] + names[30486]
+    return [(parent, '%s%d' % (names[stem], n), 'mapped', 'TaxAvoidanceSchemes/AvoidanceSchemes[%d]/%s' % (n, leaf))
+            for n in range(1, PAGE_J_ROWS + 1) for stem, leaf in PAGE_J_ELEMENTS]
+
+
+# Page H's royalties: the list (the section's name followed by that of 30486, "List") and each payment's elements,
+# named by the string of their stem followed by the payment's number, at the Nth payment of the 2014 return. The
+# address writer adds the line's number (1 to 5) to the element's name: three lines, an additional line and the
+# postcode.
+PAGE_H_LIST = 30446
+PAGE_H_ELEMENTS = [(30447, 'RecipientName'), (30449, 'PaymentType'), (30450, 'Amount'),
+                   (30451, 'RoyaltiesAgreement/InterestAndRoyalties'),
+                   (30452, 'RoyaltiesAgreement/DoubleTaxationAgreement'), (30453, 'DeductionRate'),
+                   (30454, 'DeductionAmount'), (30455, 'AdditionalNotes')]
+PAGE_H_ADDRESS = 30448
+ADDRESS_LINES = ['Line', 'Line', 'Line', 'AdditionalLine', 'PostCode']
+PAGE_H_ROWS = 99  # as the other pages' lists
+
+
+def page_h_entries(ids):
+    names = dict(ids)
+    parent = names[PAGE_H_LIST] + names[30486]
+    place = 'CrossBorderRoyalties/Royalties[%d]/'
+    out = []
+    for n in range(1, PAGE_H_ROWS + 1):
+        out += [(parent, '%s%d' % (names[stem], n), 'mapped', (place % n) + leaf) for stem, leaf in PAGE_H_ELEMENTS]
+        out += [(parent, '%s%d%d' % (names[PAGE_H_ADDRESS], n, line + 1), 'mapped',
+                 (place % n) + 'AddressOfRecipient/' + leaf) for line, leaf in enumerate(ADDRESS_LINES)]
+    return out
 
 
 NORTHERN_IRELAND = 31200
@@ -876,7 +929,8 @@ def main():
             f.write('    {%d, %d, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (
                 parent, i, names.get(parent, ''), own[0] if own else names[i], kind.capitalize(), pt))
         for parent, element, kind, target in (EXTRA + page_c_entries(ids) + page_a_entries(ids) + euft_entries(ids) +
-                                              ship_entries(ids) + page_b_entries(ids)):
+                                              ship_entries(ids) + page_b_entries(ids) + page_j_entries(ids) +
+                                              page_h_entries(ids)):
             pt = RET + target if kind == 'mapped' else target
             f.write('    {0, 0, "%s", "%s", ElementMapKind::%s, "%s"},\n' % (parent, element, kind.capitalize(), pt))
         for parent, element, target in EXTRA_INSTRUCTIONS:

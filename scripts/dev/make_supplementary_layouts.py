@@ -553,28 +553,16 @@ CT600B = [
 CT600D = [
     Page(1, 'Insurance', [
         ReturnIdentification(),
+        Note('Insurance companies complete this page with the company tax return for the period covered by the '
+             'supplementary pages.'),
         *CompanyInformation(),
-        Tick(124, 'D5 Put an X in box D5 if the company carries on overseas life assurance business'),
-        Heading('Repayments and set-off of income tax'),
-        Money(330, 'Repayments made'),
-        Money(331, 'Notional repayments'),
-        Money(332, 'Total repayments under Schedule 19AB: repayments made plus notional repayments'),
-        Money(333, 'Pension business: tax on real gilts'),
-        Money(334, 'Pension business: tax on manufactured gilts'),
-        Money(335, 'Total pension business notionally repayable: tax on real and on manufactured gilts'),
-        Money(336, 'Pension business share of income tax'),
-        Money(337, 'ISA and exempt business: income tax'),
-        Money(338, 'Calculated as indicated'),
-        Money(339, 'Total income tax suffered'),
-        Money(340, 'Income tax deducted from relevant payments'),
-        Money(341, 'Corporation tax before income tax set-off'),
-        Money(342, 'Appropriate amount plus relevant final amount'),
-        Money(343, 'Payable ISA business and exempt business tax credits'),
-        Money(344, 'Relevant final amount plus paragraph 17 amount'),
-        Money(345, 'Liability under paragraph 2 of Schedule 19AB'),
+        Heading('Declaration'),
+        Note('The company confirms that, for the period covered by these supplementary pages, it has obtained or '
+             'completed every certificate, document, undertaking and declaration that its insurance business '
+             'requires it to hold.'),
+        Tick(124, 'Put an X in this box if the company has obtained or completed all the certificates, documents, '
+                  'undertakings and declarations'),
     ]),
-    Page(2, 'Insurance', []),
-    Page(3, 'Insurance', []),
 ]
 
 # ---- CT600E: charities and community amateur sports clubs ---------------------------------------------------------
@@ -609,7 +597,7 @@ CT600E = [
         Row(Cell(341, 56, 18, 'money', 'Total repayment', 0, 52), Cell(345, 76, 20, 'money')),
         Row(Cell(342, 56, 18, 'money', 'Further repayment due', 0, 52), Cell(346, 76, 20, 'money')),
         Row(Cell(343, 56, 18, 'money', 'Amount overclaimed', 0, 52), Cell(347, 76, 20, 'money')),
-        Tick(363, 'Put an X in this box if these repayments are included on form R68'),
+        Tick(363, 'E45 Put an X in box E45 if tax was over claimed during the period'),
         Heading('Notes'),
         Note('Amount already claimed: the repayments claimed for the period before this return.'),
         Note('Further repayment due: the total repayment less the amount already claimed, when it is more; '

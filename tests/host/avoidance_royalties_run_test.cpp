@@ -31,21 +31,25 @@ protected:
 TEST_F(AvoidanceRoyaltiesRunTest, ASchemeAddedOnPage38IsListedAtTheNextRunAndAShortReferenceIsRefused) {
     const Result first = Run("first", "page 38\nexpect form Disclosure of Tax Avoidance Schemes (CT600J)\npush Add\n"
                                       "expect form Disclosable Tax Avoidance Schemes\nset 1044 = SHORT12\npush 1049\n"
-                                      "choose #1\nok\nanswer OK\nset 1044 = AB123456\nok\ncancel\nleave\n");
+                                      "choose #1\nok\nanswer OK\nset 1044 = 40123456\nok\ncancel\nleave\n");
     EXPECT_EQ(first.code, 0) << first.err << first.out;
     EXPECT_NE(first.out.find("Reference Number must be 8 characters long"), std::string::npos) << first.out;
-    const Result second = Run("second", "page 38\nselect 1040 = AB123456\npush Edit\n"
-                                        "expect field 1044 = AB123456\ncancel\ncancel\nleave\n");
+    const Result second = Run("second", "page 38\nselect 1040 = 40123456\npush Edit\n"
+                                        "expect field 1044 = 40123456\ncancel\ncancel\nleave\n");
     EXPECT_EQ(second.code, 0) << second.err << second.out;
 }
 
 TEST_F(AvoidanceRoyaltiesRunTest, ARoyaltyPaymentAddedOnPage36IsListedAtTheNextRunAndCancelStoresNothing) {
+    // The return needs the recipient's address, the type of royalty and the agreement with the name and amount.
+    const std::string rest = "set 30205 = 12 Rue de la Paix\nset 30207 = Lyon\nset 30216 = Patent royalty\n"
+                             "set 30212 = France UK double taxation convention\n";
     const Result cancelled = Run("cancelled", "page 36\nexpect form Cross Border Royalty Payments (CT600H)\n"
-                                              "select 30101 = #1\nset 30204 = Never kept\nok\ncancel\n"
-                                              "answer Yes\nleave\n");
+                                              "select 30101 = #1\nset 30204 = Never kept\nset 30211 = 5\n" +
+                                                  rest + "ok\ncancel\nanswer Yes\nleave\n");
     EXPECT_EQ(cancelled.code, 0) << cancelled.err << cancelled.out;
     const Result first = Run("first", "page 36\nselect 30101 = #1\nexpect form Cross Border Royalty Payment\n"
-                                      "set 30204 = Lyon Patents\nset 30211 = 1,000\nset 30213 = 20\nok\nok\nleave\n");
+                                      "set 30204 = Lyon Patents\nset 30211 = 1,000\nset 30213 = 20\n" +
+                                          rest + "ok\nok\nleave\n");
     EXPECT_EQ(first.code, 0) << first.err << first.out;
     const Result second = Run("second", "page 36\nselect 30101 = Lyon Patents\npush Select\n"
                                         "expect field 30211 = 1,000.00\nexpect field 30213 = 20.00\ncancel\ncancel\n"

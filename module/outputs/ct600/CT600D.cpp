@@ -13,7 +13,6 @@
 #include "reportwriter/BoxHelper.h"
 
 using ct600pages::Bounded;
-using ct600pages::NonZero;
 
 static_assert(sizeof(std::uint32_t) + 16 * sizeof(double) <= sizeof(CT600Struct::insurance));
 
@@ -40,11 +39,10 @@ bool FillCT600DInsurance(TAXI_BOXDATA* boxes, int fillMode) {
     (void)WriteDateBoxById(GetCTAPStartDate(g_ComputeCTAPCode), boxes, 2, fillMode, 30298, 30013);
     (void)WriteDateBoxById(GetCTAPEndDate(g_ComputeCTAPCode), boxes, 3, fillMode, 30298, 30014);
 
+    // The page of today holds the declaration alone: the figures of the earlier page's repayments that a record may
+    // still keep have no box on it and no place in the return.
     const CT600InsuranceFigures f = InsuranceFiguresOf(*record);
     if (f.overseas_life_assurance == 1) (void)WriteStringBoxById(kBoxTick, boxes, 4, fillMode, 30303, 30304, false, 0);
-    for (int d = 0; d < 16; ++d)
-        if (NonZero(f.amounts[d]))
-            (void)WriteMoneyBoxById(f.amounts[d], boxes, 5 + d, fillMode, 30305, 30306 + d, false);
     return true;
 }
 
@@ -53,9 +51,6 @@ int FetchCT600DBoxes() {
     const char* heads[] = {"<Box 120>", "<Box 121>", "<Box 122>", "<Box 123>", "<Box CHECK>"};
     for (int i = 0; i < 5; ++i)
         (void)FetchFacsimileBox(120 + i, &boxes[i], heads[i], "CT600D Form Error", "CT600D", __LINE__);
-    for (int d = 0; d < 16; ++d)
-        (void)FetchFacsimileBox(330 + d, &boxes[5 + d], "<Box D" + std::to_string(d + 1) + ">", "CT600D Form Error",
-                                "CT600D", __LINE__);
     (void)FillCT600DInsurance(boxes, 1);
     return 0;
 }

@@ -1,16 +1,16 @@
 #pragma once
-// Supplementary page CT600D (insurance): the overseas life assurance business tick and the sixteen figures D1 to D16
-// of the repayments under Schedule 19AB.
+// Supplementary page CT600D (insurance): the declaration that the company has obtained or completed all the
+// certificates, documents, undertakings and declarations (the one element of the page in the 2014 return).
 
 #include <cstdint>
 
 #include "reportwriter/taxi.h"
 #include "sharedtypes/ct600struct.h"
 
-inline constexpr int kCT600DBoxCount = 21;
+inline constexpr int kCT600DBoxCount = 5;
 
-// The insurance block of a return record: the overseas life assurance flag (1 ticked) and D1 to D16, in that order
-// from the start of the block.
+// The insurance block of a return record: the declaration's tick (1 ticked), then the sixteen figures of the earlier
+// page that an older record may keep, in that order from the start of the block.
 struct CT600InsuranceFigures {
     std::uint32_t overseas_life_assurance = 0;
     double amounts[16] = {};

@@ -11,6 +11,7 @@
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
 #include "records/client/StringTableCTax.h"
+#include "records/ct600/ReturnAddress.h"
 #include "records/pages/losses/CrossBorderRoyalties.h"
 #include "recordstore/kqerror.h"
 #include "reportwriter/BoxHelper.h"
@@ -71,13 +72,24 @@ bool FillCT600HPaymentDetails(TAXI_BOXDATA* boxes, int fillMode) {
         CT600AddressLines address{};
         const std::string lines[5] = {Field(r->address_line1), Field(r->address_line2), Field(r->address_line3),
                                       Field(r->address_line4), Field(r->postcode)};
-        bool allFive = true;
-        for (const std::string& l : lines) allFive = allFive && !l.empty();
-        Copy(address.line1, allFive ? JoinedRoyaltyAddressLine(lines[0], lines[1]) : lines[0]);
-        Copy(address.line2, allFive ? std::string() : lines[1]);
-        Copy(address.line3, lines[2]);
-        Copy(address.line4, lines[3]);
-        Copy(address.line5, lines[4]);
+        const ReturnAddress filed = AddressForReturn({lines[0], lines[1], lines[2], lines[3]}, lines[4],
+                                                     "the recipient's address");
+        if (fillMode == 2 && filed.fault.empty()) {
+            // The return's three lines, its additional line and its postcode, in the address writer's places.
+            if (filed.lines.size() > 0) Copy(address.line1, filed.lines[0]);
+            if (filed.lines.size() > 1) Copy(address.line2, filed.lines[1]);
+            if (filed.lines.size() > 2) Copy(address.line3, filed.lines[2]);
+            Copy(address.line4, filed.additional_line);
+            Copy(address.line5, filed.postcode);
+        } else {
+            bool allFive = true;
+            for (const std::string& l : lines) allFive = allFive && !l.empty();
+            Copy(address.line1, allFive ? JoinedRoyaltyAddressLine(lines[0], lines[1]) : lines[0]);
+            Copy(address.line2, allFive ? std::string() : lines[1]);
+            Copy(address.line3, lines[2]);
+            Copy(address.line4, lines[3]);
+            Copy(address.line5, lines[4]);
+        }
         (void)WriteAddressBoxByNames(address, boxes, kCT600HRows + k, fillMode, list.c_str(),
                                      (Name(30448) + n).c_str());
         (void)WriteStringBoxByNames(Field(r->royalty_type).c_str(), boxes, 2 * kCT600HRows + k, fillMode,

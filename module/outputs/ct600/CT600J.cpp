@@ -32,6 +32,12 @@ bool OfThisCTAP(const TaxAvoidanceScheme& s) {
 
 }  // namespace
 
+bool CTAPListsAvoidanceSchemes(std::int32_t code) {
+    for (const TaxAvoidanceScheme& s : PeriodSchemes())
+        if (s.ctap_code == code && s.period_id == g_CTaxCurrency.period_id && s.valid) return true;
+    return false;
+}
+
 std::vector<std::string> CT600JSchemesLeftOut(int generationMode) {
     std::vector<std::string> out;
     if (generationMode == 1) return out;
@@ -47,10 +53,18 @@ bool FillCT600JTaxAvoidanceSchemes(TAXI_BOXDATA* boxes, int fillMode, int genera
     const CT600CompanyInformation& c = record->company_information;
     (void)WriteStringBoxById(FlattenMultiLineText(Bounded(c.company_name, sizeof c.company_name).c_str()), boxes, 0,
                              fillMode, kParent, 30002, false, 0);
-    const std::string reference = Bounded(c.tax_office_prefix, sizeof c.tax_office_prefix) + "/" +
-                                  Bounded(c.tax_district, sizeof c.tax_district) + "/" +
-                                  Bounded(c.tax_reference, sizeof c.tax_reference);
-    (void)WriteStringBoxById(reference.c_str(), boxes, 1, fillMode, kParent, 30004, false, 0);
+    if (fillMode == 2) {
+        const std::string reference = Bounded(c.tax_office_prefix, sizeof c.tax_office_prefix) + "/" +
+                                      Bounded(c.tax_district, sizeof c.tax_district) + "/" +
+                                      Bounded(c.tax_reference, sizeof c.tax_reference);
+        (void)WriteStringBoxById(reference.c_str(), boxes, 1, fillMode, kParent, 30004, false, 0);
+    } else {
+        // The printed box holds the company's unique taxpayer reference, as the other pages print it.
+        (void)WriteTaxReferenceBoxById(Bounded(c.tax_office_prefix, sizeof c.tax_office_prefix).c_str(),
+                                       Bounded(c.tax_district, sizeof c.tax_district).c_str(),
+                                       Bounded(c.tax_reference, sizeof c.tax_reference).c_str(), boxes, 1, fillMode,
+                                       kParent, 30004);
+    }
     (void)WriteDateBoxById(GetCTAPStartDate(g_ComputeCTAPCode), boxes, 2, fillMode, kParent, 30013);
     (void)WriteDateBoxById(GetCTAPEndDate(g_ComputeCTAPCode), boxes, 3, fillMode, kParent, 30014);
 

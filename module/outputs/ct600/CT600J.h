@@ -4,6 +4,7 @@
 // them. The electronic return carries the first ten positions under the main list and, in generation mode 1, the
 // later ones under the overflow list; a scheme it cannot carry is named to the person.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,8 @@ bool FillCT600JElectronic(int fillMode, int generationMode);
 // The references of the CTAP's schemes that the electronic return of the generation mode leaves out (positions
 // above ten outside generation mode 1).
 std::vector<std::string> CT600JSchemesLeftOut(int generationMode);
+// Whether the CTAP of the code lists a tax avoidance scheme on this page: its return then gives notice of
+// disclosable avoidance schemes (box 65) whatever the summary page says.
+bool CTAPListsAvoidanceSchemes(std::int32_t code);
 // Callback 86: fetches the page's boxes and fills them (generation mode 0); 0.
 int FetchCT600JBoxes();

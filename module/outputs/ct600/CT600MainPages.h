@@ -136,6 +136,9 @@ bool FillCT600Page8PaymentsToAPerson(TAXI_BOXDATA* boxes, int fillMode);
 bool FillCT600Page8Declaration(TAXI_BOXDATA* boxes, int fillMode);
 // The declared name as printed: its first 40 characters, never cut inside a UTF-8 character.
 std::string CT600PrintedDeclarantName(const char* name, std::size_t size);
+// The sort code as the return states it: its six digits ("12-34-56" and "12 34 56" as "123456"); a sort code
+// that is not one is given back as it is, for the return's checks to name.
+std::string SortCodeDigits(const std::string& sortCode);
 
 // The declaration's date choice (the declaration block's `blank_date` word): 33 today's date (the day the module
 // was started), 34 the date entered; any other choice leaves the date out.

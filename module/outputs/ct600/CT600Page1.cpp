@@ -10,6 +10,7 @@
 #include "outputs/ct600/CT600BoxWriters.h"
 #include "outputs/ct600/CT600Driver.h"
 #include "outputs/ct600/CT600Fetch.h"
+#include "outputs/ct600/CT600J.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600RequiredPages.h"
 #include "forms/oldforms.h"
@@ -228,7 +229,7 @@ bool FillCT600Page1AboutThisReturn(TAXI_BOXDATA* boxes, int fillMode) {
     Tick(Set(sum.more_than_one_return), boxes, 16, fillMode, parent, 30017);
     Tick(Set(sum.estimated_figures), boxes, 19, fillMode, parent, 30018);
     Tick(Set(sum.group_not_small), boxes, 23, fillMode, parent, 31045);
-    Tick(Set(sum.disclosable_avoidance_schemes), boxes, 20, fillMode, parent, 30019);
+    Tick(Set(sum.disclosable_avoidance_schemes) || CTAPListsAvoidanceSchemes(code), boxes, 20, fillMode, parent, 30019);
     Tick(Set(sum.compensating_adjustment), boxes, 21, fillMode, parent, 30020);
     Tick(Set(sum.sme_exemption), boxes, 22, fillMode, parent, 30021);
 

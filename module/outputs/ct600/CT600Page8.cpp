@@ -1,10 +1,13 @@
 // Page 8 of the main return: the bank account for a repayment, the authority for a repayment to a person other
 // than the company, and the declaration. The short and the detailed return carry the same page.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "bustax/validation.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/ct600/ReturnAddress.h"
 #include "outputs/computation_report/TodayDate.h"
 #include "outputs/ct600/CT600MainPages.h"
 #include "outputs/ct600/CT600PageSupport.h"
@@ -53,6 +56,14 @@ std::string CT600PrintedDeclarantName(const char* name, std::size_t size) {
     return whole;
 }
 
+std::string SortCodeDigits(const std::string& sortCode) {
+    if (!CValidation::ValidateSortCode(sortCode)) return sortCode;
+    std::string digits;
+    for (const char c : sortCode)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits;
+}
+
 bool FillCT600Page8BankDetails(TAXI_BOXDATA* boxes, int fillMode) {
     const std::int32_t code = g_ComputeCTAPCode;
     CT600Struct* r = GetCT600StructForCTAP(code);
@@ -70,7 +81,9 @@ bool FillCT600Page8BankDetails(TAXI_BOXDATA* boxes, int fillMode) {
 
     const long p = kBankDetails;
     Text(account.bank_name, boxes, 0, fillMode, p, 30188);
-    WriteStrippedStringBoxById(account.sort_code.c_str(), boxes, 1, fillMode, p, 30189);
+    // The return states the sort code as its six digits; the printed box shows it as kept ("12-34-56").
+    const std::string sortCode = fillMode == 2 ? SortCodeDigits(account.sort_code) : account.sort_code;
+    WriteStrippedStringBoxById(sortCode.c_str(), boxes, 1, fillMode, p, 30189);
     Text(account.account_number, boxes, 2, fillMode, p, 30190);
     Text(account.account_name, boxes, 3, fillMode, p, 30191);
     Text(account.building_society_reference, boxes, 4, fillMode, p, 30192);
@@ -87,9 +100,19 @@ bool FillCT600Page8PaymentsToAPerson(TAXI_BOXDATA* boxes, int fillMode) {
     Text(t.status, boxes, 0, fillMode, p, 30194);
     if (!t.status.empty()) Text(FlattenMultiLineText(t.company_name.c_str()), boxes, 1, fillMode, p, 30195);
     Text(t.authorised, boxes, 2, fillMode, p, 30196);
-    for (int line = 0; line < 5; ++line)
-        if (!t.address[line].empty()) Text(t.address[line], boxes, 3, fillMode, p, 30006 + line);
-    if (!t.postcode.empty()) Text(t.postcode, boxes, 4, fillMode, p, 30011);
+    const ReturnAddress filed = AddressForReturn({t.address[0], t.address[1], t.address[2], t.address[3], t.address[4]},
+                                                 t.postcode, "the payee's address");
+    if (fillMode == 2 && filed.fault.empty()) {
+        // The return's lines, its additional line and its postcode.
+        for (std::size_t line = 0; line < filed.lines.size(); ++line)
+            Text(filed.lines[line], boxes, 3, fillMode, p, 30006 + static_cast<long>(line));
+        if (!filed.additional_line.empty()) Text(filed.additional_line, boxes, 3, fillMode, p, 30009);
+        if (!filed.postcode.empty()) Text(filed.postcode, boxes, 4, fillMode, p, 30011);
+    } else {
+        for (int line = 0; line < 5; ++line)
+            if (!t.address[line].empty()) Text(t.address[line], boxes, 3, fillMode, p, 30006 + line);
+        if (!t.postcode.empty()) Text(t.postcode, boxes, 4, fillMode, p, 30011);
+    }
     Text(t.nominee_reference, boxes, 5, fillMode, p, 30198);
     Text(t.signing, boxes, 7, fillMode, p, 30199);
     return true;

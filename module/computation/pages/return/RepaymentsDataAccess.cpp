@@ -332,6 +332,9 @@ std::int32_t ReadRepaymentClaims(std::int32_t code) {
         }
     }
     b.loaded = 1;
+    // The flag is worked out afresh from the figures as they are now: a repayment that an earlier working of the
+    // CTAP showed (before its tax was known, say) is no repayment once the tax covers what was paid.
+    b.claimed = 0;
     const CT600RepaymentClaimFigures claims = GetCT600RepaymentClaims(*r);
     if (kqdoubcmp(claims.claim_amount, 0.0) != 0 || kqdoubcmp(claims.surrendered, 0.0) != 0 ||
         kqdoubcmp(claims.stopped, 0.0) != 0)

@@ -8,6 +8,7 @@
 #include "forms/oldforms.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/ct600/ReturnAddress.h"
 #include "records/pages/losses/CrossBorderRoyalties.h"
 #include "recordstore/kqhelpers.h"
 #include "screens/client/PageForms.h"
@@ -54,8 +55,9 @@ fp_FIELDDEF g_entryRows[] = {
     {FPT_MONEY, OnRate, nullptr, 6, FP_FLAG_NO_NEGATIVES, kRoyaltyRate, 2},
     {FPT_TEXT, nullptr, nullptr, 119, 0, kRoyaltyNotes},
 };
+long CheckEntry();
 fp_FORMDEF g_entry{kRoyaltyEntryDialog, g_entryRows, static_cast<int>(sizeof g_entryRows / sizeof g_entryRows[0]),
-                   nullptr, nullptr};
+                   CheckEntry, nullptr};
 
 const fp_DIALOG_REGISTRATION kPageDialog{{kRoyaltiesDialog,
                                           kTitle,
@@ -199,6 +201,34 @@ long OnRate(long field, long, int event) {
         wp_messagebox(kEntryTitle, "The rate of tax deducted cannot be negative.");
         return field;
     }
+    return 0;
+}
+
+// The entry as the return must state it: the recipient, an address the return can hold, the type of royalty, an
+// amount paid and the agreement. The first thing missing is named and its field taken; 0 when all is there.
+long CheckEntry() {
+    const auto text = [](long field) { return std::string(fp_getstring(&g_entry, field)); };
+    const ReturnAddress address =
+        AddressForReturn({text(kRoyaltyAddress1), text(kRoyaltyAddress2), text(kRoyaltyTown), text(kRoyaltyCounty)},
+                         text(kRoyaltyPostcode), "the recipient's address");
+    struct Need {
+        bool missing;
+        long field;
+        std::string why;
+    };
+    const Need needs[] = {
+        {text(kRoyaltyRecipient).empty(), kRoyaltyRecipient, "Enter the name of the recipient."},
+        {!address.fault.empty(), kRoyaltyAddress1, "The address cannot be filed: " + address.fault + "."},
+        {text(kRoyaltyType).empty(), kRoyaltyType, "Enter the type of royalty."},
+        {!(fp_getmoney(&g_entry, kRoyaltyGross) >= 0.5), kRoyaltyGross,
+         "Enter the gross amount of the royalty paid (at least one pound: the return states it in whole pounds)."},
+        {text(kRoyaltyAgreementText).empty(), kRoyaltyAgreementText, "Enter the royalties agreement."},
+    };
+    for (const Need& n : needs)
+        if (n.missing) {
+            wp_messagebox(kEntryTitle, n.why.c_str());
+            return n.field;
+        }
     return 0;
 }
 

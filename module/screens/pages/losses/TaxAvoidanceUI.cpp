@@ -275,6 +275,9 @@ TaxAvoidanceEntryCheck CheckTaxAvoidanceEntry(const std::string& reference, std:
     if (reference.empty()) return {"Reference Number must be completed", kTaxAvoidanceReference};
     if (reference.size() < kTaxAvoidanceReferenceLength)
         return {"Reference Number must be 8 characters long", kTaxAvoidanceReference};
+    // The return states the scheme reference number the tax authority gave the scheme: eight digits.
+    if (reference.find_first_not_of("0123456789") != std::string::npos)
+        return {"Reference Number must be the scheme's 8-digit reference number", kTaxAvoidanceReference};
     if (accountingPeriod == 0) {
         if (periodEnd == 0) return {"Account period end must be completed", kTaxAvoidancePeriodEnd};
         return {"The accounting period end date is not valid for a tax avoidance scheme: it must be the end of one "

@@ -12,6 +12,7 @@
 #include "practice/bankdetails.h"
 #include "records/client/CTAPAccessors.h"
 #include "records/client/ClientRecord.h"
+#include "records/ct600/ReturnAddress.h"
 #include "records/pages/return/RepaymentsDataAccess.h"
 #include "records/pages/return/ReturnPageReaders.h"
 #include "recordstore/kqhelpers.h"
@@ -350,6 +351,38 @@ long RepaymentClaimsUI::field_exit(long field, unsigned long*, int exitCode, boo
     return 0;
 }
 
+// A surrender of a refund goes to the return with its amount and whether the joint notice is attached or will
+// follow; a repayment stopped until the notice comes is part of such a surrender. A CTAP whose figures the return
+// could not state is named and shown.
+long RepaymentClaimsUI::form_exit() {
+    Collect();
+    for (const auto& [ctap, e] : entries_) {
+        if (CTAPStartsBeforeLegislationDate(CodeOf(ctap))) continue;
+        const bool surrendered = e.surrendered > 0.0;
+        const char* why = nullptr;
+        long field = kRCSurrendered;
+        if (!surrendered && e.stopped > 0.0)
+            why = "A repayment stopped until the Notice (box 915) is part of a surrender of a tax refund within the "
+                  "group: enter the amount surrendered (box 900), or clear box 915.";
+        else if (surrendered && !e.attached && !e.will_follow) {
+            why = "A surrender of a tax refund within the group (box 900) is filed with the joint Notice: select box "
+                  "905 if it is attached or box 910 if it will follow.";
+            field = kRCNoticeAttached;
+        } else if (!surrendered && (e.attached || e.will_follow))
+            why = "The joint Notice (box 905 or 910) goes with a surrender of a tax refund within the group: enter "
+                  "the amount surrendered (box 900), or clear the box.";
+        if (why == nullptr) continue;
+        if (ctap != ctap_) {
+            ctap_ = ctap;
+            picker_.setSelectedCTAP(static_cast<int>(ctap_));
+            Load();
+        }
+        wp_messagebox("Overpayments and Repayment Claims", why);
+        return field;
+    }
+    return 0;
+}
+
 bool RepaymentClaimsUI::Save() {
     Collect();
     bool stored = true;
@@ -512,6 +545,18 @@ long PaymentToPersonUI::form_exit() {
         std::string address;
         for (int i = 8; i <= 13; ++i) address += e.texts[i];
         if (!ValidatePaymentToPerson(e.texts[7], e.texts[14], address)) return 1;
+        // A person named to receive the repayment goes to the return with an address it can hold.
+        if (!e.texts[7].empty()) {
+            const std::string fault =
+                AddressForReturn({e.texts[8], e.texts[9], e.texts[10], e.texts[11], e.texts[12]}, e.texts[13],
+                                 "the payee's address")
+                    .fault;
+            if (!fault.empty()) {
+                wp_messagebox(CStringTableDEvu::GetString(143).c_str(),
+                              ("The address of " + e.texts[7] + " cannot be filed: " + fault + ".").c_str());
+                return 1;
+            }
+        }
     }
     return 0;
 }

@@ -61,6 +61,7 @@ public:
     RepaymentClaimsUI(std::int32_t periodId, std::int32_t periodStart, CTAPNo ctap);
     void Open();
     [[nodiscard]] bool Save();
+    long form_exit() override;
     long field_exit(long field, unsigned long* key, int exitCode, bool& flag) override;
     long picker_id() const { return kRCPicker; }
 

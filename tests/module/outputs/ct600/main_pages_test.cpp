@@ -681,8 +681,8 @@ TEST_F(MainPagesTest, Page8BankDetailsAndTheSortCode) {
         std::uint16_t choice;
         const char* sortCode;
         const char* bank;
-    } cases[] = {{3, 22, "12-34-56", "North Bank & Co"},  // the account's own sort code
-                 {4, 0, "99-88-77", "North Bank & Co"},   // the bank's when the account has none
+    } cases[] = {{3, 22, "123456", "North Bank & Co"},    // the account's own sort code, as the return's six digits
+                 {4, 0, "998877", "North Bank & Co"},     // the bank's when the account has none
                  {5, 24, "", "-"},                        // neither: an empty element is still sent
                  {3, 23, "-", "-"},                       // no repayment
                  {0, 22, "-", "-"}};                      // no account chosen
@@ -757,9 +757,10 @@ TEST_F(MainPagesTest, Page8PaymentsToAPersonSkipEmptyLinesAndACompanyWithoutStat
     FillCT600Page8PaymentsToAPerson(nullptr, 2);
     EXPECT_EQ(Element("OfCompany"), "-");
     EXPECT_EQ(Element("Authorise"), "J Smith");
+    // The return holds the lines given one after another (its address has no empty line) and the postcode apart.
     EXPECT_EQ(Element("Address1"), "1 Road");
-    EXPECT_EQ(Element("Address2"), "-");
-    EXPECT_EQ(Element("Address3"), "Town");
+    EXPECT_EQ(Element("Address2"), "Town");
+    EXPECT_EQ(Element("Address3"), "-");
     EXPECT_EQ(Element("Address6"), "AB1 2CD");
     UseLayout(kLayoutMainDetailed);
     FetchCT600Page8PaymentsToAPersonBoxes();

@@ -176,20 +176,24 @@ TEST_F(RoyaltiesPage, AnEmptyRoyaltyScheduleReportsAndPrintsNothing) {
     EXPECT_FALSE(Has(text, "Details of payments made"));
 }
 
-TEST_F(RoyaltiesPage, InsurancePagePrintsItsFiguresAndTheCompany) {
-    // D2 4,500 makes D3 4,500; D14 4,488 makes D15 4,488 and so D16 12. The block is marked as read, so the page's
-    // reader only works its boxes out again.
+TEST_F(RoyaltiesPage, InsurancePagePrintsTheDeclarationAndTheCompany) {
+    // The page of today holds the declaration alone: figures of the earlier page a record still keeps (D2 4,500)
+    // are not printed. The block is marked as read, so the page's reader only works its boxes out again.
     InsuranceFigures keyed;
+    keyed.declaration = 1;
     keyed.d[2] = 4500;
-    keyed.d[14] = 4488;
     keyed.has_data = 1;
     keyed.loaded = 1;
     SetInsurance(*record_, keyed);
     const std::string text = Print(3, "32.layout");
-    EXPECT_TRUE(Has(text, "4,500.00")) << text;
-    EXPECT_TRUE(Has(text, "12.00")) << text;
     EXPECT_TRUE(Has(text, "31 12 2021")) << text;
-    EXPECT_TRUE(Has(text, "Repayments made\n\n")) << text;  // the zero figures stay blank
+    // The tick stands at the end of the caption's first line.
+    const std::size_t caption = text.find("Put an X in this box if the company has obtained");
+    ASSERT_NE(caption, std::string::npos) << text;
+    const std::string line = text.substr(caption, text.find('\n', caption) - caption);
+    EXPECT_EQ(line.back(), 'X') << line;
+    EXPECT_FALSE(Has(text, "4,500.00")) << text;
+    EXPECT_FALSE(Has(text, "Schedule 19AB")) << text;
 }
 
 // Schemes 1..count of the period; scheme `other` (when not 0) belongs to another CTAP, scheme `invalid` is not valid.

@@ -173,7 +173,7 @@ TEST_F(SupplementarySections, RDECClaimFollowsTheWorkAndTheStartDate) {
 
 // ---- CT600D -----------------------------------------------------------------------------------------------------
 
-TEST_F(SupplementarySections, InsuranceSendsOnlyItsNonZeroFiguresAndATickOfOne) {
+TEST_F(SupplementarySections, InsuranceSendsItsDeclarationAloneAndATickOfOne) {
     Load(Day(2021, 1, 1), Day(2021, 12, 31));
     // D2 450 makes D3 and D16 450; the block is marked as read, so the page's reader only works its boxes out again.
     InsuranceFigures keyed;
@@ -183,8 +183,8 @@ TEST_F(SupplementarySections, InsuranceSendsOnlyItsNonZeroFiguresAndATickOfOne) 
     keyed.loaded = 1;
     SetInsurance(*record_, keyed);
     ASSERT_TRUE(FillCT600DInsurance(nullptr, 2));
-    EXPECT_EQ(CountUnder("Sch19ABICTA1988Repayments"), 3);
-    EXPECT_EQ(Element("Sch19ABICTA1988Repayments", "TotalRepyamentsUnderSch19AB"), "450.00");
+    // The figures of the earlier page a record still keeps have no place in the return of today.
+    EXPECT_EQ(CountUnder("Sch19ABICTA1988Repayments"), 0);
     EXPECT_EQ(CountUnder("OverseasLifeAssuranceBusiness"), 0);
 
     keyed.declaration = 1;

@@ -180,6 +180,10 @@ TEST_F(TaxAvoidanceSchemesTest, EntryChecksInTheirOrder) {
     EXPECT_EQ(CheckTaxAvoidanceEntry("12345678", 0, 0).message, "Account period end must be completed");
     EXPECT_EQ(CheckTaxAvoidanceEntry("12345678", 0, 100).field, kTaxAvoidancePeriodEnd);
     EXPECT_TRUE(CheckTaxAvoidanceEntry("12345678", 5, 100).message.empty());
+    // The return carries the scheme reference number as eight digits: letters are refused on the page.
+    const TaxAvoidanceEntryCheck letters = CheckTaxAvoidanceEntry("AB123456", 5, 100);
+    EXPECT_EQ(letters.message, "Reference Number must be the scheme's 8-digit reference number");
+    EXPECT_EQ(letters.field, kTaxAvoidanceReference);
 }
 
 TEST_F(TaxAvoidanceSchemesTest, ASchemeAddedIsSavedEvenWhenTheListIsCancelledAndDecidesPageJ) {
@@ -207,19 +211,19 @@ TEST_F(TaxAvoidanceSchemesTest, ASchemeAddedIsSavedEvenWhenTheListIsCancelledAnd
 }
 
 TEST_F(TaxAvoidanceSchemesTest, RemovingANewSchemeLeavesNoRowAndRemovingAStoredOneDeletesItOnClose) {
-    RunList("push Add\nset 1044 = AAAAAAAA\nset 1045 = " + end_ + "\nok\nselect 1040 = AAAAAAAA\npush Remove\n"
+    RunList("push Add\nset 1044 = 11111111\nset 1045 = " + end_ + "\nok\nselect 1040 = 11111111\npush Remove\n"
             "answer Yes\ncancel\n");
     EXPECT_TRUE(Stored().empty()) << Transcript();
 
-    RunList("push Add\nset 1044 = BBBBBBBB\nset 1045 = " + end_ + "\nok\npush Add\nset 1044 = CCCCCCCC\n"
+    RunList("push Add\nset 1044 = 22222222\nset 1045 = " + end_ + "\nok\npush Add\nset 1044 = 33333333\n"
             "set 1045 = " + end_ + "\nok\ncancel\n");
     ASSERT_EQ(Stored().size(), 2u) << Transcript() << Failure();
     // Editing changes the reference in place; removing a stored scheme deletes its row when the list goes.
-    RunList("select 1040 = BBBBBBBB\npush Edit\nset 1044 = DDDDDDDD\nok\nselect 1040 = CCCCCCCC\npush Remove\n"
-            "answer No\nselect 1040 = CCCCCCCC\npush Remove\nanswer Yes\ncancel\n");
+    RunList("select 1040 = 22222222\npush Edit\nset 1044 = 44444444\nok\nselect 1040 = 33333333\npush Remove\n"
+            "answer No\nselect 1040 = 33333333\npush Remove\nanswer Yes\ncancel\n");
     const std::vector<TaxAvoidanceScheme> left = Stored();
     ASSERT_EQ(left.size(), 1u) << Transcript();
-    EXPECT_EQ(left[0].reference, "DDDDDDDD");
+    EXPECT_EQ(left[0].reference, "44444444");
 }
 
 TEST_F(TaxAvoidanceSchemesTest, SchemesOfAnotherCTAPStayAndTheSharedContainerFollowsItsHolders) {

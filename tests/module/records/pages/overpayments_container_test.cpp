@@ -91,8 +91,8 @@ TEST_F(OverpaymentsContainerTest, TypedFiguresOutliveAChangeOfCTAPAndCancelStore
     EXPECT_DOUBLE_EQ(StoredClaims(6).surrendered, 0.0);
     EXPECT_DOUBLE_EQ(StoredClaims(7).surrendered, 0.0);
 
-    // The same typing confirmed stores both CTAPs.
-    EXPECT_EQ(Run(2, "set 1024 = 100\nchoose 23205 = #2\nset 1024 = 200\nok\n"), 1);
+    // The same typing confirmed (each surrender with its joint notice) stores both CTAPs.
+    EXPECT_EQ(Run(2, "set 1024 = 100\ntick 1031\nchoose 23205 = #2\nset 1024 = 200\ntick 1032\nok\n"), 1);
     EXPECT_DOUBLE_EQ(StoredClaims(6).surrendered, 100.0);
     EXPECT_DOUBLE_EQ(StoredClaims(7).surrendered, 200.0);
 }
@@ -105,8 +105,10 @@ TEST_F(OverpaymentsContainerTest, ATooLongNomineeReferenceOnAVisitedCTAPKeepsThe
         << boxes;
     EXPECT_EQ(StoredPerson(6).nominee_reference, "");
 
-    // Twenty characters pass and are stored.
-    EXPECT_EQ(Run(3, "set 1036 = ABCDEFGHIJKLMNOPQRST\nset 1034 = A Nominee\nok\n"), 1);
+    // Twenty characters pass and are stored (with the two lines of address the return needs for a payee).
+    EXPECT_EQ(Run(3, "set 1036 = ABCDEFGHIJKLMNOPQRST\nset 1034 = A Nominee\nset 1035 = 1 High Street\n"
+                     "set 1038 = Leeds\nok\n"),
+              1);
     EXPECT_TRUE(Boxes().empty()) << Boxes();
     EXPECT_EQ(StoredPerson(6).nominee_reference, "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(StoredPerson(6).authorised, "A Nominee");
