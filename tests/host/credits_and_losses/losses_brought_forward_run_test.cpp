@@ -354,6 +354,21 @@ TEST_F(LossesBroughtForwardRunTest, AnIntangiblesLossBroughtForwardIsSetAgainstT
                       20000.0);
 }
 
+// Each mode of the losses entry opens its own screen: the Deductions and Reliefs page's "Property Losses" opens
+// "Property Losses", which keys the property losses brought forward into the period's first CTAP. 5,000 brought
+// forward into 2022 (trading profit 30,000) is set against the total profits (CTA 2010 s.62(5)): 25,000 chargeable,
+// and the figure reopens as kept.
+TEST_F(LossesBroughtForwardRunTest, ThePropertyLossesButtonOpensThePropertyLossesScreen) {
+    ASSERT_NO_FATAL_FAILURE(Import({{"2022-01-01", "2022-12-31", 40000, 10000, 0}}));
+    ASSERT_NEAR(Figure(Computed(), "pcct"), 30000.0, 0.005);
+    Keyed("menu 19007\npush Property Losses\nexpect form Property Losses\n"
+          "set Property losses brought forward = 5,000\nok\nok\n");
+    EXPECT_NEAR(Figure(Computed(), "pcct"), 25000.0, 0.005);
+    Keyed("menu 19007\npush Property Losses\nexpect form Property Losses\n"
+          "expect field Property losses brought forward = 5,000\nexpect field Losses utilised = 5,000\ncancel\n"
+          "cancel\n");
+}
+
 // The page of losses on non-trading intangible fixed assets keeps every figure keyed, whichever field OK leaves,
 // and they reach the computation: ACME01 (a year from 1 April 2023, profits chargeable 171,831) keys a loss brought
 // forward of 7,000 (post 1 April 2017, keyed last) and 5,000 incurred; 12,000 is deducted (171,831 - 12,000 =
