@@ -1,5 +1,5 @@
 // The claims against total profits for losses of periods from 1 April 2017 brought forward (CTA 2009 s.463G,
-// CTA 2010 s.45A), within the restriction of losses brought forward (CTA 2010 Part 7ZA).
+// CTA 2010 s.45A), within the restriction of losses brought forward (CTA 2010 ss.269ZB-269ZD).
 
 #include "busobjects/LossesDeductionAllowance.h"
 #include "busobjects/MultipleTrade.h"
